@@ -640,4 +640,18 @@ base::Tarefa<std::optional<std::string>> ComandoProjeto::lerLimitado(Projeto pro
   co_return bytes;
 }
 
+base::Tarefa<ResultadoDoComandoProjeto> executarNoHostComPrazo(std::shared_ptr<ClienteSsh> ssh, std::string linha,
+                                                              std::chrono::milliseconds prazo, std::size_t teto) {
+  OpcoesDoComandoProjeto opcoes;
+  opcoes.prazo = prazo;
+  opcoes.teto = teto;
+  auto t = comandoProjetoRemoto(std::move(ssh), std::move(linha), std::move(opcoes), [] {});
+  ColetaDoComandoProjeto c = co_await std::move(t);
+  ResultadoDoComandoProjeto r;
+  r.status = c.status;
+  r.saida = std::move(c.saida);
+  r.erros = std::move(c.erros);
+  co_return r;
+}
+
 } // namespace zerezi

@@ -39,6 +39,13 @@ struct OpcoesDoComandoProjeto {
   std::chrono::milliseconds prazo{std::chrono::seconds(8)};
 };
 
+// One command on an SSH host within a time limit: its input closed, each
+// stream capped, the channel closed (TERM) past the limit. Fails with
+// "project_command_timeout" or "project_output_limit".
+base::Tarefa<ResultadoDoComandoProjeto> executarNoHostComPrazo(std::shared_ptr<ClienteSsh> ssh, std::string linha,
+                                                              std::chrono::milliseconds prazo,
+                                                              std::size_t teto = 1048576);
+
 class ComandoProjeto {
 public:
   static constexpr std::size_t kMaiorEntrada = 16777216;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/ferramentas/comando_projeto.hpp"
 #include "core/terminal/terminal.hpp"
 
 namespace zerezi {
@@ -36,8 +37,10 @@ HardwareTarefaLonga hardwareDaSondaSsh(const std::string& saida) {
 base::Tarefa<HardwareTarefaLonga> detectarHardwareSshTarefaLonga(ClienteSsh* cliente) {
   if (!cliente || !cliente->aberto()) co_return HardwareTarefaLonga{};
   try {
-    auto rodar = cliente->executarComStatus(kSondaDoHardware);
-    const SaidaDaExecucao r = co_await std::move(rodar);
+    // 5 s: a host that does not answer gets the default record.
+    std::shared_ptr<ClienteSsh> semDono(std::shared_ptr<ClienteSsh>{}, cliente);
+    auto rodar = executarNoHostComPrazo(std::move(semDono), kSondaDoHardware, std::chrono::seconds(5));
+    const ResultadoDoComandoProjeto r = co_await std::move(rodar);
     if (r.status != 0) co_return HardwareTarefaLonga{};
     co_return hardwareDaSondaSsh(r.saida);
   } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 // timers and measurements per task id.
 #include <glib.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/tarefas/tarefas.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 
 namespace zerezi {
@@ -25,6 +27,9 @@ LimitesTarefaLonga limitesDoHardware(const HardwareTarefaLonga& hardware);
 // or does not hold an integer.
 std::optional<int> codigoPersistido(const std::string& estadoArquivo);
 bool pidVivo(std::optional<long long> pid);
+// One command on a task's SSH host within `prazo`; past it the session is
+// closed and the step fails ("project_command_timeout").
+base::Tarefa<SaidaDaExecucao> noHostComPrazo(ClienteSsh* cliente, std::string comando, std::chrono::milliseconds prazo);
 
 } // namespace tarefas
 

@@ -13,6 +13,7 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
+#include "core/ferramentas/comando_projeto.hpp"
 #include "core/ferramentas/decodificacao_da_saida.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/tarefas/controle_foco_tarefa.hpp"
@@ -37,6 +38,19 @@ bool remotaIdSeguro(const std::string& id) {
 std::string remotaSobSh(const std::string& script) { return "/bin/sh -c " + tarefas::_literalShell(script); }
 
 std::string remotaPasta(const std::string& id) { return "$HOME/.zerezi/tasks/" + id; }
+
+// Each step on the host has its own limit, so a dead link never holds a task:
+// past it the session is closed and the step fails.
+constexpr std::chrono::milliseconds kPrazoDaSondaRemota{24000};
+constexpr std::chrono::milliseconds kPrazoDoPreparoRemoto{60000};
+constexpr std::chrono::milliseconds kPrazoDaVerificacaoRemota{35000};
+constexpr std::chrono::milliseconds kPrazoDaMedidaRemota{18000};
+constexpr std::chrono::milliseconds kPrazoDoControleRemoto{30000};
+
+base::Tarefa<SaidaDaExecucao> remotaComPrazo(ClienteSsh* cliente, std::chrono::milliseconds prazo, std::string comando) {
+  auto rodar = tarefas::noHostComPrazo(cliente, std::move(comando), prazo);
+  co_return co_await std::move(rodar);
+}
 
 std::optional<long long> remotaInteiro(const std::string& texto) {
   const std::string s = base::aparar(texto);
@@ -83,6 +97,15 @@ void remotaSoltarPulso(gpointer dado) { delete static_cast<PulsoRemoto*>(dado); 
 } // namespace
 
 namespace tarefas {
+
+base::Tarefa<SaidaDaExecucao> noHostComPrazo(ClienteSsh* cliente, std::string comando, std::chrono::milliseconds prazo) {
+  // The connection belongs to the conversation's terminal: the run holds it
+  // without owning it, as every other step here does.
+  std::shared_ptr<ClienteSsh> semDono(std::shared_ptr<ClienteSsh>{}, cliente);
+  auto rodar = executarNoHostComPrazo(std::move(semDono), std::move(comando), prazo);
+  ResultadoDoComandoProjeto r = co_await std::move(rodar);
+  co_return SaidaDaExecucao{std::move(r.saida), std::move(r.erros), r.status};
+}
 
 std::string linhaDeLancamentoRemota(const std::string& id, const std::string& pasta, int nice) {
   const std::string dir = remotaPasta(id);
@@ -171,7 +194,7 @@ base::Tarefa<bool> Tarefas::_suportaSystemdRemoto(ClienteSsh* cliente, bool rede
                             " --property=MemoryMax=64M --property=TasksMax=4 " +
                             (redeBloqueada ? "--property=IPAddressDeny=any " : "") + "/bin/true";
   try {
-    auto rodar = cliente->executarComStatus(remotaSobSh(sonda));
+    auto rodar = remotaComPrazo(cliente, kPrazoDaSondaRemota, remotaSobSh(sonda));
     const SaidaDaExecucao r = co_await std::move(rodar);
     co_return r.status == 0;
   } catch (const std::exception&) {
@@ -229,7 +252,7 @@ base::Tarefa<void> Tarefas::_iniciarRemota(std::string id, std::string pasta, st
     ContextoDeEdicao::conferir();
     cliente = remotaCliente(*tarefa);
     if (!cliente) throw std::runtime_error(t("Sem conexão com o servidor."));
-    auto rodar = cliente->executarComStatus(remotaSobSh(script));
+    auto rodar = remotaComPrazo(cliente, kPrazoDoPreparoRemoto, remotaSobSh(script));
     const SaidaDaExecucao r = co_await std::move(rodar);
     if (r.status != 0) {
       const std::string erro = base::aparar(decodificarSaidaDeComando(r.erros));
@@ -279,7 +302,7 @@ base::Tarefa<void> Tarefas::_verificarTarefaRemota(std::string id) {
       const std::string consulta = "if [ -f \"" + dir + "/exit.code\" ]; then printf 'RC:'; cat \"" + dir +
                                    "/exit.code\"; fi; printf '\\nOUT:'; tail -c 60000 \"" + dir +
                                    "/output.log\" 2>/dev/null || true";
-      auto rodar = cliente->executarComStatus(remotaSobSh(consulta));
+      auto rodar = remotaComPrazo(cliente, kPrazoDaVerificacaoRemota, remotaSobSh(consulta));
       const SaidaDaExecucao r = co_await std::move(rodar);
       if (_monitorAtivo(id, serie)) {
         const tarefas::VerificacaoRemota v = tarefas::lerVerificacaoRemota(decodificarSaidaDeComando(r.saida));
@@ -342,7 +365,7 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
       "/run.sh\"*) ;; *) exit 1;; esac\n" + "ps -axo pid=,ppid=,%cpu=,rss=\n";
   SaidaDaExecucao r;
   try {
-    auto rodar = cliente->executarComStatus(remotaSobSh(script));
+    auto rodar = remotaComPrazo(cliente, kPrazoDaMedidaRemota, remotaSobSh(script));
     r = co_await std::move(rodar);
   } catch (const std::exception&) {
     r.status = 1;
@@ -408,7 +431,7 @@ base::Tarefa<void> Tarefas::_pararArvoreRemota(std::string id) {
   const bool comUnidade = tarefa->mecanismoIsolamento == "systemd/cgroup" && tarefa->alvoIsolamento == "zerezi-task-" + id;
   try {
     if (comUnidade) {
-      auto parar = cliente->executarComStatus(
+      auto parar = remotaComPrazo(cliente, kPrazoDoControleRemoto, 
           remotaSobSh("systemctl --user stop " + tarefas::_literalShell("zerezi-task-" + id) + " 2>/dev/null || true"));
       co_await std::move(parar);
     }
@@ -418,7 +441,7 @@ base::Tarefa<void> Tarefas::_pararArvoreRemota(std::string id) {
                                "case \"$args\" in *\"/" + id + "/run.sh\"*) ;; *) exit 1;; esac\n" +
                                "ps -axo pid=,ppid=\n";
     if (!(tarefa = porId(id)) || !(cliente = remotaCliente(*tarefa))) co_return;
-    auto ps = cliente->executarComStatus(remotaSobSh(listar));
+    auto ps = remotaComPrazo(cliente, kPrazoDoControleRemoto, remotaSobSh(listar));
     const SaidaDaExecucao r = co_await std::move(ps);
     if (r.status != 0) co_return;
     const std::vector<long long> vitimas = tarefas::pidsParaEncerrar(decodificarSaidaDeComando(r.saida), *pid);
@@ -428,7 +451,7 @@ base::Tarefa<void> Tarefas::_pararArvoreRemota(std::string id) {
     const std::string matar = "kill -CONT" + lista + " 2>/dev/null; kill -TERM" + lista +
                               " 2>/dev/null; sleep 0.25; kill -KILL" + lista + " 2>/dev/null; true";
     if (!(tarefa = porId(id)) || !(cliente = remotaCliente(*tarefa))) co_return;
-    auto kill = cliente->executarComStatus(remotaSobSh(matar));
+    auto kill = remotaComPrazo(cliente, kPrazoDoControleRemoto, remotaSobSh(matar));
     co_await std::move(kill);
   } catch (const std::exception& e) {
     LogLocal::instance().registrar("tarefa_remota_parar_falhou", {{"tarefa_id", id}, {"erro", e.what()}},
@@ -445,7 +468,7 @@ base::Tarefa<std::optional<long long>> Tarefas::_memoriaRemotaAoRetomar(std::str
   const std::string script = "args=$(ps -p " + std::to_string(pid) + " -o args=)\n" + "case \"$args\" in *\"/" + id +
                              "/run.sh\"*) ;; *) exit 1;; esac\n" + "ps -axo pid=,ppid=,rss=\n";
   try {
-    auto rodar = cliente->executarComStatus(remotaSobSh(script));
+    auto rodar = remotaComPrazo(cliente, kPrazoDoControleRemoto, remotaSobSh(script));
     const SaidaDaExecucao r = co_await std::move(rodar);
     if (r.status != 0 || r.saida.size() >= 262145) co_return std::nullopt;
     co_return tarefas::memoriaArvoreUnixBytes(r.saida, pid);
@@ -469,7 +492,7 @@ base::Tarefa<bool> Tarefas::_controlarFocoRemoto(std::string id, bool pausar) {
   if (!cliente) co_return false;
   int nucleos = 1;
   try {
-    auto cores = cliente->executarComStatus(remotaSobSh("getconf _NPROCESSORS_ONLN 2>/dev/null || printf '1'"));
+    auto cores = remotaComPrazo(cliente, kPrazoDoControleRemoto, remotaSobSh("getconf _NPROCESSORS_ONLN 2>/dev/null || printf '1'"));
     const SaidaDaExecucao r = co_await std::move(cores);
     nucleos = static_cast<int>(std::clamp<long long>(remotaInteiro(r.saida).value_or(1), 1, 4096));
   } catch (const std::exception&) {
@@ -487,7 +510,7 @@ base::Tarefa<bool> Tarefas::_controlarFocoRemoto(std::string id, bool pausar) {
                            .unidade = tarefa->mecanismoIsolamento == "systemd/cgroup" ? tarefa->alvoIsolamento : ""};
   ResultadoControleFoco resultado;
   try {
-    auto controlar = cliente->executarComStatus(remotaSobSh(scriptControleFocoPosix(p)));
+    auto controlar = remotaComPrazo(cliente, kPrazoDoControleRemoto, remotaSobSh(scriptControleFocoPosix(p)));
     const SaidaDaExecucao r = co_await std::move(controlar);
     if (r.status == 0) resultado = ResultadoControleFoco::ler(decodificarSaidaDeComando(r.saida));
   } catch (const std::exception&) {

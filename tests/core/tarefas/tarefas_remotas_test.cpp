@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/missoes/hardware_tarefa_longa.hpp"
+#include "core/tarefas/tarefas_privado.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
 
@@ -292,6 +293,24 @@ TEST_F(TarefasRemotas, TheHostsOwnLimitsBoundItsTasks) {
   const Tarefa depois = iniciar("true");
   ASSERT_TRUE(ateTerminar(depois.id));
   EXPECT_EQ(agora(depois.id).estado, EstadoTarefa::terminou);
+}
+
+TEST_F(TarefasRemotas, AStepOnTheHostPastItsLimitIsCutAndFails) {
+  ClienteSsh* cliente = terminal->clienteSsh();
+  ASSERT_NE(cliente, nullptr);
+  const auto r = base::rodar(tarefas::noHostComPrazo(cliente, "printf um; printf dois >&2; exit 4", 10s));
+  EXPECT_EQ(r.saida, "um");
+  EXPECT_EQ(r.erros, "dois");
+  EXPECT_EQ(r.status, 4);
+  const fs::path marca = fs::path(servidor->pasta()) / "depois";
+  try {
+    base::rodar(tarefas::noHostComPrazo(cliente, "sleep 2; touch '" + marca.string() + "'", 300ms));
+    FAIL() << "a step past its limit answered";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "project_command_timeout");
+  }
+  // The connection goes on serving the task's other steps.
+  EXPECT_EQ(base::rodar(tarefas::noHostComPrazo(cliente, "echo ainda", 10s)).saida, "ainda\n");
 }
 
 } // namespace
