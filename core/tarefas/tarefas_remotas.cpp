@@ -20,6 +20,7 @@
 #include "core/tarefas/isolamento_tarefa.hpp"
 #include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/missoes/hardware_tarefa_longa.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/log_local.hpp"
@@ -360,7 +361,10 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
       "dir=\"" + remotaPasta(id) + "\"\n" + "livre=$(df -Pk -- \"$dir\" " +
       (trabalho.empty() ? std::string() : tarefas::_literalShell(trabalho) + " ") +
       "2>/dev/null | awk 'NR>1 {print $4}' | sort -n | head -n 1)\n" +
-      "printf 'HOST %s %s\\n' \"$(getconf _NPROCESSORS_ONLN 2>/dev/null || printf 1)\" \"${livre:-x}\"\n" +
+      // The host's CPU load over a fifth of a second, from two readings of /proc/stat.
+      "carga=$( (head -n 1 /proc/stat; sleep 0.2; head -n 1 /proc/stat) 2>/dev/null | awk '{t=0; for (i=2; i<=NF; i++) "
+      "t+=$i; o=$5+$6; if (NR==1) {t1=t; o1=o} else if (t>t1) printf \"%.1f\", 100*(1-(o-o1)/(t-t1))}')\n" +
+      "printf 'HOST %s %s %s\\n' \"$(getconf _NPROCESSORS_ONLN 2>/dev/null || printf 1)\" \"${livre:-x}\" \"${carga:-x}\"\n" +
       "args=$(ps -p " + std::to_string(pid) + " -o args= 2>/dev/null) || exit 1\n" + "case \"$args\" in *\"/" + id +
       "/run.sh\"*) ;; *) exit 1;; esac\n" + "ps -axo pid=,ppid=,%cpu=,rss=\n";
   SaidaDaExecucao r;
@@ -378,8 +382,8 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
   }
   const std::string texto = decodificarSaidaDeComando(r.saida);
   std::istringstream primeira(texto.substr(0, texto.find('\n')));
-  std::string marca, nucleosTexto, livreTexto;
-  primeira >> marca >> nucleosTexto >> livreTexto;
+  std::string marca, nucleosTexto, livreTexto, cargaTexto;
+  primeira >> marca >> nucleosTexto >> livreTexto >> cargaTexto;
   if (marca != "HOST") co_return false;
   const int nucleos = static_cast<int>(std::clamp<long long>(remotaInteiro(nucleosTexto).value_or(1), 1, 4096));
   const std::optional<long long> livreKb = remotaInteiro(livreTexto);
@@ -391,6 +395,11 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
   amostra.cpuTask = cpu;
   amostra.memoryTaskMb = memoria / 1048576;
   if (livreKb) amostra.freeDiskMb = *livreKb / 1024;
+  {
+    double carga = 0;
+    auto [fim, ec] = std::from_chars(cargaTexto.data(), cargaTexto.data() + cargaTexto.size(), carga);
+    if (!cargaTexto.empty() && ec == std::errc() && fim == cargaTexto.data() + cargaTexto.size()) amostra.cpuPc = carga;
+  }
   RecursosTarefaLonga::instance().registrar(id, amostra);
   estado_->ultimaMemoria[id] = memoria;
   estado_->ultimaCpu[id] = cpu;
@@ -416,7 +425,23 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
     aviso = "Tarefa interrompida porque a árvore de processos manteve uso de CPU acima do limite configurado. Ajuste "
             "o limite ou retome pelo último checkpoint seguro.";
   }
-  if (!evento) co_return false;
+  if (!evento) {
+    // A host kept busy protects it: the focus profile, and this task paused.
+    if (pertenceAContaAtual(*tarefa) && RecursosTarefaLonga::instance().sobPressao(id, amostra)) {
+      const std::string conversa = tarefa->conversaId;
+      if (Store::instance().pronto()) {
+        auto registrar = Store::instance().registrarProtecaoTarefaLonga();
+        co_await std::move(registrar);
+      }
+      auto pausarTarefa = pausar(id);
+      if (co_await std::move(pausarTarefa) && conversaVisivel(conversa)) {
+        auto pausarMissao =
+            MissoesLongas::instance().pausar(conversa, t("Modo foco ativado para proteger este computador."));
+        co_await std::move(pausarMissao);
+      }
+    }
+    co_return false;
+  }
   auto interromper = _interromperPorRecurso(id, evento, t(aviso));
   co_await std::move(interromper);
   co_return true;
