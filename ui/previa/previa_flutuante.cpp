@@ -64,9 +64,14 @@ std::string decoracaoDaPreviaFlutuante(bool escuro) {
   return css;
 }
 
-GtkWidget* PreviaFlutuante(GtkWidget* conteudo, GtkWidget* filho) {
+void vestirPreviaFlutuante(GtkWidget* popover) {
   static const bool estilo = gtk::instalarCss(decoracaoDaPreviaFlutuante(flutuanteEscuro()).c_str());
   (void)estilo;
+  gtk_style_context_add_class(gtk_widget_get_style_context(popover), "previa-flutuante");
+  gtk_container_set_border_width(GTK_CONTAINER(popover), 0);
+}
+
+GtkWidget* PreviaFlutuante(GtkWidget* conteudo, GtkWidget* filho) {
   auto* e = new EstadoDaFlutuante();
   e->caixa = gtk_event_box_new();
   gtk_widget_set_name(e->caixa, "previa-flutuante-alvo");
@@ -77,7 +82,7 @@ GtkWidget* PreviaFlutuante(GtkWidget* conteudo, GtkWidget* filho) {
 
   e->cartao = gtk_popover_new(e->caixa);
   gtk_widget_set_name(e->cartao, "previa-flutuante");
-  gtk_style_context_add_class(gtk_widget_get_style_context(e->cartao), "previa-flutuante");
+  vestirPreviaFlutuante(e->cartao);
   gtk_popover_set_modal(GTK_POPOVER(e->cartao), FALSE);
   gtk_popover_set_position(GTK_POPOVER(e->cartao), GTK_POS_TOP);
   gtk_popover_set_constrain_to(GTK_POPOVER(e->cartao), GTK_POPOVER_CONSTRAINT_WINDOW);

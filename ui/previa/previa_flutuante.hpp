@@ -15,4 +15,8 @@ GtkWidget* PreviaFlutuante(GtkWidget* conteudo, GtkWidget* filho);
 // The card's look for a light or dark scheme, as CSS for ".previa-flutuante".
 std::string decoracaoDaPreviaFlutuante(bool escuro);
 
+// Gives a popover of the caller's own (the message text's links) the card's
+// look: the content fills it without inner margin.
+void vestirPreviaFlutuante(GtkWidget* popover);
+
 } // namespace zerezi::previa_page

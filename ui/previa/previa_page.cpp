@@ -425,38 +425,16 @@ base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::opti
 // A page goes through the preview server wherever it opens, so its links,
 // styles and scripts resolve as on a site; failures are thrown in the
 // person's words.
-base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquivo) {
+base::Tarefa<bool> testarNoDestinoPadrao(GtkWidget* ancora, std::string arquivo) {
   if (!Previa::ehArquivoVisivel(arquivo)) {
-    // Not a page: the desktop's program for it, through the one guarded door.
+    // Not a page: no browser shows it better than the desktop's own program.
     auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(arquivo));
     co_await std::move(abrir);
-    co_return;
+    co_return true;
   }
-  const DestinoPrevia destino = Previa::destinoPadrao();
-  if (destino == DestinoPrevia::zerezi && Navegador::raiz()) {
-    auto testar = testarNoZerezi(contexto, arquivo, std::filesystem::path(arquivo).filename().string());
-    co_await std::move(testar);
-    co_return;
-  }
-  std::string url;
-  try {
-    auto servir = Previa::enderecoLocal(arquivo);
-    url = co_await std::move(servir);
-  } catch (const FalhaServidorPrevia& f) {
-    throw std::runtime_error(t(mensagemFalhaServidorPrevia(f).c_str()));
-  }
-  if (destino == DestinoPrevia::chrome || destino == DestinoPrevia::edge) {
-    // Its notices tell the person what happened.
-    auto testar = testarUriNoNavegador(contexto, url, arquivo, destino == DestinoPrevia::chrome,
-                                       destino == DestinoPrevia::edge);
-    co_await std::move(testar);
-    co_return;
-  }
-  auto vivo = std::make_shared<gtk::WidgetVivo>(contexto);
-  auto gate = portaDireta(vivo, Capacidade::aplicativos, "abrir navegador escolhido");
-  if (!co_await std::move(gate)) co_return;
-  const bool abriu = co_await Previa::abrirUriFora(url, arquivo);
-  if (!abriu) throw std::runtime_error(t("Não consegui abrir o navegador."));
+  // The person picks where the page goes; the preferred destination is the
+  // marked entry until a choice is remembered.
+  co_return co_await mostrarAbrirCom(ancora, previaEnderecoDoArquivo(arquivo), arquivo);
 }
 
 } // namespace zerezi::previa_page

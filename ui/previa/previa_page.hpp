@@ -43,9 +43,9 @@ struct OpcoesDoAbrirCom {
 base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::optional<std::string> caminhoLocal,
                                    OpcoesDoAbrirCom opcoes = {});
 
-// Opens the local file `arquivo` in the preferred preview destination:
-// the preview window, or the desktop's browser through the preview server.
-// Failures are thrown.
-base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquivo);
+// The open-with menu under `ancora` for the local page `arquivo` (the
+// preferred destination marked until the person has chosen); a file that is
+// no page opens in the desktop's program for it. Notices tell of failures.
+base::Tarefa<bool> testarNoDestinoPadrao(GtkWidget* ancora, std::string arquivo);
 
 } // namespace zerezi::previa_page

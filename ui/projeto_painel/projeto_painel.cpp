@@ -148,6 +148,7 @@ struct PainelDoProjeto {
   bool ocupado = false;
   std::optional<std::string> selecionado;
   std::optional<ItemArquivo> arrastado; // the row being dragged
+  std::string pastaSobOArrasto;          // the folder that would take it, tinted
   bool arrastoLigado = false;
   bool renomeando = false; // a row's name field is open
   Terminal* terminal = nullptr;
@@ -1362,9 +1363,17 @@ struct PainelDoProjeto {
         campos.conversaId.empty() ? std::nullopt : std::optional<std::string>(campos.conversaId);
     try {
       std::string endereco, arquivoLocal;
-      if (aqui && noNavegador && !php) {
-        arquivoLocal = item.caminho;
-      } else if (aqui) {
+      if (aqui && noNavegador) {
+        // The person picks the browser; the row menu already has "Abrir no Zerezi".
+        gchar* uri = g_filename_to_uri(item.caminho.c_str(), nullptr, nullptr);
+        const std::string local = uri ? uri : "";
+        g_free(uri);
+        auto menu = previa_page::mostrarAbrirCom(arvore, local, item.caminho,
+                                                 {.permitirZerezi = false, .raizProjeto = p->caminho});
+        co_await std::move(menu);
+        co_return;
+      }
+      if (aqui) {
         auto servir = ServidorPrevia::abrir(item.caminho, p->caminho);
         endereco = (co_await std::move(servir)).url;
       } else {
@@ -2254,6 +2263,86 @@ GtkWidget* cartaoDoArrasto(const ItemArquivo& item) {
   return cartao;
 }
 
+// While a row is dragged it stays in place, dimmed; the folder that would
+// take it is tinted, with a bar at its left edge (drawn over the tree).
+void dadosDoArrastoNaArvore(GtkTreeViewColumn*, GtkCellRenderer* r, GtkTreeModel* m, GtkTreeIter* it, gpointer d) {
+  auto* p = static_cast<PainelDoProjeto*>(d);
+  const bool algum = p->arrastado || !p->pastaSobOArrasto.empty();
+  bool origem = false, alvo = false;
+  if (algum) {
+    gchar* c = nullptr;
+    gtk_tree_model_get(m, it, cCaminho, &c, -1);
+    const std::string caminho = c ? c : "";
+    g_free(c);
+    origem = p->arrastado && p->arrastado->caminho == caminho;
+    alvo = !p->pastaSobOArrasto.empty() && p->pastaSobOArrasto == caminho;
+  }
+  g_object_set(r, "sensitive", !origem, nullptr);
+  if (GTK_IS_CELL_RENDERER_TEXT(r)) {
+    GdkRGBA apagado{0, 0, 0, 0.36};
+    if (origem) {
+      GtkStyleContext* e = gtk_widget_get_style_context(p->arvore);
+      gtk_style_context_get_color(e, gtk_style_context_get_state(e), &apagado);
+      apagado.alpha = 0.36;
+    }
+    g_object_set(r, "foreground-rgba", &apagado, "foreground-set", origem, nullptr);
+  }
+  GdkRGBA tinta{0, 0, 0, 0};
+  if (alvo) {
+    if (!gtk_style_context_lookup_color(gtk_widget_get_style_context(p->arvore), "theme_selected_bg_color", &tinta))
+      gdk_rgba_parse(&tinta, "#3584e4");
+    tinta.alpha = 0.14;
+  }
+  g_object_set(r, "cell-background-rgba", &tinta, "cell-background-set", alvo, nullptr);
+}
+
+// The path of the row showing `caminho`, among the rows in view.
+GtkTreePath* linhaVisivelDoArrasto(PainelDoProjeto* p, const std::string& caminho) {
+  GtkTreePath *inicio = nullptr, *fim = nullptr;
+  if (!gtk_tree_view_get_visible_range(GTK_TREE_VIEW(p->arvore), &inicio, &fim)) return nullptr;
+  GtkTreePath* achada = nullptr;
+  GtkTreeIter it;
+  GtkTreeModel* m = gtk_tree_view_get_model(GTK_TREE_VIEW(p->arvore));
+  GtkTreePath* c = gtk_tree_path_copy(inicio);
+  while (!achada && gtk_tree_model_get_iter(m, &it, c)) {
+    gchar* texto = nullptr;
+    gtk_tree_model_get(m, &it, cCaminho, &texto, -1);
+    if (texto && caminho == texto) achada = gtk_tree_path_copy(c);
+    g_free(texto);
+    if (gtk_tree_path_compare(c, fim) >= 0) break;
+    gtk_tree_path_next(c);
+  }
+  gtk_tree_path_free(c);
+  gtk_tree_path_free(inicio);
+  gtk_tree_path_free(fim);
+  return achada;
+}
+
+gboolean desenharBarraDoArrasto(GtkWidget* w, cairo_t* cr, gpointer d) {
+  auto* p = static_cast<PainelDoProjeto*>(d);
+  if (p->pastaSobOArrasto.empty()) return FALSE;
+  GtkTreePath* linha = linhaVisivelDoArrasto(p, p->pastaSobOArrasto);
+  if (!linha) return FALSE;
+  GdkRectangle area;
+  gtk_tree_view_get_background_area(GTK_TREE_VIEW(w), linha, p->colunaDaArvore, &area);
+  gtk_tree_path_free(linha);
+  int x = 0, y = 0;
+  gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(w), 0, area.y, &x, &y);
+  GdkRGBA cor;
+  if (!gtk_style_context_lookup_color(gtk_widget_get_style_context(w), "theme_selected_bg_color", &cor))
+    gdk_rgba_parse(&cor, "#3584e4");
+  gdk_cairo_set_source_rgba(cr, &cor);
+  cairo_rectangle(cr, 0, y, 3, area.height);
+  cairo_fill(cr);
+  return FALSE;
+}
+
+void mudarPastaSobOArrasto(PainelDoProjeto* p, std::string pasta) {
+  if (pasta == p->pastaSobOArrasto) return;
+  p->pastaSobOArrasto = std::move(pasta);
+  gtk_widget_queue_draw(p->arvore);
+}
+
 // The tree's own row drags move rows inside the model; here a drop moves the
 // file instead, so the tree view's handlers are skipped for rows.
 void ligarArrastoNaArvore(PainelDoProjeto* p) {
@@ -2266,12 +2355,21 @@ void ligarArrastoNaArvore(PainelDoProjeto* p) {
                            p->arrastado = c ? p->itemDaLinha(c) : std::nullopt;
                            if (c) gtk_tree_path_free(c);
                            if (p->arrastado) gtk_drag_set_icon_widget(ctx, cartaoDoArrasto(*p->arrastado), 12, 12);
+                           gtk_widget_queue_draw(w);
                          }),
                          p);
-  g_signal_connect(p->arvore, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer d) {
-                     static_cast<PainelDoProjeto*>(d)->arrastado.reset();
+  g_signal_connect(p->arvore, "drag-end", G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     p->arrastado.reset();
+                     p->pastaSobOArrasto.clear();
+                     gtk_widget_queue_draw(w);
                    }),
                    p);
+  g_signal_connect(p->arvore, "drag-leave", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, guint, gpointer d) {
+                     mudarPastaSobOArrasto(static_cast<PainelDoProjeto*>(d), "");
+                   }),
+                   p);
+  g_signal_connect_after(p->arvore, "draw", G_CALLBACK(desenharBarraDoArrasto), p);
   g_signal_connect(p->arvore, "drag-motion",
                    G_CALLBACK(+[](GtkWidget* w, GdkDragContext* ctx, gint x, gint y, guint tempo, gpointer d) -> gboolean {
                      auto* p = static_cast<PainelDoProjeto*>(d);
@@ -2280,10 +2378,8 @@ void ligarArrastoNaArvore(PainelDoProjeto* p) {
                      const auto sobre = itemSobOPonto(p, x, y);
                      const auto pasta = sobre && sobre->pasta ? sobre : std::nullopt;
                      const bool aceita = p->arrastado && p->aceitaSoltarEm(*p->arrastado, pasta);
-                     GtkTreePath* c = nullptr;
-                     if (aceita && pasta) gtk_tree_view_get_dest_row_at_pos(GTK_TREE_VIEW(w), x, y, &c, nullptr);
-                     gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(w), c, GTK_TREE_VIEW_DROP_INTO_OR_BEFORE);
-                     if (c) gtk_tree_path_free(c);
+                     // The folder's own tint and edge instead of the tree's drop line.
+                     mudarPastaSobOArrasto(p, aceita && pasta ? pasta->caminho : "");
                      gdk_drag_status(ctx, aceita ? GDK_ACTION_MOVE : GdkDragAction(0), tempo);
                      return TRUE;
                    }),
@@ -2293,7 +2389,7 @@ void ligarArrastoNaArvore(PainelDoProjeto* p) {
                      auto* p = static_cast<PainelDoProjeto*>(d);
                      if (!ofereceLinhaDoProjeto(ctx)) return FALSE;
                      g_signal_stop_emission_by_name(w, "drag-drop");
-                     gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(w), nullptr, GTK_TREE_VIEW_DROP_BEFORE);
+                     mudarPastaSobOArrasto(p, "");
                      const bool feito = p->arrastado && p->soltarLinha(*p->arrastado, itemSobOPonto(p, x, y));
                      gtk_drag_finish(ctx, feito, FALSE, tempo);
                      return TRUE;
@@ -2351,10 +2447,12 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   GtkCellRenderer* icone = gtk_cell_renderer_pixbuf_new();
   gtk_tree_view_column_pack_start(coluna, icone, FALSE);
   gtk_tree_view_column_add_attribute(coluna, icone, "icon-name", cIcone);
+  gtk_tree_view_column_set_cell_data_func(coluna, icone, dadosDoArrastoNaArvore, p, nullptr);
   GtkCellRenderer* texto = gtk_cell_renderer_text_new();
   g_object_set(texto, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
   gtk_tree_view_column_pack_start(coluna, texto, TRUE);
   gtk_tree_view_column_add_attribute(coluna, texto, "text", cNome);
+  gtk_tree_view_column_set_cell_data_func(coluna, texto, dadosDoArrastoNaArvore, p, nullptr);
   p->rendererDoNome = texto;
   p->colunaDaArvore = coluna;
   g_signal_connect(texto, "edited", G_CALLBACK(+[](GtkCellRendererText*, gchar* linha, gchar* novo, gpointer d) {
@@ -2634,6 +2732,18 @@ bool soltarNoExplorador(GtkWidget* painel, const std::string& caminho, const std
     if (!sobre) return false;
   }
   return p->soltarLinha(*item, sobre);
+}
+
+bool pairarNoExplorador(GtkWidget* painel, const std::string& caminho, const std::string& sobre) {
+  auto* p = painel ? static_cast<PainelDoProjeto*>(g_object_get_data(G_OBJECT(painel), "zerezi-projeto-painel")) : nullptr;
+  if (!p || !p->naTela()) return false;
+  p->arrastado = caminho.empty() ? std::nullopt : p->itemDoCaminho(caminho);
+  auto pasta = sobre.empty() ? std::nullopt : p->itemDoCaminho(sobre);
+  if (pasta && !pasta->pasta) pasta.reset();
+  const bool aceita = p->arrastado && pasta && p->aceitaSoltarEm(*p->arrastado, pasta);
+  mudarPastaSobOArrasto(p, aceita ? pasta->caminho : "");
+  gtk_widget_queue_draw(p->arvore);
+  return aceita;
 }
 
 GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos) {

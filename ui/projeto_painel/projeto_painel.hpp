@@ -36,5 +36,8 @@ GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos);
 // false when the drop is refused. A real drag needs a pointer, so tests come
 // in here.
 bool soltarNoExplorador(GtkWidget* painel, const std::string& caminho, const std::string& pastaDestino);
+// The row `caminho` held over the row `sobre` during a drag (empty `caminho`:
+// the drag ended): true when that row is a folder that would take it.
+bool pairarNoExplorador(GtkWidget* painel, const std::string& caminho, const std::string& sobre);
 
 } // namespace zerezi

@@ -9,10 +9,8 @@
 #include <gtk/gtk.h>
 
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
-#include "app/janela/abertura_de_urls.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/previa/previa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
@@ -324,7 +322,7 @@ void mostrarNoPainel(const Revisao& r, GtkWidget* conteudo) {
 }
 
 // Opens the reviewed file, while its button is on screen: in the app's own
-// preview, or in the desktop's browser. A file that is gone does nothing.
+// preview, or through the open-with menu. A file that is gone does nothing.
 base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* botao_, bool dentroDoApp) {
   if (!g_file_test(caminho.c_str(), G_FILE_TEST_IS_REGULAR)) co_return;
   g_object_ref(botao_);
@@ -338,11 +336,9 @@ base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* bota
       auto abrir = previa_page::testarUriNoZerezi(botao_, endereco, barra ? barra + 1 : caminho, caminho);
       co_await std::move(abrir);
     } else {
-      // A page reaches the browser through the preview server, as every
-      // local page does: a browser runs no PHP, nor relative requests, from the disk.
-      auto servir = Previa::enderecoLocal(caminho);
-      const std::string url = co_await std::move(servir);
-      auto abrir = AberturaDeUrls::instance().abrir(url);
+      // The open-with menu under the button; whatever is chosen gets the
+      // page through the preview server, and its failures are its notices.
+      auto abrir = previa_page::testarNoNavegador(botao_, caminho);
       co_await std::move(abrir);
     }
   } catch (const base::TarefaCancelada&) {

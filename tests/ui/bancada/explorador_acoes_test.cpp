@@ -8,6 +8,8 @@
 
 #include "core/ferramentas/navegadores.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/previa/previa.hpp"
+#include "core/previa/servidor_previa.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/registros/message.hpp"
@@ -360,6 +362,43 @@ TEST_F(ExploradorAcoes, AWebFileOpensServedFromTheProjectInTheConversationsOwnBr
   ASSERT_TRUE(esperarAte([&] { return sessao.ativa().url.starts_with("http://127.0.0.1:"); }, 10s)) << sessao.ativa().url;
   EXPECT_NE(sessao.ativa().url.find("index.html"), std::string::npos) << sessao.ativa().url;
   EXPECT_EQ(zerezi::AreaTrabalho::instance().lateralAberto(), zerezi::Painel::navegador);
+}
+
+// "Abrir no navegador" on a local page lets the person pick the browser: the
+// open-with menu under the tree, without the app's own window (the row menu
+// has it), and the chosen one gets the page from the preview server.
+TEST_F(ExploradorAcoes, ALocalPageInTheBrowserGoesThroughTheOpenWithMenu) {
+  escrever("index.html", "<h1>oi</h1>\n");
+  std::vector<std::string> noPadrao;
+  auto padraoAntes = zerezi::Previa::abrirNoNavegadorPadrao();
+  zerezi::Previa::abrirNoNavegadorPadrao() = [&](std::string u) -> base::Tarefa<bool> {
+    noPadrao.push_back(u);
+    co_return true;
+  };
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 1; }));
+  GtkWidget* menu = menuDaLinha(p, "index.html");
+  ASSERT_NE(menu, nullptr);
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Abrir no navegador"), TRUE);
+  GtkWidget* arvore = achar(p, "arvore-do-projeto");
+  GtkWidget* entrada = nullptr;
+  ASSERT_TRUE(esperarAte([&] {
+    GList* menus = gtk_menu_get_for_attach_widget(arvore);
+    GtkWidget* m = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
+    return m && gtk_widget_get_mapped(m) && (entrada = achar(m, "abrir-com-navegadorPadrao")) != nullptr;
+  }));
+  GtkWidget* abrirCom = gtk_widget_get_parent(entrada);
+  EXPECT_EQ(achar(abrirCom, "abrir-com-zerezi"), nullptr);
+  EXPECT_NE(achar(abrirCom, "copiar-caminho"), nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(entrada));
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(abrirCom));
+  EXPECT_TRUE(esperarAte([&] { return !noPadrao.empty(); }, 10s));
+  zerezi::Previa::abrirNoNavegadorPadrao() = padraoAntes;
+  base::rodar(zerezi::ServidorPrevia::encerrar());
+  ASSERT_EQ(noPadrao.size(), 1u);
+  EXPECT_TRUE(noPadrao.front().starts_with("http://127.0.0.1:")) << noPadrao.front();
+  EXPECT_NE(noPadrao.front().find("index.html"), std::string::npos) << noPadrao.front();
 }
 
 } // namespace

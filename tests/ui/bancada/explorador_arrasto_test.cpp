@@ -106,6 +106,63 @@ TEST_F(ExploradorArrasto, ARowMovesOntoAFolderOrTheFreeAreaAndRefusesWhereItAlre
       << "after a move every folder is collapsed";
 }
 
+// While a row is dragged it stays in place dimmed, and only a folder that
+// would take it is tinted.
+TEST_F(ExploradorArrasto, TheDraggedRowIsDimmedAndOnlyAFolderThatTakesItIsTinted) {
+  escrever("a.txt", "a\n");
+  escrever("docs/d.txt", "d\n");
+  escrever("src/b.txt", "b\n");
+  GtkWidget* p = abrirPainel();
+  ASSERT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"docs", "src", "a.txt"}; }));
+  const std::string raiz = pastaDoProjeto;
+  GtkTreeView* arvore = GTK_TREE_VIEW(achar(p, "arvore-do-projeto"));
+  ASSERT_NE(arvore, nullptr);
+  GtkTreeViewColumn* coluna = gtk_tree_view_get_column(arvore, 0);
+  // How the name cell of the row `nome` is drawn: dimmed, tinted.
+  auto celula = [&](const std::string& nome) {
+    GtkTreeModel* m = gtk_tree_view_get_model(arvore);
+    GtkTreeIter it;
+    std::pair<bool, bool> r{false, false};
+    for (bool ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it)) {
+      gchar* n = nullptr;
+      gtk_tree_model_get(m, &it, 1, &n, -1);
+      const bool esta = n && nome == n;
+      g_free(n);
+      if (!esta) continue;
+      gtk_tree_view_column_cell_set_cell_data(coluna, m, &it, FALSE, FALSE);
+      GList* celulas = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(coluna));
+      for (GList* l = celulas; l; l = l->next) {
+        if (!GTK_IS_CELL_RENDERER_TEXT(l->data) || !gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(l->data))) continue;
+        gchar* texto = nullptr;
+        gboolean apagada = FALSE, tingida = FALSE;
+        g_object_get(l->data, "text", &texto, "foreground-set", &apagada, "cell-background-set", &tingida, nullptr);
+        if (texto && nome == texto) r = {apagada != FALSE, tingida != FALSE};
+        g_free(texto);
+      }
+      g_list_free(celulas);
+    }
+    return r;
+  };
+  struct Caso {
+    const char* quando;
+    std::string arrastado, sobre;
+    bool aceita;
+    std::pair<bool, bool> a, docs, src; // dimmed, tinted
+  } casos[] = {
+      {"a file over a folder", raiz + "/a.txt", raiz + "/docs", true, {true, false}, {false, true}, {false, false}},
+      {"a file over a file", raiz + "/a.txt", raiz + "/src/b.txt", false, {true, false}, {false, false}, {false, false}},
+      {"a folder over itself", raiz + "/src", raiz + "/src", false, {false, false}, {false, false}, {true, false}},
+      {"the drag over", "", raiz + "/docs", false, {false, false}, {false, false}, {false, false}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quando);
+    EXPECT_EQ(zerezi::pairarNoExplorador(p, c.arrastado, c.sobre), c.aceita);
+    EXPECT_EQ(celula("a.txt"), c.a);
+    EXPECT_EQ(celula("docs"), c.docs);
+    EXPECT_EQ(celula("src"), c.src);
+  }
+}
+
 TEST_F(ExploradorArrasto, DesktopFilesAreCopiedIntoTheRootUntilOneAlreadyExists) {
   escrever("existe.txt", "original\n");
   GtkWidget* p = abrirPainel();

@@ -17,7 +17,12 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "data/registros/acao_da_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
+#include "ui/mensagem/cartoes/linha_de_acao.hpp"
+#include "ui/mensagem/codigo/codigo_realce.hpp"
 #include "ui/previa/previa_page.hpp"
 
 namespace zerezi {
@@ -281,6 +286,62 @@ TEST_F(AbrirComTest, AChoiceMadeAfterTheAccountChangedOpensNothing) {
   base::rodar(Store::instance().setContaLocal(contaAntes));
   EXPECT_EQ(r, false);
   EXPECT_TRUE(noPadrao.empty());
+}
+
+// The chat's own test buttons: the menu hangs from the pressed button with
+// the remembered destination marked, and the choice gets the page through
+// the preview server.
+TEST_F(AbrirComTest, TheChatsTestButtonsShowTheMenuWithThePreferredDestinationMarked) {
+  const std::string pagina = pasta + "/index.html";
+  AcaoDaIa::Campos campos;
+  campos.ferramenta = "editar_arquivo";
+  campos.rotulo = "Editou index.html";
+  campos.detalhe = pagina;
+  campos.diferenca = "+1 -0";
+  campos.ok = true;
+  const AcaoDaIa editou(campos);
+  cartoes::EntregaDaTarefa entrega;
+  entrega.previa = pagina;
+  struct Caso {
+    const char* nome;
+    std::function<GtkWidget*()> criar;
+    const char* cabecalho; // clicked first to show the button, when set
+    const char* botao;
+  } casos[] = {
+      {"linha de ação", [&] { return LinhaDeAcao({&editou, false}); }, "cabecalho-da-acao", "testar-no-navegador"},
+      {"entrega", [&] { return AcoesDaEntrega(entrega, {}); }, nullptr, "conclusao-testar-navegador"},
+      {"bloco de código", [] { return BlocoDeCodigo("html", "<p>do bloco</p>"); }, nullptr,
+       "bloco_de_codigo_previa"},
+  };
+  GtkWidget* caixa = gtk_widget_get_parent(ancora);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    base::rodar(Store::instance().setUltimoAbrirCom("zerezi"));
+    noPadrao.clear();
+    GtkWidget* w = c.criar();
+    gtk_box_pack_start(GTK_BOX(caixa), w, FALSE, FALSE, 0);
+    gtk_widget_show_all(w);
+    if (c.cabecalho) {
+      GtkWidget* cabecalho = teste::achar(w, c.cabecalho);
+      ASSERT_NE(cabecalho, nullptr);
+      gtk_button_clicked(GTK_BUTTON(cabecalho));
+    }
+    GtkWidget* botao = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (botao = teste::achar(w, c.botao)) && gtk_widget_get_mapped(botao); }));
+    ancora = botao;
+    gtk_button_clicked(GTK_BUTTON(botao));
+    ASSERT_TRUE(menuAberto());
+    EXPECT_NE(noMenu("abrir-com-zerezi"), nullptr);
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(noMenu("abrir-com-zerezi")), "marcado"));
+    EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(noMenu("abrir-com-navegadorPadrao")),
+                                             "marcado"));
+    escolher("abrir-com-navegadorPadrao");
+    ASSERT_TRUE(teste::esperarAte([&] { return !noPadrao.empty(); }));
+    EXPECT_TRUE(noPadrao.front().starts_with("http://127.0.0.1:")) << noPadrao.front();
+    EXPECT_TRUE(teste::esperarAte([&] { return Store::instance().ultimoAbrirCom() == "navegadorPadrao"; }));
+    gtk_widget_destroy(w);
+    ancora = nullptr;
+  }
 }
 
 } // namespace

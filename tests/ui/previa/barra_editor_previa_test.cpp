@@ -6,6 +6,7 @@
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/corpo/link_da_conversa.hpp"
 #include "ui/previa/barra_editor_previa.hpp"
 #include "ui/previa/previa_flutuante.hpp"
 
@@ -143,6 +144,26 @@ TEST_F(BarraEditorTest, TheFloatingCardFollowsThePointer) {
   cruzar(GDK_LEAVE_NOTIFY);
   teste::girar(500ms);
   EXPECT_FALSE(gtk_widget_get_visible(cartao));
+}
+
+// A link in the message text gets the same card, its content without margin.
+TEST_F(BarraEditorTest, AMessageLinksFloatingCardWearsTheSameLook) {
+  GtkWidget* texto = gtk_label_new("veja https://example.com/");
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_margin_top(texto, 200);
+  gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(janela), caixa);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(texto); }));
+  agendarPreviaDoLink(texto, 40, 0, 120, 16, "https://example.com/", "example.com");
+  GtkWidget* cartao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    cartao = teste::acharNasJanelas("previa-flutuante-do-link");
+    return cartao && gtk_widget_get_mapped(cartao);
+  }));
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(cartao), "previa-flutuante"));
+  EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(cartao)), 0u);
+  esconderPreviaDoLink(texto);
 }
 
 TEST(PreviaFlutuante, TheCardLooksTheSameInBothSchemesButForColours) {

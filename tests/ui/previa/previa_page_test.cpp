@@ -120,7 +120,7 @@ TEST_F(PreviaPageTest, AFilePreviewedInTheAppStandsUntilTheWindowCloses) {
   bool terminou = false;
   base::disparar(
       [](std::string arquivo, bool& fim) -> base::Tarefa<void> {
-        co_await previa_page::testarNoDestinoPadrao(nullptr, arquivo);
+        co_await previa_page::testarNoZerezi(nullptr, arquivo, "index.html");
         fim = true;
       }(pasta + "/index.html", terminou),
       "teste");
@@ -209,7 +209,7 @@ TEST_F(PreviaPageTest, StaticAndPhpPagesReachTheWindowThroughThePreviewServer) {
     bool terminou = false;
     base::disparar(
         [](std::string arquivo, bool& fim) -> base::Tarefa<void> {
-          co_await previa_page::testarNoDestinoPadrao(nullptr, arquivo);
+          co_await previa_page::testarNoZerezi(nullptr, arquivo, "");
           fim = true;
         }(pasta + "/" + c.arquivo, terminou),
         "teste");

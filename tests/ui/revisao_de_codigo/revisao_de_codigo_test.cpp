@@ -307,7 +307,8 @@ TEST_F(Revisao, TheDiffTakesTheThemeColours) {
 }
 
 // "Testar no navegador" is offered for pages only and opens the file as it is
-// on disk; a file that is gone opens nothing.
+// on disk, in the browser chosen from the open-with menu; a file that is gone
+// opens nothing.
 TEST_F(Revisao, TestingAPageOpensItOnlyWhenItIsThere) {
   auto [nativo, app] = motor::Mensageiro::par();
   std::vector<std::string> abertos;
@@ -336,7 +337,23 @@ TEST_F(Revisao, TestingAPageOpensItOnlyWhenItIsThere) {
       return revisados.back() == (i == 1 ? pagina : sumida) && (testar = achar(d, "testar-no-navegador")) != nullptr;
     }));
     gtk_button_clicked(GTK_BUTTON(testar));
-    teste::girar(150ms);
+    // The page offers the open-with menu under the button; the file that is gone, nothing.
+    auto entrada = [&]() -> GtkWidget* {
+      GList* menus = gtk_menu_get_for_attach_widget(testar);
+      GtkWidget* menu = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
+      return menu && gtk_widget_get_mapped(menu) ? achar(menu, "abrir-com-navegadorPadrao") : nullptr;
+    };
+    if (i == 1) {
+      GtkWidget* e = nullptr;
+      ASSERT_TRUE(teste::esperarAte([&] { return (e = entrada()) != nullptr; }));
+      GtkWidget* menu = gtk_widget_get_parent(e);
+      gtk_menu_item_activate(GTK_MENU_ITEM(e));
+      gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+      ASSERT_TRUE(teste::esperarAte([&] { return !abertos.empty(); }));
+    } else {
+      teste::girar(150ms);
+      EXPECT_EQ(entrada(), nullptr);
+    }
   }
   ASSERT_EQ(abertos.size(), 1u);
   EXPECT_TRUE(abertos.front().starts_with("http://127.0.0.1:")) << abertos.front();

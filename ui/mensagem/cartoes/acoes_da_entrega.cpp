@@ -17,6 +17,7 @@ namespace {
 
 struct LinhaDaEntrega {
   GtkWidget* raiz = nullptr;
+  GtkWidget* testar = nullptr; // the open-with menu hangs from it
   bool viva = true;
   cartoes::EntregaDaTarefa entrega;
   std::function<void()> aoAbrirArquivos;
@@ -62,7 +63,7 @@ void abrirPasta(const Viva& l) {
 base::Tarefa<void> testar(Viva l, std::string arquivo) {
   std::string falha;
   try {
-    co_await previa_page::testarNoDestinoPadrao(l->raiz, arquivo);
+    co_await previa_page::testarNoDestinoPadrao(l->testar ? l->testar : l->raiz, arquivo);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
@@ -99,9 +100,12 @@ GtkWidget* AcoesDaEntrega(const cartoes::EntregaDaTarefa& entrega, std::function
     por(botaoDaEntrega(l, "conclusao-arquivos-projeto", "Arquivos do projeto", "folder-copy",
                        [](const Viva& l) { l->aoAbrirArquivos(); }));
   if (l->entrega.pastaLocal) por(botaoDaEntrega(l, "conclusao-abrir-pasta", "Abrir pasta", "open-folder", abrirPasta));
-  // The in-app preview window has no opener here yet: only the browser.
-  if (l->entrega.previa)
-    por(botaoDaEntrega(l, "conclusao-testar-navegador", "Testar no navegador", "open-in-browser", testarNoNavegador));
+  // The open-with menu offers the preview window beside the browsers.
+  if (l->entrega.previa) {
+    l->testar = botaoDaEntrega(l, "conclusao-testar-navegador", "Testar no navegador", "open-in-browser",
+                               testarNoNavegador);
+    por(l->testar);
+  }
   gtk_widget_show_all(l->raiz);
   return l->raiz;
 }

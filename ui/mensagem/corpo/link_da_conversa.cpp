@@ -16,6 +16,7 @@
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/previa/previa_flutuante.hpp"
 
 namespace zerezi {
 namespace {
@@ -419,7 +420,7 @@ gboolean aoMostrar(gpointer d) {
   gtk_popover_set_position(GTK_POPOVER(p->janela), GTK_POS_TOP);
   gtk_popover_set_pointing_to(GTK_POPOVER(p->janela), &p->area);
   GtkWidget* cartao = CartaoPreviaDeLink(p->uri, p->rotulo);
-  gtk_container_set_border_width(GTK_CONTAINER(p->janela), 10);
+  previa_page::vestirPreviaFlutuante(p->janela);
   gtk_container_add(GTK_CONTAINER(p->janela), cartao);
   gtk_widget_show(p->janela);
   p->esconder = g_timeout_add(8000, +[](gpointer d) -> gboolean {
