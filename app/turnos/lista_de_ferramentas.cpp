@@ -23,6 +23,7 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/mcp/mcp.hpp"
+#include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/registry.hpp"
@@ -161,6 +162,21 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
   juntar(r, FerramentasDeMensagens::instance().especs());
   if (dynamic_cast<const OpenAiCompat*>(comFerramentas) && modeloPodeGerarImagem(perfil, modelo)) {
     r.push_back(especDeGerarImagem());
+  }
+  return limitadaAoTrabalhador(std::move(r), conversa);
+}
+
+std::vector<FerramentaSpec> ListaDeFerramentas::emprestaveisAoRuntimeOficial(const Conversation& conversa) const {
+  const auto& a = app();
+  if (conversa.zu) return {};
+  auto& mcp = Mcp::instance();
+  mcp.relerFerramentasSeVelhas();
+  std::vector<FerramentaSpec> r;
+  for (auto& f : mcp.especsPara(motorDeTurnos(a).mcpsOferecidosEm(&conversa)))
+    if (f.nome.starts_with("mcp__")) r.push_back(std::move(f));
+  if (projetosDasConversas(a).modoCodigoDe(&conversa)) {
+    for (auto& f : especsDoCatalogo(true))
+      if (ehFerramentaDeArquivoDoRuntime(f.nome) && ferramentaTemCorpo(f.nome)) r.push_back(std::move(f));
   }
   return limitadaAoTrabalhador(std::move(r), conversa);
 }

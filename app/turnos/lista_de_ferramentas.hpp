@@ -39,6 +39,10 @@ public:
   // plan mode only the reading ones.
   std::vector<FerramentaSpec> _ferramentasDaRota(const ProviderProfile& perfil, const std::string& modelo,
                                                  const Conversation& conversa, bool modoPlano) const;
+  // What an installed coding-agent tool may borrow in an ordinary turn: the
+  // conversation's MCP servers' tools and, in code mode, the catalogue's
+  // file tools (lent only when writing waits for approval).
+  std::vector<FerramentaSpec> emprestaveisAoRuntimeOficial(const Conversation& conversa) const;
 };
 
 // The family inside the one state, for callers that include only this header.

@@ -1,4 +1,5 @@
 #include "core/oficial/ponte_mcp_runtime.hpp"
+#include "core/oficial/runtime_oficial.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -409,7 +410,7 @@ void validarRevisaoDoRuntime(std::string_view id, const ChatOptions& opcoes) {
   if (static_cast<bool>(opcoes.prepararCheckpoint) != static_cast<bool>(opcoes.concluirCheckpoint))
     throw std::runtime_error(t("A proteção de arquivos está incompleta."));
   if (!opcoes.aprovarAntesDeGravar) return;
-  if ((id != "codex" && id != "claude") || !opcoes.executor || opcoes.ferramentasDeGravacao.empty())
+  if (!runtimeOficialRecebeMcp(id) || !opcoes.executor || opcoes.ferramentasDeGravacao.empty())
     throw std::runtime_error(t("Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente "
                                "compatível antes de gravar."));
 }

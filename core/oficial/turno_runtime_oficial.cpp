@@ -227,14 +227,8 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
     co_yield std::move(semProjeto);
     co_return;
   }
+  // The same review holds for a turn here and one on an SSH host.
   std::optional<std::string> erroDaRevisao;
-  if (opcoes.projetoRemoto) {
-    // The tool runs on the project's server, over the conversation's SSH connection.
-    auto remoto = turnoRemoto(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
-                              std::move(system));
-    while (auto ev = co_await remoto.proximo()) co_yield std::move(*ev);
-    co_return;
-  }
   try {
     validarRevisaoDoRuntime(id, opcoes);
   } catch (const std::runtime_error& recusa) {
@@ -242,6 +236,13 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
   }
   if (erroDaRevisao) {
     co_yield LlmEvent::error(std::move(*erroDaRevisao));
+    co_return;
+  }
+  if (opcoes.projetoRemoto) {
+    // The tool runs on the project's server, over the conversation's SSH connection.
+    auto remoto = turnoRemoto(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
+                              std::move(system));
+    while (auto ev = co_await remoto.proximo()) co_yield std::move(*ev);
     co_return;
   }
   auto e = std::make_shared<EstadoDoTurnoRuntime>();

@@ -535,17 +535,12 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
   std::optional<LlmEvent> final;
   std::vector<LlmEvent> depois;
   try {
-    // The turn's file protection must be whole before anything runs.
+    // The turn's file protection was reviewed by the caller
+    // (validarRevisaoDoRuntime); the project must still be the turn's.
     if (e->validarCofre) {
       auto cofre = e->validarCofre();
       co_await std::move(cofre);
     }
-    if (opcoes.modoCodigo && bool(opcoes.prepararCheckpoint) != bool(opcoes.concluirCheckpoint))
-      throw std::runtime_error(t("A proteção de arquivos está incompleta."));
-    if (opcoes.modoCodigo && opcoes.aprovarAntesDeGravar &&
-        !(runtimeOficialRecebeMcp(id) && opcoes.executor && !opcoes.ferramentasEmprestadas.empty()))
-      throw std::runtime_error(t("Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente "
-                                 "compatível antes de gravar."));
     if (e->projeto.empty() || e->projeto[0] != '/') throw std::runtime_error("a pasta do projeto no servidor não é absoluta");
 
     const std::string chave = chaveDoPedidoRemoto();
@@ -628,10 +623,12 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
     // The lent tools: the bridge here, reached from the server only through
     // a listener on the server's loopback that rides this connection.
     std::string prefixo;
-    if (runtimeOficialRecebeMcp(id) && opcoes.executor && !opcoes.ferramentasEmprestadas.empty()) {
-      auto antesDaPonte = conferirConexaoRemota(e);
-      co_await std::move(antesDaPonte);
-      e->ponte = PonteMcpDoRuntime::abrir(opcoes.ferramentasEmprestadas, opcoes.executor);
+    // Opened as the local turn opens its own: the servers' tools, and the file
+    // tools the tool must write through when writing waits for approval.
+    auto antesDaPonte = conferirConexaoRemota(e);
+    co_await std::move(antesDaPonte);
+    e->ponte = abrirPonteDoTurno(id, opcoes);
+    if (e->ponte) {
       const auto locais = e->ponte->servidores();
       auto conferirPonte = conferirConexaoRemota(e);
       co_await std::move(conferirPonte);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
@@ -84,6 +85,46 @@ TEST_F(PlanoDoClienteOficial, OTurnoDoCodexChegaComoPlanoESoComLeituras) {
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].status, "completed") << ms[1].error.value_or("");
   EXPECT_EQ(zerezi::PlanoDaConversa::planoDe(ms[1]), zerezi::PlanoDoTurno{teste::kPlano});
+}
+
+// Before a plan turn the engine refuses an installed tool where it cannot
+// read the project isolated: over SSH with the SSH text, in a folder shared
+// on the network with the tool's own text; a local project passes.
+TEST_F(PlanoDoClienteOficial, UmPlanoDoClienteOficialSoNumProjetoDesteComputador) {
+  zerezi::ProviderProfile oficial("oficial-codex");
+  oficial.access = zerezi::ProviderAccess::contaOficial;
+  oficial.runtimeId = "codex";
+  zerezi::Projeto ssh;
+  ssh.nome = "servidor";
+  ssh.caminho = "/srv/obra";
+  ssh.onde = zerezi::OndeMora::ssh;
+  ssh.host = "obra.exemplo";
+  zerezi::Projeto rede;
+  rede.nome = "partilha";
+  rede.caminho = raiz_ + "/obra";
+  rede.onde = zerezi::OndeMora::rede;
+  base::rodar(zerezi::Projetos::instance().substituirRecentes({ssh, rede}));
+  struct Caso {
+    const char* projeto;
+    std::string recusa; // empty: the plan may run
+  };
+  const Caso casos[] = {
+      {"servidor",
+       "O Plano deste cliente por SSH ainda não tem uma ponte interna de leitura autenticada. Use uma API ou IA local."},
+      {"partilha", "Este sistema ainda não tem isolamento de leitura auditado para o Plano deste cliente."},
+      {"obra", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.projeto);
+    auto conversa = gravarConversa(std::string("Plano em ") + c.projeto, 1000, c.projeto);
+    const std::string dono = dadosDaConta(*estado)._conferirContaDoPlano(conversa);
+    try {
+      zerezi::planoDaConversa(*estado)._conferirMotorDoPlano(conversa, oficial, dono);
+      EXPECT_EQ(c.recusa, "");
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), c.recusa);
+    }
+  }
 }
 
 } // namespace

@@ -221,6 +221,71 @@ echo '{"type":"turn.completed","usage":{"input_tokens":1}}'
   EXPECT_FALSE(fs::exists(repo_ + "/b.txt"));
 }
 
+// Approval before writing holds only where the tool can write through the
+// lent file tools: the same check as a turn on this computer.
+TEST_F(TurnoRemoto, AprovarAntesDeGravarSoComAsFerramentasDeArquivoDaPonte) {
+  ferramenta(R"X(url=$(sed -n 's/^mcp_servers\.zerezi_zerezi_arquivos\.url="\(.*\)"$/\1/p' ')X" + base_ + R"(/args')
+curl -s -H "Authorization: Bearer $ZEREZI_PONTE_MCP_TOKEN" -H 'Content-Type: application/json' \
+  --data '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"escrever_arquivo","arguments":{"caminho":"c.txt"}}}' \
+  "$url" > ')" + base_ + R"(/resposta'
+echo '{"type":"item.completed","item":{"id":"i0","type":"agent_message","text":"Pedi para gravar."}}'
+)");
+  permitir(Capacidade::redeExterna, Permissao::permitir);
+  const FerramentaSpec escrever{"escrever_arquivo", "Grava um arquivo.", ValorJson()};
+  const FerramentaSpec hora{"mcp__relogio__ver_hora", "A hora de agora.", ValorJson()};
+  std::vector<std::string> gravacoes, outras;
+  auto executor = [](std::vector<std::string>& onde) {
+    return [&onde](PedidoFerramenta p) -> base::Tarefa<RespostaFerramenta> {
+      onde.push_back(p.nome);
+      RespostaFerramenta r;
+      r.id = p.id;
+      r.nome = p.nome;
+      r.ok = true;
+      r.texto = "gravado";
+      r.rotulo = "Criou c.txt";
+      co_return r;
+    };
+  };
+  const std::string recusa =
+      "Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente compatível antes de gravar.";
+  struct Caso {
+    const char* nome;
+    bool comArquivos;
+    bool comServidor;
+    bool aceito;
+  };
+  const Caso casos[] = {
+      {"só as ferramentas de um servidor", false, true, false},
+      {"as ferramentas de arquivo, sem servidor", true, false, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    gravacoes.clear();
+    outras.clear();
+    fs::remove(base_ + "/args");
+    ChatOptions o = opcoesDeCodigo();
+    o.aprovarAntesDeGravar = true;
+    o.executor = executor(outras);
+    if (c.comServidor) o.ferramentasEmprestadas = {hora};
+    if (c.comArquivos) {
+      o.ferramentasDeGravacao = {escrever};
+      o.executarGravacao = executor(gravacoes);
+    }
+    const auto eventos = base::rodar(drenarTurnoRemoto(turno(std::move(o))));
+    ASSERT_FALSE(eventos.empty());
+    if (!c.aceito) {
+      ASSERT_EQ(eventos.size(), 1u);
+      EXPECT_EQ(eventos[0].erro.value_or(""), recusa);
+      EXPECT_FALSE(fs::exists(base_ + "/args")) << "the tool never ran";
+      continue;
+    }
+    EXPECT_EQ(eventos.back().tipo, "done") << eventos.back().erro.value_or("");
+    EXPECT_EQ(gravacoes, std::vector<std::string>{"escrever_arquivo"}) << "the write went to the approving executor";
+    EXPECT_TRUE(outras.empty());
+    EXPECT_NE(ler(base_ + "/resposta").find("gravado"), std::string::npos);
+  }
+}
+
 TEST_F(TurnoRemoto, UmTurnoParadoEncerraOGrupoNoServidorERegistraOQueMudou) {
   ferramenta("sleep 300 &\necho $! > '" + base_ + R"(/neto'
 echo $$ > ')" + base_ + R"(/pai'
