@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
@@ -206,6 +207,216 @@ base::Tarefa<SaidaProcessoGit> processoGitRunner(std::string programa, std::vect
   co_return resultadoProcessoGit(c.pid, c.status, std::move(saida), std::move(erros), c.truncada, invalido);
 }
 
+// What the runner needs from the configuration before each git run: the
+// names of configured filters and merge drivers, and whether commits sign.
+struct ConfigLidaGitRunner {
+  std::vector<std::string> nomes;
+  bool assina = false;
+  // A value git itself would refuse: only commits fail on it.
+  bool assinaInvalida = false;
+  bool inclui = false;
+};
+
+// The state of one file the configuration or the repository's discovery
+// rests on; `identidade` compares only what it is (a .git folder changes
+// its times with every index lock).
+struct MarcaGitRunner {
+  std::string caminho;
+  bool existe = false;
+  bool identidade = false;
+  struct stat st {};
+};
+
+bool mesmaMarcaGitRunner(const MarcaGitRunner& m) {
+  struct stat st {};
+  const bool existe = ::stat(m.caminho.c_str(), &st) == 0;
+  if (existe != m.existe) return false;
+  if (!existe) return true;
+  if (st.st_ino != m.st.st_ino || st.st_dev != m.st.st_dev || (st.st_mode & S_IFMT) != (m.st.st_mode & S_IFMT))
+    return false;
+  if (m.identidade) return true;
+  return st.st_size == m.st.st_size && st.st_mode == m.st.st_mode && st.st_mtim.tv_sec == m.st.st_mtim.tv_sec &&
+         st.st_mtim.tv_nsec == m.st.st_mtim.tv_nsec && st.st_ctim.tv_sec == m.st.st_ctim.tv_sec &&
+         st.st_ctim.tv_nsec == m.st.st_ctim.tv_nsec;
+}
+
+MarcaGitRunner marcarGitRunner(std::string caminho, bool identidade = false) {
+  MarcaGitRunner m;
+  m.caminho = std::move(caminho);
+  m.identidade = identidade;
+  m.existe = ::stat(m.caminho.c_str(), &m.st) == 0;
+  return m;
+}
+
+// A configuration read once and reused while none of the files git would
+// read it from, nor the way git finds the repository, has changed.
+struct LeituraGuardadaGitRunner {
+  ConfigLidaGitRunner config;
+  std::vector<MarcaGitRunner> marcas;
+};
+
+std::mutex& travaLeiturasGitRunner() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::string, LeituraGuardadaGitRunner>& leiturasGitRunner() {
+  static std::map<std::string, LeituraGuardadaGitRunner> m;
+  return m;
+}
+
+std::string chaveLeituraGitRunner(const std::optional<std::string>& pasta, const AmbienteGit& ambiente) {
+  std::string chave = pasta.value_or(std::string(1, '\0'));
+  for (const auto& [k, v] : ambiente) chave += std::string(1, '\0') + k + "=" + v;
+  return chave;
+}
+
+// git's own reading of a boolean; what git would refuse is refused.
+bool booleanoGitRunner(const std::string& valor, bool semValor) {
+  if (semValor) return true;
+  std::string v;
+  for (char c : valor) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (v.empty() || v == "false" || v == "no" || v == "off") return false;
+  if (v == "true" || v == "yes" || v == "on") return true;
+  std::size_t fim = 0;
+  long long n = 0;
+  try {
+    n = std::stoll(v, &fim, 0);
+  } catch (const std::exception&) {
+    throw FalhaGitParalelo("config_git");
+  }
+  if (fim + 1 == v.size() && (v[fim] == 'k' || v[fim] == 'm' || v[fim] == 'g')) ++fim;
+  if (fim != v.size()) throw FalhaGitParalelo("config_git");
+  return n != 0;
+}
+
+ConfigLidaGitRunner interpretarConfigGitRunner(const std::string& saida) {
+  ConfigLidaGitRunner r;
+  std::size_t de = 0;
+  while (de < saida.size()) {
+    const auto ate = std::min(saida.find('\0', de), saida.size());
+    const std::string entrada = saida.substr(de, ate - de);
+    de = ate + 1;
+    if (entrada.empty()) continue;
+    const auto quebra = entrada.find('\n');
+    const std::string nome = entrada.substr(0, quebra);
+    const std::string valor = quebra == std::string::npos ? std::string() : entrada.substr(quebra + 1);
+    if (nome == "commit.gpgsign") {
+      try {
+        r.assina = booleanoGitRunner(valor, quebra == std::string::npos);
+        r.assinaInvalida = false;
+      } catch (const FalhaGitParalelo&) {
+        r.assinaInvalida = true;
+      }
+    } else if (nome == "include.path" || nome.starts_with("includeif.")) {
+      r.inclui = true;
+    } else if (std::find(r.nomes.begin(), r.nomes.end(), nome) == r.nomes.end()) {
+      r.nomes.push_back(nome);
+    }
+  }
+  return r;
+}
+
+// Every file git reads its configuration from for a run in `pasta`, and
+// every place on the way up that would change which repository it finds.
+// Empty when the layout is one this does not follow (bare, inside .git).
+std::vector<MarcaGitRunner> marcasDaLeituraGitRunner(const std::string& pasta, const std::string& executavel,
+                                                     const AmbienteGit& ambiente, const std::string& descoberta) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> linhas;
+  std::size_t de = 0;
+  while (de < descoberta.size()) {
+    const auto ate = std::min(descoberta.find('\n', de), descoberta.size());
+    linhas.push_back(descoberta.substr(de, ate - de));
+    de = ate + 1;
+  }
+  if (linhas.size() != 5 || linhas[0] != "false" || linhas[1] != "false") return {};
+  std::error_code e;
+  const fs::path onde = fs::canonical(pasta, e);
+  if (e) return {};
+  const fs::path dirGit = fs::canonical(linhas[2], e);
+  if (e) return {};
+  fs::path comum = linhas[3];
+  if (comum.is_relative()) comum = onde / comum;
+  comum = fs::canonical(comum, e);
+  if (e) return {};
+  const fs::path topo = fs::canonical(linhas[4], e);
+  if (e) return {};
+  const auto [fimTopo, fimOnde] = std::mismatch(topo.begin(), topo.end(), onde.begin(), onde.end());
+  if (fimTopo != topo.end()) return {};
+  std::vector<MarcaGitRunner> r;
+  const fs::path bin = fs::path(executavel).parent_path();
+  r.push_back(marcarGitRunner(executavel));
+  r.push_back(marcarGitRunner("/etc/gitconfig"));
+  r.push_back(marcarGitRunner((bin.parent_path() / "etc" / "gitconfig").string()));
+  for (const auto& [k, v] : ambiente) {
+    if (k != "HOME" || v.empty()) continue;
+    r.push_back(marcarGitRunner((fs::path(v) / ".gitconfig").string()));
+    r.push_back(marcarGitRunner((fs::path(v) / ".config" / "git" / "config").string()));
+  }
+  for (fs::path d = onde;; d = d.parent_path()) {
+    const bool ehTopo = d == topo;
+    const auto git = marcarGitRunner((d / ".git").string());
+    r.push_back(marcarGitRunner((d / ".git").string(), ehTopo && S_ISDIR(git.st.st_mode)));
+    if (ehTopo) break;
+    r.push_back(marcarGitRunner((d / "HEAD").string()));
+    if (d == d.parent_path()) return {};
+  }
+  for (const fs::path& p : {dirGit / "commondir", dirGit / "config.worktree", comum / "config"})
+    r.push_back(marcarGitRunner(p.string()));
+  return r;
+}
+
+base::Tarefa<ConfigLidaGitRunner> configEndurecidaGitRunner(std::optional<std::string> pasta, AmbienteGit ambiente,
+                                                           Relogio::time_point inicio, std::chrono::milliseconds prazo) {
+  const std::string chave = chaveLeituraGitRunner(pasta, ambiente);
+  std::optional<ConfigLidaGitRunner> guardada;
+  {
+    std::lock_guard<std::mutex> trava(travaLeiturasGitRunner());
+    auto& guardadas = leiturasGitRunner();
+    auto achada = guardadas.find(chave);
+    if (achada != guardadas.end()) {
+      if (std::all_of(achada->second.marcas.begin(), achada->second.marcas.end(), mesmaMarcaGitRunner))
+        guardada = achada->second.config;
+      else
+        guardadas.erase(achada);
+    }
+  }
+  if (guardada) co_return std::move(*guardada);
+  std::string descoberta;
+  if (pasta) {
+    std::vector<std::string> consulta = prefixoSeguroGitRunner();
+    for (const char* a : {"rev-parse", "--is-inside-git-dir", "--is-bare-repository", "--absolute-git-dir",
+                          "--git-common-dir", "--show-toplevel"})
+      consulta.emplace_back(a);
+    conferirPrazoGitRunner(inicio, prazo);
+    auto t = processoGitRunner("git", std::move(consulta), pasta, ambiente, restanteGitRunner(inicio, prazo));
+    const SaidaProcessoGit r = co_await std::move(t);
+    if (r.codigoSaida == 0 && !r.truncada && !r.utf8Invalido) descoberta = base::aparar(r.saida);
+  }
+  std::vector<std::string> consulta = prefixoSeguroGitRunner();
+  for (const char* a : {"config", "--null", "--get-regexp",
+                        "^(filter\\..*\\.(clean|smudge|process)|merge\\..*\\.driver|commit\\.gpgsign|include\\.path|"
+                        "includeif\\..*\\.path)$"})
+    consulta.emplace_back(a);
+  conferirPrazoGitRunner(inicio, prazo);
+  auto t = processoGitRunner("git", std::move(consulta), pasta, ambiente, restanteGitRunner(inicio, prazo));
+  const SaidaProcessoGit r = co_await std::move(t);
+  if ((r.codigoSaida != 0 && r.codigoSaida != 1) || r.truncada || r.utf8Invalido) throw FalhaGitParalelo("config_git");
+  ConfigLidaGitRunner config = interpretarConfigGitRunner(r.saida);
+  // Included files are not followed here: such a configuration is read every time.
+  if (pasta && !descoberta.empty() && !config.inclui) {
+    auto marcas = marcasDaLeituraGitRunner(*pasta, resolverExecutavelGit("git", ambiente), ambiente, descoberta);
+    if (!marcas.empty()) {
+      std::lock_guard<std::mutex> trava(travaLeiturasGitRunner());
+      auto& guardadas = leiturasGitRunner();
+      if (guardadas.size() >= 64) guardadas.clear();
+      guardadas[chave] = LeituraGuardadaGitRunner{config, std::move(marcas)};
+    }
+  }
+  co_return config;
+}
+
 } // namespace
 
 AmbienteGit ambienteBaseGit() {
@@ -261,30 +472,14 @@ base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vecto
   std::vector<std::string> prefixo;
   if (programa == "git") {
     prefixo = prefixoSeguroGitRunner();
-    if (criaCommitGitRunner(argumentos)) {
-      std::vector<std::string> consulta = prefixo;
-      for (const char* a : {"config", "--bool", "--get", "commit.gpgSign"}) consulta.emplace_back(a);
-      conferirPrazoGitRunner(inicio, prazo);
-      auto t = processoGitRunner("git", std::move(consulta), pasta, ambienteBase, restanteGitRunner(inicio, prazo));
-      const SaidaProcessoGit r = co_await std::move(t);
-      if (r.codigoSaida != 0 && r.codigoSaida != 1) throw FalhaGitParalelo("config_git");
-      if (base::aparar(r.saida) == "true") throw FalhaGitParalelo("assinatura_git");
-    }
-    std::vector<std::string> consulta = prefixo;
-    for (const char* a : {"config", "--null", "--name-only", "--get-regexp",
-                          "^(filter\\..*\\.(clean|smudge|process)|merge\\..*\\.driver)$"})
-      consulta.emplace_back(a);
     conferirPrazoGitRunner(inicio, prazo);
-    auto t = processoGitRunner("git", std::move(consulta), pasta, ambienteBase, restanteGitRunner(inicio, prazo));
-    const SaidaProcessoGit r = co_await std::move(t);
-    if ((r.codigoSaida != 0 && r.codigoSaida != 1) || r.truncada || r.utf8Invalido)
-      throw FalhaGitParalelo("config_git");
-    std::size_t de = 0;
-    while (de < r.saida.size()) {
-      const auto ate = std::min(r.saida.find('\0', de), r.saida.size());
-      const std::string nome = r.saida.substr(de, ate - de);
-      de = ate + 1;
-      if (nome.empty()) continue;
+    auto ler = configEndurecidaGitRunner(pasta, ambienteBase, inicio, prazo);
+    const ConfigLidaGitRunner config = co_await std::move(ler);
+    if (criaCommitGitRunner(argumentos)) {
+      if (config.assinaInvalida) throw FalhaGitParalelo("config_git");
+      if (config.assina) throw FalhaGitParalelo("assinatura_git");
+    }
+    for (const auto& nome : config.nomes) {
       if (nome.starts_with("merge.")) {
         prefixo.insert(prefixo.end(), {"-c", nome + "=false"});
         continue;

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -246,6 +248,107 @@ TEST_F(ExecucaoGitLocal, PrazoEsgotadoNaoDeixaFilhoRodando) {
   EXPECT_THROW(rodar({}, comBin(), std::chrono::milliseconds(500), "gh"), PrazoGitEsgotado);
   const int filho = std::stoi(teste::lerArquivo(pid));
   EXPECT_NE(::kill(filho, 0), 0);
+}
+
+// The configuration is read once per folder and reused; every way a signing
+// setting can reach git afterwards must still be seen by the next commit.
+TEST_F(ExecucaoGitLocal, ConfiguracaoReaproveitadaSegueCadaMudancaQueGitLeria) {
+  const std::string casa = raiz + "/casa";
+  fs::create_directories(casa);
+  struct VoltarCasaExecutor {
+    std::string antes = g_getenv("HOME") ? g_getenv("HOME") : "";
+    ~VoltarCasaExecutor() { g_setenv("HOME", antes.c_str(), TRUE); }
+  } voltar;
+  g_setenv("HOME", casa.c_str(), TRUE);
+  const std::string linkada = raiz + "/linkada";
+  git("worktree add -q --detach '" + linkada + "'");
+  fs::create_directories(repo + "/sub");
+  escrever(repo + "/sub/x.txt", "x\n");
+  escrever(raiz + "/incluida", "");
+  auto anexar = [](const std::string& arquivo, const std::string& texto) {
+    std::ofstream(arquivo, std::ios::app) << texto;
+  };
+  struct Caso {
+    const char* nome;
+    std::string pasta;
+    std::function<void()> antes, mudar, desfazer;
+  };
+  const std::string assina = "[commit]\n\tgpgSign = true\n";
+  const std::string config = repo + "/.git/config";
+  std::string guardada;
+  auto guardar = [&] { guardada = teste::lerArquivo(config); };
+  auto restaurar = [&] { teste::escreverArquivo(config, guardada); };
+  const Caso casos[] = {
+      {"git config no repositório", repo, [] {}, [&] { git("config commit.gpgSign true"); },
+       [&] { git("config --unset commit.gpgSign"); }},
+      {"escrita no lugar", repo, guardar, [&] { anexar(config, assina); }, restaurar},
+      {"configuração da pessoa", repo, [] {}, [&] { anexar(casa + "/.gitconfig", assina); },
+       [&] { fs::remove(casa + "/.gitconfig"); }},
+      {"configuração XDG", repo, [] {}, [&] {
+         fs::create_directories(casa + "/.config/git");
+         anexar(casa + "/.config/git/config", assina);
+       },
+       [&] { fs::remove(casa + "/.config/git/config"); }},
+      {"worktree ligada lê o repositório principal", linkada, guardar, [&] { anexar(config, assina); }, restaurar},
+      {"arquivo incluído", repo, [&] {
+         guardar();
+         anexar(config, "[include]\n\tpath = " + raiz + "/incluida\n");
+       },
+       [&] { anexar(raiz + "/incluida", assina); },
+       [&] {
+         restaurar();
+         teste::escreverArquivo(raiz + "/incluida", "");
+       }},
+      {"repositório novo numa subpasta", repo + "/sub", [] {}, [&] {
+         teste::saidaDoGit(repo + "/sub", "init -q");
+         teste::saidaDoGit(repo + "/sub", "config commit.gpgSign true");
+       },
+       [&] { fs::remove_all(repo + "/sub/.git"); }},
+  };
+  auto commit = [](const std::string& pasta) {
+    try {
+      const auto r = base::rodar(executarGitLocal(
+          "git", {"-c", "user.name=P", "-c", "user.email=p@p", "commit", "-q", "--allow-empty", "-m", "x"}, pasta));
+      return r.codigoSaida == 0 ? std::string("ok") : r.erros;
+    } catch (const FalhaGitParalelo& f) {
+      return f.codigo;
+    }
+  };
+  for (const auto& c : casos) {
+    c.antes();
+    EXPECT_EQ(commit(c.pasta), "ok") << c.nome;
+    EXPECT_EQ(commit(c.pasta), "ok") << c.nome;
+    c.mudar();
+    EXPECT_EQ(commit(c.pasta), "assinatura_git") << c.nome;
+    c.desfazer();
+    EXPECT_EQ(commit(c.pasta), "ok") << c.nome;
+  }
+}
+
+// Runs in one folder whose configuration is unchanged start only the
+// command; the reading itself is not repeated.
+TEST_F(ExecucaoGitLocal, ConfiguracaoInalteradaNaoEhRelidaACadaComando) {
+  const std::string registro = raiz + "/chamadas";
+  const std::string caminho = g_getenv("PATH") ? g_getenv("PATH") : "";
+  const std::string real = resolverExecutavelGit("git", {{"PATH", caminho}});
+  script("git", "echo \"$*\" >> '" + registro + "'\nexec '" + real + "' \"$@\"\n");
+  struct VoltarPathExecutor {
+    std::string antes;
+    ~VoltarPathExecutor() { g_setenv("PATH", antes.c_str(), TRUE); }
+  } voltar{caminho};
+  g_setenv("PATH", (bin + ":" + caminho).c_str(), TRUE);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rodar({"status", "--short"}).codigoSaida, 0);
+  EXPECT_EQ(rodar({"-c", "user.name=P", "-c", "user.email=p@p", "commit", "-q", "--allow-empty", "-m", "y"})
+                .codigoSaida, 0);
+  int leituras = 0, comandos = 0;
+  std::istringstream in(teste::lerArquivo(registro));
+  for (std::string l; std::getline(in, l);) {
+    if (l.find(" config --null") != std::string::npos) ++leituras;
+    if (l.find(" status --short") != std::string::npos || l.find(" commit -q") != std::string::npos) ++comandos;
+  }
+  EXPECT_EQ(comandos, 4);
+  // The commit writes the index and a ref, never the configuration.
+  EXPECT_EQ(leituras, 1);
 }
 
 TEST(ReferenciaGitSegura, AceitaSoNomesDeBranchComuns) {
