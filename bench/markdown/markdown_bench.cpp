@@ -25,6 +25,7 @@
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
+#include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
 
@@ -439,6 +440,46 @@ void medirCpu(AppState& estado, const std::string& texto) {
   drenar();
 }
 
+// Main-thread cost of each kind of block on its own: 60 blocks of one kind
+// made in one piece, then laid out and drawn in a window, per block. Tells
+// which kind an opening from the history spends its frames on. Prose runs
+// share one text view, so the two text cases are one view of 60 sections.
+void medirPorTipoDeBloco() {
+  const std::pair<const char*, std::string> tipos[] = {
+      {"text with an inline formula", "Um parágrafo com **negrito** e `código`.\n\n- item com \\(x^2\\)\n- outro\n\n"},
+      {"text without a formula", "Um parágrafo com **negrito** e `código`.\n\n- item um\n- outro\n\n"},
+      {"code block", "```python\nfor i in range(10):\n    print(i)\n```\n\n"},
+      {"table", "| coluna | valor |\n|---|---:|\n| a | 1 |\n| b | 2 |\n\n"},
+      {"display formula", "$$\\frac{a}{b} + c^2$$\n\n"},
+  };
+  constexpr int kBlocos = 60;
+  std::printf("== per block, main-thread CPU ms (%d blocks of one kind, text between them)\n", kBlocos);
+  for (const auto& [nome, bloco] : tipos) {
+    std::string md;
+    for (int i = 0; i < kBlocos; ++i) md += bloco + "Texto " + std::to_string(i) + ".\n\n";
+    GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
+    GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(janela), rolagem);
+    gtk_widget_show_all(janela);
+    drenar();
+    // Still arriving: every block is made at once, none deferred.
+    VistaDoPedaco pedaco(std::make_shared<ContextoDoMarkdown>(), "bench");
+    std::map<std::string, int> contagens;
+    const double a = cpuDaLinhaMs();
+    pedaco.mostrar(md + "Fim.", true, contagens);
+    const double feito = cpuDaLinhaMs();
+    gtk_container_add(GTK_CONTAINER(rolagem), pedaco.widget());
+    drenarAteQuieto();
+    const double posto = cpuDaLinhaMs();
+    // Each figure includes the short text block that follows the block.
+    std::printf("  %-28s make+text %.2f, layout+paint+text %.2f\n", nome, (feito - a) / kBlocos, (posto - feito) / kBlocos);
+    gtk_container_remove(GTK_CONTAINER(rolagem), pedaco.widget());
+    gtk_widget_destroy(janela);
+    drenar();
+  }
+}
+
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "needs a display\n");
@@ -453,7 +494,7 @@ int main(int argc, char** argv) {
     AppState estado(store, db);
     // A name picks one case: "prosa", "codigo" or "cpu" (then the answer's
     // size in KB, 44 unless given); "abrir" opens the 200 KB answer from the
-    // history alone.
+    // history alone; "blocos" prices each kind of block.
     const std::string so = argc > 1 ? argv[1] : "";
     if (so.empty() || so == "prosa") medir(estado, resposta(200 * 1024), "200 KB answer of prose, lists, code, tables and math");
     // The same answer opened from the history alone, to profile it.
@@ -467,6 +508,7 @@ int main(int argc, char** argv) {
       abrirDoHistorico(estado, e);
       abrirDoHistorico(estado, e);
     }
+    if (so == "blocos") medirPorTipoDeBloco();
     // One fence that never settles: the tail is the whole block.
     std::string codigo = "```cpp\n";
     for (int i = 0; codigo.size() < 64 * 1024; ++i) codigo += "int valor" + std::to_string(i) + " = calcular(" + std::to_string(i) + ");\n";
