@@ -151,19 +151,24 @@ public:
 
   // The review of one entry against its before copy; a before copy that
   // cannot be read gives a conflicting binary review, not an error.
+  // `sftp` (an SSH project's way to its files, as for undo) must outlive
+  // the call; without it such a project is refused.
   base::Tarefa<ArquivoParaRevisao> revisar(const ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
-                                           Validador contexto = {});
+                                           Validador contexto = {}, ClienteSftp* sftp = nullptr);
   // The person keeps the change; an area change is written into its
   // destination. Answers the entry's final path. Queued like undo.
-  base::Tarefa<std::string> aceitar(ArquivoDoCheckpoint& arquivo, const Projeto* projeto, Validador contexto = {});
+  base::Tarefa<std::string> aceitar(ArquivoDoCheckpoint& arquivo, const Projeto* projeto, Validador contexto = {},
+                                    ClienteSftp* sftp = nullptr);
   // Every changed, unrestored file of the turn, or none of them.
-  base::Tarefa<void> aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto = {});
+  base::Tarefa<void> aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto = {},
+                                  ClienteSftp* sftp = nullptr);
   base::Tarefa<void> aceitarHunk(ArquivoDoCheckpoint& arquivo, int hunkId, const Projeto* projeto,
-                                 Validador contexto = {});
+                                 Validador contexto = {}, ClienteSftp* sftp = nullptr);
   // Puts one hunk's old lines back; the outcome is answered, not raised,
   // except a failed first review or context.
   base::Tarefa<ResultadoDeRestauracao> restaurarHunk(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
-                                                     int hunkId, const Projeto* projeto, Validador contexto = {});
+                                                     int hunkId, const Projeto* projeto, Validador contexto = {},
+                                                     ClienteSftp* sftp = nullptr);
 
   static bool trechoAceito(const ArquivoDoCheckpoint& arquivo, const HunkDoDiff& hunk);
   // SHA-256 of the compact JSON [old start, old lines, new lines].

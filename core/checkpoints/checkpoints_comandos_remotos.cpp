@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,11 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/checkpoints/checkpoints_comandos_privado.hpp"
+#include "core/checkpoints/checkpoints_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/cliente_sftp.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/log_local.hpp"
@@ -103,13 +106,15 @@ std::string comandoRemotoIdDoBlob(const std::string& bytes, std::size_t tamanhoD
   return r;
 }
 
-base::Tarefa<ClienteSftp*> comandoRemotoSftp(const EscopoCheckpointComando& escopo) {
+// Held by the caller for its whole use: a disconnect meanwhile closes the
+// channel, so its calls fail instead of reaching a freed one.
+base::Tarefa<std::shared_ptr<ClienteSftp>> comandoRemotoSftp(const EscopoCheckpointComando& escopo) {
   ClienteSsh& cliente = comandoRemotoCliente(escopo);
-  auto obter = CacheSftpDaConversa::instance().obter(escopo.conversa, &cliente, escopo.conta, [escopo] {
+  auto obter = CacheSftpDaConversa::instance().obterPartilhado(escopo.conversa, &cliente, escopo.conta, [escopo] {
     escopo.conferir();
     return true;
   });
-  ClienteSftp* canal = co_await std::move(obter);
+  std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
   if (!canal) throw std::runtime_error("executor_unavailable");
   co_return canal;
 }
@@ -118,7 +123,7 @@ base::Tarefa<ClienteSftp*> comandoRemotoSftp(const EscopoCheckpointComando& esco
 // the way raises "checkpoint_symlink".
 base::Tarefa<std::optional<Bytes>> comandoRemotoLer(const EscopoCheckpointComando& escopo, std::string nome) {
   auto obter = comandoRemotoSftp(escopo);
-  ClienteSftp* canal = co_await std::move(obter);
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
   std::string caminho = comandoRemotoRaiz(escopo.pastaDoProjeto);
   std::size_t inicio = 0;
   for (;;) {
@@ -383,7 +388,13 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarRemoto(Escopo
   if (!resultado.conflitos.empty()) throw std::runtime_error("command_checkpoint_restore_conflict");
 
   auto obter = comandoRemotoSftp(escopo);
-  ClienteSftp* canal = co_await std::move(obter);
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  // The same host writes as a turn's undo: an exclusive temporary beside the
+  // target, the target checked right before the rename, links refused.
+  Projeto noHost;
+  noHost.onde = OndeMora::ssh;
+  noHost.caminho = raizDoProjeto;
+  const AlvosDoCofre alvos{cofre(), &noHost, contexto, canal.get()};
   for (Passo& p : passos) {
     contexto();
     // Checked again right before its own write.
@@ -394,29 +405,13 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarRemoto(Escopo
       break;
     }
     try {
+      const std::string caminho = raizDoProjeto + "/" + p.nome;
       if (p.antes) {
-        // A folder the command removed comes back with the file.
-        std::string pasta = raizDoProjeto;
-        for (std::size_t barra = p.nome.find('/'); barra != std::string::npos; barra = p.nome.find('/', barra + 1)) {
-          pasta = raizDoProjeto + "/" + p.nome.substr(0, barra);
-          bool existe = true;
-          try {
-            auto atributos = canal->atributosSemSeguir(pasta);
-            const AtributosSftp a = co_await std::move(atributos);
-            if (!a.pasta()) throw std::runtime_error("checkpoint_not_regular_file");
-          } catch (const ErroSftp& e) {
-            if (e.status() != ErroSftp::kSemArquivo) throw;
-            existe = false;
-          }
-          if (!existe) {
-            auto criar = canal->criarPasta(pasta);
-            co_await std::move(criar);
-          }
-        }
-        auto gravarNoHost = canal->gravar(raizDoProjeto + "/" + p.nome, *p.antes, p.arquivo->modoAntesPosix);
+        auto gravarNoHost = alvos.gravarAtual(caminho, *p.antes, p.arquivo->hashDepois, p.arquivo->modoDepoisPosix,
+                                              p.arquivo->modoAntesPosix);
         co_await std::move(gravarNoHost);
       } else {
-        auto remover = canal->remover(raizDoProjeto + "/" + p.nome);
+        auto remover = alvos.removerNoLugar(caminho, p.arquivo->hashDepois, p.arquivo->modoDepoisPosix);
         co_await std::move(remover);
       }
     } catch (const base::TarefaCancelada&) {

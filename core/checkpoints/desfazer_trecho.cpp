@@ -43,13 +43,14 @@ std::vector<std::string> semChave(std::vector<std::string> chaves, const std::st
 } // namespace
 
 base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarHunk(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
-                                                                int hunkId, const Projeto* projeto, Validador contexto) {
+                                                                int hunkId, const Projeto* projeto, Validador contexto,
+                                                                ClienteSftp* sftp) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
   alvos.validarContexto();
 
   // The entry is changed where the turn holds it, so the journal and the
@@ -105,17 +106,21 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarHunk(CheckpointDoTurn
       aceitos = a.trechosAceitos;
     const std::string novoTexto = DiffProfissional::reverter(r.textoAtual, *hunk);
     const Bytes novos(novoTexto.begin(), novoTexto.end());
-    alvos.conferirAtual(a.caminho, a.hashDepois);
+    auto conferir = alvos.conferirNoLugar(a.caminho, a.hashDepois);
+    co_await std::move(conferir);
     if (a.existia || !novoTexto.empty()) {
       auto escrita = alvos.gravarAtual(a.caminho, novos, a.hashDepois, a.modoDepoisPosix, a.modoDepoisPosix);
       co_await std::move(escrita);
-      alvos.conferirAtual(a.caminho, hash(novos));
+      auto reconferir = alvos.conferirNoLugar(a.caminho, hash(novos));
+      co_await std::move(reconferir);
       guardarDepois(turno, a.caminho, novos, contexto);
       a.restaurado = a.existia && a.hashDepois == a.hashAntes && modosConcordam(a);
     } else {
       // A file the turn created and this undo leaves empty goes away.
-      alvos.removerAtual(a.caminho, a.hashDepois, std::nullopt);
-      alvos.conferirAtual(a.caminho, "-");
+      auto remocao = alvos.removerNoLugar(a.caminho, a.hashDepois, std::nullopt);
+      co_await std::move(remocao);
+      auto reconferir = alvos.conferirNoLugar(a.caminho, "-");
+      co_await std::move(reconferir);
       guardarAusenciaDepois(turno, a.caminho, contexto);
       a.restaurado = true;
     }
@@ -156,7 +161,8 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::rejeitarHunkIsolado(Checkpoint
     EstadoDoArquivo novoDestino{reconstruirAceitos(antesBytes, novoDiff, novosAceitos),
                                 destinoDeveExistir(a, novoDiff, novosAceitos)};
     if (!novoDestino.existe) novoDestino.bytes.clear();
-    EstadoDoArquivo daArea = alvos.lerAtual(a.caminho);
+    auto lerArea = alvos.lerNoLugar(a.caminho);
+    EstadoDoArquivo daArea = co_await std::move(lerArea);
     if (hashEstado(daArea) != a.hashDepois)
       throw std::runtime_error(t("O arquivo mudou depois deste turno. Revise novamente."));
     EstadoDoArquivo novaArea{Bytes(novoTexto.begin(), novoTexto.end()), a.existia || !novoTexto.empty()};
@@ -174,7 +180,8 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::rejeitarHunkIsolado(Checkpoint
         std::find(a.trechosAceitos.begin(), a.trechosAceitos.end(), chave) != a.trechosAceitos.end();
     trocas.push_back({a.caminho, std::move(daArea), novaArea});
     if (chegouAoDestino) {
-      EstadoDoArquivo noDestino = alvos.lerAtual(destino);
+      auto lerDestino = alvos.lerNoLugar(destino);
+      EstadoDoArquivo noDestino = co_await std::move(lerDestino);
       if (hashEstado(noDestino) != esperadoDestino(a))
         throw std::runtime_error(t("O destino mudou depois deste turno. Nada foi gravado."));
       if (auto m = modoEsperadoDestino(a)) {

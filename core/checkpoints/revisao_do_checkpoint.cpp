@@ -129,8 +129,8 @@ std::string Checkpoints::chaveDoTrecho(const HunkDoDiff& hunk) {
 }
 
 base::Tarefa<ArquivoParaRevisao> Checkpoints::revisar(const ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
-                                                      Validador contexto) {
-  const AlvosDoCofre alvos{*this, projeto, contexto};
+                                                      Validador contexto, ClienteSftp* sftp) {
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
   auto r = revisarAqui(arquivo, alvos);
   co_return co_await std::move(r);
 }
@@ -139,18 +139,22 @@ base::Tarefa<ArquivoParaRevisao> Checkpoints::revisarAqui(const ArquivoDoCheckpo
                                                           const AlvosDoCofre& alvos) {
   ArquivoParaRevisao r;
   r.arquivo = arquivo;
-  const EstadoDoArquivo atual = alvos.lerAtual(arquivo.caminho);
+  auto lerAtual = alvos.lerNoLugar(arquivo.caminho);
+  const EstadoDoArquivo atual = co_await std::move(lerAtual);
   bool mudou = hashEstado(atual) != esperadoDoCaminho(arquivo);
   if (!mudou && atual.existe && modoEsperadoDoCaminho(arquivo)) {
-    const auto modo = alvos.modoAtual(arquivo.caminho);
+    auto lerModo = alvos.modoNoLugar(arquivo.caminho);
+    const auto modo = co_await std::move(lerModo);
     mudou = modo && *modo != *modoEsperadoDoCaminho(arquivo);
   }
   const std::string destino = base::aparar(arquivo.caminhoDestino);
   if (!mudou && !destino.empty()) {
-    const EstadoDoArquivo noDestino = alvos.lerAtual(destino);
+    auto lerDestino = alvos.lerNoLugar(destino);
+    const EstadoDoArquivo noDestino = co_await std::move(lerDestino);
     mudou = hashEstado(noDestino) != esperadoDestino(arquivo);
     if (!mudou && noDestino.existe && modoEsperadoDestino(arquivo)) {
-      const auto modo = alvos.modoAtual(destino);
+      auto lerModo = alvos.modoNoLugar(destino);
+      const auto modo = co_await std::move(lerModo);
       mudou = modo && *modo != *modoEsperadoDestino(arquivo);
     }
   }
@@ -186,35 +190,40 @@ base::Tarefa<ArquivoParaRevisao> Checkpoints::revisarAqui(const ArquivoDoCheckpo
 }
 
 base::Tarefa<std::string> Checkpoints::aceitar(ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
-                                               Validador contexto) {
+                                               Validador contexto, ClienteSftp* sftp) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
   alvos.validarContexto();
   if (arquivo.restaurado) throw std::runtime_error(t("Esta alteração já foi desfeita."));
   auto leitura = antes(arquivo, contexto);
   const Bytes antesBytes = co_await std::move(leitura);
-  const EstadoDoArquivo daArea = alvos.lerAtual(arquivo.caminho);
+  auto lerArea = alvos.lerNoLugar(arquivo.caminho);
+  const EstadoDoArquivo daArea = co_await std::move(lerArea);
   if (hashEstado(daArea) != arquivo.hashDepois)
     throw std::runtime_error(t("O arquivo mudou depois deste turno. Revise novamente."));
-  if (arquivo.modoDepoisPosix) alvos.conferirModo(arquivo.caminho, arquivo.modoDepoisPosix);
+  auto conferirModo = alvos.conferirModoNoLugar(arquivo.caminho, arquivo.modoDepoisPosix);
+  co_await std::move(conferirModo);
 
   const std::string destino = base::aparar(arquivo.caminhoDestino);
   if (!destino.empty() && !mesmoCaminho(destino, arquivo.caminho, projeto)) {
-    const EstadoDoArquivo noDestino = alvos.lerAtual(destino);
+    auto lerDestino = alvos.lerNoLugar(destino);
+    const EstadoDoArquivo noDestino = co_await std::move(lerDestino);
     const std::string esperado = esperadoDestino(arquivo);
     if (hashEstado(noDestino) != esperado)
       throw std::runtime_error(t("O destino mudou depois deste turno. Nada foi gravado."));
     if (!daArea.existe) {
-      alvos.removerAtual(destino, esperado, arquivo.modoAntesPosix);
+      auto remocao = alvos.removerNoLugar(destino, esperado, arquivo.modoAntesPosix);
+      co_await std::move(remocao);
     } else {
       auto escrita = alvos.gravarAtual(destino, daArea.bytes, esperado, arquivo.modoAntesPosix, arquivo.modoDepoisPosix);
       co_await std::move(escrita);
     }
-    if (hashEstado(alvos.lerAtual(destino)) != arquivo.hashDepois)
+    auto relerDestino = alvos.lerNoLugar(destino);
+    if (hashEstado(co_await std::move(relerDestino)) != arquivo.hashDepois)
       throw std::runtime_error(t("O destino não confirmou o conteúdo revisado."));
     arquivo.caminho = destino;
     arquivo.caminhoDestino.clear();
@@ -227,13 +236,14 @@ base::Tarefa<std::string> Checkpoints::aceitar(ArquivoDoCheckpoint& arquivo, con
   co_return arquivo.caminho;
 }
 
-base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto) {
+base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto,
+                                             ClienteSftp* sftp) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
   alvos.validarContexto();
   std::vector<ArquivoDoCheckpoint*> candidatos;
   for (auto& a : turno.arquivos)
@@ -254,10 +264,12 @@ base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Pro
     if (r.conflito || !vistos.insert(cofre::identidade(alvo, projeto)).second) throw std::runtime_error(kLote);
     if (a->modoDepoisPosix) algumModo = true;
     if (destino.empty()) continue;
-    EstadoDoArquivo noDestino = alvos.lerAtual(destino);
+    auto lerDestino = alvos.lerNoLugar(destino);
+    EstadoDoArquivo noDestino = co_await std::move(lerDestino);
     if (hashEstado(noDestino) != esperadoDestino(*a))
       throw std::runtime_error(t("O destino mudou depois deste turno. Nada foi gravado."));
-    EstadoDoArquivo daArea = alvos.lerAtual(a->caminho);
+    auto lerArea = alvos.lerNoLugar(a->caminho);
+    EstadoDoArquivo daArea = co_await std::move(lerArea);
     if (hashEstado(daArea) != a->hashDepois)
       throw std::runtime_error(t("O arquivo mudou depois deste turno. Revise novamente."));
     if (a->modoDepoisPosix) modosNovos[destino] = *a->modoDepoisPosix;
@@ -266,20 +278,25 @@ base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Pro
   }
 
   // The area files must hold the turn's content before and after the swaps.
-  auto conferirAreas = [&] {
-    for (auto* a : candidatos)
-      if (!base::aparar(a->caminhoDestino).empty()) alvos.conferirAtual(a->caminho, a->hashDepois);
+  auto conferirAreas = [&]() -> base::Tarefa<void> {
+    for (auto* a : candidatos) {
+      if (base::aparar(a->caminhoDestino).empty()) continue;
+      auto conferir = alvos.conferirNoLugar(a->caminho, a->hashDepois);
+      co_await std::move(conferir);
+    }
   };
   std::string falha;
   try {
-    conferirAreas();
+    auto antesDasTrocas = conferirAreas();
+    co_await std::move(antesDasTrocas);
     if (!trocas.empty()) {
       std::optional<std::map<std::string, int>> novos;
       if (algumModo) novos = modosNovos;
       auto transacao = alvos.aplicarTrocas(std::move(trocas), std::move(modosEsperados), std::move(novos), {});
       co_await std::move(transacao);
     }
-    conferirAreas();
+    auto depoisDasTrocas = conferirAreas();
+    co_await std::move(depoisDasTrocas);
   } catch (const std::exception& e) {
     falha = e.what();
   }
@@ -301,13 +318,13 @@ base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Pro
 }
 
 base::Tarefa<void> Checkpoints::aceitarHunk(ArquivoDoCheckpoint& arquivo, int hunkId, const Projeto* projeto,
-                                            Validador contexto) {
+                                            Validador contexto, ClienteSftp* sftp) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
   alvos.validarContexto();
   if (arquivo.restaurado) throw std::runtime_error(t("Esta alteração já foi desfeita."));
   auto revisao = revisarAqui(arquivo, alvos);
@@ -330,7 +347,8 @@ base::Tarefa<void> Checkpoints::aceitarHunk(ArquivoDoCheckpoint& arquivo, int hu
     conferirAceitosDoDestino(arquivo, antesBytes, *r.diff, alvos);
     EstadoDoArquivo novo{reconstruirAceitos(antesBytes, *r.diff, aceitos), destinoDeveExistir(arquivo, *r.diff, aceitos)};
     if (!novo.existe) novo.bytes.clear();
-    EstadoDoArquivo noDestino = alvos.lerAtual(destino);
+    auto lerDestino = alvos.lerNoLugar(destino);
+    EstadoDoArquivo noDestino = co_await std::move(lerDestino);
     if (hashEstado(noDestino) != esperadoDestino(arquivo))
       throw std::runtime_error(t("O destino mudou depois deste turno. Nada foi gravado."));
     std::optional<std::map<std::string, int>> modosNovos;
@@ -338,11 +356,13 @@ base::Tarefa<void> Checkpoints::aceitarHunk(ArquivoDoCheckpoint& arquivo, int hu
     std::map<std::string, int> modosEsperados;
     if (arquivo.modoAntesPosix && noDestino.existe) modosEsperados[destino] = *arquivo.modoAntesPosix;
     const std::string hashNovo = hashEstado(novo);
-    alvos.conferirAtual(arquivo.caminho, arquivo.hashDepois);
+    auto conferirArea = alvos.conferirNoLugar(arquivo.caminho, arquivo.hashDepois);
+    co_await std::move(conferirArea);
     auto transacao = alvos.aplicarTrocas({{destino, std::move(noDestino), std::move(novo)}}, std::move(modosEsperados),
                                          std::move(modosNovos), {});
     co_await std::move(transacao);
-    alvos.conferirAtual(arquivo.caminho, arquivo.hashDepois);
+    auto reconferirArea = alvos.conferirNoLugar(arquivo.caminho, arquivo.hashDepois);
+    co_await std::move(reconferirArea);
     alvos.validarContexto();
     arquivo.hashDestinoDepois = hashNovo;
   }

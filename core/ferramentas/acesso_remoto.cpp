@@ -75,6 +75,13 @@ base::Tarefa<std::string> instrucaoDoArquivo(ClienteSftp& sftp, std::string cami
 namespace ferramentas {
 
 base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId) {
+  // The cache keeps its own share while the entry lives.
+  auto obter = _sftpPartilhadoDaConversa(std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  co_return canal.get();
+}
+
+base::Tarefa<std::shared_ptr<ClienteSftp>> _sftpPartilhadoDaConversa(std::string conversaId) {
   // The companion never reaches remote hosts.
   if (Permissoes::naCercaDaDazudir()) co_return nullptr;
   const std::string conversa = Ferramentas::_conversaDeExecucao(conversaId);
@@ -95,8 +102,8 @@ base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId) {
     return terminal->conectado() && terminal->destino == Destino::ssh && terminal->clienteSsh() == cliente;
   };
   try {
-    auto obter = cache.obter(conversa, cliente, dono, validar);
-    ClienteSftp* canal = co_await std::move(obter);
+    auto obter = cache.obterPartilhado(conversa, cliente, dono, validar);
+    std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
     co_return canal;
   } catch (const base::TarefaCancelada&) {
     throw;

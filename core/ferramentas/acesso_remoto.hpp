@@ -2,6 +2,7 @@
 // How the tools reach a project that is not on this computer: the SFTP
 // channel of the terminal that executes the conversation's work, and the
 // instruction files of a remote project for the system prompt.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ namespace ferramentas {
 // worker's is its parent's); none inside the companion's fence, for a
 // terminal that is not a connected SSH one, or when no channel opens.
 base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId);
+// The same channel with a share of its ownership, for work that must not
+// be left holding a freed channel if the terminal disconnects meanwhile.
+base::Tarefa<std::shared_ptr<ClienteSftp>> _sftpPartilhadoDaConversa(std::string conversaId);
 
 // The clients the file operations need for the project a call works on:
 // the conversation's SFTP channel for an SSH project, the LAN folder's

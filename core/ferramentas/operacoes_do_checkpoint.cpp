@@ -5,11 +5,13 @@
 #include "core/ferramentas/operacoes_do_checkpoint.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
 
@@ -43,6 +45,16 @@ base::Tarefa<void> anotarNoHistorico(std::vector<std::string> caminhos, std::str
     auto nota = Permissoes::instance().anotar(Capacidade::arquivos, std::move(c), resultado);
     co_await std::move(nota);
   }
+}
+
+// An SSH project's files are reached over the channel its file tools use,
+// held here for the whole operation so a disconnect meanwhile leaves the
+// vault a closed channel that refuses, never a freed one.
+base::Tarefa<std::shared_ptr<ClienteSftp>> canalDoCheckpoint(const std::optional<Projeto>& projeto,
+                                                             std::string conversaId) {
+  if (!projeto || projeto->onde != OndeMora::ssh) co_return nullptr;
+  auto canal = ferramentas::_sftpPartilhadoDaConversa(std::move(conversaId));
+  co_return co_await std::move(canal);
 }
 
 OpcoesDeRestauracao restauracaoDe(const OpcoesDoCheckpoint& o) {
@@ -79,11 +91,9 @@ base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointD
   for (const auto& a : turno.arquivos)
     if (Checkpoints::contemCaminho(opcoes.somente, a.caminho, p)) _conferirPastasDoCheckpoint(a, projeto);
   OpcoesDeRestauracao restauracao = restauracaoDe(opcoes);
-  // An SSH project's files go back over the channel its file tools use.
-  if (p && p->onde == OndeMora::ssh) {
-    auto canal = ferramentas::_sftpDaConversa(std::move(conversaId));
-    restauracao.sftp = co_await std::move(canal);
-  }
+  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  restauracao.sftp = canal.get();
   auto restaurar = cofreDe(opcoes).restaurar(turno, p, std::move(restauracao));
   ResultadoDeRestauracao r = co_await std::move(restaurar);
   auto nota = anotarNoHistorico(r.restaurados, "restaurado pela pessoa");
@@ -92,18 +102,23 @@ base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointD
 }
 
 base::Tarefa<ArquivoParaRevisao> Ferramentas::revisarArquivoDoCheckpoint(const ArquivoDoCheckpoint& arquivo,
-                                                                         std::string, std::optional<Projeto> projeto,
+                                                                         std::string conversaId,
+                                                                         std::optional<Projeto> projeto,
                                                                          OpcoesDoCheckpoint opcoes) {
   _conferirPastasDoCheckpoint(arquivo, projeto);
-  auto revisar = cofreDe(opcoes).revisar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto);
+  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto revisar = cofreDe(opcoes).revisar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
   co_return co_await std::move(revisar);
 }
 
-base::Tarefa<std::string> Ferramentas::aceitarArquivoDoCheckpoint(ArquivoDoCheckpoint& arquivo, std::string,
+base::Tarefa<std::string> Ferramentas::aceitarArquivoDoCheckpoint(ArquivoDoCheckpoint& arquivo, std::string conversaId,
                                                                   std::optional<Projeto> projeto,
                                                                   OpcoesDoCheckpoint opcoes) {
   _conferirPastasDoCheckpoint(arquivo, projeto);
-  auto aceitar = cofreDe(opcoes).aceitar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto);
+  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto aceitar = cofreDe(opcoes).aceitar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
   std::string final = co_await std::move(aceitar);
   auto nota = anotarNoHistorico({final}, "alteração aceita pela pessoa");
   co_await std::move(nota);
@@ -117,7 +132,9 @@ base::Tarefa<void> Ferramentas::aceitarTodosDoCheckpoint(CheckpointDoTurno& turn
     auto revisar = revisarArquivoDoCheckpoint(a, conversaId, projeto, opcoes);
     (void)co_await std::move(revisar);
   }
-  auto aceitar = cofreDe(opcoes).aceitarTodos(turno, projeto ? &*projeto : nullptr, opcoes.contexto);
+  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto aceitar = cofreDe(opcoes).aceitarTodos(turno, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
   co_await std::move(aceitar);
 }
 
@@ -126,16 +143,23 @@ base::Tarefa<void> Ferramentas::aceitarTrechoDoCheckpoint(ArquivoDoCheckpoint& a
                                                           OpcoesDoCheckpoint opcoes) {
   auto revisar = revisarArquivoDoCheckpoint(arquivo, conversaId, projeto, opcoes);
   (void)co_await std::move(revisar);
-  auto aceitar = cofreDe(opcoes).aceitarHunk(arquivo, trecho, projeto ? &*projeto : nullptr, opcoes.contexto);
+  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto aceitar =
+      cofreDe(opcoes).aceitarHunk(arquivo, trecho, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
   co_await std::move(aceitar);
 }
 
 base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerHunkDoCheckpoint(CheckpointDoTurno& turno,
                                                                            ArquivoDoCheckpoint& arquivo, int trecho,
-                                                                           std::string, std::optional<Projeto> projeto,
+                                                                           std::string conversaId,
+                                                                           std::optional<Projeto> projeto,
                                                                            OpcoesDoCheckpoint opcoes) {
   _conferirPastasDoCheckpoint(arquivo, projeto);
-  auto desfazer = cofreDe(opcoes).restaurarHunk(turno, arquivo, trecho, projeto ? &*projeto : nullptr, opcoes.contexto);
+  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
+  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto desfazer = cofreDe(opcoes).restaurarHunk(turno, arquivo, trecho, projeto ? &*projeto : nullptr,
+                                                opcoes.contexto, canal.get());
   ResultadoDeRestauracao r = co_await std::move(desfazer);
   auto nota = anotarNoHistorico(r.restaurados, "trecho restaurado pela pessoa");
   co_await std::move(nota);

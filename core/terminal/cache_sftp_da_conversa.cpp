@@ -61,7 +61,7 @@ base::Tarefa<std::shared_ptr<CacheSftpDaConversa::Vez>> CacheSftpDaConversa::_na
   co_return vez;
 }
 
-std::unique_ptr<ClienteSftp> CacheSftpDaConversa::_tirar(const std::string& conversaId) {
+std::shared_ptr<ClienteSftp> CacheSftpDaConversa::_tirar(const std::string& conversaId) {
   const auto it = entradas_.find(conversaId);
   if (it == entradas_.end()) return nullptr;
   auto canal = std::move(it->second.canal);
@@ -69,7 +69,7 @@ std::unique_ptr<ClienteSftp> CacheSftpDaConversa::_tirar(const std::string& conv
   return canal;
 }
 
-void CacheSftpDaConversa::_fechar(std::unique_ptr<ClienteSftp> canal) {
+void CacheSftpDaConversa::_fechar(std::shared_ptr<ClienteSftp> canal) {
   if (!canal) return;
   try {
     canal->fechar();
@@ -83,16 +83,26 @@ base::Tarefa<ClienteSftp*> CacheSftpDaConversa::obter(std::string conversaId, Cl
   auto esperar = _naVez(conversaId);
   const auto vez = co_await std::move(esperar);
   auto obtido = _obterNaVez(std::move(conversaId), cliente, std::move(dono), std::move(validar));
-  ClienteSftp* r = co_await std::move(obtido);
-  co_return r;
+  std::shared_ptr<ClienteSftp> r = co_await std::move(obtido);
+  co_return r.get();
 }
 
-base::Tarefa<ClienteSftp*> CacheSftpDaConversa::_obterNaVez(std::string conversaId, ClienteSsh* cliente,
-                                                            std::string dono, std::function<bool()> validar) {
+base::Tarefa<std::shared_ptr<ClienteSftp>> CacheSftpDaConversa::obterPartilhado(std::string conversaId,
+                                                                                ClienteSsh* cliente, std::string dono,
+                                                                                std::function<bool()> validar) {
+  auto esperar = _naVez(conversaId);
+  const auto vez = co_await std::move(esperar);
+  auto obtido = _obterNaVez(std::move(conversaId), cliente, std::move(dono), std::move(validar));
+  co_return co_await std::move(obtido);
+}
+
+base::Tarefa<std::shared_ptr<ClienteSftp>> CacheSftpDaConversa::_obterNaVez(std::string conversaId,
+                                                                            ClienteSsh* cliente, std::string dono,
+                                                                            std::function<bool()> validar) {
   if (!validar || !validar()) co_return nullptr;
   if (const auto it = entradas_.find(conversaId);
       it != entradas_.end() && it->second.cliente == cliente && it->second.dono == dono)
-    co_return it->second.canal.get();
+    co_return it->second.canal;
   if (entradas_.count(conversaId)) {
     // Stale: the terminal reconnected or the account changed.
     _fechar(_tirar(conversaId));
@@ -113,8 +123,8 @@ base::Tarefa<ClienteSftp*> CacheSftpDaConversa::_obterNaVez(std::string conversa
     _fechar(std::move(canal));
     co_return nullptr;
   }
-  ClienteSftp* r = canal.get();
-  entradas_[conversaId] = Entrada{cliente, std::move(dono), std::move(canal)};
+  std::shared_ptr<ClienteSftp> r(std::move(canal));
+  entradas_[conversaId] = Entrada{cliente, std::move(dono), r};
   co_return r;
 }
 

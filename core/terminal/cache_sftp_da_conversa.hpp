@@ -30,6 +30,10 @@ public:
   // caller; a channel opened meanwhile is closed and nothing is kept.
   base::Tarefa<ClienteSftp*> obter(std::string conversaId, ClienteSsh* cliente, std::string dono,
                                    std::function<bool()> validar);
+  // The same channel, kept alive for a holder whose work may outlast the
+  // entry (a disconnect meanwhile closes it, so its calls fail, not crash).
+  base::Tarefa<std::shared_ptr<ClienteSftp>> obterPartilhado(std::string conversaId, ClienteSsh* cliente,
+                                                             std::string dono, std::function<bool()> validar);
   // Drops the conversation's channel and closes it.
   base::Tarefa<void> invalidar(std::string conversaId);
 
@@ -39,16 +43,16 @@ private:
   struct Entrada {
     ClienteSsh* cliente = nullptr;
     std::string dono;
-    std::unique_ptr<ClienteSftp> canal;
+    std::shared_ptr<ClienteSftp> canal;
   };
   // Waits for every earlier operation of the conversation; the returned turn
   // lets the next one go when destroyed, whichever way the work ended.
   base::Tarefa<std::shared_ptr<Vez>> _naVez(const std::string& conversaId);
-  base::Tarefa<ClienteSftp*> _obterNaVez(std::string conversaId, ClienteSsh* cliente, std::string dono,
-                                         std::function<bool()> validar);
-  std::unique_ptr<ClienteSftp> _tirar(const std::string& conversaId);
+  base::Tarefa<std::shared_ptr<ClienteSftp>> _obterNaVez(std::string conversaId, ClienteSsh* cliente,
+                                                         std::string dono, std::function<bool()> validar);
+  std::shared_ptr<ClienteSftp> _tirar(const std::string& conversaId);
   // Closing never fails: a channel that cannot close cleanly is dropped.
-  static void _fechar(std::unique_ptr<ClienteSftp> canal);
+  static void _fechar(std::shared_ptr<ClienteSftp> canal);
 
   std::map<std::string, Entrada> entradas_;
   // The last operation queued per conversation; absent when none is.

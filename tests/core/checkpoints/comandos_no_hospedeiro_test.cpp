@@ -218,5 +218,19 @@ TEST_F(ComandosNoHospedeiro, OUndoNoHostRecusaCopiaAdulteradaEArquivoMudadoDepoi
   }
 }
 
+TEST_F(ComandosNoHospedeiro, OUndoNoHostDevolvePastaEArquivoPelaTrocaExclusivaSemDeixarTemporarios) {
+  const auto capturado = comandoNoHost("cmd-pasta", "rm -r src; printf 'alfa do comando\\n' > a.txt; chmod 0600 a.txt");
+  ASSERT_TRUE(capturado);
+  ASSERT_FALSE(fs::exists(r("src")));
+
+  const auto resultado = base::rodar(CheckpointsComandos::instance().restaurar(consulta(), capturado->id));
+  EXPECT_TRUE(resultado.concluiu()) << (resultado.falhas.empty() ? "" : resultado.falhas[0]);
+  EXPECT_EQ(ler(r("src/b.txt")), "beta\n") << "the folder the command removed comes back with its file";
+  EXPECT_EQ(ler(r("a.txt")), "alfa da pessoa, sem commit\n");
+  for (const auto& e : fs::recursive_directory_iterator(repo_))
+    EXPECT_EQ(e.path().filename().string().find(".zerezi-"), std::string::npos) << e.path();
+  EXPECT_EQ(estadoDaPessoa(), pessoa_);
+}
+
 } // namespace
 } // namespace zerezi

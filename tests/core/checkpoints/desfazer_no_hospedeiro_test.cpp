@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/revisao_do_checkpoint.hpp"
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/operacoes_do_checkpoint.hpp"
@@ -33,6 +35,20 @@ namespace {
 using namespace teste_cofre;
 
 constexpr const char* kConversaDoHost = "conversa-desfazer-no-host";
+
+// Thirty numbered lines with the given ones replaced.
+std::string trintaLinhas(const std::map<int, std::string>& trocadas) {
+  std::string r;
+  for (int i = 1; i <= 30; ++i) {
+    const auto it = trocadas.find(i);
+    r += it != trocadas.end() ? it->second : "linha " + std::to_string(i) + "\n";
+  }
+  return r;
+}
+
+const std::string kTresAntes = trintaLinhas({});
+const std::string kTresDaIa =
+    trintaLinhas({{2, "segunda da IA\n"}, {15, "décima quinta da IA\n"}, {28, "vigésima oitava da IA\n"}});
 
 class DesfazerNoHospedeiro : public ::testing::Test {
 protected:
@@ -62,10 +78,9 @@ protected:
     instalarClienteLibssh();
     ChavesConhecidas::instance().carregar(std::nullopt);
     perguntaDeIdentidade() = [](DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
-    const auto chave = servidor_->novaChave("ed25519");
+    chave_ = servidor_->novaChave("ed25519");
     terminal_ = &Terminais::instance().de(kConversaDoHost);
-    base::rodar(
-        terminal_->conectar(Servidor{"teste", "127.0.0.1", servidor_->porta(), servidor_->usuario(), chave}));
+    conectar();
     ASSERT_TRUE(terminal_->conectado());
     canal_ = base::rodar(ferramentas::_sftpDaConversa(kConversaDoHost));
     ASSERT_NE(canal_, nullptr);
@@ -81,6 +96,10 @@ protected:
     fs::remove_all(base_);
   }
 
+  void conectar() {
+    base::rodar(
+        terminal_->conectar(Servidor{"teste", "127.0.0.1", servidor_->porta(), servidor_->usuario(), chave_}));
+  }
   std::string r(const std::string& nome) const { return repo_ + "/" + nome; }
   static std::string binario() {
     std::string b;
@@ -127,6 +146,45 @@ protected:
     return r;
   }
 
+  // A turn that changes three places of one file, keeping its 0640 mode,
+  // and rewrites another.
+  void turnoDeTresTrechos(const std::string& turnoId) {
+    fs::remove_all(repo_);
+    fs::create_directories(repo_ + "/src");
+    escrever(r("src/tres.txt"), kTresAntes, 0640);
+    escrever(r("b.txt"), "beta\n", 0644);
+    turno_.reset();
+    editar(*cofre_, turno_, r("src/tres.txt"), kTresDaIa, turnoId);
+    editar(*cofre_, turno_, r("b.txt"), "beta da IA\n", turnoId);
+  }
+  ArquivoDoCheckpoint& entrada(const std::string& nome) {
+    for (auto& a : turno_->arquivos)
+      if (a.caminho == r(nome)) return a;
+    throw std::runtime_error("sem entrada " + nome);
+  }
+  OpcoesDoCheckpoint opcoes(Validador contexto = {}) {
+    OpcoesDoCheckpoint o;
+    o.cofre = cofre_.get();
+    o.contexto = std::move(contexto);
+    return o;
+  }
+  ArquivoParaRevisao revisar(const std::string& conversa, const std::string& nome, Validador contexto = {}) {
+    return base::rodar(
+        Ferramentas::instance().revisarArquivoDoCheckpoint(entrada(nome), conversa, projeto_, opcoes(contexto)));
+  }
+  ResultadoDeRestauracao desfazerTrecho(const std::string& conversa, const std::string& nome, int trecho,
+                                        Validador contexto = {}) {
+    return base::rodar(Ferramentas::instance().desfazerHunkDoCheckpoint(*turno_, entrada(nome), trecho, conversa,
+                                                                        projeto_, opcoes(contexto)));
+  }
+  // The host as the turn left it.
+  void conferirComoOTurnoDeixouOsTrechos() const {
+    EXPECT_EQ(ler(r("src/tres.txt")), kTresDaIa);
+    EXPECT_EQ(modoDe(r("src/tres.txt")), 0640);
+    EXPECT_EQ(ler(r("b.txt")), "beta da IA\n");
+    EXPECT_TRUE(temporariosDeixados().empty());
+  }
+
   static inline std::string suite_;
   std::string base_, repo_;
   std::unique_ptr<Checkpoints> cofre_;
@@ -135,6 +193,7 @@ protected:
   std::unique_ptr<teste::ServidorSshDeTeste> servidor_;
   Terminal* terminal_ = nullptr;
   ClienteSftp* canal_ = nullptr;
+  std::string chave_;
 };
 
 TEST_F(DesfazerNoHospedeiro, OTurnoVoltaByteAByteComSeusModosPeloCanalDaConversa) {
@@ -308,6 +367,187 @@ TEST_F(DesfazerNoHospedeiro, ODesfazerDaTarefaChegaAoHostPeloCanalDaConversa) {
   EXPECT_EQ(modoDe(r("a.txt")), 0755);
   EXPECT_FALSE(fs::exists(r("src/novo.txt")));
   EXPECT_EQ(ler(r("src/velho/c.txt")), "antigo\n");
+}
+
+TEST_F(DesfazerNoHospedeiro, RevisarAceitarEDesfazerUmTrechoDeTresChegamAoHostPeloCanalDaConversa) {
+  turnoDeTresTrechos("turno-trechos-1");
+
+  // A conversation without a connected terminal has no way to the host:
+  // each operation refuses and nothing on the host changes.
+  const std::string semTerminal = "conversa-sem-terminal-no-host";
+  const std::vector<std::pair<const char*, std::function<std::string()>>> semCanal{
+      {"review", [&] { return revisar(semTerminal, "src/tres.txt").aviso; }},
+      {"undo one hunk",
+       [&] {
+         const auto d = desfazerTrecho(semTerminal, "src/tres.txt", 1);
+         return d.falhas.empty() ? std::string() : d.falhas[0];
+       }},
+      {"accept a file",
+       [&] {
+         return base::rodar(Ferramentas::instance().aceitarArquivoDoCheckpoint(entrada("b.txt"), semTerminal, projeto_,
+                                                                                opcoes()));
+       }},
+      {"accept all",
+       [&] {
+         base::rodar(Ferramentas::instance().aceitarTodosDoCheckpoint(*turno_, semTerminal, projeto_, opcoes()));
+         return std::string();
+       }},
+  };
+  for (const auto& [nome, operacao] : semCanal) {
+    SCOPED_TRACE(nome);
+    std::string recusa;
+    try {
+      recusa = operacao();
+    } catch (const std::exception& e) {
+      recusa = e.what();
+    }
+    EXPECT_NE(recusa.find("Sem conexão com o servidor"), std::string::npos) << recusa;
+    conferirComoOTurnoDeixouOsTrechos();
+    EXPECT_NE(entrada("b.txt").revisao, "aceita");
+  }
+
+  const auto primeira = revisar(kConversaDoHost, "src/tres.txt");
+  EXPECT_FALSE(primeira.conflito) << primeira.aviso;
+  ASSERT_TRUE(primeira.diff);
+  ASSERT_EQ(primeira.diff->hunks.size(), 3u);
+  EXPECT_EQ(primeira.textoAtual, kTresDaIa);
+  const int meio = primeira.diff->hunks[1].id;
+
+  const auto desfeito = desfazerTrecho(kConversaDoHost, "src/tres.txt", meio);
+  EXPECT_EQ(desfeito.restaurados, std::vector<std::string>{r("src/tres.txt")})
+      << (desfeito.falhas.empty() ? "" : desfeito.falhas[0]);
+  EXPECT_EQ(ler(r("src/tres.txt")), trintaLinhas({{2, "segunda da IA\n"}, {28, "vigésima oitava da IA\n"}}))
+      << "only the middle hunk goes back";
+  EXPECT_EQ(modoDe(r("src/tres.txt")), 0640) << "the file keeps its mode";
+  EXPECT_EQ(entrada("src/tres.txt").revisao, "parcial");
+  EXPECT_TRUE(temporariosDeixados().empty());
+  const auto segunda = revisar(kConversaDoHost, "src/tres.txt");
+  EXPECT_FALSE(segunda.conflito) << "the new after state was recorded: " << segunda.aviso;
+  ASSERT_TRUE(segunda.diff);
+  EXPECT_EQ(segunda.diff->hunks.size(), 2u);
+
+  // Accepting one hunk, one file, then the rest of the turn.
+  base::rodar(Ferramentas::instance().aceitarTrechoDoCheckpoint(entrada("src/tres.txt"), segunda.diff->hunks[0].id,
+                                                                kConversaDoHost, projeto_, opcoes()));
+  EXPECT_EQ(entrada("src/tres.txt").trechosAceitos.size(), 1u);
+  EXPECT_EQ(base::rodar(Ferramentas::instance().aceitarArquivoDoCheckpoint(entrada("b.txt"), kConversaDoHost,
+                                                                           projeto_, opcoes())),
+            r("b.txt"));
+  EXPECT_EQ(entrada("b.txt").revisao, "aceita");
+  base::rodar(Ferramentas::instance().aceitarTodosDoCheckpoint(*turno_, kConversaDoHost, projeto_, opcoes()));
+  EXPECT_EQ(entrada("src/tres.txt").revisao, "aceita");
+  EXPECT_EQ(ler(r("b.txt")), "beta da IA\n") << "accepting an in-place change writes nothing";
+}
+
+TEST_F(DesfazerNoHospedeiro, UmArquivoMudadoOuTrocadoPorLinkNoHostEConflitoERecusaSemEscrever) {
+  struct Caso {
+    const char* nome;
+    std::function<void(const std::string& fora)> mexer;
+    std::function<void(const std::string& fora)> conferir;
+  };
+  const std::vector<Caso> casos{
+      {"the person edited the file after the turn",
+       [&](const std::string&) { escrever(r("src/tres.txt"), kTresDaIa + "da pessoa\n", 0640); },
+       [&](const std::string&) { EXPECT_EQ(ler(r("src/tres.txt")), kTresDaIa + "da pessoa\n"); }},
+      {"the file replaced by a link to a copy outside",
+       [&](const std::string& fora) {
+         escrever(fora + "/tres.txt", kTresDaIa, 0640);
+         fs::remove(r("src/tres.txt"));
+         fs::create_symlink(fora + "/tres.txt", r("src/tres.txt"));
+       },
+       [&](const std::string& fora) {
+         EXPECT_EQ(ler(fora + "/tres.txt"), kTresDaIa);
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r("src/tres.txt"))));
+       }},
+  };
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    turnoDeTresTrechos("turno-trechos-mexido-" + std::to_string(++n));
+    const int trecho = revisar(kConversaDoHost, "src/tres.txt").diff->hunks[1].id;
+    const std::string fora = base_ + "/fora-trecho-" + std::to_string(n);
+    fs::create_directories(fora);
+    caso.mexer(fora);
+
+    std::string revisao;
+    try {
+      const auto rev = revisar(kConversaDoHost, "src/tres.txt");
+      EXPECT_TRUE(rev.conflito);
+      revisao = rev.aviso;
+    } catch (const std::exception& e) {
+      revisao = e.what();
+    }
+    EXPECT_FALSE(revisao.empty());
+    // A conflict or a failure, or a refused first review: never a write.
+    try {
+      const auto d = desfazerTrecho(kConversaDoHost, "src/tres.txt", trecho);
+      EXPECT_TRUE(d.restaurados.empty());
+      EXPECT_FALSE(d.conflitos.empty() && d.falhas.empty());
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("link simbólico"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(base::rodar(Ferramentas::instance().aceitarArquivoDoCheckpoint(entrada("src/tres.txt"),
+                                                                                kConversaDoHost, projeto_, opcoes())),
+                 std::exception);
+    EXPECT_NE(entrada("src/tres.txt").revisao, "aceita");
+    caso.conferir(fora);
+    EXPECT_TRUE(temporariosDeixados().empty());
+  }
+}
+
+TEST_F(DesfazerNoHospedeiro, OTerminalQueCaiNoMeioDaOperacaoDaUmaRecusaLimpa) {
+  // The first check of the operation's context drops the connection and the
+  // conversation's channel: what the operation holds must still be safe to
+  // call, and refuse.
+  struct Caso {
+    const char* nome;
+    std::function<std::string(Validador)> operar;
+  };
+  const std::vector<Caso> casos{
+      {"review", [&](Validador c) { return revisar(kConversaDoHost, "src/tres.txt", std::move(c)).aviso; }},
+      {"undo one hunk",
+       [&](Validador c) {
+         const auto d = desfazerTrecho(kConversaDoHost, "src/tres.txt", 1, std::move(c));
+         EXPECT_TRUE(d.restaurados.empty());
+         return d.falhas.empty() ? std::string() : d.falhas[0];
+       }},
+      {"accept a file",
+       [&](Validador c) {
+         return base::rodar(Ferramentas::instance().aceitarArquivoDoCheckpoint(entrada("b.txt"), kConversaDoHost,
+                                                                                projeto_, opcoes(std::move(c))));
+       }},
+      {"undo the turn",
+       [&](Validador c) {
+         const auto d = base::rodar(
+             Ferramentas::instance().desfazerCheckpoint(*turno_, kConversaDoHost, projeto_, opcoes(std::move(c))));
+         EXPECT_TRUE(d.restaurados.empty());
+         return d.falhas.empty() ? std::string() : d.falhas[0];
+       }},
+  };
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    turnoDeTresTrechos("turno-queda-" + std::to_string(++n));
+    if (!terminal_->conectado()) conectar();
+    ASSERT_TRUE(terminal_->conectado());
+    bool caiu = false;
+    Validador derrubar = [&] {
+      if (caiu) return;
+      caiu = true;
+      terminal_->desconectar();
+      base::disparar(CacheSftpDaConversa::instance().invalidar(kConversaDoHost), "canal do teste");
+    };
+    std::string recusa;
+    try {
+      recusa = caso.operar(derrubar);
+    } catch (const std::exception& e) {
+      recusa = e.what();
+    }
+    EXPECT_TRUE(caiu);
+    EXPECT_FALSE(recusa.empty()) << "the operation must refuse, not succeed on a closed channel";
+    EXPECT_NE(entrada("b.txt").revisao, "aceita");
+    conferirComoOTurnoDeixouOsTrechos();
+  }
 }
 
 } // namespace

@@ -215,6 +215,89 @@ TEST_F(DesfazerPelaMensagem, TheCardUndoesATurnOnAnSshHostThroughTheConversation
   EXPECT_FALSE(servidor.arquivos.contains("/srv/proj/novo.txt"));
 }
 
+// Twenty numbered lines; the turn changes the second and the seventeenth.
+std::string vinteLinhasDoCartao(const std::string& segunda, const std::string& decimaSetima) {
+  std::string r;
+  for (int i = 1; i <= 20; ++i)
+    r += i == 2 ? segunda : i == 17 ? decimaSetima : "linha " + std::to_string(i) + "\n";
+  return r;
+}
+
+TEST_F(DesfazerPelaMensagem, TheEditsCardsReviewUndoesOneHunkOnAnSshHostThroughTheConversationsChannel) {
+  const std::string antes = vinteLinhasDoCartao("linha 2\n", "linha 17\n");
+  const std::string daIa = vinteLinhasDoCartao("segunda da IA\n", "décima sétima da IA\n");
+  teste::SftpEmMemoria servidor;
+  servidor.arquivos["/srv/proj/notas.txt"] = {bytesDoCartao(daIa), 0750};
+  std::optional<CheckpointDoTurno> turno =
+      base::rodar(Checkpoints::instance().guardarAntes(std::nullopt, bytesDoCartao(antes), "/srv/proj/notas.txt", true,
+                                                        "a1", {.modoAntesPosix = 0750}));
+  Checkpoints::instance().guardarDepois(*turno, "/srv/proj/notas.txt", bytesDoCartao(daIa));
+
+  Projeto ssh;
+  ssh.nome = "remoto";
+  ssh.caminho = "/srv/proj";
+  ssh.onde = OndeMora::ssh;
+  ssh.host = "h";
+  ssh.usuario = "u";
+  Projetos::instance().atual = ssh;
+  auto conversa = gravarConversa("Conversa", 1000, "remoto");
+  CacheSftpDaConversa::instance().abrirCanal = [&](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
+    co_return std::make_unique<CanalDoCartao>(servidor);
+  };
+  Terminal::definirAbridor([](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+    co_return std::make_unique<SshDoCartao>();
+  });
+  base::rodar(Terminais::instance().de(conversa.id()).conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
+  struct Limpar {
+    std::string conversa;
+    ~Limpar() {
+      base::rodar(CacheSftpDaConversa::instance().invalidar(conversa));
+      CacheSftpDaConversa::instance().abrirCanal = nullptr;
+      base::rodar(Terminais::instance().fecharTodos());
+      Terminal::definirAbridor(nullptr);
+      Projetos::instance().atual.reset();
+    }
+  } limpar{conversa.id()};
+
+  Message m("a1", conversa.id(), "assistant", {ContentPart::text("Reescrevi as notas.")}, 1000, 2000);
+  m.status = "completed";
+  AcaoDaIa::Campos c;
+  c.ferramenta = "escrever_arquivo";
+  c.rotulo = "escrever_arquivo notas.txt";
+  c.detalhe = "/srv/proj/notas.txt";
+  c.diferenca = "+2 -2";
+  c.ok = true;
+  m.acoes = {AcaoDaIa(c)};
+  m.execucao = ExecucaoDaTarefa::fromJson(
+      nlohmann::ordered_json{{"etapa", "concluida"}, {"pedido", "mude"}, {"checkpoint", turno->toJson()}}.dump());
+  base::rodar(db->upsertMessage(m));
+  EntradasDaMensagem e;
+  e.message = &m;
+  GtkWidget* v = MessageView(*estado, e);
+  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+  teste::girar(5ms);
+  GtkWidget* cartao = teste::achar(v, "cartao-de-edicoes");
+  ASSERT_NE(cartao, nullptr);
+  clicar(cartao, "revisar-edicoes");
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("revisao-de-codigo")) != nullptr; }, 2s));
+  GtkWidget* rejeitar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (rejeitar = teste::achar(dialogo, "rejeitar-trecho-16")) != nullptr; }, 2s))
+      << "the host file is reviewed over the channel";
+  gtk_button_clicked(GTK_BUTTON(rejeitar));
+  GtkWidget* confirmar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (confirmar = teste::janelaChamada("confirmar-revisao")) != nullptr; }, 2s));
+  gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
+  const Bytes esperado = bytesDoCartao(vinteLinhasDoCartao("segunda da IA\n", "linha 17\n"));
+  ASSERT_TRUE(teste::esperarAte([&] { return servidor.arquivos.at("/srv/proj/notas.txt").bytes == esperado; }, 2s));
+  EXPECT_EQ(servidor.arquivos.at("/srv/proj/notas.txt").modo, 0750);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return teste::achar(dialogo, "rejeitar-trecho-1") != nullptr && teste::achar(dialogo, "rejeitar-trecho-16") == nullptr;
+  }, 2s));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "fechar-revisao")));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("revisao-de-codigo") == nullptr; }, 2s));
+}
+
 TEST_F(DesfazerPelaMensagem, AnInterruptedTaskCanBeContinuedOrGivenUpFromItsCard) {
   // Not a coding chat any more: the continue button asks the application,
   // which refuses and says why; cancelling stores the choice.
