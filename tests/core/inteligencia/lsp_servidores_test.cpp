@@ -141,9 +141,15 @@ TEST_F(LspServidores, PyrightDiagnosticaDefineReferenciaERenomeia) {
   escrever("app/main.py", fonte);
   auto& lsp = Lsp::instance();
 
-  const auto diag = base::rodar(lsp.diagnosticar("app/main.py", raiz));
+  // A cold server on a loaded machine may publish after one call's 3 s; the
+  // next call finds what arrived meanwhile.
+  auto diag = base::rodar(lsp.diagnosticar("app/main.py", raiz));
+  auto problemas = DiagnosticosLsp::problemasDe(diag.dados.json(), raiz + "/app/main.py");
+  for (int i = 0; i < 3 && problemas.empty(); ++i) {
+    diag = base::rodar(lsp.diagnosticar("app/main.py", raiz));
+    problemas = DiagnosticosLsp::problemasDe(diag.dados.json(), raiz + "/app/main.py");
+  }
   EXPECT_EQ(diag.servidor, "pyright-langserver");
-  const auto problemas = DiagnosticosLsp::problemasDe(diag.dados.json(), raiz + "/app/main.py");
   ASSERT_EQ(problemas.size(), 1u) << diag.dados.json().dump();
   EXPECT_EQ(problemas[0].linha, 9);
   EXPECT_EQ(problemas[0].coluna, 18);

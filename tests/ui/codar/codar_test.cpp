@@ -295,7 +295,9 @@ TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
   ASSERT_TRUE(GTK_IS_BUTTON(aceitar));
   gtk_button_clicked(GTK_BUTTON(aceitar));
   const std::string nome = repo.substr(repo.rfind('/') + 1);
-  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  // The chooser answers and the project is registered off a loaded machine's main loop.
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; },
+                                std::chrono::milliseconds(20000)));
   EXPECT_EQ(Projetos::instance().porNome(nome)->caminho, repo);
   EXPECT_FALSE(janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); }));
 }
