@@ -389,44 +389,6 @@ TEST_F(Lateral, RowsDrawnAgainForOtherConversationsShowAndCarryThem) {
   }
 }
 
-// A new list longer than a screen (a search over a full sidebar): the rows
-// of the old list below the screen wait for the steps that finish the new
-// one and are drawn again there, so no row is made anew, and none is left
-// over once it is done.
-TEST_F(Lateral, ANewListLongerThanTheScreenIsDrawnOverTheOldRowsBelowIt) {
-  auto mostrar = [&](const std::string& prefixo, int n) {
-    std::vector<LinhaDaLista> l;
-    for (int i = 0; i < n; ++i)
-      l.emplace_back(LinhaDeConversa{Conversation(prefixo + std::to_string(i), "", "", "", "Titulo " + prefixo + std::to_string(i), i, i)});
-    listaDeConversas(*estado).linhasDaLista = std::move(l);
-    nucleo(*estado).notifyListeners();
-    teste::girar(30ms);
-  };
-  BarraLateral* b = montar();
-  mostrar("a", static_cast<int>(BarraLateral::kLote));
-  ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
-  ASSERT_EQ(b->linhasFeitas(), BarraLateral::kLote);
-  for (int k = 0; GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), k); ++k)
-    g_object_set_data(G_OBJECT(r), "teste-da-lista-velha", GINT_TO_POINTER(1));
-
-  const int n = static_cast<int>(BarraLateral::kLote) - 10;
-  mostrar("b", n);
-  ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
-  teste::girar(30ms);
-  ASSERT_EQ(b->linhasFeitas(), static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    SCOPED_TRACE(i);
-    GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), i));
-    ASSERT_NE(linha, nullptr);
-    EXPECT_EQ(gtk_widget_get_name(linha), "conversa:b" + std::to_string(i));
-    EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), "Titulo b" + std::to_string(i));
-    EXPECT_TRUE(gtk_widget_get_visible(linha));
-    EXPECT_NE(g_object_get_data(G_OBJECT(linha), "teste-da-lista-velha"), nullptr);
-  }
-  EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), n), nullptr);
-  EXPECT_EQ(teste::achar(b->lista(), "conversa:a0"), nullptr);
-}
-
 // A grouped list drawn over another: folder headers and conversations trade
 // places and kinds, and each row still stands where its model row is, with
 // its own title; a folder still listed keeps its header row.

@@ -744,35 +744,22 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
   for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
     if (acertar(i, true)) ++novas;
   pos_ = std::max(std::min(i, fim), inicio_);
-  // Short of the rows to make, with the screen already filled: the rows left
-  // over sit below the viewport, so they stay for the next steps to draw
-  // again; taking them out now and making rows anew then costs far more.
-  const bool guardar = pos_ < std::min(total_, limite_) && abaixoDaTela();
-  // Otherwise spare rows left over go, and so do rows wanted further down
-  // than this pass reached: meanwhile they would show in the wrong place.
-  // They are sorted after the rows in place and taken out from the last:
-  // taking a row out from among others moves every row after it.
+  // Spare rows left over go, and so do rows wanted further down than this
+  // pass reached: meanwhile they would show in the wrong place. They are
+  // sorted after the rows in place and taken out from the last: taking a
+  // row out from among others moves every row after it.
   reserva_.clear();
   for (GtkWidget* w : depois) {
     if (GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-passe")) == passe_) continue;
-    if (const char* chave = chaveDaLinha(w); chave && !guardar) porChave_.erase(chave);
+    if (const char* chave = chaveDaLinha(w)) porChave_.erase(chave);
     g_object_set_data(G_OBJECT(w), "zerezi-ordem", GSIZE_TO_POINTER(SIZE_MAX));
     reordenar_ = true;
   }
   ordenar();
-  if (guardar) {
-    selecionarAtual();
-    return;
-  }
   std::vector<GtkWidget*> sobras;
   for (int k = static_cast<int>(pos_ - inicio_); GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
     sobras.push_back(GTK_WIDGET(r));
   for (auto it = sobras.rbegin(); it != sobras.rend(); ++it) descartar(*it);
-  selecionarAtual();
-}
-
-void BarraLateral::selecionarAtual() {
-  auto* lista = GTK_LIST_BOX(lista_);
   GtkWidget* atual = nullptr;
   if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
     auto it = porChave_.find("conversa:" + nucleo(estado_).current->id());
@@ -783,21 +770,6 @@ void BarraLateral::selecionarAtual() {
   } else {
     gtk_list_box_unselect_all(lista);
   }
-}
-
-// Whether the rows in place reach below the viewport, by the least height
-// each kind of row stands: the rows after them do not show.
-bool BarraLateral::abaixoDaTela() const {
-  const double pagina = gtk_adjustment_get_page_size(rolagem_);
-  if (pagina <= 0) return false;
-  const double fundo = gtk_adjustment_get_value(rolagem_) + pagina;
-  const auto& itens = *itens_;
-  double altura = acima_;
-  for (std::size_t k = inicio_; k < pos_ && k < itens.size() && altura < fundo; ++k) {
-    if (std::holds_alternative<LinhaDeConversa>(itens[k])) altura += 28;
-    else if (std::holds_alternative<CabecalhoDeGrupo>(itens[k])) altura += 20;
-  }
-  return altura >= fundo;
 }
 
 GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {

@@ -83,8 +83,6 @@ private:
   // drawing for another row `novasNoMaximo` of them; the idle pass goes on
   // from there.
   void acertarAte(std::size_t fim, std::size_t desde = 0, std::size_t novasNoMaximo = SIZE_MAX);
-  bool abaixoDaTela() const;
-  void selecionarAtual();
   // Whether a row had to be made, or drawn again for row i. `daReserva`: a
   // spare row of the same kind (`reserva_`) may be drawn again as row i.
   bool acertar(std::size_t i, bool daReserva = false);
