@@ -1,6 +1,7 @@
 #include "app/lateral/estado_da_lateral.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
@@ -32,13 +33,26 @@ StatusNaLista statusNaLista(StatusDaConversa s) {
 } // namespace
 
 std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos) {
-  // FNV-1a over what a row shows: a list edited in place is a new list too.
+  // Over what a row shows, eight bytes at a time: a list edited in place is
+  // a new list too, and a long list is read on every notification.
   std::uint64_t h = 1469598103934665603ULL;
-  auto juntar = [&h](std::string_view s) {
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
-    h = (h ^ 0xFF) * 1099511628211ULL;
+  auto misturar = [&h](std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDULL;
   };
-  auto numero = [&](std::int64_t n) { juntar(std::string_view(reinterpret_cast<const char*>(&n), sizeof n)); };
+  auto juntar = [&](std::string_view s) {
+    std::size_t k = 0;
+    for (; k + 8 <= s.size(); k += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, s.data() + k, 8);
+      misturar(v);
+    }
+    std::uint64_t resto = 0;
+    std::memcpy(&resto, s.data() + k, s.size() - k);
+    // The length closes each text, so "ab"+"c" differs from "a"+"bc".
+    misturar(resto ^ (static_cast<std::uint64_t>(s.size()) << 56));
+  };
+  auto numero = [&](std::int64_t n) { misturar(static_cast<std::uint64_t>(n)); };
   for (const auto& item : grupos) {
     if (const auto* g = std::get_if<CabecalhoDeGrupo>(&item)) {
       juntar(g->chave);

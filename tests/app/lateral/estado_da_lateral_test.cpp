@@ -2,6 +2,9 @@
 // archived section and the folder order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
@@ -214,6 +217,44 @@ TEST_F(ModeloTest, TheRowsAreWorkedOutAgainOnlyWhenTheListChanged) {
   // Edited in place, not replaced: still a new list.
   std::get<LinhaDeConversa>(listaDeConversas(*estado).linhasDaLista.back()).conversa.title = "outro";
   EXPECT_EQ(descrever(m.linhasParaMostrar()).back(), "t:outro");
+}
+
+// Each thing a row shows, changed alone, gives the list a new fingerprint,
+// and texts moved across a field boundary or past eight bytes count too.
+TEST(ImpressaoDaListaTest, AnyEditOfWhatARowShowsChangesIt) {
+  auto lista = [] {
+    Conversation c("id-0123456789", "", "", "", "Um titulo bem comprido", 5, 7);
+    c.projeto = "Pasta";
+    return std::vector<LinhaDaLista>{CabecalhoDeGrupo{"p:Pasta", 1, false}, LinhaDeConversa{c}};
+  };
+  const auto base = lateral::impressaoDaLista(lista());
+  EXPECT_EQ(lateral::impressaoDaLista(lista()), base);
+  auto conversaDe = [](std::vector<LinhaDaLista>& l) -> Conversation& { return std::get<LinhaDeConversa>(l[1]).conversa; };
+  const std::vector<std::pair<const char*, std::function<void(std::vector<LinhaDaLista>&)>>> edicoes = {
+      {"titulo no fim", [&](auto& l) { conversaDe(l).title += "!"; }},
+      {"titulo no meio", [&](auto& l) { conversaDe(l).title[9] = 'X'; }},
+      {"texto passado de um campo ao outro",
+       [&](auto& l) {
+         conversaDe(l).title += "P";
+         conversaDe(l).projeto = "asta";
+       }},
+      {"pasta", [&](auto& l) { conversaDe(l).projeto = "Outra"; }},
+      {"origem", [&](auto& l) { conversaDe(l).origem = "Agentes encontrados"; }},
+      {"hora", [&](auto& l) { conversaDe(l).updatedAt += 1; }},
+      {"fixada", [&](auto& l) { conversaDe(l).pinned = true; }},
+      {"modo", [&](auto& l) { conversaDe(l).zu = true; }},
+      {"codigo", [&](auto& l) { conversaDe(l).codigo = true; }},
+      {"contagem do grupo", [](auto& l) { std::get<CabecalhoDeGrupo>(l[0]).quantidade = 2; }},
+      {"grupo recolhido", [](auto& l) { std::get<CabecalhoDeGrupo>(l[0]).recolhido = true; }},
+      {"ordem", [](auto& l) { std::swap(l[0], l[1]); }},
+      {"uma linha a menos", [](auto& l) { l.pop_back(); }},
+  };
+  for (const auto& [nome, editar] : edicoes) {
+    SCOPED_TRACE(nome);
+    auto l = lista();
+    editar(l);
+    EXPECT_NE(lateral::impressaoDaLista(l), base);
+  }
 }
 
 } // namespace
