@@ -155,19 +155,9 @@ base::Tarefa<std::vector<AlteracaoArquivoRuntime>> concluirDoRuntime(std::shared
   } catch (...) {
     throw CheckpointRuntimeIncompleto();
   }
-  if (e->concluirCheckpoint) {
-    std::vector<ArquivoAlteradoPeloRuntime> lista;
-    for (const auto& a : alteracoes) lista.push_back({a.caminho, a.antes, a.depois});
-    bool feito = false;
-    for (int tentativa = 0; tentativa < 2 && !feito; ++tentativa) {
-      try {
-        auto concluir = e->concluirCheckpoint(lista);
-        co_await std::move(concluir);
-        feito = true;
-      } catch (...) {
-      }
-    }
-    if (!feito) throw CheckpointRuntimeIncompleto();
+  {
+    auto entregar = entregarAoCheckpoint(e->concluirCheckpoint, alteracoes);
+    co_await std::move(entregar);
   }
   co_return alteracoes;
 }
@@ -394,6 +384,24 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
     else erro = textoSeguroDoRuntime("Não consegui iniciar " + id + ": " + textoDaFalha(x), e->ponte.get());
   }
   if (erro) co_yield LlmEvent::error(std::move(*erro));
+}
+
+base::Tarefa<void> entregarAoCheckpoint(
+    const std::function<base::Tarefa<void>(std::vector<ArquivoAlteradoPeloRuntime>)>& concluir,
+    const std::vector<AlteracaoArquivoRuntime>& alteracoes) {
+  if (!concluir) co_return;
+  std::vector<ArquivoAlteradoPeloRuntime> lista;
+  for (const auto& a : alteracoes) lista.push_back({a.caminho, a.antes, a.depois});
+  // One more try: the undo of the whole turn depends on this record.
+  for (int tentativa = 0; tentativa < 2; ++tentativa) {
+    try {
+      auto entregar = concluir(lista);
+      co_await std::move(entregar);
+      co_return;
+    } catch (...) {
+    }
+  }
+  throw CheckpointRuntimeIncompleto();
 }
 
 void instalarTurnoDoRuntimeOficial() {

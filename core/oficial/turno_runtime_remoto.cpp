@@ -18,6 +18,7 @@
 #include "core/oficial/ponte_remota_runtime.hpp"
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno_runtime_oficial.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
@@ -383,19 +384,9 @@ base::Tarefa<std::vector<AlteracaoArquivoRuntime>> concluirRemoto(EstadoRemoto e
   } catch (...) {
     throw CheckpointRuntimeIncompleto();
   }
-  if (e->concluirCheckpoint) {
-    std::vector<ArquivoAlteradoPeloRuntime> lista;
-    for (const auto& a : alteracoes) lista.push_back({a.caminho, a.antes, a.depois});
-    bool feito = false;
-    for (int tentativa = 0; tentativa < 2 && !feito; ++tentativa) {
-      try {
-        auto concluir = e->concluirCheckpoint(lista);
-        co_await std::move(concluir);
-        feito = true;
-      } catch (...) {
-      }
-    }
-    if (!feito) throw CheckpointRuntimeIncompleto();
+  {
+    auto entregar = entregarAoCheckpoint(e->concluirCheckpoint, alteracoes);
+    co_await std::move(entregar);
   }
   co_return alteracoes;
 }
