@@ -111,6 +111,58 @@ TEST_F(BarraEditorTest, ControlsCallTheEditorBack) {
 }
 
 // The card comes after the pointer rests and goes when it leaves.
+// An update changes the same bar: the save control and the name stay the
+// widgets they were, the test button comes and goes with the file's kind.
+TEST_F(BarraEditorTest, AnUpdateChangesTheBarInPlace) {
+  int salvou = 0;
+  GtkWidget* testado = nullptr;
+  GtkWidget* barra = mostrar({.nome = "notas.md", .rotulo = "MD", .podeSalvar = true,
+                              .aoSalvar = [&] { ++salvou; }, .aoTestar = [&](GtkWidget* b) { testado = b; }},
+                             600);
+  GtkWidget* salvar = teste::achar(barra, "acao-salvar-projeto");
+  GtkWidget* nome = teste::achar(barra, "editor-nome-compacto");
+  ASSERT_NE(salvar, nullptr);
+  EXPECT_EQ(teste::achar(barra, "acao-previa-projeto"), nullptr);
+  struct Caso {
+    const char* nome;
+    bool alterado, salvando, visivel;
+    const char* rotulo;
+    bool salvarAtivo;
+    const char* dica;
+  } casos[] = {
+      {"index.html", true, false, true, "HTML", true, "Salvar"},
+      {"index.html", true, true, true, "HTML", false, "Salvando..."},
+      {"LEIAME", false, false, false, "Texto", false, "Salvar"},
+      {"app.htm", true, false, true, "HTM", true, "Salvar"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.nome) + (c.salvando ? " salvando" : ""));
+    previa_page::atualizarBarraEditorPrevia(
+        barra, {.nome = c.nome, .rotulo = previa_page::rotuloDoArquivo(c.nome), .alterado = c.alterado,
+                .salvando = c.salvando, .podeSalvar = true, .visivel = c.visivel,
+                .aoSalvar = [&] { ++salvou; }, .aoTestar = [&](GtkWidget* b) { testado = b; }});
+    teste::girar(20ms);
+    EXPECT_EQ(teste::achar(barra, "acao-salvar-projeto"), salvar);
+    EXPECT_EQ(teste::achar(barra, "editor-nome-compacto"), nome);
+    EXPECT_EQ(teste::textoDe(nome), c.nome);
+    EXPECT_EQ(teste::textoDe(teste::achar(barra, "editor-tipo")), c.rotulo);
+    EXPECT_EQ(mostrado(barra, "editor-alterado-compacto"), c.alterado);
+    EXPECT_EQ(gtk_widget_get_sensitive(salvar), c.salvarAtivo);
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(salvar), c.dica);
+    const auto giros = teste::todos(salvar, [](GtkWidget* w) { return GTK_IS_SPINNER(w) && gtk_widget_get_visible(w); });
+    EXPECT_EQ(giros.size(), c.salvando ? 1u : 0u);
+    GtkWidget* testar = teste::achar(barra, "acao-previa-projeto");
+    ASSERT_EQ(testar != nullptr, c.visivel);
+    if (testar) {
+      EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(testar); }));
+      gtk_button_clicked(GTK_BUTTON(testar));
+      EXPECT_EQ(testado, testar);
+    }
+  }
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  EXPECT_EQ(salvou, 1) << "the callbacks of the last update";
+}
+
 TEST_F(BarraEditorTest, TheFloatingCardFollowsThePointer) {
   GtkWidget* conteudo = gtk_label_new("cartão");
   GtkWidget* alvo = previa_page::PreviaFlutuante(conteudo, gtk_label_new("link"));
