@@ -218,6 +218,41 @@ TEST_F(BarraEditorTest, AMessageLinksFloatingCardWearsTheSameLook) {
   esconderPreviaDoLink(texto);
 }
 
+// The card a link shows stays past its 8 s while the pointer rests on the
+// link, and goes once the pointer is elsewhere.
+TEST_F(BarraEditorTest, AMessageLinksCardStaysWhileThePointerRestsOnIt) {
+  GtkWidget* texto = gtk_label_new("veja https://example.com/");
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_margin_top(texto, 200);
+  gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(janela), caixa);
+  gtk_window_move(GTK_WINDOW(janela), 0, 0);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(texto); }));
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  auto levar = [&](GtkWidget* w, int dx, int dy) {
+    int ox = 0, oy = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(janela), &ox, &oy);
+    gtk_widget_translate_coordinates(w, janela, 0, 0, &wx, &wy);
+    gdk_device_warp(ponteiro, gdk_screen_get_default(), ox + wx + dx, oy + wy + dy);
+    gdk_display_flush(gdk_display_get_default());
+  };
+  levar(texto, 20, 5);
+  teste::girar(100ms);
+  agendarPreviaDoLink(texto, 20, 0, 120, 16, "https://example.com/", "example.com");
+  GtkWidget* cartao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    cartao = teste::acharNasJanelas("previa-flutuante-do-link");
+    return cartao && gtk_widget_get_mapped(cartao);
+  }));
+  teste::girar(8500ms);
+  EXPECT_EQ(teste::acharNasJanelas("previa-flutuante-do-link"), cartao) << "closed under the pointer";
+  // Elsewhere in the window, away from the link and its card.
+  levar(caixa, 700, 380);
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::acharNasJanelas("previa-flutuante-do-link") == nullptr; },
+                                std::chrono::milliseconds(10000)));
+}
+
 TEST(PreviaFlutuante, TheCardLooksTheSameInBothSchemesButForColours) {
   for (bool escuro : {false, true}) {
     const std::string css = previa_page::decoracaoDaPreviaFlutuante(escuro);
