@@ -19,6 +19,9 @@ struct CamposDaBarraEditorPrevia {
   bool salvando = false;
   bool podeSalvar = false;
   bool visivel = false; // a previewable page: shows "Testar arquivo"
+  // For an editor that keeps its own back, name, test and save controls:
+  // the bar then holds only the document icon and the type badge.
+  bool soOQueFalta = false;
   std::function<void()> aoVoltar;
   std::function<void()> aoSalvar;
   // The control pressed, for the open-with menu to hang from.
@@ -27,6 +30,11 @@ struct CamposDaBarraEditorPrevia {
 
 // "editor-barra-compacta", 44 high.
 GtkWidget* BarraEditorPrevia(CamposDaBarraEditorPrevia campos);
+
+// Changes a bar made by BarraEditorPrevia to `campos` in place: its widgets
+// stay, so the pointers its callers hold stay good. `soOQueFalta` is kept
+// as the bar was made.
+void atualizarBarraEditorPrevia(GtkWidget* barra, CamposDaBarraEditorPrevia campos);
 
 // What follows the name's last dot, in capitals; "Texto" (translated)
 // without a dot.

@@ -211,6 +211,7 @@ struct PainelDoProjeto {
   GtkWidget* botaoMinimapa = nullptr;
   GtkWidget* minimapa = nullptr;
   GtkWidget* lugarDaBarraPrevia = nullptr;
+  GtkWidget* barraPrevia = nullptr;
   bool minimapaLigado = false;
   guint restaurandoPosicao = 0;
   GtkWidget* buscaBarra = nullptr;
@@ -736,6 +737,10 @@ struct PainelDoProjeto {
     if (minimapa && minimapaLigado) gtk_widget_queue_draw(minimapa);
     if (comparar) gtk_widget_set_sensitive(comparar, alterado());
     if (editorMarca) gtk_widget_set_visible(editorMarca, alterado());
+    if (barraPrevia && arquivoAberto)
+      previa_page::atualizarBarraEditorPrevia(
+          barraPrevia, {.nome = arquivoAberto->nome, .rotulo = previa_page::rotuloDoArquivo(arquivoAberto->nome),
+                        .alterado = alterado(), .salvando = salvando});
     if (salvar) gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
   }
 
@@ -1727,6 +1732,9 @@ struct PainelDoProjeto {
     gtk_widget_show_all(breadcrumb);
     gtk_label_set_text(GTK_LABEL(editorNome), arquivoAberto->nome.c_str());
     gtk_widget_set_visible(editorMarca, alterado());
+    previa_page::atualizarBarraEditorPrevia(
+        barraPrevia, {.nome = arquivoAberto->nome, .rotulo = previa_page::rotuloDoArquivo(arquivoAberto->nome),
+                      .alterado = alterado(), .salvando = salvando});
     gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
     gtk_widget_set_sensitive(comparar, alterado());
     gtk_widget_set_visible(abrirEmIdeBotao, podeAbrirEmIde(p));
@@ -2664,6 +2672,10 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   // with the open file; it stays empty for other files.
   p->lugarDaBarraPrevia = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_name(p->lugarDaBarraPrevia, "editor-lugar-da-previa");
+  // The editor keeps its own name, save and test controls; the compact bar
+  // adds the file's icon and type badge.
+  p->barraPrevia = previa_page::BarraEditorPrevia({.soOQueFalta = true});
+  gtk_box_pack_start(GTK_BOX(p->lugarDaBarraPrevia), p->barraPrevia, TRUE, TRUE, 0);
 
   p->buscaBarra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(p->buscaBarra, "editor-busca");

@@ -99,4 +99,43 @@ TEST_F(Miniaturas, NotaDaMidiaSoMostraAFilaEnquantoAtiva) {
   EXPECT_STREQ(gtk_widget_get_name(pronta), "transparencia-midia-zerezi");
 }
 
+// Resting on a thumbnail shows the floating card with the larger face and the
+// caption; leaving it takes the card away.
+TEST_F(Miniaturas, RepousarNaMiniaturaMostraOCartaoFlutuante) {
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 600, 400);
+  GtkWidget* w = MiniaturasDaAcao({arquivo("/tmp/a.pdf"), arquivo("/tmp/b.pdf")}, "Relatório");
+  gtk_widget_set_margin_top(w, 300);
+  gtk_widget_set_valign(w, GTK_ALIGN_START);
+  gtk_container_add(GTK_CONTAINER(janela), w);
+  gtk_widget_show_all(janela);
+  GtkWidget* tile = teste::achar(w, "miniatura-acao-1");
+  ASSERT_NE(tile, nullptr);
+  GtkWidget* alvo = gtk_widget_get_parent(tile);
+  ASSERT_STREQ(gtk_widget_get_name(alvo), "previa-flutuante-alvo");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(alvo); }));
+  auto cruzar = [&](GdkEventType tipo) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->crossing.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(alvo)));
+    e->crossing.detail = GDK_NOTIFY_ANCESTOR;
+    e->crossing.mode = GDK_CROSSING_NORMAL;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(alvo, tipo == GDK_ENTER_NOTIFY ? "enter-notify-event" : "leave-notify-event", e, &tratado);
+    gdk_event_free(e);
+  };
+  cruzar(GDK_ENTER_NOTIFY);
+  GtkWidget* cartao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    cartao = teste::acharNasJanelas("previa-flutuante");
+    return cartao && gtk_widget_get_mapped(cartao) && teste::achar(cartao, "miniatura-previa-legenda");
+  }));
+  EXPECT_NE(teste::achar(cartao, "miniatura-previa-1"), nullptr) << "the card of the thumbnail rested on";
+  EXPECT_EQ(teste::textoDe(teste::achar(cartao, "miniatura-previa-legenda")), "Relatório · 2 de 2");
+  EXPECT_FALSE(gtk_widget_get_has_tooltip(tile)) << "no second preview as a tooltip";
+  cruzar(GDK_LEAVE_NOTIFY);
+  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_get_visible(cartao); }));
+  gtk_widget_destroy(janela);
+}
+
 } // namespace

@@ -111,6 +111,58 @@ TEST_F(BarraEditorTest, ControlsCallTheEditorBack) {
 }
 
 // The card comes after the pointer rests and goes when it leaves.
+// An update changes the same bar: the save control and the name stay the
+// widgets they were, the test button comes and goes with the file's kind.
+TEST_F(BarraEditorTest, AnUpdateChangesTheBarInPlace) {
+  int salvou = 0;
+  GtkWidget* testado = nullptr;
+  GtkWidget* barra = mostrar({.nome = "notas.md", .rotulo = "MD", .podeSalvar = true,
+                              .aoSalvar = [&] { ++salvou; }, .aoTestar = [&](GtkWidget* b) { testado = b; }},
+                             600);
+  GtkWidget* salvar = teste::achar(barra, "acao-salvar-projeto");
+  GtkWidget* nome = teste::achar(barra, "editor-nome-compacto");
+  ASSERT_NE(salvar, nullptr);
+  EXPECT_EQ(teste::achar(barra, "acao-previa-projeto"), nullptr);
+  struct Caso {
+    const char* nome;
+    bool alterado, salvando, visivel;
+    const char* rotulo;
+    bool salvarAtivo;
+    const char* dica;
+  } casos[] = {
+      {"index.html", true, false, true, "HTML", true, "Salvar"},
+      {"index.html", true, true, true, "HTML", false, "Salvando..."},
+      {"LEIAME", false, false, false, "Texto", false, "Salvar"},
+      {"app.htm", true, false, true, "HTM", true, "Salvar"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.nome) + (c.salvando ? " salvando" : ""));
+    previa_page::atualizarBarraEditorPrevia(
+        barra, {.nome = c.nome, .rotulo = previa_page::rotuloDoArquivo(c.nome), .alterado = c.alterado,
+                .salvando = c.salvando, .podeSalvar = true, .visivel = c.visivel,
+                .aoSalvar = [&] { ++salvou; }, .aoTestar = [&](GtkWidget* b) { testado = b; }});
+    teste::girar(20ms);
+    EXPECT_EQ(teste::achar(barra, "acao-salvar-projeto"), salvar);
+    EXPECT_EQ(teste::achar(barra, "editor-nome-compacto"), nome);
+    EXPECT_EQ(teste::textoDe(nome), c.nome);
+    EXPECT_EQ(teste::textoDe(teste::achar(barra, "editor-tipo")), c.rotulo);
+    EXPECT_EQ(mostrado(barra, "editor-alterado-compacto"), c.alterado);
+    EXPECT_EQ(gtk_widget_get_sensitive(salvar), c.salvarAtivo);
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(salvar), c.dica);
+    const auto giros = teste::todos(salvar, [](GtkWidget* w) { return GTK_IS_SPINNER(w) && gtk_widget_get_visible(w); });
+    EXPECT_EQ(giros.size(), c.salvando ? 1u : 0u);
+    GtkWidget* testar = teste::achar(barra, "acao-previa-projeto");
+    ASSERT_EQ(testar != nullptr, c.visivel);
+    if (testar) {
+      EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(testar); }));
+      gtk_button_clicked(GTK_BUTTON(testar));
+      EXPECT_EQ(testado, testar);
+    }
+  }
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  EXPECT_EQ(salvou, 1) << "the callbacks of the last update";
+}
+
 TEST_F(BarraEditorTest, TheFloatingCardFollowsThePointer) {
   GtkWidget* conteudo = gtk_label_new("cartão");
   GtkWidget* alvo = previa_page::PreviaFlutuante(conteudo, gtk_label_new("link"));
@@ -164,6 +216,41 @@ TEST_F(BarraEditorTest, AMessageLinksFloatingCardWearsTheSameLook) {
   EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(cartao), "previa-flutuante"));
   EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(cartao)), 0u);
   esconderPreviaDoLink(texto);
+}
+
+// The card a link shows stays past its 8 s while the pointer rests on the
+// link, and goes once the pointer is elsewhere.
+TEST_F(BarraEditorTest, AMessageLinksCardStaysWhileThePointerRestsOnIt) {
+  GtkWidget* texto = gtk_label_new("veja https://example.com/");
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_margin_top(texto, 200);
+  gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(janela), caixa);
+  gtk_window_move(GTK_WINDOW(janela), 0, 0);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(texto); }));
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  auto levar = [&](GtkWidget* w, int dx, int dy) {
+    int ox = 0, oy = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(janela), &ox, &oy);
+    gtk_widget_translate_coordinates(w, janela, 0, 0, &wx, &wy);
+    gdk_device_warp(ponteiro, gdk_screen_get_default(), ox + wx + dx, oy + wy + dy);
+    gdk_display_flush(gdk_display_get_default());
+  };
+  levar(texto, 20, 5);
+  teste::girar(100ms);
+  agendarPreviaDoLink(texto, 20, 0, 120, 16, "https://example.com/", "example.com");
+  GtkWidget* cartao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    cartao = teste::acharNasJanelas("previa-flutuante-do-link");
+    return cartao && gtk_widget_get_mapped(cartao);
+  }));
+  teste::girar(8500ms);
+  EXPECT_EQ(teste::acharNasJanelas("previa-flutuante-do-link"), cartao) << "closed under the pointer";
+  // Elsewhere in the window, away from the link and its card.
+  levar(caixa, 700, 380);
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::acharNasJanelas("previa-flutuante-do-link") == nullptr; },
+                                std::chrono::milliseconds(10000)));
 }
 
 TEST(PreviaFlutuante, TheCardLooksTheSameInBothSchemesButForColours) {

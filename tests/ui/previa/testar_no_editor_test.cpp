@@ -9,6 +9,7 @@
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "tests/ui/bancada/comum_da_bancada.hpp"
+#include "tests/ui/vista/widgets.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 
 namespace {
@@ -103,6 +104,42 @@ TEST_F(TestarNoEditor, APageIsTestedAsTheEditorHoldsIt) {
   EXPECT_TRUE(noPadrao.front().ends_with("/index.html")) << noPadrao.front();
   EXPECT_EQ(corpoNoEditor(noPadrao.front()), "<p>editado</p>") << "the unsaved text, not the disk's";
   EXPECT_EQ(ler("index.html"), "<p>salvo</p>");
+}
+
+// The compact bar sits in the editor's place for it and follows the open
+// file with the same widgets; the editor's own controls are not doubled.
+TEST_F(TestarNoEditor, TheCompactBarFollowsTheOpenFileInPlace) {
+  escrever("index.html", "<p>salvo</p>");
+  escrever("LEIAME", "oi\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 1000, 700);
+  ASSERT_TRUE(esperarAte([&] { return !linhas(p).empty(); }));
+  auto quantos = [p](const char* nome) {
+    return teste::todos(p, [nome](GtkWidget* w) { return gtk_widget_get_name(w) == std::string(nome); }).size();
+  };
+
+  ASSERT_NE(abrirNoEditor(p, "index.html"), nullptr);
+  GtkWidget* lugar = achar(p, "editor-lugar-da-previa");
+  ASSERT_NE(lugar, nullptr);
+  GtkWidget* barra = achar(lugar, "editor-barra-compacta");
+  ASSERT_NE(barra, nullptr);
+  GtkWidget* selo = achar(barra, "editor-tipo");
+  ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(selo) && teste::textoDe(selo) == "HTML"; }));
+  EXPECT_TRUE(gtk_widget_get_mapped(achar(barra, "editor-icone-do-arquivo")));
+  for (const char* nome : {"acao-previa-projeto", "editor-nome", "editor-salvar", "editor-alterado"})
+    EXPECT_EQ(quantos(nome), 1u) << nome;
+  for (const char* nome : {"acao-salvar-projeto", "editor-voltar", "editor-nome-compacto", "editor-alterado-compacto"})
+    EXPECT_EQ(quantos(nome), 0u) << nome;
+
+  GtkWidget* codigo = abrirNoEditor(p, "LEIAME");
+  ASSERT_NE(codigo, nullptr);
+  EXPECT_EQ(achar(lugar, "editor-barra-compacta"), barra) << "the bar is changed, not rebuilt";
+  EXPECT_EQ(achar(barra, "editor-tipo"), selo);
+  EXPECT_TRUE(esperarAte([&] { return teste::textoDe(selo) == "Texto"; })) << teste::textoDe(selo);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo)), "editado\n", -1);
+  EXPECT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(achar(p, "editor-alterado")); }));
+  EXPECT_EQ(achar(lugar, "editor-barra-compacta"), barra);
+  EXPECT_EQ(quantos("editor-barra-compacta"), 1u);
 }
 
 } // namespace

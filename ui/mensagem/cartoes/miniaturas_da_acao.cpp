@@ -13,6 +13,7 @@
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/previa/previa_flutuante.hpp"
 
 namespace zerezi {
 namespace {
@@ -64,7 +65,6 @@ void abrir(GtkWidget* tile, Miniaturas* m, int posicao) {
     avisarNoTopo(tile, AvisoNoTopo{t("Captura temporária encerrada")});
     return;
   }
-  gtk_widget_trigger_tooltip_query(tile);
   abrirImagem(NucleoDoEstado::instance(), tile, pedidoDasMiniaturas(m->itens, m->rotulo, posicao));
 }
 
@@ -121,32 +121,35 @@ GtkWidget* MiniaturasDaAcao(const std::vector<MidiaDaAcao>& itens, const std::st
                        abrir(GTK_WIDGET(b), m, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "posicao")));
                      }),
                      nullptr);
-    // The hover preview: the larger face and the caption, built on first hover.
-    gtk_widget_set_has_tooltip(tile, TRUE);
-    g_object_set_data_full(G_OBJECT(tile), "legenda", g_strdup(legenda.c_str()), g_free);
-    g_signal_connect(tile, "query-tooltip",
-                     G_CALLBACK(+[](GtkWidget* w, int, int, gboolean, GtkTooltip* dica, gpointer) -> gboolean {
-                       auto* previa = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "previa"));
-                       if (!previa) {
-                         auto* m = static_cast<Miniaturas*>(g_object_get_data(G_OBJECT(w), "miniaturas"));
-                         const int k = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "posicao"));
-                         const auto midias = protegerMidiasDaAcao(m->itens);
-                         previa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-                         GtkWidget* face = capa(midias[k], true);
-                         gtk_widget_set_size_request(face, -1, 220);
-                         gtk_box_pack_start(GTK_BOX(previa), face, FALSE, FALSE, 0);
-                         GtkWidget* l = gtk_label_new(static_cast<const char*>(g_object_get_data(G_OBJECT(w), "legenda")));
-                         gtk_widget_set_margin_top(l, 10);
-                         gtk_widget_set_margin_bottom(l, 10);
-                         gtk_box_pack_start(GTK_BOX(previa), l, FALSE, FALSE, 0);
-                         gtk_widget_show_all(previa);
-                         g_object_set_data_full(G_OBJECT(w), "previa", g_object_ref_sink(previa), g_object_unref);
-                       }
-                       gtk_tooltip_set_custom(dica, previa);
-                       return TRUE;
+    // The hover preview: the larger face and the caption in the floating
+    // card, built the first time the card shows.
+    GtkWidget* previa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(previa, ("miniatura-previa-" + std::to_string(k)).c_str());
+    g_object_set_data(G_OBJECT(previa), "posicao", GINT_TO_POINTER(k));
+    g_object_set_data(G_OBJECT(previa), "miniaturas", dados);
+    g_object_set_data_full(G_OBJECT(previa), "legenda", g_strdup(legenda.c_str()), g_free);
+    g_signal_connect(previa, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                       if (g_object_get_data(G_OBJECT(w), "feita")) return;
+                       g_object_set_data(G_OBJECT(w), "feita", GINT_TO_POINTER(1));
+                       auto* m = static_cast<Miniaturas*>(g_object_get_data(G_OBJECT(w), "miniaturas"));
+                       const int k = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "posicao"));
+                       const auto midias = protegerMidiasDaAcao(m->itens);
+                       if (k >= static_cast<int>(midias.size())) return;
+                       GtkWidget* face = capa(midias[k], true);
+                       gtk_widget_set_size_request(face, -1, 220);
+                       gtk_box_pack_start(GTK_BOX(w), face, FALSE, FALSE, 0);
+                       GtkWidget* l = gtk_label_new(static_cast<const char*>(g_object_get_data(G_OBJECT(w), "legenda")));
+                       gtk_widget_set_name(l, "miniatura-previa-legenda");
+                       gtk_widget_set_margin_top(l, 10);
+                       gtk_widget_set_margin_bottom(l, 10);
+                       gtk_widget_set_margin_start(l, 12);
+                       gtk_widget_set_margin_end(l, 12);
+                       gtk_box_pack_start(GTK_BOX(w), l, FALSE, FALSE, 0);
+                       gtk_widget_show_all(w);
                      }),
                      nullptr);
-    gtk_box_pack_start(GTK_BOX(caixa), tile, FALSE, FALSE, 0);
+    GtkWidget* alvo = previa_page::PreviaFlutuante(previa, tile);
+    gtk_box_pack_start(GTK_BOX(caixa), alvo, FALSE, FALSE, 0);
   }
   if (total > kVisiveis) {
     GtkWidget* mais = gtk_label_new(("+" + std::to_string(total - kVisiveis)).c_str());

@@ -400,6 +400,20 @@ PreviaFlutuante* previaDe(GtkWidget* ancora, bool criar) {
   return p;
 }
 
+// Whether the pointer is over `w`'s allocation, in its toplevel's window.
+bool linkPonteiroSobre(GtkWidget* w) {
+  if (!gtk_widget_get_mapped(w)) return false;
+  GtkWidget* topo = gtk_widget_get_toplevel(w);
+  GdkWindow* janela = gtk_widget_get_window(topo);
+  GdkSeat* assento = gdk_display_get_default_seat(gtk_widget_get_display(w));
+  if (!janela || !assento) return false;
+  int px = 0, py = 0, wx = 0, wy = 0;
+  gdk_window_get_device_position(janela, gdk_seat_get_pointer(assento), &px, &py, nullptr);
+  if (!gtk_widget_translate_coordinates(w, topo, 0, 0, &wx, &wy)) return false;
+  return px >= wx && py >= wy && px < wx + gtk_widget_get_allocated_width(w) &&
+         py < wy + gtk_widget_get_allocated_height(w);
+}
+
 gboolean aoMostrar(gpointer d) {
   auto* p = static_cast<PreviaFlutuante*>(d);
   p->mostrar = 0;
@@ -423,8 +437,11 @@ gboolean aoMostrar(gpointer d) {
   previa_page::vestirPreviaFlutuante(p->janela);
   gtk_container_add(GTK_CONTAINER(p->janela), cartao);
   gtk_widget_show(p->janela);
+  // The 8 s only end a card nothing points at (a touch leaves no leave
+  // event); a pointer resting on the link or the card keeps it.
   p->esconder = g_timeout_add(8000, +[](gpointer d) -> gboolean {
     auto* p = static_cast<PreviaFlutuante*>(d);
+    if (linkPonteiroSobre(p->ancora) || (p->janela && linkPonteiroSobre(p->janela))) return G_SOURCE_CONTINUE;
     p->esconder = 0;
     p->fechar();
     return G_SOURCE_REMOVE;
