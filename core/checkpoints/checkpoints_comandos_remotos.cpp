@@ -289,8 +289,12 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
     if (comandos::segredo(antes) || comandos::segredo(depois)) continue;
     total += (antes ? antes->size() : 0) + (depois ? depois->size() : 0);
     if (total > kMaximoTotal) throw std::runtime_error("command_checkpoint_total_limit");
+    // git knows only 0644 or 0755: a file still there keeps its own bits on
+    // undo (a private 0600 file must not come back readable by all), unless
+    // the command changed its executable bit; a deleted file comes back
+    // with git's.
     std::optional<int> modoAntes;
-    if (antes) modoAntes = e.modoAntes == "100755" ? 0755 : 0644;
+    if (antes && (!depois || e.modoAntes != e.modoDepois)) modoAntes = e.modoAntes == "100755" ? 0755 : 0644;
     guardados.push_back({*nome, std::move(antes), std::move(depois), modoAntes});
   }
   if (guardados.empty()) {

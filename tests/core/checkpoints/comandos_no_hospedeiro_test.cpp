@@ -182,6 +182,23 @@ TEST_F(ComandosNoHospedeiro, OQueOComandoMudaNoHostECapturadoEDesfeitoPelaConexa
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().listar(consulta()))[0].checkpoint.podeDesfazer());
 }
 
+TEST_F(ComandosNoHospedeiro, OUndoNoHostGuardaOsBitsDeUmArquivoQueFicouEDevolveOsDoGitAUmApagado) {
+  fs::permissions(r("a.txt"), fs::perms(0600));
+  escrever(r("roda.sh"), "echo roda\n", 0755);
+  git(repo_, "add roda.sh");
+  git(repo_, "commit -qm roda -- roda.sh");
+  pessoa_ = estadoDaPessoa();
+  const auto capturado = comandoNoHost("cmd-bits", "printf 'do comando\n' > a.txt; rm roda.sh");
+  ASSERT_TRUE(capturado);
+  const auto resultado = base::rodar(CheckpointsComandos::instance().restaurar(consulta(), capturado->id));
+  EXPECT_TRUE(resultado.concluiu());
+  EXPECT_EQ(ler(r("a.txt")), "alfa da pessoa, sem commit\n");
+  EXPECT_EQ(static_cast<int>(fs::status(r("a.txt")).permissions()) & 0777, 0600) << "a private file stays private";
+  EXPECT_EQ(ler(r("roda.sh")), "echo roda\n");
+  EXPECT_EQ(static_cast<int>(fs::status(r("roda.sh")).permissions()) & 0777, 0755);
+  EXPECT_EQ(estadoDaPessoa(), pessoa_);
+}
+
 TEST_F(ComandosNoHospedeiro, OUndoNoHostRecusaCopiaAdulteradaEArquivoMudadoDepoisSemEscreverNada) {
   struct Caso {
     const char* nome;
