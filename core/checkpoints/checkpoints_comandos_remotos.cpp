@@ -355,12 +355,6 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarRemoto(Escopo
     escopo.conferir();
     Permissoes::instance().validarEscopoDeEscrita();
   };
-  struct Passo {
-    ArquivoDoCheckpoint* arquivo;
-    std::string nome;
-    std::optional<Bytes> antes;
-  };
-  std::vector<Passo> passos;
   ResultadoDeRestauracao resultado;
   // Everything is checked before anything is written: every file still as
   // the command left it, every saved copy passing its hash.
@@ -375,11 +369,10 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarRemoto(Escopo
       resultado.conflitos.push_back(a.caminho);
       continue;
     }
-    std::optional<Bytes> antes;
     if (a.existia) {
       try {
         auto copia = cofre().antes(a, contexto);
-        antes = co_await std::move(copia);
+        co_await std::move(copia);
       } catch (const base::TarefaCancelada&) {
         throw;
       } catch (const std::exception& e) {
@@ -387,46 +380,37 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarRemoto(Escopo
         throw std::runtime_error("checkpoint_blob_mismatch");
       }
     }
-    passos.push_back({&a, nome, std::move(antes)});
   }
   if (!resultado.conflitos.empty()) throw std::runtime_error("command_checkpoint_restore_conflict");
 
   auto obter = comandoRemotoSftp(escopo);
   const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
-  // The same host writes as a turn's undo: an exclusive temporary beside the
-  // target, the target checked right before the rename, links refused.
+  // The turn's own all-or-nothing undo over the same channel: an exclusive
+  // temporary beside each target, links refused, and on a failure every
+  // file already put back is returned to what the command left.
   Projeto noHost;
   noHost.onde = OndeMora::ssh;
   noHost.caminho = raizDoProjeto;
-  const AlvosDoCofre alvos{cofre(), &noHost, contexto, canal.get()};
-  for (Passo& p : passos) {
-    contexto();
-    // Checked again right before its own write.
-    auto reler = comandoRemotoLer(escopo, p.nome);
-    const std::optional<Bytes> agora = co_await std::move(reler);
-    if (comandos::hashDe(agora) != p.arquivo->hashDepois) {
-      resultado.conflitos.push_back(p.arquivo->caminho);
-      break;
-    }
-    try {
-      const std::string caminho = raizDoProjeto + "/" + p.nome;
-      if (p.antes) {
-        auto gravarNoHost = alvos.gravarAtual(caminho, *p.antes, p.arquivo->hashDepois, p.arquivo->modoDepoisPosix,
-                                              p.arquivo->modoAntesPosix);
-        co_await std::move(gravarNoHost);
-      } else {
-        auto remover = alvos.removerNoLugar(caminho, p.arquivo->hashDepois, p.arquivo->modoDepoisPosix);
-        co_await std::move(remover);
+  OpcoesDeRestauracao opcoes;
+  opcoes.validar = contexto;
+  opcoes.sftp = canal.get();
+  const CheckpointDoTurno depoisDoComando = registro.checkpoint;
+  // Checked again right before its own swap: never over a later change.
+  opcoes.antesDeRestaurar = [escopo, raizDoProjeto, depoisDoComando](std::string caminho) -> base::Tarefa<void> {
+    int iguais = 0;
+    std::string esperado;
+    for (const ArquivoDoCheckpoint& a : depoisDoComando.arquivos)
+      if (a.caminho == caminho) {
+        ++iguais;
+        esperado = a.hashDepois;
       }
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (const std::exception& e) {
-      resultado.falhas.push_back(p.arquivo->caminho + ": " + e.what());
-      break;
-    }
-    p.arquivo->restaurado = true;
-    resultado.restaurados.push_back(p.arquivo->caminho);
-  }
+    auto reler = comandoRemotoLer(escopo, comandoRemotoRelativo(raizDoProjeto, caminho));
+    const std::optional<Bytes> agora = co_await std::move(reler);
+    if (iguais != 1 || comandos::hashDe(agora) != esperado)
+      throw std::runtime_error("command_checkpoint_restore_conflict");
+  };
+  auto desfazer = cofre().restaurar(registro.checkpoint, &noHost, std::move(opcoes));
+  resultado = co_await std::move(desfazer);
   if (!registro.checkpoint.podeDesfazer()) {
     registro.checkpoint.estado = "restaurado";
     registro.checkpoint.restauradoEm =
