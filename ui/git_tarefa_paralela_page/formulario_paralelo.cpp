@@ -20,6 +20,7 @@ struct EstadoDoFormularioParalelo {
   GtkWidget* botao = nullptr;
   GtkWidget* popover = nullptr;
   std::vector<GtkWidget*> campos; // GtkEntry or GtkTextView
+  std::vector<std::string> iniciais; // what each field was last given
   base::EscopoDeTarefas escopo;
 };
 
@@ -107,6 +108,7 @@ GtkWidget* FormularioParalelo(std::string rotulo, std::vector<std::string> campo
     gtk_label_set_xalign(GTK_LABEL(rotuloDoCampo), 0);
     gtk_box_pack_start(GTK_BOX(painel), rotuloDoCampo, FALSE, FALSE, 0);
     const std::string inicial = i < iniciais.size() ? iniciais[i] : std::string();
+    e->iniciais.push_back(inicial);
     GtkWidget* campo = nullptr;
     if (secreto || i == 0) {
       campo = gtk_entry_new();
@@ -143,6 +145,19 @@ GtkWidget* FormularioParalelo(std::string rotulo, std::vector<std::string> campo
   gtk_container_add(GTK_CONTAINER(e->popover), painel);
   g_signal_connect(e->botao, "clicked", G_CALLBACK(aoAbrirFormularioParalelo), e);
   return e->raiz;
+}
+
+void sugerirNoFormularioParalelo(GtkWidget* formulario, std::size_t campo, const std::string& valor) {
+  auto* e = formulario ? static_cast<EstadoDoFormularioParalelo*>(
+                             g_object_get_data(G_OBJECT(formulario), "formulario-paralelo"))
+                       : nullptr;
+  if (!e || campo >= e->campos.size()) return;
+  // What the person typed stays theirs.
+  if (textoDoCampoParalelo(e->campos[campo]) != e->iniciais[campo]) return;
+  e->iniciais[campo] = valor;
+  GtkWidget* c = e->campos[campo];
+  if (GTK_IS_ENTRY(c)) gtk_entry_set_text(GTK_ENTRY(c), valor.c_str());
+  else gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c)), valor.c_str(), -1);
 }
 
 } // namespace zerezi::git_tarefa_paralela

@@ -19,4 +19,7 @@ using EnvioDoFormulario = std::function<base::Tarefa<void>(std::vector<std::stri
 GtkWidget* FormularioParalelo(std::string rotulo, std::vector<std::string> campos, std::vector<std::string> iniciais,
                               bool secreto, EnvioDoFormulario enviar);
 
+// Puts `valor` in field `campo` unless the person has changed that field.
+void sugerirNoFormularioParalelo(GtkWidget* formulario, std::size_t campo, const std::string& valor);
+
 } // namespace zerezi::git_tarefa_paralela

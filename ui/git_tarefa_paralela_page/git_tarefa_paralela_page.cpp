@@ -1,10 +1,12 @@
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/git_credenciais.hpp"
 #include "core/ferramentas/git_fluxo.hpp"
@@ -81,8 +83,37 @@ struct PaginaParalela {
   FluxoGit fluxo() const { return FluxoGit(pasta(), hospedagem, credenciais->comoExecutor(), true); }
 };
 
+bool conversaOcupadaParalela(const std::string& id) {
+  if (id.empty()) return false;
+  const auto& c = conversasDoGitParalelo();
+  return c.ocupada ? c.ocupada(id) : AppState::instance()._conversaOcupada(id);
+}
+
+// The task's conversation and, when it names a project, every loaded
+// conversation of that project.
+std::vector<std::string> conversasVigiadasParalelas(const std::string& conversaId) {
+  const auto& c = conversasDoGitParalelo();
+  if (c.doMesmoProjeto) return c.doMesmoProjeto(conversaId);
+  std::vector<std::string> ids{conversaId};
+  AppState& estado = AppState::instance();
+  const std::optional<Conversation>& aberta = nucleo(estado).current;
+  std::string nomeDoProjeto;
+  for (const Conversation& conversa : estado.conversations)
+    if (conversa.id() == conversaId) {
+      nomeDoProjeto = conversa.projeto;
+      break;
+    }
+  if (nomeDoProjeto.empty() && aberta && aberta->id() == conversaId) nomeDoProjeto = aberta->projeto;
+  if (nomeDoProjeto.empty()) return ids;
+  for (const Conversation& conversa : estado.conversations)
+    if (conversa.projeto == nomeDoProjeto) ids.push_back(conversa.id());
+  if (aberta && aberta->projeto == nomeDoProjeto) ids.push_back(aberta->id());
+  return ids;
+}
+
 // The task's agent or a task of its conversation is still at work.
 bool agenteVivoParalelo(const PaginaParalela& p) {
+  if (conversaOcupadaParalela(p.tarefa.id)) return true;
   bool registrada = false;
   for (const auto& t : Tarefas::instance().daContaAtual()) {
     if (t.id == p.tarefa.id) {
@@ -111,9 +142,22 @@ void conferirContaParalela(PaginaParalela& p) {
   }
 }
 
-void conferirMutacaoParalela(PaginaParalela& p) {
+// A change of the project itself (the project side, or the merge back into
+// it) also waits for every conversation of that project, and for their
+// tasks outside a parallel area, to be at rest.
+void conferirMutacaoParalela(PaginaParalela& p, bool destino = false) {
   conferirContaParalela(p);
   if (agenteVivoParalelo(p)) throw FalhaGitParalelo("tarefa_viva");
+  if (!destino && !p.ladoProjeto) return;
+  const std::vector<std::string> vigiadas = conversasVigiadasParalelas(p.tarefa.conversaId);
+  auto vigiada = [&vigiadas](const std::string& id) {
+    return std::find(vigiadas.begin(), vigiadas.end(), id) != vigiadas.end();
+  };
+  for (const std::string& id : vigiadas)
+    if (conversaOcupadaParalela(id)) throw FalhaGitParalelo("tarefa_viva");
+  for (const auto& t : Tarefas::instance().daContaAtual())
+    if (t.id != p.tarefa.id && t.areaParalela.empty() && t.estado == EstadoTarefa::rodando && vigiada(t.conversaId))
+      throw FalhaGitParalelo("tarefa_viva");
 }
 
 GtkWidget* botaoDeConflitoParalelo(PaginaParalela& p, const std::string& caminho);
@@ -210,6 +254,12 @@ base::Tarefa<void> operarParalelo(PaginaParalela& p, std::function<base::Tarefa<
   redesenharParalela(p);
 }
 
+std::string mensagemSugeridaParalela(const EstadoGit& estado) {
+  std::string m = FluxoGit::sugerirMensagem(estado);
+  if (m.rfind("Atualiza ", 0) == 0) m = std::string(t("Atualiza")) + " " + m.substr(9);
+  return base::comprimentoUtf16(m) > 240 ? base::cortarUtf16(m, 240) : m;
+}
+
 // The folder's changed files; no hosting tool is asked about its sign-in.
 base::Tarefa<std::string> recarregarParalela(PaginaParalela& p) {
   auto tOrigem = p.credenciais->executar("git", {"remote", "get-url", "origin"}, p.pasta());
@@ -225,6 +275,14 @@ base::Tarefa<std::string> recarregarParalela(PaginaParalela& p) {
   if (status.codigoSaida != 0) co_return textoDoPassoParalelo(false, base::aparar(status.erros));
   std::string linhas = status.saida;
   while (!linhas.empty() && linhas.back() == '\n') linhas.pop_back();
+  EstadoGit estado;
+  estado.repositorio = true;
+  for (std::size_t de = 0; de < linhas.size();) {
+    const std::size_t ate = std::min(linhas.find('\n', de), linhas.size());
+    if (ate > de) estado.arquivos.push_back(linhas.substr(de, ate - de));
+    de = ate + 1;
+  }
+  sugerirNoFormularioParalelo(p.formularioCommit, 0, estado.arquivos.empty() ? "" : mensagemSugeridaParalela(estado));
   co_return linhas;
 }
 
@@ -303,7 +361,7 @@ base::Tarefa<std::string> passoDeMudancaParalela(PaginaParalela& p, OperacaoPara
   auto conferir = [&p] { conferirMutacaoParalela(p); };
   SaidaProcessoGit r;
   if (op == OperacaoParalela::juntar) {
-    auto tJuntar = GitParalelo().integrar(p.area, conferir);
+    auto tJuntar = GitParalelo().integrar(p.area, [&p] { conferirMutacaoParalela(p, true); });
     r = co_await std::move(tJuntar);
     p.ladoProjeto = true;
   } else if (op == OperacaoParalela::rebase) {
@@ -673,6 +731,11 @@ void montarParalela(PaginaParalela& p) {
 }
 
 } // namespace
+
+ConversasDoGitParalelo& conversasDoGitParalelo() {
+  static ConversasDoGitParalelo c;
+  return c;
+}
 
 GtkWidget* GitTarefaParalelaPage(Tarefa tarefa, AreaGitParalela area, Confirmacao confirmar) {
   auto* p = new PaginaParalela();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
@@ -16,6 +17,15 @@ namespace zerezi::git_tarefa_paralela {
 
 // Asks the person (title, body) and answers whether they confirmed.
 using Confirmacao = std::function<base::Tarefa<bool>(GtkWidget* origem, std::string titulo, std::string corpo)>;
+
+// What the page asks the application about its conversations: whether one
+// has a turn in progress, and the ids of the loaded conversations (the open
+// one included) that share a project name. Empty: the application state.
+struct ConversasDoGitParalelo {
+  std::function<bool(const std::string& conversaId)> ocupada;
+  std::function<std::vector<std::string>(const std::string& conversaId)> doMesmoProjeto;
+};
+ConversasDoGitParalelo& conversasDoGitParalelo();
 
 // The page; an empty `confirmar` asks with a dialog of "Cancelar" and
 // "Confirmar".

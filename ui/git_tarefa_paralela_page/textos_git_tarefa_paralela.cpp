@@ -50,6 +50,7 @@ constexpr Traducao kLinhas[] = {
     {"Abortar merge ou rebase?", "Abort the merge or rebase?", "¿Abortar el merge o rebase?",
      "merge または rebase を中止しますか?"},
     {"Arquivos em conflito", "Conflicted files", "Archivos en conflicto", "競合しているファイル"},
+    {"Atualiza", "Update", "Actualiza", "更新:"},
     {"Registrar commit da tarefa?", "Commit the task's changes?", "¿Registrar el commit de la tarea?",
      "タスクの変更をコミットしますか?"},
     {"O commit inclui todas as alterações da área. Confira o diff antes de confirmar.",

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -215,6 +216,54 @@ TEST_F(PaginaGitParalela, CommitDaTarefaSoNaBranchDaTarefa) {
   esperarLivre();
   EXPECT_FALSE(mostrado("git-paralelo-commit"));
   EXPECT_TRUE(mostrado("git-paralelo-juntar"));
+}
+
+TEST_F(PaginaGitParalela, OCommitComecaComAMensagemSugeridaSemApagarOQueAPessoaEscreveu) {
+  teste::escreverArquivo(area.caminho + "/a.txt", "um\nmudado\n");
+  teste::escreverArquivo(area.caminho + "/novo.txt", "da tarefa\n");
+  abrir();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(em("git-paralelo-commit"), "formulario-paralelo-botao")));
+  teste::girar(std::chrono::milliseconds(20));
+  GtkWidget* mensagem = teste::acharNasJanelas("formulario-paralelo-campo-0");
+  ASSERT_NE(mensagem, nullptr);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(mensagem)), "Atualiza a.txt, novo.txt");
+  gtk_entry_set_text(GTK_ENTRY(mensagem), "Minha mensagem");
+  clicar("git-paralelo-status");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(mensagem)), "Minha mensagem");
+}
+
+// The project itself changes only while every conversation of that project
+// is at rest; the task's own branch does not wait for them.
+TEST_F(PaginaGitParalela, OutraConversaDoProjetoOcupadaSoSeguraOQueMudaOProjeto) {
+  tarefa.conversaId = "conversa-da-tarefa";
+  std::set<std::string> ocupadas{"outra-do-projeto"};
+  auto& conversas = git_tarefa_paralela::conversasDoGitParalelo();
+  conversas.ocupada = [&](const std::string& id) { return ocupadas.count(id) > 0; };
+  conversas.doMesmoProjeto = [](const std::string& id) {
+    return std::vector<std::string>{id, "outra-do-projeto"};
+  };
+  struct Limpar {
+    ~Limpar() { git_tarefa_paralela::conversasDoGitParalelo() = {}; }
+  } limpar;
+  commitNaArea("um\nDA TAREFA\n");
+  const std::string headProjeto = git("rev-parse HEAD");
+  abrir();
+  clicar("git-paralelo-juntar");
+  EXPECT_EQ(saida(), "Pause ou conclua o agente antes de alterar o Git.");
+  EXPECT_EQ(git("rev-parse HEAD"), headProjeto) << "nothing joined";
+  clicar("git-paralelo-rebase");
+  EXPECT_NE(saida(), "Pause ou conclua o agente antes de alterar o Git.") << "the task side goes on";
+
+  // A turn of the task's own conversation is the task's agent at work.
+  ocupadas = {tarefa.id};
+  clicar("git-paralelo-status");
+  EXPECT_TRUE(mostrado("git-paralelo-agente-vivo"));
+  EXPECT_FALSE(mostrado("git-paralelo-juntar"));
+
+  ocupadas.clear();
+  clicar("git-paralelo-status");
+  clicar("git-paralelo-juntar");
+  EXPECT_NE(git("rev-parse HEAD"), headProjeto) << saida();
 }
 
 TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
