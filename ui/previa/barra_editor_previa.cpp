@@ -139,7 +139,9 @@ GtkWidget* BarraEditorPrevia(CamposDaBarraEditorPrevia campos) {
   const bool completa = !e->campos.soOQueFalta;
   GtkWidget* barra = e->barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_name(barra, "editor-barra-compacta");
-  gtk_widget_set_size_request(barra, -1, 44);
+  // The strip under an editor's own bar takes only the height of what it
+  // shows, so a narrow panel that shows neither icon nor badge keeps no band.
+  if (completa) gtk_widget_set_size_request(barra, -1, 44);
   g_object_set_data_full(G_OBJECT(barra), "zerezi-barra-editor", e,
                          +[](gpointer d) { delete static_cast<EstadoDaBarraEditor*>(d); });
 
