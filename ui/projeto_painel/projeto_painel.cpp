@@ -124,6 +124,17 @@ base::Tarefa<void> antesDeGravarSolto(bool valido, bool existia, std::string nom
   co_return;
 }
 
+// A press on the tree, in its toplevel window's coordinates, where menus open.
+largura::Ponto pontoDaLinhaNoTopo(GtkWidget* arvore, const GdkEventButton* e) {
+  int x = 0;
+  int y = 0;
+  gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(arvore), int(e->x), int(e->y), &x, &y);
+  int tx = x;
+  int ty = y;
+  gtk_widget_translate_coordinates(arvore, gtk_widget_get_toplevel(arvore), x, y, &tx, &ty);
+  return {double(tx), double(ty)};
+}
+
 struct PainelDoProjeto;
 // The panel's tasks die with it (its scope), so after a wait it is enough
 // to know it was not taken off the screen meanwhile.
@@ -2193,7 +2204,9 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
                                                             {"folder-new-symbolic", false, t("Nova pasta"), true}};
           GtkAllocation a;
           gtk_widget_get_allocation(p->criar, &a);
-          const largura::Ponto ponto{a.width / 2.0, a.height * 1.0};
+          int x = a.width / 2, y = a.height;
+          gtk_widget_translate_coordinates(p->criar, gtk_widget_get_toplevel(p->criar), a.width / 2, a.height, &x, &y);
+          const largura::Ponto ponto{double(x), double(y)};
           auto menu = largura::menuNoPonteiro<bool>(p->criar, ponto, std::move(itens));
           auto escolha = co_await std::move(menu);
           if (!escolha || !vivo.naTela()) co_return;
@@ -2521,7 +2534,8 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
                      if (!item) return FALSE;
                      if (e->button == GDK_BUTTON_SECONDARY) {
                        p->selecionado = item->caminho;
-                       p->escopo.disparar(p->menuDoItem(*item, {e->x, e->y}), "menu do item do projeto");
+                       // The menu is placed in the window's coordinates, not the rows'.
+                       p->escopo.disparar(p->menuDoItem(*item, pontoDaLinhaNoTopo(w, e)), "menu do item do projeto");
                        return TRUE;
                      }
                      // The chevron zone expands or collapses without opening.

@@ -95,6 +95,14 @@ protected:
         if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
       return menu != nullptr;
     }, 3s);
+    if (menu) {
+      // It opens where the row was pressed, not at the window's corner.
+      int rx = 0, ry = 0, mx = 0, my = 0;
+      gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore)), &rx, &ry);
+      gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(menu)), &mx, &my);
+      EXPECT_NEAR(mx, rx + area.x + 60, 16);
+      EXPECT_NEAR(my, ry + area.y + area.height / 2, 16);
+    }
     return menu;
   }
 
