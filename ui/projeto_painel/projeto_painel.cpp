@@ -124,6 +124,17 @@ base::Tarefa<void> antesDeGravarSolto(bool valido, bool existia, std::string nom
   co_return;
 }
 
+// Another side panel takes this one's place, and this panel's running tasks
+// go with it: the switch waits until the task that asks for it is done.
+void mostrarPainelDepois(Painel painel) {
+  g_idle_add(
+      +[](gpointer d) -> gboolean {
+        AreaTrabalho::instance().mostrarPainelEm(static_cast<Painel>(GPOINTER_TO_INT(d)));
+        return G_SOURCE_REMOVE;
+      },
+      GINT_TO_POINTER(static_cast<int>(painel)));
+}
+
 // A press on the tree, in its toplevel window's coordinates, where menus open.
 largura::Ponto pontoDaLinhaNoTopo(GtkWidget* arvore, const GdkEventButton* e) {
   int x = 0;
@@ -939,8 +950,8 @@ struct PainelDoProjeto {
           {.pasta = p->caminho, .escopo = p->caminho, .remoto = p->onde == OndeMora::ssh, .porIA = false});
       co_await std::move(iniciar);
       if (!vivo.naTela()) co_return;
-      AreaTrabalho::instance().mostrarPainelEm(Painel::tarefas);
       avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Execução iniciada em segundo plano.")});
+      mostrarPainelDepois(Painel::tarefas);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception& e) {
@@ -1271,7 +1282,7 @@ struct PainelDoProjeto {
       VisualizadoresDeArquivo::instance().definir(std::move(a), campos.conversaId.empty()
                                                                      ? std::nullopt
                                                                      : std::optional<std::string>(campos.conversaId));
-      AreaTrabalho::instance().mostrarPainelEm(Painel::arquivo);
+      mostrarPainelDepois(Painel::arquivo);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception& e) {
@@ -1417,7 +1428,7 @@ struct PainelDoProjeto {
       }
       if (conversa) {
         Navegadores::instance().de(conversa).abrirUrl(endereco);
-        AreaTrabalho::instance().mostrarPainelEm(Painel::navegador);
+        mostrarPainelDepois(Painel::navegador);
       } else {
         auto testar = previa_page::testarUriNoZerezi(raiz, endereco, item.nome,
                                                       arquivoLocal.empty() ? std::nullopt

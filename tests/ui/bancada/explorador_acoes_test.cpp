@@ -195,7 +195,7 @@ TEST_F(ExploradorAcoes, TheRowMenuRunsOrTestsAFileAsATaskOfTheConversationInTheP
   }, 10s));
   EXPECT_EQ(tarefa->titulo, "Executar rodar.sh");
   EXPECT_NE(tarefa->saida.find("rodou-em-app"), std::string::npos) << "it runs in the project's folder: " << tarefa->saida;
-  EXPECT_EQ(zerezi::AreaTrabalho::instance().lateralAberto(), zerezi::Painel::tarefas);
+  EXPECT_TRUE(esperarAte([] { return zerezi::AreaTrabalho::instance().lateralAberto() == zerezi::Painel::tarefas; }));
 }
 
 TEST_F(ExploradorAcoes, TheEditorHearsTheDiagnosticsOfItsFileWhoeverReadThem) {
@@ -365,11 +365,22 @@ TEST_F(ExploradorAcoes, AWebFileOpensServedFromTheProjectInTheConversationsOwnBr
   }
   GtkWidget* menu = menuDaLinha(p, "index.html");
   ASSERT_NE(menu, nullptr);
+  // As in the window, the browser takes the project panel's place: the
+  // panel, and the task that asked for the browser, go when it shows.
+  auto& area = zerezi::AreaTrabalho::instance();
+  const auto ouvinte = area.adicionarOuvinte([&] {
+    if (area.lateralAberto() == zerezi::Painel::navegador && janela) {
+      gtk_widget_destroy(janela);
+      janela = nullptr;
+    }
+  });
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Abrir no Zerezi"), TRUE);
   auto& sessao = zerezi::Navegadores::instance().de(id);
   ASSERT_TRUE(esperarAte([&] { return sessao.ativa().url.starts_with("http://127.0.0.1:"); }, 10s)) << sessao.ativa().url;
   EXPECT_NE(sessao.ativa().url.find("index.html"), std::string::npos) << sessao.ativa().url;
-  EXPECT_EQ(zerezi::AreaTrabalho::instance().lateralAberto(), zerezi::Painel::navegador);
+  EXPECT_TRUE(esperarAte([] { return zerezi::AreaTrabalho::instance().lateralAberto() == zerezi::Painel::navegador; }));
+  EXPECT_EQ(janela, nullptr);
+  area.removerOuvinte(ouvinte);
 }
 
 // "Abrir no navegador" on a local page lets the person pick the browser: the
