@@ -242,6 +242,14 @@ TEST_F(DesfazerNaRede, OQueMudouNoOutroAparelhoNuncaESobrescrito) {
     conferirComoOTurnoDeixou(false);
   }
 
+  // Grown there past the checkpoint's limit: not read whole, not replaced.
+  turnoNaRede("turno-rede-grande");
+  const std::string grande(kLimiteDoCheckpoint + 1, 'g');
+  escreverLa("a.txt", grande);
+  EXPECT_THROW(desfazer(cliente_.get()), LeituraDoCheckpointExcedida);
+  EXPECT_EQ(fs::file_size(la("a.txt")), grande.size());
+  conferirComoOTurnoDeixou(false);
+
   // The person keeps their text: the rest of the turn is undone around it.
   turnoNaRede("turno-rede-manter");
   escreverLa("a.txt", daPessoa);
