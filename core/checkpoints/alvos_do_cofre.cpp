@@ -33,9 +33,10 @@ const int* modoEm(const std::optional<std::map<std::string, int>>& modos, const 
 } // namespace
 
 bool AlvosDoCofre::noHospedeiro() const { return projeto && projeto->onde == OndeMora::ssh; }
+bool AlvosDoCofre::naRede() const { return projeto && projeto->onde == OndeMora::rede; }
 
-// The plain reads are this device's; an SSH host is reached through the
-// `NoLugar` forms, and a LAN folder's client does not reach the vault.
+// The plain reads are this device's; an SSH host and a LAN folder are
+// reached through the `NoLugar` forms.
 void AlvosDoCofre::exigirLocal() const {
   if (!projeto || projeto->onde == OndeMora::local) return;
   if (projeto->onde == OndeMora::ssh) throw std::runtime_error(t("Sem conexão com o servidor."));
@@ -49,9 +50,11 @@ void Checkpoints::validarAlvo(const std::string& caminho, const Projeto* projeto
     if (validarAlvoNoEscopoDeEscrita) validarAlvoNoEscopoDeEscrita(caminho, ident);
   };
   escopo();
-  // On an SSH host the links are looked for over SFTP, right before each use.
-  const bool noHospedeiro = projeto && projeto->onde == OndeMora::ssh;
-  if (conferirCaminhoSemLinks && !noHospedeiro) conferirCaminhoSemLinks(caminho);
+  // On an SSH host the links are looked for over SFTP, right before each use;
+  // a LAN folder's device resolves each path inside its share itself, and
+  // the same path on this device is some other file or none.
+  const bool fora = projeto && projeto->onde != OndeMora::local;
+  if (conferirCaminhoSemLinks && !fora) conferirCaminhoSemLinks(caminho);
   escopo();
 }
 
@@ -83,6 +86,10 @@ std::optional<int> AlvosDoCofre::modoAtual(const std::string& caminho) const {
 }
 
 base::Tarefa<EstadoDoArquivo> AlvosDoCofre::lerNoLugar(std::string caminho) const {
+  if (naRede()) {
+    auto ler = lerNaRede(std::move(caminho));
+    co_return co_await std::move(ler);
+  }
   if (!noHospedeiro()) co_return lerAtual(caminho);
   auto ler = lerNoHospedeiro(std::move(caminho));
   co_return co_await std::move(ler);
@@ -109,6 +116,11 @@ base::Tarefa<void> AlvosDoCofre::conferirModoNoLugar(std::string caminho, std::o
 
 base::Tarefa<void> AlvosDoCofre::removerNoLugar(std::string caminho, std::string hashEsperado,
                                                 std::optional<int> modoEsperado) const {
+  if (naRede()) {
+    auto remover = removerNaRede(std::move(caminho), std::move(hashEsperado));
+    co_await std::move(remover);
+    co_return;
+  }
   if (!noHospedeiro()) co_return removerAtual(caminho, hashEsperado, modoEsperado);
   auto remover = removerNoHospedeiro(std::move(caminho), std::move(hashEsperado), modoEsperado);
   co_await std::move(remover);
@@ -127,6 +139,12 @@ void AlvosDoCofre::conferirModo(const std::string& caminho, std::optional<int> m
 
 base::Tarefa<void> AlvosDoCofre::gravarAtual(std::string caminho, Bytes bytes, std::string hashEsperado,
                                              std::optional<int> modoEsperado, std::optional<int> modoNovo) const {
+  if (naRede()) {
+    // The other device keeps the file's mode; none is asked for there.
+    auto escrita = gravarNaRede(std::move(caminho), std::move(bytes), std::move(hashEsperado));
+    co_await std::move(escrita);
+    co_return;
+  }
   if (noHospedeiro()) {
     auto escrita = gravarNoHospedeiro(std::move(caminho), std::move(bytes), std::move(hashEsperado), modoEsperado,
                                       modoNovo);

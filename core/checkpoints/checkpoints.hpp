@@ -23,6 +23,7 @@ namespace zerezi {
 struct Projeto;
 struct AlvosDoCofre;
 class ClienteSftp;
+class ClienteDePasta;
 struct ArquivoParaRevisao;
 struct HunkDoDiff;
 class DiffProfissional;
@@ -71,6 +72,8 @@ struct OpcoesDeRestauracao {
   // The conversation's SFTP channel, through which an SSH project's files
   // are read and put back; without it such a project is not restored.
   ClienteSftp* sftp = nullptr;
+  // The same for a LAN folder: the client of the device that shares it.
+  ClienteDePasta* rede = nullptr;
 };
 
 class Checkpoints {
@@ -151,24 +154,26 @@ public:
 
   // The review of one entry against its before copy; a before copy that
   // cannot be read gives a conflicting binary review, not an error.
-  // `sftp` (an SSH project's way to its files, as for undo) must outlive
-  // the call; without it such a project is refused.
+  // `sftp` and `rede` (an SSH project's and a LAN folder's way to its
+  // files, as for undo) must outlive the call; without its own such a
+  // project is refused.
   base::Tarefa<ArquivoParaRevisao> revisar(const ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
-                                           Validador contexto = {}, ClienteSftp* sftp = nullptr);
+                                           Validador contexto = {}, ClienteSftp* sftp = nullptr,
+                                           ClienteDePasta* rede = nullptr);
   // The person keeps the change; an area change is written into its
   // destination. Answers the entry's final path. Queued like undo.
   base::Tarefa<std::string> aceitar(ArquivoDoCheckpoint& arquivo, const Projeto* projeto, Validador contexto = {},
-                                    ClienteSftp* sftp = nullptr);
+                                    ClienteSftp* sftp = nullptr, ClienteDePasta* rede = nullptr);
   // Every changed, unrestored file of the turn, or none of them.
   base::Tarefa<void> aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto = {},
-                                  ClienteSftp* sftp = nullptr);
+                                  ClienteSftp* sftp = nullptr, ClienteDePasta* rede = nullptr);
   base::Tarefa<void> aceitarHunk(ArquivoDoCheckpoint& arquivo, int hunkId, const Projeto* projeto,
-                                 Validador contexto = {}, ClienteSftp* sftp = nullptr);
+                                 Validador contexto = {}, ClienteSftp* sftp = nullptr, ClienteDePasta* rede = nullptr);
   // Puts one hunk's old lines back; the outcome is answered, not raised,
   // except a failed first review or context.
   base::Tarefa<ResultadoDeRestauracao> restaurarHunk(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
                                                      int hunkId, const Projeto* projeto, Validador contexto = {},
-                                                     ClienteSftp* sftp = nullptr);
+                                                     ClienteSftp* sftp = nullptr, ClienteDePasta* rede = nullptr);
 
   static bool trechoAceito(const ArquivoDoCheckpoint& arquivo, const HunkDoDiff& hunk);
   // SHA-256 of the compact JSON [old start, old lines, new lines].

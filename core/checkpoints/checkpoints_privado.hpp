@@ -47,12 +47,14 @@ struct TrocaDoCheckpoint {
 // that the target still holds the state the caller expects.
 //
 // The plain reads below serve this device only; the `NoLugar` forms also
-// reach an SSH host through `sftp`, and the swaps use those.
+// reach an SSH host through `sftp` and a LAN folder through `rede`, and the
+// swaps use those.
 struct AlvosDoCofre {
   const Checkpoints& cofre;
   const Projeto* projeto;
   Validador contexto;
   ClienteSftp* sftp = nullptr;
+  ClienteDePasta* rede = nullptr;
 
   void validarContexto() const { cofre.validarContexto(contexto); }
   EstadoDoArquivo lerAtual(const std::string& caminho) const;
@@ -79,6 +81,7 @@ struct AlvosDoCofre {
 
 private:
   bool noHospedeiro() const;
+  bool naRede() const;
   void exigirLocal() const;
   // On the SSH host, in alvos_no_hospedeiro.cpp: the same checks as here,
   // each level below the project's root checked over SFTP not to be a link.
@@ -88,6 +91,11 @@ private:
                                         std::optional<int> modoEsperado, std::optional<int> modoNovo) const;
   base::Tarefa<void> removerNoHospedeiro(std::string caminho, std::string hashEsperado,
                                          std::optional<int> modoEsperado) const;
+  // In a LAN folder, in alvos_na_rede.cpp: the other device keeps the
+  // modes, so none is read or set there.
+  base::Tarefa<EstadoDoArquivo> lerNaRede(std::string caminho) const;
+  base::Tarefa<void> gravarNaRede(std::string caminho, Bytes bytes, std::string hashEsperado) const;
+  base::Tarefa<void> removerNaRede(std::string caminho, std::string hashEsperado) const;
 };
 
 } // namespace zerezi

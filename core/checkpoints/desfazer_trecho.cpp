@@ -44,13 +44,13 @@ std::vector<std::string> semChave(std::vector<std::string> chaves, const std::st
 
 base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarHunk(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
                                                                 int hunkId, const Projeto* projeto, Validador contexto,
-                                                                ClienteSftp* sftp) {
+                                                                ClienteSftp* sftp, ClienteDePasta* rede) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp, rede};
   alvos.validarContexto();
 
   // The entry is changed where the turn holds it, so the journal and the

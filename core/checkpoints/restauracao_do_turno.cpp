@@ -58,7 +58,7 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno& t
 
 base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarAqui(CheckpointDoTurno& turno, const Projeto* projeto,
                                                                 OpcoesDeRestauracao opcoes, Validador combinado) {
-  const AlvosDoCofre alvos{*this, projeto, combinado, opcoes.sftp};
+  const AlvosDoCofre alvos{*this, projeto, combinado, opcoes.sftp, opcoes.rede};
   ResultadoDeRestauracao resultado;
 
   std::optional<std::map<std::string, int>> modosARestaurar = opcoes.modosPosix;

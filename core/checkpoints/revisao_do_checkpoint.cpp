@@ -129,8 +129,8 @@ std::string Checkpoints::chaveDoTrecho(const HunkDoDiff& hunk) {
 }
 
 base::Tarefa<ArquivoParaRevisao> Checkpoints::revisar(const ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
-                                                      Validador contexto, ClienteSftp* sftp) {
-  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
+                                                      Validador contexto, ClienteSftp* sftp, ClienteDePasta* rede) {
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp, rede};
   auto r = revisarAqui(arquivo, alvos);
   co_return co_await std::move(r);
 }
@@ -190,13 +190,13 @@ base::Tarefa<ArquivoParaRevisao> Checkpoints::revisarAqui(const ArquivoDoCheckpo
 }
 
 base::Tarefa<std::string> Checkpoints::aceitar(ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
-                                               Validador contexto, ClienteSftp* sftp) {
+                                               Validador contexto, ClienteSftp* sftp, ClienteDePasta* rede) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp, rede};
   alvos.validarContexto();
   if (arquivo.restaurado) throw std::runtime_error(t("Esta alteração já foi desfeita."));
   auto leitura = antes(arquivo, contexto);
@@ -237,13 +237,13 @@ base::Tarefa<std::string> Checkpoints::aceitar(ArquivoDoCheckpoint& arquivo, con
 }
 
 base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto,
-                                             ClienteSftp* sftp) {
+                                             ClienteSftp* sftp, ClienteDePasta* rede) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp, rede};
   alvos.validarContexto();
   std::vector<ArquivoDoCheckpoint*> candidatos;
   for (auto& a : turno.arquivos)
@@ -318,13 +318,13 @@ base::Tarefa<void> Checkpoints::aceitarTodos(CheckpointDoTurno& turno, const Pro
 }
 
 base::Tarefa<void> Checkpoints::aceitarHunk(ArquivoDoCheckpoint& arquivo, int hunkId, const Projeto* projeto,
-                                            Validador contexto, ClienteSftp* sftp) {
+                                            Validador contexto, ClienteSftp* sftp, ClienteDePasta* rede) {
   co_await esperarVez();
   struct Soltar {
     Checkpoints* c;
     ~Soltar() { c->liberarVez(); }
   } soltar{this};
-  const AlvosDoCofre alvos{*this, projeto, contexto, sftp};
+  const AlvosDoCofre alvos{*this, projeto, contexto, sftp, rede};
   alvos.validarContexto();
   if (arquivo.restaurado) throw std::runtime_error(t("Esta alteração já foi desfeita."));
   auto revisao = revisarAqui(arquivo, alvos);

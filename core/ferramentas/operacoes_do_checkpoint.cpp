@@ -11,6 +11,7 @@
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
@@ -49,12 +50,23 @@ base::Tarefa<void> anotarNoHistorico(std::vector<std::string> caminhos, std::str
 
 // An SSH project's files are reached over the channel its file tools use,
 // held here for the whole operation so a disconnect meanwhile leaves the
-// vault a closed channel that refuses, never a freed one.
-base::Tarefa<std::shared_ptr<ClienteSftp>> canalDoCheckpoint(const std::optional<Projeto>& projeto,
-                                                             std::string conversaId) {
-  if (!projeto || projeto->onde != OndeMora::ssh) co_return nullptr;
-  auto canal = ferramentas::_sftpPartilhadoDaConversa(std::move(conversaId));
-  co_return co_await std::move(canal);
+// vault a closed channel that refuses, never a freed one; a LAN folder's
+// through the client its file tools use.
+struct LigacoesDoCheckpoint {
+  std::shared_ptr<ClienteSftp> sftp;
+  ClienteDePasta* rede = nullptr;
+};
+
+base::Tarefa<LigacoesDoCheckpoint> ligacoesDoCheckpoint(std::optional<Projeto> projeto, std::string conversaId) {
+  LigacoesDoCheckpoint r;
+  if (projeto && projeto->onde == OndeMora::ssh) {
+    auto canal = ferramentas::_sftpPartilhadoDaConversa(std::move(conversaId));
+    r.sftp = co_await std::move(canal);
+  } else if (projeto && projeto->naRede()) {
+    auto ligacoes = ferramentas::_ligacoesDoProjeto(std::move(conversaId), std::move(projeto));
+    r.rede = (co_await std::move(ligacoes)).rede;
+  }
+  co_return r;
 }
 
 OpcoesDeRestauracao restauracaoDe(const OpcoesDoCheckpoint& o) {
@@ -91,9 +103,10 @@ base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointD
   for (const auto& a : turno.arquivos)
     if (Checkpoints::contemCaminho(opcoes.somente, a.caminho, p)) _conferirPastasDoCheckpoint(a, projeto);
   OpcoesDeRestauracao restauracao = restauracaoDe(opcoes);
-  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
-  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
-  restauracao.sftp = canal.get();
+  auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
+  const LigacoesDoCheckpoint canal = co_await std::move(obter);
+  restauracao.sftp = canal.sftp.get();
+  restauracao.rede = canal.rede;
   auto restaurar = cofreDe(opcoes).restaurar(turno, p, std::move(restauracao));
   ResultadoDeRestauracao r = co_await std::move(restaurar);
   auto nota = anotarNoHistorico(r.restaurados, "restaurado pela pessoa");
@@ -106,9 +119,10 @@ base::Tarefa<ArquivoParaRevisao> Ferramentas::revisarArquivoDoCheckpoint(const A
                                                                          std::optional<Projeto> projeto,
                                                                          OpcoesDoCheckpoint opcoes) {
   _conferirPastasDoCheckpoint(arquivo, projeto);
-  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
-  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
-  auto revisar = cofreDe(opcoes).revisar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
+  auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
+  const LigacoesDoCheckpoint canal = co_await std::move(obter);
+  auto revisar = cofreDe(opcoes).revisar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.sftp.get(),
+                                         canal.rede);
   co_return co_await std::move(revisar);
 }
 
@@ -116,9 +130,10 @@ base::Tarefa<std::string> Ferramentas::aceitarArquivoDoCheckpoint(ArquivoDoCheck
                                                                   std::optional<Projeto> projeto,
                                                                   OpcoesDoCheckpoint opcoes) {
   _conferirPastasDoCheckpoint(arquivo, projeto);
-  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
-  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
-  auto aceitar = cofreDe(opcoes).aceitar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
+  auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
+  const LigacoesDoCheckpoint canal = co_await std::move(obter);
+  auto aceitar = cofreDe(opcoes).aceitar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.sftp.get(),
+                                         canal.rede);
   std::string final = co_await std::move(aceitar);
   auto nota = anotarNoHistorico({final}, "alteração aceita pela pessoa");
   co_await std::move(nota);
@@ -132,9 +147,10 @@ base::Tarefa<void> Ferramentas::aceitarTodosDoCheckpoint(CheckpointDoTurno& turn
     auto revisar = revisarArquivoDoCheckpoint(a, conversaId, projeto, opcoes);
     (void)co_await std::move(revisar);
   }
-  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
-  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
-  auto aceitar = cofreDe(opcoes).aceitarTodos(turno, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
+  auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
+  const LigacoesDoCheckpoint canal = co_await std::move(obter);
+  auto aceitar = cofreDe(opcoes).aceitarTodos(turno, projeto ? &*projeto : nullptr, opcoes.contexto,
+                                              canal.sftp.get(), canal.rede);
   co_await std::move(aceitar);
 }
 
@@ -143,10 +159,11 @@ base::Tarefa<void> Ferramentas::aceitarTrechoDoCheckpoint(ArquivoDoCheckpoint& a
                                                           OpcoesDoCheckpoint opcoes) {
   auto revisar = revisarArquivoDoCheckpoint(arquivo, conversaId, projeto, opcoes);
   (void)co_await std::move(revisar);
-  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
-  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
+  const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto aceitar =
-      cofreDe(opcoes).aceitarHunk(arquivo, trecho, projeto ? &*projeto : nullptr, opcoes.contexto, canal.get());
+      cofreDe(opcoes).aceitarHunk(arquivo, trecho, projeto ? &*projeto : nullptr, opcoes.contexto, canal.sftp.get(),
+                                  canal.rede);
   co_await std::move(aceitar);
 }
 
@@ -156,10 +173,10 @@ base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerHunkDoCheckpoint(Check
                                                                            std::optional<Projeto> projeto,
                                                                            OpcoesDoCheckpoint opcoes) {
   _conferirPastasDoCheckpoint(arquivo, projeto);
-  auto obter = canalDoCheckpoint(projeto, std::move(conversaId));
-  const std::shared_ptr<ClienteSftp> canal = co_await std::move(obter);
+  auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
+  const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto desfazer = cofreDe(opcoes).restaurarHunk(turno, arquivo, trecho, projeto ? &*projeto : nullptr,
-                                                opcoes.contexto, canal.get());
+                                                opcoes.contexto, canal.sftp.get(), canal.rede);
   ResultadoDeRestauracao r = co_await std::move(desfazer);
   auto nota = anotarNoHistorico(r.restaurados, "trecho restaurado pela pessoa");
   co_await std::move(nota);

@@ -219,3 +219,44 @@ TEST_F(ArquivosRemotosNoTurno, AnSshTurnOfTheToolsIsUndoneOverTheConversationsCh
   EXPECT_EQ(servidor.arquivos.at("/srv/proj/a.txt").modo, 0755);
   EXPECT_FALSE(servidor.arquivos.contains("/srv/proj/src/novo.txt"));
 }
+
+// In a folder another device shares, the same undo goes through the folder's
+// client, found from the project as the tools find it.
+TEST_F(ArquivosRemotosNoTurno, ALanTurnOfTheToolsIsUndoneThroughTheFoldersClient) {
+  const fs::path pasta = fs::path(raiz_) / "compartilhada";
+  fs::create_directories(pasta);
+  std::ofstream(pasta / "a.txt") << "a\n";
+  std::ofstream(pasta / "b.txt") << "b\n";
+  auto& servidor = zerezi::ServidorDePasta::instance();
+  servidor.portaDeProcura = teste::portaUdpLivre();
+  const auto codigo = servidor.ligar(pasta.string());
+  auto par = base::rodar(zerezi::ClienteDePasta::parear(codigo, "127.0.0.1", servidor.porta()));
+  zerezi::Projeto rede;
+  rede.nome = "compartilhada";
+  rede.caminho = par.raiz;
+  rede.onde = zerezi::OndeMora::rede;
+  rede.host = "127.0.0.1";
+  rede.porta = servidor.porta();
+  rede.dono = par.aparelho;
+  rede.ficha = par.cliente->chave();
+  par.cliente->fechar();
+
+  for (const auto& [ferramenta, args] : std::vector<std::pair<std::string, json>>{
+           {"escrever_arquivo", {{"caminho", "a.txt"}, {"conteudo", "da IA\n"}}},
+           {"escrever_arquivo", {{"caminho", "src/novo.txt"}, {"conteudo", "novo\n"}}},
+           {"remover_arquivo", {{"caminho", "b.txt"}}}}) {
+    const auto feito = executar(ferramenta, args, rede);
+    ASSERT_TRUE(feito.ok) << ferramenta << ": " << feito.texto;
+  }
+  ASSERT_FALSE(fs::exists(pasta / "b.txt"));
+
+  auto turno = zerezi::Checkpoints::instance().recuperarTurno("turno-remoto");
+  ASSERT_TRUE(turno);
+  const auto r = base::rodar(
+      zerezi::Ferramentas::instance().desfazerCheckpoint(*turno, conversa.id(), rede, zerezi::OpcoesDoCheckpoint{}));
+  EXPECT_TRUE(r.concluiu()) << (r.falhas.empty() ? "" : r.falhas[0]);
+  EXPECT_EQ(r.restaurados.size(), 3u);
+  EXPECT_EQ(remotosNoTurnoLer(pasta / "a.txt"), "a\n");
+  EXPECT_EQ(remotosNoTurnoLer(pasta / "b.txt"), "b\n");
+  EXPECT_FALSE(fs::exists(pasta / "src" / "novo.txt"));
+}
