@@ -178,16 +178,27 @@ struct OndeSalvarODiagnostico {
   struct Estado {
     std::optional<std::string> caminho;
     std::coroutine_handle<> h;
+    bool chamando = false;
+    bool respondeu = false;
   };
   std::shared_ptr<Estado> e = std::make_shared<Estado>();
   GtkWidget* contexto;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) {
+  // An answer given before the chooser returns goes on without suspending:
+  // resuming from inside would end the task under this very call.
+  bool await_suspend(std::coroutine_handle<> h) {
     e->h = h;
+    e->chamando = true;
     escolhaDeOndeSalvar()(contexto, kNomeDoArquivoDeDiagnostico, [e = e](std::optional<std::string> r) {
       e->caminho = std::move(r);
+      e->respondeu = true;
+      if (e->chamando) return;
       if (auto h = std::exchange(e->h, {})) h.resume();
     });
+    e->chamando = false;
+    if (!e->respondeu) return true;
+    e->h = {};
+    return false;
   }
   std::optional<std::string> await_resume() { return e->caminho; }
 };
