@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/missoes/hardware_tarefa_longa.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
@@ -369,6 +371,98 @@ TEST_F(TarefasRemotas, AProtectedTaskOnAHostWhoseHomeIsNoPathFailsBeforeAnything
   teste::girar(500ms);
   EXPECT_FALSE(fs::exists(marca));
   EXPECT_FALSE(fs::exists(casa / ".zerezi/tasks" / t.id)) << "nothing of the task was written on the host";
+}
+
+TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfile) {
+  // The measurement reads the host's load from two readings of /proc/stat:
+  // the host's `head` gives them as the test sets the load.
+  const fs::path bin = fs::path(servidor->pasta()) / "bin";
+  const fs::path carga = fs::path(servidor->pasta()) / "carga";
+  fs::create_directories(bin);
+  gchar* head = g_find_program_in_path("head");
+  ASSERT_NE(head, nullptr);
+  teste::escreverArquivo((bin / "head").string(),
+                         "#!/bin/sh\n"
+                         "case \"$*\" in\n"
+                         "  *'/proc/stat'*) n=$(date +%s%N)\n"
+                         "    if [ \"$(cat '" + carga.string() + "')\" = ocupado ]; then printf 'cpu %s 0 0 0 0 0 0 0\\n' \"$n\";\n"
+                         "    else printf 'cpu 0 0 0 %s 0 0 0 0\\n' \"$n\"; fi ;;\n"
+                         "  *) exec '" + std::string(head) + "' \"$@\" ;;\n"
+                         "esac\n");
+  g_free(head);
+  fs::permissions(bin / "head", fs::perms::owner_all);
+  ambienteDoHost({"PATH=" + bin.string() + ":/usr/local/bin:/usr/bin:/bin"});
+
+  char* d = g_dir_make_tmp("missoes-remotas-XXXXXX", nullptr);
+  const std::string missoes = d;
+  g_free(d);
+  MissoesLongas::instance().definirPastaParaTestes(missoes);
+  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                         nlohmann::ordered_json{{"versao", 2},
+                                                {"missoes",
+                                                 {{{"id", "ml-remota"},
+                                                   {"conversa_id", kConversa},
+                                                   {"pedido", "Rodar a bateria"},
+                                                   {"iniciada_em", 1000},
+                                                   {"atualizada_em", 1000},
+                                                   {"estado", "ativa"},
+                                                   {"ciclo", 1},
+                                                   {"ultima_mensagem_id", "m1"},
+                                                   {"marcos", nlohmann::ordered_json::array()}}}},
+                                                {"regressoes", nlohmann::ordered_json::array()}}
+                             .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  Tarefas::instance().visivel = [](const std::string& id) { return id == kConversa; };
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+  // The first check comes after the host was already found busy 25 s ago.
+  Tarefas::instance().intervaloDoMonitorRemoto = 1s;
+  auto jaOcupado = [](const std::string& id) {
+    AmostraRecursosTarefa antes;
+    antes.quando = g_get_real_time() / 1000 - 25000;
+    antes.cpuPc = 99;
+    EXPECT_FALSE(RecursosTarefaLonga::instance().sobPressao(id, antes));
+  };
+
+  // A host that is not busy any more lets the task run.
+  teste::escreverArquivo(carga.string(), "livre");
+  const Tarefa livre = iniciar("sleep 60");
+  ASSERT_EQ(livre.estado, EstadoTarefa::rodando) << livre.saida;
+  jaOcupado(livre.id);
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        const auto* h = RecursosTarefaLonga::instance().historico(livre.id);
+        return h && !h->empty();
+      },
+      20s));
+  const auto& amostra = RecursosTarefaLonga::instance().historico(livre.id)->back();
+  ASSERT_TRUE(amostra.cpuPc);
+  EXPECT_LT(*amostra.cpuPc, 1);
+  teste::girar(300ms);
+  EXPECT_EQ(agora(livre.id).estado, EstadoTarefa::rodando);
+  EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::recomendado);
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(livre.id)));
+
+  // One still busy pauses it, the focus profile on and the mission paused.
+  teste::escreverArquivo(carga.string(), "ocupado");
+  const Tarefa t = iniciar("sleep 60");
+  ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
+  jaOcupado(t.id);
+  EXPECT_TRUE(teste::esperarAte([&] { return agora(t.id).estado == EstadoTarefa::pausada; }, 20s));
+  EXPECT_GT(*RecursosTarefaLonga::instance().historico(t.id)->back().cpuPc, 90);
+  EXPECT_EQ(estadoDe(*agora(t.id).pidOs), 'T');
+  EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::foco);
+  EXPECT_EQ(Store::instance().avisoProtecaoTarefaLonga(), "Modo foco ativado para proteger este computador.");
+  EXPECT_TRUE(teste::esperarAte(
+      [] { return MissoesLongas::instance().daConversa(kConversa)->estado == EstadoMissaoLonga::pausada; }, 5s));
+  EXPECT_EQ(MissoesLongas::instance().daConversa(kConversa)->proximoPasso,
+            "Modo foco ativado para proteger este computador.");
+
+  base::rodar(Tarefas::instance().parar(t.id));
+  Tarefas::instance().visivel = nullptr;
+  base::rodar(MissoesLongas::instance().salvamentoPendente());
+  MissoesLongas::instance().definirPastaParaTestes({});
+  fs::remove_all(missoes);
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
 }
 
 TEST(HardwareDoHost, TheProbeIsReadOnlyWhenItGaveBothFigures) {
