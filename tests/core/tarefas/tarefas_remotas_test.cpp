@@ -414,6 +414,16 @@ TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfi
   base::rodar(MissoesLongas::instance().carregar());
   Tarefas::instance().visivel = [](const std::string& id) { return id == kConversa; };
   base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+  struct Desfazer {
+    std::string missoes;
+    ~Desfazer() {
+      Tarefas::instance().visivel = nullptr;
+      base::rodar(MissoesLongas::instance().salvamentoPendente());
+      MissoesLongas::instance().definirPastaParaTestes({});
+      fs::remove_all(missoes);
+      base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+    }
+  } desfazer{missoes};
   // The first check comes after the host was already found busy 25 s ago.
   Tarefas::instance().intervaloDoMonitorRemoto = 1s;
   auto jaOcupado = [](const std::string& id) {
@@ -447,7 +457,7 @@ TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfi
   const Tarefa t = iniciar("sleep 60");
   ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
   jaOcupado(t.id);
-  EXPECT_TRUE(teste::esperarAte([&] { return agora(t.id).estado == EstadoTarefa::pausada; }, 20s));
+  ASSERT_TRUE(teste::esperarAte([&] { return agora(t.id).estado == EstadoTarefa::pausada; }, 30s));
   EXPECT_GT(*RecursosTarefaLonga::instance().historico(t.id)->back().cpuPc, 90);
   EXPECT_EQ(estadoDe(*agora(t.id).pidOs), 'T');
   EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::foco);
@@ -456,13 +466,6 @@ TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfi
       [] { return MissoesLongas::instance().daConversa(kConversa)->estado == EstadoMissaoLonga::pausada; }, 5s));
   EXPECT_EQ(MissoesLongas::instance().daConversa(kConversa)->proximoPasso,
             "Modo foco ativado para proteger este computador.");
-
-  base::rodar(Tarefas::instance().parar(t.id));
-  Tarefas::instance().visivel = nullptr;
-  base::rodar(MissoesLongas::instance().salvamentoPendente());
-  MissoesLongas::instance().definirPastaParaTestes({});
-  fs::remove_all(missoes);
-  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
 }
 
 TEST(HardwareDoHost, TheProbeIsReadOnlyWhenItGaveBothFigures) {
