@@ -12,6 +12,11 @@
 #include <unistd.h>
 
 #include "base/texto.hpp"
+#include "core/ferramentas/comando_projeto.hpp"
+#include "core/terminal/comando_no_terminal.hpp"
+#include "core/terminal/terminal.hpp"
+#include "data/banco/espera_compartilhada.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -184,6 +189,166 @@ base::Tarefa<bool> GrupoRuntimePosix::encerrarEConferir(std::chrono::millisecond
   }
   encerrado_ = !grupoVivo(pgid);
   co_return *encerrado_;
+}
+
+// ---- a program run elsewhere, known by its files ----
+
+namespace {
+
+constexpr const char* kGrupoNaoAdmitido = "O cliente não iniciou em um grupo de processos protegido.";
+constexpr const char* kTerminoNaoComprovado =
+    "Não foi possível comprovar o término do cliente e de seus subprocessos. O checkpoint permanece incompleto.";
+
+std::optional<long long> grupoRemotoInteiro(const std::string& texto) {
+  const std::string s = base::aparar(texto);
+  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoll(s);
+}
+
+gint64 grupoAgoraUs() { return g_get_monotonic_time(); }
+
+// TERM, and the time it gets; then KILL, and the time that gets.
+struct PassoDoGrupo {
+  const char* sinal;
+  gint64 prazoUs;
+};
+constexpr PassoDoGrupo kPassosDoGrupo[] = {{"TERM", 600000}, {"KILL", 3000000}};
+
+} // namespace
+
+std::string GrupoRuntimePosix::envolver(const std::string& comando, const std::string& arquivoDoPid,
+                                        const std::string& arquivoDeLiberacao) {
+  const std::string interno = "umask 077; printf \"%s\\n\" \"$$\" > " + aspasDeShell(arquivoDoPid) +
+                              "; i=0; while [ ! -f " + aspasDeShell(arquivoDeLiberacao) +
+                              " ]; do i=$((i+1)); [ \"$i\" -lt 200 ] || exit 125; sleep 0.05; done; exec sh -c " +
+                              aspasDeShell(comando);
+  // Where setsid is missing, perl forks so that the child is no group
+  // leader and may start a session of its own.
+  const std::string perl =
+      "my $p = fork(); defined($p) or die \"fork\"; if($p) { waitpid($p, 0); exit(($? & 127) ? 128 + ($? & 127) : "
+      "($? >> 8)); } POSIX::setsid() > 1 or die \"setsid\"; exec @ARGV or die \"exec\";";
+  return "if command -v setsid >/dev/null 2>&1; then exec setsid -w sh -c " + aspasDeShell(interno) +
+         "; elif command -v perl >/dev/null 2>&1; then exec perl -MPOSIX -e " + aspasDeShell(perl) + " sh -c " +
+         aspasDeShell(interno) + "; else exit 125; fi";
+}
+
+base::Tarefa<std::string> GrupoRuntimePosix::controlarSsh(ClienteSsh* cliente, std::string comando) {
+  if (!cliente) throw std::runtime_error("controle");
+  std::shared_ptr<ClienteSsh> semDono(std::shared_ptr<ClienteSsh>{}, cliente);
+  // 3 s to start and 3 s to finish; whatever the host's login shell, the
+  // text runs under /bin/sh.
+  auto rodar = executarNoHostComPrazo(std::move(semDono), "/bin/sh -c " + aspasDeShell(comando),
+                                      std::chrono::seconds(6), 16384);
+  const ResultadoDoComandoProjeto r = co_await std::move(rodar);
+  if (r.status != 0 || r.saida.size() > 8192) throw std::runtime_error("controle");
+  co_return r.saida;
+}
+
+struct GrupoRuntimePosix::PorArquivos::Estado {
+  Operacoes operacoes;
+  std::optional<long long> grupo;
+  std::shared_ptr<banco::Sinal> fim;
+  std::optional<std::string> falha;
+};
+
+GrupoRuntimePosix::PorArquivos::PorArquivos(Operacoes operacoes) : e_(std::make_shared<Estado>()) {
+  e_->operacoes = std::move(operacoes);
+}
+
+std::optional<long long> GrupoRuntimePosix::PorArquivos::grupo() const { return e_->grupo; }
+
+base::Tarefa<void> GrupoRuntimePosix::PorArquivos::admitir() {
+  auto e = e_;
+  const gint64 inicio = grupoAgoraUs();
+  std::optional<std::string> lido;
+  while (true) {
+    if (grupoAgoraUs() - inicio >= 5000000) throw std::runtime_error(t(kGrupoNaoAdmitido));
+    auto ler = e->operacoes.lerPid();
+    lido = co_await std::move(ler);
+    if (lido) break;
+    co_await base::esperar(std::chrono::milliseconds(40));
+  }
+  const std::optional<long long> pid = grupoRemotoInteiro(*lido);
+  if (!pid || *pid < 2) throw std::runtime_error(t(kGrupoNaoAdmitido));
+  std::optional<long long> doPs;
+  try {
+    auto ps = e->operacoes.controlar("ps -o pgid= -p " + std::to_string(*pid));
+    doPs = grupoRemotoInteiro(co_await std::move(ps));
+  } catch (const std::exception&) {
+  }
+  // Only a shell that leads its group is a group whose end can be proven.
+  if (doPs != pid) throw std::runtime_error(t(kGrupoNaoAdmitido));
+  e->grupo = *pid;
+  auto liberar = e->operacoes.liberar();
+  co_await std::move(liberar);
+}
+
+namespace {
+
+// Whether a member of the group still runs (zombies are gone); fails when
+// the host's answer is not the listing asked for.
+base::Tarefa<bool> grupoRemotoVivo(std::function<base::Tarefa<std::string>(std::string)> controlar, long long g) {
+  const std::string gs = std::to_string(g);
+  auto rodar = controlar("foto=\"$(LC_ALL=C ps -eo pid=,pgid=,stat=)\" || exit 126; printf \"%s\\n\" \"$foto\" | awk "
+                         "'$2 == " + gs + " && $3 !~ /^Z/ {print $1}'; printf '__OK__\\n'");
+  std::string saida;
+  try {
+    saida = co_await std::move(rodar);
+  } catch (const std::exception&) {
+    throw std::runtime_error(t(kTerminoNaoComprovado));
+  }
+  std::vector<std::string> linhas;
+  std::string linha;
+  for (char c : base::aparar(saida) + "\n") {
+    if (c == '\r' || c == '\n') {
+      if (!linha.empty()) linhas.push_back(linha);
+      linha.clear();
+    } else {
+      linha += c;
+    }
+  }
+  if (linhas.empty() || linhas.back() != "__OK__") throw std::runtime_error(t(kTerminoNaoComprovado));
+  for (std::size_t i = 0; i + 1 < linhas.size(); ++i)
+    if (!grupoRemotoInteiro(linhas[i])) throw std::runtime_error(t(kTerminoNaoComprovado));
+  co_return linhas.size() > 1;
+}
+
+} // namespace
+
+base::Tarefa<void> GrupoRuntimePosix::PorArquivos::encerrarEConferir() {
+  auto e = e_;
+  if (e->fim) {
+    auto fim = e->fim;
+    co_await fim->esperar();
+    if (e->falha) throw std::runtime_error(*e->falha);
+    co_return;
+  }
+  e->fim = std::make_shared<banco::Sinal>();
+  try {
+    if (!e->grupo) throw std::runtime_error(t(kGrupoNaoAdmitido));
+    const long long g = *e->grupo;
+    auto vivo = [&]() { return grupoRemotoVivo(e->operacoes.controlar, g); };
+    auto primeiro = vivo();
+    bool resta = co_await std::move(primeiro);
+    for (const PassoDoGrupo& passo : kPassosDoGrupo) {
+      if (!resta) break;
+      auto mandar =
+          e->operacoes.controlar(std::string("kill -") + passo.sinal + " -" + std::to_string(g) + " 2>/dev/null || :");
+      co_await std::move(mandar);
+      const gint64 desde = grupoAgoraUs();
+      while (true) {
+        auto testar = vivo();
+        resta = co_await std::move(testar);
+        if (!resta || grupoAgoraUs() - desde >= passo.prazoUs) break;
+        co_await base::esperar(std::chrono::milliseconds(50));
+      }
+    }
+    if (resta) throw std::runtime_error(t(kTerminoNaoComprovado));
+  } catch (const std::exception& x) {
+    e->falha = x.what();
+  }
+  e->fim->disparar();
+  if (e->falha) throw std::runtime_error(*e->falha);
 }
 
 } // namespace zerezi

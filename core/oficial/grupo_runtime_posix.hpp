@@ -1,8 +1,11 @@
 #pragma once
 // A coding-agent tool run as the leader of its own process group: its output
 // read line by line on the main loop, and its end reaching everything it
-// started, checked by the group id until nothing of it is left.
+// started, checked by the group id until nothing of it is left. Where the
+// program runs on another machine, a wrapper script makes the group and
+// short control commands end and check it.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,8 @@
 #include "base/tarefa.hpp"
 
 namespace zerezi {
+
+class ClienteSsh;
 
 class GrupoRuntimePosix {
 public:
@@ -54,6 +59,40 @@ public:
 
   // Whether any process still carries the group id.
   static bool grupoVivo(int pgid);
+
+  // ---- a program run elsewhere (an SSH host), known by two files there ----
+  // The script (for "sh -c") whose shell leads a new session and group,
+  // writes its pid to `arquivoDoPid` and waits about 10 s for
+  // `arquivoDeLiberacao` before it runs the command; status 125 without it.
+  static std::string envolver(const std::string& comando, const std::string& arquivoDoPid,
+                              const std::string& arquivoDeLiberacao);
+  // One short command on the host under /bin/sh, its standard output; fails
+  // with "controle" on a status other than 0 or more than 8,192 bytes.
+  static base::Tarefa<std::string> controlarSsh(ClienteSsh* cliente, std::string comando);
+
+  // The group of a wrapped command, through its files and control commands
+  // where it runs.
+  class PorArquivos {
+  public:
+    struct Operacoes {
+      // None while the pid file is not there.
+      std::function<base::Tarefa<std::optional<std::string>>()> lerPid;
+      std::function<base::Tarefa<void>()> liberar;
+      std::function<base::Tarefa<std::string>(std::string comando)> controlar;
+    };
+    explicit PorArquivos(Operacoes operacoes);
+    // Takes the group id once the wrapper wrote it (5 s at most), checks it
+    // leads its own group, then lets the command go.
+    base::Tarefa<void> admitir();
+    // TERM, KILL after 600 ms, then 3 s for `ps` to show no member left;
+    // fails when one survives. Once: later calls share the outcome.
+    base::Tarefa<void> encerrarEConferir();
+    std::optional<long long> grupo() const;
+
+  private:
+    struct Estado;
+    std::shared_ptr<Estado> e_;
+  };
 
 private:
   struct Estado;

@@ -75,13 +75,22 @@ isolamento_tarefa::PedidoSystemdRun pedidoSystemdRun(const std::string& id, cons
                                                     const LimitesTarefaLonga& limites, bool semRede,
                                                     const std::string& runSh, int processadores);
 
+// The files on the host through which a protected task's command leads a
+// process group of its own (absolute paths).
+struct ArquivosDoGrupoRemoto {
+  std::string pid;
+  std::string liberacao;
+};
 // An SSH task: the command line inside its run.sh, the user-unit launcher
 // lines and the whole setup script sent to the host (the command travels as
-// Base64, the folder as one quoted word).
-std::string linhaDeLancamentoRemota(const std::string& id, const std::string& pasta, int nice);
+// Base64, the folder as one quoted word). With `grupo` the line runs held in
+// its own process group.
+std::string linhaDeLancamentoRemota(const std::string& id, const std::string& pasta, int nice,
+                                    const std::optional<ArquivosDoGrupoRemoto>& grupo = std::nullopt);
 std::string scriptIniciarSystemdRemoto(const std::string& id, const LimitesTarefaLonga& limites, bool semRede);
 std::string scriptPreparoRemoto(const std::string& id, const std::string& comando, const std::string& pasta,
-                                const LimitesTarefaLonga& limites, bool systemd, bool semRede);
+                                const LimitesTarefaLonga& limites, bool systemd, bool semRede,
+                                const std::optional<ArquivosDoGrupoRemoto>& grupo = std::nullopt);
 // One check's answer: "RC:<status>" when the exit file is there, then
 // "\nOUT:" and the log's tail.
 struct VerificacaoRemota {
@@ -281,6 +290,8 @@ private:
   void _monitorarRemota(const std::string& id);
   base::Tarefa<void> _verificarTarefaRemota(std::string id);
   base::Tarefa<void> _pararArvoreRemota(std::string id);
+  // Ends and checks a protected remote task's process group, then forgets it.
+  base::Tarefa<void> _pararGrupoRemoto(std::string id);
   base::Tarefa<bool> _controlarFocoRemoto(std::string id, bool pausar);
   base::Tarefa<std::optional<long long>> _memoriaRemotaAoRetomar(std::string id);
   // One measurement of the host and the task's tree with the ceilings;

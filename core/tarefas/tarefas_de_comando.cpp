@@ -860,6 +860,9 @@ base::Tarefa<void> Tarefas::_pararComando(std::string id) {
   if (const Tarefa* remota = porId(id); remota && remota->remoto) {
     auto parar = _pararArvoreRemota(id);
     co_await std::move(parar);
+    // A protected task's group also holds what left the tree.
+    auto pararGrupo = _pararGrupoRemoto(id);
+    co_await std::move(pararGrupo);
     _limparMonitor(id);
     co_return;
   }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/espera_compartilhada.hpp"
@@ -57,6 +58,9 @@ struct Tarefas::Estado {
   std::map<std::string, std::optional<long long>> ultimaMemoria;
   std::map<std::string, std::optional<double>> ultimaCpu;
   std::set<std::string> protegidas;
+  // The process group of each protected remote task, from its admission to
+  // its end.
+  std::map<std::string, std::shared_ptr<GrupoRuntimePosix::PorArquivos>> grupos;
   // What the host of each remote task measured at its start.
   std::map<std::string, HardwareTarefaLonga> hardwareRemoto;
   int parandoTudo = 0;

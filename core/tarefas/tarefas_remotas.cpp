@@ -21,10 +21,12 @@
 #include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/missoes/hardware_tarefa_longa.hpp"
 #include "core/missoes/missoes_longas.hpp"
+#include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -95,6 +97,65 @@ gboolean remotaAoPulsar(gpointer dado) {
 
 void remotaSoltarPulso(gpointer dado) { delete static_cast<PulsoRemoto*>(dado); }
 
+// The group's steps go through the conversation's connection as it is at
+// each step, never through one held since the start.
+base::Tarefa<std::string> remotaControlar(std::string conversa, std::string comando) {
+  Terminal* terminal = Terminais::instance().existente(conversa);
+  ClienteSsh* cliente = terminal ? terminal->clienteSsh() : nullptr;
+  if (!cliente || !cliente->aberto()) throw std::runtime_error("controle");
+  auto rodar = GrupoRuntimePosix::controlarSsh(cliente, std::move(comando));
+  co_return co_await std::move(rodar);
+}
+
+base::Tarefa<std::optional<std::string>> remotaLerPid(std::string conversa, std::string arquivo) {
+  const std::string p = tarefas::_literalShell(arquivo);
+  auto ler = remotaControlar(std::move(conversa), "if [ -f " + p + " ]; then cat " + p + "; fi");
+  const std::string texto = base::aparar(co_await std::move(ler));
+  if (texto.empty()) co_return std::nullopt;
+  co_return texto;
+}
+
+base::Tarefa<void> remotaLiberar(std::string conversa, std::string arquivo) {
+  // A cancelled edit run never lets its command go.
+  ContextoDeEdicao::conferir();
+  auto liberar = remotaControlar(std::move(conversa), "umask 077; : > " + tarefas::_literalShell(arquivo));
+  co_await std::move(liberar);
+}
+
+std::shared_ptr<GrupoRuntimePosix::PorArquivos> remotaGrupo(const std::string& conversa,
+                                                            const tarefas::ArquivosDoGrupoRemoto& arquivos) {
+  GrupoRuntimePosix::PorArquivos::Operacoes op;
+  op.lerPid = [conversa, p = arquivos.pid] { return remotaLerPid(conversa, p); };
+  op.liberar = [conversa, r = arquivos.liberacao] { return remotaLiberar(conversa, r); };
+  op.controlar = [conversa](std::string comando) { return remotaControlar(conversa, std::move(comando)); };
+  return std::make_shared<GrupoRuntimePosix::PorArquivos>(std::move(op));
+}
+
+std::shared_ptr<GrupoRuntimePosix::PorArquivos> remotaTirarGrupo(
+    std::map<std::string, std::shared_ptr<GrupoRuntimePosix::PorArquivos>>& grupos, const std::string& id) {
+  auto it = grupos.find(id);
+  if (it == grupos.end()) return nullptr;
+  auto grupo = std::move(it->second);
+  grupos.erase(it);
+  return grupo;
+}
+
+// Ends what is left of a protected task's group; a group that cannot be
+// shown gone is logged, for the task has ended either way.
+base::Tarefa<void> remotaEncerrarGrupo(std::shared_ptr<GrupoRuntimePosix::PorArquivos> grupo, std::string id) {
+  if (!grupo || !grupo->grupo()) co_return;
+  std::optional<std::string> falha;
+  try {
+    auto encerrar = grupo->encerrarEConferir();
+    co_await std::move(encerrar);
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  if (falha)
+    LogLocal::instance().registrar("tarefa_remota_grupo_nao_conferido", {{"tarefa_id", id}, {"erro", *falha}},
+                                   NivelDoLog::aviso);
+}
+
 } // namespace
 
 namespace tarefas {
@@ -108,13 +169,17 @@ base::Tarefa<SaidaDaExecucao> noHostComPrazo(ClienteSsh* cliente, std::string co
   co_return SaidaDaExecucao{std::move(r.saida), std::move(r.erros), r.status};
 }
 
-std::string linhaDeLancamentoRemota(const std::string& id, const std::string& pasta, int nice) {
+std::string linhaDeLancamentoRemota(const std::string& id, const std::string& pasta, int nice,
+                                    const std::optional<ArquivosDoGrupoRemoto>& grupo) {
   const std::string dir = remotaPasta(id);
   std::string linha = "nice -n " + std::to_string(nice) + " /bin/sh \"" + dir + "/command.sh\"";
   const std::string f = base::aparar(pasta);
   // A folder that cannot be entered says so in the task's own log.
   if (!f.empty()) linha = "{ cd -- " + _literalShell(f) + " && " + linha + "; }";
-  return linha + " >> \"" + dir + "/output.log\" 2>&1";
+  linha += " >> \"" + dir + "/output.log\" 2>&1";
+  // In a subshell, so that run.sh stays out of the group and publishes the status.
+  if (grupo) linha = "( " + GrupoRuntimePosix::envolver(linha, grupo->pid, grupo->liberacao) + " )";
+  return linha;
 }
 
 std::string scriptIniciarSystemdRemoto(const std::string& id, const LimitesTarefaLonga& limites, bool semRede) {
@@ -143,7 +208,8 @@ std::string scriptIniciarSystemdRemoto(const std::string& id, const LimitesTaref
 }
 
 std::string scriptPreparoRemoto(const std::string& id, const std::string& comando, const std::string& pasta,
-                                const LimitesTarefaLonga& limites, bool systemd, bool semRede) {
+                                const LimitesTarefaLonga& limites, bool systemd, bool semRede,
+                                const std::optional<ArquivosDoGrupoRemoto>& grupo) {
   if (!remotaIdSeguro(id)) throw std::invalid_argument("id de tarefa inválido");
   gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(comando.data()), comando.size());
   const std::string base64 = b64;
@@ -160,7 +226,7 @@ std::string scriptPreparoRemoto(const std::string& id, const std::string& comand
     << "printf '%s' '" << base64 << "' | base64 -d > \"$dir/command.sh\"\n"
     << "cat > \"$dir/run.sh\" <<'ZEREZI_RUN'\n"
     << "#!/bin/sh\n"
-    << linhaDeLancamentoRemota(id, pasta, static_cast<int>(limites.nice)) << "\n"
+    << linhaDeLancamentoRemota(id, pasta, static_cast<int>(limites.nice), grupo) << "\n"
     << "rc=$?\n"
     << "printf '%s\\n' \"$rc\" > \"" << dir << "/exit.code.tmp\"\n"
     << "mv -f \"" << dir << "/exit.code.tmp\" \"" << dir << "/exit.code\"\n"
@@ -247,8 +313,22 @@ base::Tarefa<void> Tarefas::_iniciarRemota(std::string id, std::string pasta, st
     auto persistir = _persistir();
     co_await std::move(persistir);
     if (!(tarefa = achar(id))) co_return;
+    // A protected command runs in a group of its own whose files are named by
+    // the host's home, which must then be a real path.
+    std::optional<tarefas::ArquivosDoGrupoRemoto> arquivosDoGrupo;
+    if (estado_->protegidas.count(id)) {
+      cliente = remotaCliente(*tarefa);
+      if (!cliente) throw std::runtime_error(t("Sem conexão com o servidor."));
+      auto lerCasa = GrupoRuntimePosix::controlarSsh(cliente, "printf \"%s\" \"$HOME\"");
+      const std::string casa = base::aparar(co_await std::move(lerCasa));
+      if (!casa.starts_with("/")) throw CheckpointRuntimeIncompleto("task_home_unverified");
+      if (!(tarefa = achar(id))) co_return;
+      const std::string h = casa + "/.zerezi/tasks/" + id;
+      arquivosDoGrupo = tarefas::ArquivosDoGrupoRemoto{h + "/checkpoint.pgid", h + "/checkpoint.release"};
+      estado_->grupos[id] = remotaGrupo(tarefa->conversaId, *arquivosDoGrupo);
+    }
     const std::string script =
-        tarefas::scriptPreparoRemoto(id, tarefa->comando, pasta, _limites(*tarefa), systemd, semRede);
+        tarefas::scriptPreparoRemoto(id, tarefa->comando, pasta, _limites(*tarefa), systemd, semRede, arquivosDoGrupo);
     _exigirDono(*tarefa);
     ContextoDeEdicao::conferir();
     cliente = remotaCliente(*tarefa);
@@ -261,12 +341,26 @@ base::Tarefa<void> Tarefas::_iniciarRemota(std::string id, std::string pasta, st
     }
     if (!(tarefa = achar(id))) co_return;
     tarefa->pidOs = remotaInteiro(decodificarSaidaDeComando(r.saida));
+    if (auto it = estado_->grupos.find(id); it != estado_->grupos.end()) {
+      auto grupo = it->second;
+      auto admitir = grupo->admitir();
+      co_await std::move(admitir);
+      if (!achar(id)) co_return;
+    }
     auto persistir2 = _persistir();
     co_await std::move(persistir2);
     _monitorarRemota(id);
+  } catch (const CheckpointRuntimeIncompleto& e) {
+    _falhouAoIniciar(id, std::string(e.what()) + " (" + e.causa() + ")");
   } catch (const std::exception& e) {
     _falhouAoIniciar(id, e.what());
   }
+  // A group let go before a later step failed still runs: it is ended.
+  if (const Tarefa* agora = porId(id); !agora || agora->estado != EstadoTarefa::rodando)
+    if (auto grupo = remotaTirarGrupo(estado_->grupos, id)) {
+      auto encerrar = remotaEncerrarGrupo(std::move(grupo), id);
+      co_await std::move(encerrar);
+    }
 }
 
 void Tarefas::pulsarParaMonitor(const std::string& id) {
@@ -322,6 +416,12 @@ base::Tarefa<void> Tarefas::_verificarTarefaRemota(std::string id) {
             estado_->monitores.erase(it);
           }
           estado_->verificando.erase(id);
+          // Whatever a protected command left running in its group ends
+          // before its end is told.
+          if (auto grupo = remotaTirarGrupo(estado_->grupos, id)) {
+            auto encerrarGrupo = remotaEncerrarGrupo(std::move(grupo), id);
+            co_await std::move(encerrarGrupo);
+          }
           auto encerrar = _encerrou(id, *v.codigo);
           co_await std::move(encerrar);
           co_return;
@@ -482,6 +582,11 @@ base::Tarefa<void> Tarefas::_pararArvoreRemota(std::string id) {
     LogLocal::instance().registrar("tarefa_remota_parar_falhou", {{"tarefa_id", id}, {"erro", e.what()}},
                                    NivelDoLog::aviso);
   }
+}
+
+base::Tarefa<void> Tarefas::_pararGrupoRemoto(std::string id) {
+  auto encerrar = remotaEncerrarGrupo(remotaTirarGrupo(estado_->grupos, id), id);
+  co_await std::move(encerrar);
 }
 
 base::Tarefa<std::optional<long long>> Tarefas::_memoriaRemotaAoRetomar(std::string id) {

@@ -164,8 +164,12 @@ void ServidorSshDeTeste::escreverConfiguracao() {
     << "PasswordAuthentication yes\n"
     << "KbdInteractiveAuthentication no\n"
     << "PubkeyAuthentication yes\n"
-    << "SetEnv HOME=" << casa();
-  // sshd keeps only the first SetEnv line: every variable goes on it.
+    << "SetEnv";
+  // sshd keeps only the first SetEnv line: every variable goes on it. A HOME
+  // of the test's own takes the place of the sessions' folder.
+  bool casaPropria = false;
+  for (const auto& v : ambiente_) casaPropria = casaPropria || v.rfind("HOME=", 0) == 0;
+  if (!casaPropria) c << " HOME=" << casa();
   for (const auto& v : ambiente_) c << " " << v;
   c << "\n"
     << "Subsystem sftp internal-sftp\n"

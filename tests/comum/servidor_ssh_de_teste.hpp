@@ -37,7 +37,8 @@ public:
   void iniciar();
   // Stops, optionally makes a new host key, and starts on the same port.
   void reiniciar(bool novaChaveDoServidor = false);
-  // Variables ("NOME=valor") every session gets besides HOME; restarts.
+  // Variables ("NOME=valor") every session gets besides HOME (or in its
+  // place); restarts.
   void definirAmbiente(std::vector<std::string> pares);
 
 private:

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ protected:
     instalarClienteLibssh();
     ChavesConhecidas::instance().carregar(std::nullopt);
     perguntaDeIdentidade() = [](DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
-    const auto chave = servidor->novaChave("ed25519");
+    chave = servidor->novaChave("ed25519");
     terminal = &Terminais::instance().de(kConversa);
     base::rodar(terminal->conectar(Servidor{"teste", "127.0.0.1", servidor->porta(), servidor->usuario(), chave}));
     ASSERT_TRUE(terminal->conectado());
@@ -63,6 +64,19 @@ protected:
 
   static Tarefa iniciar(const std::string& comando, std::optional<std::string> pasta = std::nullopt) {
     return base::rodar(Tarefas::instance().iniciar(comando, kConversa, "", {.pasta = std::move(pasta), .porIA = false}));
+  }
+  // A command whose caller confirms its end itself (a durable command).
+  static Tarefa iniciarProtegida(const std::string& comando) {
+    return base::rodar(
+        Tarefas::instance().iniciar(comando, kConversa, "", {.protegerConclusao = true, .porIA = false}));
+  }
+  // The server's sessions get these variables from now on; the terminal
+  // connects again.
+  void ambienteDoHost(std::vector<std::string> pares) {
+    terminal->desconectar();
+    servidor->definirAmbiente(std::move(pares));
+    base::rodar(terminal->conectar(Servidor{"teste", "127.0.0.1", servidor->porta(), servidor->usuario(), chave}));
+    ASSERT_TRUE(terminal->conectado());
   }
   static const Tarefa& agora(const std::string& id) { return *Tarefas::instance().porId(id); }
   static bool ateTerminar(const std::string& id) {
@@ -94,9 +108,47 @@ protected:
     for (long long p; f >> p;) r.push_back(p);
     return r;
   }
+  // The process group in /proc, 0 once gone.
+  static long long grupoDe(long long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    std::getline(stat, linha);
+    const auto fecha = linha.rfind(')');
+    if (fecha == std::string::npos) return 0;
+    std::istringstream resto(linha.substr(fecha + 1));
+    char estado = 0;
+    long long pai = 0, grupo = 0;
+    resto >> estado >> pai >> grupo;
+    return grupo;
+  }
+  static long long paiDe(long long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    std::getline(stat, linha);
+    const auto fecha = linha.rfind(')');
+    if (fecha == std::string::npos) return 0;
+    std::istringstream resto(linha.substr(fecha + 1));
+    char estado = 0;
+    long long pai = 0;
+    resto >> estado >> pai;
+    return pai;
+  }
+  // The processes of a group that still run (zombies are gone).
+  static std::vector<long long> membrosDoGrupo(long long grupo) {
+    std::vector<long long> r;
+    std::error_code erro;
+    for (const auto& d : fs::directory_iterator("/proc", erro)) {
+      const std::string nome = d.path().filename().string();
+      if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+      const long long pid = std::stoll(nome);
+      if (grupoDe(pid) == grupo && estadoDe(pid) != ' ') r.push_back(pid);
+    }
+    return r;
+  }
   fs::path pastaDaTarefa(const std::string& id) const { return fs::path(servidor->casa()) / ".zerezi/tasks" / id; }
 
   std::string raiz;
+  std::string chave;
   std::unique_ptr<teste::ServidorSshDeTeste> servidor;
   Terminal* terminal = nullptr;
 };

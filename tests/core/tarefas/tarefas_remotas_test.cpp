@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/missoes/hardware_tarefa_longa.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
@@ -70,6 +75,53 @@ TEST(ScriptRemotoDaTarefa, TheUnitLauncherFollowsTheLimits) {
     EXPECT_NE(s.find("--property=Nice=15$quota"), std::string::npos);
     EXPECT_NE(s.find("systemctl --user show --property=MainPID --value 'zerezi-task-t-2'"), std::string::npos);
   }
+}
+
+TEST(ScriptRemotoDaTarefa, AProtectedLineRunsHeldInItsOwnGroupWithEveryPathQuoted) {
+  const tarefas::ArquivosDoGrupoRemoto grupo{"/home/dono/.zerezi/tasks/t-3/checkpoint.pgid",
+                                             "/home/dono/.zerezi/tasks/t-3/checkpoint.release"};
+  const std::string linha = tarefas::linhaDeLancamentoRemota("t-3", "/srv/dela", 10, grupo);
+  EXPECT_TRUE(linha.starts_with("( if command -v setsid >/dev/null 2>&1; then exec setsid -w sh -c '")) << linha;
+  EXPECT_TRUE(linha.ends_with("; else exit 125; fi )")) << linha;
+  EXPECT_NE(linha.find("> '\\''" + grupo.pid + "'\\''; i=0; while [ ! -f '\\''" + grupo.liberacao + "'\\'' ]"),
+            std::string::npos)
+      << linha;
+  EXPECT_EQ(tarefas::scriptPreparoRemoto("t-3", "true", "", {}, false, false, grupo).find("checkpoint.pgid") !=
+                std::string::npos,
+            true);
+  EXPECT_EQ(tarefas::scriptPreparoRemoto("t-3", "true", "", {}, false, false).find("checkpoint"), std::string::npos);
+
+  // Run as the host would, with quotes in every position: held until
+  // released, then the command in the place of the group's leader.
+  char* d = g_dir_make_tmp("linha-protegida-XXXXXX", nullptr);
+  const fs::path pasta = d;
+  g_free(d);
+  const std::string pid = (pasta / "p'id").string(), solta = (pasta / "so'lta").string();
+  const std::string quem = (pasta / "qu'em").string();
+  std::string q = quem;
+  for (std::size_t i = 0; (i = q.find('\'', i)) != std::string::npos; i += 4) q.replace(i, 1, "'\\''");
+  const std::string envolvida = GrupoRuntimePosix::envolver("echo \"$$\" > '" + q + "'; exit 7", pid, solta);
+  teste::escreverArquivo(solta, "");
+  gint status = 0;
+  const gchar* argv[] = {"sh", "-c", envolvida.c_str(), nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                           nullptr, &status, nullptr));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_FALSE(teste::lerArquivo(pid).empty());
+  EXPECT_EQ(teste::lerArquivo(pid), teste::lerArquivo(quem)) << "the command keeps the leader's pid";
+  struct stat st {};
+  ASSERT_EQ(::stat(pid.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Never released, it gives up on its own.
+  fs::remove(solta);
+  fs::remove(quem);
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                           nullptr, &status, nullptr));
+  EXPECT_EQ(WEXITSTATUS(status), 125);
+  EXPECT_FALSE(fs::exists(quem));
+  fs::remove_all(pasta);
 }
 
 TEST(ScriptRemotoDaTarefa, TheCheckReadsTheStatusAndTheTail) {
@@ -254,6 +306,166 @@ TEST_F(TarefasRemotas, WithoutAConnectionTheTaskFailsSayingSo) {
   EXPECT_TRUE(t.remoto);
   EXPECT_EQ(agora(t.id).estado, EstadoTarefa::falhou);
   EXPECT_EQ(agora(t.id).saida, "Sem conexão com o servidor.");
+}
+
+TEST_F(TarefasRemotas, AProtectedTaskLeadsAnAdmittedGroupAndItsStopEndsEveryMemberEvenThoseOutOfItsTree) {
+  const fs::path pids = fs::path(servidor->pasta()) / "pids";
+  // One child stays in the tree; the other's parent leaves at once, so it
+  // hangs under no process of the task.
+  const Tarefa t = iniciarProtegida("sleep 60 & echo $! >> '" + pids.string() + "'; ( sleep 60 & echo $! >> '" +
+                                    pids.string() + "' ); echo pronto; wait");
+  ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
+  ASSERT_TRUE(t.pidOs);
+  const fs::path pasta = pastaDaTarefa(t.id);
+  const long long grupo = std::stoll(teste::lerArquivo((pasta / "checkpoint.pgid").string()));
+  EXPECT_TRUE(fs::exists(pasta / "checkpoint.release")) << "admitted and let go";
+  for (const char* arquivo : {"checkpoint.pgid", "checkpoint.release"}) EXPECT_EQ(modo(pasta / arquivo), 0600) << arquivo;
+  EXPECT_NE(grupo, *t.pidOs) << "run.sh stays out of the group to publish the status";
+  ASSERT_TRUE(teste::esperarAte([&] { return pidsDe(pids).size() == 2; }, 10s));
+  const std::vector<long long> filhos = pidsDe(pids);
+  for (long long p : filhos) EXPECT_EQ(grupoDe(p), grupo) << p;
+  auto naArvore = [&](long long p) {
+    for (; p > 1; p = paiDe(p))
+      if (p == *t.pidOs) return true;
+    return false;
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return !naArvore(filhos[1]); }, 5s));
+  EXPECT_TRUE(naArvore(filhos[0]));
+  ASSERT_TRUE(teste::esperarAte([&] { return agora(t.id).saida == "pronto\n"; }, 10s)) << agora(t.id).saida;
+
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(t.id)));
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::parada);
+  EXPECT_TRUE(teste::esperarAte([&] { return membrosDoGrupo(grupo).empty(); }, 5s));
+  for (long long p : filhos) EXPECT_EQ(estadoDe(p), ' ') << p;
+  EXPECT_EQ(membrosDoGrupo(grupo), std::vector<long long>{});
+}
+
+TEST_F(TarefasRemotas, AProtectedTaskEndsWithItsOwnStatusAndNothingOfItsGroupLeftRunning) {
+  const fs::path pid = fs::path(servidor->pasta()) / "deixado";
+  const Tarefa t = iniciarProtegida("sleep 60 & echo $! > '" + pid.string() + "'; echo feito; exit 4");
+  ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
+  const long long grupo = std::stoll(teste::lerArquivo((pastaDaTarefa(t.id) / "checkpoint.pgid").string()));
+  ASSERT_TRUE(ateTerminar(t.id));
+  const Tarefa& fim = agora(t.id);
+  EXPECT_EQ(fim.estado, EstadoTarefa::falhou);
+  EXPECT_EQ(fim.codigoSaida, 4);
+  EXPECT_EQ(fim.saida, "feito\n");
+  // The end is told once the group is gone.
+  EXPECT_EQ(membrosDoGrupo(grupo), std::vector<long long>{});
+  ASSERT_FALSE(pidsDe(pid).empty());
+  EXPECT_EQ(estadoDe(pidsDe(pid).front()), ' ');
+}
+
+TEST_F(TarefasRemotas, AProtectedTaskOnAHostWhoseHomeIsNoPathFailsBeforeAnythingRuns) {
+  const fs::path marca = fs::path(servidor->pasta()) / "rodou";
+  // Relative to where the sessions start (the account's folder), it still
+  // names a folder of the test's.
+  const fs::path casa = fs::path(servidor->pasta()) / "casa-sem-raiz";
+  ambienteDoHost({"HOME=" + fs::relative(casa, getpwuid(getuid())->pw_dir).string()});
+  const Tarefa t = iniciarProtegida("touch '" + marca.string() + "'");
+  const Tarefa& fim = agora(t.id);
+  EXPECT_EQ(fim.estado, EstadoTarefa::falhou);
+  EXPECT_FALSE(fim.pidOs);
+  EXPECT_NE(fim.saida.find("task_home_unverified"), std::string::npos) << fim.saida;
+  EXPECT_TRUE(fim.saida.starts_with("checkpoint_incompleto: ")) << fim.saida;
+  teste::girar(500ms);
+  EXPECT_FALSE(fs::exists(marca));
+  EXPECT_FALSE(fs::exists(casa / ".zerezi/tasks" / t.id)) << "nothing of the task was written on the host";
+}
+
+TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfile) {
+  // The measurement reads the host's load from two readings of /proc/stat:
+  // the host's `head` gives them as the test sets the load.
+  const fs::path bin = fs::path(servidor->pasta()) / "bin";
+  const fs::path carga = fs::path(servidor->pasta()) / "carga";
+  fs::create_directories(bin);
+  gchar* head = g_find_program_in_path("head");
+  ASSERT_NE(head, nullptr);
+  teste::escreverArquivo((bin / "head").string(),
+                         "#!/bin/sh\n"
+                         "case \"$*\" in\n"
+                         "  *'/proc/stat'*) n=$(date +%s%N)\n"
+                         "    if [ \"$(cat '" + carga.string() + "')\" = ocupado ]; then printf 'cpu %s 0 0 0 0 0 0 0\\n' \"$n\";\n"
+                         "    else printf 'cpu 0 0 0 %s 0 0 0 0\\n' \"$n\"; fi ;;\n"
+                         "  *) exec '" + std::string(head) + "' \"$@\" ;;\n"
+                         "esac\n");
+  g_free(head);
+  fs::permissions(bin / "head", fs::perms::owner_all);
+  ambienteDoHost({"PATH=" + bin.string() + ":/usr/local/bin:/usr/bin:/bin"});
+
+  char* d = g_dir_make_tmp("missoes-remotas-XXXXXX", nullptr);
+  const std::string missoes = d;
+  g_free(d);
+  MissoesLongas::instance().definirPastaParaTestes(missoes);
+  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                         nlohmann::ordered_json{{"versao", 2},
+                                                {"missoes",
+                                                 {{{"id", "ml-remota"},
+                                                   {"conversa_id", kConversa},
+                                                   {"pedido", "Rodar a bateria"},
+                                                   {"iniciada_em", 1000},
+                                                   {"atualizada_em", 1000},
+                                                   {"estado", "ativa"},
+                                                   {"ciclo", 1},
+                                                   {"ultima_mensagem_id", "m1"},
+                                                   {"marcos", nlohmann::ordered_json::array()}}}},
+                                                {"regressoes", nlohmann::ordered_json::array()}}
+                             .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  Tarefas::instance().visivel = [](const std::string& id) { return id == kConversa; };
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+  struct Desfazer {
+    std::string missoes;
+    ~Desfazer() {
+      Tarefas::instance().visivel = nullptr;
+      base::rodar(MissoesLongas::instance().salvamentoPendente());
+      MissoesLongas::instance().definirPastaParaTestes({});
+      fs::remove_all(missoes);
+      base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+    }
+  } desfazer{missoes};
+  // The first check comes after the host was already found busy 25 s ago.
+  Tarefas::instance().intervaloDoMonitorRemoto = 1s;
+  auto jaOcupado = [](const std::string& id) {
+    AmostraRecursosTarefa antes;
+    antes.quando = g_get_real_time() / 1000 - 25000;
+    antes.cpuPc = 99;
+    EXPECT_FALSE(RecursosTarefaLonga::instance().sobPressao(id, antes));
+  };
+
+  // A host that is not busy any more lets the task run.
+  teste::escreverArquivo(carga.string(), "livre");
+  const Tarefa livre = iniciar("sleep 60");
+  ASSERT_EQ(livre.estado, EstadoTarefa::rodando) << livre.saida;
+  jaOcupado(livre.id);
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        const auto* h = RecursosTarefaLonga::instance().historico(livre.id);
+        return h && !h->empty();
+      },
+      20s));
+  const auto& amostra = RecursosTarefaLonga::instance().historico(livre.id)->back();
+  ASSERT_TRUE(amostra.cpuPc);
+  EXPECT_LT(*amostra.cpuPc, 1);
+  teste::girar(300ms);
+  EXPECT_EQ(agora(livre.id).estado, EstadoTarefa::rodando);
+  EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::recomendado);
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(livre.id)));
+
+  // One still busy pauses it, the focus profile on and the mission paused.
+  teste::escreverArquivo(carga.string(), "ocupado");
+  const Tarefa t = iniciar("sleep 60");
+  ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
+  jaOcupado(t.id);
+  ASSERT_TRUE(teste::esperarAte([&] { return agora(t.id).estado == EstadoTarefa::pausada; }, 30s));
+  EXPECT_GT(*RecursosTarefaLonga::instance().historico(t.id)->back().cpuPc, 90);
+  EXPECT_EQ(estadoDe(*agora(t.id).pidOs), 'T');
+  EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::foco);
+  EXPECT_EQ(Store::instance().avisoProtecaoTarefaLonga(), "Modo foco ativado para proteger este computador.");
+  EXPECT_TRUE(teste::esperarAte(
+      [] { return MissoesLongas::instance().daConversa(kConversa)->estado == EstadoMissaoLonga::pausada; }, 5s));
+  EXPECT_EQ(MissoesLongas::instance().daConversa(kConversa)->proximoPasso,
+            "Modo foco ativado para proteger este computador.");
 }
 
 TEST(HardwareDoHost, TheProbeIsReadOnlyWhenItGaveBothFigures) {
