@@ -1459,6 +1459,44 @@ struct PainelDoProjeto {
     }
   }
 
+  // "Testar arquivo" of the editor. A file of this computer is served from
+  // the project's folder (the unsaved text in its place); a file of an SSH
+  // host or of another device goes, as the editor holds it, to a preview
+  // file here.
+  base::Tarefa<void> testarArquivo(GtkWidget* botao) {
+    const auto p = projeto();
+    if (!p || !arquivoAberto || !area.buffer || !Previa::ehArquivoVisivel(arquivoAberto->nome)) co_return;
+    const ItemArquivo item = *arquivoAberto;
+    std::error_code erro;
+    if (p->onde == OndeMora::local && std::filesystem::is_regular_file(item.caminho, erro)) {
+      std::optional<std::string> conteudo;
+      if (alterado()) conteudo = textoAtual;
+      auto testar = previa_page::testarArquivoDoEditor(botao, item.caminho, std::move(conteudo), p->caminho);
+      co_await std::move(testar);
+      co_return;
+    }
+    VivoDoPainel vivo{this};
+    gtk::WidgetVivo ancora(botao);
+    try {
+      const auto ponto = item.nome.find_last_of('.');
+      const std::string ext = base::minusculasAscii(ponto == std::string::npos ? item.nome : item.nome.substr(ponto + 1));
+      if (ext == "php" || ext == "phtml") throw FalhaServidorPrevia("php_projeto_nao_local");
+      auto gravar = Previa::gravar(textoAtual, ext);
+      const std::string arquivo = co_await std::move(gravar);
+      if (!vivo.naTela() || !ancora.naTela()) co_return;
+      auto testar = previa_page::testarNoNavegador(botao, arquivo);
+      co_await std::move(testar);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const FalhaServidorPrevia& f) {
+      if (vivo.naTela() && ancora.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = t(mensagemFalhaServidorPrevia(f).c_str())});
+    } catch (const std::exception& e) {
+      if (vivo.naTela() && ancora.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não consegui abrir a prévia")) + ": " + e.what()});
+    }
+  }
+
   // ---- moving by dragging, and files from the desktop ----
   // A folder row takes any other row; the tree area (`pasta` none) stands for the root.
   bool aceitaSoltarEm(const ItemArquivo& arrastadoAgora, const std::optional<ItemArquivo>& pasta) const {
@@ -1792,7 +1830,7 @@ struct PainelDoProjeto {
     gtk_widget_set_sensitive(comparar, alterado());
     gtk_widget_set_visible(abrirEmIdeBotao, podeAbrirEmIde(p));
     gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
-    gtk_widget_set_visible(testarPagina, p.onde == OndeMora::local && Previa::ehArquivoVisivel(arquivoAberto->nome));
+    gtk_widget_set_visible(testarPagina, Previa::ehArquivoVisivel(arquivoAberto->nome));
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
     preencherChipDeProblemas();
@@ -2709,14 +2747,8 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk::aoClicar(p->comparar, [p] { p->mostrarDiffDoEditor(); });
   gtk_box_pack_end(GTK_BOX(barra), p->comparar, FALSE, FALSE, 0);
   // A page is tested from what the editor holds, saved or not.
-  p->testarPagina = previa_page::botaoTestarArquivo([p](GtkWidget* b) {
-    const auto proj = p->projeto();
-    if (!p->arquivoAberto || !proj) return;
-    std::optional<std::string> conteudo;
-    if (p->alterado()) conteudo = p->textoAtual;
-    p->escopo.disparar(previa_page::testarArquivoDoEditor(b, p->arquivoAberto->caminho, conteudo, proj->caminho),
-                       "testar a página");
-  });
+  p->testarPagina = previa_page::botaoTestarArquivo(
+      [p](GtkWidget* b) { p->escopo.disparar(p->testarArquivo(b), "testar a página"); });
   gtk_widget_set_no_show_all(p->testarPagina, TRUE);
   gtk_box_pack_end(GTK_BOX(barra), p->testarPagina, FALSE, FALSE, 0);
   p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
