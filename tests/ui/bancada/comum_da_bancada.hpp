@@ -130,45 +130,50 @@ protected:
     }, prazo);
   }
 
-  // Right-clicks the row named `nome` and answers the labels of the menu that opens.
+  // Right-clicks the row named `nome` and answers the menu that opens. A
+  // listing that arrives meanwhile can take the row away under the click, so
+  // a second click follows when no menu shows.
   GtkWidget* menuDaLinha(GtkWidget* painel, const std::string& nome) {
     GtkWidget* arvore = achar(painel, "arvore-do-projeto");
-    const auto ls = linhas(painel);
-    const auto i = std::find(ls.begin(), ls.end(), nome);
-    if (i == ls.end()) {
-      ADD_FAILURE() << "no row " << nome;
-      return nullptr;
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+      const auto ls = linhas(painel);
+      const auto i = std::find(ls.begin(), ls.end(), nome);
+      if (i == ls.end()) {
+        ADD_FAILURE() << "no row " << nome;
+        return nullptr;
+      }
+      GtkTreePath* c = gtk_tree_path_new_from_indices(static_cast<int>(i - ls.begin()), -1);
+      GdkRectangle area{};
+      esperarAte([&] {
+        gtk_tree_view_get_cell_area(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0), &area);
+        // Laid out again after the listing changed: the point finds this very row.
+        GtkTreePath* la = nullptr;
+        if (area.width <= 60 ||
+            !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(arvore), area.x + 60, area.y + area.height / 2, &la, nullptr,
+                                           nullptr, nullptr))
+          return false;
+        const bool mesma = gtk_tree_path_compare(la, c) == 0;
+        gtk_tree_path_free(la);
+        return mesma;
+      }, std::chrono::seconds(3));
+      gtk_tree_path_free(c);
+      GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+      e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
+      e->button.button = GDK_BUTTON_SECONDARY;
+      e->button.x = area.x + 60;
+      e->button.y = area.y + area.height / 2.0;
+      gboolean tratado = FALSE;
+      g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
+      gdk_event_free(e);
+      GtkWidget* menu = nullptr;
+      esperarAte([&] {
+        for (GList* l = gtk_menu_get_for_attach_widget(arvore); l; l = l->next)
+          if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
+        return menu != nullptr;
+      }, std::chrono::seconds(3));
+      if (menu) return menu;
     }
-    GtkTreePath* c = gtk_tree_path_new_from_indices(static_cast<int>(i - ls.begin()), -1);
-    GdkRectangle area{};
-    esperarAte([&] {
-      gtk_tree_view_get_cell_area(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0), &area);
-      // Laid out again after the listing changed: the point finds this very row.
-      GtkTreePath* la = nullptr;
-      if (area.width <= 60 ||
-          !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(arvore), area.x + 60, area.y + area.height / 2, &la, nullptr,
-                                         nullptr, nullptr))
-        return false;
-      const bool mesma = gtk_tree_path_compare(la, c) == 0;
-      gtk_tree_path_free(la);
-      return mesma;
-    }, std::chrono::seconds(3));
-    gtk_tree_path_free(c);
-    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
-    e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
-    e->button.button = GDK_BUTTON_SECONDARY;
-    e->button.x = area.x + 60;
-    e->button.y = area.y + area.height / 2.0;
-    gboolean tratado = FALSE;
-    g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
-    gdk_event_free(e);
-    GtkWidget* menu = nullptr;
-    esperarAte([&] {
-      for (GList* l = gtk_menu_get_for_attach_widget(arvore); l; l = l->next)
-        if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
-      return menu != nullptr;
-    }, std::chrono::seconds(3));
-    return menu;
+    return nullptr;
   }
 
   static std::vector<std::string> rotulosDoMenu(GtkWidget* menu) {
