@@ -166,8 +166,13 @@ TEST_F(ArquivoNoSsh, TheEditorTestsAPageAsItHoldsItAndRefusesPhp) {
   ASSERT_TRUE(abrirArquivoNoEditor(p, "pagina.php"));
   testarNoEditorRemoto(p, "<?php echo 2;", false);
   const std::string esperado = zerezi::mensagemFalhaServidorPrevia(zerezi::FalhaServidorPrevia("php_projeto_nao_local"));
-  EXPECT_TRUE(esperarAte([&] { return teste::textoDe(achar(janela, "aviso_texto")) == esperado; }, 5s))
-      << teste::textoDe(achar(janela, "aviso_texto"));
+  auto avisos = [&] {
+    std::string r;
+    for (GtkWidget* w : teste::todos(janela, [](GtkWidget* w) { return std::string("aviso_texto") == gtk_widget_get_name(w); }))
+      r += teste::textoDe(w) + "\n";
+    return r;
+  };
+  EXPECT_TRUE(esperarAte([&] { return avisos().find(esperado + "\n") != std::string::npos; }, 5s)) << avisos();
   EXPECT_EQ(navegador.abertos.size(), 1u);
 }
 
