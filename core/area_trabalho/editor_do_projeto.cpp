@@ -39,6 +39,27 @@ std::optional<PosicaoDoEditor> PosicoesDoEditor::ler(const std::string& chave) {
   return i->second;
 }
 
+PosicaoNoEditor posicaoNoEditor(std::string_view texto, std::size_t cursor) {
+  PosicaoNoEditor r;
+  std::size_t caracteres = 0;
+  for (const char c : texto) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) == 0x80) continue; // continuation bytes belong to their lead
+    const std::size_t unidades = b >= 0xF0 ? 2 : 1;
+    r.tamanho += unidades;
+    if (caracteres++ < cursor) {
+      if (c == '\n') {
+        ++r.linha;
+        r.coluna = 1;
+      } else {
+        r.coluna += unidades;
+      }
+    }
+    if (c == '\n') ++r.linhas;
+  }
+  return r;
+}
+
 std::vector<double> barrasDoMinimapa(std::string_view texto) {
   std::vector<std::string_view> linhas;
   for (std::size_t i = 0;;) {

@@ -109,6 +109,11 @@ void instalarEstiloDoProjetoPainel() {
                                "border-bottom: 1px solid alpha(@theme_fg_color, 0.12); }\n"
                                ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n"
                                ".editor-ligado { color: @theme_selected_bg_color; }\n"
+                               ".editor-status { padding: 0 10px; font-size: 11.5px; "
+                               "border-top: 1px solid alpha(@theme_fg_color, 0.12); }\n"
+                               ".editor-status button { padding: 0 6px; min-height: 22px; }\n"
+                               ".editor-sem-problemas { color: #1F9D55; }\n"
+                               ".editor-com-problemas { color: @error_color; }\n"
                                ".cartao-do-arrasto { background-color: @theme_base_color; border-radius: 8px; "
                                "padding: 4px 10px; border: 1px solid alpha(@theme_fg_color, 0.15); }\n"
                                ".mudanca-emblema { border-radius: 4px; padding: 0 4px; font-size: 10px; font-weight: bold; }\n"
@@ -181,6 +186,9 @@ struct PainelDoProjeto {
   AreaDeCodigo area;
   EstadoVisto visto;     // the file's bytes as last read or written
   std::string textoSalvo; // the text those bytes hold
+  // The buffer's text, taken once per change: the unsaved mark, the status
+  // bar, find and the minimap all read it instead of copying the buffer.
+  std::string textoAtual;
   bool salvando = false;
   bool somenteLeitura = false;
   std::optional<std::string> erroEditor;
@@ -226,6 +234,9 @@ struct PainelDoProjeto {
   GtkWidget* editorMarca = nullptr;
   GtkWidget* salvar = nullptr;
   GtkWidget* botaoProblemas = nullptr;
+  GtkWidget* statusModoIcone = nullptr;
+  GtkWidget* statusModo = nullptr;
+  GtkWidget* statusPosicao = nullptr;
   GtkWidget* testarPagina = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
@@ -489,7 +500,7 @@ struct PainelDoProjeto {
   }
 
   // ---- the editor ----
-  bool alterado() const { return arquivoAberto && area.buffer && textoDaArea(area.buffer) != textoSalvo; }
+  bool alterado() const { return arquivoAberto && area.buffer && textoAtual != textoSalvo; }
 
   base::Tarefa<bool> podeFecharEditor() {
     if (!alterado() || !raiz) co_return true;
@@ -516,13 +527,13 @@ struct PainelDoProjeto {
 
   std::vector<std::size_t> ocorrenciasDaBusca() const {
     if (!area.buffer || !buscaCampo) return {};
-    return ocorrenciasNoTexto(textoDaArea(area.buffer), gtk_entry_get_text(GTK_ENTRY(buscaCampo)));
+    return ocorrenciasNoTexto(textoAtual, gtk_entry_get_text(GTK_ENTRY(buscaCampo)));
   }
 
   // The next (or previous) match selected and scrolled to, wrapping at both ends.
   void buscarNoEditor(int direcao) {
     if (!area.buffer) return;
-    const std::string texto = textoDaArea(area.buffer);
+    const std::string& texto = textoAtual;
     const auto achados = ocorrenciasDaBusca();
     if (achados.empty()) {
       ocorrenciaAtual = 0;
@@ -614,7 +625,7 @@ struct PainelDoProjeto {
   // ---- diff and minimap ----
   void mostrarDiffDoEditor() {
     if (!area.buffer || !naTela()) return;
-    const auto diff = DiffProfissional::criar(textoSalvo, textoDaArea(area.buffer));
+    const auto diff = DiffProfissional::criar(textoSalvo, textoAtual);
     largura::Construtor construtor = [diff](std::function<void()> fechar) { return painelDoDiff(diff, fechar); };
     int altura = 640;
     if (GtkWidget* topo = gtk_widget_get_toplevel(raiz); GTK_IS_WINDOW(topo))
@@ -628,7 +639,7 @@ struct PainelDoProjeto {
   static gboolean desenharMinimapa(GtkWidget* w, cairo_t* cr, gpointer d) {
     auto* p = static_cast<PainelDoProjeto*>(d);
     if (!p->area.buffer) return FALSE;
-    const auto barras = area_trabalho::barrasDoMinimapa(textoDaArea(p->area.buffer));
+    const auto barras = area_trabalho::barrasDoMinimapa(p->textoAtual);
     const int altura = gtk_widget_get_allocated_height(w);
     GdkRGBA cor;
     gtk_style_context_get_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &cor);
@@ -665,6 +676,7 @@ struct PainelDoProjeto {
     area = {};
     arquivoAberto.reset();
     textoSalvo.clear();
+    textoAtual.clear();
     visto = {};
     erroEditor.reset();
     somenteLeitura = false;
@@ -701,6 +713,7 @@ struct PainelDoProjeto {
       somenteLeitura = !utf8;
       area = criarAreaDeCodigo(item.nome, texto, !somenteLeitura && podeEditar());
       textoSalvo = textoDaArea(area.buffer);
+      textoAtual = textoSalvo;
       arquivoAberto = item;
       selecionado = item.caminho;
       erroEditor.reset();
@@ -727,8 +740,14 @@ struct PainelDoProjeto {
       gtk_widget_show_all(sobre);
       gtk_widget_set_no_show_all(minimapa, TRUE);
       preencherMinimapa();
-      g_signal_connect(area.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer d) {
-                         static_cast<PainelDoProjeto*>(d)->marcarAlteracao();
+      g_signal_connect(area.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer d) {
+                         auto* p = static_cast<PainelDoProjeto*>(d);
+                         p->textoAtual = textoDaArea(b);
+                         p->marcarAlteracao();
+                       }),
+                       this);
+      g_signal_connect(area.buffer, "mark-set", G_CALLBACK(+[](GtkTextBuffer* b, GtkTextIter*, GtkTextMark* m, gpointer d) {
+                         if (m == gtk_text_buffer_get_insert(b)) static_cast<PainelDoProjeto*>(d)->preencherPosicao();
                        }),
                        this);
       g_signal_connect(area.vista, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
@@ -756,21 +775,38 @@ struct PainelDoProjeto {
   }
 
   void marcarAlteracao() {
+    const bool mudou = alterado();
     if (minimapa && minimapaLigado) gtk_widget_queue_draw(minimapa);
-    if (comparar) gtk_widget_set_sensitive(comparar, alterado());
-    if (editorMarca) gtk_widget_set_visible(editorMarca, alterado());
+    if (comparar) gtk_widget_set_sensitive(comparar, mudou);
+    if (editorMarca) gtk_widget_set_visible(editorMarca, mudou);
     if (barraPrevia && arquivoAberto)
       previa_page::atualizarBarraEditorPrevia(
           barraPrevia, {.nome = arquivoAberto->nome, .rotulo = previa_page::rotuloDoArquivo(arquivoAberto->nome),
-                        .alterado = alterado(), .salvando = salvando});
-    if (salvar) gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
+                        .alterado = mudou, .salvando = salvando});
+    if (salvar) gtk_widget_set_sensitive(salvar, mudou && !salvando && !somenteLeitura);
+    preencherPosicao();
+  }
+
+  // "Linha 3, coluna 7  ·  40 linhas  ·  …": the caret is the insert mark.
+  void preencherPosicao() {
+    if (!statusPosicao || !area.buffer || !arquivoAberto) return;
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(area.buffer, &it, gtk_text_buffer_get_insert(area.buffer));
+    const auto pos = area_trabalho::posicaoNoEditor(textoAtual, static_cast<std::size_t>(gtk_text_iter_get_offset(&it)));
+    const auto p = projeto();
+    const std::string texto =
+        std::string(t("Linha")) + " " + std::to_string(pos.linha) + ", " + base::minusculas(t("Coluna")) + " " +
+        std::to_string(pos.coluna) + "  ·  " + std::to_string(pos.linhas) + " " + base::minusculas(t("Linhas")) +
+        "  ·  " + std::to_string(pos.tamanho) + " " + base::minusculas(t("Caracteres")) + "  ·  UTF-8  ·  LF  ·  " +
+        t("Espaços") + ": 2  ·  " + (p && p->onde == OndeMora::ssh ? std::string("SSH") : std::string(t("Local")));
+    gtk_label_set_text(GTK_LABEL(statusPosicao), texto.c_str());
   }
 
   base::Tarefa<void> salvarArquivo() {
     if (!arquivoAberto || !area.buffer || salvando || somenteLeitura || !alterado()) co_return;
     auto p = projeto();
     if (!p) co_return;
-    const std::string texto = textoDaArea(area.buffer);
+    const std::string texto = textoAtual;
     const std::size_t geracao = geracaoDoEditor;
     const ItemArquivo item = *arquivoAberto;
     salvando = true;
@@ -807,7 +843,7 @@ struct PainelDoProjeto {
 
   void irParaPosicao(int linha, int coluna) {
     if (!area.buffer) return;
-    const std::size_t d = area_trabalho::deslocamentoDaPosicao(textoDaArea(area.buffer), linha, coluna);
+    const std::size_t d = area_trabalho::deslocamentoDaPosicao(textoAtual, linha, coluna);
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_offset(area.buffer, &it, static_cast<int>(d));
     gtk_text_buffer_place_cursor(area.buffer, &it);
@@ -1445,6 +1481,44 @@ struct PainelDoProjeto {
     }
   }
 
+  // "Testar arquivo" of the editor. A file of this computer is served from
+  // the project's folder (the unsaved text in its place); a file of an SSH
+  // host or of another device goes, as the editor holds it, to a preview
+  // file here.
+  base::Tarefa<void> testarArquivo(GtkWidget* botao) {
+    const auto p = projeto();
+    if (!p || !arquivoAberto || !area.buffer || !Previa::ehArquivoVisivel(arquivoAberto->nome)) co_return;
+    const ItemArquivo item = *arquivoAberto;
+    std::error_code erro;
+    if (p->onde == OndeMora::local && std::filesystem::is_regular_file(item.caminho, erro)) {
+      std::optional<std::string> conteudo;
+      if (alterado()) conteudo = textoAtual;
+      auto testar = previa_page::testarArquivoDoEditor(botao, item.caminho, std::move(conteudo), p->caminho);
+      co_await std::move(testar);
+      co_return;
+    }
+    VivoDoPainel vivo{this};
+    gtk::WidgetVivo ancora(botao);
+    try {
+      const auto ponto = item.nome.find_last_of('.');
+      const std::string ext = base::minusculasAscii(ponto == std::string::npos ? item.nome : item.nome.substr(ponto + 1));
+      if (ext == "php" || ext == "phtml") throw FalhaServidorPrevia("php_projeto_nao_local");
+      auto gravar = Previa::gravar(textoAtual, ext);
+      const std::string arquivo = co_await std::move(gravar);
+      if (!vivo.naTela() || !ancora.naTela()) co_return;
+      auto testar = previa_page::testarNoNavegador(botao, arquivo);
+      co_await std::move(testar);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const FalhaServidorPrevia& f) {
+      if (vivo.naTela() && ancora.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = t(mensagemFalhaServidorPrevia(f).c_str())});
+    } catch (const std::exception& e) {
+      if (vivo.naTela() && ancora.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não consegui abrir a prévia")) + ": " + e.what()});
+    }
+  }
+
   // ---- moving by dragging, and files from the desktop ----
   // A folder row takes any other row; the tree area (`pasta` none) stands for the root.
   bool aceitaSoltarEm(const ItemArquivo& arrastadoAgora, const std::optional<ItemArquivo>& pasta) const {
@@ -1733,6 +1807,23 @@ struct PainelDoProjeto {
                                                      : t("Nenhum arquivo corresponde ao filtro."));
   }
 
+  // A ring while the analysis runs; a green check with no problems, the
+  // error sign with some.
+  void preencherChipDeProblemas() {
+    GtkWidget* imagem = nullptr;
+    if (analisando) {
+      imagem = gtk_spinner_new();
+      gtk_spinner_start(GTK_SPINNER(imagem));
+    } else {
+      imagem = gtk_image_new_from_icon_name(problemas.empty() ? "emblem-ok-symbolic" : "dialog-error-symbolic",
+                                            GTK_ICON_SIZE_MENU);
+      gtk_style_context_add_class(gtk_widget_get_style_context(imagem),
+                                  problemas.empty() ? "editor-sem-problemas" : "editor-com-problemas");
+    }
+    gtk_widget_set_name(imagem, analisando ? "editor-problemas-analisando" : "editor-problemas-icone");
+    gtk_button_set_image(GTK_BUTTON(botaoProblemas), imagem);
+  }
+
   void preencherEditor(const Projeto& p) {
     if (!arquivoAberto) return;
     gtk::esvaziar(breadcrumb);
@@ -1761,10 +1852,16 @@ struct PainelDoProjeto {
     gtk_widget_set_sensitive(comparar, alterado());
     gtk_widget_set_visible(abrirEmIdeBotao, podeAbrirEmIde(p));
     gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
-    gtk_widget_set_visible(testarPagina, p.onde == OndeMora::local && Previa::ehArquivoVisivel(arquivoAberto->nome));
+    gtk_widget_set_visible(testarPagina, Previa::ehArquivoVisivel(arquivoAberto->nome));
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
+    preencherChipDeProblemas();
     gtk_widget_set_sensitive(botaoProblemas, !analisando);
+    const bool editavel = area.vista && gtk_text_view_get_editable(GTK_TEXT_VIEW(area.vista));
+    gtk_image_set_from_icon_name(GTK_IMAGE(statusModoIcone), editavel ? "document-edit-symbolic" : "changes-prevent-symbolic",
+                                 GTK_ICON_SIZE_MENU);
+    gtk_label_set_text(GTK_LABEL(statusModo), editavel ? t("Editor") : t("Somente leitura"));
+    preencherPosicao();
     preencherBusca();
     std::optional<std::string> faixa = erroEditor;
     if (!faixa && somenteLeitura) faixa = t("Este arquivo não é texto UTF-8: aberto só para leitura.");
@@ -2659,6 +2756,7 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   p->botaoProblemas = gtk_button_new_with_label("");
   gtk_widget_set_name(p->botaoProblemas, "editor-problemas");
   gtk_button_set_relief(GTK_BUTTON(p->botaoProblemas), GTK_RELIEF_NONE);
+  gtk_button_set_always_show_image(GTK_BUTTON(p->botaoProblemas), TRUE);
   gtk_widget_set_no_show_all(p->botaoProblemas, TRUE);
   gtk::aoClicar(p->botaoProblemas, [p] { p->escopo.disparar(p->analisarProblemas(), "analisar os problemas"); });
   GtkWidget* fechar = botaoDaBarra("window-close-symbolic", "editor-fechar", t("Fechar arquivo"));
@@ -2667,7 +2765,6 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_box_pack_start(GTK_BOX(barra), p->editorMarca, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
   p->botaoMinimapa = botaoDaBarra("view-continuous-symbolic", "editor-minimapa", t("Minimapa"));
   gtk::aoClicar(p->botaoMinimapa, [p] { p->alternarMinimapa(); });
   gtk_box_pack_end(GTK_BOX(barra), p->botaoMinimapa, FALSE, FALSE, 0);
@@ -2675,14 +2772,8 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk::aoClicar(p->comparar, [p] { p->mostrarDiffDoEditor(); });
   gtk_box_pack_end(GTK_BOX(barra), p->comparar, FALSE, FALSE, 0);
   // A page is tested from what the editor holds, saved or not.
-  p->testarPagina = previa_page::botaoTestarArquivo([p](GtkWidget* b) {
-    const auto proj = p->projeto();
-    if (!p->arquivoAberto || !proj) return;
-    std::optional<std::string> conteudo;
-    if (p->alterado()) conteudo = textoDaArea(p->area.buffer);
-    p->escopo.disparar(previa_page::testarArquivoDoEditor(b, p->arquivoAberto->caminho, conteudo, proj->caminho),
-                       "testar a página");
-  });
+  p->testarPagina = previa_page::botaoTestarArquivo(
+      [p](GtkWidget* b) { p->escopo.disparar(p->testarArquivo(b), "testar a página"); });
   gtk_widget_set_no_show_all(p->testarPagina, TRUE);
   gtk_box_pack_end(GTK_BOX(barra), p->testarPagina, FALSE, FALSE, 0);
   p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
@@ -2753,6 +2844,27 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_box_pack_start(GTK_BOX(caixa), p->buscaBarra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorErro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorLugar, TRUE, TRUE, 0);
+
+  // The status bar: editable or not, the problems chip (local projects) and
+  // where the caret stands.
+  GtkWidget* status = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(status, "editor-status");
+  gtk_style_context_add_class(gtk_widget_get_style_context(status), "editor-status");
+  gtk_widget_set_size_request(status, -1, 29);
+  p->statusModoIcone = gtk_image_new_from_icon_name("document-edit-symbolic", GTK_ICON_SIZE_MENU);
+  p->statusModo = gtk_label_new("");
+  gtk_widget_set_name(p->statusModo, "editor-status-modo");
+  p->statusPosicao = gtk_label_new("");
+  gtk_widget_set_name(p->statusPosicao, "editor-status-posicao");
+  gtk_label_set_ellipsize(GTK_LABEL(p->statusPosicao), PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(GTK_LABEL(p->statusPosicao), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(p->statusPosicao), 1);
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->statusPosicao), "dim-label");
+  gtk_box_pack_start(GTK_BOX(status), p->statusModoIcone, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(status), p->statusModo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(status), p->botaoProblemas, FALSE, FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(status), p->statusPosicao, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), status, FALSE, FALSE, 0);
   return caixa;
 }
 

@@ -104,6 +104,11 @@ constexpr Traducao kLinhas[] = {
     {"Operação cancelada", "Operation cancelled", "Operación cancelada", "操作はキャンセルされました"},
     {"O arquivo já existe.", "The file already exists.", "El archivo ya existe.", "ファイルはすでに存在します。"},
     {"Abrir no Zerezi", "Open in Zerezi", "Abrir en Zerezi", "Zereziで開く"},
+    {"Editor", "Editor", "Editor", "エディター"},
+    {"Somente leitura", "Read-only", "Solo lectura", "読み取り専用"},
+    {"Linhas", "Lines", "Líneas", "行"},
+    {"Caracteres", "Characters", "Caracteres", "文字"},
+    {"Espaços", "Spaces", "Espacios", "スペース"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

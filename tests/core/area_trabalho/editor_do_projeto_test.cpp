@@ -64,3 +64,29 @@ TEST(EditorDoProjeto, DiffRowsCarryBothNumbersAndTheSignOfTheirKind) {
             "       12  + x");
   EXPECT_EQ(linhaDoPainelDiff({.tipo = TipoLinhaDoDiff::movidaDe, .texto = "x", .numeroAntes = 1234}), "1234       - x");
 }
+
+TEST(EditorDoProjeto, TheCaretsPlaceCountsLineFeedsAndUtf16Units) {
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::size_t cursor;
+    PosicaoNoEditor esperada;
+  };
+  const Caso casos[] = {
+      {"empty text", "", 0, {1, 1, 1, 0}},
+      {"start of the second line", "ab\ncd", 3, {2, 1, 2, 5}},
+      {"inside the second line", "ab\ncd", 4, {2, 2, 2, 5}},
+      {"a final line feed opens one more line", "a\n", 2, {2, 1, 2, 2}},
+      {"past the end stands at the end", "ab\ncd", 99, {2, 3, 2, 5}},
+      {"an astral character is two units", "\U0001F600x", 1, {1, 3, 1, 3}},
+      {"accents are one unit", "ção\n", 3, {1, 4, 2, 4}},
+      {"a carriage return is a character, not a line end", "a\r\nb\rc", 5, {2, 3, 2, 6}},
+  };
+  for (const Caso& c : casos) {
+    const auto r = posicaoNoEditor(c.texto, c.cursor);
+    EXPECT_EQ(r.linha, c.esperada.linha) << c.nome;
+    EXPECT_EQ(r.coluna, c.esperada.coluna) << c.nome;
+    EXPECT_EQ(r.linhas, c.esperada.linhas) << c.nome;
+    EXPECT_EQ(r.tamanho, c.esperada.tamanho) << c.nome;
+  }
+}

@@ -1,6 +1,6 @@
 // The editor beyond typing and saving: the diff of the unsaved changes, the
-// minimap kept across files, and each file's scroll offset remembered for
-// its conversation and project only.
+// minimap kept across files, each file's scroll offset remembered for its
+// conversation and project only, and the status bar under the code.
 #include "tests/ui/bancada/comum_da_bancada.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 
@@ -114,6 +114,51 @@ TEST_F(EditorDeCodigo, EachFileReopensWhereItWasScrolledInItsOwnConversationOnly
   ASSERT_TRUE(abrir(q, "longo.txt"));
   teste::girar(200ms);
   EXPECT_EQ(gtk_adjustment_get_value(vertical(q)), 0);
+}
+
+TEST_F(EditorDeCodigo, TheStatusBarFollowsTheCaretAndTheText) {
+  escrever("a.txt", "um\ndois\n");
+  escrever("vazio.txt", "");
+  escrever("bin.dat", std::string("\xff\xfe\x00", 3));
+  abrirConversa("A");
+  GtkWidget* p = painelDe(zerezi::nucleo(*estado).current->id());
+  ASSERT_TRUE(abrir(p, "a.txt"));
+  GtkWidget* status = achar(p, "editor-status");
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(esperarAte([&] { return gtk_widget_get_allocated_height(status) >= 29; }));
+  GtkWidget* posicao = achar(status, "editor-status-posicao");
+  const std::string fixo = "  ·  UTF-8  ·  LF  ·  Espaços: 2  ·  Local";
+  EXPECT_EQ(teste::textoDe(posicao), "Linha 1, coluna 1  ·  3 linhas  ·  8 caracteres" + fixo);
+  EXPECT_EQ(teste::textoDe(achar(status, "editor-status-modo")), "Editor");
+  // The problems chip of a local project sits here, green before any analysis.
+  GtkWidget* chip = achar(status, "editor-problemas");
+  ASSERT_NE(chip, nullptr);
+  EXPECT_TRUE(gtk_widget_is_visible(chip));
+  GtkWidget* icone = gtk_button_get_image(GTK_BUTTON(chip));
+  ASSERT_NE(icone, nullptr);
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(icone), "editor-sem-problemas"));
+
+  // Moving the caret and typing change it at once; "😀" is two UTF-16 units.
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(p, "editor-codigo")));
+  GtkTextIter it;
+  gtk_text_buffer_get_iter_at_line_offset(b, &it, 1, 3);
+  gtk_text_buffer_place_cursor(b, &it);
+  EXPECT_EQ(teste::textoDe(posicao), "Linha 2, coluna 4  ·  3 linhas  ·  8 caracteres" + fixo);
+  gtk_text_buffer_insert_at_cursor(b, "\U0001F600\nx", -1);
+  EXPECT_EQ(teste::textoDe(posicao), "Linha 3, coluna 2  ·  4 linhas  ·  12 caracteres" + fixo);
+  // A selection counts from its moving end.
+  GtkTextIter inicio;
+  gtk_text_buffer_get_start_iter(b, &inicio);
+  gtk_text_buffer_get_iter_at_line_offset(b, &it, 1, 2);
+  gtk_text_buffer_select_range(b, &inicio, &it);
+  EXPECT_EQ(teste::textoDe(posicao), "Linha 1, coluna 1  ·  4 linhas  ·  12 caracteres" + fixo);
+
+  gtk_text_buffer_set_text(b, "um\ndois\n", -1); // back to the saved text: no question on leaving
+  ASSERT_TRUE(abrir(p, "vazio.txt"));
+  EXPECT_EQ(teste::textoDe(posicao), "Linha 1, coluna 1  ·  1 linhas  ·  0 caracteres" + fixo);
+
+  ASSERT_TRUE(abrir(p, "bin.dat"));
+  EXPECT_EQ(teste::textoDe(achar(status, "editor-status-modo")), "Somente leitura") << "not UTF-8: read only";
 }
 
 } // namespace

@@ -56,68 +56,6 @@ protected:
     }
     return "-";
   }
-
-  // Right-clicks the row named `nome` and answers the labels of the menu that opens.
-  GtkWidget* menuDaLinha(GtkWidget* painel, const std::string& nome) {
-    GtkWidget* arvore = achar(painel, "arvore-do-projeto");
-    const auto ls = linhas(painel);
-    const auto i = std::find(ls.begin(), ls.end(), nome);
-    if (i == ls.end()) {
-      ADD_FAILURE() << "no row " << nome;
-      return nullptr;
-    }
-    GtkTreePath* c = gtk_tree_path_new_from_indices(static_cast<int>(i - ls.begin()), -1);
-    GdkRectangle area{};
-    esperarAte([&] {
-      gtk_tree_view_get_cell_area(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0), &area);
-      // Laid out again after the listing changed: the point finds this very row.
-      GtkTreePath* la = nullptr;
-      if (area.width <= 60 ||
-          !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(arvore), area.x + 60, area.y + area.height / 2, &la, nullptr,
-                                         nullptr, nullptr))
-        return false;
-      const bool mesma = gtk_tree_path_compare(la, c) == 0;
-      gtk_tree_path_free(la);
-      return mesma;
-    }, 3s);
-    gtk_tree_path_free(c);
-    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
-    e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
-    e->button.button = GDK_BUTTON_SECONDARY;
-    e->button.x = area.x + 60;
-    e->button.y = area.y + area.height / 2.0;
-    gboolean tratado = FALSE;
-    g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
-    gdk_event_free(e);
-    GtkWidget* menu = nullptr;
-    esperarAte([&] {
-      for (GList* l = gtk_menu_get_for_attach_widget(arvore); l; l = l->next)
-        if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
-      return menu != nullptr;
-    }, 3s);
-    if (menu) {
-      // It opens where the row was pressed, not at the window's corner.
-      int rx = 0, ry = 0, mx = 0, my = 0;
-      gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore)), &rx, &ry);
-      gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(menu)), &mx, &my);
-      EXPECT_NEAR(mx, rx + area.x + 60, 16);
-      EXPECT_NEAR(my, ry + area.y + area.height / 2, 16);
-    }
-    return menu;
-  }
-
-  static std::vector<std::string> rotulosDoMenu(GtkWidget* menu) {
-    std::vector<std::string> r;
-    for (GtkWidget* w : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) r.push_back(teste::textoDe(w));
-    return r;
-  }
-
-  static GtkWidget* itemDoMenu(GtkWidget* menu, const std::string& rotulo) {
-    for (GtkWidget* w : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_MENU_ITEM(w); }))
-      for (GtkWidget* l : teste::todos(w, [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
-        if (teste::textoDe(l) == rotulo) return w;
-    return nullptr;
-  }
 };
 
 TEST_F(ExploradorAcoes, TheTaskChangesListAndMarkTheirFilesAndOpenInTheEditor) {

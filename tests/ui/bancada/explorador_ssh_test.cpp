@@ -2,11 +2,7 @@
 // on loopback: the tree comes through the conversation terminal's
 // connection, a save goes back over SFTP, and a dropped connection shows;
 // a server folder chosen from an empty panel over the terminal's session.
-#include "core/governanca/permissoes.hpp"
-#include "core/terminal/chaves_conhecidas.hpp"
-#include "core/terminal/cliente_libssh.hpp"
-#include "tests/comum/servidor_ssh_de_teste.hpp"
-#include "tests/ui/bancada/comum_da_bancada.hpp"
+#include "tests/ui/bancada/ssh_da_bancada.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 
 namespace {
@@ -16,56 +12,7 @@ using teste::achar;
 using teste::esperarAte;
 using namespace zerezi;
 
-class ExploradorSsh : public teste::BancadaTeste {
-protected:
-  void SetUp() override {
-    if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
-    BancadaTeste::SetUp();
-    g_setenv("SHELL", "/bin/sh", true);
-    base::rodar(Permissoes::instance().definir(Capacidade::terminalSsh, Permissao::permitir));
-    servidor = std::make_unique<teste::ServidorSshDeTeste>();
-    instalarClienteLibssh();
-    ChavesConhecidas::instance().carregar(std::nullopt);
-    perguntaDeIdentidade() = [](DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
-    chave = servidor->novaChave("ed25519");
-    remota = servidor->casa() + "/remoto";
-    for (const char* d : {"src", "docs"}) std::filesystem::create_directories(remota + "/" + d);
-    std::ofstream(remota + "/src/main.py") << "print('oi')\n";
-    std::ofstream(remota + "/docs/guia.md") << "# guia\n";
-    std::ofstream(remota + "/LEIAME.md") << "leia\n";
-    Projeto p;
-    p.nome = "remoto";
-    p.onde = OndeMora::ssh;
-    p.host = "127.0.0.1";
-    p.porta = servidor->porta();
-    p.usuario = servidor->usuario();
-    p.chave = chave;
-    p.caminho = remota;
-    p.dono = Projetos::esteAparelho();
-    base::rodar(Projetos::instance().registrarSemAbrir(p));
-    abrirConversa("A", "remoto");
-    id = nucleo(*estado).current->id();
-  }
-  void TearDown() override {
-    if (!servidor) return;
-    if (janela) gtk_widget_destroy(janela);
-    janela = nullptr;
-    teste::girar(30ms);
-    base::rodar(Terminais::instance().fecharTodos());
-    perguntaDeIdentidade() = nullptr;
-    Terminal::definirAbridor(nullptr);
-    servidor.reset();
-    BancadaTeste::TearDown();
-  }
-  void conectar() {
-    Terminal& t = Terminais::instance().de(id);
-    base::rodar(t.conectar(Servidor{"loopback", "127.0.0.1", servidor->porta(), servidor->usuario(), chave}));
-    ASSERT_TRUE(t.conectado());
-  }
-
-  std::unique_ptr<teste::ServidorSshDeTeste> servidor;
-  std::string chave, remota, id;
-};
+class ExploradorSsh : public teste::BancadaSsh {};
 
 TEST_F(ExploradorSsh, WithoutASessionTheTreeAsksForOneAndListsByItselfOnceConnected) {
   GtkWidget* p = mostrar(ProjetoPainel(*estado, {.conversaId = id}), 700, 700);
