@@ -271,6 +271,10 @@ TEST_F(ExploradorAcoes, ARebuildWhileANameIsTypedKeepsTheFieldOpen) {
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Renomear"), TRUE);
   GtkWidget* campo = nullptr;
   ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s));
+  // Another test's window taking the focus would end the edit; what is
+  // tested here is the rebuild.
+  g_signal_handlers_block_matched(campo, G_SIGNAL_MATCH_ID, g_signal_lookup("focus-out-event", GTK_TYPE_WIDGET), 0,
+                                  nullptr, nullptr, nullptr);
   gtk_entry_set_text(GTK_ENTRY(campo), "meio-digitado");
   // The conversation and the tree change while the name is typed.
   escrever("chegou.txt", "y\n");
