@@ -37,6 +37,9 @@ base::Tarefa<std::vector<std::string>> semOsIguais(std::string raiz, std::string
 std::optional<std::string> seguro(const std::string& nome);
 bool segredo(const std::optional<Bytes>& bytes);
 std::string hashDe(const std::optional<Bytes>& bytes);
+// The hash a command left at `caminho`, when its checkpoint names it exactly
+// once; an undo never writes over anything else.
+std::optional<std::string> hashDeixadoPeloComando(const CheckpointDoTurno& checkpoint, const std::string& caminho);
 std::string sha256(const std::string& texto);
 bool dentroDaRaiz(const std::string& raiz, const std::string& caminho);
 

@@ -397,16 +397,9 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarRemoto(Escopo
   const CheckpointDoTurno depoisDoComando = registro.checkpoint;
   // Checked again right before its own swap: never over a later change.
   opcoes.antesDeRestaurar = [escopo, raizDoProjeto, depoisDoComando](std::string caminho) -> base::Tarefa<void> {
-    int iguais = 0;
-    std::string esperado;
-    for (const ArquivoDoCheckpoint& a : depoisDoComando.arquivos)
-      if (a.caminho == caminho) {
-        ++iguais;
-        esperado = a.hashDepois;
-      }
     auto reler = comandoRemotoLer(escopo, comandoRemotoRelativo(raizDoProjeto, caminho));
     const std::optional<Bytes> agora = co_await std::move(reler);
-    if (iguais != 1 || comandos::hashDe(agora) != esperado)
+    if (comandos::hashDeixadoPeloComando(depoisDoComando, caminho) != comandos::hashDe(agora))
       throw std::runtime_error("command_checkpoint_restore_conflict");
   };
   auto desfazer = cofre().restaurar(registro.checkpoint, &noHost, std::move(opcoes));

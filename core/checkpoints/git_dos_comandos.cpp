@@ -186,6 +186,16 @@ bool segredo(const std::optional<Bytes>& bytes) {
 
 std::string hashDe(const std::optional<Bytes>& bytes) { return bytes ? Checkpoints::hash(*bytes) : std::string("-"); }
 
+std::optional<std::string> hashDeixadoPeloComando(const CheckpointDoTurno& checkpoint, const std::string& caminho) {
+  std::optional<std::string> achado;
+  for (const ArquivoDoCheckpoint& a : checkpoint.arquivos)
+    if (a.caminho == caminho) {
+      if (achado) return std::nullopt;
+      achado = a.hashDepois;
+    }
+  return achado;
+}
+
 std::string sha256(const std::string& texto) {
   gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()), texto.size());
   std::string r(h);

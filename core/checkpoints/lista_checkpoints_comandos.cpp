@@ -176,14 +176,7 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarAutorizado(Es
   opcoes.antesDeRestaurar = [raizDoProjeto, depoisDoComando](std::string caminho) -> base::Tarefa<void> {
     auto ler = comandos::lerAtual(raizDoProjeto, listaRelativo(raizDoProjeto, caminho));
     const std::optional<Bytes> agora = co_await std::move(ler);
-    int iguais = 0;
-    std::string esperado;
-    for (const ArquivoDoCheckpoint& a : depoisDoComando.arquivos)
-      if (a.caminho == caminho) {
-        ++iguais;
-        esperado = a.hashDepois;
-      }
-    if (iguais != 1 || comandos::hashDe(agora) != esperado)
+    if (comandos::hashDeixadoPeloComando(depoisDoComando, caminho) != comandos::hashDe(agora))
       throw std::runtime_error("command_checkpoint_restore_conflict");
   };
   auto desfazer = cofre().restaurar(registro.checkpoint, nullptr, std::move(opcoes));
