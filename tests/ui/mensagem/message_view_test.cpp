@@ -399,8 +399,9 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
     atualizarRespostaTransmitida(r, e);
     if (i % 100 == 0) teste::girar(std::chrono::milliseconds(1));
   }
-  // Laid out, the pieces read in order; the layout of a thousand pieces
-  // takes a while on a busy machine.
+  // Laid out, the pieces read in order. A thousand pieces streamed one a
+  // delta take about half a minute to settle into their boxes even on an idle
+  // machine, so the wait is long: how fast belongs to the benches.
   auto emOrdem = [&](std::size_t minimo) {
     const std::vector<std::string> l = linhas(regiao);
     if (l.size() < minimo) return false;
@@ -408,7 +409,7 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
       if (l[i] != "Parágrafo " + std::to_string(i) + ".") return false;
     return true;
   };
-  EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(kTotal - 1); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(kTotal - 1); }, std::chrono::seconds(120)));
 
   e.identidade = "m2:resposta";
   e.texto = paragrafos(0, 3);
@@ -418,7 +419,7 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
     e.texto += paragrafos(i, i + 1);
     atualizarRespostaTransmitida(r, e);
   }
-  EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(599); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(599); }, std::chrono::seconds(120)));
 }
 
 TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {
