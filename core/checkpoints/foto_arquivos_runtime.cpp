@@ -334,6 +334,8 @@ base::Tarefa<FotoArquivosRuntime> FotoArquivosRuntime::capturar(std::string raiz
 std::vector<AlteracaoArquivoRuntime> FotoArquivosRuntime::diferencas(const FotoArquivosRuntime& antes,
                                                                      const FotoArquivosRuntime& depois) {
   if (antes.links != depois.links) throw std::runtime_error(t("Um link mudou durante a execução; a revisão automática foi interrompida."));
+  // Two walks of an unchanged folder list the same paths in the same order.
+  if (antes.conteudos == depois.conteudos) return {};
   std::map<std::string, std::pair<const std::string*, const std::string*>> porCaminho;
   for (const auto& [c, b] : antes.conteudos) porCaminho[c].first = &b;
   for (const auto& [c, b] : depois.conteudos) porCaminho[c].second = &b;
