@@ -203,10 +203,9 @@ struct CaminhadaDaFoto {
 
   // Reading is most of the cost and each file stands alone, so a large
   // project is read on a few threads; the results are taken in walk order.
-  void lerTudo(int raizFd) {
+  void lerTudo(int raizFd, unsigned leitores) {
     constexpr std::size_t kLote = 32;
-    const unsigned linhas =
-        arquivos.size() < 4 * kLote ? 1 : std::min(4u, processadoresDaFoto());
+    const unsigned linhas = arquivos.size() < 4 * kLote ? 1 : leitores;
     std::atomic<std::size_t> proximo{0};
     std::atomic<bool> parar{false};
     auto trabalhar = [&] {
@@ -288,7 +287,7 @@ bool FotoArquivosRuntime::ignorar(const std::string& relativo) {
   return false;
 }
 
-FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada) {
+FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada, Leitura leitura) {
   const std::string raiz = fotoNormalizada(entrada);
   if (raiz.empty() || raiz.front() != '/') throw RecusaDaFoto("O projeto precisa ter um caminho absoluto.");
   // The root and every folder above it: a real folder, never a link.
@@ -312,7 +311,7 @@ FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada
     ~FecharRaiz() { ::close(fd); }
   } fecharRaiz{raizFd};
   c.pasta(::dup(raizFd), raiz, "", 0);
-  c.lerTudo(raizFd);
+  c.lerTudo(raizFd, leitura == Leitura::umLeitor ? 1u : std::min(4u, processadoresDaFoto()));
   return std::move(c.foto);
 }
 

@@ -244,9 +244,11 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   area->caminho = (fs::path(raiz) / _nomeDaArea(idDaTarefa, real + "|" + idDaTarefa)).string();
   fs::create_directories(raiz);
   // The project's photograph is taken while git writes the worktree: both
-  // only read the project, and the photograph is most of the cost.
-  auto fotoFutura = std::make_shared<std::future<FotoArquivosRuntime>>(
-      std::async(std::launch::async, [real] { return FotoArquivosRuntime::capturarAqui(real); }));
+  // only read the project. One reader is enough to finish before git does,
+  // and leaves git a core of its own on a small machine.
+  auto fotoFutura = std::make_shared<std::future<FotoArquivosRuntime>>(std::async(std::launch::async, [real] {
+    return FotoArquivosRuntime::capturarAqui(real, FotoArquivosRuntime::Leitura::umLeitor);
+  }));
   // Detached: the person's branch and HEAD stay where they are.
   auto criar = _git(real, {"worktree", "add", "--detach", area->caminho, cabeca});
   const auto c = co_await std::move(criar);
