@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   const double g = soGit.mediana(), w = worktree.mediana(), c = soCp.mediana(), v = cofre.mediana();
   std::printf("git worktree add alone: %.0f ms, disk %.0f KiB\n", g, discoGit.mediana());
   std::printf("worktree area:          %.0f ms (%.2fx), disk %.0f KiB\n", w, w / g, discoWorktree.mediana());
-  std::printf("  of which one file photograph (two are taken): %.0f ms\n", foto.mediana());
+  std::printf("  of which one file photograph (three are taken): %.0f ms\n", foto.mediana());
   std::printf("cp -a alone:            %.0f ms, disk %.0f KiB\n", c, discoCp.mediana());
   std::printf("copy vault:             %.0f ms (%.2fx), disk %.0f KiB\n", v, v / c, discoCofre.mediana());
   std::error_code ec;

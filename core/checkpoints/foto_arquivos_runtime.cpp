@@ -2,15 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include <glib.h>
 
@@ -36,6 +42,94 @@ bool fotoSegmentoIgnorado(const std::string& s) {
   return s.starts_with(".zerezi-anexos-") || fora.count(s) > 0;
 }
 
+// Opens `relativo` below the root's descriptor refusing a link at any step,
+// so no folder swapped for a link mid-walk leads outside the project. Kernels
+// (or sandboxes) without openat2 get the old way: open by name, then prove
+// the resolved path is still inside the root.
+int abrirSemLinksNaFoto(int raizFd, const std::string& relativo, const std::string& absoluto,
+                        const std::string& raizReal) {
+  static std::atomic<bool> semOpenat2{false};
+  if (!semOpenat2.load(std::memory_order_relaxed)) {
+    open_how como{};
+    como.flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    como.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, raizFd, relativo.c_str(), &como, sizeof como);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG)) return static_cast<int>(fd);
+    semOpenat2.store(true, std::memory_order_relaxed);
+  }
+  const int fd = ::open(absoluto.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fd;
+  char* real = ::realpath(absoluto.c_str(), nullptr);
+  const std::string resolvido = real ? real : "";
+  std::free(real);
+  if (!resolvido.starts_with(raizReal + "/")) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+enum class FalhaNaFoto { nenhuma, mudou, teto, modo, prazo, memoria };
+
+struct ArquivoDaFoto {
+  std::string caminho;
+  std::string relativo;
+  struct stat primeiro {};
+  std::string bytes;
+  FalhaNaFoto falha = FalhaNaFoto::nenhuma;
+};
+
+// Thread-safe: touches only `a`.
+void lerArquivoDaFoto(int raizFd, const std::string& raizReal, std::size_t teto, ArquivoDaFoto& a) {
+  const int fd = abrirSemLinksNaFoto(raizFd, a.relativo, a.caminho, raizReal);
+  if (fd < 0) {
+    a.falha = FalhaNaFoto::mudou;
+    return;
+  }
+  // One byte past what the walk saw, so a file that grew shows; the size
+  // after reading proves nothing was left unread.
+  const std::size_t esperado = std::min(static_cast<std::size_t>(a.primeiro.st_size), teto) + 1;
+  std::string& bytes = a.bytes;
+  bytes.resize(esperado);
+  std::size_t total = 0;
+  auto lerAte = [&](std::size_t limite) {
+    while (total < limite) {
+      const std::size_t pedido = limite - total;
+      const ssize_t n = ::read(fd, bytes.data() + total, pedido);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      total += static_cast<std::size_t>(n);
+      // A short read is the end of a regular file; the size checked below
+      // catches the rare one that is not.
+      if (static_cast<std::size_t>(n) < pedido) return;
+    }
+  };
+  lerAte(esperado);
+  struct stat depois {};
+  bool lido = ::fstat(fd, &depois) == 0;
+  while (lido && S_ISREG(depois.st_mode) && total != static_cast<std::size_t>(depois.st_size) && total <= teto) {
+    // It changed while read: take it to the end, as far as the ceiling.
+    bytes.resize(std::max(bytes.size(), std::min(static_cast<std::size_t>(depois.st_size), teto) + 1));
+    const std::size_t antes = total;
+    lerAte(bytes.size());
+    if (total == antes) break;
+    lido = ::fstat(fd, &depois) == 0;
+  }
+  ::close(fd);
+  bytes.resize(total);
+  if (!lido || !S_ISREG(depois.st_mode)) a.falha = FalhaNaFoto::mudou;
+  else if (total > teto) a.falha = FalhaNaFoto::teto;
+  else if ((depois.st_mode & 0777) != (a.primeiro.st_mode & 0777)) a.falha = FalhaNaFoto::modo;
+  else a.primeiro.st_mode = depois.st_mode;
+}
+
+unsigned processadoresDaFoto() {
+  cpu_set_t conjunto;
+  CPU_ZERO(&conjunto);
+  if (::sched_getaffinity(0, sizeof conjunto, &conjunto) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&conjunto)));
+}
+
 struct CaminhadaDaFoto {
   const FotoArquivosRuntime::Limites& limites;
   std::string raiz;
@@ -44,54 +138,29 @@ struct CaminhadaDaFoto {
   std::size_t entradas = 0;
   std::size_t total = 0;
   FotoArquivosRuntime foto;
+  std::vector<ArquivoDaFoto> arquivos;
 
+  bool passouDoPrazo() const { return g_get_monotonic_time() - inicio >= limites.prazo.count(); }
   void conferirPrazo() const {
-    if (g_get_monotonic_time() - inicio >= limites.prazo.count()) throw RecusaDaFoto("A captura de arquivos excedeu o tempo seguro.");
+    if (passouDoPrazo()) throw RecusaDaFoto("A captura de arquivos excedeu o tempo seguro.");
   }
 
-  void conferirTetos(std::size_t tamanho) const {
-    if (tamanho > limites.bytesPorArquivo || total + tamanho > limites.bytesNoTotal ||
-        foto.conteudos.size() >= limites.arquivos)
-      throw RecusaDaFoto(kFotoLimiteDeRevisao);
-  }
-
-  void arquivo(const std::string& caminho, const struct stat& primeiro) {
-    conferirTetos(static_cast<std::size_t>(primeiro.st_size));
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw RecusaDaFoto("O caminho mudou durante a captura de arquivos.");
-    std::string bytes;
-    char buf[65536];
-    // One byte past the ceiling, so a file that grew shows.
-    while (bytes.size() <= limites.bytesPorArquivo) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    struct stat depois {};
-    const bool lido = ::fstat(fd, &depois) == 0;
-    ::close(fd);
-    conferirTetos(bytes.size());
-    char* real = ::realpath(caminho.c_str(), nullptr);
-    const std::string resolvido = real ? real : "";
-    std::free(real);
-    if (!lido || !S_ISREG(depois.st_mode) || !resolvido.starts_with(raizReal + "/"))
-      throw RecusaDaFoto("O caminho mudou durante a captura de arquivos.");
-    if ((depois.st_mode & 0777) != (primeiro.st_mode & 0777))
-      throw std::runtime_error("checkpoint_mode_changed_during_snapshot");
-    foto.modos[caminho] = static_cast<int>(depois.st_mode & 0777);
-    total += bytes.size();
-    foto.conteudos.emplace_back(caminho, std::move(bytes));
-  }
-
-  void pasta(const std::string& caminho, const std::string& relativo, int profundidade) {
+  // The walk only lists; the ceilings are checked on the sizes it saw before
+  // a byte is read, and again on what was read.
+  void pasta(int fd, const std::string& caminho, const std::string& relativo, int profundidade) {
     conferirPrazo();
     if (profundidade > limites.profundidade) throw RecusaDaFoto("O projeto ultrapassa a profundidade segura.");
-    DIR* d = ::opendir(caminho.c_str());
-    if (!d) throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+      ::close(fd);
+      throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
+    }
+    struct Fechar {
+      DIR* d;
+      ~Fechar() { ::closedir(d); }
+    } fechar{d};
     std::vector<std::string> nomes;
     while (dirent* e = ::readdir(d)) nomes.emplace_back(e->d_name);
-    ::closedir(d);
     std::sort(nomes.begin(), nomes.end());
     for (const auto& nome : nomes) {
       conferirPrazo();
@@ -104,19 +173,89 @@ struct CaminhadaDaFoto {
       const std::string rel = relativo.empty() ? nome : relativo + "/" + nome;
       if (FotoArquivosRuntime::ignorar(rel)) continue;
       struct stat st {};
-      if (::lstat(filho.c_str(), &st) != 0) throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
+      if (::fstatat(fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
       if (S_ISLNK(st.st_mode)) {
         char alvo[PATH_MAX];
-        const ssize_t n = ::readlink(filho.c_str(), alvo, sizeof alvo);
+        const ssize_t n = ::readlinkat(fd, nome.c_str(), alvo, sizeof alvo);
         if (n < 0) throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
         foto.links[filho] = std::string(alvo, static_cast<std::size_t>(n));
       } else if (S_ISDIR(st.st_mode)) {
-        pasta(filho, rel, profundidade + 1);
+        const int sub = ::openat(fd, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat aberto {};
+        if (sub < 0 || ::fstat(sub, &aberto) != 0 || aberto.st_ino != st.st_ino || aberto.st_dev != st.st_dev) {
+          if (sub >= 0) ::close(sub);
+          throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
+        }
+        pasta(sub, filho, rel, profundidade + 1);
       } else if (S_ISREG(st.st_mode)) {
-        arquivo(filho, st);
+        const auto tamanho = static_cast<std::size_t>(st.st_size);
+        if (tamanho > limites.bytesPorArquivo || total + tamanho > limites.bytesNoTotal ||
+            arquivos.size() >= limites.arquivos)
+          throw RecusaDaFoto(kFotoLimiteDeRevisao);
+        total += tamanho;
+        arquivos.push_back({filho, rel, st, {}, FalhaNaFoto::nenhuma});
       } else {
         throw RecusaDaFoto("O projeto contém um arquivo especial não revisável.");
       }
+    }
+  }
+
+  // Reading is most of the cost and each file stands alone, so a large
+  // project is read on a few threads; the results are taken in walk order.
+  void lerTudo(int raizFd, unsigned leitores) {
+    constexpr std::size_t kLote = 32;
+    const unsigned linhas = arquivos.size() < 4 * kLote ? 1 : leitores;
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<bool> parar{false};
+    auto trabalhar = [&] {
+      for (;;) {
+        const std::size_t de = proximo.fetch_add(kLote);
+        if (de >= arquivos.size() || parar.load(std::memory_order_relaxed)) return;
+        for (std::size_t i = de; i < std::min(arquivos.size(), de + kLote); ++i) {
+          ArquivoDaFoto& a = arquivos[i];
+          if (passouDoPrazo()) a.falha = FalhaNaFoto::prazo;
+          else {
+            try {
+              lerArquivoDaFoto(raizFd, raizReal, limites.bytesPorArquivo, a);
+            } catch (const std::bad_alloc&) {
+              a.falha = FalhaNaFoto::memoria;
+            }
+          }
+          if (a.falha != FalhaNaFoto::nenhuma) {
+            parar.store(true, std::memory_order_relaxed);
+            return;
+          }
+        }
+      }
+    };
+    std::vector<std::thread> outras;
+    for (unsigned i = 1; i < linhas; ++i) {
+      try {
+        outras.emplace_back(trabalhar);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    trabalhar();
+    for (auto& t : outras) t.join();
+    for (const auto& a : arquivos) {
+      switch (a.falha) {
+      case FalhaNaFoto::nenhuma: continue;
+      case FalhaNaFoto::mudou: throw RecusaDaFoto("O caminho mudou durante a captura de arquivos.");
+      case FalhaNaFoto::teto: throw RecusaDaFoto(kFotoLimiteDeRevisao);
+      case FalhaNaFoto::modo: throw std::runtime_error("checkpoint_mode_changed_during_snapshot");
+      case FalhaNaFoto::prazo: throw RecusaDaFoto("A captura de arquivos excedeu o tempo seguro.");
+      case FalhaNaFoto::memoria: throw std::bad_alloc();
+      }
+    }
+    std::size_t lidos = 0;
+    foto.conteudos.reserve(arquivos.size());
+    for (auto& a : arquivos) {
+      if (lidos + a.bytes.size() > limites.bytesNoTotal) throw RecusaDaFoto(kFotoLimiteDeRevisao);
+      lidos += a.bytes.size();
+      foto.modos[a.caminho] = static_cast<int>(a.primeiro.st_mode & 0777);
+      foto.conteudos.emplace_back(std::move(a.caminho), std::move(a.bytes));
     }
   }
 };
@@ -148,7 +287,7 @@ bool FotoArquivosRuntime::ignorar(const std::string& relativo) {
   return false;
 }
 
-FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada) {
+FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada, Leitura leitura) {
   const std::string raiz = fotoNormalizada(entrada);
   if (raiz.empty() || raiz.front() != '/') throw RecusaDaFoto("O projeto precisa ter um caminho absoluto.");
   // The root and every folder above it: a real folder, never a link.
@@ -165,7 +304,14 @@ FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada
   std::free(real);
   if (resolvida != raiz) throw RecusaDaFoto("A raiz do projeto contém um link ou não existe.");
   CaminhadaDaFoto c{limites(), raiz, raiz};
-  c.pasta(raiz, "", 0);
+  const int raizFd = ::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (raizFd < 0) throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
+  struct FecharRaiz {
+    int fd;
+    ~FecharRaiz() { ::close(fd); }
+  } fecharRaiz{raizFd};
+  c.pasta(::dup(raizFd), raiz, "", 0);
+  c.lerTudo(raizFd, leitura == Leitura::umLeitor ? 1u : std::min(4u, processadoresDaFoto()));
   return std::move(c.foto);
 }
 
@@ -187,6 +333,8 @@ base::Tarefa<FotoArquivosRuntime> FotoArquivosRuntime::capturar(std::string raiz
 std::vector<AlteracaoArquivoRuntime> FotoArquivosRuntime::diferencas(const FotoArquivosRuntime& antes,
                                                                      const FotoArquivosRuntime& depois) {
   if (antes.links != depois.links) throw std::runtime_error(t("Um link mudou durante a execução; a revisão automática foi interrompida."));
+  // Two walks of an unchanged folder list the same paths in the same order.
+  if (antes.conteudos == depois.conteudos) return {};
   std::map<std::string, std::pair<const std::string*, const std::string*>> porCaminho;
   for (const auto& [c, b] : antes.conteudos) porCaminho[c].first = &b;
   for (const auto& [c, b] : depois.conteudos) porCaminho[c].second = &b;

@@ -42,7 +42,10 @@ struct FotoArquivosRuntime {
   // person's text on every refusal (not absolute, a link on the way, a
   // ceiling passed, a special file, a change during the walk, the deadline).
   static base::Tarefa<FotoArquivosRuntime> capturar(std::string raiz);
-  static FotoArquivosRuntime capturarAqui(const std::string& raiz);
+  // `umLeitor` keeps the reading on the calling thread, for a photograph
+  // taken beside other work that needs the cores more.
+  enum class Leitura { emParalelo, umLeitor };
+  static FotoArquivosRuntime capturarAqui(const std::string& raiz, Leitura leitura = Leitura::emParalelo);
   // Every path whose content differs, sorted; raises when the links differ.
   static std::vector<AlteracaoArquivoRuntime> diferencas(const FotoArquivosRuntime& antes,
                                                          const FotoArquivosRuntime& depois);

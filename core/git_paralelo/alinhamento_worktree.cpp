@@ -20,11 +20,13 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "base/texto.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "data/arquivo_atomico.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {
@@ -156,6 +158,19 @@ bool dentroDeAlinhamento(const fs::path& caminho, const fs::path& raiz) {
   return !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
+// Made only of plain segments, so it stays strictly inside any root it is
+// joined to; the lexical check is left for anything else.
+bool entradaSimplesDaLista(std::string_view e) {
+  if (e.empty() || e.front() == '/') return false;
+  for (std::size_t de = 0; de <= e.size();) {
+    const std::size_t ate = std::min(e.find('/', de), e.size());
+    const std::string_view segmento = e.substr(de, ate - de);
+    if (segmento.empty() || segmento == "." || segmento == "..") return false;
+    de = ate + 1;
+  }
+  return true;
+}
+
 std::vector<std::string> separarNul(const std::string& texto) {
   std::vector<std::string> r;
   std::size_t de = 0;
@@ -165,6 +180,35 @@ std::vector<std::string> separarNul(const std::string& texto) {
     de = ate + 1;
   }
   return r;
+}
+
+// A photograph taken on its own thread while the loop awaits something else.
+using FotoAoLado = std::shared_ptr<std::future<FotoArquivosRuntime>>;
+
+FotoAoLado fotografarAoLado(std::string raiz) {
+  return std::make_shared<std::future<FotoArquivosRuntime>>(
+      std::async(std::launch::async, [raiz = std::move(raiz)] { return FotoArquivosRuntime::capturarAqui(raiz); }));
+}
+
+// Its refusal comes back in the person's language, as from capturar.
+base::Tarefa<FotoArquivosRuntime> esperarFotoAoLado(FotoAoLado foto) {
+  using Espera = std::pair<std::optional<FotoArquivosRuntime>, std::exception_ptr>;
+  auto esperar = base::emTrabalhador([foto]() -> Espera {
+    try {
+      return {foto->get(), nullptr};
+    } catch (...) {
+      return {std::nullopt, std::current_exception()};
+    }
+  });
+  Espera e = co_await std::move(esperar);
+  if (e.second) {
+    try {
+      std::rethrow_exception(e.second);
+    } catch (const std::runtime_error& erro) {
+      throw std::runtime_error(t(erro.what()));
+    }
+  }
+  co_return std::move(*e.first);
 }
 
 } // namespace
@@ -262,63 +306,61 @@ base::Tarefa<void> refrescarIndicePrivado(std::string area, std::vector<std::str
 }
 
 base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std::string area, Projeto projeto,
-                                                       FotoArquivosRuntime fotoDoProjeto) {
+                                                       const FotoArquivosRuntime& fotoDoProjeto) {
   const PrazoDoAlinhamento prazo = RelogioAlinhamento::now() + std::chrono::seconds(45);
   auto validarAlinhamento = [prazo] {
     ContextoDeEdicao::conferir();
     if (RelogioAlinhamento::now() > prazo) falharAlinhamento("checkpoint_setup_timeout");
   };
+  // The area is read once: its photograph, taken while git lists the
+  // project, is what every file is compared with.
+  auto fotoDaArea = fotografarAoLado(area);
   auto tLista = gitPrivadoLimitado(raizReal, {"ls-files", "-z"}, prazo);
-  const ResultadoGitPrivado lista = co_await std::move(tLista);
-  if (!lista.ok) falharAlinhamento("checkpoint_inventory_unavailable");
+  std::optional<ResultadoGitPrivado> lista;
+  std::exception_ptr falhaDaLista;
+  try {
+    lista = co_await std::move(tLista);
+  } catch (...) {
+    falhaDaLista = std::current_exception();
+  }
+  auto tArea = esperarFotoAoLado(std::move(fotoDaArea));
+  FotoArquivosRuntime daArea = co_await std::move(tArea);
+  if (falhaDaLista) std::rethrow_exception(falhaDaLista);
+  if (!lista->ok) falharAlinhamento("checkpoint_inventory_unavailable");
 
-  std::map<std::string, const std::string*> bytesDaFoto;
-  for (const auto& [caminho, bytes] : fotoDoProjeto.conteudos) bytesDaFoto[caminho] = &bytes;
-  Projeto daArea = projeto;
-  daArea.caminho = area;
+  std::unordered_map<std::string_view, const std::string*> bytesDaFoto, bytesDaArea;
+  bytesDaFoto.reserve(fotoDoProjeto.conteudos.size());
+  for (const auto& [caminho, bytes] : fotoDoProjeto.conteudos) bytesDaFoto.emplace(caminho, &bytes);
+  bytesDaArea.reserve(daArea.conteudos.size());
+  for (const auto& [caminho, bytes] : daArea.conteudos) bytesDaArea.emplace(caminho, &bytes);
+  Projeto deArea = projeto;
+  deArea.caminho = area;
   std::vector<std::string> reescritos;
-  for (const auto& entrada : separarNul(lista.saida)) {
+  for (const auto& entrada : separarNul(lista->saida)) {
     validarAlinhamento();
     const fs::path r = fs::path(raizReal) / entrada, a = fs::path(area) / entrada;
-    if (!dentroDeAlinhamento(r, raizReal) || !dentroDeAlinhamento(a, area))
+    if (!entradaSimplesDaLista(entrada) && (!dentroDeAlinhamento(r, raizReal) || !dentroDeAlinhamento(a, area)))
       falharAlinhamento("checkpoint_path_outside_project");
-    const auto achado = bytesDaFoto.find(r.string());
+    const auto achado = bytesDaFoto.find(r.native());
     if (achado == bytesDaFoto.end()) continue;
     const std::string& esperado = *achado->second;
     validarAlinhamento();
     std::optional<int> modo;
-    if (const auto m = fotoDoProjeto.modos.find(r.string()); m != fotoDoProjeto.modos.end()) modo = m->second;
-    struct stat st {};
-    const bool existe = ::lstat(a.c_str(), &st) == 0;
-    validarAlinhamento();
-    bool igual = existe && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == esperado.size() &&
-                 (!modo || static_cast<int>(st.st_mode & 0777) == *modo);
-    if (igual) {
-      // At most one byte more than expected is read.
-      const int fd = ::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      std::string lidos;
-      if (fd >= 0) {
-        lidos.resize(esperado.size() + 1);
-        std::size_t total = 0;
-        while (total < lidos.size()) {
-          const ssize_t n = ::read(fd, lidos.data() + total, lidos.size() - total);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          total += static_cast<std::size_t>(n);
-        }
-        lidos.resize(total);
-        ::close(fd);
-      }
-      ContextoDeEdicao::conferir();
-      if (RelogioAlinhamento::now() > prazo) falharAlinhamento("checkpoint_setup_timeout");
-      igual = fd >= 0 && lidos == esperado;
+    if (const auto m = fotoDoProjeto.modos.find(r.native()); m != fotoDoProjeto.modos.end()) modo = m->second;
+    // The photograph holds only regular files reached without a link, with
+    // their bytes and permission bits as read.
+    const auto naArea = bytesDaArea.find(a.native());
+    bool igual = naArea != bytesDaArea.end() && *naArea->second == esperado;
+    if (igual && modo) {
+      const auto m = daArea.modos.find(a.native());
+      igual = m != daArea.modos.end() && m->second == *modo;
     }
     if (igual) continue;
     // Only a file about to be written needs its way proved free of links: a
     // file found equal was only read, and the project's second photograph
     // below proves the project as it was.
     Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
-    Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
+    Projetos::instance().conferirCaminhoSemLinks(a.string(), deArea, {}, validarAlinhamento);
     OpcoesDeGravacao opcoes;
     opcoes.modoPosix = modo;
     opcoes.validar = validarAlinhamento;
@@ -329,10 +371,10 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
   }
   auto refresca = refrescarIndicePrivado(area, reescritos, validarAlinhamento, prazo);
   co_await std::move(refresca);
-  // The area's photograph is taken beside the project's second one: both
-  // only read, and each costs a whole walk.
-  auto fotoDaArea = std::make_shared<std::future<FotoArquivosRuntime>>(
-      std::async(std::launch::async, [area] { return FotoArquivosRuntime::capturarAqui(area); }));
+  // The project's second photograph comes last: nothing is read from the
+  // project after it. A rewritten area is photographed again beside it.
+  std::optional<FotoAoLado> deNovo;
+  if (!reescritos.empty()) deNovo = fotografarAoLado(area);
   std::optional<FotoArquivosRuntime> nova;
   std::exception_ptr falhaDaNova;
   try {
@@ -341,23 +383,20 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
   } catch (...) {
     falhaDaNova = std::current_exception();
   }
-  auto esperarArea = base::emTrabalhador([fotoDaArea]() -> std::pair<std::optional<FotoArquivosRuntime>, std::string> {
-    try {
-      return {fotoDaArea->get(), {}};
-    } catch (const std::exception& e) {
-      return {std::nullopt, e.what()};
-    }
-  });
-  auto fotoAlinhada = co_await std::move(esperarArea);
+  if (deNovo) {
+    auto tArea = esperarFotoAoLado(std::move(*deNovo));
+    daArea = co_await std::move(tArea);
+  }
   if (falhaDaNova) std::rethrow_exception(falhaDaNova);
   if (!FotoArquivosRuntime::diferencas(fotoDoProjeto, *nova).empty())
     falharAlinhamento("checkpoint_project_changed_during_setup");
-  for (const auto& [caminho, modo] : fotoDoProjeto.modos) {
-    const auto m = nova->modos.find(caminho);
-    if (m == nova->modos.end() || m->second != modo) falharAlinhamento("checkpoint_project_changed_during_setup");
+  if (fotoDoProjeto.modos != nova->modos) {
+    for (const auto& [caminho, modo] : fotoDoProjeto.modos) {
+      const auto m = nova->modos.find(caminho);
+      if (m == nova->modos.end() || m->second != modo) falharAlinhamento("checkpoint_project_changed_during_setup");
+    }
   }
-  if (!fotoAlinhada.first) throw std::runtime_error(fotoAlinhada.second);
-  co_return std::move(*fotoAlinhada.first);
+  co_return daArea;
 }
 
 } // namespace zerezi

@@ -38,9 +38,9 @@ base::Tarefa<void> refrescarIndicePrivado(std::string area, std::vector<std::str
                                           std::function<void()> validar, PrazoDoAlinhamento prazo);
 
 // The whole alignment, 45 s at most; `fotoDoProjeto` is the photo of
-// `raizReal` taken before the worktree was added. Answers the photo of the
-// area once aligned.
+// `raizReal` taken before the worktree was added, and must outlive the
+// task. Answers the photo of the area once aligned.
 base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std::string area, Projeto projeto,
-                                                       FotoArquivosRuntime fotoDoProjeto);
+                                                       const FotoArquivosRuntime& fotoDoProjeto);
 
 } // namespace zerezi

@@ -217,29 +217,40 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   auto topo = _git(real, {"rev-parse", "--show-toplevel"});
   const auto t = co_await std::move(topo);
   if (!t.ok || absolutoNormalizado(t.saida) != real) co_return co_await copia();
-  auto estado = _git(real, {"status", "--porcelain=v1"});
+  // One status run answers both whether the project is clean and its HEAD:
+  // its "# " lines are headers, every other line a change. A fetch moves no
+  // HEAD, so the commit read here is the one the worktree gets.
+  auto estado = _git(real, {"status", "--porcelain=v2", "--branch", "--no-ahead-behind"});
   const auto s = co_await std::move(estado);
-  if (!s.ok || !s.saida.empty()) co_return co_await copia();
+  if (!s.ok) co_return co_await copia();
+  std::string cabeca;
+  bool limpo = true;
+  std::istringstream linhas(s.saida);
+  for (std::string linha; std::getline(linhas, linha);) {
+    if (linha.starts_with("# branch.oid ")) cabeca = base::aparar(linha.substr(13));
+    else if (!linha.starts_with("# ") && !base::aparar(linha).empty()) limpo = false;
+  }
+  if (!limpo) co_return co_await copia();
   ContextoDeEdicao::conferir();
   if (buscarUpstream) {
     auto buscar = _buscarUpstreamSemBloquear(real);
     co_await std::move(buscar);
   }
-  auto cabeca = _git(real, {"rev-parse", "HEAD"});
-  const auto h = co_await std::move(cabeca);
-  if (!h.ok || h.saida.empty()) co_return nullptr;
+  if (cabeca.empty() || cabeca == "(initial)") co_return nullptr;
   auto area = std::make_shared<AreaIsoladaGit>();
   area->origem = projeto;
   area->raizReal = real;
-  area->commitBase = h.saida;
+  area->commitBase = cabeca;
   area->caminho = (fs::path(raiz) / _nomeDaArea(idDaTarefa, real + "|" + idDaTarefa)).string();
   fs::create_directories(raiz);
   // The project's photograph is taken while git writes the worktree: both
-  // only read the project, and the photograph is most of the cost.
-  auto fotoFutura = std::make_shared<std::future<FotoArquivosRuntime>>(
-      std::async(std::launch::async, [real] { return FotoArquivosRuntime::capturarAqui(real); }));
+  // only read the project. One reader is enough to finish before git does,
+  // and leaves git a core of its own on a small machine.
+  auto fotoFutura = std::make_shared<std::future<FotoArquivosRuntime>>(std::async(std::launch::async, [real] {
+    return FotoArquivosRuntime::capturarAqui(real, FotoArquivosRuntime::Leitura::umLeitor);
+  }));
   // Detached: the person's branch and HEAD stay where they are.
-  auto criar = _git(real, {"worktree", "add", "--detach", area->caminho, h.saida});
+  auto criar = _git(real, {"worktree", "add", "--detach", area->caminho, cabeca});
   const auto c = co_await std::move(criar);
   auto esperarFoto = base::emTrabalhador([fotoFutura]() -> std::pair<std::optional<FotoArquivosRuntime>, std::string> {
     try {

@@ -142,6 +142,26 @@ TEST_F(AlinhamentoDaArea, AreaGanhaOsBytesEPermissoesDoProjeto) {
   EXPECT_EQ(git("write-tree", area), git("rev-parse HEAD^{tree}"));
 }
 
+// The photograph handed back is the area's start for every later
+// inspection: after rewrites it must hold what the disk holds, not what
+// checkout wrote.
+TEST_F(AlinhamentoDaArea, AFotoDaAreaDevolvidaMostraOQueFoiReescrito) {
+  escrever(projeto + "/.gitattributes", "*.txt text eol=crlf\n");
+  escrever(projeto + "/a.txt", "um\ndois\n");
+  escrever(projeto + "/b.sh", "echo b\n");
+  escrever(projeto + "/c.md", "igual\n");
+  ::chmod((projeto + "/b.sh").c_str(), 0755);
+  commitEArea();
+  ::chmod((area + "/b.sh").c_str(), 0600);
+  const auto doProjeto = FotoArquivosRuntime::capturarAqui(projeto);
+  const auto devolvida = base::rodar(alinharAreaAoProjeto(projeto, area, projetoLocal(), doProjeto));
+  const auto noDisco = FotoArquivosRuntime::capturarAqui(area);
+  EXPECT_EQ(devolvida.conteudos, noDisco.conteudos);
+  EXPECT_EQ(devolvida.modos, noDisco.modos);
+  EXPECT_EQ(devolvida.modos.at(area + "/b.sh"), 0755);
+  EXPECT_TRUE(FotoArquivosRuntime::diferencas(devolvida, noDisco).empty());
+}
+
 TEST_F(AlinhamentoDaArea, ProjetoEditadoDuranteOPreparoFalha) {
   escrever(projeto + "/a.txt", "um\n");
   commitEArea();

@@ -163,6 +163,12 @@ TEST_F(AreaGit, ODestinoEscolheOTipoDaArea) {
          escrever(t.projeto / "pessoa.txt", "x\n");
        },
        "cofre"},
+      {"arquivo rastreado editado pela pessoa",
+       [](AreasTeste& t) {
+         t.criarRepositorio();
+         escrever(t.projeto / ".gitignore", "node_modules/\nbuild/\n");
+       },
+       "cofre"},
       {"pasta sem git", [](AreasTeste& t) { t.criarPasta(); }, "cofre"},
       {"subpasta de um repositório",
        [](AreasTeste& t) {
@@ -193,6 +199,8 @@ TEST_F(AreaGit, ODestinoEscolheOTipoDaArea) {
     }
     ASSERT_TRUE(area);
     EXPECT_EQ(area->tipo(), caso.tipo);
+    if (const auto* naArvore = dynamic_cast<const AreaIsoladaGit*>(area.get()))
+      EXPECT_EQ(naArvore->commitBase + "\n", git(projeto, "rev-parse HEAD"));
   }
   zerezi::Projeto remoto = registro;
   remoto.onde = zerezi::OndeMora::ssh;
