@@ -74,6 +74,7 @@ struct ArquivoDoCofre {
   std::string relativo;
   std::string hash;
   std::string conteudo; // kept for the snapshot while the budget lasts
+  bool guardado = false;
   bool executavel = false;
   std::array<guint8, 20> idGit{}; // the blob's SHA-1 name
   struct stat estado {};         // of the copy, as git's index records it
@@ -113,13 +114,16 @@ void cofreEscreverFd(int fd, std::string_view dados, const fs::path& p) {
   }
 }
 
-// One file read once: the same bytes go to the copy and to its hash.
-void cofreCopiarArquivo(ArquivoDoCofre& a, bool guardar) {
+// One file read once: the same bytes go to the copy and to its hashes. The
+// running byte total counts each file before its copy is written.
+void cofreCopiarArquivo(ArquivoDoCofre& a, std::atomic<std::uintmax_t>& bytes, bool guardar) {
   const int de = cofreAbrir(a.origem, O_RDONLY);
   std::string conteudo;
   struct stat st {};
   try {
     if (::fstat(de, &st) != 0) throw fs::filesystem_error("stat", a.origem, std::error_code(errno, std::generic_category()));
+    if (bytes += static_cast<std::uintmax_t>(st.st_size); bytes > kTetoDeBytesDoCofre)
+      throw std::runtime_error(kCofreGrandeDemais);
     conteudo = cofreLerFd(de, a.origem, static_cast<std::size_t>(st.st_size) + 1);
   } catch (...) {
     ::close(de);
@@ -130,14 +134,17 @@ void cofreCopiarArquivo(ArquivoDoCofre& a, bool guardar) {
   const int para = cofreAbrir(a.alvo, O_WRONLY | O_CREAT | O_TRUNC, permissoes);
   try {
     cofreEscreverFd(para, conteudo, a.alvo);
+    bool estado = ::fstat(para, &a.estado) == 0;
     // The umask may have cut bits the project's file has.
-    if (::fchmod(para, permissoes) != 0 || ::fstat(para, &a.estado) != 0)
-      throw fs::filesystem_error("chmod", a.alvo, std::error_code(errno, std::generic_category()));
+    if (estado && (a.estado.st_mode & 07777) != permissoes)
+      estado = ::fchmod(para, permissoes) == 0 && ::fstat(para, &a.estado) == 0;
+    if (!estado) throw fs::filesystem_error("chmod", a.alvo, std::error_code(errno, std::generic_category()));
   } catch (...) {
     ::close(para);
     throw;
   }
-  if (::close(para) != 0) throw fs::filesystem_error("não foi possível gravar", a.alvo, std::error_code(errno, std::generic_category()));
+  if (::close(para) != 0)
+    throw fs::filesystem_error("não foi possível gravar", a.alvo, std::error_code(errno, std::generic_category()));
   a.hash = sha256Hex(conteudo);
   GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
   const std::string cabecalho = "blob " + std::to_string(conteudo.size());
@@ -147,14 +154,17 @@ void cofreCopiarArquivo(ArquivoDoCofre& a, bool guardar) {
   g_checksum_get_digest(sha1, a.idGit.data(), &tamanho);
   g_checksum_free(sha1);
   a.executavel = (permissoes & S_IXUSR) != 0;
-  if (guardar) a.conteudo = std::move(conteudo);
+  if (guardar) {
+    a.conteudo = std::move(conteudo);
+    a.guardado = true;
+  }
 }
 
 // The copy itself, on a worker: every kept file with its hash, and the notes.
-// The walk checks the ceilings before a byte is copied; the files are then
-// copied on a few threads, in the walk's order of results.
+// The walk makes the folders and counts the files from the directory entries
+// alone; the files are then copied on a few threads, each sized as it is
+// opened, their results kept in the walk's order.
 std::vector<ArquivoDoCofre> cofreCopiar(AreaIsoladaCopia& cofre) {
-  std::uintmax_t bytes = 0;
   std::vector<ArquivoDoCofre> arquivos;
   const fs::path raiz(cofre.raizReal);
   fs::recursive_directory_iterator it(raiz, fs::directory_options::none), fim;
@@ -172,12 +182,13 @@ std::vector<ArquivoDoCofre> cofreCopiar(AreaIsoladaCopia& cofre) {
       continue;
     }
     if (!it->is_regular_file()) continue;
-    bytes += it->file_size();
-    if (bytes > kTetoDeBytesDoCofre || arquivos.size() + 1 > kTetoDeArquivosDoCofre)
-      throw std::runtime_error(kCofreGrandeDemais);
-    arquivos.push_back({it->path(), alvo, relativo, {}, {}, false});
+    if (arquivos.size() + 1 > kTetoDeArquivosDoCofre) throw std::runtime_error(kCofreGrandeDemais);
+    arquivos.push_back({it->path(), alvo, relativo, {}, {}, false, false, {}, {}});
   }
-  const bool guardar = bytes <= kMemoriaDoInstantaneo;
+  // Contents are kept for the snapshot up to a budget; past it, later files
+  // are read again from the copy.
+  std::atomic<std::uintmax_t> bytes{0};
+  std::atomic<std::uintmax_t> guardados{0};
   // Small files are mostly system calls: a few threads hide their latency.
   const std::size_t fios = arquivos.size() < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   std::atomic<std::size_t> proximo{0};
@@ -187,8 +198,8 @@ std::vector<ArquivoDoCofre> cofreCopiar(AreaIsoladaCopia& cofre) {
   auto trabalhar = [&] {
     for (std::size_t i; !parar && (i = proximo++) < arquivos.size();) {
       try {
-        fs::create_directories(arquivos[i].alvo.parent_path());
-        cofreCopiarArquivo(arquivos[i], guardar);
+        cofreCopiarArquivo(arquivos[i], bytes, guardados < kMemoriaDoInstantaneo);
+        guardados += arquivos[i].conteudo.size();
       } catch (...) {
         std::lock_guard<std::mutex> trava(travaDaFalha);
         if (!falha) falha = std::current_exception();
@@ -204,7 +215,7 @@ std::vector<ArquivoDoCofre> cofreCopiar(AreaIsoladaCopia& cofre) {
   for (auto& a : arquivos) {
     cofre.hashesOriginais.emplace_back(a.relativo, a.hash);
     if (AreaIsoladaCopia::_ehNotasZerezi(a.relativo))
-      cofre.notasOriginais = guardar ? a.conteudo : lerInteiro(a.alvo);
+      cofre.notasOriginais = a.guardado ? a.conteudo : lerInteiro(a.alvo);
   }
   return arquivos;
 }
@@ -306,7 +317,7 @@ std::optional<std::string> cofreInstantaneo(const std::string& pasta, std::vecto
       std::size_t marca = 0;
       for (auto& a : arquivos) {
         if (ignorados.contains(a.relativo)) continue;
-        std::string conteudo = a.conteudo.empty() ? lerInteiro(a.alvo) : std::move(a.conteudo);
+        std::string conteudo = a.guardado ? std::move(a.conteudo) : lerInteiro(a.alvo);
         lote += "blob\nmark :" + std::to_string(++marca) + "\ndata " + std::to_string(conteudo.size()) + "\n";
         lote += conteudo;
         lote += "\n";

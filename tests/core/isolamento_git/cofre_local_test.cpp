@@ -180,13 +180,17 @@ TEST_F(CofreLocal, OInstantaneoGuardaCadaArquivoComSeusBytesEModos) {
   for (const auto& [nome, conteudo] : arquivos) escrever(projeto / nome, conteudo);
   escrever(projeto / "rodar.sh", "#!/bin/sh\n");
   fs::permissions(projeto / "rodar.sh", fs::perms(0755));
+  // Past the umask too.
+  escrever(projeto / "de todos.txt", "t");
+  fs::permissions(projeto / "de todos.txt", fs::perms(0666));
   auto area = std::dynamic_pointer_cast<AreaIsoladaCopia>(preparar());
   ASSERT_TRUE(area && area->comGit);
   const fs::path v(area->caminho);
   EXPECT_EQ(ler(v / " diario.log"), "ignorado\n") << "ignored files are still copied";
   EXPECT_EQ(modoDe(v / "rodar.sh"), 0755);
+  EXPECT_EQ(modoDe(v / "de todos.txt"), 0666);
 
-  std::set<std::string> esperado = {"100755 rodar.sh"};
+  std::set<std::string> esperado = {"100755 rodar.sh", "100644 de todos.txt"};
   for (const auto& [nome, conteudo] : arquivos)
     if (nome != " diario.log") esperado.insert("100644 " + nome);
   std::set<std::string> achado;
