@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -117,11 +118,14 @@ void cofreEscreverFd(int fd, std::string_view dados, const fs::path& p) {
 // One file read once: the same bytes go to the copy and to its hashes. The
 // running byte total counts each file before its copy is written.
 void cofreCopiarArquivo(ArquivoDoCofre& a, std::atomic<std::uintmax_t>& bytes, bool guardar) {
-  const int de = cofreAbrir(a.origem, O_RDONLY);
+  // Not held up by a pipe that took the file's place since the walk.
+  const int de = cofreAbrir(a.origem, O_RDONLY | O_NONBLOCK);
   std::string conteudo;
   struct stat st {};
   try {
     if (::fstat(de, &st) != 0) throw fs::filesystem_error("stat", a.origem, std::error_code(errno, std::generic_category()));
+    if (!S_ISREG(st.st_mode))
+      throw fs::filesystem_error("não é um arquivo", a.origem, std::make_error_code(std::errc::invalid_argument));
     if (bytes += static_cast<std::uintmax_t>(st.st_size); bytes > kTetoDeBytesDoCofre)
       throw std::runtime_error(kCofreGrandeDemais);
     conteudo = cofreLerFd(de, a.origem, static_cast<std::size_t>(st.st_size) + 1);
@@ -465,10 +469,37 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
   fs::create_directories(cofre->caminho);
   std::exception_ptr falha;
   try {
-    auto copiar = base::emTrabalhador([cofre] { return cofreCopiar(*cofre); });
-    auto arquivos = std::make_shared<std::vector<ArquivoDoCofre>>(co_await std::move(copiar));
+    // The copy runs on its own thread while git makes the repository
+    // beside it (it never writes in .git); both are awaited before git looks.
+    struct CopiaEmCurso {
+      std::mutex trava;
+      std::condition_variable feita;
+      std::optional<std::vector<ArquivoDoCofre>> arquivos;
+      std::exception_ptr falha;
+    };
+    auto curso = std::make_shared<CopiaEmCurso>();
+    std::thread([cofre, curso] {
+      std::optional<std::vector<ArquivoDoCofre>> r;
+      std::exception_ptr falhou;
+      try {
+        r = cofreCopiar(*cofre);
+      } catch (...) {
+        falhou = std::current_exception();
+      }
+      std::lock_guard<std::mutex> trava(curso->trava);
+      curso->arquivos = std::move(r);
+      curso->falha = falhou;
+      curso->feita.notify_all();
+    }).detach();
     auto init = IsolamentoGit::_git(cofre->caminho, {"init", "--quiet"});
     const auto iniciado = co_await std::move(init);
+    auto copiar = base::emTrabalhador([curso] {
+      std::unique_lock<std::mutex> trava(curso->trava);
+      curso->feita.wait(trava, [&] { return curso->arquivos || curso->falha; });
+      if (curso->falha) std::rethrow_exception(curso->falha);
+      return std::move(*curso->arquivos);
+    });
+    auto arquivos = std::make_shared<std::vector<ArquivoDoCofre>>(co_await std::move(copiar));
     if (iniciado.ok) {
       const fs::path dirGit = fs::path(cofre->caminho) / ".git";
       // The snapshot is a local bookkeeping commit: never signed. Nor is the
