@@ -1,15 +1,29 @@
 // The copy vault: a plain copy of a folder that cannot get a worktree, and
 // its promotion back as one transaction that is rolled back on any failure.
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <gio/gunixoutputstream.h>
 #include <glib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "base/objeto_g.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
 
@@ -54,10 +68,108 @@ std::vector<std::string> cofreCampos(const std::string& linha) {
   return r;
 }
 
+// One regular file the walk keeps, with what its copy found.
+struct ArquivoDoCofre {
+  fs::path origem;
+  fs::path alvo;
+  std::string relativo;
+  std::string hash;
+  std::string conteudo; // kept for the snapshot while the budget lasts
+  bool guardado = false;
+  bool executavel = false;
+  std::array<guint8, 20> idGit{}; // the blob's SHA-1 name
+  struct stat estado {};         // of the copy, as git's index records it
+};
+
+// Bytes of the copy held in memory for the snapshot instead of read again.
+constexpr std::size_t kMemoriaDoInstantaneo = 64u << 20;
+
+int cofreAbrir(const fs::path& p, int modos, mode_t permissoes = 0) {
+  const int fd = ::open(p.c_str(), modos | O_CLOEXEC | O_NOFOLLOW, permissoes);
+  if (fd < 0) throw fs::filesystem_error("não foi possível abrir", p, std::error_code(errno, std::generic_category()));
+  return fd;
+}
+
+std::string cofreLerFd(int fd, const fs::path& p, std::size_t previsto) {
+  std::string r;
+  r.resize(std::max<std::size_t>(previsto, 4096));
+  std::size_t lidos = 0;
+  for (;;) {
+    if (lidos == r.size()) r.resize(r.size() * 2);
+    const ssize_t n = ::read(fd, r.data() + lidos, r.size() - lidos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw fs::filesystem_error("não foi possível ler", p, std::error_code(errno, std::generic_category()));
+    if (n == 0) break;
+    lidos += static_cast<std::size_t>(n);
+  }
+  r.resize(lidos);
+  return r;
+}
+
+void cofreEscreverFd(int fd, std::string_view dados, const fs::path& p) {
+  while (!dados.empty()) {
+    const ssize_t n = ::write(fd, dados.data(), dados.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw fs::filesystem_error("não foi possível gravar", p, std::error_code(errno, std::generic_category()));
+    dados.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// One file read once: the same bytes go to the copy and to its hashes. The
+// running byte total counts each file before its copy is written.
+void cofreCopiarArquivo(ArquivoDoCofre& a, std::atomic<std::uintmax_t>& bytes, bool guardar) {
+  // Not held up by a pipe that took the file's place since the walk.
+  const int de = cofreAbrir(a.origem, O_RDONLY | O_NONBLOCK);
+  std::string conteudo;
+  struct stat st {};
+  try {
+    if (::fstat(de, &st) != 0) throw fs::filesystem_error("stat", a.origem, std::error_code(errno, std::generic_category()));
+    if (!S_ISREG(st.st_mode))
+      throw fs::filesystem_error("não é um arquivo", a.origem, std::make_error_code(std::errc::invalid_argument));
+    if (bytes += static_cast<std::uintmax_t>(st.st_size); bytes > kTetoDeBytesDoCofre)
+      throw std::runtime_error(kCofreGrandeDemais);
+    conteudo = cofreLerFd(de, a.origem, static_cast<std::size_t>(st.st_size) + 1);
+  } catch (...) {
+    ::close(de);
+    throw;
+  }
+  ::close(de);
+  const mode_t permissoes = st.st_mode & 07777;
+  const int para = cofreAbrir(a.alvo, O_WRONLY | O_CREAT | O_TRUNC, permissoes);
+  try {
+    cofreEscreverFd(para, conteudo, a.alvo);
+    bool estado = ::fstat(para, &a.estado) == 0;
+    // The umask may have cut bits the project's file has.
+    if (estado && (a.estado.st_mode & 07777) != permissoes)
+      estado = ::fchmod(para, permissoes) == 0 && ::fstat(para, &a.estado) == 0;
+    if (!estado) throw fs::filesystem_error("chmod", a.alvo, std::error_code(errno, std::generic_category()));
+  } catch (...) {
+    ::close(para);
+    throw;
+  }
+  if (::close(para) != 0)
+    throw fs::filesystem_error("não foi possível gravar", a.alvo, std::error_code(errno, std::generic_category()));
+  a.hash = sha256Hex(conteudo);
+  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+  const std::string cabecalho = "blob " + std::to_string(conteudo.size());
+  g_checksum_update(sha1, reinterpret_cast<const guchar*>(cabecalho.c_str()), static_cast<gssize>(cabecalho.size() + 1));
+  g_checksum_update(sha1, reinterpret_cast<const guchar*>(conteudo.data()), static_cast<gssize>(conteudo.size()));
+  gsize tamanho = a.idGit.size();
+  g_checksum_get_digest(sha1, a.idGit.data(), &tamanho);
+  g_checksum_free(sha1);
+  a.executavel = (permissoes & S_IXUSR) != 0;
+  if (guardar) {
+    a.conteudo = std::move(conteudo);
+    a.guardado = true;
+  }
+}
+
 // The copy itself, on a worker: every kept file with its hash, and the notes.
-void cofreCopiar(AreaIsoladaCopia& cofre) {
-  std::uintmax_t bytes = 0;
-  std::size_t arquivos = 0;
+// The walk makes the folders and counts the files from the directory entries
+// alone; the files are then copied on a few threads, each sized as it is
+// opened, their results kept in the walk's order.
+std::vector<ArquivoDoCofre> cofreCopiar(AreaIsoladaCopia& cofre) {
+  std::vector<ArquivoDoCofre> arquivos;
   const fs::path raiz(cofre.raizReal);
   fs::recursive_directory_iterator it(raiz, fs::directory_options::none), fim;
   for (; it != fim; ++it) {
@@ -74,15 +186,219 @@ void cofreCopiar(AreaIsoladaCopia& cofre) {
       continue;
     }
     if (!it->is_regular_file()) continue;
-    bytes += it->file_size();
-    ++arquivos;
-    if (bytes > kTetoDeBytesDoCofre || arquivos > kTetoDeArquivosDoCofre) throw std::runtime_error(kCofreGrandeDemais);
-    fs::create_directories(alvo.parent_path());
-    const std::string conteudo = lerInteiro(it->path());
-    fs::copy_file(it->path(), alvo, fs::copy_options::overwrite_existing);
-    cofre.hashesOriginais.emplace_back(relativo, sha256Hex(conteudo));
-    if (AreaIsoladaCopia::_ehNotasZerezi(relativo)) cofre.notasOriginais = conteudo;
+    if (arquivos.size() + 1 > kTetoDeArquivosDoCofre) throw std::runtime_error(kCofreGrandeDemais);
+    arquivos.push_back({it->path(), alvo, relativo, {}, {}, false, false, {}, {}});
   }
+  // Contents are kept for the snapshot up to a budget; past it, later files
+  // are read again from the copy.
+  std::atomic<std::uintmax_t> bytes{0};
+  std::atomic<std::uintmax_t> guardados{0};
+  // Small files are mostly system calls: a few threads hide their latency.
+  const std::size_t fios = arquivos.size() < 64 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::atomic<std::size_t> proximo{0};
+  std::atomic<bool> parar{false};
+  std::exception_ptr falha;
+  std::mutex travaDaFalha;
+  auto trabalhar = [&] {
+    for (std::size_t i; !parar && (i = proximo++) < arquivos.size();) {
+      try {
+        cofreCopiarArquivo(arquivos[i], bytes, guardados < kMemoriaDoInstantaneo);
+        guardados += arquivos[i].conteudo.size();
+      } catch (...) {
+        std::lock_guard<std::mutex> trava(travaDaFalha);
+        if (!falha) falha = std::current_exception();
+        parar = true;
+      }
+    }
+  };
+  std::vector<std::thread> outros;
+  for (std::size_t f = 1; f < fios; ++f) outros.emplace_back(trabalhar);
+  trabalhar();
+  for (auto& t : outros) t.join();
+  if (falha) std::rethrow_exception(falha);
+  for (auto& a : arquivos) {
+    cofre.hashesOriginais.emplace_back(a.relativo, a.hash);
+    if (AreaIsoladaCopia::_ehNotasZerezi(a.relativo))
+      cofre.notasOriginais = a.guardado ? a.conteudo : lerInteiro(a.alvo);
+  }
+  return arquivos;
+}
+
+// A path of any bytes as fast-import reads it.
+std::string cofreAspas(const std::string& caminho) {
+  std::string r = "\"";
+  for (const char c : caminho) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      r += '\\';
+      r += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      char b[5];
+      std::snprintf(b, sizeof b, "\\%03o", u);
+      r += b;
+    } else {
+      r += c;
+    }
+  }
+  return r + "\"";
+}
+
+// Writes to a git that stopped reading must not raise SIGPIPE on the whole
+// application: the signal is held for this thread while it feeds git.
+class CofreSemSigpipe {
+public:
+  CofreSemSigpipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &antes_);
+  }
+  ~CofreSemSigpipe() {
+    const timespec zero{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &antes_, nullptr);
+  }
+
+private:
+  sigset_t pipe_, antes_;
+};
+
+// The snapshot commit by one `git fast-import` fed with the bytes of the
+// copy: one pack, no file read again, none of the per-object cost of
+// `git add`. On failure, git's own words.
+std::optional<std::string> cofreInstantaneo(const std::string& pasta, std::vector<ArquivoDoCofre>& arquivos,
+                                            const std::set<std::string>& ignorados, const std::string& ramo) {
+  AmbienteGit ambiente = ambienteBaseGit();
+  ambiente["GIT_TERMINAL_PROMPT"] = "0";
+  // git gives its zlib buffers back after every object and glibc returns
+  // them to the kernel each time; a larger pad keeps them: 4x faster here.
+  ambiente["GLIBC_TUNABLES"] = "glibc.malloc.top_pad=16777216:glibc.malloc.trim_threshold=67108864";
+  std::vector<std::string> argv{resolverExecutavelGit("git", ambiente)};
+  for (auto& o : git_paralelo::opcoesEndurecidas({}, {})) argv.push_back(std::move(o));
+  // Deltas and full compression would cost more than they save in a
+  // repository deleted with the vault.
+  for (const char* a : {"-c", "pack.compression=1", "fast-import", "--quiet", "--done", "--depth=0"})
+    argv.emplace_back(a);
+  std::vector<std::string> env;
+  for (const auto& [k, v] : ambiente) env.push_back(k + "=" + v);
+  std::vector<const char*> envp, args;
+  for (const auto& e : env) envp.push_back(e.c_str());
+  envp.push_back(nullptr);
+  for (const auto& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  base::ObjetoG<GSubprocessLauncher> lancador(g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE)));
+  g_subprocess_launcher_set_environ(lancador.get(), const_cast<gchar**>(envp.data()));
+  g_subprocess_launcher_set_cwd(lancador.get(), pasta.c_str());
+  GError* erro = nullptr;
+  base::ObjetoG<GSubprocess> git(g_subprocess_launcher_spawnv(lancador.get(), args.data(), &erro));
+  if (!git) {
+    std::string texto = erro ? erro->message : "git";
+    g_clear_error(&erro);
+    return texto;
+  }
+  const int fd = g_unix_output_stream_get_fd(G_UNIX_OUTPUT_STREAM(g_subprocess_get_stdin_pipe(git.get())));
+  std::string lote;
+  bool aberto = true;
+  auto mandar = [&](bool tudo) {
+    if (!aberto || (!tudo && lote.size() < (1u << 20))) return;
+    std::string_view resto = lote;
+    while (!resto.empty()) {
+      const ssize_t n = ::write(fd, resto.data(), resto.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        aberto = false; // git stopped; its output says why
+        break;
+      }
+      resto.remove_prefix(static_cast<std::size_t>(n));
+    }
+    lote.clear();
+  };
+  std::exception_ptr falha;
+  {
+    CofreSemSigpipe semSigpipe;
+    try {
+      std::size_t marca = 0;
+      for (auto& a : arquivos) {
+        if (ignorados.contains(a.relativo)) continue;
+        std::string conteudo = a.guardado ? std::move(a.conteudo) : lerInteiro(a.alvo);
+        lote += "blob\nmark :" + std::to_string(++marca) + "\ndata " + std::to_string(conteudo.size()) + "\n";
+        lote += conteudo;
+        lote += "\n";
+        mandar(false);
+      }
+      lote += "commit " + ramo + "\ncommitter Zerezi Snapshot <snapshot@zerezi.localhost> " +
+              std::to_string(g_get_real_time() / G_USEC_PER_SEC) +
+              " +0000\ndata 32\nsnapshot seguro antes da tarefa\n";
+      marca = 0;
+      for (const auto& a : arquivos) {
+        if (ignorados.contains(a.relativo)) continue;
+        lote += std::string(a.executavel ? "M 100755 :" : "M 100644 :") + std::to_string(++marca) + " " +
+                cofreAspas(a.relativo) + "\n";
+        mandar(false);
+      }
+      lote += "done\n";
+      mandar(true);
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    g_output_stream_close(g_subprocess_get_stdin_pipe(git.get()), nullptr, nullptr);
+  }
+  std::string saida;
+  GInputStream* daSaida = g_subprocess_get_stdout_pipe(git.get());
+  char bloco[4096];
+  for (gssize n; (n = g_input_stream_read(daSaida, bloco, sizeof bloco, nullptr, nullptr)) > 0;)
+    saida.append(bloco, static_cast<std::size_t>(n));
+  g_subprocess_wait(git.get(), nullptr, nullptr);
+  if (falha) std::rethrow_exception(falha);
+  if (g_subprocess_get_if_exited(git.get()) && g_subprocess_get_exit_status(git.get()) == 0) return std::nullopt;
+  saida = base::aparar(saida);
+  return saida.empty() ? std::string("git fast-import") : saida;
+}
+
+// git's index of the snapshot, written from what the copy already knows
+// (each blob's name and its copy's stat data) instead of git reading every
+// file again to refresh it. Version 2, no extensions.
+void cofreIndice(const fs::path& dirGit, const std::vector<ArquivoDoCofre>& arquivos,
+                 const std::set<std::string>& ignorados) {
+  std::vector<const ArquivoDoCofre*> entradas;
+  for (const auto& a : arquivos)
+    if (!ignorados.contains(a.relativo)) entradas.push_back(&a);
+  // git orders entries by their bytes, as unsigned.
+  std::sort(entradas.begin(), entradas.end(),
+            [](const ArquivoDoCofre* x, const ArquivoDoCofre* y) { return x->relativo < y->relativo; });
+  std::string r = "DIRC";
+  auto u32 = [&r](std::uint64_t v) {
+    for (int d = 24; d >= 0; d -= 8) r += static_cast<char>((v >> d) & 0xff);
+  };
+  u32(2);
+  u32(entradas.size());
+  for (const auto* a : entradas) {
+    const std::size_t inicio = r.size();
+    const struct stat& st = a->estado;
+    for (std::uint64_t v : {std::uint64_t(st.st_ctim.tv_sec), std::uint64_t(st.st_ctim.tv_nsec),
+                            std::uint64_t(st.st_mtim.tv_sec), std::uint64_t(st.st_mtim.tv_nsec),
+                            std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)})
+      u32(v & 0xffffffffu);
+    u32(a->executavel ? 0100755 : 0100644);
+    for (std::uint64_t v : {std::uint64_t(st.st_uid), std::uint64_t(st.st_gid), std::uint64_t(st.st_size)})
+      u32(v & 0xffffffffu);
+    r.append(reinterpret_cast<const char*>(a->idGit.data()), a->idGit.size());
+    const std::size_t nome = std::min<std::size_t>(a->relativo.size(), 0xfff);
+    r += static_cast<char>(nome >> 8);
+    r += static_cast<char>(nome & 0xff);
+    r += a->relativo;
+    const std::size_t tamanho = (62 + a->relativo.size() + 8) & ~std::size_t(7);
+    r.append(inicio + tamanho - r.size(), '\0');
+  }
+  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+  g_checksum_update(sha1, reinterpret_cast<const guchar*>(r.data()), static_cast<gssize>(r.size()));
+  std::array<guint8, 20> soma{};
+  gsize n = soma.size();
+  g_checksum_get_digest(sha1, soma.data(), &n);
+  g_checksum_free(sha1);
+  r.append(reinterpret_cast<const char*>(soma.data()), soma.size());
+  escreverPorTroca(dirGit / "index", r);
 }
 
 std::vector<std::string> cofreLinhasDasNotas(const std::string& texto) {
@@ -153,33 +469,89 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
   fs::create_directories(cofre->caminho);
   std::exception_ptr falha;
   try {
-    auto copiar = base::emTrabalhador([cofre] {
-      cofreCopiar(*cofre);
-      return true;
-    });
-    co_await std::move(copiar);
+    // The copy runs on its own thread while git makes the repository
+    // beside it (it never writes in .git); both are awaited before git looks.
+    struct CopiaEmCurso {
+      std::mutex trava;
+      std::condition_variable feita;
+      std::optional<std::vector<ArquivoDoCofre>> arquivos;
+      std::exception_ptr falha;
+    };
+    auto curso = std::make_shared<CopiaEmCurso>();
+    std::thread([cofre, curso] {
+      std::optional<std::vector<ArquivoDoCofre>> r;
+      std::exception_ptr falhou;
+      try {
+        r = cofreCopiar(*cofre);
+      } catch (...) {
+        falhou = std::current_exception();
+      }
+      std::lock_guard<std::mutex> trava(curso->trava);
+      curso->arquivos = std::move(r);
+      curso->falha = falhou;
+      curso->feita.notify_all();
+    }).detach();
     auto init = IsolamentoGit::_git(cofre->caminho, {"init", "--quiet"});
     const auto iniciado = co_await std::move(init);
+    auto copiar = base::emTrabalhador([curso] {
+      std::unique_lock<std::mutex> trava(curso->trava);
+      curso->feita.wait(trava, [&] { return curso->arquivos || curso->falha; });
+      if (curso->falha) std::rethrow_exception(curso->falha);
+      return std::move(*curso->arquivos);
+    });
+    auto arquivos = std::make_shared<std::vector<ArquivoDoCofre>>(co_await std::move(copiar));
     if (iniciado.ok) {
+      const fs::path dirGit = fs::path(cofre->caminho) / ".git";
       // The snapshot is a local bookkeeping commit: never signed. Nor is the
       // vault ever packed behind our back: a commit of thousands of loose
       // objects would start a detached gc, still writing in .git/objects
       // while the vault is promoted and deleted. The settings go straight
       // into the config git has just made, one write instead of a git run each.
+      // The snapshot holds the files' bytes as they are, so no conversion
+      // of line ends, filters or encodings may stand between git and them.
       {
-        std::ofstream config(fs::path(cofre->caminho) / ".git" / "config", std::ios::app);
+        std::ofstream config(dirGit / "config", std::ios::app);
         config << "[user]\n\tname = Zerezi Snapshot\n\temail = snapshot@zerezi.localhost\n"
-               << "[commit]\n\tgpgSign = false\n[gc]\n\tauto = 0\n[maintenance]\n\tauto = false\n";
+               << "[commit]\n\tgpgSign = false\n[gc]\n\tauto = 0\n[maintenance]\n\tauto = false\n"
+               << "[core]\n\tautocrlf = false\n";
         if (!config.flush()) throw std::runtime_error("Falha ao preparar cofre local: .git/config");
+        fs::create_directories(dirGit / "info");
+        std::ofstream atributos(dirGit / "info" / "attributes", std::ios::trunc);
+        atributos << "* -text -eol -filter -ident -working-tree-encoding\n";
+        if (!atributos.flush()) throw std::runtime_error("Falha ao preparar cofre local: .git/info/attributes");
       }
-      const std::vector<std::vector<std::string>> passos = {
-          // Every blob goes straight into one pack instead of a loose file
-          // each: half the time and a twentieth of the disk for thousands of files.
-          {"-c", "core.bigFileThreshold=1", "add", "--all"},
-          {"commit", "--quiet", "--allow-empty", "-m", "snapshot seguro antes da tarefa"}};
-      for (const auto& passo : passos) {
-        auto rodar = IsolamentoGit::_git(cofre->caminho, passo);
-        const auto r = co_await std::move(rodar);
+      // What `git add --all` would leave out: the project's ignore files.
+      // Each name comes after a tag, so trimming the output spares them.
+      auto listar = IsolamentoGit::_git(cofre->caminho,
+                                        {"ls-files", "-t", "-z", "--others", "--ignored", "--exclude-standard"});
+      const auto lista = co_await std::move(listar);
+      if (!lista.ok) throw std::runtime_error("Falha ao preparar cofre local: " + lista.saida);
+      auto ignorados = std::make_shared<std::set<std::string>>();
+      for (std::size_t de = 0, ate; de < lista.saida.size(); de = ate + 1) {
+        ate = std::min(lista.saida.find('\0', de), lista.saida.size());
+        if (ate > de + 2 && lista.saida[de + 1] == ' ') ignorados->insert(lista.saida.substr(de + 2, ate - de - 2));
+      }
+      const std::string cabeca = base::aparar(lerInteiro(dirGit / "HEAD"));
+      if (!cabeca.starts_with("ref: refs/heads/"))
+        throw std::runtime_error("Falha ao preparar cofre local: .git/HEAD " + cabeca);
+      const std::string ramo = cabeca.substr(5);
+      auto gravar = base::emTrabalhador([cofre, arquivos, ignorados, ramo] {
+        return cofreInstantaneo(cofre->caminho, *arquivos, *ignorados, ramo);
+      });
+      const auto recusa = co_await std::move(gravar);
+      if (recusa) throw std::runtime_error("Falha ao preparar cofre local: " + *recusa);
+      // The index from the commit: git refuses here the paths it would not
+      // add. Then the same entries with the copies' stat data, so later
+      // diffs read nothing again; a repository that does not name its
+      // objects by SHA-1 has git refresh them instead.
+      auto ler = IsolamentoGit::_git(cofre->caminho, {"read-tree", "HEAD"});
+      const auto lido = co_await std::move(ler);
+      if (!lido.ok) throw std::runtime_error("Falha ao preparar cofre local: " + lido.saida);
+      if (minusculasComBarras(lerInteiro(dirGit / "config")).find("objectformat") == std::string::npos) {
+        cofreIndice(dirGit, *arquivos, *ignorados);
+      } else {
+        auto refrescar = IsolamentoGit::_git(cofre->caminho, {"update-index", "-q", "--refresh"});
+        const auto r = co_await std::move(refrescar);
         if (!r.ok) throw std::runtime_error("Falha ao preparar cofre local: " + r.saida);
       }
       cofre->comGit = true;

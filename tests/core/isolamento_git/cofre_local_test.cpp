@@ -3,6 +3,10 @@
 // that rolls back completely, and the merge of the notes file.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <sstream>
 
 #include "tests/core/isolamento_git/apoio_das_areas.hpp"
 
@@ -153,6 +157,83 @@ TEST_F(CofreLocal, OCofreNuncaEmpacotaPorContaPropria) {
   EXPECT_TRUE(base::rodar(zerezi::limparAreaAplicadaComRetentativa(area->caminho)));
   EXPECT_FALSE(fs::exists(area->caminho));
   EXPECT_TRUE(base::rodar(zerezi::limparAreaAplicadaComRetentativa(area->caminho))) << "a folder already gone is removed";
+}
+
+// The snapshot commit and index are written from the copy's own bytes, not
+// by `git add`: they must still hold every file git would add, byte for byte
+// and with its mode, leave out what the project's ignore files leave out,
+// and refuse what git refuses.
+TEST_F(CofreLocal, OInstantaneoGuardaCadaArquivoComSeusBytesEModos) {
+  const std::vector<std::pair<std::string, std::string>> arquivos = {
+      {"a.txt", "alfa\n"},
+      {"vazio", ""},
+      {"com espaço e \"aspas\".md", "x"},
+      {"barra\\invertida", "y"},
+      {"linha\nnova", "z"},
+      {"\"abre aspas", "w"},
+      {std::string("n\xe3o-utf8"), std::string("\0\x01\xff", 3)},
+      {"fundo/mais/fundo/f.bin", std::string(70000, '\x7f')},
+      {"crlf.txt", "um\r\ndois\r\n"},
+      {".gitattributes", "* text=auto\n"},
+      {".gitignore", "*.log\n"},
+      {" diario.log", "ignorado\n"}};
+  for (const auto& [nome, conteudo] : arquivos) escrever(projeto / nome, conteudo);
+  escrever(projeto / "rodar.sh", "#!/bin/sh\n");
+  fs::permissions(projeto / "rodar.sh", fs::perms(0755));
+  // Past the umask too.
+  escrever(projeto / "de todos.txt", "t");
+  fs::permissions(projeto / "de todos.txt", fs::perms(0666));
+  auto area = std::dynamic_pointer_cast<AreaIsoladaCopia>(preparar());
+  ASSERT_TRUE(area && area->comGit);
+  const fs::path v(area->caminho);
+  EXPECT_EQ(ler(v / " diario.log"), "ignorado\n") << "ignored files are still copied";
+  EXPECT_EQ(modoDe(v / "rodar.sh"), 0755);
+  EXPECT_EQ(modoDe(v / "de todos.txt"), 0666);
+
+  std::set<std::string> esperado = {"100755 rodar.sh", "100644 de todos.txt"};
+  for (const auto& [nome, conteudo] : arquivos)
+    if (nome != " diario.log") esperado.insert("100644 " + nome);
+  std::set<std::string> achado;
+  std::istringstream arvore(git(v, "ls-tree -r -z HEAD"));
+  for (std::string l; std::getline(arvore, l, '\0');) achado.insert(l.substr(0, l.find(' ')) + " " + l.substr(l.find('\t') + 1));
+  EXPECT_EQ(achado, esperado);
+  for (const auto& [nome, conteudo] : arquivos) {
+    if (nome == " diario.log" || nome.find_first_of("\n\"\\ ") != std::string::npos) continue;
+    SCOPED_TRACE(nome);
+    EXPECT_EQ(git(v, "cat-file blob 'HEAD:" + nome + "'"), conteudo);
+  }
+  EXPECT_EQ(git(v, "cat-file blob \"HEAD:$(printf 'linha\\nnova')\""), "z");
+  EXPECT_EQ(git(v, "fsck --no-progress --strict && echo inteiro"), "inteiro\n");
+  // The index holds each copy's own stat data, as git would have written it.
+  struct stat st {};
+  ASSERT_EQ(::stat((v / "fundo/mais/fundo/f.bin").c_str(), &st), 0);
+  const std::string depuracao = git(v, "ls-files --debug fundo/mais/fundo/f.bin");
+  EXPECT_NE(depuracao.find("mtime: " + std::to_string(st.st_mtim.tv_sec) + ":" + std::to_string(st.st_mtim.tv_nsec)),
+            std::string::npos) << depuracao;
+  EXPECT_NE(depuracao.find("ino: " + std::to_string(st.st_ino & 0xffffffffu)), std::string::npos) << depuracao;
+  EXPECT_NE(depuracao.find("size: 70000"), std::string::npos) << depuracao;
+
+  EXPECT_TRUE(base::rodar(area->inspecionar(true)).mudancas.empty()) << "a fresh vault has no changes";
+  // Bytes are what count: a change of line ends alone is a change.
+  escrever(v / "crlf.txt", "um\ndois\n");
+  escrever(v / " diario.log", "mudou\n");
+  fs::permissions(v / "a.txt", fs::perms(0755));
+  const auto i = base::rodar(area->inspecionar(true));
+  std::string lista;
+  for (const auto& m : i.mudancas) lista += m.serializada() + "\n";
+  EXPECT_EQ(lista, "M\ta.txt\nM\tcrlf.txt\n");
+}
+
+TEST_F(CofreLocal, UmCaminhoQueOGitRecusaDeixaOCofreDeFora) {
+  criarPasta();
+  escrever(projeto / ".GIT/config", "x");
+  try {
+    preparar();
+    ADD_FAILURE() << "git took .GIT";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Falha ao preparar cofre local: ")) << e.what();
+  }
+  EXPECT_TRUE(!fs::exists(areas) || fs::is_empty(areas)) << "the vault is deleted";
 }
 
 TEST(NotasDoCofre, AsNotasDaPessoaEDaTarefaSeJuntam) {
