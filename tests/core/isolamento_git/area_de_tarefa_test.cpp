@@ -199,8 +199,9 @@ TEST_F(AreaGit, ODestinoEscolheOTipoDaArea) {
     }
     ASSERT_TRUE(area);
     EXPECT_EQ(area->tipo(), caso.tipo);
-    if (const auto* naArvore = dynamic_cast<const AreaIsoladaGit*>(area.get()))
+    if (const auto* naArvore = dynamic_cast<const AreaIsoladaGit*>(area.get())) {
       EXPECT_EQ(naArvore->commitBase + "\n", git(projeto, "rev-parse HEAD"));
+    }
   }
   zerezi::Projeto remoto = registro;
   remoto.onde = zerezi::OndeMora::ssh;
