@@ -266,6 +266,10 @@ TEST_F(ExploradorAcoes, ARebuildWhileANameIsTypedKeepsTheFieldOpen) {
   abrirConversa("A");
   GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
   ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 1; }));
+  // The panel settles first: a layout pass still pending on a loaded machine
+  // resizes the tree, and GTK ends a cell's editing when its column resizes.
+  ASSERT_TRUE(esperarAte([&] { return !gtk_widget_get_visible(achar(p, "projeto-carregando")); }));
+  teste::girar(300ms);
   GtkWidget* menu = menuDaLinha(p, "velho.txt");
   ASSERT_NE(menu, nullptr);
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Renomear"), TRUE);
