@@ -468,16 +468,18 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
       (fs::path(raiz) / IsolamentoGit::_nomeDaArea(idDaTarefa, cofre->raizReal + "|" + idDaTarefa + "|copia")).string();
   fs::create_directories(cofre->caminho);
   std::exception_ptr falha;
+  // The copy runs on its own thread while git makes the repository beside
+  // it (it never writes in .git); both are awaited before git looks.
+  struct CopiaEmCurso {
+    std::mutex trava;
+    std::condition_variable feita;
+    std::optional<std::vector<ArquivoDoCofre>> arquivos;
+    std::exception_ptr falha;
+    bool acabou = false;
+  };
+  auto curso = std::make_shared<CopiaEmCurso>();
+  bool copiaIniciada = false;
   try {
-    // The copy runs on its own thread while git makes the repository
-    // beside it (it never writes in .git); both are awaited before git looks.
-    struct CopiaEmCurso {
-      std::mutex trava;
-      std::condition_variable feita;
-      std::optional<std::vector<ArquivoDoCofre>> arquivos;
-      std::exception_ptr falha;
-    };
-    auto curso = std::make_shared<CopiaEmCurso>();
     std::thread([cofre, curso] {
       std::optional<std::vector<ArquivoDoCofre>> r;
       std::exception_ptr falhou;
@@ -489,13 +491,15 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
       std::lock_guard<std::mutex> trava(curso->trava);
       curso->arquivos = std::move(r);
       curso->falha = falhou;
+      curso->acabou = true;
       curso->feita.notify_all();
     }).detach();
+    copiaIniciada = true;
     auto init = IsolamentoGit::_git(cofre->caminho, {"init", "--quiet"});
     const auto iniciado = co_await std::move(init);
     auto copiar = base::emTrabalhador([curso] {
       std::unique_lock<std::mutex> trava(curso->trava);
-      curso->feita.wait(trava, [&] { return curso->arquivos || curso->falha; });
+      curso->feita.wait(trava, [&] { return curso->acabou; });
       if (curso->falha) std::rethrow_exception(curso->falha);
       return std::move(*curso->arquivos);
     });
@@ -560,8 +564,28 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
     falha = std::current_exception();
   }
   if (falha) {
-    std::error_code ec;
-    fs::remove_all(cofre->caminho, ec);
+    // A failure before the copy was awaited (git's init, a cancelled task)
+    // must not delete the folder while the copy still writes in it: the
+    // removal then waits for the copy on a thread of its own.
+    auto remover = [curso, caminho = cofre->caminho] {
+      {
+        std::unique_lock<std::mutex> trava(curso->trava);
+        curso->feita.wait(trava, [&] { return curso->acabou; });
+      }
+      std::error_code ec;
+      fs::remove_all(caminho, ec);
+    };
+    bool acabou = false;
+    {
+      std::lock_guard<std::mutex> trava(curso->trava);
+      acabou = curso->acabou || !copiaIniciada;
+    }
+    if (acabou) {
+      std::error_code ec;
+      fs::remove_all(cofre->caminho, ec);
+    } else {
+      std::thread(std::move(remover)).detach();
+    }
     std::rethrow_exception(falha);
   }
   co_return cofre;

@@ -235,8 +235,8 @@ std::string GrupoRuntimePosix::envolver(const std::string& comando, const std::s
 base::Tarefa<std::string> GrupoRuntimePosix::controlarSsh(ClienteSsh* cliente, std::string comando) {
   if (!cliente) throw std::runtime_error("controle");
   std::shared_ptr<ClienteSsh> semDono(std::shared_ptr<ClienteSsh>{}, cliente);
-  // 3 s to start and 3 s to finish; whatever the host's login shell, the
-  // text runs under /bin/sh.
+  // One 6 s limit for starting and finishing; whatever the host's login
+  // shell, the text runs under /bin/sh.
   auto rodar = executarNoHostComPrazo(std::move(semDono), "/bin/sh -c " + aspasDeShell(comando),
                                       std::chrono::seconds(6), 16384);
   const ResultadoDoComandoProjeto r = co_await std::move(rodar);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
@@ -189,6 +190,10 @@ struct PainelDoProjeto {
   // The buffer's text, taken once per change: the unsaved mark, the status
   // bar, find and the minimap all read it instead of copying the buffer.
   std::string textoAtual;
+  std::uint64_t versaoDoTexto = 0; // counts the changes of textoAtual
+  // The caret's place last counted, by text version and offset: a keystroke
+  // moves the caret and changes the text, and the count is one pass.
+  std::optional<std::tuple<std::uint64_t, int, area_trabalho::PosicaoNoEditor>> posicaoContada;
   bool salvando = false;
   bool somenteLeitura = false;
   std::optional<std::string> erroEditor;
@@ -677,6 +682,7 @@ struct PainelDoProjeto {
     arquivoAberto.reset();
     textoSalvo.clear();
     textoAtual.clear();
+    ++versaoDoTexto;
     visto = {};
     erroEditor.reset();
     somenteLeitura = false;
@@ -714,6 +720,7 @@ struct PainelDoProjeto {
       area = criarAreaDeCodigo(item.nome, texto, !somenteLeitura && podeEditar());
       textoSalvo = textoDaArea(area.buffer);
       textoAtual = textoSalvo;
+      ++versaoDoTexto;
       arquivoAberto = item;
       selecionado = item.caminho;
       erroEditor.reset();
@@ -743,6 +750,7 @@ struct PainelDoProjeto {
       g_signal_connect(area.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer d) {
                          auto* p = static_cast<PainelDoProjeto*>(d);
                          p->textoAtual = textoDaArea(b);
+                         ++p->versaoDoTexto;
                          p->marcarAlteracao();
                        }),
                        this);
@@ -792,7 +800,11 @@ struct PainelDoProjeto {
     if (!statusPosicao || !area.buffer || !arquivoAberto) return;
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_mark(area.buffer, &it, gtk_text_buffer_get_insert(area.buffer));
-    const auto pos = area_trabalho::posicaoNoEditor(textoAtual, static_cast<std::size_t>(gtk_text_iter_get_offset(&it)));
+    const int deslocamento = gtk_text_iter_get_offset(&it);
+    if (!posicaoContada || std::get<0>(*posicaoContada) != versaoDoTexto || std::get<1>(*posicaoContada) != deslocamento)
+      posicaoContada.emplace(versaoDoTexto, deslocamento,
+                             area_trabalho::posicaoNoEditor(textoAtual, static_cast<std::size_t>(deslocamento)));
+    const auto& pos = std::get<2>(*posicaoContada);
     const auto p = projeto();
     const std::string texto =
         std::string(t("Linha")) + " " + std::to_string(pos.linha) + ", " + base::minusculas(t("Coluna")) + " " +
