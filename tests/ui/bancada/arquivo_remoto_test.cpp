@@ -97,15 +97,14 @@ void testarNoEditorRemoto(GtkWidget* p, const std::string& texto, bool escolher)
   GtkWidget* testar = achar(p, "acao-previa-projeto");
   ASSERT_NE(testar, nullptr);
   ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(testar); })) << "offered for a page of any project";
-  gtk_button_clicked(GTK_BUTTON(testar));
-  if (!escolher) return;
-  GtkWidget* item = nullptr;
-  ASSERT_TRUE(esperarAte([&] {
-    GList* menus = gtk_menu_get_for_attach_widget(testar);
-    GtkWidget* menu = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
-    return menu && gtk_widget_get_mapped(menu) && (item = achar(menu, "abrir-com-navegadorPadrao")) != nullptr;
-  }, 5s));
-  GtkWidget* menu = gtk_widget_get_parent(item);
+  if (!escolher) {
+    gtk_button_clicked(GTK_BUTTON(testar));
+    return;
+  }
+  GtkWidget* menu = teste::menuAbertoPor(testar, [&] { gtk_button_clicked(GTK_BUTTON(testar)); });
+  ASSERT_NE(menu, nullptr);
+  GtkWidget* item = achar(menu, "abrir-com-navegadorPadrao");
+  ASSERT_NE(item, nullptr);
   gtk_menu_item_activate(GTK_MENU_ITEM(item));
   gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
 }

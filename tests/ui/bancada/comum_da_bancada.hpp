@@ -131,11 +131,12 @@ protected:
   }
 
   // Right-clicks the row named `nome` and answers the menu that opens. A
-  // listing that arrives meanwhile can take the row away under the click, so
-  // a second click follows when no menu shows.
+  // listing that arrives meanwhile can take the row away under the click, and
+  // a grab held for a moment by another program makes the popup fail, so the
+  // click is repeated while no menu shows.
   GtkWidget* menuDaLinha(GtkWidget* painel, const std::string& nome) {
     GtkWidget* arvore = achar(painel, "arvore-do-projeto");
-    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
       const auto ls = linhas(painel);
       const auto i = std::find(ls.begin(), ls.end(), nome);
       if (i == ls.end()) {

@@ -343,17 +343,15 @@ TEST_F(ExploradorAcoes, ALocalPageInTheBrowserGoesThroughTheOpenWithMenu) {
   abrirConversa("A");
   GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
   ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 1; }));
-  GtkWidget* menu = menuDaLinha(p, "index.html");
-  ASSERT_NE(menu, nullptr);
-  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Abrir no navegador"), TRUE);
   GtkWidget* arvore = achar(p, "arvore-do-projeto");
-  GtkWidget* entrada = nullptr;
-  ASSERT_TRUE(esperarAte([&] {
-    GList* menus = gtk_menu_get_for_attach_widget(arvore);
-    GtkWidget* m = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
-    return m && gtk_widget_get_mapped(m) && (entrada = achar(m, "abrir-com-navegadorPadrao")) != nullptr;
-  }));
-  GtkWidget* abrirCom = gtk_widget_get_parent(entrada);
+  GtkWidget* abrirCom = teste::menuAbertoPor(arvore, [&] {
+    GtkWidget* menu = menuDaLinha(p, "index.html");
+    ASSERT_NE(menu, nullptr);
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Abrir no navegador"), TRUE);
+  });
+  ASSERT_NE(abrirCom, nullptr);
+  GtkWidget* entrada = achar(abrirCom, "abrir-com-navegadorPadrao");
+  ASSERT_NE(entrada, nullptr);
   EXPECT_EQ(achar(abrirCom, "abrir-com-zerezi"), nullptr);
   EXPECT_NE(achar(abrirCom, "copiar-caminho"), nullptr);
   gtk_menu_item_activate(GTK_MENU_ITEM(entrada));

@@ -178,20 +178,17 @@ TEST_F(ProjetoAcoes, AnotherEditorGetsTheProjectFolderAndTheRowsPath) {
     return area.width > 60;
   }, 3s));
   gtk_tree_path_free(c);
-  GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
-  e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
-  e->button.button = GDK_BUTTON_SECONDARY;
-  e->button.x = area.x + 60;
-  e->button.y = area.y + area.height / 2.0;
-  gboolean tratado = FALSE;
-  g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
-  gdk_event_free(e);
-  GtkWidget* menu = nullptr;
-  ASSERT_TRUE(esperarAte([&] {
-    for (GList* l = gtk_menu_get_for_attach_widget(arvore); l; l = l->next)
-      if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
-    return menu != nullptr;
-  }, 3s));
+  GtkWidget* menu = teste::menuAbertoPor(arvore, [&] {
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
+    e->button.button = GDK_BUTTON_SECONDARY;
+    e->button.x = area.x + 60;
+    e->button.y = area.y + area.height / 2.0;
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
+    gdk_event_free(e);
+  });
+  ASSERT_NE(menu, nullptr);
   GtkWidget* outro = nullptr;
   for (GtkWidget* w : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_MENU_ITEM(w); }))
     for (GtkWidget* l : teste::todos(w, [](GtkWidget* x) { return GTK_IS_LABEL(x); }))

@@ -90,14 +90,10 @@ TEST_F(TestarNoEditor, APageIsTestedAsTheEditorHoldsIt) {
   ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(testar); }));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo)), "<p>editado</p>", -1);
   ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(testar); }));
-  gtk_button_clicked(GTK_BUTTON(testar));
-  GtkWidget* item = nullptr;
-  ASSERT_TRUE(esperarAte([&] {
-    GList* menus = gtk_menu_get_for_attach_widget(testar);
-    GtkWidget* menu = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
-    return menu && gtk_widget_get_mapped(menu) && (item = achar(menu, "abrir-com-navegadorPadrao")) != nullptr;
-  }));
-  GtkWidget* menu = gtk_widget_get_parent(item);
+  GtkWidget* menu = teste::menuAbertoPor(testar, [&] { gtk_button_clicked(GTK_BUTTON(testar)); });
+  ASSERT_NE(menu, nullptr);
+  GtkWidget* item = achar(menu, "abrir-com-navegadorPadrao");
+  ASSERT_NE(item, nullptr);
   gtk_menu_item_activate(GTK_MENU_ITEM(item));
   gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
   ASSERT_TRUE(esperarAte([&] { return !noPadrao.empty(); }));

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "tests/comum/laco.hpp"
 #include "textos/idioma.hpp"
 #include "textos/tabelas.hpp"
 
@@ -76,6 +77,22 @@ GtkWidget* acharNasJanelas(const std::string& nome) {
     if (w && gtk_widget_get_mapped(w)) return w;
   }
   return nullptr;
+}
+
+GtkWidget* menuAbertoPor(GtkWidget* ancora, const std::function<void()>& gesto, int limiteMs) {
+  auto aberto = [ancora]() -> GtkWidget* {
+    for (GList* l = gtk_menu_get_for_attach_widget(ancora); l; l = l->next)
+      if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) return GTK_WIDGET(l->data);
+    return nullptr;
+  };
+  GtkWidget* menu = nullptr;
+  esperarAte(
+      [&] {
+        gesto();
+        return esperarAte([&] { return (menu = aberto()) != nullptr; }, std::chrono::milliseconds(3000));
+      },
+      std::chrono::milliseconds(limiteMs));
+  return menu;
 }
 
 AplicativoDeTeste::AplicativoDeTeste() {

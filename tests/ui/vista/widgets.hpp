@@ -47,6 +47,11 @@ struct NoIdioma {
 GtkWidget* janelaChamada(const std::string& nome);
 // The first mapped widget named `nome` inside an open dropdown.
 GtkWidget* acharNasJanelas(const std::string& nome);
+// Repeats `gesto` until a menu attached to `ancora` is on screen, and returns
+// it (or none after `limite`): a grab held for a moment by another program on
+// the display makes a popup fail, which a person would answer with a second
+// click.
+GtkWidget* menuAbertoPor(GtkWidget* ancora, const std::function<void()>& gesto, int limiteMs = 15000);
 
 class AplicativoDeTeste final : public motor::Aplicativo {
 public:
