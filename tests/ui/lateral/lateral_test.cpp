@@ -67,12 +67,13 @@ struct Lateral : teste::EstadoTeste {
     for (int i = 0;; ++i) {
       GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), i);
       if (!row) break;
-      r.emplace_back(gtk_widget_get_name(GTK_WIDGET(row)));
+      // Spare rows wait hidden at the end, with no key.
+      if (std::string k = BarraLateral::chaveNaLista(GTK_WIDGET(row)); !k.empty()) r.push_back(std::move(k));
     }
     return r;
   }
   void ativar(BarraLateral* b, const std::string& nome) {
-    g_signal_emit_by_name(b->lista(), "row-activated", teste::achar(b->lista(), nome));
+    g_signal_emit_by_name(b->lista(), "row-activated", BarraLateral::linhaNaLista(b->lista(), nome));
   }
 
   GtkWidget* janela = nullptr;
@@ -184,10 +185,10 @@ TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "mais-da-pasta:p:Grande"), 1);
   EXPECT_EQ(l[l.size() - 2], "separador-dos-chats-soltos");
   EXPECT_EQ(l.back(), "conversa:" + solta.id());
-  EXPECT_EQ(teste::textoDe(teste::achar(teste::achar(b->lista(), "mais-da-pasta:p:Grande"), "rotulo-mais-da-pasta")), "mais 5");
+  EXPECT_EQ(teste::textoDe(teste::achar(BarraLateral::linhaNaLista(b->lista(), "mais-da-pasta:p:Grande"), "rotulo-mais-da-pasta")), "mais 5");
 
   ativar(b, "mais-da-pasta:p:Grande");
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(b->lista(), "mais-da-pasta:p:Grande") == nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return BarraLateral::linhaNaLista(b->lista(), "mais-da-pasta:p:Grande") == nullptr; }));
   l = linhas(b);
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.starts_with("conversa:"); }), 27);
 
@@ -195,7 +196,7 @@ TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
   ativar(b, "grupo:p:Grande");
   ASSERT_TRUE(teste::esperarAte([&] { return linhas(b).size() < l.size(); }));
   EXPECT_TRUE(listaDeConversas(*estado).grupoRecolhido("p:Grande"));
-  GtkWidget* cab = teste::achar(b->lista(), "grupo:p:Grande");
+  GtkWidget* cab = BarraLateral::linhaNaLista(b->lista(), "grupo:p:Grande");
   EXPECT_NE(teste::achar(cab, "chevron"), nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(cab, "quantidade-do-grupo")), "25");
 }
@@ -208,7 +209,7 @@ TEST_F(Lateral, AFolderHeadersButtonsTakeClicksOnlyUnderThePointer) {
     pedida = pasta;
   };
   BarraLateral* b = montar();
-  GtkWidget* cab = teste::achar(b->lista(), "grupo:p:Trabalho");
+  GtkWidget* cab = BarraLateral::linhaNaLista(b->lista(), "grupo:p:Trabalho");
   ASSERT_NE(cab, nullptr);
   GtkWidget* menu = teste::achar(cab, "menu-da-pasta");
   GtkWidget* nova = teste::achar(cab, "nova-conversa-na-pasta");
@@ -317,9 +318,11 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   nucleo(*estado).notifyListeners();
   GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
       GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
-  auto vivas = [&] {
+  // Rows shown, and all rows with the hidden spares.
+  auto vivas = [&](bool comAsReservas = false) {
     GList* filhos = gtk_container_get_children(GTK_CONTAINER(b->lista()));
-    const std::size_t n = g_list_length(filhos);
+    std::size_t n = 0;
+    for (GList* l = filhos; l; l = l->next) n += comAsReservas || gtk_widget_get_visible(GTK_WIDGET(l->data));
     g_list_free(filhos);
     return n;
   };
@@ -333,12 +336,14 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   ASSERT_EQ(b->linhasFeitas(), 3000u);
   EXPECT_GT(b->primeiraFeita(), 0u);
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + BarraLateral::kLote);
-  EXPECT_NE(teste::achar(b->lista(), "conversa:id-2999"), nullptr);
+  EXPECT_LE(vivas(true), BarraLateral::kMaxFeitas + BarraLateral::kLote + BarraLateral::kMaxReserva);
+  EXPECT_NE(BarraLateral::linhaNaLista(b->lista(), "conversa:id-2999"), nullptr);
 
   for (int passo = 0; passo < 400 && b->primeiraFeita() > 0; ++passo) rolarPara(0);
   EXPECT_EQ(b->primeiraFeita(), 0u);
-  EXPECT_NE(teste::achar(b->lista(), "conversa:id-0"), nullptr);
+  EXPECT_NE(BarraLateral::linhaNaLista(b->lista(), "conversa:id-0"), nullptr);
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
+  EXPECT_LE(vivas(true), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote + BarraLateral::kMaxReserva);
 }
 
 // A new list (a search, the whole page landing) draws its conversations over
@@ -363,7 +368,7 @@ TEST_F(Lateral, RowsDrawnAgainForOtherConversationsShowAndCarryThem) {
   BarraLateral* b = montar();
   const auto antes = lista("a", 20);
   mostrar(antes);
-  GtkWidget* mantida = teste::achar(b->lista(), "conversa:a3");
+  GtkWidget* mantida = BarraLateral::linhaNaLista(b->lista(), "conversa:a3");
   ASSERT_NE(mantida, nullptr);
 
   // Two of the old ones stay, one of them moved; a pinned one draws its pin.
@@ -377,15 +382,17 @@ TEST_F(Lateral, RowsDrawnAgainForOtherConversationsShowAndCarryThem) {
       SCOPED_TRACE(i);
       GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(i)));
       ASSERT_NE(linha, nullptr);
-      EXPECT_EQ(gtk_widget_get_name(linha), "conversa:" + cs[i].id());
+      EXPECT_EQ(BarraLateral::chaveNaLista(linha), "conversa:" + cs[i].id());
       EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), cs[i].title);
       GtkWidget* alca = teste::achar(linha, "alca-da-conversa");
       ASSERT_NE(alca, nullptr);
       EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(alca), "zerezi-id")), cs[i].id().c_str());
       EXPECT_EQ(teste::achar(linha, "fixada") != nullptr, cs[i].pinned);
     }
-    EXPECT_EQ(teste::achar(b->lista(), "conversa:a3"), mantida);
-    EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(cs.size())), nullptr);
+    EXPECT_EQ(BarraLateral::linhaNaLista(b->lista(), "conversa:a3"), mantida);
+    // Nothing shows after the last: the rows left over wait hidden.
+    for (int k = static_cast<int>(cs.size()); GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), k); ++k)
+      EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(r))) << gtk_widget_get_name(GTK_WIDGET(r));
   }
 }
 
@@ -418,11 +425,18 @@ TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
       SCOPED_TRACE(i);
       GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(i)));
       ASSERT_NE(linha, nullptr);
+      EXPECT_TRUE(gtk_widget_get_visible(linha));
+      const bool conversa = std::holds_alternative<LinhaDeConversa>(itens[i]);
+      // A row drawn again as another kind takes that kind's settings.
+      EXPECT_EQ(gtk_list_box_row_get_selectable(GTK_LIST_BOX_ROW(linha)), conversa);
+      GtkStyleContext* estilo = gtk_widget_get_style_context(linha);
+      EXPECT_EQ(gtk_style_context_has_class(estilo, "linha-de-conversa"), conversa);
+      EXPECT_EQ(gtk_style_context_has_class(estilo, "cabecalho-de-grupo"), !conversa);
       if (const auto* l = std::get_if<LinhaDeConversa>(&itens[i])) {
-        EXPECT_EQ(gtk_widget_get_name(linha), "conversa:" + l->conversa.id());
+        EXPECT_EQ(BarraLateral::chaveNaLista(linha), "conversa:" + l->conversa.id());
         EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), l->conversa.title);
       } else if (const auto* h = std::get_if<CabecalhoDeGrupo>(&itens[i])) {
-        EXPECT_EQ(gtk_widget_get_name(linha), "grupo:" + h->chave);
+        EXPECT_EQ(BarraLateral::chaveNaLista(linha), "grupo:" + h->chave);
         EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-do-grupo")), h->chave.substr(2));
         if (h->chave == "p:A") {
           if (cabecalhoDeA) {
@@ -432,7 +446,9 @@ TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
         }
       }
     }
-    EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(itens.size())), nullptr);
+    // Nothing shows after the last: the rows left over wait hidden.
+    for (int k = static_cast<int>(itens.size()); GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), k); ++k)
+      EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(r))) << gtk_widget_get_name(GTK_WIDGET(r));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/painel/painel_de_chat.hpp"
+#include "ui/moldura/lateral/barra_lateral.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -279,7 +280,9 @@ TEST_F(Moldura, ConversationRowsAreDragSourcesOfText) {
   base::rodar(listaDeConversas(*estado).refreshConversations());
   montar(1280);
   GtkWidget* linha = nullptr;
-  EXPECT_TRUE(teste::esperarAte([&] { return (linha = achar(janela, "conversa:" + c.id())) != nullptr; }));
+  EXPECT_TRUE(teste::esperarAte([&] {
+    return (linha = BarraLateral::linhaNaLista(achar(janela, "lista_de_conversas"), "conversa:" + c.id())) != nullptr;
+  }));
   ASSERT_TRUE(linha);
   // The row has no window of its own: the drag starts on the handle inside it.
   GtkWidget* alca = achar(linha, "alca-da-conversa");

@@ -45,11 +45,12 @@ struct Barra : teste::EstadoTeste {
     for (int i = 0;; ++i) {
       GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), i);
       if (!row) break;
-      r.emplace_back(gtk_widget_get_name(GTK_WIDGET(row)));
+      // Spare rows wait hidden at the end, with no key.
+      if (std::string k = BarraLateral::chaveNaLista(GTK_WIDGET(row)); !k.empty()) r.push_back(std::move(k));
     }
     return r;
   }
-  GtkWidget* linha(BarraLateral* b, const std::string& nome) { return teste::achar(b->lista(), nome); }
+  GtkWidget* linha(BarraLateral* b, const std::string& nome) { return BarraLateral::linhaNaLista(b->lista(), nome); }
   // The title drawn in a row, wherever inside it the label sits.
   static std::string tituloDe(GtkWidget* linha) {
     auto rotulos = teste::todos(linha, [](GtkWidget* w) { return GTK_IS_LABEL(w); });

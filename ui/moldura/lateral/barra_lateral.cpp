@@ -53,12 +53,37 @@ std::size_t ordemDaLinhaDaLateral(GtkListBoxRow* linha) {
   return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(linha), "zerezi-ordem"));
 }
 
-// Rows of one kind carry the same row settings (selectable, activatable,
-// style class); only their content differs. Empty: a row of its own.
+// Rows of these kinds differ only in their row settings (selectable,
+// activatable, style class) and content, so a row of one can be drawn again
+// as another. Empty: a row of its own.
 std::string_view tipoDaChaveDaLateral(std::string_view chave) {
   for (std::string_view tipo : {"conversa:", "grupo:", "mais-da-pasta:"})
     if (chave.starts_with(tipo)) return tipo;
   return {};
+}
+
+// Rows of a kind share one widget name: a name is part of what the list's
+// style cache is keyed by, so a name per conversation would keep a style for
+// every row ever made and work each one out anew.
+void definirChaveDaLinha(GtkWidget* linha, const std::string& chave) {
+  const std::string_view tipo = tipoDaChaveDaLateral(chave);
+  const char* nome = tipo == "conversa:"        ? "lateral-conversa"
+                     : tipo == "grupo:"         ? "lateral-grupo"
+                     : tipo == "mais-da-pasta:" ? "lateral-mais-da-pasta"
+                                                : chave.c_str();
+  if (g_strcmp0(gtk_widget_get_name(linha), nome) != 0) gtk_widget_set_name(linha, nome);
+  g_object_set_data_full(G_OBJECT(linha), "zerezi-chave", g_strdup(chave.c_str()), g_free);
+}
+
+// The row settings of the kind of `chave`.
+void definirTipoDaLinha(GtkWidget* linha, const std::string& chave) {
+  const bool separador = chave == "separador-dos-chats-soltos" || chave == "divisor-de-fixadas";
+  gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(linha), !separador);
+  gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(linha), chave.starts_with("conversa:"));
+  const bool grupo = chave.starts_with("grupo:");
+  GtkStyleContext* estilo = gtk_widget_get_style_context(linha);
+  gtk_style_context_remove_class(estilo, grupo ? "linha-de-conversa" : "cabecalho-de-grupo");
+  gtk_style_context_add_class(estilo, grupo ? "cabecalho-de-grupo" : "linha-de-conversa");
 }
 
 // Opens a conversation and then runs the sidebar's choice, if it still lives.
@@ -86,6 +111,18 @@ void mostrarTudo(GtkWidget* w) {
 GtkWidget* BarraLateral::criar(AppState& estado, OpcoesDaLateral opcoes) {
   auto* b = new BarraLateral(estado, std::move(opcoes));
   return b->raiz_;
+}
+
+std::string BarraLateral::chaveNaLista(GtkWidget* linha) {
+  const char* chave = linha ? chaveDaLinha(linha) : nullptr;
+  return chave && gtk_widget_get_visible(linha) ? chave : "";
+}
+
+GtkWidget* BarraLateral::linhaNaLista(GtkWidget* lista, const std::string& chave) {
+  if (!lista || !GTK_IS_LIST_BOX(lista)) return nullptr;
+  for (int k = 0; GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(lista), k); ++k)
+    if (chaveNaLista(GTK_WIDGET(r)) == chave) return GTK_WIDGET(r);
+  return nullptr;
 }
 
 std::string BarraLateral::idArrastado(const std::string& chave) {
@@ -759,7 +796,21 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
   std::vector<GtkWidget*> sobras;
   for (int k = static_cast<int>(pos_ - inicio_); GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
     sobras.push_back(GTK_WIDGET(r));
-  for (auto it = sobras.rbegin(); it != sobras.rend(); ++it) descartar(*it);
+  // Hidden at the end of the list, as spares for the next list (a search,
+  // a scroll), up to a screenful of batches; taking a row out of the list
+  // and making one later cost many times more. The rest go.
+  for (auto it = sobras.rbegin(); it != sobras.rend(); ++it) {
+    GtkWidget* w = *it;
+    const char* chave = chaveDaLinha(w);
+    const std::string_view tipo = chave ? tipoDaChaveDaLateral(chave) : std::string_view();
+    if (tipo.empty() || static_cast<std::size_t>(sobras.rend() - it) > kMaxReserva) {
+      descartar(w);
+      continue;
+    }
+    if (gtk_widget_get_visible(w)) gtk_widget_hide(w);
+    // Named for its kind only: no model row is found in it.
+    if (tipo != chave) definirChaveDaLinha(w, std::string(tipo));
+  }
   GtkWidget* atual = nullptr;
   if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
     auto it = porChave_.find("conversa:" + nucleo(estado_).current->id());
@@ -774,13 +825,8 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
 
 GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
   GtkWidget* linha = gtk_list_box_row_new();
-  gtk_widget_set_name(linha, chave.c_str());
-  g_object_set_data_full(G_OBJECT(linha), "zerezi-chave", g_strdup(chave.c_str()), g_free);
-  const bool separador = chave == "separador-dos-chats-soltos" || chave == "divisor-de-fixadas";
-  gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(linha), !separador);
-  gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(linha), chave.starts_with("conversa:"));
-  gtk_style_context_add_class(gtk_widget_get_style_context(linha),
-                              chave.starts_with("grupo:") ? "cabecalho-de-grupo" : "linha-de-conversa");
+  definirChaveDaLinha(linha, chave);
+  definirTipoDaLinha(linha, chave);
   // The context-menu key or Shift+F10 on a focused row opens its menu under it.
   g_signal_connect(linha, "popup-menu", G_CALLBACK(+[](GtkWidget* w, gpointer d) -> gboolean {
                      auto* b = static_cast<BarraLateral*>(d);
@@ -801,22 +847,27 @@ bool BarraLateral::acertar(std::size_t i, bool daReserva) {
     desenhar(it->second, i);
     return false;
   }
-  // A spare row of the same kind is drawn again for this one: making a row
-  // costs far more than drawing one again.
-  if (daReserva) {
-    const std::string_view tipo = tipoDaChaveDaLateral(chave);
-    auto it = std::find_if(reserva_.begin(), reserva_.end(), [&](GtkWidget* w) {
+  // A spare row is drawn again for this one, of the same kind if there is
+  // one: making a row and putting it in the list costs far more than drawing
+  // one again.
+  const std::string_view tipo = tipoDaChaveDaLateral(chave);
+  if (daReserva && !tipo.empty()) {
+    auto tipoDe = [](GtkWidget* w) {
       const char* velha = chaveDaLinha(w);
-      return !tipo.empty() && velha && tipoDaChaveDaLateral(velha) == tipo;
-    });
+      return velha ? tipoDaChaveDaLateral(velha) : std::string_view();
+    };
+    auto it = std::find_if(reserva_.begin(), reserva_.end(), [&](GtkWidget* w) { return tipoDe(w) == tipo; });
+    if (it == reserva_.end())
+      it = std::find_if(reserva_.begin(), reserva_.end(), [&](GtkWidget* w) { return !tipoDe(w).empty(); });
     if (it != reserva_.end()) {
       GtkWidget* w = *it;
       reserva_.erase(it);
-      gtk_widget_set_name(w, chave.c_str());
-      g_object_set_data_full(G_OBJECT(w), "zerezi-chave", g_strdup(chave.c_str()), g_free);
+      if (tipoDe(w) != tipo) definirTipoDaLinha(w, chave);
+      definirChaveDaLinha(w, chave);
       porChave_[chave] = w;
       porNaOrdem(w, i);
       desenhar(w, i);
+      if (!gtk_widget_get_visible(w)) gtk_widget_show(w);
       return true;
     }
   }

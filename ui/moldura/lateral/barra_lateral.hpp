@@ -3,7 +3,7 @@
 // "Novo chat", the search field, the tabs and the list of the sidebar's list
 // model. Rows are kept and updated in place on every change; of a long list
 // only the rows up to a little past the viewport are made, more as the person
-// scrolls down. Conversation rows are drag sources carrying the conversation
+// scrolls down, and rows left over wait hidden to be drawn again. Conversation rows are drag sources carrying the conversation
 // id as text; folder headers take them, and are dragged to reorder folders.
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +46,8 @@ public:
   // Rows kept as widgets at most, around the viewport: every frame lays out
   // all of them, so no more than two batches.
   static constexpr std::size_t kMaxFeitas = 2 * kLote;
+  // Hidden spare rows kept at the end of the list at most.
+  static constexpr std::size_t kMaxReserva = kMaxFeitas;
   // Rows made at a time while scrolling, so no frame waits for a whole batch.
   static constexpr std::size_t kPasso = 4;
   static constexpr unsigned kConferirPastasSeg = 60;
@@ -65,6 +67,11 @@ public:
   // What a dragged row carries: the conversation id of a conversation row,
   // nothing for a group heading.
   static std::string idArrastado(const std::string& chave);
+  // The model row a shown row of the list stands for ("conversa:<id>",
+  // "grupo:<group>", "mais-da-pasta:<group>", "carregar_mais", ...), or
+  // nothing for a spare; and the shown row of one.
+  static std::string chaveNaLista(GtkWidget* linha);
+  static GtkWidget* linhaNaLista(GtkWidget* lista, const std::string& chave);
   // Nothing left to make for the current scroll position.
   bool emDia() const { return idle_ == 0 && tique_ == 0; }
   GtkWidget* lista() const { return lista_; }
