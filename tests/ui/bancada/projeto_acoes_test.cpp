@@ -170,24 +170,7 @@ TEST_F(ProjetoAcoes, AnotherEditorGetsTheProjectFolderAndTheRowsPath) {
   ASSERT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"src"}; }));
 
   // The folder row passes the folder itself.
-  GtkWidget* arvore = achar(p, "arvore-do-projeto");
-  GdkRectangle area{};
-  GtkTreePath* c = gtk_tree_path_new_from_indices(0, -1);
-  ASSERT_TRUE(esperarAte([&] {
-    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0), &area);
-    return area.width > 60;
-  }, 3s));
-  gtk_tree_path_free(c);
-  GtkWidget* menu = teste::menuAbertoPor(arvore, [&] {
-    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
-    e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
-    e->button.button = GDK_BUTTON_SECONDARY;
-    e->button.x = area.x + 60;
-    e->button.y = area.y + area.height / 2.0;
-    gboolean tratado = FALSE;
-    g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
-    gdk_event_free(e);
-  });
+  GtkWidget* menu = menuDaLinha(p, "src");
   ASSERT_NE(menu, nullptr);
   GtkWidget* outro = nullptr;
   for (GtkWidget* w : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_MENU_ITEM(w); }))
