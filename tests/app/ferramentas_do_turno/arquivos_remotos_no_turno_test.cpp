@@ -163,19 +163,7 @@ TEST_F(ArquivosRemotosNoTurno, TheToolsWorkOnAFolderAnotherDeviceShares) {
   fs::create_directories(pasta);
   std::ofstream(pasta / "a.txt") << "a\n";
   std::ofstream(fs::path(raiz_) / "fora.txt") << "f\n";
-  auto& servidor = zerezi::ServidorDePasta::instance();
-  servidor.portaDeProcura = teste::portaUdpLivre();
-  const auto codigo = servidor.ligar(pasta.string());
-  auto par = base::rodar(zerezi::ClienteDePasta::parear(codigo, "127.0.0.1", servidor.porta()));
-  zerezi::Projeto rede;
-  rede.nome = "compartilhada";
-  rede.caminho = par.raiz;
-  rede.onde = zerezi::OndeMora::rede;
-  rede.host = "127.0.0.1";
-  rede.porta = servidor.porta();
-  rede.dono = par.aparelho;
-  rede.ficha = par.cliente->chave();
-  par.cliente->fechar();
+  const zerezi::Projeto rede = teste::projetoDaPastaCompartilhada(pasta.string());
 
   conferirPassos(trabalhar(rede));
   EXPECT_EQ(remotosNoTurnoLer(pasta / "src" / "novo.txt"), "um\ntrês\n");
@@ -227,19 +215,7 @@ TEST_F(ArquivosRemotosNoTurno, ALanTurnOfTheToolsIsUndoneThroughTheFoldersClient
   fs::create_directories(pasta);
   std::ofstream(pasta / "a.txt") << "a\n";
   std::ofstream(pasta / "b.txt") << "b\n";
-  auto& servidor = zerezi::ServidorDePasta::instance();
-  servidor.portaDeProcura = teste::portaUdpLivre();
-  const auto codigo = servidor.ligar(pasta.string());
-  auto par = base::rodar(zerezi::ClienteDePasta::parear(codigo, "127.0.0.1", servidor.porta()));
-  zerezi::Projeto rede;
-  rede.nome = "compartilhada";
-  rede.caminho = par.raiz;
-  rede.onde = zerezi::OndeMora::rede;
-  rede.host = "127.0.0.1";
-  rede.porta = servidor.porta();
-  rede.dono = par.aparelho;
-  rede.ficha = par.cliente->chave();
-  par.cliente->fechar();
+  const zerezi::Projeto rede = teste::projetoDaPastaCompartilhada(pasta.string());
 
   for (const auto& [ferramenta, args] : std::vector<std::pair<std::string, json>>{
            {"escrever_arquivo", {{"caminho", "a.txt"}, {"conteudo", "da IA\n"}}},

@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
@@ -44,6 +46,26 @@ inline int portaUdpLivre() {
   g_socket_close(s, nullptr);
   g_object_unref(s);
   return porta;
+}
+
+// A project of this device standing for `pasta` as another device shares
+// it: the folder served on loopback and paired, the pairing's own client
+// closed.
+inline zerezi::Projeto projetoDaPastaCompartilhada(const std::string& pasta) {
+  auto& servidor = zerezi::ServidorDePasta::instance();
+  servidor.portaDeProcura = portaUdpLivre();
+  const auto codigo = servidor.ligar(pasta);
+  auto par = base::rodar(zerezi::ClienteDePasta::parear(codigo, "127.0.0.1", servidor.porta()));
+  zerezi::Projeto rede;
+  rede.nome = "compartilhada";
+  rede.caminho = par.raiz;
+  rede.onde = zerezi::OndeMora::rede;
+  rede.host = "127.0.0.1";
+  rede.porta = servidor.porta();
+  rede.dono = par.aparelho;
+  rede.ficha = par.cliente->chave();
+  par.cliente->fechar();
+  return rede;
 }
 
 class ServidorDePastaTeste : public ::testing::Test {

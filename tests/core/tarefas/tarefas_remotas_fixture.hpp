@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/tarefa.hpp"
@@ -108,31 +109,21 @@ protected:
     for (long long p; f >> p;) r.push_back(p);
     return r;
   }
-  // The process group in /proc, 0 once gone.
-  static long long grupoDe(long long pid) {
+  // The parent and the process group in /proc, 0 once gone.
+  static std::pair<long long, long long> paiEGrupoDe(long long pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string linha;
     std::getline(stat, linha);
     const auto fecha = linha.rfind(')');
-    if (fecha == std::string::npos) return 0;
+    if (fecha == std::string::npos) return {0, 0};
     std::istringstream resto(linha.substr(fecha + 1));
     char estado = 0;
     long long pai = 0, grupo = 0;
     resto >> estado >> pai >> grupo;
-    return grupo;
+    return {pai, grupo};
   }
-  static long long paiDe(long long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string linha;
-    std::getline(stat, linha);
-    const auto fecha = linha.rfind(')');
-    if (fecha == std::string::npos) return 0;
-    std::istringstream resto(linha.substr(fecha + 1));
-    char estado = 0;
-    long long pai = 0;
-    resto >> estado >> pai;
-    return pai;
-  }
+  static long long grupoDe(long long pid) { return paiEGrupoDe(pid).second; }
+  static long long paiDe(long long pid) { return paiEGrupoDe(pid).first; }
   // The processes of a group that still run (zombies are gone).
   static std::vector<long long> membrosDoGrupo(long long grupo) {
     std::vector<long long> r;

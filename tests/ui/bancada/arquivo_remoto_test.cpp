@@ -10,6 +10,8 @@
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "tests/comum/corpo_http.hpp"
+#include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 #include "tests/ui/bancada/ssh_da_bancada.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 
@@ -28,45 +30,7 @@ std::string conteudoDoEndereco(const std::string& u) {
     g_free(caminho);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
-  return base::rodar([](std::string u) -> base::Tarefa<std::string> {
-    auto buscar = [u] {
-      GSocketClient* cliente = g_socket_client_new();
-      const std::string hostPorta = u.substr(7, u.find('/', 7) - 7);
-      GSocketConnection* c = g_socket_client_connect_to_host(cliente, hostPorta.c_str(), 80, nullptr, nullptr);
-      std::string s;
-      if (c) {
-        const std::string pedido = "GET " + u.substr(u.find('/', 7)) + " HTTP/1.0\r\n\r\n";
-        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), pedido.data(), pedido.size(),
-                                  nullptr, nullptr, nullptr);
-        char buf[4096];
-        for (gssize n; (n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(c)), buf, sizeof buf,
-                                                nullptr, nullptr)) > 0;)
-          s.append(buf, static_cast<std::size_t>(n));
-        g_object_unref(c);
-      }
-      g_object_unref(cliente);
-      const auto fim = s.find("\r\n\r\n");
-      return fim == std::string::npos ? std::string() : s.substr(fim + 4);
-    };
-    std::string r = co_await base::emTrabalhador(std::move(buscar));
-    co_return r;
-  }(u));
-}
-
-// A UDP port no one holds now, for the folder server's probe.
-int portaUdpDaRede() {
-  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_DATAGRAM, G_SOCKET_PROTOCOL_UDP, nullptr);
-  GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* a = g_inet_socket_address_new(lo, 0);
-  g_socket_bind(s, a, FALSE, nullptr);
-  GSocketAddress* local = g_socket_get_local_address(s, nullptr);
-  const int porta = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
-  g_object_unref(local);
-  g_object_unref(a);
-  g_object_unref(lo);
-  g_socket_close(s, nullptr);
-  g_object_unref(s);
-  return porta;
+  return teste::corpoDoGet(u);
 }
 
 // The browser is a hook that notes the addresses it was given.
@@ -184,19 +148,7 @@ protected:
     std::filesystem::create_directories(compartilhada);
     std::ofstream(compartilhada + "/test_soma.sh") << "echo oi\n";
     std::ofstream(compartilhada + "/index.html") << "<p>no aparelho</p>";
-    auto& servidor = zerezi::ServidorDePasta::instance();
-    servidor.portaDeProcura = portaUdpDaRede();
-    const auto codigo = servidor.ligar(compartilhada);
-    auto par = base::rodar(zerezi::ClienteDePasta::parear(codigo, "127.0.0.1", servidor.porta()));
-    zerezi::Projeto rede;
-    rede.nome = "compartilhada";
-    rede.caminho = par.raiz;
-    rede.onde = zerezi::OndeMora::rede;
-    rede.host = "127.0.0.1";
-    rede.porta = servidor.porta();
-    rede.dono = par.aparelho;
-    rede.ficha = par.cliente->chave();
-    par.cliente->fechar();
+    const zerezi::Projeto rede = teste::projetoDaPastaCompartilhada(compartilhada);
     base::rodar(zerezi::Projetos::instance().registrarSemAbrir(rede));
     abrirConversa("A", "compartilhada");
     id = zerezi::nucleo(*estado).current->id();

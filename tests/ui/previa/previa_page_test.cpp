@@ -17,6 +17,7 @@
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/corpo_http.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
@@ -132,29 +133,7 @@ TEST_F(PreviaPageTest, AFilePreviewedInTheAppStandsUntilTheWindowCloses) {
   EXPECT_TRUE(url.ends_with("/index.html")) << url;
   EXPECT_TRUE(titulo.starts_with("Navegador do Zerezi · ")) << titulo;
   // What the window would load is the file itself, from the preview server.
-  const std::string corpo = base::rodar([](std::string u) -> base::Tarefa<std::string> {
-    auto buscar = [u] {
-      // A plain HTTP/1.0 GET, off the loop that serves it.
-      GSocketClient* cliente = g_socket_client_new();
-      const std::string hostPorta = u.substr(7, u.find('/', 7) - 7);
-      GSocketConnection* c = g_socket_client_connect_to_host(cliente, hostPorta.c_str(), 80, nullptr, nullptr);
-      std::string s;
-      if (c) {
-        const std::string pedido = "GET " + u.substr(u.find('/', 7)) + " HTTP/1.0\r\n\r\n";
-        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), pedido.data(), pedido.size(),
-                                  nullptr, nullptr, nullptr);
-        char buf[4096];
-        for (gssize n; (n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(c)), buf, sizeof buf,
-                                                nullptr, nullptr)) > 0;)
-          s.append(buf, static_cast<std::size_t>(n));
-        g_object_unref(c);
-      }
-      g_object_unref(cliente);
-      return s.substr(s.find("\r\n\r\n") == std::string::npos ? s.size() : s.find("\r\n\r\n") + 4);
-    };
-    std::string r = co_await base::emTrabalhador(std::move(buscar));
-    co_return r;
-  }(url));
+  const std::string corpo = teste::corpoDoGet(url);
   EXPECT_EQ(corpo, "<title>oi</title>");
   EXPECT_FALSE(terminou);
 
@@ -162,33 +141,6 @@ TEST_F(PreviaPageTest, AFilePreviewedInTheAppStandsUntilTheWindowCloses) {
   std::exchange(aberta, std::nullopt)->sucesso();
   ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
   EXPECT_TRUE(pilha.paginas.empty());
-}
-
-// A plain HTTP/1.0 GET of a preview address, off the loop that serves it; the body.
-std::string corpoDaPrevia(const std::string& u) {
-  return base::rodar([](std::string u) -> base::Tarefa<std::string> {
-    auto buscar = [u] {
-      GSocketClient* cliente = g_socket_client_new();
-      const std::string hostPorta = u.substr(7, u.find('/', 7) - 7);
-      GSocketConnection* c = g_socket_client_connect_to_host(cliente, hostPorta.c_str(), 80, nullptr, nullptr);
-      std::string s;
-      if (c) {
-        const std::string pedido = "GET " + u.substr(u.find('/', 7)) + " HTTP/1.0\r\n\r\n";
-        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), pedido.data(), pedido.size(),
-                                  nullptr, nullptr, nullptr);
-        char buf[4096];
-        for (gssize n; (n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(c)), buf, sizeof buf,
-                                                nullptr, nullptr)) > 0;)
-          s.append(buf, static_cast<std::size_t>(n));
-        g_object_unref(c);
-      }
-      g_object_unref(cliente);
-      const auto fim = s.find("\r\n\r\n");
-      return fim == std::string::npos ? std::string() : s.substr(fim + 4);
-    };
-    std::string r = co_await base::emTrabalhador(std::move(buscar));
-    co_return r;
-  }(u));
 }
 
 // A static page and a PHP page of one project both reach the window through
@@ -216,7 +168,7 @@ TEST_F(PreviaPageTest, StaticAndPhpPagesReachTheWindowThroughThePreviewServer) {
     ASSERT_TRUE(teste::esperarAte([&] { return aberta.has_value(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(url.starts_with("http://127.0.0.1:")) << url;
     EXPECT_TRUE(url.ends_with(std::string("/") + c.arquivo)) << url;
-    EXPECT_EQ(corpoDaPrevia(url), c.corpo);
+    EXPECT_EQ(teste::corpoDoGet(url), c.corpo);
     std::exchange(aberta, std::nullopt)->sucesso();
     ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
     const std::string porta = url.substr(17, url.find('/', 17) - 17);

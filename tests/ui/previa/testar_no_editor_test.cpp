@@ -8,6 +8,7 @@
 #include "base/tarefa.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "tests/comum/corpo_http.hpp"
 #include "tests/ui/bancada/comum_da_bancada.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
@@ -17,33 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using teste::achar;
 using teste::esperarAte;
-
-// The body of a plain HTTP/1.0 GET, off the loop that serves it.
-std::string corpoNoEditor(const std::string& u) {
-  return base::rodar([](std::string u) -> base::Tarefa<std::string> {
-    auto buscar = [u] {
-      GSocketClient* cliente = g_socket_client_new();
-      const std::string hostPorta = u.substr(7, u.find('/', 7) - 7);
-      GSocketConnection* c = g_socket_client_connect_to_host(cliente, hostPorta.c_str(), 80, nullptr, nullptr);
-      std::string s;
-      if (c) {
-        const std::string pedido = "GET " + u.substr(u.find('/', 7)) + " HTTP/1.0\r\n\r\n";
-        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), pedido.data(), pedido.size(),
-                                  nullptr, nullptr, nullptr);
-        char buf[4096];
-        for (gssize n; (n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(c)), buf, sizeof buf,
-                                                nullptr, nullptr)) > 0;)
-          s.append(buf, static_cast<std::size_t>(n));
-        g_object_unref(c);
-      }
-      g_object_unref(cliente);
-      const auto fim = s.find("\r\n\r\n");
-      return fim == std::string::npos ? std::string() : s.substr(fim + 4);
-    };
-    std::string r = co_await base::emTrabalhador(std::move(buscar));
-    co_return r;
-  }(u));
-}
 
 class TestarNoEditor : public teste::BancadaTeste {
 protected:
@@ -98,7 +72,7 @@ TEST_F(TestarNoEditor, APageIsTestedAsTheEditorHoldsIt) {
   gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
   ASSERT_TRUE(esperarAte([&] { return !noPadrao.empty(); }));
   EXPECT_TRUE(noPadrao.front().ends_with("/index.html")) << noPadrao.front();
-  EXPECT_EQ(corpoNoEditor(noPadrao.front()), "<p>editado</p>") << "the unsaved text, not the disk's";
+  EXPECT_EQ(teste::corpoDoGet(noPadrao.front()), "<p>editado</p>") << "the unsaved text, not the disk's";
   EXPECT_EQ(ler("index.html"), "<p>salvo</p>");
 }
 
