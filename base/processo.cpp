@@ -1,5 +1,6 @@
 #include "base/processo.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 #include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <gio/gio.h>
@@ -216,6 +219,21 @@ Tarefa<ResultadoDeProcesso> executarProcesso(std::vector<std::string> argumentos
 Tarefa<ResultadoDeProcesso> executarProcesso(std::vector<std::string> argumentos, OpcoesDeProcesso opcoes,
                                              Cancelamento cancelamento) {
   return executar(std::move(argumentos), std::move(opcoes), std::move(cancelamento));
+}
+
+bool esperarFilhoAte(int pid, int& status, int ms) {
+  if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+  if (ms <= 0) return false;
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    pollfd p{static_cast<int>(fd), POLLIN, 0};
+    ::poll(&p, 1, ms);
+    ::close(static_cast<int>(fd));
+  } else {
+    // Kernels before 5.3: a short sleep, as before.
+    ::poll(nullptr, 0, std::min(ms, 10));
+  }
+  return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
 } // namespace base

@@ -64,4 +64,10 @@ Tarefa<ResultadoPorLinhas> executarProcessoPorLinhas(std::vector<std::string> ar
                                                      std::function<bool(std::string linha)> aoLer,
                                                      std::chrono::milliseconds prazo);
 
+// For loops that reap their own child: waits up to `ms` for `pid` to end
+// and reaps it, answering whether it did (its status in `status`). It wakes
+// as the child ends, not at the next poll, so a loop whose pipes have closed
+// does not sleep through the exit.
+bool esperarFilhoAte(int pid, int& status, int ms);
+
 } // namespace base

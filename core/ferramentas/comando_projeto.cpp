@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "base/cancelamento.hpp"
+#include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -132,8 +133,13 @@ ColetaDoComandoProjeto comandoProjetoColetar(GPid pid, int entrada, int saida, i
     if (entrada >= 0) fds[n++] = {entrada, POLLOUT, 0};
     const auto falta =
         std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now()).count();
+    if (n == 0) {
+      // Both pipes ended: wait for the exit itself.
+      if (!reaped) reaped = base::esperarFilhoAte(pid, w, static_cast<int>(std::clamp<long long>(falta, 0, 100)));
+      continue;
+    }
     const int espera = static_cast<int>(std::clamp<long long>(falta, 0, (abertaSaida || abertaErros) ? 100 : 10));
-    const int prontos = ::poll(n ? fds : nullptr, n, espera);
+    const int prontos = ::poll(fds, n, espera);
     if (prontos < 0 && errno != EINTR) break;
     for (nfds_t i = 0; i < n && prontos > 0 && !r.estourou; ++i) {
       if (fds[i].fd == entrada) {

@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "base/processo.hpp"
 #include "base/texto.hpp"
 
 namespace zerezi {
@@ -115,8 +116,13 @@ ColetaGitRunner coletarGitRunner(const std::string& caminho, const std::vector<s
     if (abertaSaida) fds[n++] = {saida, POLLIN, 0};
     if (abertaErros) fds[n++] = {erros, POLLIN, 0};
     const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now()).count();
-    const int espera = static_cast<int>(std::clamp<long long>(falta, 0, (abertaSaida || abertaErros) ? 100 : 10));
-    const int prontos = ::poll(n ? fds : nullptr, n, espera);
+    if (n == 0) {
+      // Both pipes ended: wait for the exit itself.
+      if (!reaped) reaped = base::esperarFilhoAte(pid, w, static_cast<int>(std::clamp<long long>(falta, 0, 100)));
+      continue;
+    }
+    const int espera = static_cast<int>(std::clamp<long long>(falta, 0, 100));
+    const int prontos = ::poll(fds, n, espera);
     if (prontos < 0 && errno != EINTR) break;
     for (nfds_t i = 0; i < n && prontos > 0; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
