@@ -69,28 +69,46 @@ int abrirSemLinksNaFoto(int raizFd, const std::string& relativo, const std::stri
   return fd;
 }
 
-enum class FalhaNaFoto { nenhuma, mudou, teto, modo, prazo, memoria };
+enum class FalhaNaFoto { nenhuma, mudou, teto, prazo, memoria };
 
 struct ArquivoDaFoto {
   std::string caminho;
   std::string relativo;
-  struct stat primeiro {};
+  int modo = 0;
   std::string bytes;
   FalhaNaFoto falha = FalhaNaFoto::nenhuma;
 };
 
-// Thread-safe: touches only `a`.
-void lerArquivoDaFoto(int raizFd, const std::string& raizReal, std::size_t teto, ArquivoDaFoto& a) {
+// Thread-safe: touches only `a` and the shared running total. The walk only
+// named the file; its size and bits come from the open file, so the walk
+// stats nothing but folders.
+void lerArquivoDaFoto(int raizFd, const std::string& raizReal, const FotoArquivosRuntime::Limites& limites,
+                      std::atomic<std::size_t>& noTotal, ArquivoDaFoto& a) {
   const int fd = abrirSemLinksNaFoto(raizFd, a.relativo, a.caminho, raizReal);
   if (fd < 0) {
     a.falha = FalhaNaFoto::mudou;
     return;
   }
-  // One byte past what the walk saw, so a file that grew shows; the size
-  // after reading proves nothing was left unread.
-  const std::size_t esperado = std::min(static_cast<std::size_t>(a.primeiro.st_size), teto) + 1;
+  struct Fechar {
+    int fd;
+    ~Fechar() { ::close(fd); }
+  } fechar{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    a.falha = FalhaNaFoto::mudou;
+    return;
+  }
+  const std::size_t teto = limites.bytesPorArquivo;
+  const auto tamanho = static_cast<std::size_t>(st.st_size);
+  // The ceilings hold before a byte of this file is read.
+  if (tamanho > teto || noTotal.fetch_add(tamanho, std::memory_order_relaxed) + tamanho > limites.bytesNoTotal) {
+    a.falha = FalhaNaFoto::teto;
+    return;
+  }
+  a.modo = static_cast<int>(st.st_mode & 0777);
+  // One byte past the size, so a file that grew shows.
   std::string& bytes = a.bytes;
-  bytes.resize(esperado);
+  bytes.resize(tamanho + 1);
   std::size_t total = 0;
   auto lerAte = [&](std::size_t limite) {
     while (total < limite) {
@@ -104,23 +122,23 @@ void lerArquivoDaFoto(int raizFd, const std::string& raizReal, std::size_t teto,
       if (static_cast<std::size_t>(n) < pedido) return;
     }
   };
-  lerAte(esperado);
-  struct stat depois {};
-  bool lido = ::fstat(fd, &depois) == 0;
-  while (lido && S_ISREG(depois.st_mode) && total != static_cast<std::size_t>(depois.st_size) && total <= teto) {
-    // It changed while read: take it to the end, as far as the ceiling.
+  lerAte(bytes.size());
+  // Read to the size the file had as it was opened: done. Otherwise it
+  // changed while read: take it to the end, as far as the ceiling.
+  while (total != tamanho && total <= teto) {
+    struct stat depois {};
+    if (::fstat(fd, &depois) != 0 || !S_ISREG(depois.st_mode)) {
+      a.falha = FalhaNaFoto::mudou;
+      return;
+    }
+    if (static_cast<std::size_t>(depois.st_size) == total) break;
     bytes.resize(std::max(bytes.size(), std::min(static_cast<std::size_t>(depois.st_size), teto) + 1));
     const std::size_t antes = total;
     lerAte(bytes.size());
     if (total == antes) break;
-    lido = ::fstat(fd, &depois) == 0;
   }
-  ::close(fd);
   bytes.resize(total);
-  if (!lido || !S_ISREG(depois.st_mode)) a.falha = FalhaNaFoto::mudou;
-  else if (total > teto) a.falha = FalhaNaFoto::teto;
-  else if ((depois.st_mode & 0777) != (a.primeiro.st_mode & 0777)) a.falha = FalhaNaFoto::modo;
-  else a.primeiro.st_mode = depois.st_mode;
+  if (total > teto) a.falha = FalhaNaFoto::teto;
 }
 
 unsigned processadoresDaFoto() {
@@ -136,7 +154,6 @@ struct CaminhadaDaFoto {
   std::string raizReal;
   std::int64_t inicio = g_get_monotonic_time();
   std::size_t entradas = 0;
-  std::size_t total = 0;
   FotoArquivosRuntime foto;
   std::vector<ArquivoDaFoto> arquivos;
 
@@ -145,8 +162,8 @@ struct CaminhadaDaFoto {
     if (passouDoPrazo()) throw RecusaDaFoto("A captura de arquivos excedeu o tempo seguro.");
   }
 
-  // The walk only lists; the ceilings are checked on the sizes it saw before
-  // a byte is read, and again on what was read.
+  // The walk only lists; the byte ceilings are checked as each file is
+  // opened, before it is read.
   void pasta(int fd, const std::string& caminho, const std::string& relativo, int profundidade) {
     conferirPrazo();
     if (profundidade > limites.profundidade) throw RecusaDaFoto("O projeto ultrapassa a profundidade segura.");
@@ -159,10 +176,10 @@ struct CaminhadaDaFoto {
       DIR* d;
       ~Fechar() { ::closedir(d); }
     } fechar{d};
-    std::vector<std::string> nomes;
-    while (dirent* e = ::readdir(d)) nomes.emplace_back(e->d_name);
-    std::sort(nomes.begin(), nomes.end());
-    for (const auto& nome : nomes) {
+    std::vector<std::pair<std::string, unsigned char>> lidas;
+    while (dirent* e = ::readdir(d)) lidas.emplace_back(e->d_name, e->d_type);
+    std::sort(lidas.begin(), lidas.end());
+    for (const auto& [nome, tipoLido] : lidas) {
       conferirPrazo();
       if (nome == "." || nome == "..") continue;
       if (++entradas > limites.entradas || nome.empty() || nome.find('/') != std::string::npos ||
@@ -171,16 +188,24 @@ struct CaminhadaDaFoto {
       if (fotoSegmentoIgnorado(nome)) continue;
       const std::string filho = caminho + "/" + nome;
       const std::string rel = relativo.empty() ? nome : relativo + "/" + nome;
-      if (FotoArquivosRuntime::ignorar(rel)) continue;
+      // Every segment above was checked on the way down; only the
+      // checkpoints' own folder is left.
+      if (rel == ".zerezi/checkpoints") continue;
+      // The entry's type from the folder itself; a file system that does
+      // not give it is asked.
+      unsigned char tipo = tipoLido;
       struct stat st {};
-      if (::fstatat(fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
-      if (S_ISLNK(st.st_mode)) {
+      if (tipo == DT_DIR || tipo == DT_UNKNOWN) {
+        if (::fstatat(fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+          throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
+        tipo = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+      }
+      if (tipo == DT_LNK) {
         char alvo[PATH_MAX];
         const ssize_t n = ::readlinkat(fd, nome.c_str(), alvo, sizeof alvo);
         if (n < 0) throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
         foto.links[filho] = std::string(alvo, static_cast<std::size_t>(n));
-      } else if (S_ISDIR(st.st_mode)) {
+      } else if (tipo == DT_DIR) {
         const int sub = ::openat(fd, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat aberto {};
         if (sub < 0 || ::fstat(sub, &aberto) != 0 || aberto.st_ino != st.st_ino || aberto.st_dev != st.st_dev) {
@@ -188,13 +213,9 @@ struct CaminhadaDaFoto {
           throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
         }
         pasta(sub, filho, rel, profundidade + 1);
-      } else if (S_ISREG(st.st_mode)) {
-        const auto tamanho = static_cast<std::size_t>(st.st_size);
-        if (tamanho > limites.bytesPorArquivo || total + tamanho > limites.bytesNoTotal ||
-            arquivos.size() >= limites.arquivos)
-          throw RecusaDaFoto(kFotoLimiteDeRevisao);
-        total += tamanho;
-        arquivos.push_back({filho, rel, st, {}, FalhaNaFoto::nenhuma});
+      } else if (tipo == DT_REG) {
+        if (arquivos.size() >= limites.arquivos) throw RecusaDaFoto(kFotoLimiteDeRevisao);
+        arquivos.push_back({filho, rel, 0, {}, FalhaNaFoto::nenhuma});
       } else {
         throw RecusaDaFoto("O projeto contém um arquivo especial não revisável.");
       }
@@ -208,6 +229,7 @@ struct CaminhadaDaFoto {
     const unsigned linhas = arquivos.size() < 4 * kLote ? 1 : leitores;
     std::atomic<std::size_t> proximo{0};
     std::atomic<bool> parar{false};
+    std::atomic<std::size_t> noTotal{0};
     auto trabalhar = [&] {
       for (;;) {
         const std::size_t de = proximo.fetch_add(kLote);
@@ -217,7 +239,7 @@ struct CaminhadaDaFoto {
           if (passouDoPrazo()) a.falha = FalhaNaFoto::prazo;
           else {
             try {
-              lerArquivoDaFoto(raizFd, raizReal, limites.bytesPorArquivo, a);
+              lerArquivoDaFoto(raizFd, raizReal, limites, noTotal, a);
             } catch (const std::bad_alloc&) {
               a.falha = FalhaNaFoto::memoria;
             }
@@ -244,7 +266,6 @@ struct CaminhadaDaFoto {
       case FalhaNaFoto::nenhuma: continue;
       case FalhaNaFoto::mudou: throw RecusaDaFoto("O caminho mudou durante a captura de arquivos.");
       case FalhaNaFoto::teto: throw RecusaDaFoto(kFotoLimiteDeRevisao);
-      case FalhaNaFoto::modo: throw std::runtime_error("checkpoint_mode_changed_during_snapshot");
       case FalhaNaFoto::prazo: throw RecusaDaFoto("A captura de arquivos excedeu o tempo seguro.");
       case FalhaNaFoto::memoria: throw std::bad_alloc();
       }
@@ -254,7 +275,8 @@ struct CaminhadaDaFoto {
     for (auto& a : arquivos) {
       if (lidos + a.bytes.size() > limites.bytesNoTotal) throw RecusaDaFoto(kFotoLimiteDeRevisao);
       lidos += a.bytes.size();
-      foto.modos[a.caminho] = static_cast<int>(a.primeiro.st_mode & 0777);
+      // Mostly in order already: the walk sorts each folder.
+      foto.modos.emplace_hint(foto.modos.end(), a.caminho, a.modo);
       foto.conteudos.emplace_back(std::move(a.caminho), std::move(a.bytes));
     }
   }
@@ -311,7 +333,7 @@ FotoArquivosRuntime FotoArquivosRuntime::capturarAqui(const std::string& entrada
     ~FecharRaiz() { ::close(fd); }
   } fecharRaiz{raizFd};
   c.pasta(::dup(raizFd), raiz, "", 0);
-  c.lerTudo(raizFd, leitura == Leitura::umLeitor ? 1u : std::min(4u, processadoresDaFoto()));
+  c.lerTudo(raizFd, leitura == Leitura::umLeitor ? 1u : std::min(8u, processadoresDaFoto()));
   return std::move(c.foto);
 }
 
@@ -320,7 +342,8 @@ base::Tarefa<FotoArquivosRuntime> FotoArquivosRuntime::capturar(std::string raiz
   using Captura = std::pair<std::optional<FotoArquivosRuntime>, std::string>;
   auto trabalho = base::emTrabalhador([raiz]() -> Captura {
     try {
-      return {capturarAqui(raiz), {}};
+      // Both members named, so the photograph is moved in, not copied.
+      return {std::optional<FotoArquivosRuntime>(capturarAqui(raiz)), std::string()};
     } catch (const RecusaDaFoto& e) {
       return {std::nullopt, e.what()};
     }

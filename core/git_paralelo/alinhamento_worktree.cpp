@@ -22,6 +22,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
@@ -100,8 +101,13 @@ ColetaPrivada coletarPrivado(const std::string& pasta, const std::vector<std::st
     if (abertaErros) fds[n++] = {erros, POLLIN, 0};
     const auto falta =
         std::chrono::duration_cast<std::chrono::milliseconds>(prazo - RelogioAlinhamento::now()).count();
-    const int espera = static_cast<int>(std::clamp<long long>(falta, 0, n ? 100 : 10));
-    const int prontos = ::poll(n ? fds : nullptr, n, espera);
+    if (n == 0) {
+      // Both pipes ended: wait for the exit itself.
+      if (!colhido) colhido = base::esperarFilhoAte(pid, w, static_cast<int>(std::clamp<long long>(falta, 0, 100)));
+      continue;
+    }
+    const int espera = static_cast<int>(std::clamp<long long>(falta, 0, 100));
+    const int prontos = ::poll(fds, n, espera);
     if (prontos < 0 && errno != EINTR) {
       r.falhou = true;
       break;
@@ -181,6 +187,11 @@ std::vector<std::string> separarNul(const std::string& texto) {
   }
   return r;
 }
+
+struct EntradaDaFoto {
+  const std::string* bytes;
+  std::optional<int> modo;
+};
 
 // A photograph taken on its own thread while the loop awaits something else.
 using FotoAoLado = std::shared_ptr<std::future<FotoArquivosRuntime>>;
@@ -328,43 +339,51 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
   if (falhaDaLista) std::rethrow_exception(falhaDaLista);
   if (!lista->ok) falharAlinhamento("checkpoint_inventory_unavailable");
 
-  std::unordered_map<std::string_view, const std::string*> bytesDaFoto, bytesDaArea;
-  bytesDaFoto.reserve(fotoDoProjeto.conteudos.size());
-  for (const auto& [caminho, bytes] : fotoDoProjeto.conteudos) bytesDaFoto.emplace(caminho, &bytes);
-  bytesDaArea.reserve(daArea.conteudos.size());
-  for (const auto& [caminho, bytes] : daArea.conteudos) bytesDaArea.emplace(caminho, &bytes);
+  // Looked up once per listed file in each photograph, so by hash: the
+  // photographs' own maps of bits are trees keyed by long shared prefixes.
+  const auto indice = [](const FotoArquivosRuntime& foto) {
+    std::unordered_map<std::string_view, EntradaDaFoto> r;
+    r.reserve(foto.conteudos.size());
+    for (const auto& [caminho, bytes] : foto.conteudos) r.emplace(caminho, EntradaDaFoto{&bytes, std::nullopt});
+    for (const auto& [caminho, modo] : foto.modos)
+      if (const auto e = r.find(caminho); e != r.end()) e->second.modo = modo;
+    return r;
+  };
+  const auto doProjeto = indice(fotoDoProjeto), naArea = indice(daArea);
   Projeto deArea = projeto;
   deArea.caminho = area;
   std::vector<std::string> reescritos;
+  // Joined as text: a path object parses every component of both roots
+  // again for each of the project's files.
+  const std::string prefixoReal = raizReal.ends_with('/') ? raizReal : raizReal + "/";
+  const std::string prefixoArea = area.ends_with('/') ? area : area + "/";
+  std::string r, a;
   for (const auto& entrada : separarNul(lista->saida)) {
     validarAlinhamento();
-    const fs::path r = fs::path(raizReal) / entrada, a = fs::path(area) / entrada;
+    r.assign(prefixoReal).append(entrada);
+    a.assign(prefixoArea).append(entrada);
     if (!entradaSimplesDaLista(entrada) && (!dentroDeAlinhamento(r, raizReal) || !dentroDeAlinhamento(a, area)))
       falharAlinhamento("checkpoint_path_outside_project");
-    const auto achado = bytesDaFoto.find(r.native());
-    if (achado == bytesDaFoto.end()) continue;
-    const std::string& esperado = *achado->second;
+    const auto achado = doProjeto.find(r);
+    if (achado == doProjeto.end()) continue;
+    const std::string& esperado = *achado->second.bytes;
     validarAlinhamento();
-    std::optional<int> modo;
-    if (const auto m = fotoDoProjeto.modos.find(r.native()); m != fotoDoProjeto.modos.end()) modo = m->second;
+    const std::optional<int> modo = achado->second.modo;
     // The photograph holds only regular files reached without a link, with
     // their bytes and permission bits as read.
-    const auto naArea = bytesDaArea.find(a.native());
-    bool igual = naArea != bytesDaArea.end() && *naArea->second == esperado;
-    if (igual && modo) {
-      const auto m = daArea.modos.find(a.native());
-      igual = m != daArea.modos.end() && m->second == *modo;
-    }
+    const auto copia = naArea.find(a);
+    const bool igual = copia != naArea.end() && *copia->second.bytes == esperado &&
+                       (!modo || copia->second.modo == modo);
     if (igual) continue;
     // Only a file about to be written needs its way proved free of links: a
     // file found equal was only read, and the project's second photograph
     // below proves the project as it was.
-    Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
-    Projetos::instance().conferirCaminhoSemLinks(a.string(), deArea, {}, validarAlinhamento);
+    Projetos::instance().conferirCaminhoSemLinks(r, projeto, {}, validarAlinhamento);
+    Projetos::instance().conferirCaminhoSemLinks(a, deArea, {}, validarAlinhamento);
     OpcoesDeGravacao opcoes;
     opcoes.modoPosix = modo;
     opcoes.validar = validarAlinhamento;
-    auto grava = ArquivoAtomico::gravarBytes(a.string(), std::vector<std::uint8_t>(esperado.begin(), esperado.end()),
+    auto grava = ArquivoAtomico::gravarBytes(a, std::vector<std::uint8_t>(esperado.begin(), esperado.end()),
                                              std::move(opcoes));
     co_await std::move(grava);
     reescritos.push_back(entrada);

@@ -254,7 +254,9 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   const auto c = co_await std::move(criar);
   auto esperarFoto = base::emTrabalhador([fotoFutura]() -> std::pair<std::optional<FotoArquivosRuntime>, std::string> {
     try {
-      return {fotoFutura->get(), {}};
+      // Both members named, so the pair moves the photograph in: `{}` would
+      // pick the copying constructor.
+      return {std::optional<FotoArquivosRuntime>(fotoFutura->get()), std::string()};
     } catch (const std::exception& e) {
       return {std::nullopt, e.what()};
     }
