@@ -193,17 +193,42 @@ struct EntradaDaFoto {
   std::optional<int> modo;
 };
 
-// A photograph taken on its own thread while the loop awaits something else.
-using FotoAoLado = std::shared_ptr<std::future<FotoArquivosRuntime>>;
+// Looked up once per listed file, so by hash: a photograph's own map of
+// bits is a tree keyed by long shared prefixes.
+using IndiceDaFoto = std::unordered_map<std::string_view, EntradaDaFoto>;
 
-FotoAoLado fotografarAoLado(std::string raiz) {
-  return std::make_shared<std::future<FotoArquivosRuntime>>(
-      std::async(std::launch::async, [raiz = std::move(raiz)] { return FotoArquivosRuntime::capturarAqui(raiz); }));
+IndiceDaFoto indexar(const FotoArquivosRuntime& foto) {
+  IndiceDaFoto r;
+  r.reserve(foto.conteudos.size());
+  for (const auto& [caminho, bytes] : foto.conteudos) r.emplace(caminho, EntradaDaFoto{&bytes, std::nullopt});
+  for (const auto& [caminho, modo] : foto.modos)
+    if (const auto e = r.find(caminho); e != r.end()) e->second.modo = modo;
+  return r;
+}
+
+// The index points into the photograph's own containers, which a move
+// leaves in place.
+struct FotoComIndice {
+  FotoArquivosRuntime foto;
+  IndiceDaFoto indice;
+};
+
+// A photograph taken on its own thread while the loop awaits something else,
+// indexed there when asked.
+using FotoAoLado = std::shared_ptr<std::future<FotoComIndice>>;
+
+FotoAoLado fotografarAoLado(std::string raiz, bool comIndice = false) {
+  return std::make_shared<std::future<FotoComIndice>>(
+      std::async(std::launch::async, [raiz = std::move(raiz), comIndice] {
+        FotoComIndice r{FotoArquivosRuntime::capturarAqui(raiz), {}};
+        if (comIndice) r.indice = indexar(r.foto);
+        return r;
+      }));
 }
 
 // Its refusal comes back in the person's language, as from capturar.
-base::Tarefa<FotoArquivosRuntime> esperarFotoAoLado(FotoAoLado foto) {
-  using Espera = std::pair<std::optional<FotoArquivosRuntime>, std::exception_ptr>;
+base::Tarefa<FotoComIndice> esperarFotoAoLado(FotoAoLado foto) {
+  using Espera = std::pair<std::optional<FotoComIndice>, std::exception_ptr>;
   auto esperar = base::emTrabalhador([foto]() -> Espera {
     try {
       return {foto->get(), nullptr};
@@ -325,7 +350,9 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
   };
   // The area is read once: its photograph, taken while git lists the
   // project, is what every file is compared with.
-  auto fotoDaArea = fotografarAoLado(area);
+  auto fotoDaArea = fotografarAoLado(area, true);
+  // The project's index is made meanwhile; its wait ends with this frame.
+  auto doProjetoFuturo = std::async(std::launch::async, [&fotoDoProjeto] { return indexar(fotoDoProjeto); });
   auto tLista = gitPrivadoLimitado(raizReal, {"ls-files", "-z"}, prazo);
   std::optional<ResultadoGitPrivado> lista;
   std::exception_ptr falhaDaLista;
@@ -335,21 +362,12 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
     falhaDaLista = std::current_exception();
   }
   auto tArea = esperarFotoAoLado(std::move(fotoDaArea));
-  FotoArquivosRuntime daArea = co_await std::move(tArea);
+  FotoComIndice daArea = co_await std::move(tArea);
   if (falhaDaLista) std::rethrow_exception(falhaDaLista);
   if (!lista->ok) falharAlinhamento("checkpoint_inventory_unavailable");
 
-  // Looked up once per listed file in each photograph, so by hash: the
-  // photographs' own maps of bits are trees keyed by long shared prefixes.
-  const auto indice = [](const FotoArquivosRuntime& foto) {
-    std::unordered_map<std::string_view, EntradaDaFoto> r;
-    r.reserve(foto.conteudos.size());
-    for (const auto& [caminho, bytes] : foto.conteudos) r.emplace(caminho, EntradaDaFoto{&bytes, std::nullopt});
-    for (const auto& [caminho, modo] : foto.modos)
-      if (const auto e = r.find(caminho); e != r.end()) e->second.modo = modo;
-    return r;
-  };
-  const auto doProjeto = indice(fotoDoProjeto), naArea = indice(daArea);
+  const IndiceDaFoto doProjeto = doProjetoFuturo.get();
+  const IndiceDaFoto& naArea = daArea.indice;
   Projeto deArea = projeto;
   deArea.caminho = area;
   std::vector<std::string> reescritos;
@@ -415,7 +433,7 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
       if (m == nova->modos.end() || m->second != modo) falharAlinhamento("checkpoint_project_changed_during_setup");
     }
   }
-  co_return daArea;
+  co_return std::move(daArea.foto);
 }
 
 } // namespace zerezi
