@@ -192,6 +192,14 @@ TEST_F(FotoRuntime, ACapturaRecusaOQueNaoPodeRevisar) {
        },
        "O projeto ultrapassa o limite seguro de revisão de arquivos. Escolha uma pasta menor; a captura não foi "
        "concluída."},
+      {"bytes demais somados",
+       [&] {
+         FotoArquivosRuntime::limites() = {};
+         FotoArquivosRuntime::limites().bytesNoTotal = 5;
+         return repo_;
+       },
+       "O projeto ultrapassa o limite seguro de revisão de arquivos. Escolha uma pasta menor; a captura não foi "
+       "concluída."},
   };
   for (const auto& c : casos) {
     const std::string raiz = c.preparar();

@@ -248,6 +248,12 @@ TEST_F(ExecucaoGitLocal, PrazoEsgotadoNaoDeixaFilhoRodando) {
   EXPECT_THROW(rodar({}, comBin(), std::chrono::milliseconds(500), "gh"), PrazoGitEsgotado);
   const int filho = std::stoi(teste::lerArquivo(pid));
   EXPECT_NE(::kill(filho, 0), 0);
+  // One that closes both its pipes and goes on: the wait for its exit
+  // still ends at the deadline, and it is killed.
+  script("gh", "echo $$ > '" + pid + "'\nexec >&- 2>&- sleep 60\n");
+  EXPECT_THROW(rodar({}, comBin(), std::chrono::milliseconds(500), "gh"), PrazoGitEsgotado);
+  const int calado = std::stoi(teste::lerArquivo(pid));
+  EXPECT_NE(::kill(calado, 0), 0);
 }
 
 // The configuration is read once per folder and reused; every way a signing
