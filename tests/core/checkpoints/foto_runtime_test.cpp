@@ -166,6 +166,9 @@ TEST_F(FotoRuntime, ACapturaRecusaOQueNaoPodeRevisar) {
     std::function<std::string()> preparar; // answers the root to photograph
     std::string erro;
   };
+  const std::string limite =
+      "O projeto ultrapassa o limite seguro de revisão de arquivos. Escolha uma pasta menor; a captura não foi "
+      "concluída.";
   const std::vector<Caso> casos{
       {"relativa", [] { return std::string("repo"); }, "O projeto precisa ter um caminho absoluto."},
       {"por um link", [&] { return base_ + "/atalho"; }, "A raiz do projeto contém um link ou não existe."},
@@ -182,24 +185,21 @@ TEST_F(FotoRuntime, ACapturaRecusaOQueNaoPodeRevisar) {
          FotoArquivosRuntime::limites().bytesPorArquivo = 4;
          return repo_;
        },
-       "O projeto ultrapassa o limite seguro de revisão de arquivos. Escolha uma pasta menor; a captura não foi "
-       "concluída."},
+       limite},
       {"arquivos demais",
        [&] {
          FotoArquivosRuntime::limites() = {};
          FotoArquivosRuntime::limites().arquivos = 3;
          return repo_;
        },
-       "O projeto ultrapassa o limite seguro de revisão de arquivos. Escolha uma pasta menor; a captura não foi "
-       "concluída."},
+       limite},
       {"bytes demais somados",
        [&] {
          FotoArquivosRuntime::limites() = {};
          FotoArquivosRuntime::limites().bytesNoTotal = 5;
          return repo_;
        },
-       "O projeto ultrapassa o limite seguro de revisão de arquivos. Escolha uma pasta menor; a captura não foi "
-       "concluída."},
+       limite},
   };
   for (const auto& c : casos) {
     const std::string raiz = c.preparar();
