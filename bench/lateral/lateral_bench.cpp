@@ -166,8 +166,11 @@ Figuras medir(int conversas, int pastas) {
     f.rss = std::max(f.rss, rssKb());
 
     // Filtering by a word: typed into the search field until drawn again.
+    // The field is opened first and drawn, as a person opens it before
+    // typing: its own layout is not the search's.
     GtkWidget* alternar = achar(barra, "alternar-busca");
     gtk_button_clicked(GTK_BUTTON(alternar));
+    esperarQuadro(b->lista());
     const auto tb = Relogio::now();
     gtk_entry_set_text(GTK_ENTRY(achar(barra, "busca-da-lateral")), "bolo");
     esperar([&] {
