@@ -17,6 +17,7 @@
 #include "ui/chat/resposta_visual.hpp"
 #include "ui/mensagem/divisor_turno.hpp"
 #include "ui/mensagem/message_view.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -198,6 +199,7 @@ ListaDeMensagens::ListaDeMensagens(AppState& estado, Fonte fonte) : estado_(esta
 }
 
 ListaDeMensagens::~ListaDeMensagens() {
+  limparAncora();
   for (unsigned fonte : {conferencia_, fimDaRolagem_, extensao_})
     if (fonte) g_source_remove(fonte);
 }
@@ -253,6 +255,7 @@ void ListaDeMensagens::montar() {
   gtk_box_pack_start(GTK_BOX(botoesFlutuantes_), botaoFim_, FALSE, FALSE, 0);
   gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), botoesFlutuantes_);
   gtk_widget_show_all(raiz_);
+  gtk::marcarQueSegueOFim(rolagem_, seguindo_);
 }
 
 void ListaDeMensagens::adicionarBotaoFlutuante(GtkWidget* botao) {
@@ -272,7 +275,7 @@ void ListaDeMensagens::recomecar() {
   ordem_.clear();
   inicio_ = 0;
   quantidade_ = 0;
-  ancora_.clear();
+  limparAncora();
   seguindo_ = true;
   mostrarBotao();
 }
@@ -381,8 +384,57 @@ void ListaDeMensagens::reconciliar(const std::vector<const Message*>& visiveis, 
   agendarConferencia();
 }
 
-void ListaDeMensagens::anotarAncora() {
+void ListaDeMensagens::limparAncora() {
   ancora_.clear();
+  if (ancoraFina_) g_object_remove_weak_pointer(G_OBJECT(ancoraFina_), reinterpret_cast<gpointer*>(&ancoraFina_));
+  ancoraFina_ = nullptr;
+}
+
+namespace {
+
+// The innermost widget at the top of the view inside `slot`, going down
+// through vertical boxes and grids (their highest child reaching below `valor`),
+// horizontal ones (their tallest child: a message's column beside its
+// avatar) and single-child containers.
+GtkWidget* widgetNoTopo(GtkWidget* slot, GtkWidget* caixa, double valor) {
+  GtkWidget* atual = slot;
+  for (int profundidade = 0; profundidade < 40; ++profundidade) {
+    GtkWidget* proximo = nullptr;
+    if (GTK_IS_BOX(atual) || GTK_IS_GRID(atual)) {
+      const bool vertical = GTK_IS_GRID(atual) ||
+                            gtk_orientable_get_orientation(GTK_ORIENTABLE(atual)) == GTK_ORIENTATION_VERTICAL;
+      GList* filhos = gtk_container_get_children(GTK_CONTAINER(atual));
+      int maior = 0, topo = 0;
+      for (GList* l = filhos; l; l = l->next) {
+        auto* f = GTK_WIDGET(l->data);
+        int x = 0, y = 0;
+        if (!gtk_widget_get_mapped(f) || !gtk_widget_translate_coordinates(f, caixa, 0, 0, &x, &y)) continue;
+        const int altura = gtk_widget_get_allocated_height(f);
+        // A grid lists its children in no order of place: the highest wins.
+        if (vertical && y + altura > valor && (!proximo || y < topo)) {
+          proximo = f;
+          topo = y;
+        }
+        if (!vertical && altura > maior) {
+          maior = altura;
+          proximo = f;
+        }
+      }
+      g_list_free(filhos);
+    } else if (GTK_IS_BIN(atual) && !GTK_IS_BUTTON(atual)) {
+      proximo = gtk_bin_get_child(GTK_BIN(atual));
+      if (proximo && !gtk_widget_get_mapped(proximo)) proximo = nullptr;
+    }
+    if (!proximo) break;
+    atual = proximo;
+  }
+  return atual;
+}
+
+} // namespace
+
+void ListaDeMensagens::anotarAncora() {
+  limparAncora();
   const double valor = gtk_adjustment_get_value(ajuste_);
   for (const auto& id : ordem_) {
     GtkWidget* slot = itens_.at(id).viva->widget();
@@ -391,6 +443,13 @@ void ListaDeMensagens::anotarAncora() {
     if (a.y + a.height > valor) {
       ancora_ = id;
       deslocamentoDaAncora_ = a.y - static_cast<int>(valor);
+      GtkWidget* fina = widgetNoTopo(slot, caixa_, valor);
+      int x = 0, y = 0;
+      if (fina != slot && gtk_widget_translate_coordinates(fina, caixa_, 0, 0, &x, &y)) {
+        ancoraFina_ = fina;
+        g_object_add_weak_pointer(G_OBJECT(fina), reinterpret_cast<gpointer*>(&ancoraFina_));
+        deslocamentoFino_ = y - static_cast<int>(valor);
+      }
       return;
     }
   }
@@ -412,6 +471,12 @@ void ListaDeMensagens::aoAlocar() {
     if (nucleo(estado_).store.acompanharResposta() || gtk_adjustment_get_value(ajuste_) == 0) moverPara(maximo());
   } else if (!ancora_.empty()) {
     // Items made above the viewport must not move what the person reads.
+    int x = 0, y = 0;
+    if (ancoraFina_ && gtk_widget_translate_coordinates(ancoraFina_, caixa_, 0, 0, &x, &y)) {
+      moverPara(y - deslocamentoFino_);
+      agendarConferencia();
+      return;
+    }
     auto it = itens_.find(ancora_);
     if (it != itens_.end()) {
       GtkAllocation a;
@@ -450,20 +515,21 @@ void ListaDeMensagens::aoRolar() {
 void ListaDeMensagens::aoFimDaRolagem() {
   if (!seguindo_ && gtk_adjustment_get_value(ajuste_) >= maximo() - kDistanciaParaSeguir) {
     seguindo_ = true;
-    ancora_.clear();
+    limparAncora();
     mostrarBotao();
   }
 }
 
 void ListaDeMensagens::seguir() {
   seguindo_ = true;
-  ancora_.clear();
+  limparAncora();
   mostrarBotao();
 }
 
 void ListaDeMensagens::mostrarBotao() {
   const bool compartilhada = fonte_.compartilhada && fonte_.compartilhada();
   gtk_widget_set_visible(botaoFim_, !seguindo_ && !compartilhada);
+  gtk::marcarQueSegueOFim(rolagem_, seguindo_);
 }
 
 void ListaDeMensagens::irParaOFim(bool animar) {

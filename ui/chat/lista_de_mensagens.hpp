@@ -115,9 +115,15 @@ private:
   bool seguindo_ = true;
   bool movendo_ = false;
   double ultimoValor_ = 0;
-  // The first item in view and its offset from the top, kept while not following.
+  // The first item in view and its offset from the top, kept while not
+  // following; inside it, the first widget in view and its offset, so that
+  // content made above it inside the same message (a long answer drawn in
+  // steps) leaves it in place too.
   std::string ancora_;
   int deslocamentoDaAncora_ = 0;
+  GtkWidget* ancoraFina_ = nullptr; // weak
+  int deslocamentoFino_ = 0;
+  void limparAncora();
   unsigned conferencia_ = 0;
   unsigned fimDaRolagem_ = 0;
   unsigned extensao_ = 0;

@@ -100,4 +100,10 @@ GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraM
   return coluna;
 }
 
+void marcarQueSegueOFim(GtkWidget* rolagem, bool segue) {
+  g_object_set_data(G_OBJECT(rolagem), "zerezi-segue-o-fim", GINT_TO_POINTER(segue ? 1 : 0));
+}
+
+bool segueOFim(GtkWidget* rolagem) { return g_object_get_data(G_OBJECT(rolagem), "zerezi-segue-o-fim") != nullptr; }
+
 } // namespace zerezi::gtk

@@ -33,5 +33,9 @@ void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, d
 // A vertically scrolling area packed into `caixa`, holding a column at
 // least `larguraMinima` wide centred across it; returns the column.
 GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraMinima);
+// A scrolled list that keeps its end in view (the chat following its
+// answer) says so, so that content made in steps starts from its end.
+void marcarQueSegueOFim(GtkWidget* rolagem, bool segue);
+bool segueOFim(GtkWidget* rolagem);
 
 } // namespace zerezi::gtk

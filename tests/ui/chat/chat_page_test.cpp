@@ -235,6 +235,76 @@ TEST_F(Pagina, TheListFollowsTheLiveAnswerUntilThePersonScrollsUp) {
   EXPECT_TRUE(p->lista()->seguindo());
 }
 
+TEST_F(Pagina, ALongAnswerOpensAtItsEndAndWhatIsAboveIsMadeAsThePersonScrollsUp) {
+  // Opened from the history, a long answer shows its end at once and makes
+  // what lies above a screen ahead of the person scrolling up, without
+  // moving what they read.
+  constexpr int kSecoes = 100;
+  std::string longa;
+  for (int i = 0; i < kSecoes; ++i)
+    longa += "Parágrafo " + std::to_string(i) + ".\n\n```python\nx = " + std::to_string(i) + "\n```\n\n";
+  auto c = gravarConversa("Conversa", NucleoDoEstado::nowMs());
+  const std::int64_t t0 = NucleoDoEstado::nowMs() - 2000;
+  Message pergunta("q", c.id(), "user", {ContentPart::text("conte")}, t0, t0);
+  Message resposta("r", c.id(), "assistant", {ContentPart::text(longa)}, t0 + 1000, t0 + 1000);
+  resposta.status = "completed";
+  base::rodar(db->upsertMessage(pergunta));
+  base::rodar(db->upsertMessage(resposta));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
+  auto* p = montar(1200, 500);
+  GtkAdjustment* a = rolagem(p);
+  GtkWidget* vista = p->lista()->rolagem();
+  auto textoDe = [](GtkWidget* w) {
+    GtkTextIter i, f;
+    gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), &i, &f);
+    gchar* t = gtk_text_buffer_get_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), &i, &f, FALSE);
+    std::string r = t;
+    g_free(t);
+    return r;
+  };
+  auto paragrafos = [&] {
+    return teste::todos(pagina, [&](GtkWidget* w) {
+      return GTK_IS_TEXT_VIEW(w) && textoDe(w).starts_with("Parágrafo ");
+    });
+  };
+  auto feito = [&](int i) {
+    for (GtkWidget* w : paragrafos())
+      if (textoDe(w) == "Parágrafo " + std::to_string(i) + ".") return true;
+    return false;
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return feito(kSecoes - 1); }));
+  teste::girar(300ms);
+  EXPECT_LT(distanciaDoFim(a), 1.0) << "opens at the answer's end";
+  EXPECT_FALSE(feito(0)) << "the answer's start waits far above";
+  EXPECT_LT(paragrafos().size(), std::size_t(kSecoes) / 2);
+
+  // The paragraph at the top of the view, and where it is drawn.
+  auto noTopo = [&](GtkWidget** qual) {
+    int melhor = 1 << 30;
+    for (GtkWidget* w : paragrafos()) {
+      int x = 0, y = 0;
+      if (gtk_widget_get_mapped(w) && gtk_widget_translate_coordinates(w, vista, 0, 0, &x, &y) && y >= 0 && y < melhor) {
+        melhor = y;
+        *qual = w;
+      }
+    }
+    return melhor;
+  };
+  for (int passo = 0; passo < 400 && !(feito(0) && gtk_adjustment_get_value(a) < 1); ++passo) {
+    gtk_adjustment_set_value(a, std::max(0.0, gtk_adjustment_get_value(a) - 250));
+    teste::girar(20ms);
+    GtkWidget* lido = nullptr;
+    const int onde = noTopo(&lido);
+    ASSERT_NE(lido, nullptr) << passo;
+    teste::girar(60ms);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(lido, vista, 0, 0, &x, &y));
+    EXPECT_NEAR(y, onde, 1) << "step " << passo << ": " << textoDe(lido);
+  }
+  EXPECT_TRUE(feito(0));
+  EXPECT_EQ(paragrafos().size(), std::size_t(kSecoes));
+}
+
 // The report button and the scroll-down button float over the list's bottom
 // right: neither covers the other nor any message's meta line (an answer's,
 // or the time line of a question, drawn at the right edge), at the end of

@@ -597,12 +597,22 @@ TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcor
     g_free(t);
   }
 
-  // Drawn again before the rest has come: everything is there at once.
+  // Drawn again before the rest has come: the blocks still waiting keep
+  // their places and occurrences, and come with the new end.
   GtkWidget* outra = RespostaTransmitida(EntradasDaResposta{.texto = texto, .identidade = "m8:resposta"});
   gtk_box_pack_start(GTK_BOX(caixa), outra, FALSE, FALSE, 0);
   atualizarRespostaTransmitida(outra, EntradasDaResposta{.texto = texto + "Fim.", .identidade = "m8:resposta"});
-  EXPECT_EQ(teste::todos(outra, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; }).size(),
-            std::size_t(kSecoes));
+  auto editaveisDaOutra = [&] {
+    return teste::todos(outra, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  };
+  EXPECT_LT(editaveisDaOutra().size(), std::size_t(kSecoes)) << "drawing again does not make every block at once";
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return editaveisDaOutra().size() == std::size_t(kSecoes); }));
+  const auto daOutra = editaveisDaOutra();
+  for (int i = 0; i < kSecoes; ++i)
+    EXPECT_EQ(std::string(static_cast<const char*>(g_object_get_data(G_OBJECT(daOutra[std::size_t(i)]), "chave"))),
+              "texto-editavel:m8:resposta:" + std::to_string(i));
+  EXPECT_NE(todoOTexto(outra).find("Fim."), std::string::npos);
 }
 
 TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher) {
@@ -634,12 +644,21 @@ TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher)
       return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
     });
   };
+  // Blocks past a screen below the view wait until it comes near them.
+  GtkAdjustment* ajuste = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  auto rolandoAte = [&](GtkWidget* w, int secoes) {
+    return teste::esperarAte(
+        [&] {
+          gtk_adjustment_set_value(ajuste, gtk_adjustment_get_upper(ajuste));
+          return paragrafosDe(w).size() == std::size_t(secoes);
+        },
+        30s);
+  };
   // 140 sections are 280 blocks: more than one box of boxes.
   for (const int secoes : {40, 10, 140, 17}) {
     std::map<std::string, int> contagens;
     pedaco.mostrar(texto(secoes), false, contagens);
-    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(pedaco.widget()).size() == std::size_t(secoes); }, 30s))
-        << secoes;
+    ASSERT_TRUE(rolandoAte(pedaco.widget(), secoes)) << secoes;
     teste::girar(100ms);
     const auto ps = paragrafosDe(pedaco.widget());
     std::vector<int> ys;
@@ -654,7 +673,7 @@ TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher)
     gtk_box_pack_start(GTK_BOX(pedacos), inteiro.widget(), FALSE, FALSE, 0);
     std::map<std::string, int> outras;
     inteiro.mostrar(texto(secoes), false, outras);
-    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(inteiro.widget()).size() == std::size_t(secoes); }, 30s));
+    ASSERT_TRUE(rolandoAte(inteiro.widget(), secoes)) << secoes;
     teste::girar(100ms);
     EXPECT_EQ(altura(pedaco.widget()), altura(inteiro.widget())) << secoes;
   }

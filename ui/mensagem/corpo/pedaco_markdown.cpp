@@ -19,6 +19,7 @@
 #include "ui/mensagem/corpo/tabela_da_conversa.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/midias/imagem_da_resposta.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "textos/idioma.hpp"
 
 #include <algorithm>
@@ -343,120 +344,357 @@ constexpr int kEspacoEntreBlocos = 4;
 
 struct VistaDoPedaco::Impl {
   std::shared_ptr<const ContextoDoMarkdown> c;
+  // The piece's widget, holding `grade` (the middle boxes) at its bottom:
+  // the room it keeps above for blocks still to come is its own.
   GtkWidget* caixa = nullptr;
-  std::vector<GtkWidget*> caixas; // inner boxes, kBlocosPorCaixa blocks each
-  std::vector<GtkWidget*> medias; // middle boxes, kBlocosPorCaixa inner boxes each
+  GtkWidget* grade = nullptr;
+  // Inner boxes (kBlocosPorCaixa blocks each) and middle boxes
+  // (kBlocosPorCaixa inner boxes each) by their place; null until a block of
+  // theirs is made, so a box in the window never stands empty.
+  std::vector<GtkWidget*> caixas;
+  std::vector<char> juntas; // the inner box is in its middle box
+  std::vector<GtkWidget*> medias;
   std::string fonte;
   bool vivo = false;
   bool desenhado = false;
   struct Vista {
     Bloco bloco;
-    GtkWidget* w = nullptr;
+    GtkWidget* w = nullptr; // none: the block waits to be made
     std::unique_ptr<VistaDeTexto> texto;
     bool provisorio = false; // code drawn as growing text
     bool editavel = false;
+    int ocorrencia = 0; // among the editable blocks of the same text, counted in order
   };
   std::vector<Vista> vistas;
-  // A long piece drawn whole (an answer opened from the history) makes its
-  // first blocks at once and the rest a few per frame, so that no frame
-  // makes and lays out a thousand widgets. Each waits with its occurrence
-  // among the editable blocks of the same text, counted in order.
-  struct Adiado {
-    Bloco bloco;
-    int ocorrencia = 0;
-    bool editavel = false;
-  };
-  std::vector<Adiado> adiados;
-  std::size_t proximoAdiado = 0;
-  guint tique = 0;
 
-  // The inner box the deferred blocks fill stays out of the window until it
+  // A long piece drawn whole (an answer opened from the history) makes a few
+  // blocks at once and the rest a few per frame, outwards from what is in
+  // view, and only while the edge they grow from is within a screen of the
+  // view: the rest waits until the person scrolls towards it, so opening a
+  // long answer lays out what is drawn, not the whole answer. In a list that
+  // keeps its end in view (the chat) the blocks come from the last one up.
+  std::vector<std::size_t> fila; // waiting blocks in the order they are made
+  std::size_t naFila = 0;
+  bool doFim = false;
+  bool sentidoEscolhido = false;
+  guint tique = 0;
+  GtkAdjustment* ajuste = nullptr; // of the scrolled list watched while blocks wait
+  gulong aoMudarValor = 0, aoMudarLimites = 0;
+
+  // The inner box the waiting blocks fill stays out of the window until it
   // is full: a block joining a box in the window restyles its neighbours
   // and everything inside them (a code block's scrollbars, a text view's
   // whole layout) through paths as deep as the answer; out of it, the
   // blocks' styles are worked out once, as the full box joins.
   GtkWidget* emEspera = nullptr;
 
-  void criarAdiado() {
-    const Adiado& a = adiados[proximoAdiado++];
-    std::map<std::string, int> contagem{{a.bloco.conteudo, a.ocorrencia}};
-    vistas.push_back(criar(a.bloco, false, contagem));
-    colocar(vistas.back().w, vistas.size() - 1, true);
+  static std::size_t caixasPara(std::size_t blocos) { return (blocos + kBlocosPorCaixa - 1) / kBlocosPorCaixa; }
+
+  bool caixaCompleta(std::size_t k) const {
+    const std::size_t fim = std::min(vistas.size(), (k + 1) * kBlocosPorCaixa);
+    for (std::size_t j = k * kBlocosPorCaixa; j < fim; ++j)
+      if (!vistas[j].w) return false;
+    return true;
   }
 
-  // Block `i` goes to its place in its inner box.
-  void colocar(GtkWidget* w, std::size_t i, bool adiado = false) {
-    while (caixas.size() <= i / kBlocosPorCaixa) {
-      GtkWidget* interna = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
-      gtk_widget_show(interna);
-      caixas.push_back(interna);
-      if (adiado) emEspera = GTK_WIDGET(g_object_ref_sink(interna));
-      else juntar(caixas.size() - 1);
+  // Block `i`, just made, goes to its place among the blocks made of its inner box.
+  void colocar(std::size_t i, bool adiado = false) {
+    const std::size_t k = i / kBlocosPorCaixa;
+    if (!caixas[k]) {
+      caixas[k] = novaCaixa(doFim);
+      if (adiado) {
+        juntarEmEspera();
+        emEspera = GTK_WIDGET(g_object_ref_sink(caixas[k]));
+      } else {
+        juntar(k);
+      }
     }
-    GtkWidget* interna = caixas[i / kBlocosPorCaixa];
-    gtk_box_pack_start(GTK_BOX(interna), w, FALSE, FALSE, 0);
-    gtk_box_reorder_child(GTK_BOX(interna), w, int(i % kBlocosPorCaixa));
-    if (interna == emEspera && i % kBlocosPorCaixa == kBlocosPorCaixa - 1) juntarEmEspera();
+    int antes = 0;
+    for (std::size_t j = k * kBlocosPorCaixa; j < i; ++j) antes += vistas[j].w ? 1 : 0;
+    porNaCaixa(caixas[k], vistas[i].w, int(i % kBlocosPorCaixa), antes);
+    if (caixas[k] == emEspera && caixaCompleta(k)) juntarEmEspera();
+  }
+
+  // Blocks made from the last one up go into grids of one column, each on
+  // the row of its place: a child put above the others joins its grid last,
+  // where a box keeps its children in the order shown, and a child put
+  // before others had every one of them styled again with all inside it.
+  // Made from the top down, they go into boxes, which keep the order a
+  // screen reader reads them in (a grid lists its children newest first).
+  static GtkWidget* novaCaixa(bool deGrade) {
+    GtkWidget* c = nullptr;
+    if (deGrade) {
+      c = gtk_grid_new();
+      gtk_orientable_set_orientation(GTK_ORIENTABLE(c), GTK_ORIENTATION_VERTICAL);
+      gtk_grid_set_row_spacing(GTK_GRID(c), kEspacoEntreBlocos);
+      gtk_grid_set_column_homogeneous(GTK_GRID(c), TRUE);
+    } else {
+      c = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
+    }
+    gtk_widget_show(c);
+    return c;
+  }
+
+  // `filho` goes to row `linha` of a grid, or after the `antes` children of
+  // a box that come before it. A grid lists its newest child first, so one
+  // put out of turn has the children above it put again after it: the
+  // list stays in the order shown.
+  static void porNaCaixa(GtkWidget* c, GtkWidget* filho, int linha, int antes) {
+    if (!GTK_IS_GRID(c)) {
+      gtk_box_pack_start(GTK_BOX(c), filho, FALSE, FALSE, 0);
+      gtk_box_reorder_child(GTK_BOX(c), filho, antes);
+      return;
+    }
+    gtk_grid_attach(GTK_GRID(c), filho, 0, linha, 1, 1);
+    std::vector<std::pair<int, GtkWidget*>> acima;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(c));
+    for (GList* l = filhos; l; l = l->next) {
+      int topo = 0;
+      gtk_container_child_get(GTK_CONTAINER(c), GTK_WIDGET(l->data), "top-attach", &topo, nullptr);
+      if (topo < linha) acima.emplace_back(topo, GTK_WIDGET(l->data));
+    }
+    g_list_free(filhos);
+    std::sort(acima.begin(), acima.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto [topo, w] : acima) {
+      g_object_ref(w);
+      gtk_container_remove(GTK_CONTAINER(c), w);
+      gtk_grid_attach(GTK_GRID(c), w, 0, topo, 1, 1);
+      g_object_unref(w);
+    }
   }
 
   // Inner box `k` joins its middle box, made when it is the first of it.
   void juntar(std::size_t k) {
-    if (medias.size() <= k / kBlocosPorCaixa) {
-      GtkWidget* media = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
-      gtk_box_pack_start(GTK_BOX(caixa), media, FALSE, FALSE, 0);
-      gtk_widget_show(media);
-      medias.push_back(media);
+    const std::size_t m = k / kBlocosPorCaixa;
+    if (!medias[m]) {
+      medias[m] = novaCaixa(doFim);
+      int antes = 0;
+      for (std::size_t j = 0; j < m; ++j) antes += medias[j] ? 1 : 0;
+      porNaCaixa(grade, medias[m], int(m), antes);
     }
-    gtk_box_pack_start(GTK_BOX(medias[k / kBlocosPorCaixa]), caixas[k], FALSE, FALSE, 0);
+    int antes = 0;
+    for (std::size_t j = m * kBlocosPorCaixa; j < k; ++j) antes += juntas[j];
+    porNaCaixa(medias[m], caixas[k], int(k % kBlocosPorCaixa), antes);
+    juntas[k] = 1;
+  }
+
+  // The outer box, of the kind the blocks are made for, once it is empty.
+  void refazerGrade() {
+    if (grade && GTK_IS_GRID(grade) == doFim) return;
+    if (grade) {
+      GList* filhos = gtk_container_get_children(GTK_CONTAINER(grade));
+      const bool vazia = !filhos;
+      g_list_free(filhos);
+      if (!vazia) return;
+      gtk_widget_destroy(grade);
+    }
+    grade = novaCaixa(doFim);
+    gtk_widget_set_vexpand(grade, FALSE);
+    gtk_widget_set_valign(grade, GTK_ALIGN_END);
+    gtk_box_pack_end(GTK_BOX(caixa), grade, FALSE, FALSE, 0);
   }
 
   void juntarEmEspera() {
     if (!emEspera) return;
     GtkWidget* interna = emEspera;
     emEspera = nullptr;
-    juntar(caixas.size() - 1);
+    for (std::size_t k = 0; k < caixas.size(); ++k)
+      if (caixas[k] == interna) juntar(k);
     g_object_unref(interna);
   }
 
-  // An empty inner box would still take the spacing.
+  // Boxes fit the blocks there are now: an empty inner box would still take
+  // the spacing.
   void podarCaixas() {
-    const std::size_t precisas = (vistas.size() + kBlocosPorCaixa - 1) / kBlocosPorCaixa;
-    while (caixas.size() > precisas) {
-      gtk_widget_destroy(caixas.back());
-      caixas.pop_back();
+    juntarEmEspera();
+    const std::size_t precisas = caixasPara(vistas.size());
+    for (std::size_t k = 0; k < caixas.size(); ++k) {
+      if (!caixas[k]) continue;
+      bool algum = false;
+      for (std::size_t j = k * kBlocosPorCaixa; j < std::min(vistas.size(), (k + 1) * kBlocosPorCaixa); ++j)
+        algum = algum || vistas[j].w;
+      if (algum) continue;
+      gtk_widget_destroy(caixas[k]);
+      caixas[k] = nullptr;
+      juntas[k] = 0;
     }
-    while (medias.size() > (caixas.size() + kBlocosPorCaixa - 1) / kBlocosPorCaixa) {
-      gtk_widget_destroy(medias.back());
-      medias.pop_back();
+    caixas.resize(precisas, nullptr);
+    juntas.resize(precisas, 0);
+    for (std::size_t m = 0; m < medias.size(); ++m) {
+      if (!medias[m]) continue;
+      bool alguma = false;
+      for (std::size_t k = m * kBlocosPorCaixa; k < std::min(caixas.size(), (m + 1) * kBlocosPorCaixa); ++k)
+        alguma = alguma || caixas[k];
+      if (alguma) continue;
+      gtk_widget_destroy(medias[m]);
+      medias[m] = nullptr;
     }
+    medias.resize(caixasPara(precisas), nullptr);
+  }
+
+  GtkWidget* rolagem() const { return gtk_widget_get_ancestor(caixa, GTK_TYPE_SCROLLED_WINDOW); }
+
+  // Where the view is known, the waiting blocks come outwards from it.
+  void escolherSentido() {
+    GtkWidget* r = rolagem();
+    if (!r) return;
+    sentidoEscolhido = true;
+    doFim = gtk::segueOFim(r);
+    if (!doFim) {
+      refazerGrade();
+      return;
+    }
+    // The first blocks made before the piece was placed go back to
+    // waiting: the end is what is seen.
+    std::size_t fimDaCauda = vistas.size();
+    while (fimDaCauda > 0 && vistas[fimDaCauda - 1].w) --fimDaCauda;
+    bool algumEsperando = false;
+    for (const auto& v : vistas) algumEsperando = algumEsperando || !v.w;
+    if (!algumEsperando) {
+      refazerGrade();
+      return;
+    }
+    for (std::size_t i = 0; i < fimDaCauda; ++i) {
+      if (!vistas[i].w) continue;
+      gtk_widget_destroy(vistas[i].w);
+      vistas[i].w = nullptr;
+      vistas[i].texto.reset();
+    }
+    podarCaixas();
+    refazerGrade();
+  }
+
+  void montarFila() {
+    fila.clear();
+    naFila = 0;
+    for (std::size_t i = 0; i < vistas.size(); ++i)
+      if (!vistas[i].w) fila.push_back(i);
+    if (doFim) std::reverse(fila.begin(), fila.end());
+  }
+
+  // The made block at the edge the waiting ones grow from, in the window.
+  GtkWidget* borda() const {
+    GtkWidget* w = nullptr;
+    if (doFim) {
+      for (std::size_t i = vistas.size(); i > 0 && vistas[i - 1].w; --i)
+        if (juntas[(i - 1) / kBlocosPorCaixa]) w = vistas[i - 1].w;
+    } else {
+      for (std::size_t i = 0; i < vistas.size() && vistas[i].w; ++i)
+        if (juntas[i / kBlocosPorCaixa]) w = vistas[i].w;
+    }
+    return w;
+  }
+
+  // The growing edge is within a screen of the view (or the piece is not in
+  // a scrolled list, or not laid out yet).
+  bool precisaDeMais() const {
+    GtkWidget* r = rolagem();
+    GtkWidget* b = borda();
+    if (!r || !b || !gtk_widget_get_mapped(caixa) || gtk_widget_get_allocated_width(b) <= 1) return true;
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(b, r, 0, 0, &x, &y)) return true;
+    const int tela = gtk_widget_get_allocated_height(r);
+    if (!doFim) return y + gtk_widget_get_allocated_height(b) < 2 * tela && y + gtk_widget_get_allocated_height(b) > -tela;
+    // From the end: the edge may lie below the view while the view is on the
+    // room held above it, which must be filled; only a piece that starts a
+    // screen below the view waits.
+    int px = 0, py = 0;
+    if (gtk_widget_translate_coordinates(caixa, r, 0, 0, &px, &py) && py > 2 * tela) return false;
+    return y > -tela;
+  }
+
+  // Made from the end, the piece holds the height its waiting blocks are
+  // thought to take (a quarter more than the blocks made so far give), so
+  // that a block made above moves nothing below it; thought again when
+  // what is made comes near it, let go once every block is made.
+  int reserva = 0;
+  void reservar() {
+    if (!doFim) return;
+    int feita = 0, feitos = 0, esperando = 0;
+    for (const auto& v : vistas) {
+      if (!v.w) {
+        ++esperando;
+        continue;
+      }
+      if (!gtk_widget_get_mapped(v.w) || gtk_widget_get_allocated_width(v.w) <= 1) continue;
+      feita += gtk_widget_get_allocated_height(v.w) + kEspacoEntreBlocos;
+      ++feitos;
+    }
+    if (!feitos || !esperando) return;
+    const int porBloco = feita / feitos;
+    if (reserva && feita + porBloco * int(4 * kBlocosPorQuadro) < reserva) return;
+    reserva = std::max(reserva, feita + int(double(porBloco) * esperando * 1.25));
+    gtk_widget_set_size_request(caixa, -1, reserva);
+  }
+  void soltarReserva() {
+    if (!reserva) return;
+    reserva = 0;
+    gtk_widget_set_size_request(caixa, -1, -1);
+  }
+
+  void criarEsperando(std::size_t i, bool adiado = true) {
+    Vista& v = vistas[i];
+    if (v.w) return;
+    std::map<std::string, int> contagem{{v.bloco.conteudo, v.ocorrencia}};
+    Vista feita = criar(v.bloco, false, contagem);
+    v = std::move(feita);
+    colocar(i, adiado);
+  }
+
+  void vigiar() {
+    if (ajuste) return;
+    GtkWidget* r = rolagem();
+    if (!r) return;
+    ajuste = GTK_ADJUSTMENT(g_object_ref(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(r))));
+    auto retomar = +[](GtkAdjustment*, gpointer d) { static_cast<Impl*>(d)->adiar(); };
+    aoMudarValor = g_signal_connect(ajuste, "value-changed", G_CALLBACK(retomar), this);
+    aoMudarLimites = g_signal_connect(ajuste, "changed", G_CALLBACK(retomar), this);
+  }
+
+  void soltarAjuste() {
+    if (!ajuste) return;
+    g_signal_handler_disconnect(ajuste, aoMudarValor);
+    g_signal_handler_disconnect(ajuste, aoMudarLimites);
+    g_object_unref(ajuste);
+    ajuste = nullptr;
   }
 
   void pararAdiados() {
     juntarEmEspera();
     if (tique) gtk_widget_remove_tick_callback(caixa, tique);
     tique = 0;
-    adiados.clear();
-    proximoAdiado = 0;
-  }
-
-  // The blocks still waiting, all now: the piece is drawn again.
-  void concluirAdiados() {
-    while (proximoAdiado < adiados.size()) criarAdiado();
-    pararAdiados();
+    soltarAjuste();
   }
 
   void adiar() {
-    if (tique || proximoAdiado >= adiados.size()) return;
+    if (tique || naFila >= fila.size()) return;
     tique = gtk_widget_add_tick_callback(
         caixa,
         +[](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
           auto& p = *static_cast<Impl*>(d);
-          for (std::size_t k = 0; k < kBlocosPorQuadro && p.proximoAdiado < p.adiados.size(); ++k) p.criarAdiado();
-          if (p.proximoAdiado < p.adiados.size()) return G_SOURCE_CONTINUE;
+          if (!p.sentidoEscolhido) {
+            p.escolherSentido();
+            p.montarFila();
+          }
+          p.reservar();
+          if (!p.precisaDeMais()) {
+            // Far enough ahead of the view: back when it moves.
+            p.juntarEmEspera();
+            p.vigiar();
+            p.tique = 0;
+            return G_SOURCE_REMOVE;
+          }
+          for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size(); ++k)
+            p.criarEsperando(p.fila[p.naFila++]);
+          // Nothing of the piece would be drawn otherwise.
+          if (!p.borda()) p.juntarEmEspera();
+          if (p.naFila < p.fila.size()) return G_SOURCE_CONTINUE;
           p.juntarEmEspera();
           p.tique = 0;
-          p.adiados.clear();
-          p.proximoAdiado = 0;
+          p.fila.clear();
+          p.naFila = 0;
+          p.soltarAjuste();
+          p.soltarReserva();
           return G_SOURCE_REMOVE;
         },
         this, nullptr);
@@ -485,6 +723,7 @@ struct VistaDoPedaco::Impl {
         g_object_set_data_full(G_OBJECT(v.w), "chave",
                                g_strdup(("texto-editavel:" + c->identidade + ":" + std::to_string(i)).c_str()), g_free);
         v.editavel = true;
+        v.ocorrencia = i;
       } else if (ultimoVivo) {
         v.w = codigoEmTransmissao(b.conteudo);
         v.provisorio = true;
@@ -504,19 +743,34 @@ struct VistaDoPedaco::Impl {
     gtk_widget_show(v.w);
     return v;
   }
+
+  // A block that waits: what it will show and, if editable, its occurrence.
+  static Vista esperando(const Bloco& b, std::map<std::string, int>& contagens) {
+    Vista v;
+    v.bloco = b;
+    v.editavel = b.tipo == Bloco::Tipo::codigo && linguagemDeTextoEditavel(b.info);
+    v.ocorrencia = v.editavel ? contagens[b.conteudo]++ : 0;
+    return v;
+  }
 };
 
 VistaDoPedaco::VistaDoPedaco(std::shared_ptr<const ContextoDoMarkdown> contexto, const std::string& chave)
     : p_(std::make_unique<Impl>()) {
   instalarEstiloDaMensagem();
   p_->c = std::move(contexto);
-  p_->caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
+  p_->caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   g_object_ref_sink(p_->caixa);
+  p_->refazerGrade();
   definirChave(chave);
   gtk_widget_show(p_->caixa);
 }
 
 VistaDoPedaco::~VistaDoPedaco() {
+  if (p_->emEspera) {
+    gtk_widget_destroy(p_->emEspera);
+    g_object_unref(p_->emEspera);
+    p_->emEspera = nullptr;
+  }
   p_->pararAdiados();
   p_->vistas.clear();
   gtk_widget_destroy(p_->caixa);
@@ -536,60 +790,82 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
   if (md == p_->fonte && vivo == p_->vivo && p_->desenhado) {
     for (const auto& v : p_->vistas)
       if (v.editavel) ++contagens[v.bloco.conteudo];
-    for (std::size_t i = p_->proximoAdiado; i < p_->adiados.size(); ++i)
-      if (p_->adiados[i].editavel) ++contagens[p_->adiados[i].bloco.conteudo];
     return;
   }
-  p_->concluirAdiados();
+  p_->juntarEmEspera();
   p_->fonte.assign(md);
   p_->vivo = vivo;
   p_->desenhado = true;
   const auto doc = markdown::analisar(normalizarLinksMarkdown(markdownComCitacoesInline(md, p_->c->fontes), true));
   auto& vs = p_->vistas;
-  for (std::size_t i = 0; i < doc.blocos.size(); ++i) {
-    const Bloco& b = doc.blocos[i];
-    const bool ultimoVivo = vivo && i + 1 == doc.blocos.size() && b.tipo == Bloco::Tipo::codigo;
-    if (i < vs.size()) {
-      auto& v = vs[i];
-      if (v.bloco == b && v.provisorio == ultimoVivo) {
-        if (v.editavel) ++contagens[b.conteudo];
-        continue;
-      }
-      if (v.bloco.tipo == b.tipo && b.tipo == Bloco::Tipo::texto) {
-        v.texto->mostrar(b.paragrafos);
-        v.bloco = b;
-        continue;
-      }
-      if (v.provisorio && ultimoVivo) {
-        // The info word is whole once the code's first line comes.
-        if (v.bloco.conteudo.empty() && !b.conteudo.empty()) prepararRealce(linguaDaCerca(b.info));
-        crescerCodigo(v.w, v.bloco.conteudo, b.conteudo);
-        v.bloco = b;
-        continue;
-      }
-      if (v.bloco.tipo == b.tipo && b.tipo == Bloco::Tipo::tabela) {
-        atualizarTabelaDaConversa(v.w, b.linhas);
-        v.bloco = b;
-        continue;
-      }
-      gtk_widget_destroy(v.w);
-      v = p_->criar(b, ultimoVivo, contagens);
-      p_->colocar(v.w, i);
-    } else if (!vivo && i >= kBlocosPorQuadro) {
-      const bool editavel = b.tipo == Bloco::Tipo::codigo && linguagemDeTextoEditavel(b.info);
-      const int ocorrencia = editavel ? contagens[b.conteudo]++ : 0;
-      p_->adiados.push_back({b, ocorrencia, editavel});
-    } else {
-      vs.push_back(p_->criar(b, ultimoVivo, contagens));
-      p_->colocar(vs.back().w, vs.size() - 1);
-    }
-  }
-  p_->adiar();
-  while (vs.size() > doc.blocos.size()) {
-    gtk_widget_destroy(vs.back().w);
+  const std::size_t n = doc.blocos.size();
+  while (vs.size() > n) {
+    if (vs.back().w) gtk_widget_destroy(vs.back().w);
     vs.pop_back();
   }
   p_->podarCaixas();
+  p_->caixas.resize(Impl::caixasPara(n), nullptr);
+  p_->juntas.resize(Impl::caixasPara(n), 0);
+  p_->medias.resize(Impl::caixasPara(Impl::caixasPara(n)), nullptr);
+  // Many new blocks at once: a few are made now, the rest wait.
+  const std::size_t antes = vs.size();
+  const bool adiar = !vivo && n - antes > kBlocosPorQuadro;
+  if (adiar) {
+    p_->sentidoEscolhido = false;
+    p_->escolherSentido();
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Bloco& b = doc.blocos[i];
+    const bool ultimoVivo = vivo && i + 1 == n && b.tipo == Bloco::Tipo::codigo;
+    if (i >= antes) {
+      // From the end, the first made come after the loop, the last one first.
+      const bool agora = !adiar || (!p_->doFim && i < antes + kBlocosPorQuadro);
+      if (!agora) {
+        vs.push_back(Impl::esperando(b, contagens));
+        continue;
+      }
+      vs.push_back(p_->criar(b, ultimoVivo, contagens));
+      p_->colocar(i);
+      continue;
+    }
+    auto& v = vs[i];
+    if (!v.w) {
+      v = Impl::esperando(b, contagens);
+      continue;
+    }
+    if (v.bloco == b && v.provisorio == ultimoVivo) {
+      if (v.editavel) ++contagens[b.conteudo];
+      continue;
+    }
+    if (v.bloco.tipo == b.tipo && b.tipo == Bloco::Tipo::texto) {
+      v.texto->mostrar(b.paragrafos);
+      v.bloco = b;
+      continue;
+    }
+    if (v.provisorio && ultimoVivo) {
+      // The info word is whole once the code's first line comes.
+      if (v.bloco.conteudo.empty() && !b.conteudo.empty()) prepararRealce(linguaDaCerca(b.info));
+      crescerCodigo(v.w, v.bloco.conteudo, b.conteudo);
+      v.bloco = b;
+      continue;
+    }
+    if (v.bloco.tipo == b.tipo && b.tipo == Bloco::Tipo::tabela) {
+      atualizarTabelaDaConversa(v.w, b.linhas);
+      v.bloco = b;
+      continue;
+    }
+    gtk_widget_destroy(v.w);
+    v = p_->criar(b, ultimoVivo, contagens);
+    p_->colocar(i);
+  }
+  if (adiar && p_->doFim)
+    for (std::size_t i = n; i > std::max(antes, n - kBlocosPorQuadro); --i) p_->criarEsperando(i - 1, false);
+  p_->montarFila();
+  if (p_->fila.empty()) {
+    p_->soltarReserva();
+    p_->soltarAjuste();
+  }
+  p_->adiar();
 }
 
 } // namespace zerezi
