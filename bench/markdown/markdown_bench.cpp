@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,6 +30,7 @@
 #include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 using namespace zerezi;
 using Relogio = std::chrono::steady_clock;
@@ -160,14 +163,29 @@ struct FasesDoQuadro {
 
 } // namespace
 
-// The answer opened from the history: built whole, not streaming.
-void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e) {
+// The answer opened from the history: built whole, not streaming. `noFim`:
+// in a list that keeps its end in view, as the chat opens a conversation;
+// otherwise at its start. Then read through a screen at a time to its
+// other end, as a person scrolling would, each step given its frames.
+void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(janela), rolagem);
   gtk_widget_show_all(janela);
   drenar();
+  GtkAdjustment* ajuste = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  // Read from the end, the view keeps its distance from it as blocks are
+  // made above it, as the chat keeps what is read in place.
+  static double distanciaDoFim = 0;
+  distanciaDoFim = noFim ? 0 : -1;
+  gtk::marcarQueSegueOFim(rolagem, noFim);
+  g_signal_connect(ajuste, "changed", G_CALLBACK(+[](GtkAdjustment* a, gpointer) {
+                     if (distanciaDoFim >= 0)
+                       gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) -
+                                                       distanciaDoFim);
+                   }),
+                   nullptr);
   FasesDoQuadro fases;
   fases.seguir(janela);
   const auto h = Relogio::now();
@@ -179,12 +197,63 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e) {
   gMaiorCpu = 0;
   gAcimaDeUmQuadro = 0;
   const double maiorAoAbrir = std::max(criacao, drenarAteQuieto());
-  std::printf("opened from history, ms: %.3f to the last work; longest iteration %.3f (building the view %.3f); "
-              "in main-thread CPU time %.3f (building the view %.3f); %d iterations over 16 ms\n",
-              std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200, maiorAoAbrir, criacao,
-              std::max(gMaiorCpu, criacaoCpu), criacaoCpu, gAcimaDeUmQuadro);
+  std::printf("opened from history at its %s, ms: %.3f to the last work; longest iteration %.3f (building the view "
+              "%.3f); in main-thread CPU time %.3f (building the view %.3f); %d iterations over 16 ms\n",
+              noFim ? "end" : "start", std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200,
+              maiorAoAbrir, criacao, std::max(gMaiorCpu, criacaoCpu), criacaoCpu, gAcimaDeUmQuadro);
   fases.soltar(janela);
   fases.imprimir();
+
+  gtk::marcarQueSegueOFim(rolagem, false);
+  gMaiorCpu = 0;
+  gAcimaDeUmQuadro = 0;
+  double maior = 0;
+  int passos = 0;
+  const auto r = Relogio::now();
+  for (;;) {
+    const double antes = gtk_adjustment_get_value(ajuste);
+    const double alturaAntes = gtk_adjustment_get_upper(ajuste);
+    const double pagina = gtk_adjustment_get_page_size(ajuste);
+    if (noFim) distanciaDoFim = std::min(distanciaDoFim + pagina, alturaAntes - pagina);
+    gtk_adjustment_set_value(ajuste, noFim ? alturaAntes - pagina - distanciaDoFim : antes + pagina);
+    ++passos;
+    const int acima = gAcimaDeUmQuadro;
+    double maiorDoPasso = 0;
+    // A person reads a screen for longer than this; the blocks ahead are
+    // made meanwhile.
+    const auto ate = Relogio::now() + std::chrono::milliseconds(100);
+    while (Relogio::now() < ate) {
+      maiorDoPasso = std::max(maiorDoPasso, drenar());
+      g_usleep(500);
+    }
+    maior = std::max(maior, maiorDoPasso);
+    if (std::getenv("BENCH_PASSOS")) {
+      int vistas = 0;
+      std::vector<GtkWidget*> pilha{vista};
+      while (!pilha.empty()) {
+        GtkWidget* w = pilha.back();
+        pilha.pop_back();
+        vistas += GTK_IS_TEXT_VIEW(w);
+        if (GTK_IS_CONTAINER(w) && !GTK_IS_TEXT_VIEW(w)) {
+          GList* f = gtk_container_get_children(GTK_CONTAINER(w));
+          for (GList* i = f; i; i = i->next) pilha.push_back(GTK_WIDGET(i->data));
+          g_list_free(f);
+        }
+      }
+      std::printf("    screen %d at %.0f of %.0f: longest %.1f ms, %d over 16 ms; %d text views\n", passos,
+                  gtk_adjustment_get_value(ajuste), gtk_adjustment_get_upper(ajuste), maiorDoPasso,
+                  gAcimaDeUmQuadro - acima, vistas);
+    }
+    const double agora = gtk_adjustment_get_value(ajuste);
+    const bool naBorda = noFim ? agora <= 0.5 : agora >= gtk_adjustment_get_upper(ajuste) - pagina - 0.5;
+    // At the edge with nothing made in the last step: read through.
+    if (naBorda && std::abs(gtk_adjustment_get_upper(ajuste) - alturaAntes) < 0.5) break;
+  }
+  distanciaDoFim = -1;
+  std::printf("  read through to its %s a screen at a time: %d screens in %.0f ms; longest iteration %.3f, in CPU "
+              "time %.3f; %d iterations over 16 ms\n",
+              noFim ? "start" : "end", passos, std::chrono::duration<double, std::milli>(Relogio::now() - r).count(),
+              maior, gMaiorCpu, gAcimaDeUmQuadro);
   gtk_widget_destroy(janela);
   drenar();
 }
@@ -298,7 +367,7 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   gtk_widget_destroy(janela);
   drenar();
 
-  abrirDoHistorico(estado, e);
+  abrirDoHistorico(estado, e, true);
 }
 
 std::string respostaDeCodigoETabelas(std::size_t alvo) {
@@ -504,9 +573,10 @@ int main(int argc, char** argv) {
       m.status = "completed";
       EntradasDaMensagem e;
       e.message = &m;
-      // Twice: the first pays for the grammars and the formula plug-in.
-      abrirDoHistorico(estado, e);
-      abrirDoHistorico(estado, e);
+      // Again: the first pays for the grammars and the formula plug-in.
+      abrirDoHistorico(estado, e, true);
+      abrirDoHistorico(estado, e, true);
+      abrirDoHistorico(estado, e, false);
     }
     if (so == "blocos") medirPorTipoDeBloco();
     // One fence that never settles: the tail is the whole block.
