@@ -576,16 +576,20 @@ TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcor
   e.aoSalvarTextoEditavel = [](std::string, std::string, int) -> base::Tarefa<bool> { co_return true; };
   GtkWidget* r = RespostaTransmitida(e);
   gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
-  auto editaveis = [&] {
-    return teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  // Not all at once; then every one, in order, each with its occurrence.
+  auto chegamEmOrdem = [&](GtkWidget* raiz, const std::string& identidade) {
+    auto editaveis = [raiz] {
+      return teste::todos(raiz, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+    };
+    EXPECT_LT(editaveis().size(), std::size_t(kSecoes)) << identidade << ": not every block is made at once";
+    gtk_widget_show_all(janela);
+    ASSERT_TRUE(teste::esperarAte([&] { return editaveis().size() == std::size_t(kSecoes); })) << identidade;
+    const auto blocos = editaveis();
+    for (int i = 0; i < kSecoes; ++i)
+      EXPECT_EQ(std::string(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[std::size_t(i)]), "chave"))),
+                "texto-editavel:" + identidade + ":" + std::to_string(i));
   };
-  EXPECT_LT(editaveis().size(), std::size_t(kSecoes)) << "not every block is made in the first frame";
-  gtk_widget_show_all(janela);
-  ASSERT_TRUE(teste::esperarAte([&] { return editaveis().size() == std::size_t(kSecoes); }));
-  const auto blocos = editaveis();
-  for (int i = 0; i < kSecoes; ++i)
-    EXPECT_EQ(std::string(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[std::size_t(i)]), "chave"))),
-              "texto-editavel:m7:resposta:" + std::to_string(i));
+  chegamEmOrdem(r, "m7:resposta");
   const auto textos = teste::todos(r, [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta"; });
   ASSERT_EQ(textos.size(), std::size_t(kSecoes));
   for (int i = 0; i < kSecoes; ++i) {
@@ -602,16 +606,7 @@ TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcor
   GtkWidget* outra = RespostaTransmitida(EntradasDaResposta{.texto = texto, .identidade = "m8:resposta"});
   gtk_box_pack_start(GTK_BOX(caixa), outra, FALSE, FALSE, 0);
   atualizarRespostaTransmitida(outra, EntradasDaResposta{.texto = texto + "Fim.", .identidade = "m8:resposta"});
-  auto editaveisDaOutra = [&] {
-    return teste::todos(outra, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
-  };
-  EXPECT_LT(editaveisDaOutra().size(), std::size_t(kSecoes)) << "drawing again does not make every block at once";
-  gtk_widget_show_all(janela);
-  ASSERT_TRUE(teste::esperarAte([&] { return editaveisDaOutra().size() == std::size_t(kSecoes); }));
-  const auto daOutra = editaveisDaOutra();
-  for (int i = 0; i < kSecoes; ++i)
-    EXPECT_EQ(std::string(static_cast<const char*>(g_object_get_data(G_OBJECT(daOutra[std::size_t(i)]), "chave"))),
-              "texto-editavel:m8:resposta:" + std::to_string(i));
+  chegamEmOrdem(outra, "m8:resposta");
   EXPECT_NE(todoOTexto(outra).find("Fim."), std::string::npos);
 }
 
