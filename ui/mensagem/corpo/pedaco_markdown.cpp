@@ -540,27 +540,22 @@ struct VistaDoPedaco::Impl {
     if (!r) return;
     sentidoEscolhido = true;
     doFim = gtk::segueOFim(r);
-    if (!doFim) {
-      refazerGrade();
-      return;
+    if (doFim) {
+      // The first blocks made before the piece was placed go back to
+      // waiting: the end is what is seen. Every block past the last one
+      // waiting is made already.
+      std::size_t fimDaCauda = vistas.size();
+      while (fimDaCauda > 0 && vistas[fimDaCauda - 1].w) --fimDaCauda;
+      bool tirou = false;
+      for (std::size_t i = 0; i < fimDaCauda; ++i) {
+        if (!vistas[i].w) continue;
+        gtk_widget_destroy(vistas[i].w);
+        vistas[i].w = nullptr;
+        vistas[i].texto.reset();
+        tirou = true;
+      }
+      if (tirou) podarCaixas();
     }
-    // The first blocks made before the piece was placed go back to
-    // waiting: the end is what is seen.
-    std::size_t fimDaCauda = vistas.size();
-    while (fimDaCauda > 0 && vistas[fimDaCauda - 1].w) --fimDaCauda;
-    bool algumEsperando = false;
-    for (const auto& v : vistas) algumEsperando = algumEsperando || !v.w;
-    if (!algumEsperando) {
-      refazerGrade();
-      return;
-    }
-    for (std::size_t i = 0; i < fimDaCauda; ++i) {
-      if (!vistas[i].w) continue;
-      gtk_widget_destroy(vistas[i].w);
-      vistas[i].w = nullptr;
-      vistas[i].texto.reset();
-    }
-    podarCaixas();
     refazerGrade();
   }
 
@@ -594,7 +589,10 @@ struct VistaDoPedaco::Impl {
     int x = 0, y = 0;
     if (!gtk_widget_translate_coordinates(b, r, 0, 0, &x, &y)) return true;
     const int tela = gtk_widget_get_allocated_height(r);
-    if (!doFim) return y + gtk_widget_get_allocated_height(b) < 2 * tela && y + gtk_widget_get_allocated_height(b) > -tela;
+    if (!doFim) {
+      const int fim = y + gtk_widget_get_allocated_height(b);
+      return fim > -tela && fim < 2 * tela;
+    }
     // From the end: the edge may lie below the view while the view is on the
     // room held above it, which must be filled; only a piece that starts a
     // screen below the view waits.
@@ -792,7 +790,6 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
       if (v.editavel) ++contagens[v.bloco.conteudo];
     return;
   }
-  p_->juntarEmEspera();
   p_->fonte.assign(md);
   p_->vivo = vivo;
   p_->desenhado = true;
