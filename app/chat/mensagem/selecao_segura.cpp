@@ -48,14 +48,14 @@ void DelegadoDeSelecaoSeguro::adicionar(PecaSelecionavel* peca) {
   if (!medida) {
     if (!pecas_.empty()) ordemPendente_ = true;
   } else {
-    pos = std::find_if(pecas_.begin(), pecas_.end(), [&](PecaSelecionavel* p) {
-      const auto mp = p->medida();
-      if (!mp) {
-        ordemPendente_ = true;
-        return true;
-      }
-      return antes(*medida, *mp);
-    });
+    // Looked for from the end: an answer grows downwards, so a piece laid
+    // out goes last after one measure, where walking from the start measured
+    // every piece of a long answer at each new one.
+    for (; pos != pecas_.begin(); --pos) {
+      const auto mp = (*(pos - 1))->medida();
+      if (mp && !antes(*medida, *mp)) break;
+      if (!mp) ordemPendente_ = true;
+    }
   }
   const int indice = int(pos - pecas_.begin());
   pecas_.insert(pos, peca);

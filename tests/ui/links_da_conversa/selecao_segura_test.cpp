@@ -136,3 +136,28 @@ TEST(SelecaoSegura, UmaPecaAindaSemMedidaNaoMedeAsOutrasEReordenarMedeCadaUmaUma
   EXPECT_EQ(static_cast<Peca*>(d.pecas()[11]), &nova);
   EXPECT_FALSE(d.ordemPendente());
 }
+
+TEST(SelecaoSegura, UmaPecaMedidaEntraNoSeuLugarEAoFimMedeSoAUltima) {
+  struct Caso {
+    double y;
+    std::size_t lugar;
+    int medidasDasOutras;
+  };
+  // At the end, as a streamed answer grows: one measure, the last piece's.
+  // Higher up: the pieces below it and the first above.
+  for (const Caso& caso : {Caso{100, 50, 1}, Caso{10.5, 11, 40}, Caso{-1, 0, 50}, Caso{49, 50, 1}}) {
+    Quadros q;
+    DelegadoDeSelecaoSeguro d(q.agendar());
+    std::vector<std::unique_ptr<Peca>> ps;
+    for (int i = 0; i < 50; ++i) ps.push_back(std::make_unique<Peca>("p", MedidaDaPeca{0, double(i)}));
+    for (auto& p : ps) d.adicionar(p.get());
+    for (auto& p : ps) p->medidas = 0;
+    Peca nova("n", MedidaDaPeca{0, caso.y});
+    d.adicionar(&nova);
+    int medidas = 0;
+    for (auto& p : ps) medidas += p->medidas;
+    EXPECT_EQ(medidas, caso.medidasDasOutras) << caso.y;
+    EXPECT_EQ(static_cast<Peca*>(d.pecas()[caso.lugar]), &nova) << caso.y;
+    EXPECT_FALSE(d.ordemPendente()) << caso.y;
+  }
+}
