@@ -38,9 +38,12 @@ struct Resposta {
   GtkWidget* lugarDaCauda = nullptr;
   // Settled pieces in groups, so that the tail growing re-measures a few
   // groups and not every piece of a long answer; the groups in boxes of
-  // their own, kGruposPorCaixa each.
+  // their own, kGruposPorCaixa each. Each box of groups sits beside the one
+  // that holds the boxes after it (`restos`), never beside the later boxes
+  // themselves.
   std::vector<GtkWidget*> grupos;
   std::vector<GtkWidget*> caixasDeGrupos;
+  std::vector<GtkWidget*> restos;
   std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
@@ -90,17 +93,23 @@ std::size_t semCaractereIncompleto(const std::string& s) {
 }
 
 constexpr std::size_t kPedacosPorGrupo = 32;
-// A box that gains a child restyles all of its children, each styled from
-// the list of its siblings: 190 groups side by side made the frame after a
-// new one 25-35 ms at 200 KB.
+// A box that gains a child restyles all of its children, and each of them
+// everything inside it: 190 groups side by side made the frame after a new
+// one 25-35 ms at 200 KB. So groups come kGruposPorCaixa to a box, and a new
+// box goes into a box of its own with the box that will hold the next one:
+// boxes of groups side by side made the frame after each new one 11-22 ms
+// at 60-180 KB, restyling every settled piece.
 constexpr std::size_t kGruposPorCaixa = 16;
 
 void reiniciarVistas(Resposta& r) {
   r.cauda.reset();
   r.pedacos.clear();
   r.contagensAssentadas.clear();
-  for (GtkWidget* c : r.caixasDeGrupos) gtk_widget_destroy(c);
+  // The first box and the first holder hold all the others.
+  if (!r.caixasDeGrupos.empty()) gtk_widget_destroy(r.caixasDeGrupos.front());
+  if (!r.restos.empty()) gtk_widget_destroy(r.restos.front());
   r.caixasDeGrupos.clear();
+  r.restos.clear();
   r.grupos.clear();
 }
 
@@ -116,10 +125,15 @@ GtkWidget* grupoDo(Resposta& r, std::size_t i) {
     GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(janela), g);
     if (r.grupos.size() % kGruposPorCaixa == 0) {
+      GtkWidget* onde = r.restos.empty() ? r.regiao : r.restos.back();
       GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-      gtk_box_pack_start(GTK_BOX(r.regiao), caixa, FALSE, FALSE, 0);
+      GtkWidget* resto = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_box_pack_start(GTK_BOX(onde), caixa, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(onde), resto, FALSE, FALSE, 0);
       gtk_widget_show(caixa);
+      gtk_widget_show(resto);
       r.caixasDeGrupos.push_back(caixa);
+      r.restos.push_back(resto);
     }
     gtk_box_pack_start(GTK_BOX(r.caixasDeGrupos.back()), janela, FALSE, FALSE, 0);
     gtk_widget_show_all(janela);
