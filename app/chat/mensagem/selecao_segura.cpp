@@ -1,6 +1,8 @@
 #include "app/chat/mensagem/selecao_segura.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace zerezi {
@@ -46,15 +48,20 @@ void DelegadoDeSelecaoSeguro::adicionar(PecaSelecionavel* peca) {
   const auto medida = peca->medida();
   auto pos = pecas_.end();
   if (!medida) {
+    semLugar_.push_back(peca);
     if (!pecas_.empty()) ordemPendente_ = true;
   } else {
     // Looked for from the end: an answer grows downwards, so a piece laid
     // out goes last after one measure, where walking from the start measured
     // every piece of a long answer at each new one.
     for (; pos != pecas_.begin(); --pos) {
-      const auto mp = (*(pos - 1))->medida();
+      PecaSelecionavel* p = *(pos - 1);
+      const auto mp = p->medida();
       if (mp && !antes(*medida, *mp)) break;
-      if (!mp) ordemPendente_ = true;
+      if (mp) continue;
+      ordemPendente_ = true;
+      // Placed once, it has lost its measure: the others may be out of order too.
+      if (std::find(semLugar_.begin(), semLugar_.end(), p) == semLugar_.end()) ordenarTudo_ = true;
     }
   }
   const int indice = int(pos - pecas_.begin());
@@ -69,6 +76,7 @@ void DelegadoDeSelecaoSeguro::remover(PecaSelecionavel* peca) {
   if (it == pecas_.end()) return;
   const int indice = int(it - pecas_.begin());
   pecas_.erase(it);
+  std::erase(semLugar_, peca);
   auto ajustar = [&](int& i) {
     if (i > indice) --i;
     else if (i == indice && i >= int(pecas_.size())) i = int(pecas_.size()) - 1;
@@ -97,32 +105,72 @@ void DelegadoDeSelecaoSeguro::agendarReordenacao() {
     if (!d) return;
     d->reordenacaoAgendada_ = false;
     if (d->descartado_ || !d->ordemPendente_) return;
-    // Each piece measured once: a measure walks the widget tree, and the
-    // sort would ask for it at every comparison.
-    std::vector<std::pair<MedidaDaPeca, PecaSelecionavel*>> medidas;
-    bool todasMedidas = d->inicio_ == -1 && d->fim_ == -1;
-    if (todasMedidas) {
-      medidas.reserve(d->pecas_.size());
-      for (PecaSelecionavel* p : d->pecas_) {
-        const auto m = p->medida();
-        if (!m) {
-          todasMedidas = false;
-          break;
-        }
-        medidas.emplace_back(*m, p);
-      }
-    }
-    if (todasMedidas) {
-      d->ordemPendente_ = false;
-      std::stable_sort(medidas.begin(), medidas.end(),
-                       [](const auto& a, const auto& b) { return antes(a.first, b.first); });
-      for (std::size_t i = 0; i < medidas.size(); ++i) d->pecas_[i] = medidas[i].second;
-      d->aoMudarPecas();
-    } else {
-      // Never under an active selection: the check comes back next frame.
-      d->agendarReordenacao();
-    }
+    // Never under an active selection, nor with a piece still unmeasured:
+    // the check comes back next frame.
+    if (d->reordenar()) d->aoMudarPecas();
+    else d->agendarReordenacao();
   });
+}
+
+bool DelegadoDeSelecaoSeguro::reordenar() {
+  if (inicio_ != -1 || fim_ != -1) return false;
+  if (ordenarTudo_) return ordenarTudo();
+  // The pieces placed without a measure find their places among the others,
+  // which are in order: a few measures each, where sorting the whole list
+  // measured every piece of a long answer after each new block.
+  std::vector<std::pair<MedidaDaPeca, PecaSelecionavel*>> novas;
+  for (PecaSelecionavel* p : semLugar_) {
+    const auto m = p->medida();
+    if (!m) return false;
+    novas.emplace_back(*m, p);
+  }
+  std::stable_sort(novas.begin(), novas.end(), [](const auto& a, const auto& b) { return antes(a.first, b.first); });
+  const std::unordered_set<PecaSelecionavel*> fora(semLugar_.begin(), semLugar_.end());
+  std::vector<PecaSelecionavel*> resto;
+  resto.reserve(pecas_.size());
+  for (PecaSelecionavel* p : pecas_)
+    if (!fora.count(p)) resto.push_back(p);
+  std::unordered_map<PecaSelecionavel*, MedidaDaPeca> medidas;
+  auto medir = [&](PecaSelecionavel* p) -> std::optional<MedidaDaPeca> {
+    if (auto it = medidas.find(p); it != medidas.end()) return it->second;
+    const auto m = p->medida();
+    if (m) medidas.emplace(p, *m);
+    return m;
+  };
+  for (const auto& [m, p] : novas) {
+    // After every piece it does not come before.
+    std::size_t de = 0, ate = resto.size();
+    while (de < ate) {
+      const std::size_t meio = de + (ate - de) / 2;
+      const auto mm = medir(resto[meio]);
+      if (!mm) return ordenarTudo();
+      if (antes(m, *mm)) ate = meio;
+      else de = meio + 1;
+    }
+    resto.insert(resto.begin() + static_cast<std::ptrdiff_t>(de), p);
+    medidas.emplace(p, m);
+  }
+  pecas_ = std::move(resto);
+  semLugar_.clear();
+  ordemPendente_ = false;
+  return true;
+}
+
+bool DelegadoDeSelecaoSeguro::ordenarTudo() {
+  // Each piece measured once: a measure walks the widget tree, and the
+  // sort would ask for it at every comparison.
+  std::vector<std::pair<MedidaDaPeca, PecaSelecionavel*>> medidas;
+  medidas.reserve(pecas_.size());
+  for (PecaSelecionavel* p : pecas_) {
+    const auto m = p->medida();
+    if (!m) return false;
+    medidas.emplace_back(*m, p);
+  }
+  std::stable_sort(medidas.begin(), medidas.end(), [](const auto& a, const auto& b) { return antes(a.first, b.first); });
+  for (std::size_t i = 0; i < medidas.size(); ++i) pecas_[i] = medidas[i].second;
+  semLugar_.clear();
+  ordemPendente_ = ordenarTudo_ = false;
+  return true;
 }
 
 void DelegadoDeSelecaoSeguro::limparSelecao() {

@@ -64,9 +64,16 @@ public:
 private:
   void aoMudarPecas();
   void agendarReordenacao();
+  // False while it cannot be done yet.
+  bool reordenar();
+  bool ordenarTudo();
 
   DepoisDoQuadro depoisDoQuadro_;
   std::vector<PecaSelecionavel*> pecas_;
+  // Placed last for want of a measure; the others are in screen order
+  // unless ordenarTudo_.
+  std::vector<PecaSelecionavel*> semLugar_;
+  bool ordenarTudo_ = false;
   int inicio_ = -1, fim_ = -1;
   bool ordemPendente_ = false, reordenacaoAgendada_ = false, descartado_ = false;
   // Outlives this delegate inside pending callbacks, which then do nothing.

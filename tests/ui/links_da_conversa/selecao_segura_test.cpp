@@ -118,7 +118,7 @@ TEST(SelecaoSegura, LimparPulaPecasQueSaemNoMeioEDescartarContaUmaVez) {
   EXPECT_EQ(diag.delegadosFechados, fechados + 1);
 }
 
-TEST(SelecaoSegura, UmaPecaAindaSemMedidaNaoMedeAsOutrasEReordenarMedeCadaUmaUmaVez) {
+TEST(SelecaoSegura, UmaPecaAindaSemMedidaNaoMedeAsOutrasEAoTerMedidaAchaOSeuLugarComPoucas) {
   // A long answer adds hundreds of pieces before their first layout.
   Quadros q;
   DelegadoDeSelecaoSeguro d(q.agendar());
@@ -132,8 +132,44 @@ TEST(SelecaoSegura, UmaPecaAindaSemMedidaNaoMedeAsOutrasEReordenarMedeCadaUmaUma
   EXPECT_EQ(static_cast<Peca*>(d.pecas().back()), &nova);
   nova.m = MedidaDaPeca{0, 10.5};
   q.quadro();
-  for (auto& p : ps) EXPECT_EQ(p->medidas, 1);
+  // Among pieces in order, its place is searched: none measured twice,
+  // and far fewer than all of them.
+  int medidas = 0;
+  for (auto& p : ps) {
+    EXPECT_LE(p->medidas, 1);
+    medidas += p->medidas;
+  }
+  EXPECT_LE(medidas, 8);
   EXPECT_EQ(static_cast<Peca*>(d.pecas()[11]), &nova);
+  EXPECT_FALSE(d.ordemPendente());
+}
+
+TEST(SelecaoSegura, VariasPecasSemMedidaEntramNosSeusLugaresEUmaQuePerdeuAMedidaReordenaTudo) {
+  Quadros q;
+  DelegadoDeSelecaoSeguro d(q.agendar());
+  Peca a("a", MedidaDaPeca{0, 10}), c("c", MedidaDaPeca{0, 30}), e("e", MedidaDaPeca{0, 50});
+  Peca b("b", std::nullopt), dd("d", std::nullopt), f("f", std::nullopt);
+  for (Peca* p : {&a, &c, &e, &f, &dd, &b}) d.adicionar(p);
+  EXPECT_EQ(ordem(d), "acefdb");
+  b.m = MedidaDaPeca{0, 20};
+  dd.m = MedidaDaPeca{0, 40};
+  f.m = MedidaDaPeca{5, 50}; // the same line as e, to its right
+  q.quadro();
+  EXPECT_EQ(ordem(d), "abcdef");
+  EXPECT_FALSE(d.ordemPendente());
+
+  // A piece laid out loses its measure (hidden), and the layout moves on:
+  // a new piece that crosses it has the whole list sorted once all measure.
+  c.m = std::nullopt;
+  a.m = MedidaDaPeca{0, 45};
+  Peca g("g", MedidaDaPeca{0, 25});
+  d.adicionar(&g);
+  EXPECT_TRUE(d.ordemPendente());
+  q.quadro();
+  EXPECT_TRUE(d.ordemPendente()) << "waits for the piece without a measure";
+  c.m = MedidaDaPeca{0, 30};
+  q.quadro();
+  EXPECT_EQ(ordem(d), "bgcdaef");
   EXPECT_FALSE(d.ordemPendente());
 }
 
