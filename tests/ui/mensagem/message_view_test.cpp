@@ -610,6 +610,66 @@ TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcor
   EXPECT_NE(todoOTexto(outra).find("Fim."), std::string::npos);
 }
 
+TEST_F(VistaDaMensagem, UmaRespostaMuitoLongaAbertaInteiraELidaForaDoLacoEChegaSoADaUltimaVez) {
+  // Past 48 KB the whole answer is read on a worker: the view comes empty
+  // and its blocks once the text is read, editable occurrences counted after
+  // the settled pieces as ever; a text drawn again before the read lands
+  // shows only the later one, and a view gone meanwhile is left alone.
+  auto texto = [](const std::string& palavra) {
+    std::string t;
+    for (int i = 0; t.size() < 60 * 1024; ++i)
+      t += palavra + " " + std::to_string(i) + " com texto bastante para encher a linha de uma resposta.\n\n";
+    return t;
+  };
+  auto paragrafos = [](GtkWidget* raiz) {
+    return teste::todos(raiz, [](GtkWidget* w) {
+      return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+    });
+  };
+  GtkWidget* r = RespostaTransmitida(EntradasDaResposta{.texto = texto("Antes"), .identidade = "m10:resposta"});
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  EXPECT_TRUE(paragrafos(r).empty()) << "read off the main loop";
+  atualizarRespostaTransmitida(r, EntradasDaResposta{.texto = texto("Depois"), .identidade = "m10:resposta"});
+  ASSERT_TRUE(teste::esperarAte([&] { return !paragrafos(r).empty(); }));
+  teste::girar(std::chrono::milliseconds(200));
+  const std::string visto = todoOTexto(r);
+  EXPECT_NE(visto.find("Depois 0 com texto"), std::string::npos);
+  EXPECT_EQ(visto.find("Antes"), std::string::npos) << "the earlier read is dropped";
+
+  // A long tail of a streamed answer (a list with no blank line, so nothing
+  // of it settles) is read so when the answer ends: its editable block keeps
+  // its occurrence among the same text's in the pieces settled before it.
+  EntradasDaResposta e;
+  e.identidade = "m11:resposta";
+  e.transmitindo = true;
+  e.aoSalvarTextoEditavel = [](std::string, std::string, int) -> base::Tarefa<bool> { co_return true; };
+  GtkWidget* s = RespostaTransmitida(e);
+  definirSemAnimacaoDaResposta(s, true);
+  gtk_box_pack_start(GTK_BOX(caixa), s, FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  e.texto = "```text\nigual\n```\n\nUm parágrafo.\n\n";
+  atualizarRespostaTransmitida(s, e);
+  for (int i = 0; e.texto.size() < 60 * 1024; ++i)
+    e.texto += "- item " + std::to_string(i) + " de uma lista longa sem linha em branco entre os itens\n";
+  e.texto += "```text\nigual\n```\n";
+  atualizarRespostaTransmitida(s, e);
+  e.transmitindo = false;
+  atualizarRespostaTransmitida(s, e);
+  auto editaveis = [s] {
+    return teste::todos(s, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  };
+  EXPECT_EQ(editaveis().size(), 1u) << "the tail's last block comes once it is read";
+  ASSERT_TRUE(teste::esperarAte([&] { return editaveis().size() == 2; }));
+  EXPECT_EQ(std::string(static_cast<const char*>(g_object_get_data(G_OBJECT(editaveis()[1]), "chave"))),
+            "texto-editavel:m11:resposta:1");
+
+  GtkWidget* fugaz = RespostaTransmitida(EntradasDaResposta{.texto = texto("Fugaz"), .identidade = "m12:resposta"});
+  gtk_box_pack_start(GTK_BOX(caixa), fugaz, FALSE, FALSE, 0);
+  gtk_widget_destroy(fugaz);
+  teste::girar(std::chrono::milliseconds(300));
+}
+
 TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher) {
   // Sections of one paragraph and one code block, all alike: the paragraphs
   // are evenly spaced wherever the blocks sit, and a piece drawn smaller

@@ -342,6 +342,18 @@ constexpr std::size_t kBlocosPorQuadro = 6;
 constexpr std::size_t kBlocosPorCaixa = 16;
 constexpr int kEspacoEntreBlocos = 4;
 
+namespace {
+
+// A text this long is read on a worker when nothing waits for its counts:
+// parsing 200 KB held the main loop 20-30 ms.
+constexpr std::size_t kLidoForaDoLaco = 48 * 1024;
+
+markdown::Documento lerMarkdown(std::string_view md, const std::vector<WebSource>& fontes) {
+  return markdown::analisar(normalizarLinksMarkdown(markdownComCitacoesInline(md, fontes), true));
+}
+
+} // namespace
+
 struct VistaDoPedaco::Impl {
   std::shared_ptr<const ContextoDoMarkdown> c;
   // The piece's widget, holding `grade` (the middle boxes) at its bottom:
@@ -366,6 +378,10 @@ struct VistaDoPedaco::Impl {
     int ocorrencia = 0; // among the editable blocks of the same text, counted in order
   };
   std::vector<Vista> vistas;
+  // Each drawing's number: a long text read on a worker is drawn only if no
+  // later drawing came meanwhile. `eu` goes null with the view.
+  std::uint64_t leitura = 0;
+  std::shared_ptr<VistaDoPedaco*> eu;
 
   // A long piece drawn whole (an answer opened from the history) makes a few
   // blocks at once and the rest a few per frame, outwards from what is in
@@ -743,11 +759,11 @@ struct VistaDoPedaco::Impl {
   }
 
   // A block that waits: what it will show and, if editable, its occurrence.
-  static Vista esperando(const Bloco& b, std::map<std::string, int>& contagens) {
+  static Vista esperando(Bloco b, std::map<std::string, int>& contagens) {
     Vista v;
-    v.bloco = b;
     v.editavel = b.tipo == Bloco::Tipo::codigo && linguagemDeTextoEditavel(b.info);
     v.ocorrencia = v.editavel ? contagens[b.conteudo]++ : 0;
+    v.bloco = std::move(b);
     return v;
   }
 };
@@ -761,9 +777,11 @@ VistaDoPedaco::VistaDoPedaco(std::shared_ptr<const ContextoDoMarkdown> contexto,
   p_->refazerGrade();
   definirChave(chave);
   gtk_widget_show(p_->caixa);
+  p_->eu = std::make_shared<VistaDoPedaco*>(this);
 }
 
 VistaDoPedaco::~VistaDoPedaco() {
+  *p_->eu = nullptr;
   if (p_->emEspera) {
     gtk_widget_destroy(p_->emEspera);
     g_object_unref(p_->emEspera);
@@ -793,7 +811,35 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
   p_->fonte.assign(md);
   p_->vivo = vivo;
   p_->desenhado = true;
-  const auto doc = markdown::analisar(normalizarLinksMarkdown(markdownComCitacoesInline(md, p_->c->fontes), true));
+  ++p_->leitura;
+  auto doc = lerMarkdown(md, p_->c->fontes);
+  desenhar(doc, vivo, contagens);
+}
+
+void VistaDoPedaco::mostrarLendoForaDoLaco(std::string md, std::map<std::string, int> contagens) {
+  if (md.size() < kLidoForaDoLaco || (md == p_->fonte && !p_->vivo && p_->desenhado)) {
+    mostrar(md, false, contagens);
+    return;
+  }
+  p_->fonte = md;
+  p_->vivo = false;
+  p_->desenhado = true;
+  base::disparar(lerForaDoLaco(p_->eu, ++p_->leitura, std::move(md), p_->c->fontes, std::move(contagens)),
+                 "ler uma resposta longa");
+}
+
+base::Tarefa<void> VistaDoPedaco::lerForaDoLaco(std::shared_ptr<VistaDoPedaco*> eu, std::uint64_t leitura,
+                                                std::string md, std::vector<WebSource> fontes,
+                                                std::map<std::string, int> contagens) {
+  auto ler = base::emTrabalhador(
+      [md = std::move(md), fontes = std::move(fontes)] { return lerMarkdown(md, fontes); });
+  auto doc = co_await std::move(ler);
+  VistaDoPedaco* v = *eu;
+  if (!v || v->p_->leitura != leitura) co_return;
+  v->desenhar(doc, false, contagens);
+}
+
+void VistaDoPedaco::desenhar(markdown::Documento& doc, bool vivo, std::map<std::string, int>& contagens) {
   auto& vs = p_->vistas;
   const std::size_t n = doc.blocos.size();
   while (vs.size() > n) {
@@ -812,13 +858,14 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
     p_->escolherSentido();
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const Bloco& b = doc.blocos[i];
+    Bloco& b = doc.blocos[i];
     const bool ultimoVivo = vivo && i + 1 == n && b.tipo == Bloco::Tipo::codigo;
     if (i >= antes) {
       // From the end, the first made come after the loop, the last one first.
       const bool agora = !adiar || (!p_->doFim && i < antes + kBlocosPorQuadro);
       if (!agora) {
-        vs.push_back(Impl::esperando(b, contagens));
+        // Taken, not copied: the blocks of a long answer are most of its text.
+        vs.push_back(Impl::esperando(std::move(b), contagens));
         continue;
       }
       vs.push_back(p_->criar(b, ultimoVivo, contagens));
@@ -827,7 +874,7 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
     }
     auto& v = vs[i];
     if (!v.w) {
-      v = Impl::esperando(b, contagens);
+      v = Impl::esperando(std::move(b), contagens);
       continue;
     }
     if (v.bloco == b && v.provisorio == ultimoVivo) {

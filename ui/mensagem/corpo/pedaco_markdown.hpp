@@ -3,6 +3,7 @@
 // a text view, code, tables, math and editable prose blocks between them.
 // Drawing a new text for the same piece redraws only the blocks that
 // changed, and inside a text run only the paragraphs from the first change.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,9 @@ typedef struct _GtkWidget GtkWidget;
 namespace zerezi {
 
 class WebSource;
+namespace markdown {
+struct Documento;
+}
 
 struct ContextoDoMarkdown {
   std::string identidade;
@@ -45,10 +49,19 @@ public:
   // plain growing text until it is complete. `contagens`: how many prose
   // blocks of each text came before, raised for this piece's own.
   void mostrar(std::string_view markdown, bool vivo, std::map<std::string, int>& contagens);
+  // The same for a text complete and last in its answer, whose counts no
+  // one reads after it: a long one is read on a worker and its blocks come
+  // once it is read, the blocks drawn before staying until then.
+  void mostrarLendoForaDoLaco(std::string markdown, std::map<std::string, int> contagens);
   const std::string& fonte() const;
 
 private:
   struct Impl;
+  static base::Tarefa<void> lerForaDoLaco(std::shared_ptr<VistaDoPedaco*> eu, std::uint64_t leitura,
+                                          std::string md, std::vector<WebSource> fontes,
+                                          std::map<std::string, int> contagens);
+  // Takes the blocks it keeps out of `doc`.
+  void desenhar(markdown::Documento& doc, bool vivo, std::map<std::string, int>& contagens);
   std::unique_ptr<Impl> p_;
 };
 

@@ -256,8 +256,14 @@ void construir(Resposta& r) {
       r.cauda = std::make_unique<VistaDoPedaco>(r.contexto, "cauda");
       gtk_box_pack_start(GTK_BOX(r.lugarDaCauda), r.cauda->widget(), FALSE, FALSE, 0);
     }
-    auto contagens = r.contagensAssentadas;
-    r.cauda->mostrar(cauda, r.e.transmitindo, contagens);
+    if (r.e.transmitindo) {
+      auto contagens = r.contagensAssentadas;
+      r.cauda->mostrar(cauda, true, contagens);
+    } else {
+      // Nothing comes after the tail of a finished answer: a long one (the
+      // whole answer, opened from the history) is read off the main loop.
+      r.cauda->mostrarLendoForaDoLaco(cauda, r.contagensAssentadas);
+    }
   }
   const bool comConteudo = n > 0;
   esmaecer(r, comConteudo ? 1.0 : 0.0);
