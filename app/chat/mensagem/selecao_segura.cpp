@@ -31,6 +31,19 @@ bool DelegadoDeSelecaoSeguro::antes(const MedidaDaPeca& a, const MedidaDaPeca& b
   return a.x < b.x;
 }
 
+namespace {
+
+using PecaMedida = std::pair<MedidaDaPeca, PecaSelecionavel*>;
+
+// In screen order, pieces at the same place kept as they came.
+void ordenarPorMedida(std::vector<PecaMedida>& pecas) {
+  std::stable_sort(pecas.begin(), pecas.end(), [](const PecaMedida& a, const PecaMedida& b) {
+    return DelegadoDeSelecaoSeguro::antes(a.first, b.first);
+  });
+}
+
+} // namespace
+
 int DelegadoDeSelecaoSeguro::comparar(const PecaSelecionavel& a, const PecaSelecionavel& b) {
   const auto ma = a.medida(), mb = b.medida();
   if (ma && mb) return antes(*ma, *mb) ? -1 : antes(*mb, *ma) ? 1 : 0;
@@ -118,13 +131,13 @@ bool DelegadoDeSelecaoSeguro::reordenar() {
   // The pieces placed without a measure find their places among the others,
   // which are in order: a few measures each, where sorting the whole list
   // measured every piece of a long answer after each new block.
-  std::vector<std::pair<MedidaDaPeca, PecaSelecionavel*>> novas;
+  std::vector<PecaMedida> novas;
   for (PecaSelecionavel* p : semLugar_) {
     const auto m = p->medida();
     if (!m) return false;
     novas.emplace_back(*m, p);
   }
-  std::stable_sort(novas.begin(), novas.end(), [](const auto& a, const auto& b) { return antes(a.first, b.first); });
+  ordenarPorMedida(novas);
   const std::unordered_set<PecaSelecionavel*> fora(semLugar_.begin(), semLugar_.end());
   std::vector<PecaSelecionavel*> resto;
   resto.reserve(pecas_.size());
@@ -159,14 +172,14 @@ bool DelegadoDeSelecaoSeguro::reordenar() {
 bool DelegadoDeSelecaoSeguro::ordenarTudo() {
   // Each piece measured once: a measure walks the widget tree, and the
   // sort would ask for it at every comparison.
-  std::vector<std::pair<MedidaDaPeca, PecaSelecionavel*>> medidas;
+  std::vector<PecaMedida> medidas;
   medidas.reserve(pecas_.size());
   for (PecaSelecionavel* p : pecas_) {
     const auto m = p->medida();
     if (!m) return false;
     medidas.emplace_back(*m, p);
   }
-  std::stable_sort(medidas.begin(), medidas.end(), [](const auto& a, const auto& b) { return antes(a.first, b.first); });
+  ordenarPorMedida(medidas);
   for (std::size_t i = 0; i < medidas.size(); ++i) pecas_[i] = medidas[i].second;
   semLugar_.clear();
   ordemPendente_ = ordenarTudo_ = false;

@@ -383,6 +383,9 @@ struct VistaDoPedaco::Impl {
   std::uint64_t leitura = 0;
   std::shared_ptr<VistaDoPedaco*> eu;
 
+  // Drawn (or being read) from this text, in this way.
+  bool jaDesenhado(std::string_view md, bool comoVivo) const { return desenhado && vivo == comoVivo && md == fonte; }
+
   // A long piece drawn whole (an answer opened from the history) makes a few
   // blocks at once and the rest a few per frame, outwards from what is in
   // view, and only while the edge they grow from is within a screen of the
@@ -803,7 +806,7 @@ const std::string& VistaDoPedaco::fonte() const { return p_->fonte; }
 
 void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string, int>& contagens) {
   // The same text drawn the same way: nothing to parse.
-  if (md == p_->fonte && vivo == p_->vivo && p_->desenhado) {
+  if (p_->jaDesenhado(md, vivo)) {
     for (const auto& v : p_->vistas)
       if (v.editavel) ++contagens[v.bloco.conteudo];
     return;
@@ -817,7 +820,7 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
 }
 
 void VistaDoPedaco::mostrarLendoForaDoLaco(std::string md, std::map<std::string, int> contagens) {
-  if (md.size() < kLidoForaDoLaco || (md == p_->fonte && !p_->vivo && p_->desenhado)) {
+  if (md.size() < kLidoForaDoLaco || p_->jaDesenhado(md, false)) {
     mostrar(md, false, contagens);
     return;
   }
