@@ -156,17 +156,23 @@ std::vector<Linha> linhasDaLista(Conexao& k, const std::string& sql, const std::
   return consultar(k, sql, p);
 }
 
-Clausulas clausulasDaLista(const std::string& conta, const std::string& query, const std::set<std::string>& excluir) {
+// `paraContar`: the counts read the account's index. A page of the list
+// walks the list's order and stops early, and a search looks up its few
+// matches: an index on the account would turn either into reading every
+// conversation of the account (the planner has no figures to tell).
+Clausulas clausulasDaLista(const std::string& conta, const std::string& query, const std::set<std::string>& excluir,
+                           bool paraContar = false) {
   Clausulas k;
-  k.sql = "EXISTS (SELECT 1 FROM messages m2 WHERE m2.conversation_id = c.id) AND c.segundo_plano = 0 AND "
-          "COALESCE(c.conversa_pai_id, '') = '' AND c.origem <> 'dazudir'";
+  k.sql = "c.tem_mensagens = 1 AND c.segundo_plano = 0 AND COALESCE(c.conversa_pai_id, '') = '' AND "
+          "c.origem <> 'dazudir'";
+  const char* dono = paraContar && query.empty() ? "c.conta" : "+c.conta";
   // Signed out, only the conversations nobody owns: an account that signed
   // out on this computer keeps its own out of the next person's list.
   if (!conta.empty()) {
-    k.sql += " AND (c.conta = ? OR c.conta = '')";
+    k.sql += std::string(" AND (") + dono + " = ? OR " + dono + " = '')";
     k.parametros.emplace_back(conta);
   } else {
-    k.sql += " AND c.conta = ''";
+    k.sql += std::string(" AND ") + dono + " = ''";
   }
   if (!query.empty()) {
     k.padraoDaBusca = "%" + query + "%";
@@ -258,14 +264,16 @@ std::optional<std::pair<std::string, Clausulas>> consultaDaLista(const FiltroDeC
 
 std::pair<std::string, Clausulas> consultaDaContagem(const std::string& conta, const std::set<std::string>& excluir,
                                                      const std::string& query) {
-  auto k = clausulasDaLista(conta, query, excluir);
-  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
+  auto k = clausulasDaLista(conta, query, excluir, true);
+  // Grouped in the index's order, the account's and the unowned apart.
+  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql +
+                    " GROUP BY c.conta, c.projeto";
   return {std::move(sql), std::move(k)};
 }
 
 std::map<std::string, std::int64_t> contagemDasLinhas(const std::vector<Linha>& linhas) {
   std::map<std::string, std::int64_t> r;
-  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
+  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] += numeroInteiroDaColuna(l, "n").value_or(0);
   return r;
 }
 
@@ -310,7 +318,7 @@ base::Tarefa<ListaEContagem> Db::listarEContar(FiltroDeConversas f) {
 }
 
 base::Tarefa<std::int64_t> Db::contarSoltasPorModo(std::string conta, std::set<std::string> excluir, std::string query) {
-  auto k = clausulasDaLista(conta, query, excluir);
+  auto k = clausulasDaLista(conta, query, excluir, true);
   std::string sql = "SELECT COUNT(*) AS chats FROM conversations c WHERE c.projeto = '' AND " + k.sql;
   auto c = co_await db();
   auto consulta = c->executar(

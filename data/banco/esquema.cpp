@@ -151,6 +151,44 @@ void criarBuscaDeTitulos(sqlite::Conexao& c) {
   c.executar("INSERT INTO busca_titulos (rowid, titulo, conversa) SELECT rowid, title, id FROM conversations");
 }
 
+// The sidebar's list and its folder counts leave out the conversations
+// without a message; probing the messages of each of thousands of
+// conversations was most of the first page's read. A column kept by
+// triggers answers it instead, so every writer (the link, the sync, an older
+// version of the app) keeps it in step. It is no record field: rows carrying
+// it are refused like any foreign column.
+void criarMarcaDeMensagens(sqlite::Conexao& c) {
+  addColuna(c, "conversations", "tem_mensagens", "INTEGER NOT NULL DEFAULT 0");
+  const char* recontar = "UPDATE conversations SET tem_mensagens = EXISTS (SELECT 1 FROM messages m "
+                         "WHERE m.conversation_id = conversations.id) ";
+  c.executar("DROP TRIGGER IF EXISTS marca_mensagens_antes_de_inserir;"
+             "DROP TRIGGER IF EXISTS marca_mensagens_inserida;"
+             "DROP TRIGGER IF EXISTS marca_mensagens_mudada;"
+             "DROP TRIGGER IF EXISTS marca_mensagens_apagada;"
+             "DROP TRIGGER IF EXISTS marca_conversa_inserida;");
+  // An INSERT OR REPLACE that moves a message to another conversation drops
+  // the old row without its delete trigger: the old conversation is counted
+  // here without it.
+  c.executar(std::string("CREATE TRIGGER marca_mensagens_antes_de_inserir BEFORE INSERT ON messages BEGIN "
+                         "UPDATE conversations SET tem_mensagens = EXISTS (SELECT 1 FROM messages m "
+                         "WHERE m.conversation_id = conversations.id AND m.id <> new.id) WHERE id IN "
+                         "(SELECT conversation_id FROM messages WHERE id = new.id AND conversation_id <> "
+                         "new.conversation_id); END;"
+                         "CREATE TRIGGER marca_mensagens_inserida AFTER INSERT ON messages BEGIN "
+                         "UPDATE conversations SET tem_mensagens = 1 WHERE id = new.conversation_id AND "
+                         "tem_mensagens = 0; END;"
+                         "CREATE TRIGGER marca_mensagens_mudada AFTER UPDATE OF conversation_id ON messages BEGIN ") +
+             recontar +
+             "WHERE id IN (old.conversation_id, new.conversation_id); END;"
+             "CREATE TRIGGER marca_mensagens_apagada AFTER DELETE ON messages BEGIN " +
+             recontar +
+             "WHERE id = old.conversation_id AND tem_mensagens = 1; END;"
+             // Messages can outlive their conversation where foreign keys are off.
+             "CREATE TRIGGER marca_conversa_inserida AFTER INSERT ON conversations BEGIN " +
+             recontar + "WHERE rowid = new.rowid; END;");
+  c.executar(recontar);
+}
+
 std::set<std::string> colunasDe(sqlite::Conexao& c, const std::string& tabela) {
   std::set<std::string> nomes;
   auto cmd = c.preparar("PRAGMA table_info(" + tabela + ")");
@@ -315,11 +353,25 @@ void prepararEsquema(sqlite::Conexao& c) {
     if (colunasDe(c, "busca_titulos").empty()) criarBuscaDeTitulos(c);
     t.confirmar();
   }
+  // No version step either: an older version leaves the triggers in place.
+  auto semMarca = [&c] {
+    return c.primeiroInteiro("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                             "name = 'marca_mensagens_inserida'") == 0;
+  };
+  if (!colunasDe(c, "conversations").empty() && !colunasDe(c, "messages").empty() && semMarca()) {
+    sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
+    if (semMarca()) criarMarcaDeMensagens(c);
+    t.confirmar();
+  }
   // The sidebar's first page walks the list in its order and stops early;
-  // its folder counts and names read the folder column alone.
+  // its folder names read the folder column alone, its folder counts one
+  // index that holds every column they test.
   if (!colunasDe(c, "conversations").empty()) {
     c.executar("CREATE INDEX IF NOT EXISTS idx_conv_ordem ON conversations(pinned, updated_at)");
     c.executar("CREATE INDEX IF NOT EXISTS idx_conv_projeto ON conversations(projeto, conta)");
+    if (colunasDe(c, "conversations").count("tem_mensagens"))
+      c.executar("CREATE INDEX IF NOT EXISTS idx_conv_contagem ON conversations(conta, projeto, tem_mensagens, "
+                 "segundo_plano, conversa_pai_id, origem)");
   }
 }
 

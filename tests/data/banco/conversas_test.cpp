@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
@@ -81,6 +83,54 @@ TEST_F(ConversasTest, SoConversasVisiveisEntramNaListaENasContagens) {
   EXPECT_EQ(base::rodar(db_->projetosComConversas("")), (std::set<std::string>{"x", "y"}));
   EXPECT_EQ(base::rodar(db_->conversaVazia())->id(), "vazia");
   EXPECT_EQ(ids(base::rodar(db_->listConversasEmSegundoPlano())), std::vector<std::string>{"fundo"});
+}
+
+// Whether a conversation has messages is kept beside it: every way a
+// message comes, moves or goes leaves the list and its counts right.
+TEST_F(ConversasTest, ListaEContagensSeguemCadaEscritaDasMensagens) {
+  auto minha = conversa("minha", 200, "eu");
+  minha.projeto = "casa";
+  auto semDono = conversa("semdono", 100);
+  semDono.projeto = "casa";
+  com(minha, 0);
+  com(semDono, 0);
+  auto k = abrir(*db_);
+  using Contagem = std::map<std::string, std::int64_t>;
+  struct Passo {
+    const char* nome;
+    std::function<void()> fazer;
+    std::vector<std::string> lista;
+    Contagem contagem;
+  };
+  const Passo passos[] = {
+      {"sem mensagens", [] {}, {}, {}},
+      {"a primeira", [&] { base::rodar(db_->upsertMessage(mensagem("m1", "minha"))); }, {"minha"}, {{"casa", 1}}},
+      // The account's and the unowned conversations of one folder add up.
+      {"outra na sem dono", [&] { base::rodar(db_->upsertMessage(mensagem("m2", "semdono"))); },
+       {"minha", "semdono"}, {{"casa", 2}}},
+      {"a conversa gravada de novo", [&] { base::rodar(db_->upsertConversation(minha)); }, {"minha", "semdono"},
+       {{"casa", 2}}},
+      {"gravada de novo noutra conversa", [&] { base::rodar(db_->upsertMessage(mensagem("m1", "semdono"))); },
+       {"semdono"}, {{"casa", 1}}},
+      {"mudada de conversa",
+       [&] {
+         base::rodar(k->executar([](zerezi::sqlite::Conexao& x) {
+           x.executar("UPDATE messages SET conversation_id = 'minha' WHERE id = 'm1'");
+         }));
+       },
+       {"minha", "semdono"}, {{"casa", 2}}},
+      {"apagada", [&] { base::rodar(db_->deleteMessage("m1")); }, {"semdono"}, {{"casa", 1}}},
+      {"trocadas", [&] { base::rodar(db_->replaceMessages("minha", {mensagem("m3", "minha")})); },
+       {"minha", "semdono"}, {{"casa", 2}}},
+      {"apagadas desde o início", [&] { base::rodar(db_->deleteFrom("semdono", 0)); }, {"minha"}, {{"casa", 1}}},
+  };
+  FiltroDeConversas daConta;
+  daConta.conta = "eu";
+  for (const auto& p : passos) {
+    p.fazer();
+    EXPECT_EQ(lista(daConta), p.lista) << p.nome;
+    EXPECT_EQ(base::rodar(db_->contarPorProjeto("eu", {}, "")), p.contagem) << p.nome;
+  }
 }
 
 TEST_F(ConversasTest, ListaOrdenaFixadasPrimeiroEFiltra) {

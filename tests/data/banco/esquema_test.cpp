@@ -22,7 +22,8 @@ CREATE TABLE conversations (id TEXT PRIMARY KEY, remote_id TEXT, title TEXT NOT 
   codigo INTEGER NOT NULL DEFAULT 0, titulada_ia INTEGER NOT NULL DEFAULT 0, projeto TEXT NOT NULL DEFAULT '',
   conta TEXT NOT NULL DEFAULT '', sincroniza INTEGER NOT NULL DEFAULT 1, segundo_plano INTEGER NOT NULL DEFAULT 0,
   origem TEXT NOT NULL DEFAULT '', origem_remota TEXT NOT NULL DEFAULT '', conversa_pai_id TEXT NOT NULL DEFAULT '',
-  estado_segundo_plano TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+  estado_segundo_plano TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL,
+  tem_mensagens INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE messages (id TEXT PRIMARY KEY, conversation_id TEXT NOT NULL, parent_id TEXT, role TEXT NOT NULL,
   content_json TEXT NOT NULL DEFAULT '[]', reasoning TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'completed',
   model TEXT NOT NULL DEFAULT '', error TEXT, tokens_in INTEGER, tokens_out INTEGER, sources_json TEXT,
@@ -33,6 +34,7 @@ CREATE INDEX idx_msg_conv ON messages(conversation_id, created_at);
 CREATE UNIQUE INDEX idx_conv_remote ON conversations(remote_id) WHERE remote_id IS NOT NULL;
 CREATE INDEX idx_conv_ordem ON conversations(pinned, updated_at);
 CREATE INDEX idx_conv_projeto ON conversations(projeto, conta);
+CREATE INDEX idx_conv_contagem ON conversations(conta, projeto, tem_mensagens, segundo_plano, conversa_pai_id, origem);
 CREATE INDEX idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming';
 CREATE TABLE IF NOT EXISTS memories (id TEXT PRIMARY KEY, texto TEXT NOT NULL, remote_id TEXT,
   origem TEXT NOT NULL DEFAULT '', ativa INTEGER NOT NULL DEFAULT 1, automatica INTEGER NOT NULL DEFAULT 1,
@@ -78,13 +80,14 @@ Conexao referencia() {
 }
 
 // The version at which each column joined its table; a file at version v
-// has the columns whose version is at most v. `origem` of conversations
-// was never added by an upgrade, so old files lack it until the repair.
+// has the columns whose version is at most v. `origem` and `tem_mensagens`
+// of conversations were never added by an upgrade, so old files lack them
+// until the repair.
 const std::map<std::string, int> kDesdeConversas = {
     {"thinking", 2},       {"web", 2},       {"vision", 2},         {"zu", 4},
     {"codigo", 4},         {"titulada_ia", 6}, {"projeto", 8},       {"conta", 10},
     {"sincroniza", 10},    {"segundo_plano", 13}, {"conversa_pai_id", 13}, {"estado_segundo_plano", 13},
-    {"web_mode", 14},      {"origem_remota", 15}, {"origem", 99}};
+    {"web_mode", 14},      {"origem_remota", 15}, {"origem", 99}, {"tem_mensagens", 99}};
 const std::map<std::string, int> kDesdeMensagens = {
     {"sources_json", 2}, {"compacted", 3}, {"acoes_json", 7}, {"duracao_ms", 9}, {"execucao_json", 11}};
 const std::map<std::string, int> kDesdeMemorias = {{"remote_id", 5}, {"remote_revision", 12}, {"sync_state", 12}};
@@ -154,6 +157,7 @@ TEST_F(EsquemaTest, ArquivosAntigosGanhamTodasAsColunasEGuardamAsLinhas) {
     EXPECT_EQ(c.primeiroTexto("SELECT web_mode || vision || conta || origem FROM conversations WHERE id = 'c1'"),
               "auto1");
     EXPECT_EQ(c.primeiroInteiro("SELECT updated_at FROM messages WHERE id = 'm1'"), 20);
+    EXPECT_EQ(c.primeiroInteiro("SELECT tem_mensagens FROM conversations WHERE id = 'c1'"), 1);
   }
 }
 
