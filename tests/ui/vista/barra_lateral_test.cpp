@@ -168,3 +168,38 @@ TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
   nucleo(*estado).notifyListeners();
   EXPECT_EQ(linhas(barra).size(), 3u);
 }
+
+// A new list (a search, say) draws at once only the rows that fill the
+// screen, by the height its rows were laid out at; the rest come after.
+TEST_F(Barra, ANewListDrawsAtOnceTheRowsThatFillTheScreen) {
+  auto lista = [](const std::string& prefixo) {
+    std::vector<LinhaDaLista> r;
+    for (int i = 0; i < 200; ++i)
+      r.emplace_back(LinhaDeConversa{Conversation(prefixo + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
+    return r;
+  };
+  BarraLateral* barra = montar();
+  listaDeConversas(*estado).linhasDaLista = lista("a-");
+  nucleo(*estado).notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
+  teste::girar(50ms);
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(barra->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  const double pagina = gtk_adjustment_get_page_size(adj);
+  const int altura = gtk_widget_get_allocated_height(linha(barra, "conversa:a-0"));
+  // Taller than the least a row can be, or this shows nothing.
+  ASSERT_GT(altura, 30);
+
+  listaDeConversas(*estado).linhasDaLista = lista("b-");
+  nucleo(*estado).notifyListeners();
+  const auto agoraFeitas = linhas(barra);
+  const auto novas = std::count_if(agoraFeitas.begin(), agoraFeitas.end(),
+                                   [](const std::string& k) { return k.starts_with("conversa:b-"); });
+  const auto cabem = static_cast<long>(pagina / altura);
+  EXPECT_GE(novas, cabem);
+  EXPECT_LE(novas, cabem + 3);
+  EXPECT_EQ(agoraFeitas.front(), "conversa:b-0");
+  ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
+  EXPECT_EQ(linhas(barra).size(), BarraLateral::kLote);
+  EXPECT_EQ(linhas(barra).back(), "conversa:b-" + std::to_string(BarraLateral::kLote - 1));
+}

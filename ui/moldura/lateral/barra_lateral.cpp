@@ -65,12 +65,16 @@ std::string_view tipoDaChaveDaLateral(std::string_view chave) {
 // Rows of a kind share one widget name: a name is part of what the list's
 // style cache is keyed by, so a name per conversation would keep a style for
 // every row ever made and work each one out anew.
-void definirChaveDaLinha(GtkWidget* linha, const std::string& chave) {
+const char* nomeDaLinha(const std::string& chave) {
   const std::string_view tipo = tipoDaChaveDaLateral(chave);
-  const char* nome = tipo == "conversa:"        ? "lateral-conversa"
-                     : tipo == "grupo:"         ? "lateral-grupo"
-                     : tipo == "mais-da-pasta:" ? "lateral-mais-da-pasta"
-                                                : chave.c_str();
+  return tipo == "conversa:"        ? "lateral-conversa"
+         : tipo == "grupo:"         ? "lateral-grupo"
+         : tipo == "mais-da-pasta:" ? "lateral-mais-da-pasta"
+                                    : chave.c_str();
+}
+
+void definirChaveDaLinha(GtkWidget* linha, const std::string& chave) {
+  const char* nome = nomeDaLinha(chave);
   if (g_strcmp0(gtk_widget_get_name(linha), nome) != 0) gtk_widget_set_name(linha, nome);
   g_object_set_data_full(G_OBJECT(linha), "zerezi-chave", g_strdup(chave.c_str()), g_free);
 }
@@ -585,14 +589,33 @@ void BarraLateral::atualizar() {
   contextoVisto_ = std::move(contexto);
   const std::size_t fim = std::min(total_, limite_);
   // What fills the screen now; the rest of the batch right after, a few at a time.
-  acertarAte(fim, igual ? std::min(pos_, fim) : 0, linhasNumaTela());
+  const std::size_t desde = igual ? std::min(pos_, fim) : 0;
+  acertarAte(fim, desde, linhasNumaTela(desde));
   if (pos_ < fim && !idle_) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
 }
 
-std::size_t BarraLateral::linhasNumaTela() const {
-  // Rows stand at least about 28 px tall; before the first layout, a tall window's worth.
+std::size_t BarraLateral::linhasNumaTela(std::size_t desde) {
+  // Before the first layout, a tall window's worth.
   const double pagina = gtk_adjustment_get_page_size(rolagem_);
-  return pagina > 0 ? static_cast<std::size_t>(pagina / 28) + 2 : 40;
+  if (pagina <= 0) return 40;
+  // The rows laid out tell each kind's height (rows of a kind share a name).
+  for (int k = 0; k < 64; ++k) {
+    GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(lista_), k);
+    if (!r) break;
+    GtkWidget* w = GTK_WIDGET(r);
+    const int altura = gtk_widget_get_allocated_height(w);
+    if (altura > 1 && gtk_widget_get_visible(w) && gtk_widget_get_child_visible(w))
+      alturaPorNome_[gtk_widget_get_name(w)] = altura;
+  }
+  // As many rows as fill a screen from `desde`: rows drawn beyond it cost
+  // the frame a layout no one sees. A kind not seen yet stands about 28 px.
+  double falta = pagina;
+  std::size_t n = 0;
+  for (std::size_t j = std::max(desde, inicio_); j < total_ && falta > 0; ++j, ++n) {
+    auto it = alturaPorNome_.find(nomeDaLinha(chaveDe(j)));
+    falta -= it != alturaPorNome_.end() ? it->second : 28;
+  }
+  return n + 2;
 }
 
 void BarraLateral::aoRolar() {

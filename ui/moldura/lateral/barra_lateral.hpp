@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -97,7 +98,8 @@ private:
   // again when a row already in it changed place.
   void porNaOrdem(GtkWidget* linha, std::size_t i);
   void ordenar();
-  std::size_t linhasNumaTela() const;
+  // Rows made or drawn again in the first pass from `desde`: a screenful.
+  std::size_t linhasNumaTela(std::size_t desde);
   void continuarDepoisDoQuadro();
   std::string chaveDe(std::size_t i) const;
   GtkWidget* fazerLinha(std::size_t i, const std::string& chave);
@@ -150,6 +152,7 @@ private:
   std::size_t inicio_ = 0;     // the first row made
   std::vector<int> alturas_;   // heights of rows dropped above the viewport
   int acima_ = 0;              // their total height
+  std::map<std::string, int, std::less<>> alturaPorNome_; // last laid-out height of each row name
   GtkWidget* espacoAcima_ = nullptr;
   std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
