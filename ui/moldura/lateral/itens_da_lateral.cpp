@@ -138,6 +138,12 @@ void instalarEstiloDosItens() {
       ".lateral-pequeno { font-size: 0.82em; }"
       ".lateral-negrito { font-weight: bold; font-size: 0.82em; }"
       ".lateral-escolhida { font-weight: 500; }"
+      // Faded through the sheet, not gtk_widget_set_opacity: that works out
+      // the widget's style at once, before the row is even in the list,
+      // which was most of what making a folder header cost.
+      ".lateral-esmaecido { opacity: 0.88; }"
+      ".lateral-quando { opacity: 0.62; }"
+      ".lateral-botao-oculto { opacity: 0; }"
       ".lateral-ambar { color: #D97706; }"
       ".lateral-verde { color: #16A34A; }"
       ".lateral-erro { color: @error_color; }"
@@ -175,8 +181,7 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   gtk_widget_set_halign(titulo, GTK_ALIGN_START);
   gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  if (d.selecionada) classe(titulo, "lateral-escolhida");
-  else gtk_widget_set_opacity(titulo, 0.88);
+  classe(titulo, d.selecionada ? "lateral-escolhida" : "lateral-esmaecido");
   gtk_box_pack_start(GTK_BOX(caixa), titulo, TRUE, TRUE, 0);
   g_object_set_data(G_OBJECT(alca), "zerezi-caixa", caixa);
   g_object_set_data(G_OBJECT(alca), "zerezi-rotulo-titulo", titulo);
@@ -192,7 +197,7 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
     gtk_box_pack_start(GTK_BOX(caixa), pino, FALSE, FALSE, 0);
   }
   GtkWidget* quando = rotuloDaLateral(d.quando, "quando", true);
-  gtk_widget_set_opacity(quando, 0.62);
+  classe(quando, "lateral-quando");
   gtk_box_pack_start(GTK_BOX(caixa), quando, FALSE, FALSE, 0);
   g_object_set_data(G_OBJECT(alca), "zerezi-rotulo-quando", quando);
   GtkWidget* mais = botaoPequeno("view-more-symbolic", "mais-da-conversa", t("Opções da conversa"));
@@ -236,13 +241,9 @@ bool redesenharConversa(GtkWidget* conteudo, const DesenhoDaConversa& d) {
   guardarTexto(conteudo, "zerezi-titulo", d.titulo);
   gtk_widget_set_margin_start(caixa, d.recuada ? 20 : 10);
   if (d.titulo != gtk_label_get_text(GTK_LABEL(titulo))) gtk_label_set_text(GTK_LABEL(titulo), d.titulo.c_str());
-  if (d.selecionada) {
-    classe(titulo, "lateral-escolhida");
-    gtk_widget_set_opacity(titulo, 1.0);
-  } else {
-    gtk_style_context_remove_class(gtk_widget_get_style_context(titulo), "lateral-escolhida");
-    gtk_widget_set_opacity(titulo, 0.88);
-  }
+  auto* estilo = gtk_widget_get_style_context(titulo);
+  gtk_style_context_remove_class(estilo, d.selecionada ? "lateral-esmaecido" : "lateral-escolhida");
+  gtk_style_context_add_class(estilo, d.selecionada ? "lateral-escolhida" : "lateral-esmaecido");
   if (d.quando != gtk_label_get_text(GTK_LABEL(quando))) gtk_label_set_text(GTK_LABEL(quando), d.quando.c_str());
   return true;
 }
@@ -469,7 +470,9 @@ void mostrarBotoesDoCabecalho(GtkWidget* conteudo, bool emCima) {
   for (const char* chave : {"zerezi-botao-nova", "zerezi-botao-menu"}) {
     auto* bt = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), chave));
     if (!bt) continue;
-    gtk_widget_set_opacity(bt, emCima ? 1.0 : 0.0);
+    auto* estilo = gtk_widget_get_style_context(bt);
+    if (emCima) gtk_style_context_remove_class(estilo, "lateral-botao-oculto");
+    else gtk_style_context_add_class(estilo, "lateral-botao-oculto");
     gtk_widget_set_sensitive(bt, emCima);
   }
 }
