@@ -168,7 +168,8 @@ void compararComOShell() {
       "SELECT c.*, (SELECT substr(replace(m.content_json, '\\n', ' '), 1, 220) FROM messages m WHERE "
       "m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (SELECT c.* FROM conversations c "
       "WHERE c.tem_mensagens = 1 AND c.segundo_plano = 0 AND COALESCE(c.conversa_pai_id, '') = '' AND "
-      "c.origem <> 'dazudir' AND +c.conta = '' ORDER BY c.pinned DESC, c.updated_at DESC LIMIT 51) c ORDER BY c.pinned DESC, c.updated_at DESC;";
+      "c.origem <> 'dazudir' AND +c.conta = '' ORDER BY c.pinned DESC, c.updated_at DESC LIMIT 51) c "
+      "ORDER BY c.pinned DESC, c.updated_at DESC;";
   const std::string salvar =
       "INSERT OR REPLACE INTO messages (id, conversation_id, role, content_json, status, created_at, updated_at) "
       "VALUES ('streaming', 'c0', 'assistant', '[{\"type\":\"text\",\"text\":\"" +

@@ -590,28 +590,32 @@ void BarraLateral::atualizar() {
   const std::size_t fim = std::min(total_, limite_);
   // What fills the screen now; the rest of the batch right after, a few at a time.
   const std::size_t desde = igual ? std::min(pos_, fim) : 0;
-  acertarAte(fim, desde, linhasNumaTela(desde));
+  acertarAte(fim, desde, linhasNumaTela(desde, fim));
   if (pos_ < fim && !idle_) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
 }
 
-std::size_t BarraLateral::linhasNumaTela(std::size_t desde) {
+std::size_t BarraLateral::linhasNumaTela(std::size_t desde, std::size_t fim) {
   // Before the first layout, a tall window's worth.
   const double pagina = gtk_adjustment_get_page_size(rolagem_);
   if (pagina <= 0) return 40;
   // The rows laid out tell each kind's height (rows of a kind share a name).
+  // Called at every update, streamed answers included: nothing is allocated
+  // for a kind already seen.
   for (int k = 0; k < 64; ++k) {
     GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(lista_), k);
     if (!r) break;
     GtkWidget* w = GTK_WIDGET(r);
     const int altura = gtk_widget_get_allocated_height(w);
-    if (altura > 1 && gtk_widget_get_visible(w) && gtk_widget_get_child_visible(w))
-      alturaPorNome_[gtk_widget_get_name(w)] = altura;
+    if (altura <= 1 || !gtk_widget_get_visible(w) || !gtk_widget_get_child_visible(w)) continue;
+    const char* nome = gtk_widget_get_name(w);
+    if (auto it = alturaPorNome_.find(std::string_view(nome)); it != alturaPorNome_.end()) it->second = altura;
+    else alturaPorNome_.emplace(nome, altura);
   }
   // As many rows as fill a screen from `desde`: rows drawn beyond it cost
   // the frame a layout no one sees. A kind not seen yet stands about 28 px.
   double falta = pagina;
   std::size_t n = 0;
-  for (std::size_t j = std::max(desde, inicio_); j < total_ && falta > 0; ++j, ++n) {
+  for (std::size_t j = std::max(desde, inicio_); j < fim && falta > 0; ++j, ++n) {
     auto it = alturaPorNome_.find(nomeDaLinha(chaveDe(j)));
     falta -= it != alturaPorNome_.end() ? it->second : 28;
   }

@@ -98,8 +98,8 @@ private:
   // again when a row already in it changed place.
   void porNaOrdem(GtkWidget* linha, std::size_t i);
   void ordenar();
-  // Rows made or drawn again in the first pass from `desde`: a screenful.
-  std::size_t linhasNumaTela(std::size_t desde);
+  // Rows made or drawn again in the first pass over [desde, fim): a screenful.
+  std::size_t linhasNumaTela(std::size_t desde, std::size_t fim);
   void continuarDepoisDoQuadro();
   std::string chaveDe(std::size_t i) const;
   GtkWidget* fazerLinha(std::size_t i, const std::string& chave);
