@@ -346,6 +346,61 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   EXPECT_LE(vivas(true), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote + BarraLateral::kMaxReserva);
 }
 
+// Rows dropped above the viewport leave their height as a space over the
+// first row in place, inside the list: the rows still in place stay where they
+// were, so nothing jumps and a frame of the scroll lays out only the rows it
+// makes. Back at the top the space goes.
+TEST_F(Lateral, RowsDroppedAboveLeaveTheRowsInPlaceWhereTheyWere) {
+  std::vector<LinhaDaLista> muitas;
+  for (int i = 0; i < 1500; ++i)
+    muitas.emplace_back(LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
+  BarraLateral* b = montar();
+  listaDeConversas(*estado).linhasDaLista = muitas;
+  nucleo(*estado).notifyListeners();
+  auto* lista = GTK_LIST_BOX(b->lista());
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  auto rolarPara = [&](double v) {
+    gtk_adjustment_set_value(adj, v);
+    teste::girar(30ms);
+    teste::esperarAte([&] { return b->emDia(); });
+  };
+  auto cabecalhos = [&] {
+    std::vector<int> com;
+    for (int k = 0; GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
+      if (gtk_list_box_row_get_header(r)) com.push_back(k);
+    return com;
+  };
+  for (int passo = 0; passo < 100 && b->primeiraFeita() == 0; ++passo)
+    rolarPara(gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj));
+  ASSERT_GT(b->primeiraFeita(), 0u);
+  EXPECT_EQ(cabecalhos(), std::vector<int>{0});
+
+  // The last row made, once laid out, through the next drops.
+  teste::girar(60ms);
+  GtkWidget* linha =
+      GTK_WIDGET(gtk_list_box_get_row_at_index(lista, static_cast<int>(b->linhasFeitas() - b->primeiraFeita() - 1)));
+  ASSERT_NE(linha, nullptr);
+  GtkAllocation antes{};
+  gtk_widget_get_allocation(linha, &antes);
+  const std::string chave = BarraLateral::chaveNaLista(linha);
+  const std::size_t primeira = b->primeiraFeita();
+  for (int passo = 0; passo < 40 && b->primeiraFeita() == primeira; ++passo)
+    rolarPara(gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj) / 2);
+  ASSERT_GT(b->primeiraFeita(), primeira);
+  ASSERT_EQ(BarraLateral::linhaNaLista(b->lista(), chave), linha);
+  teste::girar(60ms);
+  GtkAllocation depois{};
+  gtk_widget_get_allocation(linha, &depois);
+  EXPECT_EQ(depois.y, antes.y);
+  EXPECT_EQ(depois.height, antes.height);
+  EXPECT_EQ(cabecalhos(), std::vector<int>{0});
+
+  for (int passo = 0; passo < 200 && b->primeiraFeita() > 0; ++passo) rolarPara(0);
+  ASSERT_EQ(b->primeiraFeita(), 0u);
+  EXPECT_TRUE(cabecalhos().empty());
+}
+
 // A new list (a search, the whole page landing) draws its conversations over
 // the rows of those that left: every row shows and carries its own
 // conversation, and one still listed keeps its own row.

@@ -167,13 +167,30 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                    }),
                    this);
   // Rows dropped above the viewport stand as this space (a margin could not
-  // be tall enough).
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  espacoAcima_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  // be tall enough), the header of the first row in place. Inside the list,
+  // the rows below it keep their places as it grows: a space above the list
+  // moved every row, and each frame of a scroll laid all of them out again.
+  espacoAcima_ = g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_widget_set_name(espacoAcima_, "espaco-acima");
-  gtk_box_pack_start(GTK_BOX(coluna), espacoAcima_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), lista_, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(rolagem_w_), coluna);
+  gtk_list_box_set_header_func(
+      GTK_LIST_BOX(lista_),
+      [](GtkListBoxRow* r, GtkListBoxRow* antes, gpointer d) {
+        auto* b = static_cast<BarraLateral*>(d);
+        GtkWidget* h = !antes && b->acima_ > 0 ? b->espacoAcima_ : nullptr;
+        if (gtk_list_box_row_get_header(r) == h) return;
+        // The list sets a header's parent but does not take it from the row
+        // that had it: that row may come later in this pass, or never, when
+        // it went below as a spare.
+        if (h) {
+          b->soltarEspaco();
+          if (gtk_widget_get_parent(h)) gtk_widget_unparent(h);
+          b->donoDoEspaco_ = GTK_WIDGET(r);
+          g_object_add_weak_pointer(G_OBJECT(r), reinterpret_cast<gpointer*>(&b->donoDoEspaco_));
+        }
+        gtk_list_box_row_set_header(r, h);
+      },
+      this, nullptr);
+  gtk_container_add(GTK_CONTAINER(rolagem_w_), lista_);
   rolagem_ = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem_w_));
   auto rolou = G_CALLBACK(+[](GtkAdjustment*, gpointer d) { static_cast<BarraLateral*>(d)->aoRolar(); });
   g_signal_connect(rolagem_, "value-changed", rolou, this);
@@ -267,6 +284,12 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
 
 BarraLateral::~BarraLateral() {
   *vivo_ = false;
+  if (donoDoEspaco_)
+    g_object_remove_weak_pointer(G_OBJECT(donoDoEspaco_), reinterpret_cast<gpointer*>(&donoDoEspaco_));
+  if (espacoAcima_) {
+    gtk_widget_destroy(espacoAcima_);
+    g_object_unref(espacoAcima_);
+  }
   if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
   if (ouvinteProjetos_) Projetos::instance().removerOuvinte(ouvinteProjetos_);
   if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
@@ -681,8 +704,9 @@ void BarraLateral::aparar() {
     if (!r) break;
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(r), &a);
-    // Not laid out yet: its height is unknown.
-    if (a.y < 0 || a.height <= 1 || margem + a.y + a.height > topo) break;
+    // Not laid out yet: its height is unknown. The space above is in the
+    // list, so a row's place is where it is drawn.
+    if (a.y < 0 || a.height <= 1 || a.y + a.height > topo) break;
     alturas_[inicio_] = a.height;
     margem += a.height;
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
@@ -731,9 +755,19 @@ void BarraLateral::destruirTodasAsDescartadas() {
   descartadas_.clear();
 }
 
+void BarraLateral::soltarEspaco() {
+  if (!donoDoEspaco_) return;
+  auto* dono = GTK_LIST_BOX_ROW(donoDoEspaco_);
+  if (gtk_list_box_row_get_header(dono) == espacoAcima_) gtk_list_box_row_set_header(dono, nullptr);
+  g_object_remove_weak_pointer(G_OBJECT(donoDoEspaco_), reinterpret_cast<gpointer*>(&donoDoEspaco_));
+  donoDoEspaco_ = nullptr;
+}
+
 void BarraLateral::definirAcima(int altura) {
+  const bool mudou = (acima_ > 0) != (altura > 0);
   acima_ = altura;
   gtk_widget_set_size_request(espacoAcima_, -1, altura);
+  if (mudou && lista_) gtk_list_box_invalidate_headers(GTK_LIST_BOX(lista_));
 }
 
 // Makes again the batch of rows just above the first one made.

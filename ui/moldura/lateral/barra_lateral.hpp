@@ -113,6 +113,8 @@ private:
   static int destruirDescartadas(void* dado);
   void destruirTodasAsDescartadas();
   void definirAcima(int altura);
+  // Takes the space above from the row that has it as its header.
+  void soltarEspaco();
   void subir();
   void atualizarTopo();
   // The assistant's context of the open conversation, for the label by the name.
@@ -154,6 +156,7 @@ private:
   int acima_ = 0;              // their total height
   std::map<std::string, int, std::less<>> alturaPorNome_; // last laid-out height of each row name
   GtkWidget* espacoAcima_ = nullptr;
+  GtkWidget* donoDoEspaco_ = nullptr; // the row whose header it is, held weakly
   std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;
