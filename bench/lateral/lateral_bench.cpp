@@ -2,7 +2,9 @@
 // the list as start-up does (its first page) to the sidebar's first frame,
 // the time to filter by a search word until the filtered list is first drawn, the
 // longest frame (the longest stretch the main loop could not run) while
-// scrolling the whole list from top to bottom, and the RSS; each for 10,000
+// scrolling the whole list from top to bottom, with the median frame (the
+// frame clock's pass, from before paint to after it: at 10,000 the longest is
+// the worst of some 1,200 frames, at 100 of four), and the RSS; each for 10,000
 // conversations in 200 folders and for 100 in 2 (the same 50 per folder),
 // with the ratio.
 //
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
@@ -85,7 +88,7 @@ bool esperar(F pronto) {
 }
 
 struct Figuras {
-  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, buscaPublicada, maiorQuadro;
+  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, buscaPublicada, maiorQuadro, quadroMediano;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -152,6 +155,21 @@ Figuras medir(int conversas, int pastas) {
       ultimo = agora;
       return true;
     });
+    // Each frame of the scroll, as the frame clock runs it.
+    static gint64 comecoDoQuadro = 0;
+    static std::vector<double> quadros;
+    quadros.clear();
+    GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+    const gulong antesDoQuadro = g_signal_connect(relogio, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
+                                                    comecoDoQuadro = g_get_monotonic_time();
+                                                  }),
+                                                  nullptr);
+    const gulong depoisDoQuadro =
+        g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
+                                 if (comecoDoQuadro) quadros.push_back((g_get_monotonic_time() - comecoDoQuadro) / 1000.0);
+                                 comecoDoQuadro = 0;
+                               }),
+                               nullptr);
     for (;;) {
       const double antes = gtk_adjustment_get_value(adj);
       const double alvo = antes + gtk_adjustment_get_page_size(adj);
@@ -161,6 +179,12 @@ Figuras medir(int conversas, int pastas) {
       if (gtk_adjustment_get_value(adj) <= antes + 0.5 && b->emDia() && b->linhasFeitas() >= b->linhasNoEstado()) break;
     }
     f.maiorQuadro.somar(pior);
+    g_signal_handler_disconnect(relogio, antesDoQuadro);
+    g_signal_handler_disconnect(relogio, depoisDoQuadro);
+    if (!quadros.empty()) {
+      std::sort(quadros.begin(), quadros.end());
+      f.quadroMediano.somar(quadros[quadros.size() / 2]);
+    }
     f.linhas = b->linhasNoEstado();
     f.feitas = b->linhasFeitas();
     f.rss = std::max(f.rss, rssKb());
@@ -203,14 +227,14 @@ Figuras medir(int conversas, int pastas) {
 // One size per process: the database allows one writer per process's lock.
 int medirAqui(int conversas, int pastas) {
   Figuras f = medir(conversas, pastas);
-  std::printf("%f %f %f %f %f %ld %zu %zu %f\n", f.carga.mediana(), f.primeiroQuadro.mediana(),
+  std::printf("%f %f %f %f %f %ld %zu %zu %f %f\n", f.carga.mediana(), f.primeiroQuadro.mediana(),
               f.cargaInteira.mediana(), f.busca.mediana(), f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas,
-              f.buscaPublicada.mediana());
+              f.buscaPublicada.mediana(), f.quadroMediano.mediana());
   return 0;
 }
 
 struct Resultado {
-  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0, buscaPublicada = 0;
+  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0, buscaPublicada = 0, quadroMediano = 0;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -222,10 +246,11 @@ bool rodarFilho(const char* eu, const char* conversas, const char* pastas, Resul
   if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &saida,
                     nullptr, &estado, nullptr))
     return false;
-  const int lidos = std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu %lf", &r.carga, &r.quadro,
-                                &r.inteira, &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas, &r.buscaPublicada);
+  const int lidos =
+      std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu %lf %lf", &r.carga, &r.quadro, &r.inteira,
+                  &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas, &r.buscaPublicada, &r.quadroMediano);
   g_free(saida);
-  return lidos == 9;
+  return lidos == 10;
 }
 
 } // namespace
@@ -251,6 +276,7 @@ int main(int argc, char** argv) {
   linha("buscar uma palavra ate redesenhar", p.busca, g.busca);
   linha("  dos quais ate a lista publicada", p.buscaPublicada, g.buscaPublicada);
   linha("maior quadro rolando a lista inteira", p.rolagem, g.rolagem);
+  linha("  quadro mediano da rolagem", p.quadroMediano, g.quadroMediano);
   std::printf("  linhas do modelo %zu | %zu; feitas ao fim da rolagem %zu | %zu\n", p.linhas, g.linhas, p.feitas, g.feitas);
   std::printf("  RSS no pico %ld KiB | %ld KiB\n", p.rss, g.rss);
   return 0;
