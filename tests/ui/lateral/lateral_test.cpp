@@ -58,6 +58,27 @@ struct Lateral : teste::EstadoTeste {
     return gravarConversaComMensagem(titulo, quando, projeto);
   }
   GtkWidget* w(const std::string& nome) { return teste::achar(janela, nome); }
+  // A sidebar over n conversations outside any folder.
+  BarraLateral* montarComConversas(int n) {
+    std::vector<LinhaDaLista> muitas;
+    for (int i = 0; i < n; ++i)
+      muitas.emplace_back(
+          LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
+    BarraLateral* b = montar();
+    listaDeConversas(*estado).linhasDaLista = std::move(muitas);
+    nucleo(*estado).notifyListeners();
+    return b;
+  }
+  static GtkAdjustment* rolagemDe(BarraLateral* b) {
+    return gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  }
+  // Scrolls to v and waits until the rows that asks for are made.
+  static void rolar(BarraLateral* b, double v) {
+    gtk_adjustment_set_value(rolagemDe(b), v);
+    teste::girar(30ms);
+    teste::esperarAte([&] { return b->emDia(); });
+  }
   bool visivel(const std::string& nome) {
     GtkWidget* x = w(nome);
     return x && gtk_widget_is_visible(x);
@@ -310,14 +331,8 @@ namespace {
 // Of a long list only the rows near the viewport exist as widgets, whichever
 // way it is scrolled.
 TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
-  std::vector<LinhaDaLista> muitas;
-  for (int i = 0; i < 3000; ++i)
-    muitas.emplace_back(LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
-  BarraLateral* b = montar();
-  listaDeConversas(*estado).linhasDaLista = muitas;
-  nucleo(*estado).notifyListeners();
-  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
-      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  BarraLateral* b = montarComConversas(3000);
+  GtkAdjustment* adj = rolagemDe(b);
   // Rows shown, and all rows with the hidden spares.
   auto vivas = [&](bool comAsReservas = false) {
     GList* filhos = gtk_container_get_children(GTK_CONTAINER(b->lista()));
@@ -326,20 +341,15 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
     g_list_free(filhos);
     return n;
   };
-  auto rolarPara = [&](double v) {
-    gtk_adjustment_set_value(adj, v);
-    teste::girar(30ms);
-    teste::esperarAte([&] { return b->emDia(); });
-  };
   for (int passo = 0; passo < 400 && b->linhasFeitas() < b->linhasNoEstado(); ++passo)
-    rolarPara(gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
+    rolar(b, gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
   ASSERT_EQ(b->linhasFeitas(), 3000u);
   EXPECT_GT(b->primeiraFeita(), 0u);
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + BarraLateral::kLote);
   EXPECT_LE(vivas(true), BarraLateral::kMaxFeitas + BarraLateral::kLote + BarraLateral::kMaxReserva);
   EXPECT_NE(BarraLateral::linhaNaLista(b->lista(), "conversa:id-2999"), nullptr);
 
-  for (int passo = 0; passo < 400 && b->primeiraFeita() > 0; ++passo) rolarPara(0);
+  for (int passo = 0; passo < 400 && b->primeiraFeita() > 0; ++passo) rolar(b, 0);
   EXPECT_EQ(b->primeiraFeita(), 0u);
   EXPECT_NE(BarraLateral::linhaNaLista(b->lista(), "conversa:id-0"), nullptr);
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
@@ -351,20 +361,9 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
 // were, so nothing jumps and a frame of the scroll lays out only the rows it
 // makes. Back at the top the space goes.
 TEST_F(Lateral, RowsDroppedAboveLeaveTheRowsInPlaceWhereTheyWere) {
-  std::vector<LinhaDaLista> muitas;
-  for (int i = 0; i < 1500; ++i)
-    muitas.emplace_back(LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
-  BarraLateral* b = montar();
-  listaDeConversas(*estado).linhasDaLista = muitas;
-  nucleo(*estado).notifyListeners();
+  BarraLateral* b = montarComConversas(1500);
   auto* lista = GTK_LIST_BOX(b->lista());
-  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
-      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
-  auto rolarPara = [&](double v) {
-    gtk_adjustment_set_value(adj, v);
-    teste::girar(30ms);
-    teste::esperarAte([&] { return b->emDia(); });
-  };
+  GtkAdjustment* adj = rolagemDe(b);
   auto cabecalhos = [&] {
     std::vector<int> com;
     for (int k = 0; GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
@@ -372,7 +371,7 @@ TEST_F(Lateral, RowsDroppedAboveLeaveTheRowsInPlaceWhereTheyWere) {
     return com;
   };
   for (int passo = 0; passo < 100 && b->primeiraFeita() == 0; ++passo)
-    rolarPara(gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj));
+    rolar(b, gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj));
   ASSERT_GT(b->primeiraFeita(), 0u);
   EXPECT_EQ(cabecalhos(), std::vector<int>{0});
 
@@ -386,7 +385,7 @@ TEST_F(Lateral, RowsDroppedAboveLeaveTheRowsInPlaceWhereTheyWere) {
   const std::string chave = BarraLateral::chaveNaLista(linha);
   const std::size_t primeira = b->primeiraFeita();
   for (int passo = 0; passo < 40 && b->primeiraFeita() == primeira; ++passo)
-    rolarPara(gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj) / 2);
+    rolar(b, gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj) / 2);
   ASSERT_GT(b->primeiraFeita(), primeira);
   ASSERT_EQ(BarraLateral::linhaNaLista(b->lista(), chave), linha);
   teste::girar(60ms);
@@ -396,7 +395,7 @@ TEST_F(Lateral, RowsDroppedAboveLeaveTheRowsInPlaceWhereTheyWere) {
   EXPECT_EQ(depois.height, antes.height);
   EXPECT_EQ(cabecalhos(), std::vector<int>{0});
 
-  for (int passo = 0; passo < 200 && b->primeiraFeita() > 0; ++passo) rolarPara(0);
+  for (int passo = 0; passo < 200 && b->primeiraFeita() > 0; ++passo) rolar(b, 0);
   ASSERT_EQ(b->primeiraFeita(), 0u);
   EXPECT_TRUE(cabecalhos().empty());
 }
