@@ -183,7 +183,6 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
         // it went below as a spare.
         if (h) {
           b->soltarEspaco();
-          if (gtk_widget_get_parent(h)) gtk_widget_unparent(h);
           b->donoDoEspaco_ = GTK_WIDGET(r);
           g_object_add_weak_pointer(G_OBJECT(r), reinterpret_cast<gpointer*>(&b->donoDoEspaco_));
         }
@@ -756,11 +755,13 @@ void BarraLateral::destruirTodasAsDescartadas() {
 }
 
 void BarraLateral::soltarEspaco() {
-  if (!donoDoEspaco_) return;
-  auto* dono = GTK_LIST_BOX_ROW(donoDoEspaco_);
-  if (gtk_list_box_row_get_header(dono) == espacoAcima_) gtk_list_box_row_set_header(dono, nullptr);
-  g_object_remove_weak_pointer(G_OBJECT(donoDoEspaco_), reinterpret_cast<gpointer*>(&donoDoEspaco_));
-  donoDoEspaco_ = nullptr;
+  if (donoDoEspaco_) {
+    auto* dono = GTK_LIST_BOX_ROW(donoDoEspaco_);
+    if (gtk_list_box_row_get_header(dono) == espacoAcima_) gtk_list_box_row_set_header(dono, nullptr);
+    g_object_remove_weak_pointer(G_OBJECT(donoDoEspaco_), reinterpret_cast<gpointer*>(&donoDoEspaco_));
+    donoDoEspaco_ = nullptr;
+  }
+  if (gtk_widget_get_parent(espacoAcima_)) gtk_widget_unparent(espacoAcima_);
 }
 
 void BarraLateral::definirAcima(int altura) {

@@ -113,7 +113,7 @@ private:
   static int destruirDescartadas(void* dado);
   void destruirTodasAsDescartadas();
   void definirAcima(int altura);
-  // Takes the space above from the row that has it as its header.
+  // Takes the space above from the row that has it as its header, and out of the list.
   void soltarEspaco();
   void subir();
   void atualizarTopo();
