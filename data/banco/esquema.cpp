@@ -366,10 +366,10 @@ void prepararEsquema(sqlite::Conexao& c) {
   // The sidebar's first page walks the list in its order and stops early;
   // its folder names read the folder column alone, its folder counts one
   // index that holds every column they test.
-  if (!colunasDe(c, "conversations").empty()) {
+  if (const auto colunas = colunasDe(c, "conversations"); !colunas.empty()) {
     c.executar("CREATE INDEX IF NOT EXISTS idx_conv_ordem ON conversations(pinned, updated_at)");
     c.executar("CREATE INDEX IF NOT EXISTS idx_conv_projeto ON conversations(projeto, conta)");
-    if (colunasDe(c, "conversations").count("tem_mensagens"))
+    if (colunas.count("tem_mensagens"))
       c.executar("CREATE INDEX IF NOT EXISTS idx_conv_contagem ON conversations(conta, projeto, tem_mensagens, "
                  "segundo_plano, conversa_pai_id, origem)");
   }
