@@ -100,6 +100,31 @@ GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraM
   return coluna;
 }
 
+void alturaDoTextoEmDia(GtkWidget* vistaDeTexto) {
+  // Outside a style pass the view takes its whole style again, font included.
+  g_signal_emit_by_name(vistaDeTexto, "style-updated");
+  auto aoAlocar = +[](GtkWidget* w, GdkRectangle* a, gpointer) {
+    int pedida = 0;
+    gtk_widget_get_preferred_height_for_width(w, a->width, &pedida, nullptr);
+    // Once per new height: a parent may give more than asked on purpose.
+    const int antes = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "zerezi-altura-pedida"));
+    if (pedida == a->height || pedida + 1 == antes) return;
+    g_object_set_data(G_OBJECT(w), "zerezi-altura-pedida", GINT_TO_POINTER(pedida + 1));
+    if (g_object_get_data(G_OBJECT(w), "zerezi-pedir-de-novo")) return;
+    g_object_set_data(G_OBJECT(w), "zerezi-pedir-de-novo", GINT_TO_POINTER(1));
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        +[](gpointer d) -> gboolean {
+          auto* w = GTK_WIDGET(d);
+          g_object_set_data(G_OBJECT(w), "zerezi-pedir-de-novo", nullptr);
+          if (!gtk_widget_in_destruction(w)) gtk_widget_queue_resize(w);
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(w), g_object_unref);
+  };
+  g_signal_connect_after(vistaDeTexto, "size-allocate", G_CALLBACK(aoAlocar), nullptr);
+}
+
 void marcarQueSegueOFim(GtkWidget* rolagem, bool segue) {
   g_object_set_data(G_OBJECT(rolagem), "zerezi-segue-o-fim", GINT_TO_POINTER(segue ? 1 : 0));
 }

@@ -33,6 +33,13 @@ void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, d
 // A vertically scrolling area packed into `caixa`, holding a column at
 // least `larguraMinima` wide centred across it; returns the column.
 GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraMinima);
+// A text view asks for the height of its lines as last laid out: in the
+// font it had when made (before its classes gave it one) and at the width
+// it was last given. Both are mended only while it is allocated, where GTK
+// drops the new height, so the view stood short or tall until something
+// else laid it out. Call once its classes are set: it takes their font now
+// and asks again after an allocation that changed its height.
+void alturaDoTextoEmDia(GtkWidget* vistaDeTexto);
 // A scrolled list that keeps its end in view (the chat following its
 // answer) says so, so that content made in steps starts from its end.
 void marcarQueSegueOFim(GtkWidget* rolagem, bool segue);

@@ -670,6 +670,29 @@ TEST_F(VistaDaMensagem, UmaRespostaMuitoLongaAbertaInteiraELidaForaDoLacoEChegaS
   teste::girar(std::chrono::milliseconds(300));
 }
 
+TEST_F(VistaDaMensagem, UmPedacoFeitoForaDaJanelaTemNelaAAlturaQuePede) {
+  // Its paragraphs were laid out before their font was theirs: once in the
+  // window, with nothing else moving, each stands as tall as it asks.
+  auto contexto = std::make_shared<ContextoDoMarkdown>();
+  contexto->identidade = "m13:resposta";
+  VistaDoPedaco pedaco(contexto, "0");
+  std::map<std::string, int> contagens;
+  pedaco.mostrar("Um parágrafo.\n\nOutro parágrafo, com mais texto.\n\nO último.\n", false, contagens);
+  teste::girar(100ms);
+  gtk_box_pack_start(GTK_BOX(caixa), pedaco.widget(), FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  teste::girar(300ms);
+  const auto ps = teste::todos(pedaco.widget(), [](GtkWidget* w) {
+    return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+  });
+  ASSERT_FALSE(ps.empty());
+  for (GtkWidget* p : ps) {
+    int minima = 0;
+    gtk_widget_get_preferred_height_for_width(p, gtk_widget_get_allocated_width(p), &minima, nullptr);
+    EXPECT_EQ(gtk_widget_get_allocated_height(p), minima);
+  }
+}
+
 TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher) {
   // Sections of one paragraph and one code block, all alike: the paragraphs
   // are evenly spaced wherever the blocks sit, and a piece drawn smaller

@@ -50,6 +50,7 @@ public:
     gtk_widget_set_name(vista_, "texto-da-resposta");
     adicionarClasse(vista_, "texto-da-resposta");
     if (c.compacto) adicionarClasse(vista_, "compacto");
+    gtk::alturaDoTextoEmDia(vista_);
     GtkTextView* v = GTK_TEXT_VIEW(vista_);
     gtk_text_view_set_editable(v, FALSE);
     gtk_text_view_set_cursor_visible(v, FALSE);
@@ -305,6 +306,7 @@ GtkWidget* codigoEmTransmissao(const std::string& codigo) {
   adicionarClasse(v, "codigo-em-transmissao");
   gtk_text_view_set_editable(GTK_TEXT_VIEW(v), FALSE);
   gtk_text_view_set_monospace(GTK_TEXT_VIEW(v), TRUE);
+  gtk::alturaDoTextoEmDia(v);
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(v), GTK_WRAP_CHAR);
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(v)), codigo.c_str(), int(codigo.size()));
   gtk_widget_show(v);

@@ -9,6 +9,7 @@
 #include "core/markdown/links_no_texto.hpp"
 #include "ui/mensagem/corpo/link_da_conversa.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -117,6 +118,7 @@ GtkWidget* TextoComLinksSelecionavel(const std::string& texto, AoAbrirLink aoAbr
   gtk_text_view_set_editable(v, FALSE);
   gtk_text_view_set_cursor_visible(v, FALSE);
   gtk_text_view_set_wrap_mode(v, GTK_WRAP_WORD_CHAR);
+  gtk::alturaDoTextoEmDia(t->vista);
   g_object_set_data_full(G_OBJECT(t->vista), "texto-com-links", t, [](gpointer d) { delete static_cast<TextoComLinks*>(d); });
   g_signal_connect(t->vista, "button-release-event", G_CALLBACK(aoSoltar), nullptr);
   g_signal_connect(t->vista, "motion-notify-event", G_CALLBACK(aoMover), nullptr);
