@@ -330,7 +330,8 @@ void instalarCss() {
          ".bloco-de-codigo-linguagem { font-size: 11px; font-weight: 600; }\n"
          ".bloco-de-codigo-texto { font-family: monospace; font-size: 12.5px; }\n"
          ".bloco-de-codigo button { min-height: 24px; min-width: 24px; padding: "
-         "2px; }\n";
+         "2px; }\n"
+         ".bloco-de-codigo scrollbar, .bloco-de-codigo scrollbar * { transition: none; }\n";
   GtkCssProvider* p = gtk_css_provider_new();
   gtk_css_provider_load_from_data(p, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
