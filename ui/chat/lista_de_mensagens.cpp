@@ -490,13 +490,17 @@ void ListaDeMensagens::aoAlocar() {
 void ListaDeMensagens::aoRolar() {
   const double valor = gtk_adjustment_get_value(ajuste_);
   if (!movendo_) {
-    // Upwards, and not the list clamping its end after rows above went away.
-    if (valor < ultimoValor_ - 0.5 && valor < maximo() - 0.5 && seguindo_) {
+    // Down to the end from past it: the list clamping its end after rows
+    // went away or grew shorter, not the person scrolling.
+    const bool aparado = valor < ultimoValor_ - 0.5 && valor >= maximo() - 0.5;
+    if (valor < ultimoValor_ - 0.5 && !aparado && seguindo_) {
       seguindo_ = false;
       mostrarBotao();
     }
     ultimoValor_ = valor;
-    if (!seguindo_) anotarAncora();
+    // A clamp in the middle of a layout keeps what is read where it was;
+    // the allocation that follows puts it back in place.
+    if (!seguindo_ && !(aparado && !ancora_.empty())) anotarAncora();
     // A scroll ends when no move came for a moment.
     if (fimDaRolagem_) g_source_remove(fimDaRolagem_);
     fimDaRolagem_ = g_timeout_add(

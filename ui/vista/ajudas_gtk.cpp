@@ -100,6 +100,52 @@ GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraM
   return coluna;
 }
 
+namespace {
+
+void pedirDeNovo(GtkWidget* w) {
+  g_object_set_data(G_OBJECT(w), "zerezi-pedir-de-novo", nullptr);
+  if (!gtk_widget_in_destruction(w)) gtk_widget_queue_resize(w);
+}
+
+// The views to ask again, per frame clock, asked after the window's own
+// layout in the same phase: the clock lays out again before it paints, so
+// the new height costs no frame of its own.
+constexpr const char* kPedidosDoQuadro = "zerezi-alturas-a-pedir";
+
+void aoFimDoLayout(GdkFrameClock* relogio, gpointer) {
+  auto* fila = static_cast<GPtrArray*>(g_object_steal_data(G_OBJECT(relogio), kPedidosDoQuadro));
+  if (!fila) return;
+  for (guint i = 0; i < fila->len; ++i) pedirDeNovo(GTK_WIDGET(g_ptr_array_index(fila, i)));
+  g_ptr_array_unref(fila);
+}
+
+void pedirNoQuadro(GtkWidget* w) {
+  GdkFrameClock* relogio = gtk_widget_get_frame_clock(w);
+  if (!relogio) {
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        +[](gpointer d) -> gboolean {
+          pedirDeNovo(GTK_WIDGET(d));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(w), g_object_unref);
+    return;
+  }
+  if (!g_object_get_data(G_OBJECT(relogio), "zerezi-ouve-o-layout")) {
+    g_object_set_data(G_OBJECT(relogio), "zerezi-ouve-o-layout", GINT_TO_POINTER(1));
+    g_signal_connect_after(relogio, "layout", G_CALLBACK(aoFimDoLayout), nullptr);
+  }
+  auto* fila = static_cast<GPtrArray*>(g_object_get_data(G_OBJECT(relogio), kPedidosDoQuadro));
+  if (!fila) {
+    fila = g_ptr_array_new_with_free_func(g_object_unref);
+    g_object_set_data_full(G_OBJECT(relogio), kPedidosDoQuadro, fila, (GDestroyNotify)g_ptr_array_unref);
+  }
+  g_ptr_array_add(fila, g_object_ref(w));
+  gdk_frame_clock_request_phase(relogio, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+}
+
+} // namespace
+
 void alturaDoTextoEmDia(GtkWidget* vistaDeTexto) {
   // Outside a style pass the view takes its whole style again, font included.
   g_signal_emit_by_name(vistaDeTexto, "style-updated");
@@ -112,15 +158,7 @@ void alturaDoTextoEmDia(GtkWidget* vistaDeTexto) {
     g_object_set_data(G_OBJECT(w), "zerezi-altura-pedida", GINT_TO_POINTER(pedida + 1));
     if (g_object_get_data(G_OBJECT(w), "zerezi-pedir-de-novo")) return;
     g_object_set_data(G_OBJECT(w), "zerezi-pedir-de-novo", GINT_TO_POINTER(1));
-    g_idle_add_full(
-        G_PRIORITY_HIGH_IDLE,
-        +[](gpointer d) -> gboolean {
-          auto* w = GTK_WIDGET(d);
-          g_object_set_data(G_OBJECT(w), "zerezi-pedir-de-novo", nullptr);
-          if (!gtk_widget_in_destruction(w)) gtk_widget_queue_resize(w);
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(w), g_object_unref);
+    pedirNoQuadro(w);
   };
   g_signal_connect_after(vistaDeTexto, "size-allocate", G_CALLBACK(aoAlocar), nullptr);
 }

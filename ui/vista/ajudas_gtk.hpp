@@ -38,7 +38,8 @@ GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraM
 // it was last given. Both are mended only while it is allocated, where GTK
 // drops the new height, so the view stood short or tall until something
 // else laid it out. Call once its classes are set: it takes their font now
-// and asks again after an allocation that changed its height.
+// and, after an allocation that changed its height, asks again in the same
+// layout phase, so the frame is painted at the new height.
 void alturaDoTextoEmDia(GtkWidget* vistaDeTexto);
 // A scrolled list that keeps its end in view (the chat following its
 // answer) says so, so that content made in steps starts from its end.

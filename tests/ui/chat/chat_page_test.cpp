@@ -510,6 +510,42 @@ TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
   EXPECT_NEAR(y, yAntes, 2) << gtk_widget_get_name(lido);
 }
 
+TEST_F(Pagina, ARowAboveGrowingShorterNearTheEndKeepsThePlaceOfWhatIsRead) {
+  // The list's end comes up past where the person reads: the clamp that
+  // follows is not a scroll, and what is read stays where it was.
+  auto c = conversaCom(30, "linha longa de texto para ocupar espaço na lista");
+  auto* p = montar(1200, 500);
+  GtkAdjustment* a = rolagem(p);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(a) > gtk_adjustment_get_page_size(a); }));
+  const auto linhas = teste::todos(p->lista()->widget(), [](GtkWidget* w) {
+    return g_str_has_prefix(gtk_widget_get_name(w), "viva-");
+  });
+  ASSERT_GT(linhas.size(), 4u);
+  GtkWidget* alta = linhas.front();
+  gtk_widget_set_size_request(alta, -1, 3000);
+  teste::girar(100ms);
+  gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) - 400);
+  teste::girar(200ms);
+  GtkWidget* lido = nullptr;
+  int yAntes = 0;
+  for (GtkWidget* w : linhas) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(w, p->lista()->rolagem(), 0, 0, &x, &y);
+    if (y + gtk_widget_get_allocated_height(w) > 0) {
+      lido = w;
+      yAntes = y;
+      break;
+    }
+  }
+  ASSERT_NE(lido, nullptr);
+  ASSERT_NE(lido, alta);
+  gtk_widget_set_size_request(alta, -1, -1);
+  teste::girar(200ms);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(lido, p->lista()->rolagem(), 0, 0, &x, &y);
+  EXPECT_NEAR(y, yAntes, 2) << gtk_widget_get_name(lido);
+}
+
 TEST_F(Pagina, TurnDividersAndDaySeparatorsGoBeforeTheirMessages) {
   auto c = gravarConversa("Dias", NucleoDoEstado::nowMs());
   // A minute after today's local midnight, and the same time a day earlier.

@@ -693,6 +693,42 @@ TEST_F(VistaDaMensagem, UmPedacoFeitoForaDaJanelaTemNelaAAlturaQuePede) {
   }
 }
 
+TEST_F(VistaDaMensagem, UmPedacoQueEntraNaJanelaJaSePintaNaAlturaQuePede) {
+  // The height mended after an allocation counts in the frame that made it:
+  // the first paint that shows the paragraphs shows them at their height.
+  gtk_widget_show_all(janela);
+  teste::girar(200ms);
+  auto contexto = std::make_shared<ContextoDoMarkdown>();
+  contexto->identidade = "m14:resposta";
+  VistaDoPedaco pedaco(contexto, "0");
+  std::map<std::string, int> contagens;
+  pedaco.mostrar("Um parágrafo.\n\nOutro parágrafo, com mais texto, longo o bastante para quebrar a linha "
+                 "numa janela de setecentos pixels de largura, e ainda mais um pouco.\n\nO último.\n",
+                 false, contagens);
+  struct Primeira {
+    GtkWidget* raiz;
+    std::vector<std::pair<int, int>> alturas;
+  } primeira{pedaco.widget()};
+  auto aoPintar = +[](GdkFrameClock*, gpointer d) {
+    auto& p = *static_cast<Primeira*>(d);
+    if (!p.alturas.empty()) return;
+    for (GtkWidget* w : teste::todos(p.raiz, [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); })) {
+      if (!gtk_widget_get_mapped(w) || gtk_widget_get_allocated_width(w) <= 1) continue;
+      int minima = 0;
+      gtk_widget_get_preferred_height_for_width(w, gtk_widget_get_allocated_width(w), &minima, nullptr);
+      p.alturas.emplace_back(gtk_widget_get_allocated_height(w), minima);
+    }
+  };
+  GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+  const gulong id = g_signal_connect(relogio, "paint", G_CALLBACK(aoPintar), &primeira);
+  gtk_box_pack_start(GTK_BOX(caixa), pedaco.widget(), FALSE, FALSE, 0);
+  gtk_widget_show_all(pedaco.widget());
+  teste::girar(300ms);
+  g_signal_handler_disconnect(relogio, id);
+  ASSERT_FALSE(primeira.alturas.empty());
+  for (const auto& [dada, pedida] : primeira.alturas) EXPECT_EQ(dada, pedida);
+}
+
 TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher) {
   // Sections of one paragraph and one code block, all alike: the paragraphs
   // are evenly spaced wherever the blocks sit, and a piece drawn smaller
