@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
@@ -87,6 +89,22 @@ struct Pagina : teste::EstadoTeste {
   }
   GtkAdjustment* rolagem(PaginaDoChat* p) {
     return gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(p->lista()->rolagem()));
+  }
+  static std::vector<GtkWidget*> linhasVivas(PaginaDoChat* p) {
+    return teste::todos(p->lista()->widget(),
+                        [](GtkWidget* w) { return g_str_has_prefix(gtk_widget_get_name(w), "viva-"); });
+  }
+  // Where `w` stands in the list's view (negative above its top).
+  static int alturaNaVista(PaginaDoChat* p, GtkWidget* w) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(w, p->lista()->rolagem(), 0, 0, &x, &y);
+    return y;
+  }
+  // The first of `linhas` reaching into the view, and where it stands.
+  static std::pair<GtkWidget*, int> primeiraEmVista(PaginaDoChat* p, const std::vector<GtkWidget*>& linhas) {
+    for (GtkWidget* w : linhas)
+      if (const int y = alturaNaVista(p, w); y + gtk_widget_get_allocated_height(w) > 0) return {w, y};
+    return {nullptr, 0};
   }
   static double distanciaDoFim(GtkAdjustment* a) {
     return gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) - gtk_adjustment_get_value(a);
@@ -489,25 +507,11 @@ TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
   // Near the top, with an item in view: rows are made above it.
   gtk_adjustment_set_value(a, 50);
   teste::girar(30ms);
-  GtkWidget* lido = nullptr;
-  int yAntes = 0;
-  for (auto* w : teste::todos(p->lista()->widget(), [](GtkWidget* w) {
-         return g_str_has_prefix(gtk_widget_get_name(w), "viva-");
-       })) {
-    int x = 0, y = 0;
-    gtk_widget_translate_coordinates(w, p->lista()->rolagem(), 0, 0, &x, &y);
-    if (y + gtk_widget_get_allocated_height(w) > 0) {
-      lido = w;
-      yAntes = y;
-      break;
-    }
-  }
+  const auto [lido, yAntes] = primeiraEmVista(p, linhasVivas(p));
   ASSERT_NE(lido, nullptr);
   ASSERT_TRUE(teste::esperarAte([&] { return p->lista()->itensFeitos() > antes; }));
   teste::girar(60ms);
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(lido, p->lista()->rolagem(), 0, 0, &x, &y);
-  EXPECT_NEAR(y, yAntes, 2) << gtk_widget_get_name(lido);
+  EXPECT_NEAR(alturaNaVista(p, lido), yAntes, 2) << gtk_widget_get_name(lido);
 }
 
 TEST_F(Pagina, ARowAboveGrowingShorterNearTheEndKeepsThePlaceOfWhatIsRead) {
@@ -517,33 +521,19 @@ TEST_F(Pagina, ARowAboveGrowingShorterNearTheEndKeepsThePlaceOfWhatIsRead) {
   auto* p = montar(1200, 500);
   GtkAdjustment* a = rolagem(p);
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(a) > gtk_adjustment_get_page_size(a); }));
-  const auto linhas = teste::todos(p->lista()->widget(), [](GtkWidget* w) {
-    return g_str_has_prefix(gtk_widget_get_name(w), "viva-");
-  });
+  const auto linhas = linhasVivas(p);
   ASSERT_GT(linhas.size(), 4u);
   GtkWidget* alta = linhas.front();
   gtk_widget_set_size_request(alta, -1, 3000);
   teste::girar(100ms);
   gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) - 400);
   teste::girar(200ms);
-  GtkWidget* lido = nullptr;
-  int yAntes = 0;
-  for (GtkWidget* w : linhas) {
-    int x = 0, y = 0;
-    gtk_widget_translate_coordinates(w, p->lista()->rolagem(), 0, 0, &x, &y);
-    if (y + gtk_widget_get_allocated_height(w) > 0) {
-      lido = w;
-      yAntes = y;
-      break;
-    }
-  }
+  const auto [lido, yAntes] = primeiraEmVista(p, linhas);
   ASSERT_NE(lido, nullptr);
   ASSERT_NE(lido, alta);
   gtk_widget_set_size_request(alta, -1, -1);
   teste::girar(200ms);
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(lido, p->lista()->rolagem(), 0, 0, &x, &y);
-  EXPECT_NEAR(y, yAntes, 2) << gtk_widget_get_name(lido);
+  EXPECT_NEAR(alturaNaVista(p, lido), yAntes, 2) << gtk_widget_get_name(lido);
 }
 
 TEST_F(Pagina, TurnDividersAndDaySeparatorsGoBeforeTheirMessages) {
