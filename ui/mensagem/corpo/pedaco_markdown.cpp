@@ -335,6 +335,10 @@ void crescerCodigo(GtkWidget* v, const std::string& antes, const std::string& ag
 
 // Blocks a piece drawn whole makes at once, and then per frame.
 constexpr std::size_t kBlocosPorQuadro = 6;
+// And the time a frame spends making them, past the first: a code block or a
+// table costs many paragraphs, and the frame still lays out and paints what
+// was made. Reading a screen every tenth of a second stays ahead of it.
+constexpr gint64 kTempoDeFazerPorQuadroUs = 5000;
 // Blocks per inner box, and inner boxes per middle box. A block joining a
 // box restyles its neighbours, and each restyle lists every sibling of it
 // and of each box above it (the toolkit's path of a box's child), so a box
@@ -703,7 +707,9 @@ struct VistaDoPedaco::Impl {
             p.tique = 0;
             return G_SOURCE_REMOVE;
           }
-          for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size(); ++k)
+          const gint64 ate = g_get_monotonic_time() + kTempoDeFazerPorQuadroUs;
+          for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size() && (k == 0 || g_get_monotonic_time() < ate);
+               ++k)
             p.criarEsperando(p.fila[p.naFila++]);
           // Nothing of the piece would be drawn otherwise.
           if (!p.borda()) p.juntarEmEspera();
