@@ -490,10 +490,11 @@ void ListaDeMensagens::aoAlocar() {
 void ListaDeMensagens::aoRolar() {
   const double valor = gtk_adjustment_get_value(ajuste_);
   if (!movendo_) {
-    // Down to the end from past it: the list clamping its end after rows
-    // went away or grew shorter, not the person scrolling.
-    const bool aparado = valor < ultimoValor_ - 0.5 && valor >= maximo() - 0.5;
-    if (valor < ultimoValor_ - 0.5 && !aparado && seguindo_) {
+    const bool subiu = valor < ultimoValor_ - 0.5;
+    // Up to the end from past it: the list clamping its end after rows went
+    // away or grew shorter, not the person scrolling.
+    const bool aparado = subiu && valor >= maximo() - 0.5;
+    if (subiu && !aparado && seguindo_) {
       seguindo_ = false;
       mostrarBotao();
     }

@@ -708,9 +708,10 @@ struct VistaDoPedaco::Impl {
             return G_SOURCE_REMOVE;
           }
           const gint64 ate = g_get_monotonic_time() + kTempoDeFazerPorQuadroUs;
-          for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size() && (k == 0 || g_get_monotonic_time() < ate);
-               ++k)
+          for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size(); ++k) {
+            if (k > 0 && g_get_monotonic_time() >= ate) break;
             p.criarEsperando(p.fila[p.naFila++]);
+          }
           // Nothing of the piece would be drawn otherwise.
           if (!p.borda()) p.juntarEmEspera();
           if (p.naFila < p.fila.size()) return G_SOURCE_CONTINUE;
