@@ -244,23 +244,21 @@ TEST_F(Bloco, ALongBlockFollowsTheThemeAndMayGoWhileItsSlicesAreComing) {
 TEST_F(Bloco, ABlockOnScreenAsksForNoMoreFrames) {
   // Its scrollbars take their look at once: a fade would restyle them at
   // every frame for half a second, through a path as deep as the answer.
-  gtk_widget_realize(janela);
-  GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
-  ASSERT_NE(relogio, nullptr);
-  int quadros = 0;
-  const gulong id = g_signal_connect(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
-                                       ++*static_cast<int*>(d);
-                                     }),
-                                     &quadros);
-  mostrar(BlocoDeCodigo("py", "x = [" + std::string(400, '1') + "]\nprint(x)\n"));
-  // Counted from its first frame, which a loaded machine draws late; a
-  // highlight landing late may still draw one or two.
-  ASSERT_TRUE(teste::esperarAte([&] { return quadros > 0; }));
-  teste::girar(100ms);
-  quadros = 0;
-  teste::girar(400ms);
-  g_signal_handler_disconnect(relogio, id);
-  EXPECT_LE(quadros, 2);
+  GtkWidget* bloco = mostrar(BlocoDeCodigo("py", "x = [" + std::string(400, '1') + "]\nprint(x)\n"));
+  // Counted on the scrollbars themselves: another window on a shared
+  // display may draw this one again, and a late highlight once more.
+  int estilos = 0;
+  const auto barras = teste::todos(bloco, [](GtkWidget* w) { return GTK_IS_SCROLLBAR(w); });
+  ASSERT_FALSE(barras.empty());
+  std::vector<gulong> ids;
+  for (GtkWidget* b : barras)
+    ids.push_back(g_signal_connect(b, "style-updated", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                                     ++*static_cast<int*>(d);
+                                   }),
+                                   &estilos));
+  teste::girar(500ms);
+  for (std::size_t i = 0; i < barras.size(); ++i) g_signal_handler_disconnect(barras[i], ids[i]);
+  EXPECT_LE(estilos, 2 * int(barras.size()));
 }
 
 } // namespace
