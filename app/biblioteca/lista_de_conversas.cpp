@@ -164,18 +164,32 @@ base::Tarefa<void> ListaDeConversas::_lerORestante(std::int64_t bilhete, FiltroD
     co_return;
   const bool mais = static_cast<int>(lista.size()) > n;
   if (mais) lista.erase(lista.begin() + n, lista.end());
-  // A long list is grouped on a worker: on the main loop it would hold a frame.
+  // A long list is grouped on a worker: on the main loop it would hold a
+  // frame. So is what the sidebar shows of it.
   auto entradas = _entradasDoAgrupamento();
+  std::vector<ObraAoAgrupar::Trabalho> obras;
+  std::erase_if(obrasAoAgrupar_, [](const auto& o) { return o.expired(); });
+  for (const auto& fraca : obrasAoAgrupar_)
+    if (auto obra = fraca.lock())
+      if (auto trabalho = obra->preparar(contagem)) obras.push_back(std::move(trabalho));
   auto daLista = std::make_shared<std::vector<Conversation>>(std::move(lista));
-  auto agrupar = base::emTrabalhador([daLista, entradas] {
-    return agruparConversas(*daLista, entradas.agrupamento, entradas.ordem, entradas.pastas, entradas.recolhidos);
+  auto agrupar = base::emTrabalhador([daLista, entradas, obras = std::move(obras)] {
+    auto grupos =
+        agruparConversas(*daLista, entradas.agrupamento, entradas.ordem, entradas.pastas, entradas.recolhidos);
+    std::vector<ObraAoAgrupar::Entrega> entregas;
+    for (const auto& trabalho : obras)
+      if (auto entrega = trabalho(*daLista, grupos)) entregas.push_back(std::move(entrega));
+    return std::make_pair(std::move(grupos), std::move(entregas));
   });
-  auto agrupadas = co_await std::move(agrupar);
+  auto [agrupadas, entregas] = co_await std::move(agrupar);
   if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
     co_return;
   temMais = mais;
   std::optional<std::vector<LinhaDaLista>> prontas;
-  if (entradas == _entradasDoAgrupamento()) prontas = std::move(agrupadas);
+  if (entradas == _entradasDoAgrupamento()) {
+    prontas = std::move(agrupadas);
+    for (const auto& entrega : entregas) entrega();
+  }
   _publicar(std::move(*daLista), std::move(contagem), std::move(projetos), f.query, filtro, Completar::sim,
             std::move(prontas));
 }
@@ -234,6 +248,8 @@ base::Tarefa<void> ListaDeConversas::filtrarLista(std::optional<FiltroDaLista> f
 bool ListaDeConversas::listaPublicadaCorresponde(const std::optional<FiltroDaLista>& filtro) const {
   return filtrosDeConversasIguais(filtro, filtroPublicado);
 }
+
+void ListaDeConversas::aoAgrupar(std::weak_ptr<ObraAoAgrupar> obra) { obrasAoAgrupar_.push_back(std::move(obra)); }
 
 std::vector<std::string> ListaDeConversas::_pastasDaLista() const {
   auto pastas = app().store.pastas();

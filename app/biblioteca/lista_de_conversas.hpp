@@ -2,7 +2,9 @@
 // The conversation list: the published page, search, paging, tab filters,
 // grouped rows and folders.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +28,19 @@ struct FiltroDaLista {
 };
 
 bool filtrosDeConversasIguais(const std::optional<FiltroDaLista>& a, const std::optional<FiltroDaLista>& b);
+
+// Work that follows the grouping of a long list on the worker that groups it
+// (the sidebar's rows): `preparar` runs on the main loop with the counts the
+// list is to be published with and gives the work, or none; the work runs on
+// the worker over the list and its groups and gives what to run on the main
+// loop just before the list is published, or nothing.
+class ObraAoAgrupar {
+public:
+  using Entrega = std::function<void()>;
+  using Trabalho = std::function<Entrega(const std::vector<Conversation>&, const std::vector<LinhaDaLista>&)>;
+  virtual ~ObraAoAgrupar() = default;
+  virtual Trabalho preparar(const std::map<std::string, std::int64_t>& contagem) = 0;
+};
 
 class ListaDeConversas : public FamiliaDoEstado<ListaDeConversas> {
 public:
@@ -82,6 +97,9 @@ public:
   // not yet stored), else the stored one; none when it does not exist.
   base::Tarefa<std::optional<Conversation>> _abertaOuGuardada(std::string id);
 
+  // Asked of every long list grouped on a worker while `obra` lives.
+  void aoAgrupar(std::weak_ptr<ObraAoAgrupar> obra);
+
   // Of a longer page, the rows read and shown before the rest is read.
   static constexpr int kPrimeiraParte = 100;
   static constexpr int kParteDoResto = 1000;
@@ -100,6 +118,7 @@ private:
   std::string buscaPublicada_;
   // Set by `search` for the refresh it starts: only the words changed.
   bool soAsPalavras_ = false;
+  std::vector<std::weak_ptr<ObraAoAgrupar>> obrasAoAgrupar_;
   // The account whose folders `projetosComConversas` holds, once read.
   std::optional<std::string> projetosDaConta_;
 };

@@ -70,7 +70,84 @@ std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos) {
   return h;
 }
 
-EstadoDaLateral::EstadoDaLateral(AppState& estado) : estado_(estado) {}
+// The sidebar's rows of a long list, worked out on the worker that groups it
+// from what they read taken beforehand: over thousands of rows they would
+// hold a frame of the main loop.
+class EstadoDaLateral::ObraDasLinhas : public ObraAoAgrupar {
+public:
+  explicit ObraDasLinhas(EstadoDaLateral& dono) : dono_(dono) {}
+
+  Trabalho preparar(const std::map<std::string, std::int64_t>& contagem) override {
+    auto& d = dono_;
+    const auto& lista = listaDeConversas(d.estado_);
+    auto r = std::make_shared<Retrato>();
+    const bool abas = d.temAbas();
+    r->tipo = abas ? d.tipoDaAbaAtual() : -1;
+    r->chave = d.chaveDasLinhas(0, 0, r->tipo, contagem);
+    r->recentes = Projetos::instance().recentes;
+    const auto semPasta = contagem.find("");
+    r->remotos = calcularAbas(nucleo(d.estado_).store.pastas(), r->recentes, contagem,
+                              semPasta == contagem.end() ? 0 : semPasta->second)
+                     .remotos;
+    // Every folder the grouping can show: those counted and those listed.
+    for (const auto& [nome, _] : contagem)
+      if (!nome.empty()) r->guardadas.emplace(nome, d.guardada(nome));
+    for (const auto& nome : lista._pastasDaLista()) r->guardadas.emplace(nome, d.guardada(nome));
+    r->recolhidos = lista.gruposRecolhidos;
+    r->comAbas = abas;
+    r->limites = d.limites_;
+    r->mostrarArquivados = d.mostrarArquivados;
+    r->arquivadosRecolhidos = d.arquivadosRecolhidos;
+    r->quantosArquivados = d.quantosArquivados(contagem);
+    std::weak_ptr<ObraDasLinhas> eu = std::static_pointer_cast<ObraDasLinhas>(d.obra_);
+    return [r, eu](const std::vector<Conversation>& conversas, const std::vector<LinhaDaLista>& grupos) -> Entrega {
+      EntradasDasLinhas e;
+      e.tipo = r->tipo;
+      e.comAbas = r->comAbas;
+      e.limites = r->limites;
+      e.mostrarArquivados = r->mostrarArquivados;
+      e.arquivadosRecolhidos = r->arquivadosRecolhidos;
+      e.quantosArquivados = r->quantosArquivados;
+      e.fixadasNaAba = quantidadeDeFixadasNaAba(conversas, r->tipo, r->remotos);
+      e.tipoDaConversa = [&r](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, r->remotos); };
+      e.tipoDoGrupo = [&r](const std::string& k) { return lateral::tipoDoGrupo(k, r->recentes); };
+      // A folder not known beforehand (made meanwhile): the main loop works the rows out.
+      bool faltou = false;
+      e.guardada = [&r, &faltou](const std::string& nome) {
+        auto it = r->guardadas.find(nome);
+        if (it == r->guardadas.end()) faltou = true;
+        return it != r->guardadas.end() && it->second;
+      };
+      e.recolhido = [&r](const std::string& k) { return r->recolhidos.count(k) > 0; };
+      auto pronta = std::make_shared<LinhasProntas>(LinhasProntas{r->chave, calcularLinhasParaMostrar(grupos, e)});
+      if (faltou) return {};
+      std::get<0>(pronta->chave) = impressaoDaLista(grupos);
+      std::get<1>(pronta->chave) = grupos.size();
+      return [eu, pronta] {
+        if (auto obra = eu.lock()) obra->dono_.prontas_ = std::move(*pronta);
+      };
+    };
+  }
+
+private:
+  struct Retrato {
+    ChaveDasLinhas chave;
+    int tipo = -1;
+    bool comAbas = false, mostrarArquivados = false, arquivadosRecolhidos = false;
+    std::int64_t quantosArquivados = 0;
+    std::map<std::string, int> limites;
+    std::vector<Projeto> recentes;
+    std::set<std::string> remotos, recolhidos;
+    std::map<std::string, bool> guardadas;
+  };
+  EstadoDaLateral& dono_;
+};
+
+EstadoDaLateral::EstadoDaLateral(AppState& estado) : estado_(estado), obra_(std::make_shared<ObraDasLinhas>(*this)) {
+  listaDeConversas(estado_).aoAgrupar(obra_);
+}
+
+EstadoDaLateral::~EstadoDaLateral() = default;
 
 const AbasCalculadas& EstadoDaLateral::calculadas() {
   ChaveDasAbas chave{listaDeConversas(estado_).contagemPorProjeto, nucleo(estado_).store.pastas(),
@@ -139,28 +216,45 @@ std::optional<FiltroDaLista> EstadoDaLateral::seguirConversa() {
   return filtroDaAba();
 }
 
-std::int64_t EstadoDaLateral::quantosArquivados() {
+std::int64_t EstadoDaLateral::quantosArquivados() { return quantosArquivados(listaDeConversas(estado_).contagemPorProjeto); }
+
+std::int64_t EstadoDaLateral::quantosArquivados(const std::map<std::string, std::int64_t>& contagem) {
   return contarArquivados(
-      Projetos::instance().recentes, listaDeConversas(estado_).contagemPorProjeto,
+      Projetos::instance().recentes, contagem,
       [&](const Projeto& p) { return projetosDasConversas(estado_).projetoEstaArquivado(p); },
       [&](const std::string& n) { return projetosDasConversas(estado_).projetoRemovidoDaLista(n); });
+}
+
+bool EstadoDaLateral::guardada(const std::string& nome) const {
+  if (projetosDasConversas(estado_).projetoRemovidoDaLista(nome)) return true;
+  auto p = Projetos::instance().porNome(nome);
+  return p && projetosDasConversas(estado_).projetoEstaArquivado(*p);
+}
+
+EstadoDaLateral::ChaveDasLinhas EstadoDaLateral::chaveDasLinhas(std::uint64_t impressao, std::size_t linhas, int tipo,
+                                                                const std::map<std::string, std::int64_t>& contagem) const {
+  return {impressao,
+          linhas,
+          tipo,
+          geracao_,
+          mostrarArquivados,
+          arquivadosRecolhidos,
+          busca,
+          nucleo(estado_).store.estiloLista(),
+          nucleo(estado_).store.retratoDoCatalogoDeProjetos(),
+          contagem,
+          Idioma::atual(),
+          versaoDosProjetos_};
 }
 
 const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
   const bool abas = temAbas();
   const int tipo = abas ? tipoDaAbaAtual() : -1;
-  ChaveDasLinhas chave{impressaoDaLista(listaDeConversas(estado_).linhasDaLista),
-                       listaDeConversas(estado_).linhasDaLista.size(),
-                       tipo,
-                       geracao_,
-                       mostrarArquivados,
-                       arquivadosRecolhidos,
-                       busca,
-                       nucleo(estado_).store.estiloLista(),
-                       nucleo(estado_).store.retratoDoCatalogoDeProjetos(),
-                       listaDeConversas(estado_).contagemPorProjeto,
-                       Idioma::atual(),
-                       versaoDosProjetos_};
+  const auto& grupos = listaDeConversas(estado_).linhasDaLista;
+  const ChaveDasLinhas chave =
+      chaveDasLinhas(impressaoDaLista(grupos), grupos.size(), tipo, listaDeConversas(estado_).contagemPorProjeto);
+  if (prontas_ && prontas_->chave == chave) linhas_.adotar(chave, std::move(prontas_->linhas));
+  prontas_.reset();
   return linhas_.obter(chave, [&] {
     VigiaDeTravamento::instance().marcar("lateral:agrupar");
     const auto& recentes = Projetos::instance().recentes;
@@ -175,13 +269,9 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
     const auto& rem = remotos();
     e.tipoDaConversa = [&rem](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, rem); };
     e.tipoDoGrupo = [&recentes](const std::string& k) { return lateral::tipoDoGrupo(k, recentes); };
-    e.guardada = [this](const std::string& nome) {
-      if (projetosDasConversas(estado_).projetoRemovidoDaLista(nome)) return true;
-      auto p = Projetos::instance().porNome(nome);
-      return p && projetosDasConversas(estado_).projetoEstaArquivado(*p);
-    };
+    e.guardada = [this](const std::string& nome) { return guardada(nome); };
     e.recolhido = [this](const std::string& k) { return listaDeConversas(estado_).grupoRecolhido(k); };
-    return calcularLinhasParaMostrar(listaDeConversas(estado_).linhasDaLista, e);
+    return calcularLinhasParaMostrar(grupos, e);
   });
 }
 

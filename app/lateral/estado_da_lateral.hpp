@@ -5,6 +5,7 @@
 // display needed; the sidebar's widgets draw what it gives.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,6 +45,13 @@ public:
     }
     return *lista_;
   }
+  // A result worked out elsewhere for that key.
+  void adotar(const Chave& chave, T lista) {
+    if (lista_ && chave_ == chave) return;
+    lista_ = std::move(lista);
+    chave_ = chave;
+    ++versao_;
+  }
   void invalidar() { lista_.reset(); }
   bool cheia() const { return lista_.has_value(); }
   // Raised at every computation.
@@ -61,6 +69,9 @@ std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos);
 class EstadoDaLateral {
 public:
   explicit EstadoDaLateral(AppState& estado);
+  ~EstadoDaLateral();
+  EstadoDaLateral(const EstadoDaLateral&) = delete;
+  EstadoDaLateral& operator=(const EstadoDaLateral&) = delete;
 
   // ---- tabs ----
   const std::vector<Aba>& abasDaLista(); // labels translated
@@ -122,6 +133,16 @@ private:
       std::tuple<std::uint64_t, std::size_t, int, int, bool, bool, std::string, std::string,
                  RetratoDoCatalogoDeProjetos, std::map<std::string, std::int64_t>, std::string, std::int64_t>;
   const AbasCalculadas& calculadas();
+  ChaveDasLinhas chaveDasLinhas(std::uint64_t impressao, std::size_t linhas, int tipo,
+                                const std::map<std::string, std::int64_t>& contagem) const;
+  std::int64_t quantosArquivados(const std::map<std::string, std::int64_t>& contagem);
+  bool guardada(const std::string& nome) const;
+  class ObraDasLinhas;
+  friend class ObraDasLinhas;
+  struct LinhasProntas {
+    ChaveDasLinhas chave;
+    std::vector<ItemDaLateral> linhas;
+  };
 
   AppState& estado_;
   int tipoDaAba_ = kAbaChats;
@@ -132,6 +153,10 @@ private:
   std::map<std::string, int> limites_;
   ProjecaoDaLista<AbasCalculadas, ChaveDasAbas> abas_;
   ProjecaoDaLista<std::vector<ItemDaLateral>, ChaveDasLinhas> linhas_;
+  // The rows of a long list worked out where it was grouped, taken up when
+  // asked for under the same key.
+  std::optional<LinhasProntas> prontas_;
+  std::shared_ptr<ObraDasLinhas> obra_;
   std::map<std::string, StatusNaLista> status_;
   std::map<std::string, ResumoDaPasta> resumos_;
 };

@@ -10,7 +10,10 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
 #include "base/fluxo.hpp"
+#include "base/vigia_de_travamento.hpp"
+#include "core/projetos/projetos.hpp"
 #include "tests/app/lista/apoio_lista.hpp"
+#include "tests/comum/laco.hpp"
 
 namespace zerezi {
 namespace {
@@ -217,6 +220,49 @@ TEST_F(ModeloTest, TheRowsAreWorkedOutAgainOnlyWhenTheListChanged) {
   // Edited in place, not replaced: still a new list.
   std::get<LinhaDeConversa>(listaDeConversas(*estado).linhasDaLista.back()).conversa.title = "outro";
   EXPECT_EQ(descrever(m.linhasParaMostrar()).back(), "t:outro");
+}
+
+// A long list's rows are worked out on the worker that groups it, and they
+// are the rows the main loop works out: pinned, cut and collapsed folders,
+// a folder put away, remote and local projects, in one column and in tabs.
+TEST_F(ModeloTest, ALongListLandsWithTheRowsTheMainLoopWouldWorkOut) {
+  for (const bool abas : {false, true}) {
+    SCOPED_TRACE(abas ? "tabs" : "one column");
+    TearDown();
+    SetUp();
+    if (abas) base::rodar(store->setEstiloLista("abas"));
+    Projetos::instance().recentes = {projeto("Servidor", OndeMora::ssh), projeto("Casa", OndeMora::local)};
+    varias(60, "Casa", t0, "casa");
+    varias(30, "Servidor", t0 + 100, "srv");
+    varias(40, "Velha", t0 + 200, "velha");
+    varias(30, "Recolhida", t0 + 300, "rec");
+    varias(30, "", t0 + 400, "solta");
+    fixar(conversa("fixa", t0 + 900));
+    fixar(conversa("fixa da pasta", t0 + 901, "Casa"));
+    base::rodar(store->setProjetosApagados({{"Velha", NucleoDoEstado::_agoraSeg()}}));
+    auto& lista = listaDeConversas(*estado);
+    base::rodar(lista.definirAgrupamento());
+    base::rodar(lista.alternarGrupo("p:Recolhida"));
+    EstadoDaLateral m(*estado);
+    m.mostrarArquivados = true;
+    lista.tamanhoDaPagina = 400;
+    recarregar();
+    ASSERT_EQ(lista.conversations.size(), std::size_t(ListaDeConversas::kPrimeiraParte));
+    ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 192u; }));
+
+    VigiaDeTravamento::instance().marcar("pousou");
+    const auto prontas = linhas(m);
+    EXPECT_EQ(VigiaDeTravamento::instance().passo(), "pousou") << "worked out again on the main loop";
+    m.projetosMudaram();
+    EXPECT_EQ(linhas(m), prontas);
+    // Pinned 2, Casa and Servidor cut at 20, Velha's 20 archived, the loose 30.
+    EXPECT_EQ(contar(prontas, abas ? "t:solta" : "t:"), abas ? 30 : 2 + 20 + 20 + 20 + 30);
+    if (!abas) {
+      EXPECT_EQ(contar(prontas, "arq:"), 1);
+      EXPECT_EQ(contar(prontas, "t:velha"), 20);
+      EXPECT_EQ(contar(prontas, "t:rec"), 0);
+    }
+  }
 }
 
 // Each thing a row shows, changed alone, gives the list a new fingerprint,
