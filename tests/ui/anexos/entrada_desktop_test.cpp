@@ -298,6 +298,11 @@ protected:
   }
   void TearDown() override {
     gtk_widget_destroy(fonte_);
+    // The pointer is left in a corner no test window covers: the display has
+    // no window manager, so the window under it gets the keyboard focus.
+    Screen* tela = DefaultScreenOfDisplay(xdisplay());
+    XTestFakeMotionEvent(xdisplay(), -1, WidthOfScreen(tela) - 1, HeightOfScreen(tela) - 1, 0);
+    XFlush(xdisplay());
     EntradaDesktopTest::TearDown();
   }
 

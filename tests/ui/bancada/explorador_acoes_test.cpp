@@ -275,10 +275,14 @@ TEST_F(ExploradorAcoes, ARebuildWhileANameIsTypedKeepsTheFieldOpen) {
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Renomear"), TRUE);
   GtkWidget* campo = nullptr;
   ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s));
-  // Another test's window taking the focus would end the edit; what is
-  // tested here is the rebuild.
+  // The window losing the focus ends the edit, as it should; what is tested
+  // here is the rebuild. On a display without a window manager the focus
+  // follows the pointer, so another test's window, or a tooltip popping up
+  // under a pointer left over this window, takes it.
   g_signal_handlers_block_matched(campo, G_SIGNAL_MATCH_ID, g_signal_lookup("focus-out-event", GTK_TYPE_WIDGET), 0,
                                   nullptr, nullptr, nullptr);
+  g_signal_connect(gtk_widget_get_toplevel(p), "focus-out-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
   gtk_entry_set_text(GTK_ENTRY(campo), "meio-digitado");
   // The conversation and the tree change while the name is typed.
   escrever("chegou.txt", "y\n");
