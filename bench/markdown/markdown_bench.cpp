@@ -120,16 +120,18 @@ double percentil(std::vector<double> v, double p) {
 // each summed over the frames and its longest single frame, to tell which
 // phase fills a frame that runs over.
 struct FasesDoQuadro {
-  double marca = 0;
+  double marca = 0, inicio = 0;
   double soma[3] = {};
   double maior[3] = {};
   int quadros = 0;
+  int acimaDeUmQuadro = 0; // frames over 16 ms of main-thread CPU
 
   void fechar(int fase) {
     const double agora = cpuDaLinhaMs();
     soma[fase] += agora - marca;
     maior[fase] = std::max(maior[fase], agora - marca);
     marca = agora;
+    if (fase == 2 && agora - inicio > 16) ++acimaDeUmQuadro;
   }
   // Handlers connected "after" run after the toolkit's own, even those it
   // connects later (the resize pass, the widgets' ticks): each mark closes
@@ -139,7 +141,7 @@ struct FasesDoQuadro {
     if (!relogio) return;
     g_signal_connect(relogio, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
                        auto& f = *static_cast<FasesDoQuadro*>(d);
-                       f.marca = cpuDaLinhaMs();
+                       f.marca = f.inicio = cpuDaLinhaMs();
                        ++f.quadros;
                      }),
                      this);
@@ -155,9 +157,9 @@ struct FasesDoQuadro {
       g_signal_handlers_disconnect_by_data(relogio, this);
   }
   void imprimir() const {
-    std::printf("  frames %d; main-thread CPU ms, sum (longest frame): ticks %.1f (%.1f), layout %.1f (%.1f), "
-                "paint %.1f (%.1f)\n",
-                quadros, soma[0], maior[0], soma[1], maior[1], soma[2], maior[2]);
+    std::printf("  frames %d, %d over 16 ms; main-thread CPU ms, sum (longest frame): ticks %.1f (%.1f), layout %.1f "
+                "(%.1f), paint %.1f (%.1f)\n",
+                quadros, acimaDeUmQuadro, soma[0], maior[0], soma[1], maior[1], soma[2], maior[2]);
   }
 };
 
@@ -205,6 +207,8 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
   fases.imprimir();
 
   gtk::marcarQueSegueOFim(rolagem, false);
+  FasesDoQuadro fasesDaLeitura;
+  fasesDaLeitura.seguir(janela);
   gMaiorCpu = 0;
   gAcimaDeUmQuadro = 0;
   double maior = 0;
@@ -250,10 +254,13 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
     if (naBorda && std::abs(gtk_adjustment_get_upper(ajuste) - alturaAntes) < 0.5) break;
   }
   distanciaDoFim = -1;
+  fasesDaLeitura.soltar(janela);
   std::printf("  read through to its %s a screen at a time: %d screens in %.0f ms; longest iteration %.3f, in CPU "
               "time %.3f; %d iterations over 16 ms\n",
               noFim ? "start" : "end", passos, std::chrono::duration<double, std::milli>(Relogio::now() - r).count(),
               maior, gMaiorCpu, gAcimaDeUmQuadro);
+  std::printf("  ");
+  fasesDaLeitura.imprimir();
   gtk_widget_destroy(janela);
   drenar();
 }

@@ -610,6 +610,43 @@ TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcor
   EXPECT_NE(todoOTexto(outra).find("Fim."), std::string::npos);
 }
 
+TEST_F(VistaDaMensagem, UmaRespostaAbertaInteiraEntraNaJanelaPoucosBlocosPorQuadro) {
+  // The blocks made out of the window join it a box of two at a time, in a
+  // frame of its own: a frame styles and lays out every block joining it,
+  // and a box of sixteen held one for 40-55 ms.
+  std::string texto;
+  constexpr int kSecoes = 40;
+  for (int i = 0; i < kSecoes; ++i) texto += "Parágrafo " + std::to_string(i) + ".\n\n```cpp\nint x = " + std::to_string(i) + ";\n```\n\n";
+  GtkWidget* r = RespostaTransmitida(EntradasDaResposta{.texto = texto, .identidade = "m10:resposta"});
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  static GtkWidget* resposta = nullptr;
+  static std::vector<std::size_t> naJanela;
+  resposta = r;
+  naJanela.clear();
+  auto contar = [] {
+    return teste::todos(resposta, [](GtkWidget* w) {
+             return GTK_IS_TEXT_VIEW(w) && gtk_widget_get_mapped(w) &&
+                    std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+           })
+        .size();
+  };
+  GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+  ASSERT_NE(relogio, nullptr);
+  const gulong aoPintar = g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer f) {
+                                                   naJanela.push_back((*static_cast<decltype(contar)*>(f))());
+                                                 }),
+                                                 &contar);
+  gtk_widget_show_all(janela);
+  const bool todos = teste::esperarAte([&] { return contar() == std::size_t(kSecoes); });
+  g_signal_handler_disconnect(relogio, aoPintar);
+  ASSERT_TRUE(todos);
+  std::size_t maior = 0;
+  // Past the first frame, which shows the blocks made at once.
+  for (std::size_t i = 1; i < naJanela.size(); ++i)
+    if (naJanela[i - 1] > 0) maior = std::max(maior, naJanela[i] - std::min(naJanela[i], naJanela[i - 1]));
+  EXPECT_LE(maior, 2u);
+}
+
 TEST_F(VistaDaMensagem, UmaRespostaMuitoLongaAbertaInteiraELidaForaDoLacoEChegaSoADaUltimaVez) {
   // Past 48 KB the whole answer is read on a worker: the view comes empty
   // and its blocks once the text is read, editable occurrences counted after

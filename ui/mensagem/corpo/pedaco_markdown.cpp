@@ -343,9 +343,12 @@ constexpr gint64 kTempoDeFazerPorQuadroUs = 5000;
 // box restyles its neighbours, and each restyle lists every sibling of it
 // and of each box above it (the toolkit's path of a box's child), so a box
 // of a thousand blocks cost 200 ms a frame while an answer opened from the
-// history filled in. Every box has the same spacing: the look is that of
-// one box.
-constexpr std::size_t kBlocosPorCaixa = 16;
+// history filled in. An inner box made out of the window joins it whole, in
+// a frame that styles and lays out all its blocks: two of them cost a
+// frame 5-10 ms, sixteen cost 40-55. Every box has the same spacing: the
+// look is that of one box.
+constexpr std::size_t kBlocosPorCaixa = 2;
+constexpr std::size_t kCaixasPorMedia = 16;
 constexpr int kEspacoEntreBlocos = 4;
 
 namespace {
@@ -367,7 +370,7 @@ struct VistaDoPedaco::Impl {
   GtkWidget* caixa = nullptr;
   GtkWidget* grade = nullptr;
   // Inner boxes (kBlocosPorCaixa blocks each) and middle boxes
-  // (kBlocosPorCaixa inner boxes each) by their place; null until a block of
+  // (kCaixasPorMedia inner boxes each) by their place; null until a block of
   // theirs is made, so a box in the window never stands empty.
   std::vector<GtkWidget*> caixas;
   std::vector<char> juntas; // the inner box is in its middle box
@@ -414,6 +417,7 @@ struct VistaDoPedaco::Impl {
   GtkWidget* emEspera = nullptr;
 
   static std::size_t caixasPara(std::size_t blocos) { return (blocos + kBlocosPorCaixa - 1) / kBlocosPorCaixa; }
+  static std::size_t mediasPara(std::size_t caixas) { return (caixas + kCaixasPorMedia - 1) / kCaixasPorMedia; }
 
   bool caixaCompleta(std::size_t k) const {
     const std::size_t fim = std::min(vistas.size(), (k + 1) * kBlocosPorCaixa);
@@ -437,7 +441,14 @@ struct VistaDoPedaco::Impl {
     int antes = 0;
     for (std::size_t j = k * kBlocosPorCaixa; j < i; ++j) antes += vistas[j].w ? 1 : 0;
     porNaCaixa(caixas[k], vistas[i].w, int(i % kBlocosPorCaixa), antes);
-    if (caixas[k] == emEspera && caixaCompleta(k)) juntarEmEspera();
+  }
+
+  // The waiting inner box has all its blocks.
+  bool esperaCheia() const {
+    if (!emEspera) return false;
+    for (std::size_t k = 0; k < caixas.size(); ++k)
+      if (caixas[k] == emEspera) return caixaCompleta(k);
+    return false;
   }
 
   // Blocks made from the last one up go into grids of one column, each on
@@ -490,7 +501,7 @@ struct VistaDoPedaco::Impl {
 
   // Inner box `k` joins its middle box, made when it is the first of it.
   void juntar(std::size_t k) {
-    const std::size_t m = k / kBlocosPorCaixa;
+    const std::size_t m = k / kCaixasPorMedia;
     if (!medias[m]) {
       medias[m] = novaCaixa(doFim);
       int antes = 0;
@@ -498,8 +509,8 @@ struct VistaDoPedaco::Impl {
       porNaCaixa(grade, medias[m], int(m), antes);
     }
     int antes = 0;
-    for (std::size_t j = m * kBlocosPorCaixa; j < k; ++j) antes += juntas[j];
-    porNaCaixa(medias[m], caixas[k], int(k % kBlocosPorCaixa), antes);
+    for (std::size_t j = m * kCaixasPorMedia; j < k; ++j) antes += juntas[j];
+    porNaCaixa(medias[m], caixas[k], int(k % kCaixasPorMedia), antes);
     juntas[k] = 1;
   }
 
@@ -548,13 +559,13 @@ struct VistaDoPedaco::Impl {
     for (std::size_t m = 0; m < medias.size(); ++m) {
       if (!medias[m]) continue;
       bool alguma = false;
-      for (std::size_t k = m * kBlocosPorCaixa; k < std::min(caixas.size(), (m + 1) * kBlocosPorCaixa); ++k)
+      for (std::size_t k = m * kCaixasPorMedia; k < std::min(caixas.size(), (m + 1) * kCaixasPorMedia); ++k)
         alguma = alguma || caixas[k];
       if (alguma) continue;
       gtk_widget_destroy(medias[m]);
       medias[m] = nullptr;
     }
-    medias.resize(caixasPara(precisas), nullptr);
+    medias.resize(mediasPara(precisas), nullptr);
   }
 
   GtkWidget* rolagem() const { return gtk_widget_get_ancestor(caixa, GTK_TYPE_SCROLLED_WINDOW); }
@@ -707,14 +718,21 @@ struct VistaDoPedaco::Impl {
             p.tique = 0;
             return G_SOURCE_REMOVE;
           }
-          const gint64 ate = g_get_monotonic_time() + kTempoDeFazerPorQuadroUs;
-          for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size(); ++k) {
-            if (k > 0 && g_get_monotonic_time() >= ate) break;
-            p.criarEsperando(p.fila[p.naFila++]);
+          // A full inner box joins the window in a frame of its own, which
+          // styles and lays out its blocks; the other frames make blocks
+          // out of the window.
+          if (p.esperaCheia()) {
+            p.juntarEmEspera();
+          } else {
+            const gint64 ate = g_get_monotonic_time() + kTempoDeFazerPorQuadroUs;
+            for (std::size_t k = 0; k < kBlocosPorQuadro && p.naFila < p.fila.size() && !p.esperaCheia(); ++k) {
+              if (k > 0 && g_get_monotonic_time() >= ate) break;
+              p.criarEsperando(p.fila[p.naFila++]);
+            }
           }
           // Nothing of the piece would be drawn otherwise.
           if (!p.borda()) p.juntarEmEspera();
-          if (p.naFila < p.fila.size()) return G_SOURCE_CONTINUE;
+          if (p.naFila < p.fila.size() || p.esperaCheia()) return G_SOURCE_CONTINUE;
           p.juntarEmEspera();
           p.tique = 0;
           p.fila.clear();
@@ -861,7 +879,7 @@ void VistaDoPedaco::desenhar(markdown::Documento& doc, bool vivo, std::map<std::
   p_->podarCaixas();
   p_->caixas.resize(Impl::caixasPara(n), nullptr);
   p_->juntas.resize(Impl::caixasPara(n), 0);
-  p_->medias.resize(Impl::caixasPara(Impl::caixasPara(n)), nullptr);
+  p_->medias.resize(Impl::mediasPara(Impl::caixasPara(n)), nullptr);
   // Many new blocks at once: a few are made now, the rest wait.
   const std::size_t antes = vs.size();
   const bool adiar = !vivo && n - antes > kBlocosPorQuadro;
