@@ -94,20 +94,10 @@ public:
       if (!nome.empty()) r->guardadas.emplace(nome, d.guardada(nome));
     for (const auto& nome : lista._pastasDaLista()) r->guardadas.emplace(nome, d.guardada(nome));
     r->recolhidos = lista.gruposRecolhidos;
-    r->comAbas = abas;
-    r->limites = d.limites_;
-    r->mostrarArquivados = d.mostrarArquivados;
-    r->arquivadosRecolhidos = d.arquivadosRecolhidos;
-    r->quantosArquivados = d.quantosArquivados(contagem);
+    r->entradas = d.entradasDasLinhas(r->tipo, abas, contagem);
     std::weak_ptr<ObraDasLinhas> eu = std::static_pointer_cast<ObraDasLinhas>(d.obra_);
     return [r, eu](const std::vector<Conversation>& conversas, const std::vector<LinhaDaLista>& grupos) -> Entrega {
-      EntradasDasLinhas e;
-      e.tipo = r->tipo;
-      e.comAbas = r->comAbas;
-      e.limites = r->limites;
-      e.mostrarArquivados = r->mostrarArquivados;
-      e.arquivadosRecolhidos = r->arquivadosRecolhidos;
-      e.quantosArquivados = r->quantosArquivados;
+      EntradasDasLinhas e = r->entradas;
       e.fixadasNaAba = quantidadeDeFixadasNaAba(conversas, r->tipo, r->remotos);
       e.tipoDaConversa = [&r](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, r->remotos); };
       e.tipoDoGrupo = [&r](const std::string& k) { return lateral::tipoDoGrupo(k, r->recentes); };
@@ -133,9 +123,7 @@ private:
   struct Retrato {
     ChaveDasLinhas chave;
     int tipo = -1;
-    bool comAbas = false, mostrarArquivados = false, arquivadosRecolhidos = false;
-    std::int64_t quantosArquivados = 0;
-    std::map<std::string, int> limites;
+    EntradasDasLinhas entradas; // without the functions
     std::vector<Projeto> recentes;
     std::set<std::string> remotos, recolhidos;
     std::map<std::string, bool> guardadas;
@@ -225,6 +213,18 @@ std::int64_t EstadoDaLateral::quantosArquivados(const std::map<std::string, std:
       [&](const std::string& n) { return projetosDasConversas(estado_).projetoRemovidoDaLista(n); });
 }
 
+EntradasDasLinhas EstadoDaLateral::entradasDasLinhas(int tipo, bool abas,
+                                                     const std::map<std::string, std::int64_t>& contagem) {
+  EntradasDasLinhas e;
+  e.tipo = tipo;
+  e.comAbas = abas;
+  e.limites = limites_;
+  e.mostrarArquivados = mostrarArquivados;
+  e.arquivadosRecolhidos = arquivadosRecolhidos;
+  e.quantosArquivados = quantosArquivados(contagem);
+  return e;
+}
+
 bool EstadoDaLateral::guardada(const std::string& nome) const {
   if (projetosDasConversas(estado_).projetoRemovidoDaLista(nome)) return true;
   auto p = Projetos::instance().porNome(nome);
@@ -258,14 +258,8 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
   return linhas_.obter(chave, [&] {
     VigiaDeTravamento::instance().marcar("lateral:agrupar");
     const auto& recentes = Projetos::instance().recentes;
-    EntradasDasLinhas e;
-    e.tipo = tipo;
-    e.comAbas = abas;
-    e.limites = limites_;
-    e.mostrarArquivados = mostrarArquivados;
-    e.arquivadosRecolhidos = arquivadosRecolhidos;
+    EntradasDasLinhas e = entradasDasLinhas(tipo, abas, listaDeConversas(estado_).contagemPorProjeto);
     e.fixadasNaAba = quantidadeDeFixadasNaAba(listaDeConversas(estado_).conversations, tipo, remotos());
-    e.quantosArquivados = quantosArquivados();
     const auto& rem = remotos();
     e.tipoDaConversa = [&rem](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, rem); };
     e.tipoDoGrupo = [&recentes](const std::string& k) { return lateral::tipoDoGrupo(k, recentes); };

@@ -137,6 +137,8 @@ private:
                                 const std::map<std::string, std::int64_t>& contagem) const;
   std::int64_t quantosArquivados(const std::map<std::string, std::int64_t>& contagem);
   bool guardada(const std::string& nome) const;
+  // What the rows read besides the list, the folders and the pinned count.
+  EntradasDasLinhas entradasDasLinhas(int tipo, bool abas, const std::map<std::string, std::int64_t>& contagem);
   class ObraDasLinhas;
   friend class ObraDasLinhas;
   struct LinhasProntas {
