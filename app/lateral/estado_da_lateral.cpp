@@ -90,9 +90,11 @@ public:
                               semPasta == contagem.end() ? 0 : semPasta->second)
                      .remotos;
     // Every folder the grouping can show: those counted and those listed.
+    std::set<std::string> pastas;
     for (const auto& [nome, _] : contagem)
-      if (!nome.empty()) r->guardadas.emplace(nome, d.guardada(nome));
-    for (const auto& nome : lista._pastasDaLista()) r->guardadas.emplace(nome, d.guardada(nome));
+      if (!nome.empty()) pastas.insert(nome);
+    for (auto& nome : lista._pastasDaLista()) pastas.insert(std::move(nome));
+    for (const auto& nome : pastas) r->guardadas.emplace(nome, d.guardada(nome));
     r->recolhidos = lista.gruposRecolhidos;
     r->entradas = d.entradasDasLinhas(r->tipo, abas, contagem);
     std::weak_ptr<ObraDasLinhas> eu = std::static_pointer_cast<ObraDasLinhas>(d.obra_);

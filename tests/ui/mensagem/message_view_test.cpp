@@ -619,31 +619,34 @@ TEST_F(VistaDaMensagem, UmaRespostaAbertaInteiraEntraNaJanelaPoucosBlocosPorQuad
   for (int i = 0; i < kSecoes; ++i) texto += "Parágrafo " + std::to_string(i) + ".\n\n```cpp\nint x = " + std::to_string(i) + ";\n```\n\n";
   GtkWidget* r = RespostaTransmitida(EntradasDaResposta{.texto = texto, .identidade = "m10:resposta"});
   gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
-  static GtkWidget* resposta = nullptr;
-  static std::vector<std::size_t> naJanela;
-  resposta = r;
-  naJanela.clear();
-  auto contar = [] {
-    return teste::todos(resposta, [](GtkWidget* w) {
-             return GTK_IS_TEXT_VIEW(w) && gtk_widget_get_mapped(w) &&
-                    std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
-           })
-        .size();
-  };
+  // Paragraphs in the window after each frame.
+  struct NaJanela {
+    GtkWidget* resposta;
+    std::vector<std::size_t> porQuadro;
+    std::size_t agora() const {
+      return teste::todos(resposta, [](GtkWidget* w) {
+               return GTK_IS_TEXT_VIEW(w) && gtk_widget_get_mapped(w) &&
+                      std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+             })
+          .size();
+    }
+  } naJanela{r, {}};
   GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
   ASSERT_NE(relogio, nullptr);
-  const gulong aoPintar = g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer f) {
-                                                   naJanela.push_back((*static_cast<decltype(contar)*>(f))());
+  const gulong aoPintar = g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
+                                                   auto& n = *static_cast<NaJanela*>(d);
+                                                   n.porQuadro.push_back(n.agora());
                                                  }),
-                                                 &contar);
+                                                 &naJanela);
   gtk_widget_show_all(janela);
-  const bool todos = teste::esperarAte([&] { return contar() == std::size_t(kSecoes); });
+  const bool todos = teste::esperarAte([&] { return naJanela.agora() == std::size_t(kSecoes); });
   g_signal_handler_disconnect(relogio, aoPintar);
   ASSERT_TRUE(todos);
+  const auto& n = naJanela.porQuadro;
   std::size_t maior = 0;
   // Past the first frame, which shows the blocks made at once.
-  for (std::size_t i = 1; i < naJanela.size(); ++i)
-    if (naJanela[i - 1] > 0) maior = std::max(maior, naJanela[i] - std::min(naJanela[i], naJanela[i - 1]));
+  for (std::size_t i = 1; i < n.size(); ++i)
+    if (n[i - 1] > 0) maior = std::max(maior, n[i] - std::min(n[i], n[i - 1]));
   EXPECT_LE(maior, 2u);
 }
 

@@ -333,7 +333,8 @@ void crescerCodigo(GtkWidget* v, const std::string& antes, const std::string& ag
 
 } // namespace
 
-// Blocks a piece drawn whole makes at once, and then per frame.
+// Blocks a piece drawn whole makes at once, and at most per frame after,
+// where a frame also stops at a full inner box (below).
 constexpr std::size_t kBlocosPorQuadro = 6;
 // And the time a frame spends making them, past the first: a code block or a
 // table costs many paragraphs, and the frame still lays out and paints what
