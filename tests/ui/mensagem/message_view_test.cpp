@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,9 +26,11 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/corpo/coluna_ancorada.hpp"
 #include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -648,6 +651,142 @@ TEST_F(VistaDaMensagem, UmaRespostaAbertaInteiraEntraNaJanelaPoucosBlocosPorQuad
   for (std::size_t i = 1; i < n.size(); ++i)
     if (n[i - 1] > 0) maior = std::max(maior, n[i] - std::min(n[i], n[i - 1]));
   EXPECT_LE(maior, 2u);
+}
+
+namespace {
+
+// Counts each widget's allocations from when it is watched.
+struct Alocacoes {
+  std::map<GtkWidget*, int> vezes;
+  void vigiar(GtkWidget* w) {
+    vezes[w] = 0;
+    g_signal_connect(w, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle*, gpointer d) {
+                       ++static_cast<Alocacoes*>(d)->vezes[w];
+                     }),
+                     this);
+  }
+  int total() const {
+    int n = 0;
+    for (const auto& [w, k] : vezes) n += k;
+    return n;
+  }
+  void soltar() {
+    for (const auto& [w, k] : vezes) g_signal_handlers_disconnect_by_data(w, this);
+  }
+};
+
+int topoNaJanela(GtkWidget* w) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(w, gtk_widget_get_toplevel(w), 0, 0, &x, &y);
+  return y;
+}
+
+} // namespace
+
+TEST_F(VistaDaMensagem, AColunaAncoradaCresceEmCimaEMoveSeInteiraSemAlocarDeNovoOQueTem) {
+  GtkWidget* grade = gtk_grid_new();
+  gtk_orientable_set_orientation(GTK_ORIENTABLE(grade), GTK_ORIENTATION_VERTICAL);
+  gtk_grid_set_column_homogeneous(GTK_GRID(grade), TRUE);
+  auto paragrafo = [](const char* texto) {
+    GtkWidget* t = gtk_text_view_new();
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(t), GTK_WRAP_WORD_CHAR);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(t)), texto, -1);
+    gtk_widget_show(t);
+    return t;
+  };
+  std::vector<GtkWidget*> blocos;
+  for (int i = 0; i < 6; ++i) {
+    blocos.push_back(paragrafo(("bloco " + std::to_string(i)).c_str()));
+    gtk_grid_attach(GTK_GRID(grade), blocos.back(), 0, 10 + i, 1, 1);
+  }
+  GtkWidget* coluna = ColunaAncorada(grade);
+  // The room held above the blocks is the column's own.
+  GtkWidget* peca = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_size_request(peca, -1, 400);
+  gtk_box_pack_end(GTK_BOX(peca), coluna, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), peca, FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  teste::girar(100ms);
+  ASSERT_GT(gtk_widget_get_allocated_height(blocos.back()), 1);
+  // At the bottom of the room.
+  EXPECT_EQ(topoNaJanela(blocos.back()) + gtk_widget_get_allocated_height(blocos.back()),
+            topoNaJanela(peca) + gtk_widget_get_allocated_height(peca));
+
+  std::vector<int> antes;
+  for (GtkWidget* b : blocos) antes.push_back(topoNaJanela(b));
+  Alocacoes a;
+  for (GtkWidget* b : blocos) a.vigiar(b);
+  // Blocks put above: those there stay where they are, not allocated again.
+  for (int i = 0; i < 3; ++i) gtk_grid_attach(GTK_GRID(grade), paragrafo("acima"), 0, 9 - i, 1, 1);
+  teste::girar(100ms);
+  for (std::size_t i = 0; i < blocos.size(); ++i) EXPECT_EQ(topoNaJanela(blocos[i]), antes[i]) << i;
+  EXPECT_EQ(a.total(), 0);
+
+  // The room let go: the blocks move up as one, still not allocated again.
+  const int altura = gtk_widget_get_allocated_height(grade);
+  const int descida = gtk_widget_get_allocated_height(peca) - altura;
+  ASSERT_GT(descida, 0);
+  gtk_widget_set_size_request(peca, -1, -1);
+  teste::girar(100ms);
+  EXPECT_EQ(gtk_widget_get_allocated_height(peca), altura);
+  for (std::size_t i = 0; i < blocos.size(); ++i) EXPECT_EQ(topoNaJanela(blocos[i]), antes[i] - descida) << i;
+  EXPECT_EQ(a.total(), 0);
+  a.soltar();
+}
+
+TEST_F(VistaDaMensagem, UmaRespostaAbertaDoFimSoltaOEspacoAcimaSemAlocarDeNovoOsBlocos) {
+  // Opened at its end, a long answer holds room above for the blocks still
+  // to come; once all are made the room goes and the blocks move up as one.
+  // Allocating each again cost a long answer a frame of 55-114 ms.
+  std::string texto;
+  constexpr int kSecoes = 40;
+  for (int i = 0; i < kSecoes; ++i)
+    texto += "Parágrafo " + std::to_string(i) + ".\n\n```cpp\nint x = " + std::to_string(i) + ";\n```\n\n";
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_size_request(rolagem, -1, 300);
+  gtk::marcarQueSegueOFim(rolagem, true);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
+  GtkWidget* r = RespostaTransmitida(EntradasDaResposta{.texto = texto, .identidade = "m12:resposta"});
+  gtk_container_add(GTK_CONTAINER(rolagem), r);
+  auto paragrafos = [r] {
+    return teste::todos(r, [](GtkWidget* w) {
+      return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+    });
+  };
+  gtk_widget_show_all(janela);
+  const auto pecas = teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)).starts_with("markdown:"); });
+  ASSERT_EQ(pecas.size(), 1u);
+  GtkWidget* peca = pecas[0];
+  // When the room goes, every block laid out until then is watched.
+  Alocacoes a;
+  bool soltou = false;
+  std::function<void()> aoSoltar = [&] {
+    if (soltou) return;
+    int altura = 0;
+    gtk_widget_get_size_request(peca, nullptr, &altura);
+    if (altura > 0) return;
+    soltou = true;
+    for (GtkWidget* p : paragrafos())
+      if (gtk_widget_get_allocated_width(p) > 1) a.vigiar(p);
+  };
+  const gulong aviso = g_signal_connect_swapped(peca, "notify::height-request", G_CALLBACK(+[](gpointer d) {
+                                                  (*static_cast<std::function<void()>*>(d))();
+                                                }),
+                                                &aoSoltar);
+  GtkAdjustment* ajuste = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  // Read up to the start, as a person would.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    gtk_adjustment_set_value(ajuste, 0);
+    return paragrafos().size() == std::size_t(kSecoes) && soltou;
+  }));
+  teste::girar(100ms);
+  g_signal_handler_disconnect(peca, aviso);
+  a.soltar();
+  ASSERT_GT(a.vezes.size(), std::size_t(kSecoes / 2));
+  EXPECT_EQ(a.total(), 0);
+  // In order, the last at the bottom.
+  const auto ps = paragrafos();
+  for (std::size_t i = 1; i < ps.size(); ++i) EXPECT_LT(topoNaJanela(ps[i - 1]), topoNaJanela(ps[i])) << i;
 }
 
 TEST_F(VistaDaMensagem, UmaRespostaMuitoLongaAbertaInteiraELidaForaDoLacoEChegaSoADaUltimaVez) {

@@ -14,6 +14,7 @@
 #include "ui/mensagem/codigo/formula.hpp"
 #include "ui/mensagem/corpo/bloco_de_texto_editavel.hpp"
 #include "ui/mensagem/corpo/citacoes.hpp"
+#include "ui/mensagem/corpo/coluna_ancorada.hpp"
 #include "ui/mensagem/corpo/link_da_conversa.hpp"
 #include "ui/mensagem/corpo/selecao_segura.hpp"
 #include "ui/mensagem/corpo/tabela_da_conversa.hpp"
@@ -370,6 +371,7 @@ struct VistaDoPedaco::Impl {
   // the room it keeps above for blocks still to come is its own.
   GtkWidget* caixa = nullptr;
   GtkWidget* grade = nullptr;
+  GtkWidget* coluna = nullptr; // around `grade`, when made from the end
   // Inner boxes (kBlocosPorCaixa blocks each) and middle boxes
   // (kCaixasPorMedia inner boxes each) by their place; null until a block of
   // theirs is made, so a box in the window never stands empty.
@@ -523,12 +525,23 @@ struct VistaDoPedaco::Impl {
       const bool vazia = !filhos;
       g_list_free(filhos);
       if (!vazia) return;
-      gtk_widget_destroy(grade);
+      gtk_widget_destroy(coluna ? coluna : grade);
     }
     grade = novaCaixa(doFim);
     gtk_widget_set_vexpand(grade, FALSE);
     gtk_widget_set_valign(grade, GTK_ALIGN_END);
-    gtk_box_pack_end(GTK_BOX(caixa), grade, FALSE, FALSE, 0);
+    if (!doFim) {
+      coluna = nullptr;
+      gtk_box_pack_end(GTK_BOX(caixa), grade, FALSE, FALSE, 0);
+      return;
+    }
+    // Made from the end, the blocks sit at the bottom of a column that
+    // takes the room held above them too: blocks made above move nothing,
+    // and the room let go or raised moves the column's window, not every
+    // block.
+    coluna = ColunaAncorada(grade);
+    gtk_widget_show(coluna);
+    gtk_box_pack_end(GTK_BOX(caixa), coluna, TRUE, TRUE, 0);
   }
 
   void juntarEmEspera() {
