@@ -468,7 +468,12 @@ TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
   listaDeConversas(*estado).agrupamento = Agrupamento::projeto;
   BarraLateral* b = montar();
   GtkWidget* cabecalhoDeA = nullptr;
+  // The header of a folder that leaves is drawn again, widgets and all, for
+  // one that comes.
+  GtkWidget* conteudoDeB = nullptr;
+  std::vector<GtkWidget*> conteudosDosCabecalhos;
   for (const auto& linhas : listas) {
+    conteudosDosCabecalhos.clear();
     listaDeConversas(*estado).linhasDaLista = linhas;
     nucleo(*estado).notifyListeners();
     teste::girar(30ms);
@@ -492,6 +497,17 @@ TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
       } else if (const auto* h = std::get_if<CabecalhoDeGrupo>(&itens[i])) {
         EXPECT_EQ(BarraLateral::chaveNaLista(linha), "grupo:" + h->chave);
         EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-do-grupo")), h->chave.substr(2));
+        EXPECT_EQ(teste::textoDe(teste::achar(linha, "quantidade-do-grupo")), std::to_string(h->quantidade));
+        // What its buttons, menu and drops act on.
+        GtkWidget* conteudo = teste::achar(linha, "cabecalho-do-grupo");
+        ASSERT_NE(conteudo, nullptr);
+        EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-pasta")),
+                     h->chave.substr(2).c_str());
+        conteudosDosCabecalhos.push_back(conteudo);
+        if (h->chave == "p:B" && &linhas == &listas[0]) {
+          conteudoDeB = conteudo;
+          g_object_add_weak_pointer(G_OBJECT(conteudo), reinterpret_cast<gpointer*>(&conteudoDeB));
+        }
         if (h->chave == "p:A") {
           if (cabecalhoDeA) {
             EXPECT_EQ(linha, cabecalhoDeA);
@@ -503,6 +519,12 @@ TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
     // Nothing shows after the last: the rows left over wait hidden.
     for (int k = static_cast<int>(itens.size()); GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), k); ++k)
       EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(r))) << gtk_widget_get_name(GTK_WIDGET(r));
+    if (&linhas == &listas[1]) {
+      ASSERT_NE(conteudoDeB, nullptr) << "made again";
+      EXPECT_TRUE(std::find(conteudosDosCabecalhos.begin(), conteudosDosCabecalhos.end(), conteudoDeB) !=
+                  conteudosDosCabecalhos.end());
+      g_object_remove_weak_pointer(G_OBJECT(conteudoDeB), reinterpret_cast<gpointer*>(&conteudoDeB));
+    }
   }
 }
 

@@ -105,8 +105,11 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   const auto& itens = *itens_;
   std::string assinatura;
   std::function<GtkWidget*()> fazer;
-  // A conversation row drawn over the widgets it already has.
+  // A conversation row or a group header drawn over the widgets it already has.
   std::optional<DesenhoDaConversa> conversa;
+  std::optional<DesenhoDoCabecalho> cabecalho;
+  // A plain label row ("mais", a date group) drawn over its label.
+  std::string rotuloSimples, nomeDoRotulo;
   const bool agrupada = listaDeConversas(estado_).agrupamento != Agrupamento::nenhum;
   if (i >= itens.size()) {
     assinatura = "mais";
@@ -143,6 +146,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
       std::string texto = rotuloDoGrupo(g->chave) + "  ·  " + std::to_string(g->quantidade);
       assinatura = "g\n" + texto;
       fazer = [texto] { return linhaSimples(texto, "rotulo-do-grupo"); };
+      rotuloSimples = texto;
+      nomeDoRotulo = "rotulo-do-grupo";
     } else {
       DesenhoDoCabecalho d;
       d.chave = g->chave;
@@ -185,6 +190,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
       }
       assinatura = d.assinatura();
       fazer = [d, this] { return conteudoDoCabecalho(d, acoes_.get()); };
+      cabecalho = std::move(d);
     }
   } else if (std::holds_alternative<lateral::InicioDosChats>(itens[i])) {
     const std::int64_t soltas = listaDeConversas(estado_).soltasNaLista;
@@ -196,6 +202,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   } else if (const auto* m = std::get_if<lateral::MaisDaPasta>(&itens[i])) {
     const std::string texto = std::string(t("mais")) + " " + std::to_string(std::min<std::int64_t>(m->quantos, 20));
     assinatura = "mais:" + texto;
+    rotuloSimples = texto;
+    nomeDoRotulo = "rotulo-mais-da-pasta";
     fazer = [texto] {
       GtkWidget* l = linhaSimples(texto, "rotulo-mais-da-pasta");
       gtk_widget_set_margin_start(l, 24);
@@ -215,6 +223,11 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   g_object_set_data_full(G_OBJECT(linha), "zerezi-assinatura", g_strdup(assinatura.c_str()), g_free);
   GtkWidget* velho = gtk_bin_get_child(GTK_BIN(linha));
   if (conversa && redesenharConversa(velho, *conversa)) return;
+  if (cabecalho && redesenharCabecalho(velho, *cabecalho)) return;
+  if (!nomeDoRotulo.empty() && velho && GTK_IS_LABEL(velho) && nomeDoRotulo == gtk_widget_get_name(velho)) {
+    gtk_label_set_text(GTK_LABEL(velho), rotuloSimples.c_str());
+    return;
+  }
   if (velho) gtk_widget_destroy(velho);
   GtkWidget* novo = fazer();
   gtk_container_add(GTK_CONTAINER(linha), novo);

@@ -130,6 +130,12 @@ std::string DesenhoDoCabecalho::assinatura() const {
          b(podeReconectar);
 }
 
+std::string DesenhoDoCabecalho::forma() const {
+  return subtitulo + '\n' + aparelho + '\n' + status + '\n' + (conectado ? b(*conectado) : "-") +
+         std::to_string(rodando) + b(quantidade > 0) + b(fixadas) + b(ehPasta) + b(ssh) + b(naNuvem) +
+         b(soEmOutroAparelho) + b(pastaAusente) + b(recolhido) + b(reconectando) + b(podeReconectar);
+}
+
 void instalarEstiloDosItens() {
   // One sheet for every row: a provider per widget costs too much in long lists.
   static bool feito = false;
@@ -396,6 +402,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(caixaDeEventos), FALSE);
   g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-acoes", acoes);
   guardarTexto(caixaDeEventos, "zerezi-pasta", pasta);
+  guardarTexto(caixaDeEventos, "zerezi-forma", d.forma());
   if (d.fixadas) classe(caixaDeEventos, "lateral-fundo-fixadas");
 
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
@@ -411,6 +418,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), d.fixadas ? "accent" : "dim-label");
+  g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-rotulo-titulo", titulo);
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   if (!d.subtitulo.empty()) {
     GtkWidget* sub = rotuloDaLateral(d.subtitulo, "subtitulo-do-grupo", true);
@@ -455,6 +463,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     GtkWidget* n = rotuloDaLateral(std::to_string(d.quantidade), "quantidade-do-grupo", true);
     gtk_style_context_add_class(gtk_widget_get_style_context(n), "dim-label");
     classe(n, "lateral-negrito");
+    g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-rotulo-quantidade", n);
     gtk_box_pack_start(GTK_BOX(caixa), n, FALSE, FALSE, 0);
   }
   if (d.ehPasta) {
@@ -464,6 +473,22 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   gtk_widget_show_all(caixaDeEventos);
   if (d.ehPasta) mostrarBotoesDoCabecalho(caixaDeEventos, false);
   return caixaDeEventos;
+}
+
+bool redesenharCabecalho(GtkWidget* conteudo, const DesenhoDoCabecalho& d) {
+  // Work under way names a widget after the folder: made again.
+  if (!conteudo || d.rodando > 0 || textoGuardado(conteudo, "zerezi-forma") != d.forma()) return false;
+  auto* titulo = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-rotulo-titulo"));
+  auto* quantidade = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-rotulo-quantidade"));
+  if (!titulo || (d.quantidade > 0 && !quantidade)) return false;
+  // What its buttons, menu and drops act on.
+  guardarTexto(conteudo, "zerezi-pasta", d.ehPasta ? d.chave.substr(2) : "");
+  if (d.titulo != gtk_label_get_text(GTK_LABEL(titulo))) gtk_label_set_text(GTK_LABEL(titulo), d.titulo.c_str());
+  if (quantidade) {
+    const std::string n = std::to_string(d.quantidade);
+    if (n != gtk_label_get_text(GTK_LABEL(quantidade))) gtk_label_set_text(GTK_LABEL(quantidade), n.c_str());
+  }
+  return true;
 }
 
 void mostrarBotoesDoCabecalho(GtkWidget* conteudo, bool emCima) {

@@ -48,6 +48,8 @@ struct DesenhoDoCabecalho {
   bool reconectando = false;
   bool podeReconectar = false;
   std::string assinatura() const;
+  // What decides the header's widgets; the rest is the folder's name and count.
+  std::string forma() const;
 };
 
 // What the items ask of the sidebar.
@@ -67,6 +69,9 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes);
 bool redesenharConversa(GtkWidget* conteudo, const DesenhoDaConversa& d);
 // The content of a pinned or folder group's header.
 GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes);
+// Draws `d` into a content made by conteudoDoCabecalho, when it has the same
+// widgets (`forma`); false leaves it untouched.
+bool redesenharCabecalho(GtkWidget* conteudo, const DesenhoDoCabecalho& d);
 // Shows the header's "+" and "more" buttons only while the pointer is over it.
 void mostrarBotoesDoCabecalho(GtkWidget* conteudo, bool emCima);
 
