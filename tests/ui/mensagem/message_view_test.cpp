@@ -753,6 +753,12 @@ TEST_F(VistaDaMensagem, UmaRespostaAbertaDoFimSoltaOEspacoAcimaSemAlocarDeNovoOs
       return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
     });
   };
+  // Two blocks before the first frame: the first code blocks of a session
+  // load their grammar, and six held that frame 90 ms.
+  EXPECT_LE(paragrafos().size() + teste::todos(r, [](GtkWidget* w) {
+                                    return std::string(gtk_widget_get_name(w)) == "bloco_de_codigo";
+                                  }).size(),
+            2u);
   gtk_widget_show_all(janela);
   const auto pecas = teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)).starts_with("markdown:"); });
   ASSERT_EQ(pecas.size(), 1u);

@@ -693,43 +693,36 @@ std::vector<std::size_t> cortesEmFatias(std::string_view codigo) {
   return cortes;
 }
 
+bool passoDoPreparoDoRealce(PreparoDoRealce& p) {
+  // Each step is one grammar file or less: under a frame.
+  switch (p.passo++) {
+  case 0: return bibliotecaDoRealce() != nullptr;
+  case 1:
+    p.gramatica = gramaticaDe(p.linguagem);
+    return !p.gramatica.empty();
+  case 2: return esquemaDe(temaCodigoZerezi(brilhoDoAplicativo())) != nullptr;
+  case 3:
+    // The grammar stays parsed while the shared buffer holds it.
+    realcar(p.gramatica, temaCodigoZerezi(brilhoDoAplicativo()), "\n");
+    break;
+  }
+  return false;
+}
+
 void prepararRealce(const std::string& linguagem) {
   // One preparation at a time: a fence that streams asks again per delta.
   static bool preparando = false;
   if (preparando) return;
   preparando = true;
-  struct Preparo {
-    std::string linguagem;
-    std::string gramatica;
-    int passo = 0;
-  };
   g_idle_add_full(
       G_PRIORITY_LOW,
       +[](gpointer d) -> gboolean {
-        auto& p = *static_cast<Preparo*>(d);
-        // Each step is one grammar file or less: under a frame.
-        switch (p.passo++) {
-        case 0:
-          if (bibliotecaDoRealce()) return G_SOURCE_CONTINUE;
-          break;
-        case 1:
-          p.gramatica = gramaticaDe(p.linguagem);
-          if (!p.gramatica.empty()) return G_SOURCE_CONTINUE;
-          break;
-        case 2:
-          if (esquemaDe(temaCodigoZerezi(brilhoDoAplicativo()))) return G_SOURCE_CONTINUE;
-          break;
-        case 3:
-          // The grammar stays parsed while the shared buffer holds it.
-          realcar(p.gramatica, temaCodigoZerezi(brilhoDoAplicativo()), "\n");
-          break;
-        }
-        return G_SOURCE_REMOVE;
+        return passoDoPreparoDoRealce(*static_cast<PreparoDoRealce*>(d)) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
       },
-      new Preparo{.linguagem = linguagem},
+      new PreparoDoRealce{.linguagem = linguagem},
       [](gpointer d) {
         preparando = false;
-        delete static_cast<Preparo*>(d);
+        delete static_cast<PreparoDoRealce*>(d);
       });
 }
 

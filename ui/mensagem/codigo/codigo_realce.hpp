@@ -67,6 +67,13 @@ std::vector<std::size_t> cortesEmFatias(std::string_view codigo);
 // library, its grammar and the theme ready instead of reading them in one
 // frame. Steps already done cost nothing.
 void prepararRealce(const std::string& linguagem);
+// The same steps, run by the caller: true while one is left.
+struct PreparoDoRealce {
+  std::string linguagem;
+  std::string gramatica;
+  int passo = 0;
+};
+bool passoDoPreparoDoRealce(PreparoDoRealce& p);
 
 // The header's label: the info string trimmed and lower-cased.
 std::string linguagemDoBloco(std::string_view linguagem);

@@ -24,6 +24,8 @@
 #include "textos/idioma.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -334,9 +336,13 @@ void crescerCodigo(GtkWidget* v, const std::string& antes, const std::string& ag
 
 } // namespace
 
-// Blocks a piece drawn whole makes at once, and at most per frame after,
-// where a frame also stops at a full inner box (below).
+// Blocks a piece drawn whole makes per frame at most, where a frame also
+// stops at a full inner box (below).
 constexpr std::size_t kBlocosPorQuadro = 6;
+// Blocks made as the piece is drawn, before its first frame: the first code
+// blocks of a session load their grammar, and six of them held that frame
+// 90 ms.
+constexpr std::size_t kFeitosDeUmaVez = 2;
 // And the time a frame spends making them, past the first: a code block or a
 // table costs many paragraphs, and the frame still lays out and paints what
 // was made. Reading a screen every tenth of a second stays ahead of it.
@@ -878,6 +884,17 @@ base::Tarefa<void> VistaDoPedaco::lerForaDoLaco(std::shared_ptr<VistaDoPedaco*> 
   auto ler = base::emTrabalhador(
       [md = std::move(md), fontes = std::move(fontes)] { return lerMarkdown(md, fontes); });
   auto doc = co_await std::move(ler);
+  // The grammars its code needs come first, a step per pass of the loop: the
+  // session's first grammar file, read as its block was made, held that
+  // frame 20-30 ms.
+  std::set<std::string> linguas;
+  for (const Bloco& b : doc.blocos)
+    if (b.tipo == Bloco::Tipo::codigo && !linguagemDeTextoEditavel(b.info) && linguas.size() < 4)
+      linguas.insert(linguaDaCerca(b.info));
+  for (const std::string& lingua : linguas) {
+    PreparoDoRealce preparo{.linguagem = lingua};
+    while (passoDoPreparoDoRealce(preparo)) co_await base::esperar(std::chrono::milliseconds(0));
+  }
   VistaDoPedaco* v = *eu;
   if (!v || v->p_->leitura != leitura) co_return;
   v->desenhar(doc, false, contagens);
@@ -906,7 +923,7 @@ void VistaDoPedaco::desenhar(markdown::Documento& doc, bool vivo, std::map<std::
     const bool ultimoVivo = vivo && i + 1 == n && b.tipo == Bloco::Tipo::codigo;
     if (i >= antes) {
       // From the end, the first made come after the loop, the last one first.
-      const bool agora = !adiar || (!p_->doFim && i < antes + kBlocosPorQuadro);
+      const bool agora = !adiar || (!p_->doFim && i < antes + kFeitosDeUmaVez);
       if (!agora) {
         // Taken, not copied: the blocks of a long answer are most of its text.
         vs.push_back(Impl::esperando(std::move(b), contagens));
@@ -947,7 +964,7 @@ void VistaDoPedaco::desenhar(markdown::Documento& doc, bool vivo, std::map<std::
     p_->colocar(i);
   }
   if (adiar && p_->doFim)
-    for (std::size_t i = n; i > std::max(antes, n - kBlocosPorQuadro); --i) p_->criarEsperando(i - 1, false);
+    for (std::size_t i = n; i > std::max(antes, n - kFeitosDeUmaVez); --i) p_->criarEsperando(i - 1, false);
   p_->montarFila();
   if (p_->fila.empty()) {
     p_->soltarReserva();
