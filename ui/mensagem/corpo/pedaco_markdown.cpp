@@ -893,7 +893,10 @@ base::Tarefa<void> VistaDoPedaco::lerForaDoLaco(std::shared_ptr<VistaDoPedaco*> 
       linguas.insert(linguaDaCerca(b.info));
   for (const std::string& lingua : linguas) {
     PreparoDoRealce preparo{.linguagem = lingua};
-    while (passoDoPreparoDoRealce(preparo)) co_await base::esperar(std::chrono::milliseconds(0));
+    while (passoDoPreparoDoRealce(preparo)) {
+      co_await base::esperar(std::chrono::milliseconds(0));
+      if (!*eu) co_return;
+    }
   }
   VistaDoPedaco* v = *eu;
   if (!v || v->p_->leitura != leitura) co_return;
