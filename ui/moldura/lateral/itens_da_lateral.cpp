@@ -124,10 +124,7 @@ std::string DesenhoDaConversa::forma() const {
 }
 
 std::string DesenhoDoCabecalho::assinatura() const {
-  return chave + '\n' + titulo + '\n' + subtitulo + '\n' + aparelho + '\n' + status + '\n' +
-         (conectado ? b(*conectado) : "-") + std::to_string(quantidade) + ':' + std::to_string(rodando) + b(fixadas) +
-         b(ehPasta) + b(ssh) + b(naNuvem) + b(soEmOutroAparelho) + b(pastaAusente) + b(recolhido) + b(reconectando) +
-         b(podeReconectar);
+  return chave + '\n' + titulo + '\n' + std::to_string(quantidade) + '\n' + forma();
 }
 
 std::string DesenhoDoCabecalho::forma() const {
@@ -135,6 +132,8 @@ std::string DesenhoDoCabecalho::forma() const {
          std::to_string(rodando) + b(quantidade > 0) + b(fixadas) + b(ehPasta) + b(ssh) + b(naNuvem) +
          b(soEmOutroAparelho) + b(pastaAusente) + b(recolhido) + b(reconectando) + b(podeReconectar);
 }
+
+std::string DesenhoDoCabecalho::pasta() const { return ehPasta ? chave.substr(2) : ""; }
 
 void instalarEstiloDosItens() {
   // One sheet for every row: a provider per widget costs too much in long lists.
@@ -396,12 +395,11 @@ void iconesDoCabecalho(GtkWidget* caixa, const DesenhoDoCabecalho& d) {
 } // namespace
 
 GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes) {
-  const std::string pasta = d.ehPasta ? d.chave.substr(2) : "";
   GtkWidget* caixaDeEventos = gtk_event_box_new();
   gtk_widget_set_name(caixaDeEventos, "cabecalho-do-grupo");
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(caixaDeEventos), FALSE);
   g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-acoes", acoes);
-  guardarTexto(caixaDeEventos, "zerezi-pasta", pasta);
+  guardarTexto(caixaDeEventos, "zerezi-pasta", d.pasta());
   guardarTexto(caixaDeEventos, "zerezi-forma", d.forma());
   if (d.fixadas) classe(caixaDeEventos, "lateral-fundo-fixadas");
 
@@ -482,7 +480,7 @@ bool redesenharCabecalho(GtkWidget* conteudo, const DesenhoDoCabecalho& d) {
   auto* quantidade = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-rotulo-quantidade"));
   if (!titulo || (d.quantidade > 0 && !quantidade)) return false;
   // What its buttons, menu and drops act on.
-  guardarTexto(conteudo, "zerezi-pasta", d.ehPasta ? d.chave.substr(2) : "");
+  guardarTexto(conteudo, "zerezi-pasta", d.pasta());
   if (d.titulo != gtk_label_get_text(GTK_LABEL(titulo))) gtk_label_set_text(GTK_LABEL(titulo), d.titulo.c_str());
   if (quantidade) {
     const std::string n = std::to_string(d.quantidade);

@@ -50,6 +50,8 @@ struct DesenhoDoCabecalho {
   std::string assinatura() const;
   // What decides the header's widgets; the rest is the folder's name and count.
   std::string forma() const;
+  // The folder its buttons, menu and drops act on; empty for another group.
+  std::string pasta() const;
 };
 
 // What the items ask of the sidebar.
