@@ -1,5 +1,6 @@
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 
+#include "ui/mensagem/codigo/codigo_realce.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 #include <gtk/gtk.h>
@@ -84,7 +85,9 @@ GtkTextTagTable* criar(bool compacto) {
 
 void instalarEstiloDaMensagem() {
   static bool instalado = false;
-  if (!instalado) instalado = gtk::instalarCss(kCssDaMensagem);
+  if (instalado) return;
+  instalado = gtk::instalarCss(kCssDaMensagem);
+  instalarEstiloDoCodigo();
 }
 
 GtkTextTagTable* etiquetasDaResposta(bool compacto) {

@@ -308,7 +308,9 @@ Brilho brilhoDoAplicativo() {
   return escuro ? Brilho::escuro : Brilho::claro;
 }
 
-void instalarCss() {
+} // namespace
+
+void instalarEstiloDoCodigo() {
   static bool feito = false;
   GdkScreen* tela = gdk_screen_get_default();
   if (feito || !tela) return;
@@ -337,6 +339,8 @@ void instalarCss() {
   gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   g_object_unref(p);
 }
+
+namespace {
 
 std::string_view corpoDe(const std::string& codigo) {
   // The fence's closing line break would show as an empty last line.
@@ -729,7 +733,7 @@ void prepararRealce(const std::string& linguagem) {
 std::string linguagemDoBloco(std::string_view linguagem) { return base::minusculas(base::aparar(linguagem)); }
 
 GtkWidget* BlocoDeCodigo(const std::string& linguagem, const std::string& codigo, std::optional<Brilho> brilho) {
-  instalarCss();
+  instalarEstiloDoCodigo();
   auto* b = new Bloco{.linguagem = linguagemDoBloco(linguagem), .codigo = codigo, .brilhoFixo = brilho};
 
   b->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -62,6 +62,10 @@ inline constexpr std::size_t kFatiasPorQuadro = 1;
 // is the text's end). One cut: the code is one label.
 std::vector<std::size_t> cortesEmFatias(std::string_view codigo);
 
+// The code blocks' style, for the whole screen. Installed with the messages'
+// own: a style added once windows are drawn restyles every widget of them.
+void instalarEstiloDoCodigo();
+
 // Loads the highlighter for `linguagem` (a fence's info word) in idle
 // passes, one step each, so the block drawn when the fence closes finds the
 // library, its grammar and the theme ready instead of reading them in one
