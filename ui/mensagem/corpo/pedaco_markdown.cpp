@@ -893,7 +893,9 @@ base::Tarefa<void> VistaDoPedaco::lerForaDoLaco(std::shared_ptr<VistaDoPedaco*> 
       linguas.insert(linguaDaCerca(b.info));
   for (const std::string& lingua : linguas) {
     PreparoDoRealce preparo{.linguagem = lingua};
-    while (passoDoPreparoDoRealce(preparo)) {
+    // The last step too ends its pass: the drawing below is a pass's work.
+    for (bool resta = true; resta;) {
+      resta = passoDoPreparoDoRealce(preparo);
       co_await base::esperar(std::chrono::milliseconds(0));
       if (!*eu) co_return;
     }
