@@ -47,6 +47,18 @@ bool comecaComPrefixoInterno(std::string_view baixo) {
 constexpr std::size_t kAvisoMaisLongo = std::max({kAvisosDeCorte[0].size(), kAvisosDeCorte[1].size(),
                                                   kAvisosDeCorte[2].size()});
 
+// Whether `texto` collapsed and trimmed could fit a notice's room: every
+// visible ASCII byte outlives the collapse, so counting them tells a long
+// answer at a glance, without collapsing it whole.
+bool cabeUmAviso(std::string_view texto) {
+  std::size_t visiveis = 0;
+  for (char c : texto) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > 0x20 && u < 0x7F && ++visiveis > 3 * kAvisoMaisLongo) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo) {
@@ -88,11 +100,13 @@ std::string textoPublicoDoModelo(std::string_view bruto) {
   std::string texto = limparControlesDeTerminal(bruto);
   // A notice is short: a longer text (a character lowers to at most a third
   // of its bytes) is never one, and is not lowered whole to find out.
-  const std::string unido = base::aparar(espacosDoContexto().substituir(texto, " "));
-  if (unido.size() <= 3 * kAvisoMaisLongo) {
-    const std::string comparavel = base::minusculas(unido);
-    for (auto aviso : kAvisosDeCorte) {
-      if (comparavel == aviso) return {};
+  if (cabeUmAviso(texto)) {
+    const std::string unido = base::aparar(espacosDoContexto().substituir(texto, " "));
+    if (unido.size() <= 3 * kAvisoMaisLongo) {
+      const std::string comparavel = base::minusculas(unido);
+      for (auto aviso : kAvisosDeCorte) {
+        if (comparavel == aviso) return {};
+      }
     }
   }
   // The markers are ASCII, so lowering only A-Z keeps the byte offsets.

@@ -831,7 +831,8 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   if (f == Forma::usuario) {
     v->textoParaCopiar = publico;
   } else if (!aoVivo) {
-    v->textoParaCopiar = textoPublicoDoModelo(e.textoDaResposta.value_or(m.text()));
+    // The message's own text is the public text already made above.
+    v->textoParaCopiar = e.textoDaResposta ? textoPublicoDoModelo(*e.textoDaResposta) : publico;
   }
   const std::string assinatura = assinaturaDe(m, e, f, {.aoVivo = aoVivo, .semTexto = publico.empty()}, *v->estado);
   if (assinatura != v->assinatura) {

@@ -155,6 +155,12 @@ TEST(TextoPublicoDoModelo, SoOQueAPessoaPodeVer) {
       {"\n [Retomada durável interna] continue", "\n "},
       {"quase um bloco <zerezi_cont", "quase um bloco "},
       {"a < b", "a < b"},
+      // However much room around it, a notice alone is still one; beside
+      // an answer it is the answer's.
+      {std::string(5000, ' ') + "[conversation history truncated]\n\n" + std::string(3000, '\t'), ""},
+      {"\u3000\u3000[CONTEXT HISTORY TRUNCATED]\u00A0", ""},
+      {"[conversation history truncated] " + std::string(200, 'x'),
+       "[conversation history truncated] " + std::string(200, 'x')},
   };
   for (const auto& c : casos) EXPECT_EQ(textoPublicoDoModelo(c.bruto), c.publico) << c.bruto;
 }
