@@ -697,6 +697,34 @@ std::vector<std::size_t> cortesEmFatias(std::string_view codigo) {
   return cortes;
 }
 
+// The code font's faces in the theme's weights and slants, which plain code
+// streaming in never used: the first highlighted block would otherwise pay
+// for fontconfig's sort and the faces' loading as it is laid out.
+void prepararFontesDoCodigo() {
+  static bool feito = false;
+  if (feito || !gdk_screen_get_default()) return;
+  feito = true;
+  std::vector<SpanDeCodigo> spans;
+  for (const auto& [classe, estilo] : temaCodigoZerezi(brilhoDoAplicativo())) {
+    EstiloDeCodigo forma;
+    forma.peso = estilo.peso;
+    forma.italico = estilo.italico;
+    if (std::none_of(spans.begin(), spans.end(), [&](const SpanDeCodigo& s) { return s.estilo == forma; }))
+      spans.push_back({"x0", forma});
+  }
+  GtkWidget* rotulo = g_object_ref_sink(rotuloDoCodigo("bloco_de_codigo_texto"));
+  PangoLayout* layout = gtk_widget_create_pango_layout(rotulo, nullptr);
+  PangoFontDescription* fonte = pango_font_description_from_string("monospace");
+  pango_font_description_set_absolute_size(fonte, 12.5 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, fonte);
+  pango_layout_set_markup(layout, marcacaoDosSpans(spans).c_str(), -1);
+  int largura = 0, altura = 0;
+  pango_layout_get_size(layout, &largura, &altura);
+  pango_font_description_free(fonte);
+  g_object_unref(layout);
+  g_object_unref(rotulo);
+}
+
 bool passoDoPreparoDoRealce(PreparoDoRealce& p) {
   // Each step is one grammar file or less: under a frame.
   switch (p.passo++) {
@@ -708,7 +736,8 @@ bool passoDoPreparoDoRealce(PreparoDoRealce& p) {
   case 3:
     // The grammar stays parsed while the shared buffer holds it.
     realcar(p.gramatica, temaCodigoZerezi(brilhoDoAplicativo()), "\n");
-    break;
+    return true;
+  case 4: prepararFontesDoCodigo(); break;
   }
   return false;
 }
