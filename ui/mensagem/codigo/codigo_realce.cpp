@@ -712,15 +712,13 @@ void prepararFontesDoCodigo() {
     if (std::none_of(spans.begin(), spans.end(), [&](const SpanDeCodigo& s) { return s.estilo == forma; }))
       spans.push_back({"x0", forma});
   }
+  // A block's own label, so the font is the one its style gives.
+  instalarEstiloDoCodigo();
   GtkWidget* rotulo = g_object_ref_sink(rotuloDoCodigo("bloco_de_codigo_texto"));
   PangoLayout* layout = gtk_widget_create_pango_layout(rotulo, nullptr);
-  PangoFontDescription* fonte = pango_font_description_from_string("monospace");
-  pango_font_description_set_absolute_size(fonte, 12.5 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, fonte);
   pango_layout_set_markup(layout, marcacaoDosSpans(spans).c_str(), -1);
   int largura = 0, altura = 0;
   pango_layout_get_size(layout, &largura, &altura);
-  pango_font_description_free(fonte);
   g_object_unref(layout);
   g_object_unref(rotulo);
 }
