@@ -301,6 +301,8 @@ base::Tarefa<void> ListaDeConversas::completarPasta(std::string chave) {
 base::Tarefa<void> ListaDeConversas::_completarPastasAbertas() {
   constexpr int kMaximoDePastas = 6;
   const std::int64_t geracao = geracaoDaLista;
+  co_await base::esperar(kEsperaParaCompletar);
+  if (geracao != geracaoDaLista) co_return; // a newer page was published meanwhile
   int ganharam = 0;
   const auto contagem = contagemPorProjeto;
   // One pass over the page: a long list has hundreds of folders. Completing

@@ -1,6 +1,7 @@
 #pragma once
 // The conversation list: the published page, search, paging, tab filters,
 // grouped rows and folders.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -103,6 +104,11 @@ public:
   // Of a longer page, the rows read and shown before the rest is read.
   static constexpr int kPrimeiraParte = 100;
   static constexpr int kParteDoResto = 1000;
+  // How long after a publication the open folders are completed: longer
+  // than a frame, so the list just published is drawn first. Each folder
+  // completed publishes the list again, and one landing before that frame
+  // held it back.
+  static constexpr std::chrono::milliseconds kEsperaParaCompletar{20};
 
 private:
   enum class Completar { nao, sim };

@@ -195,6 +195,20 @@ TEST_F(ListaDeConversasTest, OnePublicationCompletesAtMostSixFolders) {
   EXPECT_EQ(completas, 6);
 }
 
+// The page is drawn before its open folders are completed: a completion
+// publishes the list again, and one landing before the page's first frame
+// held that frame back.
+TEST_F(ListaDeConversasTest, OpenFoldersAreCompletedOnlyAFrameAfterThePageIsPublished) {
+  varias(50, "", 10000, "solta");
+  varias(2, "P", 100);
+  const auto antes = std::chrono::steady_clock::now();
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  teste::girar(5ms);
+  EXPECT_EQ(naPagina("P"), 0);
+  ASSERT_TRUE(teste::esperarAte([&] { return naPagina("P") == 2; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - antes, ListaDeConversas::kEsperaParaCompletar);
+}
+
 TEST_F(ListaDeConversasTest, CollapsingTheLooseChatsChangesNoRow) {
   conversa("solta", 300);
   conversa("a1", 200, "A");
