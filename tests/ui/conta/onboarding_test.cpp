@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -160,7 +161,15 @@ TEST_F(BoasVindas, SigningInFromTheWelcomeOpensTheChatWithoutStoringTheSkip) {
   clicar(topo(), "conta-enviar");
   ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
   EXPECT_NE(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
-  teste::girar(30ms);
+  // The chat shows once the account's provider is saved; the sign-in goes on
+  // (the account, its models, the device) and still holds the state, which
+  // the fixture frees when the test ends. The device's registration is its
+  // last step, and only after it has the skip had every chance to be stored.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto& ps = servico.pedidos();
+    return std::any_of(ps.begin(), ps.end(),
+                       [](const auto& p) { return p.metodo == "POST" && p.caminho == "/zu/sessoes"; });
+  }, 15s));
   EXPECT_FALSE(store->pulaBoasVindas());
 }
 
