@@ -17,6 +17,7 @@
 #include "base/cancelamento.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
+#include "core/checkpoints/git_checkpoint_remoto_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
@@ -26,9 +27,7 @@ namespace zerezi {
 
 using namespace git_ck;
 
-namespace {
-
-constexpr std::size_t kRemotoMaxListados = 200;
+namespace git_ck {
 
 std::string remotoAspas(const std::string& texto) {
   std::string r = "'";
@@ -36,7 +35,6 @@ std::string remotoAspas(const std::string& texto) {
   return r + "'";
 }
 
-// The project root on the host: absolute, normalised, no control characters.
 std::string remotoRaiz(const Projeto& p) {
   const std::string r = std::filesystem::path(p.caminho).lexically_normal().string();
   if (r.empty() || r.front() != '/' || r.find("/../") != std::string::npos || r.ends_with("/.."))
@@ -46,7 +44,6 @@ std::string remotoRaiz(const Projeto& p) {
   return r.size() > 1 && r.back() == '/' ? r.substr(0, r.size() - 1) : r;
 }
 
-// git with the store's hardened options, its words quoted.
 std::string remotoGit(const std::vector<std::string>& args) {
   std::string linha = "git";
   std::vector<std::string> opcoes = git_paralelo::opcoesEndurecidas({}, {});
@@ -58,8 +55,6 @@ std::string remotoGit(const std::vector<std::string>& args) {
   return linha;
 }
 
-// Tests, before anything else, that no folder on the way to `rel` (nor the
-// file itself) is a link: exit 5.
 std::string remotoSemLink(const std::string& rel) {
   std::string linha;
   std::size_t inicio = 0;
@@ -72,19 +67,6 @@ std::string remotoSemLink(const std::string& rel) {
   return linha;
 }
 
-// git's own id of a blob with these bytes.
-std::string remotoIdDoBlob(const std::optional<BytesGk>& bytes, std::size_t tamanhoDoId) {
-  if (!bytes) return "-";
-  const std::string cabeca = "blob " + std::to_string(bytes->size()) + std::string(1, '\0');
-  GChecksum* h = g_checksum_new(tamanhoDoId == 64 ? G_CHECKSUM_SHA256 : G_CHECKSUM_SHA1);
-  g_checksum_update(h, reinterpret_cast<const guchar*>(cabeca.data()), static_cast<gssize>(cabeca.size()));
-  g_checksum_update(h, bytes->data(), static_cast<gssize>(bytes->size()));
-  std::string r = g_checksum_get_string(h);
-  g_checksum_free(h);
-  return r;
-}
-
-// The failure a script's own exit status stands for.
 [[noreturn]] void remotoFalhaDoStatus(int status) {
   switch (status) {
   case 5: gkFalhar("checkpoint_symlink");
@@ -104,6 +86,24 @@ std::string remotoIdDoBlob(const std::optional<BytesGk>& bytes, std::size_t tama
   case 20: gkFalhar("checkpoint_transaction_conflict");
   default: gkFalhar("git_operation_failed");
   }
+}
+
+} // namespace git_ck
+
+namespace {
+
+constexpr std::size_t kRemotoMaxListados = 200;
+
+// git's own id of a blob with these bytes.
+std::string remotoIdDoBlob(const std::optional<BytesGk>& bytes, std::size_t tamanhoDoId) {
+  if (!bytes) return "-";
+  const std::string cabeca = "blob " + std::to_string(bytes->size()) + std::string(1, '\0');
+  GChecksum* h = g_checksum_new(tamanhoDoId == 64 ? G_CHECKSUM_SHA256 : G_CHECKSUM_SHA1);
+  g_checksum_update(h, reinterpret_cast<const guchar*>(cabeca.data()), static_cast<gssize>(cabeca.size()));
+  g_checksum_update(h, bytes->data(), static_cast<gssize>(bytes->size()));
+  std::string r = g_checksum_get_string(h);
+  g_checksum_free(h);
+  return r;
 }
 
 // Reads framed parts of a script's output: "<header>\n" lines and exact byte counts.
@@ -134,254 +134,228 @@ std::size_t remotoTamanho(const std::string& texto, std::size_t teto) {
   return n;
 }
 
-// A work-tree file on the host as a script saw it.
-struct RemotoArquivo {
-  std::optional<BytesGk> bytes;
-  std::string blob = "-"; // git's id of those bytes, "-" when missing
-  int modo = 0644;
-};
-
 } // namespace
 
+namespace git_ck {
+
+ClienteSsh& RemotoCtx::cliente() const {
+  ClienteSsh* c = s.conexaoSsh ? s.conexaoSsh() : nullptr;
+  if (!c || !c->aberto()) gkFalhar("executor_unavailable");
+  return *c;
+}
+
+base::Tarefa<SaidaDaExecucao> RemotoCtx::rodar(std::string script) const {
+  v();
+  const std::string linha = SnapshotsProjeto::comPrazoNoHospedeiro(
+      "cd -- " + remotoAspas(raiz) + " || exit 3\n" +
+      "for v in $(env | sed -n 's/^\\(GIT_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done\n" +
+      "export GIT_OPTIONAL_LOCKS=0 GIT_TERMINAL_PROMPT=0 GIT_PAGER=cat GIT_NO_REPLACE_OBJECTS=1 "
+      "GIT_LITERAL_PATHSPECS=1\n" +
+      script);
+  auto t = cliente().executarComStatus(linha);
+  SaidaDaExecucao r = co_await std::move(t);
+  if (r.status == SnapshotsProjeto::kStatusDoPrazoNoHospedeiro) throw PrazoDoGitEsgotado();
+  v();
+  co_return r;
+}
+
+base::Tarefa<std::string> RemotoCtx::exigir(std::string script) const {
+  auto t = rodar(std::move(script));
+  SaidaDaExecucao r = co_await std::move(t);
+  if (r.status != 0) remotoFalhaDoStatus(r.status);
+  co_return std::move(r.saida);
+}
+
+base::Tarefa<RepositorioGit> RemotoCtx::repositorio() const {
+  auto t = exigir(
+      "top=$(" + remotoGit({"rev-parse", "--show-toplevel"}) + ") || exit 17\n" +
+      "[ \"$top\" = " + remotoAspas(raiz) + " ] || exit 17\n[ -L .git ] && exit 5\n" +
+      "gd=$(" + remotoGit({"rev-parse", "--absolute-git-dir"}) + ") || exit 4\n" +
+      "cd_=$(" + remotoGit({"rev-parse", "--path-format=absolute", "--git-common-dir"}) + ") || exit 4\n" +
+      "[ \"$(cd -P -- \"$gd\" && pwd)\" = \"$gd\" ] || exit 5\n" +
+      "[ \"$(cd -P -- \"$cd_\" && pwd)\" = \"$cd_\" ] || exit 5\n" +
+      "h=$(" + remotoGit({"rev-parse", "--verify", "HEAD^{commit}"}) + ") || exit 18\n" +
+      "b=$(" + remotoGit({"symbolic-ref", "-q", "HEAD"}) + ") || exit 18\n" +
+      remotoGit({"check-ref-format"}) + " \"$b\" || exit 18\n" +
+      "printf '%s\\n' \"$gd\" \"$cd_\" \"$h\" \"$b\"\n");
+  const std::string saida = co_await std::move(t);
+  RemotoLeitor l{saida};
+  RepositorioGit r;
+  r.gitDir = l.linha();
+  r.gitCommonDir = l.linha();
+  r.base = l.linha();
+  r.branchUsuario = l.linha();
+  if (!l.fim() || !gkObjeto(r.base) || !r.branchUsuario.starts_with("refs/heads/") || r.gitDir.empty() ||
+      r.gitDir.front() != '/' || r.gitCommonDir.empty() || r.gitCommonDir.front() != '/')
+    gkFalhar("checkpoint_requires_user_branch");
+  co_return r;
+}
+
+base::Tarefa<std::map<std::string, BytesGk>> RemotoCtx::registros(std::string nome) const {
+  const std::string pasta = kGkPastaRegistros;
+  auto t = exigir("[ -L .zerezi ] && exit 5\n[ -L " + remotoAspas(pasta) + " ] && exit 5\n[ -d " +
+                  remotoAspas(pasta) + " ] || exit 0\nfor f in " + remotoAspas(pasta) +
+                  "/*.json; do\n"
+                  "  case \"${f##*/}\" in *[!A-Za-z0-9._-]*) continue ;; esac\n"
+                  "  [ -f \"$f\" ] && [ ! -L \"$f\" ] || continue\n"
+                  "  n=$(wc -c < \"$f\" | tr -d ' ') || exit 4\n"
+                  "  [ \"$n\" -le " + std::to_string(kGkTetoRegistro) + " ] || continue\n"
+                  "  printf 'R %s %s\\n' \"$n\" \"${f##*/}\"\n  head -c \"$n\" \"$f\" || exit 4\n  printf '\\n'\n"
+                  "done\n");
+  const std::string saida = co_await std::move(t);
+  const std::regex padrao(nome);
+  std::map<std::string, BytesGk> r;
+  RemotoLeitor l{saida};
+  while (!l.fim()) {
+    const std::string cabeca = l.linha();
+    const auto espaco = cabeca.find(' ', 2);
+    if (!cabeca.starts_with("R ") || espaco == std::string::npos) gkFalhar("git_operation_failed");
+    const std::size_t n = remotoTamanho(cabeca.substr(2, espaco - 2), kGkTetoRegistro);
+    BytesGk bytes = l.bytes(n);
+    const std::string arquivo = cabeca.substr(espaco + 1);
+    if (std::regex_match(arquivo, padrao)) r[arquivo] = std::move(bytes);
+  }
+  co_return r;
+}
+
+std::string RemotoCtx::gravarRegistro(const std::string& nome, const nlohmann::ordered_json& mapa, bool novo) const {
+  const std::string conteudo = mapa.dump(2);
+  if (conteudo.size() > kGkTetoRegistro) gkFalhar("checkpoint_metadata_limit");
+  const std::string pasta = kGkPastaRegistros;
+  const std::string f = remotoAspas(pasta + "/" + nome);
+  const std::string tmp = remotoAspas(pasta + "/." + nome + "-" + gkNonce());
+  std::string s = "[ -L .zerezi ] && exit 5\n[ -L " + remotoAspas(pasta) + " ] && exit 5\n[ -L " + f +
+                  " ] && exit 5\numask 022\nmkdir -p " + remotoAspas(pasta) + " || exit 11\n" +
+                  "[ -e " + remotoAspas(pasta + "/.gitignore") + " ] || printf '*\\n' > " +
+                  remotoAspas(pasta + "/.gitignore") + " || exit 11\n";
+  if (novo) s += "[ -e " + f + " ] && exit 8\n";
+  s += "printf '%s' " + remotoAspas(conteudo) + " > " + tmp + " || { rm -f " + tmp + "; exit 11; }\n" + "mv -f " +
+       tmp + " " + f + " || { rm -f " + tmp + "; exit 11; }\n" + "[ \"$(cat " + f + ")\" = " +
+       remotoAspas(conteudo) + " ] || exit 11\n";
+  return s;
+}
+
+std::string RemotoCtx::conferirHead(const RepositorioGit& repo) {
+  return "[ \"$(" + remotoGit({"symbolic-ref", "-q", "HEAD"}) + ")\" = " + remotoAspas(repo.branchUsuario) +
+         " ] || exit 9\n[ \"$(" + remotoGit({"rev-parse", "--verify", "HEAD^{commit}"}) + ")\" = " +
+         remotoAspas(repo.base) + " ] || exit 9\n";
+}
+
+base::Tarefa<std::map<std::string, RemotoArquivo>> RemotoCtx::arquivos(std::vector<std::string> rels, bool gravar) const {
+  std::string s;
+  for (const auto& rel : rels) {
+    const std::string q = remotoAspas(rel);
+    s += remotoSemLink(rel) + "if [ -e " + q + " ]; then\n  [ -f " + q + " ] || exit 6\n  n=$(wc -c < " + q +
+         " | tr -d ' ') || exit 4\n  [ \"$n\" -le " + std::to_string(kGkTetoArquivo) +
+         " ] || exit 7\n  m=$(stat -c %a -- " + q + " 2>/dev/null || stat -f %Lp -- " + q +
+         ") || exit 4\n  id=$(" + remotoGit({"hash-object"}) + (gravar ? " -w" : "") + " --no-filters -- " + q +
+         ") || exit 4\n  printf 'F %s %s %s\\n' \"$n\" \"$m\" \"$id\"\n  head -c \"$n\" " + q +
+         " || exit 4\n  printf '\\n'\nelse\n  printf 'A\\n'\nfi\n";
+  }
+  auto t = exigir(std::move(s));
+  const std::string saida = co_await std::move(t);
+  RemotoLeitor l{saida};
+  std::map<std::string, RemotoArquivo> r;
+  static const std::regex kCabeca("^F ([0-9]{1,12}) ([0-7]{3,4}) ([a-f0-9]{40}|[a-f0-9]{64})$");
+  for (const auto& rel : rels) {
+    const std::string cabeca = l.linha();
+    RemotoArquivo a;
+    if (cabeca != "A") {
+      std::smatch m;
+      if (!std::regex_match(cabeca, m, kCabeca)) gkFalhar("git_operation_failed");
+      const std::size_t n = remotoTamanho(m[1].str(), kGkTetoArquivo);
+      a.bytes = l.bytes(n);
+      a.modo = std::stoi(m[2].str(), nullptr, 8) & 0777;
+      a.blob = m[3].str();
+      // The host's id must be that of the bytes it sent: a file that
+      // changed between the two reads is read again by the caller's check.
+      if (remotoIdDoBlob(a.bytes, a.blob.size()) != a.blob) gkFalhar("checkpoint_changed_since_task");
+    }
+    r[rel] = std::move(a);
+  }
+  if (!l.fim()) gkFalhar("git_operation_failed");
+  co_return r;
+}
+
+base::Tarefa<std::vector<PontoGitProjeto>> RemotoCtx::publicados(std::vector<PontoGitProjeto> lidos) const {
+  if (lidos.empty()) co_return lidos;
+  std::string s;
+  for (std::size_t i = 0; i < lidos.size(); ++i)
+    s += remotoGit({"merge-base", "--is-ancestor", lidos[i].commit, "refs/heads/" + lidos[i].branch}) +
+         " 2>/dev/null && printf '%s\\n' " + std::to_string(i) + "\n";
+  auto t = rodar(std::move(s));
+  const SaidaDaExecucao r = co_await std::move(t);
+  std::set<std::size_t> sim;
+  for (std::size_t i = 0; i < r.saida.size();) {
+    const auto fim = r.saida.find('\n', i);
+    if (fim == std::string::npos) break;
+    const std::string linha = r.saida.substr(i, fim - i);
+    if (!linha.empty() && linha.find_first_not_of("0123456789") == std::string::npos) sim.insert(std::stoul(linha));
+    i = fim + 1;
+  }
+  std::vector<PontoGitProjeto> out;
+  for (std::size_t i = 0; i < lidos.size(); ++i)
+    if (sim.count(i)) out.push_back(std::move(lidos[i]));
+  co_return out;
+}
+
+std::vector<PontoGitProjeto> RemotoCtx::pontos(const std::map<std::string, BytesGk>& mapa, std::size_t teto) {
+  std::vector<PontoGitProjeto> r;
+  for (const auto& [nome, bytes] : mapa) {
+    if (r.size() >= teto) break;
+    try {
+      auto p = PontoGitProjeto::ler(gkObjetoJson(bytes));
+      if (p.id + ".json" == nome) r.push_back(std::move(p));
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  return r;
+}
+
+base::Tarefa<std::optional<std::string>> RemotoCtx::ref(std::string nome) const {
+  auto t = rodar(remotoGit({"rev-parse", "--verify", "-q", "--end-of-options", nome}));
+  const SaidaDaExecucao r = co_await std::move(t);
+  if (r.status != 0) co_return std::nullopt;
+  std::string id = gkAparado(r.saida);
+  if (!gkObjeto(id)) gkFalhar("invalid_checkpoint_ref");
+  co_return id;
+}
+
+base::Tarefa<std::map<std::string, RemotoArquivo>> RemotoCtx::noCommit(std::string commit, std::vector<std::string> rels) const {
+  std::string s;
+  for (const auto& rel : rels) {
+    const std::string spec = remotoAspas(commit + ":" + rel);
+    s += "if id=$(" + remotoGit({"rev-parse", "--verify", "-q"}) + " " + spec + "); then\n  m=$(" +
+         remotoGit({"ls-tree", commit, "--", rel}) + " | cut -c1-6)\n  n=$(" + remotoGit({"cat-file", "-s"}) +
+         " \"$id\") || exit 4\n  [ \"$n\" -le " + std::to_string(kGkTetoArquivo) +
+         " ] || exit 7\n  printf 'T %s %s %s\\n' \"$n\" \"$m\" \"$id\"\n  " + remotoGit({"cat-file", "blob"}) +
+         " \"$id\" || exit 4\n  printf '\\n'\nelse\n  printf 'A\\n'\nfi\n";
+  }
+  auto t = exigir(std::move(s));
+  const std::string saida = co_await std::move(t);
+  RemotoLeitor l{saida};
+  static const std::regex kCabeca("^T ([0-9]{1,12}) ([0-9]{6}) ([a-f0-9]{40}|[a-f0-9]{64})$");
+  std::map<std::string, RemotoArquivo> r;
+  for (const auto& rel : rels) {
+    const std::string cabeca = l.linha();
+    RemotoArquivo a;
+    if (cabeca != "A") {
+      std::smatch m;
+      if (!std::regex_match(cabeca, m, kCabeca)) gkFalhar("checkpoint_blob_unavailable");
+      const std::size_t n = remotoTamanho(m[1].str(), kGkTetoArquivo);
+      a.bytes = l.bytes(n);
+      a.modo = m[2].str() == "100755" ? 0755 : 0644;
+      a.blob = m[3].str();
+      if (remotoIdDoBlob(a.bytes, a.blob.size()) != a.blob) gkFalhar("checkpoint_blob_mismatch");
+    }
+    r[rel] = std::move(a);
+  }
+  co_return r;
+}
+
+} // namespace git_ck
+
 namespace {
-
-struct RemotoCtx {
-  CheckpointsGitProjeto& s;
-  const Projeto& p;
-  std::string raiz;
-  std::function<void()> v;
-
-  ClienteSsh& cliente() const {
-    ClienteSsh* c = s.conexaoSsh ? s.conexaoSsh() : nullptr;
-    if (!c || !c->aberto()) gkFalhar("executor_unavailable");
-    return *c;
-  }
-
-  // `script` in the project root on the host, under the git limit, with no
-  // GIT_* variable of the login but literal paths.
-  base::Tarefa<SaidaDaExecucao> rodar(std::string script) const {
-    v();
-    const std::string linha = SnapshotsProjeto::comPrazoNoHospedeiro(
-        "cd -- " + remotoAspas(raiz) + " || exit 3\n" +
-        "for v in $(env | sed -n 's/^\\(GIT_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done\n" +
-        "export GIT_OPTIONAL_LOCKS=0 GIT_TERMINAL_PROMPT=0 GIT_PAGER=cat GIT_NO_REPLACE_OBJECTS=1 "
-        "GIT_LITERAL_PATHSPECS=1\n" +
-        script);
-    auto t = cliente().executarComStatus(linha);
-    SaidaDaExecucao r = co_await std::move(t);
-    if (r.status == SnapshotsProjeto::kStatusDoPrazoNoHospedeiro) throw PrazoDoGitEsgotado();
-    v();
-    co_return r;
-  }
-  // Exit 0 or the failure its status stands for.
-  base::Tarefa<std::string> exigir(std::string script) const {
-    auto t = rodar(std::move(script));
-    SaidaDaExecucao r = co_await std::move(t);
-    if (r.status != 0) remotoFalhaDoStatus(r.status);
-    co_return std::move(r.saida);
-  }
-
-  // Root, git folders, HEAD and the person's branch, checked like the local root.
-  base::Tarefa<RepositorioGit> repositorio() const {
-    auto t = exigir(
-        "top=$(" + remotoGit({"rev-parse", "--show-toplevel"}) + ") || exit 17\n" +
-        "[ \"$top\" = " + remotoAspas(raiz) + " ] || exit 17\n[ -L .git ] && exit 5\n" +
-        "gd=$(" + remotoGit({"rev-parse", "--absolute-git-dir"}) + ") || exit 4\n" +
-        "cd_=$(" + remotoGit({"rev-parse", "--path-format=absolute", "--git-common-dir"}) + ") || exit 4\n" +
-        "[ \"$(cd -P -- \"$gd\" && pwd)\" = \"$gd\" ] || exit 5\n" +
-        "[ \"$(cd -P -- \"$cd_\" && pwd)\" = \"$cd_\" ] || exit 5\n" +
-        "h=$(" + remotoGit({"rev-parse", "--verify", "HEAD^{commit}"}) + ") || exit 18\n" +
-        "b=$(" + remotoGit({"symbolic-ref", "-q", "HEAD"}) + ") || exit 18\n" +
-        remotoGit({"check-ref-format"}) + " \"$b\" || exit 18\n" +
-        "printf '%s\\n' \"$gd\" \"$cd_\" \"$h\" \"$b\"\n");
-    const std::string saida = co_await std::move(t);
-    RemotoLeitor l{saida};
-    RepositorioGit r;
-    r.gitDir = l.linha();
-    r.gitCommonDir = l.linha();
-    r.base = l.linha();
-    r.branchUsuario = l.linha();
-    if (!l.fim() || !gkObjeto(r.base) || !r.branchUsuario.starts_with("refs/heads/") || r.gitDir.empty() ||
-        r.gitDir.front() != '/' || r.gitCommonDir.empty() || r.gitCommonDir.front() != '/')
-      gkFalhar("checkpoint_requires_user_branch");
-    co_return r;
-  }
-
-  // The records folder's files whose names match `nome` (a regular
-  // expression), each as its bytes.
-  base::Tarefa<std::map<std::string, BytesGk>> registros(std::string nome) const {
-    const std::string pasta = kGkPastaRegistros;
-    auto t = exigir("[ -L .zerezi ] && exit 5\n[ -L " + remotoAspas(pasta) + " ] && exit 5\n[ -d " +
-                    remotoAspas(pasta) + " ] || exit 0\nfor f in " + remotoAspas(pasta) +
-                    "/*.json; do\n"
-                    "  case \"${f##*/}\" in *[!A-Za-z0-9._-]*) continue ;; esac\n"
-                    "  [ -f \"$f\" ] && [ ! -L \"$f\" ] || continue\n"
-                    "  n=$(wc -c < \"$f\" | tr -d ' ') || exit 4\n"
-                    "  [ \"$n\" -le " + std::to_string(kGkTetoRegistro) + " ] || continue\n"
-                    "  printf 'R %s %s\\n' \"$n\" \"${f##*/}\"\n  head -c \"$n\" \"$f\" || exit 4\n  printf '\\n'\n"
-                    "done\n");
-    const std::string saida = co_await std::move(t);
-    const std::regex padrao(nome);
-    std::map<std::string, BytesGk> r;
-    RemotoLeitor l{saida};
-    while (!l.fim()) {
-      const std::string cabeca = l.linha();
-      const auto espaco = cabeca.find(' ', 2);
-      if (!cabeca.starts_with("R ") || espaco == std::string::npos) gkFalhar("git_operation_failed");
-      const std::size_t n = remotoTamanho(cabeca.substr(2, espaco - 2), kGkTetoRegistro);
-      BytesGk bytes = l.bytes(n);
-      const std::string arquivo = cabeca.substr(espaco + 1);
-      if (std::regex_match(arquivo, padrao)) r[arquivo] = std::move(bytes);
-    }
-    co_return r;
-  }
-
-  // Writes a record (a new one refused when it exists), with the folder's
-  // .gitignore; the script confirms it by reading it back.
-  std::string gravarRegistro(const std::string& nome, const nlohmann::ordered_json& mapa, bool novo) const {
-    const std::string conteudo = mapa.dump(2);
-    if (conteudo.size() > kGkTetoRegistro) gkFalhar("checkpoint_metadata_limit");
-    const std::string pasta = kGkPastaRegistros;
-    const std::string f = remotoAspas(pasta + "/" + nome);
-    const std::string tmp = remotoAspas(pasta + "/." + nome + "-" + gkNonce());
-    std::string s = "[ -L .zerezi ] && exit 5\n[ -L " + remotoAspas(pasta) + " ] && exit 5\n[ -L " + f +
-                    " ] && exit 5\numask 022\nmkdir -p " + remotoAspas(pasta) + " || exit 11\n" +
-                    "[ -e " + remotoAspas(pasta + "/.gitignore") + " ] || printf '*\\n' > " +
-                    remotoAspas(pasta + "/.gitignore") + " || exit 11\n";
-    if (novo) s += "[ -e " + f + " ] && exit 8\n";
-    s += "printf '%s' " + remotoAspas(conteudo) + " > " + tmp + " || { rm -f " + tmp + "; exit 11; }\n" + "mv -f " +
-         tmp + " " + f + " || { rm -f " + tmp + "; exit 11; }\n" + "[ \"$(cat " + f + ")\" = " +
-         remotoAspas(conteudo) + " ] || exit 11\n";
-    return s;
-  }
-
-  // HEAD still the person's branch at `base`: exit 9 otherwise.
-  static std::string conferirHead(const RepositorioGit& repo) {
-    return "[ \"$(" + remotoGit({"symbolic-ref", "-q", "HEAD"}) + ")\" = " + remotoAspas(repo.branchUsuario) +
-           " ] || exit 9\n[ \"$(" + remotoGit({"rev-parse", "--verify", "HEAD^{commit}"}) + ")\" = " +
-           remotoAspas(repo.base) + " ] || exit 9\n";
-  }
-
-  // The work-tree files as they are now: bytes, git's id and mode. `gravar`
-  // also writes each into the host's objects (a later write from git
-  // objects needs them there).
-  base::Tarefa<std::map<std::string, RemotoArquivo>> arquivos(std::vector<std::string> rels, bool gravar) const {
-    std::string s;
-    for (const auto& rel : rels) {
-      const std::string q = remotoAspas(rel);
-      s += remotoSemLink(rel) + "if [ -e " + q + " ]; then\n  [ -f " + q + " ] || exit 6\n  n=$(wc -c < " + q +
-           " | tr -d ' ') || exit 4\n  [ \"$n\" -le " + std::to_string(kGkTetoArquivo) +
-           " ] || exit 7\n  m=$(stat -c %a -- " + q + " 2>/dev/null || stat -f %Lp -- " + q +
-           ") || exit 4\n  id=$(" + remotoGit({"hash-object"}) + (gravar ? " -w" : "") + " --no-filters -- " + q +
-           ") || exit 4\n  printf 'F %s %s %s\\n' \"$n\" \"$m\" \"$id\"\n  head -c \"$n\" " + q +
-           " || exit 4\n  printf '\\n'\nelse\n  printf 'A\\n'\nfi\n";
-    }
-    auto t = exigir(std::move(s));
-    const std::string saida = co_await std::move(t);
-    RemotoLeitor l{saida};
-    std::map<std::string, RemotoArquivo> r;
-    static const std::regex kCabeca("^F ([0-9]{1,12}) ([0-7]{3,4}) ([a-f0-9]{40}|[a-f0-9]{64})$");
-    for (const auto& rel : rels) {
-      const std::string cabeca = l.linha();
-      RemotoArquivo a;
-      if (cabeca != "A") {
-        std::smatch m;
-        if (!std::regex_match(cabeca, m, kCabeca)) gkFalhar("git_operation_failed");
-        const std::size_t n = remotoTamanho(m[1].str(), kGkTetoArquivo);
-        a.bytes = l.bytes(n);
-        a.modo = std::stoi(m[2].str(), nullptr, 8) & 0777;
-        a.blob = m[3].str();
-        // The host's id must be that of the bytes it sent: a file that
-        // changed between the two reads is read again by the caller's check.
-        if (remotoIdDoBlob(a.bytes, a.blob.size()) != a.blob) gkFalhar("checkpoint_changed_since_task");
-      }
-      r[rel] = std::move(a);
-    }
-    if (!l.fim()) gkFalhar("git_operation_failed");
-    co_return r;
-  }
-
-  // Published checkpoints among `lidos`: a record whose commit is on its
-  // task branch.
-  base::Tarefa<std::vector<PontoGitProjeto>> publicados(std::vector<PontoGitProjeto> lidos) const {
-    if (lidos.empty()) co_return lidos;
-    std::string s;
-    for (std::size_t i = 0; i < lidos.size(); ++i)
-      s += remotoGit({"merge-base", "--is-ancestor", lidos[i].commit, "refs/heads/" + lidos[i].branch}) +
-           " 2>/dev/null && printf '%s\\n' " + std::to_string(i) + "\n";
-    auto t = rodar(std::move(s));
-    const SaidaDaExecucao r = co_await std::move(t);
-    std::set<std::size_t> sim;
-    for (std::size_t i = 0; i < r.saida.size();) {
-      const auto fim = r.saida.find('\n', i);
-      if (fim == std::string::npos) break;
-      const std::string linha = r.saida.substr(i, fim - i);
-      if (!linha.empty() && linha.find_first_not_of("0123456789") == std::string::npos) sim.insert(std::stoul(linha));
-      i = fim + 1;
-    }
-    std::vector<PontoGitProjeto> out;
-    for (std::size_t i = 0; i < lidos.size(); ++i)
-      if (sim.count(i)) out.push_back(std::move(lidos[i]));
-    co_return out;
-  }
-
-  // The records of `mapa` as checkpoints, those that do not parse left out.
-  static std::vector<PontoGitProjeto> pontos(const std::map<std::string, BytesGk>& mapa, std::size_t teto) {
-    std::vector<PontoGitProjeto> r;
-    for (const auto& [nome, bytes] : mapa) {
-      if (r.size() >= teto) break;
-      try {
-        auto p = PontoGitProjeto::ler(gkObjetoJson(bytes));
-        if (p.id + ".json" == nome) r.push_back(std::move(p));
-      } catch (const std::invalid_argument&) {
-      }
-    }
-    return r;
-  }
-
-  base::Tarefa<std::optional<std::string>> ref(std::string nome) const {
-    auto t = rodar(remotoGit({"rev-parse", "--verify", "-q", "--end-of-options", nome}));
-    const SaidaDaExecucao r = co_await std::move(t);
-    if (r.status != 0) co_return std::nullopt;
-    std::string id = gkAparado(r.saida);
-    if (!gkObjeto(id)) gkFalhar("invalid_checkpoint_ref");
-    co_return id;
-  }
-
-  // The bytes and mode of `rel` in `commit`, none when it has no such file;
-  // each blob checked against its own id.
-  base::Tarefa<std::map<std::string, RemotoArquivo>> noCommit(std::string commit, std::vector<std::string> rels) const {
-    std::string s;
-    for (const auto& rel : rels) {
-      const std::string spec = remotoAspas(commit + ":" + rel);
-      s += "if id=$(" + remotoGit({"rev-parse", "--verify", "-q"}) + " " + spec + "); then\n  m=$(" +
-           remotoGit({"ls-tree", commit, "--", rel}) + " | cut -c1-6)\n  n=$(" + remotoGit({"cat-file", "-s"}) +
-           " \"$id\") || exit 4\n  [ \"$n\" -le " + std::to_string(kGkTetoArquivo) +
-           " ] || exit 7\n  printf 'T %s %s %s\\n' \"$n\" \"$m\" \"$id\"\n  " + remotoGit({"cat-file", "blob"}) +
-           " \"$id\" || exit 4\n  printf '\\n'\nelse\n  printf 'A\\n'\nfi\n";
-    }
-    auto t = exigir(std::move(s));
-    const std::string saida = co_await std::move(t);
-    RemotoLeitor l{saida};
-    static const std::regex kCabeca("^T ([0-9]{1,12}) ([0-9]{6}) ([a-f0-9]{40}|[a-f0-9]{64})$");
-    std::map<std::string, RemotoArquivo> r;
-    for (const auto& rel : rels) {
-      const std::string cabeca = l.linha();
-      RemotoArquivo a;
-      if (cabeca != "A") {
-        std::smatch m;
-        if (!std::regex_match(cabeca, m, kCabeca)) gkFalhar("checkpoint_blob_unavailable");
-        const std::size_t n = remotoTamanho(m[1].str(), kGkTetoArquivo);
-        a.bytes = l.bytes(n);
-        a.modo = m[2].str() == "100755" ? 0755 : 0644;
-        a.blob = m[3].str();
-        if (remotoIdDoBlob(a.bytes, a.blob.size()) != a.blob) gkFalhar("checkpoint_blob_mismatch");
-      }
-      r[rel] = std::move(a);
-    }
-    co_return r;
-  }
-};
 
 // One file a write from git objects puts in place: `agora` the id it must
 // hold first ("-" missing), `novo` the id it ends with ("-" removed).
@@ -771,315 +745,6 @@ base::Tarefa<ResultadoDeRestauracao> GitCkInterno::restaurarBackupRemoto(S& s, C
   auto sb = salvarBackup(s, backup);
   co_await std::move(sb);
   co_return resultado;
-}
-
-} // namespace zerezi
-
-// ---- joining and recovering a join ----
-
-namespace zerezi {
-
-namespace {
-
-// The SHA-256 of a file on the host, as `$<variavel>`; exit 4 without a tool for it.
-std::string remotoSha256(const std::string& variavel, const std::string& arquivo) {
-  return variavel + "=$( { sha256sum < " + arquivo + " || shasum -a 256 < " + arquivo +
-         "; } 2>/dev/null | cut -c1-64)\ncase \"$" + variavel +
-         "\" in *[!0-9a-f]*|'') exit 4 ;; esac\n[ ${#" + variavel + "} -eq 64 ] || exit 4\n";
-}
-
-// The entries of an index file, as one git id, in `$<variavel>`.
-std::string remotoEntradas(const std::string& variavel, const std::string& indice) {
-  return variavel + "=$(GIT_INDEX_FILE=" + indice + " " + remotoGit({"ls-files", "--stage", "-z"}) + " | " +
-         remotoGit({"hash-object", "--stdin"}) + ") || exit 4\n";
-}
-
-// git's index and HEAD locks for the script's life; `solto=1` once the
-// index lock became the index.
-std::string remotoTravas(const RepositorioGit& repo) {
-  const std::string il = remotoAspas(repo.gitDir + "/index.lock");
-  const std::string hl = remotoAspas(repo.gitDir + "/HEAD.lock");
-  return "set -C\n: > " + il + " 2>/dev/null || exit 13\n: > " + hl + " 2>/dev/null || { rm -f " + il +
-         "; exit 13; }\nset +C\nsolto=\nlimpar() { [ -n \"$solto\" ] || rm -f " + il + "; rm -f " + hl +
-         "; }\ntrap limpar EXIT\ntrap 'limpar; exit 1' HUP INT TERM\n";
-}
-
-// A record's JSON with `$variavel` values in place of markers, as printf words.
-std::string remotoJsonComVariaveis(const nlohmann::ordered_json& mapa,
-                                   const std::vector<std::pair<std::string, std::string>>& marcas) {
-  std::string texto = mapa.dump(2);
-  std::string palavras;
-  for (;;) {
-    std::size_t onde = std::string::npos;
-    const std::pair<std::string, std::string>* qual = nullptr;
-    for (const auto& m : marcas) {
-      const auto i = texto.find(m.first);
-      if (i != std::string::npos && i < onde) onde = i, qual = &m;
-    }
-    if (!qual) break;
-    palavras += " " + remotoAspas(texto.substr(0, onde)) + " \"$" + qual->second + "\"";
-    texto = texto.substr(onde + qual->first.size());
-  }
-  return palavras + " " + remotoAspas(texto);
-}
-
-} // namespace
-
-base::Tarefa<ResultadoGk> GitCkInterno::gitDoProjeto(S& s, std::vector<std::string> args) {
-  if (!projeto(s).remoto()) {
-    auto t = gkGit(projeto(s), std::move(args));
-    co_return co_await std::move(t);
-  }
-  RemotoCtx c{s, projeto(s), remotoRaiz(projeto(s)), validador(s)};
-  auto t = c.rodar(remotoGit(args));
-  SaidaDaExecucao r = co_await std::move(t);
-  if (r.saida.size() > kGkTetoPadrao || r.erros.size() > kGkTetoPadrao) gkFalhar("project_output_limit");
-  co_return ResultadoGk{r.status, std::move(r.saida), std::move(r.erros)};
-}
-
-base::Tarefa<std::optional<BytesGk>> GitCkInterno::registroDaJuncao(S& s, std::string id) {
-  const std::string nome = "integracao-" + id + ".json";
-  if (!projeto(s).remoto())
-    co_return gkLer(projeto(s), std::string(kGkPastaRegistros) + "/" + nome, kGkTetoRegistro, validador(s));
-  RemotoCtx c{s, projeto(s), remotoRaiz(projeto(s)), validador(s)};
-  auto t = c.registros("^integracao-" + id + "\\.json$");
-  auto mapa = co_await std::move(t);
-  const auto it = mapa.find(nome);
-  if (it == mapa.end()) co_return std::nullopt;
-  co_return std::move(it->second);
-}
-
-base::Tarefa<void> GitCkInterno::juntarRemoto(S& s, PontoGitProjeto ponto) {
-  const Projeto& p = projeto(s);
-  RemotoCtx c{s, p, remotoRaiz(p), validador(s)};
-  auto tr = c.repositorio();
-  const RepositorioGit repo = co_await std::move(tr);
-  auto tt = c.registros("^[a-f0-9]{64}\\.json$");
-  const auto mapa = co_await std::move(tt);
-  auto tpub = c.publicados(RemotoCtx::pontos(mapa, mapa.size()));
-  const auto todos = co_await std::move(tpub);
-  const auto achado = std::find_if(todos.begin(), todos.end(), [&](const auto& x) { return x.id == ponto.id; });
-  if (achado == todos.end() || achado->commit != ponto.commit) gkFalhar("unknown_checkpoint");
-  const PontoGitProjeto guardado = *achado;
-  if (guardado.base != repo.base || guardado.branchUsuario != repo.branchUsuario) gkFalhar("checkpoint_base_changed");
-  auto tp = c.ref("refs/heads/" + guardado.branch);
-  if (co_await std::move(tp) != guardado.commit) gkFalhar("checkpoint_not_latest");
-  std::vector<std::string> caminhos;
-  for (const auto& [caminho, _] : guardado.arquivos) caminhos.push_back(caminho);
-  // Each file still as the checkpoint holds it; the scripts check its id again.
-  auto conferirArquivos = [&]() -> base::Tarefa<std::map<std::string, RemotoArquivo>> {
-    auto ta = c.arquivos(caminhos, false);
-    auto atuais = co_await std::move(ta);
-    for (const auto& [caminho, hash] : guardado.arquivos)
-      if (gkHash(atuais.at(caminho).bytes) != hash) gkFalhar("checkpoint_changed_since_task");
-    co_return atuais;
-  };
-  auto tc = conferirArquivos();
-  const auto atuais = co_await std::move(tc);
-  auto tpol = politicaConversao(s, caminhos);
-  const PoliticaDeConversao politica = co_await std::move(tpol);
-  passo(s, "travas");
-
-  const std::string nonce = gkNonce();
-  const std::string gd = remotoAspas(repo.gitDir);
-  const std::string idx = remotoAspas(repo.gitDir + "/zerezi-join-" + nonce);
-  const std::string canon = remotoAspas(repo.gitDir + "/zerezi-canon-" + nonce);
-  const std::string txCaminho = repo.gitDir + "/zerezi-tx-" + nonce;
-  const std::string tx = remotoAspas(txCaminho);
-  std::string sc = remotoTravas(repo);
-  // The scratch folders go with the locks, whatever the end.
-  sc += "limpar() { rm -f " + idx + "; rm -rf " + canon + "; [ -n \"$solto\" ] || rm -f " +
-        remotoAspas(repo.gitDir + "/index.lock") + "; rm -f " + remotoAspas(repo.gitDir + "/HEAD.lock") + "; }\n";
-  sc += RemotoCtx::conferirHead(repo);
-  sc += "[ -z \"$(" + remotoGit({"diff", "--no-ext-diff", "--no-textconv", "--cached", "--name-only"}) +
-        ")\" ] || exit 12\n";
-  for (const auto& caminho : caminhos) {
-    sc += remotoSemLink(caminho);
-    const std::string q = remotoAspas(caminho);
-    sc += "[ \"$( [ -e " + q + " ] && " + remotoGit({"hash-object", "--no-filters", "--", caminho}) +
-          " || echo - )\" = " + remotoAspas(atuais.at(caminho).blob) + " ] || exit 14\n";
-  }
-  std::vector<std::string> diff = {"diff", "--no-ext-diff", "--no-textconv", "--binary", guardado.base,
-                                   guardado.commit, "--"};
-  diff.insert(diff.end(), caminhos.begin(), caminhos.end());
-  std::vector<std::string> quieto = diff;
-  quieto.insert(quieto.begin() + 3, "--quiet");
-  sc += remotoGit(quieto) + " && { printf 'VAZIO\\n'; exit 0; }\n";
-  sc += "export GIT_INDEX_FILE=" + idx;
-  for (const auto& [k, val] : gkAmbiente(""))
-    if (k != "GIT_INDEX_FILE") sc += " " + k + "=" + remotoAspas(val);
-  sc += "\n" + remotoGit({"read-tree", guardado.base}) + " || exit 4\n" + remotoGit(diff) + " | " +
-        remotoGit({"apply", "--cached", "--binary", "-"}) + " || exit 4\n";
-
-  // Each blob made as the person's git would make it, in a sealed scratch
-  // repository: the person's line-ending settings and attributes only, no
-  // filter of the project's.
-  const bool sha256 = repo.base.size() == 64;
-  const auto& cfg = politica.config;
-  std::string config = "[core]\nrepositoryformatversion = " + std::string(sha256 ? "1" : "0") +
-                       "\nbare = false\nfilemode = false\nautocrlf = " + cfg["core.autocrlf"].get<std::string>() +
-                       "\neol = " + cfg["core.eol"].get<std::string>() +
-                       "\nsafecrlf = " + cfg["core.safecrlf"].get<std::string>() + "\n";
-  if (sha256) config += "[extensions]\nobjectFormat = sha256\n";
-  sc += "( umask 077; mkdir " + canon + " " + canon + "/objects " + canon + "/refs " + canon +
-        "/work ) || exit 4\nprintf 'ref: refs/heads/zerezi-canon\\n' > " + canon + "/HEAD || exit 4\n: > " + canon +
-        "/vazio\nprintf '%s' " + remotoAspas(config) + " > " + canon + "/config || exit 4\n";
-  const std::string vazio = repo.gitDir + "/zerezi-canon-" + nonce + "/vazio";
-  const std::string pasta = repo.gitDir + "/zerezi-canon-" + nonce;
-  sc += "R() { env GIT_DIR=" + canon + " GIT_COMMON_DIR=" + canon + " GIT_WORK_TREE=" + canon +
-        "/work GIT_OBJECT_DIRECTORY=" + remotoAspas(repo.gitCommonDir + "/objects") + " GIT_INDEX_FILE=" + canon +
-        "/index GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_SYSTEM=" + canon + "/vazio GIT_CONFIG_GLOBAL=" + canon +
-        "/vazio GIT_ATTR_NOSYSTEM=1 " +
-        remotoGit({"-C", pasta + "/work", "-c", "core.attributesFile=" + vazio, "-c", "gc.auto=0", "-c",
-                   "maintenance.auto=false"}) +
-        " \"$@\"; }\n";
-  for (const auto& [caminho, hash] : guardado.arquivos) {
-    if (hash == "-") continue;
-    std::string tokens = "payload";
-    for (const auto& [nome, valor] : politica.attrs[caminho].items()) {
-      const std::string val = valor.get<std::string>();
-      if (val == "unspecified") continue;
-      tokens += " " + (val == "set" ? nome : val == "unset" ? "-" + nome : nome + "=" + val);
-    }
-    const std::string q = remotoAspas(caminho);
-    sc += "e=$(" + remotoGit({"ls-files", "--stage", "-z", "--", caminho}) + " | tr -d '\\000') || exit 4\n" +
-          "case \"$e\" in 100644\\ *|100755\\ *) ;; *) exit 19 ;; esac\nm=${e%% *}\nr=${e#* * }\n" +
-          "case \"$r\" in '0\t'*) ;; *) exit 19 ;; esac\n[ \"${r#0\t}\" = " + q + " ] || exit 19\n" +
-          "printf '%s\\n' " + remotoAspas(tokens) + " > " + canon + "/work/.gitattributes || exit 4\n" + "cat -- " + q +
-          " > " + canon + "/work/payload || exit 4\nrm -f " + canon + "/index\n" + "b=$(" +
-          remotoGit({"ls-tree", guardado.base, "--", caminho}) + ")\n" +
-          "case \"$b\" in 100644\\ blob\\ *|100755\\ blob\\ *) bm=${b%% *}; bi=${b#* blob }; bi=${bi%%\t*}\n" +
-          "  R update-index --add --cacheinfo \"$bm,$bi,payload\" || exit 4 ;; esac\n" +
-          "R add -- payload || exit 4\nblob=$(R rev-parse :payload) || exit 4\n" +
-          remotoGit({"update-index", "--add", "--cacheinfo"}) + " \"$m,$blob\"" + remotoAspas("," + caminho) +
-          " || exit 4\n";
-  }
-  sc += "rm -rf " + canon + "\n";
-  sc += "t=$(" + remotoGit({"write-tree"}) + ") || exit 4\nnovo=$(" + remotoGit({"commit-tree"}) + " \"$t\" " +
-        remotoAspas("-p") + " " + remotoAspas(guardado.base) + " " + remotoAspas("-m") + " " +
-        remotoAspas("Zerezi: " + guardado.descricao) + ") || exit 4\n";
-  // The transaction folder: the person's index as it was and the joined one.
-  sc += "( umask 077; mkdir " + tx + " ) || exit 4\nprintf '%s\\n' " + remotoAspas(repo.base) + " > " + tx +
-        "/HEAD || exit 4\nprintf '%s\\n' " + remotoAspas(repo.gitCommonDir) + " > " + tx +
-        "/commondir || exit 4\ncp -- " + gd + "/index " + tx + "/index-anterior || exit 4\ncp -- " + idx + " " + tx +
-        "/index-proximo || exit 4\n" + remotoSha256("ha", tx + "/index-anterior") +
-        remotoSha256("hd", tx + "/index-proximo");
-  const std::string nomeRegistro = "integracao-" + guardado.id + ".json";
-  nlohmann::ordered_json registro = {{"projeto", p.identidadeNoCatalogo()},
-                                     {"branchUsuario", repo.branchUsuario},
-                                     {"base", repo.base},
-                                     {"commit", "@NOVO@"},
-                                     {"admin", txCaminho},
-                                     {"hashIndiceAntes", "@HA@"},
-                                     {"hashIndiceDepois", "@HD@"}};
-  const std::string pastaRegistros = kGkPastaRegistros;
-  const std::string f = remotoAspas(pastaRegistros + "/" + nomeRegistro);
-  const std::string tmp = remotoAspas(pastaRegistros + "/." + nomeRegistro + "-" + nonce);
-  sc += "unset GIT_INDEX_FILE\n[ -L .zerezi ] && exit 5\n[ -L " + remotoAspas(pastaRegistros) + " ] && exit 5\n[ -L " +
-        f + " ] && exit 5\n( umask 022; printf '%s'" +
-        remotoJsonComVariaveis(registro, {{"@NOVO@", "novo"}, {"@HA@", "ha"}, {"@HD@", "hd"}}) + " > " + tmp +
-        " ) || exit 11\nmv -f " + tmp + " " + f + " || exit 11\nprintf '%s\\n' \"$novo\"\n";
-  auto t1 = c.exigir(std::move(sc));
-  const std::string saida = gkAparado(co_await std::move(t1));
-  if (saida == "VAZIO") co_return;
-  const std::string novo = saida;
-  if (!gkObjeto(novo)) gkFalhar("git_operation_failed");
-  passo(s, "registro_gravado");
-
-  auto tpol2 = politicaConversao(s, caminhos);
-  if ((co_await std::move(tpol2)).assinatura != politica.assinatura) gkFalhar("checkpoint_conversion_changed");
-  auto tc2 = conferirArquivos();
-  co_await std::move(tc2);
-  // The branch moves from its old value through the transaction folder,
-  // whose detached HEAD leaves the person's HEAD lock alone.
-  auto t2 = c.exigir(remotoTravas(repo) + RemotoCtx::conferirHead(repo) + "env GIT_DIR=" + tx +
-                     " GIT_COMMON_DIR=" + remotoAspas(repo.gitCommonDir) + " GIT_WORK_TREE=" + remotoAspas(c.raiz) +
-                     " " + remotoGit({"update-ref", repo.branchUsuario, novo, repo.base}) + " || exit 4\n");
-  co_await std::move(t2);
-  passo(s, "ramo_movido");
-
-  // The person's index becomes the joined one only while it still holds
-  // what it held before; otherwise the branch goes back.
-  RepositorioGit movido = repo;
-  movido.base = novo;
-  const std::string il = remotoAspas(repo.gitDir + "/index.lock");
-  auto t3 = c.rodar(remotoTravas(repo) + RemotoCtx::conferirHead(movido) + remotoEntradas("agora", gd + "/index") +
-                    remotoEntradas("antes", tx + "/index-anterior") + "if [ \"$agora\" != \"$antes\" ]; then\n  env GIT_DIR=" +
-                    tx + " GIT_COMMON_DIR=" + remotoAspas(repo.gitCommonDir) + " " +
-                    remotoGit({"update-ref", repo.branchUsuario, repo.base, novo}) + "\n  exit 20\nfi\ncat -- " + tx +
-                    "/index-proximo > " + il + " || exit 4\nmv -f " + il + " " + gd + "/index || exit 4\nsolto=1\n");
-  const SaidaDaExecucao r3 = co_await std::move(t3);
-  if (r3.status == 20) gkFalhar("checkpoint_transaction_conflict");
-  if (r3.status != 0) remotoFalhaDoStatus(r3.status);
-  passo(s, "indice_trocado");
-  nlohmann::ordered_json concluido = {{"projeto", p.identidadeNoCatalogo()},
-                                      {"branchUsuario", repo.branchUsuario},
-                                      {"base", repo.base},
-                                      {"commit", novo},
-                                      {"concluida", true},
-                                      {"admin", txCaminho}};
-  auto t4 = c.exigir(c.gravarRegistro(nomeRegistro, concluido, false));
-  co_await std::move(t4);
-}
-
-base::Tarefa<bool> GitCkInterno::recuperarRemoto(S& s, PontoGitProjeto ponto, nlohmann::ordered_json registro) {
-  static const std::regex kAdmin("^zerezi-tx-[0-9]+-[0-9]+$");
-  const Projeto& p = projeto(s);
-  RemotoCtx c{s, p, remotoRaiz(p), validador(s)};
-  auto campo = [&](const char* k) {
-    return registro.contains(k) && registro[k].is_string() ? registro[k].get<std::string>() : std::string();
-  };
-  auto tr = c.repositorio();
-  const RepositorioGit repo = co_await std::move(tr);
-  auto tt = c.registros("^[a-f0-9]{64}\\.json$");
-  const auto mapa = co_await std::move(tt);
-  auto tpub = c.publicados(RemotoCtx::pontos(mapa, mapa.size()));
-  const auto todos = co_await std::move(tpub);
-  const auto achado = std::find_if(todos.begin(), todos.end(), [&](const auto& x) { return x.id == ponto.id; });
-  if (achado == todos.end() || achado->commit != ponto.commit) gkFalhar("unknown_checkpoint");
-  const PontoGitProjeto guardado = *achado;
-  const std::string admin = campo("admin"), base = campo("base"), commit = campo("commit");
-  const std::filesystem::path caminhoAdmin(admin);
-  if (caminhoAdmin.parent_path().string() != repo.gitDir ||
-      !std::regex_match(caminhoAdmin.filename().string(), kAdmin) || campo("branchUsuario") != repo.branchUsuario ||
-      repo.branchUsuario != guardado.branchUsuario || base != guardado.base || !gkObjeto(commit) ||
-      (repo.base != base && repo.base != commit))
-    gkFalhar("checkpoint_transaction_conflict");
-  const std::string tx = remotoAspas(admin);
-  const std::string gd = remotoAspas(repo.gitDir);
-  // The saved copies must be the ones the record names; the person's index
-  // is compared by its entries (git rewrites the file for stat data alone).
-  const std::string conferir = "[ -L " + tx + " ] && exit 5\n" + remotoSha256("ha", tx + "/index-anterior") +
-                               remotoSha256("hd", tx + "/index-proximo") + "[ \"$ha\" = " +
-                               remotoAspas(campo("hashIndiceAntes")) + " ] && [ \"$hd\" = " +
-                               remotoAspas(campo("hashIndiceDepois")) + " ] || exit 20\n" +
-                               remotoEntradas("agora", gd + "/index") +
-                               remotoEntradas("antes", tx + "/index-anterior") +
-                               remotoEntradas("depois", tx + "/index-proximo");
-  std::string sc = remotoTravas(repo) + RemotoCtx::conferirHead(repo) + conferir;
-  const bool cancelar = repo.base == base;
-  nlohmann::ordered_json fim = registro;
-  fim["concluida"] = true;
-  if (cancelar) {
-    // The branch never moved: the join is called off.
-    fim["cancelada"] = true;
-    sc += "[ \"$agora\" = \"$antes\" ] || exit 20\n";
-  } else {
-    // git may rewrite an index it reads a tree from: a private copy is read.
-    const std::string copia = remotoAspas(repo.gitDir + "/zerezi-recovery-" + gkNonce());
-    const std::string il = remotoAspas(repo.gitDir + "/index.lock");
-    sc += "[ \"$agora\" = \"$antes\" ] || [ \"$agora\" = \"$depois\" ] || exit 20\ncp -- " + tx + "/index-proximo " +
-          copia + " || exit 4\nt=$(GIT_INDEX_FILE=" + copia + " " + remotoGit({"write-tree"}) + ")\nrm -f " + copia +
-          "\n[ \"$t\" = \"$(" + remotoGit({"rev-parse", "--verify", commit + "^{tree}"}) + ")\" ] || exit 20\n" +
-          "if [ \"$agora\" = \"$antes\" ]; then\n  cat -- " + tx + "/index-proximo > " + il + " || exit 4\n  mv -f " +
-          il + " " + gd + "/index || exit 4\n  solto=1\nfi\n";
-  }
-  sc += c.gravarRegistro("integracao-" + ponto.id + ".json", fim, false);
-  auto t = c.rodar(std::move(sc));
-  const SaidaDaExecucao r = co_await std::move(t);
-  if (r.status == 20) gkFalhar("checkpoint_transaction_conflict");
-  if (r.status != 0) remotoFalhaDoStatus(r.status);
-  co_return !cancelar;
 }
 
 } // namespace zerezi

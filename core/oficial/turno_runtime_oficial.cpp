@@ -207,25 +207,136 @@ std::string textoDaFalha(std::exception_ptr p) {
   }
 }
 
+// Why the turn cannot run at all, said before anything is touched. The same
+// review holds for a turn here and one on an SSH host.
+std::optional<std::string> recusaDoTurno(const std::string& id, const ChatOptions& opcoes) {
+  if (opcoes.modoCodigo && base::aparar(opcoes.projeto).empty())
+    return std::string("Escolha um projeto antes de usar Code com esta conta.");
+  try {
+    validarRevisaoDoRuntime(id, opcoes);
+  } catch (const std::runtime_error& recusa) {
+    return std::string(recusa.what());
+  }
+  return std::nullopt;
+}
+
+base::Tarefa<void> fotografarAntesDoTurnoLocal(std::shared_ptr<EstadoDoTurnoRuntime> e, const ChatOptions& opcoes) {
+  if (e->validarCofre) co_await e->validarCofre();
+  auto capturar = FotoArquivosRuntime::capturar(e->pasta);
+  e->antes = co_await std::move(capturar);
+  if (e->validarCofre) co_await e->validarCofre();
+  if (opcoes.prepararCheckpoint) {
+    auto preparar = opcoes.prepararCheckpoint(e->antes->conteudos);
+    co_await std::move(preparar);
+  }
+}
+
+// The turn's images as files the tool reads; claude reads them inline.
+void anexarImagensLocais(EstadoDoTurnoRuntime& e, const SelecaoDeImagens& selecao, PedidoDeInvocacao& p) {
+  const std::string& id = p.id;
+  if (id == "claude") {
+    for (const auto& i : selecao.imagens) p.emLinha.push_back({i.base64, i.mime});
+  } else if (!selecao.imagens.empty()) {
+    // gemini reads @paths relative to its folder; the photographs leave these folders out.
+    std::string pastaDasImagens;
+    std::string prefixo;
+    if (id == "gemini") {
+      prefixo = ".zerezi-anexos-" + std::to_string(g_get_real_time());
+      pastaDasImagens = e.pasta + "/" + prefixo;
+      fs::create_directory(pastaDasImagens);
+      fs::permissions(pastaDasImagens, fs::perms::owner_all);
+    } else {
+      pastaDasImagens = pastaTemporariaDoRuntime("zerezi-runtime-anexos-");
+    }
+    e.temporarias.push_back(pastaDasImagens);
+    for (std::size_t k = 0; k < selecao.imagens.size(); ++k) {
+      const auto& i = selecao.imagens[k];
+      const std::string nome = "imagem-" + std::to_string(k + 1) + "." + extensaoDeImagem(i.mime);
+      gravarPrivadoDoRuntime(pastaDasImagens + "/" + nome, decodificarBase64DoRuntime(i.base64));
+      p.imagens.push_back(id == "gemini" ? prefixo + "/" + nome : pastaDasImagens + "/" + nome);
+    }
+  }
+}
+
+struct EntradaDoTurnoLocal {
+  const std::vector<OutMessage>& mensagens;
+  const std::string& modelo;
+  const ChatOptions& opcoes;
+  const std::optional<std::string>& system;
+};
+
+// What the tool is asked, with its images written and the lent tools opened.
+PedidoDeInvocacao pedidoDoTurnoLocal(EstadoDoTurnoRuntime& e, const std::string& id, EntradaDoTurnoLocal entrada) {
+  const ChatOptions& opcoes = entrada.opcoes;
+  PedidoDeInvocacao p;
+  p.id = id;
+  p.modelo = entrada.modelo;
+  p.pasta = e.pasta;
+  p.acessoCompleto = opcoes.acessoCompleto;
+  // A plan only reads: the tool gets its read-only arguments.
+  p.modoCodigo = opcoes.modoCodigo && !opcoes.modoPlano;
+  p.aprovarEdicoes = opcoes.aprovarAntesDeGravar;
+  p.raciocinio = opcoes.thinking;
+  const bool recebeImagem = runtimeOficialRecebeImagem(id);
+  const std::string instrucao = systemComAprovacao(entrada.system, opcoes.modoCodigo, opcoes.aprovarAntesDeGravar);
+  SelecaoDeImagens selecao;
+  if (recebeImagem) {
+    selecao = imagensDoTurno(entrada.mensagens);
+    p.prompt = prompt(entrada.mensagens, instrucao, selecao.naoEnviadas, selecao.rotulos);
+  } else {
+    p.prompt = prompt(entrada.mensagens, instrucao, contarImagens(entrada.mensagens), {});
+  }
+  anexarImagensLocais(e, selecao, p);
+
+  if (runtimeOficialRecebeMcp(id) && (e.ponte = abrirPonteDoTurno(id, opcoes))) {
+    p.servidores = e.ponte->servidores();
+    if (id == "claude") {
+      const std::string pastaMcp = pastaTemporariaDoRuntime("zerezi-runtime-mcp-");
+      e.temporarias.push_back(pastaMcp);
+      p.configuracaoMcp = pastaMcp + "/mcp.json";
+      gravarPrivadoDoRuntime(p.configuracaoMcp, configuracaoMcpDoClaude(p.servidores, e.ponte->token()));
+    }
+  }
+  return p;
+}
+
+GrupoRuntimePosix::Inicio inicioDoRuntime(const EstadoDoTurnoRuntime& e, const PedidoDeInvocacao& p, bool temporaria) {
+  const std::string& id = p.id;
+  Invocacao inv = invocacao(p);
+  GrupoRuntimePosix::Inicio inicio;
+  inicio.programa = inv.programa;
+  inicio.argumentos = inv.argumentos;
+  inicio.pasta = e.pasta;
+  inicio.entrada = inv.entrada;
+  inicio.ambiente = prepararAmbiente(id);
+  if (id == "gemini" && temporaria) inicio.ambiente.emplace_back("GEMINI_CLI_TRUST_WORKSPACE", "true");
+  if (e.ponte) {
+    inicio.ambiente.emplace_back("ZEREZI_PONTE_MCP_TOKEN", e.ponte->token());
+    if (id == "claude") inicio.ambiente.emplace_back("MCP_TOOL_TIMEOUT", "900000");
+  }
+  return inicio;
+}
+
+// The leader's exit ends the group at once: a child left behind would
+// otherwise hold the output open and the turn with it.
+void vigiarSaidaDoGrupo(EstadoDoTurnoRuntime& e) {
+  e.escopo.disparar(
+      [](GrupoRuntimePosix* g) -> base::Tarefa<void> {
+        auto sair = g->aguardarSaida();
+        co_await std::move(sair);
+        auto encerrar = g->encerrarEConferir();
+        co_await std::move(encerrar);
+      }(e.grupo.get()),
+      "saída do runtime oficial");
+}
+
 } // namespace
 
 base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string modelo, ChatOptions opcoes,
                                  ProviderProfile perfil, std::optional<std::string> system) {
   const std::string id = base::minusculasAscii(base::aparar(perfil.runtimeId));
-  if (opcoes.modoCodigo && base::aparar(opcoes.projeto).empty()) {
-    auto semProjeto = LlmEvent::error("Escolha um projeto antes de usar Code com esta conta.");
-    co_yield std::move(semProjeto);
-    co_return;
-  }
-  // The same review holds for a turn here and one on an SSH host.
-  std::optional<std::string> erroDaRevisao;
-  try {
-    validarRevisaoDoRuntime(id, opcoes);
-  } catch (const std::runtime_error& recusa) {
-    erroDaRevisao = recusa.what();
-  }
-  if (erroDaRevisao) {
-    co_yield LlmEvent::error(std::move(*erroDaRevisao));
+  if (std::optional<std::string> recusa = recusaDoTurno(id, opcoes)) {
+    co_yield LlmEvent::error(std::move(*recusa));
     co_return;
   }
   if (opcoes.projetoRemoto) {
@@ -252,91 +363,16 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
       erro = t("A pasta do projeto não existe neste aparelho.");
     } else {
       if (opcoes.modoCodigo) {
-        if (e->validarCofre) co_await e->validarCofre();
-        auto capturar = FotoArquivosRuntime::capturar(e->pasta);
-        e->antes = co_await std::move(capturar);
-        if (e->validarCofre) co_await e->validarCofre();
-        if (opcoes.prepararCheckpoint) {
-          auto preparar = opcoes.prepararCheckpoint(e->antes->conteudos);
-          co_await std::move(preparar);
-        }
+        auto foto = fotografarAntesDoTurnoLocal(e, opcoes);
+        co_await std::move(foto);
       }
-
-      PedidoDeInvocacao p;
-      p.id = id;
-      p.modelo = modelo;
-      p.pasta = e->pasta;
-      p.acessoCompleto = opcoes.acessoCompleto;
-      // A plan only reads: the tool gets its read-only arguments.
-      p.modoCodigo = opcoes.modoCodigo && !opcoes.modoPlano;
-      p.aprovarEdicoes = opcoes.aprovarAntesDeGravar;
-      p.raciocinio = opcoes.thinking;
-      const bool recebeImagem = runtimeOficialRecebeImagem(id);
-      const std::string instrucao = systemComAprovacao(system, opcoes.modoCodigo, opcoes.aprovarAntesDeGravar);
-      SelecaoDeImagens selecao;
-      if (recebeImagem) {
-        selecao = imagensDoTurno(mensagens);
-        p.prompt = prompt(mensagens, instrucao, selecao.naoEnviadas, selecao.rotulos);
-      } else {
-        p.prompt = prompt(mensagens, instrucao, contarImagens(mensagens), {});
-      }
-      if (id == "claude") {
-        for (const auto& i : selecao.imagens) p.emLinha.push_back({i.base64, i.mime});
-      } else if (!selecao.imagens.empty()) {
-        // gemini reads @paths relative to its folder; the photographs leave these folders out.
-        std::string pastaDasImagens;
-        std::string prefixo;
-        if (id == "gemini") {
-          prefixo = ".zerezi-anexos-" + std::to_string(g_get_real_time());
-          pastaDasImagens = e->pasta + "/" + prefixo;
-          fs::create_directory(pastaDasImagens);
-          fs::permissions(pastaDasImagens, fs::perms::owner_all);
-        } else {
-          pastaDasImagens = pastaTemporariaDoRuntime("zerezi-runtime-anexos-");
-        }
-        e->temporarias.push_back(pastaDasImagens);
-        for (std::size_t k = 0; k < selecao.imagens.size(); ++k) {
-          const auto& i = selecao.imagens[k];
-          const std::string nome = "imagem-" + std::to_string(k + 1) + "." + extensaoDeImagem(i.mime);
-          gravarPrivadoDoRuntime(pastaDasImagens + "/" + nome, decodificarBase64DoRuntime(i.base64));
-          p.imagens.push_back(id == "gemini" ? prefixo + "/" + nome : pastaDasImagens + "/" + nome);
-        }
-      }
-
-      if (runtimeOficialRecebeMcp(id) && (e->ponte = abrirPonteDoTurno(id, opcoes))) {
-        p.servidores = e->ponte->servidores();
-        if (id == "claude") {
-          const std::string pastaMcp = pastaTemporariaDoRuntime("zerezi-runtime-mcp-");
-          e->temporarias.push_back(pastaMcp);
-          p.configuracaoMcp = pastaMcp + "/mcp.json";
-          gravarPrivadoDoRuntime(p.configuracaoMcp, configuracaoMcpDoClaude(p.servidores, e->ponte->token()));
-        }
-      }
-      Invocacao inv = invocacao(p);
-      GrupoRuntimePosix::Inicio inicio;
-      inicio.programa = inv.programa;
-      inicio.argumentos = inv.argumentos;
-      inicio.pasta = e->pasta;
-      inicio.entrada = inv.entrada;
-      inicio.ambiente = prepararAmbiente(id);
-      if (id == "gemini" && temporaria) inicio.ambiente.emplace_back("GEMINI_CLI_TRUST_WORKSPACE", "true");
-      if (e->ponte) {
-        inicio.ambiente.emplace_back("ZEREZI_PONTE_MCP_TOKEN", e->ponte->token());
-        if (id == "claude") inicio.ambiente.emplace_back("MCP_TOOL_TIMEOUT", "900000");
-      }
+      const PedidoDeInvocacao p =
+          pedidoDoTurnoLocal(*e, id, {.mensagens = mensagens, .modelo = modelo, .opcoes = opcoes, .system = system});
+      const GrupoRuntimePosix::Inicio inicio = inicioDoRuntime(*e, p, temporaria);
       if (e->validarCofre) co_await e->validarCofre();
       e->grupo = GrupoRuntimePosix::iniciar(inicio);
       iniciado = true;
-      // The leader's exit ends the group at once: a child left behind would
-      // otherwise hold the output open and the turn with it.
-      e->escopo.disparar(
-          [](GrupoRuntimePosix* g) -> base::Tarefa<void> {
-            auto sair = g->aguardarSaida();
-            co_await std::move(sair);
-            auto encerrar = g->encerrarEConferir();
-            co_await std::move(encerrar);
-          }(e->grupo.get()),
-          "saída do runtime oficial");
+      vigiarSaidaDoGrupo(*e);
       if (e->validarCofre) co_await e->validarCofre();
 
       std::string ultimoModelo;

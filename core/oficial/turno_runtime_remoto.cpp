@@ -476,6 +476,298 @@ std::string motivoRemoto(std::exception_ptr p) {
   }
 }
 
+EstadoRemoto estadoDoTurnoRemoto(const ChatOptions& opcoes, const ProviderProfile& perfil) {
+  auto e = std::make_shared<EstadoDoTurnoRemoto>();
+  e->id = base::minusculasAscii(base::aparar(perfil.runtimeId));
+  e->conversa = opcoes.conversationId;
+  e->projeto = base::aparar(opcoes.projeto);
+  while (e->projeto.size() > 1 && e->projeto.back() == '/') e->projeto.pop_back();
+  e->validarCofre = opcoes.validarCofre;
+  e->encerrarFerramentas = opcoes.encerrarFerramentas;
+  e->concluirCheckpoint = opcoes.concluirCheckpoint;
+
+  e->terminal = Terminais::instance().existente(e->conversa);
+  e->cliente = e->terminal ? e->terminal->clienteSsh() : nullptr;
+  if (e->terminal) e->conectadoDesde = e->terminal->conectadoDesde;
+  if (e->terminal && e->terminal->servidor) {
+    e->host = e->terminal->servidor->host;
+    e->usuario = e->terminal->servidor->usuario;
+    e->porta = e->terminal->servidor->porta;
+  }
+  return e;
+}
+
+// Makes the request's private folder on the server; gives back the request's
+// key, which also names the attachments' folder.
+base::Tarefa<std::string> abrirPastaDoPedido(EstadoRemoto e) {
+  // The turn's file protection was reviewed by the caller
+  // (validarRevisaoDoRuntime); the project must still be the turn's.
+  if (e->validarCofre) {
+    auto cofre = e->validarCofre();
+    co_await std::move(cofre);
+  }
+  if (e->projeto.empty() || e->projeto[0] != '/') throw std::runtime_error("a pasta do projeto no servidor não é absoluta");
+
+  std::string chave = chaveDoPedidoRemoto();
+  e->pastaDoPedido = "/tmp/zerezi-runtime-" + chave;
+
+  auto conferir = conferirConexaoRemota(e);
+  co_await std::move(conferir);
+  auto abrir = abrirCanalSftpRemoto(e->cliente);
+  e->sftp = co_await std::move(abrir);
+  auto conferirCanal = conferirConexaoRemota(e);
+  co_await std::move(conferirCanal);
+
+  // mkdir fails when the folder exists; the mode is checked after.
+  auto mkdir = e->cliente->executarComStatus("umask 077 && mkdir -m 700 -- " + aspasDeShell(e->pastaDoPedido));
+  const SaidaDaExecucao feita = co_await std::move(mkdir);
+  if (feita.status != 0) throw std::runtime_error("não criei a pasta do pedido: " + base::aparar(feita.erros));
+  e->pastaFeita = true;
+  auto ver = e->sftp->atributosSemSeguir(e->pastaDoPedido);
+  const AtributosSftp pasta = co_await std::move(ver);
+  if (!pasta.pasta() || pasta.link() || !pasta.modo || *pasta.modo != 0700)
+    throw std::runtime_error(t("A proteção de arquivos está incompleta."));
+  co_return chave;
+}
+
+base::Tarefa<void> fotografarAntesDoTurnoRemoto(EstadoRemoto e, const ChatOptions& opcoes) {
+  auto antes = conferirConexaoRemota(e);
+  co_await std::move(antes);
+  auto fotografar = fotografarRemoto(e);
+  e->antes = co_await std::move(fotografar);
+  auto conferirFoto = conferirConexaoRemota(e);
+  co_await std::move(conferirFoto);
+  auto preparar = opcoes.prepararCheckpoint(e->antes->conteudos);
+  co_await std::move(preparar);
+}
+
+// What the tool is asked: the invocation and the prompt it reads.
+struct PedidoRemoto {
+  PedidoDeInvocacao p;
+  std::string texto;
+};
+
+struct EntradaDoPedidoRemoto {
+  const std::vector<OutMessage>& mensagens;
+  const std::string& modelo;
+  const ChatOptions& opcoes;
+  const std::optional<std::string>& system;
+  const std::string& chave;
+};
+
+// The turn's images go to the server as files; claude reads them inline.
+base::Tarefa<void> enviarImagensRemotas(EstadoRemoto e, const SelecaoDeImagens& selecao, const std::string& chave,
+                                        PedidoRemoto& pedido) {
+  const std::string& id = e->id;
+  PedidoDeInvocacao& p = pedido.p;
+  if (id == "claude") {
+    for (const auto& i : selecao.imagens) p.emLinha.push_back({i.base64, i.mime});
+  } else if (!selecao.imagens.empty()) {
+    // gemini reads @paths inside its folder; the photographs leave these out.
+    std::string destino = e->pastaDoPedido;
+    if (id == "gemini") {
+      e->pastaDeAnexos = e->projeto + "/.zerezi-anexos-" + chave;
+      auto anexos = e->cliente->executarComStatus("umask 077 && mkdir -m 700 -- " + aspasDeShell(e->pastaDeAnexos));
+      const SaidaDaExecucao r = co_await std::move(anexos);
+      if (r.status != 0) throw std::runtime_error("não criei a pasta dos anexos");
+      destino = e->pastaDeAnexos;
+    }
+    std::string linhasDeImagem;
+    for (std::size_t k = 0; k < selecao.imagens.size(); ++k) {
+      const auto& i = selecao.imagens[k];
+      const std::string nome = "imagem-" + std::to_string(k) + "." + extensaoDeImagem(i.mime);
+      gsize n = 0;
+      guchar* d = g_base64_decode(i.base64.c_str(), &n);
+      std::string bytes(reinterpret_cast<const char*>(d), n);
+      g_free(d);
+      auto gravar = gravarRemoto(e, destino + "/" + nome, std::move(bytes));
+      co_await std::move(gravar);
+      if (id == "gemini") linhasDeImagem += (k ? "\n@" : "@") + (".zerezi-anexos-" + chave + "/" + nome);
+      else p.imagens.push_back(destino + "/" + nome);
+    }
+    if (!linhasDeImagem.empty()) pedido.texto += "\n\n" + linhasDeImagem;
+  }
+}
+
+base::Tarefa<PedidoRemoto> montarPedidoRemoto(EstadoRemoto e, EntradaDoPedidoRemoto entrada) {
+  const std::string& id = e->id;
+  const ChatOptions& opcoes = entrada.opcoes;
+  PedidoRemoto pedido;
+  PedidoDeInvocacao& p = pedido.p;
+  p.id = id;
+  p.modelo = entrada.modelo;
+  p.pasta = e->projeto;
+  p.acessoCompleto = opcoes.acessoCompleto;
+  p.modoCodigo = opcoes.modoCodigo && !opcoes.modoPlano;
+  p.aprovarEdicoes = opcoes.aprovarAntesDeGravar;
+  p.raciocinio = opcoes.thinking;
+  const std::string instrucao = systemComAprovacao(entrada.system, opcoes.modoCodigo, opcoes.aprovarAntesDeGravar);
+  SelecaoDeImagens selecao;
+  if (runtimeOficialRecebeImagem(id)) {
+    selecao = imagensDoTurno(entrada.mensagens);
+    pedido.texto = prompt(entrada.mensagens, instrucao, selecao.naoEnviadas, selecao.rotulos);
+  } else {
+    pedido.texto = prompt(entrada.mensagens, instrucao, contarImagens(entrada.mensagens), {});
+  }
+  auto imagens = enviarImagensRemotas(e, selecao, entrada.chave, pedido);
+  co_await std::move(imagens);
+  co_return pedido;
+}
+
+// The lent tools: the bridge here, reached from the server only through
+// a listener on the server's loopback that rides this connection. Gives back
+// what the command line needs before the tool's name.
+base::Tarefa<std::string> abrirPonteRemota(EstadoRemoto e, const ChatOptions& opcoes, PedidoDeInvocacao& p) {
+  const std::string& id = e->id;
+  std::string prefixo;
+  // Opened as the local turn opens its own: the servers' tools, and the file
+  // tools the tool must write through when writing waits for approval.
+  auto antesDaPonte = conferirConexaoRemota(e);
+  co_await std::move(antesDaPonte);
+  e->ponte = abrirPonteDoTurno(id, opcoes);
+  if (e->ponte) {
+    const auto locais = e->ponte->servidores();
+    auto conferirPonte = conferirConexaoRemota(e);
+    co_await std::move(conferirPonte);
+    auto remota = PonteRemotaRuntime::abrir(*e->cliente, locais.empty() ? 0 : portaDoEndereco(locais[0].endereco));
+    e->remota = co_await std::move(remota);
+    for (const auto& s : locais) p.servidores.push_back({s.nome, e->remota->urlDe(s.endereco)});
+    if (id == "codex") {
+      const std::string arquivo = e->pastaDoPedido + "/token";
+      auto gravar = gravarRemoto(e, arquivo, e->ponte->token());
+      co_await std::move(gravar);
+      // The token is read from its file by the shell, never written on the line.
+      prefixo = "ZEREZI_PONTE_MCP_TOKEN=\"$(cat " + aspasDeShell(arquivo) + ")\" ";
+    } else if (id == "claude") {
+      p.configuracaoMcp = e->pastaDoPedido + "/mcp.json";
+      auto gravar = gravarRemoto(e, p.configuracaoMcp, configuracaoMcpDoClaude(p.servidores, e->ponte->token()));
+      co_await std::move(gravar);
+      prefixo = "MCP_TOOL_TIMEOUT=900000 ";
+    }
+  }
+  co_return prefixo;
+}
+
+// Writes the prompt to the request's file and sets the command line and the
+// silence it is allowed.
+base::Tarefa<void> escreverLinhaRemota(EstadoRemoto e, PedidoRemoto& pedido, const std::string& prefixo) {
+  PedidoDeInvocacao& p = pedido.p;
+  const std::string& texto = pedido.texto;
+  const std::string arquivo = e->pastaDoPedido + "/pedido";
+  p.prompt = texto;
+  const std::optional<std::string> entrada = entradaDoRuntime(p);
+  p.prompt = kLugarDoPrompt;
+  const std::vector<std::string> argumentos = argumentosDeExecucao(p);
+  auto gravarPedido = gravarRemoto(e, arquivo, entrada ? *entrada : texto);
+  co_await std::move(gravarPedido);
+
+  std::string palavras = aspasDeShell(comando(e->id));
+  for (const auto& a : argumentos) {
+    if (a == kLugarDoPrompt) {
+      if (!entrada) palavras += " \"$(cat " + aspasDeShell(arquivo) + ")\"";
+      continue;
+    }
+    palavras += " " + aspasDeShell(a);
+  }
+  e->linha = "cd " + aspasDeShell(e->projeto) + " && " + prefixo + palavras;
+  if (entrada) e->linha += " < " + aspasDeShell(arquivo);
+  // The prompt never stands on the line: the silence allowed is the tool's, not a syntax check's.
+  const auto& limites = e->terminal->limites;
+  e->silencio = std::chrono::duration_cast<std::chrono::microseconds>(
+                    limites.silencio ? limites.silencio(e->linha) : silencioMaximoParaComando(e->linha))
+                    .count();
+}
+
+base::Tarefa<void> iniciarExecucaoRemota(EstadoRemoto e) {
+  auto permissao = Permissoes::instance().exigirComando(e->terminal->capacidade(), e->linha);
+  co_await std::move(permissao);
+
+  auto antesDeIniciar = conferirConexaoRemota(e);
+  co_await std::move(antesDeIniciar);
+  // The login shell of an exec request leads its own process group (sshd
+  // starts it in a new session); its first line tells which, so the stop
+  // reaches everything the tool started.
+  const std::string envolvida = "printf '" + std::string(kMarcaDoGrupoRemoto) + "%s\\n' \"$$\"; " + e->linha;
+  auto iniciar = e->cliente->abrirExecucao(envolvida);
+  e->execucao = co_await std::move(iniciar);
+  e->iniciado = true;
+  std::weak_ptr<EstadoDoTurnoRemoto> fraco = e;
+  e->execucao->aoReceber = [fraco](std::string_view bytes, bool doErro) {
+    if (auto x = fraco.lock()) x->receber(bytes, doErro);
+  };
+  e->execucao->aoTerminar = [fraco] {
+    if (auto x = fraco.lock()) x->terminou();
+  };
+  e->inicio = e->ultimaAtividade = g_get_monotonic_time();
+  base::disparar(vigiarTempoRemoto(e), "tempo do turno remoto do runtime oficial");
+  auto nota = Permissoes::instance().anotar(e->terminal->capacidade(), "cliente oficial remoto", "executado pela IA");
+  co_await std::move(nota);
+  auto conferirInicio = conferirConexaoRemota(e);
+  co_await std::move(conferirInicio);
+}
+
+// What the turn reports after the tool's output ended: its edits, the
+// bridge's last answers and commands into `depois`; its verdict returned.
+struct SaidaLidaRemota {
+  const LeitorDaSaida& leitor;
+  const std::string& ultimoModelo;
+  bool modoCodigo = false;
+};
+
+LlmEvent resultadoDoTurnoRemoto(EstadoDoTurnoRemoto& e, const std::vector<AlteracaoArquivoRuntime>& alteracoes,
+                                SaidaLidaRemota lida, std::vector<LlmEvent>& depois) {
+  const std::string& id = e.id;
+  for (auto& a : acoesDoTurnoRemoto(alteracoes, e.projeto)) depois.push_back(LlmEvent::acao(std::move(a)));
+  if (e.ponte) {
+    for (auto& r : e.ponte->retirarRespostas()) depois.push_back(LlmEvent::acao(std::move(r)));
+  }
+  if (lida.modoCodigo) {
+    for (const auto& a : lida.leitor.acoesDeComando()) depois.push_back(LlmEvent::acao(a));
+  }
+  if (!lida.ultimoModelo.empty()) depois.push_back(LlmEvent::modeloReal(lida.ultimoModelo));
+  const std::optional<int> status = e.execucao->status();
+  if (e.estourou) return LlmEvent::error(t("O cliente remoto ultrapassou o tempo seguro."));
+  if (!status || *status != 0) {
+    std::string m = base::aparar(e.erros);
+    if (m.empty()) m = id + " encerrou com erro no servidor.";
+    return LlmEvent::error(curto(textoSeguroRemoto(diagnosticarErro(id, m), e.ponte.get())));
+  }
+  if (lida.leitor.textoMostrado().empty()) return LlmEvent::error(t("O cliente remoto não retornou uma resposta legível."));
+  nlohmann::ordered_json uso;
+  uso["zerezi_rodadas"] = 1;
+  return LlmEvent::done(ValorJson(std::move(uso)));
+}
+
+LlmEvent falhaDoTurnoRemoto(EstadoDoTurnoRemoto& e, std::exception_ptr x) {
+  try {
+    std::rethrow_exception(x);
+  } catch (const CheckpointRuntimeIncompleto&) {
+    e.checkpointIniciado = true;
+    return LlmEvent::error(std::string(CheckpointRuntimeIncompleto::kCodigo) + ": " +
+                           t("A confirmação do checkpoint falhou. A execução não será repetida automaticamente."));
+  } catch (...) {
+  }
+  if (e.iniciado && e.antes && !e.checkpointIniciado) {
+    return LlmEvent::error(std::string(CheckpointRuntimeIncompleto::kCodigo) + ": " +
+                           t("A confirmação do checkpoint falhou. A execução não será repetida automaticamente."));
+  }
+  return LlmEvent::error(
+      textoSeguroRemoto(std::string(t("Não consegui executar o cliente no servidor.")) + ": " + motivoRemoto(x), e.ponte.get()));
+}
+
+// A failure after the start still ends the run and records its edits, ahead
+// of what the turn had already gathered.
+base::Tarefa<void> concluirDepoisDaFalhaRemota(EstadoRemoto e, std::vector<LlmEvent>& depois) {
+  try {
+    auto concluir = concluirRemoto(e);
+    const auto alteracoes = co_await std::move(concluir);
+    std::vector<LlmEvent> arquivos;
+    for (auto& a : acoesDoTurnoRemoto(alteracoes, e->projeto)) arquivos.push_back(LlmEvent::acao(std::move(a)));
+    depois.insert(depois.begin(), std::make_move_iterator(arquivos.begin()), std::make_move_iterator(arquivos.end()));
+  } catch (...) {
+  }
+}
+
 } // namespace
 
 std::string recadoProjetoNoutraMaquina(const std::string& pasta, const std::string& id) {
@@ -498,24 +790,8 @@ std::string comandoParaEncerrarGrupoRemoto(int grupo) {
 
 base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string modelo, ChatOptions opcoes,
                                   ProviderProfile perfil, std::optional<std::string> system) {
-  auto e = std::make_shared<EstadoDoTurnoRemoto>();
-  e->id = base::minusculasAscii(base::aparar(perfil.runtimeId));
-  e->conversa = opcoes.conversationId;
-  e->projeto = base::aparar(opcoes.projeto);
-  while (e->projeto.size() > 1 && e->projeto.back() == '/') e->projeto.pop_back();
-  e->validarCofre = opcoes.validarCofre;
-  e->encerrarFerramentas = opcoes.encerrarFerramentas;
-  e->concluirCheckpoint = opcoes.concluirCheckpoint;
+  auto e = estadoDoTurnoRemoto(opcoes, perfil);
   const std::string& id = e->id;
-
-  e->terminal = Terminais::instance().existente(e->conversa);
-  e->cliente = e->terminal ? e->terminal->clienteSsh() : nullptr;
-  if (e->terminal) e->conectadoDesde = e->terminal->conectadoDesde;
-  if (e->terminal && e->terminal->servidor) {
-    e->host = e->terminal->servidor->host;
-    e->usuario = e->terminal->servidor->usuario;
-    e->porta = e->terminal->servidor->porta;
-  }
   if (!e->terminal || !e->terminal->conectado() || e->terminal->destino != Destino::ssh || !e->cliente) {
     e->limpo = true;
     auto recado = LlmEvent::error(recadoProjetoNoutraMaquina(e->projeto, id));
@@ -526,168 +802,20 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
   std::optional<LlmEvent> final;
   std::vector<LlmEvent> depois;
   try {
-    // The turn's file protection was reviewed by the caller
-    // (validarRevisaoDoRuntime); the project must still be the turn's.
-    if (e->validarCofre) {
-      auto cofre = e->validarCofre();
-      co_await std::move(cofre);
-    }
-    if (e->projeto.empty() || e->projeto[0] != '/') throw std::runtime_error("a pasta do projeto no servidor não é absoluta");
-
-    const std::string chave = chaveDoPedidoRemoto();
-    e->pastaDoPedido = "/tmp/zerezi-runtime-" + chave;
-    const std::string pedido = e->pastaDoPedido + "/pedido";
-
-    auto conferir = conferirConexaoRemota(e);
-    co_await std::move(conferir);
-    auto abrir = abrirCanalSftpRemoto(e->cliente);
-    e->sftp = co_await std::move(abrir);
-    auto conferirCanal = conferirConexaoRemota(e);
-    co_await std::move(conferirCanal);
-
-    // mkdir fails when the folder exists; the mode is checked after.
-    auto mkdir = e->cliente->executarComStatus("umask 077 && mkdir -m 700 -- " + aspasDeShell(e->pastaDoPedido));
-    const SaidaDaExecucao feita = co_await std::move(mkdir);
-    if (feita.status != 0) throw std::runtime_error("não criei a pasta do pedido: " + base::aparar(feita.erros));
-    e->pastaFeita = true;
-    auto ver = e->sftp->atributosSemSeguir(e->pastaDoPedido);
-    const AtributosSftp pasta = co_await std::move(ver);
-    if (!pasta.pasta() || pasta.link() || !pasta.modo || *pasta.modo != 0700)
-      throw std::runtime_error(t("A proteção de arquivos está incompleta."));
-
+    auto pasta = abrirPastaDoPedido(e);
+    const std::string chave = co_await std::move(pasta);
     if (opcoes.modoCodigo && opcoes.prepararCheckpoint) {
-      auto antes = conferirConexaoRemota(e);
-      co_await std::move(antes);
-      auto fotografar = fotografarRemoto(e);
-      e->antes = co_await std::move(fotografar);
-      auto conferirFoto = conferirConexaoRemota(e);
-      co_await std::move(conferirFoto);
-      auto preparar = opcoes.prepararCheckpoint(e->antes->conteudos);
-      co_await std::move(preparar);
+      auto foto = fotografarAntesDoTurnoRemoto(e, opcoes);
+      co_await std::move(foto);
     }
-
-    PedidoDeInvocacao p;
-    p.id = id;
-    p.modelo = modelo;
-    p.pasta = e->projeto;
-    p.acessoCompleto = opcoes.acessoCompleto;
-    p.modoCodigo = opcoes.modoCodigo && !opcoes.modoPlano;
-    p.aprovarEdicoes = opcoes.aprovarAntesDeGravar;
-    p.raciocinio = opcoes.thinking;
-    const std::string instrucao = systemComAprovacao(system, opcoes.modoCodigo, opcoes.aprovarAntesDeGravar);
-    SelecaoDeImagens selecao;
-    std::string texto;
-    if (runtimeOficialRecebeImagem(id)) {
-      selecao = imagensDoTurno(mensagens);
-      texto = prompt(mensagens, instrucao, selecao.naoEnviadas, selecao.rotulos);
-    } else {
-      texto = prompt(mensagens, instrucao, contarImagens(mensagens), {});
-    }
-    if (id == "claude") {
-      for (const auto& i : selecao.imagens) p.emLinha.push_back({i.base64, i.mime});
-    } else if (!selecao.imagens.empty()) {
-      // gemini reads @paths inside its folder; the photographs leave these out.
-      std::string destino = e->pastaDoPedido;
-      if (id == "gemini") {
-        e->pastaDeAnexos = e->projeto + "/.zerezi-anexos-" + chave;
-        auto anexos = e->cliente->executarComStatus("umask 077 && mkdir -m 700 -- " + aspasDeShell(e->pastaDeAnexos));
-        const SaidaDaExecucao r = co_await std::move(anexos);
-        if (r.status != 0) throw std::runtime_error("não criei a pasta dos anexos");
-        destino = e->pastaDeAnexos;
-      }
-      std::string linhasDeImagem;
-      for (std::size_t k = 0; k < selecao.imagens.size(); ++k) {
-        const auto& i = selecao.imagens[k];
-        const std::string nome = "imagem-" + std::to_string(k) + "." + extensaoDeImagem(i.mime);
-        gsize n = 0;
-        guchar* d = g_base64_decode(i.base64.c_str(), &n);
-        std::string bytes(reinterpret_cast<const char*>(d), n);
-        g_free(d);
-        auto gravar = gravarRemoto(e, destino + "/" + nome, std::move(bytes));
-        co_await std::move(gravar);
-        if (id == "gemini") linhasDeImagem += (k ? "\n@" : "@") + (".zerezi-anexos-" + chave + "/" + nome);
-        else p.imagens.push_back(destino + "/" + nome);
-      }
-      if (!linhasDeImagem.empty()) texto += "\n\n" + linhasDeImagem;
-    }
-
-    // The lent tools: the bridge here, reached from the server only through
-    // a listener on the server's loopback that rides this connection.
-    std::string prefixo;
-    // Opened as the local turn opens its own: the servers' tools, and the file
-    // tools the tool must write through when writing waits for approval.
-    auto antesDaPonte = conferirConexaoRemota(e);
-    co_await std::move(antesDaPonte);
-    e->ponte = abrirPonteDoTurno(id, opcoes);
-    if (e->ponte) {
-      const auto locais = e->ponte->servidores();
-      auto conferirPonte = conferirConexaoRemota(e);
-      co_await std::move(conferirPonte);
-      auto remota = PonteRemotaRuntime::abrir(*e->cliente, locais.empty() ? 0 : portaDoEndereco(locais[0].endereco));
-      e->remota = co_await std::move(remota);
-      for (const auto& s : locais) p.servidores.push_back({s.nome, e->remota->urlDe(s.endereco)});
-      if (id == "codex") {
-        const std::string arquivo = e->pastaDoPedido + "/token";
-        auto gravar = gravarRemoto(e, arquivo, e->ponte->token());
-        co_await std::move(gravar);
-        // The token is read from its file by the shell, never written on the line.
-        prefixo = "ZEREZI_PONTE_MCP_TOKEN=\"$(cat " + aspasDeShell(arquivo) + ")\" ";
-      } else if (id == "claude") {
-        p.configuracaoMcp = e->pastaDoPedido + "/mcp.json";
-        auto gravar = gravarRemoto(e, p.configuracaoMcp, configuracaoMcpDoClaude(p.servidores, e->ponte->token()));
-        co_await std::move(gravar);
-        prefixo = "MCP_TOOL_TIMEOUT=900000 ";
-      }
-    }
-
-    p.prompt = texto;
-    const std::optional<std::string> entrada = entradaDoRuntime(p);
-    p.prompt = kLugarDoPrompt;
-    const std::vector<std::string> argumentos = argumentosDeExecucao(p);
-    auto gravarPedido = gravarRemoto(e, pedido, entrada ? *entrada : texto);
-    co_await std::move(gravarPedido);
-
-    std::string palavras = aspasDeShell(comando(id));
-    for (const auto& a : argumentos) {
-      if (a == kLugarDoPrompt) {
-        if (!entrada) palavras += " \"$(cat " + aspasDeShell(pedido) + ")\"";
-        continue;
-      }
-      palavras += " " + aspasDeShell(a);
-    }
-    e->linha = "cd " + aspasDeShell(e->projeto) + " && " + prefixo + palavras;
-    if (entrada) e->linha += " < " + aspasDeShell(pedido);
-    // The prompt never stands on the line: the silence allowed is the tool's, not a syntax check's.
-    const auto& limites = e->terminal->limites;
-    e->silencio = std::chrono::duration_cast<std::chrono::microseconds>(
-                      limites.silencio ? limites.silencio(e->linha) : silencioMaximoParaComando(e->linha))
-                      .count();
-
-    auto permissao = Permissoes::instance().exigirComando(e->terminal->capacidade(), e->linha);
-    co_await std::move(permissao);
-
-    auto antesDeIniciar = conferirConexaoRemota(e);
-    co_await std::move(antesDeIniciar);
-    // The login shell of an exec request leads its own process group (sshd
-    // starts it in a new session); its first line tells which, so the stop
-    // reaches everything the tool started.
-    const std::string envolvida = "printf '" + std::string(kMarcaDoGrupoRemoto) + "%s\\n' \"$$\"; " + e->linha;
-    auto iniciar = e->cliente->abrirExecucao(envolvida);
-    e->execucao = co_await std::move(iniciar);
-    e->iniciado = true;
-    std::weak_ptr<EstadoDoTurnoRemoto> fraco = e;
-    e->execucao->aoReceber = [fraco](std::string_view bytes, bool doErro) {
-      if (auto x = fraco.lock()) x->receber(bytes, doErro);
-    };
-    e->execucao->aoTerminar = [fraco] {
-      if (auto x = fraco.lock()) x->terminou();
-    };
-    e->inicio = e->ultimaAtividade = g_get_monotonic_time();
-    base::disparar(vigiarTempoRemoto(e), "tempo do turno remoto do runtime oficial");
-    auto nota = Permissoes::instance().anotar(e->terminal->capacidade(), "cliente oficial remoto", "executado pela IA");
-    co_await std::move(nota);
-    auto conferirInicio = conferirConexaoRemota(e);
-    co_await std::move(conferirInicio);
+    auto montar = montarPedidoRemoto(e, {.mensagens = mensagens, .modelo = modelo, .opcoes = opcoes, .system = system, .chave = chave});
+    PedidoRemoto pedido = co_await std::move(montar);
+    auto ponte = abrirPonteRemota(e, opcoes, pedido.p);
+    const std::string prefixo = co_await std::move(ponte);
+    auto escrever = escreverLinhaRemota(e, pedido, prefixo);
+    co_await std::move(escrever);
+    auto iniciar = iniciarExecucaoRemota(e);
+    co_await std::move(iniciar);
 
     LeitorDaSaida leitor(id);
     std::string ultimoModelo;
@@ -704,52 +832,13 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
     }
     auto concluir = concluirRemoto(e);
     const std::vector<AlteracaoArquivoRuntime> alteracoes = co_await std::move(concluir);
-    for (auto& a : acoesDoTurnoRemoto(alteracoes, e->projeto)) depois.push_back(LlmEvent::acao(std::move(a)));
-    if (e->ponte) {
-      for (auto& r : e->ponte->retirarRespostas()) depois.push_back(LlmEvent::acao(std::move(r)));
-    }
-    if (opcoes.modoCodigo) {
-      for (const auto& a : leitor.acoesDeComando()) depois.push_back(LlmEvent::acao(a));
-    }
-    if (!ultimoModelo.empty()) depois.push_back(LlmEvent::modeloReal(ultimoModelo));
-    const std::optional<int> status = e->execucao->status();
-    if (e->estourou) {
-      final = LlmEvent::error(t("O cliente remoto ultrapassou o tempo seguro."));
-    } else if (!status || *status != 0) {
-      std::string m = base::aparar(e->erros);
-      if (m.empty()) m = id + " encerrou com erro no servidor.";
-      final = LlmEvent::error(curto(textoSeguroRemoto(diagnosticarErro(id, m), e->ponte.get())));
-    } else if (leitor.textoMostrado().empty()) {
-      final = LlmEvent::error(t("O cliente remoto não retornou uma resposta legível."));
-    } else {
-      nlohmann::ordered_json uso;
-      uso["zerezi_rodadas"] = 1;
-      final = LlmEvent::done(ValorJson(std::move(uso)));
-    }
-  } catch (const CheckpointRuntimeIncompleto&) {
-    e->checkpointIniciado = true;
-    final = LlmEvent::error(std::string(CheckpointRuntimeIncompleto::kCodigo) + ": " +
-                            t("A confirmação do checkpoint falhou. A execução não será repetida automaticamente."));
+    final = resultadoDoTurnoRemoto(*e, alteracoes, {.leitor = leitor, .ultimoModelo = ultimoModelo, .modoCodigo = opcoes.modoCodigo}, depois);
   } catch (...) {
-    const std::exception_ptr x = std::current_exception();
-    if (e->iniciado && e->antes && !e->checkpointIniciado) {
-      final = LlmEvent::error(std::string(CheckpointRuntimeIncompleto::kCodigo) + ": " +
-                              t("A confirmação do checkpoint falhou. A execução não será repetida automaticamente."));
-    } else {
-      final = LlmEvent::error(
-          textoSeguroRemoto(std::string(t("Não consegui executar o cliente no servidor.")) + ": " + motivoRemoto(x), e->ponte.get()));
-    }
+    final = falhaDoTurnoRemoto(*e, std::current_exception());
   }
   if (e->iniciado && !e->encerramento) {
-    // A failure after the start still ends the run and records its edits.
-    try {
-      auto concluir = concluirRemoto(e);
-      const auto alteracoes = co_await std::move(concluir);
-      std::vector<LlmEvent> arquivos;
-      for (auto& a : acoesDoTurnoRemoto(alteracoes, e->projeto)) arquivos.push_back(LlmEvent::acao(std::move(a)));
-      depois.insert(depois.begin(), std::make_move_iterator(arquivos.begin()), std::make_move_iterator(arquivos.end()));
-    } catch (...) {
-    }
+    auto concluir = concluirDepoisDaFalhaRemota(e, depois);
+    co_await std::move(concluir);
   }
   auto limpar = limparRemoto(e);
   co_await std::move(limpar);

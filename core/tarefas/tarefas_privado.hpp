@@ -28,6 +28,8 @@ LimitesTarefaLonga limitesDoHardware(const HardwareTarefaLonga& hardware);
 // or does not hold an integer.
 std::optional<int> codigoPersistido(const std::string& estadoArquivo);
 bool pidVivo(std::optional<long long> pid);
+// Now in milliseconds since the epoch, as the task files keep times.
+std::int64_t comandoAgoraMs();
 // One command on a task's SSH host within `prazo`; past it the session is
 // closed and the step fails ("project_command_timeout").
 base::Tarefa<SaidaDaExecucao> noHostComPrazo(ClienteSsh* cliente, std::string comando, std::chrono::milliseconds prazo);

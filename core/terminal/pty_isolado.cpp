@@ -250,8 +250,15 @@ int codigoDoStatus(int status) {
   _exit(127);
 }
 
-void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
-  using Relogio = std::chrono::steady_clock;
+// A started shell: the terminal's side the worker keeps and the child.
+struct ShellIniciado {
+  int mestre = -1;
+  pid_t pid = -1;
+};
+
+// Opens the terminal and starts the shell on it; a failure is posted to the
+// main loop and gives nothing back.
+std::optional<ShellIniciado> iniciarShell(const std::shared_ptr<Canal>& canal, const Pedido& pedido) {
   auto falhar = [&](EtapaDaFalha etapa, int erro) {
     Canal::postar(canal, {TipoDaMensagem::falhou, textoDoErro(erro), static_cast<std::int64_t>(etapa)});
   };
@@ -262,14 +269,14 @@ void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
   tamanho.ws_row = static_cast<unsigned short>(pedido.linhas > 0 ? pedido.linhas : 24);
   if (openpty(&mestre, &escravo, nullptr, nullptr, &tamanho) != 0) {
     falhar(EtapaDaFalha::terminal, errno);
-    return;
+    return std::nullopt;
   }
   int aviso[2];
   if (pipe2(aviso, O_CLOEXEC) != 0) {
     falhar(EtapaDaFalha::terminal, errno);
     close(mestre);
     close(escravo);
-    return;
+    return std::nullopt;
   }
   std::vector<std::string> pares;
   for (const auto& [k, v] : pedido.ambiente) pares.push_back(k + "=" + v);
@@ -288,7 +295,7 @@ void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
     close(aviso[0]);
     close(mestre);
     falhar(EtapaDaFalha::terminal, e);
-    return;
+    return std::nullopt;
   }
   int falha[2] = {0, 0};
   ssize_t lidos;
@@ -300,13 +307,20 @@ void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
     waitpid(pid, &status, 0);
     close(mestre);
     falhar(falha[0] == 1 ? EtapaDaFalha::pasta : EtapaDaFalha::shell, falha[1]);
-    return;
+    return std::nullopt;
   }
+  return ShellIniciado{.mestre = mestre, .pid = pid};
+}
 
-  fcntl(mestre, F_SETFL, fcntl(mestre, F_GETFL) | O_NONBLOCK);
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  Canal::postar(canal, {TipoDaMensagem::pronto, {}, pid});
+// The worker's side of a running shell: output gathered into batches, input
+// written as the terminal takes it, the main loop's orders carried out.
+struct LacoDoPty {
+  using Relogio = std::chrono::steady_clock;
 
+  std::shared_ptr<Canal> canal;
+  int mestre;
+  pid_t pid;
+  int pidfd;
   std::string lote;
   std::optional<Relogio::time_point> despejo; // when the batch goes out
   std::optional<Relogio::time_point> prazoDoFim; // output still drains after the exit
@@ -315,13 +329,17 @@ void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
   std::string aEscrever;
   char buf[65536];
 
-  auto despejar = [&] {
+  LacoDoPty(std::shared_ptr<Canal> c, ShellIniciado shell, int fd)
+      : canal(std::move(c)), mestre(shell.mestre), pid(shell.pid), pidfd(fd) {}
+
+  void despejar() {
     despejo.reset();
     if (lote.empty()) return;
     Canal::postar(canal, {TipoDaMensagem::bytes, std::move(lote)});
     lote.clear();
-  };
-  auto verSaida = [&] {
+  }
+
+  void verSaida() {
     if (codigo) return;
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
@@ -329,26 +347,10 @@ void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
       codigo = codigoDoStatus(status);
       prazoDoFim = Relogio::now() + std::chrono::seconds(1);
     }
-  };
+  }
 
-  for (;;) {
-    verSaida();
-    if (codigo && (semSaida || Relogio::now() >= *prazoDoFim)) break;
-
-    bool contido;
-    {
-      std::lock_guard trava(canal->m);
-      contido = canal->contido;
-    }
-    pollfd fds[3];
-    int n = 0;
-    const int iMestre = n;
-    // A terminal whose other side is gone reports a hang-up at every poll.
-    fds[n++] = {semSaida ? -1 : mestre,
-                static_cast<short>((contido ? 0 : POLLIN) | (aEscrever.empty() ? 0 : POLLOUT)), 0};
-    fds[n++] = {canal->acordar, POLLIN, 0};
-    if (pidfd >= 0 && !codigo) fds[n++] = {pidfd, POLLIN, 0};
-
+  // Until the nearest deadline; -1 when none.
+  int tempoDeEspera() const {
     int espera = -1;
     const auto agora = Relogio::now();
     auto ate = [&](Relogio::time_point t) {
@@ -359,63 +361,104 @@ void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
     if (despejo) ate(*despejo);
     if (prazoDoFim) ate(*prazoDoFim);
     if (pidfd < 0 && !codigo) ate(agora + std::chrono::milliseconds(50));
-
-    if (poll(fds, static_cast<nfds_t>(n), espera) < 0 && errno != EINTR) break;
-
-    if (fds[iMestre].revents & (POLLIN | POLLHUP | POLLERR)) {
-      for (int volta = 0; volta < 16 && !semSaida; ++volta) {
-        const ssize_t r = read(mestre, buf, sizeof buf);
-        if (r > 0) {
-          lote.append(buf, static_cast<std::size_t>(r));
-          if (!despejo) despejo = Relogio::now() + std::chrono::milliseconds(8);
-          continue;
-        }
-        if (r < 0 && (errno == EAGAIN || errno == EINTR)) break;
-        semSaida = true; // EIO: every holder of the terminal's other side is gone
-      }
-      {
-        std::lock_guard trava(canal->m);
-        if (canal->bytesNaFila + lote.size() > kContencao) canal->contido = true;
-      }
-    }
-    if (!aEscrever.empty() && (fds[iMestre].revents & POLLOUT)) {
-      const ssize_t r = ::write(mestre, aEscrever.data(), aEscrever.size());
-      if (r > 0) aEscrever.erase(0, static_cast<std::size_t>(r));
-      else if (r < 0 && errno != EAGAIN && errno != EINTR) aEscrever.clear();
-    }
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t v;
-      [[maybe_unused]] auto r = read(canal->acordar, &v, sizeof v);
-      std::deque<Ordem> ordens;
-      {
-        std::lock_guard trava(canal->m);
-        ordens.swap(canal->ordens);
-      }
-      for (auto& o : ordens) {
-        switch (o.tipo) {
-        case TipoDaOrdem::escrever:
-          // What was read so far came before these bytes.
-          despejar();
-          Canal::postar(canal, {TipoDaMensagem::escrito, {}, static_cast<std::int64_t>(o.numero)});
-          aEscrever += o.bytes;
-          break;
-        case TipoDaOrdem::tamanho: {
-          winsize w{};
-          w.ws_row = static_cast<unsigned short>(o.linhas);
-          w.ws_col = static_cast<unsigned short>(o.colunas);
-          ioctl(mestre, TIOCSWINSZ, &w);
-          break;
-        }
-        case TipoDaOrdem::matar:
-          if (!codigo) encerrarSessao(pid);
-          break;
-        }
-      }
-    }
-    if (despejo && Relogio::now() >= *despejo) despejar();
+    return espera;
   }
-  despejar();
-  Canal::postar(canal, {TipoDaMensagem::fim, {}, codigo.value_or(-1)});
+
+  void lerDoMestre() {
+    for (int volta = 0; volta < 16 && !semSaida; ++volta) {
+      const ssize_t r = read(mestre, buf, sizeof buf);
+      if (r > 0) {
+        lote.append(buf, static_cast<std::size_t>(r));
+        if (!despejo) despejo = Relogio::now() + std::chrono::milliseconds(8);
+        continue;
+      }
+      if (r < 0 && (errno == EAGAIN || errno == EINTR)) break;
+      semSaida = true; // EIO: every holder of the terminal's other side is gone
+    }
+    {
+      std::lock_guard trava(canal->m);
+      if (canal->bytesNaFila + lote.size() > kContencao) canal->contido = true;
+    }
+  }
+
+  void escreverNoMestre() {
+    const ssize_t r = ::write(mestre, aEscrever.data(), aEscrever.size());
+    if (r > 0) aEscrever.erase(0, static_cast<std::size_t>(r));
+    else if (r < 0 && errno != EAGAIN && errno != EINTR) aEscrever.clear();
+  }
+
+  void atenderOrdens() {
+    std::uint64_t v;
+    [[maybe_unused]] auto r = read(canal->acordar, &v, sizeof v);
+    std::deque<Ordem> ordens;
+    {
+      std::lock_guard trava(canal->m);
+      ordens.swap(canal->ordens);
+    }
+    for (auto& o : ordens) {
+      switch (o.tipo) {
+      case TipoDaOrdem::escrever:
+        // What was read so far came before these bytes.
+        despejar();
+        Canal::postar(canal, {TipoDaMensagem::escrito, {}, static_cast<std::int64_t>(o.numero)});
+        aEscrever += o.bytes;
+        break;
+      case TipoDaOrdem::tamanho: {
+        winsize w{};
+        w.ws_row = static_cast<unsigned short>(o.linhas);
+        w.ws_col = static_cast<unsigned short>(o.colunas);
+        ioctl(mestre, TIOCSWINSZ, &w);
+        break;
+      }
+      case TipoDaOrdem::matar:
+        if (!codigo) encerrarSessao(pid);
+        break;
+      }
+    }
+  }
+
+  // Until the shell has exited and its output drained (or the drain's time ran out).
+  void rodar() {
+    for (;;) {
+      verSaida();
+      if (codigo && (semSaida || Relogio::now() >= *prazoDoFim)) break;
+
+      bool contido;
+      {
+        std::lock_guard trava(canal->m);
+        contido = canal->contido;
+      }
+      pollfd fds[3];
+      int n = 0;
+      const int iMestre = n;
+      // A terminal whose other side is gone reports a hang-up at every poll.
+      fds[n++] = {semSaida ? -1 : mestre,
+                  static_cast<short>((contido ? 0 : POLLIN) | (aEscrever.empty() ? 0 : POLLOUT)), 0};
+      fds[n++] = {canal->acordar, POLLIN, 0};
+      if (pidfd >= 0 && !codigo) fds[n++] = {pidfd, POLLIN, 0};
+
+      if (poll(fds, static_cast<nfds_t>(n), tempoDeEspera()) < 0 && errno != EINTR) break;
+
+      if (fds[iMestre].revents & (POLLIN | POLLHUP | POLLERR)) lerDoMestre();
+      if (!aEscrever.empty() && (fds[iMestre].revents & POLLOUT)) escreverNoMestre();
+      if (fds[1].revents & POLLIN) atenderOrdens();
+      if (despejo && Relogio::now() >= *despejo) despejar();
+    }
+  }
+};
+
+void trabalhar(std::shared_ptr<Canal> canal, Pedido pedido) {
+  const std::optional<ShellIniciado> shell = iniciarShell(canal, pedido);
+  if (!shell) return;
+  const int mestre = shell->mestre;
+  fcntl(mestre, F_SETFL, fcntl(mestre, F_GETFL) | O_NONBLOCK);
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, shell->pid, 0));
+  Canal::postar(canal, {TipoDaMensagem::pronto, {}, shell->pid});
+
+  LacoDoPty laco(canal, *shell, pidfd);
+  laco.rodar();
+  laco.despejar();
+  Canal::postar(canal, {TipoDaMensagem::fim, {}, laco.codigo.value_or(-1)});
   if (pidfd >= 0) close(pidfd);
   close(mestre);
 }

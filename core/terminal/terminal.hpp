@@ -282,6 +282,8 @@ private:
   base::Tarefa<void> conectarAgora(Servidor s, std::optional<std::string> chavePrivada,
                                    std::optional<std::string> senhaDaChave, std::optional<std::string> senha,
                                    bool peloReligador);
+  // Drops the half-made connection and tells the person why it failed.
+  void falhouAoConectar(const std::exception& razao, bool usouChave, bool usouSenha);
   void caiu(ClienteSsh* qual);
   base::Tarefa<void> depoisDaQueda();
   void agendarReligamento();

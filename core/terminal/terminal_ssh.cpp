@@ -154,6 +154,110 @@ base::Tarefa<void> Terminal::conectar(Servidor s, std::optional<std::string> cha
   return conectarAgora(std::move(s), std::move(chavePrivada), std::move(frase), std::move(senha), false);
 }
 
+namespace {
+
+// A record whose key file is gone falls back to the one remembered.
+std::optional<std::string> caminhoDaChaveDe(Servidor& s, Store& store) {
+  if (arquivoExiste(s.chave)) return base::aparar(*s.chave);
+  if (store.pronto()) {
+    auto lembrada = store.readSshKeyPath(s.host, s.porta, s.usuario);
+    if (arquivoExiste(lembrada)) {
+      s.chave = base::aparar(*lembrada);
+      return s.chave;
+    }
+  }
+  return std::nullopt;
+}
+
+// The password typed earlier in this process, else the one in the vault.
+base::Tarefa<std::optional<std::string>> senhaLembrada(Store& store, Servidor s, std::function<void()> conferirConta) {
+  const auto memoria = senhasNaMemoria().find(chaveDoServidor(store, s));
+  if (memoria != senhasNaMemoria().end()) co_return memoria->second;
+  if (!store.pronto()) co_return std::nullopt;
+  auto leitura = store.readSshPassword(s.host, s.porta, s.usuario);
+  std::optional<std::string> senha = co_await std::move(leitura);
+  conferirConta();
+  co_return senha;
+}
+
+std::optional<std::string> chaveDaConexao(const std::optional<std::string>& chavePrivada,
+                                          const std::optional<std::string>& caminhoDaChave) {
+  std::optional<std::string> chave = chavePrivada;
+  if (!chave && caminhoDaChave) {
+    gchar* conteudo = nullptr;
+    gsize tamanho = 0;
+    if (g_file_get_contents(caminhoDaChave->c_str(), &conteudo, &tamanho, nullptr)) {
+      chave = std::string(conteudo, tamanho);
+      g_free(conteudo);
+    }
+  }
+  return chave;
+}
+
+// A changed server identity is kept aside: the failure reports it rather
+// than the library's own words.
+void conferirIdentidadeNoPedido(PedidoDeConexaoSsh& pedido,
+                                std::shared_ptr<std::optional<IdentidadeDoServidorMudou>> identidadeMudou) {
+  pedido.conferirIdentidade = [host = pedido.servidor.host, porta = pedido.servidor.porta, identidadeMudou](
+                                  std::string tipo, std::string impressao) -> base::Tarefa<bool> {
+    try {
+      auto decisao = decidirIdentidade(host, porta, std::move(tipo), std::move(impressao));
+      co_return co_await std::move(decisao);
+    } catch (const IdentidadeDoServidorMudou& e) {
+      *identidadeMudou = e;
+      throw;
+    }
+  };
+}
+
+// What a connection that worked leaves behind for the next one.
+struct LembrancaDaConexao {
+  Store& store;
+  Servidor s;
+  std::int64_t conectadoEm = 0;
+  std::optional<std::string> senha;
+  // The key file found (not the key handed in) is worth remembering.
+  std::optional<std::string> caminhoDaChave;
+  std::function<void()> conferirConta;
+};
+
+base::Tarefa<void> lembrarConexao(LembrancaDaConexao l) {
+  Store& store = l.store;
+  const Servidor& s = l.s;
+  if (store.pronto()) {
+    try {
+      auto escrita = store.writeSshLastConnection(s.host, s.porta, s.usuario, l.conectadoEm);
+      co_await std::move(escrita);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[terminal] não consegui guardar a última conexão: %s\n", e.what());
+    }
+    l.conferirConta();
+  }
+  if (l.senha) {
+    senhasNaMemoria()[chaveDoServidor(store, s)] = *l.senha;
+    if (store.pronto()) {
+      try {
+        auto escrita = store.writeSshPassword(s.host, s.porta, s.usuario, *l.senha);
+        co_await std::move(escrita);
+      } catch (const base::TarefaCancelada&) {
+        throw;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "[terminal] não consegui guardar senha no cofre: %s\n", e.what());
+      }
+      l.conferirConta();
+    }
+  }
+  if (l.caminhoDaChave && store.pronto()) {
+    auto escrita = store.writeSshKeyPath(s.host, s.porta, s.usuario, *l.caminhoDaChave);
+    co_await std::move(escrita);
+    l.conferirConta();
+  }
+}
+
+} // namespace
+
 base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string> chavePrivada,
                                            std::optional<std::string> fraseDaChave, std::optional<std::string> senha,
                                            bool peloReligador) {
@@ -161,7 +265,7 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
   Store& store = Store::instance();
   const GuardaDaConexao guarda = guardaAgora();
   std::unique_ptr<ClienteSsh> novo;
-  auto conferirConta = [&] {
+  const std::function<void()> conferirConta = [&] {
     if (guardaAgora() == guarda) return;
     if (novo) novo->fechar();
     novo.reset();
@@ -177,19 +281,8 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
   if (!peloReligador) pararDeInsistir();
   soltarConexao();
 
-  // A record whose key file is gone falls back to the one remembered.
   std::optional<std::string> caminhoDaChave;
-  if (!chavePrivada) {
-    if (arquivoExiste(s.chave)) {
-      caminhoDaChave = base::aparar(*s.chave);
-    } else if (store.pronto()) {
-      auto lembrada = store.readSshKeyPath(s.host, s.porta, s.usuario);
-      if (arquivoExiste(lembrada)) {
-        s.chave = base::aparar(*lembrada);
-        caminhoDaChave = s.chave;
-      }
-    }
-  }
+  if (!chavePrivada) caminhoDaChave = caminhoDaChaveDe(s, store);
 
   servidor = s;
   contaDaConexao = guarda.diario;
@@ -199,14 +292,8 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
   tipoDaFalha.reset();
 
   if (!senha) {
-    const auto memoria = senhasNaMemoria().find(chaveDoServidor(store, s));
-    if (memoria != senhasNaMemoria().end()) {
-      senha = memoria->second;
-    } else if (store.pronto()) {
-      auto leitura = store.readSshPassword(s.host, s.porta, s.usuario);
-      senha = co_await std::move(leitura);
-      conferirConta();
-    }
+    auto lembrada = senhaLembrada(store, s, conferirConta);
+    senha = co_await std::move(lembrada);
   }
   const bool usouSenha = senha && !senha->empty();
 
@@ -219,31 +306,14 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
   auto identidadeMudou = std::make_shared<std::optional<IdentidadeDoServidorMudou>>();
   try {
     if (!abridorSsh()) throw ErroSsh(TipoDaFalhaSsh::passageira, t("A conexão SSH ainda não está disponível neste aparelho."));
-    std::optional<std::string> chave = chavePrivada;
-    if (!chave && caminhoDaChave) {
-      gchar* conteudo = nullptr;
-      gsize tamanho = 0;
-      if (g_file_get_contents(caminhoDaChave->c_str(), &conteudo, &tamanho, nullptr)) {
-        chave = std::string(conteudo, tamanho);
-        g_free(conteudo);
-      }
-    }
+    const std::optional<std::string> chave = chaveDaConexao(chavePrivada, caminhoDaChave);
     usouChave = chave && !base::aparar(*chave).empty();
     PedidoDeConexaoSsh pedido;
     pedido.servidor = s;
     pedido.chavePrivada = usouChave ? chave : std::nullopt;
     pedido.senhaDaChave = usouChave ? fraseDaChave : std::nullopt;
     if (usouSenha) pedido.senha = senha;
-    pedido.conferirIdentidade = [host = s.host, porta = s.porta, identidadeMudou](
-                                    std::string tipo, std::string impressao) -> base::Tarefa<bool> {
-      try {
-        auto decisao = decidirIdentidade(host, porta, std::move(tipo), std::move(impressao));
-        co_return co_await std::move(decisao);
-      } catch (const IdentidadeDoServidorMudou& e) {
-        *identidadeMudou = e;
-        throw;
-      }
-    };
+    conferirIdentidadeNoPedido(pedido, identidadeMudou);
     auto abertura = abridorSsh()(std::move(pedido));
     novo = co_await std::move(abertura);
     if (!novo) throw ErroSsh(TipoDaFalhaSsh::passageira, t("A conexão SSH ainda não está disponível neste aparelho."));
@@ -261,39 +331,15 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
     cliente_ = std::move(novo);
     ClienteSsh* atual = cliente_.get();
     cliente_->aoEncerrar = [this, atual] { caiu(atual); };
-    if (store.pronto()) {
-      try {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            conectadoDesde->time_since_epoch())
-                            .count();
-        auto escrita = store.writeSshLastConnection(s.host, s.porta, s.usuario, ms);
-        co_await std::move(escrita);
-      } catch (const base::TarefaCancelada&) {
-        throw;
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "[terminal] não consegui guardar a última conexão: %s\n", e.what());
-      }
-      conferirConta();
-    }
-    if (usouSenha) {
-      senhasNaMemoria()[chaveDoServidor(store, s)] = *senha;
-      if (store.pronto()) {
-        try {
-          auto escrita = store.writeSshPassword(s.host, s.porta, s.usuario, *senha);
-          co_await std::move(escrita);
-        } catch (const base::TarefaCancelada&) {
-          throw;
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "[terminal] não consegui guardar senha no cofre: %s\n", e.what());
-        }
-        conferirConta();
-      }
-    }
-    if (!chavePrivada && caminhoDaChave && store.pronto()) {
-      auto escrita = store.writeSshKeyPath(s.host, s.porta, s.usuario, *caminhoDaChave);
-      co_await std::move(escrita);
-      conferirConta();
-    }
+    auto lembrar = lembrarConexao({
+        .store = store,
+        .s = s,
+        .conectadoEm = std::chrono::duration_cast<std::chrono::milliseconds>(conectadoDesde->time_since_epoch()).count(),
+        .senha = usouSenha ? senha : std::nullopt,
+        .caminhoDaChave = chavePrivada ? std::nullopt : caminhoDaChave,
+        .conferirConta = conferirConta,
+    });
+    co_await std::move(lembrar);
 
     servidor = s;
     senhaDaChave = fraseDaChave;
@@ -321,25 +367,29 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
     conectando = false;
     if (novo) novo->fechar();
     novo.reset();
-    if (cliente_) {
-      cliente_->aoEncerrar = nullptr;
-      cliente_->fechar();
-      liberarNoLacoDepois(std::move(cliente_));
-    }
     const std::exception& razao = *identidadeMudou ? static_cast<const std::exception&>(**identidadeMudou) : e;
-    const auto tipo = tipoDaFalhaSsh(razao);
-    anotar(static_cast<int>(EventoDeConexao::erro),
-           static_cast<int>(tipo == TipoDaFalhaSsh::credencial   ? FalhaDeConexao::autenticacao
-                            : tipo == TipoDaFalhaSsh::identidade ? FalhaDeConexao::identidade
-                                                                 : FalhaDeConexao::rede));
-    const std::string motivo = motivoDaFalha(razao, usouChave, usouSenha);
-    escreverNaTela(motivo, Cor::vermelho);
-    registrarFalha(motivo, tipo);
+    falhouAoConectar(razao, usouChave, usouSenha);
     if (*identidadeMudou) throw IdentidadeDoServidorMudou(**identidadeMudou);
     throw;
   }
   conectando = false;
   avisar();
+}
+
+void Terminal::falhouAoConectar(const std::exception& razao, bool usouChave, bool usouSenha) {
+  if (cliente_) {
+    cliente_->aoEncerrar = nullptr;
+    cliente_->fechar();
+    liberarNoLacoDepois(std::move(cliente_));
+  }
+  const auto tipo = tipoDaFalhaSsh(razao);
+  anotar(static_cast<int>(EventoDeConexao::erro),
+         static_cast<int>(tipo == TipoDaFalhaSsh::credencial   ? FalhaDeConexao::autenticacao
+                          : tipo == TipoDaFalhaSsh::identidade ? FalhaDeConexao::identidade
+                                                               : FalhaDeConexao::rede));
+  const std::string motivo = motivoDaFalha(razao, usouChave, usouSenha);
+  escreverNaTela(motivo, Cor::vermelho);
+  registrarFalha(motivo, tipo);
 }
 
 base::Tarefa<void> Terminal::prepararCasa() {

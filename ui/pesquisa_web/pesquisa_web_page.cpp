@@ -62,6 +62,16 @@ struct PaginaDePesquisa {
   }
   void desenharQuando();
   void desenhar();
+
+private:
+  struct CartaoDoServidor {
+    GtkWidget* toque;
+    GtkWidget* radio;
+  };
+  GtkWidget* linhaDoAtivo(const std::vector<ServidorPesquisa>& lista, const std::string& ativo);
+  GtkWidget* informacao();
+  GtkWidget* menuDoServidor(const ServidorPesquisa& s);
+  CartaoDoServidor cartaoDoServidor(const ServidorPesquisa& s, const std::string& ativo, GtkWidget* grupo);
 };
 
 void selecionarServidor(const std::string& id) {
@@ -237,14 +247,8 @@ void PaginaDePesquisa::desenharQuando() {
   montando = false;
 }
 
-void PaginaDePesquisa::desenhar() {
-  if (!dinamica) return;
-  montando = true;
-  gtk::esvaziar(dinamica);
-  const std::vector<ServidorPesquisa> lista = web.servidores();
-  const std::string ativo = web.idAtivo();
-
-  // The active server: automatic mode, then the servers that may be chosen.
+// The active server: automatic mode, then the servers that may be chosen.
+GtkWidget* PaginaDePesquisa::linhaDoAtivo(const std::vector<ServidorPesquisa>& lista, const std::string& ativo) {
   GtkWidget* linhaAtivo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_pack_start(GTK_BOX(linhaAtivo), gtk_image_new_from_icon_name("system-search-symbolic", GTK_ICON_SIZE_BUTTON),
                      FALSE, FALSE, 0);
@@ -274,8 +278,10 @@ void PaginaDePesquisa::desenhar() {
                    this);
   gtk_box_pack_start(GTK_BOX(colunaAtivo), escolha, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linhaAtivo), colunaAtivo, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(dinamica), linhaAtivo, FALSE, FALSE, 0);
+  return linhaAtivo;
+}
 
+GtkWidget* PaginaDePesquisa::informacao() {
   GtkWidget* info = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_set_name(info, "pesquisa-informacao");
   gtk_style_context_add_class(gtk_widget_get_style_context(info), "cartao");
@@ -290,112 +296,138 @@ void PaginaDePesquisa::desenhar() {
                  : t("A busca sai diretamente deste aparelho para o servidor escolhido. A chave fica no cofre "
                      "local e nunca é enviada ao Zerezi.")),
       TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(dinamica), info, FALSE, FALSE, 0);
+  return info;
+}
 
-  GtkWidget* cabecaDaLista = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+GtkWidget* cabecaDaLista(std::size_t quantidade) {
+  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   GtkWidget* seus = gtk_label_new(nullptr);
   gchar* marcado = g_markup_printf_escaped("<b>%s</b>", t("Seus servidores"));
   gtk_label_set_markup(GTK_LABEL(seus), marcado);
   g_free(marcado);
-  gtk_box_pack_start(GTK_BOX(cabecaDaLista), seus, FALSE, FALSE, 0);
-  GtkWidget* quantos = gtk_label_new(std::to_string(lista.size()).c_str());
+  gtk_box_pack_start(GTK_BOX(cabeca), seus, FALSE, FALSE, 0);
+  GtkWidget* quantos = gtk_label_new(std::to_string(quantidade).c_str());
   gtk_widget_set_name(quantos, "pesquisa-quantidade");
-  gtk_box_pack_end(GTK_BOX(cabecaDaLista), quantos, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(dinamica), cabecaDaLista, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(cabeca), quantos, FALSE, FALSE, 0);
+  return cabeca;
+}
 
-  if (lista.empty()) {
-    GtkWidget* vazia = cartao("pesquisa-vazia");
-    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    g_object_set(dentro, "margin", 18, nullptr);
-    gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name("network-server-symbolic", GTK_ICON_SIZE_DND),
-                       FALSE, FALSE, 0);
-    GtkWidget* nenhum = gtk_label_new(t("Nenhum servidor personalizado cadastrado."));
-    gtk_box_pack_start(GTK_BOX(dentro), nenhum, FALSE, FALSE, 0);
-    GtkWidget* dica = gtk_label_new(
-        t("Adicione SearXNG, OpenWebUI, Brave ou Tavily e escolha quando quiser usar sua própria pesquisa."));
-    gtk_label_set_line_wrap(GTK_LABEL(dica), TRUE);
-    gtk_label_set_justify(GTK_LABEL(dica), GTK_JUSTIFY_CENTER);
-    PangoAttrList* a = pango_attr_list_new();
-    pango_attr_list_insert(a, pango_attr_scale_new(PANGO_SCALE_SMALL));
-    gtk_label_set_attributes(GTK_LABEL(dica), a);
-    pango_attr_list_unref(a);
-    gtk_style_context_add_class(gtk_widget_get_style_context(dica), "dim-label");
-    gtk_box_pack_start(GTK_BOX(dentro), dica, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(vazia), dentro);
-    gtk_box_pack_start(GTK_BOX(dinamica), vazia, FALSE, FALSE, 0);
+GtkWidget* listaVazia() {
+  GtkWidget* vazia = cartao("pesquisa-vazia");
+  GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  g_object_set(dentro, "margin", 18, nullptr);
+  gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name("network-server-symbolic", GTK_ICON_SIZE_DND),
+                     FALSE, FALSE, 0);
+  GtkWidget* nenhum = gtk_label_new(t("Nenhum servidor personalizado cadastrado."));
+  gtk_box_pack_start(GTK_BOX(dentro), nenhum, FALSE, FALSE, 0);
+  GtkWidget* dica = gtk_label_new(
+      t("Adicione SearXNG, OpenWebUI, Brave ou Tavily e escolha quando quiser usar sua própria pesquisa."));
+  gtk_label_set_line_wrap(GTK_LABEL(dica), TRUE);
+  gtk_label_set_justify(GTK_LABEL(dica), GTK_JUSTIFY_CENTER);
+  PangoAttrList* a = pango_attr_list_new();
+  pango_attr_list_insert(a, pango_attr_scale_new(PANGO_SCALE_SMALL));
+  gtk_label_set_attributes(GTK_LABEL(dica), a);
+  pango_attr_list_unref(a);
+  gtk_style_context_add_class(gtk_widget_get_style_context(dica), "dim-label");
+  gtk_box_pack_start(GTK_BOX(dentro), dica, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(vazia), dentro);
+  return vazia;
+}
+
+// The card's menu: edit or remove the server.
+GtkWidget* PaginaDePesquisa::menuDoServidor(const ServidorPesquisa& s) {
+  GtkWidget* menu = gtk_menu_button_new();
+  gtk_widget_set_name(menu, "pesquisa-servidor-menu");
+  gtk_widget_set_valign(menu, GTK_ALIGN_CENTER);
+  gtk_button_set_image(GTK_BUTTON(menu), gtk_image_new_from_icon_name("view-more-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_style_context_add_class(gtk_widget_get_style_context(menu), "flat");
+  atk_object_set_name(gtk_widget_get_accessible(menu), t("Mais opções"));
+  GtkWidget* pop = gtk_popover_new(menu);
+  GtkWidget* itens = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  g_object_set(itens, "margin", 6, nullptr);
+  GtkWidget* editar = gtk_button_new_with_label(t("Editar"));
+  gtk_widget_set_name(editar, "pesquisa-servidor-editar");
+  GtkWidget* remover = gtk_button_new_with_label(t("Remover"));
+  gtk_widget_set_name(remover, "pesquisa-servidor-remover");
+  for (GtkWidget* b : {editar, remover}) {
+    gtk_style_context_add_class(gtk_widget_get_style_context(b), "flat");
+    gtk_box_pack_start(GTK_BOX(itens), b, FALSE, FALSE, 0);
   }
+  PaginaDePesquisa* p = this;
+  gtk::aoClicar(editar, [p, pop, s] {
+    gtk_popover_popdown(GTK_POPOVER(pop));
+    base::disparar(editarServidor(p, p->vida, s), "editar o servidor de pesquisa");
+  });
+  gtk::aoClicar(remover, [p, pop, s] {
+    gtk_popover_popdown(GTK_POPOVER(pop));
+    base::disparar(removerServidor(p->janela(), s), "remover o servidor de pesquisa");
+  });
+  gtk_widget_show_all(itens);
+  gtk_container_add(GTK_CONTAINER(pop), itens);
+  gtk_menu_button_set_popover(GTK_MENU_BUTTON(menu), pop);
+  return menu;
+}
+
+// One server's card, its radio joined to `grupo`'s group.
+PaginaDePesquisa::CartaoDoServidor PaginaDePesquisa::cartaoDoServidor(const ServidorPesquisa& s, const std::string& ativo,
+                                                                     GtkWidget* grupo) {
+  GtkWidget* toque = gtk_event_box_new();
+  gtk_widget_set_name(toque, "pesquisa-servidor");
+  g_object_set_data_full(G_OBJECT(toque), "zerezi-servidor", g_strdup(s.id.c_str()), g_free);
+  g_signal_connect(toque, "button-release-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent* e, gpointer) -> gboolean {
+                     // Opening the card's menu is not choosing it.
+                     for (GtkWidget* x = gtk_get_event_widget(e); x && x != w; x = gtk_widget_get_parent(x))
+                       if (GTK_IS_MENU_BUTTON(x)) return FALSE;
+                     selecionarServidor(static_cast<const char*>(g_object_get_data(G_OBJECT(w), "zerezi-servidor")));
+                     return FALSE;
+                   }),
+                   nullptr);
+  GtkWidget* c = cartao("pesquisa-servidor-cartao");
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  g_object_set(linha, "margin", 10, nullptr);
+  GtkWidget* radio = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(grupo));
+  gtk_widget_set_name(radio, "pesquisa-servidor-radio");
+  atk_object_set_name(gtk_widget_get_accessible(radio), s.nome.c_str());
+  gtk_widget_set_valign(radio, GTK_ALIGN_CENTER);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), s.id == ativo);
+  g_object_set_data_full(G_OBJECT(radio), "zerezi-servidor", g_strdup(s.id.c_str()), g_free);
+  g_signal_connect(radio, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer d) {
+                     if (static_cast<PaginaDePesquisa*>(d)->montando || !gtk_toggle_button_get_active(b)) return;
+                     selecionarServidor(static_cast<const char*>(g_object_get_data(G_OBJECT(b), "zerezi-servidor")));
+                   }),
+                   this);
+  gtk_box_pack_start(GTK_BOX(linha), radio, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha),
+                     linhaDeTitulo("pesquisa-servidor-texto", s.nome, std::string(rotuloDoTipo(s.tipo)) + " · " + s.endpoint),
+                     TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(linha), menuDoServidor(s), FALSE, FALSE, 0);
+
+  gtk_container_add(GTK_CONTAINER(c), linha);
+  gtk_container_add(GTK_CONTAINER(toque), c);
+  return {.toque = toque, .radio = radio};
+}
+
+void PaginaDePesquisa::desenhar() {
+  if (!dinamica) return;
+  montando = true;
+  gtk::esvaziar(dinamica);
+  const std::vector<ServidorPesquisa> lista = web.servidores();
+  const std::string ativo = web.idAtivo();
+
+  gtk_box_pack_start(GTK_BOX(dinamica), linhaDoAtivo(lista, ativo), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dinamica), informacao(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dinamica), cabecaDaLista(lista.size()), FALSE, FALSE, 0);
+  if (lista.empty()) gtk_box_pack_start(GTK_BOX(dinamica), listaVazia(), FALSE, FALSE, 0);
 
   GtkWidget* grupo = nullptr;
   GtkWidget* primeiro = nullptr;
   // A radio never shown holds the group's choice in automatic mode.
   GtkWidget* nenhumDaLista = g_object_ref_sink(gtk_radio_button_new(nullptr));
   for (const auto& s : lista) {
-    GtkWidget* toque = gtk_event_box_new();
-    gtk_widget_set_name(toque, "pesquisa-servidor");
-    g_object_set_data_full(G_OBJECT(toque), "zerezi-servidor", g_strdup(s.id.c_str()), g_free);
-    g_signal_connect(toque, "button-release-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent* e, gpointer) -> gboolean {
-                       // Opening the card's menu is not choosing it.
-                       for (GtkWidget* x = gtk_get_event_widget(e); x && x != w; x = gtk_widget_get_parent(x))
-                         if (GTK_IS_MENU_BUTTON(x)) return FALSE;
-                       selecionarServidor(static_cast<const char*>(g_object_get_data(G_OBJECT(w), "zerezi-servidor")));
-                       return FALSE;
-                     }),
-                     nullptr);
-    GtkWidget* c = cartao("pesquisa-servidor-cartao");
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-    g_object_set(linha, "margin", 10, nullptr);
-    GtkWidget* radio = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(grupo ? grupo : nenhumDaLista));
-    grupo = radio;
-    if (!primeiro) primeiro = radio;
-    gtk_widget_set_name(radio, "pesquisa-servidor-radio");
-    atk_object_set_name(gtk_widget_get_accessible(radio), s.nome.c_str());
-    gtk_widget_set_valign(radio, GTK_ALIGN_CENTER);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), s.id == ativo);
-    g_object_set_data_full(G_OBJECT(radio), "zerezi-servidor", g_strdup(s.id.c_str()), g_free);
-    g_signal_connect(radio, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer d) {
-                       if (static_cast<PaginaDePesquisa*>(d)->montando || !gtk_toggle_button_get_active(b)) return;
-                       selecionarServidor(static_cast<const char*>(g_object_get_data(G_OBJECT(b), "zerezi-servidor")));
-                     }),
-                     this);
-    gtk_box_pack_start(GTK_BOX(linha), radio, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(linha),
-                       linhaDeTitulo("pesquisa-servidor-texto", s.nome, std::string(rotuloDoTipo(s.tipo)) + " · " + s.endpoint),
-                       TRUE, TRUE, 0);
-
-    GtkWidget* menu = gtk_menu_button_new();
-    gtk_widget_set_name(menu, "pesquisa-servidor-menu");
-    gtk_widget_set_valign(menu, GTK_ALIGN_CENTER);
-    gtk_button_set_image(GTK_BUTTON(menu), gtk_image_new_from_icon_name("view-more-symbolic", GTK_ICON_SIZE_BUTTON));
-    gtk_style_context_add_class(gtk_widget_get_style_context(menu), "flat");
-    atk_object_set_name(gtk_widget_get_accessible(menu), t("Mais opções"));
-    GtkWidget* pop = gtk_popover_new(menu);
-    GtkWidget* itens = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    g_object_set(itens, "margin", 6, nullptr);
-    GtkWidget* editar = gtk_button_new_with_label(t("Editar"));
-    gtk_widget_set_name(editar, "pesquisa-servidor-editar");
-    GtkWidget* remover = gtk_button_new_with_label(t("Remover"));
-    gtk_widget_set_name(remover, "pesquisa-servidor-remover");
-    for (GtkWidget* b : {editar, remover}) {
-      gtk_style_context_add_class(gtk_widget_get_style_context(b), "flat");
-      gtk_box_pack_start(GTK_BOX(itens), b, FALSE, FALSE, 0);
-    }
-    PaginaDePesquisa* p = this;
-    gtk::aoClicar(editar, [p, pop, s] {
-      gtk_popover_popdown(GTK_POPOVER(pop));
-      base::disparar(editarServidor(p, p->vida, s), "editar o servidor de pesquisa");
-    });
-    gtk::aoClicar(remover, [p, pop, s] {
-      gtk_popover_popdown(GTK_POPOVER(pop));
-      base::disparar(removerServidor(p->janela(), s), "remover o servidor de pesquisa");
-    });
-    gtk_widget_show_all(itens);
-    gtk_container_add(GTK_CONTAINER(pop), itens);
-    gtk_menu_button_set_popover(GTK_MENU_BUTTON(menu), pop);
-    gtk_box_pack_end(GTK_BOX(linha), menu, FALSE, FALSE, 0);
-
-    gtk_container_add(GTK_CONTAINER(c), linha);
-    gtk_container_add(GTK_CONTAINER(toque), c);
-    gtk_box_pack_start(GTK_BOX(dinamica), toque, FALSE, FALSE, 0);
+    const CartaoDoServidor feito = cartaoDoServidor(s, ativo, grupo ? grupo : nenhumDaLista);
+    grupo = feito.radio;
+    if (!primeiro) primeiro = feito.radio;
+    gtk_box_pack_start(GTK_BOX(dinamica), feito.toque, FALSE, FALSE, 0);
   }
   if (ativo == kPesquisaDaCasa || !web.servidorAtivo())
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(nenhumDaLista), TRUE);
