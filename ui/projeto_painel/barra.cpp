@@ -22,9 +22,9 @@
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/projeto_painel/acoes_do_projeto.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 

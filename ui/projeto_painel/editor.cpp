@@ -18,9 +18,9 @@
 #include "core/area_trabalho/problemas_do_editor.hpp"
 #include "core/previa/previa.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/previa/barra_editor_previa.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

@@ -20,9 +20,9 @@
 #include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
 
 namespace zerezi::projeto_painel {

@@ -17,7 +17,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
 
 namespace zerezi::projeto_painel {

@@ -15,7 +15,7 @@
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
 
 namespace zerezi::projeto_painel {

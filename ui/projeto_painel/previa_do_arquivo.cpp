@@ -15,7 +15,7 @@
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/previa/barra_editor_previa.hpp"
 #include "ui/previa/previa_page.hpp"
 #include "ui/vista/widget_vivo.hpp"

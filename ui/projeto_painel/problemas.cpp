@@ -15,7 +15,7 @@
 #include "core/area_trabalho/problemas_do_editor.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::projeto_painel {

@@ -23,7 +23,7 @@
 #include "core/inteligencia/observacao_ide.hpp"
 #include "core/inteligencia/problemas_de_codigo.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/projeto_painel/area_de_codigo.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 

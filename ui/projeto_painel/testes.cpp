@@ -22,7 +22,7 @@
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::projeto_painel {
