@@ -13,7 +13,7 @@
 #include "mensagens/janela/conversa_mensagens_view.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
-#include "ui/vista/varnoque_ze_rav.hpp"
+#include "ui/raiz/varnoque_ze_rav.hpp"
 
 using namespace std::chrono_literals;
 

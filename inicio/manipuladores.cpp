@@ -5,7 +5,7 @@
 #include "app/janela/navegador.hpp"
 #include "inicio/manipuladores.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 
 namespace zerezi {
 namespace {

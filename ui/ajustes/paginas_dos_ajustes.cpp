@@ -3,7 +3,7 @@
 #include <map>
 
 #include "app/janela/navegador.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 
 namespace zerezi {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
-#include "ui/chat/compositor/entrada_com_mencoes.hpp"
+#include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
 
 namespace zerezi {

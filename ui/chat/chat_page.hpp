@@ -13,8 +13,8 @@
 #include "app/chat/vida_da_pagina.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
-#include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "ui/chat/layout_do_chat.hpp"
+#include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -15,13 +15,13 @@
 #include "data/registros/conversation.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/superficies.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/mcp/mcp_conversa.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/pecas/miolo.hpp"
+#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
 #include "ui/vista/tema.hpp"
 
 namespace zerezi {

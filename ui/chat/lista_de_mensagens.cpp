@@ -14,9 +14,9 @@
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/resposta_visual.hpp"
 #include "ui/mensagem/divisor_turno.hpp"
 #include "ui/mensagem/message_view.hpp"
+#include "ui/mensagem/resposta_visual.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

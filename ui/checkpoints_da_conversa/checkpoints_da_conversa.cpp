@@ -13,8 +13,8 @@
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/checkpoints_da_conversa/fontes_de_checkpoints.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
-#include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -34,15 +34,6 @@ std::optional<CheckpointDoTurno> checkpointDaMensagem(const Message& m) {
 std::string numaLinha(std::string texto) {
   std::replace_if(texto.begin(), texto.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
   return texto;
-}
-
-// Undo that left conflicts or failures raises with them, one a line.
-void exigirQueConcluiu(const ResultadoDeRestauracao& r) {
-  if (r.concluiu()) return;
-  std::string linhas;
-  for (const auto* lista : {&r.conflitos, &r.falhas})
-    for (const auto& l : *lista) linhas += (linhas.empty() ? "" : "\n") + l;
-  throw std::runtime_error(linhas);
 }
 
 GtkWidget* rotuloDoCheckpoint(const std::string& texto, const char* nome, bool fraco) {
@@ -120,38 +111,6 @@ LinhaDeCheckpoint linhaDaResposta(const Message& m) {
 FontesDeCheckpoints& FontesDeCheckpoints::instance() {
   static FontesDeCheckpoints f;
   return f;
-}
-
-OperacoesDaRevisaoDeCodigo operacoesDaRevisaoDaResposta(AppState& estado, std::string conversaId,
-                                                        std::string mensagemId, OpcoesDosCheckpoints opcoes) {
-  OperacoesDaRevisaoDeCodigo o;
-  AppState* s = &estado;
-  const std::string c = std::move(conversaId), id = std::move(mensagemId);
-  Checkpoints* cofre = opcoes.cofre;
-  auto rev = [cofre] {
-    OpcoesDaRevisao r;
-    r.cofre = cofre;
-    return r;
-  };
-  o.revisarArquivo = [s, c, id, rev](std::string p) { return revisarArquivo(*s, c, id, std::move(p), rev()); };
-  o.aceitarArquivo = [s, c, id, rev](std::string p) { return aceitarArquivo(*s, c, id, std::move(p), rev()); };
-  o.aceitarHunk = [s, c, id, rev](std::string p, int h) { return aceitarHunk(*s, c, id, std::move(p), h, rev()); };
-  o.aceitarTudo = [s, c, id, rev] { return aceitarTodasAsAlteracoes(*s, c, id, rev()); };
-  o.desfazerArquivo = [s, c, id, rev](std::string p) -> base::Tarefa<void> {
-    auto desfazer = desfazerArquivo(*s, c, id, std::move(p), rev());
-    exigirQueConcluiu(co_await std::move(desfazer));
-  };
-  o.desfazerHunk = [s, c, id, rev](std::string p, int h) -> base::Tarefa<void> {
-    auto desfazer = desfazerHunk(*s, c, id, std::move(p), h, rev());
-    exigirQueConcluiu(co_await std::move(desfazer));
-  };
-  o.desfazerTurno = [s, c, id, rev]() -> base::Tarefa<void> {
-    auto desfazer = desfazerTurno(*s, c, id, rev());
-    exigirQueConcluiu(co_await std::move(desfazer));
-  };
-  o.contextoGit = [s, c] { return contextoGitDaRevisao(*s, c); };
-  o.pastaGit = [s, c] { return pastaGitDaRevisao(*s, c); };
-  return o;
 }
 
 base::Tarefa<void> abrirCheckpointDaConversa(GtkWidget* origem, AppState& estado, std::string conversaId,

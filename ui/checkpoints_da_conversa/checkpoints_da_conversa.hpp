@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "ui/revisao_de_codigo/revisao_de_codigo.hpp"
+#include "ui/revisao_de_codigo/publico/revisao_da_resposta.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -50,15 +50,6 @@ struct FontesDeCheckpoints {
   FonteDeCheckpoints comandos;
   static FontesDeCheckpoints& instance();
 };
-
-struct OpcoesDosCheckpoints {
-  Checkpoints* cofre = nullptr; // the process's vault when none
-};
-
-// The review operations of one answer: undo raises with the conflicting
-// paths and failures, one a line, when it did not complete.
-OperacoesDaRevisaoDeCodigo operacoesDaRevisaoDaResposta(AppState& estado, std::string conversaId,
-                                                        std::string mensagemId, OpcoesDosCheckpoints opcoes = {});
 
 // Loads the list, shows it under `origem` and opens the chosen answer's
 // review; nothing when `origem` left the screen meanwhile.

@@ -11,8 +11,8 @@
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conexoes_central/regras_da_central.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/moldura/menus/menu_com_secoes.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/menus/menu_com_secoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 

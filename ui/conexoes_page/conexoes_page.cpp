@@ -22,12 +22,12 @@
 #include "ui/conexoes_central/central_de_lugares.hpp"
 #include "ui/conexoes_page/lista_de_conexoes.hpp"
 #include "ui/dialogo_host_nuvem/dialogo_host_nuvem.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/formulario_ssh/formulario_ssh.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/pasta_rede/procurando.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/sessao_ssh_da_conta/sessao_ssh_da_conta.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

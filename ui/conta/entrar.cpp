@@ -1,4 +1,4 @@
-#include "ui/conta/entrar.hpp"
+#include "ui/conta/publico/entrar.hpp"
 
 #include <gtk/gtk.h>
 
@@ -11,13 +11,13 @@
 #include "app/janela/navegador.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
-#include "sync/zi_vidu.hpp"
 #include "rede/llm_exception.hpp"
+#include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conta/login_social_ui.hpp"
-#include "ui/conta/regras_da_entrada.hpp"
+#include "ui/conta/publico/regras_da_entrada.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -8,9 +8,9 @@
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
-#include "ui/conta/regras_da_entrada.hpp"
-#include "ui/governanca/dialogos_privado.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/conta/publico/regras_da_entrada.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -11,7 +11,7 @@
 #include "base/tarefa.hpp"
 #include "core/login_social/login_social.hpp"
 #include "sync/zu_registros.hpp"
-#include "ui/conta/regras_da_entrada.hpp"
+#include "ui/conta/publico/regras_da_entrada.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

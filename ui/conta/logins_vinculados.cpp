@@ -18,7 +18,7 @@
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta/login_social_ui.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 
 namespace zerezi {
 

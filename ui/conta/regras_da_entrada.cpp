@@ -1,4 +1,4 @@
-#include "ui/conta/regras_da_entrada.hpp"
+#include "ui/conta/publico/regras_da_entrada.hpp"
 
 #include <glib.h>
 

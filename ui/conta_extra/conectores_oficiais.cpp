@@ -15,8 +15,8 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/provedores/estado_do_provedor.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

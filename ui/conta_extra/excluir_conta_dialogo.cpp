@@ -15,9 +15,9 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/espera_do_fechamento.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

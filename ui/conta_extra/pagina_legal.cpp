@@ -5,10 +5,10 @@
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/menus/espera_do_fechamento.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -6,12 +6,12 @@
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
 #include "ui/conta_extra/conectores_oficiais.hpp"
 #include "ui/conta_extra/excluir_conta_dialogo.hpp"
 #include "ui/conta_extra/pagina_legal.hpp"
 #include "ui/conta_extra/recuperacao_page.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
 
 namespace zerezi {
 

@@ -16,9 +16,9 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -8,9 +8,9 @@
 #include "base/texto.hpp"
 #include "core/terminal/credencial_ssh_nuvem.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/escolha_no_sistema.hpp"
-#include "ui/moldura/menus/espera_do_fechamento.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/escolha_no_sistema.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/entrada_desktop/colagem.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
 #include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 

@@ -11,7 +11,7 @@
 #include "plataforma/uris_de_arquivos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -12,9 +12,9 @@
 #include "core/inteligencia/lsp.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

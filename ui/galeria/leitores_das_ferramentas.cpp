@@ -6,7 +6,7 @@
 #include "core/documentos/leitura_em_bytes.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "ui/galeria/paginas_do_pdf.hpp"
-#include "ui/previa/primeira_pagina_pdf.hpp"
+#include "ui/galeria/primeira_pagina_pdf.hpp"
 
 namespace zerezi::galeria {
 

@@ -15,8 +15,8 @@
 #include "core/documentos/guarda_de_abertura.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/galeria/paginas_da_galeria.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::galeria {

@@ -7,7 +7,7 @@
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 
 namespace zerezi::git_tarefa_paralela {
 namespace {

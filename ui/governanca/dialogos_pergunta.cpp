@@ -10,9 +10,9 @@
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/compositor/enter_envia.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/entrada_desktop/enter_envia.hpp"
 #include "ui/governanca/dialogos.hpp"
-#include "ui/governanca/dialogos_privado.hpp"
 
 namespace zerezi::pergunta_pessoa_dialogo {
 

@@ -4,8 +4,8 @@
 
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "textos/idioma.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/governanca/dialogos.hpp"
-#include "ui/governanca/dialogos_privado.hpp"
 
 namespace zerezi::permissoes_page {
 

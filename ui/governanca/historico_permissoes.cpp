@@ -9,7 +9,7 @@
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/governanca/permissoes_page_privado.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "ui/governanca/permissoes_page.hpp"
+#include "ui/governanca/publico/permissoes_page.hpp"
 
 #include <gtk/gtk.h>
 
@@ -13,11 +13,11 @@
 #include "core/previa/previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/governanca/dialogos_privado.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/governanca/historico_permissoes.hpp"
 #include "ui/governanca/permissoes_page_privado.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -4,9 +4,9 @@
 
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
 #include "ui/conta_extra/conectores_oficiais.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
 
 namespace zerezi {
 

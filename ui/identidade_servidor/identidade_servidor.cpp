@@ -7,7 +7,7 @@
 
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -11,10 +11,10 @@
 #include "core/mcp/mcp.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/compositor/pastilhas_compositor.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/pecas/pastilhas_compositor.hpp"
 
 namespace zerezi {
 

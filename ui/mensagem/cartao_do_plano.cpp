@@ -14,8 +14,8 @@
 #include "core/memoria_projeto/plano_do_turno.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 

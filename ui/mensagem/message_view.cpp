@@ -26,10 +26,12 @@
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/valor_json.hpp"
+#include "equipe/equipe_estado.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
-#include "equipe/equipe_estado.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
@@ -47,9 +49,7 @@
 #include "ui/mensagem/operacoes/motivo_da_avaliacao.hpp"
 #include "ui/mensagem/paineis_recolhiveis.hpp"
 #include "ui/mensagem/video/videos_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
-#include "ui/provedores/marca_do_provedor.hpp"
+#include "ui/pecas/marca_do_provedor.hpp"
 
 namespace zerezi {
 namespace {

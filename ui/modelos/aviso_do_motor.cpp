@@ -10,7 +10,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tipos_gio.hpp"
 #include "textos/idioma.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

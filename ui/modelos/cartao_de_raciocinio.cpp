@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "textos/idioma.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

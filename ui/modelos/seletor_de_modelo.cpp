@@ -23,14 +23,15 @@
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
-#include "ui/provedores/estilo_local.hpp"
-#include "ui/provedores/marca_do_provedor.hpp"
-#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/pecas/marca_do_provedor.hpp"
+#include "ui/provedores/publico/pagina_de_ajustes.hpp"
+#include "ui/settings_page/publico/settings_page.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -9,7 +9,7 @@
 #include "base/tarefa.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/navegador_painel/motor_webkit.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

@@ -7,10 +7,10 @@
 #include "app/janela/navegador.hpp"
 #include "core/terminal/nuvem_terminal.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/tamanho_estavel.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/tamanho_estavel.hpp"
 
 namespace zerezi {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/ouvivel.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -10,8 +10,8 @@
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/espera_do_fechamento.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -9,8 +9,8 @@
 #include "base/texto.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 

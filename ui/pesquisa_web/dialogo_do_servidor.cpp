@@ -8,7 +8,7 @@
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/espera_do_fechamento.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -20,8 +20,8 @@
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/menu_com_secoes.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/menu_com_secoes.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi::previa_page {

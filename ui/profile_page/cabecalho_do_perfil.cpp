@@ -15,8 +15,8 @@
 #include "sync/zi_vidu.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/pecas/selo.hpp"
-#include "ui/moldura/trilho/avatar.hpp"
+#include "ui/pecas/avatar.hpp"
+#include "ui/pecas/selo.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

@@ -13,9 +13,9 @@
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
-#include "ui/conta/entrar.hpp"
+#include "ui/conta/publico/entrar.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
-#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -10,7 +10,7 @@
 #include "base/json_campos.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

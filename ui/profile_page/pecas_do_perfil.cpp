@@ -2,7 +2,7 @@
 #include <gtk/gtk.h>
 
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

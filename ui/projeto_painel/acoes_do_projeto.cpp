@@ -6,8 +6,8 @@
 
 #include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
 #include "textos/idioma.hpp"
-#include "ui/governanca/dialogos_privado.hpp"
-#include "ui/moldura/menus/menu_com_secoes.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/menus/menu_com_secoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

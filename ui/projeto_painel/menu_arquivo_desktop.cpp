@@ -12,9 +12,9 @@
 #include "core/documentos/documentos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/largura.hpp"
 
 namespace zerezi {
 

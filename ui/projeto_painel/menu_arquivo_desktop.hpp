@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "ui/moldura/menus/posicao_do_menu.hpp"
+#include "ui/menus/posicao_do_menu.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

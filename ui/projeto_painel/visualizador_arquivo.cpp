@@ -11,6 +11,7 @@
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
+#include "data/registros/web_source.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/galeria/paginas_da_galeria.hpp"

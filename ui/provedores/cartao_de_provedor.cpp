@@ -18,10 +18,10 @@
 #include "llm/entorno/marca_provedor.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
+#include "ui/pecas/marca_do_provedor.hpp"
 #include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/estado_do_provedor.hpp"
-#include "ui/provedores/estilo_local.hpp"
-#include "ui/provedores/marca_do_provedor.hpp"
+#include "ui/vista/estilo_local.hpp"
 #include "ui/vista/tema.hpp"
 
 namespace zerezi {

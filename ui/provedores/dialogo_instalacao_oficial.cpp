@@ -10,8 +10,8 @@
 #include "app/provedores/instalacao_oficial.hpp"
 #include "core/oficial/conta_do_runtime.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -4,8 +4,8 @@
 
 #include "core/oficial/atualizador_de_provedores.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -13,9 +13,9 @@
 #include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/dialogo_instalacao_oficial.hpp"
 #include "ui/provedores/editor_de_provedor.hpp"
-#include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -1,4 +1,4 @@
-#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/provedores/publico/pagina_de_ajustes.hpp"
 
 #include <gtk/gtk.h>
 
@@ -13,10 +13,10 @@
 #include "base/tipos_gio.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
-#include "ui/provedores/provider_page.hpp"
-#include "ui/provedores/seletor_de_provedor.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
+#include "ui/provedores/publico/seletor_de_provedor.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
 
 namespace zerezi {
 

@@ -9,9 +9,9 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -1,4 +1,4 @@
-#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
 
 #include <gtk/gtk.h>
 
@@ -13,13 +13,13 @@
 #include "app/presets/presets.hpp"
 #include "app/provedores/escolha_de_modelos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/editor_de_provedor.hpp"
-#include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/pagina_conta_oficial.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

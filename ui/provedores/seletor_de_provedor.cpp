@@ -1,4 +1,4 @@
-#include "ui/provedores/seletor_de_provedor.hpp"
+#include "ui/provedores/publico/seletor_de_provedor.hpp"
 
 #include <gtk/gtk.h>
 
@@ -11,9 +11,9 @@
 #include "app/presets/presets.hpp"
 #include "llm/entorno/deteccao_local.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/provedores/estilo_local.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/provedores/grupos_de_presets.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 

@@ -1,4 +1,4 @@
-#include "ui/revisao_de_codigo/revisao_de_codigo.hpp"
+#include "ui/revisao_de_codigo/publico/revisao_de_codigo.hpp"
 
 #include <algorithm>
 #include <coroutine>
@@ -12,9 +12,9 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/previa/previa_page.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/git_guiado/painel_git_guiado.hpp"
+#include "ui/previa/previa_page.hpp"
 #include "ui/revisao_de_codigo/pecas_da_revisao.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

@@ -11,8 +11,8 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/nuvem_terminal_view/nuvem_terminal_page.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -6,13 +6,13 @@
 #include "app/desktop/updater.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "llm/transportes/registry.hpp"
 #include "base/texto.hpp"
+#include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/atalhos_de_administracao.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
-#include "ui/moldura/trilho/avatar.hpp"
+#include "ui/pecas/avatar.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -10,10 +10,10 @@
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/provedores/linha_atualizar_provedores.hpp"
-#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/provedores/publico/pagina_de_ajustes.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
 

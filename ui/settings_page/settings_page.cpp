@@ -1,4 +1,4 @@
-#include "ui/settings_page/settings_page.hpp"
+#include "ui/settings_page/publico/settings_page.hpp"
 
 #include <gtk/gtk.h>
 
@@ -11,14 +11,14 @@
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
-#include "ui/governanca/permissoes_page.hpp"
-#include "ui/moldura/paineis/contexto_page.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
-#include "ui/moldura/trilho/avatar.hpp"
-#include "ui/moldura/trilho/zerezi_rail.hpp"
+#include "ui/governanca/publico/permissoes_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/pecas/avatar.hpp"
+#include "ui/pecas/miolo.hpp"
+#include "ui/settings_page/contexto_page.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
+#include "ui/trilho/zerezi_rail.hpp"
 #include "ui/uso/uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

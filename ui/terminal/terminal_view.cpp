@@ -17,13 +17,13 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/tamanho_estavel.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/formulario_ssh/formulario_ssh.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/terminal/leitura_da_saida.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/tamanho_estavel.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {

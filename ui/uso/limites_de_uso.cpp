@@ -14,8 +14,8 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
-#include "ui/moldura/pecas/faixas_de_informacao.hpp"
+#include "ui/pecas/faixas_de_informacao.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

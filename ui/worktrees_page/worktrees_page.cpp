@@ -16,11 +16,11 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
-#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/escolha_no_sistema.hpp"
-#include "ui/moldura/menus/espera_do_fechamento.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/escolha_no_sistema.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
 
 namespace zerezi {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/faixa_visual.hpp"
-#include "ui/chat/superficies.hpp"
+#include "ui/pecas/superficies.hpp"
 
 using namespace zerezi;
 

@@ -16,7 +16,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/perguntas/perguntas_dos_servicos.hpp"
 
 using namespace zerezi;

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
-#include "ui/chat/painel/tarefas_do_painel.hpp"
+#include "ui/bancada/tarefas_do_painel.hpp"
 
 namespace zerezi {
 namespace {

@@ -21,7 +21,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/acoes_da_lateral/menu_conversa.hpp"
 #include "ui/moldura/acoes_da_lateral/mover_para_pasta.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"

@@ -7,8 +7,8 @@
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
 
 using namespace std::chrono_literals;
 

@@ -14,7 +14,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
-#include "ui/settings_page/settings_page.hpp"
+#include "ui/settings_page/publico/settings_page.hpp"
 
 namespace teste {
 

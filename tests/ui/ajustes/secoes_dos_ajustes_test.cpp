@@ -11,9 +11,9 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
-#include "textos/idioma.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
-#include "ui/moldura/avisos/faixa_do_topo.hpp"
+#include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

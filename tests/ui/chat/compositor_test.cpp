@@ -21,7 +21,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
-#include "ui/chat/compositor/enter_envia.hpp"
+#include "ui/entrada_desktop/enter_envia.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -8,7 +8,7 @@
 
 #include "tests/comum/laco.hpp"
 #include "ui/mensagem/mensagem_viva.hpp"
-#include "ui/mensagem/tamanho_estavel.hpp"
+#include "ui/vista/tamanho_estavel.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

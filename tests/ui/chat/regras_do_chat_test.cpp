@@ -7,12 +7,12 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/laco.hpp"
-#include "ui/chat/compositor/enter_envia.hpp"
-#include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "ui/chat/layout_do_chat.hpp"
-#include "ui/chat/resposta_visual.hpp"
+#include "ui/entrada_desktop/enter_envia.hpp"
+#include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 #include "ui/mensagem/divisor_turno.hpp"
 #include "ui/mensagem/mensagem_viva.hpp"
+#include "ui/mensagem/resposta_visual.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

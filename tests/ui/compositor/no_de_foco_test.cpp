@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/comum/laco.hpp"
 #include "core/projetos/projetos.hpp"
+#include "tests/comum/laco.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
-#include "ui/chat/compositor/entrada_com_mencoes.hpp"
+#include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
 

@@ -19,6 +19,7 @@
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
@@ -27,11 +28,10 @@
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
-#include "ui/chat/compositor/entrada_com_mencoes.hpp"
-#include "data/registros/content_part.hpp"
-#include "ui/chat/compositor/pastilhas_compositor.hpp"
+#include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/pecas/pastilhas_compositor.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -21,7 +21,7 @@
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/conta/entrar.hpp"
+#include "ui/conta/publico/entrar.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

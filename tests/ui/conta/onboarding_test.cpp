@@ -20,10 +20,10 @@
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/conta/onboarding_page.hpp"
+#include "ui/boas_vindas/onboarding_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/raiz/varnoque_ze_rav.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
-#include "ui/vista/varnoque_ze_rav.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

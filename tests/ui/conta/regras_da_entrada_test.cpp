@@ -1,6 +1,6 @@
 // The sign-in page's decisions: the address as sent, what the form refuses,
 // what a failure reads as, and who counts as a guest.
-#include "ui/conta/regras_da_entrada.hpp"
+#include "ui/conta/publico/regras_da_entrada.hpp"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/conta_extra_falsa.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/avisos/faixa_do_topo.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 namespace teste {

@@ -6,7 +6,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/cabecalho/faixa_de_trabalho.hpp"
-#include "ui/chat/superficies.hpp"
+#include "ui/pecas/superficies.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -15,8 +15,8 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
 
 using namespace zerezi;
 

@@ -13,7 +13,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/painel/tarefas_do_painel.hpp"
+#include "ui/bancada/tarefas_do_painel.hpp"
 #include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 

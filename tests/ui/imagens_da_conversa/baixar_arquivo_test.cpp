@@ -10,7 +10,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 
 namespace fs = std::filesystem;
 using namespace zerezi;

@@ -10,8 +10,8 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "tests/ui/login_social/apoio_login_social.hpp"
-#include "ui/conta/entrar.hpp"
 #include "ui/conta/login_social_ui.hpp"
+#include "ui/conta/publico/entrar.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "ui/moldura/menus/posicao_do_menu.hpp"
+#include "ui/menus/posicao_do_menu.hpp"
 
 namespace teste {
 

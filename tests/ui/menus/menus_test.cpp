@@ -7,8 +7,8 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/menus/janela_de_menus.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/moldura/menus/menu_com_secoes.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/menus/menu_com_secoes.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

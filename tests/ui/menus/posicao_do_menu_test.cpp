@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/moldura/menus/posicao_do_menu.hpp"
+#include "ui/menus/posicao_do_menu.hpp"
 
 using namespace zerezi::largura;
 

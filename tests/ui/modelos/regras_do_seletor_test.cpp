@@ -10,7 +10,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/valor_json.hpp"
 #include "tests/comum/estado_teste.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
 
 using namespace zerezi;
 using namespace zerezi::seletor_modelo;

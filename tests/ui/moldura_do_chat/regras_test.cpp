@@ -4,11 +4,11 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"
+#include "ui/bancada/resumo_painel.hpp"
 #include "ui/chat/cabecalho/folha_de_compartilhar.hpp"
 #include "ui/chat/cabecalho/regras_do_cabecalho.hpp"
 #include "ui/chat/painel/regras_do_mosaico.hpp"
 #include "ui/moldura/lateral/barra_lateral.hpp"
-#include "ui/moldura/paineis/resumo_painel.hpp"
 
 using namespace zerezi;
 

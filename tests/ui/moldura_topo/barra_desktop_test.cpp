@@ -9,8 +9,8 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 #include "ui/moldura/moldura_desktop.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

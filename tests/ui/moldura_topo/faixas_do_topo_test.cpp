@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/avisos/faixa_do_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

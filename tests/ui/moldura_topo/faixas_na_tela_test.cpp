@@ -7,11 +7,11 @@
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/avisos/aviso_flutuante.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
-#include "ui/moldura/avisos/faixa_do_topo.hpp"
-#include "ui/moldura/avisos/pilha_de_faixas.hpp"
+#include "ui/avisos_na_tela/aviso_flutuante.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
+#include "ui/avisos_na_tela/pilha_de_faixas.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

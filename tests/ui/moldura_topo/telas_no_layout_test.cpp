@@ -7,9 +7,9 @@
 #include "novidades/tela.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/pecas/miolo.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

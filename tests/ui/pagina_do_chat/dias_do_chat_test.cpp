@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/chat/resposta_visual.hpp"
+#include "ui/mensagem/resposta_visual.hpp"
 
 using zerezi::chat_page::rotuloDoDia;
 

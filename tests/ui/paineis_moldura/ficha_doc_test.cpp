@@ -9,8 +9,8 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/menus/janela_de_menus.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/moldura/pecas/ficha_doc.hpp"
+#include "ui/chat/compositor/ficha_doc.hpp"
+#include "ui/menus/largura.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -12,9 +12,9 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/bancada/resumo_painel.hpp"
 #include "ui/moldura/paineis/painel_lateral_dados.hpp"
-#include "ui/moldura/paineis/resumo_painel.hpp"
-#include "ui/moldura/pecas/faixas_de_informacao.hpp"
+#include "ui/pecas/faixas_de_informacao.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

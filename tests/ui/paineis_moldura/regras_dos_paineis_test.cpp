@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "data/registros/content_part.hpp"
+#include "ui/bancada/resumo_painel.hpp"
+#include "ui/chat/compositor/ficha_doc.hpp"
 #include "ui/moldura/paineis/painel_lateral_dados.hpp"
-#include "ui/moldura/paineis/resumo_painel.hpp"
-#include "ui/moldura/pecas/faixas_de_informacao.hpp"
-#include "ui/moldura/pecas/ficha_doc.hpp"
+#include "ui/pecas/faixas_de_informacao.hpp"
 
 using namespace zerezi;
 

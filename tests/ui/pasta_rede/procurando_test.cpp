@@ -23,8 +23,8 @@
 #include "tests/fakes/respondedor_de_procura.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/pasta_rede/procurando.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

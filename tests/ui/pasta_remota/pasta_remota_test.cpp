@@ -15,7 +15,7 @@
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/pasta_remota/pasta_remota.hpp"
 

@@ -9,7 +9,7 @@
 #include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/avisos/faixa_do_topo.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 #include "ui/profile_page/profile_page.hpp"
 
 namespace teste {

@@ -1,4 +1,4 @@
-#include "ui/previa/primeira_pagina_pdf.hpp"
+#include "ui/galeria/primeira_pagina_pdf.hpp"
 
 #include <gtest/gtest.h>
 #include <cairo-pdf.h>

@@ -19,7 +19,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servidor_ssh_falso.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/projetos/projetos.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 
 using namespace zerezi;
 

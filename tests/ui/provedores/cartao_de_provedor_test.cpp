@@ -14,7 +14,8 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
-#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/provedores/publico/pagina_de_ajustes.hpp"
+#include "ui/settings_page/publico/settings_page.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 // The settings page adds a provider through the picker and the editor, and
 // opens the editor of a listed one from its card.
-#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/provedores/publico/pagina_de_ajustes.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -16,6 +16,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/settings_page/publico/settings_page.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

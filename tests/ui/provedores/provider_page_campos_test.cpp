@@ -1,7 +1,7 @@
 // The provider editor's controls that change the profile before any save:
 // the summary switch and its recommended threshold, the limit fields, and
 // what a preset shows.
-#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -1,7 +1,7 @@
 // The provider editor's screen over a real keyring: the key is obscured
 // until shown, saved to the keyring and never to the settings file, read
 // back when the provider is edited, and deleted with the provider.
-#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -2,7 +2,7 @@
 // local ports of 127.0.0.1, and the editor it opens from the settings page.
 // Each case holds all three ports, answering on some; a port this machine
 // already uses skips the case.
-#include "ui/provedores/seletor_de_provedor.hpp"
+#include "ui/provedores/publico/seletor_de_provedor.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -20,7 +20,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
-#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/provedores/publico/pagina_de_ajustes.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -22,7 +22,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

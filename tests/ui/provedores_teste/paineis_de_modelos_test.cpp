@@ -1,7 +1,7 @@
 // The provider editor's model panels on screen: a missing list is fetched
 // by a test first, the picker filters and fills the field, the chooser
 // stores which models the chat offers.
-#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/publico/provider_page.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

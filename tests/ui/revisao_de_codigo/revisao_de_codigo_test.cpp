@@ -16,8 +16,8 @@
 
 #include "app/estado/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "base/tarefa.hpp"
 #include "app/janela/navegador.hpp"
+#include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "motor/canal.hpp"
@@ -26,7 +26,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/revisao_de_codigo/pecas_da_revisao.hpp"
-#include "ui/revisao_de_codigo/revisao_de_codigo.hpp"
+#include "ui/revisao_de_codigo/publico/revisao_de_codigo.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

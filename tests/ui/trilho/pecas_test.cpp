@@ -14,15 +14,15 @@
 #include "base/ouvivel.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "tests/ui/trilho/apoio_trilho.hpp"
-#include "ui/moldura/avisos/faixa_do_topo.hpp"
-#include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
-#include "ui/moldura/paineis/contexto_page.hpp"
-#include "ui/moldura/pecas/selo.hpp"
-#include "ui/moldura/trilho/avatar.hpp"
 #include "ia_local/veredito.hpp"
 #include "mensagens/estado/mensageiros.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
+#include "tests/ui/trilho/apoio_trilho.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
+#include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
+#include "ui/pecas/avatar.hpp"
+#include "ui/pecas/selo.hpp"
+#include "ui/settings_page/contexto_page.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

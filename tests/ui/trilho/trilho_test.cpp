@@ -9,15 +9,15 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "sync/zu_registros.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
 #include "tests/ui/trilho/apoio_trilho.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/chat/chat_page.hpp"
 #include "ui/moldura/lateral/ganchos_da_lateral.hpp"
 #include "ui/moldura/lateral/painel_da_conta.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
-#include "ui/moldura/trilho/menus_da_conta.hpp"
-#include "ui/moldura/trilho/zerezi_rail.hpp"
-#include "tests/comum/navegador_de_teste.hpp"
-#include "ui/chat/chat_page.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
+#include "ui/trilho/menus_da_conta.hpp"
+#include "ui/trilho/zerezi_rail.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -8,7 +8,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/comum/linhas_do_log.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 using namespace zerezi;

@@ -6,18 +6,18 @@
 #include "app/provedores/modos.hpp"
 #include "app/provedores/provedores.hpp"
 #include "base/fluxo.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/identidade_servidor/pergunta_de_identidade.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
-#include "core/terminal/terminal.hpp"
-#include "ui/vista/pergunta_de_identidade.hpp"
+#include "ui/raiz/varnoque_ze_rav.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
-#include "ui/vista/varnoque_ze_rav.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

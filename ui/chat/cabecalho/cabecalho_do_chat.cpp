@@ -9,12 +9,12 @@
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/filas/filas_do_estado.hpp"
+#include "app/janela/navegador.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/sincronizacao/aparelho_da_conta.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
-#include "app/janela/navegador.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos/inbox_page.hpp"
@@ -25,7 +25,7 @@
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

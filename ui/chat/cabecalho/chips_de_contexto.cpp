@@ -20,7 +20,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "ui/chat/cabecalho/faixa_de_trabalho.hpp"
-#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {

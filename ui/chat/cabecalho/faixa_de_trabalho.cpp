@@ -9,7 +9,7 @@
 
 #include "app/chat/contexto_do_chat.hpp"
 #include "app/chat/faixa_visual.hpp"
-#include "ui/chat/superficies.hpp"
+#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -6,7 +6,7 @@
 
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

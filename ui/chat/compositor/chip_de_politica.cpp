@@ -11,9 +11,9 @@
 #include "core/oficial/runtime_oficial.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/governanca/permissoes_page.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
+#include "ui/governanca/publico/permissoes_page.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

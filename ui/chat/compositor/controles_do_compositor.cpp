@@ -17,8 +17,8 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
-#include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -91,7 +91,7 @@ GtkWidget* tituloDeSecao(const std::string& texto, bool primeiro) {
   return l;
 }
 
-struct Folha {
+struct FolhaDosControles {
   CamposDosControles campos;
   GtkWidget* caixa = nullptr;
   std::function<void()> fechar;
@@ -100,11 +100,11 @@ struct Folha {
   base::Ouvivel::Id ouvinte = 0;
 };
 
-void encher(const std::shared_ptr<Folha>& f) {
+void encher(const std::shared_ptr<FolhaDosControles>& f) {
   gtk::esvaziar(f->caixa);
   AppState& s = f->campos.app;
   const Conversation* c = f->campos.conversa ? f->campos.conversa() : nullptr;
-  std::weak_ptr<Folha> fraca = f;
+  std::weak_ptr<FolhaDosControles> fraca = f;
   auto escolher = [fraca](std::function<void()> seguinte) {
     return [fraca, seguinte = std::move(seguinte)] {
       auto f = fraca.lock();
@@ -197,7 +197,7 @@ std::vector<MarcaDosControles> marcasDosControles(const AppState& estado, const 
 
 void abrirControlesDoCompositor(GtkWidget* ancora, int largura, CamposDosControles campos) {
   instalarCssDosControles();
-  auto f = std::make_shared<Folha>(Folha{.campos = std::move(campos)});
+  auto f = std::make_shared<FolhaDosControles>(FolhaDosControles{.campos = std::move(campos)});
   largura::mostrarDropdown(
       ancora,
       [f](std::function<void()> fechar) {
@@ -207,7 +207,7 @@ void abrirControlesDoCompositor(GtkWidget* ancora, int largura, CamposDosControl
         gtk_container_set_border_width(GTK_CONTAINER(f->caixa), 8);
         gtk_widget_set_margin_bottom(f->caixa, 10);
         encher(f);
-        std::weak_ptr<Folha> fraca = f;
+        std::weak_ptr<FolhaDosControles> fraca = f;
         f->ouvinte = nucleo(f->campos.app).adicionarOuvinte([fraca] {
           if (auto f = fraca.lock(); f && f->caixa) encher(f);
         });

@@ -16,8 +16,8 @@
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/compositor/folha_de_uso.hpp"
-#include "ui/chat/superficies.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/pecas/superficies.hpp"
 
 namespace zerezi {
 

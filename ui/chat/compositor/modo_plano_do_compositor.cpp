@@ -7,7 +7,7 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 
 namespace zerezi {
 

@@ -13,7 +13,7 @@
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -15,10 +15,10 @@
 #include "base/ouvivel.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/chat/fila/etiqueta_da_fila.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/menus/largura.hpp"
-#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

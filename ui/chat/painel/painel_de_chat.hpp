@@ -14,8 +14,8 @@
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
-#include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "ui/chat/painel/regras_do_painel_de_chat.hpp"
+#include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -6,10 +6,10 @@
 
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
 
 namespace zerezi {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/revisao_de_codigo/revisao_de_codigo.hpp"
+#include "ui/revisao_de_codigo/publico/revisao_de_codigo.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -15,12 +15,12 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/resposta_visual.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/cartoes/linha_de_bloco.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/mensagem/resposta_visual.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -23,8 +23,8 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"
-#include "ui/chat/resposta_visual.hpp"
-#include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+#include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
 #include "ui/mensagem/cartoes/cartao_de_edicoes.hpp"
 #include "ui/mensagem/cartoes/cartao_de_ferramentas.hpp"
@@ -33,9 +33,9 @@
 #include "ui/mensagem/cartoes/conflitos_do_desfazer.hpp"
 #include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
-#include "textos/idioma.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/mensagem/resposta_visual.hpp"
+#include "ui/revisao_de_codigo/publico/revisao_da_resposta.hpp"
 
 namespace zerezi {
 namespace {

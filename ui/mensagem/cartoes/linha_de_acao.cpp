@@ -11,12 +11,12 @@
 #include "base/texto.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/resposta_visual.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/cartoes/diferenca.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/cartoes/miniaturas_da_acao.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/mensagem/resposta_visual.hpp"
 #include "ui/previa/previa_page.hpp"
 
 namespace zerezi {

@@ -8,11 +8,11 @@
 #include "app/midias/fonte_da_midia.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/midias/estilo_das_midias.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_flutuante.hpp"
 
 namespace zerezi {

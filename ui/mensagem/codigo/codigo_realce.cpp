@@ -15,8 +15,8 @@
 #include "base/texto.hpp"
 #include "core/previa/previa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/codigo/biblioteca_do_realce.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
 
 namespace zerezi {

@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_de_copia.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/mensagem/operacoes/aviso_de_copia.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 namespace {

@@ -14,8 +14,8 @@
 #include "base/texto.hpp"
 #include "core/markdown/links_da_conversa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_flutuante.hpp"
 
 namespace zerezi {

@@ -14,11 +14,11 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/midias/estilo_das_midias.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 namespace {

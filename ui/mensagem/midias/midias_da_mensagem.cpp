@@ -12,13 +12,13 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/midias/estilo_das_midias.hpp"
 #include "ui/mensagem/midias/fonte_da_imagem.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 namespace {

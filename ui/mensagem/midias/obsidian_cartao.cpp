@@ -14,7 +14,7 @@ namespace zerezi {
 
 namespace {
 
-struct Cartao {
+struct CartaoDoObsidian {
   std::function<void()> aoMudar;
   EscolhaDePasta escolher;
   bool ocupado = false;
@@ -24,12 +24,12 @@ struct Cartao {
   GtkWidget* linha = nullptr;
 
   void mostrar();
-  static base::Tarefa<void> escolherPasta(std::shared_ptr<Cartao> c);
-  static base::Tarefa<void> testar(std::shared_ptr<Cartao> c);
-  static base::Tarefa<void> desconectar(std::shared_ptr<Cartao> c);
+  static base::Tarefa<void> escolherPasta(std::shared_ptr<CartaoDoObsidian> c);
+  static base::Tarefa<void> testar(std::shared_ptr<CartaoDoObsidian> c);
+  static base::Tarefa<void> desconectar(std::shared_ptr<CartaoDoObsidian> c);
 };
 
-void Cartao::mostrar() {
+void CartaoDoObsidian::mostrar() {
   if (!*vivo) return;
   gtk::esvaziar(linha);
   CofreObsidian& cofre = CofreObsidian::instance();
@@ -64,24 +64,24 @@ void Cartao::mostrar() {
     GtkWidget* b = gtk_button_new_with_label(t(texto));
     gtk_widget_set_name(b, chave);
     gtk_widget_set_sensitive(b, !ocupado);
-    std::weak_ptr<Cartao> fraco = static_cast<Cartao*>(g_object_get_data(G_OBJECT(raiz), "zerezi-cartao-vivo")) ?
-        *static_cast<std::shared_ptr<Cartao>*>(g_object_get_data(G_OBJECT(raiz), "zerezi-cartao-vivo")) :
-        std::shared_ptr<Cartao>();
+    std::weak_ptr<CartaoDoObsidian> fraco = static_cast<CartaoDoObsidian*>(g_object_get_data(G_OBJECT(raiz), "zerezi-cartao-vivo")) ?
+        *static_cast<std::shared_ptr<CartaoDoObsidian>*>(g_object_get_data(G_OBJECT(raiz), "zerezi-cartao-vivo")) :
+        std::shared_ptr<CartaoDoObsidian>();
     gtk::aoClicar(b, [fraco, acao] {
       if (auto c = fraco.lock()) base::disparar(acao(c), "cartão do cofre de notas");
     });
     gtk_box_pack_start(GTK_BOX(botoes), b, FALSE, FALSE, 0);
   };
-  botao(cofre.configurado() ? "Trocar pasta" : "Escolher pasta do cofre", "obsidian-escolher", &Cartao::escolherPasta);
+  botao(cofre.configurado() ? "Trocar pasta" : "Escolher pasta do cofre", "obsidian-escolher", &CartaoDoObsidian::escolherPasta);
   if (cofre.configurado()) {
-    botao("Testar", "obsidian-testar", &Cartao::testar);
-    botao("Desconectar", "obsidian-desconectar", &Cartao::desconectar);
+    botao("Testar", "obsidian-testar", &CartaoDoObsidian::testar);
+    botao("Desconectar", "obsidian-desconectar", &CartaoDoObsidian::desconectar);
   }
   gtk_box_pack_start(GTK_BOX(linha), botoes, FALSE, FALSE, 0);
   gtk_widget_show_all(linha);
 }
 
-base::Tarefa<void> Cartao::escolherPasta(std::shared_ptr<Cartao> c) {
+base::Tarefa<void> CartaoDoObsidian::escolherPasta(std::shared_ptr<CartaoDoObsidian> c) {
   c->ocupado = true;
   c->mensagem.clear();
   c->mostrar();
@@ -105,7 +105,7 @@ base::Tarefa<void> Cartao::escolherPasta(std::shared_ptr<Cartao> c) {
   c->mostrar();
 }
 
-base::Tarefa<void> Cartao::testar(std::shared_ptr<Cartao> c) {
+base::Tarefa<void> CartaoDoObsidian::testar(std::shared_ptr<CartaoDoObsidian> c) {
   c->ocupado = true;
   c->mostrar();
   try {
@@ -121,7 +121,7 @@ base::Tarefa<void> Cartao::testar(std::shared_ptr<Cartao> c) {
   c->mostrar();
 }
 
-base::Tarefa<void> Cartao::desconectar(std::shared_ptr<Cartao> c) {
+base::Tarefa<void> CartaoDoObsidian::desconectar(std::shared_ptr<CartaoDoObsidian> c) {
   co_await CofreObsidian::instance().desconectar();
   if (c->aoMudar) c->aoMudar();
   c->mensagem.clear();
@@ -162,14 +162,14 @@ base::Tarefa<std::optional<std::string>> escolherPastaDoSistema(GtkWidget* orige
 }
 
 GtkWidget* ObsidianCartao(std::function<void()> aoMudar, EscolhaDePasta escolher) {
-  auto c = std::make_shared<Cartao>();
+  auto c = std::make_shared<CartaoDoObsidian>();
   c->aoMudar = std::move(aoMudar);
   c->escolher = std::move(escolher);
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(c->raiz, "obsidian-cartao");
   c->vivo = galeria::vidaDe(c->raiz);
-  g_object_set_data_full(G_OBJECT(c->raiz), "zerezi-cartao-vivo", new std::shared_ptr<Cartao>(c),
-                         [](gpointer p) { delete static_cast<std::shared_ptr<Cartao>*>(p); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "zerezi-cartao-vivo", new std::shared_ptr<CartaoDoObsidian>(c),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<CartaoDoObsidian>*>(p); });
   GtkWidget* titulo = gtk_label_new("Obsidian");
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo-do-cartao");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);

@@ -11,8 +11,8 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/operacoes/aviso_de_copia.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
+#include "ui/avisos_na_tela/aviso_de_copia.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
 
 namespace zerezi {
 

@@ -12,8 +12,8 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/operacoes/edicao_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 

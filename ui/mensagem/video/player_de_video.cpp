@@ -8,8 +8,8 @@
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -10,9 +10,9 @@
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/video/video_gerado_privado.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "app/video/cliente_do_video.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/midias/transparencia_midia.hpp"
 #include "ui/mensagem/video/player_de_video.hpp"
 #include "ui/mensagem/video/video_gerado.hpp"

@@ -19,9 +19,9 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -19,7 +19,7 @@
 #include "data/registros/conversation.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/acoes_da_lateral/mover_para_pasta.hpp"
 

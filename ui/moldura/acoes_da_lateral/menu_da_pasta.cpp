@@ -19,11 +19,11 @@
 #include "core/terminal/terminal.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
-#include "ui/moldura/avisos/aviso_no_topo.hpp"
-#include "ui/moldura/avisos/esconder_avisos.hpp"
-#include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::acoes {

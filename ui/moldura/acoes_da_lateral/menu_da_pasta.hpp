@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

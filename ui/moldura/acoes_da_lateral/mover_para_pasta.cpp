@@ -17,9 +17,9 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::acoes {

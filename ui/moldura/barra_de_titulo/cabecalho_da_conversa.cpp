@@ -7,8 +7,8 @@
 #include "app/trilho/selos.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/superficies.hpp"
-#include "ui/moldura/pecas/selo.hpp"
+#include "ui/pecas/selo.hpp"
+#include "ui/pecas/superficies.hpp"
 
 namespace zerezi {
 

@@ -16,10 +16,10 @@
 #include "data/registros/conversation.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
-#include "ui/mensagem/operacoes/aviso_de_copia.hpp"
+#include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
+#include "ui/avisos_na_tela/aviso_de_copia.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
-#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

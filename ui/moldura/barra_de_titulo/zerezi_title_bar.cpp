@@ -7,9 +7,9 @@
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/menus/menu_com_secoes.hpp"
-#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/menus/menu_com_secoes.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -18,7 +18,7 @@
 #include "textos/idioma.hpp"
 #include "ui/moldura/lateral/itens_da_lateral.hpp"
 #include "ui/moldura/lateral/rotulo_do_grupo.hpp"
-#include "ui/moldura/paineis/telas_no_layout.hpp"
+#include "ui/tela_no_layout/telas_no_layout.hpp"
 
 // How each kind of item of the sidebar's list is drawn.
 namespace zerezi {

@@ -18,8 +18,8 @@
 #include "data/preferencias/store.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/superficies.hpp"
-#include "ui/moldura/menus/largura.hpp"
+#include "ui/menus/largura.hpp"
+#include "ui/pecas/superficies.hpp"
 
 namespace zerezi {
 

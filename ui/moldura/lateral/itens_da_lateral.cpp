@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "textos/idioma.hpp"
-#include "ui/chat/superficies.hpp"
-#include "ui/moldura/pecas/selo.hpp"
+#include "ui/pecas/selo.hpp"
+#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
