@@ -6,8 +6,8 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/estado/boot_privado.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
 #include "app/presets/presets.hpp"
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

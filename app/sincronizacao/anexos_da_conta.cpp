@@ -7,11 +7,11 @@
 
 #include <gio/gio.h>
 
+#include "app/estado/espelho_da_conta.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/espelho_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/sincronizacao/espelho_da_conta_privado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

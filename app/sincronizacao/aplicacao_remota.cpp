@@ -1,13 +1,13 @@
-#include "app/sincronizacao/aplicacao_remota.hpp"
+#include "app/estado/aplicacao_remota.hpp"
 
 #include <utility>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/duplicadas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/duplicadas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
 #include "data/banco/db.hpp"

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/estado/dados_da_conta.hpp"
 
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
 #include "data/registros/message.hpp"

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/duplicadas.hpp"
+#include "app/estado/duplicadas.hpp"
 
 #include <glib.h>
 
@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/desktop/relato_automatico.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/sincronizacao/duplicadas_juncao.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/espelho_da_conta.hpp"
+#include "app/estado/espelho_da_conta.hpp"
 
 #include <glib.h>
 

@@ -5,12 +5,12 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/dados_da_conta.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/mcp/mcp.hpp"

@@ -5,11 +5,11 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/dados_da_conta.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/dados_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/auditoria_da_tarefa.hpp"

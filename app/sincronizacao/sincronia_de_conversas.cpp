@@ -1,4 +1,4 @@
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
 
 #include <algorithm>
 #include <coroutine>

@@ -1,11 +1,11 @@
-#include "app/turnos/area_de_trabalho.hpp"
+#include "app/estado/area_de_trabalho.hpp"
 
 #include <glib.h>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/automacoes/cerebro.hpp"

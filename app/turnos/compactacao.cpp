@@ -3,12 +3,12 @@
 #include <glib.h>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"

@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/contexto_da_conversa.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/contexto_da_conversa.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
 #include "core/ferramentas/extrator_remoto.hpp"

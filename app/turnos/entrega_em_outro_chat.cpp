@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/plano_da_conversa.hpp"
+#include "app/estado/plano_da_conversa.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"

@@ -1,19 +1,19 @@
 // The tools a route offers: the catalogue, the conversation's MCP servers,
 // the notes vault, the inbox and the image tool, filtered by the
 // conversation's place and web mode.
-#include "app/turnos/lista_de_ferramentas.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 
 #include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/modelos_da_conversa.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/modelos_da_conversa.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/turnos/filtro_de_ferramentas.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/linguagem_ferramentas.hpp"

@@ -7,13 +7,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/projetos/projetos.hpp"

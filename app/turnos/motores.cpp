@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"

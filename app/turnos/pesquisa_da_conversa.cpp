@@ -7,14 +7,14 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/turnos/pedido_de_internet.hpp"
 #include "base/json_campos.hpp"
 #include "base/ouvivel.hpp"

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/rotas_do_motor.hpp"
 #include "app/presets/tom_personalidade.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/rotas_do_motor.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
 #include "core/governanca/perfis_agente.hpp"

@@ -3,15 +3,15 @@
 // None of it shows an error to the person.
 #include <glib.h>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/dados_da_conta.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"

@@ -6,9 +6,9 @@
 
 #include "app/ambiente/ambiente.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/rotas_do_motor.hpp"
+#include "app/estado/rotas_do_motor.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

@@ -1,6 +1,6 @@
 // How much of the model's window a conversation uses: the text measure of a
 // message, the short and detailed usage, and the window of the maker's models.
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
 #include "app/presets/tom_personalidade.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "core/governanca/contexto_mencionado.hpp"

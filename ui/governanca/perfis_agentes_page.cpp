@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"

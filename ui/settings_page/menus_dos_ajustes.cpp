@@ -5,7 +5,7 @@
 
 #include "app/desktop/updater.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "llm/transportes/registry.hpp"
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"

@@ -15,7 +15,7 @@
 #include "app/estado/app_state.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
-#include "app/turnos/lista_de_ferramentas.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "core/ferramentas/saida_do_comando.hpp"
 #include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"

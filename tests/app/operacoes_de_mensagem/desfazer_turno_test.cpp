@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/turnos/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/governanca/permissoes.hpp"

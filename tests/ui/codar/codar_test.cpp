@@ -15,9 +15,9 @@
 
 #include "app/estado/nucleo_do_estado.hpp"
 #include "data/banco/db.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/lista_de_ferramentas.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/estado/eventos_relogio.hpp"
 #include "app/estado/familia.hpp"
-#include "app/sincronizacao/eventos_relogio.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "llm/entorno/freio_de_recusa.hpp"
