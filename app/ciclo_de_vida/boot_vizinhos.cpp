@@ -5,7 +5,7 @@
 
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/boot_privado.hpp"
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"

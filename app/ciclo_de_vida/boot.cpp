@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/boot_privado.hpp"
 #include "app/estado/sincronia_de_conversas.hpp"
 #include "app/presets/presets.hpp"
 #include "data/banco/db.hpp"

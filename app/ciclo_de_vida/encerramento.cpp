@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/boot_privado.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 

@@ -7,7 +7,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/boot_privado.hpp"
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "base/texto.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
