@@ -6,7 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/provedores.hpp"
 #include "app/estado/sincronia_de_conversas.hpp"

@@ -9,7 +9,7 @@
 
 #include <glib.h>
 
-#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/chat/midias/imagem_remota.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/ferramentas_do_turno.hpp"

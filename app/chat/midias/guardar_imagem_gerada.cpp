@@ -1,4 +1,4 @@
-#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 
 #include <filesystem>
 #include <string_view>
