@@ -6,7 +6,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/provedores.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/turnos/pedido_de_internet.hpp"
+#include "app/turnos/ferramentas/pedido_de_internet.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -12,7 +12,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/estado/motor_de_turnos.hpp"
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

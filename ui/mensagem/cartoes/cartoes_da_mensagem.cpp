@@ -17,7 +17,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/estado/trabalho_em_segundo_plano.hpp"
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -8,7 +8,7 @@
 
 #include "app/estado/modelos_da_conversa.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/turnos/contexto_da_conversa_privado.hpp"
+#include "app/turnos/contexto/contexto_da_conversa_privado.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"

@@ -15,7 +15,7 @@
 #include "app/estado/projetos_remotos.hpp"
 #include "app/estado/provedores.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/turnos/pedido_de_internet.hpp"
+#include "app/turnos/ferramentas/pedido_de_internet.hpp"
 #include "base/json_campos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

@@ -1,6 +1,6 @@
 // Whether a message plainly asks for something on the internet. The patterns
 // read as JavaScript reads them: ASCII words and word boundaries.
-#include "app/turnos/pedido_de_internet.hpp"
+#include "app/turnos/ferramentas/pedido_de_internet.hpp"
 
 #include "base/espacos.hpp"
 #include "base/regex.hpp"

@@ -1,5 +1,5 @@
 // Undo of a turn's edits and the review context it runs in.
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 
 #include <algorithm>
 #include <chrono>
