@@ -11,7 +11,7 @@
 #include "app/estado/provedores.hpp"
 #include "app/estado/uso_do_contexto.hpp"
 #include "app/presets/tom_personalidade.hpp"
-#include "app/sincronizacao/medido_local.hpp"
+#include "app/sincronizacao/conversas/medido_local.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"

@@ -8,7 +8,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/provedores.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/dados/dados_da_conta_privado.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

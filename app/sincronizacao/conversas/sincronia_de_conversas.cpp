@@ -11,7 +11,7 @@
 
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/sincronizacao/falha_de_sync.hpp"
+#include "app/sincronizacao/conversas/falha_de_sync.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

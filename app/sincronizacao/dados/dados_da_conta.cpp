@@ -1,6 +1,6 @@
 #include "app/estado/dados_da_conta.hpp"
 
-#include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/dados/dados_da_conta_privado.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/medido_local.hpp"
+#include "app/sincronizacao/conversas/medido_local.hpp"
 
 namespace zerezi {
 

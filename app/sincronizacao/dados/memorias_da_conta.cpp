@@ -9,7 +9,7 @@
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/dados/dados_da_conta_privado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

@@ -11,7 +11,7 @@
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/sincronizacao/espelho_da_conta_privado.hpp"
+#include "app/sincronizacao/conversas/espelho_da_conta_privado.hpp"
 #include "base/json_campos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/duplicadas_juncao.hpp"
+#include "app/sincronizacao/conversas/duplicadas_juncao.hpp"
 
 #include <glib.h>
 

@@ -10,7 +10,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/projetos_remotos.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/dados/dados_da_conta_privado.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/mcp/mcp.hpp"

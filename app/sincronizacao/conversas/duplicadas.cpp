@@ -12,7 +12,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/operacoes_da_biblioteca.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/sincronizacao/duplicadas_juncao.hpp"
+#include "app/sincronizacao/conversas/duplicadas_juncao.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

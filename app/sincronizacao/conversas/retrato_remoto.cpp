@@ -18,7 +18,7 @@
 #include "app/estado/aplicacao_remota.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/duplicadas.hpp"
-#include "app/sincronizacao/medido_local.hpp"
+#include "app/sincronizacao/conversas/medido_local.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"

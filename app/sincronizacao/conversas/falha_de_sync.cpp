@@ -1,4 +1,4 @@
-#include "app/sincronizacao/falha_de_sync.hpp"
+#include "app/sincronizacao/conversas/falha_de_sync.hpp"
 
 #include <system_error>
 

@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "app/estado/app_state.hpp"
-#include "app/sincronizacao/espelho_da_conta_privado.hpp"
+#include "app/sincronizacao/conversas/espelho_da_conta_privado.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
