@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"

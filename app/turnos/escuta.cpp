@@ -7,14 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/ferramentas_do_turno.hpp"
 #include "app/estado/modelos_da_conversa.hpp"
 #include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
-#include "app/estado/ferramentas_do_turno.hpp"
-#include "app/estado/motor_de_turnos.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"

@@ -12,11 +12,11 @@
 #include <set>
 #include <tuple>
 
-#include "app/estado/lista_de_conversas.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/janela/abertura_de_urls.hpp"
 #include "app/estado/projetos_das_conversas.hpp"
+#include "app/janela/abertura_de_urls.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/arvore_do_explorador.hpp"

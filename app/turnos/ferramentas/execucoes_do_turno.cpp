@@ -5,14 +5,14 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
 #include "app/estado/dados_da_conta.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/turnos/conclusao_do_turno.hpp"
+#include "app/estado/familia.hpp"
 #include "app/estado/ferramentas_do_turno.hpp"
 #include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"

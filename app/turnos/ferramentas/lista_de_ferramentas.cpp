@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/projetos_das_conversas.hpp"
 #include "app/estado/modelos_da_conversa.hpp"
 #include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/turnos/ferramentas/filtro_de_ferramentas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/linguagem_ferramentas.hpp"

@@ -1,9 +1,9 @@
 #include <memory>
 #include <utility>
 
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
-#include "app/estado/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/governanca/modo_plano.hpp"

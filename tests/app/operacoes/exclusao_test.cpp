@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "base/fluxo.hpp"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/estado/uso_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/cerebro.hpp"

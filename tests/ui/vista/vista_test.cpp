@@ -2,8 +2,8 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/modos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
 #include "app/estado/aparelho_da_conta.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "app/chat/compositor/mencoes.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/modelos_da_conversa.hpp"
 #include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/plano_da_conversa.hpp"
 #include "app/estado/provedores.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/plano_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/lista_de_conversas.hpp"
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/chat/cartoes/passos_do_plano.hpp"
 #include "app/chat/mensagem/resposta_intercalada.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/estado/trabalho_em_segundo_plano.hpp"
