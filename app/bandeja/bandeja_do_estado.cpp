@@ -1,4 +1,4 @@
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
 
 #include <glib.h>
 
@@ -12,9 +12,9 @@
 #include "app/desktop/bandeja.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/processo.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"

@@ -1,4 +1,4 @@
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/estado/midias_da_biblioteca.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -6,11 +6,11 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"

@@ -1,4 +1,4 @@
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
 
 #include <algorithm>
 #include <set>

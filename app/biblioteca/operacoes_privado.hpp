@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "sync/zu_registros.hpp"

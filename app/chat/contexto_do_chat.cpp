@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"

@@ -9,7 +9,7 @@
 #include "app/deep_links/link_analisado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/processo.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

@@ -1,4 +1,4 @@
-#include "app/filas/filas_do_estado.hpp"
+#include "app/estado/filas_do_estado.hpp"
 
 #include <algorithm>
 

@@ -15,10 +15,10 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/midias/fonte_da_midia.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/midia_privada.hpp"
 #include "data/registros/provider_profile.hpp"

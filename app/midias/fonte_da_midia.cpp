@@ -3,8 +3,8 @@
 #include <glib.h>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/espaco_da_conta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/espaco_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "core/lugares_trabalho/lista_de_lugares.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
 #include "core/projetos/projetos.hpp"

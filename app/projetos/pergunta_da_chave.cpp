@@ -1,7 +1,7 @@
 // The question before an SSH key first goes to the account's vault.
+#include "app/estado/projetos_remotos.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
-#include "app/projetos/projetos_remotos.hpp"
 
 namespace zerezi {
 

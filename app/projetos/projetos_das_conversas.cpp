@@ -1,4 +1,4 @@
-#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"

@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/filas_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

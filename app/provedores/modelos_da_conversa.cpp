@@ -1,13 +1,13 @@
-#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/estado/modelos_da_conversa.hpp"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,9 +1,9 @@
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 
 #include <algorithm>
 
 #include "app/estado/app_state.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

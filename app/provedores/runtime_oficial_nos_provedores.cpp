@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "core/oficial/modelos_do_runtime.hpp"
 
 namespace zerezi {

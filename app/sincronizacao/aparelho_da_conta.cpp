@@ -1,4 +1,4 @@
-#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/estado/aparelho_da_conta.hpp"
 
 #include <glib.h>
 
@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/dados_da_conta.hpp"
+#include "app/estado/eventos_da_conta.hpp"
+#include "app/estado/eventos_relogio.hpp"
+#include "app/estado/filas_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/dados_da_conta.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/eventos_relogio.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"

@@ -1,17 +1,17 @@
-#include "app/sincronizacao/espaco_da_conta.hpp"
+#include "app/estado/espaco_da_conta.hpp"
 
 #include <algorithm>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/sincronizacao/espaco_da_conta_privado.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"

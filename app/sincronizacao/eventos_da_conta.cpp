@@ -1,4 +1,4 @@
-#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/estado/eventos_da_conta.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/eventos_relogio.hpp"
+#include "app/estado/eventos_relogio.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,13 +6,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/desktop/push_zerezi.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/eventos_da_conta.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/rede_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/rede_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

@@ -2,10 +2,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/espelho_da_conta.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/espelho_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"

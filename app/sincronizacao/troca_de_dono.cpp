@@ -5,14 +5,14 @@
 
 #include <glib.h>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp_eventos_api.hpp"
 #include "core/projetos/projetos.hpp"

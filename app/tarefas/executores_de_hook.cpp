@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "app/desktop/notificacoes.hpp"
+#include "app/estado/trabalho_em_segundo_plano.hpp"
 #include "app/tarefas/executores_de_hook.hpp"
-#include "app/tarefas/trabalho_em_segundo_plano.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"
 #include "core/governanca/permissoes.hpp"

@@ -7,8 +7,8 @@
 #include <glib.h>
 
 #include "app/estado/app_state.hpp"
-#include "app/sincronizacao/rede_da_conta.hpp"
-#include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "app/estado/rede_da_conta.hpp"
+#include "app/estado/trabalho_em_segundo_plano.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"

@@ -2,10 +2,10 @@
 #include <chrono>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"

@@ -8,10 +8,10 @@
 
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/turnos/area_de_trabalho.hpp"
+#include "app/estado/area_de_trabalho.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/promocao_da_area.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"

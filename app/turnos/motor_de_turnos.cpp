@@ -1,4 +1,4 @@
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 
 #include <algorithm>
 #include <chrono>

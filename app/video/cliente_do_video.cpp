@@ -12,8 +12,8 @@
 
 #include "app/chat/midias/gravacao_na_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"

@@ -27,11 +27,11 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"

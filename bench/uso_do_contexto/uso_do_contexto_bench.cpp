@@ -22,12 +22,12 @@
 #include <glib.h>
 #include <sys/resource.h>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/contexto_da_conversa.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/contexto_da_conversa.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/estado/app_state.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/turnos/lista_de_ferramentas.hpp"
 #include "base/tarefa.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"

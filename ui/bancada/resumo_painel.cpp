@@ -5,8 +5,8 @@
 #include <set>
 
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

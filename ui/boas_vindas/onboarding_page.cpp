@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

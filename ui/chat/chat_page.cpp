@@ -2,14 +2,14 @@
 
 #include <gtk/gtk.h>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/contexto_do_chat.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/provedores/provedores.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/preferencias/store.hpp"

@@ -3,12 +3,12 @@
 #include <gtk/gtk.h>
 
 #include "app/chat/extras_do_chat.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"

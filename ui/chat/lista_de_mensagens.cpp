@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/tipos_gio.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/deep_links/compartilhado.hpp"
+#include "app/estado/abertura_de_sugestoes.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/sugestoes/abertura_de_sugestoes.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"

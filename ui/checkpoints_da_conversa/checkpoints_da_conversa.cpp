@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"

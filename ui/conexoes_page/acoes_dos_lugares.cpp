@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/espaco_da_conta.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_remotos.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/espaco_da_conta.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"

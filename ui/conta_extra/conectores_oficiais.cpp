@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"

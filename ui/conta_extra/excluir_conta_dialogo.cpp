@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"

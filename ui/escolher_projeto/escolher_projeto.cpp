@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/projetos/projetos_remotos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/projetos_remotos.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projeto_daqui.hpp"

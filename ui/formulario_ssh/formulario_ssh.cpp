@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/terminal/terminal.hpp"
 #include "core/terminal/teste_de_conexao.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/perfis_agente.hpp"

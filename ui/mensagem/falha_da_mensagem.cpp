@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "data/registros/message.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"

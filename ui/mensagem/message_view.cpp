@@ -10,14 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "app/estado/operacoes_de_mensagem.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -6,13 +6,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/modelos_da_conversa.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/modelos_da_conversa.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/conversation.hpp"

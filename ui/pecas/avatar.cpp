@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/objeto_g.hpp"
 #include "base/ouvivel.hpp"

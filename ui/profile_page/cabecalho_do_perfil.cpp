@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/eventos_da_conta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "novidades/tela.hpp"

@@ -2,12 +2,12 @@
 // local mode when there is no account.
 #include <gtk/gtk.h>
 
+#include "app/estado/eventos_da_conta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "app/presets/presets.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

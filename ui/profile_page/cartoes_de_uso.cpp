@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"

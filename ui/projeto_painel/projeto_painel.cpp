@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"

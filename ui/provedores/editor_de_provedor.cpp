@@ -4,13 +4,13 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/presets/presets.hpp"
-#include "app/projetos/projetos_remotos.hpp"
 #include "app/provedores/homologacao_code.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "llm/transportes/llm_transport.hpp"

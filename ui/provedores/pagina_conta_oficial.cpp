@@ -5,10 +5,10 @@
 #include <chrono>
 #include <memory>
 
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/provedores.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/presets/presets.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/dialogo_instalacao_oficial.hpp"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/provedores.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
-#include "app/provedores/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tipos_gio.hpp"

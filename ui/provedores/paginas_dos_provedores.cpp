@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "app/estado/provedores.hpp"
 #include "app/presets/presets.hpp"
-#include "app/provedores/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"

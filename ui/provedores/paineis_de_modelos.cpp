@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/provedores/escolha_de_modelos.hpp"
 #include "app/provedores/homologacao_code.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/menus/largura.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 
 namespace zerezi {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/nuvem_terminal_view/nuvem_terminal_page.hpp"

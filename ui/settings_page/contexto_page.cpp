@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/provedores/provedores.hpp"
 #include "app/trilho/linhas_do_contexto.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/desktop/updater.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "app/estado/modos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

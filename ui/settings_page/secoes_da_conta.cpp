@@ -2,7 +2,7 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"

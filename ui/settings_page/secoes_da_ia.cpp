@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
+#include "app/estado/projetos_remotos.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

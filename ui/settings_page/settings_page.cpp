@@ -6,8 +6,8 @@
 
 #include "app/desktop/bandeja.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"

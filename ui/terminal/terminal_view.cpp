@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/fluxo.hpp"

@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/ouvivel.hpp"

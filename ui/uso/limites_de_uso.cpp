@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/compositor/uso_do_chat.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/pecas/faixas_de_informacao.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <functional>
 
+#include "app/estado/modos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 namespace zerezi {
 
 _Aparencia _Aparencia::de(const AppState& s) {

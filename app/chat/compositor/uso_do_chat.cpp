@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/filas/filas_do_estado.hpp"
+#include "app/estado/filas_do_estado.hpp"
 #include "data/registros/message.hpp"
 #include "core/filas/previsao_da_fila.hpp"
 #include "textos/idioma.hpp"

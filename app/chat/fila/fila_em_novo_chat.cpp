@@ -1,12 +1,12 @@
 // A waiting prompt moved into a conversation of its own.
 #include <algorithm>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/fila/fila_do_chat.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,6 +1,6 @@
 #include "app/chat/mensagem/links_da_conversa.hpp"
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "core/markdown/links_da_conversa.hpp"
 #include "core/projetos/projeto_daqui.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 

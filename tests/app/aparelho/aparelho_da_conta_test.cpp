@@ -10,10 +10,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/aparelho_da_conta.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/aparelho_da_conta.hpp"
+#include "app/estado/eventos_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "data/preferencias/store.hpp"

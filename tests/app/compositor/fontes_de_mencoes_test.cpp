@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/compositor/mencoes.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/eventos_da_conta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/rede_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/rede_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"

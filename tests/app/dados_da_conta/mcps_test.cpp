@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/sincronizacao/dados_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/dados_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"

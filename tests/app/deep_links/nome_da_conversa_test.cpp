@@ -5,7 +5,7 @@
 
 #include "app/deep_links/deep_links.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/relato_automatico.hpp"
+#include "app/estado/duplicadas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/duplicadas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/sincronizacao/duplicadas.hpp"
-#include "app/sincronizacao/duplicadas_juncao.hpp"
+#include "app/estado/duplicadas.hpp"
+#include "app/sincronizacao/conversas/duplicadas_juncao.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/sincronizacao/espaco_da_conta.hpp"
+#include "app/estado/espaco_da_conta.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/eventos_da_conta.hpp"
+#include "app/estado/filas_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/ciclo_da_janela.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/filas/estado_filas_prompts.hpp"
 #include "data/preferencias/store.hpp"

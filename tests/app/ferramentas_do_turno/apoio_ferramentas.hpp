@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/provedores.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "data/preferencias/store.hpp"

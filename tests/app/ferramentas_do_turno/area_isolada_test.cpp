@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/estado/app_state.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/permissoes.hpp"

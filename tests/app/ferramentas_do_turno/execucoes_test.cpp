@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/turnos/execucoes_do_turno.hpp"
-#include "app/turnos/ferramentas_do_turno.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
-#include "app/turnos/lista_de_ferramentas.hpp"
+#include "app/estado/ferramentas_do_turno.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"

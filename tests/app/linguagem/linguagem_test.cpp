@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/turnos/lista_de_ferramentas.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"

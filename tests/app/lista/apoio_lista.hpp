@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"

@@ -10,7 +10,7 @@
 
 #include <gio/gio.h>
 
-#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/chat/midias/imagem_compacta.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
 

@@ -6,7 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/estado/midias_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"

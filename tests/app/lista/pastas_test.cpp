@@ -1,7 +1,7 @@
 // Folders of the conversation list: create, rename, delete and their times.
 #include <chrono>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,8 +1,8 @@
-#include "app/turnos/lista_de_ferramentas.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/turnos/filtro_de_ferramentas.hpp"
+#include "app/turnos/ferramentas/filtro_de_ferramentas.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/governanca/modo_plano.hpp"

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/pedido_de_internet.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/turnos/ferramentas/pedido_de_internet.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/governanca/contexto_mencionado.hpp"

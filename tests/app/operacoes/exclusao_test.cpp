@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "base/fluxo.hpp"
 #include "base/regex.hpp"

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "sync/zi_vidu.hpp"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/filas/filas_do_estado.hpp"
-#include "app/turnos/plano_da_conversa.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"

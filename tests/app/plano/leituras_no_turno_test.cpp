@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/plano_da_conversa.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/plano_da_conversa.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "app/estado/projetos_remotos.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
-#include "app/projetos/projetos_remotos.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"

@@ -1,11 +1,11 @@
-#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

@@ -1,4 +1,4 @@
-#include "app/projetos/projetos_remotos.hpp"
+#include "app/estado/projetos_remotos.hpp"
 
 #include <fstream>
 
@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/filas_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"

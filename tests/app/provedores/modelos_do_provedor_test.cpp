@@ -1,4 +1,4 @@
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/sincronizacao/falha_de_sync.hpp"
-#include "app/sincronizacao/rede_da_conta.hpp"
+#include "app/estado/rede_da_conta.hpp"
+#include "app/sincronizacao/conversas/falha_de_sync.hpp"
 #include "base/cancelamento.hpp"
 #include "rede/llm_exception.hpp"
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/aplicacao_remota.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/aplicacao_remota.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"

@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ambiente/ambiente.hpp"
+#include "app/estado/modelos_da_conversa.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/modelos_da_conversa.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/rotas_do_motor.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/rotas_do_motor.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "core/projetos/projetos.hpp"

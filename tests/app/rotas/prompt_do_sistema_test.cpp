@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/estado/area_de_trabalho.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/rotas_do_motor.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/presets/tom_personalidade.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/area_de_trabalho.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/rotas_do_motor.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/conexao_do_banco.hpp"
 #include "data/banco/db.hpp"

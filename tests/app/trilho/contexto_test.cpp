@@ -5,7 +5,7 @@
 
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "app/trilho/linhas_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp_eventos_api.hpp"

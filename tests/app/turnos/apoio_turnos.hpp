@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/turnos/relogio_falso.hpp"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

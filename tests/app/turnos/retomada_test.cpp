@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "app/estado/trabalho_em_segundo_plano.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"

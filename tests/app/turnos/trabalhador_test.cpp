@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/boot_privado.hpp"
-#include "app/turnos/plano_da_conversa.hpp"
+#include "app/estado/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/trabalho_ferramentas.hpp"

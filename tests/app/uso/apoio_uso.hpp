@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "core/automacoes/pedido_ao_modelo.hpp"

@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "app/presets/tom_personalidade.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/medido_local.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/sincronizacao/conversas/medido_local.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"

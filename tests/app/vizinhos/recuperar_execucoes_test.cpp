@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "app/estado/trabalho_em_segundo_plano.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"

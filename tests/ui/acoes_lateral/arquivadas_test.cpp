@@ -3,9 +3,9 @@
 
 #include <chrono>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

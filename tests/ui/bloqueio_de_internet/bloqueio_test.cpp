@@ -6,9 +6,9 @@
 #include <chrono>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

@@ -20,7 +20,7 @@
 #include "data/banco/db.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
-#include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "app/estado/trabalho_em_segundo_plano.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <memory>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/lista_de_ferramentas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/lista_de_ferramentas.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/provedores.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"

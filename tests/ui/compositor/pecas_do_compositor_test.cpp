@@ -4,14 +4,14 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/modelos_da_conversa.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/plano_da_conversa.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/provedores/modelos_da_conversa.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familia.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"

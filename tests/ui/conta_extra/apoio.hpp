@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/provedores.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/provedores/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/preferencias/store.hpp"

@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/content_part.hpp"

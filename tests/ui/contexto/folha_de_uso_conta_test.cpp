@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"

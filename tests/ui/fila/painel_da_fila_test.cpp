@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/teste_de_conexao.hpp"
 #include "core/terminal/terminal.hpp"

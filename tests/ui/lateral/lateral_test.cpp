@@ -6,12 +6,12 @@
 
 #include <chrono>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/faixa_visual.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/projetos/projetos.hpp"

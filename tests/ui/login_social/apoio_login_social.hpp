@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "core/login_social/login_social.hpp"
 #include "motor/canal.hpp"
 #include "motor/mensageiro.hpp"

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
 #include "core/governanca/permissoes.hpp"

@@ -13,7 +13,7 @@
 
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/markdown/documento_markdown.hpp"
 #include "data/registros/content_part.hpp"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/valor_json.hpp"

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"

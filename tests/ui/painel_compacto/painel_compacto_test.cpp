@@ -5,10 +5,10 @@
 
 #include <chrono>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
 #include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/governanca/coordenador_equipes.hpp"

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "motor/mensageiro.hpp"
 #include "plataforma/plugins.hpp"

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/eventos_da_conta.hpp"
 #include "app/estado/familia.hpp"
-#include "app/sincronizacao/eventos_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"

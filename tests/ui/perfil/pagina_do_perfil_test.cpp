@@ -12,8 +12,8 @@
 
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronia_de_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"
 #include "sync/zu_registros.hpp"

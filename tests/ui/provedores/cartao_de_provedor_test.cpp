@@ -5,7 +5,7 @@
 
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/provedores.hpp"
 #include "app/presets/presets.hpp"
-#include "app/provedores/provedores.hpp"
 #include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"

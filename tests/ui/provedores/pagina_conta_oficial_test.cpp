@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/estado/provedores.hpp"
 #include "app/presets/presets.hpp"
-#include "app/provedores/provedores.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"

@@ -15,8 +15,8 @@
 
 #include <sys/stat.h>
 
+#include "app/estado/provedores.hpp"
 #include "app/presets/presets.hpp"
-#include "app/provedores/provedores.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/provedores.hpp"
 #include "app/presets/presets.hpp"
 #include "app/provedores/homologacao_code.hpp"
-#include "app/provedores/provedores.hpp"
 #include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"

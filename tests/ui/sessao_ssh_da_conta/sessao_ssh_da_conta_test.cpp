@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"

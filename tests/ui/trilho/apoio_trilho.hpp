@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"

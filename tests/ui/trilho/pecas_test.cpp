@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "app/trilho/selos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"

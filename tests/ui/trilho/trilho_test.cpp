@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/navegador_de_teste.hpp"

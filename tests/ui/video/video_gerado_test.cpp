@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familia.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

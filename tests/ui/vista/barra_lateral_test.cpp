@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"

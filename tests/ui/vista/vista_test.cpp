@@ -2,9 +2,9 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/modos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/provedores/provedores.hpp"
+#include "app/estado/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"

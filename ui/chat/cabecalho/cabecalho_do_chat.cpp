@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/aparelho_da_conta.hpp"
+#include "app/estado/filas_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/filas/filas_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/sincronizacao/aparelho_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/contexto_do_chat.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "base/fluxo.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "app/estado/modelos_da_conversa.hpp"
+#include "app/estado/modos.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/provedores/modelos_da_conversa.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
+#include "app/estado/projetos_remotos.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/extrator_remoto.hpp"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/compositor/uso_do_chat.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
-#include "app/turnos/uso_do_contexto.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/uso_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/provider_profile.hpp"

@@ -9,15 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/chat/cartoes/passos_do_plano.hpp"
 #include "app/chat/mensagem/resposta_intercalada.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/tarefas/trabalho_em_segundo_plano.hpp"
-#include "app/turnos/revisao_de_edicoes.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

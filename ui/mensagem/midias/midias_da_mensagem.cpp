@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 
-#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/estado/midias_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"

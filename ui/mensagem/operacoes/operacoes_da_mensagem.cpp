@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "app/estado/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"

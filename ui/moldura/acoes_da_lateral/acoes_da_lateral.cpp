@@ -6,7 +6,7 @@
 
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "ui/moldura/acoes_da_lateral/conversas_arquivadas.hpp"

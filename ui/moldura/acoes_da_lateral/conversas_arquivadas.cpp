@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/pastas/opcoes_do_menu.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

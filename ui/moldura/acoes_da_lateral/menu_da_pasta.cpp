@@ -5,14 +5,14 @@
 #include <exception>
 #include <optional>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/estado/espaco_da_conta.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
 #include "app/pastas/renomear_conexao.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/espaco_da_conta.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"

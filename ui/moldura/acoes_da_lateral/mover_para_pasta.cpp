@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/objeto_g.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"

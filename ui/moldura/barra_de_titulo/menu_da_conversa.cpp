@@ -2,13 +2,13 @@
 
 #include <gtk/gtk.h>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/pastas/opcoes_da_conversa.hpp"
-#include "app/provedores/provedores.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"

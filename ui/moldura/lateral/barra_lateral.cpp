@@ -8,15 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/estado_vazio.hpp"
+#include "app/estado/aparelho_da_conta.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/modos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/provedores/modos.hpp"
-#include "app/sincronizacao/aparelho_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/projetos/projeto_daqui.hpp"

@@ -5,12 +5,12 @@
 #include <optional>
 #include <variant>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
-#include "app/projetos/projetos_das_conversas.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
-#include "app/turnos/motor_de_turnos.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/lateral/ficha_da_pasta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"

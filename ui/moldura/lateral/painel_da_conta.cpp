@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/aparelho_da_conta.hpp"
+#include "app/estado/bandeja_do_estado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/projetos/projetos_remotos.hpp"
-#include "app/sincronizacao/aparelho_da_conta.hpp"
-#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/fluxo.hpp"

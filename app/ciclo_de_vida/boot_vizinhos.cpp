@@ -1,0 +1,304 @@
+// The neighbour services the boot and the shutdown call.
+#include <glib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ciclo_de_vida/boot_privado.hpp"
+#include "app/desktop/notificacoes.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "base/texto.hpp"
+#include "core/automacoes/automacoes.hpp"
+#include "core/automacoes/casa_zerezi.hpp"
+#include "core/documentos/cofre_obsidian.hpp"
+#include "core/ferramentas/conversa_ferramentas.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
+#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/missoes/executores_externos.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/plugins/catalogo_plugins.hpp"
+#include "core/previa/servidor_previa.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/tarefas/deve_avisar_fim_da_tarefa.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/mcp/mcp.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/terminal.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+
+namespace zerezi::boot {
+
+namespace {
+
+base::Ouvivel::Id g_ouvinteDasMissoes = 0;
+base::Ouvivel::Id g_ouvinteDaPesquisa = 0;
+base::Ouvivel::Id g_ouvinteDoMcp = 0;
+guint g_relogioExternos = 0;
+
+std::string juntar(const std::vector<std::string>& itens, const char* sep) {
+  std::string r;
+  for (const auto& i : itens) {
+    if (!r.empty()) r += sep;
+    r += i;
+  }
+  return r;
+}
+
+// The last `n` UTF-16 units of `s`, never cutting a character.
+std::string ultimosUtf16(const std::string& s, std::size_t n) {
+  std::size_t unidades = 0;
+  std::size_t i = s.size();
+  while (i > 0) {
+    std::size_t inicio = i - 1;
+    while (inicio > 0 && (static_cast<unsigned char>(s[inicio]) & 0xC0) == 0x80) --inicio;
+    std::size_t u = (static_cast<unsigned char>(s[inicio]) >= 0xF0) ? 2 : 1;
+    if (unidades + u > n) break;
+    unidades += u;
+    i = inicio;
+  }
+  return s.substr(i);
+}
+
+// The last 200 characters of a long output, else all of it, else the command.
+std::string corpoDaTarefa(const Tarefa& t) {
+  if (t.saida.empty()) return t.comando;
+  if (base::comprimentoUtf16(t.saida) > 200) return ultimosUtf16(t.saida, 200);
+  return t.saida;
+}
+
+} // namespace
+
+void instalarGanchosGlobais(AppState& s) {
+  // The registries keep their lists in this state's settings.
+  Projetos::instance().usar(s.store);
+  Mcp::instance().usar(s.store);
+  s._instalarGanchosDosProjetos();
+  s.instalarEntregaEmOutroChat();
+  ligarConvitesDasFerramentas();
+}
+
+void comecarPerfisDeAgente(AppState& s) {
+  base::disparar(PerfisAgente::instance().carregar(s.store), "carregar os perfis de agente");
+}
+
+base::Tarefa<void> carregarMissoesLongas(AppState& s) {
+  auto& m = MissoesLongas::instance();
+  if (g_ouvinteDasMissoes) m.removerOuvinte(g_ouvinteDasMissoes);
+  g_ouvinteDasMissoes = 0;
+  co_await m.carregar();
+  g_ouvinteDasMissoes = m.adicionarOuvinte([&s] { s._aoMudarMissoesLongas(); });
+}
+
+base::Tarefa<void> carregarPesquisaWeb(AppState& s) {
+  auto& p = PesquisaWeb::instance();
+  if (g_ouvinteDaPesquisa) p.removerOuvinte(g_ouvinteDaPesquisa);
+  g_ouvinteDaPesquisa = 0;
+  co_await p.carregar(s.store);
+  g_ouvinteDaPesquisa = p.adicionarOuvinte([&s] { s.notifyListeners(); });
+}
+
+void comecarProjetos() {
+  auto carregar = []() -> base::Tarefa<void> {
+    co_await Projetos::instance().carregar();
+    co_await Projetos::instance().conferirPastas();
+  };
+  base::disparar(carregar(), "carregar os projetos");
+}
+
+void darGanchosDeTrabalhadores(AppState& s) {
+  auto& t = Tarefas::instance();
+  t.executarTrabalhador = [&s](Tarefa x) { return s._executarTrabalhador(std::move(x)); };
+  t.orientarTrabalhador = [&s](Tarefa x, std::string texto) { return s._orientarTrabalhador(std::move(x), std::move(texto)); };
+  t.retomarTrabalhador = [&s](Tarefa x) { return s._retomarTrabalhador(std::move(x)); };
+  t.pausarTrabalhador = [&s](Tarefa x) { return s._pausarTrabalhador(std::move(x)); };
+  t.cancelarTrabalhador = [&s](Tarefa x) { return s._cancelarTrabalhador(std::move(x)); };
+  t.fotografarDelegacao = [&s](std::string id) { return s._fotografarDelegacao(std::move(id)); };
+  t.validarAreaParalela = [](const Tarefa& x) { return GitParalelo().validarGravada(x.areaParalela); };
+  t.contaDaConversa = [&s](std::string id) -> base::Tarefa<std::optional<std::string>> {
+    auto ler = s.db.getConversation(std::move(id));
+    const auto conversa = co_await std::move(ler);
+    if (!conversa) co_return std::nullopt;
+    co_return conversa->conta;
+  };
+}
+
+base::Tarefa<void> carregarTarefas() {
+  co_await Tarefas::instance().carregarComandos();
+  co_await Tarefas::instance().carregarAgentes();
+}
+
+base::Tarefa<void> carregarEquipesDeAgentes(AppState&) {
+  auto& c = CoordenadorEquipes::instance();
+  // The awaited task is named first: GCC 12 miscompiles `co_return co_await`
+  // of a temporary. Fronts started after the team's turn ended keep its
+  // settings.
+  c.iniciarTrabalhador = [](const PlanoEquipeAgentes& plano, const FrenteAgente& frente,
+                            std::string instrucao) -> base::Tarefa<Tarefa> {
+    auto iniciar = Tarefas::instance().iniciarTrabalhador(
+        plano.conversaId, std::move(instrucao), frente.titulo, juntar(frente.ownership, ", "), frente.orcamentoTokens,
+        plano.permissoesHerdadas.empty() ? Permissoes::instance().fotografia() : plano.permissoesHerdadas,
+        frente.perfilId);
+    Tarefa t = co_await std::move(iniciar);
+    co_return t;
+  };
+  co_await c.carregar();
+}
+
+base::Tarefa<void> carregarCatalogoDePlugins() { co_await CatalogoPluginsZerezi::instance().carregar(); }
+
+base::Tarefa<void> carregarHooks(AppState&) { co_await CatalogoHooksZerezi::instance().carregar(); }
+
+base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
+  auto& catalogo = CatalogoExecutoresExternos::instance();
+  co_await catalogo.carregar();
+  auto& execucoes = ExecucoesExternas::instance();
+  execucoes.fabrica = [&s](const ConfiguracaoExecutorExterno& c) {
+    c.validar();
+    return std::make_unique<ClienteExecutorExterno>(c, [&s](std::string chave) { return s.store.readKey(chave); });
+  };
+  co_await execucoes.carregar();
+  if (!g_relogioExternos) {
+    g_relogioExternos = g_timeout_add_seconds(
+        10,
+        [](gpointer) -> gboolean {
+          base::disparar(ExecucoesExternas::instance().reconciliar(CatalogoExecutoresExternos::instance()),
+                         "reconciliar as execuções externas");
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
+  co_await execucoes.reconciliar(catalogo);
+}
+
+base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho) {
+  auto executor = [](const Automacao& a) -> base::Tarefa<std::string> {
+    auto instrucao = MissoesDaDazudir::instrucao(a);
+    auto t = co_await Tarefas::instance().iniciarTrabalhador(a.conversaId, instrucao, a.titulo, "", 0, {}, a.perfil,
+                                                           a.provedorId, a.modelo);
+    co_return t.id;
+  };
+  auto portao = [&s](const Automacao& a) {
+    if (!s.prontoParaAutomacoes) return false;
+    if (!a.dazudirId.empty()) return DazudirsEstado::instance().podeExecutarRotina(a);
+    return true;
+  };
+  co_await Automacoes::instance().carregar(executor, portao, idAparelho, [&s]() -> base::Tarefa<void> {
+    co_await s.sincronizarAutomacoesConta();
+  });
+}
+
+void carregarChavesConhecidas(AppState& s) {
+  auto& chaves = ChavesConhecidas::instance();
+  chaves.carregar(s.store.chavesConhecidas());
+  chaves.aoGravar = [&s](std::string texto) { return s.store.setChavesConhecidas(texto); };
+}
+
+void ganchoDeTarefaConcluida(AppState& s) {
+  Tarefas::aoConcluir() = [&s](const Tarefa& t) {
+    CoordenadorEquipes::instance().sincronizarTarefa(t);
+    base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
+    base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
+    bool daAutomacao = false;
+    for (const auto& a : Automacoes::instance().lista) {
+      if (!a.dazudirId.empty() && a.ultimaTarefaId == t.id) daAutomacao = true;
+    }
+    if (!deveAvisarFimDaTarefa(t, {.emPrimeiroPlano = s.emPrimeiroPlano, .daAutomacao = daAutomacao})) return;
+    std::string titulo = t.titulo + (t.terminouBem() ? " — pronto" : std::string(" — ") + nomeDoEstado(t.estado));
+    base::disparar(Notificacoes::instance().avisar(titulo, corpoDaTarefa(t)), "aviso de fim da tarefa");
+  };
+}
+
+void prepararCasa() { base::disparar(CasaZerezi::preparar(), "preparar a casa"); }
+void comecarMcp(AppState& s) {
+  auto& m = Mcp::instance();
+  m.sincronizar = [&s]() -> base::Tarefa<void> { co_await s.sincronizarMcps(); };
+  m.escopoDaConversa = [&s](std::string id) { return s.escopoMcpDaConversa(std::move(id)); };
+  if (g_ouvinteDoMcp) m.removerOuvinte(g_ouvinteDoMcp);
+  g_ouvinteDoMcp = m.adicionarOuvinte([&s] { s.notifyListeners(); });
+  auto carregar = []() -> base::Tarefa<void> {
+    co_await Mcp::instance().carregar();
+    Mcp::instance().acordar();
+  };
+  base::disparar(carregar(), "carregar os servidores MCP");
+}
+void darCredencialAsMensagens(AppState& s) {
+  MensagensApi::instance().usar([&s]() -> base::Tarefa<std::optional<MensagensApi::Credencial>> {
+    const ProviderProfile* p = s.syncProvider();
+    if (!p) co_return std::nullopt;
+    std::string endereco = p->baseUrl;
+    auto leitura = s.keyOf(p->id());
+    std::string chave = co_await std::move(leitura);
+    if (chave.empty()) co_return std::nullopt;
+    MensagensApi::Credencial credencial{std::move(endereco), std::move(chave)};
+    co_return credencial;
+  });
+}
+void carregarCofreDeNotas(AppState& s) {
+  base::disparar(CofreObsidian::instance().carregar(s.store), "carregar o cofre de notas");
+}
+base::Tarefa<void> verificarAutomacoesVencidas() { co_await Automacoes::instance().verificarVencidas(); }
+
+void soltarGanchos(AppState&) {
+  if (g_ouvinteDasMissoes) MissoesLongas::instance().removerOuvinte(g_ouvinteDasMissoes);
+  if (g_ouvinteDaPesquisa) PesquisaWeb::instance().removerOuvinte(g_ouvinteDaPesquisa);
+  if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
+  g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
+  Tarefas::aoConcluir() = nullptr;
+  PerfisAgente::instance().soltar();
+  auto& t = Tarefas::instance();
+  t.executarTrabalhador = nullptr;
+  t.orientarTrabalhador = nullptr;
+  t.retomarTrabalhador = nullptr;
+  t.pausarTrabalhador = nullptr;
+  t.cancelarTrabalhador = nullptr;
+  t.fotografarDelegacao = nullptr;
+  t.validarAreaParalela = nullptr;
+  t.contaDaConversa = nullptr;
+  t.chaveDoDono = nullptr;
+  t.contaLocal = nullptr;
+  Ferramentas::instance().entregarEmOutroChat = nullptr;
+  registroDeConvitesDeChat() = nullptr;
+  Automacoes::instance().portao = [](const Automacao&) { return false; };
+  Automacoes::instance().sincronizarConta = nullptr;
+  ExecucoesExternas::instance().fabrica = nullptr;
+  Mcp::instance().sincronizar = nullptr;
+  Mcp::instance().escopoDaConversa = nullptr;
+  if (g_relogioExternos) g_source_remove(g_relogioExternos);
+  g_relogioExternos = 0;
+}
+
+void pararDeOuvirMissoes(AppState&) {
+  if (g_ouvinteDasMissoes) MissoesLongas::instance().removerOuvinte(g_ouvinteDasMissoes);
+  g_ouvinteDasMissoes = 0;
+}
+
+void cancelarTemporizadores(AppState& s) {
+  if (g_relogioExternos) g_source_remove(g_relogioExternos);
+  g_relogioExternos = 0;
+  // The event stream, its reconnect and the device heartbeat end with the state.
+  s.desligarEventos();
+  s._pararBatimento();
+}
+
+base::Tarefa<void> encerrarServicos(AppState&) {
+  co_await Automacoes::instance().encerrar();
+  co_await CoordenadorEquipes::instance().aguardarPendencias();
+  co_await Tarefas::instance().pararTudo();
+  co_await MissoesLongas::instance().salvamentoPendente();
+  co_await Mcp::instance().fecharTodos();
+  co_await Terminais::instance().fecharTodos();
+  co_await Projetos::instance().fechar();
+  // PHP preview children would outlive the application otherwise.
+  co_await ServidorPrevia::encerrar();
+}
+
+} // namespace zerezi::boot

@@ -1,0 +1,20 @@
+#pragma once
+// What the family of the account's other data keeps in memory only.
+#include <map>
+#include <string>
+
+#include "app/estado/dados_da_conta.hpp"
+
+namespace zerezi {
+
+struct DadosDaConta::Internos {
+  // Conversation owner|conversation id|local message id → server message id.
+  std::map<std::string, std::string> idsRemotosDasMensagens;
+  // The plan parts last sent per account, provider, address and message.
+  std::map<std::string, std::string> resumosEnviados;
+  // A memory sync runs, and another was asked for meanwhile.
+  bool memoriasRodando = false;
+  bool memoriasDeNovo = false;
+};
+
+} // namespace zerezi

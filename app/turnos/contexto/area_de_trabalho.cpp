@@ -1,0 +1,131 @@
+#include "app/estado/area_de_trabalho.hpp"
+
+#include <glib.h>
+
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "base/texto.hpp"
+#include "core/automacoes/casa_zerezi.hpp"
+#include "core/automacoes/cerebro.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
+#include "core/governanca/regras_plano.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/projetos/projeto_daqui.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// A conversation opened from the found-agents page brings its own guidance.
+constexpr const char* kAgentesEncontrados = "Agentes encontrados";
+
+constexpr const char* kSemAreaIsolada = "O modo seguro não conseguiu criar uma área isolada. A tarefa foi "
+                                        "interrompida antes de tocar o projeto real.";
+
+base::Tarefa<void> lerMemoria(AppState& a, AreaDeTrabalhoDoTurno& area) {
+  try {
+    auto ler = Cerebro::blocoDeMemoria(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(),
+                                       nucleo(a).store.memoriaAtiva());
+    area.blocoDeMemoria = co_await std::move(ler);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("memória falhou: %s", e.what());
+  }
+}
+
+base::Tarefa<void> mapear(AreaDeTrabalhoDoTurno& area, std::string pedido) {
+  try {
+    auto mapear = InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
+    area.mapa = co_await std::move(mapear);
+    if (area.mapa) {
+      // Ranking 5,000 entries twice is more than a frame's worth: off the loop.
+      auto escolher = base::emTrabalhador([mapa = area.mapa, pedido] {
+        return std::make_pair(mapa->contextoPara(pedido), mapa->diretoriosRelevantes(pedido));
+      });
+      auto escolhido = co_await std::move(escolher);
+      area.contextoDoMapa = std::move(escolhido.first);
+      area.diretoriosRelevantes = std::move(escolhido.second);
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[inteligencia-projeto] mapa indisponível: %s", e.what());
+  }
+}
+
+// Only files of this computer are read: a project elsewhere gives no folder
+// and leaves the machine's own file. A plan reads the project's own rules
+// the bounded way its reads go, and nothing of the home folder.
+base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation& conversa, bool modoPlano) {
+  if (conversa.origem == kAgentesEncontrados) co_return;
+  const std::string identidade = conversa.conversaPaiId.empty() ? conversa.id() : conversa.conversaPaiId;
+  auto* lidos = &area.arquivosDeInstrucao;
+  // A worker whose agent profile switched AGENTS.md off reads it nowhere.
+  const Tarefa* trabalhador = Tarefas::instance().porConversaFilha(conversa.id());
+  const bool incluirAgents = !trabalhador || !trabalhador->perfilAgente || trabalhador->perfilAgente->injetarAgentsMd;
+  if (modoPlano) {
+    auto regras = RegrasDoPlano::ler(area.projetoDeTrabalho, identidade,
+                                     [lidos](const std::string& r) { lidos->insert(r); }, incluirAgents);
+    area.instrucoes = co_await std::move(regras);
+    co_return;
+  }
+  std::optional<std::string> pasta;
+  if (area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) pasta = area.projetoDeTrabalho->caminho;
+  auto ler = CasaZerezi::instrucoes([lidos](const std::string& r) { lidos->insert(r); }, area.diretoriosRelevantes,
+                                    incluirAgents ? std::nullopt : std::optional<bool>(false), std::move(pasta));
+  area.instrucoes = co_await std::move(ler);
+  // A project elsewhere is read through its own channel (SFTP, for now).
+  if (!area.projetoDeTrabalho || area.projetoDeTrabalho->onde == OndeMora::local) co_return;
+  auto remotas = instrucoesDoProjetoRemoto(*area.projetoDeTrabalho, identidade, incluirAgents);
+  const std::string texto = co_await std::move(remotas);
+  if (texto.empty()) co_return;
+  area.instrucoes = area.instrucoes.empty() ? texto : area.instrucoes + "\n\n" + texto;
+}
+
+} // namespace
+
+AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa) {
+  AreaDeTrabalhoDoTurno area;
+  area.nomeDoProjeto = base::aparar(conversa.projeto);
+  if (area.nomeDoProjeto.empty()) return area;
+  area.projetoNomeado = Projetos::instance().porNome(area.nomeDoProjeto);
+  // A local folder registered by another device is not here either.
+  area.projetoIndisponivel = !area.projetoNomeado || !daquiMesmo(*area.projetoNomeado);
+  if (!area.projetoIndisponivel) area.projetoDeTrabalho = area.projetoNomeado;
+  return area;
+}
+
+base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Conversation conversa,
+                                                           bool modoPlano, std::string pedido,
+                                                           std::optional<IsolamentoDoTurno> isolamento) {
+  AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
+  co_await lerMemoria(estado, area);
+  // Parallel tasks do not record their git area yet, so a parallel-task
+  // conversation never runs in the project folder in its place.
+  if (conversa.segundoPlano && conversa.id().starts_with("p")) throw FalhaGitParalelo("area_divergente");
+  auto& store = nucleo(estado).store;
+  if (isolamento && !modoPlano && store.isolamentoGit() && projetosDasConversas(estado).modoCodigoDe(&conversa) &&
+      area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) {
+    auto preparar =
+        IsolamentoGit::preparar(*area.projetoDeTrabalho, isolamento->idDaTarefa, store.worktreesBuscarUpstream(),
+                                store.worktreesLimite(), store.worktreesLimpezaAutomatica(), store.raizWorktrees());
+    area.areaIsolada = co_await std::move(preparar);
+    if (!area.areaIsolada) throw ErroDeEstado(kSemAreaIsolada);
+    area.projetoDeTrabalho = area.areaIsolada->projeto();
+    auto registrar = isolamento->registrar(area.areaIsolada);
+    co_await std::move(registrar);
+  }
+  if (!modoPlano && area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local)
+    co_await mapear(area, std::move(pedido));
+  co_await lerInstrucoes(area, conversa, modoPlano);
+  co_return area;
+}
+
+} // namespace zerezi

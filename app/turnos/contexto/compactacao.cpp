@@ -1,0 +1,158 @@
+// Compaction of the open conversation: automatic before a turn when the
+// history grows too long, or on request from the context page.
+#include <glib.h>
+
+#include "app/estado/familia.hpp"
+#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/provedores.hpp"
+#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/uso_do_contexto.hpp"
+#include "base/ouvivel.hpp"
+#include "base/texto.hpp"
+#include "core/automacoes/cerebro.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// What a compaction works for; its result is dropped when any of it changes
+// while it waits.
+struct GuardaDaCompactacao {
+  AppState& a;
+  std::string conversaId;
+  std::int64_t geracao;
+  std::string contaLocal;
+  std::string projeto;
+  std::int64_t updatedAt;
+
+  static GuardaDaCompactacao notar(AppState& a, const Conversation& conversa) {
+    const Conversation& c =
+        nucleo(a).current && nucleo(a).current->id() == conversa.id() ? *nucleo(a).current : conversa;
+    return {a, c.id(), nucleo(a).store.geracaoDaConta(), nucleo(a).store.contaLocal(), c.projeto, c.updatedAt};
+  }
+
+  bool contaIgual() const {
+    return nucleo(a).store.geracaoDaConta() == geracao && nucleo(a).store.contaLocal() == contaLocal;
+  }
+
+  bool vale() const {
+    if (!contaIgual()) return false;
+    if (!nucleo(a).current || nucleo(a).current->id() != conversaId) return true;
+    return nucleo(a).current->projeto == projeto && nucleo(a).current->updatedAt == updatedAt;
+  }
+};
+
+// The rows after a compaction replace the open conversation's loaded ones.
+base::Tarefa<std::size_t> recarregar(AppState& a, const GuardaDaCompactacao& guarda) {
+  auto listar = nucleo(a).db.listMessages(guarda.conversaId);
+  std::vector<Message> novas = co_await std::move(listar);
+  const std::size_t n = novas.size();
+  if (nucleo(a).current && nucleo(a).current->id() == guarda.conversaId && guarda.contaIgual())
+    nucleo(a).messages = std::move(novas);
+  co_return n;
+}
+
+// The model's summary and the rows it leaves; true when one was made.
+base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
+                                 std::vector<Message> copia, std::string modelo, ProviderProfile perfil) {
+  auto ler = provedoresEMotores(a).keyOf(perfil.id());
+  std::string chave = co_await std::move(ler);
+  if (!guarda.vale()) co_return false;
+  auto compactar = Cerebro::compactar(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(), std::move(chave),
+                                      std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil),
+                                      [&guarda] { return guarda.vale(); });
+  const std::optional<Message> resumo = co_await std::move(compactar);
+  if (!resumo || !guarda.vale()) co_return false;
+  auto atualizar = recarregar(a, guarda);
+  co_await std::move(atualizar);
+  co_return true;
+}
+
+// One summary with `compactando` on; it goes off on every way out (a frame
+// destroyed with the state has no one left to tell).
+base::Tarefa<bool> resumirCompactando(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
+                                      std::vector<Message> copia, std::string modelo, ProviderProfile perfil,
+                                      const char* oque) {
+  usoDoContexto(a).compactando = true;
+  nucleo(a).notifyListeners();
+  bool feito = false;
+  try {
+    auto resumir = resumirAberta(a, guarda, std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil));
+    feito = co_await std::move(resumir);
+  } catch (const base::TarefaCancelada&) {
+    usoDoContexto(a).compactando = false;
+    nucleo(a).notifyListeners();
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[compactacao] %s falhou: %s", oque, e.what());
+  }
+  usoDoContexto(a).compactando = false;
+  nucleo(a).notifyListeners();
+  co_return feito;
+}
+
+std::int64_t limiteDeResumo(const ProviderProfile& perfil) {
+  return perfil.resumoLimite.value_or(limiteDeResumoRecomendado(perfil.presetId));
+}
+
+} // namespace
+
+base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, ProviderProfile perfil,
+                                                      std::string modelo) {
+  auto& a = app();
+  const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
+  const std::vector<Message> copia = nucleo(a).messages;
+  const UsoContextoDetalhado uso = usoContextoDetalhadoDe(copia, &conversa, modelo);
+  if (compactando) co_return;
+  const bool autoResumo = perfil.autoResumo.value_or(nucleo(a).store.autoCompact());
+  if (!Cerebro::precisaCompactar(copia, uso.janela, autoResumo, limiteDeResumo(perfil), uso.total)) co_return;
+
+  const std::int64_t resumivel = uso.mensagens + uso.resumo + _tokensDasFerramentas(copia);
+  const std::int64_t base = std::max(uso.total, resumivel);
+  // 5 × resumível ≥ base is a share of at least 0.2, in whole numbers.
+  if (base <= 0 || resumivel * 5 < base) {
+    g_debug("[contexto] janela em %lld/%lld, mas só %lld sai no resumo — não devolveria espaço; não compactei.",
+            static_cast<long long>(uso.total), static_cast<long long>(uso.janela), static_cast<long long>(resumivel));
+    co_return;
+  }
+
+  auto resumir = resumirCompactando(a, guarda, conversa, copia, modelo, perfil, "compactação");
+  if (co_await std::move(resumir)) ++compactacoesFeitas_;
+}
+
+base::Tarefa<bool> UsoDoContexto::compactarAgora() {
+  auto& a = app();
+  const ProviderProfile* ativo = provedoresEMotores(a).activeProvider();
+  if (!nucleo(a).current || !ativo || motorDeTurnos(a).streaming() || compactando ||
+      !filasDoEstado(a).filaDe(nucleo(a).current->id()).empty())
+    co_return false;
+  const Conversation conversa = *nucleo(a).current;
+  const ProviderProfile perfil = *ativo;
+  const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
+  const std::string modelo = base::aparar(conversa.model).empty() ? perfil.model : conversa.model;
+  auto resumir = resumirCompactando(a, guarda, conversa, nucleo(a).messages, modelo, perfil, "resumo manual");
+  const bool feito = co_await std::move(resumir);
+  if (feito) ++compactacoesFeitas_;
+  co_return feito;
+}
+
+base::Tarefa<std::vector<Message>> UsoDoContexto::_compactarAntesDoTurno(Conversation conversa, ProviderProfile perfil,
+                                                                         std::string modelo,
+                                                                         std::vector<Message> guardadas,
+                                                                         bool modoPlano) {
+  auto& a = app();
+  if (modoPlano || !nucleo(a).current || nucleo(a).current->id() != conversa.id()) co_return guardadas;
+  const std::uint64_t antes = compactacoesFeitas_;
+  auto compactar = _compactarSePreciso(conversa, std::move(perfil), std::move(modelo));
+  co_await std::move(compactar);
+  if (compactacoesFeitas_ == antes) co_return guardadas;
+  // A compaction rewrote the rows; the turn reads them again.
+  auto listar = nucleo(a).db.listMessages(conversa.id());
+  co_return co_await std::move(listar);
+}
+
+} // namespace zerezi
