@@ -20,7 +20,7 @@
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
-#include "core/ferramentas/midia_privada.hpp"
+#include "core/documentos/midia_privada.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "rede/transporte_http.hpp"

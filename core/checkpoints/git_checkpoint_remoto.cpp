@@ -19,7 +19,7 @@
 #include "core/checkpoints/git_checkpoint_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 #include "core/terminal/terminal.hpp"
 
 namespace zerezi {

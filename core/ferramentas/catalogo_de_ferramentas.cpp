@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/controle_aparelho.hpp"
+#include "core/controle_aparelho/controle_aparelho.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 
 namespace zerezi {

@@ -10,10 +10,10 @@
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/ferramentas/saida_do_comando.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefa.hpp"
+#include "core/terminal/saida_do_comando.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {

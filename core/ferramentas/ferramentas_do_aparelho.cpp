@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/controle_aparelho/controle_aparelho.hpp"
 #include "core/documentos/guarda_de_abertura.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"

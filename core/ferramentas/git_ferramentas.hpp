@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/processo.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 
 namespace zerezi {
 

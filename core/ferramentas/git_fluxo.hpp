@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 
 namespace zerezi {
 

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/diff_de_linhas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"

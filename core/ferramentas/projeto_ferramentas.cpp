@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/diff_de_linhas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/auditoria_da_tarefa.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "core/seguranca_coding/classificador_de_comando.hpp"
 #include "data/registros/acao_da_ia.hpp"
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

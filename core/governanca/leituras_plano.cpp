@@ -12,7 +12,6 @@
 
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/governanca/modo_plano.hpp"
@@ -21,6 +20,7 @@
 #include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

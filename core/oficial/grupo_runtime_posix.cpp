@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/comando_projeto.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
+#include "core/terminal/comando_projeto.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 #include "textos/idioma.hpp"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "llm/transportes/raciocinio_provedor.hpp"
 
 namespace zerezi::runtime_oficial {

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/oficial/invocacao_runtime.hpp"
 #include "core/oficial/isolamento_plano_codex.hpp"
@@ -18,6 +17,7 @@
 #include "core/oficial/ponte_plano_runtime.hpp"
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "textos/idioma.hpp"

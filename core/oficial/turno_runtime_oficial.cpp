@@ -12,7 +12,6 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/oficial/invocacao_runtime.hpp"
 #include "core/oficial/modelos_do_runtime.hpp"
@@ -20,6 +19,7 @@
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
 #include "core/oficial/turno_plano_runtime.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "textos/idioma.hpp"

@@ -11,7 +11,6 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/oficial/invocacao_runtime.hpp"
 #include "core/oficial/ponte_mcp_runtime.hpp"
@@ -20,6 +19,7 @@
 #include "core/oficial/runtime_oficial.hpp"
 #include "core/oficial/turno_runtime_oficial.hpp"
 #include "core/projetos/cliente_sftp.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"

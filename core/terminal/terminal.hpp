@@ -17,8 +17,8 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/saida_do_comando.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/saida_do_comando.hpp"
 #include "core/terminal/servidor.hpp"
 
 namespace zerezi {

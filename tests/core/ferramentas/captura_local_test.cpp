@@ -21,7 +21,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/ferramentas/navegadores_instalados.hpp"
+#include "core/previa/navegadores_instalados.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"

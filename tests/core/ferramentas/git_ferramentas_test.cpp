@@ -15,7 +15,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/git_ferramentas.hpp"
-#include "core/ferramentas/saida_do_comando.hpp"
+#include "core/terminal/saida_do_comando.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

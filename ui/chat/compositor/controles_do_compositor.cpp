@@ -11,7 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/extrator_remoto.hpp"
+#include "core/documentos/extrator_remoto.hpp"
 #include "core/governanca/perfis_agente.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/registros/conversation.hpp"

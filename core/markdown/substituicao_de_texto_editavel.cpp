@@ -1,9 +1,9 @@
-#include "core/ferramentas/substituicao_de_texto_editavel.hpp"
+#include "core/markdown/substituicao_de_texto_editavel.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "core/ferramentas/texto_editavel.hpp"
+#include "core/markdown/texto_editavel.hpp"
 
 namespace zerezi {
 
@@ -45,7 +45,7 @@ std::string semCr(std::string_view s) {
   return r;
 }
 
-std::size_t recuo(std::string_view s) {
+std::size_t espacosIniciais(std::string_view s) {
   std::size_t n = 0;
   while (n < s.size() && s[n] == ' ') ++n;
   return n;
@@ -61,7 +61,7 @@ struct Cerca {
 // An opening fence: at most three spaces, then three or more of one mark.
 std::optional<Cerca> abertura(std::string_view s) {
   Cerca c;
-  c.recuo = recuo(s);
+  c.recuo = espacosIniciais(s);
   if (c.recuo > 3 || c.recuo >= s.size()) return std::nullopt;
   c.marca = s[c.recuo];
   if (c.marca != '`' && c.marca != '~') return std::nullopt;
@@ -75,7 +75,7 @@ std::optional<Cerca> abertura(std::string_view s) {
 }
 
 bool fecha(std::string_view s, const Cerca& c) {
-  std::size_t i = recuo(s);
+  std::size_t i = espacosIniciais(s);
   if (i > 3) return false;
   const std::size_t inicio = i;
   while (i < s.size() && s[i] == c.marca) ++i;
@@ -106,7 +106,7 @@ std::optional<std::string> substituirBlocoDeTextoEditavel(std::string_view antig
     bool crlf = a.crlf;
     for (std::size_t k = i + 1; k < j; ++k) {
       std::string_view l = texto.substr(linhas[k].inicio, linhas[k].fim - linhas[k].inicio);
-      l.remove_prefix(std::min(recuo(l), cerca->recuo));
+      l.remove_prefix(std::min(espacosIniciais(l), cerca->recuo));
       if (k > i + 1) conteudo += '\n';
       conteudo.append(l);
       crlf = crlf || linhas[k].crlf;

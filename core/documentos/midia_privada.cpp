@@ -1,4 +1,4 @@
-#include "core/ferramentas/midia_privada.hpp"
+#include "core/documentos/midia_privada.hpp"
 
 #include <glib.h>
 #include <libsoup/soup.h>

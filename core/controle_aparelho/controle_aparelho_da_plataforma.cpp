@@ -3,7 +3,7 @@
 // own windows.
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/controle_aparelho.hpp"
+#include "core/controle_aparelho/controle_aparelho.hpp"
 #include "plataforma/controle_aparelho_linux.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 
 #include <nlohmann/json.hpp>
 

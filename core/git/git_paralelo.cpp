@@ -1,4 +1,4 @@
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 
 #include <glib.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 
 #include <algorithm>
 #include <cstdint>

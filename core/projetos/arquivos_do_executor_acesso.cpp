@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/arquivos_do_executor.hpp"
 #include "core/governanca/permissoes.hpp"
-#include "core/projetos/projetos.hpp"
+#include "core/projetos/arquivos_do_executor.hpp"
 #include "core/projetos/cliente_sftp.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/texto_editavel.hpp"
+#include "core/markdown/texto_editavel.hpp"
 
 #include <string>
 

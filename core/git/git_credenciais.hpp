@@ -12,7 +12,7 @@
 
 #include "base/processo.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 
 namespace zerezi {
 

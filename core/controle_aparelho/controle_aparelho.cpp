@@ -1,4 +1,4 @@
-#include "core/ferramentas/controle_aparelho.hpp"
+#include "core/controle_aparelho/controle_aparelho.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/ferramentas/decodificacao_da_saida.hpp"
+#include "core/terminal/decodificacao_da_saida.hpp"
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"

@@ -1,4 +1,4 @@
-#include "core/ferramentas/git_credenciais.hpp"
+#include "core/git/git_credenciais.hpp"
 
 #include <glib.h>
 

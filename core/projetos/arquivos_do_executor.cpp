@@ -1,4 +1,4 @@
-#include "core/ferramentas/arquivos_do_executor.hpp"
+#include "core/projetos/arquivos_do_executor.hpp"
 
 #include <algorithm>
 #include <array>

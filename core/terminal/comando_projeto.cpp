@@ -1,4 +1,4 @@
-#include "core/ferramentas/comando_projeto.hpp"
+#include "core/terminal/comando_projeto.hpp"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -21,9 +21,9 @@
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/cliente_sftp.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "core/terminal/terminal.hpp"
 
 namespace zerezi {

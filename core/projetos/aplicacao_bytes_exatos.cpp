@@ -1,4 +1,4 @@
-#include "core/ferramentas/aplicacao_bytes_exatos.hpp"
+#include "core/projetos/aplicacao_bytes_exatos.hpp"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,4 +1,4 @@
-#include "core/ferramentas/extrator_remoto.hpp"
+#include "core/documentos/extrator_remoto.hpp"
 
 #include <glib.h>
 

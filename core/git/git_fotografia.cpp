@@ -1,4 +1,4 @@
-#include "core/ferramentas/git_fotografia.hpp"
+#include "core/git/git_fotografia.hpp"
 
 #include <glib.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/git_credenciais.hpp"
+#include "core/git/git_credenciais.hpp"
 
 namespace zerezi {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/navegadores_instalados.hpp"
+#include "core/previa/navegadores_instalados.hpp"
 
 #include <sys/stat.h>
 

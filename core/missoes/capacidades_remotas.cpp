@@ -1,4 +1,4 @@
-#include "core/ferramentas/capacidades_remotas.hpp"
+#include "core/missoes/capacidades_remotas.hpp"
 
 namespace zerezi {
 

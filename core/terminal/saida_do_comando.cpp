@@ -1,4 +1,4 @@
-#include "core/ferramentas/saida_do_comando.hpp"
+#include "core/terminal/saida_do_comando.hpp"
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
