@@ -10,11 +10,11 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/permissoes.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -12,7 +12,7 @@
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/terminal/saida_do_comando.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 

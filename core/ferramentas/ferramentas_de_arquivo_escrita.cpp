@@ -23,7 +23,7 @@
 #include "core/ferramentas/trecho_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

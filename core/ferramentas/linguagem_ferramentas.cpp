@@ -20,7 +20,7 @@
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/inteligencia/lsp_resumo.hpp"
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace zerezi {

@@ -11,7 +11,7 @@
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"

@@ -7,7 +7,7 @@
 
 #include "base/texto.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 
 namespace zerezi {
 namespace {

@@ -23,7 +23,7 @@
 #include "core/ferramentas/pagina_leitura.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "rede/transporte_http.hpp"
 

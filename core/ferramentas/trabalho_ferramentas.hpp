@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 
 namespace zerezi {
 namespace {

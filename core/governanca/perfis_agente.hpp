@@ -11,7 +11,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/perfil_agente_snapshot.hpp"
+#include "core/registro_da_tarefa/perfil_agente_snapshot.hpp"
 
 namespace zerezi {
 

@@ -7,7 +7,7 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/leituras_plano.hpp"
-#include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/mencoes/leitor_referencias_local.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 

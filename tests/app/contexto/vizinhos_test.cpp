@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/contexto_mencionado.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"
+#include "core/mencoes/contexto_mencionado.hpp"
 #include "core/oficial/runtime_oficial.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/message.hpp"

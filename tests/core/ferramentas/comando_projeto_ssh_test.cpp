@@ -11,8 +11,8 @@
 #include <fstream>
 #include <memory>
 
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "core/terminal/comando_projeto.hpp"
 #include "core/terminal/terminal.hpp"

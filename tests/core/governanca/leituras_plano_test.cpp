@@ -9,7 +9,7 @@
 #include "core/governanca/modo_plano.hpp"
 #include "core/governanca/regras_plano.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
-#include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/mencoes/leitor_referencias_local.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/fixture.hpp"

@@ -1,4 +1,4 @@
-#include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/mencoes/leitor_referencias_local.hpp"
 
 #include <gtest/gtest.h>
 #include <glib.h>

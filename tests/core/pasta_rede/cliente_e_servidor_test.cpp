@@ -7,9 +7,9 @@
 
 #include "core/governanca/permissoes.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
-#include "core/projetos/projetos.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/metricas_projeto.hpp"
+#include "core/projetos/projetos.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 
 using namespace zerezi;

@@ -1,4 +1,4 @@
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -18,7 +18,7 @@
 #include "base/cancelamento.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
-#include "core/pasta_rede/cliente_de_pasta_io.hpp"
+#include "core/projetos/cliente_de_pasta_io.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
 

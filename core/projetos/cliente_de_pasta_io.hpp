@@ -14,7 +14,7 @@
 
 #include "base/objeto_g.hpp"
 #include "base/tarefa.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 
 namespace zerezi {
 

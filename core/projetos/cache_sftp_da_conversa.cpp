@@ -1,4 +1,4 @@
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
+#include "core/inteligencia/servicos_desenvolvimento.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "core/checkpoints/checkpoint_area.hpp"
+#include "core/isolamento_git/checkpoint_area.hpp"
 
 #include <glib.h>
 #include <sys/stat.h>

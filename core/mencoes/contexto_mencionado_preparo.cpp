@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/governanca/contexto_mencionado.hpp"
+#include "core/mencoes/contexto_mencionado.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 

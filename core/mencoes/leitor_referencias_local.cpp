@@ -1,4 +1,4 @@
-#include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/mencoes/leitor_referencias_local.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
-#include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::size_t kMaximoDePastas = 24;
 constexpr std::size_t kMaximoDeItens = 200;
-constexpr std::size_t kMaximoExaminado = 1200;
+constexpr std::size_t kMaximoExaminadoNasReferencias = 1200;
 constexpr std::size_t kMaximoNaFila = 100;
 
 [[noreturn]] void recusar(const char* codigo) { throw ErroDeFormato(codigo); }
@@ -230,7 +230,7 @@ base::Tarefa<std::vector<ReferenciaLocal>> LeitorLocalDeReferencias::listar(std:
   std::size_t pastasListadas = 0;
   std::size_t examinadas = 0;
   while (!fila.empty() && pastasListadas < kMaximoDePastas && itens.size() < kMaximoDeItens &&
-         examinadas < kMaximoExaminado) {
+         examinadas < kMaximoExaminadoNasReferencias) {
     const std::string pasta = fila.front();
     fila.pop_front();
     auto real = std::make_shared<std::string>();
@@ -244,7 +244,7 @@ base::Tarefa<std::vector<ReferenciaLocal>> LeitorLocalDeReferencias::listar(std:
 
     auto passo = std::make_shared<Passo>();
     const std::size_t vagas = kMaximoDeItens - itens.size();
-    const std::size_t exame = kMaximoExaminado - examinadas;
+    const std::size_t exame = kMaximoExaminadoNasReferencias - examinadas;
     const std::size_t naFila = fila.size();
     auto andar = [copia, pasta, real, passo, vagas, exame, naFila, recursivo] {
       Pasta d;

@@ -1,4 +1,4 @@
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 
 #include <fnmatch.h>
 #include <glib.h>

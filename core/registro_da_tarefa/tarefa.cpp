@@ -1,4 +1,4 @@
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 
 #include <glib.h>
 

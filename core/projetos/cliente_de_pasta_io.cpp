@@ -1,4 +1,4 @@
-#include "core/pasta_rede/cliente_de_pasta_io.hpp"
+#include "core/projetos/cliente_de_pasta_io.hpp"
 
 #include <gio/gio.h>
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/governanca/perfil_agente_snapshot.hpp"
+#include "core/registro_da_tarefa/perfil_agente_snapshot.hpp"
 #include "data/preferencias/tarefa_longa.hpp"
 
 namespace zerezi {
