@@ -17,8 +17,8 @@
 #include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/git/git_paralelo.hpp"
+#include "core/projetos/cliente_ssh.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"
-#include "core/terminal/terminal.hpp"
 
 namespace zerezi {
 
