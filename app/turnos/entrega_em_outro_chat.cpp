@@ -9,7 +9,7 @@
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

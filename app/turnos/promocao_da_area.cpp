@@ -8,10 +8,10 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
-#include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/isolamento_git/checkpoint_area.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi::turnos {

@@ -15,7 +15,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/operacoes_do_checkpoint.hpp"
 #include "core/git/git_paralelo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

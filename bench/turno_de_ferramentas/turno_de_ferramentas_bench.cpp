@@ -34,7 +34,7 @@
 #include "bench/comum/figura.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"

@@ -23,7 +23,7 @@
 #include "bench/comum/figura.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/validar_projeto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 

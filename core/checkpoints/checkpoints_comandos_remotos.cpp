@@ -24,7 +24,7 @@
 #include "core/checkpoints/checkpoints_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/checkpoints/ssh_da_conversa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/cliente_ssh.hpp"

@@ -7,9 +7,9 @@
 
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"

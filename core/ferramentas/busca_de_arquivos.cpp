@@ -19,7 +19,7 @@
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"

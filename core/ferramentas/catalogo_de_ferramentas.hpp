@@ -10,7 +10,7 @@
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/terminal/saida_do_comando.hpp"

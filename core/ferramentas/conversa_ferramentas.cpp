@@ -11,8 +11,8 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/perguntas_a_pessoa.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/perguntas_a_pessoa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 

@@ -2,7 +2,7 @@
 // The catalogue as written: each entry's texts with its schema as JSON text.
 #include <vector>
 
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 
 namespace zerezi {
 

@@ -11,8 +11,8 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/ferramentas/midias_do_resultado.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

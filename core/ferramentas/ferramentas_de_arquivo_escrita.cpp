@@ -21,8 +21,8 @@
 #include "core/ferramentas/patch_estruturado.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
 #include "core/projetos/formato_texto.hpp"
 #include "textos/idioma.hpp"
 

@@ -18,8 +18,8 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "core/projetos/projetos.hpp"
 

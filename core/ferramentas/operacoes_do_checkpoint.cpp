@@ -10,7 +10,7 @@
 
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"

@@ -7,7 +7,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 

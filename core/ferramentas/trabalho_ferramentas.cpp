@@ -16,7 +16,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/recorte_para_o_modelo.hpp"

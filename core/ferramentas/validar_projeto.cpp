@@ -13,10 +13,10 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/resumo_de_testes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
 

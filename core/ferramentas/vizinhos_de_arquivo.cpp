@@ -5,7 +5,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/git_ferramentas.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace zerezi {

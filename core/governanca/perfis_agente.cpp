@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -15,8 +15,8 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/mencoes/busca_de_mencoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

@@ -12,8 +12,8 @@
 #include <set>
 #include <system_error>
 
-#include "core/governanca/contexto_de_edicao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "data/preferencias/store.hpp"

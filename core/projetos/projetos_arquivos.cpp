@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/texto.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
 #include "core/projetos/arquivos_remotos.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"

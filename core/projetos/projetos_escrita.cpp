@@ -3,7 +3,7 @@
 // person's approval before the safe replacement.
 #include <glib.h>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/formato_texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <system_error>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"

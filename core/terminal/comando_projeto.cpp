@@ -21,7 +21,7 @@
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "core/terminal/terminal.hpp"

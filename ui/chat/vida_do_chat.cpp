@@ -6,12 +6,15 @@
 #include <cmath>
 
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/deep_links/compartilhado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/abertura_de_sugestoes.hpp"
-#include "base/texto.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "base/texto.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
@@ -26,9 +29,6 @@
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "app/deep_links/compartilhado.hpp"
-#include "core/governanca/permissoes.hpp"
-#include "core/projetos/projetos.hpp"
 
 namespace zerezi {
 

@@ -16,7 +16,7 @@
 #include "base/tarefa.hpp"
 #include "core/governanca/avaliador_coding.hpp"
 #include "core/governanca/metricas_coding.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"

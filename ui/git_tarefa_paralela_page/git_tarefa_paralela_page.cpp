@@ -10,7 +10,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/git_fluxo.hpp"
 #include "core/git/git_credenciais.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
 #include "core/governanca/perfis_agente.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta_extra/cabecalho_da_conta_extra.hpp"

@@ -14,7 +14,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"

@@ -10,7 +10,7 @@
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

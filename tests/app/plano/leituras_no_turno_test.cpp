@@ -16,7 +16,7 @@
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/governanca/leituras_plano.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/plano/apoio_plano.hpp"
 #include "tests/comum/arquivos.hpp"

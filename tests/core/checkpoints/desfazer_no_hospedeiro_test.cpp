@@ -19,7 +19,7 @@
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/operacoes_do_checkpoint.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"

@@ -5,7 +5,7 @@
 
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/operacoes_do_checkpoint.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 #include "textos/idioma.hpp"

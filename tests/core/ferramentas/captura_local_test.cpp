@@ -20,7 +20,7 @@
 #include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/previa/navegadores_instalados.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -7,8 +7,8 @@
 
 #include "base/tarefa.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "rede/transporte_http.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 

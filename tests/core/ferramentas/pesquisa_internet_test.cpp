@@ -15,7 +15,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_internet.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 

@@ -17,7 +17,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "tests/core/ferramentas/extensao_de_teste.hpp"
 #include "tests/data/preferencias/store_fixture.hpp"
 

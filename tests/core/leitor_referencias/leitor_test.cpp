@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/mencoes/leitor_referencias_local.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/governanca/permissoes.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/metricas_projeto.hpp"
 #include "core/projetos/projetos.hpp"

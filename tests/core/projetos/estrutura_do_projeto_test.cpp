@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"

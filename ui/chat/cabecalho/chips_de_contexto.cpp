@@ -13,7 +13,7 @@
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"

@@ -1,4 +1,4 @@
-#include "core/governanca/politica.hpp"
+#include "core/permissoes/politica.hpp"
 
 namespace zerezi {
 

@@ -1,4 +1,4 @@
-#include "core/governanca/perguntas_a_pessoa.hpp"
+#include "core/permissoes/perguntas_a_pessoa.hpp"
 #include "data/log_local.hpp"
 
 #include <glib.h>

@@ -1,4 +1,4 @@
-#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
 
 #include <chrono>
 

@@ -9,7 +9,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
 
 namespace zerezi {
 

@@ -7,7 +7,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 
 namespace zerezi {
 

@@ -2,9 +2,9 @@
 // the companion's folder fence, a parallel task, an authorised write scope.
 #include <algorithm>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/modo_plano.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/modo_plano.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

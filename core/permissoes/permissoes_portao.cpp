@@ -4,10 +4,10 @@
 #include <glib.h>
 
 #include "base/regex.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/governanca/modo_plano.hpp"
+#include "core/permissoes/modo_plano.hpp"
 
 namespace zerezi {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 
 namespace zerezi {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 
 #include <glib.h>
 
@@ -6,8 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/projetos/projetos.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -215,6 +214,8 @@ std::string Permissoes::textoDoEstado(const EstadoPermissoes& e) {
 
 // ---- which state applies ----
 
+std::function<std::string()> Permissoes::projetoAberto;
+
 std::string Permissoes::projetoDaPolitica() {
   if (auto zona = projetoDaZona()) {
     // The account changed under the running work.
@@ -222,8 +223,7 @@ std::string Permissoes::projetoDaPolitica() {
     return zona->second;
   }
   if (naCercaDaDazudir()) return "";
-  const auto& atual = Projetos::instance().atual;
-  return atual ? atual->identidadeNoCatalogo() : std::string();
+  return projetoAberto ? projetoAberto() : std::string();
 }
 
 EstadoPermissoes& Permissoes::estadoAtual() {

@@ -127,6 +127,9 @@ public:
   AoAprovarEdicao aoAprovarEdicao;
   // Stands in for ClassificadorDeComando::analisar when set (tests).
   std::function<AnaliseDeComando(const std::string& comando)> analisarComando;
+  // The catalogue identity of the project open in the window, read outside
+  // any zone. The projects sit above and install it; until then, none.
+  static std::function<std::string()> projetoAberto;
 
   // ---- the model ----
   void carregar();

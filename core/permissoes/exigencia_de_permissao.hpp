@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 
 namespace zerezi {
 
