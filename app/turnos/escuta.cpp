@@ -21,7 +21,7 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/ferramentas/midias_do_resultado.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/texto_publico_progressivo.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/message.hpp"

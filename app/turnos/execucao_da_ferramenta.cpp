@@ -23,7 +23,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"

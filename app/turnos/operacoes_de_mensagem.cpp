@@ -10,7 +10,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/avaliacao_resposta.hpp"
+#include "core/governanca/conclusao/avaliacao_resposta.hpp"
 #include "core/markdown/substituicao_de_texto_editavel.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

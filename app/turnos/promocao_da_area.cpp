@@ -7,7 +7,7 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/isolamento_git/checkpoint_area.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"

@@ -12,7 +12,7 @@
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
-#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/oficial/runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -13,7 +13,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/resumo_de_testes.hpp"
+#include "core/governanca/conclusao/resumo_de_testes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"

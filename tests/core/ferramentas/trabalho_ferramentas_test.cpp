@@ -14,7 +14,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/trabalho_ferramentas.hpp"
-#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/core/governanca/fixture.hpp"

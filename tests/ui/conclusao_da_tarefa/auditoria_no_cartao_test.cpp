@@ -18,7 +18,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

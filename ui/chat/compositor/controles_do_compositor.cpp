@@ -12,7 +12,7 @@
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/extrator_remoto.hpp"
-#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"

@@ -1,4 +1,4 @@
-#include "core/governanca/leitor_resultado_testes.hpp"
+#include "core/governanca/conclusao/leitor_resultado_testes.hpp"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/governanca/auditoria_da_tarefa.hpp"
+#include "core/governanca/conclusao/auditoria_da_tarefa.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/pedido_ferramenta.hpp"

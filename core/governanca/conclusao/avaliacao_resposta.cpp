@@ -1,4 +1,4 @@
-#include "core/governanca/avaliacao_resposta.hpp"
+#include "core/governanca/conclusao/avaliacao_resposta.hpp"
 
 #include <algorithm>
 #include <stdexcept>

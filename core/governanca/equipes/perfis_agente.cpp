@@ -1,4 +1,4 @@
-#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/equipes/perfis_agente.hpp"
 
 #include <glib.h>
 

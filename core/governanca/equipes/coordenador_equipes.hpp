@@ -9,7 +9,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/equipes_agentes.hpp"
+#include "core/governanca/equipes/equipes_agentes.hpp"
 #include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/equipes/coordenador_equipes.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "core/governanca/leituras_plano.hpp"
+#include "core/plano/leituras_plano.hpp"
 
 #include <glib.h>
 

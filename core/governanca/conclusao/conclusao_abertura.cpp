@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 
 namespace zerezi {
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/governanca/comando_de_consulta.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/comando_de_consulta.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 
 namespace zerezi {
 

@@ -1,4 +1,4 @@
-#include "core/governanca/comando_de_consulta.hpp"
+#include "core/governanca/conclusao/comando_de_consulta.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/governanca/regras_plano.hpp"
+#include "core/plano/regras_plano.hpp"
 
 #include <glib.h>
 
@@ -6,8 +6,8 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/leituras_plano.hpp"
 #include "core/mencoes/leitor_referencias_local.hpp"
+#include "core/plano/leituras_plano.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/governanca/equipes_agentes.hpp"
+#include "core/governanca/equipes/equipes_agentes.hpp"
 
 #include <glib.h>
 

@@ -1,11 +1,11 @@
-#include "core/governanca/avaliador_coding.hpp"
+#include "core/governanca/conclusao/avaliador_coding.hpp"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/auditoria_da_tarefa.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/auditoria_da_tarefa.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "core/seguranca_coding/classificador_de_comando.hpp"
 #include "data/registros/acao_da_ia.hpp"

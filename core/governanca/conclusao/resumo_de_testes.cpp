@@ -1,4 +1,4 @@
-#include "core/governanca/resumo_de_testes.hpp"
+#include "core/governanca/conclusao/resumo_de_testes.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "core/governanca/metricas_coding.hpp"
+#include "core/governanca/conclusao/metricas_coding.hpp"
 
 #include <algorithm>
 #include <cmath>
