@@ -12,7 +12,7 @@
 #include "base/texto.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"
 #include "core/mencoes/contexto_mencionado.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

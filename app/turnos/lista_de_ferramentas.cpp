@@ -19,7 +19,7 @@
 #include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/mcp/mcp.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "core/permissoes/permissoes.hpp"

@@ -13,7 +13,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -15,7 +15,7 @@
 #include "core/checkpoints/snapshots_projeto.hpp"
 #include "core/missoes/hardware_tarefa_longa.hpp"
 #include "core/missoes/missoes_longas.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "core/tarefas/controle_foco_tarefa.hpp"
 #include "core/tarefas/isolamento_tarefa.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/permissoes/politica.hpp"
 #include "core/previa/previa.hpp"

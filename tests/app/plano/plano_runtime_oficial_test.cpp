@@ -13,7 +13,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
 #include "core/plano/leituras_plano.hpp"
 #include "core/projetos/projetos.hpp"
 #include "llm/transportes/llm_transport.hpp"

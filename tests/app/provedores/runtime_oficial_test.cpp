@@ -14,7 +14,7 @@
 #include "app/provedores/runtime_oficial_nos_provedores.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "core/permissoes/politica.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

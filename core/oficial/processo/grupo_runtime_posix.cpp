@@ -1,4 +1,4 @@
-#include "core/oficial/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
 
 #include <cerrno>
 #include <csignal>

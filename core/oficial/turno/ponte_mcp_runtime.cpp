@@ -1,5 +1,5 @@
-#include "core/oficial/ponte_mcp_runtime.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 
 #include <algorithm>
 #include <iterator>

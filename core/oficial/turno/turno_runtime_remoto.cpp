@@ -1,4 +1,4 @@
-#include "core/oficial/turno_runtime_remoto.hpp"
+#include "core/oficial/turno/turno_runtime_remoto.hpp"
 
 #include <sys/random.h>
 
@@ -11,12 +11,12 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
-#include "core/oficial/ponte_remota_runtime.hpp"
-#include "core/oficial/prompt_runtime.hpp"
-#include "core/oficial/runtime_oficial.hpp"
-#include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/ponte_remota_runtime.hpp"
+#include "core/oficial/turno/prompt_runtime.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"

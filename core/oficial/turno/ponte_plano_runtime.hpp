@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/oficial/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
 
 namespace zerezi::runtime_oficial {
 

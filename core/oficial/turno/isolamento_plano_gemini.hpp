@@ -8,7 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/isolamento_plano_codex.hpp"
+#include "core/oficial/turno/isolamento_plano_codex.hpp"
 
 namespace zerezi::runtime_oficial {
 

@@ -1,4 +1,4 @@
-#include "core/oficial/ponte_plano_runtime.hpp"
+#include "core/oficial/turno/ponte_plano_runtime.hpp"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "core/oficial/ponte_remota_runtime.hpp"
+#include "core/oficial/turno/ponte_remota_runtime.hpp"
 
 #include <deque>
 #include <map>

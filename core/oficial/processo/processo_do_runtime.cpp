@@ -1,4 +1,4 @@
-#include "core/oficial/processo_do_runtime.hpp"
+#include "core/oficial/processo/processo_do_runtime.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "core/oficial/instalacao_do_runtime.hpp"
+#include "core/oficial/conta/instalacao_do_runtime.hpp"
 
 #include <glib.h>
 
@@ -8,8 +8,8 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
 
 namespace zerezi {
 

@@ -1,10 +1,10 @@
-#include "core/oficial/app_server_codex.hpp"
+#include "core/oficial/processo/app_server_codex.hpp"
 
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
-#include "core/oficial/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
 
 namespace zerezi::runtime_oficial {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/oficial/turno_plano_runtime.hpp"
+#include "core/oficial/turno/turno_plano_runtime.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -9,14 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
-#include "core/oficial/isolamento_plano_codex.hpp"
-#include "core/oficial/isolamento_plano_gemini.hpp"
-#include "core/oficial/plano_do_runtime.hpp"
-#include "core/oficial/ponte_plano_runtime.hpp"
-#include "core/oficial/prompt_runtime.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
+#include "core/oficial/turno/isolamento_plano_codex.hpp"
+#include "core/oficial/turno/isolamento_plano_gemini.hpp"
+#include "core/oficial/turno/plano_do_runtime.hpp"
+#include "core/oficial/turno/ponte_plano_runtime.hpp"
+#include "core/oficial/turno/prompt_runtime.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
-#include "core/oficial/instalacao_do_runtime.hpp"
+#include "core/oficial/conta/instalacao_do_runtime.hpp"
 
 namespace zerezi {
 

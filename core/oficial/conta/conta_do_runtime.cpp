@@ -1,4 +1,4 @@
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 
 #include <glib.h>
 
@@ -11,11 +11,11 @@
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/app_server_codex.hpp"
-#include "core/oficial/instalacao_do_runtime.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
-#include "core/oficial/processo_do_runtime.hpp"
-#include "core/oficial/status_do_runtime.hpp"
+#include "core/oficial/conta/instalacao_do_runtime.hpp"
+#include "core/oficial/conta/status_do_runtime.hpp"
+#include "core/oficial/processo/app_server_codex.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
+#include "core/oficial/processo/processo_do_runtime.hpp"
 
 namespace zerezi {
 

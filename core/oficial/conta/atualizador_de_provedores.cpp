@@ -1,12 +1,12 @@
-#include "core/oficial/atualizador_de_provedores.hpp"
+#include "core/oficial/conta/atualizador_de_provedores.hpp"
 
 #include <glib.h>
 
 #include <chrono>
 #include <cstdlib>
 
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 

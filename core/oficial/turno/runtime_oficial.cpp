@@ -1,4 +1,4 @@
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 
 #include <algorithm>
 #include <string>

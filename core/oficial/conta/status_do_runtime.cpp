@@ -1,4 +1,4 @@
-#include "core/oficial/status_do_runtime.hpp"
+#include "core/oficial/conta/status_do_runtime.hpp"
 
 #include <nlohmann/json.hpp>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/oficial/isolamento_plano_codex.hpp"
+#include "core/oficial/turno/isolamento_plano_codex.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/ponte_plano_runtime.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/turno/ponte_plano_runtime.hpp"
 
 namespace zerezi::runtime_oficial {
 

@@ -1,4 +1,4 @@
-#include "core/oficial/prompt_runtime.hpp"
+#include "core/oficial/turno/prompt_runtime.hpp"
 
 #include <algorithm>
 #include <cctype>

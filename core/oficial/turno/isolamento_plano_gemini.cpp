@@ -1,4 +1,4 @@
-#include "core/oficial/isolamento_plano_gemini.hpp"
+#include "core/oficial/turno/isolamento_plano_gemini.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/ponte_plano_runtime.hpp"
+#include "core/oficial/turno/ponte_plano_runtime.hpp"
 
 namespace zerezi::runtime_oficial {
 

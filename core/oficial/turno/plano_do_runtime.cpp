@@ -1,4 +1,4 @@
-#include "core/oficial/plano_do_runtime.hpp"
+#include "core/oficial/turno/plano_do_runtime.hpp"
 
 namespace zerezi {
 

@@ -1,4 +1,4 @@
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -7,7 +7,7 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {

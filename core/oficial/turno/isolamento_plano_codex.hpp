@@ -11,7 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
 
 namespace zerezi::runtime_oficial {
 

@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/oficial/app_server_codex.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/instalacao_do_runtime.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
-#include "core/oficial/processo_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/conta/instalacao_do_runtime.hpp"
+#include "core/oficial/processo/app_server_codex.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
+#include "core/oficial/processo/processo_do_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/proximo_com_limite.hpp"

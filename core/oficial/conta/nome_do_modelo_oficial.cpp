@@ -1,4 +1,4 @@
-#include "core/oficial/nome_do_modelo_oficial.hpp"
+#include "core/oficial/conta/nome_do_modelo_oficial.hpp"
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"

@@ -1,5 +1,5 @@
-#include "core/oficial/turno_runtime_oficial.hpp"
-#include "core/oficial/turno_runtime_remoto.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
+#include "core/oficial/turno/turno_runtime_remoto.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +12,13 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
-#include "core/oficial/modelos_do_runtime.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
-#include "core/oficial/prompt_runtime.hpp"
-#include "core/oficial/runtime_oficial.hpp"
-#include "core/oficial/turno_plano_runtime.hpp"
+#include "core/oficial/conta/modelos_do_runtime.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/prompt_runtime.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
+#include "core/oficial/turno/turno_plano_runtime.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"

@@ -1,4 +1,4 @@
-#include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
 
 #include <algorithm>
 #include <cstdlib>

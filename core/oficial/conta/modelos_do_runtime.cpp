@@ -1,4 +1,4 @@
-#include "core/oficial/modelos_do_runtime.hpp"
+#include "core/oficial/conta/modelos_do_runtime.hpp"
 
 #include <glib.h>
 
@@ -9,10 +9,10 @@
 #include "base/processo.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/app_server_codex.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
-#include "core/oficial/nome_do_modelo_oficial.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/conta/nome_do_modelo_oficial.hpp"
+#include "core/oficial/processo/app_server_codex.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/raciocinio_provedor.hpp"
 #include "llm/transportes/transporte_runtime_oficial.hpp"
