@@ -36,7 +36,7 @@
 #include "core/controle_aparelho/controle_aparelho.hpp"
 #include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"

@@ -12,7 +12,7 @@
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"

@@ -9,7 +9,7 @@
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/automacoes/cerebro.hpp"
-#include "core/ferramentas/acesso_remoto.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/git/git_paralelo.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"

@@ -8,7 +8,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"

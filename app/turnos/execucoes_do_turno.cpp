@@ -17,7 +17,7 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"

@@ -15,7 +15,7 @@
 #include "app/turnos/filtro_de_ferramentas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/mcp/mcp.hpp"

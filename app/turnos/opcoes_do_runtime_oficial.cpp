@@ -5,7 +5,7 @@
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/modo_plano.hpp"

@@ -11,7 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/instrucao_de_ferramentas.hpp"
+#include "core/ferramentas/executor/instrucao_de_ferramentas.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/oficial/turno/runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"

@@ -32,7 +32,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -21,7 +21,7 @@
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/validar_projeto.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/terminal/terminal.hpp"

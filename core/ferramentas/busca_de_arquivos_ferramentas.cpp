@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/acao.hpp"
-#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/busca_de_arquivos.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/entradas_do_catalogo.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/acao.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/entradas_do_catalogo.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/acao.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/acao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/projeto_ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"

@@ -12,9 +12,9 @@
 #include "base/texto.hpp"
 #include "core/documentos_office/documentos_office.hpp"
 #include "core/documentos_office/planilhas_excel.hpp"
-#include "core/ferramentas/acao.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/acao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projetos.hpp"
 

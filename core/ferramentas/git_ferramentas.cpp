@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/git_fluxo.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"

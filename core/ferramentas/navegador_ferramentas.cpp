@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/acao.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/acao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 
 namespace zerezi {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "base/texto.hpp"
 #include "core/abrir_pagina/abertura_de_pagina.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/executor/acao.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace zerezi {

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/acao.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/acao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/pagina_abertura.hpp"
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
 
 namespace zerezi {
 namespace {

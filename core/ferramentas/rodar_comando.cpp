@@ -16,8 +16,8 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/seguranca_coding/classificador_de_comando.hpp"

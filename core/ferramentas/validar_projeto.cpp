@@ -10,9 +10,9 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/governanca/conclusao/resumo_de_testes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"

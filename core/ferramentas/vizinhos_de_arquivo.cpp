@@ -3,7 +3,7 @@
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/git_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

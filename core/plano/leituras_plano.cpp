@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/mencoes/leitor_referencias_local.hpp"

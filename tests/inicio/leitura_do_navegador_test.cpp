@@ -6,8 +6,8 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "inicio/arranque_privado.hpp"

@@ -12,7 +12,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
-#include "core/ferramentas/acesso_remoto.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

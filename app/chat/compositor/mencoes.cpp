@@ -10,7 +10,7 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/mencoes/contexto_mencionado.hpp"
 #include "core/mencoes/leitor_referencias_local.hpp"

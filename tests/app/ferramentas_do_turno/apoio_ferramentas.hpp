@@ -12,7 +12,7 @@
 #include "app/provedores/provedores.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/turno_privado.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 

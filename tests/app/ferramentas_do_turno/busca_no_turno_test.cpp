@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -14,7 +14,7 @@
 
 #include "app/turnos/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/inteligencia/lsp.hpp"

@@ -4,7 +4,7 @@
 
 #include "app/turnos/filtro_de_ferramentas.hpp"
 #include "base/fluxo.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"

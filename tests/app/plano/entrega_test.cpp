@@ -9,7 +9,7 @@
 #include "app/filas/filas_do_estado.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

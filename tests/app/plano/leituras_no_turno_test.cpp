@@ -11,8 +11,8 @@
 
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/permissoes/permissoes.hpp"

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/acesso_remoto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/projeto_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"

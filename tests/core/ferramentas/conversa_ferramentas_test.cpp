@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/perguntas_a_pessoa.hpp"
 #include "core/tarefas/tarefas.hpp"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 

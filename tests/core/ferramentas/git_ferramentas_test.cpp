@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/git_ferramentas.hpp"
 #include "core/terminal/saida_do_comando.hpp"
 #include "tests/comum/arquivos.hpp"

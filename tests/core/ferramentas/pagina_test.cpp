@@ -13,8 +13,8 @@
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"

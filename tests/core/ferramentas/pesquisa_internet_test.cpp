@@ -11,8 +11,8 @@
 
 #include "base/tarefa.hpp"
 #include "core/ferramentas/captura_local.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_internet.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"

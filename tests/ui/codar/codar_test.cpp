@@ -18,7 +18,7 @@
 #include "app/turnos/lista_de_ferramentas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "core/documentos_office/documentos_office.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -1,6 +1,6 @@
 // The catalogue's entries, in the order they are offered. Descriptions and
 // schemas are what models read and call by: change none of them lightly.
-#include "core/ferramentas/entradas_do_catalogo.hpp"
+#include "core/ferramentas/executor/entradas_do_catalogo.hpp"
 
 namespace zerezi {
 

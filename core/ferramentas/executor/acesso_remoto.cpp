@@ -1,4 +1,4 @@
-#include "core/ferramentas/acesso_remoto.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
 
 #include <glib.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/permissoes.hpp"

@@ -1,4 +1,4 @@
-#include "core/ferramentas/midia_da_acao.hpp"
+#include "core/ferramentas/executor/midia_da_acao.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/textos_da_instrucao.hpp"
+#include "core/ferramentas/executor/textos_da_instrucao.hpp"
 #include "textos/tabelas.hpp"
 
 namespace zerezi::textos {

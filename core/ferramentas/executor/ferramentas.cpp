@@ -1,4 +1,4 @@
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "base/vigia_de_travamento.hpp"
-#include "core/ferramentas/midias_do_resultado.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/midias_do_resultado.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "textos/idioma.hpp"

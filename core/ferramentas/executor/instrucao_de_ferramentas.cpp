@@ -1,11 +1,11 @@
-#include "core/ferramentas/instrucao_de_ferramentas.hpp"
+#include "core/ferramentas/executor/instrucao_de_ferramentas.hpp"
 
 #include <algorithm>
 #include <string_view>
 
 #include <glib.h>
 
-#include "core/ferramentas/textos_da_instrucao.hpp"
+#include "core/ferramentas/executor/textos_da_instrucao.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/executor/acao.hpp"
 
 #include <charconv>
 

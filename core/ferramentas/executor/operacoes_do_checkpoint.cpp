@@ -2,14 +2,14 @@
 // door and the allowed folders are checked for every file involved before
 // the vault reads or writes anything, and what the person did is written
 // into the permission history afterwards.
-#include "core/ferramentas/operacoes_do_checkpoint.hpp"
+#include "core/ferramentas/executor/operacoes_do_checkpoint.hpp"
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
-#include "core/ferramentas/acesso_remoto.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"

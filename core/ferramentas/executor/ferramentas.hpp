@@ -12,9 +12,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/acao.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/acao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {

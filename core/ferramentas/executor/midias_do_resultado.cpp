@@ -1,4 +1,4 @@
-#include "core/ferramentas/midias_do_resultado.hpp"
+#include "core/ferramentas/executor/midias_do_resultado.hpp"
 
 #include <glib.h>
 
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/midia_da_acao.hpp"
+#include "core/ferramentas/executor/midia_da_acao.hpp"
 
 namespace zerezi {
 namespace {

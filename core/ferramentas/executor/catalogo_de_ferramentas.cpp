@@ -1,4 +1,4 @@
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/controle_aparelho/controle_aparelho.hpp"
-#include "core/ferramentas/entradas_do_catalogo.hpp"
+#include "core/ferramentas/executor/entradas_do_catalogo.hpp"
 
 namespace zerezi {
 namespace {
