@@ -12,7 +12,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

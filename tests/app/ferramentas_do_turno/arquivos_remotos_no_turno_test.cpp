@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/operacoes_do_checkpoint.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"

@@ -14,8 +14,8 @@
 
 #include "app/turnos/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"

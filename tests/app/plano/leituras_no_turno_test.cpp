@@ -11,9 +11,9 @@
 
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/plano/leituras_plano.hpp"

@@ -12,8 +12,8 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/provedores/runtime_oficial_nos_provedores.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "core/permissoes/politica.hpp"
 #include "core/projetos/projetos.hpp"

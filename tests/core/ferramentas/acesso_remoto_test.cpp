@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/projeto_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"

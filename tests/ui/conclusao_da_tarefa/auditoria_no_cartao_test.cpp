@@ -15,8 +15,8 @@
 
 #include "app/estado/app_state.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"

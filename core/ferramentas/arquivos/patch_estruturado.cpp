@@ -1,4 +1,4 @@
-#include "core/ferramentas/patch_estruturado.hpp"
+#include "core/ferramentas/arquivos/patch_estruturado.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/trecho_de_edicao.hpp"
+#include "core/ferramentas/arquivos/trecho_de_edicao.hpp"
 #include "core/projetos/formato_texto.hpp"
 
 namespace zerezi {

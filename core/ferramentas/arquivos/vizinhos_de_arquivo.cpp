@@ -1,6 +1,6 @@
 // The file tools' neighbours: the permission gate, the project's paths and
 // the turn vault, as the executor and the vault reach them.
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"

@@ -1,4 +1,4 @@
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 
 #include <glib.h>
 
@@ -13,6 +13,7 @@
 #include "base/texto.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
 #include "core/documentos/notebook_jupyter.hpp"
+#include "core/ferramentas/arquivos/trecho_de_edicao.hpp"
 #include "core/ferramentas/busca_de_arquivos.hpp"
 #include "core/ferramentas/documentos_office_ferramentas.hpp"
 #include "core/ferramentas/executor/acao.hpp"
@@ -22,7 +23,6 @@
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/midia_da_acao.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
-#include "core/ferramentas/trecho_de_edicao.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/ferramentas/trecho_de_edicao.hpp"
+#include "core/ferramentas/arquivos/trecho_de_edicao.hpp"
 
 #include <algorithm>
 #include <stdexcept>
