@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/busca_de_arquivos.hpp"
+#include "core/ferramentas/busca/busca_de_arquivos.hpp"
 #include "core/ferramentas/executor/acao.hpp"
 #include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"

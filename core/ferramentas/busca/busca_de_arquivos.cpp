@@ -1,4 +1,4 @@
-#include "core/ferramentas/busca_de_arquivos.hpp"
+#include "core/ferramentas/busca/busca_de_arquivos.hpp"
 
 #include <glib.h>
 
