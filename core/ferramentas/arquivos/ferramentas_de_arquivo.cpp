@@ -15,7 +15,7 @@
 #include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/arquivos/trecho_de_edicao.hpp"
 #include "core/ferramentas/busca/busca_de_arquivos.hpp"
-#include "core/ferramentas/documentos_office_ferramentas.hpp"
+#include "core/ferramentas/documentos_office/documentos_office_ferramentas.hpp"
 #include "core/ferramentas/executor/acao.hpp"
 #include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"

@@ -1,7 +1,7 @@
 // Each body checks the file kind and the request's shape before anything is
 // read, builds or transforms the bytes on a worker, and writes them through
 // the project with the turn vault's steps before and after.
-#include "core/ferramentas/documentos_office_ferramentas.hpp"
+#include "core/ferramentas/documentos_office/documentos_office_ferramentas.hpp"
 
 #include <memory>
 #include <stdexcept>
