@@ -40,7 +40,7 @@
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
-#include "core/ferramentas/linguagem_ferramentas.hpp"
+#include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"

@@ -16,7 +16,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/linguagem_ferramentas.hpp"
+#include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/oficial/turno/ponte_mcp_runtime.hpp"

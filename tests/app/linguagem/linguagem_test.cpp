@@ -16,7 +16,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/linguagem_ferramentas.hpp"
+#include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/permissoes/permissoes.hpp"

@@ -2,7 +2,7 @@
 // server (core/inteligencia/lsp.hpp) about one file of a local project; the
 // rename writes every touched file through the project registry, with the
 // turn checkpoint's steps before and after each write.
-#include "core/ferramentas/linguagem_ferramentas.hpp"
+#include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 
 #include <memory>
 #include <stdexcept>
