@@ -8,7 +8,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 #include "core/git/git_credenciais.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/git_ferramentas.hpp"
+#include "core/ferramentas/git/git_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 
 #include <glib.h>
 

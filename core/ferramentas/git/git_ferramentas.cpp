@@ -1,4 +1,4 @@
-#include "core/ferramentas/git_ferramentas.hpp"
+#include "core/ferramentas/git/git_ferramentas.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"

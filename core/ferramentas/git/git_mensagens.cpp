@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
