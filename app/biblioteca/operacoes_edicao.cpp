@@ -11,7 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -13,7 +13,7 @@
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"

@@ -17,7 +17,7 @@
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"

@@ -17,7 +17,7 @@
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"

@@ -27,7 +27,7 @@
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/diferencas/diff_de_linhas.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/governanca/conclusao/leitor_resultado_testes.hpp"
 #include "core/ide_externa/ide_externa.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"

@@ -14,7 +14,7 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/regex.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/terminal/emulador.hpp"
 #include "core/terminal/terminal.hpp"

@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/pesquisa_internet.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/captura_local.hpp"
+#include "core/ferramentas/navegacao/pesquisa_internet.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/data/preferencias/apoio.hpp"

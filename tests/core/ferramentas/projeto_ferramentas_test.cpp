@@ -17,7 +17,7 @@
 #include "base/tarefa.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
 #include "core/ferramentas/projeto_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/core/governanca/fixture.hpp"

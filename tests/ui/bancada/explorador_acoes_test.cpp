@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"

@@ -1,4 +1,4 @@
-#include "core/ferramentas/pagina_abertura.hpp"
+#include "core/ferramentas/navegacao/pagina_abertura.hpp"
 
 #include <filesystem>
 

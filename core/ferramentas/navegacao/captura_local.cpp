@@ -1,4 +1,4 @@
-#include "core/ferramentas/captura_local.hpp"
+#include "core/ferramentas/navegacao/captura_local.hpp"
 
 #include <glib.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/pagina_privado.hpp"
+#include "core/ferramentas/navegacao/pagina_privado.hpp"
 
 namespace fs = std::filesystem;
 

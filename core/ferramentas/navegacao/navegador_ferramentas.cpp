@@ -1,4 +1,4 @@
-#include "core/ferramentas/navegador_ferramentas.hpp"
+#include "core/ferramentas/navegacao/navegador_ferramentas.hpp"
 
 #include <glib.h>
 

@@ -13,7 +13,7 @@
 
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegacao/integracao_navegador.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
 
 #include <gio/gio.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/pagina_privado.hpp"
+#include "core/ferramentas/navegacao/pagina_privado.hpp"
 
 // A host name that enumerates to one fixed address. It is a GNetworkAddress,
 // so TLS still checks the certificate against the name and sends it as SNI,

@@ -1,4 +1,4 @@
-#include "core/ferramentas/pesquisa_internet.hpp"
+#include "core/ferramentas/navegacao/pesquisa_internet.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -7,7 +7,7 @@
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 
 namespace zerezi {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegacao/integracao_navegador.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "core/ferramentas/pagina_ferramentas.hpp"
+#include "core/ferramentas/navegacao/pagina_ferramentas.hpp"
 
 #include <glib.h>
 
@@ -11,9 +11,9 @@
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
-#include "core/ferramentas/pagina_abertura.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
-#include "core/ferramentas/pagina_leitura.hpp"
+#include "core/ferramentas/navegacao/pagina_abertura.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_leitura.hpp"
 
 namespace zerezi {
 namespace {

@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/executor/acao.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/navegacao/captura_local.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,4 +1,4 @@
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/pagina_leitura.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pagina_leitura.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {

@@ -1,10 +1,10 @@
-#include "core/ferramentas/pagina_leitura.hpp"
+#include "core/ferramentas/navegacao/pagina_leitura.hpp"
 
 #include <libsoup/soup.h>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
-#include "core/ferramentas/pagina_privado.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_privado.hpp"
 #include "llm/transportes/registry.hpp"
 #include "rede/transporte_http.hpp"
 

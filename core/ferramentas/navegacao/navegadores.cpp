@@ -1,4 +1,4 @@
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 
 #include <glib.h>
 
