@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/controle_aparelho/controle_aparelho.hpp"
+#include "core/ferramentas/aparelho/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

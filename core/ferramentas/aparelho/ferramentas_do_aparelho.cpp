@@ -1,4 +1,4 @@
-#include "core/ferramentas/ferramentas_do_aparelho.hpp"
+#include "core/ferramentas/aparelho/ferramentas_do_aparelho.hpp"
 
 #include <glib.h>
 #include <sys/stat.h>
