@@ -36,7 +36,7 @@
 #include "core/controle_aparelho/controle_aparelho.hpp"
 #include "core/ferramentas/aparelho/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
-#include "core/ferramentas/conversa_ferramentas.hpp"
+#include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 #include "core/ferramentas/navegacao/captura_local.hpp"

@@ -11,7 +11,7 @@
 #include "core/automacoes/automacoes.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
-#include "core/ferramentas/conversa_ferramentas.hpp"
+#include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"

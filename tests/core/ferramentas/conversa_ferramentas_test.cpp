@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/conversa_ferramentas.hpp"
+#include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"

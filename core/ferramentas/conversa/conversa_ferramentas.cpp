@@ -1,4 +1,4 @@
-#include "core/ferramentas/conversa_ferramentas.hpp"
+#include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 
 #include <algorithm>
 #include <stdexcept>
