@@ -14,7 +14,7 @@
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/trabalho_ferramentas.hpp"
+#include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/projetos/projetos.hpp"

@@ -13,7 +13,7 @@
 #include "base/tarefa.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
-#include "core/ferramentas/trabalho_ferramentas.hpp"
+#include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"

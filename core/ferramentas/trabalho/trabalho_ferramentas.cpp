@@ -1,4 +1,4 @@
-#include "core/ferramentas/trabalho_ferramentas.hpp"
+#include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
 
 #include <glib.h>
 
