@@ -1,4 +1,4 @@
-#include "core/ferramentas/validar_projeto.hpp"
+#include "core/ferramentas/comando/validar_projeto.hpp"
 
 #include <glib.h>
 

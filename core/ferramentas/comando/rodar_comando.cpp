@@ -1,7 +1,7 @@
 // rodar_comando: a shell command the AI asks for is refused, confirmed, run
 // in the conversation's terminal, or handed to a durable background task,
 // and the model is told what came of it.
-#include "core/ferramentas/rodar_comando.hpp"
+#include "core/ferramentas/comando/rodar_comando.hpp"
 
 #include <glib.h>
 
