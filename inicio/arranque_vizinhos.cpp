@@ -48,7 +48,7 @@
 #include "core/ferramentas/navegacao/pagina_ferramentas.hpp"
 #include "core/ferramentas/navegacao/pesquisa_internet.hpp"
 #include "core/ferramentas/navegacao/pesquisa_web.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/oficial/conta/atualizador_de_provedores.hpp"

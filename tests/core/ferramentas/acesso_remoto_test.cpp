@@ -12,7 +12,7 @@
 #include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"

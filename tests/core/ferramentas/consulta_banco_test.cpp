@@ -21,7 +21,7 @@
 #include "base/tarefa.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 

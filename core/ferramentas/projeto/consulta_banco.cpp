@@ -16,7 +16,7 @@
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"

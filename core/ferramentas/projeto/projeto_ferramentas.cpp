@@ -3,7 +3,7 @@
 // operations for the AI (the files gate, the fence, the write approval), and
 // the writes keep their before state in the turn vault like the other file
 // tools.
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 
 #include <glib.h>
 #include <libsoup/soup.h>
