@@ -24,7 +24,7 @@ void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes, const std::ve
   if (emprestaveis.empty()) emprestaveis = listaDeFerramentas(a_).emprestaveisAoRuntimeOficial(conversa_);
   for (const auto& f : emprestaveis)
     if (f.nome.starts_with("mcp__")) opcoes.ferramentasEmprestadas.push_back(f);
-  // A plan turn runs the tool isolated, read-only (core/oficial/turno_plano_runtime),
+  // A plan turn runs the tool isolated, read-only (core/oficial/turno/turno_plano_runtime),
   // and the tool reads the project only through the plan's read tools, lent
   // even where the route offers the tool none of the application's own.
   opcoes.modoPlano = opcoes.modoPlano || modoPlano_;
