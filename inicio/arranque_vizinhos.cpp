@@ -40,6 +40,7 @@
 #include "core/ferramentas/comando/validar_projeto.hpp"
 #include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/git/git_ferramentas.hpp"
 #include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 #include "core/ferramentas/navegacao/captura_local.hpp"
 #include "core/ferramentas/navegacao/integracao_navegador.hpp"
@@ -339,6 +340,7 @@ void prepararFerramentasDeArquivo() {
   registrarPesquisaNaInternet();
   registrarCapturaLocal();
   registrarFerramentasDoProjeto();
+  registrarFerramentasDeGit();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

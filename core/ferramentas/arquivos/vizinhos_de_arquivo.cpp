@@ -4,7 +4,6 @@
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
-#include "core/ferramentas/git/git_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 
@@ -53,7 +52,6 @@ void ligarVizinhosDasFerramentasDeArquivo() {
 
 void iniciarFerramentasDeArquivo() {
   registrarFerramentasDeArquivo();
-  registrarFerramentasDeGit();
   ligarVizinhosDasFerramentasDeArquivo();
   Checkpoints::instance().recuperarTurnosInterrompidos();
 }
