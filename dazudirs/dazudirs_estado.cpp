@@ -1,7 +1,7 @@
 #include "dazudirs/dazudirs_estado.hpp"
 
 #include "core/automacoes/automacoes.hpp"
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi {
 

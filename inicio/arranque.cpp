@@ -13,7 +13,7 @@
 #include "app/estado/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "base/linha_de_comando.hpp"
-#include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/banco/db.hpp"

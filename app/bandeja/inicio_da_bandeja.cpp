@@ -11,7 +11,7 @@
 #include "app/janela/navegador.hpp"
 #include "base/espacos.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

@@ -13,7 +13,7 @@
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/midia_da_acao.hpp"
+#include "core/ferramentas/executor/midia_da_acao.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/registros/acao_da_ia.hpp"

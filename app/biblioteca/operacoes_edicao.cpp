@@ -11,7 +11,7 @@
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

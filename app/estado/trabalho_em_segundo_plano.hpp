@@ -14,7 +14,7 @@
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"
 
 namespace zerezi {

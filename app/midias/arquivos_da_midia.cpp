@@ -20,7 +20,7 @@
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/fluxo.hpp"
-#include "core/ferramentas/midia_privada.hpp"
+#include "core/documentos/midia_privada.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "rede/transporte_http.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

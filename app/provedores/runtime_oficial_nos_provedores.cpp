@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/estado/provedores.hpp"
-#include "core/oficial/modelos_do_runtime.hpp"
+#include "core/oficial/conta/modelos_do_runtime.hpp"
 
 namespace zerezi {
 

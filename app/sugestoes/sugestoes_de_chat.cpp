@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/conversa_ferramentas.hpp"
+#include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 
 namespace zerezi {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "rede/transporte_http.hpp"
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
-#include "core/governanca/metricas_coding.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/metricas_coding.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/projetos/projetos.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/auditoria_da_tarefa.hpp"
+#include "core/governanca/conclusao/auditoria_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 

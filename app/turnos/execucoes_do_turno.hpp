@@ -14,7 +14,7 @@
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "base/texto.hpp"
-#include "core/checkpoints/checkpoint_area.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/isolamento_git/checkpoint_area.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi::turnos {

@@ -22,10 +22,10 @@
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/ferramentas/busca_de_arquivos.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/busca/busca_de_arquivos.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
-#include "core/ferramentas/pagina_leitura.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_leitura.hpp"
 #include "rede/transporte_http.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 

@@ -17,8 +17,8 @@
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/comum/figura.hpp"
-#include "core/governanca/resumo_de_testes.hpp"
+#include "core/governanca/conclusao/resumo_de_testes.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -21,9 +21,9 @@
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/validar_projeto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/comando/validar_projeto.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 

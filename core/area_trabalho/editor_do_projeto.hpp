@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 
 namespace zerezi::area_trabalho {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "base/texto.hpp"
-#include "core/governanca/modo_plano.hpp"
+#include "core/permissoes/modo_plano.hpp"
 
 namespace zerezi {
 

@@ -11,7 +11,7 @@
 
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 
 namespace zerezi {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/proximo_com_limite.hpp"

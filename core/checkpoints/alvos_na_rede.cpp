@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/checkpoints/checkpoints_privado.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

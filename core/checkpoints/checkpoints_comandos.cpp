@@ -14,7 +14,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/log_local.hpp"

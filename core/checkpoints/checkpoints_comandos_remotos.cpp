@@ -23,11 +23,12 @@
 #include "core/checkpoints/checkpoints_comandos_privado.hpp"
 #include "core/checkpoints/checkpoints_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/checkpoints/ssh_da_conversa.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
+#include "core/projetos/cliente_ssh.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
-#include "core/terminal/terminal.hpp"
 #include "data/log_local.hpp"
 #include "textos/idioma.hpp"
 
@@ -54,8 +55,7 @@ std::string comandoRemotoRaiz(const std::string& pasta) {
 }
 
 ClienteSsh& comandoRemotoCliente(const EscopoCheckpointComando& escopo) {
-  Terminal* terminal = Terminais::instance().existente(escopo.conversa);
-  ClienteSsh* cliente = terminal ? terminal->clienteSsh() : nullptr;
+  ClienteSsh* cliente = clienteSshDaConversa ? clienteSshDaConversa(escopo.conversa) : nullptr;
   if (!cliente || !cliente->aberto()) throw std::runtime_error("executor_unavailable");
   return *cliente;
 }

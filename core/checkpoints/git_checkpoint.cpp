@@ -11,8 +11,8 @@
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 
 namespace zerezi {
 

@@ -15,8 +15,8 @@
 #include "base/processo.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
-#include "core/ferramentas/arquivos_do_executor.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
+#include "core/projetos/arquivos_do_executor.hpp"
 
 extern char** environ;
 

@@ -20,8 +20,9 @@
 #include "core/checkpoints/git_checkpoint_remoto_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
-#include "core/terminal/terminal.hpp"
+#include "core/checkpoints/ssh_da_conversa.hpp"
+#include "core/git/git_paralelo.hpp"
+#include "core/projetos/cliente_ssh.hpp"
 
 namespace zerezi {
 
@@ -419,8 +420,7 @@ Checkpoints& remotoCofre(Checkpoints* c) { return c ? *c : Checkpoints::instance
 
 std::function<ClienteSsh*()> conexaoSshDaConversa(std::string conversa) {
   return [conversa = std::move(conversa)]() -> ClienteSsh* {
-    Terminal* terminal = Terminais::instance().existente(conversa);
-    return terminal ? terminal->clienteSsh() : nullptr;
+    return clienteSshDaConversa ? clienteSshDaConversa(conversa) : nullptr;
   };
 }
 

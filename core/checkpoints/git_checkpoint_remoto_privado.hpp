@@ -12,7 +12,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
-#include "core/terminal/terminal.hpp"
+#include "core/projetos/cliente_ssh.hpp"
 
 namespace zerezi::git_ck {
 

@@ -8,7 +8,7 @@
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
-#include "core/ferramentas/aplicacao_bytes_exatos.hpp"
+#include "core/projetos/aplicacao_bytes_exatos.hpp"
 
 namespace zerezi {
 

@@ -17,8 +17,8 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
-#include "core/ferramentas/arquivos_do_executor.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/projetos/arquivos_do_executor.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 
 namespace zerezi::comandos {
 

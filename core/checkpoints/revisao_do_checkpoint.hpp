@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 
 namespace zerezi {
 

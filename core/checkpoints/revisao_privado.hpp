@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/checkpoints/checkpoints_privado.hpp"
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 
 namespace zerezi::revisao {
 

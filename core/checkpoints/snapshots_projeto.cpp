@@ -16,7 +16,7 @@
 #include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
-#include "core/terminal/terminal.hpp"
+#include "core/projetos/cliente_ssh.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/log_local.hpp"
 #include "plataforma/pastas_padrao.hpp"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 

@@ -24,8 +24,8 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/git/git_paralelo.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "textos/idioma.hpp"
 

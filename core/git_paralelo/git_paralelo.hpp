@@ -12,8 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/git_fotografia.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_fotografia.hpp"
+#include "core/git/git_paralelo.hpp"
 
 namespace zerezi {
 

@@ -10,7 +10,7 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 #include "core/inteligencia/analise_de_codigo.hpp"
 #include "core/inteligencia/construcao_do_mapa.hpp"
 #include "plataforma/pastas_padrao.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_sessao.hpp"
-#include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
+#include "core/inteligencia/servicos_desenvolvimento.hpp"
 
 namespace zerezi {
 using nlohmann::ordered_json;

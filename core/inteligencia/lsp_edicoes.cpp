@@ -8,7 +8,7 @@
 
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_sessao.hpp"
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/projetos/formato_texto.hpp"
 
 namespace zerezi {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/ferramentas/aplicacao_bytes_exatos.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/projetos/aplicacao_bytes_exatos.hpp"
 
 namespace zerezi {
 

@@ -23,7 +23,7 @@
 
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
 

@@ -11,10 +11,10 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 #include "core/git_paralelo/alinhamento_worktree.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "textos/idioma.hpp"
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
-#include "core/memoria_projeto/retomada_duravel.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 

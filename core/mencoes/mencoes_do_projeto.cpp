@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
-#include "core/leitor_referencias_local/leitor_referencias_local.hpp"
 #include "core/mencoes/busca_de_mencoes.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/mencoes/leitor_referencias_local.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 

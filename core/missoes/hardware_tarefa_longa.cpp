@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/ferramentas/comando_projeto.hpp"
+#include "core/terminal/comando_projeto.hpp"
 #include "core/terminal/terminal.hpp"
 
 namespace zerezi {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/navegadores_instalados.hpp"
+#include "core/previa/navegadores_instalados.hpp"
 
 namespace zerezi {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

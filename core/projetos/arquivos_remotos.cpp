@@ -9,8 +9,8 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 

@@ -16,9 +16,9 @@
 #include "base/json_campos.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
+#include "core/projetos/cliente_ssh.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"
-#include "core/terminal/terminal.hpp"
 
 namespace zerezi {
 

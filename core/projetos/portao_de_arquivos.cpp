@@ -1,8 +1,8 @@
 // The defaults of the doors the file operations go through: the
 // permission gate, and an excerpt finder that only evens out line breaks.
 #include "base/cancelamento.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

@@ -10,9 +10,10 @@
 
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projeto_daqui.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
-#include "core/projetos/projeto_daqui.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -166,6 +167,15 @@ std::string Projeto::hostRotulo() const {
 
 Projetos& Projetos::instance() {
   static Projetos p;
+  // The permissions sit below the projects and read the open one through this.
+  static const bool ligado = [] {
+    Permissoes::projetoAberto = [] {
+      const auto& atual = Projetos::instance().atual;
+      return atual ? atual->identidadeNoCatalogo() : std::string();
+    };
+    return true;
+  }();
+  (void)ligado;
   return p;
 }
 

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "base/texto.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
 #include "core/projetos/arquivos_remotos.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

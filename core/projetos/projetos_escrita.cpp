@@ -3,8 +3,8 @@
 // person's approval before the safe replacement.
 #include <glib.h>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/memoria_projeto/formato_texto.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/projetos/formato_texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

@@ -16,8 +16,8 @@
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

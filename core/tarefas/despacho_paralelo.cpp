@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the end of a task is announced on the desktop.
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi {
 

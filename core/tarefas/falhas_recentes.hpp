@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/ouvivel.hpp"
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi {
 

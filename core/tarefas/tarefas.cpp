@@ -9,10 +9,10 @@
 
 #include "base/texto.hpp"
 
-#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
-#include "textos/idioma.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -17,8 +17,8 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/tarefas/isolamento_tarefa.hpp"
-#include "core/tarefas/tarefa.hpp"
 
 namespace zerezi {
 

@@ -10,8 +10,8 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
-#include "core/ferramentas/decodificacao_da_saida.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
+#include "core/terminal/decodificacao_da_saida.hpp"
 #include "data/log_local.hpp"
 #include "textos/idioma.hpp"
 

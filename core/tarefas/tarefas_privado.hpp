@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "core/oficial/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/espera_compartilhada.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/biblioteca_dinamica.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "ssh_libssh/entrada_ssh.hpp"
 #include "textos/idioma.hpp"

@@ -10,7 +10,8 @@
 #include <gio/gio.h>
 
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/checkpoints/ssh_da_conversa.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/captura_de_comando.hpp"
@@ -454,6 +455,16 @@ base::Tarefa<void> Terminal::arquivarChat(std::string nome, std::string texto) {
 
 Terminais& Terminais::instance() {
   static Terminais t;
+  // The checkpoints sit below the terminal and reach a conversation's
+  // connection through this hook.
+  static const bool ligado = [] {
+    clienteSshDaConversa = [](const std::string& conversa) -> ClienteSsh* {
+      Terminal* terminal = Terminais::instance().existente(conversa);
+      return terminal ? terminal->clienteSsh() : nullptr;
+    };
+    return true;
+  }();
+  (void)ligado;
   return t;
 }
 

@@ -6,7 +6,7 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/captura_de_comando.hpp"

@@ -6,10 +6,10 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/navegador_ferramentas.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/navegacao/navegador_ferramentas.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "tests/comum/estado_teste.hpp"
 

@@ -14,7 +14,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/perguntas_a_pessoa.hpp"
+#include "core/permissoes/perguntas_a_pessoa.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "tests/comum/barramento_privado.hpp"

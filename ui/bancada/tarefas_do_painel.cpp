@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "textos/idioma.hpp"
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"

@@ -13,7 +13,7 @@
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -12,7 +12,7 @@
 #include "app/estado/projetos_das_conversas.hpp"
 #include "app/estado/projetos_remotos.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"

@@ -4,7 +4,7 @@
 
 #include "app/chat/midias/imagem_compacta.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
-#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "ui/galeria/paginas_do_pdf.hpp"
 #include "ui/galeria/primeira_pagina_pdf.hpp"
 

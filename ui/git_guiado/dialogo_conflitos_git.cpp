@@ -6,7 +6,7 @@
 #include <coroutine>
 
 #include "base/cancelamento.hpp"
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

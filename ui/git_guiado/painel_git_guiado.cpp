@@ -9,7 +9,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/git_guiado/dialogo_conflitos_git.hpp"
 #include "ui/git_guiado/dialogos_git.hpp"

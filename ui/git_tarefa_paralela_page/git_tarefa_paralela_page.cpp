@@ -8,9 +8,9 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/git_credenciais.hpp"
-#include "core/ferramentas/git_fluxo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
+#include "core/git/git_credenciais.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

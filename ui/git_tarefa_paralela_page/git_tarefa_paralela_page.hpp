@@ -11,7 +11,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
-#include "core/tarefas/tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi::git_tarefa_paralela {
 

@@ -7,8 +7,8 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/perguntas_a_pessoa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/perguntas_a_pessoa.hpp"
+#include "core/permissoes/permissoes.hpp"
 
 namespace zerezi {
 

@@ -2,7 +2,7 @@
 // allow this command always, or refuse. Closing it refuses.
 #include <gtk/gtk.h>
 
-#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/governanca/dialogos.hpp"

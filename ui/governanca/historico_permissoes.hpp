@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

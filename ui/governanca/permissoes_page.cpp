@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/permissoes.hpp"
-#include "core/governanca/politica.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/permissoes/politica.hpp"
 #include "core/previa/previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"

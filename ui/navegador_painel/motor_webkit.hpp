@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -7,7 +7,7 @@
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/navegador_painel/motor_webkit.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "textos/idioma.hpp"
 #include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/menus/largura.hpp"

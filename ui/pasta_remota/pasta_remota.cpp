@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/texto.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/menus/largura.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 

@@ -8,7 +8,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"

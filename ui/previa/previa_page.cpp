@@ -11,7 +11,7 @@
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/projetos/projetos.hpp"

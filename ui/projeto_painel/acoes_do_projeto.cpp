@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
+#include "core/inteligencia/servicos_desenvolvimento.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/menus/menu_com_secoes.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/area_trabalho/editor_do_projeto.hpp"
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/texto.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"

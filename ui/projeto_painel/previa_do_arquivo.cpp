@@ -11,7 +11,7 @@
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "textos/idioma.hpp"

@@ -17,7 +17,7 @@
 
 #include "base/texto.hpp"
 #include "core/area_trabalho/cobertura_lcov.hpp"
-#include "core/governanca/leitor_resultado_testes.hpp"
+#include "core/governanca/conclusao/leitor_resultado_testes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/tarefas/tarefas.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/presets/presets.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

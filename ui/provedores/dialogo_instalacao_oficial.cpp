@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/provedores/instalacao_oficial.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 #include "textos/idioma.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/estilo_local.hpp"

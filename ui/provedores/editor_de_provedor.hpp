@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/certificacao/certificacao_de_modelo.hpp"
 #include "llm/entorno/deteccao_local.hpp"

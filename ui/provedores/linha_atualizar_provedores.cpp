@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "core/oficial/atualizador_de_provedores.hpp"
+#include "core/oficial/conta/atualizador_de_provedores.hpp"
 #include "textos/idioma.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/estilo_local.hpp"

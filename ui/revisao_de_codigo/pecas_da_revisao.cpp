@@ -8,7 +8,7 @@
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/acao_da_ia.hpp"
 
 namespace zerezi::revisao {

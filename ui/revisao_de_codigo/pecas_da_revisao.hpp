@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 
 namespace zerezi {
 struct ArquivoDoCheckpoint;

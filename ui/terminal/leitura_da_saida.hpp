@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/governanca/leitor_resultado_testes.hpp"
+#include "core/governanca/conclusao/leitor_resultado_testes.hpp"
 #include "core/inteligencia/problemas_de_codigo.hpp"
 
 namespace zerezi {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/ferramentas/substituicao_de_texto_editavel.hpp"
+#include "core/markdown/substituicao_de_texto_editavel.hpp"
 
 namespace zerezi::resposta {
 

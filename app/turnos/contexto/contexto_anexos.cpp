@@ -19,7 +19,7 @@
 #include "app/estado/provedores.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/ferramentas/extrator_remoto.hpp"
+#include "core/documentos/extrator_remoto.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -13,7 +13,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/nome_do_modelo_oficial.hpp"
+#include "core/oficial/conta/nome_do_modelo_oficial.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"

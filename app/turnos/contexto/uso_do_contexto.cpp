@@ -16,7 +16,7 @@
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
-#include "core/governanca/contexto_mencionado.hpp"
+#include "core/mencoes/contexto_mencionado.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 

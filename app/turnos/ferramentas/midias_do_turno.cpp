@@ -15,7 +15,7 @@
 #include "app/estado/ferramentas_do_turno.hpp"
 #include "app/estado/motor_de_turnos.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/midia_da_acao.hpp"
+#include "core/ferramentas/executor/midia_da_acao.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/message.hpp"
 

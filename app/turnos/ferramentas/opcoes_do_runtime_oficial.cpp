@@ -5,12 +5,12 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/governanca/modo_plano.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/permissoes.hpp"
-#include "core/governanca/politica.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/modo_plano.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/permissoes/politica.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/llm_transport.hpp"
 
@@ -24,7 +24,7 @@ void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes, const std::ve
   if (emprestaveis.empty()) emprestaveis = listaDeFerramentas(a_).emprestaveisAoRuntimeOficial(conversa_);
   for (const auto& f : emprestaveis)
     if (f.nome.starts_with("mcp__")) opcoes.ferramentasEmprestadas.push_back(f);
-  // A plan turn runs the tool isolated, read-only (core/oficial/turno_plano_runtime),
+  // A plan turn runs the tool isolated, read-only (core/oficial/turno/turno_plano_runtime),
   // and the tool reads the project only through the plan's read tools, lent
   // even where the route offers the tool none of the application's own.
   opcoes.modoPlano = opcoes.modoPlano || modoPlano_;

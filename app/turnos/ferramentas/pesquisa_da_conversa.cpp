@@ -19,7 +19,7 @@
 #include "base/json_campos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -8,7 +8,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
-#include "core/oficial/plano_do_runtime.hpp"
+#include "core/oficial/turno/plano_do_runtime.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/governanca/politica.hpp"
+#include "core/permissoes/politica.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/extrator_remoto.hpp"
+#include "core/documentos/extrator_remoto.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 using namespace zerezi;

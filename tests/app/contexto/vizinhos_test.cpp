@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/contexto_mencionado.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/mencoes/contexto_mencionado.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"

@@ -12,9 +12,9 @@
 
 #include "app/estado/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"

@@ -12,7 +12,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/provedores.hpp"
 #include "app/turnos/turno_privado.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 

@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"

@@ -3,22 +3,22 @@
 // image tool over the provider's image endpoint.
 #include <gtest/gtest.h>
 
-#include "app/turnos/execucoes_do_turno.hpp"
 #include "app/estado/ferramentas_do_turno.hpp"
+#include "app/estado/lista_de_ferramentas.hpp"
 #include "app/estado/motor_de_turnos.hpp"
 #include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/lista_de_ferramentas.hpp"
+#include "app/turnos/execucoes_do_turno.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/governanca/contexto_de_edicao.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/modo_plano.hpp"
-#include "core/governanca/permissoes.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/modo_plano.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace teste {

@@ -2,7 +2,7 @@
 // everything else stays as it was.
 #include <gtest/gtest.h>
 
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 
 namespace {
 

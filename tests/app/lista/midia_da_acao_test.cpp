@@ -12,7 +12,7 @@
 
 #include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/chat/midias/imagem_compacta.hpp"
-#include "core/ferramentas/midia_da_acao.hpp"
+#include "core/ferramentas/executor/midia_da_acao.hpp"
 
 namespace fs = std::filesystem;
 

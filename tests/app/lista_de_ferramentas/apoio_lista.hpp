@@ -9,7 +9,7 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -4,9 +4,9 @@
 
 #include "app/turnos/ferramentas/filtro_de_ferramentas.hpp"
 #include "base/fluxo.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/governanca/modo_plano.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/permissoes/modo_plano.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/governanca/contexto_mencionado.hpp"
+#include "core/mencoes/contexto_mencionado.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -14,7 +14,7 @@
 #include "app/estado/motor_de_turnos.hpp"
 #include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"

@@ -1,7 +1,7 @@
 // Replacing the content of one prose block of an answer.
 #include <gtest/gtest.h>
 
-#include "core/ferramentas/substituicao_de_texto_editavel.hpp"
+#include "core/markdown/substituicao_de_texto_editavel.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/provedores/instalacao_oficial.hpp"
 #include "base/tarefa.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -14,7 +14,7 @@
 #include "app/presets/tom_personalidade.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

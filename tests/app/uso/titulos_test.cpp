@@ -15,10 +15,10 @@
 #include "core/automacoes/cerebro.hpp"
 #include "core/automacoes/pedido_ao_modelo.hpp"
 #include "core/automacoes/titulo_automatico.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/provider_profile.hpp"
 #include "data/registros/memoria.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/app/uso/apoio_uso.hpp"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/checkpoints/lista_checkpoints_comandos.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"

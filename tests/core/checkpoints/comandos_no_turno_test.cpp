@@ -14,8 +14,8 @@
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/lista_checkpoints_comandos.hpp"
-#include "core/ferramentas/rodar_comando.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/comando/rodar_comando.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"

@@ -18,7 +18,7 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"

@@ -3,9 +3,9 @@
 // and what the person did lands in the permission history.
 #include <gtest/gtest.h>
 
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/operacoes_do_checkpoint.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/operacoes_do_checkpoint.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 #include "textos/idioma.hpp"

@@ -8,15 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/acesso_remoto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/executor/acesso_remoto.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/sftp_falso.hpp"

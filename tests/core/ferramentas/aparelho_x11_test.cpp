@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/controle_aparelho.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/ferramentas_do_aparelho.hpp"
+#include "core/controle_aparelho/controle_aparelho.hpp"
+#include "core/ferramentas/aparelho/ferramentas_do_aparelho.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/arquivos_do_executor.hpp"
+#include "core/projetos/arquivos_do_executor.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/core/governanca/fixture.hpp"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/ferramentas/arquivos_do_executor.hpp"
+#include "core/projetos/arquivos_do_executor.hpp"
 
 namespace zerezi {
 namespace {

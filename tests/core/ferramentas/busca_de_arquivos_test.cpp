@@ -13,7 +13,7 @@
 
 #include "base/processo.hpp"
 #include "base/regex.hpp"
-#include "core/ferramentas/busca_de_arquivos.hpp"
+#include "core/ferramentas/busca/busca_de_arquivos.hpp"
 
 namespace zerezi {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/ferramentas/aplicacao_bytes_exatos.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/projetos/aplicacao_bytes_exatos.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"

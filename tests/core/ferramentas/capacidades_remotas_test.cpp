@@ -1,7 +1,7 @@
 // What can be done remotely with a conversation's work, from what is online.
 #include <gtest/gtest.h>
 
-#include "core/ferramentas/capacidades_remotas.hpp"
+#include "core/missoes/capacidades_remotas.hpp"
 
 namespace zerezi {
 namespace {

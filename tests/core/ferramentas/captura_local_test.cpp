@@ -17,11 +17,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/captura_local.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/ferramentas/navegadores_instalados.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/navegacao/captura_local.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/previa/navegadores_instalados.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"

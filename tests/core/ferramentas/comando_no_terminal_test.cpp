@@ -8,8 +8,8 @@
 
 #include "base/regex.hpp"
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rodar_comando.hpp"
+#include "core/ferramentas/comando/rodar_comando.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <memory>
 
-#include "core/ferramentas/comando_projeto.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/comando_projeto.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"

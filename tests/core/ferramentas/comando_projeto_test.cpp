@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/ferramentas/comando_projeto.hpp"
+#include "core/terminal/comando_projeto.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

@@ -19,9 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 

@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/conversa_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/perguntas_a_pessoa.hpp"
+#include "core/ferramentas/conversa/conversa_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/perguntas_a_pessoa.hpp"
 #include "core/tarefas/tarefas.hpp"
 
 namespace {

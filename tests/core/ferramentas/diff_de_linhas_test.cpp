@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/ferramentas/diff_de_linhas.hpp"
+#include "core/diferencas/diff_de_linhas.hpp"
 
 namespace {
 

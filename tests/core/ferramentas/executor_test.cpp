@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/git_ferramentas.hpp"
-#include "core/ferramentas/saida_do_comando.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/git/git_ferramentas.hpp"
+#include "core/terminal/saida_do_comando.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "base/processo.hpp"
-#include "core/ferramentas/git_credenciais.hpp"
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
+#include "core/git/git_credenciais.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "textos/idioma.hpp"
 

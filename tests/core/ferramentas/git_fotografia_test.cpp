@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/git_fotografia.hpp"
+#include "core/git/git_fotografia.hpp"
 #include "tests/comum/arquivos.hpp"
 
 namespace zerezi {

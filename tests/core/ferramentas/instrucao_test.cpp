@@ -1,8 +1,8 @@
 // The tool-use paragraph of the system prompt follows the tools offered.
 #include <gtest/gtest.h>
 
-#include "core/ferramentas/instrucao_de_ferramentas.hpp"
-#include "core/ferramentas/textos_da_instrucao.hpp"
+#include "core/ferramentas/executor/instrucao_de_ferramentas.hpp"
+#include "core/ferramentas/executor/textos_da_instrucao.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/midia_privada.hpp"
+#include "core/documentos/midia_privada.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {

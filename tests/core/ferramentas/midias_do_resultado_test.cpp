@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/midias_do_resultado.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/executor/midias_do_resultado.hpp"
 
 namespace zerezi {
 namespace {

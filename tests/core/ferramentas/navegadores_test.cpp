@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
-#include "core/ferramentas/pagina_ferramentas.hpp"
-#include "core/ferramentas/pagina_leitura.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
+#include "core/ferramentas/navegacao/pagina_ferramentas.hpp"
+#include "core/ferramentas/navegacao/pagina_leitura.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "rede/transporte_http.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 

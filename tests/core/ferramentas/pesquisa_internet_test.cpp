@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/captura_local.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/pesquisa_internet.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/navegacao/captura_local.hpp"
+#include "core/ferramentas/navegacao/pesquisa_internet.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 

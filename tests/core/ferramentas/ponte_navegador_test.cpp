@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/integracao_navegador.hpp"
-#include "core/ferramentas/navegador_ferramentas.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/navegacao/integracao_navegador.hpp"
+#include "core/ferramentas/navegacao/navegador_ferramentas.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "tests/core/ferramentas/extensao_de_teste.hpp"
 #include "tests/data/preferencias/store_fixture.hpp"
 

@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/pagina_cerca.hpp"
-#include "core/ferramentas/projeto_ferramentas.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/navegacao/pagina_cerca.hpp"
+#include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"

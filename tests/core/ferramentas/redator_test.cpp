@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 
 namespace {
 

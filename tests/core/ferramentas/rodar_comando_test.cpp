@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rodar_comando.hpp"
+#include "core/ferramentas/comando/rodar_comando.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/core/governanca/fixture.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/texto.hpp"
-#include "core/ferramentas/decodificacao_da_saida.hpp"
-#include "core/ferramentas/saida_do_comando.hpp"
+#include "core/terminal/decodificacao_da_saida.hpp"
 #include "core/terminal/recorte_para_o_modelo.hpp"
+#include "core/terminal/saida_do_comando.hpp"
 
 namespace zerezi {
 namespace {

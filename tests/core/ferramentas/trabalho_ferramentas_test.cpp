@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/rodar_comando.hpp"
-#include "core/ferramentas/trabalho_ferramentas.hpp"
-#include "core/governanca/coordenador_equipes.hpp"
+#include "core/ferramentas/comando/rodar_comando.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
+#include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/core/governanca/fixture.hpp"

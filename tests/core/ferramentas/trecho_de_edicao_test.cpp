@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/patch_estruturado.hpp"
-#include "core/ferramentas/trecho_de_edicao.hpp"
+#include "core/ferramentas/arquivos/patch_estruturado.hpp"
+#include "core/ferramentas/arquivos/trecho_de_edicao.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/catalogo_de_ferramentas.hpp"
-#include "core/ferramentas/ferramentas.hpp"
-#include "core/ferramentas/validar_projeto.hpp"
+#include "core/ferramentas/comando/validar_projeto.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/ferramentas/git_paralelo.hpp"
+#include "core/git/git_paralelo.hpp"
 #include "tests/comum/arquivos.hpp"
 
 namespace zerezi {

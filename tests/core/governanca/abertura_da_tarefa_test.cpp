@@ -1,7 +1,7 @@
 // Opening a task record from the words of a request, and recording actions.
 #include <gtest/gtest.h>
 
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 
 namespace {
 

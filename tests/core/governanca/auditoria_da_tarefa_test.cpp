@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/comando_de_consulta.hpp"
-#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/conclusao/comando_de_consulta.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // may be forgiven for depends on every one of them being judged right.
 #include <gtest/gtest.h>
 
-#include "core/governanca/comando_de_consulta.hpp"
+#include "core/governanca/conclusao/comando_de_consulta.hpp"
 
 namespace zerezi {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
 namespace zerezi {

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/equipes/coordenador_equipes.hpp"
 
 namespace zerezi {
 namespace {

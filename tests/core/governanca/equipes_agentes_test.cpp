@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/equipes_agentes.hpp"
+#include "core/governanca/equipes/equipes_agentes.hpp"
 
 namespace zerezi {
 namespace {

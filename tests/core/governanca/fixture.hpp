@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi::teste_governanca {

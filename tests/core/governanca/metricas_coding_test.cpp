@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/avaliador_coding.hpp"
-#include "core/governanca/metricas_coding.hpp"
+#include "core/governanca/conclusao/avaliador_coding.hpp"
+#include "core/governanca/conclusao/metricas_coding.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,5 +1,5 @@
-#include "core/governanca/contexto_de_edicao.hpp"
-#include "core/governanca/edicao_encerrada.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/edicao_encerrada.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
 namespace zerezi {

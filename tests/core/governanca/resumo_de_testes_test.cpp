@@ -9,7 +9,7 @@
 
 #include <glib.h>
 
-#include "core/governanca/resumo_de_testes.hpp"
+#include "core/governanca/conclusao/resumo_de_testes.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/governanca/amostras_de_executores.hpp"
 

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "core/governanca/modo_plano.hpp"
+#include "core/permissoes/modo_plano.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
 using namespace std::chrono_literals;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/checkpoints/checkpoint_do_turno.hpp"
-#include "core/ferramentas/aplicacao_bytes_exatos.hpp"
+#include "core/projetos/aplicacao_bytes_exatos.hpp"
 #include "tests/core/isolamento_git/apoio_das_areas.hpp"
 
 namespace {

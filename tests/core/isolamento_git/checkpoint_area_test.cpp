@@ -2,8 +2,8 @@
 // gets its before and after state, and what cannot be protected is refused.
 #include <gtest/gtest.h>
 
-#include "core/checkpoints/checkpoint_area.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/isolamento_git/checkpoint_area.hpp"
 #include "tests/core/isolamento_git/apoio_das_areas.hpp"
 
 namespace {

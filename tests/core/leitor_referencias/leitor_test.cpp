@@ -1,4 +1,4 @@
-#include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/mencoes/leitor_referencias_local.hpp"
 
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <memory>
 
-#include "core/governanca/permissoes.hpp"
 #include "core/lugares_trabalho/lista_de_lugares.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "base/tarefa.hpp"
-#include "core/oficial/atualizador_de_provedores.hpp"
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "core/oficial/conta/atualizador_de_provedores.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/core/oficial/apoio_do_oficial.hpp"
 
 using namespace zerezi;
 

@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/isolamento_plano_codex.hpp"
-#include "core/oficial/isolamento_plano_gemini.hpp"
-#include "core/oficial/ponte_plano_runtime.hpp"
-#include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/turno/isolamento_plano_codex.hpp"
+#include "core/oficial/turno/isolamento_plano_gemini.hpp"
+#include "core/oficial/turno/ponte_plano_runtime.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/registry.hpp"

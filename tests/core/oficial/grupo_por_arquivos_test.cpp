@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
 #include "tests/comum/laco.hpp"
 
 namespace zerezi {

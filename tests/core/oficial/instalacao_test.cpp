@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "base/tarefa.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/conta/instalacao_do_runtime.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
 #include "tests/comum/laco.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/instalacao_do_runtime.hpp"
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "tests/core/oficial/apoio_do_oficial.hpp"
 
 using namespace zerezi;
 

@@ -1,6 +1,6 @@
 // What a turn hands an installed coding-agent tool (arguments, input, the
 // prompt) and what it reads back from its JSON lines.
-#include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/oficial/prompt_runtime.hpp"
+#include "core/oficial/turno/prompt_runtime.hpp"
 #include "llm/transportes/llm_transport.hpp"
 
 namespace zerezi::runtime_oficial {

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/processo/invocacao_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "rede/llm_exception.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/modelos_do_runtime.hpp"
+#include "core/oficial/conta/modelos_do_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "rede/llm_exception.hpp"

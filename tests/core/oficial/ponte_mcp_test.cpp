@@ -11,7 +11,7 @@
 
 #include "base/processo.hpp"
 #include "base/tarefa.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "data/registros/valor_json.hpp"
 #include "llm/transportes/llm_transport.hpp"
 

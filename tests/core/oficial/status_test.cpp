@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/conta_do_runtime.hpp"
-#include "core/oficial/status_do_runtime.hpp"
+#include "core/oficial/conta/conta_do_runtime.hpp"
+#include "core/oficial/conta/status_do_runtime.hpp"
 #include "tests/core/oficial/apoio_do_oficial.hpp"
 
 using namespace zerezi;

@@ -18,12 +18,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/redator_de_segredos.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/isolamento_plano_codex.hpp"
-#include "core/oficial/isolamento_plano_gemini.hpp"
-#include "core/oficial/ponte_plano_runtime.hpp"
-#include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/turno/isolamento_plano_codex.hpp"
+#include "core/oficial/turno/isolamento_plano_gemini.hpp"
+#include "core/oficial/turno/ponte_plano_runtime.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/registry.hpp"

@@ -16,14 +16,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/processo.hpp"
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "base/processo.hpp"
-#include "core/oficial/app_server_codex.hpp"
-#include "core/oficial/grupo_runtime_posix.hpp"
-#include "core/oficial/ponte_mcp_runtime.hpp"
-#include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/processo/app_server_codex.hpp"
+#include "core/oficial/processo/grupo_runtime_posix.hpp"
+#include "core/oficial/turno/ponte_mcp_runtime.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"

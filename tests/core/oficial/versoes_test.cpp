@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "base/tarefa.hpp"
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
+#include "tests/core/oficial/apoio_do_oficial.hpp"
 
 using namespace zerezi;
 

@@ -17,7 +17,7 @@
 
 #include "base/objeto_g.hpp"
 #include "base/tarefa.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/fakes/respondedor_de_procura.hpp"
 #include "tests/fakes/servico_de_conta.hpp"

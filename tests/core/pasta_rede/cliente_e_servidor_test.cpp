@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/governanca/permissoes.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
-#include "core/projetos/projetos.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/metricas_projeto.hpp"
+#include "core/projetos/projetos.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 
 using namespace zerezi;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/arquivos.hpp"

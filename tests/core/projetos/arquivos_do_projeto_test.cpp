@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"

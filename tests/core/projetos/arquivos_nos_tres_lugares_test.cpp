@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -17,17 +17,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "core/terminal/terminal.hpp"
-#include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
-#include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
+#include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"
 

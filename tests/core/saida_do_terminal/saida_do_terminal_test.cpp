@@ -4,7 +4,7 @@
 
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
-#include "core/governanca/leitor_resultado_testes.hpp"
+#include "core/governanca/conclusao/leitor_resultado_testes.hpp"
 #include "core/inteligencia/problemas_de_codigo.hpp"
 
 namespace {

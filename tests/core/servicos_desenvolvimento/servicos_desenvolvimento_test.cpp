@@ -1,4 +1,4 @@
-#include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
+#include "core/inteligencia/servicos_desenvolvimento.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include "base/tarefa.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/arquivos.hpp"
-#include "core/inteligencia/lsp_diagnosticos.hpp"
 
 namespace zerezi {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/regex.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 
 namespace zerezi::teste_terminal {

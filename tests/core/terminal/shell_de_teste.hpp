@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/terminal/emulador.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"

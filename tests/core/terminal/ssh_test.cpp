@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
-#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"

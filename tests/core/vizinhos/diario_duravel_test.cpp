@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 
 using nlohmann::ordered_json;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/automacoes/eventos_zerezi.hpp"
-#include "core/governanca/modo_plano.hpp"
+#include "core/permissoes/modo_plano.hpp"
 
 using zerezi::EventosZerezi;
 using zerezi::EventoZerezi;

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegacao/integracao_navegador.hpp"
 #include "data/preferencias/store.hpp"
 
 using nlohmann::json;

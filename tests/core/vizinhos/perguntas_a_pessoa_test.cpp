@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/perguntas_a_pessoa.hpp"
+#include "core/permissoes/perguntas_a_pessoa.hpp"
 
 using namespace std::chrono_literals;
 using zerezi::PerguntaParaPessoa;

@@ -5,10 +5,10 @@
 // preview comes from the editor too.
 #include <gio/gio.h>
 
-#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/corpo_http.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"

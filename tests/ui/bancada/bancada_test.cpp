@@ -280,7 +280,7 @@ TEST_F(Bancada, TheProblemsOfTheSavedFileComeFromItsLanguageServerAndLeadToTheir
 
 } // namespace
 
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 
 namespace {

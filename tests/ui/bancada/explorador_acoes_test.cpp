@@ -6,15 +6,15 @@
 // file in the viewer.
 #include <nlohmann/json.hpp>
 
-#include "core/ferramentas/navegadores.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
-#include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/registros/message.hpp"
 #include "tests/ui/bancada/comum_da_bancada.hpp"
-#include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 #include "ui/projeto_painel/visualizador_arquivo.hpp"
 

@@ -3,7 +3,7 @@
 // opens in the editor, an installed editor gets the project and the file.
 #include <glib.h>
 
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/ui/bancada/comum_da_bancada.hpp"

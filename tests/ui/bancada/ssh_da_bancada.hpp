@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"

@@ -18,7 +18,7 @@
 #include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"

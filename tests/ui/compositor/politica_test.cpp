@@ -4,7 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/governanca/politica.hpp"
+#include "core/permissoes/politica.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"

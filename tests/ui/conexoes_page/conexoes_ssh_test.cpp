@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/governanca/permissoes.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/metricas_coding.hpp"
+#include "core/governanca/conclusao/metricas_coding.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/ferramentas/git_fluxo.hpp"
+#include "core/ferramentas/git/git_fluxo.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "app/janela/navegador.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "ui/governanca/dialogos.hpp"

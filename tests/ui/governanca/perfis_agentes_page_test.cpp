@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"

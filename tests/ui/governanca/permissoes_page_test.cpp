@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ferramentas/texto_editavel.hpp"
+#include "core/markdown/texto_editavel.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"

@@ -7,7 +7,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/paineis_da_bancada.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/lado_do_navegador.hpp"

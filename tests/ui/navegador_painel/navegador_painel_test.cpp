@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador_painel/motor_webkit.hpp"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegacao/integracao_navegador.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/core/ferramentas/extensao_de_teste.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"

@@ -11,16 +11,16 @@
 #include "app/estado/operacoes_da_biblioteca.hpp"
 #include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
-#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/painel/painel_de_chat.hpp"
-#include "ui/terminal/terminal_view.hpp"
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
+#include "ui/terminal/terminal_view.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/janela/navegador.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"

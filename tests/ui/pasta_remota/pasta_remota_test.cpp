@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/fakes/servidor_de_pesquisa.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"

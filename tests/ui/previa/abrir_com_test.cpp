@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "base/tarefa.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/acao_da_ia.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
-#include "app/chat/cartoes/entrega_da_tarefa.hpp"
-#include "data/registros/acao_da_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
 #include "ui/mensagem/cartoes/linha_de_acao.hpp"

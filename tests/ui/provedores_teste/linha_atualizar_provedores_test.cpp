@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/oficial/atualizador_de_provedores.hpp"
-#include "core/oficial/versoes_do_runtime.hpp"
+#include "core/oficial/conta/atualizador_de_provedores.hpp"
+#include "core/oficial/conta/versoes_do_runtime.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "tests/ui/vista/widgets.hpp"

@@ -9,8 +9,8 @@
 
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/governanca/permissoes.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"

@@ -13,7 +13,7 @@
 #include "app/estado/operacoes_da_biblioteca.hpp"
 #include "app/estado/projetos_das_conversas.hpp"
 #include "base/fluxo.hpp"
-#include "core/governanca/permissoes.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"

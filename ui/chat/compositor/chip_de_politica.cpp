@@ -8,7 +8,7 @@
 
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
-#include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno/runtime_oficial.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/governanca/publico/permissoes_page.hpp"

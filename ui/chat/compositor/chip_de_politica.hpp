@@ -3,7 +3,7 @@
 // what the AI may do without asking, and the picker that switches it.
 #include <optional>
 
-#include "core/governanca/politica.hpp"
+#include "core/permissoes/politica.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -4,12 +4,13 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/ferramentas/texto_editavel.hpp"
-#include "core/markdown/documento_markdown.hpp"
 #include "core/markdown/citacoes.hpp"
+#include "core/markdown/documento_markdown.hpp"
 #include "core/markdown/links_da_conversa.hpp"
 #include "core/markdown/links_no_texto.hpp"
+#include "core/markdown/texto_editavel.hpp"
 #include "data/registros/web_source.hpp"
+#include "textos/idioma.hpp"
 #include "ui/mensagem/codigo/codigo_realce.hpp"
 #include "ui/mensagem/codigo/formula.hpp"
 #include "ui/mensagem/corpo/bloco_de_texto_editavel.hpp"
@@ -21,7 +22,6 @@
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/midias/imagem_da_resposta.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "textos/idioma.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "app/estado/sincronizacao_da_conta.hpp"
 #include "app/lateral/ficha_da_pasta.hpp"
 #include "base/fluxo.hpp"
-#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"
 #include "core/projetos/metricas_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
