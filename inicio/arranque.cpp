@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "base/linha_de_comando.hpp"
 #include "core/oficial/turno/turno_runtime_oficial.hpp"

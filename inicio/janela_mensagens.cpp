@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/geometria_janela_desktop.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "data/log_local.hpp"

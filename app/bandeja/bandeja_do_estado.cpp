@@ -1,4 +1,4 @@
-#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
 
 #include <glib.h>
 
@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/bandeja.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/processo.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"

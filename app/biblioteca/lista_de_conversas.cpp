@@ -1,4 +1,4 @@
-#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/estado/midias_da_biblioteca.hpp"
+#include "app/estado/familias/midias_da_biblioteca.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/midias/guardar_imagem_gerada.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronia_de_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/executor/midia_da_acao.hpp"

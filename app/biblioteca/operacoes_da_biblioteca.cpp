@@ -1,4 +1,4 @@
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 
 #include <algorithm>
 #include <set>

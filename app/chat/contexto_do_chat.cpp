@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

@@ -6,7 +6,7 @@
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
 #include "app/presets/presets.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -7,9 +7,9 @@
 
 #include "app/deep_links/destino_do_aviso.hpp"
 #include "app/deep_links/link_analisado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/processo.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

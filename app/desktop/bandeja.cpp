@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "data/log_local.hpp"
 #include "motor/canal.hpp"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/plugins.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <glib.h>
 
-#include "app/estado/contexto_da_conversa.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

@@ -2,11 +2,11 @@
 // "queued" user messages and run one by one when it is free again.
 #include <glib.h>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"

@@ -2,7 +2,7 @@
 // here yet: the device registration and the event stream already call in.
 #include <glib.h>
 
-#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 namespace zerezi {

@@ -1,8 +1,8 @@
-#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
 
 #include <algorithm>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "base/tarefa.hpp"
 #include "core/documentos/guarda_de_abertura.hpp"
 #include "motor/canal.hpp"

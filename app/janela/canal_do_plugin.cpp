@@ -1,6 +1,6 @@
 #include "app/janela/canal_do_plugin.hpp"
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/plugins.hpp"
 

@@ -1,10 +1,10 @@
 #include "app/janela/ciclo_da_janela.hpp"
 
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/rede_da_conta.hpp"
-#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/terminal/terminal.hpp"
 namespace zerezi {

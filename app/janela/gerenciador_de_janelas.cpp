@@ -7,7 +7,7 @@
 #include <utility>
 #include <stdexcept>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "motor/mensageiro.hpp"

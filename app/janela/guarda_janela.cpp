@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/geometria_janela_desktop.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/projetos/projetos.hpp"

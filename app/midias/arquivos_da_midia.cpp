@@ -15,9 +15,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/fluxo.hpp"
 #include "core/documentos/midia_privada.hpp"

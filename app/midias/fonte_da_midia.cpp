@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"

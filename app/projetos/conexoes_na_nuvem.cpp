@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espaco_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/espaco_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/lugares_trabalho/lista_de_lugares.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
 #include "core/projetos/projetos.hpp"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 #include "base/tarefa.hpp"
 #include "core/terminal/servidor.hpp"
 

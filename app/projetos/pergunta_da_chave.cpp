@@ -1,5 +1,5 @@
 // The question before an SSH key first goes to the account's vault.
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
 

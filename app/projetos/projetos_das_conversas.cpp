@@ -1,4 +1,4 @@
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"

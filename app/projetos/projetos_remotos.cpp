@@ -1,4 +1,4 @@
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 
 #include <cstdio>
 
@@ -7,12 +7,12 @@
 
 #include <gio/gio.h>
 
-#include "app/estado/espaco_da_conta.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/espaco_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

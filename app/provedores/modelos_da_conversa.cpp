@@ -1,13 +1,13 @@
-#include "app/estado/modelos_da_conversa.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"

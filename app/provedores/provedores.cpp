@@ -1,9 +1,9 @@
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 
 #include <algorithm>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "core/oficial/conta/modelos_do_runtime.hpp"
 
 namespace zerezi {

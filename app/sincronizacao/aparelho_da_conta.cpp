@@ -1,4 +1,4 @@
-#include "app/estado/aparelho_da_conta.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
 
 #include <glib.h>
 
@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/eventos_relogio.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/eventos_relogio.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"

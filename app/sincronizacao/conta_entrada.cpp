@@ -12,7 +12,7 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/desktop/push_zerezi.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/presets/presets.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"

@@ -1,15 +1,15 @@
-#include "app/estado/espaco_da_conta.hpp"
+#include "app/estado/familias/espaco_da_conta.hpp"
 
 #include <algorithm>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sincronizacao/espaco_da_conta_privado.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "base/json_campos.hpp"

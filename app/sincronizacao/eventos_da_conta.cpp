@@ -1,4 +1,4 @@
-#include "app/estado/eventos_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
 
 #include <glib.h>
 

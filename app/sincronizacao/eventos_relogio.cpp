@@ -1,4 +1,4 @@
-#include "app/estado/eventos_relogio.hpp"
+#include "app/estado/familias/eventos_relogio.hpp"
 
 #include <glib.h>
 

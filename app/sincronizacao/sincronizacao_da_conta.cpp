@@ -1,4 +1,4 @@
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/push_zerezi.hpp"
-#include "app/estado/bandeja_do_estado.hpp"
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/rede_da_conta.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

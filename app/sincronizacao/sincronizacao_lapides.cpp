@@ -6,10 +6,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/regex.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -2,10 +2,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espelho_da_conta.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/espelho_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"

@@ -1,8 +1,8 @@
-#include "app/estado/abertura_de_sugestoes.hpp"
+#include "app/estado/familias/abertura_de_sugestoes.hpp"
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"

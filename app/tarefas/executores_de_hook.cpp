@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/desktop/notificacoes.hpp"
-#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"

@@ -7,8 +7,8 @@
 #include <glib.h>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/rede_da_conta.hpp"
-#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
@@ -19,8 +19,8 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 
 #include <chrono>
 #include <set>
@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

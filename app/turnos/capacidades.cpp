@@ -1,11 +1,11 @@
 // Account flags of the providers, found by probing their addresses.
 #include <chrono>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"

@@ -6,13 +6,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/ferramentas_do_turno.hpp"
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/ferramentas_do_turno.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/relogio_do_turno.hpp"

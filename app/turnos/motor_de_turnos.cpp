@@ -1,4 +1,4 @@
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 
 #include <glib.h>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

@@ -3,9 +3,9 @@
 
 #include <glib.h>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"

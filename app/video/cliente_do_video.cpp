@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/midias/gravacao_na_biblioteca.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"

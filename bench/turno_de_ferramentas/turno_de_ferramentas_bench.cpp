@@ -26,8 +26,8 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"

@@ -22,12 +22,12 @@
 #include <glib.h>
 #include <sys/resource.h>
 
-#include "app/estado/contexto_da_conversa.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"

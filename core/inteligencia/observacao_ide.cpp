@@ -5,8 +5,8 @@
 #include <set>
 
 #include "base/texto.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 namespace zerezi {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 namespace zerezi {
 

@@ -25,7 +25,7 @@
 #include "base/objeto_g.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/controle_foco_tarefa.hpp"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "base/texto.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "core/terminal/decodificacao_da_saida.hpp"
 #include "data/log_local.hpp"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "base/texto.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
 #include "core/missoes/hardware_tarefa_longa.hpp"
 #include "core/missoes/missoes_longas.hpp"

@@ -5,7 +5,7 @@
 #include <glib.h>
 
 #include "base/texto.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/projetos/projetos.hpp"

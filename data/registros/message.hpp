@@ -10,8 +10,8 @@
 
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/content_part.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/linha.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "data/registros/valor_json.hpp"
 #include "data/registros/web_source.hpp"
 

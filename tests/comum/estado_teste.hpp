@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/lista_de_ferramentas.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"

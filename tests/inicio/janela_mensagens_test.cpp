@@ -3,7 +3,7 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "data/preferencias/store.hpp"
 #include "inicio/janela_mensagens.hpp"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "base/tipos_gio.hpp"

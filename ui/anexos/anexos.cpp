@@ -10,9 +10,9 @@
 
 #include "app/chat/midias/gravacao_na_biblioteca.hpp"
 #include "app/chat/midias/imagem_compacta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/selecao_de_arquivos.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"

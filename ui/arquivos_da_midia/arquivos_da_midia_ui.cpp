@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/texto.hpp"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/cancelamento.hpp"
 #include "base/json_campos.hpp"
 #include "base/tarefa.hpp"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"

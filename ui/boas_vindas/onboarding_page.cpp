@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

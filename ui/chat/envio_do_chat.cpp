@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "app/chat/compositor/partes_do_envio.hpp"
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
 #include "data/registros/content_part.hpp"

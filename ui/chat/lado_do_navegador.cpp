@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "ui/navegador_painel/navegador_painel.hpp"
 

@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tipos_gio.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/divisor_turno.hpp"
 #include "ui/mensagem/message_view.hpp"

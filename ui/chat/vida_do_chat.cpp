@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "app/deep_links/compartilhado.hpp"
-#include "app/estado/abertura_de_sugestoes.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/abertura_de_sugestoes.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/permissoes/permissoes.hpp"

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espaco_da_conta.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/espaco_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"

@@ -7,13 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
-#include "core/permissoes/permissoes.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"

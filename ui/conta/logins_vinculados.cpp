@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/json_campos.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/login_social/login_social.hpp"

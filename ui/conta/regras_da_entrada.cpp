@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"

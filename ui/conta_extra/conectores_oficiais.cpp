@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"

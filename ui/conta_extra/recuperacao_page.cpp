@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projeto_daqui.hpp"

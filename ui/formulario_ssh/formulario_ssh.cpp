@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/terminal/terminal.hpp"
 #include "core/terminal/teste_de_conexao.hpp"

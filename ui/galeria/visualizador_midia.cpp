@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"

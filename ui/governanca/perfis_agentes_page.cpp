@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/registros/conversation.hpp"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"

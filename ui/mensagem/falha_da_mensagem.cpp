@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/registros/message.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"

@@ -6,13 +6,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/conversation.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/objeto_g.hpp"
 #include "base/ouvivel.hpp"

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/modos.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"

@@ -2,10 +2,10 @@
 // local mode when there is no account.
 #include <gtk/gtk.h>
 
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronia_de_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "app/presets/presets.hpp"
 #include "base/fluxo.hpp"

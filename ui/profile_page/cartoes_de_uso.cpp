@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/provider_profile.hpp"

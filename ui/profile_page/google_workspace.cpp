@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "base/json_campos.hpp"

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/privacidade.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronia_de_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "base/fluxo.hpp"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/ide_externa/ide_externa.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"

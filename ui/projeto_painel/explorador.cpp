@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/copias_temporarias.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"

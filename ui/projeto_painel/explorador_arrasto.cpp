@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/chat/compositor/arquivo_de_entrada.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/fluxo.hpp"
 #include "core/documentos/documentos.hpp"

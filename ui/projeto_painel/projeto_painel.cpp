@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/arvore_do_explorador.hpp"

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <memory>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/presets/presets.hpp"
 #include "textos/idioma.hpp"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
 #include "base/fluxo.hpp"

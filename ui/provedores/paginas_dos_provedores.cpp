@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/presets/presets.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/provider_profile.hpp"

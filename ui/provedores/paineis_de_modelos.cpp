@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/provedores/escolha_de_modelos.hpp"
 #include "app/provedores/homologacao_code.hpp"
 #include "data/registros/provider_profile.hpp"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 #include "ui/boas_vindas/onboarding_page.hpp"

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"

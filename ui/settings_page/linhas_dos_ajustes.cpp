@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"

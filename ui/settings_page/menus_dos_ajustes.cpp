@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/desktop/updater.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
 #include "llm/transportes/registry.hpp"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"

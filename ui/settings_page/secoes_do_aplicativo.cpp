@@ -3,7 +3,7 @@
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
 #include "app/desktop/updater.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"

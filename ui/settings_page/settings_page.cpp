@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/desktop/bandeja.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"

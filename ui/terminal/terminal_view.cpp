@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/ferramentas/executor/acesso_remoto.hpp"
@@ -20,7 +20,6 @@
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/formulario_ssh/formulario_ssh.hpp"
 #include "ui/menus/largura.hpp"
-#include "ui/vista/tamanho_estavel.hpp"
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/terminal/leitura_da_saida.hpp"
 #include "ui/vista/ajudas_gtk.hpp"

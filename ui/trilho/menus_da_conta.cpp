@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/estado/bandeja_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"

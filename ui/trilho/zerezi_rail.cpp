@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/ouvivel.hpp"

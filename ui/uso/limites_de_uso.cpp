@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/compositor/uso_do_chat.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "textos/idioma.hpp"

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/bandeja_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tipos_gio.hpp"

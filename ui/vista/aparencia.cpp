@@ -4,9 +4,9 @@
 #include <cmath>
 #include <functional>
 
-#include "app/estado/modos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 namespace zerezi {
 
 _Aparencia _Aparencia::de(const AppState& s) {

@@ -12,7 +12,7 @@
 #include "core/memoria_projeto/retomada_remota.hpp"
 #include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi::cartoes {

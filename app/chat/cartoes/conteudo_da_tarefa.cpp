@@ -10,7 +10,7 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi::cartoes {

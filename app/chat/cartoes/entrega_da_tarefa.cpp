@@ -15,7 +15,7 @@
 #include "core/memoria_projeto/execucao_visual.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 namespace zerezi::cartoes {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/chat/compositor/uso_do_chat.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
 #include "textos/idioma.hpp"
 #include "textos/numero_curto.hpp"
 

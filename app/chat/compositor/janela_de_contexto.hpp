@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
 
 namespace zerezi {
 

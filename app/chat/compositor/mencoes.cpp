@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"

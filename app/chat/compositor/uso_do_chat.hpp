@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "data/registros/message.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
 #include "core/filas/previsao_da_fila.hpp"
+#include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {

@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "app/chat/fila/fila_do_chat.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,7 +1,7 @@
 #include "app/chat/mensagem/links_da_conversa.hpp"
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/markdown/links_da_conversa.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // Opening a chat suggestion as a conversation.
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "llm/entorno/freio_de_recusa.hpp"
 

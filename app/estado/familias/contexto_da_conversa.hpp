@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "core/documentos/documentos.hpp"
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 #include "sync/zi_vidu.hpp"

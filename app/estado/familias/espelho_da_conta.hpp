@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/message.hpp"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/eventos_relogio.hpp"
-#include "app/estado/familia.hpp"
+#include "app/estado/familias/eventos_relogio.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "llm/entorno/freio_de_recusa.hpp"

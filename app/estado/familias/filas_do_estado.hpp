@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "core/filas/estado_filas_prompts.hpp"
 #include "core/filas/previsao_da_fila.hpp"

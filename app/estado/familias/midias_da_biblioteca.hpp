@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/item_da_biblioteca.hpp"

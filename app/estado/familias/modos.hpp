@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
 

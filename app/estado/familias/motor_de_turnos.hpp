@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"

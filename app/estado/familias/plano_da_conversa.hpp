@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "core/memoria_projeto/plano_do_turno.hpp"
 #include "data/registros/conversation.hpp"

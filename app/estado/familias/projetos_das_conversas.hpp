@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"
 #include "data/preferencias/store.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/area_de_trabalho.hpp"
-#include "app/estado/familia.hpp"
+#include "app/estado/familias/area_de_trabalho.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"

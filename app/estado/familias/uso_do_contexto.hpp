@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

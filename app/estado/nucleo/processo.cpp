@@ -1,4 +1,4 @@
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 
 namespace zerezi::processo {
 

@@ -7,10 +7,10 @@
 
 #include <gio/gio.h>
 
-#include "app/estado/espelho_da_conta.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/espelho_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sincronizacao/conversas/espelho_da_conta_privado.hpp"
 #include "base/json_campos.hpp"
 #include "base/ouvivel.hpp"

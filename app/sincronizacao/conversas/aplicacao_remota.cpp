@@ -1,13 +1,13 @@
-#include "app/estado/aplicacao_remota.hpp"
+#include "app/estado/familias/aplicacao_remota.hpp"
 
 #include <utility>
 
-#include "app/estado/duplicadas.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/duplicadas.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
 #include "data/banco/db.hpp"

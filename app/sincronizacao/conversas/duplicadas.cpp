@@ -1,4 +1,4 @@
-#include "app/estado/duplicadas.hpp"
+#include "app/estado/familias/duplicadas.hpp"
 
 #include <glib.h>
 
@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "app/desktop/relato_automatico.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sincronizacao/conversas/duplicadas_juncao.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"

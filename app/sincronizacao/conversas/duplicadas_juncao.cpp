@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "app/estado/duplicadas.hpp"
+#include "app/estado/familias/duplicadas.hpp"
 #include "base/texto.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 

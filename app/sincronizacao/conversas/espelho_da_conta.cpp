@@ -1,4 +1,4 @@
-#include "app/estado/espelho_da_conta.hpp"
+#include "app/estado/familias/espelho_da_conta.hpp"
 
 #include <glib.h>
 

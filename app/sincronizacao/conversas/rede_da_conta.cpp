@@ -1,14 +1,14 @@
-#include "app/estado/rede_da_conta.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
 
 #include <glib.h>
 
 #include <memory>
 
-#include "app/estado/duplicadas.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/duplicadas.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/cancelamento.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

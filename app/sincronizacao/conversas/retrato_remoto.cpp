@@ -15,9 +15,9 @@
 #include <gio/gio.h>
 
 #include "app/chat/midias/imagem_remota.hpp"
-#include "app/estado/aplicacao_remota.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/duplicadas.hpp"
+#include "app/estado/familias/aplicacao_remota.hpp"
+#include "app/estado/familias/duplicadas.hpp"
 #include "app/sincronizacao/conversas/medido_local.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"

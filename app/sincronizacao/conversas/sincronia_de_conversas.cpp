@@ -1,4 +1,4 @@
-#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
 
 #include <algorithm>
 #include <coroutine>

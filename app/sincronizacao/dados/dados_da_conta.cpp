@@ -1,4 +1,4 @@
-#include "app/estado/dados_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
 
 #include "app/sincronizacao/dados/dados_da_conta_privado.hpp"
 #include "data/registros/message.hpp"

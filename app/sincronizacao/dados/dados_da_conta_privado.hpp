@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "app/estado/dados_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
 
 namespace zerezi {
 

@@ -1,11 +1,11 @@
 // Conversations of other assistants the person keeps imported, read again.
 #include <glib.h>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/importacao.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/importacao.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"

@@ -5,11 +5,11 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/conclusao/auditoria_da_tarefa.hpp"
 #include "core/governanca/conclusao/avaliacao_resposta.hpp"
@@ -18,9 +18,9 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "llm/transportes/registry.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"

@@ -1,11 +1,11 @@
-#include "app/estado/area_de_trabalho.hpp"
+#include "app/estado/familias/area_de_trabalho.hpp"
 
 #include <glib.h>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/automacoes/cerebro.hpp"

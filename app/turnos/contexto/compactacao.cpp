@@ -2,13 +2,13 @@
 // history grows too long, or on request from the context page.
 #include <glib.h>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"

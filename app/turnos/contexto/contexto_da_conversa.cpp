@@ -1,4 +1,4 @@
-#include "app/estado/contexto_da_conversa.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
 
 #include <glib.h>
 
@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/turnos/contexto/contexto_da_conversa_privado.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/rotas_do_motor.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/rotas_do_motor.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/executor/instrucao_de_ferramentas.hpp"

@@ -3,14 +3,14 @@
 // None of it shows an error to the person.
 #include <glib.h>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"

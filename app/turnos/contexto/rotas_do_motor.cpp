@@ -5,15 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ambiente/ambiente.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/rotas_do_motor.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/rotas_do_motor.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 
 namespace zerezi {

@@ -1,6 +1,6 @@
 // How much of the model's window a conversation uses: the text measure of a
 // message, the short and detailed usage, and the window of the maker's models.
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "base/texto.hpp"

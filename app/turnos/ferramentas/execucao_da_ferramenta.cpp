@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/midias/imagem_compacta.hpp"
-#include "app/estado/ferramentas_do_turno.hpp"
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/ferramentas_do_turno.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"

@@ -1,18 +1,18 @@
 // The tools a route offers: the catalogue, the conversation's MCP servers,
 // the notes vault, the inbox and the image tool, filtered by the
 // conversation's place and web mode.
-#include "app/estado/lista_de_ferramentas.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 
 #include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/turnos/ferramentas/filtro_de_ferramentas.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"

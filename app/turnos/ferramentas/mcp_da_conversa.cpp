@@ -7,13 +7,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/projetos/projetos.hpp"

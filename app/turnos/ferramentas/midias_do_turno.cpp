@@ -11,9 +11,9 @@
 
 #include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/chat/midias/imagem_remota.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/ferramentas_do_turno.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/ferramentas_do_turno.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/executor/midia_da_acao.hpp"
 #include "data/registros/acao_da_ia.hpp"

@@ -1,8 +1,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/estado/lista_de_ferramentas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"

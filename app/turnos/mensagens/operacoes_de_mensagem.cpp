@@ -1,5 +1,5 @@
 // What the person does to the messages already in a conversation.
-#include "app/estado/operacoes_de_mensagem.hpp"
+#include "app/estado/familias/operacoes_de_mensagem.hpp"
 
 #include <algorithm>
 #include <initializer_list>

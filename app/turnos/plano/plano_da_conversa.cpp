@@ -1,7 +1,7 @@
 // Plan mode of a conversation: the switch, the edit and the approval of a
 // drafted plan on the account, the start of its execution, and the recovery
 // of approved plans that were never carried out.
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>

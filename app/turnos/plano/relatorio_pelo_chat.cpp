@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/mcp/mcp.hpp"

@@ -1,4 +1,4 @@
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 
 #include <sys/random.h>
 
@@ -12,7 +12,7 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/checkpoints/checkpoints_comandos_privado.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 
 namespace zerezi::comandos {
 

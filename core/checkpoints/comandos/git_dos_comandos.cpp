@@ -15,7 +15,7 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/checkpoints/checkpoints_comandos_privado.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos_privado.hpp"
 #include "core/checkpoints/prazo_do_git.hpp"
 #include "core/projetos/arquivos_do_executor.hpp"
 #include "core/segredos/redator_de_segredos.hpp"

@@ -1,4 +1,4 @@
-#include "core/checkpoints/lista_checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/lista_checkpoints_comandos.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
-#include "core/checkpoints/checkpoints_comandos_privado.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos_privado.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/arquivo_atomico.hpp"

@@ -12,8 +12,8 @@
 
 #include "core/governanca/conclusao/auditoria_da_tarefa.hpp"
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 namespace zerezi {
 

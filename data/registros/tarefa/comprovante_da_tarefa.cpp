@@ -1,4 +1,4 @@
-#include "data/registros/comprovante_da_tarefa.hpp"
+#include "data/registros/tarefa/comprovante_da_tarefa.hpp"
 
 #include "base/texto.hpp"
 #include "data/registros/leitura_json_private.hpp"

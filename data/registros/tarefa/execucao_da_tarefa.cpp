@@ -1,4 +1,4 @@
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 #include <algorithm>
 

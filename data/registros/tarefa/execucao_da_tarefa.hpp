@@ -12,8 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "data/registros/comprovante_da_tarefa.hpp"
-#include "data/registros/troca_de_motor.hpp"
+#include "data/registros/tarefa/comprovante_da_tarefa.hpp"
+#include "data/registros/tarefa/troca_de_motor.hpp"
 #include "data/registros/valor_json.hpp"
 
 namespace zerezi {

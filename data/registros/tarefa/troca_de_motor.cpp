@@ -1,4 +1,4 @@
-#include "data/registros/troca_de_motor.hpp"
+#include "data/registros/tarefa/troca_de_motor.hpp"
 
 #include "data/registros/leitura_json_private.hpp"
 

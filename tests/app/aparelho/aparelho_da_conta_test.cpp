@@ -10,10 +10,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "data/preferencias/store.hpp"

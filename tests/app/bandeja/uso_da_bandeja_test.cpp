@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/bandeja_do_estado.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

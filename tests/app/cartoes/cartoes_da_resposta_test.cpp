@@ -7,7 +7,7 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using namespace zerezi;

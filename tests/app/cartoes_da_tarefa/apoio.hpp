@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 namespace teste {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/app/operacoes/apoio.hpp"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/chat/compositor/mencoes.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

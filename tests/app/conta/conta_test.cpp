@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/bandeja_do_estado.hpp"
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/rede_da_conta.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"

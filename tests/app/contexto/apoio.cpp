@@ -1,4 +1,4 @@
-#include "app/estado/contexto_da_conversa.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/contexto_da_conversa.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
 #include "base/tarefa.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/registros/content_part.hpp"

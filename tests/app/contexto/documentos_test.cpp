@@ -2,8 +2,8 @@
 // limits, extracted text, and the notice for what cannot be read.
 #include <gtest/gtest.h>
 
-#include "app/estado/contexto_da_conversa.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/contexto_da_conversa.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"

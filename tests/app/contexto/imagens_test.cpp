@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/contexto_da_conversa.hpp"
-#include "app/estado/familia.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/item_da_biblioteca.hpp"

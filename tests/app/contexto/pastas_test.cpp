@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/estado/contexto_da_conversa.hpp"
+#include "app/estado/familias/contexto_da_conversa.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/item_da_biblioteca.hpp"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "sync/zu_registros.hpp"

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "data/preferencias/store.hpp"

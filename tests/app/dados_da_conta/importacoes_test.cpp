@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "app/estado/dados_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"

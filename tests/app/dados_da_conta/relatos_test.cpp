@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "core/governanca/conclusao/auditoria_da_tarefa.hpp"
 #include "core/governanca/conclusao/avaliacao_resposta.hpp"
@@ -16,9 +16,9 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "llm/transportes/registry.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
 

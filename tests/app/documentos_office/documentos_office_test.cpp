@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/estado/lista_de_ferramentas.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"

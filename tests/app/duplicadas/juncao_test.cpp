@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/estado/duplicadas.hpp"
+#include "app/estado/familias/duplicadas.hpp"
 #include "app/sincronizacao/conversas/duplicadas_juncao.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

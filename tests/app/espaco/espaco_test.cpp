@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espaco_da_conta.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/espaco_da_conta.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

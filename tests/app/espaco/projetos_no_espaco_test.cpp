@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espaco_da_conta.hpp"
+#include "app/estado/familias/espaco_da_conta.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espelho_da_conta.hpp"
+#include "app/estado/familias/espelho_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

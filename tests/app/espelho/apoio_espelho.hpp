@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
-#include "sync/zi_vidu.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "sync/zi_vidu.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 
 namespace teste {

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/espelho_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/espelho_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/ciclo_da_janela.hpp"
 #include "base/fluxo.hpp"
 #include "core/filas/estado_filas_prompts.hpp"

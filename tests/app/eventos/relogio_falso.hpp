@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/estado/eventos_relogio.hpp"
+#include "app/estado/familias/eventos_relogio.hpp"
 #include "tests/comum/laco.hpp"
 
 namespace teste {

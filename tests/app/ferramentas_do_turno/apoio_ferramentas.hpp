@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "data/preferencias/store.hpp"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"

@@ -3,10 +3,10 @@
 // image tool over the provider's image endpoint.
 #include <gtest/gtest.h>
 
-#include "app/estado/ferramentas_do_turno.hpp"
-#include "app/estado/lista_de_ferramentas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/ferramentas_do_turno.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/automacoes/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
@@ -18,7 +18,7 @@
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace teste {

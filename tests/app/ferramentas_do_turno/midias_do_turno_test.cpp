@@ -2,8 +2,8 @@
 // out of the text, and generated images bound to their actions.
 #include <gtest/gtest.h>
 
-#include "app/estado/ferramentas_do_turno.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/ferramentas_do_turno.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace teste {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
 #include "base/fluxo.hpp"
 #include "base/vigia_de_travamento.hpp"

@@ -6,8 +6,8 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/midias_da_biblioteca.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/midias_da_biblioteca.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"

@@ -1,4 +1,4 @@
-#include "app/estado/lista_de_ferramentas.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/mencoes/contexto_mencionado.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"

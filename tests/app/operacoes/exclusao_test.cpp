@@ -9,10 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
-#include "core/ferramentas/navegacao/navegadores.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/regex.hpp"
 #include "core/ferramentas/navegacao/navegadores.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/estado/importacao.hpp"
+#include "app/estado/familias/importacao.hpp"
 #include "base/fluxo.hpp"
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"

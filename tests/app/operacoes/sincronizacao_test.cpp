@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/linha.hpp"

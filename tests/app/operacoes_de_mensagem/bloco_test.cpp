@@ -1,9 +1,9 @@
 // Editing one prose block of a finished answer.
 #include <gtest/gtest.h>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/operacoes_de_mensagem.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"

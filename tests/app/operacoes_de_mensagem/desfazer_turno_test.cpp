@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/turnos/mensagens/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "textos/idioma.hpp"
 

@@ -1,9 +1,9 @@
 // Answering the last question again.
 #include <gtest/gtest.h>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/operacoes_de_mensagem.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"

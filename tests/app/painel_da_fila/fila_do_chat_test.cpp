@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/filas/estado_filas_prompts.hpp"
 #include "core/filas/previsao_da_fila.hpp"

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"

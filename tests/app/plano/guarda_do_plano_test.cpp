@@ -5,8 +5,8 @@
 #include <chrono>
 #include <memory>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/memoria_projeto/plano_do_turno.hpp"
 #include "data/registros/conversation.hpp"

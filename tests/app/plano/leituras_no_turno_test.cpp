@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/comando/rodar_comando.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/dados_da_conta.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

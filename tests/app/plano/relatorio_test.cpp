@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/operacoes_de_mensagem.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp/relatorio_no_chat.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
 #include "base/tarefa.hpp"

@@ -1,11 +1,11 @@
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

@@ -1,4 +1,4 @@
-#include "app/estado/projetos_remotos.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 
 #include <fstream>
 
@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"

@@ -1,10 +1,10 @@
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/modos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"

@@ -1,9 +1,9 @@
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/estado/rede_da_conta.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
 #include "app/sincronizacao/conversas/falha_de_sync.hpp"
 #include "base/cancelamento.hpp"
 #include "rede/llm_exception.hpp"

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/rede_da_conta.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/rede_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"

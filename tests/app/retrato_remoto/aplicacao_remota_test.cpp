@@ -4,17 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/aplicacao_remota.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/aplicacao_remota.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/retrato_remoto/apoio.hpp"

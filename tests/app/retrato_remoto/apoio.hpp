@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/aplicacao_remota.hpp"
+#include "app/estado/familias/aplicacao_remota.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -6,23 +6,23 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ambiente/ambiente.hpp"
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/rotas_do_motor.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/rotas_do_motor.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
-#include "data/preferencias/store.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
-#include "data/registros/troca_de_motor.hpp"
-#include "llm/entorno/fallback_de_motor.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/troca_de_motor.hpp"
 #include "ia_local/ia_local.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
 #include "sync/zi_vidu.hpp"
-#include "tests/comum/arquivos.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/estado/area_de_trabalho.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/rotas_do_motor.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/area_de_trabalho.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/rotas_do_motor.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/sincronia_de_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/abertura_de_sugestoes.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/abertura_de_sugestoes.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/trilho/linhas_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp_eventos_api.hpp"

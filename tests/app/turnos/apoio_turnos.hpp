@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/turnos/relogio_falso.hpp"

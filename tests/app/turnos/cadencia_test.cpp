@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/sqlite.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"

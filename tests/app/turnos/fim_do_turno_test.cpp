@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/bandeja_do_estado.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronia_de_conversas.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "core/missoes/missoes_longas.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"

@@ -11,7 +11,7 @@
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"

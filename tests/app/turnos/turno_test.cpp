@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/motor_de_turnos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
 #include "app/sincronizacao/conversas/medido_local.hpp"
 #include "base/fluxo.hpp"

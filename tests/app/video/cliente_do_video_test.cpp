@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/video/cliente_do_video.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/registros/conversation.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using zerezi::Message;

@@ -16,7 +16,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
 #include "core/permissoes/permissoes.hpp"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/checkpoints/lista_checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/lista_checkpoints_comandos.hpp"
 #include "core/ferramentas/comando/rodar_comando.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/inteligencia/observacao_ide.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 namespace zerezi {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 
 using nlohmann::ordered_json;
 using zerezi::ExecucaoDaTarefa;

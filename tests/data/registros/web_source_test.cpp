@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/linha.hpp"
-#include "data/registros/troca_de_motor.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/troca_de_motor.hpp"
 
 namespace zerezi {
 namespace {

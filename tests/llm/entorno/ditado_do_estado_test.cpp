@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"

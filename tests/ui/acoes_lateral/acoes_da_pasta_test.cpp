@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/estado/lista_de_conversas.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/familia.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 
 using namespace zerezi;

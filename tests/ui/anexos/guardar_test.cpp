@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/trabalho_em_segundo_plano.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
@@ -19,8 +19,8 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"

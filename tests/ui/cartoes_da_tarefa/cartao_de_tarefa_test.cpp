@@ -8,7 +8,7 @@
 
 #include "base/tarefa.hpp"
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/cartoes_da_tarefa/apoio.hpp"
 #include "tests/ui/cartoes_da_tarefa/janela_de_teste.hpp"
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"

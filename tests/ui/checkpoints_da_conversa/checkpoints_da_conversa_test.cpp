@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/checkpoints/checkpoints.hpp"
-#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
 #include "core/permissoes/permissoes.hpp"
@@ -25,7 +25,7 @@
 #include "core/terminal/cliente_libssh.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"

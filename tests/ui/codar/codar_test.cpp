@@ -13,12 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/lista_de_ferramentas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/lista_de_ferramentas.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/comando/rodar_comando.hpp"

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/modelos_da_conversa.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/modelos_da_conversa.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
@@ -29,7 +29,6 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/entrada_desktop/entrada_com_mencoes.hpp"
-#include "ui/pecas/pastilhas_compositor.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/pecas/pastilhas_compositor.hpp"

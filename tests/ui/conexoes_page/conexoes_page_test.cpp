@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/fluxo.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"

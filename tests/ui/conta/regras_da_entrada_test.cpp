@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zu_registros.hpp"

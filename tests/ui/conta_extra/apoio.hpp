@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"

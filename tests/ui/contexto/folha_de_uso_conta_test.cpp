@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"

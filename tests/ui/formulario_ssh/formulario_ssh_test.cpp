@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
-#include "core/terminal/teste_de_conexao.hpp"
 #include "core/terminal/terminal.hpp"
+#include "core/terminal/teste_de_conexao.hpp"
 #include "data/preferencias/store.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/laco.hpp"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"

@@ -7,10 +7,10 @@
 #include <chrono>
 
 #include "app/chat/faixa_visual.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/chat/mensagem/links_da_conversa.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/conversation.hpp"

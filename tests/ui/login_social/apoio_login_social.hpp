@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "core/login_social/login_social.hpp"
 #include "motor/canal.hpp"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "tests/ui/login_social/apoio_login_social.hpp"
 #include "ui/conta/login_social_ui.hpp"

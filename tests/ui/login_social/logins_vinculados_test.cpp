@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "tests/ui/login_social/apoio_login_social.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta/logins_vinculados.hpp"

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
 #include "core/mencoes/mencoes_do_projeto.hpp"

@@ -11,14 +11,14 @@
 #include <tuple>
 #include <vector>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/markdown/documento_markdown.hpp"
 #include "data/registros/content_part.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "data/registros/web_source.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "sync/zu_registros.hpp"

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/texto.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
-#include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "base/texto.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"

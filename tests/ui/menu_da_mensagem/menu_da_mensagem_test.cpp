@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
-#include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/valor_json.hpp"

@@ -6,12 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/presets/presets.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"
@@ -24,7 +25,6 @@
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
-#include "app/presets/presets.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/paineis_da_bancada.hpp"
 #include "core/ferramentas/navegacao/navegadores.hpp"

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/fluxo.hpp"
 #include "motor/mensageiro.hpp"

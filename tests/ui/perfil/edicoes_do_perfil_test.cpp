@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/eventos_da_conta.hpp"
-#include "app/estado/familia.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"

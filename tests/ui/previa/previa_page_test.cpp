@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "core/previa/servidor_previa.hpp"

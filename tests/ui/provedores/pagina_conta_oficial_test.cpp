@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/presets/presets.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

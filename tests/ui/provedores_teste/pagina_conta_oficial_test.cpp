@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/presets/presets.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"

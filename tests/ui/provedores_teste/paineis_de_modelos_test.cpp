@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/presets/presets.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/presets/presets.hpp"
 #include "app/provedores/homologacao_code.hpp"
 #include "base/ouvivel.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/processo.hpp"
+#include "app/estado/nucleo/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/ouvivel.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"

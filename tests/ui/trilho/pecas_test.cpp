@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
-#include "app/estado/uso_do_contexto.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/uso_do_contexto.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/conversation.hpp"

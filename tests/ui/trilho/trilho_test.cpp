@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/navegador_de_teste.hpp"

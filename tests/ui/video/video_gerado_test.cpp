@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/familia.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

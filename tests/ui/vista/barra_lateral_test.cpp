@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"

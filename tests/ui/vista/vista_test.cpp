@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/familia.hpp"
-#include "app/estado/modos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/provedores.hpp"
+#include "app/estado/familias/modos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"

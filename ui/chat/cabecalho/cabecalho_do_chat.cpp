@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/estado/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "textos/idioma.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"

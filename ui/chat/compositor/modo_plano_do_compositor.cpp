@@ -1,8 +1,8 @@
 #include "ui/chat/compositor/modo_plano_do_compositor.hpp"
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/plano_da_conversa.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/chat/fila/fila_do_chat.hpp"
-#include "app/estado/filas_do_estado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/registros/message.hpp"

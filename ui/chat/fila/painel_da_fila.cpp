@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/chat/fila/fila_do_chat.hpp"
-#include "app/estado/filas_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/registros/message.hpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "textos/idioma.hpp"

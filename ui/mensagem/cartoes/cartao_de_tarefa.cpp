@@ -13,7 +13,7 @@
 #include "app/chat/cartoes/conteudo_da_tarefa.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/registros/acao_da_ia.hpp"
-#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "textos/idioma.hpp"

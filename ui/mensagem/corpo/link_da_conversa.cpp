@@ -8,7 +8,7 @@
 
 #include "app/chat/mensagem/links_da_conversa.hpp"
 #include "app/chat/mensagem/previas_de_link_da_conta.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"

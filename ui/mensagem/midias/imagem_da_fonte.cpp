@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/fluxo.hpp"

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 
-#include "app/estado/midias_da_biblioteca.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/midias_da_biblioteca.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "data/preferencias/store.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/chat/mensagem/menu_da_mensagem.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"

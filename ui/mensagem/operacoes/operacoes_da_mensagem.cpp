@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_de_mensagem.hpp"
+#include "app/estado/familias/operacoes_de_mensagem.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"

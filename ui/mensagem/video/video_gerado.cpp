@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/midias_da_biblioteca.hpp"
+#include "app/estado/familias/midias_da_biblioteca.hpp"
 #include "app/video/cliente_do_video.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "ui/moldura/acoes_da_lateral/conversas_arquivadas.hpp"

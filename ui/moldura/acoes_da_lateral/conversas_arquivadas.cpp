@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/operacoes_da_biblioteca.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/pastas/opcoes_do_menu.hpp"
 #include "base/ouvivel.hpp"

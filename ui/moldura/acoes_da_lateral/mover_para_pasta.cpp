@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/lista_de_conversas.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_das_conversas.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
 #include "base/objeto_g.hpp"
 #include "base/ouvivel.hpp"

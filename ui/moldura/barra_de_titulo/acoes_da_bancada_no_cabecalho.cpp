@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "app/estado/motor_de_turnos.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/tarefas/tarefas_painel.hpp"
-#include "base/texto.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "app/estado/aparelho_da_conta.hpp"
-#include "app/estado/bandeja_do_estado.hpp"
-#include "app/estado/nucleo_do_estado.hpp"
-#include "app/estado/projetos_remotos.hpp"
-#include "app/estado/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
