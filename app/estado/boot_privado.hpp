@@ -11,6 +11,9 @@ class AppState;
 
 namespace boot {
 
+// The process-wide services read this state's settings from its making to
+// its end; the services loaded from the store take it when they are loaded.
+void entregarOStore(AppState& s);
 void instalarGanchosGlobais(AppState& s);
 void comecarPerfisDeAgente(AppState& s);
 base::Tarefa<void> carregarMissoesLongas(AppState& s);

@@ -22,6 +22,7 @@
 #include "core/missoes/missoes_longas.hpp"
 #include "core/plugins/catalogo_plugins.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/deve_avisar_fim_da_tarefa.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -77,10 +78,18 @@ std::string corpoDaTarefa(const Tarefa& t) {
 
 } // namespace
 
-void instalarGanchosGlobais(AppState& s) {
-  // The registries keep their lists in this state's settings.
+void entregarOStore(AppState& s) {
   Projetos::instance().usar(s.store);
   Mcp::instance().usar(s.store);
+  Automacoes::instance().usar(s.store);
+  Permissoes::instance().usar(s.store);
+  Tarefas::instance().usar(s.store);
+  Ferramentas::instance().usar(s.store);
+  ServidorDePasta::instance().usar(s.store);
+  Terminais::instance().usar(s.store);
+}
+
+void instalarGanchosGlobais(AppState& s) {
   s._instalarGanchosDosProjetos();
   s.instalarEntregaEmOutroChat();
   ligarConvitesDasFerramentas();
@@ -254,6 +263,14 @@ void soltarGanchos(AppState&) {
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
   PerfisAgente::instance().soltar();
+  Projetos::instance().soltar();
+  Mcp::instance().soltar();
+  Automacoes::instance().soltar();
+  Permissoes::instance().soltar();
+  Tarefas::instance().soltar();
+  Ferramentas::instance().soltar();
+  ServidorDePasta::instance().soltar();
+  Terminais::instance().soltar();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;
   t.orientarTrabalhador = nullptr;

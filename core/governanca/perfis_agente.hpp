@@ -12,6 +12,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/governanca/perfil_agente_snapshot.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -61,7 +62,6 @@ public:
   // Reads `perfis_agente`; an unreadable list leaves the registry empty and
   // the stored text as it was.
   base::Tarefa<void> carregar(Store& store);
-  base::Tarefa<void> carregar();
   // Forgets the store it loaded from (the state that owns it is going) and
   // the list.
   void soltar();
@@ -86,7 +86,7 @@ public:
 
 private:
   base::Tarefa<void> gravar();
-  Store* store_ = nullptr;
+  StoreEntregue store_{"PerfisAgente"};
   std::vector<PerfilAgente> lista_;
 };
 

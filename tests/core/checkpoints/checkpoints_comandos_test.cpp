@@ -27,6 +27,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 
 namespace zerezi {
@@ -162,6 +163,9 @@ protected:
   std::unique_ptr<Checkpoints> cofre_;
   Projeto projeto_;
   EstadoDaPessoa pessoa_;
+  // The suite's store is the services' for each test.
+  ::teste::StoreNosServicos<Permissoes, Terminais> uso_{Store::instance(), Permissoes::instance(),
+                                                        Terminais::instance()};
 };
 
 TEST_F(CheckpointsDeComandos, OQueOComandoEditaCriaEApagaECapturadoEDesfeitoSemTocarNoQueEDaPessoa) {

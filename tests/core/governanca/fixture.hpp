@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace zerezi::teste_governanca {
 
@@ -45,6 +48,13 @@ protected:
     };
   }
   void TearDown() override {
+    // The tasks a test started are its own: none is left running or listed for the next.
+    auto& tarefas = Tarefas::instance();
+    std::vector<std::string> vivas;
+    for (const auto& t : tarefas.lista)
+      if (t.ativa() || t.estado == EstadoTarefa::pausada) vivas.push_back(t.id);
+    for (const auto& id : vivas) base::rodar(tarefas.parar(id));
+    tarefas.lista.clear();
     p().aoPerguntar = {};
     p().aoAprovarEdicao = {};
     p().analisarComando = {};
@@ -68,6 +78,10 @@ protected:
 
   std::deque<bool> respostas;
   std::vector<Pedido> pedidos;
+  // The suite's store is, for each test, that of the gate and of the tasks and
+  // tools that pass it; theirs no more after.
+  ::teste::StoreNosServicos<Permissoes, Tarefas, Ferramentas> uso_{Store::instance(), Permissoes::instance(),
+                                                                   Tarefas::instance(), Ferramentas::instance()};
 };
 
 } // namespace zerezi::teste_governanca

@@ -17,9 +17,11 @@
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace teste {
 
@@ -184,6 +186,9 @@ protected:
   std::string compartilhada;
   std::string fora;
   SoupSession* sessao_ = nullptr;
+  // The suite's store is the server's and the tasks' for each test.
+  ::teste::StoreNosServicos<zerezi::ServidorDePasta, zerezi::Tarefas> uso_{
+      zerezi::Store::instance(), zerezi::ServidorDePasta::instance(), zerezi::Tarefas::instance()};
 };
 
 } // namespace teste

@@ -19,6 +19,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/processos.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace zerezi::teste_terminal {
 
@@ -49,6 +50,10 @@ protected:
     EXPECT_TRUE(teste::esperarAte([] { return filhosChamados("sh") == 0; }, 3000ms));
   }
   static void permitir(Capacidade c, Permissao p) { base::rodar(Permissoes::instance().definir(c, p)); }
+
+  // The suite's store is the terminals' and the permissions' for each test.
+  ::teste::StoreNosServicos<Permissoes, Terminais> uso_{Store::instance(), Permissoes::instance(),
+                                                        Terminais::instance()};
 
   // What the screen shows, lines joined.
   static std::string tela(Terminal& t) {

@@ -116,9 +116,9 @@ TEST_F(PaginaDePermissoes, ThePresetRowFollowsTheDoorsAndCustomShowsWhenNoneMatc
 
   // The preview destination is a setting of its own.
   gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("destino-previa")), "edge");
-  ASSERT_TRUE(teste::esperarAte([&] { return Previa::destinoPadrao() == DestinoPrevia::edge; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return Previa::destinoPadrao(Store::instance()) == DestinoPrevia::edge; }));
   EXPECT_EQ(Store::instance().destinoPrevia(), "edge");
-  base::rodar(Previa::definirDestinoPadrao(DestinoPrevia::zerezi));
+  base::rodar(Previa::definirDestinoPadrao(Store::instance(), DestinoPrevia::zerezi));
 }
 
 // The compose box's approval chip reaches the same page through "Ajuste fino".
