@@ -78,15 +78,26 @@ std::string corpoDaTarefa(const Tarefa& t) {
 
 } // namespace
 
-void entregarOStore(AppState& s) {
-  Projetos::instance().usar(s.store);
-  Mcp::instance().usar(s.store);
-  Automacoes::instance().usar(s.store);
-  Permissoes::instance().usar(s.store);
-  Tarefas::instance().usar(s.store);
-  Ferramentas::instance().usar(s.store);
-  ServidorDePasta::instance().usar(s.store);
-  Terminais::instance().usar(s.store);
+void entregarOStore(Store& store) {
+  Projetos::instance().usar(store);
+  Mcp::instance().usar(store);
+  Automacoes::instance().usar(store);
+  Permissoes::instance().usar(store);
+  Tarefas::instance().usar(store);
+  Ferramentas::instance().usar(store);
+  ServidorDePasta::instance().usar(store);
+  Terminais::instance().usar(store);
+}
+
+void recolherOStore() {
+  Projetos::instance().soltar();
+  Mcp::instance().soltar();
+  Automacoes::instance().soltar();
+  Permissoes::instance().soltar();
+  Tarefas::instance().soltar();
+  Ferramentas::instance().soltar();
+  ServidorDePasta::instance().soltar();
+  Terminais::instance().soltar();
 }
 
 void instalarGanchosGlobais(AppState& s) {
@@ -263,14 +274,7 @@ void soltarGanchos(AppState&) {
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
   PerfisAgente::instance().soltar();
-  Projetos::instance().soltar();
-  Mcp::instance().soltar();
-  Automacoes::instance().soltar();
-  Permissoes::instance().soltar();
-  Tarefas::instance().soltar();
-  Ferramentas::instance().soltar();
-  ServidorDePasta::instance().soltar();
-  Terminais::instance().soltar();
+  recolherOStore();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;
   t.orientarTrabalhador = nullptr;

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "core/governanca/exigencia_de_permissao.hpp"
-#include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
-#include "tests/comum/store_nos_servicos.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi::teste_governanca {
 
@@ -78,10 +77,9 @@ protected:
 
   std::deque<bool> respostas;
   std::vector<Pedido> pedidos;
-  // The suite's store is, for each test, that of the gate and of the tasks and
-  // tools that pass it; theirs no more after.
-  ::teste::StoreNosServicos<Permissoes, Tarefas, Ferramentas> uso_{Store::instance(), Permissoes::instance(),
-                                                                   Tarefas::instance(), Ferramentas::instance()};
+  // The suite's store is, for each test, that of the gate and of what passes
+  // it; theirs no more after.
+  ::teste::StoreNoCore uso_{Store::instance()};
 };
 
 } // namespace zerezi::teste_governanca

@@ -21,7 +21,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/comum/store_nos_servicos.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace teste {
 
@@ -186,9 +186,8 @@ protected:
   std::string compartilhada;
   std::string fora;
   SoupSession* sessao_ = nullptr;
-  // The suite's store is the server's and the tasks' for each test.
-  ::teste::StoreNosServicos<zerezi::ServidorDePasta, zerezi::Tarefas> uso_{
-      zerezi::Store::instance(), zerezi::ServidorDePasta::instance(), zerezi::Tarefas::instance()};
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{zerezi::Store::instance()};
 };
 
 } // namespace teste

@@ -19,7 +19,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/processos.hpp"
-#include "tests/comum/store_nos_servicos.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi::teste_terminal {
 
@@ -51,9 +51,8 @@ protected:
   }
   static void permitir(Capacidade c, Permissao p) { base::rodar(Permissoes::instance().definir(c, p)); }
 
-  // The suite's store is the terminals' and the permissions' for each test.
-  ::teste::StoreNosServicos<Permissoes, Terminais> uso_{Store::instance(), Permissoes::instance(),
-                                                        Terminais::instance()};
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{Store::instance()};
 
   // What the screen shows, lines joined.
   static std::string tela(Terminal& t) {
