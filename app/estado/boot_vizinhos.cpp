@@ -87,6 +87,7 @@ void entregarOStore(Store& store) {
   Ferramentas::instance().usar(store);
   ServidorDePasta::instance().usar(store);
   Terminais::instance().usar(store);
+  PerfisAgente::instance().usar(store);
 }
 
 void recolherOStore() {
@@ -98,6 +99,7 @@ void recolherOStore() {
   Ferramentas::instance().soltar();
   ServidorDePasta::instance().soltar();
   Terminais::instance().soltar();
+  PerfisAgente::instance().soltar();
 }
 
 void instalarGanchosGlobais(AppState& s) {
@@ -273,7 +275,6 @@ void soltarGanchos(AppState&) {
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
-  PerfisAgente::instance().soltar();
   recolherOStore();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;

@@ -62,6 +62,9 @@ public:
   // Reads `perfis_agente`; an unreadable list leaves the registry empty and
   // the stored text as it was.
   base::Tarefa<void> carregar(Store& store);
+  // The store the profiles are read from before they are loaded (the
+  // conversation's local account); handed in by start-up.
+  void usar(Store& store) { store_.usar(store); }
   // Forgets the store it loaded from (the state that owns it is going) and
   // the list.
   void soltar();
