@@ -1,11 +1,62 @@
 #!/usr/bin/env bash
 # Runs the whole suite: GUI tests need an X server and a session bus, so
 # everything runs inside one private Xvfb and one private D-Bus session.
+# CTest gives each test a process of its own; then each test program runs
+# whole, its tests one after the other in one process, so that a test that
+# leaves state behind for the next fails here too.
 set -euo pipefail
 build=${1:-build}
 jobs=${JOBS:-$(nproc)}
 # The accessibility bus only slows GUI tests down here.
 export NO_AT_BRIDGE=1
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  dbus-run-session -- \
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+if [[ -z ${ZEREZI_NO_XVFB:-} ]]; then
+  export ZEREZI_NO_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    dbus-run-session -- "$0" "$@"
+fi
+
+falhou=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || falhou=1
+
+lista="$build/tests/programas.txt"
+logs="$build/tests/inteiros"
+rm -rf "$logs"
+mkdir -p "$logs"
+bundle=$(awk '$1 == "bundle" { print $2 }' "$lista")
+export ZEREZI_BUNDLE=$bundle
+
+# One program whole; its log is kept, and its end shown when it fails.
+rodar() {
+  local programa=$1
+  local inicio=$SECONDS
+  if timeout 1800 "$build/tests/$programa" >"$logs/$programa.log" 2>&1; then
+    echo "inteiro: $programa passou ($((SECONDS - inicio)) s)"
+  else
+    echo "inteiro: $programa FALHOU ($((SECONDS - inicio)) s), fim de $logs/$programa.log:"
+    grep -E '^\[  FAILED  \]' "$logs/$programa.log" | head -20 || true
+    tail -n 30 "$logs/$programa.log"
+    return 1
+  fi
+}
+export -f rodar
+export build logs
+
+# Programs that hold the screen lock share the clipboard and the pointer
+# grab: they run one after another, beside the free ones. Those whose tests
+# run alone under CTest run alone here too, after the rest.
+livres=$(awk '$1 == "programa" && $3 == "-" { print $2 }' "$lista")
+tela=$(awk '$1 == "programa" && $3 != "-" && $3 != "sozinho" { print $2 }' "$lista")
+sozinhos=$(awk '$1 == "programa" && $3 == "sozinho" { print $2 }' "$lista")
+inicio=$SECONDS
+(
+  r=0
+  for p in $tela; do rodar "$p" || r=1; done
+  exit $r
+) &
+serie=$!
+paralelos=$((jobs > 1 ? jobs - 1 : 1))
+printf '%s\n' $livres | xargs -r -P "$paralelos" -I{} bash -c 'rodar "$1"' _ {} || falhou=1
+wait "$serie" || falhou=1
+for p in $sozinhos; do rodar "$p" || falhou=1; done
+echo "inteiro: todos os programas em $((SECONDS - inicio)) s"
+exit $falhou

@@ -26,6 +26,7 @@ AppState::AppState() : AppState(Store::instance(), Db::instance()) {}
 NucleoDoEstado::NucleoDoEstado(Store& s, Db& d) : store(s), db(d) {}
 
 AppState::AppState(Store& s, Db& d) : NucleoDoEstado(s, d) {
+  boot::entregarOStore(store);
   // Tasks belong to the accounts of this state's store from the start.
   Tarefas::instance().chaveDoDono = [this] { return store.chaveDoDonoDasTarefas(); };
   Tarefas::instance().contaLocal = [this] { return store.contaLocal(); };

@@ -8,9 +8,14 @@
 namespace zerezi {
 
 class AppState;
+class Store;
 
 namespace boot {
 
+// The process-wide services read this state's settings from its making to
+// its end; the services loaded from the store take it when they are loaded.
+void entregarOStore(Store& store);
+void recolherOStore();
 void instalarGanchosGlobais(AppState& s);
 void comecarPerfisDeAgente(AppState& s);
 base::Tarefa<void> carregarMissoesLongas(AppState& s);

@@ -23,6 +23,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/plugins/catalogo_plugins.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/deve_avisar_fim_da_tarefa.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -77,10 +78,31 @@ std::string corpoDaTarefa(const Tarefa& t) {
 
 } // namespace
 
+void entregarOStore(Store& store) {
+  Projetos::instance().usar(store);
+  Mcp::instance().usar(store);
+  Automacoes::instance().usar(store);
+  Permissoes::instance().usar(store);
+  Tarefas::instance().usar(store);
+  Ferramentas::instance().usar(store);
+  ServidorDePasta::instance().usar(store);
+  Terminais::instance().usar(store);
+  PerfisAgente::instance().usar(store);
+}
+
+void recolherOStore() {
+  Projetos::instance().soltar();
+  Mcp::instance().soltar();
+  Automacoes::instance().soltar();
+  Permissoes::instance().soltar();
+  Tarefas::instance().soltar();
+  Ferramentas::instance().soltar();
+  ServidorDePasta::instance().soltar();
+  Terminais::instance().soltar();
+  PerfisAgente::instance().soltar();
+}
+
 void instalarGanchosGlobais(AppState& s) {
-  // The registries keep their lists in this state's settings.
-  Projetos::instance().usar(s.store);
-  Mcp::instance().usar(s.store);
   s._instalarGanchosDosProjetos();
   s.instalarEntregaEmOutroChat();
   ligarConvitesDasFerramentas();
@@ -253,7 +275,7 @@ void soltarGanchos(AppState&) {
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
-  PerfisAgente::instance().soltar();
+  recolherOStore();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;
   t.orientarTrabalhador = nullptr;

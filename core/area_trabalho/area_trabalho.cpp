@@ -57,10 +57,8 @@ LayoutConversa layoutLido(const nlohmann::json& o) {
 
 } // namespace
 
-base::Tarefa<void> AreaTrabalho::carregar() { return carregar(Store::instance()); }
-
 base::Tarefa<void> AreaTrabalho::carregar(Store& store) {
-  store_ = &store;
+  store_.usar(store);
   auto salvo = store.areaTrabalho();
   if (!salvo || !salvo->is_object()) co_return;
   using namespace area_trabalho;
@@ -178,7 +176,8 @@ void AreaTrabalho::descartar(const std::string& id) {
 }
 
 void AreaTrabalho::gravar() {
-  if (store_) base::disparar(store_->setAreaTrabalho(paraGravar()), "gravar o layout da bancada");
+  // Before the layout is read there is nothing of the person's to keep.
+  if (store_.entregue()) base::disparar(store_->setAreaTrabalho(paraGravar()), "gravar o layout da bancada");
   notifyListeners();
 }
 

@@ -13,6 +13,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/area_trabalho/paineis_da_bancada.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -61,7 +62,6 @@ public:
 
   // Reads the layout state (setting `area_trabalho`).
   base::Tarefa<void> carregar(Store& store);
-  base::Tarefa<void> carregar();
 
   // The key the current layout is stored under.
   std::string chaveDoLayout() const;
@@ -110,7 +110,7 @@ private:
   LayoutConversa& atual();
   void gravar();
 
-  Store* store_ = nullptr;
+  StoreEntregue store_{"AreaTrabalho"};
   double altura_ = area_trabalho::kAlturaDaDocaPadrao;
   double largura_ = area_trabalho::kLarguraDoPainelPadrao;
   double larguraExplorador_ = area_trabalho::kLarguraDoExploradorPadrao;

@@ -13,6 +13,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -71,8 +72,9 @@ public:
   bool relogioAndando() const { return relogio_ != nullptr; }
 
   // ---- the account's copy (automacoes_da_conta.cpp) ----
-  // The store of the "enabled here" marks (the process's store until told).
+  // The store of the "enabled here" marks, handed in by start-up.
   void usar(Store& store);
+  void soltar() { store_.soltar(); }
   // Ids deleted here that the account still has to hear of, with their revision.
   std::map<std::string, std::int64_t> apagadas;
   // Every automation for the service, and a deletion record for each deleted one.
@@ -90,7 +92,7 @@ private:
   base::Tarefa<void> relogio(base::Cancelamento parar);
 
   Store& store() const;
-  Store* store_ = nullptr;
+  StoreEntregue store_{"Automacoes"};
   std::unique_ptr<base::EscopoDeTarefas> relogio_;
   std::optional<base::Cancelamento> pararRelogio_;
 };

@@ -56,9 +56,9 @@ Automacao Automacao::fromJson(const nlohmann::json& m) {
   return a;
 }
 
-void Automacoes::usar(Store& s) { store_ = &s; }
+void Automacoes::usar(Store& s) { store_.usar(s); }
 
-Store& Automacoes::store() const { return store_ ? *store_ : Store::instance(); }
+Store& Automacoes::store() const { return *store_; }
 
 nlohmann::json Automacoes::paraSincronia() const {
   auto r = nlohmann::json::array();

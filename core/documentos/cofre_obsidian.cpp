@@ -77,9 +77,8 @@ CofreObsidian& CofreObsidian::instance() {
   return c;
 }
 
-base::Tarefa<void> CofreObsidian::carregar() { return carregar(Store::instance()); }
-
 base::Tarefa<void> CofreObsidian::carregar(Store& store) {
+  store_.usar(store);
   raiz.clear();
   nome.clear();
   const auto j = nlohmann::json::parse(store.cofreObsidian(), nullptr, false);
@@ -91,10 +90,7 @@ base::Tarefa<void> CofreObsidian::carregar(Store& store) {
 }
 
 base::Tarefa<void> CofreObsidian::definir(std::string nomeNovo, std::string raizNova) {
-  return definir(std::move(nomeNovo), std::move(raizNova), Store::instance());
-}
-
-base::Tarefa<void> CofreObsidian::definir(std::string nomeNovo, std::string raizNova, Store& store) {
+  Store& store = *store_;
   const nlohmann::json j{{"raiz", raizNova}, {"nome", nomeNovo}};
   raiz = std::move(raizNova);
   nome = std::move(nomeNovo);
@@ -102,9 +98,8 @@ base::Tarefa<void> CofreObsidian::definir(std::string nomeNovo, std::string raiz
   notifyListeners();
 }
 
-base::Tarefa<void> CofreObsidian::desconectar() { return desconectar(Store::instance()); }
-
-base::Tarefa<void> CofreObsidian::desconectar(Store& store) {
+base::Tarefa<void> CofreObsidian::desconectar() {
+  Store& store = *store_;
   raiz.clear();
   nome.clear();
   co_await store.setCofreObsidian("");

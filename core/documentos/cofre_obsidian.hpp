@@ -5,6 +5,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store_entregue.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {
@@ -16,8 +17,8 @@ public:
   static CofreObsidian& instance();
   // Reads the vault from the settings (a JSON object {raiz, nome}); anything
   // else leaves no vault.
+  // The store is kept for the later changes.
   base::Tarefa<void> carregar(Store& store);
-  base::Tarefa<void> carregar();
   // Empty when no vault is connected.
   std::string raiz;
   std::string nome;
@@ -26,10 +27,8 @@ public:
 
   // Connects the vault at `raizNova` under `nomeNovo`, stores it and tells
   // the listeners.
-  base::Tarefa<void> definir(std::string nomeNovo, std::string raizNova, Store& store);
   base::Tarefa<void> definir(std::string nomeNovo, std::string raizNova);
   // Forgets the vault and tells the listeners.
-  base::Tarefa<void> desconectar(Store& store);
   base::Tarefa<void> desconectar();
 
   struct Teste {
@@ -43,6 +42,9 @@ public:
   // The vault's tools for a model; none without a vault or when the
   // permissions deny the vault.
   std::vector<FerramentaSpec> especs() const;
+
+private:
+  StoreEntregue store_{"CofreObsidian"};
 };
 
 } // namespace zerezi

@@ -73,11 +73,11 @@ Mcp& Mcp::instance() {
 }
 
 void Mcp::usar(Store& s) {
-  store_ = &s;
+  store_.usar(s);
   servidores.clear();
 }
 
-Store& Mcp::store() const { return store_ ? *store_ : Store::instance(); }
+Store& Mcp::store() const { return *store_; }
 
 base::Tarefa<void> Mcp::carregar() {
   servidores.clear();

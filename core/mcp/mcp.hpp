@@ -14,6 +14,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store_entregue.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {
@@ -66,9 +67,10 @@ class Mcp : public base::Ouvivel {
 public:
   static Mcp& instance();
 
-  // The store the list lives in (the process's store until told); the list
-  // in memory starts again empty.
+  // The store the list lives in, handed in by start-up; the list in memory
+  // starts again empty. Read before, it throws.
   void usar(Store& store);
+  void soltar() { store_.soltar(); }
 
   std::vector<ServidorMcp> servidores;
 
@@ -123,7 +125,7 @@ private:
   base::Tarefa<void> salvar();
   void pedirSincronizacao();
 
-  Store* store_ = nullptr;
+  StoreEntregue store_{"Mcp"};
 };
 
 } // namespace zerezi

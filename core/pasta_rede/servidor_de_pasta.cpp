@@ -486,7 +486,7 @@ gboolean servidorCodigoVenceu(gpointer dados) {
 
 std::string ServidorDePasta::ligar(const std::string& pasta) {
   desligar();
-  const std::string dono = Store::instance().pronto() ? Store::instance().chaveDoDonoDasTarefas() : std::string();
+  const std::string dono = store_->pronto() ? store_->chaveDoDonoDasTarefas() : std::string();
   std::string real;
   if (char* r = ::realpath(pasta.c_str(), nullptr)) {
     real = r;

@@ -17,6 +17,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -57,6 +58,11 @@ struct MissaoDaTarefa {
 class ServidorDePasta {
 public:
   static ServidorDePasta& instance();
+
+  // The settings the owner key and the metrics switch are read from, handed in by start-up; read before, it throws.
+  void usar(Store& store) { store_.usar(store); }
+  void soltar() { store_.soltar(); }
+  Store& store() const { return *store_; }
 
   ServidorDePasta();
   ~ServidorDePasta();
@@ -108,6 +114,7 @@ public:
 
 private:
   std::unique_ptr<Estado> e_;
+  StoreEntregue store_{"ServidorDePasta"};
 };
 
 } // namespace zerezi

@@ -203,7 +203,7 @@ nlohmann::json referenciasRetratoDesligado() {
 }
 
 bool referenciasMetricasLigadas(const std::string& dono) {
-  Store& s = Store::instance();
+  Store& s = ServidorDePasta::instance().store();
   return s.pronto() && s.compartilharMetricasCodigo() && s.chaveDoDonoDasTarefas() == dono;
 }
 

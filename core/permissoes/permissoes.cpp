@@ -219,7 +219,7 @@ std::function<std::string()> Permissoes::projetoAberto;
 std::string Permissoes::projetoDaPolitica() {
   if (auto zona = projetoDaZona()) {
     // The account changed under the running work.
-    if (zona->first != Store::instance().donoDasPermissoes()) throw EdicaoEncerrada();
+    if (zona->first != store_->donoDasPermissoes()) throw EdicaoEncerrada();
     return zona->second;
   }
   if (naCercaDaDazudir()) return "";
@@ -227,7 +227,7 @@ std::string Permissoes::projetoDaPolitica() {
 }
 
 EstadoPermissoes& Permissoes::estadoAtual() {
-  Store& store = Store::instance();
+  Store& store = *store_;
   if (store.geracao() != geracaoDoCache_) {
     cache_.clear();
     geracaoDoCache_ = store.geracao();
@@ -244,7 +244,7 @@ const EstadoPermissoes& Permissoes::estado() { return estadoAtual(); }
 base::Tarefa<void> Permissoes::gravar() {
   const std::string projeto = projetoDaPolitica();
   const std::string texto = textoDoEstado(estadoAtual());
-  Store& store = Store::instance();
+  Store& store = *store_;
   if (store.pronto()) {
     auto t = store.gravarPermissoesDoProjeto(projeto, texto);
     co_await std::move(t);

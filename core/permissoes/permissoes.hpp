@@ -17,6 +17,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/seguranca_coding/classificador_de_comando.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -118,6 +119,10 @@ struct ZonaDoTurno {
 class Permissoes : public base::Ouvivel {
 public:
   static Permissoes& instance();
+
+  // The store the permissions live in, handed in by start-up; read before, it throws.
+  void usar(Store& store) { store_.usar(store); }
+  void soltar() { store_.soltar(); }
 
   // Put a request to the person; true for yes. Installed by the entry point;
   // without them every request that must ask is refused.
@@ -225,6 +230,8 @@ public:
 
 private:
   Permissoes() = default;
+
+  StoreEntregue store_{"Permissoes"};
 
   std::string projetoDaPolitica();
   EstadoPermissoes& estadoAtual();

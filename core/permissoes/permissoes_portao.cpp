@@ -231,7 +231,7 @@ base::Tarefa<void> Permissoes::confirmar(Capacidade c, std::string detalhe, std:
 
 base::Tarefa<void> Permissoes::aprovarEdicao(std::string caminho, std::string texto) {
   if (de(Capacidade::arquivos) == Permissao::negar) throw SemPermissao(Capacidade::arquivos, std::move(caminho));
-  Store& store = Store::instance();
+  Store& store = *store_;
   const std::string dono = store.chaveDoDonoDasTarefas();
   ContextoDeEdicao::conferir();
   bool sim = false;

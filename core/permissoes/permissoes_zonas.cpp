@@ -103,7 +103,7 @@ std::optional<std::pair<std::string, std::string>> Permissoes::projetoDaZona() {
 }
 
 std::shared_ptr<const base::Zona> Permissoes::zonaDoProjeto(std::string identidade) {
-  return kChaveDoProjeto.com({Store::instance().donoDasPermissoes(), std::move(identidade)});
+  return kChaveDoProjeto.com({instance().store_->donoDasPermissoes(), std::move(identidade)});
 }
 
 std::shared_ptr<const base::Zona> Permissoes::zonaDaDazudir(std::vector<std::string> pastas) {
@@ -149,7 +149,7 @@ bool Permissoes::dentroDaCerca(const std::string& caminho) {
 // ---- write scopes ----
 
 GeracaoDaEscrita Permissoes::geracaoDaEscrita() {
-  Store& store = Store::instance();
+  Store& store = *store_;
   return {recargas_, store.donoDasPermissoes(), estadoAtual().revogacoes, store.geracao(), projetoDaPolitica()};
 }
 

@@ -11,6 +11,8 @@
 
 namespace zerezi {
 
+class Store;
+
 // Where HTML previews open, in the order screens list them.
 enum class DestinoPrevia { zerezi, navegadorPadrao, edge, chrome };
 inline constexpr DestinoPrevia kDestinosPrevia[] = {DestinoPrevia::zerezi, DestinoPrevia::navegadorPadrao,
@@ -63,8 +65,8 @@ struct Previa {
   static AbrirNoNavegadorPadrao& abrirNoNavegadorPadrao();
 
   // The setting "destino_previa"; zerezi when absent or unknown.
-  static DestinoPrevia destinoPadrao();
-  static base::Tarefa<void> definirDestinoPadrao(DestinoPrevia destino);
+  static DestinoPrevia destinoPadrao(const Store& store);
+  static base::Tarefa<void> definirDestinoPadrao(Store& store, DestinoPrevia destino);
 };
 
 } // namespace zerezi

@@ -168,17 +168,17 @@ base::Tarefa<bool> Previa::abrirUriFora(std::string uri, std::optional<std::stri
 }
 
 // Before the settings are read there is no choice yet: the default holds.
-DestinoPrevia Previa::destinoPadrao() {
-  if (!Store::instance().pronto()) return DestinoPrevia::zerezi;
-  const std::string nome = Store::instance().destinoPrevia();
+DestinoPrevia Previa::destinoPadrao(const Store& store) {
+  if (!store.pronto()) return DestinoPrevia::zerezi;
+  const std::string nome = store.destinoPrevia();
   for (DestinoPrevia d : kDestinosPrevia)
     if (nome == nomeDe(d)) return d;
   return DestinoPrevia::zerezi;
 }
 
-base::Tarefa<void> Previa::definirDestinoPadrao(DestinoPrevia destino) {
-  if (!Store::instance().pronto()) co_return;
-  auto t = Store::instance().setDestinoPrevia(nomeDe(destino));
+base::Tarefa<void> Previa::definirDestinoPadrao(Store& store, DestinoPrevia destino) {
+  if (!store.pronto()) co_return;
+  auto t = store.setDestinoPrevia(nomeDe(destino));
   co_await std::move(t);
 }
 

@@ -87,14 +87,14 @@ public:
   TransacaoDeBytesExatos(Projeto projeto, std::function<void()> validar, ClienteSftp* sftp, AntesDeGravar antesDeGravar)
       : projeto_(std::move(projeto)), validar_(std::move(validar)), sftp_(sftp),
         antesDeGravar_(std::move(antesDeGravar)),
-        identidade_(projeto_.identidadeNoCatalogo()) {
-    if (Store::instance().pronto()) chave_ = Store::instance().chaveDoDonoDasTarefas();
+        identidade_(projeto_.identidadeNoCatalogo()), store_(Projetos::instance().store()) {
+    if (store_.pronto()) chave_ = store_.chaveDoDonoDasTarefas();
   }
 
   void conferir(const std::string& caminho) const {
     if (validar_) validar_();
     ContextoDeEdicao::conferir();
-    if (chave_ && Store::instance().chaveDoDonoDasTarefas() != *chave_) throw ErroDeFormato("account_changed");
+    if (chave_ && store_.chaveDoDonoDasTarefas() != *chave_) throw ErroDeFormato("account_changed");
     auto partes = confinamento::componentesSob(caminho, projeto_.caminho);
     if (!partes || partes->empty()) exatosFalhar("checkpoint_path_outside_project");
     auto& permissoes = Permissoes::instance();
@@ -241,6 +241,7 @@ private:
   ClienteSftp* sftp_;
   AntesDeGravar antesDeGravar_;
   std::string identidade_;
+  Store& store_;
   std::optional<std::string> chave_;
   std::map<std::string, std::optional<int>> modos_;
 };

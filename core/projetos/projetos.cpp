@@ -180,7 +180,7 @@ Projetos& Projetos::instance() {
 }
 
 void Projetos::usar(Store& s) {
-  store_ = &s;
+  store_.usar(s);
   // Work begun over the old store drops its results.
   ++geracao;
   if (conferidor) conferidor->clear();
@@ -190,7 +190,7 @@ void Projetos::usar(Store& s) {
   atual.reset();
 }
 
-Store& Projetos::store() const { return store_ ? *store_ : Store::instance(); }
+Store& Projetos::store() const { return *store_; }
 
 const std::string& Projetos::esteAparelho() {
   static const std::string nome = g_get_host_name();

@@ -14,6 +14,7 @@
 #include "base/tarefa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -142,9 +143,10 @@ class Projetos : public base::Ouvivel {
 public:
   static Projetos& instance();
 
-  // The store the registry keeps itself in (the process's store until told);
-  // the lists in memory start again empty.
+  // The store the registry keeps itself in, handed in by start-up; the lists
+  // in memory start again empty. Read before, it throws.
   void usar(Store& store);
+  void soltar() { store_.soltar(); }
 
   std::vector<Projeto> recentes;
   std::optional<Projeto> atual;
@@ -302,8 +304,10 @@ public:
   PortaoDeArquivos portao = PortaoDeArquivos::padrao();
   TrechoDeEdicao trecho = TrechoDeEdicao::padrao();
 
-private:
+  // The settings the registry was handed at start-up.
   Store& store() const;
+
+private:
   std::vector<const Projeto*> candidatos() const;
   void lembrar(const Projeto& projeto);
   void paraAFrente(const Projeto& projeto);
@@ -332,7 +336,7 @@ private:
   base::Tarefa<void> passarPelasPastas(int geracaoNotada, std::string conta,
                                        std::shared_ptr<RespostaCompartilhada<bool>> pendente);
 
-  Store* store_ = nullptr;
+  StoreEntregue store_{"Projetos"};
   base::EscopoDeTarefas conferencias_;
 };
 

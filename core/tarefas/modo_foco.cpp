@@ -24,7 +24,7 @@ base::Tarefa<void> Tarefas::protegerPcPorTravamento() {
   } soltar{protegendo_};
   const std::string dono = chaveDoDonoAtual();
   const char* aviso = "Modo foco ativado para proteger este computador.";
-  Store& store = Store::instance();
+  Store& store = *store_;
   if (store.pronto()) {
     auto perfil = store.setPerfilTarefaLonga(PerfilTarefaLonga::foco);
     co_await std::move(perfil);
@@ -73,7 +73,7 @@ base::Tarefa<void> Tarefas::_medirRecursos(std::string id) {
     co_await std::move(proteger);
     co_return;
   }
-  const bool foco = Store::instance().pronto() && Store::instance().perfilTarefaLonga() == PerfilTarefaLonga::foco;
+  const bool foco = store_->pronto() && store_->perfilTarefaLonga() == PerfilTarefaLonga::foco;
   if (foco && (amostra->bateria || amostra->telaCheia)) {
     const std::string conversa = tarefa->conversaId;
     auto pausarTarefa = pausar(id);

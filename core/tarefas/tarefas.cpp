@@ -231,7 +231,7 @@ bool Tarefas::pertenceAContaAtual(const Tarefa& tarefa) const {
 }
 
 std::string Tarefas::chaveDoDonoAtual() const {
-  return chaveDoDono ? chaveDoDono() : Store::instance().chaveDoDonoDasTarefas();
+  return chaveDoDono ? chaveDoDono() : store_->chaveDoDonoDasTarefas();
 }
 
 void Tarefas::_adicionarEvento(Tarefa& tarefa, std::string tipo, std::string rotulo, std::string detalhe) {

@@ -19,6 +19,8 @@
 #include "base/tarefa.hpp"
 #include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/tarefas/isolamento_tarefa.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -121,6 +123,12 @@ public:
   Tarefas(const Tarefas&) = delete;
   Tarefas& operator=(const Tarefas&) = delete;
 
+  // The settings the limits, the focus profile and the owner key are read
+  // from, handed in by start-up; read before, it throws.
+  void usar(Store& store) { store_.usar(store); }
+  void soltar() { store_.soltar(); }
+  Store& store() const { return *store_; }
+
   // ---- hooks given by the application state ----
   std::function<base::Tarefa<void>(Tarefa)> executarTrabalhador;
   std::function<base::Tarefa<void>(Tarefa, std::string texto)> orientarTrabalhador;
@@ -132,7 +140,7 @@ public:
   // conversation: a task never starts in another account's conversation.
   std::function<base::Tarefa<std::optional<std::string>>(std::string conversaId)> contaDaConversa;
   // The signed-in account's owner key (the application state's store);
-  // without the hook, the settings store's.
+  // without the hook, the handed store's.
   std::function<std::string()> chaveDoDono;
   // The local account (`conta_local`) of the same store.
   std::function<std::string()> contaLocal;
@@ -263,6 +271,7 @@ public:
   void pulsarParaMonitor(const std::string& id);
 
 private:
+  StoreEntregue store_{"Tarefas"};
   void _validarRecursosAntesDeIniciar(const std::string& pasta);
   // Remote tasks running on the terminal's host within the host's limits.
   void _validarVagaNoHost(const Terminal* terminal);

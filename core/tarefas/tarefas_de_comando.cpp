@@ -83,7 +83,8 @@ void comandoCriarPrivado(const std::string& caminho) {
 }
 
 std::string comandoPoliticaDeRede() {
-  return Store::instance().pronto() ? Store::instance().politicaRedeTarefaLonga() : std::string("permissoes");
+  Store& store = Tarefas::instance().store();
+  return store.pronto() ? store.politicaRedeTarefaLonga() : std::string("permissoes");
 }
 
 } // namespace
@@ -100,13 +101,13 @@ namespace tarefas {
 std::int64_t comandoAgoraMs() { return g_get_real_time() / 1000; }
 
 LimitesTarefaLonga limitesAtuais() {
-  Store& store = Store::instance();
+  Store& store = Tarefas::instance().store();
   if (store.pronto()) return store.limitesParaHardware(store.hardware());
   return LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
 }
 
 LimitesTarefaLonga limitesDoHardware(const HardwareTarefaLonga& hardware) {
-  Store& store = Store::instance();
+  Store& store = Tarefas::instance().store();
   if (store.pronto()) return store.limitesParaHardware(hardware);
   return LimitesTarefaLonga::calcular(hardware, PerfilTarefaLonga::recomendado);
 }
@@ -179,10 +180,10 @@ std::vector<Tarefa> Tarefas::daConversa(const std::string& conversaId) const {
 
 LimitesTarefaLonga Tarefas::_limites(Tarefa& tarefa) {
   if (tarefa.limitesAdmitidos) return *tarefa.limitesAdmitidos;
-  const HardwareTarefaLonga hw = tarefa.remoto || !Store::instance().pronto() ? HardwareTarefaLonga{}
-                                                                            : Store::instance().hardware();
-  const LimitesTarefaLonga l = pertenceAContaAtual(tarefa) && Store::instance().pronto()
-                                   ? Store::instance().limitesParaHardware(hw)
+  const HardwareTarefaLonga hw = tarefa.remoto || !store_->pronto() ? HardwareTarefaLonga{}
+                                                                     : store_->hardware();
+  const LimitesTarefaLonga l = pertenceAContaAtual(tarefa) && store_->pronto()
+                                   ? store_->limitesParaHardware(hw)
                                    : LimitesTarefaLonga::calcular(hw, PerfilTarefaLonga::recomendado);
   tarefa.limitesAdmitidos = l;
   return l;
@@ -204,8 +205,8 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
     const std::optional<std::string> conta = co_await std::move(ler);
     const std::string local =
         contaLocal ? base::minusculas(base::aparar(contaLocal()))
-        : Store::instance().pronto() ? base::minusculas(base::aparar(Store::instance().contaLocal()))
-                                     : std::string();
+        : store_->pronto() ? base::minusculas(base::aparar(store_->contaLocal()))
+                           : std::string();
     const std::string dela = conta ? base::minusculas(base::aparar(*conta)) : std::string();
     // A conversation of no account is open to a guest or to nobody signed in.
     const bool aceita = !conta || dela == local || (dela.empty() && (local.empty() || donoConvidado(local)));

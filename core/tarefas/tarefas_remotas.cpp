@@ -529,8 +529,8 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
     // A host kept busy protects it: the focus profile, and this task paused.
     if (pertenceAContaAtual(*tarefa) && RecursosTarefaLonga::instance().sobPressao(id, amostra)) {
       const std::string conversa = tarefa->conversaId;
-      if (Store::instance().pronto()) {
-        auto registrar = Store::instance().registrarProtecaoTarefaLonga();
+      if (store_->pronto()) {
+        auto registrar = store_->registrarProtecaoTarefaLonga();
         co_await std::move(registrar);
       }
       auto pausarTarefa = pausar(id);

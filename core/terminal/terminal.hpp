@@ -21,6 +21,7 @@
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/saida_do_comando.hpp"
 #include "core/terminal/servidor.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -241,6 +242,12 @@ private:
 class Terminais {
 public:
   static Terminais& instance();
+
+  // The settings the SSH credentials and the local account are read from,
+  // handed in by start-up; read before, it throws.
+  void usar(Store& store) { store_.usar(store); }
+  void soltar() { store_.soltar(); }
+  Store& store() const { return *store_; }
   ~Terminais();
 
   // The conversation's terminal, created on first use; the empty id (and
@@ -263,6 +270,7 @@ public:
   base::Tarefa<void> religarCaidos();
 
 private:
+  StoreEntregue store_{"Terminais"};
   void aposentar(std::unique_ptr<Terminal> t);
   static int limparAposentados(void* dado);
 

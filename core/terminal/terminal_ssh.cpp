@@ -50,7 +50,7 @@ struct GuardaDaConexao {
 };
 
 GuardaDaConexao guardaAgora() {
-  return {DiarioDeConexoes::instance().conta(), contaLocalSsh(Store::instance())};
+  return {DiarioDeConexoes::instance().conta(), contaLocalSsh(Terminais::instance().store())};
 }
 
 class ContaMudouNaConexao : public std::runtime_error {
@@ -262,7 +262,7 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
                                            std::optional<std::string> fraseDaChave, std::optional<std::string> senha,
                                            bool peloReligador) {
   EmConexao emConexao(execucoes_);
-  Store& store = Store::instance();
+  Store& store = Terminais::instance().store();
   const GuardaDaConexao guarda = guardaAgora();
   std::unique_ptr<ClienteSsh> novo;
   const std::function<void()> conferirConta = [&] {
@@ -438,8 +438,9 @@ base::Tarefa<void> Terminal::depoisDaQueda() {
   erro = t("A conexão caiu. Verificando a credencial protegida.");
   avisar();
   const Servidor s = *servidor;
-  auto consulta = temCredencialLocal(Store::instance(), s);
-  const bool local = Store::instance().pronto() ? co_await std::move(consulta) : false;
+  Store& store = Terminais::instance().store();
+  auto consulta = temCredencialLocal(store, s);
+  const bool local = store.pronto() ? co_await std::move(consulta) : false;
   if (local) {
     erro = t("A conexão caiu. O Zerezi está tentando religar sozinho.");
     avisar();
@@ -541,7 +542,7 @@ base::Tarefa<void> Terminais::religarCaidos() {
     // as soon as it is answered.
     if (t->tipoDaFalha == TipoDaFalhaSsh::identidade || t->tipoDaFalha == TipoDaFalhaSsh::credencial) continue;
     const Servidor s = *t->servidor;
-    auto consulta = Terminal::temCredencialLocal(Store::instance(), s);
+    auto consulta = Terminal::temCredencialLocal(store(), s);
     const bool local = co_await std::move(consulta);
     const auto depois = todos();
     if (std::find(depois.begin(), depois.end(), t) == depois.end() || t->conectado() || t->conectando) continue;

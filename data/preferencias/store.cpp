@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "data/preferencias/store_entregue.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "data/preferencias/store_privado.hpp"
 #include "plataforma/pastas_padrao.hpp"
@@ -85,7 +86,9 @@ Store& Store::instance() {
 
 Store::Store(std::unique_ptr<CofreSeguro> cofre) : cofre_(cofre ? std::move(cofre) : criarCofreDaPlataforma()) {}
 
-Store::~Store() = default;
+Store::~Store() {
+  for (StoreEntregue* e : entregas_) e->store_ = nullptr;
+}
 
 void Store::definirRelogio(std::function<std::int64_t()> agoraEmSegundos) { relogio_ = std::move(agoraEmSegundos); }
 

@@ -24,6 +24,7 @@
 namespace zerezi {
 
 class ProviderProfile;
+class StoreEntregue;
 
 // Input refused before anything is stored.
 class ErroDeFormato : public std::invalid_argument {
@@ -444,6 +445,9 @@ private:
   std::map<std::string, std::string> tokensMcp_;
   std::set<std::string> tokensMcpIndisponiveis_;
   std::function<std::int64_t()> relogio_;
+  // The services holding this store; each forgets it when the store dies.
+  friend class StoreEntregue;
+  std::set<StoreEntregue*> entregas_;
 
 public:
   // ---- dados da conta ----

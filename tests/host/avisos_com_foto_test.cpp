@@ -49,6 +49,8 @@ Valor abrir(std::int64_t id, const std::string& m) { return Mapa{{"id", id}, {"m
 class AvisosComFoto : public ::testing::Test {
 protected:
   void SetUp() override {
+    const char* sessao = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    sessaoAntes_ = sessao ? std::optional<std::string>(sessao) : std::nullopt;
     barramento_ = g_test_dbus_new(G_TEST_DBUS_NONE);
     if (!pastaDeServicos_.empty()) g_test_dbus_add_service_dir(barramento_, pastaDeServicos_.c_str());
     g_test_dbus_up(barramento_);
@@ -72,6 +74,10 @@ protected:
     g_object_unref(conexao_);
     g_test_dbus_down(barramento_);
     g_object_unref(barramento_);
+    // The private bus took the display and the session bus away: the next
+    // test of the program gets them back.
+    if (!kDisplay.empty()) g_setenv("DISPLAY", kDisplay.c_str(), TRUE);
+    if (sessaoAntes_) g_setenv("DBUS_SESSION_BUS_ADDRESS", sessaoAntes_->c_str(), TRUE);
   }
 
   GDBusConnection* conectar() {
@@ -137,6 +143,7 @@ protected:
 
   std::string pastaDeServicos_;  // services the bus may start
   GTestDBus* barramento_ = nullptr;
+  std::optional<std::string> sessaoAntes_;
   std::string endereco_;
   GDBusConnection* conexao_ = nullptr;
   motor::Mensageiro nativo_, app_;

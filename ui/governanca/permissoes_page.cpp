@@ -12,6 +12,7 @@
 #include "core/permissoes/politica.hpp"
 #include "core/previa/previa.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/escolher_projeto/escolher_projeto.hpp"
@@ -302,13 +303,14 @@ GtkWidget* pagDestinoDaPrevia(Pagina& p) {
   atk_object_set_name(gtk_widget_get_accessible(escolha), t("Destino padrão dos testes HTML"));
   gtk_widget_set_halign(escolha, GTK_ALIGN_START);
   for (const auto& d : kPagDestinos) gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(escolha), nomeDe(d.destino), t(d.rotulo));
-  gtk_combo_box_set_active_id(GTK_COMBO_BOX(escolha), nomeDe(Previa::destinoPadrao()));
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(escolha), nomeDe(Previa::destinoPadrao(Store::instance())));
   g_signal_connect(escolha, "changed", G_CALLBACK(+[](GtkComboBox* c, gpointer d) {
                      if (static_cast<Pagina*>(d)->lendo) return;
                      const char* id = gtk_combo_box_get_active_id(c);
                      for (const auto& dest : kPagDestinos)
                        if (id && std::string(id) == nomeDe(dest.destino))
-                         base::disparar(Previa::definirDestinoPadrao(dest.destino), "destino da prévia");
+                         base::disparar(Previa::definirDestinoPadrao(Store::instance(), dest.destino),
+                                        "destino da prévia");
                    }),
                    &p);
   gtk_box_pack_start(GTK_BOX(bloco), escolha, FALSE, FALSE, 0);

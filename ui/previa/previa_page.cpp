@@ -336,8 +336,8 @@ base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::opti
     auto detectar = Previa::navegadoresInstalados();
     const auto navegadores = co_await std::move(detectar);
     if (!valido()) co_return false;
-    const std::string lembrado =
-        Store::instance().pronto() ? Store::instance().ultimoAbrirCom() : nomeDe(Previa::destinoPadrao());
+    Store& store = Store::instance();
+    const std::string lembrado = store.pronto() ? store.ultimoAbrirCom() : nomeDe(Previa::destinoPadrao(store));
 
     std::vector<SecaoDoMenu<std::string>> secoes;
     SecaoDoMenu<std::string> com{std::string(t("Abrir com")), {}};

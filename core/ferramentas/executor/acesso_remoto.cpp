@@ -87,16 +87,17 @@ base::Tarefa<std::shared_ptr<ClienteSftp>> _sftpPartilhadoDaConversa(std::string
   const std::string conversa = Ferramentas::_conversaDeExecucao(conversaId);
   Terminal* terminal = &Terminais::instance().de(conversa);
   ClienteSsh* cliente = terminal->clienteSsh();
-  const std::string dono = Store::instance().chaveDoDonoDasTarefas();
+  Store& store = Ferramentas::instance().store();
+  const std::string dono = store.chaveDoDonoDasTarefas();
   auto& cache = CacheSftpDaConversa::instance();
   if (!terminal->conectado() || terminal->destino != Destino::ssh || !cliente) {
     auto invalidar = cache.invalidar(conversa);
     co_await std::move(invalidar);
     co_return nullptr;
   }
-  auto validar = [terminal, cliente, dono] {
+  auto validar = [terminal, cliente, dono, &store] {
     ContextoDeEdicao::conferir();
-    if (Store::instance().chaveDoDonoDasTarefas() != dono) return false;
+    if (store.chaveDoDonoDasTarefas() != dono) return false;
     const auto todos = Terminais::instance().todos();
     if (std::find(todos.begin(), todos.end(), terminal) == todos.end()) return false;
     return terminal->conectado() && terminal->destino == Destino::ssh && terminal->clienteSsh() == cliente;

@@ -15,6 +15,7 @@
 #include "core/documentos/documentos.hpp"
 #include "core/ferramentas/executor/acao.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "data/preferencias/store_entregue.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {
@@ -39,6 +40,11 @@ struct ResultadoDeModulo {
 class Ferramentas {
 public:
   static Ferramentas& instance();
+
+  // The settings the tools read (the owner key, the capture consent), handed in by start-up; read before, it throws.
+  void usar(Store& store) { store_.usar(store); }
+  void soltar() { store_.soltar(); }
+  Store& store() const { return *store_; }
 
   // One model call to its result; never throws for a tool's refusal or
   // failure (only CheckpointRuntimeIncompleto, a closed turn, and failures
@@ -174,6 +180,7 @@ public:
                           std::string conversaId);
 
 private:
+  StoreEntregue store_{"Ferramentas"};
   base::Tarefa<Acao> _fazer(const Ferramenta& ferramenta, PedidoFerramenta pedido, ChamadaDeFerramenta chamada);
   base::Tarefa<Acao> _mcp(std::string nome, nlohmann::ordered_json argumentos, std::string conversaId,
                           std::function<void()> conferir);

@@ -96,7 +96,7 @@ CapturaArquivo capturaResolverArquivo(const std::string& url, const std::string&
 }
 
 bool capturaSemSandboxPermitida() {
-  Store& s = Store::instance();
+  Store& s = Ferramentas::instance().store();
   return s.pronto() && s.capturaSemSandboxPermitida();
 }
 

@@ -41,8 +41,6 @@ IntegracaoNavegador& IntegracaoNavegador::instance() {
   return i;
 }
 
-base::Tarefa<void> IntegracaoNavegador::iniciar() { return iniciar(Store::instance()); }
-
 base::Tarefa<std::optional<std::string>> IntegracaoNavegador::lerAbaAtiva() {
   auto conexao = conexaoAtual();
   if (!conexao) co_return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -59,7 +60,6 @@ public:
 
   // With the integration on in the settings and no bridge running: reads the
   // paired tokens and opens the bridge (127.0.0.1, kPorta).
-  base::Tarefa<void> iniciar();
   base::Tarefa<void> iniciar(Store& store);
   // Closes every socket (1001), fails the pending requests, closes the bridge.
   void parar();
@@ -128,7 +128,7 @@ private:
   // Shared, so a request in flight keeps its connection alive past parar().
   std::shared_ptr<ConexaoDaExtensao> conexao_;
   std::unique_ptr<Ponte> ponte_;
-  Store* store_ = nullptr;
+  StoreEntregue store_{"IntegracaoNavegador"};
   bool rodando_ = false;
   int porta_ = kPorta;
   // How long a command waits for the extension's result.

@@ -91,10 +91,10 @@ PesquisaWeb& PesquisaWeb::instance() {
 PesquisaWeb::PesquisaWeb() = default;
 PesquisaWeb::~PesquisaWeb() = default;
 
-Store& PesquisaWeb::store() const { return store_ ? *store_ : Store::instance(); }
+Store& PesquisaWeb::store() const { return *store_; }
 
 base::Tarefa<void> PesquisaWeb::carregar(Store& store) {
-  store_ = &store;
+  store_.usar(store);
   if (carregado_) co_return;
   servidores_.clear();
   for (const auto& j : store.loadSearchServers()) {
@@ -110,7 +110,7 @@ base::Tarefa<void> PesquisaWeb::carregar(Store& store) {
 }
 
 void PesquisaWeb::esquecer() {
-  store_ = nullptr;
+  store_.soltar();
   servidores_.clear();
   idAtivo_ = kPesquisaDaCasa;
   carregado_ = false;

@@ -10,6 +10,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -103,7 +104,7 @@ private:
 
   std::vector<ServidorPesquisa> servidores_;
   std::string idAtivo_ = kPesquisaDaCasa;
-  Store* store_ = nullptr;
+  StoreEntregue store_{"PesquisaWeb"};
   bool carregado_ = false;
 };
 

@@ -340,7 +340,7 @@ struct IntegracaoNavegador::Ponte {
     const std::string id = std::string(h).substr(0, 16);
     g_free(h);
     dona.tokens_[id] = token;
-    if (dona.store_) {
+    if (dona.store_.entregue()) {
       auto gravar = dona.store_->salvarTokensNavegador(dona.tokens_);
       co_await std::move(gravar);
     }
@@ -421,7 +421,7 @@ struct IntegracaoNavegador::Ponte {
     if (tipo == "site_policy") {
       const std::string politica = ponteTexto(quadro, "policy");
       if (politica != "todos" && politica != "perguntar") co_return;
-      if (dona.store_) {
+      if (dona.store_.entregue()) {
         auto gravar = dona.store_->setPoliticaSitesNavegador(politica);
         co_await std::move(gravar);
       }
@@ -447,7 +447,7 @@ base::Tarefa<void> IntegracaoNavegador::iniciar(Store& store) {
   auto leitura = store.tokensNavegador();
   auto tokens = co_await std::move(leitura);
   if (rodando_) co_return;
-  store_ = &store;
+  store_.usar(store);
   tokens_ = std::move(tokens);
   if (!ponte_) ponte_ = std::make_unique<Ponte>(*this);
   if (!ponte_->escutar(porta_)) co_return;
@@ -525,7 +525,7 @@ base::Tarefa<void> IntegracaoNavegador::confirmarPareamento() {
 
 base::Tarefa<void> IntegracaoNavegador::revogar(std::string clienteId) {
   tokens_.erase(clienteId);
-  if (store_) {
+  if (store_.entregue()) {
     auto gravar = store_->salvarTokensNavegador(tokens_);
     co_await std::move(gravar);
   }
@@ -543,7 +543,7 @@ base::Tarefa<void> IntegracaoNavegador::revogar(std::string clienteId) {
 }
 
 nlohmann::json IntegracaoNavegador::configuracaoDeSites() const {
-  if (!store_) return {{"policy", "perguntar"}, {"blocked", nlohmann::json::array()}};
+  if (!store_.entregue()) return {{"policy", "perguntar"}, {"blocked", nlohmann::json::array()}};
   return {{"policy", store_->politicaSitesNavegador()}, {"blocked", store_->sitesBloqueadosNavegador()}};
 }
 

@@ -90,11 +90,6 @@ nlohmann::ordered_json ResumoMetricasCoding::toJson() const {
   return j;
 }
 
-MetricasCoding& MetricasCoding::instance() {
-  static MetricasCoding m(Store::instance());
-  return m;
-}
-
 std::string MetricasCoding::hoje() {
   const std::time_t agora = std::time(nullptr);
   std::tm local{};

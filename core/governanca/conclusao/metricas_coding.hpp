@@ -68,8 +68,6 @@ public:
   static constexpr std::size_t kMaximoDeEventos = 400;
   static constexpr std::size_t kEventosNoReplay = 100;
 
-  // Over the process's settings store.
-  static MetricasCoding& instance();
   explicit MetricasCoding(Store& store) : store_(store) {}
 
   // Nothing while recording is off; the oldest events beyond 400 are dropped.

@@ -244,19 +244,16 @@ std::optional<std::string> PerfisAgente::identidadeUnicaPorNome(const std::strin
 }
 
 std::string PerfisAgente::contaLocal() const {
-  if (store_) return perfChave(store_->contaLocal());
-  return Store::instance().pronto() ? perfChave(Store::instance().contaLocal()) : std::string();
+  return store_->pronto() ? perfChave(store_->contaLocal()) : std::string();
 }
 
 void PerfisAgente::soltar() {
-  store_ = nullptr;
+  store_.soltar();
   lista_.clear();
 }
 
-base::Tarefa<void> PerfisAgente::carregar() { return carregar(Store::instance()); }
-
 base::Tarefa<void> PerfisAgente::carregar(Store& store) {
-  store_ = &store;
+  store_.usar(store);
   lista_.clear();
   const auto salvo = store.perfisAgente();
   if (!salvo || base::aparar(*salvo).empty()) co_return;
@@ -288,7 +285,7 @@ base::Tarefa<void> PerfisAgente::carregar(Store& store) {
 }
 
 base::Tarefa<void> PerfisAgente::gravar() {
-  Store& store = store_ ? *store_ : Store::instance();
+  Store& store = *store_;
   ordered_json j = ordered_json::array();
   for (const auto& p : lista_) j.push_back(p.toJson());
   co_await store.setPerfisAgente(j.dump());

@@ -12,6 +12,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/registro_da_tarefa/perfil_agente_snapshot.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -61,7 +62,9 @@ public:
   // Reads `perfis_agente`; an unreadable list leaves the registry empty and
   // the stored text as it was.
   base::Tarefa<void> carregar(Store& store);
-  base::Tarefa<void> carregar();
+  // The store the profiles are read from before they are loaded (the
+  // conversation's local account); handed in by start-up.
+  void usar(Store& store) { store_.usar(store); }
   // Forgets the store it loaded from (the state that owns it is going) and
   // the list.
   void soltar();
@@ -86,7 +89,7 @@ public:
 
 private:
   base::Tarefa<void> gravar();
-  Store* store_ = nullptr;
+  StoreEntregue store_{"PerfisAgente"};
   std::vector<PerfilAgente> lista_;
 };
 

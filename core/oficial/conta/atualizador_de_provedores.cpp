@@ -51,12 +51,10 @@ std::int64_t AtualizadorDeProvedores::agoraMs() const {
       .count();
 }
 
-void AtualizadorDeProvedores::iniciar() { iniciar(Store::instance()); }
-
 void AtualizadorDeProvedores::iniciar(Store& store) {
   if (iniciado_) return;
   iniciado_ = true;
-  store_ = &store;
+  store_.usar(store);
   // Off until the person turns it on: an update runs someone else's code.
   automatico_ = store.pronto() && store.preferencias().booleano(kChaveAutomatico).value_or(false);
   base::disparar(conferirTodos(true), "conferir os clientes oficiais");
@@ -195,7 +193,7 @@ base::Tarefa<void> AtualizadorDeProvedores::conferirTodos(bool comAtualizacao) {
     notifyListeners();
     throw;
   }
-  if (store_ && store_->pronto()) {
+  if (store_.entregue() && store_->pronto()) {
     try {
       auto gravacao = store_->preferencias().gravar(kChaveConferido, agoraMs());
       co_await std::move(gravacao);
@@ -222,7 +220,7 @@ base::Tarefa<void> AtualizadorDeProvedores::atualizarTodos(ConfirmarComando conf
 base::Tarefa<void> AtualizadorDeProvedores::definirAutomatico(bool valor) {
   automatico_ = valor;
   notifyListeners();
-  if (store_ && store_->pronto()) {
+  if (store_.entregue() && store_->pronto()) {
     try {
       auto gravacao = store_->preferencias().gravar(kChaveAutomatico, valor);
       co_await std::move(gravacao);
@@ -234,7 +232,7 @@ base::Tarefa<void> AtualizadorDeProvedores::definirAutomatico(bool valor) {
 
 base::Tarefa<void> AtualizadorDeProvedores::tique() {
   const std::int64_t ultimo =
-      store_ && store_->pronto() ? store_->preferencias().inteiro(kChaveConferido).value_or(0) : 0;
+      store_.entregue() && store_->pronto() ? store_->preferencias().inteiro(kChaveConferido).value_or(0) : 0;
   if (agoraMs() - ultimo < kUmDiaMs) co_return;
   try {
     auto passe = conferirTodos(true);

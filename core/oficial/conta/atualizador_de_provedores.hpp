@@ -12,6 +12,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/oficial/conta/instalacao_do_runtime.hpp"
+#include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
@@ -48,7 +49,6 @@ public:
   // Once: reads `provedores_atualizar_auto` (absent: off), checks every tool
   // in use and wakes every hour; later calls do nothing.
   void iniciar(Store& store);
-  void iniciar();
   bool iniciado() const { return iniciado_; }
   bool automatico() const { return automatico_; }
   bool conferindo() const { return conferindo_; }
@@ -75,7 +75,7 @@ private:
   void por(const std::string& id, EstadoAtualizacaoProvedor e);
   std::int64_t agoraMs() const;
 
-  Store* store_ = nullptr;
+  StoreEntregue store_{"AtualizadorDeProvedores"};
   bool iniciado_ = false;
   bool automatico_ = false;
   bool conferindo_ = false;

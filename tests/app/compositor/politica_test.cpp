@@ -7,6 +7,7 @@
 
 #include "core/permissoes/politica.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/store_no_app.hpp"
 
 namespace zerezi {
 namespace {
@@ -32,6 +33,9 @@ TEST(Politica, TheSettingsMatchAPresetOnlyWhenAllTwelveAgree) {
 
 class PoliticaGuardada : public ::testing::Test {
 protected:
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     if (Store::instance().pronto()) return;
     char* pasta = g_dir_make_tmp("politica-XXXXXX", nullptr);

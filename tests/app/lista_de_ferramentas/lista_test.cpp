@@ -9,6 +9,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace zerezi {
 namespace {
@@ -57,6 +58,8 @@ TEST(FiltroDoCatalogo, WebToolsFollowTheModeTheSearchAndTheServers) {
 // Once linked, the catalogue's offering follows the zone of the work that
 // asks: the plan flag of its turn and the permissions of its project.
 TEST(ZonaDoCatalogo, TheOfferingFollowsTheRunningTurnsPlanFlagAndProject) {
+  const auto store = teste::storeSemArquivo();
+  teste::StoreNosServicos uso(*store, Permissoes::instance());
   ligarZonaDoCatalogo();
   struct Desligar {
     ~Desligar() {

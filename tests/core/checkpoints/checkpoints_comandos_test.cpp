@@ -27,6 +27,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/core/store_no_core.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 
 namespace zerezi {
@@ -162,6 +163,8 @@ protected:
   std::unique_ptr<Checkpoints> cofre_;
   Projeto projeto_;
   EstadoDaPessoa pessoa_;
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{Store::instance()};
 };
 
 TEST_F(CheckpointsDeComandos, OQueOComandoEditaCriaEApagaECapturadoEDesfeitoSemTocarNoQueEDaPessoa) {
@@ -527,11 +530,13 @@ TEST_F(CheckpointsDeComandos, UmGitTravadoECortadoPeloPrazoEOComandoFicaSemDesfa
        }},
       {"a captura depois do comando",
        [&] {
+         // Counted from what is pending already: this command's own ticket is the one that must go.
+         const std::size_t antes = CheckpointsComandos::instance().pendentes();
          const TicketCheckpointComando ticket = antesDe("trava-2");
          shell("printf 'mudou\\n' > a.txt");
          trava.travar("captura");
          base::rodar(CheckpointsComandos::instance().finalizarComando(ticket.comando));
-         EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
+         EXPECT_EQ(CheckpointsComandos::instance().pendentes(), antes);
          EXPECT_EQ(registro(ticket.id)["estado"], "aguardando_codigo_final") << "nothing captured";
        }},
       {"a foto no hospedeiro SSH",

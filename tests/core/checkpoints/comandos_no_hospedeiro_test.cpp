@@ -28,6 +28,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi {
 namespace {
@@ -38,6 +39,9 @@ constexpr const char* kConversaNoHospedeiro = "conversa-no-hospedeiro";
 
 class ComandosNoHospedeiro : public ::testing::Test {
 protected:
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     for (const char* v : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"}) g_setenv(v, "Pessoa", TRUE);
     for (const char* v : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"}) g_setenv(v, "pessoa@exemplo.invalid", TRUE);

@@ -25,6 +25,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi {
 namespace {
@@ -55,6 +56,9 @@ std::string binarioNaRede() {
 
 class DesfazerNaRede : public ::testing::Test {
 protected:
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     suite_ = pastaTemporaria("desfazer_rede_");
     g_setenv("XDG_DATA_HOME", (suite_ + "/dados").c_str(), TRUE);

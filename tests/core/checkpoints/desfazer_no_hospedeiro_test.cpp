@@ -28,6 +28,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi {
 namespace {
@@ -52,6 +53,9 @@ const std::string kTresDaIa =
 
 class DesfazerNoHospedeiro : public ::testing::Test {
 protected:
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     suite_ = pastaTemporaria("desfazer_hospedeiro_");
     g_setenv("XDG_DATA_HOME", (suite_ + "/dados").c_str(), TRUE);

@@ -22,7 +22,8 @@ protected:
     store = std::make_unique<zerezi::Store>(
         std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
     base::rodar(store->init(pasta.caminho() + "/configuracoes.json"));
-    base::rodar(cofre().desconectar(*store));
+    base::rodar(cofre().carregar(*store));
+    base::rodar(cofre().desconectar());
   }
   static CofreObsidian& cofre() { return CofreObsidian::instance(); }
   void nota(const std::string& relativo) {
@@ -39,7 +40,7 @@ protected:
 TEST_F(CofreObsidianTest, DefinirGuardaAvisaEVoltaAoCarregar) {
   int avisos = 0;
   const auto id = cofre().adicionarOuvinte([&] { ++avisos; });
-  base::rodar(cofre().definir("Notas", notas.caminho(), *store));
+  base::rodar(cofre().definir("Notas", notas.caminho()));
   EXPECT_TRUE(cofre().configurado());
   EXPECT_EQ(avisos, 1);
   const auto j = nlohmann::json::parse(store->cofreObsidian());
@@ -50,7 +51,7 @@ TEST_F(CofreObsidianTest, DefinirGuardaAvisaEVoltaAoCarregar) {
   base::rodar(cofre().carregar(*store));
   EXPECT_EQ(cofre().raiz, notas.caminho());
 
-  base::rodar(cofre().desconectar(*store));
+  base::rodar(cofre().desconectar());
   EXPECT_FALSE(cofre().configurado());
   EXPECT_TRUE(cofre().nome.empty());
   EXPECT_EQ(avisos, 2);
@@ -66,7 +67,7 @@ TEST_F(CofreObsidianTest, TestarContaNotasForaDasPastasOcultas) {
   nota("leia.txt");
   nota(".trash/velha.md");
   nota(".obsidian/app.md");
-  base::rodar(cofre().definir("Notas", notas.caminho(), *store));
+  base::rodar(cofre().definir("Notas", notas.caminho()));
   const auto r = base::rodar(cofre().testar());
   EXPECT_EQ(r.notas, 3);
   EXPECT_TRUE(r.pareceCofre);
@@ -74,7 +75,7 @@ TEST_F(CofreObsidianTest, TestarContaNotasForaDasPastasOcultas) {
 
 TEST_F(CofreObsidianTest, PastaSemConfiguracaoNaoPareceCofre) {
   nota("a.md");
-  base::rodar(cofre().definir("Notas", notas.caminho(), *store));
+  base::rodar(cofre().definir("Notas", notas.caminho()));
   const auto r = base::rodar(cofre().testar());
   EXPECT_EQ(r.notas, 1);
   EXPECT_FALSE(r.pareceCofre);
@@ -82,7 +83,7 @@ TEST_F(CofreObsidianTest, PastaSemConfiguracaoNaoPareceCofre) {
 
 TEST_F(CofreObsidianTest, TestarFalhaSemCofreOuComPastaSumida) {
   EXPECT_THROW(base::rodar(cofre().testar()), std::runtime_error);
-  base::rodar(cofre().definir("Sumiu", notas.caminho() + "/nao-existe", *store));
+  base::rodar(cofre().definir("Sumiu", notas.caminho() + "/nao-existe"));
   EXPECT_THROW(base::rodar(cofre().testar()), std::runtime_error);
 }
 

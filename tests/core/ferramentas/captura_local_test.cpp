@@ -25,6 +25,7 @@
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,9 @@ Pixel lerImagem(const std::string& base64) {
 
 class CapturaDePaginaLocal : public ::testing::Test {
 protected:
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{zerezi::Store::instance()};
+
   void SetUp() override {
     gchar* p = g_dir_make_tmp("captura-XXXXXX", nullptr);
     base = fs::canonical(p).string();

@@ -15,7 +15,9 @@
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/perguntas_a_pessoa.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace {
 
@@ -44,6 +46,10 @@ protected:
     zerezi::registroDeConvitesDeChat() = nullptr;
     std::erase_if(zerezi::Tarefas::instance().lista, [](const zerezi::Tarefa& t) { return t.id == "trab-1"; });
   }
+
+  std::unique_ptr<zerezi::Store> store_ = teste::storeSemArquivo();
+  teste::StoreNosServicos<zerezi::Permissoes, zerezi::Tarefas, Ferramentas> uso_{
+      *store_, zerezi::Permissoes::instance(), zerezi::Tarefas::instance(), Ferramentas::instance()};
 
   static Acao executar(const std::string& nome, ordered_json args, std::string conversa = "c1") {
     ChamadaDeFerramenta chamada;

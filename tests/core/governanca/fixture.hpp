@@ -10,7 +10,9 @@
 
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi::teste_governanca {
 
@@ -45,6 +47,13 @@ protected:
     };
   }
   void TearDown() override {
+    // The tasks a test started are its own: none is left running or listed for the next.
+    auto& tarefas = Tarefas::instance();
+    std::vector<std::string> vivas;
+    for (const auto& t : tarefas.lista)
+      if (t.ativa() || t.estado == EstadoTarefa::pausada) vivas.push_back(t.id);
+    for (const auto& id : vivas) base::rodar(tarefas.parar(id));
+    tarefas.lista.clear();
     p().aoPerguntar = {};
     p().aoAprovarEdicao = {};
     p().analisarComando = {};
@@ -68,6 +77,9 @@ protected:
 
   std::deque<bool> respostas;
   std::vector<Pedido> pedidos;
+  // The suite's store is, for each test, that of the gate and of what passes
+  // it; theirs no more after.
+  ::teste::StoreNoCore uso_{Store::instance()};
 };
 
 } // namespace zerezi::teste_governanca

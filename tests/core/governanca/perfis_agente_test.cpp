@@ -15,6 +15,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace zerezi {
 namespace {
@@ -64,6 +65,8 @@ protected:
     base::rodar(r().carregar(Store::instance()));
   }
   static PerfisAgente& r() { return PerfisAgente::instance(); }
+  // The suite's store is the tasks' for each test, the workers' delegation reads it.
+  ::teste::StoreNosServicos<Tarefas> uso_{Store::instance(), Tarefas::instance()};
   static std::string salvar(PerfilAgente p) {
     try {
       base::rodar(r().salvar(std::move(p)));

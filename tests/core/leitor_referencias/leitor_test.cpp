@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "core/permissoes/exigencia_de_permissao.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace zerezi {
 namespace {
@@ -47,6 +49,9 @@ protected:
     fs::create_symlink(raiz + "/src/main.cpp", raiz + "/atalho_de_dentro.cpp");
   }
   void TearDown() override { fs::remove_all(base_); }
+
+  std::unique_ptr<zerezi::Store> store_ = teste::storeSemArquivo();
+  teste::StoreNosServicos<zerezi::Permissoes> uso_{*store_, zerezi::Permissoes::instance()};
 
   Leitor abrir(std::chrono::microseconds orcamento = Leitor::kOrcamento) {
     return base::rodar(Leitor::abrir(raiz, porteiro, orcamento));

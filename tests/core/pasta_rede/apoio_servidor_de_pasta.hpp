@@ -17,9 +17,11 @@
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace teste {
 
@@ -184,6 +186,8 @@ protected:
   std::string compartilhada;
   std::string fora;
   SoupSession* sessao_ = nullptr;
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{zerezi::Store::instance()};
 };
 
 } // namespace teste

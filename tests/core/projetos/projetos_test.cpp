@@ -1,5 +1,8 @@
 #include "core/projetos/projetos.hpp"
 
+#include <functional>
+#include <memory>
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +12,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_nos_servicos.hpp"
 
 namespace zerezi {
 namespace {
@@ -95,6 +99,25 @@ TEST(EstadoDaPastaTest, ReadsOnlyConsistentStatesAndArchivesAfterSevenDaysMissin
   EXPECT_TRUE(ausente.arquivarSemConversas(false, 10 + EstadoDaPasta::kSeteDias));
   EXPECT_FALSE(ausente.arquivarSemConversas(false, 9 + EstadoDaPasta::kSeteDias));
   EXPECT_FALSE((EstadoDaPasta{1000, std::nullopt}).arquivarSemConversas(false, 1LL << 50));
+}
+
+// A test's store is gone when the next test reads the registry: whether the
+// test took it back or left it behind, the registry refuses instead of
+// reading the freed store.
+TEST(ProjetosSemStore, ARegistryWhoseStoreWasFreedRefusesToReadIt) {
+  struct Caso {
+    const char* nome;
+    std::function<void(Store&)> entregar;
+  };
+  const Caso casos[] = {
+      {"left holding it", [](Store& s) { Projetos::instance().usar(s); }},
+      {"handed for a scope", [](Store& s) { teste::StoreNosServicos uso(s, Projetos::instance()); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.entregar(*teste::storeSemArquivo());
+    EXPECT_THROW(base::rodar(Projetos::instance().carregar()), zerezi::ServicoSemStore);
+  }
 }
 
 class ProjetosTest : public teste::EstadoTeste {

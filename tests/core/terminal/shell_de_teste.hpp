@@ -19,6 +19,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/processos.hpp"
+#include "tests/core/store_no_core.hpp"
 
 namespace zerezi::teste_terminal {
 
@@ -49,6 +50,9 @@ protected:
     EXPECT_TRUE(teste::esperarAte([] { return filhosChamados("sh") == 0; }, 3000ms));
   }
   static void permitir(Capacidade c, Permissao p) { base::rodar(Permissoes::instance().definir(c, p)); }
+
+  // The suite's store is the core services' for each test.
+  ::teste::StoreNoCore uso_{Store::instance()};
 
   // What the screen shows, lines joined.
   static std::string tela(Terminal& t) {

@@ -291,8 +291,10 @@ TEST_F(MenuDoCabecalho, CopiaAConversaERenomearEmBrancoNaoMuda) {
 
   gtk_button_clicked(GTK_BUTTON(m->widget()));
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(m->popover()); }));
-  gtk_button_clicked(GTK_BUTTON(achar(m->popover(), "menu-conversa-item-copiar")));
+  // What an earlier test copied must not pass for this copy, which lands later.
   GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(area, "", 0);
+  gtk_button_clicked(GTK_BUTTON(achar(m->popover(), "menu-conversa-item-copiar")));
   std::string copiado;
   EXPECT_TRUE(teste::esperarAte([&] {
     gchar* t = gtk_clipboard_wait_for_text(area);

@@ -335,9 +335,7 @@ TEST_F(CheckpointsDaConversa, AnUndoThatLeavesAChangedFileRaisesWithItsPath) {
 // git checkpoint, then the undo of that return through its backup, then the
 // command's changes; the person's HEAD, branch, index and stash stay put.
 TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndoneFromTheList) {
-  if (!zerezi::Store::instance().pronto())
-    base::rodar(zerezi::Store::instance().init(raiz_ + "/instancia/configuracoes.json"));
-  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
   zerezi::Permissoes::instance().carregar();
   base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
@@ -500,9 +498,7 @@ TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndone
 }
 
 TEST_F(CheckpointsDaConversa, ATaskBranchIsJoinedFromTheListAndAnInterruptedJoinIsCancelledOrFinished) {
-  if (!zerezi::Store::instance().pronto())
-    base::rodar(zerezi::Store::instance().init(raiz_ + "/instancia/configuracoes.json"));
-  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
   zerezi::Permissoes::instance().carregar();
   base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
@@ -620,9 +616,7 @@ TEST_F(CheckpointsDaConversa, ATaskBranchIsJoinedFromTheListAndAnInterruptedJoin
 
 TEST_F(CheckpointsDaConversa, AnSshProjectsGitCheckpointsAreReturnedToUndoneAndJoinedFromTheList) {
   if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
-  if (!zerezi::Store::instance().pronto())
-    base::rodar(zerezi::Store::instance().init(raiz_ + "/instancia/configuracoes.json"));
-  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
   auto portao = zerezi::PortaoDeArquivos::padrao();
   portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };

@@ -7,6 +7,7 @@
 #include "core/permissoes/politica.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/compositor/chip_de_politica.hpp"
 
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Chip : ::testing::Test {
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
     if (!Store::instance().pronto()) {

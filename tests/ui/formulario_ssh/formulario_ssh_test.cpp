@@ -16,6 +16,7 @@
 #include "data/preferencias/store.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 #include "tests/fakes/servidor_ssh_falso.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -41,6 +42,9 @@ bool temClasseNoFormulario(GtkWidget* w, const char* classe) {
 
 class FormularioSsh : public ::testing::Test {
 protected:
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
     char* pasta = g_dir_make_tmp("formulario-ssh-XXXXXX", nullptr);

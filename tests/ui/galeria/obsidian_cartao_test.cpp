@@ -25,6 +25,7 @@ protected:
   }
   void SetUp() override {
     gtk_init(nullptr, nullptr);
+    base::rodar(zerezi::CofreObsidian::instance().carregar(zerezi::Store::instance()));
     base::rodar(zerezi::CofreObsidian::instance().desconectar());
     std::ofstream(fs::path(notas.caminho()) / "a.md") << "x";
     std::ofstream(fs::path(notas.caminho()) / "b.md") << "y";

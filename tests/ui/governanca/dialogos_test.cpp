@@ -6,8 +6,10 @@
 #include "app/janela/navegador.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "ui/governanca/dialogos.hpp"
 
 using namespace std::chrono_literals;
@@ -62,6 +64,9 @@ base::Tarefa<void> guardar(base::Tarefa<T> t, Resultado<T>* r) {
 }
 
 struct Dialogos : ::testing::Test {
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override { zerezi::Navegador::definirRaiz(&nav); }
   void TearDown() override { zerezi::Navegador::definirRaiz(nullptr); }

@@ -45,11 +45,12 @@ struct PaginaDePermissoes : teste::JanelaDosAjustes {
   }
   void TearDown() override {
     permDaPagina().aoPerguntar = {};
-    JanelaDosAjustes::TearDown();
     guardar("{}");
+    JanelaDosAjustes::TearDown();
   }
-  static void guardar(const std::string& texto) {
-    base::rodar(Store::instance().gravarPermissoesDoProjeto("", texto));
+  // Into the state's store, the one the permissions read.
+  void guardar(const std::string& texto) {
+    base::rodar(store->gravarPermissoesDoProjeto("", texto));
     permDaPagina().carregar();
   }
   void abrirPagina() {
@@ -116,9 +117,9 @@ TEST_F(PaginaDePermissoes, ThePresetRowFollowsTheDoorsAndCustomShowsWhenNoneMatc
 
   // The preview destination is a setting of its own.
   gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("destino-previa")), "edge");
-  ASSERT_TRUE(teste::esperarAte([&] { return Previa::destinoPadrao() == DestinoPrevia::edge; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return Previa::destinoPadrao(Store::instance()) == DestinoPrevia::edge; }));
   EXPECT_EQ(Store::instance().destinoPrevia(), "edge");
-  base::rodar(Previa::definirDestinoPadrao(DestinoPrevia::zerezi));
+  base::rodar(Previa::definirDestinoPadrao(Store::instance(), DestinoPrevia::zerezi));
 }
 
 // The compose box's approval chip reaches the same page through "Ajuste fino".
@@ -353,7 +354,7 @@ TEST_F(HistoricoNaPagina, PagesOfTwentyWithAPagerAtTheFootOnlyWhenThereIsMore) {
   proxima();
   proxima();
   ASSERT_TRUE(mostra("41–45 de 45", "Página 3/3"));
-  base::rodar(Store::instance().gravarPermissoesDoProjeto("", estadoComHistoricoDaPagina(24, 0, 0)));
+  base::rodar(store->gravarPermissoesDoProjeto("", estadoComHistoricoDaPagina(24, 0, 0)));
   permDaPagina().carregar();
   base::rodar(permDaPagina().anotar(Capacidade::arquivos, "/tmp/novo.txt", "gravado"));
   ASSERT_TRUE(mostra("21–25 de 25", "Página 2/2"));

@@ -22,6 +22,13 @@ struct JanelaComEstado : EstadoTeste {
     gtk_widget_show_all(janela);
   }
   void TearDown() override {
+    // A menu a test left open keeps the pointer grab the next test's menus need.
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* j = janelas; j; j = j->next) {
+      GtkWidget* filho = gtk_bin_get_child(GTK_BIN(j->data));
+      if (filho && GTK_IS_MENU(filho) && gtk_widget_get_mapped(filho)) gtk_menu_popdown(GTK_MENU(filho));
+    }
+    g_list_free(janelas);
     gtk_widget_destroy(janela);
     girar(std::chrono::milliseconds(10));
     EstadoTeste::TearDown();

@@ -11,8 +11,10 @@
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
 using namespace zerezi;
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PainelCompartilhando : ::testing::Test {
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     Navegador::definirRaiz(&nav);

@@ -19,6 +19,9 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "data/registros/acao_da_ia.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
 #include "ui/mensagem/cartoes/linha_de_acao.hpp"
@@ -33,6 +36,9 @@ using namespace std::chrono_literals;
 
 class AbrirComTest : public ::testing::Test {
 protected:
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
     if (!Store::instance().pronto()) {

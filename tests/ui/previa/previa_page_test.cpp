@@ -14,11 +14,13 @@
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "data/preferencias/store.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/corpo_http.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
 namespace zerezi {
@@ -79,6 +81,9 @@ private:
 // answers it, as the native window does when it is destroyed.
 class PreviaPageTest : public ::testing::Test {
 protected:
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     auto [nativo, app] = motor::Mensageiro::par();

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
@@ -24,6 +26,9 @@ using teste::textoDe;
 namespace {
 
 struct Dialogo : ::testing::Test {
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void TearDown() override {
     if (GtkWidget* p = teste::janelaChamada("instalacao-oficial")) gtk_widget_destroy(p);

@@ -20,10 +20,12 @@
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "data/preferencias/store.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/revisao_de_codigo/pecas_da_revisao.hpp"
 #include "ui/revisao_de_codigo/publico/revisao_de_codigo.hpp"
@@ -52,6 +54,9 @@ ArquivoDoCheckpoint registro(const std::string& caminho, bool existia = true, co
 }
 
 struct Revisao : ::testing::Test {
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void TearDown() override {
     if (GtkWidget* d = teste::janelaChamada("revisao-de-codigo")) gtk_widget_destroy(d);

@@ -14,6 +14,7 @@
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/store_no_app.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/terminal/terminal_view.hpp"
@@ -42,6 +43,9 @@ bool temClasse(GtkWidget* w, const char* classe) {
 
 class VistaDoTerminal : public ::testing::Test {
 protected:
+  // The application's services read the process's store for each test.
+  teste::StoreNoApp uso_{zerezi::Store::instance()};
+
   static void SetUpTestSuite() {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
     char* pasta = g_dir_make_tmp("vista-do-terminal-XXXXXX", nullptr);
