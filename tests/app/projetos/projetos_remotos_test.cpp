@@ -652,7 +652,9 @@ TEST_F(ReligadorTest, TransientFailuresRetryWithGrowingPausesUntilUp) {
   EXPECT_EQ(aberturas, 8);
   const std::vector<std::chrono::milliseconds> esperadas = {2s, 5s, 10s, 20s, 30s, 60s, 60s};
   EXPECT_EQ(pausas, esperadas);
-  EXPECT_TRUE(ocioso());
+  // The loop ends once the connection is remembered in the settings, a write
+  // that lands after the terminal shows as connected.
+  EXPECT_TRUE(teste::esperarAte([&] { return ocioso(); }));
   EXPECT_EQ(projetosRemotos(*estado).avisoDoReligador(), "");
 }
 
