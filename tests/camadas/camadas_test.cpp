@@ -198,6 +198,22 @@ TEST(Salas, CadaSalaDoCoreDoAppEDaUiIncluiSoAsDeBaixo) {
   }
 }
 
+// Core's services are handed the settings when they are made; none reaches
+// for the process's store, which a test may have replaced or freed.
+TEST(Salas, NadaNoCoreLeAsPreferenciasPeloStoreDoProcesso) {
+  std::string relatorio;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(ZEREZI_RAIZ) / "core")) {
+    const auto ext = e.path().extension();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".hpp")) continue;
+    std::ifstream arquivo(e.path());
+    std::string linha;
+    for (int n = 1; std::getline(arquivo, linha); ++n)
+      if (linha.find("Store::instance()") != std::string::npos)
+        relatorio += fs::relative(e.path(), ZEREZI_RAIZ).generic_string() + ":" + std::to_string(n) + "\n";
+  }
+  EXPECT_TRUE(relatorio.empty()) << relatorio;
+}
+
 TEST(Camadas, NenhumIncludeDoModuloApontaParaCima) {
   const Mapa mapa = lerMapa(ZEREZI_CAMADAS);
   ASSERT_TRUE(mapa.count("data") && mapa.count("ui") && mapa.count("inicio")) << ZEREZI_CAMADAS;
