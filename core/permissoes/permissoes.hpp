@@ -121,7 +121,12 @@ public:
   static Permissoes& instance();
 
   // The store the permissions live in, handed in by start-up; read before, it throws.
-  void usar(Store& store) { store_.usar(store); }
+  // The permissions read from an earlier store are not this one's.
+  void usar(Store& store) {
+    store_.usar(store);
+    cache_.clear();
+    geracaoDoCache_ = -1;
+  }
   void soltar() { store_.soltar(); }
 
   // Put a request to the person; true for yes. Installed by the entry point;

@@ -245,7 +245,7 @@ public:
 
   // The settings the SSH credentials and the local account are read from,
   // handed in by start-up; read before, it throws.
-  void usar(Store& store) { store_.usar(store); }
+  void usar(Store& store);
   void soltar() { store_.soltar(); }
   Store& store() const { return *store_; }
   ~Terminais();

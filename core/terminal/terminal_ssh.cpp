@@ -78,6 +78,12 @@ std::size_t inicioIncompleto(std::string_view texto) {
 
 } // namespace
 
+void Terminais::usar(Store& store) {
+  store_.usar(store);
+  // Passwords typed under other settings are not these settings' to offer.
+  senhasNaMemoria().clear();
+}
+
 // ---- the remote shell ----
 
 base::Tarefa<void> Terminal::abrirSsh() {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/estado/app_state.hpp"
+#include "core/checkpoints/checkpoints.hpp"
 #include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
@@ -19,6 +20,7 @@ EstadoTeste::EstadoTeste() = default;
 EstadoTeste::~EstadoTeste() = default;
 
 void EstadoTeste::SetUp() {
+  catalogo_.emplace();
   char* r = g_dir_make_tmp("estado-XXXXXX", nullptr);
   ASSERT_NE(r, nullptr);
   raiz_ = r;
@@ -54,6 +56,12 @@ void EstadoTeste::TearDown() {
   base::rodar(zerezi::LogLocal::instance().esvaziar());
   std::error_code ec;
   fs::remove_all(raiz_, ec);
+  // The process's checkpoint vault stays in the folder of the test that first
+  // used it; the turns this test journaled there go, so a later test that
+  // reuses a turn id finds only its own files.
+  const std::string& cofre = zerezi::Checkpoints::instance().raiz();
+  if (cofre.starts_with((fs::path(g_get_tmp_dir()) / "estado-").string())) fs::remove_all(cofre, ec);
+  catalogo_.reset();
 }
 
 bool EstadoTeste::algoAndando() const { return estado->_algoAndando(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
+#include "tests/comum/catalogo_guardado.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
 namespace teste {
@@ -51,6 +53,7 @@ protected:
 
 private:
   void abrir();
+  std::optional<CatalogoGuardado> catalogo_;
 };
 
 } // namespace teste
