@@ -257,6 +257,8 @@ void RuntimeOficial::cancelarInstalacao() {
   if (i.processo) i.processo->cancelar();
 }
 
+bool RuntimeOficial::instalacaoEmAndamento() { return instalacao().emAndamento; }
+
 std::chrono::seconds tempoEsperadoDaInstalacao(std::string_view id) {
   if (id == "gemini") return 180s;
   if (id == "copilot") return 120s;

@@ -105,6 +105,9 @@ public:
            std::function<void(const ProgressoInstalacaoRuntime&)> aoProgredir);
   // Also stops a running installer.
   static void cancelarInstalacao();
+  // Whether an installation holds the one place, a cancelled one until it has
+  // wound down.
+  static bool instalacaoEmAndamento();
 };
 
 // How long a tool's installation is expected to take.

@@ -64,7 +64,12 @@ struct Formulas : ::testing::Test {
     gtk_container_add(GTK_CONTAINER(janela), caixa);
     gtk_widget_show_all(janela);
   }
-  void TearDown() override { gtk_widget_destroy(janela); }
+  // Each case starts as the process does: no typesetter, nothing typeset.
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    recomecarAsFormulas();
+    EXPECT_TRUE(teste::esperarAte([] { return compositorDeFormulas() == 0; }, 30s)) << "the typesetter ends";
+  }
   GtkWidget* mostrar(const std::string& tex, bool emBloco) {
     GtkWidget* f = Formula(tex, emBloco);
     gtk_box_pack_start(GTK_BOX(caixa), f, FALSE, FALSE, 0);

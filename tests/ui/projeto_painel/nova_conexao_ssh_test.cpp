@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
+#include "app/estado/app_state.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/terminal.hpp"
@@ -38,6 +40,12 @@ struct NovaConexaoSsh : teste::EstadoTeste {
       base::rodar(Store::instance().init(std::string(pasta) + "/configuracoes.json"));
       g_free(pasta);
     }
+    // The form follows the process's state, which the app makes at start.
+    // Made here instead of mid-test, its hand-over of the process's store
+    // to the services cannot take them from the test's state; each test's
+    // state hands its own.
+    NucleoDoEstado::instance();
+    boot::recolherOStore();
   }
 
   fakes::ServidorSshFalso servidor;
@@ -49,7 +57,6 @@ struct NovaConexaoSsh : teste::EstadoTeste {
 
   void SetUp() override {
     teste::EstadoTeste::SetUp();
-    Projetos::instance().usar(*store);
     // The key comes from ~/.ssh through the form's picker.
     casaAntes = g_get_home_dir();
     g_setenv("HOME", raiz_.c_str(), TRUE);

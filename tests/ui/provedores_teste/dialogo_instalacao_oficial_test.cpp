@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/oficial/conta/conta_do_runtime.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/store_no_app.hpp"
@@ -33,6 +34,8 @@ struct Dialogo : ::testing::Test {
   void TearDown() override {
     if (GtkWidget* p = teste::janelaChamada("instalacao-oficial")) gtk_widget_destroy(p);
     teste::girar(30ms);
+    // A cancelled installation keeps the one place until it winds down.
+    EXPECT_TRUE(teste::esperarAte([] { return !RuntimeOficial::instalacaoEmAndamento(); }));
   }
   // Opens the dialog; `fim` gets what it closes with.
   GtkWidget* abrir(const char* runtimeId) {

@@ -446,6 +446,18 @@ std::string chaveDeFormula(const std::string& tex, AspectoDaFormula aspecto, dou
 
 std::size_t formulasNaMemoria() { return memoria().tamanho(); }
 
+void recomecarAsFormulas() {
+  // The typesetter quits when its side of the socket closes; its end is then
+  // no longer this one's to watch.
+  CompositorDeFormulas& c = compositor();
+  if (c.leitura) g_source_remove(c.leitura);
+  if (c.escrita) g_source_remove(c.escrita);
+  if (c.fd >= 0) close(c.fd);
+  c = CompositorDeFormulas{};
+  pendentes().clear();
+  memoria().limpar();
+}
+
 GtkWidget* Formula(const std::string& tex, bool emBloco) {
   auto v = std::make_shared<VistaDeFormula>();
   v->tex = tex;

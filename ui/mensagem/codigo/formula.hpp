@@ -28,4 +28,9 @@ std::string chaveDeFormula(const std::string& tex, AspectoDaFormula aspecto, dou
 // How many typeset results the memory holds now.
 std::size_t formulasNaMemoria();
 
+// Closes the typesetter and empties the memory, as at the process's start.
+// Only tests call it, between cases that each need a fresh start; what is on
+// screen keeps what it draws.
+void recomecarAsFormulas();
+
 } // namespace zerezi
