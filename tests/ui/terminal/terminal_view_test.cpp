@@ -71,6 +71,13 @@ protected:
     gtk_widget_destroy(janela);
     auto fechar = Terminais::instance().fecharTodos();
     base::rodar(std::move(fechar));
+    // A file opened from the terminal opens the viewer beside the chat of
+    // no conversation; left open, it narrows every later window of the
+    // process that shows that layout.
+    zerezi::VisualizadoresDeArquivo::instance().fecharTodas(zerezi::AreaTrabalho::kChaveAvulsa);
+    auto& area = zerezi::AreaTrabalho::instance();
+    if (const auto aberto = area.lateralAberto()) area.abrirPainelEm(*aberto);
+    zerezi::Projetos::instance().atual.reset();
     teste::girar(20ms);
   }
   static void permitir(Permissao p) { base::rodar(Permissoes::instance().definir(Capacidade::terminalLocal, p)); }
