@@ -11,6 +11,7 @@
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 
 namespace teste {
 
@@ -18,6 +19,10 @@ struct JanelaDosCartoes : ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     zerezi::EstadoDasSanfonas::instance().limpar();
+    // The notices are listed for the process: one an earlier test raised and
+    // that has not expired yet would be drawn in this window too and counted.
+    auto& faixas = zerezi::FaixasDoTopo::instance();
+    for (const auto& aviso : std::vector(faixas.avisos())) faixas.dispensar(aviso.get());
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 700, 500);
     GtkWidget* sobreposicao = gtk_overlay_new();
