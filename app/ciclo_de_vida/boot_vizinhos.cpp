@@ -78,28 +78,27 @@ std::string corpoDaTarefa(const Tarefa& t) {
 
 } // namespace
 
+// The services that read the settings, in the order they are handed them;
+// one list, so handing and taking back cannot drift apart.
+template <typename Acao>
+void cadaServicoDasPreferencias(Acao acao) {
+  acao(Projetos::instance());
+  acao(Mcp::instance());
+  acao(Automacoes::instance());
+  acao(Permissoes::instance());
+  acao(Tarefas::instance());
+  acao(Ferramentas::instance());
+  acao(ServidorDePasta::instance());
+  acao(Terminais::instance());
+  acao(PerfisAgente::instance());
+}
+
 void entregarOStore(Store& store) {
-  Projetos::instance().usar(store);
-  Mcp::instance().usar(store);
-  Automacoes::instance().usar(store);
-  Permissoes::instance().usar(store);
-  Tarefas::instance().usar(store);
-  Ferramentas::instance().usar(store);
-  ServidorDePasta::instance().usar(store);
-  Terminais::instance().usar(store);
-  PerfisAgente::instance().usar(store);
+  cadaServicoDasPreferencias([&](auto& servico) { servico.usar(store); });
 }
 
 void recolherOStore() {
-  Projetos::instance().soltar();
-  Mcp::instance().soltar();
-  Automacoes::instance().soltar();
-  Permissoes::instance().soltar();
-  Tarefas::instance().soltar();
-  Ferramentas::instance().soltar();
-  ServidorDePasta::instance().soltar();
-  Terminais::instance().soltar();
-  PerfisAgente::instance().soltar();
+  cadaServicoDasPreferencias([](auto& servico) { servico.soltar(); });
 }
 
 void instalarGanchosGlobais(AppState& s) {

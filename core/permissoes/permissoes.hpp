@@ -123,6 +123,7 @@ public:
   // The store the permissions live in, handed in by start-up; read before, it throws.
   // The permissions read from an earlier store are not this one's.
   void usar(Store& store) {
+    if (store_.atual() == &store) return;
     store_.usar(store);
     cache_.clear();
     geracaoDoCache_ = -1;

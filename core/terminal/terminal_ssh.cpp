@@ -79,6 +79,7 @@ std::size_t inicioIncompleto(std::string_view texto) {
 } // namespace
 
 void Terminais::usar(Store& store) {
+  if (store_.atual() == &store) return;
   store_.usar(store);
   // Passwords typed under other settings are not these settings' to offer.
   senhasNaMemoria().clear();
