@@ -8,10 +8,11 @@ namespace zerezi {
 namespace {
 
 // Names that count as secret: *db_password*, *API-KEY*, *x-auth-token*; not
-// *passwords* nor *tokenizer*.
-constexpr const char* kRedatorChaves =
-    "(?:[a-z0-9_-]*[_-])?(?:api[_-]?key|access[_-]?token|refresh[_-]?token|client[_-]?secret|private[_-]?key|"
-    "secret|token|password|passwd|senha|authorization|cookie)(?:[_-][a-z0-9_-]*)?";
+// *passwords* nor *tokenizer*. A macro so the patterns join at compile time:
+// GCC 12 misread the std::string sums as out of bounds.
+#define ZEREZI_REDATOR_CHAVES                                                                                 \
+  "(?:[a-z0-9_-]*[_-])?(?:api[_-]?key|access[_-]?token|refresh[_-]?token|client[_-]?secret|private[_-]?key|" \
+  "secret|token|password|passwd|senha|authorization|cookie)(?:[_-][a-z0-9_-]*)?"
 
 struct RegrasDoRedator {
   base::Regex bloco{"-----BEGIN [^\\r\\n-]*(?:PRIVATE KEY|CERTIFICATE)[^\\r\\n-]*-----[\\s\\S]*?"
@@ -21,13 +22,13 @@ struct RegrasDoRedator {
   base::Regex token{"\\b(?:sk-[A-Za-z0-9_-]{16,}|ghp_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}|"
                     "xox[baprs]-[A-Za-z0-9-]{16,}|AKIA[A-Z0-9]{16}|AIza[A-Za-z0-9_-]{20,})\\b"};
   base::Regex jwt{"\\beyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}\\b"};
-  base::Regex yaml{std::string("^([ \\t]*[\"']?\\b(?:") + kRedatorChaves +
-                       ")\\b[\"']?\\s*:\\s*)[|>][+-]?[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)+",
+  base::Regex yaml{"^([ \\t]*[\"']?\\b(?:" ZEREZI_REDATOR_CHAVES
+                   ")\\b[\"']?\\s*:\\s*)[|>][+-]?[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)+",
                    {.ignorarCaixa = true, .multilinha = true}};
   // An unterminated quoted value ends with its line.
-  base::Regex atribuicao{std::string("([\"']?\\b(?:") + kRedatorChaves +
-                             ")\\b[\"']?)(\\s*[:=]\\s*)(\"(?:\\\\[\\s\\S]|[^\"\\\\\\r\\n])*(?:\"|$)|"
-                             "'(?:''|\\\\[\\s\\S]|[^'\\\\\\r\\n])*(?:'|$)|[^\\n,;}]+)",
+  base::Regex atribuicao{"([\"']?\\b(?:" ZEREZI_REDATOR_CHAVES
+                         ")\\b[\"']?)(\\s*[:=]\\s*)(\"(?:\\\\[\\s\\S]|[^\"\\\\\\r\\n])*(?:\"|$)|"
+                         "'(?:''|\\\\[\\s\\S]|[^'\\\\\\r\\n])*(?:'|$)|[^\\n,;}]+)",
                          {.ignorarCaixa = true, .multilinha = true}};
   base::Regex url{"\\b([a-z][a-z0-9+.-]*://[^\\s:/@]+):([^\\s@/]{3,})@", {.ignorarCaixa = true}};
 
