@@ -15,6 +15,12 @@ if [[ -z ${ZEREZI_NO_XVFB:-} ]]; then
     dbus-run-session -- "$0" "$@"
 fi
 
+# The large test repository is made once for this run, by the first test
+# that asks for it, and removed at the end.
+grande=$(mktemp -d)
+trap 'rm -rf "$grande"' EXIT
+export ZEREZI_REPOSITORIO_GRANDE=$grande/repositorio
+
 falhou=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || falhou=1
 
