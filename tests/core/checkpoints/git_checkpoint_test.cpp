@@ -766,7 +766,8 @@ TEST_F(JuncaoNoRepositorioGrande, KilledAfterTheBranchMovedIsFinishedAndJoinsOnc
   EXPECT_EQ(git(repo_, "symbolic-ref HEAD"), ramoAntes);
   EXPECT_EQ(git(repo_, "show HEAD:novo.txt"), "criado");
   EXPECT_EQ(git(repo_, "diff --cached --name-only"), "");
-  EXPECT_EQ(git(repo_, "-c core.quotePath=false status --porcelain --untracked-files=no"), " M " + grande_.nomeEstranho);
+  EXPECT_EQ(git(repo_, "-c core.quotePath=false status --porcelain --untracked-files=no"),
+            " M " + grande_.nomeEstranho);
   EXPECT_EQ(ler(r(grande_.nomeEstranho)), "a mudança da pessoa\n");
   EXPECT_TRUE(adminDeixados().empty());
 }
