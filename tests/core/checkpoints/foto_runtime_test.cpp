@@ -408,7 +408,8 @@ TEST(FotoNoRepositorioGrande, ATurnsEditIsUndoneByteForByteAndThePersonsWorkAndB
   EXPECT_EQ(ler(r(grande.nomeEstranho)), "a mudança da pessoa\n");
   EXPECT_EQ(git(repo, "rev-parse HEAD"), head);
   EXPECT_EQ(git(repo, "symbolic-ref HEAD"), ramo);
-  EXPECT_EQ(git(repo, "-c core.quotePath=false status --porcelain"), " M " + grande.nomeEstranho);
+  // Porcelain quotes a name with spaces.
+  EXPECT_EQ(git(repo, "-c core.quotePath=false status --porcelain"), " M \"" + grande.nomeEstranho + "\"");
   limites = {};
   fs::remove_all(base);
 }
