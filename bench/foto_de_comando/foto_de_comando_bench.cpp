@@ -1,8 +1,9 @@
 // What a shell command costs a coding turn before and after it runs: the
 // photograph of the project, the before state of every photographed file
 // in the turn vault, the second photograph and the checkpoint of what the
-// command changed (one file). Reports the median and worst of the runs and
-// the bytes the vault holds at the end of a run.
+// command changed (one file). Reports the median and worst of the runs, the
+// bytes the vault holds at the end of a run, and the bytes a second command
+// of the turn adds to the vault next to the bytes of the file it changed.
 //
 // Run: build/bench/foto_de_comando/foto_de_comando_bench [files, default 2000] [runs, default 5]
 #include <algorithm>
@@ -11,10 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <glib.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <utility>
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
@@ -35,6 +41,25 @@ using Medidas = bancada::Figura;
 using bancada::bytesNaPasta;
 using bancada::escrever;
 
+// Bytes of the vault's files not there before, each stored file once however
+// many copies link to it; the journals left out.
+using Inodes = std::map<std::pair<dev_t, ino_t>, std::uintmax_t>;
+Inodes inodesDoCofre(const fs::path& raiz) {
+  Inodes r;
+  for (const auto& e : fs::recursive_directory_iterator(raiz)) {
+    struct stat st {};
+    if (e.path().filename() == "diario.json" || ::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    r[{st.st_dev, st.st_ino}] = static_cast<std::uintmax_t>(st.st_size);
+  }
+  return r;
+}
+double bytesNovos(const Inodes& antes, const Inodes& depois) {
+  double total = 0;
+  for (const auto& [id, tamanho] : depois)
+    if (!antes.count(id)) total += static_cast<double>(tamanho);
+  return total;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +77,7 @@ int main(int argc, char** argv) {
   }
   const fs::path mudado = projeto / "pasta0" / "arquivo0.txt";
 
-  Medidas foto1, antes, foto2, depois, total, cofreBytes;
+  Medidas foto1, antes, foto2, depois, total, cofreBytes, segundo, proporcao;
   for (int r = 0; r < rodadas; ++r) {
     const fs::path pastaDoCofre = raiz / ("cofre" + std::to_string(r));
     Checkpoints cofre(pastaDoCofre.string());
@@ -86,6 +111,23 @@ int main(int argc, char** argv) {
       std::printf("the checkpoint holds %zu files, expected 1\n", atual ? atual->arquivos.size() : 0u);
       return 1;
     }
+    // A second command of the same turn changes another file by one line.
+    const fs::path outro = projeto / "pasta0" / "arquivo1.txt";
+    const auto inodes = inodesDoCofre(pastaDoCofre);
+    auto c = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
+    base::rodar(runtime.preparar(c.conteudos));
+    std::string conteudo;
+    {
+      std::ifstream f(outro, std::ios::binary);
+      conteudo.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    escrever(outro, conteudo + "uma linha\n");
+    auto d = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
+    base::rodar(runtime.concluir(FotoArquivosRuntime::diferencas(c, d)));
+    escrever(outro, conteudo);
+    const double novos = bytesNovos(inodes, inodesDoCofre(pastaDoCofre));
+    segundo.v.push_back(novos);
+    proporcao.v.push_back(novos / static_cast<double>(conteudo.size() + 10));
   }
   std::printf("project: %d files of 1 KiB; runs: %d\n", arquivos, rodadas);
   std::printf("first photograph: median %.1f ms, worst %.1f ms\n", foto1.mediana(), foto1.pior());
@@ -94,6 +136,8 @@ int main(int argc, char** argv) {
   std::printf("checkpoint of the change: median %.1f ms, worst %.1f ms\n", depois.mediana(), depois.pior());
   std::printf("added to the command: median %.1f ms, worst %.1f ms\n", total.mediana(), total.pior());
   std::printf("vault bytes at the end: median %.0f\n", cofreBytes.mediana());
+  std::printf("a second command's new vault bytes: median %.0f, %.2fx the changed file's bytes (goal <= 2x)\n",
+              segundo.mediana(), proporcao.mediana());
   fs::remove_all(raiz);
   return 0;
 }

@@ -69,7 +69,7 @@ void limparAntigos(const std::string& raiz, const std::string& atual, const std:
   std::vector<std::pair<fs::file_time_type, fs::path>> pastas;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(raiz, ec)) {
-    if (!e.is_directory(ec) || e.is_symlink(ec)) continue;
+    if (!e.is_directory(ec) || e.is_symlink(ec) || e.path().filename() == cofre::kPastaDeConteudos) continue;
     pastas.emplace_back(e.last_write_time(ec), e.path());
   }
   if (pastas.size() <= kPastasGuardadas) return;
@@ -80,6 +80,7 @@ void limparAntigos(const std::string& raiz, const std::string& atual, const std:
     validar();
     fs::remove_all(pastas[i].second, ec);
   }
+  cofre::limparConteudosSoltos((fs::path(raiz) / cofre::kPastaDeConteudos).string());
 }
 
 } // namespace
@@ -266,24 +267,25 @@ base::Tarefa<CheckpointDoTurno> Checkpoints::guardarAntesEmLote(std::optional<Ch
   const std::string nomeDoTurno = hashDoTexto(turnoId);
   const std::string pasta = (fs::path(raiz) / nomeDoTurno).string();
   cofre::prepararPastaPrivada(pasta, true, validar);
+  const std::string conteudos = (fs::path(raiz) / cofre::kPastaDeConteudos).string();
+  cofre::prepararPastaPrivada(conteudos, true, validar);
   struct CopiaGuardada {
     std::string caminho;
     std::string nome;
     std::string hashAntes;
   };
-  // Each copy is written and read back as guardarAntes does; only the flush
-  // is shared, so thousands of files cost one instead of thousands.
-  auto gravar = base::emTrabalhador([pasta, novos = std::move(novos)] {
+  // A content already in the vault (the same file photographed before the
+  // last command) is linked, not written again; a new one is written and
+  // read back as guardarAntes does. Only the flush is shared, so thousands
+  // of files cost one instead of thousands.
+  auto gravar = base::emTrabalhador([pasta, conteudos, novos = std::move(novos)] {
     std::vector<CopiaGuardada> copias;
     copias.reserve(novos.size());
     for (const auto& [caminho, bytes] : novos) {
       CopiaGuardada c{caminho, hashDoTexto(caminho) + ".bin", hash(bytes)};
       const std::string guardado = (fs::path(pasta) / c.nome).string();
       if (fs::is_symlink(tipoSemSeguir(guardado))) falharComLink();
-      cofre::gravarDuravel(guardado, std::string(bytes.begin(), bytes.end()), cofre::Sincronia::soOProcesso);
-      cofre::protegerEntrada(guardado, false, {});
-      if (hash(cofre::lerLocalLimitado(guardado, {})) != c.hashAntes)
-        throw std::runtime_error("O checkpoint de " + caminho + " não passou na conferência.");
+      cofre::guardarPorConteudo(conteudos, guardado, bytes, c.hashAntes);
       copias.push_back(std::move(c));
     }
     const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

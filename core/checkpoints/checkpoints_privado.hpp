@@ -34,6 +34,18 @@ void sincronizarPasta(const std::string& pasta);
 // Fails when the path or one of its ancestors is a symbolic link.
 void conferirSemLinksAqui(const std::string& caminho);
 
+// Each content is kept once in the vault: `<raiz>/conteudos/<sha256>`, and a
+// turn's copy is a hard link to it, so a photograph of files that did not
+// change since the last command writes no bytes. A turn's copy stays a plain
+// file to read, as older copies are.
+inline constexpr const char* kPastaDeConteudos = "conteudos";
+// Puts `bytes` (of hash `hash`) at `guardado`; answers the bytes written, 0
+// when the content was stored already and `guardado` only linked to it.
+std::size_t guardarPorConteudo(const std::string& conteudos, const std::string& guardado, const Bytes& bytes,
+                               const std::string& hash);
+// Removes the contents no turn's copy links to any more.
+void limparConteudosSoltos(const std::string& conteudos);
+
 } // namespace cofre
 
 struct TrocaDoCheckpoint {

@@ -118,11 +118,18 @@ base::Tarefa<ResultadoGk> gkGit(const Projeto& projeto, std::vector<std::string>
 }
 
 base::Tarefa<std::string> gkTexto(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente,
-                                std::optional<std::string> entrada) {
-  auto t = gkGit(projeto, std::move(args), std::move(ambiente), std::move(entrada));
+                                std::optional<std::string> entrada, std::size_t teto) {
+  auto t = gkGit(projeto, std::move(args), std::move(ambiente), std::move(entrada), teto);
   auto r = co_await std::move(t);
   if (r.status != 0) gkFalhar("git_operation_failed");
   co_return gkAparado(std::move(r.saida));
+}
+
+base::Tarefa<bool> gkIndicePreparado(const Projeto& projeto) {
+  auto t = gkGit(projeto, {"diff", "--no-ext-diff", "--no-textconv", "--cached", "--quiet"});
+  const auto r = co_await std::move(t);
+  if (r.status != 0 && r.status != 1) gkFalhar("git_operation_failed");
+  co_return r.status == 1;
 }
 
 std::string gkAparado(std::string s) {
@@ -342,9 +349,11 @@ TravasDoGit::~TravasDoGit() {
   }
 }
 
-std::map<std::string, std::shared_ptr<bool>>& GitCkInterno::filas() {
-  static std::map<std::string, std::shared_ptr<bool>> f;
-  return f;
+banco::Fila& GitCkInterno::fila(const std::string& chave) {
+  static std::map<std::string, std::unique_ptr<banco::Fila>> filas;
+  auto& f = filas[chave];
+  if (!f) f = std::make_unique<banco::Fila>();
+  return *f;
 }
 
 } // namespace zerezi

@@ -287,10 +287,8 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     I::passo(*this, "travas");
     auto ch = I::conferirHead(*this, repo);
     co_await std::move(ch);
-    auto td = gkGit(p, {"diff", "--no-ext-diff", "--no-textconv", "--cached", "--name-only"});
-    const auto preparado = co_await std::move(td);
-    if (preparado.status != 0) gkFalhar("git_operation_failed");
-    if (!gkAparado(preparado.saida).empty()) gkFalhar("user_index_not_clean");
+    auto td = gkIndicePreparado(p);
+    if (co_await std::move(td)) gkFalhar("user_index_not_clean");
 
     JuncaoApagar indiceDaJuncao{repo.gitDir + "/zerezi-join-" + gkNonce()};
     const AmbienteGk amb = gkAmbiente(indiceDaJuncao.caminho);
@@ -476,18 +474,23 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   if (gkHash(anterior) != campo("hashIndiceAntes") || gkHash(proximo) != campo("hashIndiceDepois"))
     gkFalhar("checkpoint_transaction_conflict");
   // The person's index is compared by its entries: git rewrites the file for
-  // stat data alone (a status after the crash), which proves nothing either way.
-  auto entradas = [&](std::string indice) -> base::Tarefa<std::string> {
-    auto t = gkTexto(p, {"ls-files", "--stage", "-z"}, {{"GIT_INDEX_FILE", indice}});
-    co_return co_await std::move(t);
-  };
-  auto te0 = entradas(repo.gitDir + "/index");
-  const std::string agora = co_await std::move(te0);
-  auto te1 = entradas(admin + "/index-anterior");
-  const std::string entradasAntes = co_await std::move(te1);
-  auto te2 = entradas(admin + "/index-proximo");
-  const std::string entradasDepois = co_await std::move(te2);
-  const std::string atual = agora == entradasAntes ? gkHash(anterior) : agora == entradasDepois ? gkHash(proximo) : "";
+  // stat data alone (a status after the crash), which proves nothing either
+  // way. The same bytes need no listing; a listing is as long as its index.
+  const std::string hashAgora = gkHash(gkLerAdmin(repo.gitDir + "/index", v));
+  std::string atual = hashAgora == gkHash(anterior) || hashAgora == gkHash(proximo) ? hashAgora : "";
+  if (atual.empty()) {
+    auto entradas = [&](std::string indice) -> base::Tarefa<std::string> {
+      auto t = gkTexto(p, {"ls-files", "--stage", "-z"}, {{"GIT_INDEX_FILE", indice}}, std::nullopt, kGkTetoListagem);
+      co_return gkSha256(co_await std::move(t));
+    };
+    auto te0 = entradas(repo.gitDir + "/index");
+    const std::string agora = co_await std::move(te0);
+    auto te1 = entradas(admin + "/index-anterior");
+    const std::string entradasAntes = co_await std::move(te1);
+    auto te2 = entradas(admin + "/index-proximo");
+    const std::string entradasDepois = co_await std::move(te2);
+    atual = agora == entradasAntes ? gkHash(anterior) : agora == entradasDepois ? gkHash(proximo) : "";
+  }
   if (repo.base == base) {
     // The branch never moved: the join is called off.
     if (atual != gkHash(anterior)) gkFalhar("checkpoint_transaction_conflict");

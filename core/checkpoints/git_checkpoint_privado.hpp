@@ -16,6 +16,7 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/banco/espera_compartilhada.hpp"
 
 namespace zerezi {
 
@@ -29,6 +30,9 @@ inline constexpr std::size_t kGkTetoArquivo = 8388608;
 inline constexpr std::size_t kGkTetoRegistro = 32768;
 inline constexpr std::size_t kGkTetoAdmin = 16777216;
 inline constexpr std::size_t kGkTetoPatch = 12582912;
+// A listing of an index or of the project's names grows with the project:
+// its limit is the one an index file has, not a command's chat output's.
+inline constexpr std::size_t kGkTetoListagem = kGkTetoAdmin;
 inline constexpr const char* kGkPastaRegistros = ".zerezi/checkpoints";
 
 struct ResultadoGk {
@@ -46,8 +50,13 @@ struct ResultadoGk {
 base::Tarefa<ResultadoGk> gkGit(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente = {},
                                std::optional<std::string> entrada = std::nullopt, std::size_t teto = kGkTetoPadrao);
 // Exit 0: the output without trailing white space; else "git_operation_failed".
+// `teto` as for gkGit.
 base::Tarefa<std::string> gkTexto(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente = {},
-                                std::optional<std::string> entrada = std::nullopt);
+                                std::optional<std::string> entrada = std::nullopt,
+                                std::size_t teto = kGkTetoPadrao);
+// Whether the person's index differs from HEAD (`git diff --cached --quiet`):
+// a yes or no, whatever the number of staged paths.
+base::Tarefa<bool> gkIndicePreparado(const Projeto& projeto);
 
 std::string gkSha256(std::string_view bytes);
 std::string gkHash(const std::optional<BytesGk>& bytes);
@@ -173,22 +182,12 @@ struct GitCkInterno {
   static base::Tarefa<std::vector<CheckpointDoTurno>> backups(S& s);
 
   // Operations on one project (by catalogue identity) one after another,
-  // across every store of the process.
+  // across every store of the process. The turn is awaited, not polled, and
+  // a caller gone while waiting leaves the line without handing anyone a
+  // turn the one before it still holds.
   template <typename T>
   static base::Tarefa<T> exclusivo(S& s, std::function<base::Tarefa<T>()> acao) {
-    auto anterior = filas()[s.projeto_->identidadeNoCatalogo()];
-    auto minha = std::make_shared<bool>(false);
-    filas()[s.projeto_->identidadeNoCatalogo()] = minha;
-    struct Fim {
-      std::string chave;
-      std::shared_ptr<bool> minha;
-      ~Fim() {
-        *minha = true;
-        auto it = filas().find(chave);
-        if (it != filas().end() && it->second == minha) filas().erase(it);
-      }
-    } fim{s.projeto_->identidadeNoCatalogo(), minha};
-    while (anterior && !*anterior) co_await base::esperar(std::chrono::milliseconds(1));
+    banco::Fila::Vez vez = co_await fila(s.projeto_->identidadeNoCatalogo()).vez();
     validar(s);
     if constexpr (std::is_void_v<T>) {
       auto t = acao();
@@ -198,7 +197,8 @@ struct GitCkInterno {
       co_return co_await std::move(t);
     }
   }
-  static std::map<std::string, std::shared_ptr<bool>>& filas();
+  // Kept for the process's life: a turn held or awaited refers to it.
+  static banco::Fila& fila(const std::string& chave);
 };
 
 } // namespace zerezi

@@ -57,8 +57,8 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
     }
     if (!atual) gkFalhar("checkpoint_base_changed");
     if (repo.base != alvo.base || repo.branchUsuario != alvo.branchUsuario) gkFalhar("checkpoint_base_changed");
-    auto td = gkTexto(p, {"diff", "--no-ext-diff", "--no-textconv", "--cached", "--name-only"});
-    if (!(co_await std::move(td)).empty()) gkFalhar("user_index_not_clean");
+    auto td = gkIndicePreparado(p);
+    if (co_await std::move(td)) gkFalhar("user_index_not_clean");
 
     std::vector<std::string> caminhos;
     for (const auto& [c, _] : atual->arquivos) caminhos.push_back(c);

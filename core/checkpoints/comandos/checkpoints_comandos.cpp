@@ -432,10 +432,10 @@ base::Tarefa<std::vector<std::string>> CheckpointsComandos::nomes(const TicketCh
   const std::string& raizDoProjeto = ticket.escopo.pastaDoProjeto;
   auto diff = comandos::git(raizDoProjeto,
                             {"diff", "--no-ext-diff", "--no-textconv", "--name-only", "-z", ticket.baseline, "--"},
-                            comandos::kTetoDeNomes);
+                            comandos::kTetoDaListagem);
   const comandos::SaidaDoGit d = co_await std::move(diff);
   auto outros = comandos::git(raizDoProjeto, {"ls-files", "--others", "--exclude-standard", "-z", "--"},
-                              comandos::kTetoDeNomes);
+                              comandos::kTetoDaListagem);
   const comandos::SaidaDoGit o = co_await std::move(outros);
   if (d.status != 0 || o.status != 0) throw std::runtime_error("command_checkpoint_diff_failed");
   std::set<std::string> nomes;

@@ -17,6 +17,9 @@ struct SaidaDoGit {
 };
 
 inline constexpr std::size_t kTetoDeNomes = 131072;
+// The names git lists of a whole project (every untracked file, not only the
+// command's) grow with the project: the limit is an index file's.
+inline constexpr std::size_t kTetoDaListagem = 16777216;
 inline constexpr std::size_t kTetoDaArvore = 16384;
 
 // git -C <raiz> <args>; output over `teto` raises "project_output_limit".

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -117,21 +118,26 @@ base::Tarefa<std::optional<Bytes>> lerAtual(std::string raiz, std::string nome) 
 base::Tarefa<std::vector<std::string>> semOsIguais(std::string raiz, std::string baseline,
                                                    std::vector<std::string> nomes) {
   if (nomes.empty()) co_return nomes;
-  // The blob of each name at the snapshot, in one call.
-  std::vector<std::string> args{"ls-tree", "-z", baseline, "--"};
-  for (const auto& n : nomes) args.push_back(":(literal)" + n);
-  auto arvore = git(raiz, std::move(args), kTetoDeNomes * 2);
-  const SaidaDoGit a = co_await std::move(arvore);
-  if (a.status != 0) co_return nomes;
+  // The blob of each name at the snapshot, a call per thousand names: a
+  // project's untracked names would not fit one command line.
+  constexpr std::size_t kNomesPorChamada = 1000;
   std::map<std::string, std::string> blobs;
-  for (std::size_t i = 0; i < a.saida.size();) {
-    const auto fim = a.saida.find('\0', i);
-    const std::string linha = a.saida.substr(i, fim == std::string::npos ? std::string::npos : fim - i);
-    i = fim == std::string::npos ? a.saida.size() : fim + 1;
-    const auto tab = linha.find('\t');
-    const auto espaco = linha.rfind(' ', tab);
-    if (tab == std::string::npos || espaco == std::string::npos || !linha.starts_with("100")) continue;
-    blobs[linha.substr(tab + 1)] = linha.substr(espaco + 1, tab - espaco - 1);
+  for (std::size_t de = 0; de < nomes.size(); de += kNomesPorChamada) {
+    std::vector<std::string> args{"ls-tree", "-z", baseline, "--"};
+    for (std::size_t k = de; k < std::min(nomes.size(), de + kNomesPorChamada); ++k)
+      args.push_back(":(literal)" + nomes[k]);
+    auto arvore = git(raiz, std::move(args), kTetoDaListagem);
+    const SaidaDoGit a = co_await std::move(arvore);
+    if (a.status != 0) co_return nomes;
+    for (std::size_t i = 0; i < a.saida.size();) {
+      const auto fim = a.saida.find('\0', i);
+      const std::string linha = a.saida.substr(i, fim == std::string::npos ? std::string::npos : fim - i);
+      i = fim == std::string::npos ? a.saida.size() : fim + 1;
+      const auto tab = linha.find('\t');
+      const auto espaco = linha.rfind(' ', tab);
+      if (tab == std::string::npos || espaco == std::string::npos || !linha.starts_with("100")) continue;
+      blobs[linha.substr(tab + 1)] = linha.substr(espaco + 1, tab - espaco - 1);
+    }
   }
   // Only regular files of the work tree can still match; their hashes in one call.
   std::vector<std::string> comparaveis;
@@ -146,7 +152,7 @@ base::Tarefa<std::vector<std::string>> semOsIguais(std::string raiz, std::string
   }
   std::set<std::string> iguais;
   if (!comparaveis.empty()) {
-    auto hashes = git(raiz, {"hash-object", "--no-filters", "--stdin-paths"}, kTetoDeNomes * 2, entrada);
+    auto hashes = git(raiz, {"hash-object", "--no-filters", "--stdin-paths"}, kTetoDaListagem, entrada);
     const SaidaDoGit h = co_await std::move(hashes);
     if (h.status == 0) {
       std::size_t i = 0;

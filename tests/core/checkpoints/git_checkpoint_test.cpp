@@ -21,9 +21,11 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
+#include "core/checkpoints/git_checkpoint_privado.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/repositorio_grande.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 
 extern char** environ;
@@ -577,6 +579,28 @@ TEST_F(CheckpointsGit, AReturnOrRestoreMeetingThePersonsEditsWritesNothing) {
 }
 
 // ---- a join killed between its steps ----
+TEST_F(CheckpointsGit, AnOperationGoneWhileWaitingLetsTheNextStartOnlyWhenTheOneBeforeEnds) {
+  auto l = loja();
+  std::vector<std::string> eventos;
+  auto operacao = [&](std::string nome, int ms) -> base::Tarefa<void> {
+    std::function<base::Tarefa<void>()> acao = [&eventos, nome, ms]() -> base::Tarefa<void> {
+      eventos.push_back(nome + " começa");
+      co_await base::esperar(std::chrono::milliseconds(ms));
+      eventos.push_back(nome + " termina");
+    };
+    auto t = GitCkInterno::exclusivo<void>(*l, std::move(acao));
+    co_await std::move(t);
+  };
+  base::EscopoDeTarefas primeiro, terceiro;
+  auto segundo = std::make_unique<base::EscopoDeTarefas>();
+  primeiro.disparar(operacao("1", 300), "1");
+  segundo->disparar(operacao("2", 0), "2");
+  terceiro.disparar(operacao("3", 0), "3");
+  ASSERT_TRUE(teste::esperarAte([&] { return !eventos.empty(); }, std::chrono::seconds(5)));
+  segundo.reset();
+  ASSERT_TRUE(teste::esperarAte([&] { return terceiro.emAndamento() == 0; }, std::chrono::seconds(5)));
+  EXPECT_EQ(eventos, (std::vector<std::string>{"1 começa", "1 termina", "3 começa", "3 termina"}));
+}
 
 // The child half: joins the checkpoint and stops at the step it is told.
 TEST_F(CheckpointsGit, DISABLED_JuntaAteSerMorto) {
@@ -695,6 +719,62 @@ TEST_F(CheckpointsGit, RecoveryRefusesWhatItCannotProve) {
   EXPECT_EQ(gcFalha(l->juntar(*p, true)), "checkpoint_transaction_conflict");
   EXPECT_EQ(git(repo_, "rev-parse HEAD"), head);
   EXPECT_TRUE(adminDeixados().empty());
+}
+
+// The same join on a copy of a repository at a real project's size, whose
+// index lists past what a command's output may hold.
+class JuncaoNoRepositorioGrande : public JuncaoInterrompida {
+protected:
+  void SetUp() override {
+    JuncaoInterrompida::SetUp();
+    std::filesystem::remove_all(repo_);
+    teste::copiarRepositorioGrande(repo_);
+    git(repo_, "config user.email pessoa@exemplo.invalid");
+    git(repo_, "config user.name Pessoa");
+    grande_ = teste::repositorioGrande();
+  }
+  teste::RepositorioGrande grande_;
+};
+
+TEST_F(JuncaoNoRepositorioGrande, KilledAfterTheBranchMovedIsFinishedAndJoinsOnce) {
+  const std::string headAntes = git(repo_, "rev-parse HEAD");
+  const std::string ramoAntes = git(repo_, "symbolic-ref HEAD");
+  escrever(r(grande_.nomeEstranho), "a mudança da pessoa\n");
+  auto p = registrar({ia(grande_.texto, "// da IA\nint x;\n"), ia("novo.txt", "criado\n")}, "m1", "no grande");
+  ASSERT_TRUE(p);
+  auto l = loja();
+
+  // Thousands of staged paths are one answer, not a listing that overflows.
+  git(repo_, "rm -r -q --cached pacotes/p000 pacotes/p001 pacotes/p002 pacotes/p003 pacotes/p004 pacotes/p005 "
+             "pacotes/p006 pacotes/p007 pacotes/p008 pacotes/p009 pacotes/p010 pacotes/p011 pacotes/p012 "
+             "pacotes/p013 pacotes/p014 pacotes/p015 pacotes/p016 pacotes/p017 pacotes/p018 pacotes/p019");
+  EXPECT_EQ(gcFalha(l->juntar(*p, true)), "user_index_not_clean");
+  EXPECT_TRUE(adminDeixados().empty());
+  git(repo_, "reset -q");
+
+  matarNaEtapa("ramo_movido");
+  ASSERT_FALSE(HasFailure());
+  std::filesystem::remove(r(".git/index.lock"));
+  std::filesystem::remove(r(".git/HEAD.lock"));
+  // The same entries in another file form: only a listing of each index,
+  // 30,000 entries long, tells it is still the person's old one.
+  git(repo_, "update-index --index-version 4");
+  EXPECT_TRUE(base::rodar(l->recuperarIntegracao(*p, true)));
+  EXPECT_EQ(gcFalha(l->juntar(*p, true)), "checkpoint_base_changed");
+
+  EXPECT_EQ(git(repo_, "rev-parse HEAD^"), headAntes);
+  EXPECT_EQ(git(repo_, "symbolic-ref HEAD"), ramoAntes);
+  EXPECT_EQ(git(repo_, "show HEAD:novo.txt"), "criado");
+  EXPECT_EQ(git(repo_, "diff --cached --name-only"), "");
+  // Porcelain quotes a name with spaces.
+  EXPECT_EQ(git(repo_, "-c core.quotePath=false status --porcelain --untracked-files=no"),
+            " M \"" + grande_.nomeEstranho + "\"");
+  EXPECT_EQ(ler(r(grande_.nomeEstranho)), "a mudança da pessoa\n");
+  // Only the killed join's own scratch index stays: no process was left to
+  // remove it.
+  const auto deixados = adminDeixados();
+  ASSERT_LE(deixados.size(), 1u);
+  for (const auto& n : deixados) EXPECT_TRUE(n.starts_with("zerezi-join-")) << n;
 }
 
 } // namespace
