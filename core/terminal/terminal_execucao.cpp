@@ -90,7 +90,9 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   if (linha.empty()) co_return std::nullopt;
 
   const Capacidade cap = capacidade();
-  auto exigencia = Permissoes::instance().exigirComando(cap, linha, escopo);
+  // The risk is the command's own, never the folder prefix's: a folder named
+  // "gh tools" does not make every command reach the network.
+  auto exigencia = Permissoes::instance().exigirComando(cap, aparado, escopo, linha);
   co_await std::move(exigencia);
   CheckpointsComandos::instance().validarEscopo(escopo);
 
