@@ -12,6 +12,7 @@
 #include "core/terminal/captura_de_comando.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/emulador.hpp"
+#include "core/terminal/tela_da_execucao.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
 
@@ -126,6 +127,7 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   const std::string id = ticket ? ticket->id : novoIdDaExecucao();
   auto captura = std::make_shared<CapturaDeComando>(CapturaDeComando::kTetoPadrao);
   ultimoComando = linha;
+  ocultador().esperar(linha.substr(0, linha.size() - aparado.size()), id);
   emulador_->digitar(comandoComMarca(linha, id) + "\r");
   // Only what the shell prints after the line went in counts.
   capturar(captura);
@@ -135,6 +137,7 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   auto ultimaAtividade = t0;
   std::size_t vistos = 0;
   SaidaDoComando saida;
+  saida.id = id;
   for (;;) {
     {
       EsperaDaCaptura espera(*captura, limites.passo);
