@@ -5,28 +5,6 @@
 namespace zerezi {
 namespace {
 
-// CSI sequences end at a final byte; OSC ones at BEL or ST; character-set
-// choices take two more bytes, the others one.
-std::size_t fimDaSequencia(std::string_view t, std::size_t i) {
-  if (i + 1 >= t.size()) return i;
-  const char tipo = t[i + 1];
-  if (tipo == '[') {
-    std::size_t j = i + 2;
-    while (j < t.size() && !(t[j] >= 0x40 && t[j] <= 0x7e)) ++j;
-    return j;
-  }
-  if (tipo == ']') {
-    for (std::size_t j = i + 2; j < t.size(); ++j) {
-      if (t[j] == '\a') return j;
-      if (t[j] == '\x1b' && j + 1 < t.size() && t[j + 1] == '\\') return j + 1;
-    }
-    return t.size() - 1;
-  }
-  // A character-set choice names its set in one more byte.
-  if ((tipo == '(' || tipo == ')' || tipo == '*' || tipo == '+') && i + 2 < t.size()) return i + 2;
-  return i + 1;
-}
-
 // Keeps the text of the lines, as a log would: carriage returns rewrite the
 // line, escape sequences are skipped.
 class EmuladorEmMemoria final : public EmuladorDeTerminal {
@@ -71,6 +49,26 @@ private:
     coluna_ = 0;
     while (linhas_.size() > kRolagem) linhas_.pop_front();
   }
+  // CSI sequences end at a final byte; OSC ones at BEL or ST; others take
+  // one more byte.
+  static std::size_t fimDaSequencia(std::string_view t, std::size_t i) {
+    if (i + 1 >= t.size()) return i;
+    const char tipo = t[i + 1];
+    if (tipo == '[') {
+      std::size_t j = i + 2;
+      while (j < t.size() && !(t[j] >= 0x40 && t[j] <= 0x7e)) ++j;
+      return j;
+    }
+    if (tipo == ']') {
+      for (std::size_t j = i + 2; j < t.size(); ++j) {
+        if (t[j] == '\a') return j;
+        if (t[j] == '\x1b' && j + 1 < t.size() && t[j + 1] == '\\') return j + 1;
+      }
+      return t.size() - 1;
+    }
+    return i + 1;
+  }
+
   std::deque<std::string> linhas_{1};
   std::size_t coluna_ = 0;
 };
@@ -81,16 +79,6 @@ FabricaDeEmulador& fabrica() {
 }
 
 } // namespace
-
-std::string semSequenciasDeEscape(std::string_view texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] == '\x1b') i = fimDaSequencia(texto, i);
-    else r += texto[i];
-  }
-  return r;
-}
 
 void definirFabricaDeEmulador(FabricaDeEmulador f) { fabrica() = std::move(f); }
 

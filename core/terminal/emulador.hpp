@@ -35,10 +35,6 @@ public:
   }
 };
 
-// The text without its terminal escape sequences (CSI, OSC and the two-byte
-// ones): what a log or the model reads of a screen's output.
-std::string semSequenciasDeEscape(std::string_view texto);
-
 using FabricaDeEmulador = std::function<std::unique_ptr<EmuladorDeTerminal>()>;
 
 // Installed by the screens at start; an empty factory brings back the

@@ -2,7 +2,7 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/terminal/emulador.hpp"
+#include "core/inteligencia/problemas_de_codigo.hpp"
 
 namespace zerezi {
 
