@@ -65,7 +65,9 @@ std::string OcultadorDaExecucao::filtrar(std::string_view texto) {
   };
   while (i < b.size()) {
     const char c = b[i];
-    if (c == '\r' || c == '\n' || c == '[') {
+    // Only a marker after the echoed line ends the run, as only that one
+    // counts for the capture: a job's output that forges it earlier shows.
+    if (sufixo_.empty() && (c == '\r' || c == '\n' || c == '[')) {
       std::size_t fim = 0;
       const Achado a = marcaEm(b, i, fim);
       if (a == Achado::inteiro) {

@@ -188,6 +188,10 @@ TEST(OcultadorDaExecucao, HidesTheRunsPlumbingWhereverTheChunksSplit) {
     // After the marker the screen gets the shell's text as it comes.
     EXPECT_EQ(o.filtrar("[zerezi id=k1 rc=0]\r\n"), "[zerezi id=k1 rc=0]\r\n");
   }
+  // Printed before the echoed line (a job's output), the marker shows.
+  OcultadorDaExecucao o;
+  o.esperar("", "k1");
+  EXPECT_EQ(o.filtrar("\r\n[zerezi id=k1 rc=0]\r\n"), "\r\n[zerezi id=k1 rc=0]\r\n");
 }
 
 } // namespace
