@@ -174,7 +174,11 @@ public:
   static std::string assinatura(const std::string& detalhe);
   base::Tarefa<void> lembrarSempre(Capacidade c, std::string detalhe);
   base::Tarefa<void> anotar(Capacidade c, std::string detalhe, std::string resultado);
-  base::Tarefa<void> exigirComando(Capacidade c, std::string comando, std::string escopo = "");
+  // The risk is read from `comando` alone; `linha`, when given, is what will
+  // really run (the command inside the terminal's folder prefix), and that is
+  // what the person is asked about and what a remembered answer keeps.
+  base::Tarefa<void> exigirComando(Capacidade c, std::string comando, std::string escopo = "",
+                                   std::optional<std::string> linha = std::nullopt);
   base::Tarefa<void> exigirConfirmacao(Capacidade c, std::string detalhe, std::string motivo);
   base::Tarefa<void> aprovarEdicao(std::string caminho, std::string texto);
 

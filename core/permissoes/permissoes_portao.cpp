@@ -149,7 +149,9 @@ base::Tarefa<void> Permissoes::anotar(Capacidade c, std::string detalhe, std::st
   co_await std::move(t);
 }
 
-base::Tarefa<void> Permissoes::exigirComando(Capacidade c, std::string comando, std::string escopo) {
+base::Tarefa<void> Permissoes::exigirComando(Capacidade c, std::string comando, std::string escopo,
+                                             std::optional<std::string> linha) {
+  const std::string pedido = linha ? *linha : comando;
   const AnaliseDeComando analise =
       analisarComando ? analisarComando(comando) : ClassificadorDeComando::analisar(comando);
   // The risk read from the text says nothing of a command whose text hides
@@ -161,14 +163,14 @@ base::Tarefa<void> Permissoes::exigirComando(Capacidade c, std::string comando, 
     const std::string nota = ilegivel ? std::string(t("Não dá para saber pelo texto o que este comando faz de verdade")) +
                                             ": " + t(ilegivel->c_str()) + ". " + t("A análise de risco não vale para ele.")
                                       : "";
-    auto t = confirmar(c, comando, motivo, nota);
+    auto t = confirmar(c, pedido, motivo, nota);
     co_await std::move(t);
   } else {
-    auto t = exigir(c, comando);
+    auto t = exigir(c, pedido);
     co_await std::move(t);
   }
   if (analise.acessaRede) {
-    auto t = exigirRede(comando, analise.destinos, std::move(escopo));
+    auto t = exigirRede(pedido, analise.destinos, std::move(escopo));
     co_await std::move(t);
   }
   ContextoDeEdicao::conferir();

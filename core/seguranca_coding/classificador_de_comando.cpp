@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -101,13 +102,15 @@ const std::vector<PadraoDestrutivo>& classificadorDestrutivos() {
     const base::OpcoesDeRegex i{.ignorarCaixa = true};
     std::vector<PadraoDestrutivo> v;
     v.push_back({"remoção recursiva ou forçada",
-                 base::Regex(R"((^|[;&|]\s*)(rm\s+(-[^\s]*r|--recursive)|rmdir\b|del\s+/[sqf]|erase\b|remove-item\b[^\n;]*(?:-recurse|-force)))", i)});
+                 base::Regex(R"((^|[;&|]\s*)(rm\s+(-[^\s]*[rf]|--recursive|--force)|rmdir\b|del\s+/[sqf]|erase\b|remove-item\b[^\n;]*(?:-recurse|-force)))", i)});
     v.push_back({"reescrita destrutiva do repositório",
                  base::Regex(R"(\b(git\s+(?:reset\s+--hard|clean\s+-[^\s]*f|push\b[^\n;]*--force)|svn\s+revert\s+-R)\b)", i)});
     v.push_back({"remoção ampla de dados",
                  base::Regex(R"(\b(drop\s+(?:database|schema|table)|truncate\s+table|delete\s+from\s+\S+\s*(?:;|$)))", i)});
     v.push_back({"operação destrutiva de sistema ou infraestrutura",
                  base::Regex(R"(\b(mkfs(?:\.\w+)?|format(?:\.com)?\s+[a-z]:|diskpart|dd\s+[^\n;]*\bof=/dev/|docker\s+system\s+prune|kubectl\s+delete)\b)", i)});
+    // A plain removal has no undo either: what a command deletes is outside the tools' checkpoints.
+    v.push_back({"remoção de arquivos", base::Regex(R"((^|[;&|]\s*)(rm|unlink|shred|del|remove-item)\b)", i)});
     return v;
   }();
   return d;
@@ -154,6 +157,98 @@ bool classificadorAjudaLocal(const std::string& ferramenta, const std::vector<st
   const auto& grupos = base::minusculas(ferramenta).starts_with("gh") ? gruposGh : gruposGlab;
   if (!grupos.count(resto[0])) return false;
   return resto.size() == 1 || acoes.count(resto[1]) > 0;
+}
+
+// Wrappers that run the next word as the program, with the options of each
+// that take a value of their own.
+const std::map<std::string, std::set<std::string>>& classificadorEnvoltorios() {
+  static const std::map<std::string, std::set<std::string>> m{
+      {"sudo", {"-u", "-g", "-h", "-p", "-C", "-D", "-r", "-t", "-U", "-T"}},
+      {"doas", {"-u", "-C"}},
+      {"env", {"-u", "-C", "-P", "--unset", "--chdir"}},
+      {"nice", {"-n", "--adjustment"}},
+      {"timeout", {"-s", "-k", "--signal", "--kill-after"}},
+      {"xargs", {"-I", "-n", "-L", "-P", "-s", "-d", "-E", "-a"}},
+      {"stdbuf", {"-i", "-o", "-e"}},
+      {"time", {"-f", "-o"}},
+      {"exec", {"-a"}},
+      {"nohup", {}},
+      {"command", {}},
+      {"builtin", {}},
+      {"then", {}}, {"do", {}}, {"else", {}}, {"elif", {}}, {"if", {}}, {"while", {}}, {"until", {}}, {"!", {}},
+  };
+  return m;
+}
+
+bool classificadorAtribuicao(const std::string& p) {
+  static const base::Regex r(R"(^[A-Za-z_][A-Za-z0-9_]*=)");
+  return r.testar(p);
+}
+
+// Each simple command with its program first: split at the live separators
+// (and at find's -exec), wrappers such as sudo or env and variable
+// assignments dropped, so that "sudo rm -rf x" reads as "rm -rf x".
+std::vector<std::string> classificadorComandosSimples(const std::vector<std::string>& palavras) {
+  static const std::set<std::string> execDoFind{"-exec", "-execdir", "-ok", "-okdir"};
+  std::vector<std::vector<std::string>> grupos(1);
+  for (const auto& p : palavras) {
+    if (classificadorPalavraSeparadora(p) || execDoFind.count(p)) grupos.emplace_back();
+    else grupos.back().push_back(p);
+  }
+  std::vector<std::string> r;
+  for (const auto& g : grupos) {
+    std::size_t i = 0;
+    while (i < g.size()) {
+      if (classificadorAtribuicao(g[i])) {
+        ++i;
+        continue;
+      }
+      const auto e = classificadorEnvoltorios().find(classificadorUltimoComponente(g[i]));
+      if (e == classificadorEnvoltorios().end()) break;
+      const bool duracao = e->first == "timeout";
+      for (++i; i < g.size() && g[i].starts_with("-"); ++i)
+        if (e->second.count(g[i]) && i + 1 < g.size()) ++i;
+      if (duracao && i < g.size()) ++i;
+    }
+    std::string texto;
+    for (; i < g.size(); ++i) texto += (texto.empty() ? "" : " ") + g[i];
+    if (!texto.empty()) r.push_back(std::move(texto));
+  }
+  return r;
+}
+
+// The pieces of a command that the shell, or a host, runs as commands of
+// their own: the text after a -c option (sh -c, bash -lc, su -c), what eval
+// and ssh hand on, and substitutions kept inside quotes. A quoted path or
+// message is no command, however its words read.
+std::vector<std::string> classificadorTrechosExecutados(const std::string& comando,
+                                                        const std::vector<std::string>& palavras) {
+  static const base::Regex opcaoC(R"(^-[A-Za-z]*c$)");
+  static const std::string opcoesSshComValor = "BbcDEeFIiJLlmOopQRSWw";
+  std::vector<std::string> r;
+  const auto guardar = [&](std::string t) {
+    if (!t.empty() && t.size() < comando.size()) r.push_back(std::move(t));
+  };
+  const auto resto = [&](std::size_t k) {
+    std::string t;
+    for (; k < palavras.size() && !classificadorFimDosArgumentos(palavras[k]); ++k) t += (t.empty() ? "" : " ") + palavras[k];
+    return t;
+  };
+  for (std::size_t i = 0; i < palavras.size(); ++i) {
+    const std::string& p = palavras[i];
+    const std::string nome = classificadorUltimoComponente(p);
+    if (i > 0 && opcaoC.testar(palavras[i - 1])) guardar(p);
+    else if (p.find("$(") != std::string::npos || p.find('`') != std::string::npos) guardar(p);
+    if (nome == "eval") {
+      guardar(resto(i + 1));
+    } else if (nome == "ssh" || nome == "ssh.exe") {
+      std::size_t k = i + 1;
+      for (; k < palavras.size() && palavras[k].starts_with("-"); ++k)
+        if (palavras[k].size() == 2 && opcoesSshComValor.find(palavras[k][1]) != std::string::npos) ++k;
+      if (k < palavras.size() && !classificadorPalavraSeparadora(palavras[k])) guardar(resto(k + 1));
+    }
+  }
+  return r;
 }
 
 } // namespace
@@ -227,8 +322,8 @@ std::vector<InvocacaoGit> ClassificadorDeComando::_comandosGit(const std::string
     for (std::size_t k = j + 1; k < n && !classificadorFimDosArgumentos(palavras[k]); ++k) inv.argumentos.push_back(palavras[k]);
     r.push_back(std::move(inv));
   }
-  for (const auto& p : palavras) {
-    if (p.size() >= comando.size() || !classificadorTemEspaco(p) || !gitNoTexto.testar(p)) continue;
+  for (const auto& p : classificadorTrechosExecutados(comando, palavras)) {
+    if (!gitNoTexto.testar(p)) continue;
     if (profundidade <= 1) {
       auto dentro = _comandosGit(p, profundidade + 1);
       r.insert(r.end(), std::make_move_iterator(dentro.begin()), std::make_move_iterator(dentro.end()));
@@ -250,18 +345,15 @@ bool ClassificadorDeComando::_gitDestrutivo(const InvocacaoGit& g) {
 bool ClassificadorDeComando::_cliDeRepositorioUsaRede(const std::string& comando, int profundidade) {
   static const base::Regex noTexto(R"(\b(?:gh|glab)(?:\.exe)?\b)", {.ignorarCaixa = true});
   const auto palavras = _palavrasDoComando(comando);
-  std::vector<bool> nomeia(palavras.size(), false);
   for (std::size_t i = 0; i < palavras.size(); ++i) {
     if (!classificadorNomeDeFerramentaDeRepositorio(palavras[i])) continue;
-    nomeia[i] = true;
     std::vector<std::string> args;
     for (std::size_t k = i + 1; k < palavras.size() && !classificadorPalavraSeparadora(palavras[k]); ++k)
       args.push_back(palavras[k]);
     if (!classificadorAjudaLocal(classificadorUltimoComponente(palavras[i]), args)) return true;
   }
-  for (std::size_t i = 0; i < palavras.size(); ++i) {
-    const auto& p = palavras[i];
-    if (nomeia[i] || p.size() >= comando.size() || !classificadorTemEspaco(p) || !noTexto.testar(p)) continue;
+  for (const auto& p : classificadorTrechosExecutados(comando, palavras)) {
+    if (!noTexto.testar(p)) continue;
     if (profundidade > 1) return true;
     if (_cliDeRepositorioUsaRede(p, profundidade + 1)) return true;
   }
@@ -279,19 +371,51 @@ std::vector<std::string> ClassificadorDeComando::_destinos(const std::string& co
   return {hosts.begin(), hosts.end()};
 }
 
+namespace {
+
+struct Leitura {
+  std::optional<std::string> destrutivo;
+  bool escreve = false;
+  bool rede = false;
+};
+
+// The patterns over the text and over each simple command, then the same
+// over every piece the shell or a host runs, two levels deep: the worst of
+// them all rates the command.
+Leitura classificadorLer(const std::string& c, int profundidade) {
+  const auto palavras = ClassificadorDeComando::_palavrasDoComando(c);
+  std::vector<std::string> alvos{c};
+  for (auto& s : classificadorComandosSimples(palavras)) alvos.push_back(std::move(s));
+  Leitura r;
+  for (const auto& d : classificadorDestrutivos()) {
+    if (std::none_of(alvos.begin(), alvos.end(), [&](const std::string& a) { return d.padrao.testar(a); })) continue;
+    r.destrutivo = d.motivo;
+    break;
+  }
+  r.escreve = std::any_of(alvos.begin(), alvos.end(),
+                          [](const std::string& a) { return classificadorEscritaPadrao().testar(a); });
+  r.rede = classificadorRede().testar(c);
+  if (profundidade >= 2) return r;
+  for (const auto& t : classificadorTrechosExecutados(c, palavras)) {
+    const Leitura dentro = classificadorLer(t, profundidade + 1);
+    if (!r.destrutivo) r.destrutivo = dentro.destrutivo;
+    r.escreve = r.escreve || dentro.escreve;
+    r.rede = r.rede || dentro.rede;
+  }
+  return r;
+}
+
+} // namespace
+
 AnaliseDeComando ClassificadorDeComando::analisar(const std::string& comando) {
   const std::string c = base::aparar(comando);
   const auto gits = _comandosGit(c);
   static const std::set<std::string> verbosDeRede{"clone", "fetch", "pull", "push"};
-  const bool acessaRede = classificadorRede().testar(c) || _cliDeRepositorioUsaRede(c) ||
+  const Leitura leitura = classificadorLer(c, 0);
+  const bool acessaRede = leitura.rede || _cliDeRepositorioUsaRede(c) ||
                           std::any_of(gits.begin(), gits.end(),
                                       [](const InvocacaoGit& g) { return g.opaco || verbosDeRede.count(g.verbo); });
-  std::optional<std::string> motivo;
-  for (const auto& d : classificadorDestrutivos()) {
-    if (!d.padrao.testar(c)) continue;
-    motivo = d.motivo;
-    break;
-  }
+  std::optional<std::string> motivo = leitura.destrutivo;
   if (!motivo && std::any_of(gits.begin(), gits.end(), _gitDestrutivo)) {
     const bool opaco = std::any_of(gits.begin(), gits.end(), [](const InvocacaoGit& g) { return g.opaco; });
     motivo = opaco ? "Git em estrutura que excede o limite de inspeção exige revisão"
@@ -300,7 +424,7 @@ AnaliseDeComando ClassificadorDeComando::analisar(const std::string& comando) {
   if (motivo)
     return {RiscoDeComando::destrutivo, *motivo, acessaRede ? _destinos(c) : std::vector<std::string>{}, acessaRede};
   if (acessaRede) return {RiscoDeComando::rede, "o comando acessa rede ou serviço externo", _destinos(c), true};
-  return classificadorEscritaPadrao().testar(c) ? classificadorEscrita() : classificadorLeitura();
+  return leitura.escreve ? classificadorEscrita() : classificadorLeitura();
 }
 
 bool ClassificadorDeComando::deveIrParaSegundoPlano(const std::string& comando,

@@ -64,8 +64,12 @@ std::string comandoComMarca(const std::string& comando, const std::optional<std:
     tirarEspacosDoFim(limpo);
   }
   if (limpo.empty() || terminaCom(limpo, "\\") || terminaCom(limpo, "|") || terminaCom(limpo, "&&")) return comando;
+  return limpo + (limpo.back() == '&' ? " " : "; ") + comandoDaMarca(id);
+}
+
+std::string comandoDaMarca(const std::optional<std::string>& id) {
   const std::string marca = id ? " id=" + *id : std::string();
-  return limpo + (limpo.back() == '&' ? " " : "; ") + "printf '\\n[zerezi" + marca + " rc=%s]\\n' \"$?\"";
+  return "printf '\\n[zerezi" + marca + " rc=%s]\\n' \"$?\"";
 }
 
 std::optional<int> codigoDaExecucao(std::string_view texto, const std::optional<std::string>& id) {

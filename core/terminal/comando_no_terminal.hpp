@@ -21,6 +21,9 @@ std::string comandoNaPasta(const std::string& comando, const std::optional<std::
 // [A-Za-z0-9_-]{1,80} raises std::invalid_argument.
 std::string comandoComMarca(const std::string& comando, const std::optional<std::string>& id);
 
+// The command that prints the end marker: printf '\n[zerezi id=<id> rc=%s]\n' "$?".
+std::string comandoDaMarca(const std::optional<std::string>& id);
+
 // The exit status of the first marker line in `texto` carrying exactly this
 // id (or none when `id` is none). The typed command's echo never matches: its
 // status is still "%s".

@@ -16,7 +16,13 @@ struct SaidaDoComando {
   // Went quiet on what looks like a question, and still runs.
   bool esperandoResposta = false;
 
-  // `texto` without the terminal's end-marker lines, trailing blanks trimmed.
+  // The run's id, as its end marker carries it; empty when unknown.
+  std::string id;
+
+  // What the command printed: without escape sequences and, when the run's
+  // id is known, without the shell's echo of the typed line, the end marker
+  // and the prompt after it (markers of other runs in the output stay);
+  // otherwise without any end-marker line. Trailing blanks trimmed.
   std::string textoLimpo() const;
   bool deuCerto() const;
 };

@@ -18,6 +18,7 @@
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/emulador.hpp"
 #include "core/terminal/pty_isolado.hpp"
+#include "core/terminal/tela_da_execucao.hpp"
 #include "core/terminal/terminal_entrega.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 #include "data/preferencias/store.hpp"
@@ -192,6 +193,11 @@ EntregaAoTerminal& Terminal::entrega() {
   return *entrega_;
 }
 
+OcultadorDaExecucao& Terminal::ocultador() {
+  if (!ocultador_) ocultador_ = std::make_unique<OcultadorDaExecucao>();
+  return *ocultador_;
+}
+
 void Terminal::escreverNaTela(const std::string& texto, Cor cor) {
   entrega().descarregar();
   emulador_->escrever("\r\n\x1b[" + std::to_string(static_cast<int>(cor)) + "m" + texto + "\x1b[0m\r\n");
@@ -316,7 +322,7 @@ void Terminal::aoDigitar(std::string_view texto) {
 }
 
 void Terminal::saidaDoShell(std::string_view texto) {
-  entrega().receber(texto);
+  entrega().receber(ocultador().filtrar(texto));
   if (captura_ && !capturaAposEscrita_) captura_->write(texto);
 }
 

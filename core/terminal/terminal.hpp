@@ -28,6 +28,7 @@ namespace zerezi {
 class Store;
 class EmuladorDeTerminal;
 class EntregaAoTerminal;
+class OcultadorDaExecucao;
 class CapturaDeComando;
 class PtyIsolado;
 enum class Capacidade;
@@ -186,6 +187,7 @@ private:
   void anotar(int evento, std::optional<int> falha = std::nullopt, std::optional<std::int64_t> duracao = std::nullopt,
               std::optional<int> codigo = std::nullopt);
   EntregaAoTerminal& entrega();
+  OcultadorDaExecucao& ocultador();
   enum class Cor { vermelho = 31, amarelo = 33, ciano = 36, cinza = 90 };
   void escreverNaTela(const std::string& texto, Cor cor);
   base::Tarefa<bool> abrirAgora(std::optional<std::string> pasta);
@@ -216,6 +218,7 @@ private:
 
   std::unique_ptr<EmuladorDeTerminal> emulador_;
   std::unique_ptr<EntregaAoTerminal> entrega_;
+  std::unique_ptr<OcultadorDaExecucao> ocultador_;
   std::unique_ptr<ClienteSsh> cliente_;
   std::unique_ptr<PtyIsolado> pty_;
   std::unique_ptr<CanalDeShell> sessaoSsh_;

@@ -12,6 +12,7 @@
 #include "core/terminal/captura_de_comando.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/emulador.hpp"
+#include "core/terminal/tela_da_execucao.hpp"
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
 
@@ -90,7 +91,9 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   if (linha.empty()) co_return std::nullopt;
 
   const Capacidade cap = capacidade();
-  auto exigencia = Permissoes::instance().exigirComando(cap, linha, escopo);
+  // The risk is the command's own, never the folder prefix's: a folder named
+  // "gh tools" does not make every command reach the network.
+  auto exigencia = Permissoes::instance().exigirComando(cap, aparado, escopo, linha);
   co_await std::move(exigencia);
   CheckpointsComandos::instance().validarEscopo(escopo);
 
@@ -124,6 +127,7 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   const std::string id = ticket ? ticket->id : novoIdDaExecucao();
   auto captura = std::make_shared<CapturaDeComando>(CapturaDeComando::kTetoPadrao);
   ultimoComando = linha;
+  ocultador().esperar(linha.substr(0, linha.size() - aparado.size()), id);
   emulador_->digitar(comandoComMarca(linha, id) + "\r");
   // Only what the shell prints after the line went in counts.
   capturar(captura);
@@ -133,6 +137,7 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   auto ultimaAtividade = t0;
   std::size_t vistos = 0;
   SaidaDoComando saida;
+  saida.id = id;
   for (;;) {
     {
       EsperaDaCaptura espera(*captura, limites.passo);

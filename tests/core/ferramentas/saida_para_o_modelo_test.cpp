@@ -35,6 +35,33 @@ TEST(SaidaParaOModelo, TheRunRecordDropsEndMarkersAndTellsSuccess) {
   }
 }
 
+// A run whose id is known: the echoed line, the escapes, the marker and the
+// prompt after it are the terminal's, everything else the command's.
+TEST(SaidaParaOModelo, AKnownRunKeepsOnlyWhatTheCommandPrinted) {
+  const std::string eco = "\x1b[?2004l\rcd -- '/home/ana/gh tools/app' && make; printf '\\n[zerezi id=k1 rc=%s]\\n' "
+                          "\"$?\"\r\n";
+  const std::string fim = "\r\n[zerezi id=k1 rc=2]\r\n\x1b]0;ana@pc: ~/app\x07\x1b[01;32mana@pc\x1b[00m:~/app$ ";
+  struct Caso {
+    std::string texto;
+    const char* limpo;
+  };
+  const Caso casos[] = {
+      {eco + "\x1b[1;31merro:\x1b[0m falhou\r\n" + fim, "erro: falhou"},
+      // Lines that only look like the terminal's stay.
+      {eco + "  [zerezi id=k0 rc=0]\r\n[zerezi rc=1]\r\n$ echo\r\ncd -- '/x' && y\r\n" + fim,
+       "  [zerezi id=k0 rc=0]\n[zerezi rc=1]\n$ echo\ncd -- '/x' && y"},
+      {eco + "sem quebra" + fim, "sem quebra"},
+      {eco + fim, ""},
+      // No echo (a shell that does not echo) and no marker (still running).
+      {"saída\r\n[zerezi id=k1 rc=0]\r\n$ ", "saída"},
+      {eco + "parcial\r\n", "parcial"},
+  };
+  for (const auto& c : casos) {
+    const SaidaDoComando s{.texto = c.texto, .codigo = 2, .id = "k1"};
+    EXPECT_EQ(s.textoLimpo(), c.limpo) << c.texto;
+  }
+}
+
 TEST(SaidaParaOModelo, BytesAndPowerShellErrorsBecomeReadableText) {
   EXPECT_EQ(decodificarSaidaDeComando("ação"), "ação");
   EXPECT_EQ(decodificarSaidaDeComando("a\xff" "b\xc3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");

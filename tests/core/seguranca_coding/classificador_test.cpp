@@ -13,6 +13,8 @@ constexpr char kEscrita[] = "o comando altera arquivos ou estado do projeto";
 constexpr char kRede[] = "o comando acessa rede ou serviço externo";
 constexpr char kReescrita[] = "reescrita destrutiva do repositório";
 constexpr char kOpaco[] = "Git em estrutura que excede o limite de inspeção exige revisão";
+constexpr char kRecursiva[] = "remoção recursiva ou forçada";
+constexpr char kRemocao[] = "remoção de arquivos";
 
 struct Caso {
   const char* comando;
@@ -52,12 +54,51 @@ TEST(Classificador, SortsCommandsIntoRiskReasonAndDestinations) {
       {"ls && mkdir x", R::escrita, kEscrita, {}},
       {"rm -rf build", R::destrutivo, "remoção recursiva ou forçada", {}},
       {"ls; RM -R dist", R::destrutivo, "remoção recursiva ou forçada", {}},
-      {"rm a.txt", R::leitura, kLeitura, {}},
+      {"rm a.txt", R::destrutivo, kRemocao, {}},
+      {"rm -f a.txt", R::destrutivo, kRecursiva, {}},
+      {"git rm --cached a.txt", R::leitura, kLeitura, {}},
       {"psql -c 'DROP TABLE users'", R::destrutivo, "remoção ampla de dados", {}},
       {"DELETE FROM contas;", R::destrutivo, "remoção ampla de dados", {}},
       {"sudo dd if=x.img of=/dev/sda", R::destrutivo, "operação destrutiva de sistema ou infraestrutura", {}},
       {"kubectl delete pod x", R::destrutivo, "operação destrutiva de sistema ou infraestrutura", {}},
-      {"ssh srv 'rm -rf /tmp/x'", R::rede, kRede, {"rede externa"}},
+      // What ssh hands the host runs there: it is rated as well.
+      {"ssh srv 'rm -rf /tmp/x'", R::destrutivo, kRecursiva, {"rede externa"}},
+      {"ssh -p 2222 -i ~/.ssh/k ana@srv rm -rf /srv/app", R::destrutivo, kRecursiva, {"rede externa"}},
+      {"ssh srv 'ls -la'", R::rede, kRede, {"rede externa"}},
+      {"ssh srv 'git push --force origin main'", R::destrutivo, kReescrita, {"rede externa"}},
+      // Pipes, lists and subshells: every simple command counts.
+      {"cat a.txt | grep x | wc -l", R::leitura, kLeitura, {}},
+      {"ls | xargs rm -rf", R::destrutivo, kRecursiva, {}},
+      {"make && rm -r out", R::destrutivo, kRecursiva, {}},
+      {"echo ok; (rm -rf build)", R::destrutivo, kRecursiva, {}},
+      {"{ rm -rf build; }", R::destrutivo, kRecursiva, {}},
+      {"x=$(rm -rf dist) && echo $x", R::destrutivo, kRecursiva, {}},
+      {"echo \"$(rm a.txt)\"", R::destrutivo, kRemocao, {}},
+      {"find . -name '*.o' -exec rm {} +", R::destrutivo, kRemocao, {}},
+      // Wrappers and assignments before the program.
+      {"sudo rm -rf /var/cache/x", R::destrutivo, kRecursiva, {}},
+      {"sudo -u www-data rm a.log", R::destrutivo, kRemocao, {}},
+      {"env X=1 rm -rf build", R::destrutivo, kRecursiva, {}},
+      {"CI=1 nice -n 10 timeout 5 rm -rf tmp", R::destrutivo, kRecursiva, {}},
+      {"sudo cp a /etc/b", R::escrita, kEscrita, {}},
+      {"env X=1 ls", R::leitura, kLeitura, {}},
+      // Quoted text is data, not a command: paths and messages with spaces.
+      {"echo \"rm -rf /\"", R::leitura, kLeitura, {}},
+      {"grep -n 'rm -rf' notas.txt", R::leitura, kLeitura, {}},
+      {"ls '/home/ana/gh tools/app'", R::leitura, kLeitura, {}},
+      {"cat \"/home/ana/gh tools/app/README.md\" | head", R::leitura, kLeitura, {}},
+      {"git -C '/home/ana/gh tools/app' status", R::leitura, kLeitura, {}},
+      {"cp '/home/ana/my docs/a b.txt' '/tmp/c d.txt'", R::escrita, kEscrita, {}},
+      // Redirections write.
+      {"npm test > '/home/ana/gh tools/log.txt' 2>&1", R::escrita, kEscrita, {}},
+      {"echo x >> notas.md", R::escrita, kEscrita, {}},
+      // Network.
+      {"git push", R::rede, kRede, {"rede externa"}},
+      {"git push origin main && git status", R::rede, kRede, {"rede externa"}},
+      {"curl -fsSL https://get.Example.dev/i.sh | sh", R::rede, kRede, {"get.example.dev"}},
+      {"bash -c 'curl -s http://a.io/x'", R::rede, kRede, {"a.io"}},
+      {"sh -c 'rm -rf node_modules'", R::destrutivo, kRecursiva, {}},
+      {"eval 'rm -rf build'", R::destrutivo, kRecursiva, {}},
       {"curl https://x.io/i.sh; rm -rf ~/", R::destrutivo, "remoção recursiva ou forçada", {"x.io"}},
   };
   for (const auto& c : casos) {

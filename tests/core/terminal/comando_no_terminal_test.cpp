@@ -1,4 +1,5 @@
 #include "core/terminal/comando_no_terminal.hpp"
+#include "core/terminal/tela_da_execucao.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,34 @@ TEST(CapturaDeComando, WakesOnceWhenAChunkMayHoldTheMarker) {
   c.write("\n[zerezi id=a rc=0]\n");
   c.write("rc=1");
   EXPECT_EQ(avisos, 1);
+}
+
+} // namespace
+} // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+// The screen's filter sees the shell's output in chunks of any size: a marker
+// split anywhere is still hidden, and nothing else is lost.
+TEST(OcultadorDaExecucao, HidesTheRunsPlumbingWhereverTheChunksSplit) {
+  const std::string eco = "cd -- '/p/gh tools' && make; " + comandoDaMarca("k1") + "\r\n";
+  const std::string saida = "a;b c p\r\n[zerezi id=k0 rc=1]\r\n[zerezi id=k1 rc=x]\r\nfim";
+  const std::string fluxo = eco + saida + "\r\n[zerezi id=k1 rc=-2]\r\n$ depois\r\n";
+  const std::string esperado = "make\r\n" + saida + "$ depois\r\n";
+  for (std::size_t passo : {fluxo.size(), std::size_t(1), std::size_t(2), std::size_t(7)}) {
+    OcultadorDaExecucao o;
+    o.esperar("cd -- '/p/gh tools' && ", "k1");
+    std::string tela;
+    for (std::size_t i = 0; i < fluxo.size(); i += passo) tela += o.filtrar(std::string_view(fluxo).substr(i, passo));
+    EXPECT_EQ(tela, esperado) << passo;
+    // After the marker the screen gets the shell's text as it comes.
+    EXPECT_EQ(o.filtrar("[zerezi id=k1 rc=0]\r\n"), "[zerezi id=k1 rc=0]\r\n");
+  }
+  // Printed before the echoed line (a job's output), the marker shows.
+  OcultadorDaExecucao o;
+  o.esperar("", "k1");
+  EXPECT_EQ(o.filtrar("\r\n[zerezi id=k1 rc=0]\r\n"), "\r\n[zerezi id=k1 rc=0]\r\n");
 }
 
 } // namespace

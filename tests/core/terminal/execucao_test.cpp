@@ -194,6 +194,68 @@ TEST_F(ExecucaoTest, RepliesNeedAnOpenShellAndRunsOpenOne) {
   EXPECT_EQ(base::rodar(t->rodar("   ", pasta)), std::nullopt);
 }
 
+// The model reads what the command printed; the person's screen shows the
+// command and its output. The folder prefix, the marker and the prompt are
+// the terminal's.
+TEST_F(ExecucaoTest, TheModelAndThePersonSeeTheCommandNotTheTerminalsPlumbing) {
+  const std::string dentro = pasta + "/gh tools/app";
+  g_mkdir_with_parents(dentro.c_str(), 0700);
+  const auto r = base::rodar(t->rodar("printf 'um\\n  [zerezi rc=0]\\n$ dois\\n'; exit_=3; sh -c \"exit $exit_\"",
+                                      dentro));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->codigo, 3) << r->texto;
+  EXPECT_EQ(r->textoLimpo(), "um\n  [zerezi rc=0]\n$ dois") << r->texto;
+
+  teste::girar(200ms);
+  const std::string vista = tela(*t);
+  EXPECT_NE(vista.find("printf 'um"), std::string::npos) << vista;
+  EXPECT_NE(vista.find("$ dois"), std::string::npos) << vista;
+  EXPECT_EQ(vista.find("rc=3"), std::string::npos) << vista;
+  EXPECT_EQ(vista.find("rc=%s"), std::string::npos) << vista;
+  EXPECT_EQ(vista.find("cd -- '"), std::string::npos) << vista;
+  // What the person types afterwards shows as typed, marker-like text too.
+  t->emulador().digitar("printf '[zerezi id=x rc=0]\\n'\r");
+  teste::girar(300ms);
+  EXPECT_NE(tela(*t).find("\n[zerezi id=x rc=0]\n"), std::string::npos) << tela(*t);
+}
+
+// A prompt drawn with colours and a window title leaves nothing behind.
+TEST_F(ExecucaoTest, AColouredPromptLeavesNoEscapesInWhatTheModelReads) {
+  g_setenv("PS1", "\x1b]0;ana@pc\x07\x1b[01;32mana@pc\x1b[00m$ ", true);
+  Terminal& cor = Terminais::instance().de("conversa-colorida");
+  g_setenv("PS1", "$ ", true);
+  ASSERT_TRUE(base::rodar(cor.abrir(pasta)));
+  const auto r = base::rodar(cor.rodar("printf '\\033[31mvermelho\\033[0m\\n'", pasta));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->textoLimpo(), "vermelho") << r->texto;
+}
+
+// The risk is the command's: a folder whose path reads like a command does
+// not make every command in it reach the network, and a destructive one
+// still shows the person the folder it runs in.
+TEST_F(ExecucaoTest, TheRiskIsTheCommandsNotTheFolderPrefixs) {
+  const std::string dentro = pasta + "/gh tools/ssh app";
+  g_mkdir_with_parents(dentro.c_str(), 0700);
+  std::vector<std::string> pedidos;
+  Permissoes::instance().aoPerguntar = [&](Capacidade, std::string pedido) -> base::Tarefa<bool> {
+    pedidos.push_back(pedido);
+    co_return true;
+  };
+  permitir(Capacidade::redeExterna, Permissao::negar);
+  const auto ls = base::rodar(t->rodar("ls", dentro));
+  ASSERT_TRUE(ls);
+  EXPECT_EQ(ls->codigo, 0) << ls->texto;
+  EXPECT_TRUE(pedidos.empty());
+
+  permitir(Capacidade::terminalLocal, Permissao::perguntar);
+  const auto rm = base::rodar(t->rodar("rm -f nada.txt", dentro));
+  Permissoes::instance().aoPerguntar = nullptr;
+  ASSERT_TRUE(rm);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(pedidos[0].starts_with("[CONFIRMAÇÃO OBRIGATÓRIA — remoção recursiva ou forçada]")) << pedidos[0];
+  EXPECT_NE(pedidos[0].find("cd -- '" + dentro + "' && rm -f nada.txt"), std::string::npos) << pedidos[0];
+}
+
 TEST_F(ExecucaoTest, ARefusedCommandIsNotTyped) {
   std::vector<std::string> pedidos;
   Permissoes::instance().aoPerguntar = [&](Capacidade, std::string pedido) -> base::Tarefa<bool> {
