@@ -67,6 +67,26 @@ protected:
     return *nucleo(*estado).current;
   }
   void provedorPesquisa(bool sim) { provedoresEMotores(*estado).providers[0].supportsWeb = sim; }
+  // What the conversation and those around it hold for web search.
+  struct Situacao {
+    std::string modo;
+    bool provedorPesquisa;
+    bool servidorProprio; // a search server of the person's own is active
+    bool comMcp;          // the conversation works with an MCP server
+  };
+  // A new open conversation in that situation.
+  Conversation naSituacao(const Situacao& s) {
+    auto c = comModo(s.modo);
+    provedorPesquisa(s.provedorPesquisa);
+    auto& pesquisa = PesquisaWeb::instance();
+    pesquisa.esquecer();
+    base::rodar(store->saveSearchServers({json{{"id", "s1"}}}));
+    base::rodar(store->setActiveSearchServer(s.servidorProprio ? "s1" : zerezi::kPesquisaDaCasa));
+    base::rodar(pesquisa.carregar(*store));
+    base::rodar(store->setMcpsPorConversa(s.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
+                                                   : std::map<std::string, std::vector<std::string>>{}));
+    return c;
+  }
 };
 
 TEST_F(PesquisaDaConversa, TheModeInForce) {
@@ -94,31 +114,20 @@ TEST_F(PesquisaDaConversa, WhenARequestForTheInternetIsBlocked) {
   const std::string pedido = "pesquise na internet o preço do dólar hoje";
   struct Caso {
     const char* nome;
-    std::string modo;
-    bool provedorPesquisa;
-    bool servidorProprio;
-    bool comMcp;
+    Situacao situacao;
     std::string texto;
     std::optional<ResultadoEnvio> esperado;
   };
   const std::vector<Caso> casos = {
-      {"not a request", "off", true, false, false, "olá", std::nullopt},
-      {"search on", "on", true, false, false, pedido, std::nullopt},
-      {"search off", "off", true, false, false, pedido, ResultadoEnvio::internetDesligada},
-      {"a custom search server", "off", false, true, false, pedido, ResultadoEnvio::internetDesligada},
-      {"no search means at all", "on", false, false, false, pedido, ResultadoEnvio::internetIndisponivel},
-      {"an MCP server works instead", "off", false, false, true, pedido, std::nullopt},
+      {"not a request", {"off", true, false, false}, "olá", std::nullopt},
+      {"search on", {"on", true, false, false}, pedido, std::nullopt},
+      {"search off", {"off", true, false, false}, pedido, ResultadoEnvio::internetDesligada},
+      {"a custom search server", {"off", false, true, false}, pedido, ResultadoEnvio::internetDesligada},
+      {"no search means at all", {"on", false, false, false}, pedido, ResultadoEnvio::internetIndisponivel},
+      {"an MCP server works instead", {"off", false, false, true}, pedido, std::nullopt},
   };
   for (const auto& caso : casos) {
-    auto c = comModo(caso.modo);
-    provedorPesquisa(caso.provedorPesquisa);
-    auto& pesquisa = PesquisaWeb::instance();
-    pesquisa.esquecer();
-    base::rodar(store->saveSearchServers({json{{"id", "s1"}}}));
-    base::rodar(store->setActiveSearchServer(caso.servidorProprio ? "s1" : zerezi::kPesquisaDaCasa));
-    base::rodar(pesquisa.carregar(*store));
-    base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
-                                                      : std::map<std::string, std::vector<std::string>>{}));
+    auto c = naSituacao(caso.situacao);
     EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(*nucleo(*estado).current, caso.texto), caso.esperado)
         << caso.nome;
     c.zu = true;
@@ -193,31 +202,20 @@ TEST_F(PesquisaDaConversa, WithoutASearchMeansTheCardCannotTurnItOn) {
 TEST_F(PesquisaDaConversa, ATurnAsksTheProvidersOwnSearchOnlyWhenNothingElseSearchesForIt) {
   struct Caso {
     const char* nome;
-    std::string modo;
-    bool provedorPesquisa;
-    bool servidorProprio;
-    bool comMcp;
+    Situacao situacao;
     bool pedeBusca;        // "web_search": true in the body
     std::string cabecalho; // the web mode the request names
   };
   const std::vector<Caso> casos = {
-      {"search on", "on", true, false, false, true, "on"},
-      {"automatic", "auto", true, false, false, false, "auto"},
-      {"search off", "off", true, false, false, false, "off"},
-      {"the provider cannot search", "on", false, false, false, false, "off"},
-      {"a custom search server", "on", true, true, false, false, "off"},
-      {"an MCP server active", "on", true, false, true, false, "off"},
+      {"search on", {"on", true, false, false}, true, "on"},
+      {"automatic", {"auto", true, false, false}, false, "auto"},
+      {"search off", {"off", true, false, false}, false, "off"},
+      {"the provider cannot search", {"on", false, false, false}, false, "off"},
+      {"a custom search server", {"on", true, true, false}, false, "off"},
+      {"an MCP server active", {"on", true, false, true}, false, "off"},
   };
   for (const auto& caso : casos) {
-    auto c = comModo(caso.modo);
-    provedorPesquisa(caso.provedorPesquisa);
-    auto& pesquisa = PesquisaWeb::instance();
-    pesquisa.esquecer();
-    base::rodar(store->saveSearchServers({json{{"id", "s1"}}}));
-    base::rodar(store->setActiveSearchServer(caso.servidorProprio ? "s1" : zerezi::kPesquisaDaCasa));
-    base::rodar(pesquisa.carregar(*store));
-    base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
-                                                      : std::map<std::string, std::vector<std::string>>{}));
+    auto c = naSituacao(caso.situacao);
     provedor.esquecerPedidos();
     provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
 
