@@ -21,6 +21,7 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/ferramentas/executor/midias_do_resultado.hpp"
 #include "core/ferramentas/executor/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/texto_publico_progressivo.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
@@ -337,7 +338,12 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   opcoes.modoZu = zu;
   opcoes.modoCodigo = codigo;
   opcoes.conversationId = conversa.id();
-  opcoes.webMode = "off";
+  // The provider searches the web itself only where it offers that and no
+  // search server of the person's own takes the searches over; a plan only reads.
+  const bool pesquisaNativa =
+      !e.modoPlano && e.perfil.supportsWeb && !PesquisaWeb::instance().usaServidorPersonalizado();
+  opcoes.webMode = pesquisaNativa ? modoPesquisaDe(&conversa) : "off";
+  opcoes.webSearch = opcoes.webMode == "on";
 
   // Captured before anything waits: owner, project and plan flag of the turn.
   const std::shared_ptr<ExecucoesDoTurno> execucoes = ferramentasDoTurno(a)._execucoesDoTurno(sessao, e);

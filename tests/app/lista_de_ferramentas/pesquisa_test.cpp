@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/provedores.hpp"
@@ -66,6 +67,26 @@ protected:
     return *nucleo(*estado).current;
   }
   void provedorPesquisa(bool sim) { provedoresEMotores(*estado).providers[0].supportsWeb = sim; }
+  // What the conversation and those around it hold for web search.
+  struct Situacao {
+    std::string modo;
+    bool provedorPesquisa;
+    bool servidorProprio; // a search server of the person's own is active
+    bool comMcp;          // the conversation works with an MCP server
+  };
+  // A new open conversation in that situation.
+  Conversation naSituacao(const Situacao& s) {
+    auto c = comModo(s.modo);
+    provedorPesquisa(s.provedorPesquisa);
+    auto& pesquisa = PesquisaWeb::instance();
+    pesquisa.esquecer();
+    base::rodar(store->saveSearchServers({json{{"id", "s1"}}}));
+    base::rodar(store->setActiveSearchServer(s.servidorProprio ? "s1" : zerezi::kPesquisaDaCasa));
+    base::rodar(pesquisa.carregar(*store));
+    base::rodar(store->setMcpsPorConversa(s.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
+                                                   : std::map<std::string, std::vector<std::string>>{}));
+    return c;
+  }
 };
 
 TEST_F(PesquisaDaConversa, TheModeInForce) {
@@ -93,31 +114,20 @@ TEST_F(PesquisaDaConversa, WhenARequestForTheInternetIsBlocked) {
   const std::string pedido = "pesquise na internet o preço do dólar hoje";
   struct Caso {
     const char* nome;
-    std::string modo;
-    bool provedorPesquisa;
-    bool servidorProprio;
-    bool comMcp;
+    Situacao situacao;
     std::string texto;
     std::optional<ResultadoEnvio> esperado;
   };
   const std::vector<Caso> casos = {
-      {"not a request", "off", true, false, false, "olá", std::nullopt},
-      {"search on", "on", true, false, false, pedido, std::nullopt},
-      {"search off", "off", true, false, false, pedido, ResultadoEnvio::internetDesligada},
-      {"a custom search server", "off", false, true, false, pedido, ResultadoEnvio::internetDesligada},
-      {"no search means at all", "on", false, false, false, pedido, ResultadoEnvio::internetIndisponivel},
-      {"an MCP server works instead", "off", false, false, true, pedido, std::nullopt},
+      {"not a request", {"off", true, false, false}, "olá", std::nullopt},
+      {"search on", {"on", true, false, false}, pedido, std::nullopt},
+      {"search off", {"off", true, false, false}, pedido, ResultadoEnvio::internetDesligada},
+      {"a custom search server", {"off", false, true, false}, pedido, ResultadoEnvio::internetDesligada},
+      {"no search means at all", {"on", false, false, false}, pedido, ResultadoEnvio::internetIndisponivel},
+      {"an MCP server works instead", {"off", false, false, true}, pedido, std::nullopt},
   };
   for (const auto& caso : casos) {
-    auto c = comModo(caso.modo);
-    provedorPesquisa(caso.provedorPesquisa);
-    auto& pesquisa = PesquisaWeb::instance();
-    pesquisa.esquecer();
-    base::rodar(store->saveSearchServers({json{{"id", "s1"}}}));
-    base::rodar(store->setActiveSearchServer(caso.servidorProprio ? "s1" : zerezi::kPesquisaDaCasa));
-    base::rodar(pesquisa.carregar(*store));
-    base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
-                                                      : std::map<std::string, std::vector<std::string>>{}));
+    auto c = naSituacao(caso.situacao);
     EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(*nucleo(*estado).current, caso.texto), caso.esperado)
         << caso.nome;
     c.zu = true;
@@ -187,6 +197,87 @@ TEST_F(PesquisaDaConversa, WithoutASearchMeansTheCardCannotTurnItOn) {
   EXPECT_FALSE(base::rodar(motorDeTurnos(*estado).ativarInternetEContinuarEm(c.id(), ms[1].id())));
   EXPECT_FALSE(base::rodar(motorDeTurnos(*estado).ativarWebEm(c.id())));
   EXPECT_EQ(linhas(c.id()).size(), 2u);
+}
+
+TEST_F(PesquisaDaConversa, ATurnAsksTheProvidersOwnSearchOnlyWhenNothingElseSearchesForIt) {
+  struct Caso {
+    const char* nome;
+    Situacao situacao;
+    bool pedeBusca;        // "web_search": true in the body
+    std::string cabecalho; // the web mode the request names
+  };
+  const std::vector<Caso> casos = {
+      {"search on", {"on", true, false, false}, true, "on"},
+      {"automatic", {"auto", true, false, false}, false, "auto"},
+      {"search off", {"off", true, false, false}, false, "off"},
+      {"the provider cannot search", {"on", false, false, false}, false, "off"},
+      {"a custom search server", {"on", true, true, false}, false, "off"},
+      {"an MCP server active", {"on", true, false, true}, false, "off"},
+  };
+  for (const auto& caso : casos) {
+    auto c = naSituacao(caso.situacao);
+    provedor.esquecerPedidos();
+    provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
+
+    ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), ResultadoEnvio::enviado) << caso.nome;
+    ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1 && !ocupada(c.id()); })) << caso.nome;
+    const auto& pedido = provedor.pedidos()[0];
+    const auto corpo = json::parse(pedido.corpo);
+    EXPECT_EQ(corpo.contains("web_search"), caso.pedeBusca) << caso.nome;
+    EXPECT_EQ(corpo.value("web_search", false), caso.pedeBusca) << caso.nome;
+    EXPECT_EQ(pedido.cabecalho("x-zerezi-web"), caso.cabecalho) << caso.nome;
+  }
+}
+
+// The other wire formats have no search switch of their own: a turn with
+// search on asks them for nothing beyond their usual request.
+TEST_F(PesquisaDaConversa, AnthropicAndGeminiRequestsCarryNoSearchSwitch) {
+  using fakes::formato::sseAnthropic;
+  using fakes::formato::sseGemini;
+  struct Caso {
+    ProviderKind kind;
+    std::string base;    // after the fake's address
+    std::string caminho; // of the chat request
+    std::vector<std::string> corpo;
+    std::set<std::string> chaves; // all the body may hold
+    const char* chaveDaFerramenta; // what every tool entry declares
+  };
+  const std::vector<Caso> casos = {
+      {ProviderKind::anthropic, "/v1/", "/v1/messages",
+       sseAnthropic({R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})",
+                     R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Olá"}})",
+                     R"({"type":"message_delta","delta":{"stop_reason":"end_turn"}})", R"({"type":"message_stop"})"}),
+       {"model", "max_tokens", "stream", "system", "temperature", "thinking", "output_config", "tools", "messages"},
+       "input_schema"},
+      {ProviderKind::gemini, "/v1beta/", "/v1beta/models/gemini-x:streamGenerateContent",
+       sseGemini({R"({"candidates":[{"content":{"parts":[{"text":"Olá"}]},"finishReason":"STOP"}]})"}),
+       {"contents", "tools", "system_instruction", "generationConfig"}, "functionDeclarations"},
+  };
+  for (const auto& caso : casos) {
+    ProviderProfile p(caso.kind == ProviderKind::gemini ? "web-gemini" : "web-anthropic");
+    p.kind = caso.kind;
+    p.baseUrl = provedor.endereco() + caso.base;
+    p.model = caso.kind == ProviderKind::gemini ? "gemini-x" : "claude-x";
+    p.supportsWeb = true;
+    provedoresEMotores(*estado).providers.push_back(p);
+    base::rodar(store->writeKey(p.id(), "chave"));
+    auto c = comModo("on");
+    nucleo(*estado).current->providerId = p.id();
+    base::rodar(db->upsertConversation(*nucleo(*estado).current));
+    provedor.esquecerPedidos();
+    provedor.responder("POST", caso.caminho, fakes::RoteiroDaResposta::emPedacos(caso.corpo));
+
+    ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), ResultadoEnvio::enviado) << caso.base;
+    ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1 && !ocupada(c.id()); })) << caso.base;
+    const auto& pedido = provedor.pedidos()[0];
+    ASSERT_EQ(pedido.caminho.rfind(caso.caminho, 0), 0u) << pedido.caminho;
+    const auto corpo = json::parse(pedido.corpo);
+    for (const auto& [chave, valor] : corpo.items()) EXPECT_TRUE(caso.chaves.count(chave)) << caso.base << chave;
+    if (corpo.contains("tools")) {
+      for (const auto& f : corpo["tools"]) EXPECT_TRUE(f.contains(caso.chaveDaFerramenta)) << caso.base << f.dump();
+    }
+    EXPECT_FALSE(pedido.cabecalho("x-zerezi-web")) << caso.base;
+  }
 }
 
 TEST_F(PesquisaDaConversa, TheAccountsOwnSearch) {

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/plano_da_conversa.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
@@ -210,6 +212,31 @@ TEST_F(ModoPlano, APlanOver32000CharactersFailsTheTurn) {
   EXPECT_EQ(ms[1].status, "failed");
   EXPECT_EQ(ms[1].error, "O plano excedeu 32 mil caracteres. Peça uma versão mais curta.");
   EXPECT_FALSE(PlanoDaConversa::planoDe(ms[1]));
+}
+
+// A plan only reads: even where the conversation searches the web, the
+// provider is not asked to search for it.
+TEST_F(ModoPlano, APlanningTurnDoesNotAskTheProvidersOwnSearch) {
+  provedoresEMotores(*estado).providers[0].supportsWeb = true;
+  auto c = gravarConversa("Plano", 1000);
+  c.web = true;
+  c.webMode = "on";
+  base::rodar(db->upsertConversation(c));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {resposta({"Claro."}), resposta({kPlano})});
+
+  ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), ResultadoEnvio::enviado);
+  base::rodar(planoDaConversa(*estado).definirModoPlano(c.id(), true));
+  ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("planeje a mudança", {})), ResultadoEnvio::enviado);
+
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  const auto& conversa = provedor.pedidos()[0];
+  const auto& plano = provedor.pedidos()[1];
+  EXPECT_EQ(json::parse(conversa.corpo).value("web_search", false), true);
+  EXPECT_EQ(conversa.cabecalho("x-zerezi-web"), "on");
+  EXPECT_FALSE(json::parse(plano.corpo).contains("web_search"));
+  EXPECT_EQ(plano.cabecalho("x-zerezi-web"), "off");
 }
 
 } // namespace
