@@ -352,21 +352,9 @@ TEST_F(CheckpointsDaConversa, AnUndoThatLeavesAChangedFileRaisesWithItsPath) {
 // command's changes; the person's HEAD, branch, index and stash stay put.
 TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndoneFromTheList) {
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  zerezi::Permissoes::instance().carregar();
-  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
-  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  auto portao = zerezi::PortaoDeArquivos::padrao();
-  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
-  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
-  portao.dentroDaCerca = [](const std::string&) { return true; };
-  portao.naCercaDaDazudir = [] { return false; };
-  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
-  zerezi::Projetos::instance().portao = portao;
+  liberarOsArquivos();
   struct Restaurar {
-    ~Restaurar() {
-      zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
-      zerezi::CheckpointsComandos::instance().usarCofre(nullptr);
-    }
+    ~Restaurar() { zerezi::CheckpointsComandos::instance().usarCofre(nullptr); }
   } restaurar;
   zerezi::CheckpointsComandos::instance().usarCofre(cofreDoTurno.get());
 
