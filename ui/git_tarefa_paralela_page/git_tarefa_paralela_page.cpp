@@ -126,7 +126,10 @@ AgenteDaTarefa estadoDoAgenteParalelo(const PaginaParalela& p) {
   };
   bool registrada = false;
   AgenteDaTarefa propria = AgenteDaTarefa::emRepouso;
-  for (const auto& t : Tarefas::instance().daContaAtual()) {
+  // Read in place: the state's listener asks this on every repaint of a turn.
+  const Tarefas& tarefas = Tarefas::instance();
+  for (const auto& t : tarefas.lista) {
+    if (!tarefas.pertenceAContaAtual(t)) continue;
     if (t.id == p.tarefa.id) {
       registrada = true;
       propria = daTarefa(t);
