@@ -120,6 +120,9 @@ protected:
   void liberarOsArquivos() {
     zerezi::Permissoes::instance().carregar();
     base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
+    abrirOPortao();
+  }
+  void abrirOPortao() {
     auto portao = zerezi::PortaoDeArquivos::padrao();
     portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
     portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
@@ -655,16 +658,9 @@ TEST_F(CheckpointsDaConversa, AnSshProjectsGitCheckpointsAreReturnedToUndoneAndJ
   if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  auto portao = zerezi::PortaoDeArquivos::padrao();
-  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
-  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
-  portao.dentroDaCerca = [](const std::string&) { return true; };
-  portao.naCercaDaDazudir = [] { return false; };
-  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
-  zerezi::Projetos::instance().portao = portao;
+  abrirOPortao();
   struct Restaurar {
     ~Restaurar() {
-      zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
       zerezi::perguntaDeIdentidade() = nullptr;
       base::rodar(zerezi::Terminais::instance().fecharTodos());
       zerezi::Terminal::definirAbridor(nullptr);
