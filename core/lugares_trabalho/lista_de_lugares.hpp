@@ -19,10 +19,12 @@ class Store;
 class Terminais;
 class Terminal;
 
-// A long mission as the places list counts it.
+// A long mission as the places list counts it and the detail lists it.
 struct MissaoNoLugar {
   std::string conversaId;
   std::string projetoId;
+  std::string pedido;
+  std::string estado; // the stored state name ("ativa", "concluida", ...)
 };
 
 // What the list reads; everything is observed, nothing owned. A source not

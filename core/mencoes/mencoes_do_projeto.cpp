@@ -486,7 +486,8 @@ base::Tarefa<std::string> MencoesDoProjeto::lerSftpLimitado(ClienteSftp& sftp, s
   co_return base::utf8Leniente(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-base::Tarefa<std::string> MencoesDoProjeto::ler(Projeto projeto, std::string conversaId, std::string caminho) {
+base::Tarefa<std::string> MencoesDoProjeto::ler(Projeto projeto, std::string conversaId, std::string caminho,
+                                                std::chrono::milliseconds limite) {
   if (!BuscaDeMencoes::caminhoPublicavel(caminho)) mencoesRecusar("reference_blocked");
   if (projeto.onde == OndeMora::local) {
     auto abrir = LeitorLocalDeReferencias::abrir(projeto.caminho);
@@ -494,7 +495,7 @@ base::Tarefa<std::string> MencoesDoProjeto::ler(Projeto projeto, std::string con
     auto ler = leitor.ler(caminho);
     co_return co_await std::move(ler);
   }
-  const PrazoDaMencao prazo(kPrazoDaLeitura);
+  const PrazoDaMencao prazo(limite);
   if (projeto.onde == OndeMora::rede) {
     ClienteDePasta* rede = PastasEmRede::instance().de(&projeto);
     if (!rede) mencoesRecusar("project_disconnected");

@@ -28,8 +28,9 @@ public:
 
   // The text of a mentioned file. A local project goes through the local
   // reference reader; an SSH project through the conversation's terminal, a
-  // LAN folder through the other device's reference read (5 s in all).
-  static base::Tarefa<std::string> ler(Projeto projeto, std::string conversaId, std::string caminho);
+  // LAN folder through the other device's reference read (`prazo` in all).
+  static base::Tarefa<std::string> ler(Projeto projeto, std::string conversaId, std::string caminho,
+                                       std::chrono::milliseconds prazo = kPrazoDaLeitura);
 
   // A file under `raiz` through an open channel, every remote step within
   // `limite`: no link on the way, the `arquivos` gate and the fence, a

@@ -376,14 +376,21 @@ bool padraoPlanoCasa(std::string_view padraoOriginal, std::string_view caminhoOr
   return em(0, 0) != 0;
 }
 
+// A project on SSH or on another device is read as a mention is: through the
+// conversation's terminal or the other device's reference operations, within
+// the time the plan read has left. Its map goes without symbols.
 LeiturasDoPlano::FonteRemota& LeiturasDoPlano::fonteRemota() {
   static FonteRemota f{
       .mapear = [](Projeto projeto, std::string conversaId,
-                   std::chrono::milliseconds) -> base::Tarefa<std::optional<MapaDoProjeto>> {
-        auto mapear = MencoesDoProjeto::mapear(std::move(projeto), std::move(conversaId));
+                   std::chrono::milliseconds prazo) -> base::Tarefa<std::optional<MapaDoProjeto>> {
+        auto mapear = MencoesDoProjeto::mapear(std::move(projeto), std::move(conversaId), false, prazo);
         co_return co_await std::move(mapear);
       },
-      .ler = {}};
+      .ler = [](Projeto projeto, std::string conversaId, std::string caminho,
+                std::chrono::milliseconds prazo) -> base::Tarefa<std::string> {
+        auto ler = MencoesDoProjeto::ler(std::move(projeto), std::move(conversaId), std::move(caminho), prazo);
+        co_return co_await std::move(ler);
+      }};
   return f;
 }
 

@@ -19,6 +19,7 @@
 #include "core/checkpoints/comandos/lista_checkpoints_comandos.hpp"
 #include "core/checkpoints/git_checkpoint.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/comando_projeto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -190,6 +191,25 @@ std::unique_ptr<CheckpointsGitProjeto> lojaGitDaConversa(Store* store, const Pro
   return loja;
 }
 
+// Whether the project has git at all, asked through the project's command
+// runner (on the host over the conversation's connection for an SSH
+// project). A question that fails means no git, never a notice.
+base::Tarefa<bool> temGitNoProjeto(Store* store, Projeto projeto, std::string conversaId) {
+  ClienteSsh* cliente = projeto.remoto() ? conexaoSshDaConversa(conversaId)() : nullptr;
+  // The connection stays the terminal's: the runner only opens channels on it.
+  std::shared_ptr<ClienteSsh> semDono(std::shared_ptr<ClienteSsh>{}, cliente);
+  ComandoProjeto comando(std::move(projeto), std::move(semDono), validadorDaConta(*store));
+  try {
+    auto perguntar = comando.texto({"rev-parse", "--is-inside-work-tree"});
+    co_return co_await std::move(perguntar) == "true";
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[checkpoints] sem git: %s", e.what());
+    co_return false;
+  }
+}
+
 base::Tarefa<void> voltarAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
                                     PontoGitProjeto ponto) {
   auto pergunta = perguntarSobreOCheckpoint(
@@ -261,6 +281,8 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
   const std::optional<Projeto> projeto = co_await std::move(lido);
   if (!projeto) co_return lista;
   Store* store = &estado.store;
+  auto temGit = temGitNoProjeto(store, *projeto, conversaId);
+  if (!co_await std::move(temGit)) co_return lista;
   std::vector<PontoGitProjeto> pontos;
   std::vector<CheckpointDoTurno> backups;
   std::vector<OutroCheckpointDaConversa> juncoes;

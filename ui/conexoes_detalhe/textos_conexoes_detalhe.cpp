@@ -4,6 +4,10 @@ namespace zerezi::textos {
 namespace {
 
 constexpr Traducao kLinhasDoDetalhe[] = {
+    {"Parada", "Stopped", "Detenida", "停止"},
+    {"Limite atingido", "Limit reached", "Límite alcanzado", "上限に到達"},
+    {"Em andamento", "In progress", "En curso", "進行中"},
+    {"Tarefa aguardando", "Task waiting", "Tarea en espera", "待機中のタスク"},
     {"Visão geral", "Overview", "Resumen", "概要"},
     {"Log de conexão", "Connection log", "Registro de conexión", "接続ログ"},
     {"Histórico de sessões", "Session history", "Historial de sesiones", "セッション履歴"},

@@ -65,6 +65,16 @@ std::string horaDaLista(std::int64_t ms) {
   return r;
 }
 
+// The long tasks' state as the detail's second line says it.
+const char* estadoDaMissaoNoDetalhe(const std::string& estado) {
+  if (estado == "concluida") return "Concluída";
+  if (estado == "pausada") return "Pausada";
+  if (estado == "parada") return "Parada";
+  if (estado == "limiteAtingido") return "Limite atingido";
+  if (estado == "ativa") return "Em andamento";
+  return "Tarefa aguardando";
+}
+
 } // namespace
 
 namespace conexoes_page {
@@ -193,6 +203,15 @@ void ListaDeConexoes::calcularLugares() {
   f.diario = &DiarioDeConexoes::instance();
   f.nomeDoAparelho = nomeDoAparelho;
   f.sessoes = nuvem->sessoes();
+  for (const MissaoLonga& m : MissoesLongas::instance().tudo()) {
+    // The request is kept in the stored record, whoever wrote it.
+    const auto j = m.toJson();
+    const auto pedido = j.find("pedido");
+    f.missoes.push_back({.conversaId = m.conversaId,
+                         .projetoId = m.projetoId,
+                         .pedido = pedido != j.end() && pedido->is_string() ? pedido->get<std::string>() : "",
+                         .estado = nomeDoEstadoDaMissao(m.estado)});
+  }
   lista = std::make_unique<ListaDeLugares>(std::move(f));
   lugares = lista->lugares();
   projetosDoLugar = lista->projetosDoLugar();
@@ -239,18 +258,22 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
   d.informacoes.emplace_back("Último handshake", t("Não disponível"));
   d.informacoes.emplace_back("SO / CPU / RAM", t("Não informado pelo host"));
 
-  for (const Conversation* c : conversas) {
-    const std::string id = c->id();
-    d.conversas.push_back({c->title.empty() ? t("Sem título") : c->title, horaDaLista(c->updatedAt), [this, id] {
-                             seguro(
-                                 [](ListaDeConexoes* l, std::string id) -> base::Tarefa<void> {
-                                   auto abertura = operacoesDaBiblioteca(l->app).openConversation(id);
-                                   co_await std::move(abertura);
-                                   if (l->vivo) l->irAoChat();
-                                 }(this, id),
-                                 "abrir a conversa do lugar");
-                           }});
-  }
+  auto abrirConversa = [this](std::string id) {
+    return [this, id] {
+      seguro(
+          [](ListaDeConexoes* l, std::string id) -> base::Tarefa<void> {
+            auto abertura = operacoesDaBiblioteca(l->app).openConversation(id);
+            co_await std::move(abertura);
+            if (l->vivo) l->irAoChat();
+          }(this, id),
+          "abrir a conversa do lugar");
+    };
+  };
+  for (const Conversation* c : conversas)
+    d.conversas.push_back(
+        {c->title.empty() ? t("Sem título") : c->title, horaDaLista(c->updatedAt), abrirConversa(c->id())});
+  for (const MissaoNoLugar* m : lista->tarefasDe(nome, projeto))
+    d.tarefas.push_back({m->pedido, t(estadoDaMissaoNoDetalhe(m->estado)), abrirConversa(m->conversaId)});
 
   if (projeto && projeto->remoto())
     d.eventos = DiarioDeConexoes::instance().registros(destinoSsh(projeto->usuario, projeto->host, projeto->porta),

@@ -45,6 +45,10 @@ base::Tarefa<bool> confirmarNoDialogoParalelo(GtkWidget* origem, std::string tit
 
 enum class OperacaoParalela { juntar, rebase, continuar, abortar };
 
+// Why the area may not be changed now: a task waiting for a slot counts as
+// at work, since the dispatcher may start its agent in the area at any moment.
+enum class AgenteDaTarefa { emRepouso, naFila, trabalhando };
+
 struct PaginaParalela {
   Tarefa tarefa;
   AreaGitParalela area;
@@ -76,6 +80,9 @@ struct PaginaParalela {
   GtkWidget* texto = nullptr;
   std::vector<GtkWidget*> botoes;
   base::Ouvivel::Id ouvinte = 0;
+  // The application state, for the turns of the task's conversations.
+  base::Ouvivel::Id ouvinteDoEstado = 0;
+  AgenteDaTarefa agenteMostrado = AgenteDaTarefa::emRepouso;
   base::EscopoDeTarefas escopo;
 
   std::string pasta() const { return ladoProjeto ? area.origem : area.caminho; }
@@ -111,21 +118,31 @@ std::vector<std::string> conversasVigiadasParalelas(const std::string& conversaI
   return ids;
 }
 
-// The task's agent or a task of its conversation is still at work.
-bool agenteVivoParalelo(const PaginaParalela& p) {
-  if (conversaOcupadaParalela(p.tarefa.id)) return true;
+AgenteDaTarefa estadoDoAgenteParalelo(const PaginaParalela& p) {
+  if (conversaOcupadaParalela(p.tarefa.id)) return AgenteDaTarefa::trabalhando;
+  auto daTarefa = [](const Tarefa& t) {
+    if (t.estado == EstadoTarefa::rodando) return AgenteDaTarefa::trabalhando;
+    return t.aguardandoVaga ? AgenteDaTarefa::naFila : AgenteDaTarefa::emRepouso;
+  };
   bool registrada = false;
-  for (const auto& t : Tarefas::instance().daContaAtual()) {
+  AgenteDaTarefa propria = AgenteDaTarefa::emRepouso;
+  // Read in place: the state's listener asks this on every repaint of a turn.
+  const Tarefas& tarefas = Tarefas::instance();
+  for (const auto& t : tarefas.lista) {
+    if (!tarefas.pertenceAContaAtual(t)) continue;
     if (t.id == p.tarefa.id) {
       registrada = true;
-      if (t.estado == EstadoTarefa::rodando) return true;
+      propria = daTarefa(t);
+      if (propria == AgenteDaTarefa::trabalhando) return propria;
     }
     if (t.conversaId == p.tarefa.id && (t.estado == EstadoTarefa::rodando || t.estado == EstadoTarefa::pausada))
-      return true;
+      return AgenteDaTarefa::trabalhando;
   }
   // The record the page was opened with, when the registry no longer holds it.
-  return !registrada && p.tarefa.estado == EstadoTarefa::rodando;
+  return registrada ? propria : daTarefa(p.tarefa);
 }
+
+bool agenteVivoParalelo(const PaginaParalela& p) { return estadoDoAgenteParalelo(p) != AgenteDaTarefa::emRepouso; }
 
 void conferirContaParalela(PaginaParalela& p) {
   if (p.credenciais) {
@@ -179,7 +196,13 @@ void redesenharParalela(PaginaParalela& p) {
     return;
   }
   if (!p.corpo) return;
-  const bool viva = agenteVivoParalelo(p);
+  const AgenteDaTarefa agente = estadoDoAgenteParalelo(p);
+  const bool viva = agente != AgenteDaTarefa::emRepouso;
+  p.agenteMostrado = agente;
+  gtk_label_set_text(GTK_LABEL(p.avisoViva), agente == AgenteDaTarefa::naFila
+                                                 ? t("A tarefa aguarda uma vaga e pode começar a qualquer momento. "
+                                                     "Espere que ela termine antes de alterar o Git.")
+                                                 : t("Pause ou conclua o agente antes de alterar o Git."));
   for (GtkWidget* b : p.botoes) gtk_widget_set_sensitive(b, !p.ocupado);
   // A merge moves the page to the project, a rebase to the task branch.
   GtkWidget* ativo = p.ladoProjeto ? p.chipProjeto : p.chipTarefa;
@@ -755,11 +778,19 @@ GtkWidget* GitTarefaParalelaPage(Tarefa tarefa, AreaGitParalela area, Confirmaca
   g_object_set_data_full(G_OBJECT(p->raiz), "git-tarefa-paralela", p, [](gpointer d) {
     auto* p = static_cast<PaginaParalela*>(d);
     if (p->ouvinte) Tarefas::instance().removerOuvinte(p->ouvinte);
+    if (p->ouvinteDoEstado) nucleo(AppState::instance()).removerOuvinte(p->ouvinteDoEstado);
     delete p;
   });
   montarParalela(*p);
   gtk_widget_show_all(p->raiz);
   p->ouvinte = Tarefas::instance().adicionarOuvinte([p] { redesenharParalela(*p); });
+  // The state changes far more often than a turn starts or ends: only a
+  // change of what the page offers redraws it.
+  p->ouvinteDoEstado = nucleo(AppState::instance()).adicionarOuvinte([p] {
+    if (!p->corpo) return;
+    if (!Tarefas::instance().pertenceAContaAtual(p->tarefa) || estadoDoAgenteParalelo(*p) != p->agenteMostrado)
+      redesenharParalela(*p);
+  });
   redesenharParalela(*p);
   if (p->corpo) p->escopo.disparar(operarParalelo(*p, [p] { return recarregarParalela(*p); }), "git da tarefa paralela");
   return p->raiz;

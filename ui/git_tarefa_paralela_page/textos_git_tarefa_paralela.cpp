@@ -57,6 +57,10 @@ constexpr Traducao kLinhas[] = {
      "The commit includes every change in the area. Check the diff before confirming.",
      "El commit incluye todos los cambios del área. Revise el diff antes de confirmar.",
      "コミットには領域のすべての変更が含まれます。確認する前に差分を確かめてください。"},
+    {"A tarefa aguarda uma vaga e pode começar a qualquer momento. Espere que ela termine antes de alterar o Git.",
+     "The task is waiting for a slot and may start at any moment. Wait for it to finish before changing Git.",
+     "La tarea espera un lugar y puede empezar en cualquier momento. Espere a que termine antes de cambiar Git.",
+     "タスクは空きを待っており、いつでも開始する可能性があります。Git を変更する前に終了を待ってください。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

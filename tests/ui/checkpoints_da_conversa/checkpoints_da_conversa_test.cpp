@@ -30,6 +30,7 @@
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+#include "ui/checkpoints_da_conversa/fontes_de_checkpoints.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 
 namespace {
@@ -110,7 +111,25 @@ protected:
     teste::girar(10ms);
     zerezi::GanchosDasAcoes::instance().checkpoints = {};
     zerezi::FontesDeCheckpoints::instance() = {};
+    zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
     OperacoesTeste::TearDown();
+  }
+
+  // The file permission and the project's file gate let every step through;
+  // the gate goes back to its default when the test ends.
+  void liberarOsArquivos() {
+    zerezi::Permissoes::instance().carregar();
+    base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
+    abrirOPortao();
+  }
+  void abrirOPortao() {
+    auto portao = zerezi::PortaoDeArquivos::padrao();
+    portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
+    portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
+    portao.dentroDaCerca = [](const std::string&) { return true; };
+    portao.naCercaDaDazudir = [] { return false; };
+    portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
+    zerezi::Projetos::instance().portao = portao;
   }
 
   // HEAD, branch, index and stash of the person's repository.
@@ -336,21 +355,9 @@ TEST_F(CheckpointsDaConversa, AnUndoThatLeavesAChangedFileRaisesWithItsPath) {
 // command's changes; the person's HEAD, branch, index and stash stay put.
 TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndoneFromTheList) {
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  zerezi::Permissoes::instance().carregar();
-  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
-  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  auto portao = zerezi::PortaoDeArquivos::padrao();
-  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
-  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
-  portao.dentroDaCerca = [](const std::string&) { return true; };
-  portao.naCercaDaDazudir = [] { return false; };
-  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
-  zerezi::Projetos::instance().portao = portao;
+  liberarOsArquivos();
   struct Restaurar {
-    ~Restaurar() {
-      zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
-      zerezi::CheckpointsComandos::instance().usarCofre(nullptr);
-    }
+    ~Restaurar() { zerezi::CheckpointsComandos::instance().usarCofre(nullptr); }
   } restaurar;
   zerezi::CheckpointsComandos::instance().usarCofre(cofreDoTurno.get());
 
@@ -497,21 +504,54 @@ TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndone
   EXPECT_EQ(gitDoRepo(repo, "log --format=%s"), "inicio\n") << "the person's branch did not move";
 }
 
+// The project's command runner answers whether there is git at all; where
+// it cannot (no repository, no connection to the host) the list simply has
+// no git rows, and no failure reaches the person.
+TEST_F(CheckpointsDaConversa, OnlyAProjectTheRunnerFindsInGitListsGitCheckpoints) {
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
+  liberarOsArquivos();
+  const std::string solta = raiz_ + "/solta";
+  fs::create_directories(solta);
+  gravarNoRepo(solta + "/a.txt", "um\n");
+  zerezi::Projeto semGit;
+  semGit.nome = "sem-git";
+  semGit.caminho = solta;
+  base::rodar(zerezi::Projetos::instance().abrir(semGit));
+  zerezi::Projeto semConexao;
+  semConexao.nome = "sem-conexao";
+  semConexao.caminho = repo;
+  semConexao.onde = zerezi::OndeMora::ssh;
+  semConexao.host = "127.0.0.1";
+  semConexao.porta = 1;
+  semConexao.usuario = "ninguem";
+  base::rodar(zerezi::Projetos::instance().registrarSemAbrir(semConexao));
+
+  // A checkpoint of the repository, so the ask is all that keeps the others empty.
+  auto doRepo = gravarConversa("No repositório", 1000, "proj");
+  zerezi::CheckpointsGitProjeto git(*zerezi::Projetos::instance().porNome("proj"), {});
+  abrirConversa(doRepo);
+  ASSERT_TRUE(base::rodar(git.registrar(editar("r1", "a.txt", "um\ndois\n").arquivos, true, "mude a.txt", "chave-r1",
+                                        doRepo.id())));
+  struct Caso {
+    const char* projeto;
+    std::size_t pontosGit;
+  };
+  for (const Caso& c : {Caso{"proj", 1}, Caso{"sem-git", 0}, Caso{"sem-conexao", 0}}) {
+    SCOPED_TRACE(c.projeto);
+    const auto conversa = std::string(c.projeto) == "proj" ? doRepo : gravarConversa(c.projeto, 1000, c.projeto);
+    const auto linhas = base::rodar(zerezi::checkpointsGitDaConversa(*estado, conversa.id()));
+    EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(), [](const auto& l) { return l.id.starts_with("git:"); }),
+              std::ptrdiff_t(c.pontosGit));
+    if (c.pontosGit == 0) {
+      EXPECT_TRUE(linhas.empty());
+    }
+    EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+  }
+}
+
 TEST_F(CheckpointsDaConversa, ATaskBranchIsJoinedFromTheListAndAnInterruptedJoinIsCancelledOrFinished) {
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  zerezi::Permissoes::instance().carregar();
-  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
-  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  auto portao = zerezi::PortaoDeArquivos::padrao();
-  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
-  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
-  portao.dentroDaCerca = [](const std::string&) { return true; };
-  portao.naCercaDaDazudir = [] { return false; };
-  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
-  zerezi::Projetos::instance().portao = portao;
-  struct Restaurar {
-    ~Restaurar() { zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao(); }
-  } restaurar;
+  liberarOsArquivos();
 
   auto c = gravarConversa("Conversa", 1000, "proj");
   abrirConversa(c);
@@ -618,16 +658,9 @@ TEST_F(CheckpointsDaConversa, AnSshProjectsGitCheckpointsAreReturnedToUndoneAndJ
   if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
   base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
-  auto portao = zerezi::PortaoDeArquivos::padrao();
-  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
-  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
-  portao.dentroDaCerca = [](const std::string&) { return true; };
-  portao.naCercaDaDazudir = [] { return false; };
-  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
-  zerezi::Projetos::instance().portao = portao;
+  abrirOPortao();
   struct Restaurar {
     ~Restaurar() {
-      zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
       zerezi::perguntaDeIdentidade() = nullptr;
       base::rodar(zerezi::Terminais::instance().fecharTodos());
       zerezi::Terminal::definirAbridor(nullptr);

@@ -16,9 +16,11 @@
 
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "sync/zu_registros.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -219,6 +221,79 @@ TEST_F(PaginaDeConexoes, OnePlaceOfEachKindWithItsStateOwnerAndDetail) {
   EXPECT_EQ(rotuloDoBotao("detalhe-nuvem"), "Zerezi segura na nuvem");
   EXPECT_EQ(informacao("Autenticação"), "Senha ou chave protegida");
   EXPECT_EQ(informacao("Último handshake"), "Não disponível");
+}
+
+// The long-tasks tab lists the missions of the place's conversations, with
+// the state in words, follows the missions file while the detail stays open,
+// and a tap opens the mission's conversation.
+TEST_F(PaginaDeConexoes, LongTasksOfAPlaceFollowTheMissionsWhileTheDetailIsOpen) {
+  const std::string pastaDasMissoes = (pasta / "missoes").string();
+  std::filesystem::create_directories(pastaDasMissoes);
+  auto& missoes = MissoesLongas::instance();
+  missoes.definirPastaParaTestes(pastaDasMissoes);
+  struct Soltar {
+    ~Soltar() {
+      base::rodar(MissoesLongas::instance().salvamentoPendente());
+      MissoesLongas::instance().definirPastaParaTestes({});
+    }
+  } soltar;
+  const auto deploy = gravarConversaComMensagem("Deploy", 3000, "site");
+  const auto testes = gravarConversaComMensagem("Testes", 2000, "site");
+  const auto alheia = gravarConversaComMensagem("Alheia", 2500, "site");
+  const auto daApi = gravarConversaComMensagem("Da API", 1000, "api");
+  recarregar();
+  auto missao = [](const zerezi::Conversation& c, const char* pedido, const char* estado, const std::string& projeto,
+                   std::int64_t quando) {
+    return json{{"id", "ml-" + c.id()}, {"conversa_id", c.id()}, {"pedido", pedido}, {"estado", estado},
+                {"projeto_id", projeto}, {"iniciada_em", quando}, {"atualizada_em", quando}};
+  };
+  auto gravar = [&](json lista) {
+    teste::escreverArquivo(missoes.caminhoDoArquivo(),
+                           json{{"versao", 2}, {"missoes", lista}, {"regressoes", json::array()}}.dump());
+    base::rodar(missoes.carregar());
+  };
+  gravar(json::array({missao(deploy, "Suba o servidor", "ativa", local.identidadeEstavel(), 30),
+                      missao(testes, "Rode os testes", "aguardandoRede", "legado:site", 20),
+                      // Its conversation is the place's, its project another one.
+                      missao(alheia, "De outro projeto", "ativa", "outro-projeto", 25),
+                      missao(daApi, "Da outra pasta", "concluida", "", 10)}));
+  abrirPagina();
+  ASSERT_NE(abrirLugar(idDe(local)), nullptr);
+  gtk_button_clicked(GTK_BUTTON(achar(detalhe(), "detalhe-aba-2")));
+  auto linhas = [&] {
+    std::vector<std::string> r;
+    for (int i = 0;; ++i) {
+      GtkWidget* a = achar(detalhe(), "atividade-" + std::to_string(i));
+      if (!a) return r;
+      const auto rotulos = rotulosDe(a);
+      r.push_back(rotulos.size() == 2 ? rotulos[0] + " | " + rotulos[1] : "?");
+    }
+  };
+  EXPECT_EQ(linhas(),
+            (std::vector<std::string>{"Suba o servidor | Em andamento", "Rode os testes | Tarefa aguardando"}));
+  EXPECT_EQ(textoDe(achar(linhaDe(idDe(local)), "lugar-contas")), "3/2") << "the row counts them too";
+
+  struct Caso {
+    const char* estado;
+    const char* subtitulo;
+  };
+  for (const Caso& c : {Caso{"concluida", "Concluída"}, Caso{"pausada", "Pausada"}, Caso{"parada", "Parada"},
+                        Caso{"limiteAtingido", "Limite atingido"}}) {
+    SCOPED_TRACE(c.estado);
+    gravar(json::array({missao(deploy, "Suba o servidor", c.estado, "", 40)}));
+    const std::vector<std::string> esperado{std::string("Suba o servidor | ") + c.subtitulo};
+    EXPECT_TRUE(teste::esperarAte([&] { return linhas() == esperado; })) << (linhas().empty() ? "" : linhas()[0]);
+  }
+  EXPECT_NE(achar(detalhe(), "conteudo-detalhe-2"), nullptr) << "the tab stays while the data changes";
+
+  gtk_button_clicked(GTK_BUTTON(achar(detalhe(), "atividade-0")));
+  EXPECT_TRUE(teste::esperarAte([&] {
+    const auto& aberta = nucleo(*estado).current;
+    return aberta && aberta->id() == deploy.id();
+  }));
+
+  gravar(json::array());
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(detalhe(), "detalhe-vazio") != nullptr; }));
 }
 
 TEST_F(PaginaDeConexoes, TheRailPageHasABarAndTheSettingsOneItsOwnHeading) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/estado/app_state.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -168,27 +169,81 @@ TEST_F(PaginaGitParalela, ConflitoMostraOsArquivosAteAbortar) {
 }
 
 TEST_F(PaginaGitParalela, AgenteVivoOuOutraContaSoDeixamLer) {
+  const std::string trabalhando = "Pause ou conclua o agente antes de alterar o Git.";
+  const std::string naFila = "A tarefa aguarda uma vaga e pode começar a qualquer momento. Espere que ela termine "
+                             "antes de alterar o Git.";
   struct Caso {
     EstadoTarefa estado;
+    bool aguardandoVaga;
     std::string dono;
-    bool mudancas, aviso, contaMudou;
+    bool mudancas, contaMudou;
+    std::string aviso; // empty: none shown
   };
+  const std::string eu = Store::instance().chaveDoDonoDasTarefas();
   const Caso casos[] = {
-      {EstadoTarefa::terminou, Store::instance().chaveDoDonoDasTarefas(), true, false, false},
-      {EstadoTarefa::rodando, Store::instance().chaveDoDonoDasTarefas(), false, true, false},
-      {EstadoTarefa::terminou, "outra-conta", false, false, true},
+      {EstadoTarefa::terminou, false, eu, true, false, ""},
+      {EstadoTarefa::rodando, false, eu, false, false, trabalhando},
+      // Paused in the queue: the dispatcher may start the agent in the area at any moment.
+      {EstadoTarefa::pausada, true, eu, false, false, naFila},
+      {EstadoTarefa::terminou, false, "outra-conta", false, true, ""},
   };
   for (const auto& c : casos) {
+    SCOPED_TRACE(nomeDoEstado(c.estado) + std::string(c.aguardandoVaga ? " na fila" : ""));
     tarefa.estado = c.estado;
+    tarefa.aguardandoVaga = c.aguardandoVaga;
     tarefa.dono = c.dono;
     if (janela) gtk_widget_destroy(janela);
     janela = nullptr;
     abrir();
-    EXPECT_EQ(mostrado("git-paralelo-juntar"), c.mudancas);
-    EXPECT_EQ(mostrado("git-paralelo-agente-vivo"), c.aviso);
+    for (const char* nome : {"git-paralelo-juntar", "git-paralelo-rebase", "git-paralelo-commit"})
+      EXPECT_EQ(mostrado(nome), c.mudancas) << nome;
+    EXPECT_EQ(mostrado("git-paralelo-agente-vivo"), !c.aviso.empty());
+    if (!c.aviso.empty()) {
+      EXPECT_EQ(teste::textoDe(em("git-paralelo-agente-vivo")), c.aviso);
+    }
     EXPECT_EQ(mostrado("git-paralelo-conta-mudou"), c.contaMudou);
     EXPECT_EQ(mostrado("git-paralelo-status"), !c.contaMudou);
   }
+}
+
+// The page follows what happens while it is open, without a click: the
+// registry taking the task off the queue and a turn of the task's own
+// conversation starting and ending.
+TEST_F(PaginaGitParalela, AvisoSegueAFilaEOTurnoDaConversa) {
+  auto& tarefas = Tarefas::instance();
+  const auto antes = tarefas.lista;
+  struct Restaurar {
+    Tarefas& tarefas;
+    std::vector<Tarefa> lista;
+    ~Restaurar() {
+      tarefas.lista = lista;
+      AppState::instance().sessoes.erase("tarefa-1");
+    }
+  } restaurar{tarefas, antes};
+  Tarefa registrada = tarefa;
+  registrada.estado = EstadoTarefa::pausada;
+  registrada.aguardandoVaga = true;
+  registrada.areaParalela = area.toJson().dump();
+  tarefas.lista = {registrada};
+  abrir();
+  EXPECT_FALSE(mostrado("git-paralelo-juntar"));
+  EXPECT_TRUE(mostrado("git-paralelo-agente-vivo"));
+
+  tarefas.lista.front().aguardandoVaga = false;
+  tarefas.lista.front().estado = EstadoTarefa::terminou;
+  tarefas.notifyListeners();
+  EXPECT_TRUE(mostrado("git-paralelo-juntar"));
+  EXPECT_FALSE(mostrado("git-paralelo-agente-vivo"));
+
+  AppState& estado = AppState::instance();
+  estado._sessaoDe(tarefa.id).gerando = true;
+  nucleo(estado).notifyListeners();
+  EXPECT_FALSE(mostrado("git-paralelo-juntar")) << "the turn started";
+  EXPECT_EQ(teste::textoDe(em("git-paralelo-agente-vivo")), "Pause ou conclua o agente antes de alterar o Git.");
+
+  estado._sessaoDe(tarefa.id).gerando = false;
+  nucleo(estado).notifyListeners();
+  EXPECT_TRUE(mostrado("git-paralelo-juntar")) << "the turn ended";
 }
 
 TEST_F(PaginaGitParalela, CommitDaTarefaSoNaBranchDaTarefa) {
