@@ -3,35 +3,23 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
-#include "ui/vista/resposta_do_dialogo.hpp"
+#include "ui/dialogos/dialogos_das_acoes.hpp"
 
 namespace zerezi {
 namespace {
 
 base::Tarefa<bool> perguntarNoDialogo(GtkWidget* perto, std::string nome, std::string site, std::string pasta) {
-  GtkWidget* topo = perto ? gtk_widget_get_toplevel(perto) : nullptr;
-  GtkWindow* pai = topo && GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr;
-  GtkWidget* dialogo = gtk_message_dialog_new(
-      pai, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
-      GTK_BUTTONS_NONE, "%s", t("Salvar o arquivo baixado?"));
-  gtk_widget_set_name(dialogo, "navegador-download");
   const std::string corpo = preencher(t("O site {site} quer salvar “{nome}” neste computador, na pasta {pasta}."),
                                       {{"site", site}, {"nome", nome}, {"pasta", pasta}});
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialogo), "%s", corpo.c_str());
-  GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Cancelar"), GTK_RESPONSE_CANCEL);
-  gtk_widget_set_name(cancelar, "navegador-download-cancelar");
-  GtkWidget* salvar = gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Salvar"), GTK_RESPONSE_ACCEPT);
-  gtk_widget_set_name(salvar, "navegador-download-salvar");
-  // Enter or a stray click on the dialog saves nothing.
-  gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
-  gtk_widget_grab_focus(cancelar);
-  gtk::RespostaDoDialogo resposta(dialogo);
-  gtk_widget_show(dialogo);
-  const int r = co_await resposta;
-  co_return r == GTK_RESPONSE_ACCEPT;
+  // "Salvar" is not the default: Enter or a stray key saves nothing.
+  auto pergunta = acoes::perguntar(perto, "navegador-download", t("Salvar o arquivo baixado?"), corpo,
+                                   {{.rotulo = t("Salvar"), .resposta = "salvar"}});
+  const std::optional<std::string> resposta = co_await std::move(pergunta);
+  co_return resposta == "salvar";
 }
 
 std::string nomeLimpo(const std::string& sugerido) {

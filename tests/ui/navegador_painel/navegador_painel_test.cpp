@@ -297,6 +297,25 @@ TEST_F(PainelDoNavegador, ADownloadIsSavedOnlyWhenThePersonSaysSo) {
     EXPECT_EQ(nomesNaPasta(), esperados[i]) << "a cancelled download leaves nothing";
   }
   perguntaDoDownload() = antes;
+
+  // The real question names the file and the site, and saves on "Salvar".
+  s.abrirUrl(paginas.base + "/baixar");
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        dialogo = teste::janelaChamada("navegador-download");
+        return dialogo && gtk_widget_get_mapped(dialogo);
+      },
+      std::chrono::seconds(20)));
+  std::string textos;
+  for (GtkWidget* l : teste::todos(dialogo, [](GtkWidget* w) { return GTK_IS_LABEL(w); }))
+    textos += teste::textoDe(l) + "\n";
+  EXPECT_NE(textos.find("relatorio.csv"), std::string::npos) << textos;
+  EXPECT_NE(textos.find("127.0.0.1"), std::string::npos) << textos;
+  EXPECT_EQ(teste::controlesMalNomeados(dialogo), std::vector<std::string>{});
+  gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "dialogo-botao-salvar")));
+  EXPECT_TRUE(teste::esperarAte([&] { return lerArquivo(pasta + "/relatorio (3).csv") == "a,b\n1,2\n"; },
+                                std::chrono::seconds(10)));
   EXPECT_EQ(lerArquivo(pasta + "/relatorio.csv"), "a,b\n1,2\n");
   EXPECT_EQ(erro(), "") << "a download is no failed page";
 
