@@ -178,8 +178,10 @@ struct MotorWebKit::Eventos {
   }
   static void endereco(void* d, const char* u) {
     std::shared_ptr<SessaoDeNavegador> s;
-    // A failed load empties the view's address; the tab keeps the one asked for.
-    if (AbaDeNavegador* a = aba(d, s); a && u && *u) {
+    // A failed load empties the view's address, and a refused one leaves the
+    // view on the page it held: while the tab shows its message instead, it
+    // keeps the address asked for.
+    if (AbaDeNavegador* a = aba(d, s); a && u && *u && !a->erro) {
       a->url = u;
       a->campoEndereco = u;
       s->notifyListeners();

@@ -219,6 +219,8 @@ TEST_F(PainelDoNavegador, LocalAddressesAreRefusedWhoeverAsksForThem) {
       {paginas.base + "/script", rede, alvo},
       {"http://192.168.0.1/", rede, "http://192.168.0.1/"},
       {"file:///etc/passwd", "O navegador embutido só abre endereços https (ou http).", "file:///etc/passwd"},
+      // Again, now that the view holds the page the script came from.
+      {paginas.base + "/leva", rede, alvo},
   };
   SessaoDeNavegador& s = sessao();
   for (const auto& c : casos) {
@@ -226,6 +228,7 @@ TEST_F(PainelDoNavegador, LocalAddressesAreRefusedWhoeverAsksForThem) {
     s.abrirUrl(c.endereco);
     ASSERT_TRUE(teste::esperarAte([&] { return !erro().empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(erro(), c.aviso);
+    teste::girar(std::chrono::milliseconds(400)); // the view settles back on the page it still holds
     EXPECT_EQ(s.ativa().campoEndereco, c.naBarra);
     EXPECT_FALSE(s.ativa().carregando);
   }
