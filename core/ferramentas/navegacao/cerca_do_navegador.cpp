@@ -47,9 +47,12 @@ bool literalPublico(const std::string& host) {
 } // namespace
 
 base::Tarefa<RecusaDoNavegador> CercaDoNavegador::avaliar(std::string destino, std::string origem) {
-  // Empty frames and documents written by the page itself reach no network.
-  if (destino == "about:blank" || destino == "about:srcdoc") co_return RecusaDoNavegador::nenhuma;
   if (ServidorPrevia::serve(destino, origem)) co_return RecusaDoNavegador::nenhuma;
+  // Empty frames, documents and scripts the page makes itself reach no
+  // address of their own; pages' frames use them all the time.
+  if (const char* esquema = g_uri_peek_scheme(destino.c_str()))
+    for (const char* proprio : {"about", "data", "blob", "javascript"})
+      if (g_strcmp0(esquema, proprio) == 0) co_return RecusaDoNavegador::nenhuma;
   const auto p = partes(base::aparar(destino));
   if (!p || p->esquema.empty()) co_return RecusaDoNavegador::invalido;
   if (p->esquema != "http" && p->esquema != "https") co_return RecusaDoNavegador::esquema;

@@ -12,7 +12,7 @@ namespace zerezi {
 enum class RecusaDoNavegador {
   nenhuma,
   invalido,    // unparsable, or a user name or password before the host
-  esquema,     // neither http nor https (file, ftp, data...)
+  esquema,     // neither http nor https (file, ftp...), nor what a page makes itself (about, data, blob, javascript)
   ipDireto,    // a bare IP address, even a public one
   redeInterna, // this computer or the local network, by name or by what the name resolves to
   semNome,     // the name does not resolve

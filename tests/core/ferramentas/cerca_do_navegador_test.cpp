@@ -37,6 +37,7 @@ TEST(CercaDoNavegador, RefusesThisComputerAndTheLocalNetworkByAddressAndByName) 
   const Caso casos[] = {
       {"https://publico.teste/pagina", RecusaDoNavegador::nenhuma},
       {"about:blank", RecusaDoNavegador::nenhuma},
+      {"data:text/html,<p>oi</p>", RecusaDoNavegador::nenhuma},
       {"http://127.0.0.1:8080/", RecusaDoNavegador::redeInterna},
       {"http://10.1.2.3/", RecusaDoNavegador::redeInterna},
       {"http://192.168.0.1/admin", RecusaDoNavegador::redeInterna},
@@ -50,7 +51,7 @@ TEST(CercaDoNavegador, RefusesThisComputerAndTheLocalNetworkByAddressAndByName) 
       {"http://8.8.8.8/", RecusaDoNavegador::ipDireto},
       {"file:///etc/passwd", RecusaDoNavegador::esquema},
       {"ftp://publico.teste/", RecusaDoNavegador::esquema},
-      {"javascript:alert(1)", RecusaDoNavegador::esquema},
+      {"smb://servidor/pasta", RecusaDoNavegador::esquema},
       {"http://usuario@publico.teste/", RecusaDoNavegador::invalido},
       {"não é endereço", RecusaDoNavegador::invalido},
       {"https://sumido.teste/", RecusaDoNavegador::semNome},
