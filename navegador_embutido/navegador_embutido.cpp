@@ -1,6 +1,7 @@
 // The in-app browser's engine: one WebKitGTK view per tab, in an ephemeral
-// context shared by all of them, telling its owner of titles, addresses,
-// loads and failures.
+// sandboxed context shared by all of them, telling its owner of titles,
+// addresses, loads and failures, and leaving every navigation and download
+// to its owner's answer.
 #include "navegador_embutido/entrada_navegador.h"
 
 #include <webkit2/webkit2.h>
@@ -8,6 +9,14 @@
 #include <string>
 
 #define ZEREZI_EXPORTA __attribute__((visibility("default")))
+
+struct ZereziNavegacao {
+  WebKitPolicyDecision* decisao;
+};
+
+struct ZereziBaixa {
+  WebKitDownload* download;
+};
 
 namespace {
 
@@ -20,9 +29,17 @@ constexpr const char* kChaveDoDono = "zerezi-dono-do-navegador";
 
 Dono* donoDe(GtkWidget* vista) { return static_cast<Dono*>(g_object_get_data(G_OBJECT(vista), kChaveDoDono)); }
 
+void aoComecarDownload(WebKitWebContext*, WebKitDownload* download, gpointer);
+
 WebKitWebContext* contexto() {
-  // Nothing a page stores outlives the process.
-  static WebKitWebContext* c = webkit_web_context_new_ephemeral();
+  static WebKitWebContext* c = [] {
+    // Nothing a page stores outlives the process.
+    WebKitWebContext* novo = webkit_web_context_new_ephemeral();
+    // Pages run inside WebKit's sandbox; this must come before the first web process.
+    webkit_web_context_set_sandbox_enabled(novo, TRUE);
+    g_signal_connect(novo, "download-started", G_CALLBACK(aoComecarDownload), nullptr);
+    return novo;
+  }();
   return c;
 }
 
@@ -49,9 +66,80 @@ gboolean aoFalhar(WebKitWebView* web, WebKitLoadEvent, gchar*, GError* erro, gpo
   Dono* d = donoDe(GTK_WIDGET(web));
   // A load replaced by another is no failure to show.
   if (g_error_matches(erro, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+  // Nor one stopped by a policy answer: the owner refused it and says so, or
+  // it became a download.
+  if (g_error_matches(erro, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;
   if (d && d->eventos.falhou) d->eventos.falhou(d->dados, erro ? erro->message : "");
   // The panel shows the failure itself, in place of the engine's error page.
   return TRUE;
+}
+
+// Typed, followed, redirected, framed or scripted: the owner judges every
+// navigation; without an owner nothing opens. New windows are let through
+// here because they open in the same tab, whose load is judged in turn.
+gboolean aoDecidir(WebKitWebView* web, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo, gpointer) {
+  if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* acao =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
+  WebKitURIRequest* pedido = acao ? webkit_navigation_action_get_request(acao) : nullptr;
+  const char* destino = pedido ? webkit_uri_request_get_uri(pedido) : nullptr;
+  Dono* d = donoDe(GTK_WIDGET(web));
+  if (!d || !d->eventos.navegar || !destino) {
+    webkit_policy_decision_ignore(decisao);
+    return TRUE;
+  }
+  const char* origem = webkit_web_view_get_uri(web);
+  auto* navegacao = new ZereziNavegacao{WEBKIT_POLICY_DECISION(g_object_ref(decisao))};
+  d->eventos.navegar(d->dados, destino, origem ? origem : "", navegacao);
+  return TRUE;
+}
+
+constexpr const char* kChaveDaFalha = "zerezi-download-falhou";
+
+gboolean aoDecidirDestino(WebKitDownload* download, gchar* sugerido, gpointer) {
+  WebKitWebView* web = webkit_download_get_web_view(download);
+  Dono* d = web ? donoDe(GTK_WIDGET(web)) : nullptr;
+  WebKitURIRequest* pedido = webkit_download_get_request(download);
+  const char* uri = pedido ? webkit_uri_request_get_uri(pedido) : nullptr;
+  // Nothing is saved that nobody was asked about.
+  if (!d || !d->eventos.baixar || !uri) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  auto* baixa = new ZereziBaixa{WEBKIT_DOWNLOAD(g_object_ref(download))};
+  d->eventos.baixar(d->dados, sugerido ? sugerido : "", uri, baixa);
+  return TRUE;
+}
+
+Dono* donoDoDownload(WebKitDownload* download) {
+  WebKitWebView* web = webkit_download_get_web_view(download);
+  return web ? donoDe(GTK_WIDGET(web)) : nullptr;
+}
+
+void aoFalharDownload(WebKitDownload* download, GError* erro, gpointer) {
+  g_object_set_data(G_OBJECT(download), kChaveDaFalha, GINT_TO_POINTER(1));
+  // A download the person cancelled needs no word.
+  if (g_error_matches(erro, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  Dono* d = donoDoDownload(download);
+  if (d && d->eventos.baixou) d->eventos.baixou(d->dados, nullptr, erro && erro->message ? erro->message : "");
+}
+
+void aoTerminarDownload(WebKitDownload* download, gpointer) {
+  if (g_object_get_data(G_OBJECT(download), kChaveDaFalha)) return;
+  Dono* d = donoDoDownload(download);
+  const char* destino = webkit_download_get_destination(download);
+  if (!d || !d->eventos.baixou || !destino) return;
+  gchar* caminho =
+      g_str_has_prefix(destino, "file:") ? g_filename_from_uri(destino, nullptr, nullptr) : g_strdup(destino);
+  d->eventos.baixou(d->dados, caminho ? caminho : destino, nullptr);
+  g_free(caminho);
+}
+
+void aoComecarDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(aoDecidirDestino), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(aoFalharDownload), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(aoTerminarDownload), nullptr);
 }
 
 // New windows open in the same tab.
@@ -101,6 +189,7 @@ ZEREZI_EXPORTA GtkWidget* zerezi_navegador_criar(const ZereziEventosDoNavegador*
   g_signal_connect(web, "notify::is-loading", G_CALLBACK(aoMudarCarga), nullptr);
   g_signal_connect(web, "load-failed", G_CALLBACK(aoFalhar), nullptr);
   g_signal_connect(web, "create", G_CALLBACK(aoCriar), nullptr);
+  g_signal_connect(web, "decide-policy", G_CALLBACK(aoDecidir), nullptr);
   return web;
 }
 
@@ -136,6 +225,28 @@ ZEREZI_EXPORTA void zerezi_navegador_texto(GtkWidget* vista, ZereziTextoDaPagina
       "return ((t?t+'\\n\\n':'')+c).slice(0,100000);})()";
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(vista), kScript, -1, nullptr, nullptr, nullptr, aoLerTexto,
                                       new PedidoDeTexto{pronto, dados});
+}
+
+ZEREZI_EXPORTA void zerezi_navegador_decidir(ZereziNavegacao* navegacao, int admitir) {
+  if (!navegacao) return;
+  if (admitir) webkit_policy_decision_use(navegacao->decisao);
+  else webkit_policy_decision_ignore(navegacao->decisao);
+  g_object_unref(navegacao->decisao);
+  delete navegacao;
+}
+
+ZEREZI_EXPORTA void zerezi_navegador_salvar(ZereziBaixa* baixa, const char* caminho) {
+  if (!baixa) return;
+  gchar* uri = caminho ? g_filename_to_uri(caminho, nullptr, nullptr) : nullptr;
+  if (uri) {
+    webkit_download_set_allow_overwrite(baixa->download, FALSE);
+    webkit_download_set_destination(baixa->download, uri);
+  } else {
+    webkit_download_cancel(baixa->download);
+  }
+  g_free(uri);
+  g_object_unref(baixa->download);
+  delete baixa;
 }
 
 } // extern "C"

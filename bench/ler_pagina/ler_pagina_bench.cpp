@@ -26,6 +26,7 @@
 #include "core/ferramentas/navegacao/pagina_cerca.hpp"
 #include "core/ferramentas/navegacao/pagina_leitura.hpp"
 #include "rede/transporte_http.hpp"
+#include "tests/fakes/cerca_aberta.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 
 namespace {
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
 
   fakes::ResolvedorFalso nomes;
   nomes.nome("bancada.teste", {"127.0.0.1"});
-  zerezi::CercaDePagina::admitirEmTestes("127.0.0.1:" + std::to_string(porta));
+  fakes::CercaAberta aberta("127.0.0.1:" + std::to_string(porta));
   const std::string url = "http://bancada.teste:" + std::to_string(porta) + "/pagina";
   const std::string crua = "http://127.0.0.1:" + std::to_string(porta) + "/pagina";
 

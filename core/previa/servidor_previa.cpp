@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
@@ -540,6 +541,52 @@ base::Tarefa<ResultadoServidorPrevia> ServidorPrevia::abrir(std::string arquivo,
   if (conteudoAtual) s.conteudos[arquivoReal.string()] = std::move(*conteudoAtual);
   else s.conteudos.erase(arquivoReal.string());
   co_return ResultadoServidorPrevia{enderecoDe(s.porta, s.segredo, relativo)};
+}
+
+namespace {
+
+struct EnderecoLocal {
+  int porta = 0;
+  std::string primeiroSegmento;
+};
+
+// The port and first path segment of an http address on 127.0.0.1.
+std::optional<EnderecoLocal> enderecoLocal(const std::string& texto) {
+  GUri* u = g_uri_parse(texto.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!u) return std::nullopt;
+  std::optional<EnderecoLocal> r;
+  const char* esquema = g_uri_get_scheme(u);
+  const char* host = g_uri_get_host(u);
+  if (esquema && g_ascii_strcasecmp(esquema, "http") == 0 && host && std::string(host) == "127.0.0.1" &&
+      !g_uri_get_userinfo(u) && g_uri_get_port(u) > 0) {
+    EnderecoLocal e{.porta = g_uri_get_port(u)};
+    const std::string caminho = g_uri_get_path(u);
+    const std::size_t inicio = caminho.find_first_not_of('/');
+    if (inicio != std::string::npos) {
+      const std::size_t fim = caminho.find('/', inicio);
+      e.primeiroSegmento = caminho.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    }
+    r = std::move(e);
+  }
+  g_uri_unref(u);
+  return r;
+}
+
+} // namespace
+
+bool ServidorPrevia::serve(const std::string& destino, const std::string& origem) {
+  const auto d = enderecoLocal(destino);
+  if (!d) return false;
+  const auto o = enderecoLocal(origem);
+  auto admite = [&](int porta, const std::string& segredo) {
+    if (porta != d->porta) return false;
+    return segredoIgual(d->primeiroSegmento, segredo) || (o && o->porta == porta);
+  };
+  for (const auto& [raiz, s] : servidores())
+    if (admite(s->porta, s->segredo)) return true;
+  for (const auto& [raiz, s] : servidoresPhp())
+    if (!s->terminou && admite(s->porta, s->segredo)) return true;
+  return false;
 }
 
 // Called on shutdown; a start still under way is waited for first.

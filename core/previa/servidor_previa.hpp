@@ -32,6 +32,11 @@ public:
   // for PHP pages, which run from the disk only).
   static base::Tarefa<ResultadoServidorPrevia> abrir(std::string arquivo, std::string raiz,
                                                      std::optional<std::string> conteudoAtual = std::nullopt);
+  // Whether `destino` is a page of a preview server running now: its secret
+  // first segment, or a page of the same server `origem` (the page that
+  // leads there) already is on. The in-app browser opens nothing else on
+  // this computer.
+  static bool serve(const std::string& destino, const std::string& origem);
   // Stops every preview server; a PHP child that ignores SIGTERM is killed after 2 s.
   static base::Tarefa<void> encerrar();
 };

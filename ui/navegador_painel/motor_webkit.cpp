@@ -4,11 +4,18 @@
 #include <glib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/biblioteca_dinamica.hpp"
+#include "core/ferramentas/navegacao/cerca_do_navegador.hpp"
 #include "navegador_embutido/entrada_navegador.h"
+#include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/navegador_painel/baixas_do_navegador.hpp"
+#include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
 namespace {
@@ -22,6 +29,8 @@ struct EntradasDoNavegador {
   ZereziNavegadorMover mover = nullptr;
   ZereziNavegadorPodeMover podeMover = nullptr;
   ZereziNavegadorTexto texto = nullptr;
+  ZereziNavegadorDecidir decidir = nullptr;
+  ZereziNavegadorSalvar salvar = nullptr;
 };
 
 // Opened once per process, never closed: its views live on.
@@ -44,7 +53,10 @@ const EntradasDoNavegador* entradasDoNavegador() {
     r.mover = reinterpret_cast<ZereziNavegadorMover>(dlsym(b, "zerezi_navegador_mover"));
     r.podeMover = reinterpret_cast<ZereziNavegadorPodeMover>(dlsym(b, "zerezi_navegador_pode_mover"));
     r.texto = reinterpret_cast<ZereziNavegadorTexto>(dlsym(b, "zerezi_navegador_texto"));
-    if (!r.criar || !r.soltar || !r.carregar || !r.mover || !r.podeMover || !r.texto) return std::nullopt;
+    r.decidir = reinterpret_cast<ZereziNavegadorDecidir>(dlsym(b, "zerezi_navegador_decidir"));
+    r.salvar = reinterpret_cast<ZereziNavegadorSalvar>(dlsym(b, "zerezi_navegador_salvar"));
+    if (!r.criar || !r.soltar || !r.carregar || !r.mover || !r.podeMover || !r.texto || !r.decidir || !r.salvar)
+      return std::nullopt;
     return r;
   }();
   return e ? &*e : nullptr;
@@ -55,6 +67,99 @@ struct LeituraDaPagina {
   base::Cancelamento sinal;
   std::optional<std::string> texto;
 };
+
+// The person's words for a refused address.
+const char* textoDaRecusa(RecusaDoNavegador r) {
+  switch (r) {
+  case RecusaDoNavegador::esquema: return t("O navegador embutido só abre endereços https (ou http).");
+  case RecusaDoNavegador::ipDireto: return t("O navegador embutido não abre endereços de IP direto, só nomes de site.");
+  case RecusaDoNavegador::redeInterna:
+    return t("Por segurança, o navegador embutido não abre endereços deste computador nem da rede local.");
+  case RecusaDoNavegador::semNome: return t("Não encontrei este site. Confira o endereço.");
+  case RecusaDoNavegador::invalido:
+  case RecusaDoNavegador::nenhuma: break;
+  }
+  return t("Este endereço não é válido.");
+}
+
+// A navigation is answered once, whatever happens to the task that judges it:
+// one never answered is refused.
+class RespostaDaNavegacao {
+public:
+  explicit RespostaDaNavegacao(ZereziNavegacao* n) : n_(n) {}
+  ~RespostaDaNavegacao() { dar(false); }
+  RespostaDaNavegacao(const RespostaDaNavegacao&) = delete;
+  RespostaDaNavegacao& operator=(const RespostaDaNavegacao&) = delete;
+  void dar(bool admitir) {
+    if (n_) entradasDoNavegador()->decidir(std::exchange(n_, nullptr), admitir ? 1 : 0);
+  }
+
+private:
+  ZereziNavegacao* n_;
+};
+
+// The same for a download: one never given a place is cancelled.
+class DestinoDaBaixa {
+public:
+  explicit DestinoDaBaixa(ZereziBaixa* b) : b_(b) {}
+  ~DestinoDaBaixa() { dar(nullptr); }
+  DestinoDaBaixa(const DestinoDaBaixa&) = delete;
+  DestinoDaBaixa& operator=(const DestinoDaBaixa&) = delete;
+  void dar(const char* caminho) {
+    if (b_) entradasDoNavegador()->salvar(std::exchange(b_, nullptr), caminho);
+  }
+
+private:
+  ZereziBaixa* b_;
+};
+
+void avisarDoNavegador(const std::shared_ptr<gtk::WidgetVivo>& vista, std::string texto) {
+  AvisoNoTopo aviso{.texto = std::move(texto), .duracao = std::chrono::seconds(5)};
+  if (vista->naTela()) avisarNoTopo(vista->widget(), std::move(aviso));
+  else avisarNoTopo(std::move(aviso));
+}
+
+std::string siteDe(const std::string& uri) {
+  GUri* u = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  std::string host = u && g_uri_get_host(u) ? g_uri_get_host(u) : uri;
+  if (u) g_uri_unref(u);
+  return host;
+}
+
+base::Tarefa<void> cercarNavegacao(std::weak_ptr<SessaoDeNavegador> sessao, std::uint64_t abaId, std::string destino,
+                                   std::string origem, ZereziNavegacao* navegacao) {
+  RespostaDaNavegacao resposta(navegacao);
+  auto avaliar = CercaDoNavegador::avaliar(destino, std::move(origem));
+  const RecusaDoNavegador recusa = co_await std::move(avaliar);
+  resposta.dar(recusa == RecusaDoNavegador::nenhuma);
+  if (recusa == RecusaDoNavegador::nenhuma) co_return;
+  auto s = sessao.lock();
+  AbaDeNavegador* aba = s ? s->aba(abaId) : nullptr;
+  if (!aba) co_return;
+  // The page area says why, and the address bar shows what was refused.
+  aba->url = destino;
+  aba->campoEndereco = destino;
+  aba->erro = textoDaRecusa(recusa);
+  aba->carregando = false;
+  s->notifyListeners();
+}
+
+base::Tarefa<void> perguntarDownload(std::shared_ptr<gtk::WidgetVivo> vista, std::string nome, std::string uri,
+                                     ZereziBaixa* baixa) {
+  DestinoDaBaixa destino(baixa);
+  // What a page downloads passes the same fence as what it opens.
+  auto avaliar = CercaDoNavegador::avaliar(uri, "");
+  if (const RecusaDoNavegador recusa = co_await std::move(avaliar); recusa != RecusaDoNavegador::nenhuma) {
+    avisarDoNavegador(vista, textoDaRecusa(recusa));
+    co_return;
+  }
+  const std::string pasta = pastaDosDownloads();
+  auto perguntar = perguntaDoDownload()(vista->widget(), nome, siteDe(uri), pasta);
+  if (!co_await std::move(perguntar)) co_return;
+  std::error_code e;
+  std::filesystem::create_directories(pasta, e);
+  destino.dar(destinoDoDownload(pasta, nome).c_str());
+}
 
 } // namespace
 
@@ -73,8 +178,10 @@ struct MotorWebKit::Eventos {
   }
   static void endereco(void* d, const char* u) {
     std::shared_ptr<SessaoDeNavegador> s;
-    // A failed load empties the view's address; the tab keeps the one asked for.
-    if (AbaDeNavegador* a = aba(d, s); a && u && *u) {
+    // A failed load empties the view's address, and a refused one leaves the
+    // view on the page it held: while the tab shows its message instead, it
+    // keeps the address asked for.
+    if (AbaDeNavegador* a = aba(d, s); a && u && *u && !a->erro) {
       a->url = u;
       a->campoEndereco = u;
       s->notifyListeners();
@@ -86,6 +193,21 @@ struct MotorWebKit::Eventos {
       a->carregando = sim != 0;
       s->notifyListeners();
     }
+  }
+  static void navegar(void* d, const char* destino, const char* origem, ZereziNavegacao* navegacao) {
+    auto* m = static_cast<MotorWebKit*>(d);
+    base::disparar(cercarNavegacao(m->sessao_, m->abaId_, destino, origem, navegacao), "cercar uma navegação");
+  }
+  static void baixar(void* d, const char* nome, const char* uri, ZereziBaixa* baixa) {
+    auto* m = static_cast<MotorWebKit*>(d);
+    base::disparar(perguntarDownload(std::make_shared<gtk::WidgetVivo>(m->vista_), nome, uri, baixa),
+                   "perguntar por um download");
+  }
+  static void baixou(void* d, const char* caminho, const char* erro) {
+    auto vista = std::make_shared<gtk::WidgetVivo>(static_cast<MotorWebKit*>(d)->vista_);
+    const std::string detalhe = erro && *erro ? " " + std::string(erro) : "";
+    if (caminho) avisarDoNavegador(vista, std::string(t("Arquivo salvo em")) + " " + caminho);
+    else avisarDoNavegador(vista, std::string(t("O download não terminou.")) + detalhe);
   }
   static void falhou(void* d, const char* mensagem) {
     std::shared_ptr<SessaoDeNavegador> s;
@@ -104,8 +226,9 @@ std::shared_ptr<MotorWebKit> MotorWebKit::criar(std::weak_ptr<SessaoDeNavegador>
   const EntradasDoNavegador* e = entradasDoNavegador();
   if (!e) return nullptr;
   std::shared_ptr<MotorWebKit> m(new MotorWebKit(std::move(sessao), abaId));
-  static const ZereziEventosDoNavegador kEventos = {&Eventos::titulo, &Eventos::endereco, &Eventos::carregando,
-                                                    &Eventos::falhou};
+  static const ZereziEventosDoNavegador kEventos = {&Eventos::titulo,   &Eventos::endereco, &Eventos::carregando,
+                                                    &Eventos::falhou,   &Eventos::navegar,  &Eventos::baixar,
+                                                    &Eventos::baixou};
   m->vista_ = e->criar(&kEventos, m.get());
   if (!m->vista_) return nullptr;
   return m;

@@ -427,7 +427,11 @@ base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::opti
 // person's words.
 base::Tarefa<bool> testarNoDestinoPadrao(GtkWidget* ancora, std::string arquivo) {
   if (!Previa::ehArquivoVisivel(arquivo)) {
-    // Not a page: no browser shows it better than the desktop's own program.
+    // Not a page: no browser shows it better than the desktop's own program,
+    // which is an outside program like any browser and passes the same gate.
+    auto vivo = std::make_shared<gtk::WidgetVivo>(ancora);
+    auto gate = portaDireta(vivo, Capacidade::aplicativos, "abrir " + arquivo);
+    if (!co_await std::move(gate) || (ancora && !vivo->naTela())) co_return false;
     auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(arquivo));
     co_await std::move(abrir);
     co_return true;

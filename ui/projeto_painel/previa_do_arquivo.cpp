@@ -69,7 +69,13 @@ base::Tarefa<void> PainelDoProjeto::abrirPreviaDoArquivo(ItemArquivo item, bool 
       co_await std::move(abrir);
       co_return;
     }
-    if (endereco.empty()) {
+    if (endereco.empty() && conversa) {
+      // The conversation's browser opens no file address: the preview file
+      // is served like a project page.
+      auto servir = Previa::enderecoLocal(arquivoLocal);
+      endereco = co_await std::move(servir);
+      if (!vivo.naTela()) co_return;
+    } else if (endereco.empty()) {
       gchar* uri = g_filename_to_uri(arquivoLocal.c_str(), nullptr, nullptr);
       endereco = uri ? uri : "";
       g_free(uri);

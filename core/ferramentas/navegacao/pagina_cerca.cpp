@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <vector>
 
 #include "base/texto.hpp"
@@ -54,24 +52,6 @@ namespace {
 
 constexpr const char* kExemplo = "https://www.exemplo.com.br/pagina";
 
-std::mutex& travaDosAdmitidos() {
-  static std::mutex m;
-  return m;
-}
-std::set<std::string>& admitidos() {
-  static std::set<std::string> s;
-  return s;
-}
-
-bool admitidoEmTeste(GInetAddress* endereco, int porta) {
-  std::lock_guard trava(travaDosAdmitidos());
-  if (admitidos().empty()) return false;
-  gchar* texto = g_inet_address_to_string(endereco);
-  const std::string chave = std::string(texto) + ":" + std::to_string(porta);
-  g_free(texto);
-  return admitidos().contains(chave);
-}
-
 bool ipv4Literal(const std::string& host) {
   int grupos = 0;
   std::size_t i = 0;
@@ -114,6 +94,14 @@ struct ListaDeEnderecos {
 };
 
 } // namespace
+
+bool pagina::admitidoEmTeste(GInetAddress* endereco, int porta) {
+  if (!zerezi_cerca_admite_em_teste) return false;
+  gchar* texto = g_inet_address_to_string(endereco);
+  const std::string chave = std::string(texto) + ":" + std::to_string(porta);
+  g_free(texto);
+  return zerezi_cerca_admite_em_teste(chave.c_str());
+}
 
 std::optional<std::string> CercaDePagina::recusa(const std::string& endereco) {
   const std::string texto = base::aparar(endereco);
@@ -205,7 +193,7 @@ base::Tarefa<base::ObjetoG<GSocketConnectable>> CercaDePagina::conectar(std::str
     auto* a = G_INET_ADDRESS(l->data);
     const auto* bytes = g_inet_address_to_bytes(a);
     const std::span<const std::uint8_t> vista(bytes, g_inet_address_get_native_size(a));
-    if (!enderecoPublico(vista) && !admitidoEmTeste(a, porta)) throw RecusaDaCerca("page_private_address");
+    if (!enderecoPublico(vista) && !pagina::admitidoEmTeste(a, porta)) throw RecusaDaCerca("page_private_address");
   }
   auto* cercado = static_cast<EnderecoCercado*>(g_object_new(endereco_cercado_get_type(), "hostname", host.c_str(),
                                                              "port", static_cast<guint>(porta), "scheme",
@@ -213,16 +201,6 @@ base::Tarefa<base::ObjetoG<GSocketConnectable>> CercaDePagina::conectar(std::str
   cercado->destino = G_SOCKET_CONNECTABLE(g_inet_socket_address_new(G_INET_ADDRESS(lista.p->data),
                                                                     static_cast<guint16>(porta)));
   co_return base::ObjetoG<GSocketConnectable>(G_SOCKET_CONNECTABLE(cercado));
-}
-
-void CercaDePagina::admitirEmTestes(std::string enderecoComPorta) {
-  std::lock_guard trava(travaDosAdmitidos());
-  admitidos().insert(std::move(enderecoComPorta));
-}
-
-void CercaDePagina::esquecerAdmitidos() {
-  std::lock_guard trava(travaDosAdmitidos());
-  admitidos().clear();
 }
 
 } // namespace zerezi

@@ -33,11 +33,6 @@ public:
   // The destination of a page read's connection: the address checked,
   // carrying the host name for TLS. Raises RecusaDaCerca.
   static base::Tarefa<base::ObjetoG<GSocketConnectable>> conectar(std::string uri);
-
-  // Tests serve pages on loopback: an exact "address:port" admitted here
-  // counts as public. Empty outside tests.
-  static void admitirEmTestes(std::string enderecoComPorta);
-  static void esquecerAdmitidos();
 };
 
 } // namespace zerezi

@@ -6,7 +6,16 @@
 
 #include "base/cancelamento.hpp"
 
+typedef struct _GInetAddress GInetAddress;
+
+// Only the test build defines this: its tests serve pages on loopback and
+// admit exact "address:port" pairs. In the product the reference stays null.
+extern "C" bool zerezi_cerca_admite_em_teste(const char* enderecoComPorta) __attribute__((weak, visibility("default")));
+
 namespace zerezi::pagina {
+
+// Whether a test admitted this resolved address and port; never in the product.
+bool admitidoEmTeste(GInetAddress* endereco, int porta);
 
 // Cancels a token when its time runs out; removed with itself.
 class Prazo {

@@ -1,11 +1,12 @@
 // Reading public pages: the fence's address tests, the HTML-to-text rules,
 // and whole reads against a loopback server that a fake resolver names as
-// if it were public (admitted only by the fence's explicit test seam).
+// if it were public (admitted only by the test programs' fake fence opening).
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/ferramentas/navegacao/pagina_leitura.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "rede/transporte_http.hpp"
+#include "tests/fakes/cerca_aberta.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 
 namespace {
@@ -80,10 +82,10 @@ protected:
     nomes.nome("outro.teste", {"127.0.0.1"});
     nomes.nome("misto.teste", {"8.8.8.8", "10.0.0.1"});
     nomes.nome("mapeado.teste", {"::ffff:127.0.0.1"});
-    CercaDePagina::admitirEmTestes("127.0.0.1:" + std::to_string(servidor.porta));
+    aberta = std::make_unique<fakes::CercaAberta>("127.0.0.1:" + std::to_string(servidor.porta));
   }
   void TearDown() override {
-    CercaDePagina::esquecerAdmitidos();
+    aberta.reset();
     for (const auto& n : {"ler_pagina", "agir_no_navegador"}) zerezi::CatalogoDeFerramentas::instance().remover(n);
     zerezi::Ferramentas::instance().vizinhos = {};
   }
@@ -103,6 +105,7 @@ protected:
 
   fakes::ResolvedorFalso nomes;
   ServidorDePaginas servidor;
+  std::unique_ptr<fakes::CercaAberta> aberta;
 };
 
 TEST(CercaDePagina, DizQuaisEnderecosSaoPublicos) {
@@ -228,7 +231,7 @@ TEST_F(LeituraDePagina, ACercaConfereCadaEnderecoResolvido) {
   EXPECT_EQ(nomes.consultas("troca.teste"), 1);
 
   // Without the seam the same loopback name is refused: nothing lets it through by default.
-  CercaDePagina::esquecerAdmitidos();
+  aberta->fechar();
   EXPECT_EQ(recusaDaConexao(em("site.teste", "/")), "page_private_address");
   const auto atendidos = servidor.agentes.size();
   EXPECT_EQ(ler(em("site.teste", "/ok")), std::nullopt);

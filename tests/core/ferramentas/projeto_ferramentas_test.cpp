@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "core/projetos/projetos.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
+#include "tests/fakes/cerca_aberta.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 
 namespace zerezi {
@@ -89,10 +91,10 @@ protected:
     nomes.nome("misto.teste", {"127.0.0.1", "10.0.0.7"});
     nomes.nome("troca.teste", {"127.0.0.1"});
     nomes.depoisDaPrimeira("troca.teste", {"10.0.0.1"});
-    CercaDePagina::admitirEmTestes("127.0.0.1:" + std::to_string(servidor.porta));
+    aberta = std::make_unique<fakes::CercaAberta>("127.0.0.1:" + std::to_string(servidor.porta));
   }
   void TearDown() override {
-    CercaDePagina::esquecerAdmitidos();
+    aberta.reset();
     Ferramentas::instance().vizinhos = {};
     for (const char* n :
          {"baixar_arquivo", "criar_pasta", "copiar_arquivo", "mover_arquivo", "memoria_do_projeto", "consultar_banco"})
@@ -120,6 +122,7 @@ protected:
   Projeto projeto;
   fakes::ResolvedorFalso nomes;
   ServidorDeArquivos servidor;
+  std::unique_ptr<fakes::CercaAberta> aberta;
 };
 
 TEST_F(FerramentasDoProjeto, DownloadWritesTheBodyAndSaysWhatArrived) {

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/acao_da_ia.hpp"
+#include "motor/canal.hpp"
+#include "motor/entrada.hpp"
+#include "plataforma/plugins.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
@@ -149,6 +153,40 @@ TEST_F(AbrirComTest, TheGateStopsOnlyADenialAndRecordsWhatPassed) {
   ASSERT_FALSE(historico.empty());
   EXPECT_EQ(historico.front().capacidade, "navegador");
   EXPECT_EQ(historico.front().detalhe, "prévia interna: http://127.0.0.1:9/x");
+  EXPECT_EQ(historico.front().resultado, "aberto por você");
+}
+
+// A file that is no page goes to the desktop's program for it, an outside
+// program like a browser: a denial opens nothing, anything else opens it and
+// is written down.
+TEST_F(AbrirComTest, AFileThatIsNoPagePassesTheGateForOutsidePrograms) {
+  auto [nativo, app] = motor::Mensageiro::par();
+  std::vector<std::string> abertos;
+  motor::CanalDeMetodo plugin(nativo, plataforma::canalDoPlugin("abertura_de_urls"));
+  plugin.definirTratador([&](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
+    abertos.push_back(chamada.metodo + " " + (chamada.argumento.em("caminho") ? chamada.argumento.em("caminho")->texto()
+                                                                               : std::string()));
+    r.sucesso();
+  });
+  AberturaDeUrls::instance().usarMensageiro(app);
+  const std::string notas = pasta + "/notas.txt";
+  teste::escreverArquivo(notas, "oi");
+
+  base::rodar(Permissoes::instance().definir(Capacidade::aplicativos, Permissao::negar));
+  EXPECT_EQ(rodarAte(previa_page::testarNoDestinoPadrao(ancora, notas)), false);
+  EXPECT_TRUE(teste::esperarAte(
+      [&] { return avisou("Navegador e programas externos: bloqueado em Ajustes → Permissões."); }));
+  teste::girar(200ms);
+  EXPECT_TRUE(abertos.empty()) << abertos.front();
+  EXPECT_TRUE(Permissoes::instance().historico().empty());
+
+  base::rodar(Permissoes::instance().definir(Capacidade::aplicativos, Permissao::perguntar));
+  EXPECT_EQ(rodarAte(previa_page::testarNoDestinoPadrao(ancora, notas)), true);
+  EXPECT_EQ(abertos, std::vector<std::string>{"abrirArquivo " + notas});
+  const auto historico = Permissoes::instance().historico();
+  ASSERT_FALSE(historico.empty());
+  EXPECT_EQ(historico.front().capacidade, "aplicativos");
+  EXPECT_EQ(historico.front().detalhe, "abrir " + notas);
   EXPECT_EQ(historico.front().resultado, "aberto por você");
 }
 
