@@ -237,8 +237,9 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   ASSERT_NE(achar(pagina, "cartao-de-edicoes"), nullptr);
   GtkWidget* cartao = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (cartao = achar(pagina, "cartao-tarefa-slim")) != nullptr; }, 5s));
-  // The audit closed the task: the card tells its real end, not a stop midway.
-  EXPECT_EQ(teste::textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
+  // The audit closed the task: the card tells its real end, not a stop
+  // midway, and no check ran after the edit to call it verified.
+  EXPECT_EQ(teste::textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída");
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "cartao-tarefa-cabecalho")));
   GtkWidget* desfazer = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] {
