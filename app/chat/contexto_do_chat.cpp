@@ -68,8 +68,12 @@ std::string lugarDe(bool remoto, const Terminal* terminal) {
 } // namespace
 
 Verificacao verificacaoDe(const ExecucaoDaTarefa* execucao) {
-  const bool aprovada = execucao && execucao->comprovante && execucao->comprovante->verificado();
-  return aprovada ? Verificacao::aprovada : Verificacao::nenhuma;
+  if (!execucao || !execucao->comprovante || !execucao->comprovante->verificado()) return Verificacao::nenhuma;
+  // Files written with no check at all are done, not verified, whatever the
+  // kind of task the proof names.
+  const ComprovanteDaTarefa& c = *execucao->comprovante;
+  const bool semChecagem = c.verificacoes.empty() && !c.arquivosPersistidos.empty();
+  return semChecagem ? Verificacao::nenhuma : Verificacao::aprovada;
 }
 
 std::string rotuloDaEtapa(const std::optional<std::string>& etapa, bool respondendo, Verificacao verificacao) {

@@ -112,6 +112,13 @@ TEST(CabecalhoDaTarefa, AFinishedTaskReadsVerifiedOnlyWithACheckAfterItsLastChan
        "Tarefa concluída e verificada", false},
       {R"({"etapa":"concluida","comprovante":{)" + alteracao + R"(,"verificacoes":["npm test"],"falhas":["x"]}})",
        "Tarefa concluída", false},
+      // An action task that wrote a file without any check is not verified either.
+      {R"({"etapa":"concluida","comprovante":{"estado":"concluida","tipo":"acao","persistencia_confirmada":true,)"
+       R"("acoes_confirmadas":1,"arquivos_persistidos":["a.txt"]}})",
+       "Tarefa concluída", false},
+      {R"({"etapa":"concluida","comprovante":{"estado":"concluida","tipo":"acao","persistencia_confirmada":true,)"
+       R"("acoes_confirmadas":1}})",
+       "Tarefa concluída e verificada", false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.json);

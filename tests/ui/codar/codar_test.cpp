@@ -428,6 +428,81 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
   base::rodar(std::move(fechar));
 }
 
+// The top of `w` and its bottom in the page's coordinates.
+std::pair<int, int> alturasNaPagina(GtkWidget* w, GtkWidget* pagina) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(w, pagina, 0, 0, &x, &y);
+  return {y, y + gtk_widget_get_allocated_height(w)};
+}
+
+// A finished three-tool answer as a new person first sees it: the tools
+// card, the text right under it and the table tight in the text, with no
+// blank band between them however the answer was laid out while it streamed.
+TEST_F(Codar, AFinishedThreeToolAnswerHasNoBlankBandsAroundItsText) {
+  provedor.responderEmSequencia(
+      "POST", "/v1/chat/completions",
+      {chamada("ler_arquivo", {{"caminho", "README.md"}}), chamada("ler_arquivo", {{"caminho", "outro.py"}}),
+       chamada("listar_pasta", {{"caminho", "."}}),
+       texto("Li os dois arquivos do projeto.\n\n| Arquivo | Linhas |\n|---|---|\n| README.md | 1 |\n"
+             "| outro.py | 1 |\n\nNada mais a fazer.")});
+  GtkWidget* pagina = mostrarPagina();
+  auto* p = PaginaDoChat::de(pagina);
+  escolherORepositorio(pagina);
+  if (HasFatalFailure()) return;
+  const std::string id = nucleo(*estado).current->id();
+  p->entrada().definirTexto("Leia o projeto");
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        if (GtkWidget* d = janelaMapeada([](GtkWidget* w) { return achar(w, "executar_autorizacao") != nullptr; }))
+          gtk_button_clicked(GTK_BUTTON(achar(d, "executar_autorizacao")));
+        return turnoParado(id) && nucleo(*estado).messages.size() == 2;
+      },
+      15s));
+  teste::girar(400ms);
+
+  const std::string resposta = nucleo(*estado).messages.back().id();
+  GtkWidget* corpo = achar(pagina, "conteudo-" + resposta);
+  ASSERT_NE(corpo, nullptr);
+  GtkWidget* ferramentas = achar(corpo, "sanfona-intercalada-de-acoes");
+  GtkWidget* tabela = achar(corpo, "tabela-da-conversa");
+  ASSERT_NE(ferramentas, nullptr);
+  ASSERT_NE(tabela, nullptr);
+  // The shown label or text view holding that text, outside the table.
+  auto comTexto = [&](const std::string& trecho) -> GtkWidget* {
+    auto achados = teste::todos(corpo, [&](GtkWidget* w) {
+      if (!gtk_widget_get_mapped(w) || gtk_widget_get_ancestor(w, GTK_TYPE_GRID)) return false;
+      std::string texto;
+      if (GTK_IS_LABEL(w)) texto = gtk_label_get_text(GTK_LABEL(w));
+      if (GTK_IS_TEXT_VIEW(w)) {
+        GtkTextIter a, b;
+        GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+        gtk_text_buffer_get_bounds(buf, &a, &b);
+        char* t = gtk_text_buffer_get_text(buf, &a, &b, FALSE);
+        texto = t;
+        g_free(t);
+      }
+      return texto.find(trecho) != std::string::npos;
+    });
+    return achados.empty() ? nullptr : achados.front();
+  };
+  GtkWidget* primeiro = comTexto("Li os dois");
+  GtkWidget* ultimo = comTexto("Nada mais");
+  ASSERT_NE(primeiro, nullptr);
+  ASSERT_NE(ultimo, nullptr);
+  const auto [cartaoTopo, cartaoFim] = alturasNaPagina(ferramentas, pagina);
+  const auto [tabelaTopo, tabelaFim] = alturasNaPagina(tabela, pagina);
+  const auto [fimTopo, fimFim] = alturasNaPagina(ultimo, pagina);
+  const auto [textoTopo, textoFim] = alturasNaPagina(primeiro, pagina);
+  EXPECT_LE(cartaoFim, textoTopo);
+  EXPECT_LE(textoTopo - cartaoFim, 32) << "between the tools card and the text";
+  EXPECT_LE(tabelaTopo - textoFim, 32) << "between the text and the table";
+  EXPECT_LE(fimTopo - tabelaFim, 32) << "between the table and the text below it";
+  (void)cartaoTopo;
+  (void)fimFim;
+}
+
 // A turn whose two file calls each asked the person: the read refused, the
 // write allowed once. The permissions page's history shows both, newest first.
 TEST_F(Codar, ThePermissionHistoryAfterATurnThatAskedTwice) {

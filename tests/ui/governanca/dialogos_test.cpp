@@ -174,6 +174,12 @@ TEST_F(Dialogos, TheNoUndoWarningFollowsWhetherTheProjectsCommandsCanBeUndone) {
   fs::create_directories(raiz + "/repo/sub");
   fs::create_directories(raiz + "/solta");
   ASSERT_EQ(std::system(("git init -q '" + raiz + "/repo'").c_str()), 0);
+  // The open project and the account live in the process's store.
+  if (!zerezi::Store::instance().pronto()) {
+    char* pasta = g_dir_make_tmp("dialogos-desfazer-XXXXXX", nullptr);
+    base::rodar(zerezi::Store::instance().init(std::string(pasta) + "/configuracoes.json"));
+    g_free(pasta);
+  }
   base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
   auto& projetos = zerezi::Projetos::instance();
   struct Limpar {
