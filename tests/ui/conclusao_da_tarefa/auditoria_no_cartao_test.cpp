@@ -154,6 +154,8 @@ struct AuditoriaNoCartao : teste::FerramentasTeste {
           if (gchar* d = gtk_widget_get_tooltip_text(f)) {
             dica = d;
             g_free(d);
+            // A screen reader hears the mark's state too, not only a pointer.
+            EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(f))), dica);
           }
       }
       r.emplace_back(texto, dica);

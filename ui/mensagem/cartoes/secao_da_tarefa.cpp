@@ -82,7 +82,11 @@ void desenharSecao(Secao* s) {
       GtkWidget* icone = imagemDoCartao(i < d.icones.size() ? d.icones[i] : papelDoTom(l.tom),
                                         i < d.cores.size() ? d.cores[i] : corDoTom(l.tom), 14);
       gtk_widget_set_valign(icone, GTK_ALIGN_START);
-      if (i < d.dicas.size()) gtk_widget_set_tooltip_text(icone, d.dicas[i].c_str());
+      // The mark's state ("cumprido", ...) is read by screen readers as well.
+      if (i < d.dicas.size()) {
+        gtk_widget_set_tooltip_text(icone, d.dicas[i].c_str());
+        atk_object_set_name(gtk_widget_get_accessible(icone), d.dicas[i].c_str());
+      }
       gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
       GtkWidget* texto = gtk_label_new(l.texto.c_str());
       gtk_widget_set_name(texto, "texto-da-linha");
