@@ -159,12 +159,13 @@ void escolherPolitica(GtkWidget* chip) {
         gtk_label_set_line_wrap(GTK_LABEL(sub), TRUE);
         gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
         gtk_box_pack_start(GTK_BOX(caixa), sub, FALSE, FALSE, 4);
-        for (const NomeDaPolitica& o : kNomesDasPoliticas)
-          gtk_box_pack_start(GTK_BOX(caixa), linhaDaOpcao(o.politica, atual == o.politica, o.titulo, subtituloDaPolitica(o), [=] {
-                               *escolha = o.politica;
-                               fechar();
-                             }),
-                             FALSE, FALSE, 0);
+        for (const NomeDaPolitica& o : kNomesDasPoliticas) {
+          GtkWidget* opcao = linhaDaOpcao(o.politica, atual == o.politica, o.titulo, subtituloDaPolitica(o), [=] {
+            *escolha = o.politica;
+            fechar();
+          });
+          gtk_box_pack_start(GTK_BOX(caixa), opcao, FALSE, FALSE, 0);
+        }
         if (!atual) {
           GtkWidget* propria = gtk_label_new(t("Personalizado — as portas abaixo não seguem nenhum atalho."));
           gtk_widget_set_name(propria, "politica-personalizada");

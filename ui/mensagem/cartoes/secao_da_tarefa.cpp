@@ -110,6 +110,7 @@ GtkWidget* imagemDoCartao(const std::string& papel, const CorDoCartao& cor, int 
     gtk_image_set_pixel_size(GTK_IMAGE(i), tamanho);
     adicionarClasse(i, "dim-label");
     g_object_set_data(G_OBJECT(i), "cor", GUINT_TO_POINTER(0u));
+    g_object_set_data(G_OBJECT(i), "icone", const_cast<char*>(nomeDoIcone(papel)));
     return i;
   }
   const std::uint32_t argb = cor.papel == CorDoCartao::Papel::erro ? corDeErro(gtk::temaEscuro()) : cor.argb;
@@ -125,6 +126,8 @@ GtkWidget* imagemDoCartao(const std::string& papel, const CorDoCartao& cor, int 
   }
   if (!i) i = gtk_image_new_from_icon_name(nomeDoIcone(papel), GTK_ICON_SIZE_MENU);
   g_object_set_data(G_OBJECT(i), "cor", GUINT_TO_POINTER(argb));
+  // The theme icon drawn, since a coloured one keeps only its pixels.
+  g_object_set_data(G_OBJECT(i), "icone", const_cast<char*>(nomeDoIcone(papel)));
   return i;
 }
 
