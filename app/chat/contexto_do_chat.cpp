@@ -67,8 +67,18 @@ std::string lugarDe(bool remoto, const Terminal* terminal) {
 
 } // namespace
 
-std::string rotuloDaEtapa(const std::optional<std::string>& etapa, bool respondendo) {
+Verificacao verificacaoDe(const ExecucaoDaTarefa* execucao) {
+  if (!execucao || !execucao->comprovante || !execucao->comprovante->verificado()) return Verificacao::nenhuma;
+  // Files written with no check at all are done, not verified, whatever the
+  // kind of task the proof names.
+  const ComprovanteDaTarefa& c = *execucao->comprovante;
+  const bool semChecagem = c.verificacoes.empty() && !c.arquivosPersistidos.empty();
+  return semChecagem ? Verificacao::nenhuma : Verificacao::aprovada;
+}
+
+std::string rotuloDaEtapa(const std::optional<std::string>& etapa, bool respondendo, Verificacao verificacao) {
   if ((!etapa || etapa->empty()) && respondendo) return t("Respondendo");
+  if (etapa && *etapa == "concluida" && verificacao != Verificacao::aprovada) return t("Tarefa concluída");
   if (etapa) {
     for (const auto& r : kRotulos)
       if (*etapa == r.etapa) return t(r.rotulo);
@@ -140,7 +150,8 @@ std::optional<DadosDaFaixa> dadosDosChips(AppState& estado) {
   const bool aguardando = codigo && !nome;
   const bool respondendo = streaming && !execucao;
 
-  d.etapa = aguardando ? t("Aguardando projeto") : rotuloDaEtapa(etapaDe(execucao), respondendo);
+  d.etapa = aguardando ? t("Aguardando projeto")
+                       : rotuloDaEtapa(etapaDe(execucao), respondendo, verificacaoDe(execucao ? &*execucao : nullptr));
   if (codigo && !aguardando) {
     d.projeto = nome;
     const Terminal* terminal = conversa ? Terminais::instance().existente(conversa->id()) : nullptr;
@@ -173,7 +184,8 @@ DadosDaFaixa dadosDaFaixaDoPainel(AppState& estado, const Conversation* conversa
       {.zu = conversa && conversa->zu, .codigo = conversa && conversa->codigo}, projeto, naTela.empty());
   const bool respondendo = gerando && !execucao;
   const bool codigo = d.contexto == ContextoVisual::vibeCoding;
-  d.etapa = aguardando ? t("Aguardando projeto") : rotuloDaEtapa(etapaDe(execucao), respondendo);
+  d.etapa = aguardando ? t("Aguardando projeto")
+                       : rotuloDaEtapa(etapaDe(execucao), respondendo, verificacaoDe(execucao ? &*execucao : nullptr));
   if (codigo && !aguardando) d.projeto = projeto.empty() ? t("Sem projeto") : projeto;
   if (codigo) d.lugar = lugarDe(false, id.empty() ? nullptr : Terminais::instance().existente(id));
   if (conversa) {

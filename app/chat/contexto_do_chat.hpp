@@ -16,8 +16,14 @@ class Message;
 
 enum class ContextoVisual { zuSuporte, chatAgent, vibeCoding };
 
+// Whether a check of the task passed after its last change, as its proof
+// records it; a finished task claims to be verified only then.
+enum class Verificacao { nenhuma, aprovada };
+Verificacao verificacaoDe(const ExecucaoDaTarefa* execucao);
+
 // Translated; "Pronto" for an unknown stage when not responding.
-std::string rotuloDaEtapa(const std::optional<std::string>& etapa, bool respondendo = false);
+std::string rotuloDaEtapa(const std::optional<std::string>& etapa, bool respondendo = false,
+                          Verificacao verificacao = Verificacao::nenhuma);
 bool etapaEmCurso(const std::optional<std::string>& etapa, bool respondendo = false);
 // The task execution the strip follows: the streamed message's while
 // streaming, else the last answer's once its stage is no longer in progress.

@@ -21,6 +21,7 @@ constexpr Traducao kLinhas[] = {
     {"Retomada cancelada", "Resume cancelled", "Reanudación cancelada", "再開をキャンセルしました"},
     {"Tarefa concluída e verificada", "Task done and verified", "Tarea terminada y verificada",
      "タスクは完了し確認済みです"},
+    {"Tarefa concluída", "Task done", "Tarea terminada", "タスクは完了しました"},
     {"Alterações desfeitas", "Changes undone", "Cambios deshechos", "変更を元に戻しました"},
     {"A tarefa falhou", "The task failed", "La tarea falló", "タスクは失敗しました"},
     {"O modelo parou sem executar.", "The model stopped without acting.", "El modelo se detuvo sin ejecutar.",

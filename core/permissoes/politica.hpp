@@ -17,14 +17,19 @@ struct NomeDaPolitica {
   Politica politica;
   const char* titulo;
   const char* subtitulo;
+  // The subtitle where the AI's commands leave a checkpoint to undo them from.
+  const char* subtituloComDesfazer;
 };
 inline constexpr NomeDaPolitica kNomesDasPoliticas[] = {
     {Politica::solicitar, "Solicitar aprovação",
+     "Pedir sua aprovação para tudo: rodar comando, mexer em arquivo e abrir a internet.",
      "Pedir sua aprovação para tudo: rodar comando, mexer em arquivo e abrir a internet."},
     {Politica::aprovarPorMim, "Aprovar por mim",
+     "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você.",
      "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você."},
     {Politica::acessoCompleto, "Acesso completo",
-     "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer."},
+     "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer.",
+     "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador."},
 };
 
 // The first preset whose table gives every one of the twelve capabilities

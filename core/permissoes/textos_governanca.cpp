@@ -19,6 +19,7 @@ constexpr Traducao kLinhas[] = {
     {"A IA quer executar isto", "The AI wants to run this", "La IA quiere ejecutar esto", "AI がこれを実行しようとしています"},
     {"Esta confirmação vale uma única vez. Confira o alvo e o efeito antes de executar.", "This confirmation is valid only once. Check the target and the effect before running.", "Esta confirmación vale una sola vez. Revisa el destino y el efecto antes de ejecutar.", "この確認は一度だけ有効です。実行する前に対象と影響を確認してください。"},
     {"A liberação vale somente para este destino durante esta tarefa.", "The permission applies only to this destination during this task.", "El permiso vale solo para este destino durante esta tarea.", "この許可はこのタスクの間、この接続先にだけ有効です。"},
+    {"Leia antes de aceitar.", "Read before accepting.", "Lee antes de aceptar.", "承認する前によく読んでください。"},
     {"Leia antes de aceitar. Não há desfazer.", "Read before accepting. There is no undo.", "Lee antes de aceptar. No se puede deshacer.", "承認する前によく読んでください。元に戻せません。"},
     {"Recusar", "Refuse", "Rechazar", "拒否する"},
     {"Sempre este comando", "Always this command", "Siempre este comando", "このコマンドは常に許可"},

@@ -538,7 +538,12 @@ void PaginaDoChat::atualizar() {
   const bool aguardandoLugar =
       aguardandoLugarDoCodigo({.zu = modosDaConversa(estado_).zu(), .codigo = c && c->codigo}, c ? c->projeto : std::string(),
                               nucleo(estado_).messages.empty());
-  gtk_widget_set_visible(composicao_, !modosDaConversa(estado_).precisaEscolherModo() && !aguardandoLugar);
+  const bool comCompositor = !modosDaConversa(estado_).precisaEscolherModo() && !aguardandoLugar;
+  const bool apareceu = comCompositor && !gtk_widget_get_visible(composicao_);
+  gtk_widget_set_visible(composicao_, comCompositor);
+  // The box that appears once the mode or the folder is chosen takes the
+  // keyboard: the card that had it is gone, and the next words go there.
+  if (apareceu && compositor_) compositor_->focar();
 
   if (aviso_) aviso_->atualizar();
   if (compositor_) compositor_->atualizar();

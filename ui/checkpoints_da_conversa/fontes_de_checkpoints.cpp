@@ -123,15 +123,18 @@ std::string falhaDoCheckpointEmPalavras(std::exception_ptr erro) {
   return t("Não foi possível concluir esta operação no checkpoint.");
 }
 
-namespace {
-
-// Conflicting paths, one a line, under the person's words.
-std::string conflitosEmPalavras(const ResultadoDeRestauracao& r) {
-  std::string texto = t("Um arquivo mudou depois do checkpoint; nada foi alterado.");
+// "Nothing was changed" only when the restore stopped on a later change
+// before writing: files put back or a write that failed may have changed some.
+std::string restauracaoEmPalavras(const ResultadoDeRestauracao& r) {
+  std::string texto = !r.restaurados.empty() ? t("Alguns arquivos voltaram ao checkpoint; estes ficaram como estavam:")
+                      : !r.falhas.empty()    ? t("Não foi possível concluir esta operação no checkpoint.")
+                                             : t("Um arquivo mudou depois do checkpoint; nada foi alterado.");
   for (const auto* lista : {&r.conflitos, &r.falhas})
     for (const auto& l : *lista) texto += "\n" + l;
   return texto;
 }
+
+namespace {
 
 // ---- the project ----
 
@@ -248,7 +251,7 @@ base::Tarefa<void> desfazerVoltaAoPontoGit(GtkWidget* origem, Store* store, Proj
     erro = std::current_exception();
   }
   if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
-  else if (r && !r->concluiu()) avisarFalhaDoCheckpoint(origem, conflitosEmPalavras(*r));
+  else if (r && !r->concluiu()) avisarFalhaDoCheckpoint(origem, restauracaoEmPalavras(*r));
 }
 
 base::Tarefa<void> desfazerOComando(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
@@ -269,7 +272,7 @@ base::Tarefa<void> desfazerOComando(GtkWidget* origem, Store* store, Projeto pro
     erro = std::current_exception();
   }
   if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
-  else if (r && !r->concluiu()) avisarFalhaDoCheckpoint(origem, conflitosEmPalavras(*r));
+  else if (r && !r->concluiu()) avisarFalhaDoCheckpoint(origem, restauracaoEmPalavras(*r));
 }
 
 } // namespace

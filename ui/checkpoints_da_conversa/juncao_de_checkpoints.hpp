@@ -17,12 +17,15 @@ class Store;
 struct Projeto;
 struct PontoGitProjeto;
 struct OutroCheckpointDaConversa;
+struct ResultadoDeRestauracao;
 
 // Shared by the rows of the git and command checkpoints.
 base::Tarefa<bool> perguntarSobreOCheckpoint(GtkWidget* origem, std::string titulo, std::string corpo,
                                              std::string botao);
 void avisarFalhaDoCheckpoint(GtkWidget* origem, const std::string& texto);
 std::string falhaDoCheckpointEmPalavras(std::exception_ptr erro);
+// What a restore that did not finish tells the person, with the paths it left.
+std::string restauracaoEmPalavras(const ResultadoDeRestauracao& r);
 std::function<void()> validadorDaConta(Store& store);
 
 // One "join" row per task branch, for its newest listed checkpoint, and one

@@ -438,20 +438,26 @@ base::Tarefa<std::optional<std::string>> perguntarPastaRemota(GtkWidget* origem,
     GtkWidget* campo = gtk_entry_new();
     gtk_widget_set_name(campo, "caminho-da-pasta-remota");
     gtk_entry_set_text(GTK_ENTRY(campo), ("/home/" + servidor.usuario).c_str());
-    gtk_entry_set_icon_from_icon_name(GTK_ENTRY(campo), GTK_ENTRY_ICON_SECONDARY, "folder-symbolic");
-    gtk_entry_set_icon_tooltip_text(GTK_ENTRY(campo), GTK_ENTRY_ICON_SECONDARY, t("Procurar no servidor"));
     atk_object_set_name(gtk_widget_get_accessible(campo), t("Caminho da pasta"));
-    gtk_box_pack_start(GTK_BOX(caixa), campo, FALSE, FALSE, 0);
+    // A button beside the field, not an icon in it: GTK gives an entry's
+    // icon neither a place in the Tab order nor a name a screen reader reads.
+    GtkWidget* procurar = gtk::botaoDeIcone("folder-symbolic", "procurar-no-servidor", t("Procurar no servidor"));
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_box_pack_start(GTK_BOX(linha), campo, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), procurar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
     struct Procura {
       Terminal* terminal;
       Servidor servidor;
       std::shared_ptr<gtk::WidgetVivo> vivo;
+      GtkEntry* campo;
       base::EscopoDeTarefas escopo;
     };
-    auto* procura = new Procura{&terminal, servidor, vivo, {}};
+    auto* procura = new Procura{&terminal, servidor, vivo, GTK_ENTRY(campo), {}};
     g_signal_connect_data(
-        campo, "icon-press", G_CALLBACK(+[](GtkEntry* e, GtkEntryIconPosition, GdkEvent*, gpointer d) {
+        procurar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
           auto* p = static_cast<Procura*>(d);
+          GtkEntry* e = p->campo;
           ClienteSsh* cliente = p->terminal->clienteSsh();
           if (!cliente || !p->vivo->naTela()) return;
           std::string inicio = base::aparar(gtk_entry_get_text(e));
@@ -527,7 +533,8 @@ base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem, bool reusarConexao) {
   p.host = servidor.host;
   p.usuario = servidor.usuario;
   p.porta = servidor.porta;
-  p.dono = g_get_host_name();
+  // No owner: on an SSH project it names only the product's cloud, and this
+  // device's name would tell other devices the folder is here.
   p.chave = servidor.chave.value_or("");
   p.nome = Projetos::instance().nomeParaNovo(p);
   auto abrir = Projetos::instance().abrir(std::move(p));

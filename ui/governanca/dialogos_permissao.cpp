@@ -2,6 +2,7 @@
 // allow this command always, or refuse. Closing it refuses.
 #include <gtk/gtk.h>
 
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
@@ -23,8 +24,16 @@ struct TipoDoPedido {
   bool usoUnico;
 };
 
+// A command of the open project may leave a checkpoint to undo it from:
+// then the note does not say there is none.
+const char* notaDoPedidoComum(Capacidade capacidade) {
+  const bool comando = capacidade == Capacidade::terminalLocal || capacidade == Capacidade::terminalSsh;
+  if (comando && desfazerDeComandosNoProjetoAtual() != DesfazerDeComandos::nao) return "Leia antes de aceitar.";
+  return "Leia antes de aceitar. Não há desfazer.";
+}
+
 // The first matching kind decides. A header line is left out of the box.
-TipoDoPedido tipoDe(const std::string& detalhe, bool somenteUmaVez) {
+TipoDoPedido tipoDe(Capacidade capacidade, const std::string& detalhe, bool somenteUmaVez) {
   const auto semCabecalho = [&] {
     const auto quebra = detalhe.find('\n');
     return quebra == std::string::npos ? detalhe : detalhe.substr(quebra + 1);
@@ -35,7 +44,7 @@ TipoDoPedido tipoDe(const std::string& detalhe, bool somenteUmaVez) {
   if (detalhe.starts_with("[REDE DESTA TAREFA"))
     return {"Liberar rede nesta tarefa", "A liberação vale somente para este destino durante esta tarefa.",
             semCabecalho(), true};
-  return {"A IA quer executar isto", "Leia antes de aceitar. Não há desfazer.", detalhe, false};
+  return {"A IA quer executar isto", notaDoPedidoComum(capacidade), detalhe, false};
 }
 
 void estilizar(GtkWidget* w, const char* css) {
@@ -133,7 +142,7 @@ base::Tarefa<bool> pedirAutorizacao(Navegador* contexto, Capacidade capacidade, 
   ContextoDeEdicao::conferir();
   if (!cancelamento) cancelamento = ContextoDeEdicao::cancelamentoAtual();
   if (cancelamento && cancelamento->cancelado()) co_return false;
-  const TipoDoPedido tipo = tipoDe(detalhe, somenteUmaVez);
+  const TipoDoPedido tipo = tipoDe(capacidade, detalhe, somenteUmaVez);
   GtkWidget* d = montar(capacidade, tipo);
   if (!d) co_return false;
   int resposta = GTK_RESPONSE_NONE;

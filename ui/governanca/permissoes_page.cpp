@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/oficial/turno/runtime_oficial.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/permissoes/politica.hpp"
@@ -204,8 +205,8 @@ base::Tarefa<void> pagMudar(Pagina* p, Capacidade c, Permissao v) {
 
 base::Tarefa<void> pagAplicarPolitica(Pagina* p, Politica politica) {
   if (politica == Politica::acessoCompleto) {
-    const std::string texto = std::string(t(kNomesDasPoliticas[2].subtitulo)) + "\n\n" + t(kPagAcessoCompletoNota) +
-                              "\n\n" + t(kAvisoDoAcessoCompletoNosRuntimes);
+    const std::string texto = std::string(t(subtituloDaPolitica(kNomesDasPoliticas[2]))) + "\n\n" +
+                              t(kPagAcessoCompletoNota) + "\n\n" + t(kAvisoDoAcessoCompletoNosRuntimes);
     auto pergunta = pagConfirmar(p->raiz, t("Acesso completo"), texto, "Liberar tudo", "confirmar-acesso-completo", false);
     if (!co_await std::move(pergunta)) {
       pagAgendar(*p);
@@ -235,7 +236,7 @@ GtkWidget* pagLinhaDoPreset(Pagina& p, GSList* grupo, const NomeDaPolitica& pres
   GtkWidget* titulo = pagTitulo(preset.titulo);
   if (preset.politica == Politica::acessoCompleto) comClasse(titulo, "permissoes-erro");
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos), pagDica(preset.subtitulo), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos), pagDica(subtituloDaPolitica(preset)), FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(b), textos);
   atk_object_set_name(gtk_widget_get_accessible(b), t(preset.titulo));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), marcada);
@@ -510,6 +511,11 @@ GtkWidget* PermissoesPage() {
   // The notebook took the first page shown at the time, the history.
   gtk_notebook_set_current_page(GTK_NOTEBOOK(p->abas), 0);
   return raiz;
+}
+
+const char* subtituloDaPolitica(const NomeDaPolitica& politica) {
+  return desfazerDeComandosNoProjetoAtual() == DesfazerDeComandos::nao ? politica.subtitulo
+                                                                       : politica.subtituloComDesfazer;
 }
 
 } // namespace zerezi

@@ -132,7 +132,9 @@ void Pagina::atualizar() {
     gtk_button_set_image(GTK_BUTTON(verChave),
                          gtk_image_new_from_icon_name(
                              ed.ocultarChave ? "view-reveal-symbolic" : "view-conceal-symbolic", GTK_ICON_SIZE_BUTTON));
-    gtk_widget_set_tooltip_text(verChave, ed.ocultarChave ? t("Mostrar chave") : t("Ocultar chave"));
+    const char* acao = ed.ocultarChave ? t("Mostrar chave") : t("Ocultar chave");
+    gtk_widget_set_tooltip_text(verChave, acao);
+    atk_object_set_name(gtk_widget_get_accessible(verChave), acao);
   }
   gtk_widget_set_visible(faixa, ed.mensagem.has_value());
   gtk_label_set_text(GTK_LABEL(faixaTexto), ed.mensagem ? ed.mensagem->c_str() : "");
@@ -335,6 +337,8 @@ GtkWidget* campo(GtkWidget* onde, const char* titulo, const char* nome, const st
   gtk_box_pack_start(GTK_BOX(c), rotulo(t(titulo)), FALSE, FALSE, 0);
   GtkWidget* e = gtk_entry_new();
   gtk_widget_set_name(e, nome);
+  // The title above is only drawn there: a screen reader hears this name.
+  atk_object_set_name(gtk_widget_get_accessible(e), t(titulo));
   gtk_entry_set_text(GTK_ENTRY(e), valor.c_str());
   gtk_entry_set_input_hints(GTK_ENTRY(e), GTK_INPUT_HINT_NO_SPELLCHECK);
   gtk_box_pack_start(GTK_BOX(c), e, FALSE, FALSE, 0);
@@ -352,6 +356,7 @@ GtkWidget* chaveDeLigar(GtkWidget* onde, const char* titulo, const char* sub, co
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
   GtkWidget* s = gtk_switch_new();
   gtk_widget_set_name(s, nome);
+  atk_object_set_name(gtk_widget_get_accessible(s), t(titulo));
   gtk_widget_set_valign(s, GTK_ALIGN_CENTER);
   g_object_set_data(G_OBJECT(s), "zerezi-aplicar", reinterpret_cast<gpointer>(aplicar));
   g_signal_connect(s, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
@@ -374,6 +379,7 @@ GtkWidget* deslizador(GtkWidget* onde, const char* titulo, const char* nome, dou
   gtk_box_pack_start(GTK_BOX(c), rotulo(t(titulo)), FALSE, FALSE, 0);
   GtkWidget* s = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, min, max, passo);
   gtk_widget_set_name(s, nome);
+  atk_object_set_name(gtk_widget_get_accessible(s), t(titulo));
   gtk_scale_set_value_pos(GTK_SCALE(s), GTK_POS_RIGHT);
   gtk_box_pack_start(GTK_BOX(c), s, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(onde), c, TRUE, TRUE, 0);
@@ -552,6 +558,7 @@ void secaoDeComportamento(Pagina* pg, GtkWidget* coluna) {
   gtk_box_pack_start(GTK_BOX(ci), rotulo(t("Instrução de sistema (opcional)")), FALSE, FALSE, 0);
   pg->instrucao = gtk_text_view_new();
   gtk_widget_set_name(pg->instrucao, "provedor-instrucao");
+  atk_object_set_name(gtk_widget_get_accessible(pg->instrucao), t("Instrução de sistema (opcional)"));
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(pg->instrucao), GTK_WRAP_WORD_CHAR);
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(pg->instrucao)), ed.campos.instrucao.c_str(), -1);
   GtkWidget* moldura = gtk_frame_new(nullptr);
@@ -613,6 +620,7 @@ void secaoDeIdentidade(Pagina* pg, GtkWidget* coluna, const ProviderProfile& p) 
     GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     pg->chave = gtk_entry_new();
     gtk_widget_set_name(pg->chave, "provedor-chave");
+    atk_object_set_name(gtk_widget_get_accessible(pg->chave), t("Chave de API"));
     gtk_entry_set_visibility(GTK_ENTRY(pg->chave), FALSE);
     gtk_entry_set_invisible_char(GTK_ENTRY(pg->chave), 0x2022);
     gtk_entry_set_input_purpose(GTK_ENTRY(pg->chave), GTK_INPUT_PURPOSE_PASSWORD);
@@ -687,6 +695,7 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
     pg->remover = gtk_button_new_from_icon_name("user-trash-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_name(pg->remover, "provedor-remover");
     gtk_widget_set_tooltip_text(pg->remover, t("Remover"));
+    atk_object_set_name(gtk_widget_get_accessible(pg->remover), t("Remover"));
     g_signal_connect(pg->remover, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { confirmarRemocao(de(d)); }), P);
     gtk_box_pack_end(GTK_BOX(barra), pg->remover, FALSE, FALSE, 0);
   }

@@ -64,7 +64,7 @@ bool paradaNoMeio(const EntradaDoConteudo& e) {
 }
 
 std::string tituloVisivel(const EntradaDoConteudo& e) {
-  if (!paradaNoMeio(e)) return rotuloDaEtapa(e.etapaVisual);
+  if (!paradaNoMeio(e)) return rotuloDaEtapa(e.etapaVisual, false, verificacaoDe(e.tarefa));
   const Json j = e.tarefa->toJson();
   return retomadaOferecida(j, etapaEfetiva(*e.tarefa)) ? t("Execução pronta para retomar")
                                                        : t("Parou antes de terminar");

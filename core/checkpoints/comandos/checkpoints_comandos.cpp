@@ -136,6 +136,36 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
   return e;
 }
 
+namespace {
+
+// A ".git" entry (a folder, or a linked work tree's file) in the folder or
+// one above it; a look at the disk, so the screens can ask without waiting.
+bool dentroDeGit(const std::string& pasta) {
+  std::error_code erro;
+  for (fs::path p = fs::path(pasta).lexically_normal(); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / ".git", erro)) return true;
+    if (p == p.parent_path()) break;
+  }
+  return false;
+}
+
+} // namespace
+
+DesfazerDeComandos desfazerDeComandosEm(Store& store, const std::optional<Projeto>& projeto) {
+  if (!projeto || projeto->onde == OndeMora::rede || base::aparar(projeto->caminho).empty())
+    return DesfazerDeComandos::nao;
+  if (contaNormalizada(store.contaLocal()).empty()) return DesfazerDeComandos::nao;
+  if (!store.preferenciasMemoriaProjeto(projeto->identidadeNoCatalogo()).checkpoints) return DesfazerDeComandos::nao;
+  if (SnapshotsProjeto::instance().semDesfazerDeComando(projeto->caminho)) return DesfazerDeComandos::nao;
+  if (projeto->onde == OndeMora::ssh) return DesfazerDeComandos::incerto;
+  return dentroDeGit(base::aparar(projeto->caminho)) ? DesfazerDeComandos::sim : DesfazerDeComandos::nao;
+}
+
+DesfazerDeComandos desfazerDeComandosNoProjetoAtual() {
+  auto& projetos = Projetos::instance();
+  return desfazerDeComandosEm(projetos.store(), projetos.atual);
+}
+
 std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
                                                    const std::optional<Projeto>& projeto) {
   if (turno.empty() || !projeto || projeto->onde == OndeMora::rede || projeto->caminho.empty()) return nullptr;

@@ -143,6 +143,15 @@ private:
   std::map<std::string, TicketCheckpointComando> pendentes_;
 };
 
+// Whether what an AI command changes in `projeto` can be undone afterwards:
+// only a project of this device in a git work tree, with checkpoints on, is
+// known to; an SSH host tells only when a command runs there.
+enum class DesfazerDeComandos { sim, nao, incerto };
+DesfazerDeComandos desfazerDeComandosEm(Store& store, const std::optional<Projeto>& projeto);
+// The same for the open project; what the screens ask before they say
+// "Não há desfazer.".
+DesfazerDeComandos desfazerDeComandosNoProjetoAtual();
+
 // Opens the command-checkpoint scope of a turn on a local or SSH project and
 // closes it when the answer lets go; none when the turn runs without (no
 // local account, checkpoints turned off for the project, a LAN folder).

@@ -5,6 +5,7 @@
 
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "app/chat/cartoes/conteudo_da_tarefa.hpp"
+#include "app/chat/contexto_do_chat.hpp"
 #include "tests/app/cartoes_da_tarefa/apoio.hpp"
 
 using namespace zerezi;
@@ -73,7 +74,7 @@ TEST(CabecalhoDaTarefa, IconTitleAndToneFollowTheStageAndTheStream) {
       {R"({"etapa":"executando"})", false, "Parou antes de terminar", "pause-circle", false, false, TomDaLinha::atencao},
       {R"({"etapa":"executando","retomada_disponivel":true})", false, "Execução pronta para retomar", "pause-circle",
        false, false, TomDaLinha::atencao},
-      {R"({"etapa":"concluida"})", false, "Tarefa concluída e verificada", "task-done", false, false, TomDaLinha::sucesso},
+      {R"({"etapa":"concluida"})", false, "Tarefa concluída", "task-done", false, false, TomDaLinha::sucesso},
       {R"({"etapa":"desfeita"})", false, "Alterações desfeitas", "undo", false, false, TomDaLinha::neutro},
       {R"({"etapa":"transferida"})", false, "Execução retomada no turno seguinte", "redo", false, false, TomDaLinha::neutro},
       {R"({"etapa":"cancelada"})", false, "Retomada cancelada", "block", false, false, TomDaLinha::neutro},
@@ -94,12 +95,50 @@ TEST(CabecalhoDaTarefa, IconTitleAndToneFollowTheStageAndTheStream) {
   }
 }
 
+// The title and the strip call a finished task verified only when its proof
+// has a check that passed after the last change, as the proof's own lines say.
+TEST(CabecalhoDaTarefa, AFinishedTaskReadsVerifiedOnlyWithACheckAfterItsLastChange) {
+  const std::string alteracao =
+      R"("estado":"concluida","tipo":"alteracao_codigo","persistencia_confirmada":true,"acoes_confirmadas":1,)"
+      R"("arquivos_persistidos":["a.txt"])";
+  struct Caso {
+    std::string json;
+    const char* titulo;
+    bool semVerificacao; // the proof lists "no check after the last change"
+  } casos[] = {
+      {R"({"etapa":"concluida"})", "Tarefa concluída", false},
+      {R"({"etapa":"concluida","comprovante":{)" + alteracao + "}}", "Tarefa concluída", true},
+      {R"({"etapa":"concluida","comprovante":{)" + alteracao + R"(,"verificacoes":["npm test"]}})",
+       "Tarefa concluída e verificada", false},
+      {R"({"etapa":"concluida","comprovante":{)" + alteracao + R"(,"verificacoes":["npm test"],"falhas":["x"]}})",
+       "Tarefa concluída", false},
+      // An action task that wrote a file without any check is not verified either.
+      {R"({"etapa":"concluida","comprovante":{"estado":"concluida","tipo":"acao","persistencia_confirmada":true,)"
+       R"("acoes_confirmadas":1,"arquivos_persistidos":["a.txt"]}})",
+       "Tarefa concluída", false},
+      {R"({"etapa":"concluida","comprovante":{"estado":"concluida","tipo":"acao","persistencia_confirmada":true,)"
+       R"("acoes_confirmadas":1}})",
+       "Tarefa concluída e verificada", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.json);
+    Cartao cartao(c.json);
+    EXPECT_EQ(tituloVisivel(cartao.entrada()), c.titulo);
+    EXPECT_EQ(rotuloDaEtapa("concluida", false, verificacaoDe(&cartao.tarefa)), c.titulo);
+    bool aviso = false;
+    for (const auto& i : corpoDaTarefa(cartao.entrada()))
+      for (const auto& l : i.secao.linhas)
+        aviso = aviso || l.texto == "Nenhuma verificação aprovada depois da última alteração";
+    EXPECT_EQ(aviso, c.semVerificacao);
+  }
+}
+
 TEST(CabecalhoDaTarefa, AShownConclusionKeepsItsIconAndTitleUntilTheRunStopsMidway) {
   Cartao c(R"({"etapa":"verificando"})", true);
   c.receber(R"({"etapa":"concluida"})");
   c.receber(R"({"etapa":"verificando"})");
   EXPECT_EQ(visualDoCabecalho(c.entrada()).icone, "task-done");
-  EXPECT_EQ(tituloVisivel(c.entrada()), "Tarefa concluída e verificada") << "still streaming";
+  EXPECT_EQ(tituloVisivel(c.entrada()), "Tarefa concluída") << "still streaming";
   c.transmitindo = false;
   EXPECT_EQ(visualDoCabecalho(c.entrada()).icone, "task-done");
   EXPECT_EQ(tituloVisivel(c.entrada()), "Parou antes de terminar");

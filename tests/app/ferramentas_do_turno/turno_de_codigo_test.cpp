@@ -533,7 +533,9 @@ TEST_F(TurnoDeCodigo, UmTurnoQueEditaTerminaComAProvaEOCartaoDizConcluida) {
   EXPECT_EQ(provedor.pedidos().size(), 3u);
   const auto etapa = zerezi::cartoes::EtapaDoCartao::de(e);
   EXPECT_TRUE(etapa.conclusaoVista);
-  EXPECT_EQ(zerezi::rotuloDaEtapa(etapa.etapaVisual, false), "Tarefa concluída e verificada");
+  // No check ran after the edit: done, not verified.
+  EXPECT_TRUE(e.comprovante->verificacoes.empty());
+  EXPECT_EQ(zerezi::rotuloDaEtapa(etapa.etapaVisual, false, zerezi::verificacaoDe(&e)), "Tarefa concluída");
   // The finished task left its one metric event, counts only.
   const auto eventos = zerezi::MetricasCoding(*store).eventos();
   ASSERT_EQ(eventos.size(), 1u);

@@ -267,11 +267,11 @@ TEST_F(Cartoes, TheTaskCardKeepsAShownConclusionAndItsSectionsStartClosed) {
   m.execucao = ExecucaoDaTarefa::fromJson(std::string(
       R"({"etapa":"concluida","evidencias":["a","b","c","d","e"]})"));
   atualizarMessageView(v, e);
-  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
+  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída");
   m.execucao = ExecucaoDaTarefa::fromJson(std::string(
       R"({"etapa":"transferida","evidencias":["a","b","c","d","e"]})"));
   atualizarMessageView(v, e);
-  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
+  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída");
 
   clicar(cartao, "cartao-tarefa-cabecalho");
   GtkWidget* secao = achar(cartao, "secao-da-tarefa");

@@ -594,8 +594,12 @@ TEST_F(Pagina, ABlankChatAsksForTheModeBeforeTheComposeBox) {
   ASSERT_TRUE(visivel("modo-so-conversar"));
   EXPECT_FALSE(visivel("compositor"));
 
-  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-so-conversar")));
+  GtkWidget* cartao = achar(pagina, "modo-so-conversar");
+  gtk_widget_grab_focus(cartao);
+  gtk_button_clicked(GTK_BUTTON(cartao));
   teste::girar(30ms);
   EXPECT_FALSE(visivel("modo-so-conversar"));
   EXPECT_TRUE(visivel("compositor"));
+  // The first words typed go into the compose box.
+  EXPECT_TRUE(gtk_widget_is_focus(achar(pagina, "compositor-texto")));
 }

@@ -31,6 +31,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
 #include "ui/checkpoints_da_conversa/fontes_de_checkpoints.hpp"
+#include "ui/checkpoints_da_conversa/juncao_de_checkpoints.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 
 namespace {
@@ -756,6 +757,21 @@ TEST_F(CheckpointsDaConversa, AnSshProjectsGitCheckpointsAreReturnedToUndoneAndJ
   EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
   EXPECT_EQ(gitDoRepo(repo, "show HEAD:a.txt"), "um\ndois\ntrês\n");
   EXPECT_EQ(gitDoRepo(repo, "status --porcelain"), " M meu.txt\n");
+}
+
+// A restore that stopped tells what it left; "nothing was changed" only
+// when nothing was written.
+TEST(RestauracaoEmPalavras, SaysNothingChangedOnlyWhenNothingWasWritten) {
+  struct Caso {
+    zerezi::ResultadoDeRestauracao r;
+    std::string esperado;
+  } casos[] = {
+      {{.conflitos = {"/p/a.txt"}}, "Um arquivo mudou depois do checkpoint; nada foi alterado.\n/p/a.txt"},
+      {{.restaurados = {"/p/b.txt"}, .conflitos = {"/p/a.txt"}},
+       "Alguns arquivos voltaram ao checkpoint; estes ficaram como estavam:\n/p/a.txt"},
+      {{.falhas = {"restore_failed"}}, "Não foi possível concluir esta operação no checkpoint.\nrestore_failed"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(zerezi::restauracaoEmPalavras(c.r), c.esperado);
 }
 
 } // namespace

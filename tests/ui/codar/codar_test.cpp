@@ -15,6 +15,7 @@
 
 #include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
@@ -237,8 +238,9 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   ASSERT_NE(achar(pagina, "cartao-de-edicoes"), nullptr);
   GtkWidget* cartao = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (cartao = achar(pagina, "cartao-tarefa-slim")) != nullptr; }, 5s));
-  // The audit closed the task: the card tells its real end, not a stop midway.
-  EXPECT_EQ(teste::textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
+  // The audit closed the task: the card tells its real end, not a stop
+  // midway, and no check ran after the edit to call it verified.
+  EXPECT_EQ(teste::textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída");
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "cartao-tarefa-cabecalho")));
   GtkWidget* desfazer = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -425,6 +427,88 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
   area.modoCodigo = {};
   auto fechar = Terminais::instance().fecharTodos();
   base::rodar(std::move(fechar));
+}
+
+// The top of `w` and its bottom in the page's coordinates.
+std::pair<int, int> alturasNaPagina(GtkWidget* w, GtkWidget* pagina) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(w, pagina, 0, 0, &x, &y);
+  return {y, y + gtk_widget_get_allocated_height(w)};
+}
+
+// A finished three-tool answer as a new person first sees it: the tools
+// card, the text right under it and the table tight in the text, with no
+// blank band between them however the answer was laid out while it streamed.
+TEST_F(Codar, AFinishedThreeToolAnswerHasNoBlankBandsAroundItsText) {
+  provedor.responderEmSequencia(
+      "POST", "/v1/chat/completions",
+      {chamada("ler_arquivo", {{"caminho", "README.md"}}), chamada("ler_arquivo", {{"caminho", "outro.py"}}),
+       chamada("listar_pasta", {{"caminho", "."}}),
+       texto("Li os dois arquivos do projeto.\n\nO README tem uma linha.\n\nO outro.py também.\n\n"
+             "## Resumo\n\n- um item\n- outro item\n\n| Arquivo | Linhas |\n|---|---|\n| README.md | 1 |\n"
+             "| outro.py | 1 |\n\nNada mais a fazer.\n\nSe quiser, continuo.\n\nAté logo.")});
+  GtkWidget* pagina = mostrarPagina();
+  auto* p = PaginaDoChat::de(pagina);
+  escolherORepositorio(pagina);
+  if (HasFatalFailure()) return;
+  const std::string id = nucleo(*estado).current->id();
+  p->entrada().definirTexto("Leia o projeto");
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        if (GtkWidget* d = janelaMapeada([](GtkWidget* w) { return achar(w, "executar_autorizacao") != nullptr; }))
+          gtk_button_clicked(GTK_BUTTON(achar(d, "executar_autorizacao")));
+        return turnoParado(id) && nucleo(*estado).messages.size() == 2;
+      },
+      15s));
+  const std::string resposta = nucleo(*estado).messages.back().id();
+  // The bands measured on the answer as the page shows it now.
+  auto medir = [&](const char* quando) {
+    SCOPED_TRACE(quando);
+    teste::girar(400ms);
+    GtkWidget* corpo = achar(pagina, "conteudo-" + resposta);
+    ASSERT_NE(corpo, nullptr);
+    GtkWidget* ferramentas = achar(corpo, "sanfona-intercalada-de-acoes");
+    GtkWidget* tabela = achar(corpo, "tabela-da-conversa");
+    ASSERT_NE(ferramentas, nullptr);
+    ASSERT_NE(tabela, nullptr);
+    // The shown label or text view holding that text, outside the table.
+    auto comTexto = [&](const std::string& trecho) -> GtkWidget* {
+      auto achados = teste::todos(corpo, [&](GtkWidget* w) {
+        if (!gtk_widget_get_mapped(w) || gtk_widget_get_ancestor(w, GTK_TYPE_GRID)) return false;
+        std::string texto;
+        if (GTK_IS_LABEL(w)) texto = gtk_label_get_text(GTK_LABEL(w));
+        if (GTK_IS_TEXT_VIEW(w)) {
+          GtkTextIter a, b;
+          GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+          gtk_text_buffer_get_bounds(buf, &a, &b);
+          char* t = gtk_text_buffer_get_text(buf, &a, &b, FALSE);
+          texto = t;
+          g_free(t);
+        }
+        return texto.find(trecho) != std::string::npos;
+      });
+      return achados.empty() ? nullptr : achados.front();
+    };
+    GtkWidget* primeiro = comTexto("Li os dois");
+    GtkWidget* antesDaTabela = comTexto("outro item");
+    GtkWidget* depoisDaTabela = comTexto("Nada mais");
+    ASSERT_TRUE(primeiro && antesDaTabela && depoisDaTabela);
+    const int cartaoFim = alturasNaPagina(ferramentas, pagina).second;
+    const auto [tabelaTopo, tabelaFim] = alturasNaPagina(tabela, pagina);
+    const int textoTopo = alturasNaPagina(primeiro, pagina).first;
+    EXPECT_LE(cartaoFim, textoTopo);
+    EXPECT_LE(textoTopo - cartaoFim, 32) << "between the tools card and the text";
+    EXPECT_LE(tabelaTopo - alturasNaPagina(antesDaTabela, pagina).second, 48) << "between the text and the table";
+    EXPECT_LE(alturasNaPagina(depoisDaTabela, pagina).first - tabelaFim, 32) << "between the table and the text below";
+  };
+  medir("as the turn ended");
+  // Opened again, as after a restart: the answer is drawn whole at once.
+  base::rodar(operacoesDaBiblioteca(*estado).newConversation());
+  teste::girar(100ms);
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(id));
+  medir("opened again");
 }
 
 // A turn whose two file calls each asked the person: the read refused, the

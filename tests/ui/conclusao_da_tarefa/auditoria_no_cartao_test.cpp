@@ -154,6 +154,13 @@ struct AuditoriaNoCartao : teste::FerramentasTeste {
           if (gchar* d = gtk_widget_get_tooltip_text(f)) {
             dica = d;
             g_free(d);
+            // A screen reader hears the mark's state too, not only a pointer,
+            // and the mark is no diamond question mark, which reads as a
+            // missing glyph.
+            EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(f))), dica);
+            const char* icone = static_cast<const char*>(g_object_get_data(G_OBJECT(f), "icone"));
+            EXPECT_TRUE(icone && *icone) << dica;
+            EXPECT_STRNE(icone, "dialog-question-symbolic") << dica;
           }
       }
       r.emplace_back(texto, dica);

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "app/janela/navegador.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/permissoes/politica.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "tests/comum/store_no_app.hpp"
 #include "ui/governanca/dialogos.hpp"
+#include "ui/governanca/publico/permissoes_page.hpp"
 
 using namespace std::chrono_literals;
 using zerezi::Capacidade;
@@ -155,6 +160,68 @@ TEST_F(Dialogos, EachKindOfRequestHasItsTitleBodyNoteAndButtons) {
     gtk_button_clicked(GTK_BUTTON(procurar(d, "recusar_autorizacao")));
     ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
     EXPECT_FALSE(*r.valor);
+  }
+}
+
+// "Não há desfazer." only where a command truly has no undo: in a git
+// project a command leaves a checkpoint; in a plain folder, or with no
+// project, it does not. Other kinds of request keep the warning.
+TEST_F(Dialogos, TheNoUndoWarningFollowsWhetherTheProjectsCommandsCanBeUndone) {
+  namespace fs = std::filesystem;
+  char modelo[] = "/tmp/zerezi-desfazer-XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::string raiz = modelo;
+  fs::create_directories(raiz + "/repo/sub");
+  fs::create_directories(raiz + "/solta");
+  ASSERT_EQ(std::system(("git init -q '" + raiz + "/repo'").c_str()), 0);
+  // The open project and the account live in the process's store.
+  if (!zerezi::Store::instance().pronto()) {
+    char* pasta = g_dir_make_tmp("dialogos-desfazer-XXXXXX", nullptr);
+    base::rodar(zerezi::Store::instance().init(std::string(pasta) + "/configuracoes.json"));
+    g_free(pasta);
+  }
+  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  auto& projetos = zerezi::Projetos::instance();
+  struct Limpar {
+    std::string raiz;
+    ~Limpar() {
+      base::rodar(zerezi::Projetos::instance().fechar());
+      base::rodar(zerezi::Store::instance().setContaLocal(""));
+      std::filesystem::remove_all(raiz);
+    }
+  } limpar{raiz};
+
+  const std::string comDesfazer = "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador.";
+  const std::string semDesfazer = comDesfazer + " Não há desfazer.";
+  struct Caso {
+    std::string pasta; // empty: no project
+    Capacidade capacidade;
+    const char* nota;
+    std::string acessoCompleto;
+  } casos[] = {
+      {"", Capacidade::terminalLocal, "Leia antes de aceitar. Não há desfazer.", semDesfazer},
+      {raiz + "/repo/sub", Capacidade::terminalLocal, "Leia antes de aceitar.", comDesfazer},
+      {raiz + "/solta", Capacidade::terminalLocal, "Leia antes de aceitar. Não há desfazer.", semDesfazer},
+      {raiz + "/repo", Capacidade::redeExterna, "Leia antes de aceitar. Não há desfazer.", comDesfazer},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pasta);
+    if (c.pasta.empty()) {
+      base::rodar(projetos.fechar());
+    } else {
+      zerezi::Projeto p;
+      p.nome = fs::path(c.pasta).filename().string();
+      p.caminho = c.pasta;
+      base::rodar(projetos.abrir(p));
+    }
+    EXPECT_EQ(zerezi::subtituloDaPolitica(zerezi::kNomesDasPoliticas[2]), c.acessoCompleto);
+    Resultado<bool> r;
+    escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, c.capacidade, "make"), &r), "pedido");
+    GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(textoDe(d, "nota_autorizacao"), c.nota);
+    gtk_button_clicked(GTK_BUTTON(procurar(d, "recusar_autorizacao")));
+    ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
   }
 }
 

@@ -132,6 +132,13 @@ TEST_F(NovaConexaoSsh, TheFolderOnTheConnectedServerOpensAsAnSshProject) {
   EXPECT_EQ(servidor.pedidos[0].servidor.host, "srv.local");
   GtkWidget* campo = achar(pergunta, "caminho-da-pasta-remota");
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(campo)), std::string("/home/ana"));
+  // "Procurar no servidor" is a named button that Tab reaches from the field.
+  GtkWidget* procurar = achar(pergunta, "procurar-no-servidor");
+  ASSERT_TRUE(procurar && GTK_IS_BUTTON(procurar));
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(procurar)), "Procurar no servidor");
+  gtk_widget_grab_focus(campo);
+  gtk_widget_child_focus(gtk_widget_get_toplevel(campo), GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(gtk_widget_is_focus(procurar));
   gtk_entry_set_text(GTK_ENTRY(campo), "  /srv/app/ ");
   gtk_button_clicked(GTK_BUTTON(achar(pergunta, "abrir-pasta-remota")));
   ASSERT_TRUE(teste::esperarAte([&] { return escolheu.has_value(); }));
@@ -147,7 +154,7 @@ TEST_F(NovaConexaoSsh, TheFolderOnTheConnectedServerOpensAsAnSshProject) {
   EXPECT_EQ(atual->usuario, "ana");
   EXPECT_EQ(atual->porta, 2222);
   EXPECT_EQ(atual->chave, chave);
-  EXPECT_EQ(atual->dono, g_get_host_name());
+  EXPECT_EQ(atual->dono, "") << "an ordinary SSH host has no owner; this device's name is not it";
   EXPECT_TRUE(Terminais::instance().de("").conectado()) << "the terminal stays connected";
 }
 

@@ -155,6 +155,24 @@ TEST_F(PaginaDoProvedor, RemovingAsksFirstThenTakesTheProfileAndItsKey) {
   EXPECT_FALSE(salvo);
 }
 
+// A screen reader hears a name for every control of the editor: the key's
+// show button (saying what it will do), the header's remove button and the
+// switches, not only their tooltips or the texts drawn beside them.
+TEST_F(PaginaDoProvedor, EveryControlOfTheEditorHasANameForScreenReaders) {
+  ProviderProfile p = presets::presetById("custom")->toProfile("p-nomes");
+  p.baseUrl = "http://127.0.0.1:9/v1";
+  base::rodar(app->saveProvider(p, std::string("sk-nomes")));
+  abrir(nullptr, &app->providers.front());
+  EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+  auto nome = [&](const char* controle) {
+    return std::string(atk_object_get_name(gtk_widget_get_accessible(w(controle))));
+  };
+  EXPECT_EQ(nome("provedor-ver-chave"), "Mostrar chave");
+  gtk_button_clicked(GTK_BUTTON(w("provedor-ver-chave")));
+  EXPECT_EQ(nome("provedor-ver-chave"), "Ocultar chave");
+  EXPECT_EQ(nome("provedor-remover"), "Remover");
+}
+
 TEST_F(PaginaDoProvedor, TheBuiltInProviderShowsNeitherAddressNorKeyNorRemove) {
   ProviderProfile casa = presets::presetById("zerezi")->toProfile("casa");
   casa.builtin = true;

@@ -104,9 +104,7 @@ GtkWidget* linhaDaOpcao(Politica p, bool marcada, const char* titulo, const char
 // Asks before opening every door at once; only a yes applies.
 void confirmarAcessoCompleto(GtkWidget* origem, std::function<void()> aoConfirmar) {
   GtkWidget* janela = gtk_widget_get_toplevel(origem);
-  const std::string texto = std::string(t("A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. "
-                                          "Não há desfazer.")) +
-                            "\n\n" +
+  const std::string texto = std::string(t(subtituloDaPolitica(kNomesDasPoliticas[2]))) + "\n\n" +
                             t("Isto libera todas as portas de uma vez, inclusive rodar comando. Você pode voltar "
                               "atrás aqui a qualquer momento.") +
                             "\n\n" + t(kAvisoDoAcessoCompletoNosRuntimes);
@@ -161,12 +159,13 @@ void escolherPolitica(GtkWidget* chip) {
         gtk_label_set_line_wrap(GTK_LABEL(sub), TRUE);
         gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
         gtk_box_pack_start(GTK_BOX(caixa), sub, FALSE, FALSE, 4);
-        for (const NomeDaPolitica& o : kNomesDasPoliticas)
-          gtk_box_pack_start(GTK_BOX(caixa), linhaDaOpcao(o.politica, atual == o.politica, o.titulo, o.subtitulo, [=] {
-                               *escolha = o.politica;
-                               fechar();
-                             }),
-                             FALSE, FALSE, 0);
+        for (const NomeDaPolitica& o : kNomesDasPoliticas) {
+          GtkWidget* opcao = linhaDaOpcao(o.politica, atual == o.politica, o.titulo, subtituloDaPolitica(o), [=] {
+            *escolha = o.politica;
+            fechar();
+          });
+          gtk_box_pack_start(GTK_BOX(caixa), opcao, FALSE, FALSE, 0);
+        }
         if (!atual) {
           GtkWidget* propria = gtk_label_new(t("Personalizado — as portas abaixo não seguem nenhum atalho."));
           gtk_widget_set_name(propria, "politica-personalizada");

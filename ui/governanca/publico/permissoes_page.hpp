@@ -7,8 +7,14 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
+struct NomeDaPolitica;
+
 // Named "pagina-de-permissoes". Doors are "porta-<capability id>-<setting>",
 // presets "politica-<preset>", the tabs "aba-portas" and "aba-historico".
 GtkWidget* PermissoesPage();
+
+// A preset's subtitle for the open project: full access says there is no
+// undo only where the project's commands truly have none.
+const char* subtituloDaPolitica(const NomeDaPolitica& politica);
 
 } // namespace zerezi

@@ -102,7 +102,8 @@ const char* nomeDoIcone(const std::string& papel) {
       {"bookmark", "bookmark-new-symbolic"},
       {"restore-page", "document-revert-symbolic"},
       {"cancel", "process-stop-symbolic"},
-      {"help", "dialog-question-symbolic"},
+      // The theme's question mark is a diamond that reads as a missing glyph.
+      {"help", "help-browser-symbolic"},
       {"pending", "content-loading-symbolic"},
       {"close", "window-close-symbolic"},
       {"radio", "radio-symbolic"},

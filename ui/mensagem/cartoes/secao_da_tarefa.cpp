@@ -82,7 +82,11 @@ void desenharSecao(Secao* s) {
       GtkWidget* icone = imagemDoCartao(i < d.icones.size() ? d.icones[i] : papelDoTom(l.tom),
                                         i < d.cores.size() ? d.cores[i] : corDoTom(l.tom), 14);
       gtk_widget_set_valign(icone, GTK_ALIGN_START);
-      if (i < d.dicas.size()) gtk_widget_set_tooltip_text(icone, d.dicas[i].c_str());
+      // The mark's state ("cumprido", ...) is read by screen readers as well.
+      if (i < d.dicas.size()) {
+        gtk_widget_set_tooltip_text(icone, d.dicas[i].c_str());
+        atk_object_set_name(gtk_widget_get_accessible(icone), d.dicas[i].c_str());
+      }
       gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
       GtkWidget* texto = gtk_label_new(l.texto.c_str());
       gtk_widget_set_name(texto, "texto-da-linha");
@@ -106,6 +110,7 @@ GtkWidget* imagemDoCartao(const std::string& papel, const CorDoCartao& cor, int 
     gtk_image_set_pixel_size(GTK_IMAGE(i), tamanho);
     adicionarClasse(i, "dim-label");
     g_object_set_data(G_OBJECT(i), "cor", GUINT_TO_POINTER(0u));
+    g_object_set_data(G_OBJECT(i), "icone", const_cast<char*>(nomeDoIcone(papel)));
     return i;
   }
   const std::uint32_t argb = cor.papel == CorDoCartao::Papel::erro ? corDeErro(gtk::temaEscuro()) : cor.argb;
@@ -121,6 +126,8 @@ GtkWidget* imagemDoCartao(const std::string& papel, const CorDoCartao& cor, int 
   }
   if (!i) i = gtk_image_new_from_icon_name(nomeDoIcone(papel), GTK_ICON_SIZE_MENU);
   g_object_set_data(G_OBJECT(i), "cor", GUINT_TO_POINTER(argb));
+  // The theme icon drawn, since a coloured one keeps only its pixels.
+  g_object_set_data(G_OBJECT(i), "icone", const_cast<char*>(nomeDoIcone(papel)));
   return i;
 }
 
