@@ -35,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using RelogioAlinhamento = std::chrono::steady_clock;
 
-constexpr std::size_t kTetoSaidaPrivada = 8388608;
+// The private index is built from the whole listing, so it fits a project's.
+constexpr std::size_t kTetoSaidaPrivada = kLimiteListagemGit;
 constexpr std::size_t kTetoErrosPrivados = 65536;
 
 struct ColetaPrivada {
