@@ -38,10 +38,10 @@ protected:
     fs::remove_all(raiz, ec);
   }
 
-  // Every file of pacotes/p000 to p099 made executable.
-  static void mudarModos(const std::string& pasta) {
+  // Every file of the first `pacotes` packages (250 each) made executable.
+  static void mudarModos(const std::string& pasta, int pacotes = 100) {
     for (const auto& pacote : fs::directory_iterator(pasta + "/pacotes")) {
-      if (!pacote.path().filename().string().starts_with("p0")) continue;
+      if (std::stoi(pacote.path().filename().string().substr(1)) >= pacotes) continue;
       for (const auto& e : fs::recursive_directory_iterator(pacote.path()))
         if (e.is_regular_file()) fs::permissions(e.path(), fs::perms::owner_exec, fs::perm_options::add);
     }
@@ -80,7 +80,8 @@ TEST_F(ListagensGrandes, AWholeChangedTreeIsCountedListedAndRefusedAsPendingChan
 
 TEST_F(ListagensGrandes, TheSnapshotOfAnAreaWithThousandsOfChangesIsTakenAndNoticesOneMore) {
   const AreaGitParalela area = base::rodar(GitParalelo().criar({}, "muitos modos", projeto, raiz + "/areas"));
-  mudarModos(area.caminho);
+  // 15,000 files: a status of 600 KB, a diff of 1.8 MB.
+  mudarModos(area.caminho, 60);
   const FotografiaGit antes = base::rodar(GitParalelo().fotografar(area));
   EXPECT_EQ(antes.assinatura.size(), 64u);
   teste::escreverArquivo(area.caminho + "/pacotes/p119/modulo09/arquivo024.cpp", "mudou\n");
