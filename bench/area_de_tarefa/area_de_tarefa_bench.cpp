@@ -78,8 +78,8 @@ bool medirWorktree(const fs::path& repositorio, const fs::path& areas, int r, Fi
   rodar(git + "worktree remove --force " + aspas(alvoGit));
 
   t0 = Relogio::now();
-  auto area =
-      base::rodar(IsolamentoGit::preparar(doRepositorio, "bench-" + std::to_string(r), false, 15, false, areas.string()));
+  auto area = base::rodar(
+      IsolamentoGit::preparar(doRepositorio, "bench-" + std::to_string(r), false, 15, false, areas.string()));
   f.worktree.somar(ms(Relogio::now() - t0));
   if (!area || area->tipo() != "worktree") {
     std::printf("no worktree area\n");

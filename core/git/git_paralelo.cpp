@@ -206,7 +206,9 @@ base::Tarefa<SaidaProcessoGit> processoGitRunner(std::string programa, std::vect
   const auto fim = Relogio::now() + limite;
   auto trabalho = base::emTrabalhador(
       [caminho, argumentos = std::move(argumentos), pasta = std::move(pasta), ambiente = std::move(ambiente), fim,
-       tetoDaSaida, parar] { return coletarGitRunner(caminho, argumentos, pasta, ambiente, fim, tetoDaSaida, *parar); });
+       tetoDaSaida, parar] {
+        return coletarGitRunner(caminho, argumentos, pasta, ambiente, fim, tetoDaSaida, *parar);
+      });
   ColetaGitRunner c = co_await trabalho;
   if (c.expirou) throw PrazoGitEsgotado("Prazo do Git esgotado: o comando passou do limite", limite);
   bool invalido = false;

@@ -405,8 +405,9 @@ base::Tarefa<ResultadoGit> FluxoGit::guardados() {
 // ---- conflicts ----
 
 base::Tarefa<std::vector<std::string>> FluxoGit::conflitos() {
-  auto t = _rodar(
-      {.argumentos = {"diff", "--name-only", "--diff-filter=U", "-z"}, .limite = kFluxoLimiteListagem, .manterFormato = true});
+  auto t = _rodar({.argumentos = {"diff", "--name-only", "--diff-filter=U", "-z"},
+                   .limite = kFluxoLimiteListagem,
+                   .manterFormato = true});
   const ResultadoGit r = co_await std::move(t);
   std::vector<std::string> caminhos;
   if (!fluxoSemFalha(r)) co_return caminhos;

@@ -257,8 +257,8 @@ TEST_F(ExecucaoGitLocal, ListagensTemOTetoDoProjetoEPassandoDeleDizemPorque) {
   }
   g_setenv("PATH", pathAntes.c_str(), TRUE);
   EXPECT_EQ(codigo, "saida_git_grande");
-  EXPECT_EQ(frase,
-            "A resposta do Git passa de 64 MB, o máximo que o aplicativo lê de uma vez. Faça esta operação no terminal.");
+  EXPECT_EQ(frase, "A resposta do Git passa de 64 MB, o máximo que o aplicativo lê de uma vez. Faça esta operação "
+                   "no terminal.");
 }
 
 TEST_F(ExecucaoGitLocal, PrazoEsgotadoNaoDeixaFilhoRodando) {
