@@ -59,9 +59,9 @@ struct ColetaGitRunner {
   bool expirou = false;
 };
 
-void guardarGitRunner(std::string& buffer, const char* dados, std::size_t n, bool& truncada) {
-  if (buffer.size() + n > kLimiteSaidaGit) truncada = true;
-  if (buffer.size() < kLimiteSaidaGit) buffer.append(dados, std::min(n, kLimiteSaidaGit - buffer.size()));
+void guardarGitRunner(std::string& buffer, const char* dados, std::size_t n, std::size_t teto, bool& truncada) {
+  if (buffer.size() + n > teto) truncada = true;
+  if (buffer.size() < teto) buffer.append(dados, std::min(n, teto - buffer.size()));
 }
 
 int statusGitRunner(int w) {
@@ -77,7 +77,7 @@ void grupoGitRunner(gpointer) { setpgid(0, 0); }
 // is reaped, or `fim` passes, or `parar` is raised (the awaiting frame went).
 ColetaGitRunner coletarGitRunner(const std::string& caminho, const std::vector<std::string>& argumentos,
                                  const std::optional<std::string>& pasta, const AmbienteGit& ambiente,
-                                 Relogio::time_point fim, const std::atomic<bool>& parar) {
+                                 Relogio::time_point fim, std::size_t tetoDaSaida, const std::atomic<bool>& parar) {
   std::vector<std::string> envTextos;
   for (const auto& [k, v] : ambiente) envTextos.push_back(k + "=" + v);
   std::vector<char*> envp, argv;
@@ -133,7 +133,8 @@ ColetaGitRunner coletarGitRunner(const std::string& caminho, const std::vector<s
         (ehSaida ? abertaSaida : abertaErros) = false;
         continue;
       }
-      guardarGitRunner(ehSaida ? r.saida : r.erros, buf, static_cast<std::size_t>(lidos), r.truncada);
+      guardarGitRunner(ehSaida ? r.saida : r.erros, buf, static_cast<std::size_t>(lidos),
+                       ehSaida ? tetoDaSaida : kLimiteSaidaGit, r.truncada);
     }
   }
   ::close(saida);
@@ -184,7 +185,8 @@ std::vector<std::string> prefixoSeguroGitRunner() {
 
 base::Tarefa<SaidaProcessoGit> processoGitRunner(std::string programa, std::vector<std::string> argumentos,
                                                  std::optional<std::string> pasta, AmbienteGit ambiente,
-                                                 std::chrono::milliseconds limite) {
+                                                 std::chrono::milliseconds limite,
+                                                 std::size_t tetoDaSaida = kLimiteSaidaGit) {
   const std::string caminho = resolverExecutavelGit(programa, ambiente);
   if (programa == "glab") {
     ambiente["GLAB_SEND_TELEMETRY"] = "false";
@@ -204,7 +206,9 @@ base::Tarefa<SaidaProcessoGit> processoGitRunner(std::string programa, std::vect
   const auto fim = Relogio::now() + limite;
   auto trabalho = base::emTrabalhador(
       [caminho, argumentos = std::move(argumentos), pasta = std::move(pasta), ambiente = std::move(ambiente), fim,
-       parar] { return coletarGitRunner(caminho, argumentos, pasta, ambiente, fim, *parar); });
+       tetoDaSaida, parar] {
+        return coletarGitRunner(caminho, argumentos, pasta, ambiente, fim, tetoDaSaida, *parar);
+      });
   ColetaGitRunner c = co_await trabalho;
   if (c.expirou) throw PrazoGitEsgotado("Prazo do Git esgotado: o comando passou do limite", limite);
   bool invalido = false;
@@ -471,7 +475,7 @@ std::string resolverExecutavelGit(const std::string& programa, const AmbienteGit
 
 base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
                                                 std::optional<std::string> pasta, AmbienteGit ambiente,
-                                                std::chrono::milliseconds prazo) {
+                                                std::chrono::milliseconds prazo, std::size_t tetoDaSaida) {
   const auto inicio = Relogio::now();
   conferirPrazoGitRunner(inicio, prazo);
   const AmbienteGit ambienteBase = ambienteBaseGit();
@@ -501,7 +505,7 @@ base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vecto
   for (auto& [k, v] : ambiente) ambienteFinal[k] = std::move(v);
   conferirPrazoGitRunner(inicio, prazo);
   auto t = processoGitRunner(programa, std::move(final), std::move(pasta), std::move(ambienteFinal),
-                             restanteGitRunner(inicio, prazo));
+                             restanteGitRunner(inicio, prazo), tetoDaSaida);
   SaidaProcessoGit r = co_await std::move(t);
   static const std::regex kFiltroFalhou("(?:clean|smudge) filter '.+' failed");
   if (r.codigoSaida != 0 && std::regex_search(r.erros, kFiltroFalhou))
@@ -511,7 +515,8 @@ base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vecto
 
 ExecutorGitParalelo executorGitLocal() {
   return [](std::string programa, std::vector<std::string> argumentos, std::string pasta) {
-    return executarGitLocal(std::move(programa), std::move(argumentos), std::move(pasta));
+    return executarGitLocal(std::move(programa), std::move(argumentos), std::move(pasta), {}, kPrazoGitPadrao,
+                            kLimiteListagemGit);
   };
 }
 
@@ -578,13 +583,15 @@ base::Tarefa<base::ResultadoDeProcesso> executarGitLocal(std::string programa, s
   if (!pasta.empty()) onde = std::move(pasta);
   SaidaProcessoGit r;
   try {
-    auto t = zerezi::executarGitLocal(programa, std::move(argumentos), std::move(onde), std::move(extra));
+    auto t = zerezi::executarGitLocal(programa, std::move(argumentos), std::move(onde), std::move(extra),
+                                      kPrazoGitPadrao, kLimiteListagemGit);
     r = co_await std::move(t);
   } catch (const FalhaGitParalelo& f) {
     // The flow answers a missing tool as a program that did not start.
     if (f.codigo != "cli_git_ausente") throw;
     throw base::ProgramaNaoIniciou(programa + " não está instalado");
   }
+  if (saidaGitTruncada(r) && r.saida.size() >= kLimiteListagemGit) throw FalhaGitParalelo("saida_git_grande");
   base::ResultadoDeProcesso p;
   p.status = r.codigoSaida;
   p.saida = std::move(r.saida);

@@ -32,8 +32,8 @@ public:
   std::chrono::milliseconds prazo;
 };
 
-// One finished command. Either stream keeps at most its first
-// kLimiteSaidaGit bytes.
+// One finished command. Standard error keeps at most its first
+// kLimiteSaidaGit bytes, standard output at most the call's cap.
 struct SaidaProcessoGit {
   int pid = 0;
   int codigoSaida = 0;
@@ -44,6 +44,9 @@ struct SaidaProcessoGit {
 };
 
 inline constexpr std::size_t kLimiteSaidaGit = 524288;
+// The cap of an answer that grows with the project (a listing, a whole tree's
+// status or diff): room for a real project's, and still a bound on memory.
+inline constexpr std::size_t kLimiteListagemGit = 67108864;
 inline constexpr std::chrono::milliseconds kPrazoGitPadrao{180000};
 
 SaidaProcessoGit resultadoProcessoGit(int pid, int codigoSaida, std::string saida, std::string erros, bool truncada,
@@ -55,15 +58,17 @@ using AmbienteGit = std::map<std::string, std::string>;
 
 // The runner. `ambiente` is laid over the base environment (the four GIT_
 // prompt and editor variables still win); `prazo` covers the pre-flight
-// queries too. A non-zero exit is a result; refusals throw
-// FalhaGitParalelo, the budget PrazoGitEsgotado.
+// queries too; `tetoDaSaida` caps standard output. A non-zero exit is a
+// result; refusals throw FalhaGitParalelo, the budget PrazoGitEsgotado.
 base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
                                                 std::optional<std::string> pasta, AmbienteGit ambiente = {},
-                                                std::chrono::milliseconds prazo = kPrazoGitPadrao);
+                                                std::chrono::milliseconds prazo = kPrazoGitPadrao,
+                                                std::size_t tetoDaSaida = kLimiteSaidaGit);
 
 // A replaceable runner: (program, arguments, folder) to result.
 using ExecutorGitParalelo = std::function<base::Tarefa<SaidaProcessoGit>(
     std::string programa, std::vector<std::string> argumentos, std::string pasta)>;
+// The runner with the listing cap: the parallel areas read whole trees.
 ExecutorGitParalelo executorGitLocal();
 
 // Only the named variables of this process's environment, and LC_*.
@@ -87,7 +92,9 @@ inline constexpr int kPrazoSegundos = 180;
 
 // The runner above, in the shape of ExecutorGit, with literal pathspecs and
 // no colour for git; a program that is not installed fails as one that did
-// not start (base::ProgramaNaoIniciou).
+// not start (base::ProgramaNaoIniciou). Standard output is read up to the
+// listing cap, and one past it fails "saida_git_grande" rather than come
+// back cut, since callers parse it whole.
 base::Tarefa<base::ResultadoDeProcesso> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
                                                          std::string pasta);
 

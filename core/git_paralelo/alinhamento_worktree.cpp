@@ -217,13 +217,17 @@ struct FotoComIndice {
 // indexed there when asked.
 using FotoAoLado = std::shared_ptr<std::future<FotoComIndice>>;
 
+// On a thread of its own whose future never blocks: a frame that fails
+// before awaiting it is not held up until the walk ends.
 FotoAoLado fotografarAoLado(std::string raiz, bool comIndice = false) {
-  return std::make_shared<std::future<FotoComIndice>>(
-      std::async(std::launch::async, [raiz = std::move(raiz), comIndice] {
-        FotoComIndice r{FotoArquivosRuntime::capturarAqui(raiz), {}};
-        if (comIndice) r.indice = indexar(r.foto);
-        return r;
-      }));
+  std::packaged_task<FotoComIndice()> tarefa([raiz = std::move(raiz), comIndice] {
+    FotoComIndice r{FotoArquivosRuntime::capturarAqui(raiz), {}};
+    if (comIndice) r.indice = indexar(r.foto);
+    return r;
+  });
+  auto futuro = std::make_shared<std::future<FotoComIndice>>(tarefa.get_future());
+  std::thread(std::move(tarefa)).detach();
+  return futuro;
 }
 
 // Its refusal comes back in the person's language, as from capturar.
@@ -361,6 +365,10 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
   } catch (...) {
     falhaDaLista = std::current_exception();
   }
+  // Git has read the project for the last time: its second photograph is
+  // taken beside the rest, and kept unless a file of the area is rewritten.
+  std::optional<FotoAoLado> segundaDoProjeto;
+  if (!falhaDaLista && lista->ok) segundaDoProjeto = fotografarAoLado(raizReal);
   auto tArea = esperarFotoAoLado(std::move(fotoDaArea));
   FotoComIndice daArea = co_await std::move(tArea);
   if (falhaDaLista) std::rethrow_exception(falhaDaLista);
@@ -415,8 +423,14 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
   std::optional<FotoArquivosRuntime> nova;
   std::exception_ptr falhaDaNova;
   try {
-    auto tNova = FotoArquivosRuntime::capturar(raizReal);
-    nova = co_await std::move(tNova);
+    if (reescritos.empty()) {
+      auto tSegunda = esperarFotoAoLado(std::move(*segundaDoProjeto));
+      nova = std::move((co_await std::move(tSegunda)).foto);
+    } else {
+      // The rewrites checked the project's paths again: a photograph after them.
+      auto tNova = FotoArquivosRuntime::capturar(raizReal);
+      nova = co_await std::move(tNova);
+    }
   } catch (...) {
     falhaDaNova = std::current_exception();
   }

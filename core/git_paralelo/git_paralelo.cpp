@@ -181,9 +181,12 @@ base::Tarefa<std::string> GitParalelo::operacaoPendenteEm(GitParalelo eu, std::s
 }
 
 base::Tarefa<void> GitParalelo::limpoEm(GitParalelo eu, std::string pasta) {
-  auto t = eu.ler(pasta, {"status", "--porcelain=v1", "-z"});
-  const std::string status = co_await std::move(t);
-  if (!status.empty()) throw FalhaGitParalelo("alteracoes_pendentes");
+  auto t = eu.git(pasta, {"status", "--porcelain=v1", "-z"});
+  const SaidaProcessoGit status = co_await std::move(t);
+  if (status.codigoSaida != 0) throw FalhaGitParalelo("git", base::aparar(status.erros));
+  // Only whether anything changed counts: a status cut at the cap, or not
+  // text, still lists changes.
+  if (!status.saida.empty()) throw FalhaGitParalelo("alteracoes_pendentes");
   auto p = eu.operacaoPendente(pasta);
   const std::string pendente = co_await std::move(p);
   if (!pendente.empty()) throw FalhaGitParalelo("operacao_pendente");

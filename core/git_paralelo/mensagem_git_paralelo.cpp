@@ -17,6 +17,8 @@ std::string mensagemGitParalelo(const std::exception& falha) {
       {"token_git", "Informe um token válido para guardar no cofre do sistema."},
       {"permissoes_git", "Não foi possível preservar as permissões do arquivo."},
       {"saida_git_incompleta", "A saída do Git está incompleta ou não é texto."},
+      {"saida_git_grande",
+       "A resposta do Git passa de 64 MB, o máximo que o aplicativo lê de uma vez. Faça esta operação no terminal."},
       {"alteracoes_pendentes", "Revise e registre as alterações pendentes antes de continuar."},
       {"operacao_pendente", "Conclua ou aborte o merge ou rebase pendente."},
       {"sem_operacao", "Não há merge ou rebase pendente."},

@@ -30,6 +30,11 @@ constexpr Traducao kLinhas[] = {
      "No se pudieron conservar los permisos del archivo.", "ファイルの権限を保持できませんでした。"},
     {"A saída do Git está incompleta ou não é texto.", "Git's output is incomplete or not text.",
      "La salida de Git está incompleta o no es texto.", "Git の出力が不完全か、テキストではありません。"},
+    {"A resposta do Git passa de 64 MB, o máximo que o aplicativo lê de uma vez. Faça esta operação no terminal.",
+     "Git's answer is over 64 MB, the most the app reads at once. Do this in the terminal.",
+     "La respuesta de Git supera los 64 MB, lo máximo que la aplicación lee de una vez. Haga esta operación en la "
+     "terminal.",
+     "Git の応答が 64 MB を超えています。アプリが一度に読める上限です。この操作はターミナルで行ってください。"},
     {"Revise e registre as alterações pendentes antes de continuar.",
      "Review and commit the pending changes before continuing.",
      "Revise y registre los cambios pendientes antes de continuar.",

@@ -132,7 +132,9 @@ base::Tarefa<void> InteligenciaProjeto::_atualizarAtividadeGit(std::string raiz,
   bool falhou = false;
   try {
     // The hardened runner: the person's repository configuration runs nothing here.
-    auto git = executarGitLocal("git", {"log", "-n", "120", "--name-only", "--pretty=format:"}, raiz, {}, kPrazoDoGit);
+    // One commit may name every file of a big project.
+    auto git = executarGitLocal("git", {"log", "-n", "120", "--name-only", "--pretty=format:"}, raiz, {}, kPrazoDoGit,
+                                kLimiteListagemGit);
     saida = co_await std::move(git);
   } catch (const base::TarefaCancelada&) {
     throw;

@@ -13,6 +13,7 @@
 #include "base/texto.hpp"
 #include "core/git/git_paralelo.hpp"
 #include "core/git_paralelo/alinhamento_worktree.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "plataforma/pastas_padrao.hpp"
@@ -164,7 +165,8 @@ base::Tarefa<ResultadoGitDaArea> IsolamentoGit::_git(std::string pasta, std::vec
   } catch (const std::exception& e) {
     r.ok = false;
     r.codigo.reset();
-    r.saida = e.what();
+    // The runner's codes ("saida_git_grande") as the sentence the person reads.
+    r.saida = mensagemGitParalelo(e);
   }
   co_return r;
 }

@@ -141,8 +141,10 @@ base::Tarefa<std::optional<std::pair<int, std::string>>> gitDasMetricas(std::str
                                                                        std::vector<std::string> argumentos,
                                                                        std::chrono::milliseconds prazo) {
   try {
-    auto rodando = executarGitLocal("git", std::move(argumentos), std::move(pasta), {}, prazo);
+    // The status is counted line by line: a whole project's, never a cut one.
+    auto rodando = executarGitLocal("git", std::move(argumentos), std::move(pasta), {}, prazo, kLimiteListagemGit);
     auto r = co_await std::move(rodando);
+    if (saidaGitTruncada(r)) co_return std::nullopt;
     co_return std::make_pair(r.codigoSaida, std::move(r.saida));
   } catch (const base::TarefaCancelada&) {
     throw;

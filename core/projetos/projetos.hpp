@@ -291,8 +291,7 @@ public:
   base::Tarefa<ItemArquivo> criarArquivo(std::string pai, std::string nome, std::optional<Projeto> projeto,
                                          OpcoesDeEstrutura opcoes = {});
   // Files whose path below `pasta` (blank: the project's root) matches the
-  // pattern; at most 200 paths, 2000 files (or folders over SFTP) counted
-  // and 20 seconds.
+  // pattern; at most 200 paths, 2000 folders counted and 20 seconds.
   base::Tarefa<ResultadoDaBuscaPorNome> encontrar(std::string padrao, std::string pasta,
                                                   std::optional<Projeto> projeto, Ligacoes ligacoes = {});
   // "**/" any folders (none included), "**" anything, "*" and "?" within a

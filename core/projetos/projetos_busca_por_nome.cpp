@@ -109,10 +109,12 @@ BuscaLocal buscaNaPasta(const std::string& raiz, const std::string& expressao) {
     if (fs::is_directory(status)) {
       // Nothing below an ignored folder would count, so it is not walked.
       if (buscaIgnorar(caminho + "/")) it.disable_recursion_pending();
+      // Folders are counted, as the notice says and the SFTP walk does: a
+      // real project holds many times 2000 files in far fewer folders.
+      else ++limite.contador;
       continue;
     }
     if (!fs::is_regular_file(status) || buscaIgnorar(caminho)) continue;
-    ++limite.contador;
     if (!re.testar(buscaRelativo(caminho, raiz))) continue;
     r.achados.push_back(caminho);
     if (r.achados.size() >= kAchadosDaBusca) break;

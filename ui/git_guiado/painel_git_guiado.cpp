@@ -10,6 +10,7 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/git/git_fluxo.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/git_guiado/dialogo_conflitos_git.hpp"
 #include "ui/git_guiado/dialogos_git.hpp"
@@ -122,8 +123,9 @@ base::Tarefa<void> painelGitExecutar(PainelGit p, OperacaoGit operacao) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    // The busy flag never stays set: a raised failure is shown like a result.
-    r.texto = e.what();
+    // The busy flag never stays set: a raised failure is shown like a result,
+    // a git code ("saida_git_grande") as its sentence.
+    r.texto = mensagemGitParalelo(e);
   }
   if (!p->vivo) co_return;
   p->saida = r.texto.empty() ? r.url : r.texto;
@@ -146,7 +148,7 @@ base::Tarefa<void> painelGitConflitos(PainelGit p) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    falha = e.what();
+    falha = mensagemGitParalelo(e);
   }
   if (!p->vivo) co_return;
   if (!falha.empty() || lista.empty()) {

@@ -30,7 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kExaminadosDaBusca = 20000;
+// Files a walk opens: on this computer as many as a real project holds;
+// through a connection, each file a round trip, fewer.
+constexpr std::size_t kExaminadosDaBuscaLocal = 100000;
+constexpr std::size_t kExaminadosDaBuscaRemota = 20000;
 constexpr int kFundoDaBusca = 40;
 constexpr std::uintmax_t kMaiorArquivoDaBusca = 2 * 1024 * 1024;
 constexpr auto kPrazoDoRg = std::chrono::seconds(30);
@@ -108,7 +111,7 @@ std::vector<std::string> buscaNaPastaLocal(const Casamento& c, const std::string
   std::vector<std::string> achados;
   std::size_t examinados = 0;
   std::vector<std::pair<fs::path, int>> pilha{{fs::path(raiz), 0}};
-  while (!pilha.empty() && achados.size() < c.limite && examinados < kExaminadosDaBusca) {
+  while (!pilha.empty() && achados.size() < c.limite && examinados < kExaminadosDaBuscaLocal) {
     auto [pasta, fundo] = pilha.back();
     pilha.pop_back();
     if (fundo > kFundoDaBusca) continue;
@@ -130,7 +133,7 @@ std::vector<std::string> buscaNaPastaLocal(const Casamento& c, const std::string
     for (auto it = pastas.rbegin(); it != pastas.rend(); ++it)
       if (!busca::pastaPuladaNaCaminhada(it->path().filename().string())) pilha.emplace_back(it->path(), fundo + 1);
     for (const auto& arquivo : arquivos) {
-      if (achados.size() >= c.limite || examinados >= kExaminadosDaBusca) break;
+      if (achados.size() >= c.limite || examinados >= kExaminadosDaBuscaLocal) break;
       ++examinados;
       std::error_code e;
       if (fs::file_size(arquivo.path(), e) > kMaiorArquivoDaBusca || e) continue;
@@ -167,7 +170,7 @@ base::Tarefa<std::vector<std::string>> buscaPelasOperacoes(Casamento c, std::str
     buscaConferir(pedido);
     std::vector<std::pair<std::string, int>> filhas;
     for (const auto& item : itens) {
-      if (achados.size() >= c.limite || examinados >= kExaminadosDaBusca) break;
+      if (achados.size() >= c.limite || examinados >= kExaminadosDaBuscaRemota) break;
       const std::string caminho = item.caminho.empty() ? buscaJuntar(pasta, item.nome) : item.caminho;
       if (item.pasta) {
         if (!busca::pastaPuladaNaCaminhada(item.nome)) filhas.emplace_back(caminho, fundo + 1);

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kFluxoLimiteLongo = 120000;
 constexpr std::size_t kFluxoLimiteConflito = 240000;
+// A listing the flow parses (the changed files, the conflicts) grows with the
+// project: it is never cut to the chat's size.
+constexpr std::size_t kFluxoLimiteListagem = kLimiteListagemGit;
 constexpr std::size_t kFluxoMaiorResolucao = 2097152;
 
 ResultadoGit fluxoRecusa(std::string texto) {
@@ -255,7 +258,8 @@ base::Tarefa<EstadoGit> FluxoGit::estado(bool conferirAutenticacao) {
   if (!(co_await std::move(raiz)).ok) co_return e;
   std::vector<base::Tarefa<ResultadoGit>> passos;
   passos.push_back(_rodar({.argumentos = {"branch", "--show-current"}}));
-  passos.push_back(_rodar({.argumentos = {"status", "--porcelain=v1"}, .limite = kFluxoLimiteLongo, .manterFormato = true}));
+  passos.push_back(
+      _rodar({.argumentos = {"status", "--porcelain=v1"}, .limite = kFluxoLimiteListagem, .manterFormato = true}));
   passos.push_back(_rodar({.argumentos = {"remote"}}));
   if (conferirAutenticacao) passos.push_back(_rodar({.programa = _cli(), .argumentos = {"auth", "status"}}));
   auto tJuntos = fluxoLadoALado(std::move(passos));
@@ -401,7 +405,9 @@ base::Tarefa<ResultadoGit> FluxoGit::guardados() {
 // ---- conflicts ----
 
 base::Tarefa<std::vector<std::string>> FluxoGit::conflitos() {
-  auto t = _rodar({.argumentos = {"diff", "--name-only", "--diff-filter=U", "-z"}, .limite = 20000, .manterFormato = true});
+  auto t = _rodar({.argumentos = {"diff", "--name-only", "--diff-filter=U", "-z"},
+                   .limite = kFluxoLimiteListagem,
+                   .manterFormato = true});
   const ResultadoGit r = co_await std::move(t);
   std::vector<std::string> caminhos;
   if (!fluxoSemFalha(r)) co_return caminhos;

@@ -16,6 +16,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+#include "tests/comum/repositorio_grande.hpp"
 
 namespace {
 
@@ -73,14 +74,15 @@ protected:
     std::ofstream(fs::path(pasta) / relativo, std::ios::binary) << conteudo;
   }
 
-  zerezi::Acao executar(json args, bool comRg, std::optional<zerezi::Projeto> outro = std::nullopt) {
+  zerezi::Acao executar(json args, bool comRg, std::optional<zerezi::Projeto> outro = std::nullopt,
+                        const std::string& ferramenta = "buscar_arquivos") {
     g_setenv("PATH", comRg ? pathAntes.c_str() : semRg.c_str(), TRUE);
     zerezi::ChamadaDeFerramenta c;
     c.conversaId = conversa.id();
     c.projeto = outro.value_or(projeto);
     c.nomeDoProjeto = "projeto";
     auto a = base::rodar(zerezi::Ferramentas::instance().executar(
-        "buscar_arquivos", zerezi::ValorJson(nlohmann::ordered_json(args)), std::move(c)));
+        ferramenta, zerezi::ValorJson(nlohmann::ordered_json(args)), std::move(c)));
     g_setenv("PATH", pathAntes.c_str(), TRUE);
     return a;
   }
@@ -145,6 +147,28 @@ TEST_F(BuscaNoTurno, RipgrepAndTheBuiltInWalkFindTheSameLines) {
     const auto um = executar({{"texto", "agulha"}, {"limite", 1}}, rg);
     EXPECT_EQ(std::count(um.texto.begin(), um.texto.end(), '\n'), 0) << um.texto;
     EXPECT_NE(um.texto, "Nada encontrado.");
+  }
+}
+
+// The shared repository of 30,000 files: what only its last folder holds,
+// and its oddly named file, are found by name, by ripgrep and by the walk.
+TEST_F(BuscaNoTurno, AProjectOfThirtyThousandFilesIsSearchedToItsLastFolder) {
+  if (!temRg()) GTEST_SKIP() << "ripgrep is not installed";
+  const auto& g = teste::repositorioGrande();
+  zerezi::Projeto grande = projeto;
+  grande.nome = "grande";
+  grande.caminho = g.pasta;
+  const std::string ultimo = "pacotes/p119/modulo09/arquivo024.cpp";
+  const auto porNome = executar({{"padrao", "**/p119/modulo09/arquivo024.cpp"}}, true, grande, "encontrar_arquivos");
+  EXPECT_EQ(porNome.texto, "pacotes/p119/modulo09/arquivo024.cpp") << "no budget cut on the way";
+  const auto estranho = executar({{"padrao", "**/relat*"}}, true, grande, "encontrar_arquivos");
+  EXPECT_EQ(estranho.texto, g.nomeEstranho);
+  for (bool rg : {true, false}) {
+    EXPECT_EQ(achados(executar({{"texto", "// " + ultimo}}, rg, grande), rg),
+              std::set<std::string>{ultimo + ":1:// " + ultimo})
+        << (rg ? "ripgrep" : "walk");
+    EXPECT_EQ(achados(executar({{"texto", "nome acentuado"}}, rg, grande), rg),
+              std::set<std::string>{g.nomeEstranho + ":1:Relatório com nome acentuado."});
   }
 }
 

@@ -834,7 +834,11 @@ TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
             "Nenhum arquivo casa com \"**/*.ts\".");
 
   fs::create_directories(repo + "/grande");
+  // Folders are what the walk counts: 2000 files in one of them do not end it.
   for (int i = 0; i < 2000; ++i) teste::escreverArquivo(repo + "/grande/g" + std::to_string(i) + ".txt", "");
+  EXPECT_EQ(executar("encontrar_arquivos", {{"padrao", "grande/g1999.txt"}}).rotulo,
+            "Encontrou 1 para grande/g1999.txt");
+  for (int i = 0; i < 2000; ++i) fs::create_directories(repo + "/grande/pasta" + std::to_string(i));
   const auto longa = executar("encontrar_arquivos", {{"padrao", "**/*.nada"}});
   EXPECT_EQ(longa.rotulo, "Encontrou 0 para **/*.nada (busca cortada)");
   EXPECT_TRUE(longa.texto.ends_with("\n[BUSCA INCOMPLETA] Parei depois de 2000 pastas — a busca era grande demais. "

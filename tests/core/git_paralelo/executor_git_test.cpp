@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/git/git_paralelo.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "tests/comum/arquivos.hpp"
 
 namespace zerezi {
@@ -230,6 +231,34 @@ TEST_F(ExecucaoGitLocal, SaidasTemTetoEUtf8Estrito) {
   }
   script("gh", "exit 3\n");
   EXPECT_EQ(rodar({}, comBin(), kPrazoGitPadrao, "gh").codigoSaida, 3);
+}
+
+// What grows with the project is read up to the listing cap: whole below
+// it, and through the ExecutorGit shape a refusal in words past it, never a
+// cut answer parsed as whole.
+TEST_F(ExecucaoGitLocal, ListagensTemOTetoDoProjetoEPassandoDeleDizemPorque) {
+  script("gh", "head -c 600000 /dev/zero | tr '\\0' a\n");
+  const auto inteira =
+      base::rodar(executarGitLocal("gh", {}, repo, comBin(), kPrazoGitPadrao, kLimiteListagemGit));
+  EXPECT_EQ(inteira.saida.size(), 600000u);
+  EXPECT_FALSE(saidaGitTruncada(inteira));
+
+  const std::string pathAntes = g_getenv("PATH");
+  g_setenv("PATH", (bin + ":" + pathAntes).c_str(), TRUE);
+  script("gh", "head -c " + std::to_string(kLimiteListagemGit) + " /dev/zero | tr '\\0' a\n");
+  EXPECT_EQ(base::rodar(git_paralelo::executarGitLocal("gh", {}, repo)).saida.size(), kLimiteListagemGit);
+  script("gh", "head -c " + std::to_string(kLimiteListagemGit + 1) + " /dev/zero | tr '\\0' a\n");
+  std::string codigo, frase;
+  try {
+    base::rodar(git_paralelo::executarGitLocal("gh", {}, repo));
+  } catch (const FalhaGitParalelo& f) {
+    codigo = f.codigo;
+    frase = mensagemGitParalelo(f);
+  }
+  g_setenv("PATH", pathAntes.c_str(), TRUE);
+  EXPECT_EQ(codigo, "saida_git_grande");
+  EXPECT_EQ(frase, "A resposta do Git passa de 64 MB, o máximo que o aplicativo lê de uma vez. Faça esta operação "
+                   "no terminal.");
 }
 
 TEST_F(ExecucaoGitLocal, PrazoEsgotadoNaoDeixaFilhoRodando) {

@@ -1,6 +1,9 @@
 // The project explorer on a large real tree: rows only for what is open,
 // only the rows in view drawn, the filter through listed folders, and the
 // file operations through the project registry.
+#include "bench/comum/sonda.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/comum/repositorio_grande.hpp"
 #include "tests/ui/bancada/comum_da_bancada.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
@@ -79,6 +82,44 @@ TEST_F(ExploradorGrande, ReloadSeesChangesMadeOnDiskAndAFailedRootShowsItsError)
   std::filesystem::rename(pastaDoProjeto + "-longe", pastaDoProjeto);
   gtk_button_clicked(GTK_BUTTON(achar(p, "explorador-tentar-de-novo")));
   ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 12; }));
+}
+
+// The shared repository of 30,000 files opened in the explorer: its first
+// level shows while the main loop keeps turning, and a folder of it opens.
+class ExploradorDoRepositorioGrande : public teste::BancadaTeste {};
+
+TEST_F(ExploradorDoRepositorioGrande, TheFirstLevelShowsWithoutHoldingTheMainLoop) {
+  const auto& grande = teste::repositorioGrande();
+  zerezi::Projeto p{.nome = "grande", .caminho = grande.pasta, .onde = zerezi::OndeMora::local};
+  p.dono = zerezi::Projetos::esteAparelho();
+  base::rodar(zerezi::Projetos::instance().registrarSemAbrir(p));
+  abrirConversa("G", "grande");
+
+  using Relogio = std::chrono::steady_clock;
+  auto ultima = Relogio::now();
+  Relogio::duration maiorParada{};
+  ::bancada::Sonda sonda([&] {
+    const auto agora = Relogio::now();
+    maiorParada = std::max(maiorParada, agora - ultima);
+    ultima = agora;
+    return true;
+  });
+  const auto inicio = Relogio::now();
+  GtkWidget* painel =
+      mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 800);
+  ASSERT_TRUE(esperarAte([&] { return !linhas(painel).empty(); }));
+  const auto primeiroNivel = Relogio::now() - inicio;
+  EXPECT_EQ(linhas(painel), (std::vector<std::string>{"pacotes", "pasta com espaço", "LEIA-ME.md",
+                                                       "ligacao-para-leia-me"}));
+  ASSERT_TRUE(ativar(painel, "pacotes"));
+  ASSERT_TRUE(esperarAte([&] { return linhas(painel).size() == 4 + 120; }));
+  const auto ms = [](Relogio::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  RecordProperty("primeiro_nivel_ms", static_cast<int>(ms(primeiroNivel)));
+  RecordProperty("maior_parada_ms", static_cast<int>(ms(maiorParada)));
+  // Generous for a loaded machine: the listing of one level is on a worker,
+  // so no stall grows with the project.
+  EXPECT_LT(ms(maiorParada), 2000) << "the longest main-loop stall";
+  EXPECT_EQ(teste::saidaDoGit(grande.pasta, "status --porcelain"), "") << "the explorer only reads";
 }
 
 } // namespace
