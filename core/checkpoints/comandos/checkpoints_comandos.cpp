@@ -136,29 +136,16 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
   return e;
 }
 
-namespace {
-
-// A ".git" entry (a folder, or a linked work tree's file) in the folder or
-// one above it; a look at the disk, so the screens can ask without waiting.
-bool dentroDeGit(const std::string& pasta) {
-  std::error_code erro;
-  for (fs::path p = fs::path(pasta).lexically_normal(); !p.empty(); p = p.parent_path()) {
-    if (fs::exists(p / ".git", erro)) return true;
-    if (p == p.parent_path()) break;
-  }
-  return false;
-}
-
-} // namespace
-
 DesfazerDeComandos desfazerDeComandosEm(Store& store, const std::optional<Projeto>& projeto) {
   if (!projeto || projeto->onde == OndeMora::rede || base::aparar(projeto->caminho).empty())
     return DesfazerDeComandos::nao;
+  // A command in a local project runs between two photographs of its files,
+  // so its changes undo with the turn, with or without an account or git.
+  if (projeto->onde == OndeMora::local) return DesfazerDeComandos::sim;
   if (contaNormalizada(store.contaLocal()).empty()) return DesfazerDeComandos::nao;
   if (!store.preferenciasMemoriaProjeto(projeto->identidadeNoCatalogo()).checkpoints) return DesfazerDeComandos::nao;
   if (SnapshotsProjeto::instance().semDesfazerDeComando(projeto->caminho)) return DesfazerDeComandos::nao;
-  if (projeto->onde == OndeMora::ssh) return DesfazerDeComandos::incerto;
-  return dentroDeGit(base::aparar(projeto->caminho)) ? DesfazerDeComandos::sim : DesfazerDeComandos::nao;
+  return DesfazerDeComandos::incerto;
 }
 
 DesfazerDeComandos desfazerDeComandosNoProjetoAtual() {

@@ -144,8 +144,8 @@ private:
 };
 
 // Whether what an AI command changes in `projeto` can be undone afterwards:
-// only a project of this device in a git work tree, with checkpoints on, is
-// known to; an SSH host tells only when a command runs there.
+// a project of this device always can (its turn photographs the files); an
+// SSH host tells only when a command runs there.
 enum class DesfazerDeComandos { sim, nao, incerto };
 DesfazerDeComandos desfazerDeComandosEm(Store& store, const std::optional<Projeto>& projeto);
 // The same for the open project; what the screens ask before they say

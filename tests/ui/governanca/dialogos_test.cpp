@@ -163,9 +163,10 @@ TEST_F(Dialogos, EachKindOfRequestHasItsTitleBodyNoteAndButtons) {
   }
 }
 
-// "Não há desfazer." only where a command truly has no undo: in a git
-// project a command leaves a checkpoint; in a plain folder, or with no
-// project, it does not. Other kinds of request keep the warning.
+// "Não há desfazer." only where a command truly has no undo: in a local
+// project, git or not, a command runs between two photographs of the files
+// and undoes with its turn, even for a guest; with no project it does not.
+// Other kinds of request keep the warning.
 TEST_F(Dialogos, TheNoUndoWarningFollowsWhetherTheProjectsCommandsCanBeUndone) {
   namespace fs = std::filesystem;
   char modelo[] = "/tmp/zerezi-desfazer-XXXXXX";
@@ -201,7 +202,7 @@ TEST_F(Dialogos, TheNoUndoWarningFollowsWhetherTheProjectsCommandsCanBeUndone) {
   } casos[] = {
       {"", Capacidade::terminalLocal, "Leia antes de aceitar. Não há desfazer.", semDesfazer},
       {raiz + "/repo/sub", Capacidade::terminalLocal, "Leia antes de aceitar.", comDesfazer},
-      {raiz + "/solta", Capacidade::terminalLocal, "Leia antes de aceitar. Não há desfazer.", semDesfazer},
+      {raiz + "/solta", Capacidade::terminalLocal, "Leia antes de aceitar.", comDesfazer},
       {raiz + "/repo", Capacidade::redeExterna, "Leia antes de aceitar. Não há desfazer.", comDesfazer},
   };
   for (const auto& c : casos) {
