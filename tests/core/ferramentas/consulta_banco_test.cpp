@@ -172,6 +172,17 @@ protected:
         Ferramentas::instance().executar("consultar_banco", ValorJson(nlohmann::ordered_json{{"sql", sql}}), c));
   }
 
+  // What a door over SQLite answers besides rows: the session is read-only,
+  // no rows say so, and a missing table fails with the engine's words.
+  void conferirSqliteSoLeitura(const std::string& semLinhas, const std::string& tabelaQueFalta) {
+    EXPECT_EQ(consultar("select * from pragma_query_only").texto, "1");
+    EXPECT_EQ(consultar(semLinhas).texto, "A consulta não devolveu linha nenhuma.");
+    const auto falhou = consultar("select * from " + tabelaQueFalta);
+    EXPECT_FALSE(falhou.ok);
+    EXPECT_TRUE(falhou.texto.starts_with("ERRO: ")) << falhou.texto;
+    EXPECT_NE(falhou.texto.find("no such table: " + tabelaQueFalta), std::string::npos) << falhou.texto;
+  }
+
   fs::path raiz_;
   std::string pathAntes_;
 };
@@ -202,11 +213,7 @@ TEST_F(ConsultaNoDjango, SqliteAnswersRowsInAReadOnlySession) {
   EXPECT_EQ(linhas.detalhe, "SELECT nome, idade FROM pessoas ORDER BY nome;");
 
   EXPECT_EQ(consultar("select nome from pessoas where nome = 'D''Ávila'").texto, "D'Ávila");
-  EXPECT_EQ(consultar("select * from pragma_query_only").texto, "1");
-  EXPECT_EQ(consultar("select nome from pessoas where idade > 99").texto, "A consulta não devolveu linha nenhuma.");
-  const auto falhou = consultar("select * from ninguem");
-  EXPECT_FALSE(falhou.ok);
-  EXPECT_TRUE(falhou.texto.starts_with("ERRO: no such table: ninguem")) << falhou.texto;
+  conferirSqliteSoLeitura("select nome from pessoas where idade > 99", "ninguem");
 
   const auto recusada = consultar("delete from pessoas where nome = 'Ana' and idade = 30 or 1 = 1");
   EXPECT_FALSE(recusada.ok);
@@ -297,12 +304,7 @@ TEST_F(ConsultaNoTerminal, TheWordPressDoorOnSqliteQueriesTheFileReadOnly) {
   EXPECT_EQ(linhas.rotulo, "Consultou o banco (WordPress (SQLite))");
   EXPECT_EQ(linhas.texto, "1\tOlá\t0\n2\tD'Ávila \\ barra\tNULL");
   EXPECT_EQ(consultar("select ID from wp_posts where post_title = 'D''Ávila \\ barra'").texto, "2");
-  EXPECT_EQ(consultar("select * from pragma_query_only").texto, "1");
-  EXPECT_EQ(consultar("select ID from wp_posts where ID > 9").texto, "A consulta não devolveu linha nenhuma.");
-  const auto falhou = consultar("select * from wp_ninguem");
-  EXPECT_FALSE(falhou.ok);
-  EXPECT_TRUE(falhou.texto.starts_with("ERRO: ")) << falhou.texto;
-  EXPECT_NE(falhou.texto.find("no such table: wp_ninguem"), std::string::npos) << falhou.texto;
+  conferirSqliteSoLeitura("select ID from wp_posts where ID > 9", "wp_ninguem");
   ASSERT_EQ(cbRodar({"sqlite3", arquivo, "select count(*) from wp_posts"}, &saida), 0);
   EXPECT_EQ(saida, "2\n");
 }
