@@ -158,7 +158,8 @@ base::Tarefa<bool> worktreesConfirmar(GtkWidget* origem) {
   co_return q->confirmou;
 }
 
-constexpr const char* kAreaEmUso = "Um turno em andamento está usando esta área. Ela poderá ser removida quando ele terminar.";
+constexpr const char* kAreaEmUso =
+    "Um turno em andamento está usando esta área. Ela poderá ser removida quando ele terminar.";
 
 base::Tarefa<void> worktreesRemover(PaginaDeWorktrees* p, std::weak_ptr<int> vida, WorktreeGerenciada area) {
   if (area.preservada) co_return;
@@ -173,9 +174,10 @@ base::Tarefa<void> worktreesRemover(PaginaDeWorktrees* p, std::weak_ptr<int> vid
   auto remover = IsolamentoGit::remover(area);
   const bool removida = co_await std::move(remover);
   if (vida.expired()) co_return;
-  if (!removida)
-    avisarNoTopo(p->raiz, AvisoNoTopo{.texto = t(IsolamentoGit::emUso(area.caminho) ? kAreaEmUso
-                                                                                   : "A área mudou e foi preservada.")});
+  if (!removida) {
+    const bool emUso = IsolamentoGit::emUso(area.caminho);
+    avisarNoTopo(p->raiz, AvisoNoTopo{.texto = emUso ? t(kAreaEmUso) : t("A área mudou e foi preservada.")});
+  }
   auto carregar = worktreesCarregar(p, vida);
   co_await std::move(carregar);
 }

@@ -164,8 +164,8 @@ TEST_F(LspComPasta, PosicoesForaDoIntervaloDeUmIntSaoPuladas) {
     return ordered_json{{"uri", uri("proj/tres.txt")},
                         {"range", {{"start", {{"line", linha}, {"character", caractere}}}}}};
   };
-  const std::string nenhuma =
-      "O servidor s não encontrou definição nesta posição. Confira linha/coluna (começam em 1 e devem cair sobre o nome).";
+  const std::string nenhuma = "O servidor s não encontrou definição nesta posição. Confira linha/coluna (começam em 1 "
+                              "e devem cair sobre o nome).";
   // Each would wrap or overflow when counted from 1 as an int.
   const ordered_json ruins[] = {-1, -1e300, 2147483647, 4294967296LL, 1e12, 1e300, 18446744073709551615ULL};
   for (const auto& v : ruins) {
