@@ -2,12 +2,13 @@
 
 #include <glib.h>
 
-#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/inteligencia/lsp_sessao.hpp"
 
@@ -44,7 +45,8 @@ const ordered_json* membro(const ordered_json& o, const char* chave) {
 }
 
 // A range start whose line or character is present but not a number is the
-// one shape that fails.
+// one shape that fails. A number below zero, or too big to count from 1 in an
+// int, names no place in a file: that location is skipped.
 int numeroDoInicio(const ordered_json& inicio, const char* chave, bool& ok) {
   auto it = inicio.find(chave);
   if (it == inicio.end() || it->is_null()) {
@@ -52,7 +54,12 @@ int numeroDoInicio(const ordered_json& inicio, const char* chave, bool& ok) {
     return 0;
   }
   if (!it->is_number()) throw std::invalid_argument("Posição LSP inválida.");
-  return static_cast<int>(std::trunc(it->get<double>()));
+  const auto n = base::campo::comoInteiro(*it);
+  if (!n || *n < 0 || *n >= std::numeric_limits<int>::max()) {
+    ok = false;
+    return 0;
+  }
+  return static_cast<int>(*n);
 }
 
 std::optional<ResumoLsp::Local> localDeIntervalo(const ordered_json* uri, const ordered_json* intervalo) {

@@ -466,6 +466,7 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
   const std::string raiz = IsolamentoGit::resolverRaiz(raizWorktrees);
   cofre->caminho =
       (fs::path(raiz) / IsolamentoGit::_nomeDaArea(idDaTarefa, cofre->raizReal + "|" + idDaTarefa + "|copia")).string();
+  cofre->uso = std::make_unique<UsoDaArea>(cofre->caminho);
   fs::create_directories(cofre->caminho);
   std::exception_ptr falha;
   // The copy runs on its own thread while git makes the repository beside

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 
 #include "base/processo.hpp"
@@ -244,6 +245,7 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   area->raizReal = real;
   area->commitBase = cabeca;
   area->caminho = (fs::path(raiz) / _nomeDaArea(idDaTarefa, real + "|" + idDaTarefa)).string();
+  area->uso = std::make_unique<UsoDaArea>(area->caminho);
   fs::create_directories(raiz);
   // The project's photograph is taken while git writes the worktree: both
   // only read the project. One reader is enough to finish before git does,
@@ -324,7 +326,27 @@ base::Tarefa<int> IsolamentoGit::limparAntigas(std::string raiz, std::int64_t li
   co_return removidas;
 }
 
+namespace {
+
+// Folders held by areas still alive, with how many holds each; the main loop alone touches it.
+std::map<std::string, int>& areasEmUso() {
+  static std::map<std::string, int> emUso;
+  return emUso;
+}
+
+} // namespace
+
+UsoDaArea::UsoDaArea(std::string caminho) : caminho_(absolutoNormalizado(caminho)) { ++areasEmUso()[caminho_]; }
+
+UsoDaArea::~UsoDaArea() {
+  auto& emUso = areasEmUso();
+  if (auto it = emUso.find(caminho_); it != emUso.end() && --it->second <= 0) emUso.erase(it);
+}
+
+bool IsolamentoGit::emUso(const std::string& caminho) { return areasEmUso().contains(absolutoNormalizado(caminho)); }
+
 base::Tarefa<bool> IsolamentoGit::remover(WorktreeGerenciada area) {
+  if (emUso(area.caminho)) co_return false;
   auto estado = _git(area.caminho, {"status", "--porcelain=v1"});
   const auto s = co_await std::move(estado);
   if (!s.ok || !s.saida.empty()) co_return false;

@@ -36,6 +36,20 @@ struct InspecaoDaAreaIsolada {
   std::string motivo; // empty when the changes may be promoted now
 };
 
+// A hold on an area's folder while the turn that made it keeps the area:
+// removing the folder, by hand in the settings or by the clean-up of old
+// areas, is refused until the last hold on it goes.
+class UsoDaArea {
+public:
+  explicit UsoDaArea(std::string caminho);
+  ~UsoDaArea();
+  UsoDaArea(const UsoDaArea&) = delete;
+  UsoDaArea& operator=(const UsoDaArea&) = delete;
+
+private:
+  std::string caminho_;
+};
+
 class AreaIsoladaDeTarefa {
 public:
   virtual ~AreaIsoladaDeTarefa() = default;
@@ -44,6 +58,7 @@ public:
   std::string raizReal; // its folder, absolute and normalised
   std::string caminho;  // the area folder
   bool aplicada = false;
+  std::unique_ptr<UsoDaArea> uso; // taken as soon as the folder is named
 
   // "worktree" or "cofre".
   virtual std::string tipo() const = 0;
@@ -160,8 +175,10 @@ public:
   static base::Tarefa<int> limparAntigas(std::string raiz, std::int64_t limite);
   // The folders under the root, newest first.
   static base::Tarefa<std::vector<WorktreeGerenciada>> listar(std::string raiz);
-  // True when the folder is gone; an area with changes is kept.
+  // True when the folder is gone; an area with changes, or one a turn still holds, is kept.
   static base::Tarefa<bool> remover(WorktreeGerenciada area);
+  // A turn still holds the area in this folder.
+  static bool emUso(const std::string& caminho);
   // A path inside an old area, mapped to the project folder when it stays inside it.
   static std::optional<std::string> destinoRealLegado(const std::string& caminho, const std::string& areaAntiga,
                                                       const std::string& raizReal);

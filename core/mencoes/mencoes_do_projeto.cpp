@@ -497,7 +497,7 @@ base::Tarefa<std::string> MencoesDoProjeto::ler(Projeto projeto, std::string con
   }
   const PrazoDaMencao prazo(limite);
   if (projeto.onde == OndeMora::rede) {
-    ClienteDePasta* rede = PastasEmRede::instance().de(&projeto);
+    const std::shared_ptr<ClienteDePasta> rede = PastasEmRede::instance().de(&projeto);
     if (!rede) mencoesRecusar("project_disconnected");
     auto ler = mencoesLerNaRede(*rede, projeto.caminho, caminho, prazo);
     co_return co_await std::move(ler);
@@ -517,7 +517,7 @@ base::Tarefa<std::optional<MapaDoProjeto>> MencoesDoProjeto::mapear(Projeto proj
   if (projeto.caminho.empty()) co_return std::nullopt;
   if (projeto.onde == OndeMora::local) co_return co_await mencoesMapaLocal(std::move(projeto));
   if (projeto.onde == OndeMora::rede) {
-    ClienteDePasta* rede = PastasEmRede::instance().de(&projeto);
+    const std::shared_ptr<ClienteDePasta> rede = PastasEmRede::instance().de(&projeto);
     if (!rede) co_return std::nullopt;
     try {
       auto andar = mencoesMapaRede(*rede, projeto.caminho, PrazoDaMencao(prazo));

@@ -51,6 +51,9 @@ constexpr const char* kCodigoErrado = "Código errado. Confira o que está na te
 constexpr const char* kParouDeCompartilhar = "O outro aparelho parou de compartilhar.";
 constexpr const char* kNaoAlcancei = "Não alcancei esse aparelho. Os dois estão no mesmo wi-fi?";
 constexpr const char* kNaoRespondeuATempo = "O outro aparelho não respondeu a tempo.";
+constexpr const char* kPastaFechada = "A pasta em rede foi fechada neste aparelho. Abra-a de novo para continuar.";
+
+void falhaDaPastaFechada() { throw ErroDePasta(kPastaFechada); }
 
 [[noreturn]] void falhaDoStatus(int status) {
   switch (status) {
@@ -113,12 +116,28 @@ ClienteDePasta::~ClienteDePasta() {
   g_object_unref(http_);
 }
 
-void ClienteDePasta::fechar() { soup_session_abort(http_); }
+void ClienteDePasta::fechar() {
+  *fechado_ = true;
+  soup_session_abort(http_);
+}
 
+// Nothing of `this` is read after the wait: the client may have been closed and freed meanwhile.
 base::Tarefa<ClienteDePasta::Resposta> ClienteDePasta::pedir(Pedido pedido) {
+  const std::shared_ptr<bool> fechado = fechado_;
+  if (*fechado) cpio::falhaDaPastaFechada();
   pedido.chave = chave_;
   auto envio = cpio::enviar(http_, host_, porta_, std::move(pedido));
-  Resposta r = co_await std::move(envio);
+  Resposta r;
+  try {
+    r = co_await std::move(envio);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    if (*fechado) cpio::falhaDaPastaFechada();
+    throw;
+  }
+  if (*fechado) cpio::falhaDaPastaFechada();
+  r.fechado = fechado;
   if (r.status >= 400) cpio::falhaDoStatus(r.status);
   co_return r;
 }
@@ -474,11 +493,11 @@ PastasEmRede& PastasEmRede::instance() {
   return pastas;
 }
 
-ClienteDePasta* PastasEmRede::de(const Projeto* projeto) {
+std::shared_ptr<ClienteDePasta> PastasEmRede::de(const Projeto* projeto) {
   if (!projeto || projeto->onde != OndeMora::rede || projeto->ficha.empty()) return nullptr;
   auto& cliente = clientes_[projeto->nome];
-  if (!cliente) cliente = std::make_unique<ClienteDePasta>(projeto->host, projeto->porta, projeto->ficha);
-  return cliente.get();
+  if (!cliente) cliente = std::make_shared<ClienteDePasta>(projeto->host, projeto->porta, projeto->ficha);
+  return cliente;
 }
 
 void PastasEmRede::fechar(const std::string& nome) {

@@ -117,7 +117,7 @@ public:
   base::Tarefa<MetricasProjeto> metricas(std::string c);
   base::Tarefa<nlohmann::json> ola();
   base::Tarefa<nlohmann::json> recursosDasTarefas();
-  // Drops every open connection; the client is not used afterwards.
+  // Drops every open connection; what is still running, and every request after, fails with ErroDePasta.
   void fechar();
 
   struct Pedido;
@@ -134,20 +134,25 @@ private:
   int porta_;
   std::string chave_;
   SoupSession* http_;
+  // Shared with the requests in flight, which read it after their wait even if this client is gone by then.
+  std::shared_ptr<bool> fechado_ = std::make_shared<bool>(false);
 };
 
-// One client per LAN project, by the project's name.
+// One client per LAN project, by the project's name. An operation that waits
+// on the other device holds its client: closing the folder meanwhile closes
+// the client under it (the operation fails with ErroDePasta) but frees it
+// only once the last holder lets go.
 class PastasEmRede {
 public:
   static PastasEmRede& instance();
 
   // Nothing for an absent project, one that is not a LAN folder, or one
   // without its access key.
-  ClienteDePasta* de(const Projeto* projeto);
+  std::shared_ptr<ClienteDePasta> de(const Projeto* projeto);
   void fechar(const std::string& nome);
 
 private:
-  std::map<std::string, std::unique_ptr<ClienteDePasta>> clientes_;
+  std::map<std::string, std::shared_ptr<ClienteDePasta>> clientes_;
 };
 
 } // namespace zerezi

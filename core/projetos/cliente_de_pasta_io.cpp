@@ -145,7 +145,9 @@ base::Tarefa<ClienteDePasta::Resposta> enviar(SoupSession* sessao, std::string h
   const auto limite = pedido.limiteTotal ? *pedido.limiteTotal - gasto : pedido.limiteResposta;
   if (limite <= 0ms) throw PrazoDaPastaEsgotado("pasta_response_timeout");
   Vencimento prazo(limite, token);
-  SoupSession* s = sessao;
+  // Held across the wait: the client that owns the session may be freed before the answer comes.
+  auto viva = base::ObjetoG<SoupSession>::referenciar(sessao);
+  SoupSession* s = viva.get();
   SoupMessage* m = msg.get();
   auto iniciar = [s, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
     soup_session_send_async(s, m, G_PRIORITY_DEFAULT, c, cb, d);
@@ -179,6 +181,7 @@ base::Tarefa<ClienteDePasta::Resposta> enviar(SoupSession* sessao, std::string h
   resposta.status = static_cast<int>(soup_message_get_status(m));
   resposta.corpo.reset(corpo);
   resposta.msg = std::move(msg);
+  resposta.sessao = std::move(viva);
   co_return resposta;
 }
 
@@ -207,7 +210,13 @@ base::Tarefa<std::string> lerCorpo(ClienteDePasta::Resposta& resposta, LimitesDo
       if (prazo && prazo->venceu()) throw PrazoDaPastaEsgotado(limites.codigoDoPrazo);
       throw;
     }
-    if (!lido) throw std::runtime_error(mensagemDoErro(erro));
+    if (!lido) {
+      if (resposta.fechado && *resposta.fechado) {
+        g_clear_error(&erro);
+        falhaDaPastaFechada();
+      }
+      throw std::runtime_error(mensagemDoErro(erro));
+    }
     gsize n = 0;
     const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
     if (n == 0) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,9 +33,11 @@ struct ClienteDePasta::Pedido {
 
 // A response whose headers arrived; the body is still to be read.
 struct ClienteDePasta::Resposta {
+  base::ObjetoG<SoupSession> sessao; // the body is read after its client may be gone
   base::ObjetoG<SoupMessage> msg;
   base::ObjetoG<GInputStream> corpo;
   int status = 0;
+  std::shared_ptr<bool> fechado; // its client's, set once it is closed
 
   std::string cabecalho(const char* nome) const;
   std::optional<std::int64_t> tamanhoDeclarado() const;
@@ -47,6 +50,9 @@ class FalhaDeConexao : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
+
+// Throws the ErroDePasta of a folder closed on this device.
+[[noreturn]] void falhaDaPastaFechada();
 
 // A session whose connections take at most 6 seconds to open.
 SoupSession* novaSessao();

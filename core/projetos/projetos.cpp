@@ -1,7 +1,7 @@
 #include "core/projetos/projetos.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <stdexcept>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -61,6 +61,13 @@ Projeto camposComuns(const nlohmann::json& mapa) {
   return p;
 }
 
+// A real port is truncated toward zero; a number that names no port is none, so it never wraps into a
+// port nobody chose.
+std::optional<int> portaDoNumero(const nlohmann::json& v) {
+  const auto n = base::campo::comoInteiro(v);
+  return n && *n >= 1 && *n <= 65535 ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
 } // namespace
 
 Projeto Projeto::fromJson(const nlohmann::json& mapa) {
@@ -68,13 +75,10 @@ Projeto Projeto::fromJson(const nlohmann::json& mapa) {
   p.chave = base::campo::formaDeTexto(mapa, "chave");
   p.ficha = base::campo::formaDeTexto(mapa, "ficha");
   if (auto it = mapa.find("porta"); it != mapa.end() && !it->is_null()) {
-    if (it->is_number_integer()) {
-      p.porta = static_cast<int>(it->get<std::int64_t>());
-    } else if (it->is_number()) {
-      p.porta = static_cast<int>(std::trunc(it->get<double>()));
-    } else {
-      p.porta = static_cast<int>(it->get<std::int64_t>()); // raises type_error
-    }
+    if (!it->is_number()) (void)it->get<std::int64_t>(); // raises type_error
+    const auto porta = portaDoNumero(*it);
+    if (!porta) throw std::out_of_range("Porta fora do intervalo 1-65535: " + it->dump());
+    p.porta = *porta;
   }
   return p;
 }
@@ -94,7 +98,7 @@ Projeto Projeto::fromSyncJson(const nlohmann::json& mapa) {
   Projeto p = camposComuns(mapa);
   // Another device wrote it: a damaged port must not stop the whole workspace.
   if (auto it = mapa.find("porta"); it != mapa.end() && it->is_number())
-    p.porta = static_cast<int>(std::trunc(it->get<double>()));
+    if (const auto porta = portaDoNumero(*it)) p.porta = *porta;
   return p;
 }
 

@@ -11,6 +11,7 @@ constexpr Traducao kLinhasDoClienteDePasta[] = {
     {"O outro aparelho parou de compartilhar.", "The other device stopped sharing.", "El otro dispositivo dejó de compartir.", "相手のデバイスは共有をやめました。"},
     {"Não alcancei esse aparelho. Os dois estão no mesmo wi-fi?", "Could not reach that device. Are both on the same Wi-Fi?", "No pude alcanzar ese dispositivo. ¿Los dos están en la misma wifi?", "そのデバイスに届きませんでした。両方とも同じ Wi-Fi にありますか?"},
     {"O outro aparelho não respondeu a tempo.", "The other device did not answer in time.", "El otro dispositivo no respondió a tiempo.", "相手のデバイスが時間内に応答しませんでした。"},
+    {"A pasta em rede foi fechada neste aparelho. Abra-a de novo para continuar.", "The network folder was closed on this device. Open it again to continue.", "La carpeta en red se cerró en este dispositivo. Ábrela de nuevo para continuar.", "ネットワークフォルダーはこのデバイスで閉じられました。続けるにはもう一度開いてください。"},
 };
 RegistroDeTabela registroDoClienteDePasta(kLinhasDoClienteDePasta);
 } // namespace

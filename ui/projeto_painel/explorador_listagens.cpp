@@ -47,7 +47,7 @@ base::Tarefa<Ligacoes> PainelDoProjeto::ligacoes(Projeto p) {
   } else if (p.onde == OndeMora::rede) {
     if (!rede) rede = PastasEmRede::instance().de(&p);
     if (!rede) throw std::runtime_error(t("Reconecte a pasta do outro aparelho para ver os arquivos."));
-    l.rede = rede;
+    l.rede = rede.get();
   }
   co_return l;
 }

@@ -60,7 +60,7 @@ struct PainelDoProjeto {
   explorador::Listagens filhos;
   std::set<std::string> pastasAbertas, pastasCarregando, pastasAdiantadas;
   std::unique_ptr<ClienteSftp> sftp;
-  ClienteDePasta* rede = nullptr;
+  std::shared_ptr<ClienteDePasta> rede; // a closed folder leaves a client that refuses, never a freed one
   std::string identidadeAtual;
   std::optional<std::string> erroArvore;
   bool carregando = false;

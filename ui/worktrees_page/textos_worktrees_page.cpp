@@ -41,6 +41,10 @@ constexpr Traducao kLinhas[] = {
      "Only this disposable area will be removed. The original project will not be changed.",
      "Solo se quitará esta área desechable. El proyecto original no se modificará.",
      "この破棄可能な領域だけが削除されます。元のプロジェクトは変更されません。"},
+    {"Um turno em andamento está usando esta área. Ela poderá ser removida quando ele terminar.",
+     "A running turn is using this area. It can be removed once that turn ends.",
+     "Un turno en curso está usando esta área. Podrá eliminarse cuando ese turno termine.",
+     "実行中のターンがこの領域を使っています。そのターンが終わると削除できます。"},
     {"A área mudou e foi preservada.", "The area changed and was kept.", "El área cambió y se conservó.",
      "領域が変更されたため保持されました。"},
 };

@@ -158,15 +158,26 @@ base::Tarefa<bool> worktreesConfirmar(GtkWidget* origem) {
   co_return q->confirmou;
 }
 
+constexpr const char* kAreaEmUso =
+    "Um turno em andamento está usando esta área. Ela poderá ser removida quando ele terminar.";
+
 base::Tarefa<void> worktreesRemover(PaginaDeWorktrees* p, std::weak_ptr<int> vida, WorktreeGerenciada area) {
   if (area.preservada) co_return;
+  // Checked before the question so nobody confirms for nothing; the removal itself refuses it too.
+  if (IsolamentoGit::emUso(area.caminho)) {
+    avisarNoTopo(p->raiz, AvisoNoTopo{.texto = t(kAreaEmUso)});
+    co_return;
+  }
   auto perguntar = worktreesConfirmar(p->raiz);
   const bool sim = co_await std::move(perguntar);
   if (!sim || vida.expired()) co_return;
   auto remover = IsolamentoGit::remover(area);
   const bool removida = co_await std::move(remover);
   if (vida.expired()) co_return;
-  if (!removida) avisarNoTopo(p->raiz, AvisoNoTopo{.texto = t("A área mudou e foi preservada.")});
+  if (!removida) {
+    const bool emUso = IsolamentoGit::emUso(area.caminho);
+    avisarNoTopo(p->raiz, AvisoNoTopo{.texto = emUso ? t(kAreaEmUso) : t("A área mudou e foi preservada.")});
+  }
   auto carregar = worktreesCarregar(p, vida);
   co_await std::move(carregar);
 }

@@ -117,6 +117,17 @@ base::Tarefa<std::shared_ptr<ClienteSftp>> _sftpPartilhadoDaConversa(std::string
   co_return nullptr;
 }
 
+std::shared_ptr<ClienteDePasta> _redeDoProjeto(const std::optional<Projeto>& projeto) {
+  const auto alvo = Projetos::instance().resolverProjeto(projeto);
+  if (!alvo || !alvo->naRede()) return nullptr;
+  // The access key lives in the registry's copy, not always in the caller's.
+  if (auto rede = PastasEmRede::instance().de(&*alvo)) return rede;
+  const auto registrado = Projetos::instance().porNome(alvo->nome);
+  if (registrado && registrado->identidadeEstavel() == alvo->identidadeEstavel())
+    return PastasEmRede::instance().de(&*registrado);
+  return nullptr;
+}
+
 base::Tarefa<Ligacoes> _ligacoesDoProjeto(std::string conversaId, std::optional<Projeto> projeto) {
   Ligacoes ligacoes;
   const auto alvo = Projetos::instance().resolverProjeto(projeto);
@@ -125,13 +136,7 @@ base::Tarefa<Ligacoes> _ligacoesDoProjeto(std::string conversaId, std::optional<
     auto sftp = _sftpDaConversa(std::move(conversaId));
     ligacoes.sftp = co_await std::move(sftp);
   } else if (alvo->naRede()) {
-    // The access key lives in the registry's copy, not always in the caller's.
-    ligacoes.rede = PastasEmRede::instance().de(&*alvo);
-    if (!ligacoes.rede) {
-      const auto registrado = Projetos::instance().porNome(alvo->nome);
-      if (registrado && registrado->identidadeEstavel() == alvo->identidadeEstavel())
-        ligacoes.rede = PastasEmRede::instance().de(&*registrado);
-    }
+    ligacoes.rede = _redeDoProjeto(alvo).get();
   }
   co_return ligacoes;
 }

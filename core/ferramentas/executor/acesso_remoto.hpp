@@ -28,6 +28,9 @@ base::Tarefa<std::shared_ptr<ClienteSftp>> _sftpPartilhadoDaConversa(std::string
 // the conversation's SFTP channel for an SSH project, the LAN folder's
 // client for a shared folder, nothing for a folder of this computer.
 base::Tarefa<Ligacoes> _ligacoesDoProjeto(std::string conversaId, std::optional<Projeto> projeto);
+// A LAN folder's client with a share of its ownership, for work that must
+// not be left holding a freed client if the folder is closed meanwhile.
+std::shared_ptr<ClienteDePasta> _redeDoProjeto(const std::optional<Projeto>& projeto);
 
 } // namespace ferramentas
 

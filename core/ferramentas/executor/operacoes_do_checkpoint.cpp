@@ -51,10 +51,10 @@ base::Tarefa<void> anotarNoHistorico(std::vector<std::string> caminhos, std::str
 // An SSH project's files are reached over the channel its file tools use,
 // held here for the whole operation so a disconnect meanwhile leaves the
 // vault a closed channel that refuses, never a freed one; a LAN folder's
-// through the client its file tools use.
+// through the client its file tools use, held the same way.
 struct LigacoesDoCheckpoint {
   std::shared_ptr<ClienteSftp> sftp;
-  ClienteDePasta* rede = nullptr;
+  std::shared_ptr<ClienteDePasta> rede;
 };
 
 base::Tarefa<LigacoesDoCheckpoint> ligacoesDoCheckpoint(std::optional<Projeto> projeto, std::string conversaId) {
@@ -63,8 +63,7 @@ base::Tarefa<LigacoesDoCheckpoint> ligacoesDoCheckpoint(std::optional<Projeto> p
     auto canal = ferramentas::_sftpPartilhadoDaConversa(std::move(conversaId));
     r.sftp = co_await std::move(canal);
   } else if (projeto && projeto->naRede()) {
-    auto ligacoes = ferramentas::_ligacoesDoProjeto(std::move(conversaId), std::move(projeto));
-    r.rede = (co_await std::move(ligacoes)).rede;
+    r.rede = ferramentas::_redeDoProjeto(projeto);
   }
   co_return r;
 }
@@ -106,7 +105,7 @@ base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointD
   auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
   const LigacoesDoCheckpoint canal = co_await std::move(obter);
   restauracao.sftp = canal.sftp.get();
-  restauracao.rede = canal.rede;
+  restauracao.rede = canal.rede.get();
   auto restaurar = cofreDe(opcoes).restaurar(turno, p, std::move(restauracao));
   ResultadoDeRestauracao r = co_await std::move(restaurar);
   auto nota = anotarNoHistorico(r.restaurados, "restaurado pela pessoa");
@@ -122,7 +121,7 @@ base::Tarefa<ArquivoParaRevisao> Ferramentas::revisarArquivoDoCheckpoint(const A
   auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
   const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto revisar = cofreDe(opcoes).revisar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.sftp.get(),
-                                         canal.rede);
+                                         canal.rede.get());
   co_return co_await std::move(revisar);
 }
 
@@ -133,7 +132,7 @@ base::Tarefa<std::string> Ferramentas::aceitarArquivoDoCheckpoint(ArquivoDoCheck
   auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
   const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto aceitar = cofreDe(opcoes).aceitar(arquivo, projeto ? &*projeto : nullptr, opcoes.contexto, canal.sftp.get(),
-                                         canal.rede);
+                                         canal.rede.get());
   std::string final = co_await std::move(aceitar);
   auto nota = anotarNoHistorico({final}, "alteração aceita pela pessoa");
   co_await std::move(nota);
@@ -150,7 +149,7 @@ base::Tarefa<void> Ferramentas::aceitarTodosDoCheckpoint(CheckpointDoTurno& turn
   auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
   const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto aceitar = cofreDe(opcoes).aceitarTodos(turno, projeto ? &*projeto : nullptr, opcoes.contexto,
-                                              canal.sftp.get(), canal.rede);
+                                              canal.sftp.get(), canal.rede.get());
   co_await std::move(aceitar);
 }
 
@@ -163,7 +162,7 @@ base::Tarefa<void> Ferramentas::aceitarTrechoDoCheckpoint(ArquivoDoCheckpoint& a
   const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto aceitar =
       cofreDe(opcoes).aceitarHunk(arquivo, trecho, projeto ? &*projeto : nullptr, opcoes.contexto, canal.sftp.get(),
-                                  canal.rede);
+                                  canal.rede.get());
   co_await std::move(aceitar);
 }
 
@@ -176,7 +175,7 @@ base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerHunkDoCheckpoint(Check
   auto obter = ligacoesDoCheckpoint(projeto, std::move(conversaId));
   const LigacoesDoCheckpoint canal = co_await std::move(obter);
   auto desfazer = cofreDe(opcoes).restaurarHunk(turno, arquivo, trecho, projeto ? &*projeto : nullptr,
-                                                opcoes.contexto, canal.sftp.get(), canal.rede);
+                                                opcoes.contexto, canal.sftp.get(), canal.rede.get());
   ResultadoDeRestauracao r = co_await std::move(desfazer);
   auto nota = anotarNoHistorico(r.restaurados, "trecho restaurado pela pessoa");
   co_await std::move(nota);

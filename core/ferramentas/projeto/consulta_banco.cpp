@@ -66,6 +66,17 @@ std::string bancoLiteral(const std::string& texto) {
   return nlohmann::json(texto).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A PHP single-quoted literal: only the backslash and the quote are special there.
+std::string bancoLiteralPhp(const std::string& texto) {
+  std::string q = "'";
+  for (char c : texto) {
+    if (c == '\\') q += "\\\\";
+    else if (c == '\'') q += "\\'";
+    else q += c;
+  }
+  return q + "'";
+}
+
 // What the command printed between its own first line and the end marker.
 std::string bancoResposta(const SaidaDoComando& saida, const std::string& marca) {
   const std::string& t = saida.texto;
@@ -106,8 +117,15 @@ base::Tarefa<RespostaFerramenta> consultarBanco(PedidoFerramenta pedido, Chamada
   std::string comando;
   std::string tipo;
   if (co_await bancoExiste("wp-config.php", *projeto)) {
-    comando = ferramentas::_comandoWordPress(sql);
-    tipo = "WordPress (wp-cli)";
+    // The drop-in alone is no sign of SQLite (caching and debugging plug-ins install one too); the file beside it is.
+    if (co_await bancoExiste("wp-content/db.php", *projeto) &&
+        co_await bancoExiste(ferramentas::kBancoSqliteDoWordPress, *projeto)) {
+      comando = ferramentas::_comandoWordPressSqlite(sql);
+      tipo = "WordPress (SQLite)";
+    } else {
+      comando = ferramentas::_comandoWordPress(sql);
+      tipo = "WordPress (wp-cli)";
+    }
   } else if (co_await bancoExiste("artisan", *projeto)) {
     comando = ferramentas::_comandoLaravel(sql);
     tipo = "Laravel (artisan tinker)";
@@ -179,21 +197,32 @@ std::string _comandoWordPress(const std::string& consulta) {
   return "wp db query " + aspasDeShell("START TRANSACTION READ ONLY; " + q + "; ROLLBACK;") + " --skip-column-names";
 }
 
+std::string _comandoWordPressSqlite(const std::string& consulta) {
+  // The site's PHP has PDO SQLite (the drop-in needs it), where a sqlite3 client may be missing. The file opens
+  // read-only and query_only refuses what the word check let through; rows come tab-separated and without a
+  // header, as wp db query prints them.
+  const std::string php =
+      "try { $p = new PDO(" + bancoLiteralPhp(std::string("sqlite:") + kBancoSqliteDoWordPress) +
+      ", null, null, [PDO::SQLITE_ATTR_OPEN_FLAGS => PDO::SQLITE_OPEN_READONLY, "
+      "PDO::ATTR_ERRMODE => PDO::ERRMODE_EXCEPTION]); "
+      "$p->exec('PRAGMA query_only = ON'); "
+      "foreach ($p->query(" +
+      bancoLiteralPhp(_consultaParaRodar(consulta)) +
+      ", PDO::FETCH_NUM) as $l) { echo implode(\"\\t\", array_map(fn($v) => $v === null ? 'NULL' : $v, $l)), "
+      "\"\\n\"; } } catch (PDOException $e) { fwrite(STDERR, 'ERRO: ' . $e->getMessage() . \"\\n\"); exit(1); }";
+  return "php -r " + aspasDeShell(php);
+}
+
 std::string _comandoLaravel(const std::string& consulta) {
-  std::string q;
-  for (char c : _consultaParaRodar(consulta)) {
-    if (c == '\\') q += "\\\\";
-    else if (c == '\'') q += "\\'";
-    else q += c;
-  }
+  const std::string q = bancoLiteralPhp(_consultaParaRodar(consulta));
   // The mode switches go unprepared: MySQL does not prepare START TRANSACTION.
   const std::string php =
       "$c = DB::connection(); $d = $c->getDriverName(); "
       "if ($d === 'sqlite') { $c->unprepared('PRAGMA query_only = ON'); } "
       "elseif (in_array($d, ['mysql', 'mariadb', 'pgsql'])) { $c->unprepared('START TRANSACTION READ ONLY'); } "
       "else { throw new RuntimeException('O banco ' . $d . ' não tem modo só leitura aqui; não consultei.'); } "
-      "try { echo json_encode($c->select('" +
-      q + "')); } finally { if ($d !== 'sqlite') { $c->unprepared('ROLLBACK'); } }";
+      "try { echo json_encode($c->select(" +
+      q + ")); } finally { if ($d !== 'sqlite') { $c->unprepared('ROLLBACK'); } }";
   return "php artisan tinker --execute=" + aspasDeShell(php);
 }
 

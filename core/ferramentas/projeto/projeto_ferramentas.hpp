@@ -44,6 +44,9 @@ bool consultaSomenteLeitura(const std::string& sql);
 std::string _consultaParaRodar(const std::string& sql);
 // The command of each door, running the query read-only where its engine can.
 std::string _comandoWordPress(const std::string& consulta);
+// A WordPress kept on SQLite by its database drop-in: the file, relative to the project root.
+inline constexpr const char* kBancoSqliteDoWordPress = "wp-content/database/.ht.sqlite";
+std::string _comandoWordPressSqlite(const std::string& consulta);
 std::string _comandoLaravel(const std::string& consulta);
 std::string _comandoDjango(const std::string& consulta);
 

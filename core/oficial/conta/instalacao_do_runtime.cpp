@@ -148,8 +148,10 @@ std::string linhaSeguraDaInstalacao(std::string_view texto) {
   if (!casa || !*casa) casa = std::getenv("HOME");
   if (casa && *casa) {
     const std::string pasta = casa;
-    for (std::size_t p = r.find(pasta); p != std::string::npos; p = r.find(pasta, p + 17))
-      r.replace(p, pasta.size(), "[pasta pessoal]");
+    constexpr std::string_view nome = "[pasta pessoal]";
+    // The search goes on right after the name put in, so a path written twice in a row is hidden twice.
+    for (std::size_t p = r.find(pasta); p != std::string::npos; p = r.find(pasta, p + nome.size()))
+      r.replace(p, pasta.size(), nome);
   }
   const std::string cortado = base::cortarUtf16(r, 240);
   return cortado.size() < r.size() ? cortado + "…" : r;

@@ -199,6 +199,56 @@ TEST_F(DesfazerNaRede, OTurnoVoltaByteAByteNaPastaDoOutroAparelho) {
   EXPECT_EQ(ler(la("apagar.txt")), "some\n") << "the file the turn deleted comes back";
 }
 
+// The folder closed on this device while its undo runs: the undo keeps the
+// client it started with, which now refuses, so the undo fails with the
+// closed folder's text instead of using a freed client. Closed before its
+// first request, nothing was written and the folder opened again finishes
+// it; closed between its writes, the undo stops as partial.
+TEST_F(DesfazerNaRede, FecharAPastaNoMeioDoDesfazerFalhaComClarezaENadaLiberadoEUsado) {
+  auto& f = Ferramentas::instance();
+  const auto algoVoltou = [&] {
+    return ler(la("a.txt")) == "alfa\n" || ler(la("dados.bin")) == binarioNaRede() ||
+           !fs::exists(la("src/novo.txt")) || fs::exists(la("apagar.txt"));
+  };
+  struct Caso {
+    const char* quando;
+    std::function<bool()> fecharAgora;
+    const char* estado;
+  };
+  const Caso casos[] = {
+      {"before its first request", [] { return true; }, "ativo"},
+      {"between its writes", algoVoltou, "parcial"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quando);
+    turnoNaRede(std::string("turno-rede-fechada-") + c.estado);
+    bool fechou = false;
+    auto o = opcoes();
+    o.contexto = [&] {
+      if (!fechou && c.fecharAgora()) {
+        fechou = true;
+        PastasEmRede::instance().fechar(projeto_.nome);
+      }
+    };
+    const auto d = base::rodar(f.desfazerCheckpoint(*turno_, kConversaNaRede, projeto_, o));
+    ASSERT_TRUE(fechou);
+    EXPECT_FALSE(d.concluiu());
+    EXPECT_TRUE(d.restaurados.empty());
+    ASSERT_EQ(d.falhas.size(), 1u);
+    EXPECT_TRUE(d.falhas[0].starts_with("A pasta em rede foi fechada neste aparelho.")) << d.falhas[0];
+    EXPECT_EQ(turno_->estado, c.estado);
+    if (std::string(c.estado) != "ativo") continue;
+    conferirComoOTurnoDeixou();
+    const auto depois = base::rodar(f.desfazerCheckpoint(*turno_, kConversaNaRede, projeto_, opcoes()));
+    EXPECT_TRUE(depois.concluiu()) << (depois.falhas.empty() ? "" : depois.falhas[0]);
+    EXPECT_EQ(depois.restaurados.size(), 4u);
+    EXPECT_EQ(ler(la("a.txt")), "alfa\n");
+    EXPECT_EQ(ler(la("dados.bin")), binarioNaRede());
+    EXPECT_FALSE(fs::exists(la("src/novo.txt")));
+    EXPECT_EQ(ler(la("apagar.txt")), "some\n");
+  }
+}
+
 TEST_F(DesfazerNaRede, OQueMudouNoOutroAparelhoNuncaESobrescrito) {
   struct Caso {
     const char* nome;

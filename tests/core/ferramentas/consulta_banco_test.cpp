@@ -2,7 +2,7 @@
 // quoting read back by a real shell), and whole queries through the
 // executor and a real terminal: into a real Django project on a SQLite file
 // and on throw-away PostgreSQL and MariaDB servers where they are
-// installed, and through the Laravel door's PHP on SQLite.
+// installed, and through the Laravel and WordPress doors' PHP on SQLite.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -172,6 +172,17 @@ protected:
         Ferramentas::instance().executar("consultar_banco", ValorJson(nlohmann::ordered_json{{"sql", sql}}), c));
   }
 
+  // What a door over SQLite answers besides rows: the session is read-only,
+  // no rows say so, and a missing table fails with the engine's words.
+  void conferirSqliteSoLeitura(const std::string& semLinhas, const std::string& tabelaQueFalta) {
+    EXPECT_EQ(consultar("select * from pragma_query_only").texto, "1");
+    EXPECT_EQ(consultar(semLinhas).texto, "A consulta não devolveu linha nenhuma.");
+    const auto falhou = consultar("select * from " + tabelaQueFalta);
+    EXPECT_FALSE(falhou.ok);
+    EXPECT_TRUE(falhou.texto.starts_with("ERRO: ")) << falhou.texto;
+    EXPECT_NE(falhou.texto.find("no such table: " + tabelaQueFalta), std::string::npos) << falhou.texto;
+  }
+
   fs::path raiz_;
   std::string pathAntes_;
 };
@@ -202,11 +213,7 @@ TEST_F(ConsultaNoDjango, SqliteAnswersRowsInAReadOnlySession) {
   EXPECT_EQ(linhas.detalhe, "SELECT nome, idade FROM pessoas ORDER BY nome;");
 
   EXPECT_EQ(consultar("select nome from pessoas where nome = 'D''Ávila'").texto, "D'Ávila");
-  EXPECT_EQ(consultar("select * from pragma_query_only").texto, "1");
-  EXPECT_EQ(consultar("select nome from pessoas where idade > 99").texto, "A consulta não devolveu linha nenhuma.");
-  const auto falhou = consultar("select * from ninguem");
-  EXPECT_FALSE(falhou.ok);
-  EXPECT_TRUE(falhou.texto.starts_with("ERRO: no such table: ninguem")) << falhou.texto;
+  conferirSqliteSoLeitura("select nome from pessoas where idade > 99", "ninguem");
 
   const auto recusada = consultar("delete from pessoas where nome = 'Ana' and idade = 30 or 1 = 1");
   EXPECT_FALSE(recusada.ok);
@@ -269,6 +276,37 @@ TEST_F(ConsultaNoTerminal, TheLaravelDoorQueriesSqliteReadOnly) {
   EXPECT_EQ(linhas.rotulo, "Consultou o banco (Laravel (artisan tinker))");
   EXPECT_EQ(linhas.texto, "[{\"nome\":\"D'\\u00c1vila\",\"idade\":30}]");
   EXPECT_EQ(consultar("select * from pragma_query_only").texto, "[{\"query_only\":1}]");
+}
+
+// A WordPress on SQLite keeps its database in one file beside its drop-in; MySQL's transaction words would be a
+// syntax error there, so the door speaks to the file itself through the site's PHP.
+TEST_F(ConsultaNoTerminal, TheWordPressDoorOnSqliteQueriesTheFileReadOnly) {
+  if (cbRodar({"php", "-r", "exit(extension_loaded('pdo_sqlite') ? 0 : 1);"}) != 0)
+    GTEST_SKIP() << "PHP com PDO SQLite não instalado";
+  cbEscrever(raiz_ / "wp-config.php", "<?php\ndefine('DB_NAME', 'wordpress');\n");
+  cbEscrever(raiz_ / "wp-content/db.php", "<?php\n");
+  // Another drop-in without the file is the MySQL site it was, through wp-cli (missing here).
+  const auto mysql = consultar("select 1");
+  EXPECT_EQ(mysql.rotulo, "Consultou o banco (WordPress (wp-cli))");
+  EXPECT_FALSE(mysql.ok);
+
+  const std::string arquivo = (raiz_ / ferramentas::kBancoSqliteDoWordPress).string();
+  fs::create_directories(fs::path(arquivo).parent_path());
+  std::string saida;
+  ASSERT_EQ(cbRodar({"sqlite3", arquivo,
+                     "create table wp_posts (ID integer primary key, post_title text, post_parent int); "
+                     "insert into wp_posts values (1, 'Olá', 0), (2, 'D''Ávila \\ barra', null);"},
+                    &saida),
+            0)
+      << saida;
+  const auto linhas = consultar("SELECT ID, post_title, post_parent FROM wp_posts ORDER BY ID;");
+  ASSERT_TRUE(linhas.ok) << linhas.texto;
+  EXPECT_EQ(linhas.rotulo, "Consultou o banco (WordPress (SQLite))");
+  EXPECT_EQ(linhas.texto, "1\tOlá\t0\n2\tD'Ávila \\ barra\tNULL");
+  EXPECT_EQ(consultar("select ID from wp_posts where post_title = 'D''Ávila \\ barra'").texto, "2");
+  conferirSqliteSoLeitura("select ID from wp_posts where ID > 9", "wp_ninguem");
+  ASSERT_EQ(cbRodar({"sqlite3", arquivo, "select count(*) from wp_posts"}, &saida), 0);
+  EXPECT_EQ(saida, "2\n");
 }
 
 // A throw-away PostgreSQL server on a socket in a folder of its own.

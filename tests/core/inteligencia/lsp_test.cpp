@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -155,6 +156,28 @@ TEST_F(LspComPasta, ResumosDeDescricaoDefinicaoEChamadas) {
   EXPECT_EQ(c.substr(0, c.find('\n')), "Chamadas de ? — s");
   EXPECT_NE(c.find("\nQuem chama (31):\n  doze.txt:1:3 f0\n"), std::string::npos) << c;
   EXPECT_TRUE(c.ends_with("\n  … mais 1 omitida(s).\nChamadas feitas (0): nenhuma")) << c;
+}
+
+TEST_F(LspComPasta, PosicoesForaDoIntervaloDeUmIntSaoPuladas) {
+  escrever("proj/tres.txt", "a\nb\nc\n");
+  const auto local = [&](ordered_json linha, ordered_json caractere) {
+    return ordered_json{{"uri", uri("proj/tres.txt")},
+                        {"range", {{"start", {{"line", linha}, {"character", caractere}}}}}};
+  };
+  const std::string nenhuma = "O servidor s não encontrou definição nesta posição. Confira linha/coluna (começam em 1 "
+                              "e devem cair sobre o nome).";
+  // Each would wrap or overflow when counted from 1 as an int.
+  const ordered_json ruins[] = {-1, -1e300, 2147483647, 4294967296LL, 1e12, 1e300, 18446744073709551615ULL};
+  for (const auto& v : ruins) {
+    EXPECT_EQ(ResumoLsp::definicao(local(v, 0), raiz + "/proj", "s"), nenhuma) << "line " << v.dump();
+    EXPECT_EQ(ResumoLsp::definicao(local(0, v), raiz + "/proj", "s"), nenhuma) << "character " << v.dump();
+    const std::string d =
+        ResumoLsp::definicao(ordered_json::array({local(v, v), local(1.9, -0.5)}), raiz + "/proj", "s");
+    EXPECT_TRUE(d.starts_with("Definição (s):\ntres.txt:2:1\n")) << v.dump() << "\n" << d;
+  }
+  EXPECT_TRUE(ResumoLsp::definicao(local(0, 2147483646), raiz + "/proj", "s").starts_with(
+      "Definição (s):\ntres.txt:1:2147483647"));
+  EXPECT_THROW(ResumoLsp::definicao(local("1", 0), raiz + "/proj", "s"), std::invalid_argument);
 }
 
 TEST_F(LspComPasta, SemServidorAMensagemDizOQueInstalar) {

@@ -309,6 +309,37 @@ TEST_F(AreaGit, ALimpezaTiraAsLimpasMaisAntigasEGuardaAsPreservadas) {
   EXPECT_TRUE(base::rodar(IsolamentoGit::listar((base / "nenhuma").string())).empty());
 }
 
+// A running turn keeps its area: clean as it starts, it is still refused by
+// hand and by the clean-up another turn's start runs, until the turn lets go.
+TEST_F(AreaGit, AAreaDeUmTurnoEmAndamentoNaoERemovidaAteEleSoltar) {
+  criarRepositorio();
+  auto doTurno = preparar("t-andamento");
+  ASSERT_TRUE(doTurno);
+  const std::string caminho = doTurno->caminho;
+  mudarHora(caminho, 1000000);
+  {
+    auto outra = preparar("t-terminada");
+    ASSERT_TRUE(outra);
+    mudarHora(outra->caminho, 1000100);
+  }
+  EXPECT_TRUE(IsolamentoGit::emUso(caminho));
+  EXPECT_TRUE(IsolamentoGit::emUso(caminho + "/")) << "the same folder however it is written";
+  auto lista = base::rodar(IsolamentoGit::listar(areas.string()));
+  ASSERT_EQ(lista.size(), 2u);
+  ASSERT_EQ(lista[1].caminho, caminho);
+  EXPECT_FALSE(lista[1].preservada) << "nothing changed in it yet";
+
+  EXPECT_FALSE(base::rodar(IsolamentoGit::remover(lista[1])));
+  EXPECT_EQ(base::rodar(IsolamentoGit::limparAntigas(areas.string(), 1)), 0);
+  EXPECT_TRUE(fs::exists(fs::path(caminho) / "a.txt"));
+  EXPECT_NE(git(projeto, "worktree list").find(caminho), std::string::npos);
+
+  doTurno.reset();
+  EXPECT_FALSE(IsolamentoGit::emUso(caminho));
+  EXPECT_TRUE(base::rodar(IsolamentoGit::remover(lista[1])));
+  EXPECT_FALSE(fs::exists(caminho));
+}
+
 TEST(NomesDaArea, NomeSeguroEDestinoLegado) {
   EXPECT_EQ(IsolamentoGit::_nomeSeguro("a/b c"), "a-b-c");
   EXPECT_EQ(IsolamentoGit::_nomeSeguro(""), "tarefa");

@@ -84,6 +84,32 @@ TEST(PlanosDoRuntime, TheSafeLineOfInstallerOutput) {
   EXPECT_EQ(linhaSeguraDaInstalacao("\n \r\n"), "");
 }
 
+TEST(PlanosDoRuntime, EveryHomePathInALineIsHiddenEvenBackToBack) {
+  const std::string antes = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* perfil = std::getenv("USERPROFILE");
+  const std::string perfilAntes = perfil ? perfil : "";
+  unsetenv("USERPROFILE");
+  struct Caso {
+    const char* casa;
+    const char* texto;
+    const char* esperado;
+  };
+  for (const auto& c : {
+           Caso{"/h/a", "/h/a/h/a", "[pasta pessoal][pasta pessoal]"},
+           Caso{"/h/a", "/h/a/h/a/h/a/x", "[pasta pessoal][pasta pessoal][pasta pessoal]/x"},
+           Caso{"/h/a", "em /h/a:/h/a e /h/a", "em [pasta pessoal]:[pasta pessoal] e [pasta pessoal]"},
+           // A home path that overlaps itself is hidden once and the rest is shown as it was.
+           Caso{"/aa/aa", "/aa/aa/aa", "[pasta pessoal]/aa"},
+           Caso{"/home/zerezi-casa-de-nome-longo", "/home/zerezi-casa-de-nome-longo/home/zerezi-casa-de-nome-longo",
+                "[pasta pessoal][pasta pessoal]"},
+       }) {
+    setenv("HOME", c.casa, 1);
+    EXPECT_EQ(linhaSeguraDaInstalacao(c.texto), c.esperado) << c.casa << " " << c.texto;
+  }
+  setenv("HOME", antes.c_str(), 1);
+  if (perfil) setenv("USERPROFILE", perfilAntes.c_str(), 1);
+}
+
 TEST(InstalacaoConfirmada, NothingRunsWithoutTheConfirmationOfTheExactCommand) {
   teste::PathFalso path;
   // npm installs the tool into bin/ and records its arguments.

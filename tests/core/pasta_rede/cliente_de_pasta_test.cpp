@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -394,7 +395,7 @@ TEST(PastasEmRede, OneClientPerLanProjectUntilItIsClosed) {
   semFicha.ficha.clear();
   EXPECT_EQ(pastas.de(&semFicha), nullptr);
 
-  ClienteDePasta* c = pastas.de(&p);
+  const auto c = pastas.de(&p);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->host(), "192.168.0.7");
   EXPECT_EQ(c->porta(), 40123);
@@ -405,6 +406,46 @@ TEST(PastasEmRede, OneClientPerLanProjectUntilItIsClosed) {
   EXPECT_EQ(pastas.de(&p)->chave(), "k2");
   pastas.fechar(p.nome);
   pastas.fechar("nunca-aberto");
+}
+
+// A read that waits on a slow device while the folder is closed under it: the
+// read fails with the closed folder's error, whether its caller held a share
+// of the client or only looked at it, and the folder opened again works.
+TEST_F(ClienteDePastaTest, ClosingTheFolderUnderAWaitingReadFailsItAndFreesNothingInUse) {
+  constexpr const char* kFechada =
+      "ErroDePasta: A pasta em rede foi fechada neste aparelho. Abra-a de novo para continuar.";
+  Projeto p;
+  p.nome = "pasta-lenta";
+  p.onde = OndeMora::rede;
+  p.host = "127.0.0.1";
+  p.porta = porta;
+  p.ficha = kChave;
+  auto& pastas = PastasEmRede::instance();
+  for (const bool soOlhando : {false, true}) {
+    servidor.responder("GET", "/ler", fakes::RespostaDoServico{200, "tarde demais", {}, 400ms});
+    const auto ler = [&]() -> base::Tarefa<std::string> {
+      std::shared_ptr<ClienteDePasta> dono = pastas.de(&p);
+      ClienteDePasta* cliente = dono.get();
+      if (soOlhando) dono.reset(); // as the file tools' connections hold it
+      auto leitura = cliente->lerBytes("/x");
+      const auto b = co_await std::move(leitura);
+      co_return std::string(b.begin(), b.end());
+    };
+    const auto fecharLogo = [&]() -> base::Tarefa<void> {
+      co_await base::esperar(50ms);
+      pastas.fechar(p.nome);
+    };
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(fecharLogo(), "fechar a pasta");
+    EXPECT_EQ(falhaDe(ler()), kFechada) << (soOlhando ? "only looking" : "holding it");
+  }
+  // Closed, a client refuses at once; the folder opened again is a new one.
+  const auto velho = pastas.de(&p);
+  pastas.fechar(p.nome);
+  EXPECT_EQ(falhaDe(velho->ola()), kFechada);
+  servidor.responder("GET", "/ola", fakes::RespostaDoServico{200, R"({"aparelho":"note"})"});
+  EXPECT_EQ(base::rodar(pastas.de(&p)->ola())["aparelho"], "note");
+  pastas.fechar(p.nome);
 }
 
 TEST(ProcuraDePastas, RepliesBecomeDevicesOncePerAddressAndPort) {

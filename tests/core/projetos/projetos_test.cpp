@@ -1,7 +1,11 @@
 #include "core/projetos/projetos.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -71,6 +75,37 @@ TEST(ProjetoTest, ReadsLenientlyAndWritesOnlyWhatIsSet) {
     EXPECT_EQ(p.porta, c.porta) << c.entrada.dump();
   }
   EXPECT_THROW(Projeto::fromJson(json{{"nome", "p"}, {"porta", "22"}}), json::type_error);
+
+  // A number that names no port is refused from our own store; from another device it leaves the default.
+  struct Porta {
+    json valor;
+    std::optional<int> lida;
+  };
+  const Porta portas[] = {
+      {1, 1},
+      {65535, 65535},
+      {65535.9, 65535},
+      {0, std::nullopt},
+      {0.5, std::nullopt},
+      {-22, std::nullopt},
+      {-0.5, std::nullopt},
+      {65536, std::nullopt},
+      {4294967318LL, std::nullopt}, // 2^32 + 22 would wrap to 22 as an int
+      {std::numeric_limits<std::uint64_t>::max(), std::nullopt},
+      {1e300, std::nullopt},
+      {-1e300, std::nullopt},
+  };
+  for (const auto& c : portas) {
+    const json entrada{{"nome", "p"}, {"onde", "ssh"}, {"porta", c.valor}};
+    if (c.lida) {
+      EXPECT_EQ(Projeto::fromJson(entrada).porta, *c.lida) << c.valor.dump();
+      EXPECT_EQ(Projeto::fromSyncJson(entrada).porta, *c.lida) << c.valor.dump();
+    } else {
+      EXPECT_THROW(Projeto::fromJson(entrada), std::out_of_range) << c.valor.dump();
+      EXPECT_EQ(Projeto::fromSyncJson(entrada).porta, 22) << c.valor.dump();
+    }
+  }
+  EXPECT_EQ(Projeto::fromSyncJson(json{{"nome", "p"}, {"porta", "2222"}}).porta, 22);
 
   auto p = local("p", "/a");
   p.apelido = "   ";

@@ -186,7 +186,7 @@ TEST_F(Procurando, TheSelectorPairsAFoundDeviceAndOpensItsFolder) {
   EXPECT_EQ(lerTudoSob(raiz_).find(kChaveNova), std::string::npos);
 
   // The client the project's files go through carries the new key.
-  ClienteDePasta* cliente = PastasEmRede::instance().de(&*atual);
+  const auto cliente = PastasEmRede::instance().de(&*atual);
   ASSERT_NE(cliente, nullptr);
   EXPECT_EQ(cliente->chave(), kChaveNova);
   PastasEmRede::instance().fechar(atual->nome);

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "ui/worktrees_page/worktrees_page.hpp"
@@ -113,6 +115,40 @@ TEST_F(PaginaDeWorktrees, AsAreasDoDiscoSaoListadasEAsLimpasRemovidas) {
   ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 1u; }));
   EXPECT_FALSE(fs::exists(base + "/areas/limpa"));
   EXPECT_TRUE(fs::exists(base + "/areas/solta/x.txt")) << "the preserved one stays";
+}
+
+// The area a running turn holds: removing it says why not and asks nothing;
+// once the turn lets go it is removed as any clean one.
+TEST_F(PaginaDeWorktrees, AAreaDeUmTurnoEmAndamentoNaoERemovida) {
+  const std::string area = base + "/areas/do-turno";
+  fs::create_directories(area);
+  std::system(("git -C '" + area + "' init -q").c_str());
+  base::rodar(store->setRaizWorktrees(base + "/areas"));
+  auto uso = std::make_unique<UsoDaArea>(area);
+  abrirPagina();
+  ASSERT_EQ(linhas().size(), 1u);
+  GtkWidget* remover = teste::achar(linhas()[0], "worktree-remover");
+  ASSERT_NE(remover, nullptr);
+
+  const std::string emUso = "Um turno em andamento está usando esta área. Ela poderá ser removida quando ele terminar.";
+  const auto avisou = [&] {
+    for (GtkWidget* a : teste::todos(gtk_widget_get_toplevel(pilha->widget()), [](GtkWidget* x) {
+           return std::string("aviso_texto") == gtk_widget_get_name(x);
+         }))
+      if (teste::textoDe(a) == emUso) return true;
+    return false;
+  };
+  gtk_button_clicked(GTK_BUTTON(remover));
+  ASSERT_TRUE(teste::esperarAte(avisou));
+  EXPECT_EQ(teste::janelaChamada("dialogo-remover-worktree"), nullptr) << "nothing to confirm";
+  EXPECT_TRUE(fs::exists(area));
+
+  uso.reset();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(linhas()[0], "worktree-remover")));
+  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("dialogo-remover-worktree") != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(teste::janelaChamada("dialogo-remover-worktree"), "remover-worktree-confirmar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().empty(); }));
+  EXPECT_FALSE(fs::exists(area));
 }
 
 TEST_F(PaginaDeWorktrees, UmaRaizQueNaoExisteMostraALinhaVazia) {

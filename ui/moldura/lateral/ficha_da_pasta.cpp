@@ -183,7 +183,7 @@ base::Tarefa<std::optional<MetricasProjeto>> coletarMetricasDaFicha(std::optiona
       co_return co_await std::move(coleta);
     }
     case OndeMora::rede: {
-      ClienteDePasta* cliente = PastasEmRede::instance().de(&*projeto);
+      const std::shared_ptr<ClienteDePasta> cliente = PastasEmRede::instance().de(&*projeto);
       if (!cliente) co_return std::nullopt;
       auto coleta = cliente->metricas(projeto->caminho);
       co_return co_await std::move(coleta);
