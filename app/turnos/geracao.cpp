@@ -21,6 +21,7 @@
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
@@ -486,8 +487,10 @@ struct Turno {
   }
 
   // A failure of the finishing itself: nothing stays "streaming" unnoticed.
+  // Its text may quote a database row, a path or a key: what the message,
+  // the queue's reason and the log keep is cleaned first.
   base::Tarefa<void> falhaDaFinalizacao(std::exception_ptr falha) {
-    const std::string erro = textoDaFalha(falha);
+    const std::string erro = RedatorDeSegredos::sanitizarDiagnostico(textoDaFalha(falha));
     if (msg && !mensagemGravada) {
       msg->status = "failed";
       msg->error = "falha_finalizacao: " + erro;

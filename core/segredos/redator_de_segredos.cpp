@@ -37,6 +37,9 @@ struct RegrasDoRedator {
   base::Regex pastaPosix{"(?:/home/|/Users/)[^\\\\/\\s]+", {.ignorarCaixa = true}};
   base::Regex pastaWindows{"\\b[A-Za-z]:[\\\\/](?:Users|Usuários|Documents and Settings)[\\\\/][^\\\\/\\s]+",
                            {.ignorarCaixa = true}};
+  // A value that is a calendar day and nothing else, as the metric events
+  // record them.
+  base::Regex dia{"^[0-9]{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01])\\z"};
 };
 
 const RegrasDoRedator& regrasDoRedator() {
@@ -144,7 +147,13 @@ nlohmann::ordered_json RedatorDeSegredos::jsonSeguro(const nlohmann::ordered_jso
 }
 
 std::string RedatorDeSegredos::codificarDiagnostico(const nlohmann::ordered_json& mapa) {
-  return jsonSeguro(mapa).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // The phone rule takes "2026-12-19" for a number; support needs the days,
+  // and a value that is only a day names nobody.
+  const auto& g = regrasDoRedator();
+  const auto seguro = redatorPercorrer(mapa, [&g](const std::string& s) {
+    return g.dia.testar(s) ? s : sanitizarDiagnostico(s);
+  });
+  return seguro.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace zerezi

@@ -28,7 +28,8 @@ public:
   // name in home folders.
   static std::string sanitizarDiagnostico(std::string_view texto);
   static nlohmann::ordered_json jsonSeguro(const nlohmann::ordered_json& valor);
-  // jsonSeguro's JSON text, indented by two.
+  // jsonSeguro's JSON text, indented by two; a text that is only a calendar
+  // day ("2026-12-19") stays as it is.
   static std::string codificarDiagnostico(const nlohmann::ordered_json& mapa);
 };
 

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "base/regex.hpp"
 #include "base/tarefa.hpp"
 #include "core/governanca/conclusao/avaliador_coding.hpp"
 #include "core/governanca/conclusao/metricas_coding.hpp"
@@ -159,20 +158,6 @@ void PaginaDeDiagnostico::desenharExportar() {
   gtk_button_set_image(GTK_BUTTON(exportar), imagem);
 }
 
-// Every text sanitized, except the events' own dates: the phone-number rule
-// takes "2026-12-19" for one, and support needs the days.
-std::string textoDoDiagnostico(const nlohmann::ordered_json& diagnostico) {
-  static const base::Regex kDia(R"(^\d{4}-\d{2}-\d{2}$)");
-  nlohmann::ordered_json seguro = RedatorDeSegredos::jsonSeguro(diagnostico);
-  const auto& eventos = diagnostico["replay_sanitizado"];
-  auto& limpos = seguro["replay_sanitizado"];
-  for (std::size_t i = 0; i < eventos.size() && i < limpos.size(); ++i) {
-    const auto& dia = eventos[i]["dia"];
-    if (dia.is_string() && kDia.testar(dia.get<std::string>())) limpos[i]["dia"] = dia;
-  }
-  return seguro.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 // Awaits where to save; nothing when the person cancelled.
 struct OndeSalvarODiagnostico {
   struct Estado {
@@ -213,7 +198,8 @@ base::Tarefa<void> exportarDiagnostico(PaginaDeDiagnostico* p, std::weak_ptr<int
     const std::optional<std::string> caminho = co_await OndeSalvarODiagnostico{.contexto = raiz};
     if (caminho && !vida.expired()) {
       const auto avaliacao = p->ultimaAvaliacao ? *p->ultimaAvaliacao : AvaliadorCoding::executar();
-      const std::string texto = textoDoDiagnostico(diagnosticoDoCoding(p->estado.store, avaliacao));
+      const std::string texto =
+          RedatorDeSegredos::codificarDiagnostico(diagnosticoDoCoding(p->estado.store, avaliacao));
       std::ofstream f(*caminho, std::ios::binary | std::ios::trunc);
       f << texto;
       f.flush();

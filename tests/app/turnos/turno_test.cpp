@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "data/banco/conexao_do_banco.hpp"
+#include "data/banco/sqlite.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
@@ -473,6 +476,54 @@ TEST_F(Turno, ARefusedTurnSortsAfterAQuestionStampedInTheFuture) {
   EXPECT_EQ(ms[2].error, "Nenhum modelo selecionado. Escolha um modelo no topo da conversa.");
   EXPECT_GT(ms[2].createdAt, ms[1].createdAt);
   EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+// A database failure that quotes a key, an address and the user's home: none
+// of them may reach the failed answer, the queue's reason or the log.
+TEST_F(Turno, AFailureWhileTheTurnPreparesOrFinishesKeepsNoSecretNorPersonalData) {
+  const std::string chave = "sk-abcdefghijklmnopqrstuvwxyz012345";
+  const std::string falha = "disco cheio em /home/ana/.local/zerezi.db para ana.silva@exemplo.com.br com " + chave;
+  struct Caso {
+    const char* nome;
+    const char* tabela; // whose writes fail
+    const char* quando;
+    const char* prefixo; // of the stored error
+  };
+  const Caso casos[] = {
+      // The turn moves the conversation to the active provider before it has an answer.
+      {"preparation", "conversations", "NEW.provider_id = 'p1'", "falha_preparacao: "},
+      {"finishing", "messages", "NEW.role = 'assistant' AND NEW.status = 'completed'", "falha_finalizacao: "},
+  };
+  auto conexao = base::rodar(db->db());
+  for (const auto& caso : casos) {
+    base::rodar(conexao->executar([&](zerezi::sqlite::Conexao& c) {
+      for (const char* quando : {"INSERT", "UPDATE"})
+        c.executar(std::string("CREATE TRIGGER quebra_") + quando + " BEFORE " + quando + " ON " + caso.tabela +
+                   " WHEN " + caso.quando + " BEGIN SELECT RAISE(ABORT, '" + falha + "'); END;");
+    }));
+    auto c = gravarConversa("Nova conversa", 1000);
+    provedor.responder("POST", "/v1/chat/completions", resposta({"Olá"}));
+    ASSERT_EQ(base::rodar(estado->sendEm(c.id(), "Pergunta")), ResultadoEnvio::enviado) << caso.nome;
+    ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()) && linhas(c.id()).size() == 2; })) << caso.nome;
+    base::rodar(conexao->executar([](zerezi::sqlite::Conexao& c) { c.executar("DROP TRIGGER quebra_INSERT; DROP TRIGGER quebra_UPDATE;"); }));
+
+    const auto resposta = comPapel(linhas(c.id()), "assistant");
+    EXPECT_EQ(resposta.status, "failed") << caso.nome;
+    const std::string erro = resposta.error.value_or("");
+    const auto eventos = this->eventos("geracao_finalizacao_falhou");
+    ASSERT_FALSE(eventos.empty()) << caso.nome;
+    const std::string registrado = eventos.back()["dados"]["erro"];
+    const std::string motivo = zerezi::filasDoEstado(*estado).motivosDeParada[c.id()];
+    EXPECT_EQ(erro.rfind(caso.prefixo, 0), 0u) << caso.nome << ": " << erro;
+    for (const auto& [onde, texto] : {std::pair<const char*, std::string>{"answer", erro},
+                                      std::pair<const char*, std::string>{"log", registrado},
+                                      std::pair<const char*, std::string>{"queue", motivo}}) {
+      EXPECT_NE(texto.find("disco cheio em [PASTA DO USUÁRIO]/.local/zerezi.db"), std::string::npos)
+          << caso.nome << ", " << onde << ": " << texto;
+      for (const std::string& proibido : {chave, std::string("ana.silva@"), std::string("/home/ana")})
+        EXPECT_EQ(texto.find(proibido), std::string::npos) << caso.nome << ", " << onde << ": " << texto;
+    }
+  }
 }
 
 } // namespace

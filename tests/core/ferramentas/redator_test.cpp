@@ -122,4 +122,20 @@ TEST(Redator, ADiagnosticLosesTheHomeFolderAndContactsButKeepsShortNumbers) {
   for (const auto& [texto, esperado] : casos) EXPECT_EQ(RedatorDeSegredos::sanitizarDiagnostico(texto), esperado);
 }
 
+TEST(Redator, TheDiagnosticFileKeepsDaysButNotNumbersThatOnlyLookLikeOne) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"2026-12-19", "2026-12-19"},
+      {"2026-13-19", "[TELEFONE REDIGIDO]"},   // no such month
+      {"2026-12-19\n", "[TELEFONE REDIGIDO]\n"}, // more than a day
+      {"visto em 2026-12-19", "visto em [TELEFONE REDIGIDO]"},
+      {"/home/ana/2026-12-19", "[PASTA DO USUÁRIO]/[TELEFONE REDIGIDO]"},
+  };
+  for (const auto& [texto, esperado] : casos) {
+    const auto lido =
+        nlohmann::ordered_json::parse(RedatorDeSegredos::codificarDiagnostico({{"eventos", {{{"dia", texto}}}}}));
+    EXPECT_EQ(lido["eventos"][0]["dia"], esperado) << texto;
+  }
+  EXPECT_EQ(RedatorDeSegredos::jsonSeguro("2026-12-19"), "[TELEFONE REDIGIDO]") << "only the file keeps days";
+}
+
 } // namespace

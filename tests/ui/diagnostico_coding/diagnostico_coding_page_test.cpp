@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/governanca/conclusao/avaliador_coding.hpp"
 #include "core/governanca/conclusao/metricas_coding.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
@@ -46,6 +48,24 @@ struct PaginaDeDiagnostico : teste::JanelaDosAjustes {
     return r;
   }
   void registrar(DadosDaMetricaCoding d) { base::rodar(MetricasCoding(*store).registrar(std::move(d))); }
+  // Presses export on the open page and answers the chooser with a temporary
+  // file; the text written there.
+  std::string exportar() {
+    const fs::path destino = fs::temp_directory_path() / ("diagnostico-" + std::to_string(::getpid()) + ".json");
+    escolhaDeOndeSalvar() = [this, destino](GtkWidget*, std::string sugestao,
+                                            std::function<void(std::optional<std::string>)> pronto) {
+      sugerido = sugestao;
+      pronto(destino.string());
+    };
+    clicar("diagnostico-exportar");
+    EXPECT_TRUE(teste::esperarAte([&] { return fs::exists(destino) && fs::file_size(destino) > 0; }));
+    EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(w("diagnostico-exportar")); }));
+    const std::string texto = fs::exists(destino) ? teste::lerArquivo(destino.string()) : std::string();
+    fs::remove(destino);
+    return texto;
+  }
+
+  std::string sugerido;
 
   EscolhaDeOndeSalvar original;
 };
@@ -129,20 +149,9 @@ TEST_F(PaginaDeDiagnostico, AAvaliacaoLocalMostraOsSeisCasos) {
 
 TEST_F(PaginaDeDiagnostico, OExportadoELimpoEAvaliaSemMostrar) {
   registrar({.status = "blocked", .duracaoMs = 800, .testes = 1, .tokens = 99});
-  const fs::path destino = fs::temp_directory_path() / ("diagnostico-" + std::to_string(::getpid()) + ".json");
-  std::string sugerido;
-  escolhaDeOndeSalvar() = [&](GtkWidget*, std::string sugestao, std::function<void(std::optional<std::string>)> pronto) {
-    sugerido = sugestao;
-    pronto(destino.string());
-  };
   abrirPagina();
-  clicar("diagnostico-exportar");
-  ASSERT_TRUE(teste::esperarAte([&] { return fs::exists(destino) && fs::file_size(destino) > 0; }));
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(w("diagnostico-exportar")); }));
+  const auto d = nlohmann::ordered_json::parse(exportar());
   EXPECT_EQ(sugerido, "zerezi-diagnostico-coding.json");
-
-  const auto d = nlohmann::ordered_json::parse(teste::lerArquivo(destino.string()));
-  fs::remove(destino);
   std::vector<std::string> chaves;
   for (const auto& [k, v] : d.items()) chaves.push_back(k);
   EXPECT_EQ(chaves, (std::vector<std::string>{"formato", "aplicativo", "preferencias", "metricas", "replay_sanitizado",
@@ -157,6 +166,25 @@ TEST_F(PaginaDeDiagnostico, OExportadoELimpoEAvaliaSemMostrar) {
   EXPECT_EQ(d["replay_sanitizado"][0]["dia"], MetricasCoding::hoje()) << "a date is not a phone number";
   EXPECT_EQ(d["avaliacao_local"]["aprovados"], 6) << "a fresh run when none was run on the page";
   EXPECT_EQ(w("diagnostico-avaliacao-resultado"), nullptr) << "which the page does not show";
+}
+
+// Stored events come from older versions and other devices: a day that is
+// not one is cleaned like any text, and the file is the diagnostics encoder's.
+TEST_F(PaginaDeDiagnostico, OExportadoEOTextoDoCodificadorDeDiagnostico) {
+  const std::string hoje = MetricasCoding::hoje();
+  const nlohmann::ordered_json eventos = {
+      {{"dia", hoje}, {"status", "completed"}},
+      {{"dia", "ana.silva@exemplo.com em /home/ana/proj"}, {"status", "failed"}},
+  };
+  base::rodar(store->setEventosMetricasCoding(eventos.dump()));
+  abrirPagina();
+  const std::string texto = exportar();
+
+  EXPECT_EQ(texto, RedatorDeSegredos::codificarDiagnostico(diagnosticoDoCoding(*store, AvaliadorCoding::executar())));
+  const auto d = nlohmann::ordered_json::parse(texto);
+  ASSERT_EQ(d["replay_sanitizado"].size(), 2u);
+  EXPECT_EQ(d["replay_sanitizado"][0]["dia"], "[E-MAIL REDIGIDO] em [PASTA DO USUÁRIO]/proj") << "newest first";
+  EXPECT_EQ(d["replay_sanitizado"][1]["dia"], hoje);
 }
 
 TEST(FigurasDoDiagnostico, ArredondamentoEDecimais) {
