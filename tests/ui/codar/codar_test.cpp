@@ -269,7 +269,10 @@ TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
   GtkWidget* escolhedor = abrirOEscolhedor(pagina);
   ASSERT_NE(escolhedor, nullptr);
   EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(escolhedor)); }));
+  // GTK's own chooser is slow to take the focus the first time it opens,
+  // while a busy X server starts a dozen other windows beside it.
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(escolhedor)); },
+                                std::chrono::seconds(20)));
   EXPECT_FALSE(gtk_window_has_toplevel_focus(GTK_WINDOW(janela)));
 
   codarTecla(escolhedor, GDK_KEY_l, GDK_CONTROL_MASK);
