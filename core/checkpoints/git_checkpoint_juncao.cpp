@@ -324,9 +324,15 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     auto td = gkIndicePreparado(p);
     if (co_await std::move(td)) gkFalhar("user_index_not_clean");
 
+    // The join index starts as a copy of the person's (held under the lock)
+    // read back to the base tree: its entries are the base's, and every file
+    // the join leaves alone keeps its stat data, so the person's next git
+    // command does not hash the whole work tree again.
+    const BytesGk antes = gkLerAdmin(repo.gitDir + "/index", v);
     JuncaoApagar indiceDaJuncao{repo.gitDir + "/zerezi-join-" + gkNonce()};
+    gkCriarAdmin(indiceDaJuncao.caminho, juncaoTexto(antes), v);
     const AmbienteGk amb = gkAmbiente(indiceDaJuncao.caminho);
-    auto rt = gkTexto(p, {"read-tree", repo.base}, amb);
+    auto rt = gkTexto(p, {"read-tree", "-m", repo.base}, amb);
     co_await std::move(rt);
     std::vector<std::string> diff = {"diff", "--no-ext-diff", "--no-textconv", "--binary", guardado.base,
                                      guardado.commit, "--"};
@@ -352,7 +358,6 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     mover.emplace_back("GIT_DIR", tx);
     mover.emplace_back("GIT_COMMON_DIR", repo.gitCommonDir);
     mover.emplace_back("GIT_WORK_TREE", p.caminho);
-    const BytesGk antes = gkLerAdmin(repo.gitDir + "/index", v);
     const BytesGk depois = gkLerAdmin(indiceDaJuncao.caminho, v);
     gkCriarAdmin(tx + "/index-anterior", juncaoTexto(antes), v);
     gkCriarAdmin(tx + "/index-proximo", juncaoTexto(depois), v);
