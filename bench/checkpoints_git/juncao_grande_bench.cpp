@@ -33,7 +33,7 @@
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/pasta.hpp"
-#include "bench/foto_de_comando/bytes_do_cofre.hpp"
+#include "bench/foto_de_comando/turno_no_cofre.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
@@ -218,15 +218,9 @@ void turnos(Bancada& b, const std::string& pasta, int rodadas) {
   Figura comando, desfazer, segundo, proporcao;
   for (int r = 0; r < rodadas; ++r) {
     const fs::path pastaDoCofre = pasta + "/cofre-" + std::to_string(r);
-    Checkpoints cofre(pastaDoCofre.string());
-    std::optional<CheckpointDoTurno> atual;
-    CheckpointRuntimeDoTurno runtime(
-        "turno-" + std::to_string(r), [] {}, [&] { return atual; },
-        [&](CheckpointDoTurno cp) -> base::Tarefa<void> {
-          atual = std::move(cp);
-          co_return;
-        },
-        &cofre);
+    bancada::TurnoNoCofre turno(pastaDoCofre.string(), "turno-" + std::to_string(r));
+    auto& runtime = turno.runtime;
+    auto& atual = turno.atual;
     std::vector<std::string> originais;
     for (const auto& rel : b.dez) originais.push_back(lerArquivo(b.repo + "/" + rel));
     const std::vector<std::string> primeiros(b.dez.begin(), b.dez.begin() + 5), outros(b.dez.begin() + 5, b.dez.end());
@@ -251,7 +245,7 @@ void turnos(Bancada& b, const std::string& pasta, int rodadas) {
     if (!atual || atual->arquivos.size() != b.dez.size())
       throw std::runtime_error("the turn holds " + std::to_string(atual ? atual->arquivos.size() : 0) + " files");
     const auto undo = Relogio::now();
-    const auto resultado = base::rodar(cofre.restaurar(*atual, &b.projeto));
+    const auto resultado = base::rodar(turno.cofre.restaurar(*atual, &b.projeto));
     desfazer.somar(desde(undo));
     if (!resultado.concluiu()) throw std::runtime_error("the undo did not complete");
     for (std::size_t i = 0; i < b.dez.size(); ++i)

@@ -23,7 +23,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/pasta.hpp"
-#include "bench/foto_de_comando/bytes_do_cofre.hpp"
+#include "bench/foto_de_comando/turno_no_cofre.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
@@ -70,15 +70,9 @@ int main(int argc, char** argv) {
   Medidas foto1, antes, foto2, depois, total, cofreBytes, segundo, proporcao;
   for (int r = 0; r < rodadas; ++r) {
     const fs::path pastaDoCofre = raiz / ("cofre" + std::to_string(r));
-    Checkpoints cofre(pastaDoCofre.string());
-    std::optional<CheckpointDoTurno> atual;
-    CheckpointRuntimeDoTurno runtime(
-        "turno-" + std::to_string(r), [] {}, [&] { return atual; },
-        [&](CheckpointDoTurno cp) -> base::Tarefa<void> {
-          atual = std::move(cp);
-          co_return;
-        },
-        &cofre);
+    bancada::TurnoNoCofre turno(pastaDoCofre.string(), "turno-" + std::to_string(r));
+    auto& runtime = turno.runtime;
+    auto& atual = turno.atual;
     escrever(mudado, "antes\n");
     const auto t0 = Relogio::now();
     auto a = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
