@@ -6,6 +6,8 @@
 // of the turn adds to the vault next to the bytes of the file it changed.
 //
 // Run: build/bench/foto_de_comando/foto_de_comando_bench [files, default 2000] [runs, default 5]
+// or:  build/bench/foto_de_comando/foto_de_comando_bench grande [runs] — on a
+// private copy of the shared 30,000-file test repository instead.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,17 +19,15 @@
 #include <vector>
 
 #include <glib.h>
-#include <sys/stat.h>
-
-#include <map>
-#include <utility>
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/pasta.hpp"
+#include "bench/foto_de_comando/turno_no_cofre.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
+#include "tests/comum/repositorio_grande.hpp"
 
 namespace {
 
@@ -41,54 +41,38 @@ using Medidas = bancada::Figura;
 using bancada::bytesNaPasta;
 using bancada::escrever;
 
-// Bytes of the vault's files not there before, each stored file once however
-// many copies link to it; the journals left out.
-using Inodes = std::map<std::pair<dev_t, ino_t>, std::uintmax_t>;
-Inodes inodesDoCofre(const fs::path& raiz) {
-  Inodes r;
-  for (const auto& e : fs::recursive_directory_iterator(raiz)) {
-    struct stat st {};
-    if (e.path().filename() == "diario.json" || ::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    r[{st.st_dev, st.st_ino}] = static_cast<std::uintmax_t>(st.st_size);
-  }
-  return r;
-}
-double bytesNovos(const Inodes& antes, const Inodes& depois) {
-  double total = 0;
-  for (const auto& [id, tamanho] : depois)
-    if (!antes.count(id)) total += static_cast<double>(tamanho);
-  return total;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  const int arquivos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+  const bool grande = argc > 1 && std::string(argv[1]) == "grande";
+  const int arquivos = grande ? 0 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   char* tmp = g_dir_make_tmp("foto-de-comando-XXXXXX", nullptr);
   const fs::path raiz = tmp;
   g_free(tmp);
   const fs::path projeto = raiz / "projeto";
+  fs::path mudado = projeto / "pasta0" / "arquivo0.txt", outro = projeto / "pasta0" / "arquivo1.txt";
+  if (grande) {
+    // The photograph's own limits are below this size; the tests raise them alike.
+    FotoArquivosRuntime::limites().arquivos = 40000;
+    FotoArquivosRuntime::limites().bytesNoTotal = 512u * 1024 * 1024;
+    teste::copiarRepositorioGrande(projeto.string());
+    mudado = projeto / teste::repositorioGrande().texto;
+    outro = projeto / "pacotes/p050/modulo00/arquivo000.cpp";
+  }
   for (int i = 0; i < arquivos; ++i) {
     const fs::path pasta = projeto / ("pasta" + std::to_string(i / 100));
     fs::create_directories(pasta);
     escrever(pasta / ("arquivo" + std::to_string(i % 100) + ".txt"),
              std::string(1024, static_cast<char>('a' + i % 26)) + "\n");
   }
-  const fs::path mudado = projeto / "pasta0" / "arquivo0.txt";
 
   Medidas foto1, antes, foto2, depois, total, cofreBytes, segundo, proporcao;
   for (int r = 0; r < rodadas; ++r) {
     const fs::path pastaDoCofre = raiz / ("cofre" + std::to_string(r));
-    Checkpoints cofre(pastaDoCofre.string());
-    std::optional<CheckpointDoTurno> atual;
-    CheckpointRuntimeDoTurno runtime(
-        "turno-" + std::to_string(r), [] {}, [&] { return atual; },
-        [&](CheckpointDoTurno cp) -> base::Tarefa<void> {
-          atual = std::move(cp);
-          co_return;
-        },
-        &cofre);
+    bancada::TurnoNoCofre turno(pastaDoCofre.string(), "turno-" + std::to_string(r));
+    auto& runtime = turno.runtime;
+    auto& atual = turno.atual;
     escrever(mudado, "antes\n");
     const auto t0 = Relogio::now();
     auto a = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
@@ -112,8 +96,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     // A second command of the same turn changes another file by one line.
-    const fs::path outro = projeto / "pasta0" / "arquivo1.txt";
-    const auto inodes = inodesDoCofre(pastaDoCofre);
+    const auto inodes = bancada::inodesDoCofre(pastaDoCofre);
     auto c = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
     base::rodar(runtime.preparar(c.conteudos));
     std::string conteudo;
@@ -125,11 +108,15 @@ int main(int argc, char** argv) {
     auto d = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
     base::rodar(runtime.concluir(FotoArquivosRuntime::diferencas(c, d)));
     escrever(outro, conteudo);
-    const double novos = bytesNovos(inodes, inodesDoCofre(pastaDoCofre));
+    const double novos = bancada::bytesNovosNoCofre(inodes, bancada::inodesDoCofre(pastaDoCofre));
     segundo.v.push_back(novos);
     proporcao.v.push_back(novos / static_cast<double>(conteudo.size() + 10));
   }
-  std::printf("project: %d files of 1 KiB; runs: %d\n", arquivos, rodadas);
+  if (grande)
+    std::printf("project: a copy of the %zu-file test repository; runs: %d\n", teste::repositorioGrande().arquivos,
+                rodadas);
+  else
+    std::printf("project: %d files of 1 KiB; runs: %d\n", arquivos, rodadas);
   std::printf("first photograph: median %.1f ms, worst %.1f ms\n", foto1.mediana(), foto1.pior());
   std::printf("before states into the vault: median %.1f ms, worst %.1f ms\n", antes.mediana(), antes.pior());
   std::printf("second photograph: median %.1f ms, worst %.1f ms\n", foto2.mediana(), foto2.pior());

@@ -21,6 +21,10 @@ namespace {
 const std::vector<std::string> kJuncaoAtributos = {"text", "eol", "crlf", "ident", "filter", "working-tree-encoding"};
 
 std::string juncaoTexto(const BytesGk& b) { return std::string(b.begin(), b.end()); }
+// Without the copy an optional would make of megabytes of index.
+std::string juncaoHash(const BytesGk& b) {
+  return gkSha256(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+}
 
 // The part before the tab of one NUL-terminated record for exactly `caminho`.
 std::optional<std::string> juncaoRegistroLiteral(const std::string& saida, const std::string& caminho) {
@@ -31,6 +35,22 @@ std::optional<std::string> juncaoRegistroLiteral(const std::string& saida, const
   const auto tab = registro.find('\t');
   if (tab == std::string::npos || registro.substr(tab + 1) != caminho) gkFalhar("checkpoint_conversion_entry");
   return registro.substr(0, tab);
+}
+
+// The part before the tab of each NUL-terminated record, by its path; a
+// path listed twice (a conflict's stages) or a record without a tab is refused.
+std::map<std::string, std::string> juncaoRegistros(const std::string& saida) {
+  std::map<std::string, std::string> r;
+  for (std::size_t i = 0; i < saida.size();) {
+    const auto nul = saida.find('\0', i);
+    if (nul == std::string::npos) gkFalhar("checkpoint_conversion_entry");
+    const std::string registro = saida.substr(i, nul - i);
+    i = nul + 1;
+    const auto tab = registro.find('\t');
+    if (tab == std::string::npos || !r.emplace(registro.substr(tab + 1), registro.substr(0, tab)).second)
+      gkFalhar("checkpoint_conversion_entry");
+  }
+  return r;
 }
 
 // Writes the bytes into the held lock file and puts it in place of the index.
@@ -186,14 +206,26 @@ base::Tarefa<void> GitCkInterno::canonizarIndice(S& s, RepositorioGit repo, Pont
     AmbienteGk doJuntado = gkAmbiente(indice);
     doJuntado.emplace_back("GIT_LITERAL_PATHSPECS", "1");
     bool escritos = false;
+    // The join index is listed and written once for all the paths, not once
+    // a path: at a project's size each is a read or a rewrite of megabytes.
+    std::vector<std::string> lsArgs = {"ls-files", "--stage", "-z", "--"};
+    for (const auto& [caminho, hash] : ponto.arquivos)
+      if (hash != "-") lsArgs.push_back(caminho);
+    std::map<std::string, std::string> entradas;
+    if (lsArgs.size() > 4) {
+      auto ls = gkGit(p, std::move(lsArgs), doJuntado, std::nullopt, kGkTetoListagem);
+      const auto listados = co_await std::move(ls);
+      if (listados.status != 0) gkFalhar("git_operation_failed");
+      entradas = juncaoRegistros(listados.saida);
+    }
+    std::string novasEntradas;
     for (const auto& [caminho, hash] : ponto.arquivos) {
       if (hash == "-") continue;
       const auto bytes = gkLer(p, caminho, kGkTetoArquivo, v);
       if (gkHash(bytes) != hash) gkFalhar("checkpoint_changed_since_task");
-      auto ls = gkGit(p, {"ls-files", "--stage", "-z", "--", caminho}, doJuntado);
-      const auto entrada = co_await std::move(ls);
-      if (entrada.status != 0) gkFalhar("git_operation_failed");
-      const auto registro = juncaoRegistroLiteral(entrada.saida, caminho);
+      const auto achado = entradas.find(caminho);
+      const std::optional<std::string> registro =
+          achado == entradas.end() ? std::nullopt : std::optional<std::string>(achado->second);
       if (!registro || !std::regex_match(*registro, kEntrada)) gkFalhar("checkpoint_mode_unsupported");
       const std::string modo = registro->substr(0, 6);
       std::string tokens = "payload";
@@ -228,8 +260,10 @@ base::Tarefa<void> GitCkInterno::canonizarIndice(S& s, RepositorioGit repo, Pont
       auto rp = gkTexto(p, comando({"rev-parse", ":payload"}), rascunho);
       const std::string blob = co_await std::move(rp);
       if (!gkObjeto(blob)) gkFalhar("checkpoint_conversion_blob");
-      auto ui = gkTexto(p, {"update-index", "--add", "--cacheinfo", modo + "," + blob + "," + caminho},
-                        gkAmbiente(indice));
+      novasEntradas += modo + " " + blob + "\t" + caminho + std::string(1, '\0');
+    }
+    if (!novasEntradas.empty()) {
+      auto ui = gkTexto(p, {"update-index", "-z", "--index-info"}, gkAmbiente(indice), novasEntradas);
       co_await std::move(ui);
     }
   } catch (...) {
@@ -290,9 +324,15 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     auto td = gkIndicePreparado(p);
     if (co_await std::move(td)) gkFalhar("user_index_not_clean");
 
+    // The join index starts as a copy of the person's (held under the lock)
+    // read back to the base tree: its entries are the base's, and every file
+    // the join leaves alone keeps its stat data, so the person's next git
+    // command does not hash the whole work tree again.
+    const BytesGk antes = gkLerAdmin(repo.gitDir + "/index", v);
     JuncaoApagar indiceDaJuncao{repo.gitDir + "/zerezi-join-" + gkNonce()};
+    gkCriarAdmin(indiceDaJuncao.caminho, juncaoTexto(antes), v);
     const AmbienteGk amb = gkAmbiente(indiceDaJuncao.caminho);
-    auto rt = gkTexto(p, {"read-tree", repo.base}, amb);
+    auto rt = gkTexto(p, {"read-tree", "-m", repo.base}, amb);
     co_await std::move(rt);
     std::vector<std::string> diff = {"diff", "--no-ext-diff", "--no-textconv", "--binary", guardado.base,
                                      guardado.commit, "--"};
@@ -318,7 +358,6 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     mover.emplace_back("GIT_DIR", tx);
     mover.emplace_back("GIT_COMMON_DIR", repo.gitCommonDir);
     mover.emplace_back("GIT_WORK_TREE", p.caminho);
-    const BytesGk antes = gkLerAdmin(repo.gitDir + "/index", v);
     const BytesGk depois = gkLerAdmin(indiceDaJuncao.caminho, v);
     gkCriarAdmin(tx + "/index-anterior", juncaoTexto(antes), v);
     gkCriarAdmin(tx + "/index-proximo", juncaoTexto(depois), v);
@@ -471,36 +510,41 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   co_await std::move(ch);
   const BytesGk anterior = gkLerAdmin(admin + "/index-anterior", v);
   const BytesGk proximo = gkLerAdmin(admin + "/index-proximo", v);
-  if (gkHash(anterior) != campo("hashIndiceAntes") || gkHash(proximo) != campo("hashIndiceDepois"))
+  // Each copy is hashed once: at a project's size an index is megabytes.
+  const std::string hashAntes = juncaoHash(anterior), hashDepois = juncaoHash(proximo);
+  if (hashAntes != campo("hashIndiceAntes") || hashDepois != campo("hashIndiceDepois"))
     gkFalhar("checkpoint_transaction_conflict");
   // The person's index is compared by its entries: git rewrites the file for
   // stat data alone (a status after the crash), which proves nothing either
-  // way. The same bytes need no listing; a listing is as long as its index.
-  const std::string hashAgora = gkHash(gkLerAdmin(repo.gitDir + "/index", v));
-  std::string atual = hashAgora == gkHash(anterior) || hashAgora == gkHash(proximo) ? hashAgora : "";
+  // way. The same bytes need no listing; a listing is as long as its index,
+  // and the new index is listed only when the old one's entries differ.
+  const std::string hashAgora = juncaoHash(gkLerAdmin(repo.gitDir + "/index", v));
+  std::string atual = hashAgora == hashAntes || hashAgora == hashDepois ? hashAgora : "";
   if (atual.empty()) {
     auto entradas = [&](std::string indice) -> base::Tarefa<std::string> {
       auto t = gkTexto(p, {"ls-files", "--stage", "-z"}, {{"GIT_INDEX_FILE", indice}}, std::nullopt, kGkTetoListagem);
-      co_return gkSha256(co_await std::move(t));
+      co_return co_await std::move(t);
     };
     auto te0 = entradas(repo.gitDir + "/index");
     const std::string agora = co_await std::move(te0);
     auto te1 = entradas(admin + "/index-anterior");
-    const std::string entradasAntes = co_await std::move(te1);
-    auto te2 = entradas(admin + "/index-proximo");
-    const std::string entradasDepois = co_await std::move(te2);
-    atual = agora == entradasAntes ? gkHash(anterior) : agora == entradasDepois ? gkHash(proximo) : "";
+    if (agora == co_await std::move(te1)) {
+      atual = hashAntes;
+    } else {
+      auto te2 = entradas(admin + "/index-proximo");
+      if (agora == co_await std::move(te2)) atual = hashDepois;
+    }
   }
   if (repo.base == base) {
     // The branch never moved: the join is called off.
-    if (atual != gkHash(anterior)) gkFalhar("checkpoint_transaction_conflict");
+    if (atual != hashAntes) gkFalhar("checkpoint_transaction_conflict");
     registro["concluida"] = true;
     registro["cancelada"] = true;
     auto js = json(s, rel, registro, false);
     co_await std::move(js);
     co_return false;
   }
-  if (atual != gkHash(anterior) && atual != gkHash(proximo)) gkFalhar("checkpoint_transaction_conflict");
+  if (atual != hashAntes && atual != hashDepois) gkFalhar("checkpoint_transaction_conflict");
   auto ta = gkTexto(p, {"rev-parse", commit + "^{tree}"});
   const std::string arvore = co_await std::move(ta);
   // git may rewrite an index it reads a tree from: the saved copy stays as it was.
@@ -508,7 +552,7 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   gkCriarAdmin(conferencia.caminho, juncaoTexto(proximo), v);
   auto tw = gkTexto(p, {"write-tree"}, gkAmbiente(conferencia.caminho));
   if (co_await std::move(tw) != arvore) gkFalhar("checkpoint_transaction_conflict");
-  if (atual == gkHash(anterior)) {
+  if (atual == hashAntes) {
     validar(s);
     const std::string copia = repo.gitDir + "/zerezi-recovery-" + gkNonce();
     gkCriarAdmin(copia, juncaoTexto(proximo), v);

@@ -251,7 +251,9 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
                   "\n");
   const SaidaDaExecucao d = co_await std::move(diferencas);
   if (d.status != 0) throw std::runtime_error("command_checkpoint_diff_failed");
-  if (d.saida.size() > comandos::kTetoDeNomes) throw std::runtime_error("project_output_limit");
+  // Every path the command touched is listed, also those left out below
+  // (the store's own folder, secrets, links): a listing's limit, as locally.
+  if (d.saida.size() > comandos::kTetoDaListagem) throw std::runtime_error("project_output_limit");
   const std::vector<ComandoRemotoEntrada> entradas = comandoRemotoEntradas(d.saida);
 
   struct Mudanca {

@@ -203,6 +203,23 @@ TEST_F(ComandosNoHospedeiro, OUndoNoHostGuardaOsBitsDeUmArquivoQueFicouEDevolveO
   EXPECT_EQ(estadoDaPessoa(), pessoa_);
 }
 
+// git lists every path the command wrote, the ones the capture leaves out
+// too: 2,000 of them in the store's own folder run well past a command
+// output's 128 KiB.
+TEST_F(ComandosNoHospedeiro, ACommandThatWritesThousandsOfLeftOutFilesIsStillCapturedOnTheHost) {
+  const auto capturado = comandoNoHost(
+      "cmd-muitos", "mkdir -p .zerezi/gerados && for i in $(seq 1 2000); do printf \"$i\\n\" > "
+                    ".zerezi/gerados/arquivo-gerado-pelo-comando-$i.txt; done; printf 'alfa do comando\\n' > a.txt");
+  ASSERT_TRUE(capturado);
+  ASSERT_EQ(capturado->checkpoint.arquivos.size(), 1u);
+  EXPECT_EQ(capturado->checkpoint.arquivos[0].caminho, r("a.txt"));
+  const auto resultado = base::rodar(CheckpointsComandos::instance().restaurar(consulta(), capturado->id));
+  EXPECT_TRUE(resultado.concluiu());
+  EXPECT_EQ(ler(r("a.txt")), "alfa da pessoa, sem commit\n");
+  EXPECT_TRUE(fs::exists(r(".zerezi/gerados/arquivo-gerado-pelo-comando-2000.txt")));
+  EXPECT_EQ(estadoDaPessoa(), pessoa_);
+}
+
 TEST_F(ComandosNoHospedeiro, OUndoNoHostRecusaCopiaAdulteradaEArquivoMudadoDepoisSemEscreverNada) {
   struct Caso {
     const char* nome;

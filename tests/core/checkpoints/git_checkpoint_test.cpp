@@ -373,7 +373,11 @@ TEST_F(CheckpointsGit, JoiningSquashesTheLatestCheckpointIntoThePersonsBranch) {
   EXPECT_EQ(gcFalha(l->juntar(lista[1], true)), "checkpoint_not_latest");
   EXPECT_TRUE(adminDeixados().empty());
 
+  // What git last saw of a file the join does not touch (size, times, inode).
+  const std::string vistoAntes = git(repo_, "ls-files --debug -- pessoa.txt");
   base::rodar(l->juntar(lista[0], true));
+  EXPECT_EQ(git(repo_, "ls-files --debug -- pessoa.txt"), vistoAntes)
+      << "the person's next git command would hash every such file again";
   const GcDaPessoa depois = daPessoa();
   EXPECT_EQ(depois.ramo, antes.ramo);
   EXPECT_EQ(depois.stash, antes.stash);
