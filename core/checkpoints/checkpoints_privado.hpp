@@ -39,10 +39,10 @@ void conferirSemLinksAqui(const std::string& caminho);
 // change since the last command writes no bytes. A turn's copy stays a plain
 // file to read, as older copies are.
 inline constexpr const char* kPastaDeConteudos = "conteudos";
-// Puts `bytes` (of hash `hash`) at `guardado`; answers the bytes written, 0
-// when the content was stored already and `guardado` only linked to it.
-std::size_t guardarPorConteudo(const std::string& conteudos, const std::string& guardado, const Bytes& bytes,
-                               const std::string& hash);
+// Puts `bytes` (of hash `hash`) at `guardado`: a content stored already is
+// only linked to, not written again.
+void guardarPorConteudo(const std::string& conteudos, const std::string& guardado, const Bytes& bytes,
+                        const std::string& hash);
 // Removes the contents no turn's copy links to any more.
 void limparConteudosSoltos(const std::string& conteudos);
 

@@ -27,8 +27,8 @@ void gravarConferido(const std::string& caminho, const Bytes& bytes, const std::
 
 } // namespace
 
-std::size_t guardarPorConteudo(const std::string& conteudos, const std::string& guardado, const Bytes& bytes,
-                               const std::string& hash) {
+void guardarPorConteudo(const std::string& conteudos, const std::string& guardado, const Bytes& bytes,
+                        const std::string& hash) {
   const std::string objeto = (fs::path(conteudos) / hash).string();
   struct stat doObjeto {};
   const bool guardadoJa = ::lstat(objeto.c_str(), &doObjeto) == 0 && S_ISREG(doObjeto.st_mode) &&
@@ -36,27 +36,22 @@ std::size_t guardarPorConteudo(const std::string& conteudos, const std::string& 
   struct stat daCopia {};
   if (::lstat(guardado.c_str(), &daCopia) == 0) {
     if (S_ISLNK(daCopia.st_mode)) throw std::runtime_error("checkpoint_symlink");
-    if (guardadoJa && mesmoArquivo(daCopia, doObjeto)) return 0;
+    if (guardadoJa && mesmoArquivo(daCopia, doObjeto)) return;
   }
-  std::size_t escritos = 0;
-  if (!guardadoJa) {
-    gravarConferido(objeto, bytes, hash);
-    escritos = bytes.size();
-  }
+  if (!guardadoJa) gravarConferido(objeto, bytes, hash);
   // Linked beside and renamed over, so a reader never meets a missing copy.
   const std::string ligacao = guardado + ".lig";
   ::unlink(ligacao.c_str());
   if (::link(objeto.c_str(), ligacao.c_str()) != 0) {
     // A file system without hard links (or at a link limit) keeps a copy per turn.
     gravarConferido(guardado, bytes, hash);
-    return escritos + bytes.size();
+    return;
   }
   if (::rename(ligacao.c_str(), guardado.c_str()) != 0) {
     const int erro = errno;
     ::unlink(ligacao.c_str());
     throw std::system_error(erro, std::generic_category(), guardado);
   }
-  return escritos;
 }
 
 void limparConteudosSoltos(const std::string& conteudos) {
