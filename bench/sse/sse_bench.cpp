@@ -31,6 +31,8 @@ using ojson = nlohmann::ordered_json;
 std::size_t kTamanho = 1 << 20; // bytes of answer; the first argument gives megabytes
 constexpr std::size_t kPedacoDoServidor = 4096;
 constexpr int kRodadas = 5;
+// The time per event must hold as the answer grows: last quarter against first.
+constexpr double kCrescimentoAceito = 1.3;
 
 double segundosDesde(Relogio::time_point t) { return std::chrono::duration<double>(Relogio::now() - t).count(); }
 
@@ -152,8 +154,9 @@ void medir(const char* nome, const std::string& corpo) {
   std::printf("  through chat:  %.3f s  %.1f MB/s\n", t.segundos, mbps);
   std::printf("  plain read:    %.3f s  %.1f MB/s\n", cru.segundos, mbpsCru);
   std::printf("  ratio:         %.2f x the plain read's time\n", t.segundos / cru.segundos);
-  std::printf("  per event:     first quarter %.2f us, last quarter %.2f us (%.2f x)\n", t.primeiroQuarto,
-              t.ultimoQuarto, t.primeiroQuarto > 0 ? t.ultimoQuarto / t.primeiroQuarto : 0.0);
+  std::printf("  per event:     first quarter %.2f us, last quarter %.2f us (%.2f x, goal at most %.2f x)\n",
+              t.primeiroQuarto, t.ultimoQuarto, t.primeiroQuarto > 0 ? t.ultimoQuarto / t.primeiroQuarto : 0.0,
+              kCrescimentoAceito);
 }
 
 } // namespace

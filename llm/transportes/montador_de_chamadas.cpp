@@ -6,7 +6,6 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/registros/arquivo_do_servidor.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -21,9 +20,29 @@ using ojson = nlohmann::ordered_json;
 constexpr std::string_view kChaveDoConteudo = "\"conteudo\"";
 constexpr std::string_view kChaveDoCaminho = "\"caminho\"";
 
-const base::Regex& padraoDoCaminho() {
-  static const base::Regex r(R"re("caminho"\s*:\s*"([^"]*)")re");
-  return r;
+struct ValorDoCaminho {
+  enum Estado { lido, incompleto, outro } estado;
+  std::string_view texto;
+};
+
+bool espacoDoCaminho(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The text after the path key at `i`, up to its closing quote. `visto`
+// remembers how far an unfinished text was looked through, so a long one
+// is not read again from its start with every piece.
+ValorDoCaminho valorDoCaminho(std::string_view t, std::size_t i, std::size_t& visto) {
+  while (i < t.size() && espacoDoCaminho(t[i])) ++i;
+  if (i >= t.size()) return {ValorDoCaminho::incompleto, {}};
+  if (t[i++] != ':') return {ValorDoCaminho::outro, {}};
+  while (i < t.size() && espacoDoCaminho(t[i])) ++i;
+  if (i >= t.size()) return {ValorDoCaminho::incompleto, {}};
+  if (t[i++] != '"') return {ValorDoCaminho::outro, {}};
+  const std::size_t fim = t.find('"', std::max(i, visto));
+  if (fim == std::string_view::npos) {
+    visto = t.size();
+    return {ValorDoCaminho::incompleto, {}};
+  }
+  return {ValorDoCaminho::lido, t.substr(i, fim - i)};
 }
 
 std::string ultimoSegmento(std::string_view caminho) {
@@ -33,10 +52,14 @@ std::string ultimoSegmento(std::string_view caminho) {
 
 } // namespace
 
-PedidoFerramenta MontadorDeChamadas::_Parcial::montar(const std::string& indice) const {
+PedidoFerramenta MontadorDeChamadas::_Parcial::montar(const std::string& indice) {
   PedidoFerramenta p;
   p.nome = nome;
   p.id = id.empty() ? nome + "_" + indice : id;
+  if (auto lido = leitura.tomar()) {
+    p.argumentos = ValorJson(std::move(*lido));
+    return p;
+  }
   const std::string texto = base::aparar(argumentos);
   if (texto.empty()) return p;
   ojson valor = ojson::parse(texto, nullptr, false);
@@ -72,14 +95,22 @@ ProgressoDaChamada MontadorDeChamadas::_Parcial::progresso() {
     // The last byte is looked at again: an escape may be cut between fragments.
     contadoAte_ = std::max(contadoAte_, t.size() - 1);
   }
-  if (!arquivo_) {
+  while (!arquivo_) {
     const std::size_t p = t.find(kChaveDoCaminho, buscaDoCaminho_);
     if (p == std::string_view::npos) {
       buscaDoCaminho_ = t.size() >= kChaveDoCaminho.size() ? t.size() - kChaveDoCaminho.size() + 1 : 0;
-    } else {
-      buscaDoCaminho_ = p;
-      if (auto m = padraoDoCaminho().buscar(t, p)) arquivo_ = ultimoSegmento(m->grupo(1)->texto);
+      break;
     }
+    buscaDoCaminho_ = p;
+    const auto valor = valorDoCaminho(t, p + kChaveDoCaminho.size(), fimDoCaminho_);
+    if (valor.estado == ValorDoCaminho::incompleto) break;
+    if (valor.estado == ValorDoCaminho::lido) {
+      arquivo_ = ultimoSegmento(valor.texto);
+      break;
+    }
+    // Not a text after this key: a later one may be.
+    buscaDoCaminho_ = p + 1;
+    fimDoCaminho_ = 0;
   }
   return ProgressoDaChamada{arquivo_.value_or(std::string()), nome, linhas_};
 }
@@ -89,7 +120,10 @@ void MontadorDeChamadas::pedaco(std::int64_t indice, const FragmentoDeChamada& f
   if (!fragmento.id.empty()) p.id = fragmento.id;
   // A name sent again replaces the first; names are never joined.
   if (!fragmento.nome.empty()) p.nome = fragmento.nome;
-  if (!fragmento.argumentos.empty()) p.argumentos += fragmento.argumentos;
+  if (!fragmento.argumentos.empty()) {
+    p.argumentos += fragmento.argumentos;
+    p.leitura.acrescentar(fragmento.argumentos);
+  }
 }
 
 std::optional<ProgressoDaChamada> MontadorDeChamadas::progresso(std::int64_t indice) {
@@ -101,7 +135,7 @@ std::optional<ProgressoDaChamada> MontadorDeChamadas::progresso(std::int64_t ind
 
 std::vector<PedidoFerramenta> MontadorDeChamadas::fechar() {
   std::vector<PedidoFerramenta> prontos;
-  for (const auto& [indice, parcial] : parciais_) {
+  for (auto& [indice, parcial] : parciais_) {
     if (!parcial.nome.empty()) prontos.push_back(parcial.montar(std::to_string(indice)));
   }
   parciais_.clear();

@@ -14,6 +14,7 @@
 
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
+#include "llm/transportes/json_em_pedacos.hpp"
 
 namespace zerezi {
 
@@ -40,8 +41,11 @@ public:
     std::string id;
     std::string nome;
     std::string argumentos;
+    // The arguments read as they come, so the end of a long call parses nothing.
+    JsonEmPedacos leitura;
 
-    PedidoFerramenta montar(const std::string& indice) const;
+    // Once: takes the value read along the way.
+    PedidoFerramenta montar(const std::string& indice);
     // Incremental, so asking after every fragment stays linear in the text.
     ProgressoDaChamada progresso();
 
@@ -51,6 +55,7 @@ public:
     std::size_t contadoAte_ = 0;
     std::int64_t linhas_ = 0;
     std::size_t buscaDoCaminho_ = 0;
+    std::size_t fimDoCaminho_ = 0; // how far the path's unfinished text was looked through
     std::optional<std::string> arquivo_;
   };
 
