@@ -83,6 +83,12 @@ TEST(MontadorDeChamadas, ProgressOfAFileBeingWritten) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->arquivo, "f.py");
   EXPECT_EQ(p->linhas, 1);
+
+  // A key with no text after it is passed over for a later one.
+  m.pedaco(3, {.nome = "escrever_arquivo", .argumentos = "{\"caminho\": 7, \"x\": {\"caminho\" :"});
+  EXPECT_EQ(m.progresso(3)->arquivo, "");
+  for (std::string parte : {" \"d/", "e.txt", "\"}}"}) m.pedaco(3, {.argumentos = parte});
+  EXPECT_EQ(m.progresso(3)->arquivo, "e.txt");
 }
 
 ojson midia(const std::string& fonte, const std::string& miniatura = {}) {
