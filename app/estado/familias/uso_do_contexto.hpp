@@ -19,6 +19,7 @@
 
 namespace zerezi {
 
+class MarcaDaCompactacao;
 class SincroniaCoalescida;
 
 // Counts are 64-bit: a reported context can pass 2^31 tokens.
@@ -110,7 +111,11 @@ public:
   std::map<std::string, MedidaLembrada> _medidasLembradas;
 
 private:
+  friend class MarcaDaCompactacao;
   base::Tarefa<void> _fazerResumo(std::string conversaId);
+
+  // The running compaction's mark; the family lets it go when it ends first.
+  MarcaDaCompactacao* marcaDaCompactacao_ = nullptr;
 
   // Summaries made so far, so that a turn knows its rows changed.
   std::uint64_t compactacoesFeitas_ = 0;

@@ -17,6 +17,38 @@
 
 namespace zerezi {
 
+// `compactando` is on while one of these lives. A summary's frame may end by
+// returning, by a failure, by a cancel or by being destroyed unresumed (the
+// context page closed, its task scope gone): every way out runs this
+// destructor. When the family goes first it lets the mark go.
+class MarcaDaCompactacao {
+public:
+  explicit MarcaDaCompactacao(AppState& a) : a_(&a) {
+    UsoDoContexto& uso = usoDoContexto(a);
+    uso.compactando = true;
+    uso.marcaDaCompactacao_ = this;
+    nucleo(a).notifyListeners();
+  }
+  ~MarcaDaCompactacao() {
+    if (!a_) return;
+    UsoDoContexto& uso = usoDoContexto(*a_);
+    uso.compactando = false;
+    uso.marcaDaCompactacao_ = nullptr;
+    nucleo(*a_).notifyListeners();
+  }
+  MarcaDaCompactacao(const MarcaDaCompactacao&) = delete;
+  MarcaDaCompactacao& operator=(const MarcaDaCompactacao&) = delete;
+
+  void soltar() noexcept { a_ = nullptr; }
+
+private:
+  AppState* a_;
+};
+
+UsoDoContexto::~UsoDoContexto() {
+  if (marcaDaCompactacao_) marcaDaCompactacao_->soltar();
+}
+
 namespace {
 
 // What a compaction works for; its result is dropped when any of it changes
@@ -72,27 +104,20 @@ base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda,
   co_return true;
 }
 
-// One summary with `compactando` on; it goes off on every way out (a frame
-// destroyed with the state has no one left to tell).
+// One summary with `compactando` on for as long as it runs.
 base::Tarefa<bool> resumirCompactando(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
                                       std::vector<Message> copia, std::string modelo, ProviderProfile perfil,
                                       const char* oque) {
-  usoDoContexto(a).compactando = true;
-  nucleo(a).notifyListeners();
-  bool feito = false;
+  const MarcaDaCompactacao marca(a);
   try {
     auto resumir = resumirAberta(a, guarda, std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil));
-    feito = co_await std::move(resumir);
+    co_return co_await std::move(resumir);
   } catch (const base::TarefaCancelada&) {
-    usoDoContexto(a).compactando = false;
-    nucleo(a).notifyListeners();
     throw;
   } catch (const std::exception& e) {
     g_debug("[compactacao] %s falhou: %s", oque, e.what());
   }
-  usoDoContexto(a).compactando = false;
-  nucleo(a).notifyListeners();
-  co_return feito;
+  co_return false;
 }
 
 std::int64_t limiteDeResumo(const ProviderProfile& perfil) {

@@ -74,7 +74,6 @@ const nlohmann::ordered_json& mapaOuVazio(const nlohmann::ordered_json& pai, con
 } // namespace
 
 UsoDoContexto::UsoDoContexto() = default;
-UsoDoContexto::~UsoDoContexto() = default;
 
 // Remembered by message id while the counted parts are the same objects:
 // copies of a row share their parts, a changed text makes a new part.

@@ -1,6 +1,7 @@
 // Compaction of a long open conversation into one summary row.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,32 @@ TEST_F(Compactacao, ManualCompactionWhileAnAnswerStreamsAsksNothing) {
   EXPECT_FALSE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
   motorDeTurnos(*estado).stopEm(c.id());
+}
+
+TEST_F(Compactacao, ASummaryEndedAnyWayLeavesRoomForTheNext) {
+  auto c = conversaLonga(9);
+  int avisos = 0;
+  const auto ouvinte = nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
+  // The summary's answer never ends: the page that asked for it closes first.
+  respostas[Pedido::resumo] = resposta({"Resumo que nunca termina"}, false);
+  auto escopo = std::make_unique<base::EscopoDeTarefas>();
+  escopo->disparar(usoDoContexto(*estado).compactarAgora(), "resumo da página");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe(Pedido::resumo).size() == 1; }));
+  ASSERT_TRUE(usoDoContexto(*estado).compactando);
+  const int antes = avisos;
+  escopo.reset();
+  EXPECT_FALSE(usoDoContexto(*estado).compactando);
+  EXPECT_GT(avisos, antes) << "the meter is told the summary stopped";
+
+  // A failed summary clears it too, and the next one runs to its end.
+  respostas[Pedido::resumo] = fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})");
+  EXPECT_FALSE(base::rodar(usoDoContexto(*estado).compactarAgora()));
+  EXPECT_FALSE(usoDoContexto(*estado).compactando);
+  respostas[Pedido::resumo] = resposta({"Resumo pedido."});
+  EXPECT_TRUE(base::rodar(usoDoContexto(*estado).compactarAgora()));
+  EXPECT_FALSE(usoDoContexto(*estado).compactando);
+  EXPECT_EQ(linhas(c.id()).size(), 10u);
+  nucleo(*estado).removerOuvinte(ouvinte);
 }
 
 } // namespace

@@ -197,6 +197,8 @@ TEST_F(Pecas, ContextPageClosedMidSummarySaysNothing) {
     // Past the read: the summary has its answer by now.
     teste::girar(400ms);
     EXPECT_EQ(ditos(), c.avisos);
+    // However the page went, the summary's mark went with it.
+    EXPECT_FALSE(usoDoContexto(*estado).compactando);
     if (c.fim == Fim::fechadaMasSegura) g_object_unref(p);
     if (c.fim == Fim::aberta) gtk_widget_destroy(p);
     teste::girar(20ms);
