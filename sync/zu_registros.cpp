@@ -51,13 +51,15 @@ const json* lista(const json& m, const char* chave) {
   return v;
 }
 
-bool idDeVideo(const std::string& id) {
-  if (id.size() != 32) return false;
-  for (char c : id) {
+bool hexMinusculo(const std::string& t, std::size_t tamanho) {
+  if (t.size() != tamanho) return false;
+  for (char c : t) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
+
+bool idDeVideo(const std::string& id) { return hexMinusculo(id, 32); }
 
 // Plans may be long; mentions and approvals are short.
 std::optional<ContentPart> parteDeMetadado(const json& item) {
@@ -206,6 +208,8 @@ ZuCloudFile ZuCloudFile::fromJson(const nlohmann::json& mapa) {
   f.index = inteiro(mapa, "index");
   f.isImage = campo::formaDeTexto(mapa, "type") == "image";
   f.sensitive = campo::booleano(mapa, "sensitive", false);
+  std::string soma = base::minusculasAscii(campo::formaDeTexto(mapa, "sha256"));
+  if (hexMinusculo(soma, 64)) f.sha256 = std::move(soma);
   if (const json* v = membro(mapa, "video"); v && v->is_object() && idDeVideo(campo::formaDeTexto(*v, "id"))) {
     f.video = serializado(*v);
   }

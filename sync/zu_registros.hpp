@@ -79,6 +79,9 @@ struct ZuCloudFile {
   std::int64_t index = 0;
   bool isImage = false;
   bool sensitive = false;
+  // SHA-256 of the content (64 lower-case hex digits), empty when the service
+  // sent none or a malformed one.
+  std::string sha256;
   // The `video` object (JSON text), kept only when its id is 32 lower-case
   // hex digits.
   std::optional<std::string> video;

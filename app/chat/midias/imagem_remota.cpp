@@ -76,9 +76,15 @@ std::optional<ImagemEmCache> cachearImagemRemota(const std::string& endereco) {
   return ImagemEmCache{alvo.string(), mime, static_cast<std::int64_t>(conteudo.size())};
 }
 
+const std::string& SomasDosArquivos::de(const std::string& caminho) {
+  auto it = feitas_.find(caminho);
+  if (it == feitas_.end()) it = feitas_.emplace(caminho, biblioteca::sha256DoArquivo(caminho)).first;
+  return it->second;
+}
+
 std::optional<ContentPart> copiaLocalDaMesmaImagem(const std::vector<ContentPart>& partes,
                                                    const std::vector<ContentPart>& usadas, std::int64_t tamanho,
-                                                   std::string_view sha256) {
+                                                   std::string_view sha256, SomasDosArquivos& somas) {
   // Two images of one size are common; without the content's hash a
   // match would be a guess.
   if (tamanho <= 0 || sha256.size() != 64) return std::nullopt;
@@ -94,7 +100,7 @@ std::optional<ContentPart> copiaLocalDaMesmaImagem(const std::vector<ContentPart
     if (!fs::is_regular_file(*p.path(), ec)) continue;
     const auto tam = fs::file_size(*p.path(), ec);
     if (ec || static_cast<std::int64_t>(tam) != tamanho) continue;
-    if (biblioteca::sha256DoArquivo(*p.path()) == esperado) return p;
+    if (somas.de(*p.path()) == esperado) return p;
   }
   return std::nullopt;
 }

@@ -84,6 +84,8 @@ struct ConstrutorDoRetrato {
   AppState& s;
   std::optional<ProviderProfile> perfil;
   std::optional<ZiVidu> cliente;
+  // A local image compared with several cloud files is read once.
+  imagem_compacta::SomasDosArquivos somas;
 
   base::Tarefa<ZiVidu*> clienteDeDownload() {
     if (!cliente) {
@@ -110,7 +112,7 @@ struct ConstrutorDoRetrato {
         }
       }
       if (!caminho && f.isImage) {
-        if (auto copia = imagem_compacta::copiaLocalDaMesmaImagem(local->parts, usadas, f.size)) {
+        if (auto copia = imagem_compacta::copiaLocalDaMesmaImagem(local->parts, usadas, f.size, f.sha256, somas)) {
           usadas.push_back(*copia);
           caminho = copia->path();
           sensivelLocal = copia->sensitive();
@@ -315,7 +317,7 @@ base::Tarefa<void> AplicacaoRemota::_gravarRemotaUmaVez(const ProviderProfile* p
   auto lerLocais = s.db.listMessages(idLocal);
   std::vector<Message> locais = co_await std::move(lerLocais);
   MedidoLocal medido(locais);
-  ConstrutorDoRetrato construtor{s, perfil, std::nullopt};
+  ConstrutorDoRetrato construtor{s, perfil, std::nullopt, {}};
   std::vector<Message> mensagens;
   for (std::size_t i = 0; i < conversa.messages.size(); ++i) {
     const ZuMessage& zm = conversa.messages[i];

@@ -176,14 +176,15 @@ TEST_F(ImagensTest, ALocalCopyMustHaveTheSameContentNotOnlyTheSameSize) {
   std::vector<ContentPart> partes{ContentPart::image("image/png", (geradas / "a.png").string()),
                                   ContentPart::image("image/png", (geradas / "b.png").string())};
   const std::string deB = biblioteca::sha256Hex("BBBB");
-  auto achada = imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 4, deB);
+  imagem_compacta::SomasDosArquivos somas;
+  auto achada = imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 4, deB, somas);
   ASSERT_TRUE(achada);
   EXPECT_EQ(*achada->path(), (geradas / "b.png").string());
   // Already matched, a wrong size, or no hash to compare: nothing.
-  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {partes[1]}, 4, deB));
-  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 5, deB));
-  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 4));
-  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 4, biblioteca::sha256Hex("CCCC")));
+  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {partes[1]}, 4, deB, somas));
+  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 5, deB, somas));
+  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 4, {}, somas));
+  EXPECT_FALSE(imagem_compacta::copiaLocalDaMesmaImagem(partes, {}, 4, biblioteca::sha256Hex("CCCC"), somas));
 }
 
 TEST_F(ImagensTest, ContentAddressedWritesKeepTheFirstCopyAndLeaveNoTemporaries) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
+#include "app/chat/midias/gravacao_na_biblioteca.hpp"
 #include "app/estado/familias/aplicacao_remota.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
@@ -17,6 +19,7 @@
 #include "data/registros/message.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "tests/app/retrato_remoto/apoio.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -211,6 +214,63 @@ TEST_F(RetratoRemotoTest, CloudFilesAreDownloadedOnceAndReadOrLeftOut) {
   servico.esquecerPedidos();
   aplicar(teste::conversaDoServidor("srv1", 2, json::array({fala})));
   for (const auto& p : downloads()) EXPECT_EQ(p.caminho, "/zu/library/files/" + idFalha);
+}
+
+TEST_F(RetratoRemotoTest, ACloudImageIsTakenFromTheLocalCopyWithItsHashNeverFromOneOfItsSize) {
+  // Two generated images of four bytes each; the server holds a copy of the first.
+  fs::create_directories(raiz_ + "/imagens/geradas");
+  const std::string a = arquivo("imagens/geradas/a.png", "AAAA");
+  const std::string c = arquivo("imagens/geradas/c.png", "CCCC");
+  auto gerada = [](const std::string& caminho, std::int64_t posicao) {
+    return ContentPart::image("image/png", caminho, std::nullopt, std::nullopt, std::nullopt, posicao);
+  };
+  Message l1("srv1:m1", "", "assistant", {ContentPart::text("fotos"), gerada(a, 0), gerada(c, 1)}, 1, 1);
+  auto local = ligada("srv1", 1, {l1});
+  struct Caso {
+    std::string id;
+    std::string soma;
+    const char* baixado; // none: the local copy served
+  } casos[] = {
+      {std::string(32, 'a'), zerezi::biblioteca::sha256Hex("AAAA"), nullptr},
+      // Same size as the second local image, other content.
+      {std::string(32, 'b'), zerezi::biblioteca::sha256Hex("BBBB"), "BBBB"},
+      // No hash from the service: the size alone is no proof.
+      {std::string(32, 'd'), "", "DDDD"},
+  };
+  json fala = teste::falaDoServidor("m1", "assistant", "fotos");
+  fala["files"] = json::array();
+  std::int64_t indice = 2;
+  for (const auto& caso : casos) {
+    if (caso.baixado)
+      servico.responder("GET", "/zu/library/files/" + caso.id, fakes::RespostaDoServico{200, caso.baixado});
+    json f = {{"id", caso.id}, {"name", "foto.png"}, {"mime", "image/png"}, {"type", "image"}, {"index", indice++},
+              {"size", 4}};
+    if (!caso.soma.empty()) f["sha256"] = caso.soma;
+    fala["files"].push_back(f);
+  }
+
+  // Written twice: neither the first build nor the next fetches the copy it has.
+  for (std::int64_t revisao : {2, 3}) {
+    SCOPED_TRACE(revisao);
+    servico.esquecerPedidos();
+    aplicar(teste::conversaDoServidor("srv1", revisao, json::array({fala})));
+    std::vector<std::string> baixados;
+    for (const auto& p : downloads()) baixados.push_back(p.caminho);
+    if (revisao == 2) {
+      EXPECT_EQ(baixados, (std::vector<std::string>{"/zu/library/files/" + casos[1].id,
+                                                    "/zu/library/files/" + casos[2].id}));
+    } else {
+      EXPECT_TRUE(baixados.empty());
+    }
+    const auto m = falas(local.id());
+    ASSERT_EQ(m.size(), 1u);
+    std::map<std::string, std::string> conteudoPorNuvem;
+    for (const auto& p : m[0].parts) {
+      if (p.type() == "image" && p.cloudId()) conteudoPorNuvem[*p.cloudId()] = teste::lerArquivo(*p.path());
+    }
+    EXPECT_EQ(conteudoPorNuvem, (std::map<std::string, std::string>{
+                                    {casos[0].id, "AAAA"}, {casos[1].id, "BBBB"}, {casos[2].id, "DDDD"}}));
+  }
 }
 
 TEST_F(RetratoRemotoTest, InlineImagesAreStoredOnceByContentWithTheirSensitiveMark) {
