@@ -66,40 +66,36 @@ std::size_t JsonEmPedacos::corrida(std::string_view p, std::size_t i) {
 }
 
 void JsonEmPedacos::caractere(char c) {
+  // Between tokens white space says nothing.
+  if (espacoJson(c) && passo_ != Passo::texto && passo_ != Passo::escape && passo_ != Passo::literal &&
+      passo_ != Passo::numero)
+    return;
+  // An empty object or list closes right after it opens.
+  if ((passo_ == Passo::chaveOuFim && c == '}') || (passo_ == Passo::valorOuFim && c == ']')) {
+    fecharAberto();
+    return;
+  }
   switch (passo_) {
   case Passo::inicio:
-    if (espacoJson(c)) return;
     if (c != '{') break;
     abrirValor(c);
     return;
   case Passo::chaveOuFim:
   case Passo::chave:
-    if (espacoJson(c)) return;
-    if (c == '}' && passo_ == Passo::chaveOuFim) {
-      fecharAberto();
-      return;
-    }
     if (c != '"') break;
     chave_.clear();
     lendoChave_ = true;
     passo_ = Passo::texto;
     return;
   case Passo::doisPontos:
-    if (espacoJson(c)) return;
     if (c != ':') break;
     passo_ = Passo::valor;
     return;
   case Passo::valor:
   case Passo::valorOuFim:
-    if (espacoJson(c)) return;
-    if (c == ']' && passo_ == Passo::valorOuFim) {
-      fecharAberto();
-      return;
-    }
     abrirValor(c);
     return;
   case Passo::virgulaOuFim:
-    if (espacoJson(c)) return;
     if (c == ',') {
       passo_ = abertos_.back()->is_object() ? Passo::chave : Passo::valor;
       return;
@@ -150,9 +146,7 @@ void JsonEmPedacos::caractere(char c) {
     aposValor();
     caractere(c); // what ended the number is read as usual
     return;
-  case Passo::fim:
-    if (espacoJson(c)) return;
-    break;
+  case Passo::fim: break;
   case Passo::desistiu: return;
   }
   passo_ = Passo::desistiu;
