@@ -108,8 +108,8 @@ TEST(ZuRegistros, FilesSourcesAndVideos) {
        {{{"name", "sem id"}},
         {{"id", "f1"}, {"type", "image"}, {"size", 10}, {"index", 1}, {"sensitive", true},
          {"video", {{"id", video}, {"duracao", 2.5}, {"formato", "mp4"}, {"tipo", nullptr}}}},
-        {{"id", "f2"}, {"video", {{"id", std::string(32, 'A')}}}},
-        {{"id", "f3"}, {"video", {{"id", std::string(31, 'a')}}}},
+        {{"id", "f2"}, {"video", {{"id", std::string(32, 'A')}}}, {"sha256", std::string(64, 'C')}},
+        {{"id", "f3"}, {"video", {{"id", std::string(31, 'a')}}}, {"sha256", std::string(63, 'c')}},
         7}},
       {"sources", {{{"title", "sem link"}}, {{"url", "https://a"}, {"publisher", "A"}}}}});
   ASSERT_EQ(m.files.size(), 3u);
@@ -123,6 +123,10 @@ TEST(ZuRegistros, FilesSourcesAndVideos) {
   EXPECT_FALSE(m.files[1].video);
   EXPECT_FALSE(m.files[2].video);
   EXPECT_FALSE(m.files[1].isImage);
+  // The content hash, in one case; a malformed one is none.
+  EXPECT_EQ(f.sha256, "");
+  EXPECT_EQ(m.files[1].sha256, std::string(64, 'c'));
+  EXPECT_EQ(m.files[2].sha256, "");
   ASSERT_EQ(m.sources.size(), 1u);
   EXPECT_EQ(m.sources[0].link(), "https://a");
   EXPECT_EQ(m.sources[0].siteName(), "A");
