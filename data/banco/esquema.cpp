@@ -94,9 +94,9 @@ const char* definicaoDe(std::span<const Coluna> colunas, std::string_view nome) 
 // the trigram index cost most of that write: with the default 1 MB of
 // pending terms and merges every 4 segments it rewrote its segments again
 // and again. 8 MB of pending terms and merges of 8 segments (64 before a
-// forced one) roughly halve the time of a big fill; a search still reads few
-// enough segments. The settings live in the index, so every writer of the
-// file (the link, the sync, an older version) takes them.
+// forced one) take about a quarter off the index's share of a big fill, and
+// a search reads no slower. The settings live in the index, so every writer
+// of the file (the link, the sync, an older version) takes them.
 constexpr const char* kAjustesDaBusca[][2] = {{"hashsize", "8388608"}, {"automerge", "8"}, {"crisismerge", "64"}};
 
 void ajustarBuscaDeMensagens(sqlite::Conexao& c) {
