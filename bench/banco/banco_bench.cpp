@@ -187,9 +187,11 @@ void compararComOShell() {
       baseDaLista + " GROUP BY p;";
   const std::string abrirConversa = "SELECT * FROM messages WHERE conversation_id = 'c0' ORDER BY created_at ASC;";
 
+  // The ratio each read aims at beside the shell, 0 where none is set.
   struct Linha {
     const char* nome;
     double nosso, shell;
+    double meta = 0;
   };
   // The shell reads beside our open connection; it writes only once ours is
   // closed, so both see one writer.
@@ -202,12 +204,15 @@ void compararComOShell() {
   const Linha linhas[] = {
       {"primeira página da lista", lerPagina.nosso, lerPagina.shell},
       {"salvar mensagem em streaming", nossoSalvar, porVezNoShell(banco, salvar, 200)},
-      {"abrir conversa de 1.000 mensagens", abrir.nosso, abrir.shell},
+      {"abrir conversa de 1.000 mensagens", abrir.nosso, abrir.shell, 1.5},
       {"buscar no histórico (varredura)", busca.nosso, busca.shell},
   };
-  std::printf("\n%-36s %12s %12s %8s\n", "operação", "nosso (ms)", "sqlite3 (ms)", "razão");
-  for (const auto& l : linhas)
-    std::printf("%-36s %12.3f %12.3f %8.2f\n", l.nome, l.nosso * 1e3, l.shell * 1e3, l.shell > 0 ? l.nosso / l.shell : 0);
+  std::printf("\n%-36s %12s %12s %8s %8s\n", "operação", "nosso (ms)", "sqlite3 (ms)", "razão", "meta");
+  for (const auto& l : linhas) {
+    std::printf("%-36s %12.3f %12.3f %8.2f", l.nome, l.nosso * 1e3, l.shell * 1e3, l.shell > 0 ? l.nosso / l.shell : 0);
+    if (l.meta > 0) std::printf("   ≤ %.2f", l.meta);
+    std::printf("\n");
+  }
 }
 
 } // namespace

@@ -90,6 +90,24 @@ const char* definicaoDe(std::span<const Coluna> colunas, std::string_view nome) 
   return "";
 }
 
+// A big import or sync writes thousands of messages in one transaction, and
+// the trigram index cost most of that write: with the default 1 MB of
+// pending terms and merges every 4 segments it rewrote its segments again
+// and again. 8 MB of pending terms and merges of 8 segments (64 before a
+// forced one) take about a quarter off the index's share of a big fill, and
+// a search reads no slower. The settings live in the index, so every writer
+// of the file (the link, the sync, an older version) takes them.
+constexpr const char* kAjustesDaBusca[][2] = {{"hashsize", "8388608"}, {"automerge", "8"}, {"crisismerge", "64"}};
+
+void ajustarBuscaDeMensagens(sqlite::Conexao& c) {
+  for (const auto& [nome, valor] : kAjustesDaBusca)
+    c.executar(std::string("INSERT INTO busca_mensagens (busca_mensagens, rank) VALUES ('") + nome + "', " + valor + ")");
+}
+
+bool buscaDeMensagensAjustada(sqlite::Conexao& c) {
+  return c.primeiroInteiro("SELECT COUNT(*) FROM busca_mensagens_config WHERE k = 'hashsize'") > 0;
+}
+
 void criarMemorias(sqlite::Conexao& c) {
   c.executar("CREATE TABLE IF NOT EXISTS memories (" + corpo(kMemorias) + ")");
 }
@@ -112,6 +130,7 @@ void criarBuscaDeMensagens(sqlite::Conexao& c) {
   // candidate against the text anyway.
   c.executar("CREATE VIRTUAL TABLE busca_mensagens USING fts5(texto, conversa UNINDEXED, detail = none, "
              "tokenize = 'trigram case_sensitive 0')");
+  ajustarBuscaDeMensagens(c);
   c.executar("CREATE INDEX IF NOT EXISTS idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming'");
   c.executar("CREATE TRIGGER busca_mensagens_antes_de_inserir BEFORE INSERT ON messages BEGIN "
              "DELETE FROM busca_mensagens WHERE rowid IN (SELECT rowid FROM messages WHERE id = new.id); END;"
@@ -345,6 +364,12 @@ void prepararEsquema(sqlite::Conexao& c) {
   if (!colunasDe(c, "messages").empty() && colunasDe(c, "busca_mensagens").empty()) {
     sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
     if (colunasDe(c, "busca_mensagens").empty()) criarBuscaDeMensagens(c);
+    t.confirmar();
+  }
+  // An index built before its settings gets them; its segments stay as they are.
+  if (!colunasDe(c, "busca_mensagens").empty() && !buscaDeMensagensAjustada(c)) {
+    sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
+    if (!buscaDeMensagensAjustada(c)) ajustarBuscaDeMensagens(c);
     t.confirmar();
   }
   // No version step: a file of any version without it gets it here.

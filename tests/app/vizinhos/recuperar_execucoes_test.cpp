@@ -5,6 +5,8 @@
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
+#include "data/banco/sqlite.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
@@ -58,6 +60,34 @@ TEST_F(Recuperar, MarksStreamingAnswersInterruptedAndSavesThem) {
   EXPECT_EQ(porId.at("m2").status, "completed");
   EXPECT_EQ(porId.at("m3").status, "queued");
   EXPECT_TRUE(base::rodar(db->listMessagesEmAndamento()).empty());
+}
+
+// An answer cut off by a crash is left "streaming" in the file, out of the
+// search's trigram index; the start-up settles it and the index takes it,
+// so its words are found from the index, not only from the streaming rows.
+TEST_F(Recuperar, AnAnswerCutOffByACrashIsIndexedAtStartUp) {
+  const auto jardim = gravarConversa("Jardim", 1000);
+  conversa = jardim.id();
+  base::rodar(db->upsertMessage(mensagem("p", "user", "completed", 100)));
+  Message cortada = mensagem("r", "assistant", "streaming", 200);
+  cortada.parts = {zerezi::ContentPart::text("Plante o girassol ao sol")};
+  base::rodar(db->upsertMessage(cortada));
+  const std::string arquivo = db->caminhoDoArquivo();
+  auto noIndice = [&] {
+    zerezi::sqlite::Conexao c(arquivo, zerezi::sqlite::Modo::somenteLeitura);
+    return c.primeiroInteiro("SELECT COUNT(*) FROM busca_mensagens WHERE texto LIKE '%girassol%'");
+  };
+  reabrir();
+  EXPECT_EQ(noIndice(), 0);
+
+  base::rodar(trabalhoEmSegundoPlano(*estado).recuperarExecucoesInterrompidas());
+  EXPECT_EQ(noIndice(), 1);
+  zerezi::FiltroDeConversas f;
+  f.conta = jardim.conta;
+  f.query = "girassol";
+  auto achadas = base::rodar(db->listConversations(f));
+  ASSERT_EQ(achadas.size(), 1u);
+  EXPECT_EQ(achadas[0].id(), conversa);
 }
 
 TEST_F(Recuperar, NothingInProgressChangesNothing) {

@@ -238,6 +238,37 @@ TEST_F(BuscaTest, OIndiceAcompanhaCadaEscrita) {
   EXPECT_EQ(achadas("margarida"), std::vector<std::string>{});
 }
 
+// A streamed answer is saved four times a second: none of those saves may
+// rewrite its trigrams, yet the search finds it all along, and once it
+// settles it is indexed once, with its last text.
+TEST_F(BuscaTest, SalvasDeUmaRespostaEmStreamingNaoReescrevemOIndice) {
+  conversaCom("a", "jardim", {"pergunta sobre flores"});
+  auto conexao = abrir(*db_);
+  auto blocos = [&] {
+    return base::rodar(conexao->executar([](Conexao& k) {
+      return k.primeiroTexto("SELECT COUNT(*) || ':' || COALESCE(SUM(length(block)), 0) || ':' || "
+                             "COALESCE(MAX(id), 0) FROM busca_mensagens_data");
+    }));
+  };
+  const std::string antes = blocos();
+  std::string texto = "resposta";
+  for (int i = 0; i < 200; ++i) {
+    texto += i == 150 ? " girassol" : " palavra";
+    auto m = mensagemDaBusca("a-9", "a", texto, 5);
+    m.status = "streaming";
+    base::rodar(db_->upsertMessage(m));
+    if (i == 150 || i == 199) {
+      EXPECT_EQ(achadas("girassol"), std::vector<std::string>{"a"}) << i;
+    }
+  }
+  EXPECT_EQ(blocos(), antes);
+  auto assentada = mensagemDaBusca("a-9", "a", texto + " fim", 5);
+  assentada.status = "completed";
+  base::rodar(db_->upsertMessage(assentada));
+  EXPECT_EQ(achadas("girassol palavra"), std::vector<std::string>{"a"});
+  indiceEmDia();
+}
+
 TEST_F(BuscaTest, ArquivoDeAntesDoIndiceGanhaOIndiceAoAbrir) {
   struct Caso {
     const char* nome;
@@ -255,6 +286,9 @@ TEST_F(BuscaTest, ArquivoDeAntesDoIndiceGanhaOIndiceAoAbrir) {
        "DROP TRIGGER busca_titulos_antes_de_inserir; DROP TRIGGER busca_titulos_inserida; "
        "DROP TRIGGER busca_titulos_mudada; DROP TRIGGER busca_titulos_apagada; DROP TABLE busca_titulos; "
        "PRAGMA user_version = 16"},
+      // Built by a version that left fts5's write settings at their defaults.
+      {"índice sem os ajustes de escrita",
+       "DELETE FROM busca_mensagens_config WHERE k <> 'version'; PRAGMA user_version = 16"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -276,5 +310,11 @@ TEST_F(BuscaTest, ArquivoDeAntesDoIndiceGanhaOIndiceAoAbrir) {
     base::rodar(db_->upsertMessage(mensagemDaBusca("v3", "v", "nova")));
     EXPECT_EQ(achadas("nova"), std::vector<std::string>{"v"});
     indiceEmDia();
+    // Every index, rebuilt or kept, writes with the settings a big import needs.
+    EXPECT_EQ(base::rodar(abrir(*db_)->executar([](Conexao& k) {
+                return k.primeiroInteiro("SELECT COUNT(*) FROM busca_mensagens_config WHERE "
+                                         "(k, v) IN (VALUES ('hashsize', 8388608), ('automerge', 8), ('crisismerge', 64))");
+              })),
+              3);
   }
 }
