@@ -90,6 +90,16 @@ struct VistaDaMensagem : teste::EstadoTeste {
     teste::girar(5ms);
     return v;
   }
+  // A streaming answer drawn at once in a scrolled list filling the window.
+  GtkWidget* respostaRolavel(const EntradasDaResposta& e, GtkWidget*& rolagem) {
+    GtkWidget* r = RespostaTransmitida(e);
+    definirSemAnimacaoDaResposta(r, true);
+    rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(rolagem), r);
+    gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
+    gtk_widget_show_all(janela);
+    return r;
+  }
   void clicar(GtkWidget* raiz, const std::string& nome) {
     GtkWidget* b = achar(raiz, nome);
     ASSERT_NE(b, nullptr) << nome;
@@ -401,12 +411,8 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
   EntradasDaResposta e;
   e.identidade = "m1:resposta";
   e.transmitindo = true;
-  GtkWidget* r = RespostaTransmitida(e);
-  definirSemAnimacaoDaResposta(r, true);
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_container_add(GTK_CONTAINER(rolagem), r);
-  gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
-  gtk_widget_show_all(janela);
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* r = respostaRolavel(e, rolagem);
   GtkWidget* regiao = achar(r, "resposta-assentada");
   ASSERT_NE(regiao, nullptr);
   constexpr int kTotal = 1100; // past two boxes of 16 groups of 32
@@ -466,12 +472,8 @@ TEST_F(VistaDaMensagem, PedacosLongeDaVistaRepousamSemMudarDeAltura) {
   EntradasDaResposta e;
   e.identidade = "m1:resposta";
   e.transmitindo = true;
-  GtkWidget* r = RespostaTransmitida(e);
-  definirSemAnimacaoDaResposta(r, true);
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_container_add(GTK_CONTAINER(rolagem), r);
-  gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
-  gtk_widget_show_all(janela);
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* r = respostaRolavel(e, rolagem);
   GtkAdjustment* ajuste = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
   auto pecas = [r] {
     return teste::todos(r, [](GtkWidget* w) {
