@@ -200,7 +200,7 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
   gAcimaDeUmQuadro = 0;
   const double maiorAoAbrir = std::max(criacao, drenarAteQuieto());
   std::printf("opened from history at its %s, ms: %.3f to the last work; longest iteration %.3f (building the view "
-              "%.3f); in main-thread CPU time %.3f (building the view %.3f); %d iterations over 16 ms\n",
+              "%.3f); in main-thread CPU time %.3f (building the view %.3f); %d iterations over 16 ms (goal: none)\n",
               noFim ? "end" : "start", std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200,
               maiorAoAbrir, criacao, std::max(gMaiorCpu, criacaoCpu), criacaoCpu, gAcimaDeUmQuadro);
   fases.soltar(janela);
@@ -354,7 +354,7 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
               percentil({porDelta.end() - long(q), porDelta.end()}, 0.99));
   std::printf("longest frame ms: %.3f\n", *std::max_element(porDelta.begin(), porDelta.end()));
   std::printf("longest main-loop iteration ms (update included): %.3f; in main-thread CPU time %.3f; "
-              "%d iterations over 16 ms\n",
+              "%d iterations over 16 ms (goal: none)\n",
               maiorIteracao, std::max(gMaiorCpu, maiorCpuNaAtualizacao), gAcimaDeUmQuadro);
   std::printf("markdown parses: %zu (deltas %zu)\n", analises, porDelta.size());
 
@@ -428,6 +428,14 @@ long pssDaArvoreKb(long* processos) {
     std::fclose(f);
   }
   return soma;
+}
+
+// GdkWindows under `w`: every frame walks all of them, and destroying one
+// scans a list as long, so their count is what a long answer costs a frame.
+int janelasSob(GdkWindow* w) {
+  int n = 1;
+  for (GList* l = gdk_window_peek_children(w); l; l = l->next) n += janelasSob(GDK_WINDOW(l->data));
+  return n;
 }
 
 double cpuMs() {
@@ -504,10 +512,12 @@ void medirCpu(AppState& estado, const std::string& texto) {
   std::printf("CPU ms per quarter: %.1f %.1f %.1f %.1f\n", quartos[0], quartos[1], quartos[2], quartos[3]);
   std::printf("CPU ms per second per quarter: %.1f %.1f %.1f %.1f\n", porSegundo[0], porSegundo[1], porSegundo[2],
               porSegundo[3]);
-  std::printf("last quarter / first, CPU per second: %.2f\n", porSegundo[0] > 0 ? porSegundo[3] / porSegundo[0] : 0);
+  std::printf("last quarter / first, CPU per second: %.2f (goal <= 1.30)\n",
+              porSegundo[0] > 0 ? porSegundo[3] / porSegundo[0] : 0);
   long processos = 0;
   const long pss = pssDaArvoreKb(&processos);
   std::printf("PSS at the end: %.1f MB in %ld processes\n", double(pss) / 1024, processos);
+  std::printf("windows under the toplevel at the end: %d\n", janelasSob(gtk_widget_get_window(janela)));
   m.status = "completed";
   e.transmitindo = false;
   atualizarMessageView(vista, e);

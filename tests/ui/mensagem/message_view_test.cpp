@@ -90,6 +90,16 @@ struct VistaDaMensagem : teste::EstadoTeste {
     teste::girar(5ms);
     return v;
   }
+  // A streaming answer drawn at once in a scrolled list filling the window.
+  GtkWidget* respostaRolavel(const EntradasDaResposta& e, GtkWidget*& rolagem) {
+    GtkWidget* r = RespostaTransmitida(e);
+    definirSemAnimacaoDaResposta(r, true);
+    rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(rolagem), r);
+    gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
+    gtk_widget_show_all(janela);
+    return r;
+  }
   void clicar(GtkWidget* raiz, const std::string& nome) {
     GtkWidget* b = achar(raiz, nome);
     ASSERT_NE(b, nullptr) << nome;
@@ -359,6 +369,20 @@ TEST_F(VistaDaMensagem, ARespostaAssentadaEUmaRegiaoVivaQueSoCresce) {
   EXPECT_TRUE(dentro);
 }
 
+// The top of `w` in `ancestral`, from the allocations alone: each is
+// relative to the nearest ancestor with a window of its own.
+int topoNaAlocacao(GtkWidget* w, GtkWidget* ancestral) {
+  const auto topo = [](GtkWidget* x) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(x, &a);
+    return a.y;
+  };
+  int y = 0;
+  for (GtkWidget* p = w; p && p != ancestral; p = gtk_widget_get_parent(p))
+    if (p == w || gtk_widget_get_has_window(p)) y += topo(p);
+  return gtk_widget_get_has_window(ancestral) ? y : y - topo(ancestral);
+}
+
 // Hundreds of settled pieces span many groups and boxes of groups: the
 // region still reads in the answer's order, and a new answer starts clean.
 TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
@@ -367,12 +391,13 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
     for (int i = de; i < ate; ++i) s += "Parágrafo " + std::to_string(i) + ".\n\n";
     return s;
   };
-  // The region's lines from top to bottom, as drawn.
+  // The region's lines from top to bottom, as laid out: pieces far from the
+  // view rest unrealized, so their place is read from the allocations.
   auto linhas = [](GtkWidget* regiao) {
     std::vector<std::pair<int, std::string>> porAltura;
     for (GtkWidget* w : teste::todos(regiao, [](GtkWidget* w) { return GTK_IS_LABEL(w) || GTK_IS_TEXT_VIEW(w); })) {
-      int x = 0, y = 0;
-      if (!gtk_widget_translate_coordinates(w, regiao, 0, 0, &x, &y)) continue;
+      if (gtk_widget_get_allocated_width(w) <= 1) continue;
+      const int y = topoNaAlocacao(w, regiao);
       std::istringstream in(textoDaVista(w));
       for (std::string l; std::getline(in, l);)
         if (!l.empty()) porAltura.emplace_back(y, l);
@@ -386,12 +411,8 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
   EntradasDaResposta e;
   e.identidade = "m1:resposta";
   e.transmitindo = true;
-  GtkWidget* r = RespostaTransmitida(e);
-  definirSemAnimacaoDaResposta(r, true);
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_container_add(GTK_CONTAINER(rolagem), r);
-  gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
-  gtk_widget_show_all(janela);
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* r = respostaRolavel(e, rolagem);
   GtkWidget* regiao = achar(r, "resposta-assentada");
   ASSERT_NE(regiao, nullptr);
   constexpr int kTotal = 1100; // past two boxes of 16 groups of 32
@@ -423,6 +444,89 @@ TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
     atualizarRespostaTransmitida(r, e);
   }
   EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(599); }, std::chrono::seconds(120)));
+}
+
+namespace {
+
+int janelasSob(GdkWindow* w) {
+  int n = 1;
+  for (GList* l = gdk_window_peek_children(w); l; l = l->next) n += janelasSob(GDK_WINDOW(l->data));
+  return n;
+}
+
+} // namespace
+
+// Every frame walks each window of the toplevel: settled pieces far from the
+// view rest unrealized, so the windows stay as many at 600 pieces as at 200,
+// the heights stay, and a piece scrolled to (or holding the focus) is drawn.
+TEST_F(VistaDaMensagem, PedacosLongeDaVistaRepousamSemMudarDeAltura) {
+  auto secoes = [](int de, int ate) {
+    std::string s;
+    for (int i = de; i < ate; ++i)
+      s += "Parágrafo " + std::to_string(i) + " com texto bastante para passar do mínimo de um pedaço, que é de "
+           "quatrocentas unidades: mais uma frase, e outra, e ainda outra, até que a linha quebre duas vezes ou "
+           "três na largura da janela de teste, como numa resposta de verdade.\n\n```cpp\nint x" +
+           std::to_string(i) + " = " + std::to_string(i) + ";\n```\n\n";
+    return s;
+  };
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.transmitindo = true;
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* r = respostaRolavel(e, rolagem);
+  GtkAdjustment* ajuste = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  auto pecas = [r] {
+    return teste::todos(r, [](GtkWidget* w) {
+      return std::string(gtk_widget_get_name(w)).find(":assentado-") != std::string::npos;
+    });
+  };
+  auto crescerAte = [&](int secoesAte, int de) {
+    for (int i = de; i < secoesAte; ++i) {
+      e.texto += secoes(i, i + 1);
+      atualizarRespostaTransmitida(r, e);
+      if (i % 20 == 0) teste::girar(std::chrono::milliseconds(1));
+    }
+    // Settled: every piece laid out and the heights the same in two looks.
+    double antes = -1;
+    ASSERT_TRUE(teste::esperarAte([&] {
+      teste::girar(std::chrono::milliseconds(50));
+      const auto ps = pecas();
+      if (ps.size() + 2 < std::size_t(secoesAte) || gtk_widget_get_allocated_width(ps.back()) <= 1) return false;
+      const double agora = gtk_adjustment_get_upper(ajuste);
+      const bool quieto = agora == antes;
+      antes = agora;
+      return quieto;
+    }, std::chrono::seconds(60)));
+  };
+  crescerAte(200, 0);
+  const int janelasCom200 = janelasSob(gtk_widget_get_window(janela));
+  crescerAte(600, 200);
+  EXPECT_TRUE(teste::esperarAte([&] { return janelasSob(gtk_widget_get_window(janela)) <= janelasCom200 + 20; }))
+      << janelasSob(gtk_widget_get_window(janela)) << " windows at 600 pieces, " << janelasCom200 << " at 200";
+  const auto ps = pecas();
+  ASSERT_GE(ps.size(), 500u);
+  EXPECT_TRUE(gtk_widget_get_realized(ps.front())) << "in view";
+  EXPECT_FALSE(gtk_widget_get_realized(ps[ps.size() / 2])) << "far from the view";
+
+  // Resting keeps every height: reading to the end finds each piece below
+  // the last, drawn when it is in view, and the first now rests.
+  const double altura = gtk_adjustment_get_upper(ajuste);
+  GtkWidget* texto = teste::todos(ps.front(), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); }).front();
+  gtk_widget_grab_focus(texto);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    gtk_adjustment_set_value(ajuste, gtk_adjustment_get_upper(ajuste) / 2);
+    return gtk_widget_get_mapped(ps[ps.size() / 2]);
+  }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    gtk_adjustment_set_value(ajuste, gtk_adjustment_get_upper(ajuste) - gtk_adjustment_get_page_size(ajuste));
+    return gtk_widget_get_mapped(ps[ps.size() - 2]) && !gtk_widget_get_realized(ps[ps.size() / 2]);
+  }));
+  EXPECT_EQ(gtk_adjustment_get_upper(ajuste), altura);
+  EXPECT_TRUE(gtk_widget_get_realized(ps.front())) << "holds the focus";
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), texto);
+  EXPECT_NE(textoDaVista(texto).find("Parágrafo 0 "), std::string::npos);
+  for (std::size_t i = 1; i < ps.size(); ++i)
+    ASSERT_LT(topoNaAlocacao(ps[i - 1], r), topoNaAlocacao(ps[i], r)) << i;
 }
 
 TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {
