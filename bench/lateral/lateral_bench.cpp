@@ -140,6 +140,9 @@ Figuras medir(int conversas, int pastas) {
     const auto tInteira = Relogio::now();
     listaDeConversas(estado).tamanhoDaPagina = conversas;
     base::rodar(listaDeConversas(estado).refreshConversations());
+    // A long page is published in parts, the rest grouped on a worker: the
+    // scroll below is over the whole list, not over its first part.
+    esperar([&] { return listaDeConversas(estado).conversations.size() >= std::size_t(conversas); });
     esperarQuadro(b->lista());
     f.cargaInteira.somar(msDesde(tInteira));
 
