@@ -38,6 +38,8 @@ using Relogio = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRodadas = 3;
+// The longest scroll frame at 10,000 against 100 that the sidebar aims at.
+constexpr double kMetaDaRolagem = 1.3;
 
 double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
 
@@ -140,6 +142,9 @@ Figuras medir(int conversas, int pastas) {
     const auto tInteira = Relogio::now();
     listaDeConversas(estado).tamanhoDaPagina = conversas;
     base::rodar(listaDeConversas(estado).refreshConversations());
+    // A long page is published in parts, the rest grouped on a worker: the
+    // scroll below is over the whole list, not over its first part.
+    esperar([&] { return listaDeConversas(estado).conversations.size() >= std::size_t(conversas); });
     esperarQuadro(b->lista());
     f.cargaInteira.somar(msDesde(tInteira));
 
@@ -276,6 +281,7 @@ int main(int argc, char** argv) {
   linha("buscar uma palavra ate redesenhar", p.busca, g.busca);
   linha("  dos quais ate a lista publicada", p.buscaPublicada, g.buscaPublicada);
   linha("maior quadro rolando a lista inteira", p.rolagem, g.rolagem);
+  std::printf("    (meta: x%.2f no maior quadro da rolagem)\n", kMetaDaRolagem);
   linha("  quadro mediano da rolagem", p.quadroMediano, g.quadroMediano);
   std::printf("  linhas do modelo %zu | %zu; feitas ao fim da rolagem %zu | %zu\n", p.linhas, g.linhas, p.feitas, g.feitas);
   std::printf("  RSS no pico %ld KiB | %ld KiB\n", p.rss, g.rss);

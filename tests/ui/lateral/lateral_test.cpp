@@ -222,6 +222,28 @@ TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
   EXPECT_EQ(teste::textoDe(teste::achar(cab, "quantidade-do-grupo")), "25");
 }
 
+// The remote folders are read once per update: a folder that becomes a
+// remote one marks its rows as remote at the next update, and they can no
+// longer be dragged to a local folder.
+TEST_F(Lateral, ARowFollowsItsFolderBecomingRemote) {
+  auto c = conversa("no servidor", t0 + 10, "Servidor");
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  BarraLateral* b = montar();
+  auto linha = [&] { return BarraLateral::linhaNaLista(b->lista(), "conversa:" + c.id()); };
+  ASSERT_NE(linha(), nullptr);
+  EXPECT_EQ(teste::achar(linha(), "marca-remota"), nullptr);
+  EXPECT_NE(gtk_drag_source_get_target_list(teste::achar(linha(), "alca-da-conversa")), nullptr);
+
+  Projeto p;
+  p.nome = "Servidor";
+  p.onde = OndeMora::ssh;
+  p.host = "servidor.exemplo";
+  Projetos::instance().recentes.push_back(p);
+  Projetos::instance().notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return linha() && teste::achar(linha(), "marca-remota"); }));
+  EXPECT_EQ(gtk_drag_source_get_target_list(teste::achar(linha(), "alca-da-conversa")), nullptr);
+}
+
 TEST_F(Lateral, AFolderHeadersButtonsTakeClicksOnlyUnderThePointer) {
   conversa("um", t0, "Trabalho");
   base::rodar(listaDeConversas(*estado).refreshConversations());

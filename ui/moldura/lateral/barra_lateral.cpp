@@ -593,6 +593,7 @@ void BarraLateral::atualizar() {
   atualizarAbas();
   modelo_->lerStatus();
   itens_ = &modelo_->linhasParaMostrar();
+  remotos_ = modelo_->remotos();
   const auto& itens = *itens_;
   carregarMais_ = modelo_->temCarregarMais();
   total_ = itens.size() + (carregarMais_ ? 1 : 0);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -148,6 +149,9 @@ private:
   GtkAdjustment* rolagem_ = nullptr;
   // The model's rows at the last update; rows are made from it in between.
   const std::vector<lateral::ItemDaLateral>* itens_ = nullptr;
+  // The remote folders at the last update: asking the model for them builds
+  // a key over every folder's count, once per row drawn.
+  std::set<std::string> remotos_;
   std::size_t total_ = 0;
   std::uint64_t versaoVista_ = ~0ULL;
   std::string contextoVisto_;

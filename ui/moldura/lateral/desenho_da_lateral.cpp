@@ -126,7 +126,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
     const auto& mosaico = AreaTrabalho::instance().mosaico();
     d.selecionada = (!TelasNoLayout::emUso() && nucleo(estado_).current && nucleo(estado_).current->id() == c.id()) ||
                     std::find(mosaico.begin(), mosaico.end(), c.id()) != mosaico.end();
-    d.remota = modelo_->tipoDaConversa(c) == lateral::kAbaRemoto;
+    d.remota = lateral::tipoDaConversaNaLista(c.projeto, remotos_) == lateral::kAbaRemoto;
     const auto status = modelo_->statusDe(c.id());
     lateral::SinaisDaLinha s;
     s.statusAtivo = status != lateral::StatusNaLista::nenhum;
