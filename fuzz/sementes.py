@@ -138,7 +138,49 @@ def lsp():
     semente("mensagens_lsp", "conversa", b"\x05" + resposta + diagnosticos + pedido + erro)
 
 
+def pacote(partes):
+    saida = io.BytesIO()
+    with zipfile.ZipFile(saida, "w", zipfile.ZIP_DEFLATED) as z:
+        for nome, conteudo in partes.items():
+            info = zipfile.ZipInfo(nome, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, conteudo)
+    return saida.getvalue()
+
+
+TIPOS = '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>'
+
+
+def office():
+    docx = pacote({"[Content_Types].xml": TIPOS, "word/document.xml":
+                   '<w:document><w:body><w:p><w:r><w:t>Olá &amp; &#233;</w:t><w:tab/><w:t>b</w:t><w:br/>'
+                   '</w:r></w:p><w:p><w:r><w:t xml:space="preserve"> dois </w:t></w:r></w:p></w:body></w:document>'})
+    pptx = pacote({"[Content_Types].xml": TIPOS,
+                   "ppt/slides/slide2.xml": '<p:sld><a:p><a:r><a:t>segundo</a:t></a:r></a:p></p:sld>',
+                   "ppt/slides/slide1.xml": '<p:sld><a:p><a:r><a:t>primeiro &lt;x&gt;</a:t></a:r></a:p></p:sld>'})
+    xlsx = pacote({"[Content_Types].xml": TIPOS,
+                   "xl/workbook.xml": '<workbook><sheets><sheet name="Contas" sheetId="1"/></sheets></workbook>',
+                   "xl/sharedStrings.xml": '<sst><si><t>nome</t></si><si><r><t>va</t></r><r><t>lor</t></r></si></sst>',
+                   "xl/worksheets/sheet1.xml":
+                       '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+                       '</row><row r="2"><c r="A2" t="inlineStr"><is><t>x</t></is></c><c r="B2"><v>3.5</v></c>'
+                       '</row></sheetData></worksheet>'})
+    semente("documentos_office", "docx", b"\x00" + docx)
+    semente("documentos_office", "pptx", b"\x01" + pptx)
+    semente("documentos_office", "xlsx", b"\x02" + xlsx)
+    semente("documentos_office", "texto", b"\x04" + "linha\r\n\n\n  outra  \n\xe9".encode("latin-1"))
+    notebook = {"nbformat": 4, "nbformat_minor": 5, "metadata": {"kernelspec": {"name": "python3"}}, "cells": [
+        {"cell_type": "markdown", "metadata": {}, "source": ["# Título\n", "texto"]},
+        {"cell_type": "code", "execution_count": 1, "metadata": {}, "source": "print(1)",
+         "outputs": [{"output_type": "stream", "name": "stdout", "text": ["1\n"]},
+                     {"output_type": "execute_result", "data": {"text/plain": ["2"]}, "metadata": {},
+                      "execution_count": 1},
+                     {"output_type": "error", "ename": "E", "evalue": "v", "traceback": ["t"]}]}]}
+    semente("notebook_jupyter", "notebook", json.dumps(notebook, indent=1))
+
+
 def main():
+    office()
     lsp()
     provedores()
     codec()
