@@ -10,7 +10,7 @@
 namespace zerezi::servidor_pasta {
 namespace {
 
-std::vector<std::string> segmentos(const std::string& caminho) {
+std::vector<std::string> pedidoSegmentos(const std::string& caminho) {
   std::vector<std::string> r;
   std::size_t i = 0;
   while (i <= caminho.size()) {
@@ -27,7 +27,7 @@ std::vector<std::string> segmentos(const std::string& caminho) {
 std::optional<std::string> dentro(const std::string& raiz, const std::string& valor) {
   std::string caminho = valor.empty() ? raiz : (valor.front() == '/' ? valor : raiz + "/" + valor);
   std::vector<std::string> pilha;
-  for (auto& s : segmentos(caminho)) {
+  for (auto& s : pedidoSegmentos(caminho)) {
     if (s == ".") continue;
     if (s == "..") {
       if (!pilha.empty()) pilha.pop_back();
