@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -203,7 +204,8 @@ TEST_F(LspComPasta, SemServidorAMensagemDizOQueInstalar) {
 }
 
 // An answer is matched to an awaited request by its id; a number past an
-// int's range (once converted without a check) answers none.
+// int's range (once converted without a check, which came out as the lowest
+// int) answers none, not even a request awaited under that lowest id.
 TEST(LeituraLsp, SoUmIdInteiroAguardadoRecebeResposta) {
   const struct {
     const char* id;
@@ -216,10 +218,11 @@ TEST(LeituraLsp, SoUmIdInteiroAguardadoRecebeResposta) {
     const std::string corpo = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"result":{"ok":true}})";
     const std::string quadro = "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
     lsp::LeituraLsp leitura;
-    leitura.pendentes = {1};
+    leitura.pendentes = {1, std::numeric_limits<int>::min()};
     leitura.ler(quadro.data(), quadro.size());
     EXPECT_FALSE(leitura.quebrada()) << c.id;
     EXPECT_EQ(leitura.respostas.contains(1), c.respondida) << c.id;
+    EXPECT_FALSE(leitura.respostas.contains(std::numeric_limits<int>::min())) << c.id;
     EXPECT_EQ(leitura.respostas.size(), c.respondida ? 1u : 0u) << c.id;
   }
 }
