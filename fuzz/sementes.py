@@ -36,7 +36,8 @@ def provedores():
         {"choices": [{"index": 0, "delta": {"role": "assistant", "content": "Olá"}}]},
         {"choices": [{"index": 0, "delta": {"reasoning_content": "pensando"}}]},
         {"choices": [{"index": 0, "delta": {"tool_calls": [
-            {"index": 0, "id": "c1", "type": "function", "function": {"name": "ler_arquivo", "arguments": "{\"cam"}}]}}]},
+            {"index": 0, "id": "c1", "type": "function",
+             "function": {"name": "ler_arquivo", "arguments": "{\"cam"}}]}}]},
         {"choices": [{"index": 0, "delta": {"tool_calls": [
             {"index": 0, "function": {"arguments": "inho\": \"a.txt\"}"}}]}}]},
         {"choices": [{"index": 0, "delta": {}, "finish_reason": "tool_calls"}],
@@ -179,7 +180,15 @@ def office():
     semente("notebook_jupyter", "notebook", json.dumps(notebook, indent=1))
 
 
+def pasta():
+    semente("pedidos_da_pasta", "relativo", "src/./a/../b.txt")
+    semente("pedidos_da_pasta", "absoluto", "/home/ana/projeto/../../etc/passwd")
+    semente("pedidos_da_pasta", "numero", "+400")
+    semente("pedidos_da_pasta", "pareamento", json.dumps({"codigo": "123456"}))
+
+
 def main():
+    pasta()
     office()
     lsp()
     provedores()
