@@ -40,18 +40,13 @@ nlohmann::json MetricasProjeto::toMap() const {
 
 namespace {
 
-// A number the other side wrote as a real, whole part only; none past an int64.
-std::optional<std::int64_t> inteiroDoReal(double v) {
-  if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return std::nullopt;
-  return static_cast<std::int64_t>(std::trunc(v));
-}
-
 std::optional<std::int64_t> contagemDoMapa(const nlohmann::json& mapa, const char* chave) {
   auto it = mapa.find(chave);
   if (it == mapa.end() || it->is_null()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  // Raises type_error for anything but a number.
-  return inteiroDoReal(it->get<double>());
+  // A real past 64 bits is clamped to them.
+  if (it->is_number()) return base::campo::comoInteiro(*it);
+  // Raises type_error for anything else but a flag, which reads as 0 or 1.
+  return static_cast<std::int64_t>(it->get<double>());
 }
 
 std::optional<std::string> textoDoMapa(const nlohmann::json& mapa, const char* chave) {
@@ -70,7 +65,7 @@ MetricasProjeto MetricasProjeto::fromMap(const nlohmann::json& mapa) {
   m.bytesLivres = contagemDoMapa(mapa, "bytes_livres");
   m.mudancas = contagemDoMapa(mapa, "mudancas");
   if (auto it = mapa.find("ultima_edicao_ms"); it != mapa.end() && it->is_number()) {
-    const auto ms = inteiroDoReal(it->get<double>());
+    const auto ms = base::campo::comoInteiro(*it);
     if (ms && *ms >= 1) m.ultimaEdicaoMs = ms;
   }
   m.sistema = textoDoMapa(mapa, "sistema");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -66,9 +67,10 @@ TEST(MetricasProjetoTest, TheMapCarriesOnlyWhatIsKnownAndReadsBackLeniently) {
        {.arquitetura = "linux_x64", .mudancas = 4, .parcial = true}},
       {json{{"ultima_edicao_ms", "5"}, {"sistema", 7}}, {.sistema = "7"}},
       {json::array(), {}},
-      // Reals past an int64 (once converted unchecked) are none.
+      // Reals past an int64 (once converted unchecked) are clamped to it.
       {json{{"arquivos", 1e300}, {"bytes", -1e19}, {"ultima_edicao_ms", 1e300}, {"mudancas", 3.5}},
-       {.mudancas = 3}},
+       {.arquivos = std::numeric_limits<std::int64_t>::max(), .bytes = std::numeric_limits<std::int64_t>::min(),
+        .ultimaEdicaoMs = std::numeric_limits<std::int64_t>::max(), .mudancas = 3}},
   };
   for (const auto& c : casos) {
     const auto lido = MetricasProjeto::fromMap(c.mapa);
