@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 
 namespace zerezi::lsp {
@@ -364,10 +365,9 @@ void LeituraLsp::ler(const char* dados, std::size_t n) {
       quebrada_ = true;
       return;
     }
-    ordered_json mensagem;
-    try {
-      mensagem = ordered_json::parse(corpo);
-    } catch (const std::exception&) {
+    // A message nested too deep to be written out again is as unreadable as ill-formed JSON.
+    const ordered_json mensagem = base::campo::deFora<ordered_json>(corpo);
+    if (mensagem.is_discarded()) {
       quebrada_ = true;
       return;
     }

@@ -14,6 +14,7 @@
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_resumo.hpp"
 #include "core/inteligencia/lsp_sessao.hpp"
+#include "tests/comum/json_aninhado.hpp"
 
 namespace zerezi {
 namespace {
@@ -225,6 +226,18 @@ TEST(LeituraLsp, SoUmIdInteiroAguardadoRecebeResposta) {
     EXPECT_FALSE(leitura.respostas.contains(std::numeric_limits<int>::min())) << c.id;
     EXPECT_EQ(leitura.respostas.size(), c.respondida ? 1u : 0u) << c.id;
   }
+}
+
+// A message nested deeper than any server writes breaks the stream as
+// ill-formed JSON does; the text of its error once overflowed the stack.
+TEST(LeituraLsp, UmaMensagemAninhadaDemaisQuebraALeituraSemEstourarAPilha) {
+  const std::string corpo = R"({"jsonrpc":"2.0","id":1,"error":)" + jsonAninhado(200000) + "}";
+  const std::string quadro = "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+  lsp::LeituraLsp leitura;
+  leitura.pendentes = {1};
+  leitura.ler(quadro.data(), quadro.size());
+  EXPECT_TRUE(leitura.quebrada());
+  EXPECT_TRUE(leitura.respostas.empty());
 }
 
 // A scripted server: answers initialize with two messages in one write
