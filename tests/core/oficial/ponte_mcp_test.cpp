@@ -88,7 +88,8 @@ TEST(PonteMcpDoRuntime, OneServerPerGroupBehindThePathSecret) {
       {"GET", git, token, "GET", "", 405, ""},
       {"not JSON", git, token, "POST", "{x", 200,
        R"({"error":{"code":-32700,"message":"JSON inválido"},"id":null,"jsonrpc":"2.0"})"},
-      {"an id nested too deep", git, token, "POST", R"({"method":"ping","id":)" + jsonAninhado(200000) + "}", 200,
+      // 60,000 levels: enough to overflow the echo once, within what one curl argument may carry.
+      {"an id nested too deep", git, token, "POST", R"({"method":"ping","id":)" + jsonAninhado(60000) + "}", 200,
        R"({"error":{"code":-32700,"message":"JSON inválido"},"id":null,"jsonrpc":"2.0"})"},
       {"a number", git, token, "POST", "3", 400, ""},
       {"a notification", git, token, "POST", R"({"method":"tools/call","params":{"name":"status"}})", 202, ""},
