@@ -38,7 +38,8 @@ rodar() {
   if ! "$build/$alvo" -max_total_time="$segundos" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$falhas/$alvo-" "$novo" "$guardado" >"$log" 2>&1; then
     echo "FALHOU $alvo" >&2
-    grep -E -A40 'ERROR:|runtime error|timeout|SUMMARY' "$log" | head -80 >&2 || tail -40 "$log" >&2
+    touch "$falhas/$alvo.falhou"
+    grep -E -A40 'terminate called|ERROR:|runtime error|timeout|SUMMARY' "$log" | head -80 >&2 || tail -40 "$log" >&2
     for entrada in "$falhas/$alvo"-*; do
       [ -f "$entrada" ] || continue
       echo "entrada ($entrada):" >&2
@@ -47,17 +48,21 @@ rodar() {
     return 1
   fi
   if [ "$modo" = longo ]; then
-    "$build/$alvo" -merge=1 -max_len=65536 "$guardado" "$novo" >>"$log" 2>&1
+    if ! "$build/$alvo" -merge=1 -max_len=65536 "$guardado" "$novo" >>"$log" 2>&1; then
+      echo "FALHOU $alvo (merge)" >&2
+      touch "$falhas/$alvo.falhou"
+      return 1
+    fi
   fi
   echo "ok $alvo: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') entradas em ${segundos} s"
 }
 
 mapfile -t alvos < "$build/alvos.txt"
-status=0
 for alvo in "${alvos[@]}"; do
   [ -n "$alvo" ] || continue
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || status=1; done
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   rodar "$alvo" &
 done
-while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || status=1; done
-exit $status
+wait
+# A mark per failed target: a status could be missed between two waits.
+if compgen -G "$falhas/*.falhou" >/dev/null; then exit 1; fi
