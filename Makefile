@@ -3,7 +3,7 @@ BUILD ?= build
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test unit sanitize bench clean
+.PHONY: all deps configure build run test unit sanitize fuzz fuzz-ci bench clean
 
 all: build
 
@@ -41,6 +41,15 @@ sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc \
 	  ctest --test-dir $(SAN_BUILD) -L 'unit|net' --output-on-failure -j $(JOBS)
+
+# The readers of outside bytes under libFuzzer (clang, build-fuzz/): ten
+# minutes each, new finds merged into fuzz/corpus/; the CI's run is 30 s each
+# on the kept corpus and fails on the first fault, printing its input.
+fuzz: deps
+	@./scripts/fuzz.sh longo
+
+fuzz-ci: deps
+	@./scripts/fuzz.sh ci
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS)

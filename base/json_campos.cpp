@@ -9,6 +9,36 @@
 #include "base/texto.hpp"
 
 namespace base::campo {
+namespace {
+
+// Whether no list or object of the text opens deeper than `teto`, counted
+// outside strings; the parse judges the rest.
+bool aninhadoAte(std::string_view texto, int teto) {
+  int nivel = 0;
+  bool emTexto = false;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (emTexto) {
+      if (c == '\\') ++i;
+      else if (c == '"') emTexto = false;
+    } else if (c == '"') {
+      emTexto = true;
+    } else if (c == '[' || c == '{') {
+      if (++nivel > teto) return false;
+    } else if (c == ']' || c == '}') {
+      --nivel;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+template <typename J>
+J deFora(std::string_view texto, int profundidade) {
+  if (!aninhadoAte(texto, profundidade)) return J(J::value_t::discarded);
+  return J::parse(texto, nullptr, false);
+}
 
 template <typename J>
 const J* membro(const J& objeto, std::string_view chave) {
@@ -97,6 +127,7 @@ bool booleano(const J& objeto, std::string_view chave, bool padrao) {
 }
 
 #define ZEREZI_CAMPOS_PARA(J)                                                                       \
+  template J deFora(std::string_view, int);                                                         \
   template const J* membro(const J&, std::string_view);                                             \
   template std::string texto(const J&, std::string_view, std::string_view);                         \
   template std::string formaDeTexto(const J&, std::string_view, std::string_view);                  \

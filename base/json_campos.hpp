@@ -1,7 +1,8 @@
 #pragma once
-// Lenient readers of one field of a JSON object, for nlohmann::json and
-// nlohmann::ordered_json. A missing field, a null, a value of another kind
-// and a holder that is no object all read as the default; none of them throws.
+// Lenient readers of outside JSON, for nlohmann::json and
+// nlohmann::ordered_json: a whole text, and one field of an object. A missing
+// field, a null, a value of another kind and a holder that is no object all
+// read as the default; none of them throws.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace base::campo {
+
+// Deeper than any message a server means to send.
+inline constexpr int kProfundidadeDeFora = 512;
+
+// The text as parse(texto, nullptr, false) reads it, discarded too when it
+// nests deeper than `profundidade`: writing it out again, and the texts made
+// of it, recurse once per level, and a deep enough text overflows the stack.
+template <typename J>
+J deFora(std::string_view texto, int profundidade = kProfundidadeDeFora);
 
 // The field, or nullptr when it is missing or null.
 template <typename J>

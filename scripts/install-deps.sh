@@ -6,6 +6,8 @@ set -euo pipefail
 pacotes=(
   # build
   build-essential cmake ninja-build ccache pkg-config
+  # the fuzz targets: clang with libFuzzer and the sanitizer run-times
+  clang libclang-rt-14-dev
   # toolkit and platform
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev glib-networking

@@ -1,5 +1,6 @@
 #include "core/documentos/notebook_jupyter.hpp"
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -8,6 +9,8 @@ namespace zerezi {
 namespace {
 
 using Json = nlohmann::ordered_json;
+// A field of another kind than a notebook gives it reads as absent, not as a failure.
+namespace campo = base::campo;
 
 // A source or output text is a string or a list of line strings.
 std::string notebookTexto(const Json& v) {
@@ -45,7 +48,7 @@ std::string notebookTipo(const std::optional<std::string>& tipo, const std::stri
 
 // A cell of another kind keeps only the fields that kind has.
 void notebookMudarTipo(Json& c, const std::string& tipo) {
-  if (c.value("cell_type", "") == tipo) return;
+  if (campo::texto(c, "cell_type") == tipo) return;
   c["cell_type"] = tipo;
   if (tipo == "code") {
     if (!c.contains("execution_count")) c["execution_count"] = nullptr;
@@ -63,11 +66,11 @@ std::string notebookSaidas(const Json& celula) {
   for (const auto& s : *it) {
     if (!s.is_object()) continue;
     std::string t;
-    const std::string tipo = s.value("output_type", "");
+    const std::string tipo = campo::texto(s, "output_type");
     if (tipo == "stream") {
       t = notebookTexto(s.value("text", Json()));
     } else if (tipo == "error") {
-      t = s.value("ename", "") + ": " + s.value("evalue", "");
+      t = campo::texto(s, "ename") + ": " + campo::texto(s, "evalue");
     } else if (s.contains("data") && s["data"].is_object()) {
       const auto& d = s["data"];
       if (d.contains("text/plain")) t = notebookTexto(d["text/plain"]);
@@ -114,7 +117,7 @@ std::string NotebookJupyter::renderizar() const {
   for (int i = 1; i <= quantidade(); ++i) {
     const auto& c = celula(i);
     if (!r.empty()) r += "\n";
-    r += "# Célula " + std::to_string(i) + " (" + c.value("cell_type", "code") + ")\n";
+    r += "# Célula " + std::to_string(i) + " (" + campo::texto(c, "cell_type", "code") + ")\n";
     std::string fonte = notebookTexto(c.value("source", Json()));
     if (!fonte.empty() && !fonte.ends_with('\n')) fonte += '\n';
     r += fonte;
@@ -129,10 +132,10 @@ std::string NotebookJupyter::fonteDe(int indice) const { return notebookTexto(ce
 
 void NotebookJupyter::substituir(int indice, const std::string& fonte, const std::optional<std::string>& tipo) {
   auto& c = celula(indice);
-  notebookMudarTipo(c, notebookTipo(tipo, c.value("cell_type", "code")));
+  notebookMudarTipo(c, notebookTipo(tipo, campo::texto(c, "cell_type", "code")));
   c["source"] = notebookLinhas(fonte);
   // The old outputs belong to the old code.
-  if (c.value("cell_type", "") == "code") {
+  if (campo::texto(c, "cell_type") == "code") {
     c["outputs"] = Json::array();
     c["execution_count"] = nullptr;
   }

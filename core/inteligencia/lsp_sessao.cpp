@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 
 namespace zerezi::lsp {
@@ -240,16 +242,16 @@ void SessaoLsp::notificar(const std::string& metodo, ordered_json parametros) {
 
 ordered_json SessaoLsp::pedir(const std::string& metodo, ordered_json parametros) {
   const int id = proximoId_++;
-  pendentes_.insert(id);
+  leitura_.pendentes.insert(id);
   enviar(ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", std::move(parametros)}});
-  const bool respondeu = bombear(limiteDe(limite_), [&] { return respostas_.contains(id); });
-  pendentes_.erase(id);
+  const bool respondeu = bombear(limiteDe(limite_), [&] { return leitura_.respostas.contains(id); });
+  leitura_.pendentes.erase(id);
   if (!respondeu) {
     if (saidaEncerrada_) throw encerrado();
     throw TempoEsgotadoLsp("O servidor de linguagem não respondeu a " + metodo + ".");
   }
-  Resposta r = std::move(respostas_[id]);
-  respostas_.erase(id);
+  LeituraLsp::Resposta r = std::move(leitura_.respostas[id]);
+  leitura_.respostas.erase(id);
   if (r.erro) throw ErroDeEstadoLsp(*r.erro);
   return r.resultado.json();
 }
@@ -267,10 +269,10 @@ void SessaoLsp::abrirDocumento(const std::string& caminho) {
 
 ordered_json SessaoLsp::esperarDiagnosticos(const std::string& caminho) {
   const std::string chave = uriDeArquivo(caminho);
-  if (!diagnosticos_.contains(chave))
+  if (!leitura_.diagnosticos.contains(chave))
     bombear(limiteDe(std::chrono::duration_cast<std::chrono::milliseconds>(kEsperaDeDiagnosticos)),
-            [&] { return diagnosticos_.contains(chave); });
-  if (auto it = diagnosticos_.find(chave); it != diagnosticos_.end()) return it->second.json();
+            [&] { return leitura_.diagnosticos.contains(chave); });
+  if (auto it = leitura_.diagnosticos.find(chave); it != leitura_.diagnosticos.end()) return it->second.json();
   // A server that died is no server without problems to report.
   if (saidaEncerrada_) throw encerrado();
   if (Relogio::now() >= prazo_) throw TempoEsgotadoLsp("O servidor de linguagem passou do tempo desta operação.");
@@ -297,7 +299,7 @@ bool SessaoLsp::bombear(Relogio::time_point ate, F pronto) {
     if (r <= 0) continue;
     if (fds[0].revents) {
       const ssize_t lidos = ::read(saida_, bloco, sizeof bloco);
-      if (lidos > 0) lerSaida(bloco, static_cast<std::size_t>(lidos));
+      if (lidos > 0) leitura_.ler(bloco, static_cast<std::size_t>(lidos));
       else if (lidos == 0 || (errno != EAGAIN && errno != EINTR)) saidaEncerrada_ = true;
     }
     if (comErros && fds[1].revents) {
@@ -329,8 +331,8 @@ bool SessaoLsp::bombear(Relogio::time_point ate, F pronto) {
   return true;
 }
 
-void SessaoLsp::lerSaida(const char* dados, std::size_t n) {
-  if (leituraQuebrada_) return;
+void LeituraLsp::ler(const char* dados, std::size_t n) {
+  if (quebrada_) return;
   buffer_.append(dados, n);
   // Handled messages are cut off the front once per piece read, not once
   // per message: a flood of small notifications stays linear.
@@ -342,7 +344,7 @@ void SessaoLsp::lerSaida(const char* dados, std::size_t n) {
     const std::string_view cabecalho(buffer_.data() + pos, fimDoCabecalho - pos);
     const bool ascii = std::all_of(cabecalho.begin(), cabecalho.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii) {
-      leituraQuebrada_ = true;
+      quebrada_ = true;
       return;
     }
     const auto tamanho = tamanhoDoCabecalho(cabecalho);
@@ -351,7 +353,7 @@ void SessaoLsp::lerSaida(const char* dados, std::size_t n) {
       continue;
     }
     if (*tamanho < 0) {
-      leituraQuebrada_ = true;
+      quebrada_ = true;
       return;
     }
     const std::size_t inicio = fimDoCabecalho + 4;
@@ -360,39 +362,41 @@ void SessaoLsp::lerSaida(const char* dados, std::size_t n) {
     const std::string_view corpo(buffer_.data() + inicio, t);
     pos = inicio + t;
     if (!g_utf8_validate(corpo.data(), static_cast<gssize>(corpo.size()), nullptr)) {
-      leituraQuebrada_ = true;
+      quebrada_ = true;
       return;
     }
-    ordered_json mensagem;
-    try {
-      mensagem = ordered_json::parse(corpo);
-    } catch (const std::exception&) {
-      leituraQuebrada_ = true;
+    // A message nested too deep to be written out again is as unreadable as ill-formed JSON.
+    const ordered_json mensagem = base::campo::deFora<ordered_json>(corpo);
+    if (mensagem.is_discarded()) {
+      quebrada_ = true;
       return;
     }
     receber(mensagem);
   }
 }
 
-void SessaoLsp::receber(const ordered_json& m) {
+void LeituraLsp::receber(const ordered_json& m) {
   if (!m.is_object()) return;
   if (!m.contains("method")) {
     auto id = m.find("id");
     if (id == m.end() || !id->is_number()) return;
-    const int n = static_cast<int>(id->get<double>());
-    if (!pendentes_.contains(n)) return;
+    // Our ids are ints; a number past their range answers none of them.
+    const double d = id->get<double>();
+    if (!(d > std::numeric_limits<int>::min() - 1.0 && d < std::numeric_limits<int>::max() + 1.0)) return;
+    const int n = static_cast<int>(d);
+    if (!pendentes.contains(n)) return;
     Resposta r;
     if (auto e = m.find("error"); e != m.end() && !e->is_null()) r.erro = textoDoErro(*e);
     else if (auto res = m.find("result"); res != m.end()) r.resultado = ValorJson(*res);
     else r.resultado = ValorJson(ordered_json());
-    respostas_[n] = std::move(r);
+    respostas[n] = std::move(r);
     return;
   }
   if (m["method"] == "textDocument/publishDiagnostics" && m.contains("params") && m["params"].is_object()) {
     const auto& p = m["params"];
     const std::string uri = p.contains("uri") ? valorComoTexto(p["uri"]) : std::string();
     ordered_json lista = p.contains("diagnostics") && !p["diagnostics"].is_null() ? p["diagnostics"] : ordered_json::array();
-    diagnosticos_[uri] = ValorJson(std::move(lista));
+    diagnosticos[uri] = ValorJson(std::move(lista));
   }
   // Other notifications and the server's own requests get no answer.
 }

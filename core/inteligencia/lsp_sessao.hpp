@@ -18,6 +18,33 @@ namespace zerezi::lsp {
 
 using Relogio = std::chrono::steady_clock;
 
+// What a session reads from its server's output, apart from the pipes: the
+// messages framed by "Content-Length", the answers to the requests awaited
+// and the diagnostics published. A stream that broke (a header not ASCII,
+// an unreadable length, a body not UTF-8 or not JSON) is read no further.
+class LeituraLsp {
+public:
+  struct Resposta {
+    ValorJson resultado;
+    std::optional<std::string> erro;
+  };
+
+  void ler(const char* dados, std::size_t n);
+  bool quebrada() const { return quebrada_; }
+
+  // The ids awaited: an answer to any other is dropped.
+  std::set<int> pendentes;
+  std::map<int, Resposta> respostas;
+  // By document URI, the last list published.
+  std::map<std::string, ValorJson> diagnosticos;
+
+private:
+  void receber(const nlohmann::ordered_json& mensagem);
+
+  std::string buffer_;
+  bool quebrada_ = false;
+};
+
 class SessaoLsp {
 public:
   // Starts the server in `pasta` and runs the initialize exchange; every
@@ -39,18 +66,11 @@ public:
   ValorJson capacidades;
 
 private:
-  struct Resposta {
-    ValorJson resultado;
-    std::optional<std::string> erro;
-  };
-
   void enviar(const nlohmann::ordered_json& mensagem);
   // Moves bytes between the pipes until `pronto` holds, the output ends or
   // the moment passes; whether `pronto` held.
   template <typename F>
   bool bombear(Relogio::time_point ate, F pronto);
-  void lerSaida(const char* dados, std::size_t n);
-  void receber(const nlohmann::ordered_json& mensagem);
   void escreverPendente();
   Relogio::time_point limiteDe(std::chrono::milliseconds espera) const;
   // The failure of a server whose output ended: its last words, if any.
@@ -61,14 +81,10 @@ private:
   std::chrono::milliseconds limite_;
   Relogio::time_point prazo_;
   std::string aEscrever_;
-  std::string buffer_;
+  LeituraLsp leitura_;
   bool saidaEncerrada_ = false;
-  bool leituraQuebrada_ = false;
   bool entradaFechada_ = false;
   bool fechada_ = false;
-  std::set<int> pendentes_;
-  std::map<int, Resposta> respostas_;
-  std::map<std::string, ValorJson> diagnosticos_;
   int proximoId_ = 1;
   std::string ultimoErro_;
 };

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -74,22 +73,6 @@ std::optional<std::string> servidorParametro(GHashTable* query, const char* nome
   return std::string(v);
 }
 
-std::optional<long long> servidorInteiro(const std::string& texto) {
-  long long v = 0;
-  const char* fim = texto.data() + texto.size();
-  const char* inicio = texto.data();
-  if (inicio != fim && *inicio == '+') ++inicio;
-  auto [p, ec] = std::from_chars(inicio, fim, v);
-  if (ec != std::errc() || p != fim || inicio == fim) return std::nullopt;
-  return v;
-}
-
-std::string servidorValido(const char* dados, gsize n) {
-  gchar* v = g_utf8_make_valid(dados, static_cast<gssize>(n));
-  std::string r = v;
-  g_free(v);
-  return r;
-}
 
 std::vector<std::uint8_t> servidorCorpo(SoupServerMessage* msg) {
   SoupMessageBody* corpo = soup_server_message_get_request_body(msg);
@@ -211,14 +194,7 @@ void servidorRenovarCodigo(ServidorDePasta::Estado& e, bool renovarChave) {
 void servidorParear(ServidorDePasta::Estado& e, SoupServerMessage* msg, std::int64_t validadeMs,
                     int tentativasPorAparelho) {
   if (!e.servidor) return servidorStatus(msg, 503);
-  const auto corpo = servidorCorpo(msg);
-  const std::string texto = servidorValido(reinterpret_cast<const char*>(corpo.data()), corpo.size());
-  std::string candidato;
-  auto j = nlohmann::json::parse(texto, nullptr, false);
-  if (!j.is_discarded() && j.is_object() && j.contains("codigo")) {
-    const auto& c = j["codigo"];
-    candidato = c.is_string() ? c.get<std::string>() : c.dump();
-  }
+  const std::string candidato = servidor_pasta::codigoDoPareamento(servidorCorpo(msg));
   const char* host = soup_server_message_get_remote_host(msg);
   const std::string aparelho = host ? host : "";
   int& errosDaqui = e.errosPorAparelho[aparelho];
@@ -293,7 +269,7 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
       if (!alvo) throw servidor_pasta::Recusa();
       const std::string a = *alvo;
       if (caminho == "/listar" && maxItens) {
-        auto n = servidorInteiro(*maxItens);
+        auto n = servidor_pasta::inteiro(*maxItens);
         if (!n || *n < 1 || *n > 400 || raizRef.value_or("").empty()) {
           status = 400;
         } else {
@@ -306,7 +282,7 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
           referencia = true;
         }
       } else if (caminho == "/ler" && maxBytes) {
-        auto n = servidorInteiro(*maxBytes);
+        auto n = servidor_pasta::inteiro(*maxBytes);
         if (!n || *n < 1 || *n > 409600 || raizRef.value_or("").empty()) {
           status = 400;
         } else {
@@ -339,7 +315,7 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
       } else if (caminho == "/remover") {
         operacao = [raiz, a] { return servidor_pasta::remover(raiz, a); };
       } else {
-        const int n = teto ? static_cast<int>(servidorInteiro(*teto).value_or(200)) : 200;
+        const int n = teto ? static_cast<int>(servidor_pasta::inteiro(*teto).value_or(200)) : 200;
         operacao = [raiz, a, padrao = re.value_or(""), n] { return servidor_pasta::buscar(raiz, a, padrao, n); };
       }
     } else if (caminho == "/mover") {
@@ -441,7 +417,7 @@ gboolean servidorAoChegarSonda(GSocket* socket, GIOCondition, gpointer dados) {
       g_error_free(erro);
       break;
     }
-    std::string texto = servidorValido(buffer, static_cast<gsize>(n));
+    std::string texto = servidor_pasta::valido(std::string_view(buffer, static_cast<std::size_t>(n)));
     gchar* aparado = g_strstrip(g_strdup(texto.c_str()));
     const bool sonda = kSondaDaProcura == aparado;
     g_free(aparado);

@@ -23,18 +23,6 @@ namespace zerezi::servidor_pasta {
 
 namespace {
 
-std::vector<std::string> arquivosDaPastaSegmentos(const std::string& caminho) {
-  std::vector<std::string> r;
-  std::size_t i = 0;
-  while (i <= caminho.size()) {
-    auto fim = caminho.find('/', i);
-    if (fim == std::string::npos) fim = caminho.size();
-    if (fim > i) r.push_back(caminho.substr(i, fim - i));
-    i = fim + 1;
-  }
-  return r;
-}
-
 std::string arquivosDaPastaPai(const std::string& caminho) {
   const auto barra = caminho.rfind('/');
   return barra == 0 ? "/" : caminho.substr(0, barra);
@@ -81,37 +69,6 @@ std::optional<na_raiz::Descritor> arquivosDaPastaAbrirPai(const std::string& rai
 }
 
 } // namespace
-
-std::optional<std::string> dentro(const std::string& raiz, const std::string& valor) {
-  std::string caminho = valor.empty() ? raiz : (valor.front() == '/' ? valor : raiz + "/" + valor);
-  std::vector<std::string> pilha;
-  for (auto& s : arquivosDaPastaSegmentos(caminho)) {
-    if (s == ".") continue;
-    if (s == "..") {
-      if (!pilha.empty()) pilha.pop_back();
-      continue;
-    }
-    pilha.push_back(std::move(s));
-  }
-  std::string normal;
-  for (const auto& s : pilha) normal += "/" + s;
-  if (normal.empty()) normal = "/";
-  if (!sob(normal, raiz)) return std::nullopt;
-  return normal;
-}
-
-bool sob(const std::string& caminho, const std::string& raiz) {
-  if (caminho == raiz) return true;
-  if (raiz == "/") return !caminho.empty() && caminho.front() == '/';
-  return caminho.size() > raiz.size() && caminho.compare(0, raiz.size(), raiz) == 0 && caminho[raiz.size()] == '/';
-}
-
-std::string relativo(std::string caminho, std::string base) {
-  std::replace(caminho.begin(), caminho.end(), '\\', '/');
-  std::replace(base.begin(), base.end(), '\\', '/');
-  if (base.empty() || base.back() != '/') base += '/';
-  return caminho.starts_with(base) ? caminho.substr(base.size()) : caminho;
-}
 
 std::string raizReal(const std::string& raiz) {
   auto r = arquivosDaPastaRealpath(raiz);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 
 typedef struct _SoupServer SoupServer;
+typedef struct _GSocket GSocket;
 
 namespace zerezi {
 
@@ -53,6 +55,7 @@ public:
   Recusa() : std::runtime_error("fora da pasta") {}
 };
 
+// ---- paths and what a request carries (servidor_de_pasta_pedido.cpp) ----
 // `_dentro`: the path on its text alone (absent or empty: the root; relative:
 // under the root), "." and ".." folded; none when it leaves the root.
 std::optional<std::string> dentro(const std::string& raiz, const std::string& valor);
@@ -60,6 +63,16 @@ std::optional<std::string> dentro(const std::string& raiz, const std::string& va
 std::string relativo(std::string caminho, std::string base);
 // `caminho` equals `raiz` or lies under it by whole segments.
 bool sob(const std::string& caminho, const std::string& raiz);
+
+// A decimal parameter, "+" allowed; none for anything else or out of range.
+std::optional<long long> inteiro(const std::string& texto);
+// The bytes as UTF-8, ill-formed sequences replaced.
+std::string valido(std::string_view bytes);
+// The code a pairing body offers: its "codigo" member as text (another
+// kind as its JSON), empty when the body has none.
+std::string codigoDoPareamento(const std::vector<std::uint8_t>& corpo);
+
+// ---- the files (servidor_de_pasta_arquivos.cpp) ----
 
 // How a path is turned into the one the operation touches.
 enum class Ultimo { seguir, naoSeguir };

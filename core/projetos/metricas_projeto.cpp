@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -42,9 +43,10 @@ namespace {
 std::optional<std::int64_t> contagemDoMapa(const nlohmann::json& mapa, const char* chave) {
   auto it = mapa.find(chave);
   if (it == mapa.end() || it->is_null()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  // Raises type_error for anything but a number.
-  return static_cast<std::int64_t>(std::trunc(it->get<double>()));
+  // A real past 64 bits is clamped to them.
+  if (it->is_number()) return base::campo::comoInteiro(*it);
+  // Raises type_error for anything else but a flag, which reads as 0 or 1.
+  return static_cast<std::int64_t>(it->get<double>());
 }
 
 std::optional<std::string> textoDoMapa(const nlohmann::json& mapa, const char* chave) {
@@ -63,8 +65,8 @@ MetricasProjeto MetricasProjeto::fromMap(const nlohmann::json& mapa) {
   m.bytesLivres = contagemDoMapa(mapa, "bytes_livres");
   m.mudancas = contagemDoMapa(mapa, "mudancas");
   if (auto it = mapa.find("ultima_edicao_ms"); it != mapa.end() && it->is_number()) {
-    const auto ms = static_cast<std::int64_t>(std::trunc(it->get<double>()));
-    if (ms >= 1) m.ultimaEdicaoMs = ms;
+    const auto ms = base::campo::comoInteiro(*it);
+    if (ms && *ms >= 1) m.ultimaEdicaoMs = ms;
   }
   m.sistema = textoDoMapa(mapa, "sistema");
   m.arquitetura = textoDoMapa(mapa, "arquitetura");
@@ -352,7 +354,9 @@ MetricasProjeto ler(const std::string& saidaDoSistema, const std::string& saidaD
   m.bytes = contagem("bytes");
   m.bytesLivres = contagem("bytes_livres");
   m.mudancas = contagem("mudancas");
-  if (auto u = inteiroDoTexto(valores.count("ultima") ? valores["ultima"] : ""); u && *u >= 1)
+  // Seconds whose milliseconds pass an int64 are no time at all.
+  if (auto u = inteiroDoTexto(valores.count("ultima") ? valores["ultima"] : "");
+      u && *u >= 1 && *u <= std::numeric_limits<std::int64_t>::max() / 1000)
     m.ultimaEdicaoMs = *u * 1000;
   m.sistema = texto("sistema");
   m.arquitetura = texto("arquitetura");

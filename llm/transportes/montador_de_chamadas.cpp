@@ -62,7 +62,7 @@ PedidoFerramenta MontadorDeChamadas::_Parcial::montar(const std::string& indice)
   }
   const std::string texto = base::aparar(argumentos);
   if (texto.empty()) return p;
-  ojson valor = ojson::parse(texto, nullptr, false);
+  ojson valor = base::campo::deFora<ojson>(texto);
   if (valor.is_object()) {
     p.argumentos = ValorJson(std::move(valor));
   } else {

@@ -143,7 +143,7 @@ void LeitorDoFluxoAnthropic::linha(std::string_view linha, std::vector<LlmEvent>
   if (acabou_) return;
   const std::string_view dado = dadoDaLinha(linha);
   if (dado.empty()) return;
-  const ojson ev = ojson::parse(dado, nullptr, false);
+  const ojson ev = campo::deFora<ojson>(dado);
   if (!ev.is_object()) return;
   const std::int64_t indice = campo::inteiro(ev, "index").value_or(0);
   const std::string tipo = campo::formaDeTexto(ev, "type");

@@ -119,7 +119,7 @@ ojson corpoDoChatGemini(const std::vector<OutMessage>& messages, const std::stri
 void LeitorDoFluxoGemini::linha(std::string_view linha, std::vector<LlmEvent>& eventos) {
   const std::string_view dado = dadoDaLinha(linha);
   if (dado.empty() || dado == "[DONE]") return;
-  const ojson chunk = ojson::parse(dado, nullptr, false);
+  const ojson chunk = campo::deFora<ojson>(dado);
   if (!chunk.is_object()) return;
   if (membroPresente(chunk, "error")) throw LlmException(humanError(200, codificar(chunk), provedor_));
   if (const ojson* u = membroDoTipo(chunk, "usageMetadata", ojson::value_t::object)) usage_ = *u;

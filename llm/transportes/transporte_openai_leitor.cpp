@@ -29,7 +29,7 @@ void LeitorDoFluxoOpenAi::linha(std::string_view linha, std::vector<LlmEvent>& e
     return;
   }
   if (pedacoComum(dado, eventos)) return;
-  const ojson chunk = ojson::parse(dado, nullptr, false);
+  const ojson chunk = campo::deFora<ojson>(dado);
   if (!chunk.is_object()) return;
   if (membroPresente(chunk, "error")) throw LlmException(humanError(200, codificar(chunk), provedor_));
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/comum/json_aninhado.hpp"
+
 namespace {
 
 namespace campo = base::campo;
@@ -82,6 +84,30 @@ TEST(JsonCampos, OrderedObjectsReadTheSame) {
   EXPECT_EQ(campo::texto(ordenado, "nome"), "x");
   EXPECT_TRUE(campo::booleano(ordenado, "ok", false));
   EXPECT_EQ(campo::membro(ordenado, "n"), nullptr);
+}
+
+// A text nested past the limit is discarded like ill-formed JSON; brackets
+// inside strings are text, not nesting.
+TEST(JsonCampos, UmTextoDeForaAninhadoDemaisEhDescartado) {
+  const struct {
+    std::string texto;
+    bool lido;
+  } casos[] = {
+      {jsonAninhado(campo::kProfundidadeDeFora), true},
+      {jsonAninhado(campo::kProfundidadeDeFora + 1), false},
+      {"{\"a\": " + jsonAninhado(campo::kProfundidadeDeFora - 1) + "}", true},
+      {"{\"a\": " + jsonAninhado(campo::kProfundidadeDeFora) + "}", false},
+      {"[\"" + std::string(2000, '[') + "\"]", true},
+      {"[\"\\\"" + std::string(2000, '{') + "\"]", true},
+      {"[1,", false},
+      {"", false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(!campo::deFora<json>(c.texto).is_discarded(), c.lido) << c.texto.substr(0, 40);
+    EXPECT_EQ(!campo::deFora<nlohmann::ordered_json>(c.texto).is_discarded(), c.lido) << c.texto.substr(0, 40);
+  }
+  EXPECT_EQ(campo::deFora<json>(R"({"a": [1, "]"]})"), json::parse(R"({"a": [1, "]"]})"));
+  EXPECT_TRUE(campo::deFora<json>(jsonAninhado(200000)).is_discarded());
 }
 
 } // namespace

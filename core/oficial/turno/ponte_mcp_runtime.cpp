@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/random.h>
 
+#include "base/json_campos.hpp"
 #include "data/registros/valor_json.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "textos/idioma.hpp"
@@ -231,7 +232,8 @@ struct PonteMcpDoRuntime::Estado {
       gsize n = 0;
       const auto* dados = static_cast<const char*>(g_bytes_get_data(bytes, &n));
       const bool utf8 = g_utf8_validate(dados, static_cast<gssize>(n), nullptr);
-      json pedido = utf8 ? json::parse(dados, dados + n, nullptr, false) : json(json::value_t::discarded);
+      // Nested past what any client sends, an id would overflow the stack when echoed.
+      json pedido = utf8 ? base::campo::deFora<json>(std::string_view(dados, n)) : json(json::value_t::discarded);
       g_bytes_unref(bytes);
       if (pedido.is_discarded()) {
         responderJsonDaPonte(msg, 200, erroDaPonte(nullptr, -32700, "JSON inválido"));

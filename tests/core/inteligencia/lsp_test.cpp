@@ -6,12 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_resumo.hpp"
+#include "core/inteligencia/lsp_sessao.hpp"
+#include "tests/comum/json_aninhado.hpp"
 
 namespace zerezi {
 namespace {
@@ -199,6 +202,42 @@ TEST_F(LspComPasta, SemServidorAMensagemDizOQueInstalar) {
   const auto caps = Lsp::instance().capacidadesInstaladas();
   ASSERT_EQ(caps.size(), 2u);
   EXPECT_EQ(caps[1].json().dump(), R"({"nome":"clangd","executavel":"clangd","extensoes":[".c",".cc",".cpp",".h",".hpp"]})");
+}
+
+// An answer is matched to an awaited request by its id; a number past an
+// int's range (once converted without a check, which came out as the lowest
+// int) answers none, not even a request awaited under that lowest id.
+TEST(LeituraLsp, SoUmIdInteiroAguardadoRecebeResposta) {
+  const struct {
+    const char* id;
+    bool respondida;
+  } casos[] = {
+      {"1", true}, {"1.0", true}, {"2", false}, {"\"1\"", false}, {"null", false},
+      {"1e300", false}, {"-1e300", false}, {"4294967297", false}, {"-2147483649", false},
+  };
+  for (const auto& c : casos) {
+    const std::string corpo = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"result":{"ok":true}})";
+    const std::string quadro = "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+    lsp::LeituraLsp leitura;
+    leitura.pendentes = {1, std::numeric_limits<int>::min()};
+    leitura.ler(quadro.data(), quadro.size());
+    EXPECT_FALSE(leitura.quebrada()) << c.id;
+    EXPECT_EQ(leitura.respostas.contains(1), c.respondida) << c.id;
+    EXPECT_FALSE(leitura.respostas.contains(std::numeric_limits<int>::min())) << c.id;
+    EXPECT_EQ(leitura.respostas.size(), c.respondida ? 1u : 0u) << c.id;
+  }
+}
+
+// A message nested deeper than any server writes breaks the stream as
+// ill-formed JSON does; the text of its error once overflowed the stack.
+TEST(LeituraLsp, UmaMensagemAninhadaDemaisQuebraALeituraSemEstourarAPilha) {
+  const std::string corpo = R"({"jsonrpc":"2.0","id":1,"error":)" + jsonAninhado(200000) + "}";
+  const std::string quadro = "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+  lsp::LeituraLsp leitura;
+  leitura.pendentes = {1};
+  leitura.ler(quadro.data(), quadro.size());
+  EXPECT_TRUE(leitura.quebrada());
+  EXPECT_TRUE(leitura.respostas.empty());
 }
 
 // A scripted server: answers initialize with two messages in one write

@@ -14,6 +14,7 @@
 #include "core/oficial/turno/ponte_mcp_runtime.hpp"
 #include "data/registros/valor_json.hpp"
 #include "llm/transportes/llm_transport.hpp"
+#include "tests/comum/json_aninhado.hpp"
 
 namespace zerezi {
 namespace {
@@ -86,6 +87,9 @@ TEST(PonteMcpDoRuntime, OneServerPerGroupBehindThePathSecret) {
       {"DELETE", git, token, "DELETE", "", 200, ""},
       {"GET", git, token, "GET", "", 405, ""},
       {"not JSON", git, token, "POST", "{x", 200,
+       R"({"error":{"code":-32700,"message":"JSON inválido"},"id":null,"jsonrpc":"2.0"})"},
+      // 60,000 levels: enough to overflow the echo once, within what one curl argument may carry.
+      {"an id nested too deep", git, token, "POST", R"({"method":"ping","id":)" + jsonAninhado(60000) + "}", 200,
        R"({"error":{"code":-32700,"message":"JSON inválido"},"id":null,"jsonrpc":"2.0"})"},
       {"a number", git, token, "POST", "3", 400, ""},
       {"a notification", git, token, "POST", R"({"method":"tools/call","params":{"name":"status"}})", 202, ""},

@@ -80,7 +80,8 @@ TEST_F(Pareamento, UmAparelhoQueErraDemaisSoVoltaNumNovoCompartilhamento) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(parear("000000").status, 403);
   EXPECT_EQ(parear(servidor().codigo()).status, 403);
   EXPECT_EQ(parear(ligar()).status, 200);
-  for (const char* corpo : {"nada de json", "[]", "{}", "{\"codigo\": null}"})
+  // An empty body too: it once ended in a 500 that counted no wrong try.
+  for (const char* corpo : {"nada de json", "[]", "{}", "{\"codigo\": null}", ""})
     EXPECT_EQ(pedir("POST", "/parear", std::nullopt, corpo).status, 403) << corpo;
 }
 

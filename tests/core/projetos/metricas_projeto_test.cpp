@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,10 @@ TEST(MetricasProjetoTest, TheMapCarriesOnlyWhatIsKnownAndReadsBackLeniently) {
        {.arquitetura = "linux_x64", .mudancas = 4, .parcial = true}},
       {json{{"ultima_edicao_ms", "5"}, {"sistema", 7}}, {.sistema = "7"}},
       {json::array(), {}},
+      // Reals past an int64 (once converted unchecked) are clamped to it.
+      {json{{"arquivos", 1e300}, {"bytes", -1e19}, {"ultima_edicao_ms", 1e300}, {"mudancas", 3.5}},
+       {.arquivos = std::numeric_limits<std::int64_t>::max(), .bytes = std::numeric_limits<std::int64_t>::min(),
+        .ultimaEdicaoMs = std::numeric_limits<std::int64_t>::max(), .mudancas = 3}},
   };
   for (const auto& c : casos) {
     const auto lido = MetricasProjeto::fromMap(c.mapa);
@@ -269,6 +274,9 @@ TEST(MetricasProjetoSshTest, ReadsTheScriptLinesAsTheHostPrintedThem) {
       {"sistema=Linux\narquitetura=\nbytes_livres=-1\n=solto\nsem igual\n", "arquivos=1\narquivos=4\nbytes=x\nultima=0\n",
        json{{"arquivos", 4}, {"sistema", "Linux"}, {"parcial", false}}},
       {" sistema = a=b \n", "", json{{"sistema", "a=b"}, {"parcial", false}}},
+      // A last edit whose milliseconds pass an int64 (once an overflow) is none.
+      {"", "arquivos=1\nultima=9223372036854776\n", json{{"arquivos", 1}, {"parcial", false}}},
+      {"", "ultima=9223372036854775\n", json{{"ultima_edicao_ms", 9223372036854775000}, {"parcial", false}}},
   };
   for (const auto& c : casos) EXPECT_EQ(metricas_ssh::ler(c.sistema, c.arquivos, false).toMap(), c.esperado) << c.sistema;
   EXPECT_EQ(metricas_ssh::citar("it's"), "'it'\"'\"'s'");

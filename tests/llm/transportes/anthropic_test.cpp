@@ -6,6 +6,7 @@
 
 #include "llm/transportes/transporte_anthropic_privado.hpp"
 #include "rede/llm_exception.hpp"
+#include "tests/comum/json_aninhado.hpp"
 
 namespace zerezi {
 namespace {
@@ -155,6 +156,16 @@ TEST(AnthropicFluxo, ThinkingWithoutToolsIsNotHandedOnAndErrorsFail) {
     EXPECT_FALSE(e.status());
     EXPECT_FALSE(e.tipo());
   }
+}
+
+// An event nested deeper than any provider writes (an error once overflowed
+// the stack when written out for the person) is skipped.
+TEST(AnthropicFluxo, AnEventNestedTooDeepIsNotReadNotACrash) {
+  const auto ev = lerFluxoAnthropic({
+      R"({"type": "error", "error": )" + jsonAninhado(200000) + "}",
+      R"({"type": "content_block_delta", "index": 0, "delta": {"type": "text_delta", "text": "ok"}})",
+  });
+  EXPECT_EQ(tiposDoFluxoAnthropic(ev), (std::vector<std::string>{"delta", "done"}));
 }
 
 } // namespace

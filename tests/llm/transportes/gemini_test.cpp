@@ -7,6 +7,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/transporte_gemini_privado.hpp"
 #include "rede/llm_exception.hpp"
+#include "tests/comum/json_aninhado.hpp"
 
 namespace zerezi {
 namespace {
@@ -112,6 +113,16 @@ TEST(GeminiFluxo, TextThoughtsCallsAndUsageToTheEnd) {
     EXPECT_EQ(e.error(), "The model is overloaded right now");
     EXPECT_FALSE(e.status());
   }
+}
+
+// A chunk nested deeper than any provider writes (an error once overflowed
+// the stack when written out for the person) is skipped.
+TEST(GeminiFluxo, AChunkNestedTooDeepIsNotReadNotACrash) {
+  const auto ev = lerFluxoGemini({"{\"error\": " + jsonAninhado(200000) + "}",
+                                  R"({"candidates": [{"content": {"parts": [{"text": "ok"}]}}]})"});
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0].texto, "ok");
+  EXPECT_EQ(ev[1].tipo, "done");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/transporte_openai_privado.hpp"
 #include "rede/llm_exception.hpp"
+#include "tests/comum/json_aninhado.hpp"
 
 namespace zerezi {
 namespace {
@@ -157,6 +158,24 @@ TEST(OpenAiFluxo, TextReasoningToolsAndUsage) {
   EXPECT_EQ(ev[5].pedidos[1].argumentos.json(), ojson({{"x", 2}}));
   EXPECT_EQ(ev[6].usage->json(), ojson({{"prompt_tokens", 5}, {"completion_tokens", 7}}));
   EXPECT_FALSE(ev[6].cortada); // "length" came on choice 1
+}
+
+// A chunk nested deeper than any provider writes (an error once overflowed
+// the stack when written out for the person) is skipped, and so are tool
+// arguments that deep: the model is told they were malformed.
+TEST(OpenAiFluxo, ALineOrArgumentsNestedTooDeepAreNotReadNotACrash) {
+  const std::string fundo = jsonAninhado(200000);
+  const auto ev = lerFluxoOpenAi({
+      "data: {\"error\": " + fundo + "}",
+      "data: {\"choices\": [{\"delta\": {\"content\": " + fundo + "}}]}",
+      R"(data: {"choices": [{"delta": {"tool_calls": [{"id": "a", "function": {"name": "ler", "arguments": ")" +
+          jsonAninhado(200000, "1") + R"("}}]}}]})",
+      R"(data: {"choices": [{"delta": {"content": "ok"}}]})",
+  });
+  ASSERT_EQ(tiposDoFluxoOpenAi(ev), (std::vector<std::string>{"delta", "ferramentas", "done"}));
+  EXPECT_EQ(ev[0].texto, "ok");
+  ASSERT_EQ(ev[1].pedidos.size(), 1u);
+  EXPECT_TRUE(ev[1].pedidos[0].argumentosIlegiveis);
 }
 
 TEST(OpenAiFluxo, LengthOnTheFirstChoiceCutsAndAStreamWithoutDoneStillFinishes) {

@@ -1,0 +1,27 @@
+// A document attached or read by a tool, as bytes from anywhere: the first
+// byte picks the reader (Word, PowerPoint, Excel, or by the file's name).
+// A reader may refuse the bytes with an exception for the model; it must
+// not fall over.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "core/documentos/leitores_office.hpp"
+#include "core/documentos/leitura_em_bytes.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
+  if (n == 0) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(dados) + 1, n - 1);
+  namespace d = zerezi::documentos;
+  try {
+    switch (dados[0] % 5) {
+      case 0: d::_docx(bytes); break;
+      case 1: d::_pptx(bytes); break;
+      case 2: d::_xlsx(bytes); break;
+      case 3: d::lerBytes(bytes, "anexo.xlsx"); break;
+      default: d::lerBytes(bytes, "anexo.txt"); break;
+    }
+  } catch (const std::exception&) {
+  }
+  return 0;
+}

@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpus of each fuzz target into fuzz/corpus/<target>/.
+
+Run again after changing a seed here; the finds `make fuzz` merges in are
+kept beside these, under their content hashes."""
+import io
+import json
+import os
+import struct
+import zipfile
+
+RAIZ = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def semente(alvo, nome, dados):
+    pasta = os.path.join(RAIZ, alvo)
+    os.makedirs(pasta, exist_ok=True)
+    if isinstance(dados, str):
+        dados = dados.encode()
+    with open(os.path.join(pasta, nome), "wb") as f:
+        f.write(dados)
+
+
+def sse(eventos, com_nome=False):
+    linhas = []
+    for e in eventos:
+        if com_nome:
+            linhas.append("event: " + e.get("type", "message"))
+        linhas.append("data: " + (e if isinstance(e, str) else json.dumps(e)))
+        linhas.append("")
+    return "\r\n".join(linhas) + "\r\n"
+
+
+def provedores():
+    openai = sse([
+        {"choices": [{"index": 0, "delta": {"role": "assistant", "content": "Olá"}}]},
+        {"choices": [{"index": 0, "delta": {"reasoning_content": "pensando"}}]},
+        {"choices": [{"index": 0, "delta": {"tool_calls": [
+            {"index": 0, "id": "c1", "type": "function",
+             "function": {"name": "ler_arquivo", "arguments": "{\"cam"}}]}}]},
+        {"choices": [{"index": 0, "delta": {"tool_calls": [
+            {"index": 0, "function": {"arguments": "inho\": \"a.txt\"}"}}]}}]},
+        {"choices": [{"index": 0, "delta": {}, "finish_reason": "tool_calls"}],
+         "usage": {"prompt_tokens": 10, "completion_tokens": 5}},
+        "[DONE]",
+    ])
+    anthropic = sse([
+        {"type": "message_start", "message": {"usage": {"input_tokens": 3}}},
+        {"type": "content_block_start", "index": 0, "content_block": {"type": "thinking", "thinking": ""}},
+        {"type": "content_block_delta", "index": 0, "delta": {"type": "thinking_delta", "thinking": "hm"}},
+        {"type": "content_block_delta", "index": 0, "delta": {"type": "signature_delta", "signature": "c2ln"}},
+        {"type": "content_block_start", "index": 1, "content_block": {"type": "text", "text": ""}},
+        {"type": "content_block_delta", "index": 1, "delta": {"type": "text_delta", "text": "Oi"}},
+        {"type": "content_block_start", "index": 2,
+         "content_block": {"type": "tool_use", "id": "t1", "name": "buscar", "input": {}}},
+        {"type": "content_block_delta", "index": 2, "delta": {"type": "input_json_delta", "partial_json": "{\"q\":"}},
+        {"type": "content_block_delta", "index": 2, "delta": {"type": "input_json_delta", "partial_json": "\"x\"}"}},
+        {"type": "content_block_stop", "index": 2},
+        {"type": "message_delta", "delta": {"stop_reason": "tool_use"}, "usage": {"output_tokens": 9}},
+        {"type": "message_stop"},
+    ], com_nome=True)
+    gemini = sse([
+        {"candidates": [{"content": {"parts": [{"text": "pensei", "thought": True}], "role": "model"}}]},
+        {"candidates": [{"content": {"parts": [{"text": "Olá"}], "role": "model"}}]},
+        {"candidates": [{"content": {"parts": [{"functionCall": {"name": "buscar", "args": {"q": "x"}}}]},
+                         "finishReason": "STOP"}],
+         "usageMetadata": {"promptTokenCount": 4, "candidatesTokenCount": 2}},
+    ])
+    erro = sse([{"error": {"message": "limite", "type": "rate_limit"}}])
+    # First byte: the provider; second: where the body is cut into chunks.
+    for i, (nome, corpo) in enumerate([("openai", openai), ("anthropic", anthropic), ("gemini", gemini)]):
+        semente("eventos_dos_provedores", nome, bytes([i, 7]) + corpo.encode())
+        semente("linhas_sse", nome, bytes([5]) + corpo.encode())
+    semente("eventos_dos_provedores", "erro", bytes([0, 63]) + erro.encode())
+    semente("linhas_sse", "quebras", b"\x03a\rb\r\nc\n\r\n\xff\xfe\x00d")
+
+
+def codec():
+    def tamanho(n):
+        if n < 254:
+            return bytes([n])
+        if n <= 0xFFFF:
+            return bytes([254]) + struct.pack("<H", n)
+        return bytes([255]) + struct.pack("<I", n)
+
+    def texto(s):
+        b = s.encode()
+        return b"\x07" + tamanho(len(b)) + b
+
+    mapa = b"\x0d" + tamanho(3) + texto("a") + b"\x04" + struct.pack("<q", -5) + texto("b") + \
+        b"\x06" + struct.pack("<d", 1.5) + texto("c") + b"\x0c" + tamanho(3) + b"\x00\x01\x02"
+    semente("codec_de_metodos", "chamada", texto("abrirConversa") + mapa)
+    semente("codec_de_metodos", "sucesso", b"\x00" + b"\x08" + tamanho(300) + bytes(300))
+    semente("codec_de_metodos", "erro", b"\x01" + texto("falhou") + texto("não achei") + b"\x00")
+
+
+def markdown():
+    semente("markdown", "resposta", b"\x10" + """# Título
+
+Um parágrafo com **negrito**, *itálico*, ~~riscado~~, `código` e https://exemplo.com/a?b=1.
+
+- item um
+- [x] tarefa feita
+  1. dentro
+
+> citação
+> com \\(x^2\\) e \\[\\int_0^1 f\\]
+
+```python
+print("olá")
+```
+
+| a | b |
+|:--|--:|
+| 1 | 2 |
+
+![imagem](https://exemplo.com/i.png "título") e [link](https://exemplo.com)
+
+~~~
+cerca de til
+~~~
+""".encode())
+
+
+def quadro(corpo, cabecalhos=""):
+    b = json.dumps(corpo).encode() if not isinstance(corpo, bytes) else corpo
+    return ("Content-Length: %d\r\n%s\r\n" % (len(b), cabecalhos)).encode() + b
+
+
+def lsp():
+    resposta = quadro({"jsonrpc": "2.0", "id": 1, "result": {"capabilities": {"hoverProvider": True}}},
+                      "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n")
+    diagnosticos = quadro({"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {
+        "uri": "file:///tmp/a.c", "diagnostics": [{"range": {"start": {"line": 0, "character": 1},
+                                                           "end": {"line": 0, "character": 4}},
+                                                 "severity": 1, "message": "erro"}]}})
+    erro = quadro({"jsonrpc": "2.0", "id": 2, "error": {"code": -32601, "message": "não"}})
+    pedido = quadro({"jsonrpc": "2.0", "id": 9, "method": "workspace/configuration", "params": {}})
+    semente("mensagens_lsp", "conversa", b"\x05" + resposta + diagnosticos + pedido + erro)
+
+
+def pacote(partes):
+    saida = io.BytesIO()
+    with zipfile.ZipFile(saida, "w", zipfile.ZIP_DEFLATED) as z:
+        for nome, conteudo in partes.items():
+            info = zipfile.ZipInfo(nome, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, conteudo)
+    return saida.getvalue()
+
+
+TIPOS = '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>'
+
+
+def office():
+    docx = pacote({"[Content_Types].xml": TIPOS, "word/document.xml":
+                   '<w:document><w:body><w:p><w:r><w:t>Olá &amp; &#233;</w:t><w:tab/><w:t>b</w:t><w:br/>'
+                   '</w:r></w:p><w:p><w:r><w:t xml:space="preserve"> dois </w:t></w:r></w:p></w:body></w:document>'})
+    pptx = pacote({"[Content_Types].xml": TIPOS,
+                   "ppt/slides/slide2.xml": '<p:sld><a:p><a:r><a:t>segundo</a:t></a:r></a:p></p:sld>',
+                   "ppt/slides/slide1.xml": '<p:sld><a:p><a:r><a:t>primeiro &lt;x&gt;</a:t></a:r></a:p></p:sld>'})
+    xlsx = pacote({"[Content_Types].xml": TIPOS,
+                   "xl/workbook.xml": '<workbook><sheets><sheet name="Contas" sheetId="1"/></sheets></workbook>',
+                   "xl/sharedStrings.xml": '<sst><si><t>nome</t></si><si><r><t>va</t></r><r><t>lor</t></r></si></sst>',
+                   "xl/worksheets/sheet1.xml":
+                       '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+                       '</row><row r="2"><c r="A2" t="inlineStr"><is><t>x</t></is></c><c r="B2"><v>3.5</v></c>'
+                       '</row></sheetData></worksheet>'})
+    semente("documentos_office", "docx", b"\x00" + docx)
+    semente("documentos_office", "pptx", b"\x01" + pptx)
+    semente("documentos_office", "xlsx", b"\x02" + xlsx)
+    semente("documentos_office", "texto", b"\x04" + "linha\r\n\n\n  outra  \n\xe9".encode("latin-1"))
+    notebook = {"nbformat": 4, "nbformat_minor": 5, "metadata": {"kernelspec": {"name": "python3"}}, "cells": [
+        {"cell_type": "markdown", "metadata": {}, "source": ["# Título\n", "texto"]},
+        {"cell_type": "code", "execution_count": 1, "metadata": {}, "source": "print(1)",
+         "outputs": [{"output_type": "stream", "name": "stdout", "text": ["1\n"]},
+                     {"output_type": "execute_result", "data": {"text/plain": ["2"]}, "metadata": {},
+                      "execution_count": 1},
+                     {"output_type": "error", "ename": "E", "evalue": "v", "traceback": ["t"]}]}]}
+    semente("notebook_jupyter", "notebook", json.dumps(notebook, indent=1))
+
+
+def pasta():
+    semente("pedidos_da_pasta", "relativo", "src/./a/../b.txt")
+    semente("pedidos_da_pasta", "absoluto", "/home/ana/projeto/../../etc/passwd")
+    semente("pedidos_da_pasta", "numero", "+400")
+    semente("pedidos_da_pasta", "pareamento", json.dumps({"codigo": "123456"}))
+
+
+def main():
+    pasta()
+    office()
+    lsp()
+    provedores()
+    codec()
+    markdown()
+
+
+if __name__ == "__main__":
+    main()
