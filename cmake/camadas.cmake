@@ -13,6 +13,10 @@ function(zerezi_biblioteca alvo)
     # is reusable only between targets with the same macros.
     DEFINE_SYMBOL "")
   target_link_options(${alvo} PRIVATE -Wl,--no-undefined)
+  # Less of each library is paged in at start: relative relocations packed
+  # (DT_RELR), a library's calls to its own functions bound when it is linked
+  # instead of looked up by name, and no library named that nothing calls.
+  target_link_options(${alvo} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,-z,pack-relative-relocs -Wl,-Bsymbolic-functions)
   zerezi_unidade(${alvo} ${ZEREZI_LOTE_DO_MODULO})
   zerezi_avisos(${alvo})
 endfunction()
