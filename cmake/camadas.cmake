@@ -13,6 +13,12 @@ function(zerezi_biblioteca alvo)
     # is reusable only between targets with the same macros.
     DEFINE_SYMBOL "")
   target_link_options(${alvo} PRIVATE -Wl,--no-undefined)
+  # Less of each library is paged in at start: relative relocations packed
+  # (DT_RELR) and no library named that nothing calls. -Bsymbolic-functions
+  # saved 0.4 MB more but gives each library its own address for an inline
+  # function, and a callback removed by its address from another library
+  # (a weak reference, a signal handler) is not found.
+  target_link_options(${alvo} PRIVATE -Wl,-O1 -Wl,--as-needed -Wl,-z,pack-relative-relocs)
   zerezi_unidade(${alvo} ${ZEREZI_LOTE_DO_MODULO})
   zerezi_avisos(${alvo})
 endfunction()

@@ -9,8 +9,16 @@
 // GTK programs running at the same time lower both figures; RSS and the
 // difference between the two windows hold better on a busy machine.
 //
+// An X server that no client holds resets when its last client leaves, and
+// with it goes the root window's record of the GL visuals: every GTK window
+// would then map the whole GL stack (Mesa and LLVM, 45 MB) to pick its
+// visual, as only the first GTK program on a desktop's server does. The
+// bench holds the server for its whole run and lets one unmeasured minimal
+// window make that record first.
+//
 // Run: xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session --
 //        build/bench/memoria_ociosa/memoria_ociosa_bench [build/bundle]
+#include <X11/Xlib.h>
 #include <gio/gio.h>
 #include <glib.h>
 
@@ -30,6 +38,8 @@ namespace {
 
 constexpr int kRodadas = 3;
 constexpr int kOciosoSegundos = 10;
+// A fresh main window idles under this RSS.
+constexpr double kMetaRssMb = 45.0;
 
 struct Medida {
   long pss = -1, anon = -1, arquivo = -1, rss = -1;
@@ -75,7 +85,7 @@ std::string pastaNova() {
   return raiz;
 }
 
-Medida rodada(const std::string& exe) {
+Medida rodada(const std::string& exe, int segundos = kOciosoSegundos) {
   Medida m;
   const std::string raiz = pastaNova();
   const char* argv[] = {exe.c_str(), nullptr};
@@ -98,7 +108,7 @@ Medida rodada(const std::string& exe) {
     return m;
   }
   const std::string proc = std::string("/proc/") + g_subprocess_get_identifier(p);
-  g_usleep(static_cast<gulong>(kOciosoSegundos) * G_USEC_PER_SEC);
+  g_usleep(static_cast<gulong>(segundos) * G_USEC_PER_SEC);
   m.pss = campoDe(proc + "/smaps_rollup", "Pss:");
   m.anon = campoDe(proc + "/smaps_rollup", "Pss_Anon:");
   m.arquivo = campoDe(proc + "/smaps_rollup", "Pss_File:");
@@ -145,6 +155,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs an X display (xvfb-run -a ... %s)\n", argv[0]);
     return 2;
   }
+  Display* servidor = XOpenDisplay(nullptr);
+  if (!servidor) {
+    std::fprintf(stderr, "could not open the X display\n");
+    return 2;
+  }
+  rodada(JANELA_MINIMA, 2);
   // Alternated, so that both meet the same load on the machine.
   Serie app, minima;
   for (int i = 0; i < kRodadas; ++i) {
@@ -156,6 +172,9 @@ int main(int argc, char** argv) {
   imprimir("minimal GTK window", minima);
   std::printf("difference: PSS %.1f MB, RSS %.1f MB\n", (mediana(app.pss) - mediana(minima.pss)) / 1024.0,
               (mediana(app.rss) - mediana(minima.rss)) / 1024.0);
+  const double rss = mediana(app.rss) / 1024.0;
+  std::printf("goal: main window under %.0f MB RSS: %.1f MB, %s\n", kMetaRssMb, rss,
+              rss < kMetaRssMb ? "met" : "not met");
 
   std::vector<std::pair<long, std::string>> maiores;
   for (const auto& [nome, kb] : app.ultima.porMapeamento) {
@@ -168,5 +187,6 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < maiores.size() && i < 15; ++i) {
     std::printf("  %7ld  %s\n", maiores[i].first, fs::path(maiores[i].second).filename().c_str());
   }
+  XCloseDisplay(servidor);
   return 0;
 }
