@@ -46,8 +46,8 @@ std::vector<R> registrosDe(sqlite::Comando& cmd, const std::vector<sqlite::Valor
   cmd.ligarTodos(parametros);
   std::vector<R> r;
   r.reserve(previstos);
-  if constexpr (requires(std::span<const ValorDeLinha* const> v) { R::fromValores(v); }) {
-    banco::porPosicao(cmd, R::colunas(), [&](std::span<const ValorDeLinha* const> v) { r.push_back(R::fromValores(v)); });
+  if constexpr (requires(std::span<const VistaDeValor> v) { R::fromValores(v); }) {
+    banco::porPosicao(cmd, R::colunas(), [&](std::span<const VistaDeValor> v) { r.push_back(R::fromValores(v)); });
   } else {
     banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
   }

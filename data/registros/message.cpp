@@ -245,7 +245,7 @@ enum ColunaDaMensagem : std::size_t {
   kMsgAtualizada, kMsgSincronia, kMsgTotalDeColunas
 };
 
-// One reader for both row forms; valor(k) is the value of column k or nullptr.
+// One reader for both row forms; valor(k) is the value of column k.
 template <typename F>
 Message mensagemLida(F valor) {
   const auto& nomes = Message::colunas();
@@ -279,12 +279,12 @@ Message mensagemLida(F valor) {
 
 Message Message::fromRow(const Linha& l) {
   const auto& nomes = colunas();
-  return mensagemLida([&](ColunaDaMensagem k) { return valorDaColuna(l, nomes[k]); });
+  return mensagemLida([&](ColunaDaMensagem k) { return vistaDe(valorDaColuna(l, nomes[k])); });
 }
 
-Message Message::fromValores(std::span<const ValorDeLinha* const> valores) {
+Message Message::fromValores(std::span<const VistaDeValor> valores) {
   if (valores.size() != kMsgTotalDeColunas) throw ErroDeRegistro("mensagem com colunas a menos");
-  return mensagemLida([&](ColunaDaMensagem k) { return valores[k]; });
+  return mensagemLida([&](ColunaDaMensagem k) -> const VistaDeValor& { return valores[k]; });
 }
 
 Linha Message::toRow() const {
