@@ -191,7 +191,7 @@ std::vector<ContentPart> partesLidas(std::string_view texto) {
 }
 
 template <typename T, typename Ler>
-std::vector<T> listaLida(const std::optional<std::string>& texto, Ler ler) {
+std::vector<T> listaLida(std::optional<std::string_view> texto, Ler ler) {
   if (!texto || texto->empty()) return {};
   auto j = leitura::decodificar(*texto);
   if (!j || !j->is_array()) return {};
@@ -251,7 +251,8 @@ Message mensagemLida(F valor) {
   const auto& nomes = Message::colunas();
   auto texto = [&](ColunaDaMensagem k) { return textoDoValor(valor(k), nomes[k]); };
   auto inteiro = [&](ColunaDaMensagem k) { return inteiroDoValor(valor(k), nomes[k]); };
-  const std::string_view conteudo = vistaDoValor(valor(kMsgConteudo), nomes[kMsgConteudo]).value_or("[]");
+  auto vista = [&](ColunaDaMensagem k) { return vistaDoValor(valor(k), nomes[k]); };
+  const std::string_view conteudo = vista(kMsgConteudo).value_or("[]");
   auto id = texto(kMsgId);
   auto conversa = texto(kMsgConversa);
   if (!id) throw ErroDeRegistro("mensagem sem id");
@@ -269,8 +270,8 @@ Message mensagemLida(F valor) {
   m.tokensOut = inteiro(kMsgTokensOut);
   m.duracaoMs = numeroInteiroDoValor(valor(kMsgDuracao), nomes[kMsgDuracao]);
   m.compacted = booleanoDoValor(valor(kMsgCompactada), nomes[kMsgCompactada], false);
-  m.sources = listaLida<WebSource>(texto(kMsgFontes), WebSource::fromJson);
-  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(texto(kMsgAcoes), AcaoDaIa::fromJson));
+  m.sources = listaLida<WebSource>(vista(kMsgFontes), WebSource::fromJson);
+  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(vista(kMsgAcoes), AcaoDaIa::fromJson));
   m.execucao = ExecucaoDaTarefa::fromJson(texto(kMsgExecucao));
   return m;
 }
