@@ -123,7 +123,8 @@ void substituirMensagensDe(Conexao& c, const std::string& conversa, const std::v
     std::string sets;
     std::vector<sqlite::Valor> valores;
     for (const auto& [nome, valor] : l) {
-      if (const auto* antes = valorDaColuna(guardada->second, nome); antes && *antes == valor) continue;
+      // NULL equals NULL here, unlike in SQL.
+      if (auto antes = guardada->second.find(nome); antes != guardada->second.end() && antes->second == valor) continue;
       sets += (sets.empty() ? "" : ", ") + nome + " = ?";
       valores.push_back(valor);
     }

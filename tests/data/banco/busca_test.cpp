@@ -330,13 +330,29 @@ TEST_F(BuscaTest, UmRetratoSoReescreveNoIndiceOQueMudou) {
   base::rodar(db_->replaceConversationSnapshot(a, retrato));
   indiceEmDia();
   const std::string antes = blocosDoIndice();
+  // Counts the writes to the messages made through the app's own connection.
+  auto conexao = abrir(*db_);
+  auto escritas = [&] {
+    return base::rodar(conexao->executar([](Conexao& k) { return k.primeiroInteiro("SELECT n FROM temp.escritas"); }));
+  };
+  base::rodar(conexao->executar([](Conexao& k) {
+    k.executar("CREATE TEMP TABLE escritas (n INTEGER); INSERT INTO escritas VALUES (0);"
+               "CREATE TEMP TRIGGER escrita_mudada AFTER UPDATE ON main.messages BEGIN "
+               "UPDATE escritas SET n = n + 1; END;"
+               "CREATE TEMP TRIGGER escrita_inserida AFTER INSERT ON main.messages BEGIN "
+               "UPDATE escritas SET n = n + 1; END;"
+               "CREATE TEMP TRIGGER escrita_apagada AFTER DELETE ON main.messages BEGIN "
+               "UPDATE escritas SET n = n + 1; END;");
+  }));
   base::rodar(db_->replaceConversationSnapshot(a, retrato));
   EXPECT_EQ(blocosDoIndice(), antes) << "o mesmo retrato";
+  EXPECT_EQ(escritas(), 0) << "o mesmo retrato";
   // Columns the index leaves out change without touching it.
   for (auto& m : retrato) m.updatedAt += 10;
   retrato[3].syncState = "synced";
   base::rodar(db_->replaceConversationSnapshot(a, retrato));
   EXPECT_EQ(blocosDoIndice(), antes) << "só colunas fora do índice";
+  EXPECT_EQ(escritas(), 4) << "só colunas fora do índice";
   EXPECT_EQ(base::rodar(db_->listMessages("a")), retrato);
 
   retrato[0].parts = {zerezi::ContentPart::text("margarida amarela")};
