@@ -115,6 +115,8 @@ void substituirMensagensDe(Conexao& c, const std::string& conversa, const std::v
                          return l.count(par.first) || !banco::colunasPermitidas("messages").count(par.first);
                        });
     if (!cobre) {
+      // Whatever was stored is gone: a repeated id compares with nothing.
+      if (guardada != guardadas.end()) guardadas.erase(guardada);
       banco::inserir(c, "messages", l, true);
       continue;
     }

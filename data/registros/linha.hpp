@@ -44,7 +44,8 @@ bool booleanoDaColuna(const Linha& linha, std::string_view coluna, bool padrao);
 
 // A value seen where it lies, in a row or a statement's current row: a
 // record read by position copies each text once, from there.
-using VistaDeValor = std::variant<std::monostate, std::int64_t, double, std::string_view, std::span<const std::uint8_t>>;
+using VistaDeValor =
+    std::variant<std::monostate, std::int64_t, double, std::string_view, std::span<const std::uint8_t>>;
 // nullptr reads as NULL.
 VistaDeValor vistaDe(const ValorDeLinha* valor);
 
