@@ -1,9 +1,10 @@
 // The chat database under a big library: 10,000 conversations holding
 // 1,000,000 messages, one of them 1,000 long. Measures the first page of the
-// conversation list, saving one streamed message again and again, and
-// opening the long conversation, searching the history for a word that one
-// message in a thousand holds (the list's page and its folder counts, as the
-// sidebar asks them); then runs the same statements through the
+// conversation list, saving one streamed message again and again, opening
+// the long conversation, searching the history for a word that one message
+// in a thousand holds (the list's page and its folder counts, as the sidebar
+// asks them) and replacing the long conversation with an unchanged sync
+// snapshot; then runs the same statements through the
 // sqlite3 shell on the same file and prints how far we are from it.
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -113,6 +114,14 @@ void BM_BuscarNoHistorico(benchmark::State& st) {
   for (auto _ : st) buscar();
 }
 BENCHMARK(BM_BuscarNoHistorico)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A sync snapshot of the long conversation with nothing changed in it.
+void BM_RetratoSemMudancas(benchmark::State& st) {
+  auto conversa = base::rodar(g_db->getConversation("c0"));
+  auto mensagens = base::rodar(g_db->listMessages("c0"));
+  for (auto _ : st) base::rodar(g_db->replaceConversationSnapshot(*conversa, mensagens));
+}
+BENCHMARK(BM_RetratoSemMudancas)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Seconds for the shell to run `script` once.
 double tempoNoShell(const std::string& banco, const std::string& script) {

@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 
 #include "data/banco/db.hpp"
@@ -44,8 +46,8 @@ std::vector<R> registrosDe(sqlite::Comando& cmd, const std::vector<sqlite::Valor
   cmd.ligarTodos(parametros);
   std::vector<R> r;
   r.reserve(previstos);
-  if constexpr (requires(std::span<const ValorDeLinha* const> v) { R::fromValores(v); }) {
-    banco::porPosicao(cmd, R::colunas(), [&](std::span<const ValorDeLinha* const> v) { r.push_back(R::fromValores(v)); });
+  if constexpr (requires(std::span<const VistaDeValor> v) { R::fromValores(v); }) {
+    banco::porPosicao(cmd, R::colunas(), [&](std::span<const VistaDeValor> v) { r.push_back(R::fromValores(v)); });
   } else {
     banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
   }
@@ -83,10 +85,58 @@ void apagarMensagensDe(Conexao& c, const std::string& conversa) {
   c.preparar("DELETE FROM messages WHERE conversation_id = ?").ligar(1, conversa).executar();
 }
 
-void inserirMensagens(Conexao& c, const std::vector<Linha>& linhas, const std::string* conversa, const char* erro) {
+// The messages of `conversa` become `linhas`, as deleting them all and
+// inserting the rows would leave them, touching only what differs: a sync
+// snapshot is mostly the rows already stored, and every row deleted and
+// inserted again rewrote its trigrams in the search index. With `erro`, a
+// row of another conversation is refused.
+void substituirMensagensDe(Conexao& c, const std::string& conversa, const std::vector<Linha>& linhas,
+                           const char* erro) {
+  std::set<std::string, std::less<>> vindas;
+  for (const auto& l : linhas) vindas.insert(textoDaColuna(l, "id").value_or(""));
+  std::map<std::string, Linha, std::less<>> guardadas;
+  auto apagar = c.preparar("DELETE FROM messages WHERE rowid = ?");
+  for (auto& l : consultar(c, "SELECT rowid, * FROM messages WHERE conversation_id = ?", {conversa})) {
+    const auto* id = std::get_if<std::string>(valorDaColuna(l, "id"));
+    if (id && vindas.count(*id)) {
+      guardadas.emplace(*id, std::move(l));
+    } else {
+      apagar.ligar(1, *valorDaColuna(l, "rowid")).executar();
+      apagar.reiniciar();
+    }
+  }
   for (const auto& l : linhas) {
-    if (conversa && textoDaColuna(l, "conversation_id").value_or("") != *conversa) throw ErroDoBanco(erro);
-    banco::inserir(c, "messages", l, true);
+    if (erro && textoDaColuna(l, "conversation_id").value_or("") != conversa) throw ErroDoBanco(erro);
+    banco::exigirColunas(l, banco::colunasPermitidas("messages"), "messages");
+    auto guardada = guardadas.find(textoDaColuna(l, "id").value_or(""));
+    // A row lacking a stored column would reset it to its default: replaced whole.
+    const bool cobre = guardada != guardadas.end() &&
+                       std::ranges::all_of(guardada->second, [&](const auto& par) {
+                         return l.count(par.first) || !banco::colunasPermitidas("messages").count(par.first);
+                       });
+    if (!cobre) {
+      // Whatever was stored is gone: a repeated id compares with nothing.
+      if (guardada != guardadas.end()) guardadas.erase(guardada);
+      banco::inserir(c, "messages", l, true);
+      continue;
+    }
+    // Only the columns that differ are set, so the index's trigger runs only
+    // when the content, the conversation or the status really changed.
+    std::string sets;
+    std::vector<sqlite::Valor> valores;
+    for (const auto& [nome, valor] : l) {
+      // NULL equals NULL here, unlike in SQL.
+      if (auto antes = guardada->second.find(nome); antes != guardada->second.end() && antes->second == valor) continue;
+      sets += (sets.empty() ? "" : ", ") + nome + " = ?";
+      valores.push_back(valor);
+    }
+    if (sets.empty()) continue;
+    valores.push_back(guardada->first);
+    auto cmd = c.preparar("UPDATE messages SET " + sets + " WHERE id = ?");
+    cmd.ligarTodos(valores);
+    cmd.executar();
+    // A repeated id updates the row its first copy left.
+    guardada->second = l;
   }
 }
 
@@ -532,8 +582,7 @@ base::Tarefa<void> Db::replaceMessages(std::string conversationId, std::vector<M
   auto c = co_await db();
   auto consulta = c->executar([conversationId, linhas = std::move(linhas)](Conexao& k) {
     sqlite::Transacao t(k);
-    apagarMensagensDe(k, conversationId);
-    inserirMensagens(k, linhas, nullptr, nullptr);
+    substituirMensagensDe(k, conversationId, linhas, nullptr);
     t.confirmar();
   });
   co_await std::move(consulta);
@@ -551,8 +600,7 @@ base::Tarefa<void> Db::replaceConversationSnapshot(Conversation conversa, std::v
   auto consulta = c->executar([id = conversa.id(), linha = std::move(linha), linhas = std::move(linhas)](Conexao& k) {
     sqlite::Transacao t(k);
     upsertConversa(k, linha);
-    apagarMensagensDe(k, id);
-    inserirMensagens(k, linhas, &id, "Mensagem de outra conversa no retrato remoto");
+    substituirMensagensDe(k, id, linhas, "Mensagem de outra conversa no retrato remoto");
     t.confirmar();
   });
   co_await std::move(consulta);
@@ -574,8 +622,7 @@ base::Tarefa<void> Db::juntarConversas(Conversation mantida, std::string sai, st
     apagarMensagensDe(k, sai);
     k.preparar("DELETE FROM conversations WHERE id = ?").ligar(1, sai).executar();
     upsertConversa(k, linha);
-    apagarMensagensDe(k, id);
-    inserirMensagens(k, linhas, &id, "Mensagem de outra conversa na junção");
+    substituirMensagensDe(k, id, linhas, "Mensagem de outra conversa na junção");
     t.confirmar();
   });
   co_await std::move(consulta);

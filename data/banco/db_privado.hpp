@@ -81,25 +81,26 @@ void porLinha(sqlite::Comando& cmd, F&& fn) {
   }
 }
 
-// Hands every row to fn(std::span<const ValorDeLinha* const>): the values in
-// the order of `colunas`, nullptr for one the statement lacks. Positions are
-// matched to names once per statement and the values are read by position
-// into the same buffers row after row.
+// Hands every row to fn(std::span<const VistaDeValor>): the values in the
+// order of `colunas`, NULL for one the statement lacks, seen where the
+// statement holds them (valid until fn returns). Positions are matched to
+// names once per statement.
 template <typename F>
 void porPosicao(sqlite::Comando& cmd, const std::vector<std::string>& colunas, F&& fn) {
-  std::vector<ValorDeLinha> valores;
-  std::vector<const ValorDeLinha*> lugares(colunas.size(), nullptr);
+  std::vector<int> posicoes;
+  std::vector<VistaDeValor> vistas(colunas.size());
   while (cmd.passo()) {
-    if (valores.empty()) {
-      valores.resize(static_cast<std::size_t>(cmd.colunas()));
+    if (posicoes.empty()) {
+      posicoes.assign(colunas.size(), -1);
       for (int i = 0; i < cmd.colunas(); ++i) {
         const std::string nome = cmd.nomeDaColuna(i);
         for (std::size_t k = 0; k < colunas.size(); ++k)
-          if (colunas[k] == nome) lugares[k] = &valores[static_cast<std::size_t>(i)];
+          if (colunas[k] == nome) posicoes[k] = i;
       }
     }
-    for (int i = 0; i < static_cast<int>(valores.size()); ++i) cmd.lerValor(i, valores[static_cast<std::size_t>(i)]);
-    fn(std::span<const ValorDeLinha* const>(lugares));
+    for (std::size_t k = 0; k < colunas.size(); ++k)
+      vistas[k] = posicoes[k] < 0 ? VistaDeValor() : cmd.vista(posicoes[k]);
+    fn(std::span<const VistaDeValor>(vistas));
   }
 }
 

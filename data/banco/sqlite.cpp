@@ -152,6 +152,25 @@ void Comando::lerValor(int i, Valor& destino) const {
   }
 }
 
+Vista Comando::vista(int i) const {
+  switch (sqlite3_column_type(st_, i)) {
+  case SQLITE_TEXT: {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return std::string_view(p, std::size_t(sqlite3_column_bytes(st_, i)));
+  }
+  case SQLITE_INTEGER:
+    return std::int64_t(sqlite3_column_int64(st_, i));
+  case SQLITE_FLOAT:
+    return sqlite3_column_double(st_, i);
+  case SQLITE_BLOB: {
+    auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st_, i));
+    return std::span<const std::uint8_t>(p, std::size_t(sqlite3_column_bytes(st_, i)));
+  }
+  default:
+    return std::monostate{};
+  }
+}
+
 std::string Comando::texto(int i) const {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
   return p ? std::string(p, std::size_t(sqlite3_column_bytes(st_, i))) : std::string();

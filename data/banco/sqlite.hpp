@@ -3,6 +3,7 @@
 // transaction, and the binding's error with its result code.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace zerezi::sqlite {
 
 // One SQLite value: NULL, INTEGER, REAL, TEXT or BLOB.
 using Valor = std::variant<std::monostate, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
+// The same value seen where the statement holds it, valid until its next step.
+using Vista = std::variant<std::monostate, std::int64_t, double, std::string_view, std::span<const std::uint8_t>>;
 
 // An error of the SQLite binding; `codigo` is the extended result code.
 class Erro : public std::runtime_error {
@@ -60,6 +63,8 @@ public:
   Valor valor(int i) const;
   // The same value written over `destino`, reusing its text's buffer.
   void lerValor(int i, Valor& destino) const;
+  // The value with no copy: a record takes its text straight from here.
+  Vista vista(int i) const;
   // '' for NULL.
   std::string texto(int i) const;
   std::int64_t inteiro(int i) const;

@@ -1,6 +1,7 @@
 #include "data/registros/linha.hpp"
 
 #include <limits>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -32,48 +33,59 @@ const ValorDeLinha* valorDaColuna(const Linha& linha, std::string_view coluna) {
   return &it->second;
 }
 
-std::optional<std::string> textoDoValor(const ValorDeLinha* v, std::string_view coluna) {
-  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
-  if (auto* s = std::get_if<std::string>(v)) return *s;
+VistaDeValor vistaDe(const ValorDeLinha* v) {
+  if (!v) return std::monostate{};
+  return std::visit(
+      [](const auto& x) -> VistaDeValor {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::string>) return std::string_view(x);
+        else if constexpr (std::is_same_v<T, Bytes>) return std::span<const std::uint8_t>(x);
+        else return x;
+      },
+      *v);
+}
+
+std::optional<std::string> textoDoValor(const VistaDeValor& v, std::string_view coluna) {
+  auto s = vistaDoValor(v, coluna);
+  return s ? std::optional<std::string>(std::in_place, *s) : std::nullopt;
+}
+
+std::optional<std::string_view> vistaDoValor(const VistaDeValor& v, std::string_view coluna) {
+  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+  if (auto* s = std::get_if<std::string_view>(&v)) return *s;
   tipoErrado(coluna, "texto");
 }
 
-std::optional<std::string_view> vistaDoValor(const ValorDeLinha* v, std::string_view coluna) {
-  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
-  if (auto* s = std::get_if<std::string>(v)) return std::string_view(*s);
-  tipoErrado(coluna, "texto");
-}
-
-std::optional<std::int64_t> inteiroDoValor(const ValorDeLinha* v, std::string_view coluna) {
-  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
-  if (auto* i = std::get_if<std::int64_t>(v)) return *i;
+std::optional<std::int64_t> inteiroDoValor(const VistaDeValor& v, std::string_view coluna) {
+  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
   tipoErrado(coluna, "inteiro");
 }
 
-std::optional<std::int64_t> numeroInteiroDoValor(const ValorDeLinha* v, std::string_view coluna) {
-  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
-  if (auto* i = std::get_if<std::int64_t>(v)) return *i;
-  if (auto* d = std::get_if<double>(v)) {
+std::optional<std::int64_t> numeroInteiroDoValor(const VistaDeValor& v, std::string_view coluna) {
+  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  if (auto* d = std::get_if<double>(&v)) {
     if (auto n = leitura::inteiroDeReal(*d)) return n;
   }
   tipoErrado(coluna, "número");
 }
 
-bool booleanoDoValor(const ValorDeLinha* v, std::string_view coluna, bool padrao) {
+bool booleanoDoValor(const VistaDeValor& v, std::string_view coluna, bool padrao) {
   auto n = inteiroDoValor(v, coluna);
   return n ? *n == 1 : padrao;
 }
 
 std::optional<std::string> textoDaColuna(const Linha& linha, std::string_view coluna) {
-  return textoDoValor(valorDaColuna(linha, coluna), coluna);
+  return textoDoValor(vistaDe(valorDaColuna(linha, coluna)), coluna);
 }
 
 std::optional<std::int64_t> inteiroDaColuna(const Linha& linha, std::string_view coluna) {
-  return inteiroDoValor(valorDaColuna(linha, coluna), coluna);
+  return inteiroDoValor(vistaDe(valorDaColuna(linha, coluna)), coluna);
 }
 
 std::optional<std::int64_t> numeroInteiroDaColuna(const Linha& linha, std::string_view coluna) {
-  return numeroInteiroDoValor(valorDaColuna(linha, coluna), coluna);
+  return numeroInteiroDoValor(vistaDe(valorDaColuna(linha, coluna)), coluna);
 }
 
 std::optional<double> realDaColuna(const Linha& linha, std::string_view coluna) {
@@ -91,7 +103,7 @@ std::optional<std::string> formaDeTextoDaColuna(const Linha& linha, std::string_
 }
 
 bool booleanoDaColuna(const Linha& linha, std::string_view coluna, bool padrao) {
-  return booleanoDoValor(valorDaColuna(linha, coluna), coluna, padrao);
+  return booleanoDoValor(vistaDe(valorDaColuna(linha, coluna)), coluna, padrao);
 }
 
 ValorDeLinha valorDeLinha(const std::optional<std::string>& texto) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,14 +42,21 @@ std::optional<std::string> formaDeTextoDaColuna(const Linha& linha, std::string_
 // An integer column holding a boolean: true exactly when it equals 1.
 bool booleanoDaColuna(const Linha& linha, std::string_view coluna, bool padrao);
 
-// The same readers over a value already found (nullptr or NULL for a missing
-// column), for rows read by position; `coluna` names it in the error.
-std::optional<std::string> textoDoValor(const ValorDeLinha* valor, std::string_view coluna);
+// A value seen where it lies, in a row or a statement's current row: a
+// record read by position copies each text once, from there.
+using VistaDeValor =
+    std::variant<std::monostate, std::int64_t, double, std::string_view, std::span<const std::uint8_t>>;
+// nullptr reads as NULL.
+VistaDeValor vistaDe(const ValorDeLinha* valor);
+
+// The same readers over a value already found (NULL for a missing column),
+// for rows read by position; `coluna` names it in the error.
+std::optional<std::string> textoDoValor(const VistaDeValor& valor, std::string_view coluna);
 // The same text seen where it lies, valid while the value is.
-std::optional<std::string_view> vistaDoValor(const ValorDeLinha* valor, std::string_view coluna);
-std::optional<std::int64_t> inteiroDoValor(const ValorDeLinha* valor, std::string_view coluna);
-std::optional<std::int64_t> numeroInteiroDoValor(const ValorDeLinha* valor, std::string_view coluna);
-bool booleanoDoValor(const ValorDeLinha* valor, std::string_view coluna, bool padrao);
+std::optional<std::string_view> vistaDoValor(const VistaDeValor& valor, std::string_view coluna);
+std::optional<std::int64_t> inteiroDoValor(const VistaDeValor& valor, std::string_view coluna);
+std::optional<std::int64_t> numeroInteiroDoValor(const VistaDeValor& valor, std::string_view coluna);
+bool booleanoDoValor(const VistaDeValor& valor, std::string_view coluna, bool padrao);
 
 // Writers: unset becomes NULL, booleans 1 and 0.
 ValorDeLinha valorDeLinha(const std::optional<std::string>& texto);

@@ -191,7 +191,7 @@ std::vector<ContentPart> partesLidas(std::string_view texto) {
 }
 
 template <typename T, typename Ler>
-std::vector<T> listaLida(const std::optional<std::string>& texto, Ler ler) {
+std::vector<T> listaLida(std::optional<std::string_view> texto, Ler ler) {
   if (!texto || texto->empty()) return {};
   auto j = leitura::decodificar(*texto);
   if (!j || !j->is_array()) return {};
@@ -245,13 +245,14 @@ enum ColunaDaMensagem : std::size_t {
   kMsgAtualizada, kMsgSincronia, kMsgTotalDeColunas
 };
 
-// One reader for both row forms; valor(k) is the value of column k or nullptr.
+// One reader for both row forms; valor(k) is the value of column k.
 template <typename F>
 Message mensagemLida(F valor) {
   const auto& nomes = Message::colunas();
   auto texto = [&](ColunaDaMensagem k) { return textoDoValor(valor(k), nomes[k]); };
   auto inteiro = [&](ColunaDaMensagem k) { return inteiroDoValor(valor(k), nomes[k]); };
-  const std::string_view conteudo = vistaDoValor(valor(kMsgConteudo), nomes[kMsgConteudo]).value_or("[]");
+  auto vista = [&](ColunaDaMensagem k) { return vistaDoValor(valor(k), nomes[k]); };
+  const std::string_view conteudo = vista(kMsgConteudo).value_or("[]");
   auto id = texto(kMsgId);
   auto conversa = texto(kMsgConversa);
   if (!id) throw ErroDeRegistro("mensagem sem id");
@@ -269,8 +270,8 @@ Message mensagemLida(F valor) {
   m.tokensOut = inteiro(kMsgTokensOut);
   m.duracaoMs = numeroInteiroDoValor(valor(kMsgDuracao), nomes[kMsgDuracao]);
   m.compacted = booleanoDoValor(valor(kMsgCompactada), nomes[kMsgCompactada], false);
-  m.sources = listaLida<WebSource>(texto(kMsgFontes), WebSource::fromJson);
-  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(texto(kMsgAcoes), AcaoDaIa::fromJson));
+  m.sources = listaLida<WebSource>(vista(kMsgFontes), WebSource::fromJson);
+  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(vista(kMsgAcoes), AcaoDaIa::fromJson));
   m.execucao = ExecucaoDaTarefa::fromJson(texto(kMsgExecucao));
   return m;
 }
@@ -279,12 +280,12 @@ Message mensagemLida(F valor) {
 
 Message Message::fromRow(const Linha& l) {
   const auto& nomes = colunas();
-  return mensagemLida([&](ColunaDaMensagem k) { return valorDaColuna(l, nomes[k]); });
+  return mensagemLida([&](ColunaDaMensagem k) { return vistaDe(valorDaColuna(l, nomes[k])); });
 }
 
-Message Message::fromValores(std::span<const ValorDeLinha* const> valores) {
+Message Message::fromValores(std::span<const VistaDeValor> valores) {
   if (valores.size() != kMsgTotalDeColunas) throw ErroDeRegistro("mensagem com colunas a menos");
-  return mensagemLida([&](ColunaDaMensagem k) { return valores[k]; });
+  return mensagemLida([&](ColunaDaMensagem k) -> const VistaDeValor& { return valores[k]; });
 }
 
 Linha Message::toRow() const {

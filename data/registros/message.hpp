@@ -45,9 +45,9 @@ public:
   // JSON columns fall back instead.
   static Message fromRow(const Linha& linha);
   // The same read over the values of one row in the order of colunas()
-  // (nullptr or NULL for a missing column): the database takes them by
-  // position from the statement, with no map per row.
-  static Message fromValores(std::span<const ValorDeLinha* const> valores);
+  // (NULL for a missing column): the database hands them by position from
+  // the statement, where they lie, so each text is copied once, into the record.
+  static Message fromValores(std::span<const VistaDeValor> valores);
   Linha toRow() const;
   static const std::vector<std::string>& colunas();
 

@@ -86,6 +86,13 @@ protected:
     EXPECT_EQ(titulos, conversas);
     EXPECT_EQ(soltos, 0);
   }
+  // The index's stored blocks, which any write to it changes.
+  std::string blocosDoIndice() {
+    return base::rodar(abrir(*db_)->executar([](Conexao& k) {
+      return k.primeiroTexto("SELECT COUNT(*) || ':' || COALESCE(SUM(length(block)), 0) || ':' || "
+                             "COALESCE(MAX(id), 0) FROM busca_mensagens_data");
+    }));
+  }
   int contador_ = 0;
 };
 
@@ -243,14 +250,7 @@ TEST_F(BuscaTest, OIndiceAcompanhaCadaEscrita) {
 // settles it is indexed once, with its last text.
 TEST_F(BuscaTest, SalvasDeUmaRespostaEmStreamingNaoReescrevemOIndice) {
   conversaCom("a", "jardim", {"pergunta sobre flores"});
-  auto conexao = abrir(*db_);
-  auto blocos = [&] {
-    return base::rodar(conexao->executar([](Conexao& k) {
-      return k.primeiroTexto("SELECT COUNT(*) || ':' || COALESCE(SUM(length(block)), 0) || ':' || "
-                             "COALESCE(MAX(id), 0) FROM busca_mensagens_data");
-    }));
-  };
-  const std::string antes = blocos();
+  const std::string antes = blocosDoIndice();
   std::string texto = "resposta";
   for (int i = 0; i < 200; ++i) {
     texto += i == 150 ? " girassol" : " palavra";
@@ -261,7 +261,7 @@ TEST_F(BuscaTest, SalvasDeUmaRespostaEmStreamingNaoReescrevemOIndice) {
       EXPECT_EQ(achadas("girassol"), std::vector<std::string>{"a"}) << i;
     }
   }
-  EXPECT_EQ(blocos(), antes);
+  EXPECT_EQ(blocosDoIndice(), antes);
   auto assentada = mensagemDaBusca("a-9", "a", texto + " fim", 5);
   assentada.status = "completed";
   base::rodar(db_->upsertMessage(assentada));
@@ -317,4 +317,62 @@ TEST_F(BuscaTest, ArquivoDeAntesDoIndiceGanhaOIndiceAoAbrir) {
               })),
               3);
   }
+}
+
+// A sync snapshot is mostly the messages already stored: replacing them
+// rewrites only the trigrams of what changed, with the same result as
+// deleting them all and inserting the snapshot.
+TEST_F(BuscaTest, UmRetratoSoReescreveNoIndiceOQueMudou) {
+  Conversation a("a", "", "p", "m", "jardim", 1, 100);
+  std::vector<Message> retrato;
+  for (const char* t : {"girassol amarelo", "orquídea branca", "tulipa vermelha", "cacto"})
+    retrato.push_back(mensagemDaBusca("a-" + std::to_string(retrato.size()), "a", t, std::int64_t(retrato.size())));
+  base::rodar(db_->replaceConversationSnapshot(a, retrato));
+  indiceEmDia();
+  const std::string antes = blocosDoIndice();
+  // Counts the writes to the messages made through the app's own connection.
+  auto conexao = abrir(*db_);
+  auto escritas = [&] {
+    return base::rodar(conexao->executar([](Conexao& k) { return k.primeiroInteiro("SELECT n FROM temp.escritas"); }));
+  };
+  base::rodar(conexao->executar([](Conexao& k) {
+    k.executar("CREATE TEMP TABLE escritas (n INTEGER); INSERT INTO escritas VALUES (0);"
+               "CREATE TEMP TRIGGER escrita_mudada AFTER UPDATE ON main.messages BEGIN "
+               "UPDATE escritas SET n = n + 1; END;"
+               "CREATE TEMP TRIGGER escrita_inserida AFTER INSERT ON main.messages BEGIN "
+               "UPDATE escritas SET n = n + 1; END;"
+               "CREATE TEMP TRIGGER escrita_apagada AFTER DELETE ON main.messages BEGIN "
+               "UPDATE escritas SET n = n + 1; END;");
+  }));
+  base::rodar(db_->replaceConversationSnapshot(a, retrato));
+  EXPECT_EQ(blocosDoIndice(), antes) << "o mesmo retrato";
+  EXPECT_EQ(escritas(), 0) << "o mesmo retrato";
+  // Columns the index leaves out change without touching it.
+  for (auto& m : retrato) m.updatedAt += 10;
+  retrato[3].syncState = "synced";
+  base::rodar(db_->replaceConversationSnapshot(a, retrato));
+  EXPECT_EQ(blocosDoIndice(), antes) << "só colunas fora do índice";
+  EXPECT_EQ(escritas(), 4) << "só colunas fora do índice";
+  EXPECT_EQ(base::rodar(db_->listMessages("a")), retrato);
+
+  retrato[0].parts = {zerezi::ContentPart::text("margarida amarela")};
+  retrato.erase(retrato.begin() + 1);
+  retrato.push_back(mensagemDaBusca("a-9", "a", "begônia", 9));
+  base::rodar(db_->replaceConversationSnapshot(a, retrato));
+  EXPECT_EQ(base::rodar(db_->listMessages("a")), retrato);
+  const std::pair<const char*, std::vector<std::string>> buscas[] = {
+      {"margarida", {"a"}}, {"girassol", {}}, {"orquídea", {}}, {"begônia", {"a"}}, {"tulipa", {"a"}}};
+  for (const auto& [q, esperado] : buscas) EXPECT_EQ(achadas(q), esperado) << q;
+  indiceEmDia();
+
+  // Refused whole: nothing of it is written.
+  auto alheia = retrato;
+  alheia[0].parts = {zerezi::ContentPart::text("hortelã")};
+  alheia.push_back(mensagemDaBusca("b-0", "b", "hortelã"));
+  EXPECT_THROW(base::rodar(db_->replaceConversationSnapshot(a, alheia)), zerezi::ErroDoBanco);
+  EXPECT_EQ(base::rodar(db_->listMessages("a")), retrato);
+  // Emptied, it leaves the list.
+  base::rodar(db_->replaceConversationSnapshot(a, {}));
+  EXPECT_EQ(achadas("jardim"), std::vector<std::string>{});
+  indiceEmDia();
 }

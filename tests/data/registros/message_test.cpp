@@ -248,10 +248,10 @@ namespace {
 
 // The values of `l` in the order of Message::colunas(), as the database hands them.
 Message pelasPosicoes(const Linha& l) {
-  std::vector<const ValorDeLinha*> valores;
+  std::vector<zerezi::VistaDeValor> valores;
   for (const auto& coluna : Message::colunas()) {
     auto it = l.find(coluna);
-    valores.push_back(it == l.end() ? nullptr : &it->second);
+    valores.push_back(zerezi::vistaDe(it == l.end() ? nullptr : &it->second));
   }
   return Message::fromValores(valores);
 }
@@ -287,7 +287,7 @@ TEST(Message, LeituraPorPosicaoIgualAoMapaETambemNosErros) {
   // A missing column reads as NULL in both forms.
   Linha minima = linhaMinima();
   EXPECT_EQ(pelasPosicoes(minima), Message::fromRow(minima));
-  EXPECT_THROW(Message::fromValores(std::vector<const ValorDeLinha*>(3, nullptr)), ErroDeRegistro);
+  EXPECT_THROW(Message::fromValores(std::vector<zerezi::VistaDeValor>(3)), ErroDeRegistro);
 }
 
 // The parts the full JSON parser makes of a content text, as it always read it.
