@@ -131,7 +131,8 @@ TEST_F(PaginaDeDiagnostico, AsCincoProtecoesLeemEGravamOsAjustes) {
     teste::girar(std::chrono::milliseconds(100));
     const bool desligou = resposta == GTK_RESPONSE_ACCEPT;
     ASSERT_TRUE(teste::esperarAte([&] { return store->isolamentoGit() == !desligou; }));
-    EXPECT_EQ(gtk_switch_get_active(GTK_SWITCH(isolada)), !desligou);
+    // The switch is put back after the answer's own idle turn; under load that can come later.
+    EXPECT_TRUE(teste::esperarAte([&] { return bool(gtk_switch_get_active(GTK_SWITCH(isolada))) == !desligou; }));
   }
 }
 
