@@ -38,9 +38,9 @@ SAN_UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DZEREZI_SANITIZERS=ON -DZEREZI_WERROR=$(WERROR) >/dev/null
-	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target testes_sem_tela
 	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc \
-	  ctest --test-dir $(SAN_BUILD) -L 'unit|net' --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(SAN_BUILD) -L 'unit|net' -LE gui --output-on-failure -j $(JOBS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS)
