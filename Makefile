@@ -30,7 +30,8 @@ unit: configure
 	@ctest --test-dir $(BUILD) -L unit --output-on-failure -j $(JOBS)
 
 # The unit and network tiers under AddressSanitizer and UndefinedBehaviorSanitizer,
-# in a build folder of their own. The first fault stops its test with a stack.
+# in a build folder of their own, each program whole (scripts/run-sanitized-tests.sh).
+# The first fault stops its program with a stack.
 # GLib's slice allocator would hide freed blocks from ASan: plain malloc.
 SAN_BUILD ?= build-san
 SAN_ASAN_OPTIONS ?= halt_on_error=1:detect_leaks=0
@@ -39,8 +40,8 @@ SAN_UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DZEREZI_SANITIZERS=ON -DZEREZI_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS) --target testes_sem_tela
-	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc \
-	  ctest --test-dir $(SAN_BUILD) -L 'unit|net' -LE gui --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc JOBS=$(JOBS) \
+	  ./scripts/run-sanitized-tests.sh $(SAN_BUILD)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS)
