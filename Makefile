@@ -30,7 +30,8 @@ unit: configure
 	@ctest --test-dir $(BUILD) -L unit --output-on-failure -j $(JOBS)
 
 # The unit and network tiers under AddressSanitizer and UndefinedBehaviorSanitizer,
-# in a build folder of their own. The first fault stops its test with a stack.
+# in a build folder of their own, each program whole (scripts/run-sanitized-tests.sh).
+# The first fault stops its program with a stack.
 # GLib's slice allocator would hide freed blocks from ASan: plain malloc.
 SAN_BUILD ?= build-san
 SAN_ASAN_OPTIONS ?= halt_on_error=1:detect_leaks=0
@@ -38,9 +39,9 @@ SAN_UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DZEREZI_SANITIZERS=ON -DZEREZI_WERROR=$(WERROR) >/dev/null
-	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc \
-	  ctest --test-dir $(SAN_BUILD) -L 'unit|net' --output-on-failure -j $(JOBS)
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target testes_sem_tela
+	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc JOBS=$(JOBS) \
+	  ./scripts/run-sanitized-tests.sh $(SAN_BUILD)
 
 # The readers of outside bytes under libFuzzer (clang, build-fuzz/): ten
 # minutes each, new finds merged into fuzz/corpus/; the CI's run is 30 s each

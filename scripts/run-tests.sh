@@ -31,20 +31,7 @@ mkdir -p "$logs"
 bundle=$(awk '$1 == "bundle" { print $2 }' "$lista")
 export ZEREZI_BUNDLE=$bundle
 
-# One program whole; its log is kept, and its end shown when it fails.
-rodar() {
-  local programa=$1
-  local inicio=$SECONDS
-  if timeout 1800 "$build/tests/$programa" >"$logs/$programa.log" 2>&1; then
-    echo "inteiro: $programa passou ($((SECONDS - inicio)) s)"
-  else
-    echo "inteiro: $programa FALHOU ($((SECONDS - inicio)) s), fim de $logs/$programa.log:"
-    grep -E '^\[  FAILED  \]' "$logs/$programa.log" | head -20 || true
-    tail -n 30 "$logs/$programa.log"
-    return 1
-  fi
-}
-export -f rodar
+source "$(dirname "$0")/rodar-programa.sh"
 export build logs
 
 # Programs that hold the screen lock share the clipboard and the pointer

@@ -470,8 +470,9 @@ TEST_F(RevisaoDeEdicoes, AcceptingAFileOrTheWholeTurnIsRecordedWithTheAnswer) {
   EXPECT_EQ(CheckpointDoTurno::fromJson(j["checkpoint"])->arquivos.front().revisao, "aceita");
 
   base::rodar(zerezi::aceitarTodasAsAlteracoes(*estado, c.id(), "a1", comCofre()));
-  j = execucaoGravada(c.id());
-  for (const auto& a : CheckpointDoTurno::fromJson(j["checkpoint"])->arquivos) EXPECT_EQ(a.revisao, "aceita") << a.caminho;
+  const auto checkpoint = CheckpointDoTurno::fromJson(execucaoGravada(c.id())["checkpoint"]);
+  ASSERT_TRUE(checkpoint);
+  for (const auto& a : checkpoint->arquivos) EXPECT_EQ(a.revisao, "aceita") << a.caminho;
   EXPECT_EQ(lerTudo(longo()), vinte("segunda da IA\n", "décima sétima da IA\n")) << "accepting in place writes nothing";
 }
 

@@ -372,6 +372,9 @@ TEST_F(FotoRuntime, ACommandAfterTheFirstStoresOnlyTheFilesItChangedAndUndoStill
 
 // A coding turn on a copy of a repository at a real project's size.
 TEST(FotoNoRepositorioGrande, ATurnsEditIsUndoneByteForByteAndThePersonsWorkAndBranchStay) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "its 200 MB photographs take over ten minutes in the -O0 sanitizer build; the small ones run there";
+#endif
   const auto& grande = teste::repositorioGrande();
   const std::string base = pastaTemporaria("foto_grande_");
   const std::string repo = base + "/repo";

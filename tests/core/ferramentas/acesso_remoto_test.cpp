@@ -36,6 +36,19 @@ private:
   bool aberto_ = true;
 };
 
+// Counts its closing where the test can read it after the cache has freed it.
+class SftpContado : public fakes::SftpFalso {
+public:
+  explicit SftpContado(int& fechados) : fechados_(fechados) {}
+  void fechar() override {
+    SftpFalso::fechar();
+    ++fechados_;
+  }
+
+private:
+  int& fechados_;
+};
+
 class AcessoRemoto : public teste::EstadoTeste {
 protected:
   void SetUp() override {
@@ -44,7 +57,7 @@ protected:
       co_return std::make_unique<SshDeTeste>();
     });
     CacheSftpDaConversa::instance().abrirCanal = [this](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
-      auto canal = std::make_unique<fakes::SftpFalso>();
+      auto canal = std::make_unique<SftpContado>(fechados);
       canais.push_back(canal.get());
       co_return canal;
     };
@@ -69,6 +82,7 @@ protected:
   }
 
   std::vector<fakes::SftpFalso*> canais;
+  int fechados = 0;
 };
 
 TEST_F(AcessoRemoto, TheExecutingConversationsConnectedSshTerminalLendsOneChannelUntilItDisconnects) {
@@ -93,7 +107,7 @@ TEST_F(AcessoRemoto, TheExecutingConversationsConnectedSshTerminalLendsOneChanne
 
   pai.desconectar();
   EXPECT_EQ(base::rodar(ferramentas::_sftpDaConversa("pai")), nullptr);
-  EXPECT_TRUE(canais[0]->fechado);
+  EXPECT_EQ(fechados, 1);
 }
 
 TEST_F(AcessoRemoto, ARemoteProjectsInstructionsComeUnderTheirHeadingsCutAndWithoutSecrets) {

@@ -298,11 +298,11 @@ TEST_F(ProjetosTest, DiaryKeepsOnlyTheCurrentAccountsEventsAndStoresThem) {
   conta = "c2";
   EXPECT_TRUE(d.registros(destino).empty());
   conta = "c1";
-  // Writes land one after another.
+  // Writes land one after another; 205 of them outlast the usual wait in the sanitizer build.
   ASSERT_TRUE(teste::esperarAte([&] {
     auto texto = store->lerDiarioConexoes("c1");
     return texto && json::parse(*texto).size() == 200 && json::parse(*texto)[0]["em"] == 204;
-  }));
+  }, std::chrono::seconds(30)));
   d.configurar([&] { return conta; }, [this](const std::string& c) { return store->lerDiarioConexoes(c); }, nullptr);
   EXPECT_EQ(d.registros(destino, 3).size(), 3u);
   EXPECT_FALSE(d.falhouAoGuardar());

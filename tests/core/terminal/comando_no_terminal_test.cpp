@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/terminal/captura_de_comando.hpp"
 #include "core/terminal/unidades_utf16.hpp"
@@ -32,8 +33,8 @@ TEST(ComandoComMarca, FollowsOnlyCommandsThatCanBeFollowed) {
   };
   for (const auto& c : casos) EXPECT_EQ(comandoComMarca(c.comando, std::string("x1")), c.esperado) << c.comando;
   EXPECT_EQ(comandoComMarca("ls", std::nullopt), "ls; printf '\\n[zerezi rc=%s]\\n' \"$?\"");
-  for (const char* ruim : {"", "a b", "a;b", "ção", std::string(81, 'a').c_str()})
-    EXPECT_THROW(comandoComMarca("ls", std::string(ruim)), std::invalid_argument) << ruim;
+  for (const std::string& ruim : std::vector<std::string>{"", "a b", "a;b", "ção", std::string(81, 'a')})
+    EXPECT_THROW(comandoComMarca("ls", ruim), std::invalid_argument) << ruim;
 }
 
 TEST(CodigoDaExecucao, TakesOnlyAPrintedMarkerWithThisRunsId) {

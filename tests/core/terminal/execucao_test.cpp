@@ -168,6 +168,9 @@ TEST_F(ExecucaoTest, AFloodIsCutToHeadAndTail) {
 }
 
 TEST_F(ExecucaoTest, TwentyMegabytesNeverStallTheMainLoop) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a bound on the optimised build's stalls; the sanitizer build is -O0 and instrumented";
+#endif
   using Relogio = std::chrono::steady_clock;
   auto ultimo = Relogio::now();
   Relogio::duration maior{};
