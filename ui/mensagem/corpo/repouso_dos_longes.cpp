@@ -11,6 +11,10 @@ namespace {
 // keyboard focus stays awake.
 constexpr int kTelasAteORepouso = 3;
 constexpr int kTelasAteAcordar = 2;
+// A screen scrolled wakes a screen of parts and rests another, realizing
+// or tearing down their windows: such a pass took 2-8 ms reading a 200 KB
+// answer, so it stops after this long and goes on in the next iteration.
+constexpr gint64 kTempoDoPassoUs = 3000;
 
 } // namespace
 
@@ -96,7 +100,12 @@ void RepousoDosLonges::passar() {
   GtkWidget* foco = GTK_IS_WINDOW(topo) ? gtk_window_get_focus(GTK_WINDOW(topo)) : nullptr;
   lista_.clear();
   partes_(lista_);
+  const gint64 ate = g_get_monotonic_time() + kTempoDoPassoUs;
   for (GtkWidget* w : lista_) {
+    if (g_get_monotonic_time() >= ate) {
+      agendar();
+      return;
+    }
     const int altura = gtk_widget_get_allocated_height(w);
     int cima = 0;
     if (gtk_widget_get_allocated_width(w) <= 1 || !topoNaRolagem(w, rolagem, cima)) continue; // not laid out yet
