@@ -945,9 +945,10 @@ TEST_F(VistaDaMensagem, UmaRespostaAbertaDoFimSoltaOEspacoAcimaSemAlocarDeNovoOs
   a.soltar();
   ASSERT_GT(a.vezes.size(), std::size_t(kSecoes / 2));
   EXPECT_EQ(a.total(), 0);
-  // In order, the last at the bottom.
+  // In order, the last at the bottom; those far from the view rest, so
+  // their place is read from the allocations.
   const auto ps = paragrafos();
-  for (std::size_t i = 1; i < ps.size(); ++i) EXPECT_LT(topoNaJanela(ps[i - 1]), topoNaJanela(ps[i])) << i;
+  for (std::size_t i = 1; i < ps.size(); ++i) EXPECT_LT(topoNaAlocacao(ps[i - 1], r), topoNaAlocacao(ps[i], r)) << i;
 }
 
 TEST_F(VistaDaMensagem, UmaRespostaMuitoLongaAbertaInteiraELidaForaDoLacoEChegaSoADaUltimaVez) {
@@ -1115,12 +1116,9 @@ TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher)
     ASSERT_TRUE(rolandoAte(pedaco.widget(), secoes)) << secoes;
     teste::girar(100ms);
     const auto ps = paragrafosDe(pedaco.widget());
+    // Blocks far from the view rest: their places come from the allocations.
     std::vector<int> ys;
-    for (GtkWidget* p : ps) {
-      int x = 0, y = 0;
-      ASSERT_TRUE(gtk_widget_translate_coordinates(p, pedaco.widget(), 0, 0, &x, &y));
-      ys.push_back(y);
-    }
+    for (GtkWidget* p : ps) ys.push_back(topoNaAlocacao(p, pedaco.widget()));
     for (std::size_t i = 2; i < ys.size(); ++i) ASSERT_EQ(ys[i] - ys[i - 1], ys[1] - ys[0]) << secoes << " at " << i;
 
     VistaDoPedaco inteiro(contexto, "1");

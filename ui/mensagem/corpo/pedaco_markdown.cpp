@@ -431,9 +431,6 @@ struct VistaDoPedaco::Impl {
   // through a long one keeps the windows and each frame's walk bounded.
   std::unique_ptr<RepousoDosLonges> repouso;
   bool repousa = false; // the piece was drawn whole
-  void agendarRepouso() {
-    if (repousa) repouso->agendar();
-  }
 
   static std::size_t caixasPara(std::size_t blocos) { return (blocos + kBlocosPorCaixa - 1) / kBlocosPorCaixa; }
   static std::size_t mediasPara(std::size_t caixas) { return (caixas + kCaixasPorMedia - 1) / kCaixasPorMedia; }
@@ -531,7 +528,7 @@ struct VistaDoPedaco::Impl {
     for (std::size_t j = m * kCaixasPorMedia; j < k; ++j) antes += juntas[j];
     porNaCaixa(medias[m], caixas[k], int(k % kCaixasPorMedia), antes);
     juntas[k] = 1;
-    agendarRepouso();
+    if (repousa) repouso->agendar();
   }
 
   // The outer box, of the kind the blocks are made for, once it is empty.
@@ -676,13 +673,15 @@ struct VistaDoPedaco::Impl {
   void reservar() {
     if (!doFim) return;
     int feita = 0, feitos = 0, esperando = 0;
-    for (const auto& v : vistas) {
+    for (std::size_t i = 0; i < vistas.size(); ++i) {
+      const Vista& v = vistas[i];
       if (!v.w) {
         ++esperando;
         continue;
       }
-      // A resting block keeps its height; one out of the window has none.
-      if (!gtk_widget_is_toplevel(gtk_widget_get_toplevel(v.w)) || gtk_widget_get_allocated_width(v.w) <= 1) continue;
+      // A resting block keeps its height; one whose box waits out of the
+      // window has none yet.
+      if (!juntas[i / kBlocosPorCaixa] || gtk_widget_get_allocated_width(v.w) <= 1) continue;
       feita += gtk_widget_get_allocated_height(v.w) + kEspacoEntreBlocos;
       ++feitos;
     }
