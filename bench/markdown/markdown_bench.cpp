@@ -37,6 +37,14 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
+// GdkWindows under `w`: every frame walks all of them, and destroying one
+// scans a list as long, so their count is what a long answer costs a frame.
+int janelasSob(GdkWindow* w) {
+  int n = 1;
+  for (GList* l = gdk_window_peek_children(w); l; l = l->next) n += janelasSob(GDK_WINDOW(l->data));
+  return n;
+}
+
 class CofreVazio final : public CofreSeguro {
 public:
   base::Tarefa<std::optional<std::string>> ler(std::string) override { co_return std::nullopt; }
@@ -213,6 +221,7 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
   gAcimaDeUmQuadro = 0;
   double maior = 0;
   int passos = 0;
+  int maisJanelas = 0;
   const auto r = Relogio::now();
   for (;;) {
     const double antes = gtk_adjustment_get_value(ajuste);
@@ -231,6 +240,7 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
       g_usleep(500);
     }
     maior = std::max(maior, maiorDoPasso);
+    maisJanelas = std::max(maisJanelas, janelasSob(gtk_widget_get_window(janela)));
     if (std::getenv("BENCH_PASSOS")) {
       int vistas = 0;
       std::vector<GtkWidget*> pilha{vista};
@@ -259,7 +269,7 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e, bool noFim) {
               "time %.3f; %d iterations over 16 ms\n",
               noFim ? "start" : "end", passos, std::chrono::duration<double, std::milli>(Relogio::now() - r).count(),
               maior, gMaiorCpu, gAcimaDeUmQuadro);
-  std::printf("  ");
+  std::printf("  windows under the toplevel while reading, at most: %d\n  ", maisJanelas);
   fasesDaLeitura.imprimir();
   gtk_widget_destroy(janela);
   drenar();
@@ -428,14 +438,6 @@ long pssDaArvoreKb(long* processos) {
     std::fclose(f);
   }
   return soma;
-}
-
-// GdkWindows under `w`: every frame walks all of them, and destroying one
-// scans a list as long, so their count is what a long answer costs a frame.
-int janelasSob(GdkWindow* w) {
-  int n = 1;
-  for (GList* l = gdk_window_peek_children(w); l; l = l->next) n += janelasSob(GDK_WINDOW(l->data));
-  return n;
 }
 
 double cpuMs() {

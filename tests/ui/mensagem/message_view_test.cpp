@@ -529,6 +529,57 @@ TEST_F(VistaDaMensagem, PedacosLongeDaVistaRepousamSemMudarDeAltura) {
     ASSERT_LT(topoNaAlocacao(ps[i - 1], r), topoNaAlocacao(ps[i], r)) << i;
 }
 
+// An answer opened whole makes its blocks as they scroll in; those left
+// far behind rest as settled pieces do: reading it through keeps the windows
+// as many as a few screens hold, the heights stay, and the start is drawn
+// again when scrolled back to.
+TEST_F(VistaDaMensagem, UmaRespostaAbertaInteiraRepousaOsBlocosDeixadosParaTras) {
+  std::string texto;
+  constexpr int kSecoes = 240;
+  for (int i = 0; i < kSecoes; ++i)
+    texto += "Parágrafo " + std::to_string(i) + " com texto bastante para ocupar uma linha inteira da janela.\n\n"
+             "```cpp\nint x" + std::to_string(i) + " = " + std::to_string(i) + ";\n```\n\n";
+  EntradasDaResposta e{.texto = texto, .identidade = "m20:resposta"};
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* r = respostaRolavel(e, rolagem);
+  GtkAdjustment* ajuste = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  auto paragrafos = [r] {
+    return teste::todos(r, [](GtkWidget* w) {
+      return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+    });
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return !paragrafos().empty(); }));
+  teste::girar(300ms);
+  ASSERT_LT(paragrafos().size(), std::size_t(kSecoes) / 2) << "made as they scroll in";
+  const int janelasNoInicio = janelasSob(gtk_widget_get_window(janela));
+  GtkWidget* primeiro = paragrafos().front();
+  int maisJanelas = 0;
+  // A screen at a time to the end, every block made.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const double fim = gtk_adjustment_get_upper(ajuste) - gtk_adjustment_get_page_size(ajuste);
+    gtk_adjustment_set_value(ajuste, std::min(fim, gtk_adjustment_get_value(ajuste) +
+                                                       gtk_adjustment_get_page_size(ajuste)));
+    teste::girar(30ms);
+    maisJanelas = std::max(maisJanelas, janelasSob(gtk_widget_get_window(janela)));
+    return paragrafos().size() == std::size_t(kSecoes) && gtk_adjustment_get_value(ajuste) >= fim - 0.5 &&
+           fim == gtk_adjustment_get_upper(ajuste) - gtk_adjustment_get_page_size(ajuste);
+  }, std::chrono::seconds(60)));
+  teste::girar(200ms);
+  EXPECT_LE(maisJanelas, 2 * janelasNoInicio + 20) << janelasNoInicio << " windows at the start";
+  EXPECT_FALSE(gtk_widget_get_realized(primeiro)) << "far behind the view";
+  EXPECT_TRUE(gtk_widget_get_mapped(paragrafos().back())) << "in view";
+  const double altura = gtk_adjustment_get_upper(ajuste);
+  const auto ps = paragrafos();
+  for (std::size_t i = 1; i < ps.size(); ++i)
+    ASSERT_LT(topoNaAlocacao(ps[i - 1], r), topoNaAlocacao(ps[i], r)) << i;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    gtk_adjustment_set_value(ajuste, 0);
+    return gtk_widget_get_mapped(primeiro) && !gtk_widget_get_realized(ps.back());
+  }));
+  EXPECT_EQ(gtk_adjustment_get_upper(ajuste), altura);
+  EXPECT_NE(textoDaVista(primeiro).find("Parágrafo 0 "), std::string::npos);
+}
+
 TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {
   EntradasDaResposta e;
   e.identidade = "m1:resposta";
@@ -894,9 +945,10 @@ TEST_F(VistaDaMensagem, UmaRespostaAbertaDoFimSoltaOEspacoAcimaSemAlocarDeNovoOs
   a.soltar();
   ASSERT_GT(a.vezes.size(), std::size_t(kSecoes / 2));
   EXPECT_EQ(a.total(), 0);
-  // In order, the last at the bottom.
+  // In order, the last at the bottom; those far from the view rest, so
+  // their place is read from the allocations.
   const auto ps = paragrafos();
-  for (std::size_t i = 1; i < ps.size(); ++i) EXPECT_LT(topoNaJanela(ps[i - 1]), topoNaJanela(ps[i])) << i;
+  for (std::size_t i = 1; i < ps.size(); ++i) EXPECT_LT(topoNaAlocacao(ps[i - 1], r), topoNaAlocacao(ps[i], r)) << i;
 }
 
 TEST_F(VistaDaMensagem, UmaRespostaMuitoLongaAbertaInteiraELidaForaDoLacoEChegaSoADaUltimaVez) {
@@ -1064,12 +1116,9 @@ TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher)
     ASSERT_TRUE(rolandoAte(pedaco.widget(), secoes)) << secoes;
     teste::girar(100ms);
     const auto ps = paragrafosDe(pedaco.widget());
+    // Blocks far from the view rest: their places come from the allocations.
     std::vector<int> ys;
-    for (GtkWidget* p : ps) {
-      int x = 0, y = 0;
-      ASSERT_TRUE(gtk_widget_translate_coordinates(p, pedaco.widget(), 0, 0, &x, &y));
-      ys.push_back(y);
-    }
+    for (GtkWidget* p : ps) ys.push_back(topoNaAlocacao(p, pedaco.widget()));
     for (std::size_t i = 2; i < ys.size(); ++i) ASSERT_EQ(ys[i] - ys[i - 1], ys[1] - ys[0]) << secoes << " at " << i;
 
     VistaDoPedaco inteiro(contexto, "1");

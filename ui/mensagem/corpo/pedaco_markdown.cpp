@@ -17,6 +17,7 @@
 #include "ui/mensagem/corpo/citacoes.hpp"
 #include "ui/mensagem/corpo/coluna_ancorada.hpp"
 #include "ui/mensagem/corpo/link_da_conversa.hpp"
+#include "ui/mensagem/corpo/repouso_dos_longes.hpp"
 #include "ui/mensagem/corpo/selecao_segura.hpp"
 #include "ui/mensagem/corpo/tabela_da_conversa.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
@@ -425,6 +426,12 @@ struct VistaDoPedaco::Impl {
   // blocks' styles are worked out once, as the full box joins.
   GtkWidget* emEspera = nullptr;
 
+  // A piece drawn whole keeps its blocks made: its inner boxes far from the
+  // view rest, as the settled pieces of a streamed answer do, so reading
+  // through a long one keeps the windows and each frame's walk bounded.
+  std::unique_ptr<RepousoDosLonges> repouso;
+  bool repousa = false; // the piece was drawn whole
+
   static std::size_t caixasPara(std::size_t blocos) { return (blocos + kBlocosPorCaixa - 1) / kBlocosPorCaixa; }
   static std::size_t mediasPara(std::size_t caixas) { return (caixas + kCaixasPorMedia - 1) / kCaixasPorMedia; }
 
@@ -521,6 +528,7 @@ struct VistaDoPedaco::Impl {
     for (std::size_t j = m * kCaixasPorMedia; j < k; ++j) antes += juntas[j];
     porNaCaixa(medias[m], caixas[k], int(k % kCaixasPorMedia), antes);
     juntas[k] = 1;
+    if (repousa) repouso->agendar();
   }
 
   // The outer box, of the kind the blocks are made for, once it is empty.
@@ -642,8 +650,8 @@ struct VistaDoPedaco::Impl {
     GtkWidget* r = rolagem();
     GtkWidget* b = borda();
     if (!r || !b || !gtk_widget_get_mapped(caixa) || gtk_widget_get_allocated_width(b) <= 1) return true;
-    int x = 0, y = 0;
-    if (!gtk_widget_translate_coordinates(b, r, 0, 0, &x, &y)) return true;
+    int y = 0;
+    if (!topoNaRolagem(b, r, y)) return true;
     const int tela = gtk_widget_get_allocated_height(r);
     if (!doFim) {
       const int fim = y + gtk_widget_get_allocated_height(b);
@@ -665,12 +673,15 @@ struct VistaDoPedaco::Impl {
   void reservar() {
     if (!doFim) return;
     int feita = 0, feitos = 0, esperando = 0;
-    for (const auto& v : vistas) {
+    for (std::size_t i = 0; i < vistas.size(); ++i) {
+      const Vista& v = vistas[i];
       if (!v.w) {
         ++esperando;
         continue;
       }
-      if (!gtk_widget_get_mapped(v.w) || gtk_widget_get_allocated_width(v.w) <= 1) continue;
+      // A resting block keeps its height; one whose box waits out of the
+      // window has none yet.
+      if (!juntas[i / kBlocosPorCaixa] || gtk_widget_get_allocated_width(v.w) <= 1) continue;
       feita += gtk_widget_get_allocated_height(v.w) + kEspacoEntreBlocos;
       ++feitos;
     }
@@ -825,6 +836,10 @@ VistaDoPedaco::VistaDoPedaco(std::shared_ptr<const ContextoDoMarkdown> contexto,
   p_->caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   g_object_ref_sink(p_->caixa);
   p_->refazerGrade();
+  p_->repouso = std::make_unique<RepousoDosLonges>(p_->caixa, [p = p_.get()](std::vector<GtkWidget*>& partes) {
+    for (std::size_t k = 0; k < p->caixas.size(); ++k)
+      if (p->caixas[k] && p->juntas[k]) partes.push_back(p->caixas[k]);
+  });
   definirChave(chave);
   gtk_widget_show(p_->caixa);
   p_->eu = std::make_shared<VistaDoPedaco*>(this);
@@ -838,6 +853,7 @@ VistaDoPedaco::~VistaDoPedaco() {
     p_->emEspera = nullptr;
   }
   p_->pararAdiados();
+  p_->repouso.reset();
   p_->vistas.clear();
   gtk_widget_destroy(p_->caixa);
   g_object_unref(p_->caixa);
@@ -920,6 +936,7 @@ void VistaDoPedaco::desenhar(markdown::Documento& doc, bool vivo, std::map<std::
   const std::size_t antes = vs.size();
   const bool adiar = !vivo && n - antes > kBlocosPorQuadro;
   if (adiar) {
+    p_->repousa = true;
     p_->sentidoEscolhido = false;
     p_->escolherSentido();
   }

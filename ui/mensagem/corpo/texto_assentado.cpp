@@ -11,6 +11,7 @@
 #include "core/markdown/texto_assentado.hpp"
 #include "ui/mensagem/corpo/citacoes.hpp"
 #include "ui/mensagem/corpo/pedaco_markdown.hpp"
+#include "ui/mensagem/corpo/repouso_dos_longes.hpp"
 #include "ui/mensagem/corpo/selecao_segura.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/vista/regiao_viva.hpp"
@@ -45,11 +46,8 @@ struct Resposta {
   std::vector<GtkWidget*> caixasDeGrupos;
   std::vector<GtkWidget*> restos;
   std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
-  // Settled pieces far from the view rest unrealized (see repousarOsLonges).
-  std::vector<char> emRepouso;
-  GtkAdjustment* ajuste = nullptr;
-  gulong aoRolar = 0, aoMudarLimites = 0;
-  guint repouso = 0;
+  // Settled pieces far from the view rest unrealized.
+  std::unique_ptr<RepousoDosLonges> repouso;
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
   // The sources of a finished answer's own bibliography, drawn as a row of
@@ -66,18 +64,10 @@ struct Resposta {
 
   ~Resposta() {
     if (temporizador) g_source_remove(temporizador);
-    if (repouso) g_source_remove(repouso);
-    soltarAjuste();
+    repouso.reset();
     cauda.reset();
     pedacos.clear();
     if (aoMudarAnimacoes) g_signal_handler_disconnect(gtk_settings_get_default(), aoMudarAnimacoes);
-  }
-  void soltarAjuste() {
-    if (!ajuste) return;
-    g_signal_handler_disconnect(ajuste, aoRolar);
-    g_signal_handler_disconnect(ajuste, aoMudarLimites);
-    g_object_unref(ajuste);
-    ajuste = nullptr;
   }
 };
 
@@ -118,7 +108,6 @@ constexpr std::size_t kGruposPorCaixa = 16;
 void reiniciarVistas(Resposta& r) {
   r.cauda.reset();
   r.pedacos.clear();
-  r.emRepouso.clear();
   r.contagensAssentadas.clear();
   // The first box and the first holder hold all the others.
   if (!r.caixasDeGrupos.empty()) gtk_widget_destroy(r.caixasDeGrupos.front());
@@ -182,77 +171,6 @@ void moverParaARegiao(Resposta& r, std::size_t i, GtkWidget* pedaco) {
   gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(pedaco)), pedaco);
   entrarNaRegiao(r, i, pedaco);
   g_object_unref(pedaco);
-}
-
-// Every frame the toolkit walks each window of the toplevel, and destroying
-// one scans a list one entry per window: with every settled piece realized,
-// a delta cost more the longer the answer (1.3-1.5x CPU per second from the
-// first quarter of 44 KB to the last). A settled piece more than
-// kTelasAteORepouso screens from the view rests: still allocated, so every
-// height stays, but unmapped and unrealized, its windows gone; it wakes
-// within kTelasAteAcordar screens, before it scrolls in. A piece holding the
-// keyboard focus stays awake.
-constexpr int kTelasAteORepouso = 3;
-constexpr int kTelasAteAcordar = 2;
-
-void repousarOsLonges(Resposta& r) {
-  GtkWidget* rolagem = gtk_widget_get_ancestor(r.raiz, GTK_TYPE_SCROLLED_WINDOW);
-  if (!rolagem || !gtk_widget_get_mapped(r.raiz)) return;
-  const int tela = gtk_widget_get_allocated_height(rolagem);
-  if (tela <= 1) return;
-  GtkWidget* topo = gtk_widget_get_toplevel(r.raiz);
-  GtkWidget* foco = GTK_IS_WINDOW(topo) ? gtk_window_get_focus(GTK_WINDOW(topo)) : nullptr;
-  r.emRepouso.resize(r.pedacos.size(), 0);
-  for (std::size_t g = 0; g < r.grupos.size(); ++g) {
-    int gx = 0, gy = 0;
-    if (!gtk_widget_translate_coordinates(r.grupos[g], rolagem, 0, 0, &gx, &gy)) continue;
-    const std::size_t fim = std::min(r.pedacos.size(), (g + 1) * kPedacosPorGrupo);
-    for (std::size_t i = g * kPedacosPorGrupo; i < fim; ++i) {
-      GtkWidget* w = r.pedacos[i]->widget();
-      GtkAllocation a;
-      gtk_widget_get_allocation(w, &a);
-      if (a.width <= 1) continue; // not laid out yet
-      const int cima = gy + a.y, baixo = cima + a.height;
-      const auto alem = [&](int telas) { return baixo < -telas * tela || cima > (telas + 1) * tela; };
-      if (!r.emRepouso[i] && alem(kTelasAteORepouso) && !(foco && (foco == w || gtk_widget_is_ancestor(foco, w)))) {
-        gtk_widget_set_child_visible(w, FALSE);
-        gtk_widget_unrealize(w);
-        r.emRepouso[i] = 1;
-      } else if (r.emRepouso[i] && !alem(kTelasAteAcordar)) {
-        r.emRepouso[i] = 0;
-        gtk_widget_set_child_visible(w, TRUE);
-      }
-    }
-  }
-}
-
-// Once the frame that moved the view or the pieces is drawn: just after the
-// toolkit's redraw, ahead of the text views' validation, which a long answer
-// keeps busy.
-void agendarRepouso(Resposta& r) {
-  if (r.repouso) return;
-  r.repouso = g_idle_add_full(
-      GDK_PRIORITY_REDRAW + 1,
-      +[](gpointer d) -> gboolean {
-        auto& r = *static_cast<Resposta*>(d);
-        r.repouso = 0;
-        repousarOsLonges(r);
-        return G_SOURCE_REMOVE;
-      },
-      &r, nullptr);
-}
-
-// The view's scrolling is followed from the scrolled list the answer is in.
-void vigiarRolagem(Resposta& r) {
-  GtkWidget* rolagem = gtk_widget_get_ancestor(r.raiz, GTK_TYPE_SCROLLED_WINDOW);
-  GtkAdjustment* a = rolagem ? gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem)) : nullptr;
-  if (a == r.ajuste) return;
-  r.soltarAjuste();
-  if (!a) return;
-  r.ajuste = GTK_ADJUSTMENT(g_object_ref(a));
-  auto aoMudar = +[](GtkAdjustment*, gpointer d) { agendarRepouso(*static_cast<Resposta*>(d)); };
-  r.aoRolar = g_signal_connect(a, "value-changed", G_CALLBACK(aoMudar), &r);
-  r.aoMudarLimites = g_signal_connect(a, "changed", G_CALLBACK(aoMudar), &r);
 }
 
 constexpr double kEsmaecerUs = 140000;
@@ -333,8 +251,7 @@ void construir(Resposta& r) {
     }
     v->mostrar(pedacos[i], false, r.contagensAssentadas);
     r.pedacos.push_back(std::move(v));
-    vigiarRolagem(r);
-    agendarRepouso(r);
+    r.repouso->agendar();
   }
   const std::string& cauda = r.assentado.cauda();
   if (cauda.empty()) {
@@ -415,6 +332,12 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
   gtk_box_pack_start(GTK_BOX(r->raiz), r->lugarDaCauda, FALSE, FALSE, 0);
   gtk_widget_show(r->lugarDaCauda);
   SelecaoSegura(r->raiz);
+  // A delta cost more the longer the answer with every settled piece
+  // realized (1.3-1.5x CPU per second from the first quarter of 44 KB to
+  // the last).
+  r->repouso = std::make_unique<RepousoDosLonges>(r->raiz, [r](std::vector<GtkWidget*>& partes) {
+    for (const auto& p : r->pedacos) partes.push_back(p->widget());
+  });
   r->contexto = std::make_shared<ContextoDoMarkdown>();
   r->e = e;
   r->e.texto.clear();
@@ -436,9 +359,8 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
                      Resposta* r = respostaAssentadaDe(w);
                      if (!r) return;
                      if (r->temporizador) g_source_remove(r->temporizador);
-                     if (r->repouso) g_source_remove(r->repouso);
-                     r->temporizador = r->repouso = 0;
-                     r->soltarAjuste();
+                     r->temporizador = 0;
+                     r->repouso->parar();
                    }),
                    nullptr);
   sincronizar(*r);
