@@ -40,6 +40,8 @@ void ComPerfil::SetUp() {
 }
 
 void ComPerfil::TearDown() {
+  // A sign-out started from the page runs detached; the state it resumes on goes below.
+  esperarAte([this] { return !sincronizacaoDaConta(*estado).saindoDaConta; });
   for (const char* nome : {"perfil-nome-dialogo", "perfil-sair-dialogo", "perfil-google-dialogo"})
     while (GtkWidget* d = janelaChamada(nome)) gtk_widget_destroy(d);
   zerezi::FaixasDoTopo::instalar({});

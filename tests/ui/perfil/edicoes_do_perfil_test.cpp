@@ -165,6 +165,10 @@ TEST_F(EdicoesDoPerfil, SignOutAsksFirstAndOnlyYesSignsOut) {
   clicar("perfil-sair");
   ASSERT_TRUE(responder("perfil-sair-dialogo", true));
   EXPECT_TRUE(teste::esperarAte([&] { return !sincronizacaoDaConta(*estado).conta.has_value(); }));
+  // The sign-out goes on after that (the guest start, then the account's
+  // profiles); it must end while the state it works on is still there.
+  ASSERT_TRUE(teste::esperarAte([&] { return !sincronizacaoDaConta(*estado).saindoDaConta; }));
+  EXPECT_EQ(sincronizacaoDaConta(*estado).syncProvider(), nullptr) << "no guest here: no account profile stays";
 }
 
 } // namespace
