@@ -115,7 +115,8 @@ void rolarInteira(GtkWidget* janela, zerezi::BarraLateral* b, GtkAdjustment* adj
                                                 nullptr);
   const gulong depoisDoQuadro =
       g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
-                               if (comecoDoQuadro) quadros.push_back((g_get_monotonic_time() - comecoDoQuadro) / 1000.0);
+                               if (comecoDoQuadro)
+                                 quadros.push_back((g_get_monotonic_time() - comecoDoQuadro) / 1000.0);
                                comecoDoQuadro = 0;
                              }),
                              nullptr);
