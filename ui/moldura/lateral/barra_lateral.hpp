@@ -54,7 +54,7 @@ public:
   // Rows made at a time while scrolling, so no frame waits for a whole batch.
   static constexpr std::size_t kPasso = 4;
   // Rows moved one by one to put the list in order at most; more, and it is sorted whole.
-  static constexpr std::size_t kMaxMovidas = 16;
+  static constexpr std::size_t kMaxMovidas = kMaxFeitas;
   static constexpr unsigned kConferirPastasSeg = 60;
 
   // A floating widget that owns this object; it follows `estado` while it
