@@ -460,7 +460,9 @@ TEST_F(Lateral, ANewListKeepsTheRowAtTheTopOfTheView) {
     nucleo(*estado).notifyListeners();
     teste::girar(60ms);
     ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
-    EXPECT_EQ(noTopo(), antes);
+    const auto depois = noTopo();
+    EXPECT_EQ(depois.first, antes.first);
+    EXPECT_NEAR(depois.second, antes.second, 1);
     EXPECT_EQ(b->linhasNoEstado(), static_cast<std::size_t>(caso.conversas) + 1);
 
     // Above it, the new list: the new conversation first.

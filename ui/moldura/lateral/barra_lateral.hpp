@@ -125,7 +125,7 @@ private:
   struct Ancora {
     std::string chave;
     std::size_t indice = 0;
-    int deslocamento = 0;
+    double deslocamento = 0;
   };
   std::optional<Ancora> ancoraDaVista() const;
   // Moves the rows made to where the anchor's row is in the new list and

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "ui/moldura/lateral/linha_da_barra.hpp"
 
@@ -232,7 +231,7 @@ std::optional<BarraLateral::Ancora> BarraLateral::ancoraDaVista() const {
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(r), &a);
     if (a.height <= 1) break;
-    if (a.y + a.height > valor) return Ancora{chave, ordem, static_cast<int>(std::lround(a.y - valor))};
+    if (a.y + a.height > valor) return Ancora{chave, ordem, a.y - valor};
   }
   return std::nullopt;
 }
@@ -276,7 +275,7 @@ void BarraLateral::aoAlocar() {
   gtk_widget_get_allocation(it->second, &r);
   if (r.height <= 1 || !gtk_widget_get_visible(it->second)) return;
   const double alvo = r.y - a.deslocamento;
-  if (std::abs(alvo - gtk_adjustment_get_value(rolagem_)) >= 1) gtk_adjustment_set_value(rolagem_, alvo);
+  if (alvo != gtk_adjustment_get_value(rolagem_)) gtk_adjustment_set_value(rolagem_, alvo);
 }
 
 } // namespace zerezi
