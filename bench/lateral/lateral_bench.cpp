@@ -2,9 +2,10 @@
 // the list as start-up does (its first page) to the sidebar's first frame,
 // the time to filter by a search word until the filtered list is first drawn, the
 // longest frame (the longest stretch the main loop could not run) while
-// scrolling the whole list from top to bottom, with the median frame (the
-// frame clock's pass, from before paint to after it: at 10,000 the longest is
-// the worst of some 1,200 frames, at 100 of four), and the RSS; each for 10,000
+// scrolling the whole list from top to bottom and again back up to the top,
+// with the median frame (the frame clock's pass, from before paint to after
+// it: at 10,000 the longest is the worst of some 1,200 frames, at 100 of
+// four), and the RSS; each for 10,000
 // conversations in 200 folders and for 100 in 2 (the same 50 per folder),
 // with the ratio.
 //
@@ -12,6 +13,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +91,55 @@ bool esperar(F pronto) {
   return true;
 }
 
+// Scrolls the list a screen at a time (down: `sentido` 1, up: -1) until it
+// ends and nothing is left to make; a probe ticking every millisecond sees
+// each stretch the loop was busy, the longest of which is `maior`, and the
+// frame clock's passes give the median frame.
+void rolarInteira(GtkWidget* janela, zerezi::BarraLateral* b, GtkAdjustment* adj, int sentido, bancada::Figura& maior,
+                  bancada::Figura& mediano) {
+  double pior = 0;
+  auto ultimo = Relogio::now();
+  bancada::Sonda sonda([&] {
+    const auto agora = Relogio::now();
+    pior = std::max(pior, std::chrono::duration<double, std::milli>(agora - ultimo).count());
+    ultimo = agora;
+    return true;
+  });
+  static gint64 comecoDoQuadro = 0;
+  static std::vector<double> quadros;
+  quadros.clear();
+  GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+  const gulong antesDoQuadro = g_signal_connect(relogio, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
+                                                  comecoDoQuadro = g_get_monotonic_time();
+                                                }),
+                                                nullptr);
+  const gulong depoisDoQuadro =
+      g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
+                               if (comecoDoQuadro)
+                                 quadros.push_back((g_get_monotonic_time() - comecoDoQuadro) / 1000.0);
+                               comecoDoQuadro = 0;
+                             }),
+                             nullptr);
+  for (;;) {
+    const double antes = gtk_adjustment_get_value(adj);
+    ultimo = Relogio::now();
+    gtk_adjustment_set_value(adj, antes + sentido * gtk_adjustment_get_page_size(adj));
+    esperarQuadro(b->lista());
+    const bool parou = std::abs(gtk_adjustment_get_value(adj) - antes) <= 0.5 && b->emDia();
+    if (parou && (sentido > 0 ? b->linhasFeitas() >= b->linhasNoEstado() : b->primeiraFeita() == 0)) break;
+  }
+  maior.somar(pior);
+  g_signal_handler_disconnect(relogio, antesDoQuadro);
+  g_signal_handler_disconnect(relogio, depoisDoQuadro);
+  if (!quadros.empty()) {
+    std::sort(quadros.begin(), quadros.end());
+    mediano.somar(quadros[quadros.size() / 2]);
+  }
+}
+
 struct Figuras {
-  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, buscaPublicada, maiorQuadro, quadroMediano;
+  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, buscaPublicada, maiorQuadro, quadroMediano, maiorSubindo,
+      medianoSubindo;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -148,48 +197,12 @@ Figuras medir(int conversas, int pastas) {
     esperarQuadro(b->lista());
     f.cargaInteira.somar(msDesde(tInteira));
 
-    // Scrolling the whole list a screen at a time, new rows made as it goes;
-    // a probe ticking every millisecond sees each stretch the loop was busy.
+    // Scrolling the whole list a screen at a time, down to its end and back
+    // up to its top, new rows made as it goes.
     GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
         GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
-    double pior = 0;
-    auto ultimo = Relogio::now();
-    bancada::Sonda sonda([&] {
-      const auto agora = Relogio::now();
-      pior = std::max(pior, std::chrono::duration<double, std::milli>(agora - ultimo).count());
-      ultimo = agora;
-      return true;
-    });
-    // Each frame of the scroll, as the frame clock runs it.
-    static gint64 comecoDoQuadro = 0;
-    static std::vector<double> quadros;
-    quadros.clear();
-    GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
-    const gulong antesDoQuadro = g_signal_connect(relogio, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
-                                                    comecoDoQuadro = g_get_monotonic_time();
-                                                  }),
-                                                  nullptr);
-    const gulong depoisDoQuadro =
-        g_signal_connect_after(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) {
-                                 if (comecoDoQuadro) quadros.push_back((g_get_monotonic_time() - comecoDoQuadro) / 1000.0);
-                                 comecoDoQuadro = 0;
-                               }),
-                               nullptr);
-    for (;;) {
-      const double antes = gtk_adjustment_get_value(adj);
-      const double alvo = antes + gtk_adjustment_get_page_size(adj);
-      ultimo = Relogio::now();
-      gtk_adjustment_set_value(adj, alvo);
-      esperarQuadro(b->lista());
-      if (gtk_adjustment_get_value(adj) <= antes + 0.5 && b->emDia() && b->linhasFeitas() >= b->linhasNoEstado()) break;
-    }
-    f.maiorQuadro.somar(pior);
-    g_signal_handler_disconnect(relogio, antesDoQuadro);
-    g_signal_handler_disconnect(relogio, depoisDoQuadro);
-    if (!quadros.empty()) {
-      std::sort(quadros.begin(), quadros.end());
-      f.quadroMediano.somar(quadros[quadros.size() / 2]);
-    }
+    rolarInteira(janela, b, adj, +1, f.maiorQuadro, f.quadroMediano);
+    rolarInteira(janela, b, adj, -1, f.maiorSubindo, f.medianoSubindo);
     f.linhas = b->linhasNoEstado();
     f.feitas = b->linhasFeitas();
     f.rss = std::max(f.rss, rssKb());
@@ -232,14 +245,16 @@ Figuras medir(int conversas, int pastas) {
 // One size per process: the database allows one writer per process's lock.
 int medirAqui(int conversas, int pastas) {
   Figuras f = medir(conversas, pastas);
-  std::printf("%f %f %f %f %f %ld %zu %zu %f %f\n", f.carga.mediana(), f.primeiroQuadro.mediana(),
+  std::printf("%f %f %f %f %f %ld %zu %zu %f %f %f %f\n", f.carga.mediana(), f.primeiroQuadro.mediana(),
               f.cargaInteira.mediana(), f.busca.mediana(), f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas,
-              f.buscaPublicada.mediana(), f.quadroMediano.mediana());
+              f.buscaPublicada.mediana(), f.quadroMediano.mediana(), f.maiorSubindo.mediana(),
+              f.medianoSubindo.mediana());
   return 0;
 }
 
 struct Resultado {
-  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0, buscaPublicada = 0, quadroMediano = 0;
+  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0, buscaPublicada = 0, quadroMediano = 0, subida = 0,
+         subidaMediana = 0;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -252,10 +267,11 @@ bool rodarFilho(const char* eu, const char* conversas, const char* pastas, Resul
                     nullptr, &estado, nullptr))
     return false;
   const int lidos =
-      std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu %lf %lf", &r.carga, &r.quadro, &r.inteira,
-                  &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas, &r.buscaPublicada, &r.quadroMediano);
+      std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu %lf %lf %lf %lf", &r.carga, &r.quadro,
+                  &r.inteira, &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas, &r.buscaPublicada, &r.quadroMediano,
+                  &r.subida, &r.subidaMediana);
   g_free(saida);
-  return lidos == 10;
+  return lidos == 12;
 }
 
 } // namespace
@@ -283,6 +299,9 @@ int main(int argc, char** argv) {
   linha("maior quadro rolando a lista inteira", p.rolagem, g.rolagem);
   std::printf("    (meta: x%.2f no maior quadro da rolagem)\n", kMetaDaRolagem);
   linha("  quadro mediano da rolagem", p.quadroMediano, g.quadroMediano);
+  linha("maior quadro subindo a lista inteira", p.subida, g.subida);
+  std::printf("    (meta: x%.2f no maior quadro da subida)\n", kMetaDaRolagem);
+  linha("  quadro mediano da subida", p.subidaMediana, g.subidaMediana);
   std::printf("  linhas do modelo %zu | %zu; feitas ao fim da rolagem %zu | %zu\n", p.linhas, g.linhas, p.feitas, g.feitas);
   std::printf("  RSS no pico %ld KiB | %ld KiB\n", p.rss, g.rss);
   return 0;

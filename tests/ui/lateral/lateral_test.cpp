@@ -422,6 +422,59 @@ TEST_F(Lateral, RowsDroppedAboveLeaveTheRowsInPlaceWhereTheyWere) {
   EXPECT_TRUE(cabecalhos().empty());
 }
 
+// A new list while the person is scrolled down (a new conversation at the
+// top, say) keeps their place: the row at the top of the view stays there,
+// before rows are trimmed above and after.
+TEST_F(Lateral, ANewListKeepsTheRowAtTheTopOfTheView) {
+  struct Caso {
+    int conversas;
+    bool aparadas; // scrolled until rows above are trimmed
+  };
+  for (const Caso caso : {Caso{300, false}, Caso{1500, true}}) {
+    SCOPED_TRACE(caso.conversas);
+    BarraLateral* b = montarComConversas(caso.conversas);
+    GtkAdjustment* adj = rolagemDe(b);
+    ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
+    rolar(b, gtk_adjustment_get_page_size(adj) * 1.5);
+    for (int passo = 0; caso.aparadas && passo < 100 && b->primeiraFeita() == 0; ++passo)
+      rolar(b, gtk_adjustment_get_value(adj) + gtk_adjustment_get_page_size(adj));
+    ASSERT_EQ(b->primeiraFeita() > 0, caso.aparadas);
+    teste::girar(60ms);
+    // The row at the top of the view, and how far below the view's top it starts.
+    auto noTopo = [&]() -> std::pair<std::string, int> {
+      const double valor = gtk_adjustment_get_value(adj);
+      for (int k = 0; GtkListBoxRow* r = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), k); ++k) {
+        GtkAllocation a;
+        gtk_widget_get_allocation(GTK_WIDGET(r), &a);
+        if (gtk_widget_get_visible(GTK_WIDGET(r)) && a.y + a.height > valor)
+          return {BarraLateral::chaveNaLista(GTK_WIDGET(r)), static_cast<int>(a.y - valor)};
+      }
+      return {};
+    };
+    const auto antes = noTopo();
+    ASSERT_TRUE(antes.first.starts_with("conversa:id-"));
+    ASSERT_GT(gtk_adjustment_get_value(adj), gtk_adjustment_get_page_size(adj));
+
+    auto& lista = listaDeConversas(*estado).linhasDaLista;
+    lista.insert(lista.begin(), LinhaDeConversa{Conversation("nova", "", "", "", "Nova", 1, 1)});
+    nucleo(*estado).notifyListeners();
+    teste::girar(60ms);
+    ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
+    const auto depois = noTopo();
+    EXPECT_EQ(depois.first, antes.first);
+    EXPECT_NEAR(depois.second, antes.second, 1);
+    EXPECT_EQ(b->linhasNoEstado(), static_cast<std::size_t>(caso.conversas) + 1);
+
+    // Above it, the new list: the new conversation first.
+    for (int passo = 0; passo < 400 && (b->primeiraFeita() > 0 || gtk_adjustment_get_value(adj) > 0); ++passo)
+      rolar(b, 0);
+    EXPECT_EQ(linhas(b).front(), "conversa:nova");
+    EXPECT_EQ(linhas(b).at(1), "conversa:id-0");
+    gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela)));
+    teste::girar(20ms);
+  }
+}
+
 // A new list (a search, the whole page landing) draws its conversations over
 // the rows of those that left: every row shows and carries its own
 // conversation, and one still listed keeps its own row.

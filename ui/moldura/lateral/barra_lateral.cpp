@@ -30,6 +30,7 @@
 #include "ui/menus/menu_com_secoes.hpp"
 #include "ui/moldura/lateral/ganchos_da_lateral.hpp"
 #include "ui/moldura/lateral/itens_da_lateral.hpp"
+#include "ui/moldura/lateral/linha_da_barra.hpp"
 #include "ui/moldura/lateral/rotulo_do_grupo.hpp"
 #include "ui/pecas/superficies.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
@@ -41,17 +42,7 @@ namespace zerezi {
 namespace {
 
 using lateral::ItemDaLateral;
-
-const char* chaveDaLinha(GtkWidget* linha) {
-  return static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "zerezi-chave"));
-}
-
-// The model row a sidebar row stands for: the list box keeps its rows sorted
-// by it, so that a row changes place without leaving the list (a row taken
-// out and put back is unrealized and realized again).
-std::size_t ordemDaLinhaDaLateral(GtkListBoxRow* linha) {
-  return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(linha), "zerezi-ordem"));
-}
+using linha_da_barra::chaveDaLinha;
 
 // Rows of these kinds differ only in their row settings (selectable,
 // activatable, style class) and content, so a row of one can be drawn again
@@ -158,7 +149,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   gtk_list_box_set_sort_func(
       GTK_LIST_BOX(lista_),
       [](GtkListBoxRow* a, GtkListBoxRow* b, gpointer) -> int {
-        const std::size_t x = ordemDaLinhaDaLateral(a), y = ordemDaLinhaDaLateral(b);
+        const std::size_t x = linha_da_barra::ordemDaLinha(a), y = linha_da_barra::ordemDaLinha(b);
         return x < y ? -1 : x > y ? 1 : 0;
       },
       nullptr, nullptr);
@@ -189,6 +180,10 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
         gtk_list_box_row_set_header(r, h);
       },
       this, nullptr);
+  g_signal_connect(lista_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer d) {
+                     static_cast<BarraLateral*>(d)->aoAlocar();
+                   }),
+                   this);
   gtk_container_add(GTK_CONTAINER(rolagem_w_), lista_);
   rolagem_ = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem_w_));
   auto rolou = G_CALLBACK(+[](GtkAdjustment*, gpointer d) { static_cast<BarraLateral*>(d)->aoRolar(); });
@@ -610,10 +605,17 @@ void BarraLateral::atualizar() {
   const bool igual = modelo_->versaoDasLinhas() == versaoVista_ && contexto == contextoVisto_;
   versaoVista_ = modelo_->versaoDasLinhas();
   contextoVisto_ = std::move(contexto);
+  // Scrolled down, the row at the top of the view stays there: the rows made
+  // follow it to its new place, and the scroll follows its new height above.
+  const auto ancora = igual ? std::nullopt : ancoraDaVista();
+  const std::size_t ondeFica = ancora ? seguirAncora(*ancora) : SIZE_MAX;
   const std::size_t fim = std::min(total_, limite_);
   // What fills the screen now; the rest of the batch right after, a few at a time.
   const std::size_t desde = igual ? std::min(pos_, fim) : 0;
-  acertarAte(fim, desde, linhasNumaTela(desde, fim));
+  const std::size_t numaTela = ondeFica == SIZE_MAX
+                                   ? linhasNumaTela(desde, fim)
+                                   : ondeFica - std::min(ondeFica, inicio_) + linhasNumaTela(ondeFica, fim);
+  acertarAte(fim, desde, numaTela);
   if (pos_ < fim && !idle_) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
 }
 
@@ -643,152 +645,6 @@ std::size_t BarraLateral::linhasNumaTela(std::size_t desde, std::size_t fim) {
     falta -= it != alturaPorNome_.end() ? it->second : 28;
   }
   return n + 2;
-}
-
-void BarraLateral::aoRolar() {
-  if (!lista_ || idle_ || tique_) return;
-  const double valor = gtk_adjustment_get_value(rolagem_);
-  const double pagina = gtk_adjustment_get_page_size(rolagem_);
-  const double fim = valor + pagina;
-  // Within a screen of the end, or of the rows dropped above: make the next
-  // batch, outside the layout pass.
-  const bool abaixo = pos_ < total_ && (pos_ < limite_ || fim + pagina >= gtk_adjustment_get_upper(rolagem_));
-  const bool acima = inicio_ > 0 && valor < acima_ + pagina;
-  if (abaixo || acima) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
-}
-
-int BarraLateral::aoOcioso(void* dado) {
-  auto* b = static_cast<BarraLateral*>(dado);
-  b->idle_ = 0;
-  const double valor = gtk_adjustment_get_value(b->rolagem_);
-  const double pagina = gtk_adjustment_get_page_size(b->rolagem_);
-  if (b->inicio_ > 0 && valor < b->acima_ + pagina) {
-    b->subir();
-  } else if (b->pos_ < b->total_ && (b->pos_ < b->limite_ || valor + 2 * pagina >= gtk_adjustment_get_upper(b->rolagem_))) {
-    // Trimmed first: the rows made before have been laid out since.
-    b->aparar();
-    if (b->pos_ >= b->limite_) b->limite_ = b->pos_ + kLote;
-    // A few rows at a time, one step per frame: no frame lays out many new rows.
-    b->acertarAte(std::min({b->total_, b->limite_, b->pos_ + kPasso}), b->pos_);
-    if (b->pos_ < std::min(b->total_, b->limite_)) b->continuarDepoisDoQuadro();
-  }
-  return G_SOURCE_REMOVE;
-}
-
-void BarraLateral::continuarDepoisDoQuadro() {
-  if (tique_ || !lista_) return;
-  // Called as the next frame begins; the step runs once that frame is drawn.
-  tique_ = gtk_widget_add_tick_callback(
-      lista_,
-      [](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
-        auto* b = static_cast<BarraLateral*>(d);
-        b->tique_ = 0;
-        if (!b->idle_) b->idle_ = g_idle_add(&BarraLateral::aoOcioso, b);
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
-}
-
-// Only rows near the viewport exist: those well above it are dropped and
-// stand as a top margin of their measured height, so nothing moves. They
-// stay in the list, sorted after the rows in place, for the rows the next
-// step makes below.
-void BarraLateral::aparar() {
-  if (pos_ - inicio_ <= kMaxFeitas) return;
-  const double topo = gtk_adjustment_get_value(rolagem_) - 2 * gtk_adjustment_get_page_size(rolagem_);
-  int margem = acima_;
-  auto* lista = GTK_LIST_BOX(lista_);
-  if (alturas_.size() < total_) alturas_.resize(total_, 0);
-  for (int k = 0; pos_ - inicio_ > kMaxFeitas; ++k) {
-    GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k);
-    if (!r) break;
-    GtkAllocation a;
-    gtk_widget_get_allocation(GTK_WIDGET(r), &a);
-    // Not laid out yet: its height is unknown. The space above is in the
-    // list, so a row's place is where it is drawn.
-    if (a.y < 0 || a.height <= 1 || a.y + a.height > topo) break;
-    alturas_[inicio_] = a.height;
-    margem += a.height;
-    porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
-    // Kept in the list for the rows the step below makes: drawn again there
-    // instead of taken out and made anew.
-    g_object_set_data(G_OBJECT(r), "zerezi-ordem", GSIZE_TO_POINTER(SIZE_MAX - 1));
-    recicladas_.push_back(GTK_WIDGET(r));
-    reordenar_ = true;
-    ++inicio_;
-  }
-  ordenar();
-  definirAcima(margem);
-}
-
-// Out of the list at once, destroyed after the frame: destroying is two
-// thirds of what dropping a row costs.
-void BarraLateral::descartar(GtkWidget* linha) {
-  g_object_ref(linha);
-  gtk_container_remove(GTK_CONTAINER(lista_), linha);
-  descartadas_.push_back(linha);
-  if (!destruir_)
-    destruir_ = g_idle_add_full(G_PRIORITY_LOW, &BarraLateral::destruirDescartadas, this, nullptr);
-}
-
-int BarraLateral::destruirDescartadas(void* dado) {
-  auto* b = static_cast<BarraLateral*>(dado);
-  // A few per pass, so that no frame waits for a whole list of them.
-  for (int n = 0; n < 8 && !b->descartadas_.empty(); ++n) {
-    GtkWidget* w = b->descartadas_.back();
-    b->descartadas_.pop_back();
-    gtk_widget_destroy(w);
-    g_object_unref(w);
-  }
-  if (!b->descartadas_.empty()) return G_SOURCE_CONTINUE;
-  b->destruir_ = 0;
-  return G_SOURCE_REMOVE;
-}
-
-void BarraLateral::destruirTodasAsDescartadas() {
-  if (destruir_) g_source_remove(destruir_);
-  destruir_ = 0;
-  for (GtkWidget* w : descartadas_) {
-    gtk_widget_destroy(w);
-    g_object_unref(w);
-  }
-  descartadas_.clear();
-}
-
-void BarraLateral::soltarEspaco() {
-  if (donoDoEspaco_) {
-    auto* dono = GTK_LIST_BOX_ROW(donoDoEspaco_);
-    if (gtk_list_box_row_get_header(dono) == espacoAcima_) gtk_list_box_row_set_header(dono, nullptr);
-    g_object_remove_weak_pointer(G_OBJECT(donoDoEspaco_), reinterpret_cast<gpointer*>(&donoDoEspaco_));
-    donoDoEspaco_ = nullptr;
-  }
-  if (gtk_widget_get_parent(espacoAcima_)) gtk_widget_unparent(espacoAcima_);
-}
-
-void BarraLateral::definirAcima(int altura) {
-  const bool mudou = (acima_ > 0) != (altura > 0);
-  acima_ = altura;
-  gtk_widget_set_size_request(espacoAcima_, -1, altura);
-  if (mudou && lista_) gtk_list_box_invalidate_headers(GTK_LIST_BOX(lista_));
-}
-
-// Makes again the batch of rows just above the first one made.
-void BarraLateral::subir() {
-  const std::size_t novo = inicio_ > kLote ? inicio_ - kLote : 0;
-  int margem = acima_;
-  const std::size_t velho = inicio_;
-  inicio_ = novo;
-  for (std::size_t i = novo; i < velho; ++i) {
-    acertar(i);
-    margem -= i < alturas_.size() && alturas_[i] > 0 ? alturas_[i] : 33;
-  }
-  ordenar();
-  definirAcima(novo == 0 ? 0 : std::max(0, margem));
-  // Far below the viewport now: the rows at the end go.
-  if (pos_ - inicio_ > kMaxFeitas + kLote) {
-    limite_ = inicio_ + kMaxFeitas;
-    acertarAte(std::min(total_, limite_), pos_);
-  }
 }
 
 std::string BarraLateral::chaveDe(std::size_t i) const {
@@ -852,7 +708,7 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
   for (GtkWidget* w : depois) {
     if (GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-passe")) == passe_) continue;
     if (const char* chave = chaveDaLinha(w)) porChave_.erase(chave);
-    g_object_set_data(G_OBJECT(w), "zerezi-ordem", GSIZE_TO_POINTER(SIZE_MAX));
+    linha_da_barra::definirOrdem(w, linha_da_barra::kOrdemDaReserva);
     reordenar_ = true;
   }
   ordenar();
@@ -944,17 +800,11 @@ bool BarraLateral::acertar(std::size_t i, bool daReserva) {
 
 void BarraLateral::porNaOrdem(GtkWidget* linha, std::size_t i) {
   g_object_set_data(G_OBJECT(linha), "zerezi-passe", GUINT_TO_POINTER(passe_));
-  if (ordemDaLinhaDaLateral(GTK_LIST_BOX_ROW(linha)) == i) return;
-  g_object_set_data(G_OBJECT(linha), "zerezi-ordem", GSIZE_TO_POINTER(i));
+  if (linha_da_barra::ordemDaLinha(GTK_LIST_BOX_ROW(linha)) == i) return;
+  linha_da_barra::definirOrdem(linha, i);
   // A row already in the list waits for the sort; a new one is put in its
   // place as it goes in, among rows whose order still holds.
   if (gtk_widget_get_parent(linha)) reordenar_ = true;
-}
-
-void BarraLateral::ordenar() {
-  if (!reordenar_ || !lista_) return;
-  reordenar_ = false;
-  gtk_list_box_invalidate_sort(GTK_LIST_BOX(lista_));
 }
 
 // The tasks are not tied to the sidebar: the change they announce may

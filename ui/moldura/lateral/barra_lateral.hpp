@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -52,6 +53,8 @@ public:
   static constexpr std::size_t kMaxReserva = kMaxFeitas;
   // Rows made at a time while scrolling, so no frame waits for a whole batch.
   static constexpr std::size_t kPasso = 4;
+  // Rows moved one by one to put the list in order at most; more, and it is sorted whole.
+  static constexpr std::size_t kMaxMovidas = kMaxFeitas;
   static constexpr unsigned kConferirPastasSeg = 60;
 
   // A floating widget that owns this object; it follows `estado` while it
@@ -117,6 +120,19 @@ private:
   // Takes the space above from the row that has it as its header, and out of the list.
   void soltarEspaco();
   void subir();
+  // The row at the top of the view, its place in the model and how far below
+  // the view's top it starts.
+  struct Ancora {
+    std::string chave;
+    std::size_t indice = 0;
+    double deslocamento = 0;
+  };
+  std::optional<Ancora> ancoraDaVista() const;
+  // Moves the rows made to where the anchor's row is in the new list and
+  // gives its place there, or SIZE_MAX when it left the list.
+  std::size_t seguirAncora(const Ancora& a);
+  // After the list's layout: the anchor's row back where it was in the view.
+  void aoAlocar();
   void atualizarTopo();
   // The assistant's context of the open conversation, for the label by the name.
   ContextoVisual contextoDoRotulo() const;
@@ -178,6 +194,7 @@ private:
   std::vector<GtkWidget*> recicladas_;          // rows aparar took off the top, for the next acertarAte
   unsigned passe_ = 0;                          // acertarAte's passes, marking the rows each placed
   bool reordenar_ = false;
+  std::optional<Ancora> ancora_; // to settle at the next layout
 
   base::Ouvivel::Id ouvinte_ = 0;
   base::Ouvivel::Id ouvinteProjetos_ = 0;
