@@ -1,5 +1,9 @@
 find_program(ZEREZI_CCACHE ccache)
 if(ZEREZI_CCACHE)
+  set(_maximo 12G)
+  if(DEFINED ENV{CCACHE_MAXSIZE})
+    set(_maximo $ENV{CCACHE_MAXSIZE})
+  endif()
   # Paths under the checkout are hashed relative to the build folder and the
   # working folder is left out, so a clone in another folder hits the cache
   # of the build before it. Precompiled headers need the sloppiness.
@@ -11,6 +15,9 @@ if(ZEREZI_CCACHE)
       # a second preprocessor run: on a cold cache that run was a tenth of
       # every compile.
       "CCACHE_DEPEND=1"
+      # The normal and the sanitizer builds' objects together pass the
+      # default 5 GB, and each evicted the other's.
+      "CCACHE_MAXSIZE=${_maximo}"
       ${CMAKE_SOURCE_DIR}/cmake/lancador.sh ${ZEREZI_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_lancador})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_lancador})
