@@ -9,8 +9,6 @@ using ojson = nlohmann::ordered_json;
 // Beyond this many digits an integer may not fit; the whole parse decides.
 constexpr std::size_t kDigitosDoPedacoJson = 18;
 
-bool espacoJson(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 } // namespace
 
 void JsonEmPedacos::acrescentar(std::string_view pedaco) {

@@ -16,6 +16,9 @@
 
 namespace zerezi {
 
+// JSON's own white space, nothing more.
+inline bool espacoJson(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 class JsonEmPedacos {
 public:
   // The work is proportional to the piece.

@@ -25,16 +25,14 @@ struct ValorDoCaminho {
   std::string_view texto;
 };
 
-bool espacoDoCaminho(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The text after the path key at `i`, up to its closing quote. `visto`
 // remembers how far an unfinished text was looked through, so a long one
 // is not read again from its start with every piece.
 ValorDoCaminho valorDoCaminho(std::string_view t, std::size_t i, std::size_t& visto) {
-  while (i < t.size() && espacoDoCaminho(t[i])) ++i;
+  while (i < t.size() && espacoJson(t[i])) ++i;
   if (i >= t.size()) return {ValorDoCaminho::incompleto, {}};
   if (t[i++] != ':') return {ValorDoCaminho::outro, {}};
-  while (i < t.size() && espacoDoCaminho(t[i])) ++i;
+  while (i < t.size() && espacoJson(t[i])) ++i;
   if (i >= t.size()) return {ValorDoCaminho::incompleto, {}};
   if (t[i++] != '"') return {ValorDoCaminho::outro, {}};
   const std::size_t fim = t.find('"', std::max(i, visto));
