@@ -19,6 +19,7 @@
 #include "app/estado/familias/aparelho_da_conta.hpp"
 #include "app/estado/familias/aplicacao_remota.hpp"
 #include "app/estado/familias/bandeja_do_estado.hpp"
+#include "app/estado/familias/canal_do_executor.hpp"
 #include "app/estado/familias/contexto_da_conversa.hpp"
 #include "app/estado/familias/dados_da_conta.hpp"
 #include "app/estado/familias/duplicadas.hpp"
@@ -36,6 +37,7 @@
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/operacoes_de_mensagem.hpp"
+#include "app/estado/familias/paralelas_no_app.hpp"
 #include "app/estado/familias/plano_da_conversa.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/projetos_remotos.hpp"
@@ -87,6 +89,8 @@ class AppState final : public NucleoDoEstado,
                        public ListaDeFerramentas,
                        public PlanoDaConversa,
                        public TrabalhoEmSegundoPlano,
+                       public CanalDoExecutor,
+                       public ParalelasNoApp,
                        public FilasDoEstado,
                        public BandejaDoEstado,
                        public AberturaDeSugestoes {

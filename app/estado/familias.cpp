@@ -97,6 +97,12 @@ const SincronizacaoDaConta& sincronizacaoDaConta(const AppState& estado) { retur
 TrabalhoEmSegundoPlano& trabalhoEmSegundoPlano(AppState& estado) { return estado; }
 const TrabalhoEmSegundoPlano& trabalhoEmSegundoPlano(const AppState& estado) { return estado; }
 
+CanalDoExecutor& canalDoExecutor(AppState& estado) { return estado; }
+const CanalDoExecutor& canalDoExecutor(const AppState& estado) { return estado; }
+
+ParalelasNoApp& paralelasNoApp(AppState& estado) { return estado; }
+const ParalelasNoApp& paralelasNoApp(const AppState& estado) { return estado; }
+
 UsoDoContexto& usoDoContexto(AppState& estado) { return estado; }
 const UsoDoContexto& usoDoContexto(const AppState& estado) { return estado; }
 
@@ -106,6 +112,7 @@ template class FamiliaDoEstado<AberturaDeSugestoes>;
 template class FamiliaDoEstado<AparelhoDaConta>;
 template class FamiliaDoEstado<AplicacaoRemota>;
 template class FamiliaDoEstado<BandejaDoEstado>;
+template class FamiliaDoEstado<CanalDoExecutor>;
 template class FamiliaDoEstado<ContextoDaConversa>;
 template class FamiliaDoEstado<DadosDaConta>;
 template class FamiliaDoEstado<DuplicadasDaConta>;
@@ -123,6 +130,7 @@ template class FamiliaDoEstado<ModosDaConversa>;
 template class FamiliaDoEstado<MotorDeTurnos>;
 template class FamiliaDoEstado<OperacoesDaBiblioteca>;
 template class FamiliaDoEstado<OperacoesDeMensagem>;
+template class FamiliaDoEstado<ParalelasNoApp>;
 template class FamiliaDoEstado<PlanoDaConversa>;
 template class FamiliaDoEstado<ProjetosDasConversas>;
 template class FamiliaDoEstado<ProjetosRemotos>;

@@ -1,0 +1,31 @@
+#pragma once
+// Parallel tasks a paired device asks for through the executor channel: each
+// request checked against the pairing, the account and the device, run at
+// most once through the journal, and answered.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/estado/nucleo/familia.hpp"
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+struct Canal;
+struct Projeto;
+class ZiVidu;
+
+class ParalelasNoApp : public FamiliaDoEstado<ParalelasNoApp> {
+public:
+  // The answer of one "parallel." operation (app/tarefas/paralelas_no_app.cpp).
+  base::Tarefa<nlohmann::ordered_json> _atenderParalelaUmaVez(ZiVidu& cliente, Canal canal, std::int64_t expiraEm,
+                                                              std::string operacaoId, std::string ciphertext,
+                                                              Projeto projeto, std::string conversaId,
+                                                              nlohmann::ordered_json pedido, std::string chaveDoDono);
+};
+
+ParalelasNoApp& paralelasNoApp(AppState& estado);
+const ParalelasNoApp& paralelasNoApp(const AppState& estado);
+
+} // namespace zerezi
