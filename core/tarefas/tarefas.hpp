@@ -236,6 +236,9 @@ public:
   bool _temVagaParalela(const Tarefa& tarefa) const;
   std::vector<Tarefa> filaParalelaDaConta() const;
   int limiteParalelas() const;
+  // The task's 0-based place in the account's queue; none when no forecast
+  // makes sense (previsao_paralelas.cpp).
+  std::optional<int> posicaoEstimadaNaFilaParalela(const Tarefa& tarefa) const;
   // Puts a paused parallel task back in the queue.
   base::Tarefa<bool> enfileirarParalela(std::string id);
   // Records a worker's end unless it was stopped or paused meanwhile, then
