@@ -124,6 +124,15 @@ public:
                                                                            std::string mensagemId,
                                                                            PoliticaMissaoLonga politica);
 
+  // ---- driven from a paired device or the goal card ----
+  // Stops the conversation's mission in any state, the reason kept as the
+  // next step; nothing without a mission.
+  base::Tarefa<void> parar(std::string conversaId, std::string motivo);
+  // The mission's request, white space collapsed and cut at 2,000
+  // characters; nothing when it is blank or the same.
+  base::Tarefa<void> atualizarObjetivo(std::string conversaId, std::string objetivo);
+  // ---- end of the paired device's block ----
+
   // Tests keep the file in their own folder.
   void definirPastaParaTestes(std::string pasta);
   std::string caminhoDoArquivo() const;

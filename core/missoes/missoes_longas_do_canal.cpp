@@ -1,0 +1,60 @@
+// The mission changes a paired device asks for: stop it, or give it a new
+// request.
+#include <chrono>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "core/missoes/missoes_longas.hpp"
+
+namespace zerezi {
+
+namespace {
+
+std::int64_t agoraMsDaMissao() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string espacosSimples(std::string_view texto) {
+  std::string r;
+  bool emEspaco = false;
+  for (char c : base::aparar(texto)) {
+    const bool espaco = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    if (espaco && emEspaco) continue;
+    r += espaco ? ' ' : c;
+    emEspaco = espaco;
+  }
+  return r;
+}
+
+} // namespace
+
+base::Tarefa<void> MissoesLongas::parar(std::string conversaId, std::string motivo) {
+  auto it = missoes_.find(conversaId);
+  if (it == missoes_.end()) co_return;
+  it->second.estado = EstadoMissaoLonga::parada;
+  it->second.proximoPasso = std::move(motivo);
+  it->second.atualizadaEm = agoraMsDaMissao();
+  auto gravar = _persistir();
+  co_await std::move(gravar);
+  notifyListeners();
+}
+
+base::Tarefa<void> MissoesLongas::atualizarObjetivo(std::string conversaId, std::string objetivo) {
+  auto it = missoes_.find(conversaId);
+  const std::string novo = base::cortarUtf16(espacosSimples(objetivo), 2000);
+  if (it == missoes_.end() || novo.empty()) co_return;
+  // The request is kept in the stored record, beside what the cycles read.
+  nlohmann::ordered_json j = it->second.toJson();
+  if (auto antes = j.find("pedido"); antes != j.end() && antes->is_string() && *antes == novo) co_return;
+  j["pedido"] = novo;
+  j["atualizada_em"] = agoraMsDaMissao();
+  it->second = MissaoLonga::fromJson(j);
+  auto gravar = _persistir();
+  co_await std::move(gravar);
+  notifyListeners();
+}
+
+} // namespace zerezi
