@@ -18,6 +18,7 @@
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/comum/processos.hpp"
 
 namespace {
 
@@ -31,17 +32,6 @@ using zerezi::Tarefas;
 std::int64_t agoraMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-// The state letter of a process in /proc; ' ' once it is gone.
-char estadoDoProcesso(long long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string linha;
-  std::getline(stat, linha);
-  const auto fecha = linha.rfind(')');
-  if (fecha == std::string::npos || fecha + 2 >= linha.size()) return ' ';
-  const char c = linha[fecha + 2];
-  return c == 'Z' || c == 'X' ? ' ' : c;
 }
 
 class OperacoesDoCanal : public teste::EstadoTeste {
@@ -62,10 +52,7 @@ protected:
   }
   void TearDown() override {
     auto& tarefas = Tarefas::instance();
-    std::vector<std::string> vivas;
-    for (const auto& t : tarefas.lista)
-      if (t.ativa() || t.estado == EstadoTarefa::pausada) vivas.push_back(t.id);
-    for (const auto& id : vivas) base::rodar(tarefas.parar(id));
+    base::rodar(tarefas.pararTudo());
     tarefas.lista.clear();
     tarefas.visivel = {};
     EstadoTeste::TearDown();
@@ -137,15 +124,15 @@ TEST_F(OperacoesDoCanal, ATaskIsPausedResumedAndStoppedOnlyFromAStateThatAllowsI
   ASSERT_TRUE(t.pidOs);
   EXPECT_EQ(controlar(t.id, "task.pause"),
             (Json{{"ok", true}, {"operation", "task.pause"}, {"taskId", t.id}, {"state", "pausada"}}));
-  EXPECT_EQ(estadoDoProcesso(*t.pidOs), 'T') << "the process tree is frozen";
+  EXPECT_EQ(teste::estadoDoProcesso(*t.pidOs), 'T') << "the process tree is frozen";
   EXPECT_EQ(recusa([&] { controlar(t.id, "task.pause"); }), "task_state_not_controllable");
 
   EXPECT_EQ(controlar(t.id, "task.resume")["state"], "rodando");
-  EXPECT_NE(estadoDoProcesso(*t.pidOs), 'T');
+  EXPECT_NE(teste::estadoDoProcesso(*t.pidOs), 'T');
   EXPECT_EQ(recusa([&] { controlar(t.id, "task.resume"); }), "task_state_not_controllable");
 
   EXPECT_EQ(controlar(t.id, "task.cancel")["state"], "parada");
-  EXPECT_EQ(estadoDoProcesso(*t.pidOs), ' ');
+  EXPECT_EQ(teste::estadoDoProcesso(*t.pidOs), ' ');
   EXPECT_EQ(recusa([&] { controlar(t.id, "task.cancel"); }), "task_state_not_controllable");
 }
 
@@ -251,7 +238,7 @@ TEST_F(OperacoesDoCanal, PausingAMissionLeavesCommandsAndCancellingItStopsEveryT
   EXPECT_EQ(missaoNoArquivo()["proximo_passo"], "A missão foi encerrada pelo painel Web pareado.");
   EXPECT_EQ(estadoDe(rodando.id), EstadoTarefa::parada);
   EXPECT_EQ(estadoDe(pausada.id), EstadoTarefa::parada);
-  EXPECT_EQ(estadoDoProcesso(*pausada.pidOs), ' ');
+  EXPECT_EQ(teste::estadoDoProcesso(*pausada.pidOs), ' ');
   EXPECT_EQ(estadoDe(deOutra.id), EstadoTarefa::rodando) << "another conversation's task is not this mission's";
 }
 

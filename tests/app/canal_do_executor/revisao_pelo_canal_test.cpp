@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -17,26 +15,13 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/avisos_gravados.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::string lerTudo(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-void gravarTudo(const std::string& p, const std::string& texto) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << texto;
-}
-void git(const std::string& pasta, const std::string& args) {
-  ASSERT_EQ(std::system(("git -C '" + pasta + "' " + args + " >/dev/null 2>&1").c_str()), 0) << args;
-}
 
 class RevisaoPeloCanal : public teste::OperacoesTeste {
 protected:
@@ -45,13 +30,13 @@ protected:
     zerezi::Projetos::instance().usar(*store);
     repo = raiz_ + "/repo";
     fs::create_directories(repo);
-    git(repo, "init -q -b principal");
-    git(repo, "config user.email t@t");
-    git(repo, "config user.name t");
-    gravarTudo(repo + "/a.txt", "um\ndois\ntres\n");
-    gravarTudo(repo + "/b.bin", std::string("\0\x01\xff", 3));
-    git(repo, "add -A");
-    git(repo, "commit -q -m inicio");
+    teste::saidaDoGit(repo, "init -q -b principal");
+    teste::saidaDoGit(repo, "config user.email t@t");
+    teste::saidaDoGit(repo, "config user.name t");
+    teste::escreverArquivo(repo + "/a.txt", "um\ndois\ntres\n");
+    teste::escreverArquivo(repo + "/b.bin", std::string("\0\x01\xff", 3));
+    teste::saidaDoGit(repo, "add -A");
+    teste::saidaDoGit(repo, "commit -q -m inicio");
     projeto.nome = "proj";
     projeto.caminho = repo;
     base::rodar(zerezi::Projetos::instance().abrir(projeto));
@@ -67,9 +52,9 @@ protected:
     auto& cofre = zerezi::Checkpoints::instance();
     const std::string c = repo + "/" + nome;
     const bool existia = fs::exists(c);
-    const std::string antes = existia ? lerTudo(c) : "";
+    const std::string antes = existia ? teste::lerArquivo(c) : "";
     turno = base::rodar(cofre.guardarAntes(turno, zerezi::Bytes(antes.begin(), antes.end()), c, existia, "a1"));
-    gravarTudo(c, novo);
+    teste::escreverArquivo(c, novo);
     cofre.guardarDepois(*turno, c, zerezi::Bytes(novo.begin(), novo.end()));
   }
 
@@ -154,24 +139,24 @@ TEST_F(RevisaoPeloCanal, AcceptingAndRefusingAHunkOrTheTurnReachTheFiles) {
 
   const int doA = doArquivo("a.txt")["hunks"][0]["id"];
   revisar({{"operation", "review.rejectHunk"}, {"messageId", "a1"}, {"path", "a.txt"}, {"hunkId", doA}});
-  EXPECT_EQ(lerTudo(repo + "/a.txt"), "um\ndois\ntres\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "um\ndois\ntres\n");
 
   revisar({{"operation", "review.rejectAll"}, {"messageId", "a1"}});
-  EXPECT_EQ(lerTudo(repo + "/b.bin"), std::string("\0\x01\xff", 3));
+  EXPECT_EQ(teste::lerArquivo(repo + "/b.bin"), std::string("\0\x01\xff", 3));
   EXPECT_FALSE(fs::exists(repo + "/novo.txt"));
   EXPECT_FALSE(revisar({{"operation", "review.checkpoints"}})["checkpoints"][0]["canUndo"]);
 }
 
 TEST_F(RevisaoPeloCanal, AFileChangedAfterTheTurnIsAConflictAndIsNotTouched) {
   const int hunk = doArquivo("a.txt")["hunks"][0]["id"];
-  gravarTudo(repo + "/a.txt", "um\nDOIS\ntres\ne meu\n");
+  teste::escreverArquivo(repo + "/a.txt", "um\nDOIS\ntres\ne meu\n");
   const Json a = doArquivo("a.txt");
   EXPECT_TRUE(a["conflict"]);
   EXPECT_EQ(a["reason"], "review_conflict");
   EXPECT_EQ(recusa({{"operation", "review.rejectHunk"}, {"messageId", "a1"}, {"path", "a.txt"}, {"hunkId", hunk}}),
             "review_conflict");
   EXPECT_EQ(recusa({{"operation", "review.rejectAll"}, {"messageId", "a1"}}), "review_conflict");
-  EXPECT_EQ(lerTudo(repo + "/a.txt"), "um\nDOIS\ntres\ne meu\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "um\nDOIS\ntres\ne meu\n");
 }
 
 TEST_F(RevisaoPeloCanal, RequestsOutsideTheRulesAreRefusedWithTheirCodeAndChangeNothing) {
@@ -208,7 +193,7 @@ TEST_F(RevisaoPeloCanal, RequestsOutsideTheRulesAreRefusedWithTheirCodeAndChange
     SCOPED_TRACE(caso.nome);
     caso.preparar();
     EXPECT_EQ(recusa(caso.pedido), caso.erro);
-    EXPECT_EQ(lerTudo(repo + "/a.txt"), "um\nDOIS\ntres\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "um\nDOIS\ntres\n");
     motorDeTurnos(*estado)._preparando.clear();
     base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
   }
@@ -223,7 +208,7 @@ TEST_F(RevisaoPeloCanal, AnAccountLeavingAtAnyStageStopsTheChangeUnmade) {
     EXPECT_EQ(recusa({{"operation", "review.rejectHunk"}, {"messageId", "a1"}, {"path", "a.txt"}, {"hunkId", hunk}},
                      [n, vivas] { return (*n)++ < vivas; }),
               "account_changed");
-    EXPECT_EQ(lerTudo(repo + "/a.txt"), "um\nDOIS\ntres\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "um\nDOIS\ntres\n");
   }
 }
 
