@@ -8,6 +8,8 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/canal_do_executor.hpp"
 #include "app/turnos/mensagens/revisao_de_edicoes.hpp"
+#include "core/checkpoints/checkpoint_do_turno.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/revisao_executor/revisao_do_executor.hpp"
@@ -84,8 +86,15 @@ base::Tarefa<nlohmann::ordered_json> CanalDoExecutor::_revisarPeloCanal(Projeto 
                                                                         nlohmann::ordered_json payload,
                                                                         std::function<bool()> contaViva) {
   RevisaoDoExecutor revisao(std::move(projeto), acoesDaConversa(app(), conversaId, std::move(contaViva)));
-  auto executar = revisao.executar(std::move(payload));
-  co_return co_await std::move(executar);
+  // The device gets a code, never the turn engine's sentence for the person.
+  try {
+    auto executar = revisao.executar(std::move(payload));
+    co_return co_await std::move(executar);
+  } catch (const SemPermissao&) {
+    throw ErroDeFormato("files_permission_denied");
+  } catch (const LeituraDoCheckpointExcedida&) {
+    throw ErroDeFormato("review_too_large");
+  }
 }
 
 } // namespace zerezi

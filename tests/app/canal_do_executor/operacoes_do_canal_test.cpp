@@ -16,9 +16,13 @@
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/processos.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 
 namespace {
 
@@ -177,6 +181,30 @@ TEST_F(OperacoesDoCanal, ProjectStatusReportsTheConversationsTasksAndNoMissionIt
   projeto.onde = zerezi::OndeMora::rede;
   EXPECT_EQ(estadoDoProjeto(conversa)["capabilities"]["operations"].size(), 11u);
   EXPECT_EQ(recusa([&] { estadoDoProjeto("c-de-outra-conta"); }), "conversation_without_project");
+}
+
+TEST_F(OperacoesDoCanal, AnSshProjectIsMeasuredOnItsHostAndOffersNoParallelWork) {
+  if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+  teste::ServidorSshDeTeste servidor;
+  zerezi::PedidoDeConexaoSsh pedido;
+  const auto chave = servidor.novaChave("ed25519");
+  pedido.servidor = zerezi::Servidor{"teste", "127.0.0.1", servidor.porta(), servidor.usuario(), chave};
+  pedido.chavePrivada = teste::lerArquivo(chave);
+  pedido.conferirIdentidade = [](std::string, std::string) -> base::Tarefa<bool> { co_return true; };
+  zerezi::instalarClienteLibssh();
+  auto cliente = base::rodar(zerezi::Terminal::abridorSsh()(std::move(pedido)));
+  ASSERT_TRUE(cliente && cliente->aberto());
+  projeto.onde = zerezi::OndeMora::ssh;
+  projeto.host = "127.0.0.1";
+  projeto.caminho = servidor.pasta() + "/remoto";
+  fs::create_directories(projeto.caminho);
+  teste::escreverArquivo(projeto.caminho + "/a.txt", std::string(700, 'a'));
+  teste::escreverArquivo(projeto.caminho + "/b.txt", std::string(300, 'b'));
+
+  const Json r = base::rodar(canalDoExecutor(*estado)._estadoProjetoDoCanal(projeto, conversa, cliente.get()));
+  EXPECT_EQ(r["metrics"]["arquivos"], 2);
+  EXPECT_EQ(r["metrics"]["bytes"], 1000);
+  EXPECT_EQ(r["capabilities"]["operations"].size(), 11u);
 }
 
 TEST_F(OperacoesDoCanal, SharedMetricsSendOneSampleInThreeOfTheLastHalfHour) {

@@ -159,6 +159,12 @@ TEST_F(RevisaoPeloCanal, AFileChangedAfterTheTurnIsAConflictAndIsNotTouched) {
   EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "um\nDOIS\ntres\ne meu\n");
 }
 
+TEST_F(RevisaoPeloCanal, AFileGrownPastTheVaultsReadLimitIsTooLargeToReview) {
+  // Bytes that are no text: without the limit they would review as a small binary answer.
+  teste::escreverArquivo(repo + "/b.bin", std::string(zerezi::kLimiteDoCheckpoint + 1, '\xff'));
+  EXPECT_EQ(recusa({{"operation", "review.file"}, {"messageId", "a1"}, {"path", "b.bin"}}), "review_too_large");
+}
+
 TEST_F(RevisaoPeloCanal, RequestsOutsideTheRulesAreRefusedWithTheirCodeAndChangeNothing) {
   struct Caso {
     const char* nome;
