@@ -155,7 +155,8 @@ base::Tarefa<Json> CanalDoExecutor::_estadoProjetoDoCanal(Projeto projeto, std::
     auto coleta = coletarMetricasProjetoLocal(projeto.caminho);
     metricas = co_await std::move(coleta);
   }
-  if (s.store.chaveDoDonoDasTarefas() != chave || !tarefas.conversaVisivel(conversaId)) recusarNoCanal("account_changed");
+  if (s.store.chaveDoDonoDasTarefas() != chave || !tarefas.conversaVisivel(conversaId))
+    recusarNoCanal("account_changed");
 
   std::vector<Tarefa> daConta;
   for (auto& t : tarefas.daConversa(conversaId))

@@ -66,7 +66,8 @@ RevisaoDoExecutor::RevisaoDoExecutor(Projeto projeto, AcoesDaRevisao acoes)
 
 std::optional<std::string> RevisaoDoExecutor::_relativo(const ArquivoDoCheckpoint& arquivo) const {
   const RegrasDeCaminho regras{.windows = caminhoPareceWindows(projeto_.caminho)};
-  const std::string alvo = regras.separadores(arquivo.caminhoDestino.empty() ? arquivo.caminho : arquivo.caminhoDestino);
+  const std::string& escrito = arquivo.caminhoDestino.empty() ? arquivo.caminho : arquivo.caminhoDestino;
+  const std::string alvo = regras.separadores(escrito);
   std::string raiz = regras.separadores(projeto_.caminho);
   if (raiz.empty()) return std::nullopt;
   if (raiz.back() != '/') raiz += '/';
@@ -112,7 +113,10 @@ Json RevisaoDoExecutor::_listagem(const std::vector<TurnoRevisavel>& turnos) con
                      {"canUndo", c.podeDesfazer()},
                      {"files", std::move(arquivos)}});
   }
-  return {{"ok", true}, {"operation", "review.checkpoints"}, {"checkpoints", std::move(lista)}, {"truncated", truncado}};
+  return {{"ok", true},
+          {"operation", "review.checkpoints"},
+          {"checkpoints", std::move(lista)},
+          {"truncated", truncado}};
 }
 
 base::Tarefa<Json> RevisaoDoExecutor::executar(Json payload) {
@@ -191,12 +195,13 @@ base::Tarefa<Json> RevisaoDoExecutor::_doArquivo(std::string operacao, const Tur
     for (const auto& h : hunks) linhas += h.linhas.size();
     if (hunks.size() > kHunksPorArquivo || linhas > kLinhasPorArquivo) recusarRevisao("review_too_large");
     Json lista = Json::array();
+    const bool todoAceito = revisao.arquivo.revisao == "aceita";
     for (const auto& h : hunks) {
       Json ls = Json::array();
       for (const auto& l : h.linhas) ls.push_back({{"kind", tipoDaLinha(l.tipo)}, {"text", l.texto}});
       lista.push_back({{"id", h.id},
                        {"header", cabecalhoDoHunk(h)},
-                       {"accepted", revisao.arquivo.revisao == "aceita" || Checkpoints::trechoAceito(revisao.arquivo, h)},
+                       {"accepted", todoAceito || Checkpoints::trechoAceito(revisao.arquivo, h)},
                        {"canReject", true},
                        {"lines", std::move(ls)}});
     }

@@ -64,7 +64,8 @@ protected:
 
 
   Tarefa comando(const std::string& conversaId, const std::string& titulo = "dorme") {
-    return base::rodar(Tarefas::instance().iniciar("sleep 60", conversaId, titulo, {.pasta = std::nullopt, .porIA = false}));
+    return base::rodar(
+        Tarefas::instance().iniciar("sleep 60", conversaId, titulo, {.pasta = std::nullopt, .porIA = false}));
   }
   // A task that already ended, written into the registry as its files would
   // bring it back: no process of its own.
@@ -262,7 +263,10 @@ TEST_F(OperacoesDoCanal, PausingAMissionLeavesCommandsAndCancellingItStopsEveryT
   EXPECT_EQ(recusa([&] { missao("mission.resume"); }), "mission_not_resumable") << "no last message to resume from";
 
   EXPECT_EQ(missao("mission.cancel"),
-            (Json{{"ok", true}, {"operation", "mission.cancel"}, {"state", "parada"}, {"objective", "Migrar o banco"}}));
+            (Json{{"ok", true},
+                  {"operation", "mission.cancel"},
+                  {"state", "parada"},
+                  {"objective", "Migrar o banco"}}));
   EXPECT_EQ(missaoNoArquivo()["proximo_passo"], "A missão foi encerrada pelo painel Web pareado.");
   EXPECT_EQ(estadoDe(rodando.id), EstadoTarefa::parada);
   EXPECT_EQ(estadoDe(pausada.id), EstadoTarefa::parada);

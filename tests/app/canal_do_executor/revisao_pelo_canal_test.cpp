@@ -123,7 +123,8 @@ TEST_F(RevisaoPeloCanal, TheTurnIsListedAndItsFilesReadHunkByHunk) {
   EXPECT_EQ(a["hunks"][0]["header"], "@@ -2,1 +2,1 @@");
   EXPECT_FALSE(a["hunks"][0]["accepted"]);
   std::vector<std::string> linhas;
-  for (const auto& l : a["hunks"][0]["lines"]) linhas.push_back(l["kind"].get<std::string>() + " " + l["text"].get<std::string>());
+  for (const auto& l : a["hunks"][0]["lines"])
+    linhas.push_back(l["kind"].get<std::string>() + " " + l["text"].get<std::string>());
   EXPECT_EQ(linhas, (std::vector<std::string>{"context um", "remove dois", "add DOIS", "context tres"}));
 
   const Json b = doArquivo("b.bin");
@@ -176,7 +177,8 @@ TEST_F(RevisaoPeloCanal, RequestsOutsideTheRulesAreRefusedWithTheirCodeAndChange
   const std::vector<Caso> casos = {
       {"hunk id as text", {{"operation", "review.rejectHunk"}, {"messageId", "a1"}, {"path", "a.txt"}, {"hunkId", "0"}},
        "invalid_review_request"},
-      {"hunk id of no hunk", {{"operation", "review.rejectHunk"}, {"messageId", "a1"}, {"path", "a.txt"}, {"hunkId", 99}},
+      {"hunk id of no hunk",
+       {{"operation", "review.rejectHunk"}, {"messageId", "a1"}, {"path", "a.txt"}, {"hunkId", 99}},
        "invalid_review_request"},
       {"path not text", {{"operation", "review.file"}, {"messageId", "a1"}, {"path", 3}}, "invalid_review_request"},
       {"mode as text", {{"operation", "review.approvalMode"}, {"enabled", "true"}}, "invalid_review_request"},
