@@ -59,6 +59,7 @@ protected:
     base::rodar(tarefas.pararTudo());
     tarefas.lista.clear();
     tarefas.visivel = {};
+    tarefas.pausarTrabalhador = {};
     EstadoTeste::TearDown();
   }
 
@@ -255,8 +256,20 @@ TEST_F(OperacoesDoCanal, PausingAMissionLeavesCommandsAndCancellingItStopsEveryT
   const Tarefa pausada = comando(conversa);
   ASSERT_TRUE(base::rodar(Tarefas::instance().pausar(pausada.id)));
   const Tarefa deOutra = comando(outra);
+  // A worker of the conversation, paused through the state's worker hook.
+  std::vector<std::string> pausados;
+  Tarefas::instance().pausarTrabalhador = [&](Tarefa t) -> base::Tarefa<bool> {
+    pausados.push_back(t.id);
+    co_return true;
+  };
+  Tarefa& trabalhador = terminada("a-trabalhador");
+  trabalhador.agente = true;
+  trabalhador.estado = EstadoTarefa::rodando;
+  trabalhador.fim.reset();
 
   EXPECT_EQ(missao("mission.pause")["state"], "pausada");
+  EXPECT_EQ(pausados, std::vector<std::string>{"a-trabalhador"});
+  EXPECT_EQ(estadoDe("a-trabalhador"), EstadoTarefa::pausada);
   EXPECT_EQ(missaoNoArquivo()["proximo_passo"], "A missão foi pausada pelo painel Web pareado.");
   EXPECT_EQ(estadoDe(rodando.id), EstadoTarefa::rodando) << "only agent workers pause with the mission";
 
@@ -270,6 +283,7 @@ TEST_F(OperacoesDoCanal, PausingAMissionLeavesCommandsAndCancellingItStopsEveryT
   EXPECT_EQ(missaoNoArquivo()["proximo_passo"], "A missão foi encerrada pelo painel Web pareado.");
   EXPECT_EQ(estadoDe(rodando.id), EstadoTarefa::parada);
   EXPECT_EQ(estadoDe(pausada.id), EstadoTarefa::parada);
+  EXPECT_EQ(estadoDe("a-trabalhador"), EstadoTarefa::parada);
   EXPECT_EQ(teste::estadoDoProcesso(*pausada.pidOs), ' ');
   EXPECT_EQ(estadoDe(deOutra.id), EstadoTarefa::rodando) << "another conversation's task is not this mission's";
 }
