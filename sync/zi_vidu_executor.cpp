@@ -47,4 +47,11 @@ base::Tarefa<nlohmann::json> ZiVidu::concluirTarefaExecutor(std::string cipherte
                nlohmann::ordered_json{{"nonce", nonce}, {"ciphertext", ciphertext}, {"proof", proof}, {"failed", failed}});
 }
 
+// The query is form-encoded by _url; the bucket goes as a decimal integer.
+base::Tarefa<nlohmann::json> ZiVidu::tarefasDoExecutor(std::string pairingId, std::string deviceId,
+                                                       std::int64_t bucket, std::string proof) const {
+  return pedir(*this, "GET", _url(caminhoCodificado({"executor-pairings", pairingId, "tasks"}),
+                                  Consulta{{"device_id", deviceId}, {"bucket", std::to_string(bucket)}, {"proof", proof}}));
+}
+
 } // namespace zerezi
