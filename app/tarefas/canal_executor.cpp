@@ -129,6 +129,8 @@ struct Corrida {
   bool chegou = false;
   bool abandonada = false;
   std::function<void(T)> tarde;
+  // What the task uses, kept until it ends even when the wait gave up.
+  std::shared_ptr<void> manter;
   banco::Sinal pronto;
 };
 
@@ -152,9 +154,11 @@ base::Tarefa<void> vigiarPrazo(std::weak_ptr<Corrida<T>> fraca, std::chrono::mil
 
 template <typename T>
 base::Tarefa<std::optional<T>> noPrazo(base::EscopoDeTarefas& escopo, base::Tarefa<T> tarefa,
-                                       std::chrono::milliseconds prazo, std::function<void(T)> tarde = {}) {
+                                       std::chrono::milliseconds prazo, std::function<void(T)> tarde = {},
+                                       std::shared_ptr<void> manter = {}) {
   auto c = std::make_shared<Corrida<T>>();
   c->tarde = std::move(tarde);
+  c->manter = std::move(manter);
   escopo.disparar(correr(c, std::move(tarefa)), "operação do canal do executor");
   escopo.disparar(vigiarPrazo(std::weak_ptr<Corrida<T>>(c), prazo), "prazo do canal do executor");
   {
@@ -342,7 +346,7 @@ base::Tarefa<void> CanalDoExecutor::_executarTarefaDoCanal(ZiVidu& cliente, Cana
   ordered_json resposta;
   bool falhou = false;
   bool lembrar = false;
-  std::unique_ptr<ClienteSftp> sftp;
+  std::shared_ptr<ClienteSftp> sftp;
   try {
     conferirConta();
     op.id = textoDe(envelope, "id");
@@ -389,14 +393,22 @@ base::Tarefa<void> CanalDoExecutor::_executarTarefaDoCanal(ZiVidu& cliente, Cana
       if (sftp) sftp->fechar();
       co_return;
     }
-    auto trabalho = _despacharDoCanal(cliente, canal, envelope, op.id, op.nome, op.payload, *op.conversa, op.projeto,
-                                      op.ssh, sftp.get(), K);
     if (op.projeto.remoto() && !revisao) {
-      auto espera = noPrazo<ordered_json>(canal_->tarefas, std::move(trabalho), _prazosDoCanal.operacao);
+      // A handler that outlives the wait keeps its client and channel.
+      struct Usados {
+        ZiVidu cliente;
+        std::shared_ptr<ClienteSftp> sftp;
+      };
+      auto usados = std::make_shared<Usados>(Usados{cliente, sftp});
+      auto trabalho = _despacharDoCanal(usados->cliente, canal, envelope, op.id, op.nome, op.payload, *op.conversa,
+                                        op.projeto, op.ssh, sftp.get(), K);
+      auto espera = noPrazo<ordered_json>(canal_->tarefas, std::move(trabalho), _prazosDoCanal.operacao, {}, usados);
       auto talvez = co_await std::move(espera);
       if (!talvez) throw RecusaDoCanal("remote_executor_timeout");
       resposta = std::move(*talvez);
     } else {
+      auto trabalho = _despacharDoCanal(cliente, canal, envelope, op.id, op.nome, op.payload, *op.conversa, op.projeto,
+                                        op.ssh, sftp.get(), K);
       resposta = co_await std::move(trabalho);
     }
   } catch (const base::TarefaCancelada&) {

@@ -13,7 +13,9 @@
 #include "sync/canal_executor_crypto.hpp"
 #include "tests/app/canal_executor/canal_de_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/projeto_no_servidor_ssh.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
+#include "tests/fakes/sftp_falso.hpp"
 
 namespace {
 
@@ -243,15 +245,7 @@ protected:
     const std::string remota = servidor->casa() + "/remoto";
     std::filesystem::create_directories(remota + "/src");
     teste::escreverArquivo(remota + "/src/main.py", "print('oi')\n");
-    zerezi::Projeto p;
-    p.nome = "remoto";
-    p.onde = zerezi::OndeMora::ssh;
-    p.host = "127.0.0.1";
-    p.porta = servidor->porta();
-    p.usuario = servidor->usuario();
-    p.chave = chave;
-    p.caminho = remota;
-    p.dono = zerezi::Projetos::esteAparelho();
+    auto p = teste::projetoNoServidorSsh(*servidor, "remoto", chave, remota);
     base::rodar(zerezi::Projetos::instance().registrarSemAbrir(p));
     noRemoto = gravarConversa("Remoto", 1000, "remoto");
     zerezi::Terminal& t = zerezi::Terminais::instance().de(noRemoto.id());
@@ -297,6 +291,26 @@ TEST_F(CanalNoSshTest, ReadsThroughTheTerminalsConnectionAndGivesUpOnASlowChanne
   EXPECT_EQ(lenta->resposta, ordered_json({{"ok", false}, {"error", "remote_executor_timeout"}}));
   // The channel that arrives late is closed, and nothing breaks meanwhile.
   teste::girar(900ms);
+
+  // A read slower than the wait: the answer is the time-out, and the
+  // handler still ends on a channel that stays alive until then.
+  zerezi::canalDoExecutor(*estado)._prazosDoCanal.operacao = 200ms;
+  fakes::SftpFalso* lento = nullptr;
+  zerezi::CacheSftpDaConversa::instance().abrirCanal =
+      [&lento](zerezi::ClienteSsh&) -> base::Tarefa<std::unique_ptr<zerezi::ClienteSftp>> {
+    auto f = std::make_unique<fakes::SftpFalso>();
+    f->atrasoDaLeitura = 800ms;
+    lento = f.get();
+    co_return f;
+  };
+  oferecer("op-4", {{"operation", "project.read"}, {"path", "src/main.py"}}, {{"conversation_id", noRemoto.id()}});
+  rodada();
+  auto demorada = respostaDe("op-4");
+  ASSERT_TRUE(demorada);
+  EXPECT_EQ(demorada->resposta, ordered_json({{"ok", false}, {"error", "remote_executor_timeout"}}));
+  ASSERT_TRUE(lento);
+  EXPECT_TRUE(lento->fechado);
+  teste::girar(1000ms);
 
   // Disconnected, the project is offline.
   base::rodar(zerezi::Terminais::instance().fecharTodos());
