@@ -46,6 +46,7 @@ void PareamentosDoExecutor::parear(const std::string& id, const std::string& seg
       return RespostaDoServico{401, R"({"error":"bad_proof"})"};
     }
     ++consultas;
+    ultimaConsulta = std::chrono::steady_clock::now() + atrasoDaConsulta;
     return RespostaDoServico{200, nlohmann::json{{"data", par.pendentes}}.dump(), {}, atrasoDaConsulta};
   });
   servico_.responder("DELETE", caminho({"executor-pairings", id}), [this, id](const PedidoAoServico&) {
@@ -85,10 +86,11 @@ void PareamentosDoExecutor::rotaDeConclusao(const std::string& pareamento, const
       "POST", caminho({"executor-pairings", pareamento, "tasks", operacao, "complete"}),
       [this, pareamento, operacao](const PedidoAoServico& p) {
         auto& par = pareamentos_.at(pareamento);
-        Conclusao c{pareamento, operacao, nlohmann::json::parse(p.corpo, nullptr, false), {}, false};
+        Conclusao c{pareamento, operacao, nlohmann::json::parse(p.corpo, nullptr, false), {}, false,
+                    std::chrono::steady_clock::now()};
         const std::string nonce = c.corpo.value("nonce", ""), cifrado = c.corpo.value("ciphertext", "");
         try {
-          c.resposta = CanalExecutorCrypto::decifrar(nonce, cifrado, par.segredo);
+          if (abrirRespostas) c.resposta = CanalExecutorCrypto::decifrar(nonce, cifrado, par.segredo);
         } catch (const std::exception& e) {
           c.resposta = {{"selo_invalido", e.what()}};
         }

@@ -2,6 +2,7 @@
 // The executor pairings of the fake account service: sealed operations left
 // per pairing for one device, the poll that hands them out (its proof
 // checked), and the completions posted back, opened for the test to read.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,13 +34,18 @@ public:
     nlohmann::json corpo;           // as posted
     nlohmann::ordered_json resposta; // the answer opened with the secret
     bool provaConfere = false;
+    std::chrono::steady_clock::time_point chegada;
   };
   std::vector<Conclusao> conclusoes;
   // Polls answered, and polls refused for a wrong device or proof.
   int consultas = 0;
   int consultasRecusadas = 0;
+  // When the last poll was answered.
+  std::chrono::steady_clock::time_point ultimaConsulta;
   // Held back before a poll is answered.
   std::chrono::milliseconds atrasoDaConsulta{0};
+  // Whether answers are opened on arrival (a benchmark checks only the proof).
+  bool abrirRespostas = true;
   // Whether a completed operation stops being served (the service's choice).
   bool esquecerConcluidas = true;
 
