@@ -239,6 +239,8 @@ protected:
     base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalSsh, zerezi::Permissao::permitir));
     servidor = std::make_unique<teste::ServidorSshDeTeste>();
     zerezi::instalarClienteLibssh();
+    // A booted state of an earlier test may have left its saver behind.
+    zerezi::ChavesConhecidas::instance().aoGravar = {};
     zerezi::ChavesConhecidas::instance().carregar(std::nullopt);
     zerezi::perguntaDeIdentidade() = [](zerezi::DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
     chave = servidor->novaChave("ed25519");
