@@ -13,10 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +22,7 @@
 #include "app/estado/familias/canal_do_executor.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/fio_de_servico.hpp"
 #include "bench/comum/sonda.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -39,59 +38,6 @@ constexpr const char* kSegredo = "segredo-do-banco-0123456789abcdef-0123";
 constexpr const char* kAparelho = "aparelho-bench";
 
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The service on its own thread and main context, so sealing the operations
-// and opening the answers never shows up as a gap of the application's loop.
-class ServicoNoFio {
-public:
-  ServicoNoFio(std::string conversa, int operacoes) {
-    std::promise<std::string> endereco;
-    auto pronto = endereco.get_future();
-    fio_ = std::thread([this, conversa, operacoes, &endereco] {
-      GMainContext* ctx = g_main_context_new();
-      g_main_context_push_thread_default(ctx);
-      {
-        fakes::ServicoDeConta servico;
-        fakes::PareamentosDoExecutor pareamentos(servico);
-        pareamentos.parear(kPareamento, kSegredo, kAparelho);
-        pareamentos.abrirRespostas = false;
-        for (int i = 0; i < operacoes; ++i)
-          pareamentos.oferecer(kPareamento, "op-" + std::to_string(i),
-                               {{"operation", "project.read"}, {"path", "arquivos/a" + std::to_string(i) + ".txt"}},
-                               {{"conversation_id", conversa}});
-        loop_ = g_main_loop_new(ctx, FALSE);
-        endereco.set_value(servico.endereco());
-        g_main_loop_run(loop_);
-        consulta_ = pareamentos.ultimaConsulta;
-        conclusoes_ = pareamentos.conclusoes;
-      }
-      g_main_context_pop_thread_default(ctx);
-      g_main_context_unref(ctx);
-    });
-    endereco_ = pronto.get();
-  }
-
-  void parar() {
-    g_main_context_invoke(
-        g_main_loop_get_context(loop_),
-        [](gpointer l) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(l));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-    fio_.join();
-    g_main_loop_unref(loop_);
-  }
-
-  const std::string& endereco() const { return endereco_; }
-  Relogio::time_point consulta_;
-  std::vector<fakes::PareamentosDoExecutor::Conclusao> conclusoes_;
-
-private:
-  std::thread fio_;
-  GMainLoop* loop_ = nullptr;
-  std::string endereco_;
-};
 
 } // namespace
 
@@ -127,7 +73,23 @@ int main(int argc, char** argv) {
   c.projeto = "projeto";
   base::rodar(amb.db->upsertConversation(c));
 
-  ServicoNoFio servico(c.id(), operacoes);
+  // Sealing the operations and checking the answers happen on the service's thread.
+  Relogio::time_point consulta;
+  std::vector<fakes::PareamentosDoExecutor::Conclusao> conclusoes;
+  bancada::FioDeServico servico([&](const bancada::FioDeServico::Pronto& pronto, const bancada::FioDeServico::Rodar& rodar) {
+    fakes::ServicoDeConta fake;
+    fakes::PareamentosDoExecutor pareamentos(fake);
+    pareamentos.parear(kPareamento, kSegredo, kAparelho);
+    pareamentos.abrirRespostas = false;
+    for (int i = 0; i < operacoes; ++i)
+      pareamentos.oferecer(kPareamento, "op-" + std::to_string(i),
+                           {{"operation", "project.read"}, {"path", "arquivos/a" + std::to_string(i) + ".txt"}},
+                           {{"conversation_id", c.id()}});
+    pronto(fake.endereco());
+    rodar();
+    consulta = pareamentos.ultimaConsulta;
+    conclusoes = pareamentos.conclusoes;
+  });
   zerezi::ProviderProfile conta("conta-zerezi");
   conta.baseUrl = servico.endereco();
   conta.ziVidu = true;
@@ -164,9 +126,9 @@ int main(int argc, char** argv) {
   servico.parar();
 
   bancada::Figura porOperacao;
-  auto antes = servico.consulta_;
+  auto antes = consulta;
   int certas = 0;
-  for (const auto& cc : servico.conclusoes_) {
+  for (const auto& cc : conclusoes) {
     porOperacao.somar(ms(cc.chegada - antes));
     antes = cc.chegada;
     certas += cc.provaConfere && cc.corpo.value("failed", true) == false;
@@ -174,7 +136,7 @@ int main(int argc, char** argv) {
   const double medianaNua = nua.mediana();
   const double mediana = porOperacao.mediana();
   std::printf("executor channel: %d project.read of %d KB in one poll answer\n", operacoes, kb);
-  std::printf("  answered:            %zu (%d proven and ok)\n", servico.conclusoes_.size(), certas);
+  std::printf("  answered:            %zu (%d proven and ok)\n", conclusoes.size(), certas);
   std::printf("  round:               %.1f ms\n", total);
   std::printf("  per operation:       median %.2f ms, worst %.2f ms\n", mediana, porOperacao.pior());
   std::printf("  bare open+read+seal: median %.2f ms, worst %.2f ms\n", medianaNua, nua.pior());
