@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
-#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +22,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/classe_da_falha.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/git/git_paralelo.hpp"
@@ -480,15 +480,6 @@ base::Tarefa<ordered_json> CanalDoExecutor::_despacharDoCanal(ZiVidu& cliente, C
 
 // ---- accepting a pairing offered by a link, once the person said yes ----
 
-namespace detalhe_do_canal {
-
-std::string nomeDaFalha(const std::exception& e) {
-  if (dynamic_cast<const CofreIndisponivel*>(&e)) return "CofreIndisponivel";
-  if (dynamic_cast<const ErroDeFormato*>(&e)) return "ErroDeFormato";
-  return typeid(e).name();
-}
-
-} // namespace detalhe_do_canal
 
 base::Tarefa<bool> TrabalhoEmSegundoPlano::aceitarPareamentoExecutor(std::string conversa, std::string pareamento,
                                                                      std::string segredo) {
@@ -545,14 +536,11 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::aceitarPareamentoExecutor(std::string
     co_return true;
   } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (const std::exception& e) {
-    LogLocal::instance().registrar("pareamento_executor_falhou",
-                                   nlohmann::json{{"pareamento", pareamento}, {"tipo", nomeDaFalha(e)}},
-                                   NivelDoLog::aviso);
   } catch (...) {
-    LogLocal::instance().registrar("pareamento_executor_falhou",
-                                   nlohmann::json{{"pareamento", pareamento}, {"tipo", "desconhecida"}},
-                                   NivelDoLog::aviso);
+    LogLocal::instance().registrar(
+        "pareamento_executor_falhou",
+        nlohmann::json{{"pareamento", pareamento}, {"tipo", base::classeDaFalha(std::current_exception())}},
+        NivelDoLog::aviso);
   }
   co_return false;
 }

@@ -212,6 +212,7 @@ TEST_F(CanalExecutorTest, AFailedPairingIsRevokedAndLogsNoSecret) {
 
   const auto linhas = eventos("pareamento_executor_falhou");
   ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0]["dados"], json({{"pareamento", novo}, {"tipo", "zerezi::ErroDeFormato"}}));
   for (const auto& l : linhas) {
     EXPECT_EQ(l["nivel"], "aviso");
     std::vector<std::string> chaves;
