@@ -112,14 +112,7 @@ int main(int argc, char** argv) {
   }
 
   // The whole round, with a probe of the main loop.
-  double maiorLacuna = 0;
-  auto ultima = Relogio::now();
-  bancada::Sonda sonda([&] {
-    const auto agora = Relogio::now();
-    maiorLacuna = std::max(maiorLacuna, ms(agora - ultima));
-    ultima = agora;
-    return true;
-  });
+  bancada::MaiorLacuna lacuna;
   const auto t0 = Relogio::now();
   base::rodar(zerezi::canalDoExecutor(estado)._consultarCanalExecutor());
   const double total = ms(Relogio::now() - t0);
@@ -141,7 +134,7 @@ int main(int argc, char** argv) {
   std::printf("  per operation:       median %.2f ms, worst %.2f ms\n", mediana, porOperacao.pior());
   std::printf("  bare open+read+seal: median %.2f ms, worst %.2f ms\n", medianaNua, nua.pior());
   std::printf("  ratio of medians:    %.2fx (goal <= 3x)\n", medianaNua > 0 ? mediana / medianaNua : 0.0);
-  std::printf("  longest loop gap:    %.1f ms (goal <= 16 ms)\n", maiorLacuna);
+  std::printf("  longest loop gap:    %.1f ms (goal <= 16 ms)\n", lacuna.ms);
   zerezi::Permissoes::instance().soltar();
   zerezi::Projetos::instance().soltar();
   return certas == operacoes ? 0 : 1;
