@@ -41,3 +41,16 @@ function(zerezi_nome_em_execucao var nome padrao)
   endif()
   set(${var} "${soname}" PARENT_SCOPE)
 endfunction()
+
+# zerezi_com_libcrypto(fonte...): sources of the calling folder that open
+# libcrypto on first use: OpenSSL's headers, and ZEREZI_LIBCRYPTO naming the
+# library as it goes by at run time.
+function(zerezi_com_libcrypto)
+  find_package(OpenSSL REQUIRED)
+  get_filename_component(pasta "${OPENSSL_CRYPTO_LIBRARY}" DIRECTORY)
+  zerezi_nome_em_execucao(nome crypto "libcrypto.so.3" ${pasta})
+  foreach(f ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} TARGET_DIRECTORY ${ZEREZI_CAMADA}
+      PROPERTIES INCLUDE_DIRECTORIES "${OPENSSL_INCLUDE_DIR}" COMPILE_DEFINITIONS "ZEREZI_LIBCRYPTO=\"${nome}\"")
+  endforeach()
+endfunction()

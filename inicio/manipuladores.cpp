@@ -30,8 +30,9 @@ base::Tarefa<bool> abrirPorLink(AppState& estado, std::string id) {
 ManipuladoresDeDeepLinks manipuladoresDoProcessoPrincipal(AppState& estado) {
   ManipuladoresDeDeepLinks m;
   m.abrirConversa = [&estado](std::string id) { return abrirPorLink(estado, std::move(id)); };
-  // No pairing handler: accepting needs the executor channel, which this
-  // computer does not have yet.
+  m.parear = [&estado](PareamentoExecutorDoLink p) {
+    return estado.aceitarPareamentoExecutor(p.conversation, p.pareamento, p.secret);
+  };
   m.depoisDeAbrir = [](bool aberta) {
     avisar(aberta ? t("Conversa aberta no Zerezi.") : t("Entre na conta que recebeu este link para abrir a conversa."));
   };

@@ -31,6 +31,8 @@ pacotes=(
   xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
   # independent readers of the office files the tools write
   python3-openpyxl python3-docx libreoffice-impress-nogui
+  # an independent reader of the executor channel's seals and proofs
+  python3-cryptography
   # a real test runner whose output the test summaries read
   python3-pytest
   # the invisible browser that photographs local pages

@@ -199,12 +199,15 @@ public:
   base::Tarefa<nlohmann::json> concluirTarefaExecutor(std::string ciphertext, bool failed, std::string nonce,
                                                       std::string pairingId, std::string proof,
                                                       std::string taskId) const;
+  // The operations left for this device under a pairing; `proof` is the poll
+  // proof of the pairing id, the device id and `bucket` (minutes since the epoch).
+  base::Tarefa<nlohmann::json> tarefasDoExecutor(std::string pairingId, std::string deviceId, std::int64_t bucket,
+                                                 std::string proof) const;
 
   // Shared prompt queues. Queue requests are signed with the pairing secret:
-  // the proof is the HMAC-SHA-256 (key: SHA-256 of kRotuloDoPareamento and the
-  // secret) of "kRotuloDaFila|method|queue id|device id|timestamp|SHA-256 of the body".
+  // the proof is CanalExecutorCrypto::prova of
+  // "kRotuloDaFila|method|queue id|device id|timestamp|SHA-256 of the body".
   static constexpr const char* kRotuloDaFila = "zerezi-fila-v1";
-  static constexpr const char* kRotuloDoPareamento = "zerezi-pareamento-v1";
   // The proof of a canonical line, in lower-case hex.
   static std::string _provaDaFila(std::string_view canonico, std::string_view segredo);
   // The signature's timestamp, in milliseconds since the epoch; tests fix it.

@@ -1,4 +1,8 @@
 // Pairings of this computer as a remote executor of another device.
+#include <glib.h>
+
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "rede/llm_exception.hpp"
@@ -42,9 +46,26 @@ base::Tarefa<nlohmann::json> ZiVidu::estadoPareamentoExecutor(std::string pairin
 base::Tarefa<nlohmann::json> ZiVidu::concluirTarefaExecutor(std::string ciphertext, bool failed, std::string nonce,
                                                             std::string pairingId, std::string proof,
                                                             std::string taskId) const {
-  return pedir(*this, "POST",
-               _url(caminhoCodificado({"executor-pairings", pairingId, "tasks", taskId, "complete"})),
-               nlohmann::ordered_json{{"nonce", nonce}, {"ciphertext", ciphertext}, {"proof", proof}, {"failed", failed}});
+  const std::string endereco = _url(caminhoCodificado({"executor-pairings", pairingId, "tasks", taskId, "complete"}));
+  // A seal's base64url and a proof's hex need no escaping: the body is written
+  // as it stands, sparing the loop a second pass over a large ciphertext.
+  auto semEscape = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return g_ascii_isalnum(c) || c == '-' || c == '_'; });
+  };
+  if (!semEscape(ciphertext) || !semEscape(nonce) || !semEscape(proof))
+    return pedir(*this, "POST", endereco,
+                 nlohmann::ordered_json{{"nonce", nonce}, {"ciphertext", ciphertext}, {"proof", proof}, {"failed", failed}});
+  OpcoesDoEnvio o;
+  o.corpoSerializado = "{\"nonce\":\"" + nonce + "\",\"ciphertext\":\"" + ciphertext + "\",\"proof\":\"" + proof +
+                       "\",\"failed\":" + (failed ? "true" : "false") + "}";
+  return _send("POST", endereco, std::move(o));
+}
+
+// The query is form-encoded by _url; the bucket goes as a decimal integer.
+base::Tarefa<nlohmann::json> ZiVidu::tarefasDoExecutor(std::string pairingId, std::string deviceId,
+                                                       std::int64_t bucket, std::string proof) const {
+  return pedir(*this, "GET", _url(caminhoCodificado({"executor-pairings", pairingId, "tasks"}),
+                                  Consulta{{"device_id", deviceId}, {"bucket", std::to_string(bucket)}, {"proof", proof}}));
 }
 
 } // namespace zerezi

@@ -6,19 +6,12 @@
 
 #include "base/json_fora.hpp"
 #include "rede/llm_exception.hpp"
+#include "sync/canal_executor_crypto.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {
 
 namespace {
-
-std::string sha256Hex(std::string_view texto) {
-  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()),
-                                         texto.size());
-  std::string r = h;
-  g_free(h);
-  return r;
-}
 
 base::Tarefa<nlohmann::json> comAparelho(const ZiVidu& z, std::string metodo, std::string endereco,
                                          std::string deviceId, std::optional<nlohmann::ordered_json> corpo = {}) {
@@ -31,20 +24,9 @@ base::Tarefa<nlohmann::json> comAparelho(const ZiVidu& z, std::string metodo, st
 
 } // namespace
 
-// HMAC-SHA-256 keyed by the SHA-256 of the pairing label and the secret.
+// The channel's proof: the queues and the executor share one pairing key.
 std::string ZiVidu::_provaDaFila(std::string_view canonico, std::string_view segredo) {
-  const std::string semente = std::string(kRotuloDoPareamento) + std::string(segredo);
-  guint8 chave[32];
-  gsize n = sizeof chave;
-  GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(c, reinterpret_cast<const guchar*>(semente.data()), static_cast<gssize>(semente.size()));
-  g_checksum_get_digest(c, chave, &n);
-  g_checksum_free(c);
-  gchar* h = g_compute_hmac_for_data(G_CHECKSUM_SHA256, chave, n, reinterpret_cast<const guchar*>(canonico.data()),
-                                     canonico.size());
-  std::string r = h;
-  g_free(h);
-  return r;
+  return CanalExecutorCrypto::prova(canonico, segredo);
 }
 
 std::function<std::int64_t()>& ZiVidu::_relogioDaFila() {
@@ -64,7 +46,7 @@ base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std
   const std::string instante = std::to_string(_relogioDaFila()());
   // The queue id stands here as it is; only the path encodes it.
   const std::string canonico = std::string(kRotuloDaFila) + "|" + metodo + "|" + queueId + "|" + deviceId + "|" +
-                               instante + "|" + sha256Hex(corpo);
+                               instante + "|" + CanalExecutorCrypto::digestCifrado(corpo);
 
   std::string rota = opcoes.rota ? *opcoes.rota
                      : queueId.empty() ? std::string("/prompt-queues")

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/familias/canal_do_executor.hpp"
 #include "app/estado/familias/dados_da_conta.hpp"
 #include "app/estado/familias/eventos_da_conta.hpp"
 #include "app/estado/familias/eventos_relogio.hpp"
@@ -132,6 +133,7 @@ base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes
     auto envio = cliente.registrarSessao(idAparelho, linguagens, nomeDoAparelho(), registry::versaoDoApp());
     co_await std::move(envio);
 
+    canalDoExecutor(s)._iniciarCanalExecutor();
     filasDoEstado(s).iniciarFilasCompartilhadas();
     if (sincronizarAutomacoes) {
       auto automacoes = dadosDaConta(s).sincronizarAutomacoesConta();

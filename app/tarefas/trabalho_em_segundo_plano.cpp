@@ -57,11 +57,6 @@ int TrabalhoEmSegundoPlano::quantidadeConversasComTrabalhoAtivo() const {
   return static_cast<int>(ids.size());
 }
 
-// Pairing needs the executor channel, which arrives with it.
-base::Tarefa<bool> TrabalhoEmSegundoPlano::aceitarPareamentoExecutor(std::string, std::string, std::string) {
-  co_return false;
-}
-
 void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
   nucleo(app()).notifyListeners();
   // Queues resume from missions once the queue runner lands; nothing starts

@@ -2,6 +2,8 @@
 // A probe of the main loop for benchmarks: calls `fn` about every
 // millisecond while it returns true, so a long stretch of work shows as a gap
 // between two calls.
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -28,6 +30,18 @@ struct Sonda {
   }
   Sonda(const Sonda&) = delete;
   Sonda& operator=(const Sonda&) = delete;
+};
+
+// The longest gap between two calls of the probe so far, in milliseconds.
+struct MaiorLacuna {
+  double ms = 0;
+  std::chrono::steady_clock::time_point ultima = std::chrono::steady_clock::now();
+  Sonda sonda{[this] {
+    const auto agora = std::chrono::steady_clock::now();
+    ms = std::max(ms, std::chrono::duration<double, std::milli>(agora - ultima).count());
+    ultima = agora;
+    return true;
+  }};
 };
 
 } // namespace bancada

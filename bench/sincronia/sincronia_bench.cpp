@@ -27,6 +27,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/data/preferencias/apoio.hpp"
+#include "bench/comum/fio_de_servico.hpp"
 #include "tests/fakes/conta_falsa.hpp"
 
 namespace fs = std::filesystem;
@@ -47,62 +48,42 @@ long kbDe(const std::string& chave) {
 // shows up as a block of the application's loop.
 class ContaNoFio {
 public:
-  ContaNoFio(int conversas, int mensagensPorConversa) {
-    std::promise<std::string> endereco;
-    auto pronto = endereco.get_future();
-    fio_ = std::thread([this, conversas, mensagensPorConversa, &endereco] {
-      GMainContext* ctx = g_main_context_new();
-      g_main_context_push_thread_default(ctx);
-      {
-        fakes::ServicoDeConta servico;
-        fakes::ContaFalsa conta(servico);
-        const std::string texto(180, 'x');
-        for (int i = 0; i < conversas; ++i) {
-          fakes::ConversaFalsa c;
-          c.id = "srv-" + std::to_string(i);
-          c.title = "Conversa " + std::to_string(i);
-          c.createdAt = 1'600'000'000 + i;
-          c.updatedAt = 1'700'000'000 + i;
-          c.revision = 3;
-          for (int m = 0; m < mensagensPorConversa; ++m) {
-            c.mensagens.push_back({"m" + std::to_string(m), m % 2 ? "assistant" : "user",
-                                   "mensagem " + std::to_string(m) + " " + texto, c.createdAt + m});
+  ContaNoFio(int conversas, int mensagensPorConversa)
+      : fio_([this, conversas, mensagensPorConversa](const bancada::FioDeServico::Pronto& pronto,
+                                                    const bancada::FioDeServico::Rodar& rodar) {
+          fakes::ServicoDeConta servico;
+          fakes::ContaFalsa conta(servico);
+          const std::string texto(180, 'x');
+          for (int i = 0; i < conversas; ++i) {
+            fakes::ConversaFalsa c;
+            c.id = "srv-" + std::to_string(i);
+            c.title = "Conversa " + std::to_string(i);
+            c.createdAt = 1'600'000'000 + i;
+            c.updatedAt = 1'700'000'000 + i;
+            c.revision = 3;
+            for (int m = 0; m < mensagensPorConversa; ++m) {
+              c.mensagens.push_back({"m" + std::to_string(m), m % 2 ? "assistant" : "user",
+                                     "mensagem " + std::to_string(m) + " " + texto, c.createdAt + m});
+            }
+            conta.guardar(std::move(c));
           }
-          conta.guardar(std::move(c));
-        }
-        loop_ = g_main_loop_new(ctx, FALSE);
-        endereco.set_value(servico.endereco());
-        g_main_loop_run(loop_);
-        pedidos_ = servico.pedidos().size();
-        listas_ = conta.pedidosA("GET /zu/conversations");
-        baixadas_ = conta.pedidosA("GET /zu/conversations/{id}");
-      }
-      g_main_context_pop_thread_default(ctx);
-      g_main_context_unref(ctx);
-    });
-    endereco_ = pronto.get();
-  }
+          pronto(servico.endereco());
+          rodar();
+          pedidos_ = servico.pedidos().size();
+          listas_ = conta.pedidosA("GET /zu/conversations");
+          baixadas_ = conta.pedidosA("GET /zu/conversations/{id}");
+        }) {}
 
   // Stops the server and waits for its thread; the counts are final then.
-  void parar() {
-    GMainContext* ctx = g_main_loop_get_context(loop_);
-    g_main_context_invoke(ctx, [](gpointer l) -> gboolean {
-      g_main_loop_quit(static_cast<GMainLoop*>(l));
-      return G_SOURCE_REMOVE;
-    }, loop_);
-    fio_.join();
-    g_main_loop_unref(loop_);
-  }
+  void parar() { fio_.parar(); }
 
-  const std::string& endereco() const { return endereco_; }
+  const std::string& endereco() const { return fio_.endereco(); }
   std::size_t pedidos_ = 0;
   int listas_ = 0;
   int baixadas_ = 0;
 
 private:
-  std::thread fio_;
-  GMainLoop* loop_ = nullptr;
-  std::string endereco_;
+  bancada::FioDeServico fio_;
 };
 
 // Context switches of the main thread: voluntary ones are waits (a lock, a

@@ -24,6 +24,11 @@ public:
   base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
     pedidos.push_back("read " + caminho);
     if (antesDeLer) antesDeLer(caminho);
+    if (atrasoDaLeitura.count() > 0) {
+      co_await base::esperar(atrasoDaLeitura);
+      // Closed meanwhile, as a real channel would be.
+      if (fechado) throw zerezi::ErroSftp(4, "channel closed");
+    }
     std::ifstream in(caminho, std::ios::binary);
     if (!in) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file: " + caminho);
     std::vector<std::uint8_t> bytes(maximo);
@@ -71,6 +76,8 @@ public:
   bool fechado = false;
   // Runs as a read begins, so a test can play another writer.
   std::function<void(const std::string& caminho)> antesDeLer;
+  // A slow server: each read answers after this long, the loop kept free.
+  std::chrono::milliseconds atrasoDaLeitura{0};
 
 private:
   static zerezi::AtributosSftp atributos(const std::string& caminho) {

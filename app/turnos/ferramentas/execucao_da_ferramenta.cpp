@@ -1,11 +1,8 @@
 // The body of one tool call of a turn, inside its tracked execution: reuse
 // of a confirmed result, the task's journal, the refusals of code mode, image
 // generation and the hand-over to the tool executor.
-#include <cxxabi.h>
 #include <glib.h>
 
-#include <cstdlib>
-#include <typeinfo>
 #include <nlohmann/json.hpp>
 
 #include "app/chat/midias/imagem_compacta.hpp"
@@ -17,6 +14,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
+#include "base/classe_da_falha.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
@@ -61,23 +59,6 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
   r.diferenca = antes.diferenca;
   r.diff = antes.diff;
   return r;
-}
-
-// The type name of a failure, as hooks are told it.
-std::string classeDaFalha(std::exception_ptr falha) {
-  const std::type_info* tipo = nullptr;
-  try {
-    std::rethrow_exception(falha);
-  } catch (const std::exception& e) {
-    tipo = &typeid(e);
-  } catch (...) {
-    return "desconhecida";
-  }
-  int estado = 0;
-  char* legivel = abi::__cxa_demangle(tipo->name(), nullptr, nullptr, &estado);
-  std::string nome = estado == 0 && legivel ? legivel : tipo->name();
-  std::free(legivel);
-  return nome;
 }
 
 // Commands count as tests for the hooks that watch them.
@@ -196,7 +177,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
     }
     Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "falha_ferramenta", "Falhou " + nome);
-    co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", classeDaFalha(falha)));
+    co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", base::classeDaFalha(falha)));
     std::rethrow_exception(falha);
   }
   co_await noDiario(

@@ -152,25 +152,35 @@ TEST_F(Confirmacao, WithoutAScreenTheAnswerIsNoAtOnce) {
   EXPECT_EQ(dialogoAberto(), nullptr);
 }
 
-TEST_F(PareamentoNoProcessoPrincipal, SaysPlainlyThatPairingIsNotAvailableWithoutAsking) {
-  const std::string link = "zerezi://executor/pair-0123456789abcdef0123456789abcdef?secret=" + std::string(40, 'k') +
+// A link pairs only after the person's yes, and what is shown never carries
+// the link's secret.
+TEST_F(PareamentoNoProcessoPrincipal, AsksFirstAndOnlyAYesTriesToPair) {
+  const std::string segredo(40, 'k');
+  const std::string link = "zerezi://executor/pair-0123456789abcdef0123456789abcdef?secret=" + segredo +
                            "&conversation=3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f";
-  auto m = manipuladoresDoProcessoPrincipal(*estado);
-  DeepLinks links;
-  links.usarMensageiro(motor::Mensageiro::par().second);
-  links.estado = estado.get();
-  links.pareamentoIndisponivel = std::move(m.pareamentoIndisponivel);
-  bool fim = false;
-  auto receber = [&]() -> base::Tarefa<void> {
-    auto t = links.iniciar(std::move(m.abrirConversa), std::move(m.parear), {link}, std::move(m.depoisDeAbrir),
-                           std::move(m.depoisDeParear));
-    co_await std::move(t);
-    fim = true;
-  };
-  base::EscopoDeTarefas escopo;
-  escopo.disparar(receber(), "link de pareamento");
-  teste::esperarAte([&] { return fim || dialogoAberto() != nullptr; });
-  EXPECT_EQ(dialogoAberto(), nullptr) << "no question whose yes could not be kept";
-  EXPECT_TRUE(fim);
-  EXPECT_EQ(avisos(), std::vector<std::string>{t("O pareamento deste computador ainda não está disponível.")});
+  perguntasNaTela().pareamento = perguntarPareamentoNoDialogo;
+  for (const int resposta : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}) {
+    auto m = manipuladoresDoProcessoPrincipal(*estado);
+    DeepLinks links;
+    links.usarMensageiro(motor::Mensageiro::par().second);
+    links.estado = estado.get();
+    links.pareamentoIndisponivel = std::move(m.pareamentoIndisponivel);
+    bool fim = false;
+    auto receber = [&]() -> base::Tarefa<void> {
+      auto t = links.iniciar(std::move(m.abrirConversa), std::move(m.parear), {link}, std::move(m.depoisDeAbrir),
+                             std::move(m.depoisDeParear));
+      co_await std::move(t);
+      fim = true;
+    };
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(receber(), "link de pareamento");
+    ASSERT_TRUE(teste::esperarAte([&] { return dialogoAberto() != nullptr; })) << "the person is asked first";
+    clicar(dialogoAberto(), resposta);
+    ASSERT_TRUE(teste::esperarAte([&] { return fim; }));
+  }
+  // The no leaves nothing; the yes, with no account signed in here, says so.
+  EXPECT_EQ(avisos(), std::vector<std::string>{t("Não foi possível autorizar. Confirme a conta e o computador escolhidos.")});
+  for (const auto& a : avisos()) EXPECT_EQ(a.find(segredo), std::string::npos);
+  for (const auto& e : eventos()) EXPECT_EQ(e.dump().find(segredo), std::string::npos);
+  perguntasNaTela().pareamento = {};
 }

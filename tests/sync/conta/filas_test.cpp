@@ -184,6 +184,9 @@ TEST_F(FilasTest, DeviceEndpointsAndPairingsSendTheirPathsHeadersAndBodies) {
       {[&](const ZiVidu& z) { base::rodar(z.concluirTarefaExecutor("CT", true, "N", id, "P", "t?1#2")); }, "POST",
        "/zu/executor-pairings/" + id + "/tasks/t?1#2/complete",
        R"({"nonce":"N","ciphertext":"CT","proof":"P","failed":true})", false, ""},
+      // The poll: the pairing one segment, the device and the proof query values, the bucket a decimal.
+      {[&](const ZiVidu& z) { base::rodar(z.tarefasDoExecutor(id, "ap 1&x", 29000000, "ab12")); }, "GET",
+       "/zu/executor-pairings/" + id + "/tasks", "", false, "bucket=29000000&device_id=ap+1%26x&proof=ab12"},
   };
   for (const auto& c : casos) {
     servico.esquecerPedidos();

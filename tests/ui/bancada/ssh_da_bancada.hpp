@@ -9,6 +9,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"
+#include "tests/comum/projeto_no_servidor_ssh.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/ui/bancada/comum_da_bancada.hpp"
 
@@ -31,15 +32,7 @@ protected:
     std::ofstream(remota + "/src/main.py") << "print('oi')\n";
     std::ofstream(remota + "/docs/guia.md") << "# guia\n";
     std::ofstream(remota + "/LEIAME.md") << "leia\n";
-    zerezi::Projeto p;
-    p.nome = "remoto";
-    p.onde = zerezi::OndeMora::ssh;
-    p.host = "127.0.0.1";
-    p.porta = servidor->porta();
-    p.usuario = servidor->usuario();
-    p.chave = chave;
-    p.caminho = remota;
-    p.dono = zerezi::Projetos::esteAparelho();
+    auto p = projetoNoServidorSsh(*servidor, "remoto", chave, remota);
     base::rodar(zerezi::Projetos::instance().registrarSemAbrir(p));
     abrirConversa("A", "remoto");
     id = zerezi::nucleo(*estado).current->id();
