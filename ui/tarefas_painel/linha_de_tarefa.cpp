@@ -337,10 +337,11 @@ Entrada entradaDaTarefa(Painel& p, const Tarefa& tarefa, bool historica) {
   const std::string sufixo = historica ? " · " + horario(tarefa.criadaEm) : "";
   auto meta = [sufixo, v](const Tarefa& t) { return metaDaTarefa(t, v.rotulo) + sufixo; };
   Entrada e{chave, assinatura, nullptr, nullptr};
-  e.atualizar = [meta, id = tarefa.id](GtkWidget* w) {
-    if (const Tarefa* t = Tarefas::instance().porId(id))
-      gtk::definirTexto(static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "subtitulo")), meta(*t));
+  // Called while the list is made, when the record is still the registry's.
+  e.atualizar = [meta, registro = &tarefa](GtkWidget* w) {
+    gtk::definirTexto(static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "subtitulo")), meta(*registro));
   };
+
   e.construir = [&p, chave, registro = &tarefa, meta, aberta, orientando, rodando, pausada, historica, falhou] {
     Linha l =
         linhaSlim(chave, iconeDaTarefa(*registro), registro->titulo.empty() ? registro->comando : registro->titulo,

@@ -70,9 +70,7 @@ GtkWidget* mensagemDoAgente(const Message& m) {
   return caixa;
 }
 
-GtkWidget* diarioDoAgente(const Tarefa& tarefa) {
-  GtkWidget* e = recolhivel("diario-do-agente",
-                            std::string(t("Diário do agente")) + " · " + std::to_string(tarefa.eventos.size()));
+void encherDiario(GtkWidget* e, const Tarefa& tarefa) {
   GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   const std::size_t n = std::min<std::size_t>(30, tarefa.eventos.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -90,6 +88,26 @@ GtkWidget* diarioDoAgente(const Tarefa& tarefa) {
     gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
   }
   gtk_container_add(GTK_CONTAINER(e), lista);
+  gtk_widget_show_all(lista);
+}
+
+// Collapsed, the diary holds only its title: a streaming worker redraws the
+// view often, and its entries are made when the person opens it.
+GtkWidget* diarioDoAgente(const Tarefa& tarefa, bool aberto) {
+  GtkWidget* e = recolhivel("diario-do-agente",
+                            std::string(t("Diário do agente")) + " · " + std::to_string(tarefa.eventos.size()));
+  if (aberto) {
+    encherDiario(e, tarefa);
+    gtk_expander_set_expanded(GTK_EXPANDER(e), TRUE);
+  }
+  g_object_set_data_full(G_OBJECT(e), "tarefa-id", g_strdup(tarefa.id.c_str()), g_free);
+  g_signal_connect(e, "notify::expanded", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer) {
+                     GtkWidget* e = GTK_WIDGET(o);
+                     if (!gtk_expander_get_expanded(GTK_EXPANDER(e)) || gtk_bin_get_child(GTK_BIN(e))) return;
+                     auto* id = static_cast<const char*>(g_object_get_data(o, "tarefa-id"));
+                     if (const Tarefa* t = Tarefas::instance().porId(id)) encherDiario(e, *t);
+                   }),
+                   nullptr);
   return e;
 }
 
@@ -128,7 +146,7 @@ GtkWidget* barraDoAgente(Painel& p, const Tarefa& tarefa) {
   return barra;
 }
 
-GtkWidget* corpoDoAgente(const Tarefa& tarefa, const std::vector<Message>& mensagens) {
+GtkWidget* corpoDoAgente(const Tarefa& tarefa, const std::vector<Message>& mensagens, bool diarioAberto) {
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(corpo), 8);
   gtk_box_pack_start(GTK_BOX(corpo), cabecalhoDoAgente(tarefa), FALSE, FALSE, 0);
@@ -150,7 +168,7 @@ GtkWidget* corpoDoAgente(const Tarefa& tarefa, const std::vector<Message>& mensa
     gtk_style_context_add_class(gtk_widget_get_style_context(espera), "dim-label");
     gtk_box_pack_start(GTK_BOX(corpo), espera, FALSE, FALSE, 0);
   }
-  if (!tarefa.eventos.empty()) gtk_box_pack_start(GTK_BOX(corpo), diarioDoAgente(tarefa), FALSE, FALSE, 0);
+  if (!tarefa.eventos.empty()) gtk_box_pack_start(GTK_BOX(corpo), diarioDoAgente(tarefa, diarioAberto), FALSE, FALSE, 0);
   return corpo;
 }
 
@@ -254,11 +272,7 @@ void Painel::desenharAgente(const Tarefa* tarefa) {
   gtk::esvaziar(barra);
   gtk_box_pack_start(GTK_BOX(barra), barraDoAgente(*this, *tarefa), FALSE, FALSE, 0);
   gtk::esvaziar(corpo);
-  GtkWidget* novo = corpoDoAgente(*tarefa, mensagens);
-  GList* partes = gtk_container_get_children(GTK_CONTAINER(novo));
-  for (GList* f = partes; f; f = f->next)
-    if (GTK_IS_EXPANDER(f->data)) gtk_expander_set_expanded(GTK_EXPANDER(f->data), diarioAberto);
-  g_list_free(partes);
+  GtkWidget* novo = corpoDoAgente(*tarefa, mensagens, diarioAberto);
   gtk_box_pack_start(GTK_BOX(corpo), novo, FALSE, FALSE, 0);
   gtk_widget_set_visible(parte("rodape"), ativo);
   gtk_widget_show_all(barra);

@@ -34,6 +34,9 @@ namespace {
 // Changes arrive in bursts (a worker streams its events every few ms): the
 // panel draws once per interval, not once per change.
 constexpr unsigned kIntervaloDeRedesenhoMs = 80;
+// What one pass may spend building rows: the rest come in the next passes,
+// with frames painted between them.
+constexpr std::int64_t kOrcamentoDoPassoUs = 6000;
 
 constexpr const char* kRotulosDasAbas[] = {"Agora", "Tarefa longa", "Histórico", "Automações", "Em paralelo"};
 
@@ -82,19 +85,29 @@ GtkWidget* cartaoDaMissao(const MissaoLonga& m) {
 
 } // namespace
 
-void sincronizar(Lista& lista, std::vector<Entrada> entradas) {
+bool sincronizar(Lista& lista, std::vector<Entrada> entradas, std::int64_t orcamentoUs) {
+  const std::int64_t limite = g_get_monotonic_time() + orcamentoUs;
+  lista.cortada = entradas.size() > lista.limite;
+  if (lista.cortada) entradas.resize(lista.limite);
   std::map<std::string, LinhaDesenhada> antes = std::move(lista.linhas);
   lista.linhas.clear();
-  int posicao = 0;
+  std::vector<GtkWidget*> ordem;
+  bool completa = true;
   for (auto& e : entradas) {
-    LinhaDesenhada linha;
     auto it = antes.find(e.chave);
-    if (it != antes.end() && it->second.assinatura == e.assinatura) {
+    const bool existe = it != antes.end();
+    LinhaDesenhada linha;
+    if (existe && (it->second.assinatura == e.assinatura || g_get_monotonic_time() > limite)) {
+      // Past the budget a changed row stays as it was until the next pass.
+      completa = completa && it->second.assinatura == e.assinatura;
       linha = it->second;
       antes.erase(it);
       if (e.atualizar) e.atualizar(linha.widget);
+    } else if (g_get_monotonic_time() > limite) {
+      completa = false;
+      continue;
     } else {
-      if (it != antes.end()) {
+      if (existe) {
         gtk_widget_destroy(it->second.widget);
         antes.erase(it);
       }
@@ -102,10 +115,15 @@ void sincronizar(Lista& lista, std::vector<Entrada> entradas) {
       gtk_box_pack_start(GTK_BOX(lista.caixa), linha.widget, FALSE, FALSE, 0);
       gtk_widget_show(linha.widget);
     }
-    gtk_box_reorder_child(GTK_BOX(lista.caixa), linha.widget, posicao++);
+    ordem.push_back(linha.widget);
     lista.linhas.emplace(e.chave, linha);
   }
   for (auto& [_, l] : antes) gtk_widget_destroy(l.widget);
+  // Reordering relays the box out: only when the order changed.
+  if (ordem != lista.ordem)
+    for (std::size_t i = 0; i < ordem.size(); ++i) gtk_box_reorder_child(GTK_BOX(lista.caixa), ordem[i], int(i));
+  lista.ordem = std::move(ordem);
+  return completa;
 }
 
 std::vector<Message> Painel::mensagens() const {
@@ -187,10 +205,12 @@ void Painel::enviarOrientacao(std::string id) {
 
 void Painel::redesenhar() {
   if (!*vivo) return;
-  if (adiamento) {
-    g_source_remove(adiamento);
-    adiamento = 0;
-  }
+  for (unsigned* fonte : {&adiamento, &continuacao})
+    if (*fonte) {
+      g_source_remove(*fonte);
+      *fonte = 0;
+    }
+  bool completa = true;
   const auto& id = campos.conversaId;
   const bool todas = campos.todasAsConversas;
   const sel::Tarefas_ daConta = tarefasDaConta();
@@ -237,7 +257,7 @@ void Painel::redesenhar() {
       if (entradas.empty())
         entradas.push_back(entradaVazia("Nada rodando agora. Quando a IA rodar algo demorado ou delegar uma frente a "
                                         "outro trabalhador, acompanhe por aqui."));
-      sincronizar(this->agora, std::move(entradas));
+      completa = sincronizar(this->agora, std::move(entradas), kOrcamentoDoPassoUs);
     }
   } else if (aba == 1) {
     std::vector<Entrada> entradas;
@@ -250,7 +270,7 @@ void Painel::redesenhar() {
       entradas.push_back({"missao-" + m.conversaId, std::string(nomeDoEstadoDaMissao(m.estado)) + "|" + m.proximoPasso,
                           [m] { return cartaoDaMissao(m); }, nullptr});
     if (entradas.empty()) entradas.push_back(entradaVazia("Nenhuma tarefa longa em andamento."));
-    sincronizar(longa, std::move(entradas));
+    completa = sincronizar(longa, std::move(entradas), kOrcamentoDoPassoUs);
   } else if (aba == 2) {
     struct Item {
       std::int64_t momento;
@@ -280,7 +300,7 @@ void Painel::redesenhar() {
     for (const auto& i : itens)
       entradas.push_back(i.tarefa ? entradaDaTarefa(*this, *i.tarefa, true) : entradaDaExecucao(*this, *i.execucao));
     if (itens.empty()) entradas.push_back(entradaVazia("Nada por aqui ainda."));
-    sincronizar(historico, std::move(entradas));
+    completa = sincronizar(historico, std::move(entradas), kOrcamentoDoPassoUs);
   } else if (aba == 3) {
     gtk::esvaziar(automacoes_);
     int n = 0;
@@ -296,8 +316,17 @@ void Painel::redesenhar() {
     if (n == 0) gtk_box_pack_start(GTK_BOX(automacoes_), vazio("Nenhuma automação nesta conversa."), FALSE, FALSE, 0);
     gtk_widget_show_all(automacoes_);
   }
-  sujas[aba] = false;
+  sujas[aba] = !completa;
   sujas[4] = false; // the parallel-tasks panel follows the registry itself
+  if (!completa)
+    continuacao = g_idle_add(
+        [](gpointer d) -> gboolean {
+          auto* p = static_cast<Painel*>(d);
+          p->continuacao = 0;
+          p->redesenhar();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   marcarFalhasVistas();
 }
 
@@ -350,8 +379,23 @@ GtkWidget* TarefasPainel(CamposDoTarefasPainel campos) {
   gtk_box_pack_start(GTK_BOX(agora), p->rolagemDaLista, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(agora), p->lugarDoAgente, TRUE, TRUE, 0);
   p->vistas[0] = agora;
+  // Near the end of a cut list, the next rows are made.
+  auto crescer = +[](GtkAdjustment* a, gpointer d) {
+    auto* p = static_cast<Painel*>(d);
+    for (Lista* l : {&p->agora, &p->longa, &p->historico}) {
+      if (!l->cortada || !l->caixa) continue;
+      GtkWidget* rolagem = gtk_widget_get_ancestor(l->caixa, GTK_TYPE_SCROLLED_WINDOW);
+      if (gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem)) != a) continue;
+      if (gtk_adjustment_get_value(a) + 2 * gtk_adjustment_get_page_size(a) < gtk_adjustment_get_upper(a)) continue;
+      l->limite += Lista::kPasso;
+      p->redesenhar();
+    }
+  };
   p->vistas[1] = listaRolavel(p->longa);
   p->vistas[2] = listaRolavel(p->historico);
+  for (GtkWidget* rolagem : {p->rolagemDaLista, p->vistas[1], p->vistas[2]})
+    g_signal_connect(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem)), "value-changed",
+                     G_CALLBACK(crescer), p);
   Lista automacoes;
   p->vistas[3] = listaRolavel(automacoes);
   p->automacoes_ = automacoes.caixa;
@@ -387,8 +431,9 @@ GtkWidget* TarefasPainel(CamposDoTarefasPainel campos) {
                      *p->vivo = false;
                      for (auto [o, id] : p->ouvintes) o->removerOuvinte(id);
                      p->ouvintes.clear();
-                     if (p->adiamento) g_source_remove(p->adiamento);
-                     p->adiamento = 0;
+                     for (unsigned* fonte : {&p->adiamento, &p->continuacao})
+                       if (*fonte) g_source_remove(*fonte);
+                     p->adiamento = p->continuacao = 0;
                    }),
                    p);
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-tarefas-painel", p, [](gpointer d) {

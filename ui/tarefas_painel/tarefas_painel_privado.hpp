@@ -36,6 +36,12 @@ struct LinhaDesenhada {
 struct Lista {
   GtkWidget* caixa = nullptr;
   std::map<std::string, LinhaDesenhada> linhas;
+  std::vector<GtkWidget*> ordem; // the rows as they stand in the box
+  // Only the first rows are made: a page or two of them, and more as the
+  // person scrolls (or moves the focus) towards the end.
+  static constexpr std::size_t kPasso = 40;
+  std::size_t limite = kPasso;
+  bool cortada = false;
 };
 
 // One wanted entry: its key, what it shows (its signature) and how it is built.
@@ -46,8 +52,10 @@ struct Entrada {
   // Texts that change often (durations) are set in place.
   std::function<void(GtkWidget*)> atualizar;
 };
-// Makes `lista` show `entradas` in order, reusing what did not change.
-void sincronizar(Lista& lista, std::vector<Entrada> entradas);
+// Makes `lista` show `entradas` in order, reusing what did not change. It
+// builds rows for about `orcamentoUs` only, so that a long list never holds
+// the main loop: false when rows are still missing (call again).
+bool sincronizar(Lista& lista, std::vector<Entrada> entradas, std::int64_t orcamentoUs);
 
 struct Painel {
   CamposDoTarefasPainel campos;
@@ -77,6 +85,7 @@ struct Painel {
   GtkWidget* vistaDoAgente = nullptr;
   std::vector<std::pair<base::Ouvivel*, base::Ouvivel::Id>> ouvintes;
   unsigned adiamento = 0;
+  unsigned continuacao = 0; // the next pass of a list still being built
   bool mudarAoFim = false;
 
   // ---- tarefas_painel.cpp ----

@@ -125,6 +125,14 @@ TEST_F(PainelDeTarefas, TheTabsStartOnTheRequestedOneCountTheirWorkAndNameEveryC
   teste::girar(50ms);
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teste::achar(painel, "aba-agora"))));
   ASSERT_NE(ate("tarefa-r0"), nullptr);
+  // A long list makes its first rows, and the rest as it is scrolled.
+  EXPECT_FALSE(mostrado("tarefa-r149"));
+  GtkAdjustment* rolagem = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(ate("tarefa-r0"), GTK_TYPE_SCROLLED_WINDOW)));
+  EXPECT_TRUE(teste::esperarAte([&] {
+    gtk_adjustment_set_value(rolagem, gtk_adjustment_get_upper(rolagem));
+    return mostrado("tarefa-r149");
+  }));
   EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
 
   // Clearing removes the account's ended commands of every conversation.
