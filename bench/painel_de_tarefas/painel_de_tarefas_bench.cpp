@@ -47,7 +47,8 @@ void preencher() {
     t.titulo = "tarefa " + std::to_string(i);
     t.comando = "make -j8 target" + std::to_string(i);
     t.conversaId = "c";
-    t.criadaEm = agora - (kTarefas - i) * 1000;
+    // The worker is the newest, at the top of "Agora".
+    t.criadaEm = i == 0 ? agora : agora - (kTarefas - i) * 1000;
     t.agente = i == 0;
     t.estado = i <= 100 ? zerezi::EstadoTarefa::rodando : zerezi::EstadoTarefa::terminou;
     if (t.estado != zerezi::EstadoTarefa::rodando) t.fim = t.criadaEm + 500, t.codigoSaida = i % 7 == 0;
@@ -128,7 +129,12 @@ int main(int argc, char** argv) {
   const double lacunaDasTrocas = lacuna.pior;
   lacuna.pior = 0;
   // The worker's view open while it streams.
-  gtk_button_clicked(GTK_BUTTON(achar(achar(painel, "tarefa-t0"), "linha-da-tarefa")));
+  GtkWidget* linha = achar(painel, "tarefa-t0");
+  if (!linha) {
+    std::fprintf(stderr, "the worker's row is not shown\n");
+    return 1;
+  }
+  gtk_button_clicked(GTK_BUTTON(achar(linha, "linha-da-tarefa")));
   girar(1000);
   g_source_remove(fluxo);
 

@@ -33,6 +33,28 @@ GtkWidget* recolhivel(const char* nome, const std::string& titulo) {
   return e;
 }
 
+// The texts that change with every event, set in place between rebuilds.
+std::string textoDosEventos(const Tarefa& tarefa) { return std::to_string(tarefa.eventos.size()) + " " + t("eventos"); }
+std::string tituloDoDiario(const Tarefa& tarefa) {
+  return std::string(t("Diário do agente")) + " · " + std::to_string(tarefa.eventos.size());
+}
+std::string linhaDeEstado(const Tarefa& tarefa) {
+  std::string linha = std::string(t("Agente auxiliar")) + " · " + t(visualDaTarefa(tarefa).rotulo) + " · " +
+                      tarefas_painel::tempoDaTarefa(tarefas_painel::duracaoDaTarefaMs(tarefa, g_get_real_time() / 1000));
+  if (!tarefa.modelo.empty()) linha += " · " + tarefa.modelo;
+  return linha;
+}
+
+GtkWidget* porNome(GtkWidget* w, const char* nome) {
+  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* r = nullptr;
+  for (GList* l = filhos; l && !r; l = l->next) r = porNome(GTK_WIDGET(l->data), nome);
+  g_list_free(filhos);
+  return r;
+}
+
 GtkWidget* cabecalhoDoAgente(const Tarefa& tarefa) {
   GtkWidget* chips = gtk_flow_box_new();
   gtk_widget_set_name(chips, "cabecalho-do-agente");
@@ -42,7 +64,7 @@ GtkWidget* cabecalhoDoAgente(const Tarefa& tarefa) {
                                                    tarefas_painel::tokensDaTarefa(tarefa)));
   if (tarefa.perfilAgente)
     gtk_container_add(GTK_CONTAINER(chips), infoChip("avatar-default-symbolic", "Perfil", tarefa.perfilAgente->nome));
-  GtkWidget* eventos = gtk_label_new((std::to_string(tarefa.eventos.size()) + " " + t("eventos")).c_str());
+  GtkWidget* eventos = gtk_label_new(textoDosEventos(tarefa).c_str());
   gtk_widget_set_name(eventos, "eventos-do-agente");
   estiloLocal(eventos, estiloDePilula(kCorPrimaria));
   gtk_container_add(GTK_CONTAINER(chips), eventos);
@@ -94,8 +116,7 @@ void encherDiario(GtkWidget* e, const Tarefa& tarefa) {
 // Collapsed, the diary holds only its title: a streaming worker redraws the
 // view often, and its entries are made when the person opens it.
 GtkWidget* diarioDoAgente(const Tarefa& tarefa, bool aberto) {
-  GtkWidget* e = recolhivel("diario-do-agente",
-                            std::string(t("Diário do agente")) + " · " + std::to_string(tarefa.eventos.size()));
+  GtkWidget* e = recolhivel("diario-do-agente", tituloDoDiario(tarefa));
   if (aberto) {
     encherDiario(e, tarefa);
     gtk_expander_set_expanded(GTK_EXPANDER(e), TRUE);
@@ -123,10 +144,7 @@ GtkWidget* barraDoAgente(Painel& p, const Tarefa& tarefa) {
   gtk_box_pack_start(GTK_BOX(barra), icone, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(textos), texto(tarefa.titulo, "font-weight: bold;"), FALSE, FALSE, 0);
-  std::string linha =
-      std::string(t("Agente auxiliar")) + " · " + t(v.rotulo) + " · " +
-      tarefas_painel::tempoDaTarefa(tarefas_painel::duracaoDaTarefaMs(tarefa, g_get_real_time() / 1000));
-  if (!tarefa.modelo.empty()) linha += " · " + tarefa.modelo;
+  const std::string linha = linhaDeEstado(tarefa);
   GtkWidget* estado = texto(linha, v.cor.empty() ? "font-size: small;" : "font-size: small; color: " + v.cor + ";");
   gtk_widget_set_name(estado, "estado-do-agente");
   gtk_box_pack_start(GTK_BOX(textos), estado, FALSE, FALSE, 0);
@@ -224,12 +242,22 @@ void Painel::desenharAgente(const Tarefa* tarefa) {
   if (recarregarAgente || !mensagensDoAgente) carregarAgente();
   const std::vector<Message> nenhuma;
   const auto& mensagens = mensagensDoAgente ? *mensagensDoAgente : nenhuma;
-  std::string assinatura =
-      tarefa->id + "|" + nomeDoEstado(tarefa->estado) + "|" + std::to_string(tarefa->eventos.size()) + "|" +
-      std::to_string(tarefa->tokensUsados) + "|" + tarefa->modelo + "|" + std::to_string(mensagens.size()) + "|" +
-      std::to_string(mensagens.empty() ? 0 : mensagens.back().updatedAt) + "|" +
-      tarefas_painel::tempoDaTarefa(tarefas_painel::duracaoDaTarefaMs(*tarefa, g_get_real_time() / 1000));
-  if (vistaDoAgente && assinatura == assinaturaDoAgente) return;
+  // The diary keeps its open state across rebuilds.
+  GtkWidget* diario = vistaDoAgente ? porNome(vistaDoAgente, "diario-do-agente") : nullptr;
+  const bool diarioAberto = diario && gtk_expander_get_expanded(GTK_EXPANDER(diario));
+  // Events and the duration change the most: while the diary is closed they
+  // are set in place, and the view is rebuilt only for what else changed.
+  std::string assinatura = tarefa->id + "|" + nomeDoEstado(tarefa->estado) + "|" + std::to_string(tarefa->tokensUsados) +
+                           "|" + tarefa->modelo + "|" + std::to_string(mensagens.size()) + "|" +
+                           std::to_string(mensagens.empty() ? 0 : mensagens.back().updatedAt) + "|" +
+                           std::to_string(tarefa->eventos.empty()) +
+                           (diarioAberto ? "|" + std::to_string(tarefa->eventos.size()) : "");
+  if (vistaDoAgente && assinatura == assinaturaDoAgente) {
+    if (GtkWidget* l = porNome(vistaDoAgente, "eventos-do-agente")) gtk::definirTexto(l, textoDosEventos(*tarefa));
+    if (GtkWidget* l = porNome(vistaDoAgente, "estado-do-agente")) gtk::definirTexto(l, linhaDeEstado(*tarefa));
+    if (diario) gtk_expander_set_label(GTK_EXPANDER(diario), tituloDoDiario(*tarefa).c_str());
+    return;
+  }
   const bool ativo = tarefa->estado == EstadoTarefa::rodando || tarefa->estado == EstadoTarefa::pausada;
   const bool mesmoAgente = vistaDoAgente && assinaturaDoAgente.starts_with(tarefa->id + "|");
   assinaturaDoAgente = assinatura;
@@ -259,16 +287,6 @@ void Painel::desenharAgente(const Tarefa* tarefa) {
   };
   GtkWidget* barra = parte("barra");
   GtkWidget* corpo = parte("corpo");
-  // The diary keeps its open state across redraws.
-  bool diarioAberto = false;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(corpo));
-  for (GList* f = filhos; f; f = f->next) {
-    GList* dentro = gtk_container_get_children(GTK_CONTAINER(f->data));
-    for (GList* d = dentro; d; d = d->next)
-      if (GTK_IS_EXPANDER(d->data)) diarioAberto = gtk_expander_get_expanded(GTK_EXPANDER(d->data));
-    g_list_free(dentro);
-  }
-  g_list_free(filhos);
   gtk::esvaziar(barra);
   gtk_box_pack_start(GTK_BOX(barra), barraDoAgente(*this, *tarefa), FALSE, FALSE, 0);
   gtk::esvaziar(corpo);
