@@ -45,6 +45,20 @@ std::string linhaDeEstado(const Tarefa& tarefa) {
   return linha;
 }
 
+// A front's state in words, for the line's tooltip and its screen-reader name.
+const char* nomeDoEstadoDaFrente(EstadoFrenteAgente e) {
+  switch (e) {
+  case EstadoFrenteAgente::pendente: return "Aguardando";
+  case EstadoFrenteAgente::pronta: return "Pronta";
+  case EstadoFrenteAgente::rodando: return "Rodando";
+  case EstadoFrenteAgente::pausada: return "Pausada";
+  case EstadoFrenteAgente::concluida: return "Concluída";
+  case EstadoFrenteAgente::falhou: return "Falhou";
+  case EstadoFrenteAgente::cancelada: return "Cancelada";
+  }
+  return "Aguardando";
+}
+
 GtkWidget* porNome(GtkWidget* w, const char* nome) {
   if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
   if (!GTK_IS_CONTAINER(w)) return nullptr;
@@ -355,7 +369,9 @@ Entrada entradaDaEquipe(Painel& p, const PlanoEquipeAgentes& plano) {
         gtk_box_pack_end(GTK_BOX(dentro), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
                          FALSE, 0);
       gtk_container_add(GTK_CONTAINER(linha), dentro);
-      atk_object_set_name(gtk_widget_get_accessible(linha), f.titulo.c_str());
+      const char* estado = t(nomeDoEstadoDaFrente(f.estado));
+      gtk_widget_set_tooltip_text(i, estado);
+      atk_object_set_name(gtk_widget_get_accessible(linha), (f.titulo + " · " + estado).c_str());
       gtk::aoClicar(linha, [&p, tarefa] {
         // A front whose worker left the registry ignores the tap.
         if (!tarefa.empty() && Tarefas::instance().porId(tarefa)) p.abrirAgente(tarefa);

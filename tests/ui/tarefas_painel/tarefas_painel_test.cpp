@@ -39,6 +39,7 @@ protected:
       if (x.ativa() || x.estado == EstadoTarefa::pausada) base::rodar(t.parar(x.id));
     TurnosTeste::TearDown();
     t.lista.clear();
+    CoordenadorEquipes::instance().planos.clear();
     pedidoDeAbaDasTarefas().definir(std::nullopt);
   }
 
