@@ -83,6 +83,57 @@ GtkWidget* cartaoDaMissao(const MissaoLonga& m) {
   return caixa;
 }
 
+// Finished executions, older answers and ended tasks, newest first.
+std::vector<Entrada> entradasDoHistorico(Painel& p, const std::vector<const Message*>& execucoesPassadas,
+                                         const std::vector<Message>& legadas, const sel::Tarefas_& historicas) {
+  struct Item {
+    std::int64_t momento;
+    const Message* execucao;
+    const Tarefa* tarefa;
+  };
+  std::vector<Item> itens;
+  for (const Message* m : execucoesPassadas) itens.push_back({sel::momentoDaExecucao(*m), m, nullptr});
+  for (const auto& m : legadas) itens.push_back({sel::momentoDaExecucao(m), &m, nullptr});
+  for (const Tarefa* t : historicas) itens.push_back({t->fim.value_or(t->criadaEm), nullptr, t});
+  std::stable_sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.momento > b.momento; });
+  std::vector<Entrada> entradas;
+  if (!historicas.empty()) {
+    entradas.push_back({"limpar-terminadas", "",
+                        [] {
+                          GtkWidget* b = gtk_button_new_with_label(t("Limpar terminadas"));
+                          gtk_widget_set_name(b, "limpar-terminadas");
+                          gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name("edit-clear-all-symbolic",
+                                                                                           GTK_ICON_SIZE_MENU));
+                          gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+                          gtk_widget_set_halign(b, GTK_ALIGN_END);
+                          gtk::aoClicar(b, [] { Tarefas::instance().limparTerminadas(); });
+                          return b;
+                        },
+                        nullptr});
+  }
+  for (const auto& i : itens)
+    entradas.push_back(i.tarefa ? entradaDaTarefa(p, *i.tarefa, true) : entradaDaExecucao(p, *i.execucao));
+  if (itens.empty()) entradas.push_back(entradaVazia("Nada por aqui ainda."));
+  return entradas;
+}
+
+// The conversation's automations by name and interval, until their own panel takes this tab.
+void desenharAutomacoes(GtkWidget* caixa, const std::string& conversa, bool todas) {
+  gtk::esvaziar(caixa);
+  int n = 0;
+  for (const auto& a : Automacoes::instance().lista) {
+    if (!todas && a.conversaId != conversa) continue;
+    ++n;
+    GtkWidget* l = gtk_label_new((a.titulo + " · " + std::to_string(a.intervaloMinutos) + " min").c_str());
+    gtk_widget_set_name(l, ("automacao-" + a.id).c_str());
+    gtk_label_set_xalign(GTK_LABEL(l), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(caixa), l, FALSE, FALSE, 0);
+  }
+  if (n == 0) gtk_box_pack_start(GTK_BOX(caixa), vazio("Nenhuma automação nesta conversa."), FALSE, FALSE, 0);
+  gtk_widget_show_all(caixa);
+}
+
 } // namespace
 
 bool sincronizar(Lista& lista, std::vector<Entrada> entradas, std::int64_t orcamentoUs) {
@@ -272,49 +323,10 @@ void Painel::redesenhar() {
     if (entradas.empty()) entradas.push_back(entradaVazia("Nenhuma tarefa longa em andamento."));
     completa = sincronizar(longa, std::move(entradas), kOrcamentoDoPassoUs);
   } else if (aba == 2) {
-    struct Item {
-      std::int64_t momento;
-      const Message* execucao;
-      const Tarefa* tarefa;
-    };
-    std::vector<Item> itens;
-    for (const Message* m : execucoesPassadas) itens.push_back({sel::momentoDaExecucao(*m), m, nullptr});
-    for (const auto& m : legadas) itens.push_back({sel::momentoDaExecucao(m), &m, nullptr});
-    for (const Tarefa* t : historicas) itens.push_back({t->fim.value_or(t->criadaEm), nullptr, t});
-    std::stable_sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.momento > b.momento; });
-    std::vector<Entrada> entradas;
-    if (!historicas.empty()) {
-      entradas.push_back({"limpar-terminadas", "",
-                          [] {
-                            GtkWidget* b = gtk_button_new_with_label(t("Limpar terminadas"));
-                            gtk_widget_set_name(b, "limpar-terminadas");
-                            gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name("edit-clear-all-symbolic",
-                                                                                             GTK_ICON_SIZE_MENU));
-                            gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-                            gtk_widget_set_halign(b, GTK_ALIGN_END);
-                            gtk::aoClicar(b, [] { Tarefas::instance().limparTerminadas(); });
-                            return b;
-                          },
-                          nullptr});
-    }
-    for (const auto& i : itens)
-      entradas.push_back(i.tarefa ? entradaDaTarefa(*this, *i.tarefa, true) : entradaDaExecucao(*this, *i.execucao));
-    if (itens.empty()) entradas.push_back(entradaVazia("Nada por aqui ainda."));
-    completa = sincronizar(historico, std::move(entradas), kOrcamentoDoPassoUs);
+    completa = sincronizar(historico, entradasDoHistorico(*this, execucoesPassadas, legadas, historicas),
+                           kOrcamentoDoPassoUs);
   } else if (aba == 3) {
-    gtk::esvaziar(automacoes_);
-    int n = 0;
-    for (const auto& a : Automacoes::instance().lista) {
-      if (!todas && a.conversaId != conversa) continue;
-      ++n;
-      GtkWidget* l = gtk_label_new((a.titulo + " · " + std::to_string(a.intervaloMinutos) + " min").c_str());
-      gtk_widget_set_name(l, ("automacao-" + a.id).c_str());
-      gtk_label_set_xalign(GTK_LABEL(l), 0);
-      gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
-      gtk_box_pack_start(GTK_BOX(automacoes_), l, FALSE, FALSE, 0);
-    }
-    if (n == 0) gtk_box_pack_start(GTK_BOX(automacoes_), vazio("Nenhuma automação nesta conversa."), FALSE, FALSE, 0);
-    gtk_widget_show_all(automacoes_);
+    desenharAutomacoes(automacoes_, conversa, todas);
   }
   sujas[aba] = !completa;
   sujas[4] = false; // the parallel-tasks panel follows the registry itself
