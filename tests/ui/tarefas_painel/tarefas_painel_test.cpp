@@ -12,6 +12,7 @@
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
@@ -142,6 +143,34 @@ TEST_F(PainelDeTarefas, TheTabsStartOnTheRequestedOneCountTheirWorkAndNameEveryC
   EXPECT_EQ(tarefa("falhou"), nullptr);
   EXPECT_EQ(tarefa("outra"), nullptr);
   ASSERT_NE(ate("tarefas-vazias", teste::achar(painel, "historico")), nullptr);
+}
+
+TEST_F(PainelDeTarefas, ALiveExecutionIsCurrentWorkAndAnInterruptedOneOffersItsResumeInTheHistory) {
+  auto execucao = [&](std::string id, std::string status, bool retomada) {
+    Message m(std::move(id), pai, "assistant", {}, 1000, 2000);
+    m.status = std::move(status);
+    m.execucao = ExecucaoDaTarefa();
+    m.execucao->etapa = "executando";
+    m.execucao->pedido = "arrume o build";
+    m.execucao->retomadaDisponivel = retomada;
+    m.execucao->pendencias = {"teste do parser"};
+    return m;
+  };
+  const std::vector<Message> mensagens = {execucao("viva", "streaming", false), execucao("parou", "completed", true)};
+  mostrar({.estado = *estado, .conversaId = pai, .mensagens = [&] { return std::optional(mensagens); }});
+  EXPECT_NE(ate("tarefa-principal-viva"), nullptr);
+  EXPECT_FALSE(mostrado("tarefa-principal-parou")) << "an answer no longer streaming is not current work";
+  clicar(teste::achar(painel, "aba-historico"));
+  GtkWidget* linha = ate("tarefa-principal-parou");
+  ASSERT_NE(linha, nullptr);
+  EXPECT_TRUE(teste::textoDe(teste::achar(linha, "subtitulo-da-tarefa")).starts_with("Execução pronta para retomar"));
+  clicar(teste::achar(linha, "linha-da-tarefa"));
+  linha = ate("tarefa-principal-parou");
+  ASSERT_NE(linha, nullptr);
+  EXPECT_FALSE(teste::todos(linha, [](GtkWidget* w) {
+                 return GTK_IS_LABEL(w) && teste::textoDe(w).find("teste do parser") != std::string::npos;
+               }).empty())
+      << "the open row lists what is pending";
 }
 
 TEST_F(PainelDeTarefas, ABlankConversationShowsNoWork) {
