@@ -59,14 +59,13 @@ const char* nomeDoEstadoDaFrente(EstadoFrenteAgente e) {
   return "Aguardando";
 }
 
-GtkWidget* porNome(GtkWidget* w, const char* nome) {
-  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* r = nullptr;
-  for (GList* l = filhos; l && !r; l = l->next) r = porNome(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return r;
+// The view's parts that change in place, kept on the view by these names.
+constexpr const char* kRotuloDosEventos = "eventos-do-agente";
+constexpr const char* kRotuloDoEstado = "estado-do-agente";
+constexpr const char* kDiario = "diario-do-agente";
+
+GtkWidget* parteDa(GtkWidget* vista, const char* nome) {
+  return vista ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(vista), nome)) : nullptr;
 }
 
 GtkWidget* cabecalhoDoAgente(const Tarefa& tarefa) {
@@ -79,9 +78,10 @@ GtkWidget* cabecalhoDoAgente(const Tarefa& tarefa) {
   if (tarefa.perfilAgente)
     gtk_container_add(GTK_CONTAINER(chips), infoChip("avatar-default-symbolic", "Perfil", tarefa.perfilAgente->nome));
   GtkWidget* eventos = gtk_label_new(textoDosEventos(tarefa).c_str());
-  gtk_widget_set_name(eventos, "eventos-do-agente");
+  gtk_widget_set_name(eventos, kRotuloDosEventos);
   estiloLocal(eventos, estiloDePilula(kCorPrimaria));
   gtk_container_add(GTK_CONTAINER(chips), eventos);
+  g_object_set_data(G_OBJECT(chips), kRotuloDosEventos, eventos);
   return chips;
 }
 
@@ -130,7 +130,7 @@ void encherDiario(GtkWidget* e, const Tarefa& tarefa) {
 // Collapsed, the diary holds only its title: a streaming worker redraws the
 // view often, and its entries are made when the person opens it.
 GtkWidget* diarioDoAgente(const Tarefa& tarefa, bool aberto) {
-  GtkWidget* e = recolhivel("diario-do-agente", tituloDoDiario(tarefa));
+  GtkWidget* e = recolhivel(kDiario, tituloDoDiario(tarefa));
   if (aberto) {
     encherDiario(e, tarefa);
     gtk_expander_set_expanded(GTK_EXPANDER(e), TRUE);
@@ -160,8 +160,9 @@ GtkWidget* barraDoAgente(Painel& p, const Tarefa& tarefa) {
   gtk_box_pack_start(GTK_BOX(textos), texto(tarefa.titulo, "font-weight: bold;"), FALSE, FALSE, 0);
   const std::string linha = linhaDeEstado(tarefa);
   GtkWidget* estado = texto(linha, v.cor.empty() ? "font-size: small;" : "font-size: small; color: " + v.cor + ";");
-  gtk_widget_set_name(estado, "estado-do-agente");
+  gtk_widget_set_name(estado, kRotuloDoEstado);
   gtk_box_pack_start(GTK_BOX(textos), estado, FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(barra), kRotuloDoEstado, estado);
   gtk_box_pack_start(GTK_BOX(barra), textos, TRUE, TRUE, 0);
   const std::string id = tarefa.id;
   auto controle = [&](const char* icone, const char* nome, const char* rotulo, const char* acao, const char* cor) {
@@ -181,7 +182,9 @@ GtkWidget* barraDoAgente(Painel& p, const Tarefa& tarefa) {
 GtkWidget* corpoDoAgente(const Tarefa& tarefa, const std::vector<Message>& mensagens, bool diarioAberto) {
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(corpo), 8);
-  gtk_box_pack_start(GTK_BOX(corpo), cabecalhoDoAgente(tarefa), FALSE, FALSE, 0);
+  GtkWidget* cabecalho = cabecalhoDoAgente(tarefa);
+  g_object_set_data(G_OBJECT(corpo), kRotuloDosEventos, g_object_get_data(G_OBJECT(cabecalho), kRotuloDosEventos));
+  gtk_box_pack_start(GTK_BOX(corpo), cabecalho, FALSE, FALSE, 0);
   int mostradas = 0;
   for (const auto& m : mensagens) {
     if (m.text().empty()) continue;
@@ -200,7 +203,11 @@ GtkWidget* corpoDoAgente(const Tarefa& tarefa, const std::vector<Message>& mensa
     gtk_style_context_add_class(gtk_widget_get_style_context(espera), "dim-label");
     gtk_box_pack_start(GTK_BOX(corpo), espera, FALSE, FALSE, 0);
   }
-  if (!tarefa.eventos.empty()) gtk_box_pack_start(GTK_BOX(corpo), diarioDoAgente(tarefa, diarioAberto), FALSE, FALSE, 0);
+  if (!tarefa.eventos.empty()) {
+    GtkWidget* diario = diarioDoAgente(tarefa, diarioAberto);
+    g_object_set_data(G_OBJECT(corpo), kDiario, diario);
+    gtk_box_pack_start(GTK_BOX(corpo), diario, FALSE, FALSE, 0);
+  }
   return corpo;
 }
 
@@ -257,7 +264,7 @@ void Painel::desenharAgente(const Tarefa* tarefa) {
   const std::vector<Message> nenhuma;
   const auto& mensagens = mensagensDoAgente ? *mensagensDoAgente : nenhuma;
   // The diary keeps its open state across rebuilds.
-  GtkWidget* diario = vistaDoAgente ? porNome(vistaDoAgente, "diario-do-agente") : nullptr;
+  GtkWidget* diario = parteDa(vistaDoAgente, kDiario);
   const bool diarioAberto = diario && gtk_expander_get_expanded(GTK_EXPANDER(diario));
   // Events and the duration change the most: while the diary is closed they
   // are set in place, and the view is rebuilt only for what else changed.
@@ -267,8 +274,8 @@ void Painel::desenharAgente(const Tarefa* tarefa) {
                            std::to_string(tarefa->eventos.empty()) +
                            (diarioAberto ? "|" + std::to_string(tarefa->eventos.size()) : "");
   if (vistaDoAgente && assinatura == assinaturaDoAgente) {
-    if (GtkWidget* l = porNome(vistaDoAgente, "eventos-do-agente")) gtk::definirTexto(l, textoDosEventos(*tarefa));
-    if (GtkWidget* l = porNome(vistaDoAgente, "estado-do-agente")) gtk::definirTexto(l, linhaDeEstado(*tarefa));
+    gtk::definirTexto(parteDa(vistaDoAgente, kRotuloDosEventos), textoDosEventos(*tarefa));
+    gtk::definirTexto(parteDa(vistaDoAgente, kRotuloDoEstado), linhaDeEstado(*tarefa));
     if (diario) gtk_expander_set_label(GTK_EXPANDER(diario), tituloDoDiario(*tarefa).c_str());
     return;
   }
@@ -302,9 +309,13 @@ void Painel::desenharAgente(const Tarefa* tarefa) {
   GtkWidget* barra = parte("barra");
   GtkWidget* corpo = parte("corpo");
   gtk::esvaziar(barra);
-  gtk_box_pack_start(GTK_BOX(barra), barraDoAgente(*this, *tarefa), FALSE, FALSE, 0);
+  GtkWidget* novaBarra = barraDoAgente(*this, *tarefa);
+  g_object_set_data(G_OBJECT(vistaDoAgente), kRotuloDoEstado, g_object_get_data(G_OBJECT(novaBarra), kRotuloDoEstado));
+  gtk_box_pack_start(GTK_BOX(barra), novaBarra, FALSE, FALSE, 0);
   gtk::esvaziar(corpo);
   GtkWidget* novo = corpoDoAgente(*tarefa, mensagens, diarioAberto);
+  for (const char* nome : {kRotuloDosEventos, kDiario})
+    g_object_set_data(G_OBJECT(vistaDoAgente), nome, g_object_get_data(G_OBJECT(novo), nome));
   gtk_box_pack_start(GTK_BOX(corpo), novo, FALSE, FALSE, 0);
   gtk_widget_set_visible(parte("rodape"), ativo);
   gtk_widget_show_all(barra);

@@ -281,6 +281,26 @@ TEST_F(PainelDeTarefas, TheTeamCardShowsItsFrontsAndOpensAWorkerFromOne) {
   clicar(teste::achar(cartao, "frente-docs"));
   EXPECT_NE(ate("vista-do-agente"), nullptr);
   EXPECT_NE(ate("agente-esperando"), nullptr) << "a worker without a child conversation waits for its first answer";
+
+  // Its events count up in the view as they come, the diary with them.
+  for (int i = 1; i <= 2; ++i) {
+    for (auto& t : tarefas.lista)
+      if (t.id == "a1") tarefas._adicionarEvento(t, "ferramenta", "Leu main.cpp");
+    tarefas.notifyListeners();
+    const std::string esperado = std::to_string(i) + " eventos";
+    EXPECT_TRUE(teste::esperarAte([&] {
+      GtkWidget* eventos = ate("eventos-do-agente");
+      return eventos && teste::textoDe(eventos) == esperado;
+    })) << esperado;
+  }
+  GtkWidget* diario = ate("diario-do-agente");
+  ASSERT_NE(diario, nullptr);
+  EXPECT_EQ(std::string(gtk_expander_get_label(GTK_EXPANDER(diario))), "Diário do agente · 2");
+  gtk_expander_set_expanded(GTK_EXPANDER(diario), TRUE);
+  EXPECT_EQ(teste::todos(diario, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("evento-do-diario"); })
+                .size(),
+            2u)
+      << "an opened diary lists the events";
 }
 
 } // namespace
