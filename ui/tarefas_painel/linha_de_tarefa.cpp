@@ -96,6 +96,11 @@ Linha linhaSlim(const std::string& chave, GtkWidget* icone, const std::string& t
     };
     g_signal_connect(evento, "enter-notify-event", G_CALLBACK(mostrar), r.flutuantes);
     g_signal_connect(evento, "leave-notify-event", G_CALLBACK(mostrar), r.flutuantes);
+    // A control reached by keyboard is shown while it has the focus.
+    g_signal_connect(r.flutuantes, "set-focus-child", G_CALLBACK(+[](GtkContainer* c, GtkWidget* filho, gpointer) {
+                       gtk_widget_set_opacity(GTK_WIDGET(c), filho ? 1 : 0);
+                     }),
+                     nullptr);
   }
   return r;
 }

@@ -193,7 +193,13 @@ TEST_F(PainelDeTarefas, ACommandTaskIsPausedResumedAndStoppedOnItsRealProcess) {
     const auto fim = linha.rfind(')');
     return fim == std::string::npos ? '?' : linha[fim + 2];
   };
-  clicar(ate("pausar-tarefa", ate("tarefa-" + t.id)));
+  // The row's hover controls show while the keyboard is on one of them.
+  GtkWidget* pausar = ate("pausar-tarefa", ate("tarefa-" + t.id));
+  ASSERT_NE(pausar, nullptr);
+  EXPECT_EQ(gtk_widget_get_opacity(gtk_widget_get_parent(pausar)), 0) << "hidden until hovered";
+  gtk_widget_grab_focus(pausar);
+  EXPECT_EQ(gtk_widget_get_opacity(gtk_widget_get_parent(pausar)), 1);
+  clicar(pausar);
   ASSERT_TRUE(teste::esperarAte([&] { return tarefa(t.id)->estado == EstadoTarefa::pausada; }, 10s));
   EXPECT_EQ(estadoDoProcesso(), 'T') << "the process is frozen";
   ASSERT_TRUE(teste::esperarAte([&] { return !mostrado("pausar-tarefa"); }));
