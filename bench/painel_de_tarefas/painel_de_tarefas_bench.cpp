@@ -14,6 +14,7 @@
 
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 
@@ -21,21 +22,12 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
+using bancada::achar;
+using bancada::msDesde;
+
 constexpr int kTarefas = 300;
 constexpr int kEventos = 2000;
 constexpr int kTrocas = 40;
-
-double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
-
-GtkWidget* achar(GtkWidget* w, const char* nome) {
-  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* r = nullptr;
-  for (GList* l = filhos; l && !r; l = l->next) r = achar(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return r;
-}
 
 void preencher() {
   auto& tarefas = zerezi::Tarefas::instance();
