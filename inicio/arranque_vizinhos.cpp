@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/janela/avisos_de_tarefas.hpp"
 #include "app/ambiente/ambiente.hpp"
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
@@ -76,6 +77,8 @@
 #include "motor/entrada.hpp"
 #include "plataforma/tela_cheia.hpp"
 #include "textos/idioma.hpp"
+#include "ui/tarefas_painel/tarefas_painel.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/conexoes_page/conexoes_page.hpp"
@@ -226,7 +229,16 @@ void prepararBandeja(bool iniciarOculta) {
 void prepararAvisosLocais() {
   auto preparar = []() -> base::Tarefa<void> {
     if (co_await Notificacoes::instance().iniciar("Chat Zerezi IA")) {
-      Notificacoes::instance().aoTocar = [](std::int64_t) { _tocouNoAvisoDoComputador(); };
+      Notificacoes::instance().aoTocar = [](std::int64_t id) {
+        _tocouNoAvisoDoComputador();
+        // A task's notice opens its conversation's tasks.
+        if (auto conversa = conversaDoAvisoDaTarefa(id); conversa && abrirPaginaDeTarefas())
+          abrirPaginaDeTarefas()(std::move(conversa));
+      };
+      abrirPaginaDeTarefas() = [](std::optional<std::string> conversa) {
+        if (Navegador* n = Navegador::raiz())
+          abrirTela("tarefas", [conversa] { return PaginaDeTarefas(AppState::instance(), conversa); }, *n, std::nullopt);
+      };
     }
   };
   escopoDoArranque().disparar(preparar(), "avisos locais");

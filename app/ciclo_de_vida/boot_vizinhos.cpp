@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/janela/avisos_de_tarefas.hpp"
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
@@ -234,7 +235,8 @@ void ganchoDeTarefaConcluida(AppState& s) {
     }
     if (!deveAvisarFimDaTarefa(t, {.emPrimeiroPlano = s.emPrimeiroPlano, .daAutomacao = daAutomacao})) return;
     std::string titulo = t.titulo + (t.terminouBem() ? " — pronto" : std::string(" — ") + nomeDoEstado(t.estado));
-    base::disparar(Notificacoes::instance().avisar(titulo, corpoDaTarefa(t)), "aviso de fim da tarefa");
+    base::disparar(Notificacoes::instance().avisar(titulo, corpoDaTarefa(t), idDoAvisoDaTarefa(t.conversaId)),
+                   "aviso de fim da tarefa");
   };
 }
 

@@ -17,6 +17,7 @@
 
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/projetos/projetos.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
@@ -25,7 +26,8 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
+using bancada::achar;
+using bancada::msDesde;
 
 long rssKb() {
   std::ifstream in("/proc/self/status");
@@ -33,16 +35,6 @@ long rssKb() {
   while (std::getline(in, linha))
     if (linha.rfind("VmRSS:", 0) == 0) return std::stol(linha.substr(6));
   return 0;
-}
-
-GtkWidget* achar(GtkWidget* w, const char* nome) {
-  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* r = nullptr;
-  for (GList* l = filhos; l && !r; l = l->next) r = achar(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return r;
 }
 
 template <typename F>

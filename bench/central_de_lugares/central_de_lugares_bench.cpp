@@ -12,25 +12,17 @@
 #include <vector>
 
 #include "bench/comum/figura.hpp"
+#include "bench/comum/widgets.hpp"
 #include "ui/conexoes_central/central_de_lugares.hpp"
 
 using Relogio = std::chrono::steady_clock;
 
 namespace {
 
+using bancada::achar;
+using bancada::msDesde;
+
 constexpr int kRodadas = 7;
-
-double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
-
-GtkWidget* achar(GtkWidget* w, const char* nome) {
-  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* r = nullptr;
-  for (GList* l = filhos; l && !r; l = l->next) r = achar(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return r;
-}
 
 int g_quadros = 0;
 

@@ -29,6 +29,7 @@
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
@@ -39,11 +40,12 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
+using bancada::achar;
+using bancada::msDesde;
+
 constexpr int kRodadas = 3;
 // The longest scroll frame at 10,000 against 100 that the sidebar aims at.
 constexpr double kMetaDaRolagem = 1.3;
-
-double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
 
 long rssKb() {
   std::ifstream in("/proc/self/status");
@@ -51,16 +53,6 @@ long rssKb() {
   while (std::getline(in, linha))
     if (linha.rfind("VmRSS:", 0) == 0) return std::stol(linha.substr(6));
   return 0;
-}
-
-GtkWidget* achar(GtkWidget* w, const char* nome) {
-  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* r = nullptr;
-  for (GList* l = filhos; l && !r; l = l->next) r = achar(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return r;
 }
 
 // Runs the loop until a frame of `w` was drawn and nothing is pending.

@@ -209,6 +209,9 @@ public:
   // Adds the tokens of one answer to the worker of that child conversation;
   // true when its budget is used up.
   bool registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens);
+  // Removes the account's ended command tasks of every conversation (workers
+  // stay), writes the task files in the background and notifies.
+  void limparTerminadas();
   // Every task, newest first.
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;

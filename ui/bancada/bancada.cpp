@@ -9,10 +9,10 @@
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/bancada/resumo_painel.hpp"
-#include "ui/bancada/tarefas_do_painel.hpp"
 #include "ui/navegador_painel/navegador_painel.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 #include "ui/projeto_painel/visualizador_arquivo.hpp"
+#include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/terminal/terminal_view.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -170,7 +170,7 @@ struct FrameDaBancada {
     case Painel::resumo: return ResumoPainel(estado, {}, id);
     case Painel::terminal: return TerminalView(id);
     case Painel::navegador: return NavegadorPainel(id);
-    case Painel::tarefas: return TarefasDoPainel(id);
+    case Painel::tarefas: return TarefasPainel({.estado = estado, .conversaId = id});
     }
     return textoCentrado("");
   }

@@ -21,6 +21,7 @@ namespace zerezi {
 
 class Conversation;
 class ExecucaoDaTarefa;
+class Message;
 struct MissaoLonga;
 struct PoliticaMissaoLonga;
 
@@ -60,6 +61,11 @@ public:
   void _recuperarMissoesLongas();
   void _registrarExecutoresDeHook();
   base::Tarefa<void> _aoTerminarTarefaDaMissao(Tarefa tarefa);
+
+  // ---- the tasks panel's worker view (mensagens_do_trabalhador.cpp) ----
+  // A worker's child conversation's messages, only for the conversation
+  // that started it; empty for anything else.
+  base::Tarefa<std::vector<Message>> mensagensDoTrabalhador(Tarefa tarefa);
 
   // ---- resuming an interrupted coding task (retomada_da_tarefa.cpp) ----
   // Starts a turn that continues the execution of message `mensagemId`; false

@@ -6,7 +6,8 @@
 #include <fstream>
 
 #include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
-#include "ui/bancada/tarefas_do_painel.hpp"
+#include "app/estado/app_state.hpp"
+#include "ui/tarefas_painel/tarefas_painel.hpp"
 
 namespace zerezi {
 namespace {
@@ -25,7 +26,7 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     Tarefas::instance().visivel = [](const std::string& id) { return id == kConversa; };
     janela = gtk_offscreen_window_new();
-    gtk_container_add(GTK_CONTAINER(janela), TarefasDoPainel(kConversa));
+    gtk_container_add(GTK_CONTAINER(janela), TarefasPainel({.estado = AppState::instance(), .conversaId = kConversa}));
     gtk_widget_show_all(janela);
   }
   void TearDown() override {
@@ -91,10 +92,8 @@ TEST_F(PainelDeTarefasRemotas, TheRowsButtonsPauseResumeAndStopTheRemoteTree) {
         return true;
       },
       5s));
-  EXPECT_TRUE(teste::esperarAte([&] {
-    GtkWidget* linha = achar(janela, "tarefa-" + t.id);
-    return linha && !achar(linha, "parar-tarefa") && !achar(linha, "pausar-tarefa");
-  })) << "an ended task's row has no buttons";
+  EXPECT_TRUE(teste::esperarAte([&] { return !achar(janela, "tarefa-" + t.id); }))
+      << "an ended task leaves the current work, and its buttons with it";
 }
 
 } // namespace

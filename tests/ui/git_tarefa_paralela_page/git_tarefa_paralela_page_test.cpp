@@ -14,7 +14,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/bancada/tarefas_do_painel.hpp"
+#include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 
@@ -478,11 +478,14 @@ TEST_F(PaginaGitParalela, OPainelAbreAPaginaPelaLinhaDaTarefaParalela) {
   tarefas.lista = {paralela, semArea};
 
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* painel = TarefasDoPainel("conversa-paralela");
+  GtkWidget* painel = TarefasPainel({.estado = AppState::instance(), .conversaId = "conversa-paralela"});
   gtk_container_add(GTK_CONTAINER(janela), painel);
   gtk_widget_show_all(janela);
-  EXPECT_EQ(teste::achar(teste::achar(painel, "tarefa-tarefa-sem-area"), "git-da-tarefa"), nullptr);
-  GtkWidget* botao = teste::achar(teste::achar(painel, "tarefa-tarefa-1"), "git-da-tarefa");
+  // Both ended: their rows are in the history.
+  gtk_button_clicked(GTK_BUTTON(teste::achar(painel, "aba-historico")));
+  ASSERT_NE(teste::achar(painel, "historico-tarefa-sem-area"), nullptr);
+  EXPECT_EQ(teste::achar(teste::achar(painel, "historico-tarefa-sem-area"), "git-da-tarefa"), nullptr);
+  GtkWidget* botao = teste::achar(teste::achar(painel, "historico-tarefa-1"), "git-da-tarefa");
   ASSERT_NE(botao, nullptr);
   gtk_button_clicked(GTK_BUTTON(botao));
   teste::girar(std::chrono::milliseconds(20));

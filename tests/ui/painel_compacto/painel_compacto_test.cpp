@@ -269,6 +269,7 @@ TEST_F(PainelCompacto, TheFloatingWindowIsRefusedWithItsNoticeAndTheHeaderFollow
   t.id = "t-b";
   t.conversaId = b.id();
   t.titulo = "Compilar";
+  t.dono = zerezi::Tarefas::instance().chaveDoDonoAtual(); // the panel lists the account's tasks
   zerezi::Tarefas::instance().lista.push_back(t);
   zerezi::Tarefas::instance().notifyListeners();
   EXPECT_TRUE(teste::esperarAte([&] {
@@ -276,7 +277,8 @@ TEST_F(PainelCompacto, TheFloatingWindowIsRefusedWithItsNoticeAndTheHeaderFollow
     GtkWidget* contador = botao ? achar(gtk_widget_get_parent(botao), "contador-do-painel") : nullptr;
     return contador && teste::textoDe(contador) == "1";
   }));
-  EXPECT_TRUE(achar(p->widget(), "tarefa-t-b")) << "the side panel lists it";
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "tarefa-t-b") != nullptr; }))
+      << "the side panel lists it";
 
   auto codigo = guardada("Código", {{"qc", "user", "Arrume"}});
   codigo.codigo = true;
@@ -399,8 +401,11 @@ TEST_F(PainelCompacto, TheTasksPanelShowsTheConversationsAgentTeamAsItMoves) {
   coordenador.planos.emplace_back("outra", std::vector<zerezi::FrenteAgente>{ui}, "e2");
   coordenador.notifyListeners();
   const auto estadoDe = [&](const std::string& frente) {
+    // The line reads "<title> · <state>" to a screen reader.
     GtkWidget* linha = achar(p->widget(), "frente-" + frente);
-    return linha ? teste::textoDe(achar(linha, "estado-da-frente")) : std::string("ausente");
+    if (!linha) return std::string("ausente");
+    const std::string nome = atk_object_get_name(gtk_widget_get_accessible(linha));
+    return nome.substr(nome.rfind(" · ") + 4);
   };
   ASSERT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "equipe-do-painel") != nullptr; }));
   EXPECT_EQ(estadoDe("api"), "Rodando");

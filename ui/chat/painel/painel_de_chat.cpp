@@ -32,7 +32,6 @@
 #include "ui/anexos/anexos.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/bancada/resumo_painel.hpp"
-#include "ui/bancada/tarefas_do_painel.hpp"
 #include "ui/chat/cabecalho/chips_de_contexto.hpp"
 #include "ui/chat/compositor/citacao.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
@@ -47,6 +46,7 @@
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
 #include "ui/provedores/publico/provider_page.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
+#include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/terminal/terminal_view.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -421,7 +421,13 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
   lateral_ = nullptr;
   GtkWidget* conteudo = nullptr;
   if (painelAberto_ == "resumo") conteudo = ResumoPainel(estado_, [this] { return _naTela(); }, id_);
-  else if (painelAberto_ == "tasks") conteudo = TarefasDoPainel(id_);
+  else if (painelAberto_ == "tasks")
+    // The live answer is among them: its task execution is current work.
+    conteudo = TarefasPainel({.estado = estado_, .conversaId = id_, .mensagens = [this] {
+                                std::vector<Message> r;
+                                for (const Message* m : _naTela()) r.push_back(*m);
+                                return std::optional(std::move(r));
+                              }});
   else if (painelAberto_ == "term") {
     conteudo = TerminalView(id_);
     gtk_widget_set_name(conteudo, ("term-mosaico-" + id_).c_str());
