@@ -740,6 +740,8 @@ base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
   if (!tarefa || !pertenceAContaAtual(*tarefa) ||
       (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada))
     co_return false;
+  // A task still in the queue has no worker to stop.
+  if (tarefa->aguardandoVaga) co_return co_await cancelarParalelaNaFila(id);
   if (tarefa->agente) {
     const Tarefa copia = *tarefa;
     concluir(id, EstadoTarefa::parada);
