@@ -142,7 +142,8 @@ base::Tarefa<J> ParalelasNoApp::_gitParaleloDoCanal(Projeto projeto, std::string
   auto conflitosDepois = [validarMutacao, hospedagem, conferido](std::string onde,
                                                                  SaidaProcessoGit r) -> base::Tarefa<J> {
     validarMutacao();
-    auto listar = FluxoGit(onde, hospedagem, conferido, true).conflitos();
+    FluxoGit daPasta(onde, hospedagem, conferido, true);
+    auto listar = daPasta.conflitos();
     const auto conflitos = co_await std::move(listar);
     co_return J{{"ok", r.codigoSaida == 0 || !conflitos.empty()},
                 {"conflicts", !conflitos.empty()},
@@ -213,7 +214,11 @@ base::Tarefa<J> ParalelasNoApp::_gitParaleloDoCanal(Projeto projeto, std::string
   }
   if (op == "parallel.git.merge" || op == "parallel.git.rebase") {
     const bool merge = op == "parallel.git.merge";
-    const auto r = merge ? co_await git.integrar(area, validarMutacao) : co_await git.rebase(area, validarMutacao);
+    SaidaProcessoGit r;
+    if (merge)
+      r = co_await git.integrar(area, validarMutacao);
+    else
+      r = co_await git.rebase(area, validarMutacao);
     auto depois = conflitosDepois(merge ? area.origem : area.caminho, r);
     co_return co_await std::move(depois);
   }

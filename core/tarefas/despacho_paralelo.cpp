@@ -83,6 +83,12 @@ base::Tarefa<bool> Tarefas::enfileirarParalela(std::string id) {
   co_return true;
 }
 
+std::optional<std::string> Tarefas::areaParalelaDaConversa(const std::string& conversaFilhaId) const {
+  const Tarefa* t = conversaFilhaId.empty() ? nullptr : porConversaFilha(conversaFilhaId);
+  if (!t || t->areaParalela.empty()) return std::nullopt;
+  return t->areaParalela;
+}
+
 base::Tarefa<bool> Tarefas::cancelarParalelaNaFila(std::string id) {
   Tarefa* t = achar(id);
   if (!t || !t->aguardandoVaga || !pertenceAContaAtual(*t)) co_return false;

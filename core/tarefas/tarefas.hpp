@@ -242,6 +242,9 @@ public:
   std::optional<int> posicaoEstimadaNaFilaParalela(const Tarefa& tarefa) const;
   // Puts a paused parallel task back in the queue.
   base::Tarefa<bool> enfileirarParalela(std::string id);
+  // The work area of the parallel task whose worker talks in that child
+  // conversation (its record's JSON); none for any other conversation.
+  std::optional<std::string> areaParalelaDaConversa(const std::string& conversaFilhaId) const;
   // Takes a task waiting for a slot out of the queue, stopped.
   base::Tarefa<bool> cancelarParalelaNaFila(std::string id);
   // Records a worker's end unless it was stopped or paused meanwhile, then

@@ -113,9 +113,9 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Con
   // A parallel task's worker works in its own work tree, never in the
   // project folder in its place: an area that moved stops the turn.
   if (conversa.segundoPlano && conversa.id().starts_with("p")) {
-    const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversa.id());
-    if (!tarefa || tarefa->areaParalela.empty() || !area.projetoDeTrabalho) throw FalhaGitParalelo("area_divergente");
-    const auto registrada = AreaGitParalela::deJson(nlohmann::ordered_json::parse(tarefa->areaParalela, nullptr, false));
+    const auto gravada = Tarefas::instance().areaParalelaDaConversa(conversa.id());
+    if (!gravada || !area.projetoDeTrabalho) throw FalhaGitParalelo("area_divergente");
+    const auto registrada = AreaGitParalela::deJson(nlohmann::ordered_json::parse(*gravada, nullptr, false));
     if (!registrada) throw FalhaGitParalelo("area_divergente");
     auto validar = GitParalelo().validar(*registrada);
     co_await std::move(validar);
