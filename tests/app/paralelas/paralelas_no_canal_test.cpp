@@ -17,6 +17,7 @@
 #include "app/estado/familias/paralelas_no_app.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "core/git/git_credenciais.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -231,6 +232,36 @@ TEST_F(ParalelasNoCanal, ARequestMakesATaskWhoseWorkerWritesOnItsBranchAndItsWor
   EXPECT_EQ(teste::lerArquivo(pasta + "/novo.txt"), "do agente\n") << "merged into the project's branch";
 }
 
+TEST_F(ParalelasNoCanal, APullRequestGoesThroughTheHostingToolWithTheStoredTokenForAPushedBranch) {
+  const std::string id = criarTarefa("novo.txt", "x\n");
+  const auto area = areaDe(id);
+  ASSERT_EQ(atender(tarefaGit("parallel.git.commit", id, {{"message", "Adiciona novo"}}), "op-c")["ok"], true);
+  git("remote add origin https://github.com/pessoa/projeto.git");
+  // What a push leaves behind: the branch's upstream at its head.
+  git("update-ref refs/remotes/origin/" + area.branch + " HEAD", area.caminho);
+  git("branch --set-upstream-to=origin/" + area.branch, area.caminho);
+  zerezi::CredenciaisGit credenciais(store->chaveDoDonoDasTarefas(), [] { return std::string(); }, {}, {});
+  base::rodar(store->gravarSegredo(credenciais.chave(zerezi::CredenciaisGit::kHostGithub), "ghp_tokenDeTeste123"));
+  // A gh that records how it was called and what token it was given.
+  const std::string bin = raiz_ + "/bin";
+  fs::create_directories(bin);
+  teste::escreverArquivo(bin + "/gh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + raiz_ +
+                                          "/gh-args\"\nprintf '%s' \"$GH_TOKEN\" > \"" + raiz_ +
+                                          "/gh-token\"\necho https://github.com/pessoa/projeto/pull/7\n");
+  fs::permissions(bin + "/gh", fs::perms::owner_all);
+  const std::string path = g_getenv("PATH");
+  g_setenv("PATH", (bin + ":" + path).c_str(), TRUE);
+  const J pr = atender(tarefaGit("parallel.git.pr.create", id, {{"title", "Novo arquivo"}, {"body", "Corpo"}}), "op-pr");
+  g_setenv("PATH", path.c_str(), TRUE);
+  EXPECT_EQ(pr["ok"], true) << pr.dump();
+  EXPECT_NE(pr["output"].get<std::string>().find("pull/7"), std::string::npos) << pr.dump();
+  EXPECT_EQ(teste::lerArquivo(raiz_ + "/gh-args"),
+            "pr\ncreate\n--head=" + area.branch +
+                "\n--title=Novo arquivo\n--body=Corpo\n--repo\nhttps://github.com/pessoa/projeto.git\n");
+  EXPECT_EQ(teste::lerArquivo(raiz_ + "/gh-token"), "ghp_tokenDeTeste123") << "the token goes in the environment";
+  EXPECT_EQ(pr["output"].get<std::string>().find("ghp_"), std::string::npos);
+}
+
 TEST_F(ParalelasNoCanal, ARebaseThatStopsOnAConflictAnswersItsPathsAndCanBeAborted) {
   const std::string id = criarTarefa("a.txt", "do agente\n");
   const auto area = areaDe(id);
@@ -268,6 +299,32 @@ TEST_F(ParalelasNoCanal, APersonSayingNoOrABusyTaskStopsAWriteBeforeGit) {
   definirEstado(id, EstadoTarefa::terminou);
   EXPECT_EQ(git("rev-parse HEAD", areaDe(id).caminho), head);
   EXPECT_EQ(atender(tarefaGit("parallel.git.status", "outra"), "op-outra")["error"], "parallel_task_not_found");
+}
+
+TEST_F(ParalelasNoCanal, AQueuedTaskIsCancelledByStopAndOneThatNeverStartedGoesBackToTheQueueOnResume) {
+  auto& tarefas = Tarefas::instance();
+  // No worker can start: the task stays where the registry puts it.
+  tarefas.executarTrabalhador = nullptr;
+  zerezi::AreaGitParalela area{"1-a", pasta, pasta + "-x", "zerezi/x-1-a", "main", std::string(40, 'a')};
+  zerezi::Tarefa t;
+  t.id = "p1-a";
+  t.agente = true;
+  t.conversaId = conversa.id();
+  t.dono = store->chaveDoDonoDasTarefas();
+  t.areaParalela = area.toJson().dump();
+  t.estado = EstadoTarefa::pausada;
+  tarefas.lista.push_back(t);
+  EXPECT_TRUE(base::rodar(tarefas.retomar("p1-a")));
+  EXPECT_TRUE(tarefa("p1-a")->aguardandoVaga);
+  const J lista = atender({{"operation", "parallel.list"}}, "op-fila");
+  ASSERT_EQ(lista["tasks"].size(), 1u) << lista.dump();
+  EXPECT_EQ(lista["tasks"][0]["state"], "waiting");
+  EXPECT_EQ(lista["tasks"][0]["queuePosition"], 1);
+  EXPECT_TRUE(base::rodar(tarefas.parar("p1-a")));
+  EXPECT_FALSE(tarefa("p1-a")->aguardandoVaga) << "it leaves the queue";
+  EXPECT_EQ(tarefa("p1-a")->estado, EstadoTarefa::parada);
+  EXPECT_TRUE(tarefa("p1-a")->fim.has_value());
+  EXPECT_FALSE(base::rodar(tarefas.cancelarParalelaNaFila("p1-a")));
 }
 
 TEST_F(ParalelasNoCanal, PairingDeviceAccountAndExpiryMismatchesAreRefused) {
