@@ -53,81 +53,28 @@ std::string semLinksSimbolicos(const std::string& pasta) {
   return erro ? pasta : real.string();
 }
 
-} // namespace
+// What an operation needs once its task, area and checks are settled.
+struct PassoGitParalelo {
+  AreaGitParalela area;
+  std::string tarefaId;
+  std::string pasta; // the work tree, or the repository for `destination`
+  bool destino;
+  HospedagemGit hospedagem;
+  ExecutorGit conferido; // every command between two checks
+  std::function<void()> validarMutacao;
+};
 
-base::Tarefa<J> ParalelasNoApp::_gitParaleloDoCanal(Projeto projeto, std::string conversaId, PedidoParalelo pedido,
-                                                    std::function<void()> conferir) {
-  AppState& a = app();
-  Store& store = nucleo(a).store;
+base::Tarefa<J> operacaoGitParalela(PassoGitParalelo c, PedidoParalelo pedido) {
   auto& tarefas = Tarefas::instance();
-  const std::string id = pedido.tarefaId();
-  const Tarefa* achada = tarefas.porId(id);
-  std::optional<AreaGitParalela> talvez;
-  if (achada && achada->conversaId == conversaId && tarefas.pertenceAContaAtual(*achada) &&
-      !achada->areaParalela.empty())
-    talvez = AreaGitParalela::deJson(J::parse(achada->areaParalela, nullptr, false));
-  if (!talvez) throw ErroDeFormato("parallel_task_not_found");
-  const AreaGitParalela area = *talvez;
-  const std::uint64_t serie = achada->serie;
-  const std::string& op = pedido.operation;
-  const bool escreve = pedido.escreve();
-  const bool destino = campoVerdadeiro(pedido, "destination");
-  const bool noRepositorio = op == "parallel.git.merge" || destino;
-
-  std::set<std::string> doProjeto = {conversaId};
-  for (const auto& c : listaDeConversas(a).conversations)
-    if (!projeto.nome.empty() && base::aparar(c.projeto) == projeto.nome) doProjeto.insert(c.id());
-  auto validarMutacao = [&a, &tarefas, id, serie, escreve, noRepositorio, doProjeto, conferir] {
-    conferir();
-    const Tarefa* t = tarefas.porId(id);
-    if (!t || t->serie != serie || !tarefas.pertenceAContaAtual(*t)) throw ErroDeFormato("account_changed");
-    if (!escreve) return;
-    const auto& motor = motorDeTurnos(a);
-    if (t->aguardandoVaga || t->estado == EstadoTarefa::rodando || motor._conversaOcupada(t->id))
-      throw FalhaGitParalelo("tarefa_viva");
-    for (const auto& outra : tarefas.daContaAtual()) {
-      const bool viva = outra.estado == EstadoTarefa::rodando || outra.estado == EstadoTarefa::pausada;
-      if (viva && outra.conversaId == t->id) throw FalhaGitParalelo("tarefa_viva");
-      // The repository folder is the project's: nothing else of it may be at work.
-      if (noRepositorio && outra.estado == EstadoTarefa::rodando && outra.areaParalela.empty() &&
-          doProjeto.contains(outra.conversaId))
-        throw FalhaGitParalelo("tarefa_viva");
-    }
-    if (noRepositorio)
-      for (const auto& c : doProjeto)
-        if (motor._conversaOcupada(c)) throw FalhaGitParalelo("tarefa_viva");
-  };
-
-  validarMutacao();
   GitParalelo git;
-  auto validar = git.validar(area);
-  co_await std::move(validar);
-  validarMutacao();
-  if (semLinksSimbolicos(projeto.caminho) != area.origem) throw ErroDeFormato("project_mismatch");
-  validarMutacao();
-  if (destino) {
-    auto validarDestino = git.validarDestino(area);
-    co_await std::move(validarDestino);
-    validarMutacao();
-  }
-  auto credenciais = std::make_shared<CredenciaisGit>(
-      store.chaveDoDonoDasTarefas(), [&store] { return store.chaveDoDonoDasTarefas(); },
-      [&store](std::string chave) { return store.lerSegredo(std::move(chave)); },
-      [&store](std::string chave, std::string valor) { return store.gravarSegredo(std::move(chave), std::move(valor)); });
-  const std::string pasta = destino ? area.origem : area.caminho;
-  auto lerOrigem = credenciais->executar("git", {"remote", "get-url", "origin"}, pasta);
-  const auto origem = co_await std::move(lerOrigem);
-  validarMutacao();
-  const auto host = origem.status == 0 ? CredenciaisGit::hostDoRemoto(base::aparar(origem.saida)) : std::nullopt;
-  const HospedagemGit hospedagem = host == CredenciaisGit::kHostGitlab ? HospedagemGit::gitlab : HospedagemGit::github;
-  ExecutorGit conferido = [credenciais, validarMutacao](std::string programa, std::vector<std::string> argumentos,
-                                                        std::string onde) -> base::Tarefa<base::ResultadoDeProcesso> {
-    validarMutacao();
-    auto rodar = credenciais->executar(std::move(programa), std::move(argumentos), std::move(onde));
-    auto r = co_await std::move(rodar);
-    validarMutacao();
-    co_return r;
-  };
+  const std::string& op = pedido.operation;
+  const AreaGitParalela& area = c.area;
+  const std::string id = c.tarefaId;
+  const auto validarMutacao = c.validarMutacao;
+  const auto conferido = c.conferido;
+  const HospedagemGit hospedagem = c.hospedagem;
+  const bool destino = c.destino;
+  const std::string pasta = c.pasta;
   // A request is opened only for what origin really holds, as on the git page.
   FluxoGit fluxo(pasta, hospedagem, conferido, true);
 
@@ -227,6 +174,85 @@ base::Tarefa<J> ParalelasNoApp::_gitParaleloDoCanal(Projeto projeto, std::string
     co_return respostaDoProcesso(r);
   }
   throw ErroDeFormato("operation_not_allowed");
+}
+
+} // namespace
+
+base::Tarefa<J> ParalelasNoApp::_gitParaleloDoCanal(Projeto projeto, std::string conversaId, PedidoParalelo pedido,
+                                                    std::function<void()> conferir) {
+  AppState& a = app();
+  Store& store = nucleo(a).store;
+  auto& tarefas = Tarefas::instance();
+  const std::string id = pedido.tarefaId();
+  const Tarefa* achada = tarefas.porId(id);
+  std::optional<AreaGitParalela> talvez;
+  if (achada && achada->conversaId == conversaId && tarefas.pertenceAContaAtual(*achada) &&
+      !achada->areaParalela.empty())
+    talvez = AreaGitParalela::deJson(J::parse(achada->areaParalela, nullptr, false));
+  if (!talvez) throw ErroDeFormato("parallel_task_not_found");
+  const AreaGitParalela area = *talvez;
+  const std::uint64_t serie = achada->serie;
+  const std::string& op = pedido.operation;
+  const bool escreve = pedido.escreve();
+  const bool destino = campoVerdadeiro(pedido, "destination");
+  const bool noRepositorio = op == "parallel.git.merge" || destino;
+
+  std::set<std::string> doProjeto = {conversaId};
+  for (const auto& c : listaDeConversas(a).conversations)
+    if (!projeto.nome.empty() && base::aparar(c.projeto) == projeto.nome) doProjeto.insert(c.id());
+  auto validarMutacao = [&a, &tarefas, id, serie, escreve, noRepositorio, doProjeto, conferir] {
+    conferir();
+    const Tarefa* t = tarefas.porId(id);
+    if (!t || t->serie != serie || !tarefas.pertenceAContaAtual(*t)) throw ErroDeFormato("account_changed");
+    if (!escreve) return;
+    const auto& motor = motorDeTurnos(a);
+    if (t->aguardandoVaga || t->estado == EstadoTarefa::rodando || motor._conversaOcupada(t->id))
+      throw FalhaGitParalelo("tarefa_viva");
+    for (const auto& outra : tarefas.daContaAtual()) {
+      const bool viva = outra.estado == EstadoTarefa::rodando || outra.estado == EstadoTarefa::pausada;
+      if (viva && outra.conversaId == t->id) throw FalhaGitParalelo("tarefa_viva");
+      // The repository folder is the project's: nothing else of it may be at work.
+      if (noRepositorio && outra.estado == EstadoTarefa::rodando && outra.areaParalela.empty() &&
+          doProjeto.contains(outra.conversaId))
+        throw FalhaGitParalelo("tarefa_viva");
+    }
+    if (noRepositorio)
+      for (const auto& c : doProjeto)
+        if (motor._conversaOcupada(c)) throw FalhaGitParalelo("tarefa_viva");
+  };
+
+  validarMutacao();
+  GitParalelo git;
+  auto validar = git.validar(area);
+  co_await std::move(validar);
+  validarMutacao();
+  if (semLinksSimbolicos(projeto.caminho) != area.origem) throw ErroDeFormato("project_mismatch");
+  validarMutacao();
+  if (destino) {
+    auto validarDestino = git.validarDestino(area);
+    co_await std::move(validarDestino);
+    validarMutacao();
+  }
+  auto credenciais = std::make_shared<CredenciaisGit>(
+      store.chaveDoDonoDasTarefas(), [&store] { return store.chaveDoDonoDasTarefas(); },
+      [&store](std::string chave) { return store.lerSegredo(std::move(chave)); },
+      [&store](std::string chave, std::string valor) { return store.gravarSegredo(std::move(chave), std::move(valor)); });
+  const std::string pasta = destino ? area.origem : area.caminho;
+  auto lerOrigem = credenciais->executar("git", {"remote", "get-url", "origin"}, pasta);
+  const auto origem = co_await std::move(lerOrigem);
+  validarMutacao();
+  const auto host = origem.status == 0 ? CredenciaisGit::hostDoRemoto(base::aparar(origem.saida)) : std::nullopt;
+  const HospedagemGit hospedagem = host == CredenciaisGit::kHostGitlab ? HospedagemGit::gitlab : HospedagemGit::github;
+  ExecutorGit conferido = [credenciais, validarMutacao](std::string programa, std::vector<std::string> argumentos,
+                                                        std::string onde) -> base::Tarefa<base::ResultadoDeProcesso> {
+    validarMutacao();
+    auto rodar = credenciais->executar(std::move(programa), std::move(argumentos), std::move(onde));
+    auto r = co_await std::move(rodar);
+    validarMutacao();
+    co_return r;
+  };
+  auto rodar = operacaoGitParalela({area, id, pasta, destino, hospedagem, conferido, validarMutacao}, pedido);
+  co_return co_await std::move(rodar);
 }
 
 } // namespace zerezi
