@@ -231,8 +231,11 @@ base::Tarefa<nlohmann::ordered_json> ParalelasNoApp::_atenderParalelaDoCanal(
   auto executar = [this, acao, confirmado, conferir, conversaId](const PedidoParalelo& p)
       -> base::Tarefa<nlohmann::ordered_json> {
     if (p.operation == "parallel.create") {
-      auto criar = iniciarTarefaParalela(conversaId, p.campos.value("instruction", ""), p.campos.value("title", ""),
-                                         [confirmado, p] { return confirmado(p, []() -> base::Tarefa<void> { co_return; }); });
+      // The area is made under the lock of a confirmed run that does nothing
+      // more: the repository must still be the one the person approved.
+      auto revalidar = [confirmado, p] { return confirmado(p, []() -> base::Tarefa<void> { co_return; }); };
+      auto criar =
+          iniciarTarefaParalela(conversaId, p.campos.value("instruction", ""), p.campos.value("title", ""), revalidar);
       const Tarefa nova = co_await std::move(criar);
       conferir();
       co_return nlohmann::ordered_json{{"ok", true}, {"taskId", nova.id}};

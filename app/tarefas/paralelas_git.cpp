@@ -236,7 +236,9 @@ base::Tarefa<J> ParalelasNoApp::_gitParaleloDoCanal(Projeto projeto, std::string
   auto credenciais = std::make_shared<CredenciaisGit>(
       store.chaveDoDonoDasTarefas(), [&store] { return store.chaveDoDonoDasTarefas(); },
       [&store](std::string chave) { return store.lerSegredo(std::move(chave)); },
-      [&store](std::string chave, std::string valor) { return store.gravarSegredo(std::move(chave), std::move(valor)); });
+      [&store](std::string chave, std::string valor) {
+        return store.gravarSegredo(std::move(chave), std::move(valor));
+      });
   const std::string pasta = destino ? area.origem : area.caminho;
   auto lerOrigem = credenciais->executar("git", {"remote", "get-url", "origin"}, pasta);
   const auto origem = co_await std::move(lerOrigem);

@@ -93,7 +93,8 @@ base::Tarefa<nlohmann::ordered_json> ParalelasNoApp::_atenderParalelaUmaVez(ZiVi
     auto ler = nucleo(a).db.getConversation(conversaId);
     const auto conversa = co_await std::move(ler);
     conferirValidade();
-    const nlohmann::json& estado = resposta.contains("data") && resposta["data"].is_object() ? resposta["data"] : resposta;
+    const bool envolto = resposta.contains("data") && resposta["data"].is_object();
+    const nlohmann::json& estado = envolto ? resposta["data"] : resposta;
     auto texto = [&](const nlohmann::json& j, const char* chave) {
       return j.is_object() && j.contains(chave) && j[chave].is_string() ? j[chave].get<std::string>() : std::string();
     };

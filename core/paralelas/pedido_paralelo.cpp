@@ -153,8 +153,8 @@ nlohmann::ordered_json erroParaleloSeguro(const std::exception& erro, const std:
     codigo = erro.what();
   const auto it = kSaidas.find(codigo);
   const char* saida = it != kSaidas.end() ? it->second
-                                          : "Não foi possível concluir no computador. Atualize e confira o estado antes "
-                                            "de tentar novamente.";
+                                          : "Não foi possível concluir no computador. Atualize e confira o estado "
+                                            "antes de tentar novamente.";
   return {{"ok", false}, {"operation", operacao}, {"error", codigo}, {"output", t(saida)}};
 }
 

@@ -9,9 +9,9 @@
 namespace zerezi {
 
 base::Tarefa<bool> perguntarNoDialogo(GtkWindow* pai, PerguntaDoDialogo p) {
-  GtkWidget* dialogo = gtk_message_dialog_new(pai,
-                                              static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", p.titulo.c_str());
+  const auto modos = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* dialogo =
+      gtk_message_dialog_new(pai, modos, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", p.titulo.c_str());
   gtk_widget_set_name(dialogo, p.nome);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialogo), "%s", p.corpo.c_str());
   GtkWidget* recusa = gtk_dialog_add_button(GTK_DIALOG(dialogo), p.recusa.c_str(), GTK_RESPONSE_CANCEL);

@@ -79,7 +79,10 @@ protected:
                           {"conversation_id", conversa.id()},
                           {"device", {{"aparelho_id", "aparelho-1"}}}};
     servico.responder("GET", "/zu/executor-pairings/" + kCanal, [this](const fakes::PedidoAoServico&) {
-      return fakes::RespostaDoServico{200, estadoDoPareamento.dump()};
+      // Another account signs in while the service is being asked.
+      if (trocarConta) base::disparar(store->setContaLocal("outra@exemplo.com"), "troca de conta");
+      const auto atraso = std::chrono::milliseconds(trocarConta ? 100 : 0);
+      return fakes::RespostaDoServico{200, estadoDoPareamento.dump(), {}, atraso};
     });
     // Reversible and visible, in place of the channel's cipher.
     zerezi::cifraDoCanalParalelo().selo = [](const std::string& segredo) {
@@ -181,6 +184,7 @@ protected:
   std::set<std::string> invisiveis;
   std::vector<std::string> perguntas;
   bool responderSim = true;
+  bool trocarConta = false;
 };
 
 TEST_F(ParalelasNoCanal, ARequestMakesATaskWhoseWorkerWritesOnItsBranchAndItsWorkIsReviewedCommittedOnceAndMerged) {
@@ -251,7 +255,8 @@ TEST_F(ParalelasNoCanal, APullRequestGoesThroughTheHostingToolWithTheStoredToken
   fs::permissions(bin + "/gh", fs::perms::owner_all);
   const std::string path = g_getenv("PATH");
   g_setenv("PATH", (bin + ":" + path).c_str(), TRUE);
-  const J pr = atender(tarefaGit("parallel.git.pr.create", id, {{"title", "Novo arquivo"}, {"body", "Corpo"}}), "op-pr");
+  const J pr =
+      atender(tarefaGit("parallel.git.pr.create", id, {{"title", "Novo arquivo"}, {"body", "Corpo"}}), "op-pr");
   g_setenv("PATH", path.c_str(), TRUE);
   EXPECT_EQ(pr["ok"], true) << pr.dump();
   EXPECT_NE(pr["output"].get<std::string>().find("pull/7"), std::string::npos) << pr.dump();
@@ -342,7 +347,8 @@ TEST_F(ParalelasNoCanal, PairingDeviceAccountAndExpiryMismatchesAreRefused) {
        "executor_pairing_mismatch"},
       {"another conversation", [&] { estadoDoPareamento["conversation_id"] = "outra"; }, std::nullopt,
        "executor_pairing_mismatch"},
-      {"pairing not accepted", [&] { estadoDoPareamento["state"] = "revoked"; }, std::nullopt, "executor_pairing_mismatch"},
+      {"pairing not accepted", [&] { estadoDoPareamento["state"] = "revoked"; }, std::nullopt,
+       "executor_pairing_mismatch"},
       {"conversation hidden", [&] { invisiveis.insert(conversa.id()); }, std::nullopt, "executor_pairing_expired"},
   };
   for (const auto& c : casos) {
@@ -357,6 +363,8 @@ TEST_F(ParalelasNoCanal, PairingDeviceAccountAndExpiryMismatchesAreRefused) {
   invisiveis.clear();
   EXPECT_EQ(atender({{"operation", "parallel.list"}, {"foo", 1}}, "op-foo")["falhou"], "operation_not_allowed");
   EXPECT_EQ(atender({{"operation", "parallel.list"}}, "op-ok")["ok"], true);
+  trocarConta = true;
+  EXPECT_EQ(atender({{"operation", "parallel.list"}}, "op-troca")["falhou"], "account_changed");
 }
 
 } // namespace

@@ -96,7 +96,8 @@ TEST(RespostaParalela, PassesAtOneMillionBytesAndIsReplacedOnePast) {
   // Counted as UTF-8: 500,001 "é" are over the cap.
   std::string acentos;
   for (int i = 0; i < 500001; ++i) acentos += "é";
-  EXPECT_EQ(limitarRespostaParalela(J{{"output", acentos}}), (J{{"ok", false}, {"error", "executor_result_too_large"}}));
+  EXPECT_EQ(limitarRespostaParalela(J{{"output", acentos}}),
+            (J{{"ok", false}, {"error", "executor_result_too_large"}}));
 }
 
 TEST(RespostaParalela, AFailureBecomesItsCodeAndASentenceForPeople) {
@@ -109,7 +110,8 @@ TEST(RespostaParalela, AFailureBecomesItsCodeAndASentenceForPeople) {
   const std::vector<Caso> casos = {
       {std::make_exception_ptr(FalhaGitParalelo("tarefa_viva")), "tarefa_viva",
        "Pause ou conclua o agente antes de alterar o Git."},
-      {std::make_exception_ptr(FalhaGitParalelo("conta", "detalhe")), "conta", "A conta mudou. Abra a tarefa novamente."},
+      {std::make_exception_ptr(FalhaGitParalelo("conta", "detalhe")), "conta",
+       "A conta mudou. Abra a tarefa novamente."},
       {std::make_exception_ptr(FalhaGitParalelo("destino_mudou")), "destino_mudou", generica},
       {std::make_exception_ptr(SemPermissao(Capacidade::arquivos, "x")), "permission_denied", generica},
       {std::make_exception_ptr(ErroDeFormato("parallel_task_not_found")), "parallel_task_not_found", generica},
