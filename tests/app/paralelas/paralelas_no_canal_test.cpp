@@ -267,7 +267,7 @@ TEST_F(ParalelasNoCanal, APullRequestGoesThroughTheHostingToolWithTheStoredToken
   EXPECT_EQ(pr["output"].get<std::string>().find("ghp_"), std::string::npos);
 }
 
-TEST_F(ParalelasNoCanal, ARebaseThatStopsOnAConflictAnswersItsPathsAndCanBeAborted) {
+TEST_F(ParalelasNoCanal, ARebaseOrMergeThatStopsOnAConflictAnswersItsPathsAndCanBeAborted) {
   const std::string id = criarTarefa("a.txt", "do agente\n");
   const auto area = areaDe(id);
   ASSERT_EQ(atender(tarefaGit("parallel.git.commit", id, {{"message", "Muda a"}}), "op-c1")["ok"], true);
@@ -286,6 +286,17 @@ TEST_F(ParalelasNoCanal, ARebaseThatStopsOnAConflictAnswersItsPathsAndCanBeAbort
   EXPECT_EQ(abortar["ok"], true) << abortar.dump();
   EXPECT_EQ(git("rev-parse --abbrev-ref HEAD", area.caminho), area.branch);
   EXPECT_EQ(teste::lerArquivo(area.caminho + "/a.txt"), "do agente\n");
+
+  // A merge into the project stops the same way, in the repository folder.
+  const J merge = atender(tarefaGit("parallel.git.merge", id), "op-merge");
+  EXPECT_EQ(merge["ok"], true) << merge.dump();
+  EXPECT_EQ(merge["conflicts"], true);
+  const J noProjeto = atender(tarefaGit("parallel.git.conflicts", id, {{"destination", true}}), "op-lp");
+  EXPECT_EQ(noProjeto["files"], J::array({"a.txt"})) << noProjeto.dump();
+  EXPECT_EQ(atender(tarefaGit("parallel.git.conflicts", id), "op-lt")["files"], J::array());
+  const J desfazer = atender(tarefaGit("parallel.git.abort", id, {{"destination", true}}), "op-abort-p");
+  EXPECT_EQ(desfazer["ok"], true) << desfazer.dump();
+  EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "da pessoa\n");
 }
 
 TEST_F(ParalelasNoCanal, APersonSayingNoOrABusyTaskStopsAWriteBeforeGit) {
