@@ -157,6 +157,7 @@ void instalarDialogosDosServicos() {
   auto& p = perguntasNaTela();
   p.pareamento = perguntarPareamentoNoDialogo;
   p.chaveNaNuvem = perguntarChaveNaNuvemNoDialogo;
+  p.pedidoParalelo = perguntarPedidoParaleloNoDialogo;
   p.saidaDoZerezi = perguntarSaidaNoDialogo;
   ganchosDaBandeja().criarPaginaDeUso = [] { return UsoPage::criar(AppState::instance()); };
 }

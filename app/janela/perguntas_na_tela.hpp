@@ -19,6 +19,9 @@ struct PerguntasNaTela {
   // Whether the SSH key may go to the account's vault; none when closed
   // without an answer.
   std::function<base::Tarefa<std::optional<bool>>(GtkWindow* pai)> chaveNaNuvem;
+  // Whether a paired device's parallel request that changes something may
+  // run here; `texto` says what it will do. Closing is a no.
+  std::function<base::Tarefa<bool>(GtkWindow* pai, std::string texto)> pedidoParalelo;
   // "Sair do Zerezi?" while `quantidade` chats work; true to quit.
   std::function<base::Tarefa<bool>(GtkWindow* pai, int quantidade)> saidaDoZerezi;
 };

@@ -41,7 +41,8 @@ std::vector<Tarefa> Tarefas::filaParalelaDaConta() const {
 }
 
 base::Tarefa<Tarefa> Tarefas::iniciarTrabalhadorParalelo(std::string conversaId, std::string pedido,
-                                                         std::string titulo, std::string area) {
+                                                         std::string titulo, std::string area, std::string escopo,
+                                                         std::map<std::string, std::string> permissoesHerdadas) {
   const nlohmann::json j = nlohmann::json::parse(area);
   Tarefa t = Tarefa::fromJson({{"id", "x"}, {"area_paralela", j}});
   if (t.areaParalela.empty()) throw std::invalid_argument("área paralela inválida");
@@ -54,6 +55,8 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhadorParalelo(std::string conversaId,
   nova.conversaId = std::move(conversaId);
   nova.dono = chaveDoDonoAtual();
   nova.areaParalela = t.areaParalela;
+  nova.escopo = std::move(escopo);
+  nova.permissoesHerdadas = std::move(permissoesHerdadas);
   nova.estado = EstadoTarefa::pausada;
   nova.aguardandoVaga = true;
   nova.criadaEm = paralelaAgoraMs();
@@ -77,6 +80,24 @@ base::Tarefa<bool> Tarefas::enfileirarParalela(std::string id) {
   co_await std::move(persistir);
   notifyListeners();
   base::disparar(despacharParalelas(), "despachar tarefas paralelas");
+  co_return true;
+}
+
+std::optional<std::string> Tarefas::areaParalelaDaConversa(const std::string& conversaFilhaId) const {
+  const Tarefa* t = conversaFilhaId.empty() ? nullptr : porConversaFilha(conversaFilhaId);
+  if (!t || t->areaParalela.empty()) return std::nullopt;
+  return t->areaParalela;
+}
+
+base::Tarefa<bool> Tarefas::cancelarParalelaNaFila(std::string id) {
+  Tarefa* t = achar(id);
+  if (!t || !t->aguardandoVaga || !pertenceAContaAtual(*t)) co_return false;
+  t->aguardandoVaga = false;
+  t->estado = EstadoTarefa::parada;
+  t->fim = paralelaAgoraMs();
+  auto persistir = _persistir();
+  co_await std::move(persistir);
+  notifyListeners();
   co_return true;
 }
 

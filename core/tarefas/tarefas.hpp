@@ -232,7 +232,8 @@ public:
   // with its "id"): created paused in the queue and dispatched when a slot
   // is free.
   base::Tarefa<Tarefa> iniciarTrabalhadorParalelo(std::string conversaId, std::string pedido, std::string titulo,
-                                                  std::string area);
+                                                  std::string area, std::string escopo = {},
+                                                  std::map<std::string, std::string> permissoesHerdadas = {});
   // Starts queued parallel tasks of the signed-in account, oldest first,
   // while there are slots; a task that cannot start is paused with why.
   base::Tarefa<void> despacharParalelas();
@@ -244,6 +245,11 @@ public:
   std::optional<int> posicaoEstimadaNaFilaParalela(const Tarefa& tarefa) const;
   // Puts a paused parallel task back in the queue.
   base::Tarefa<bool> enfileirarParalela(std::string id);
+  // The work area of the parallel task whose worker talks in that child
+  // conversation (its record's JSON); none for any other conversation.
+  std::optional<std::string> areaParalelaDaConversa(const std::string& conversaFilhaId) const;
+  // Takes a task waiting for a slot out of the queue, stopped.
+  base::Tarefa<bool> cancelarParalelaNaFila(std::string id);
   // Records a worker's end unless it was stopped or paused meanwhile, then
   // dispatches the queue again.
   base::Tarefa<void> concluirAgente(std::string id, EstadoTarefa estado, std::string texto, std::string modelo = {});

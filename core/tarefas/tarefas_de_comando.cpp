@@ -715,6 +715,9 @@ base::Tarefa<bool> Tarefas::pausar(std::string id) {
 
 base::Tarefa<bool> Tarefas::retomar(std::string id) {
   Tarefa* tarefa = achar(id);
+  // A parallel task whose worker never started goes back to the queue.
+  if (tarefa && tarefa->agente && !tarefa->areaParalela.empty() && tarefa->conversaFilhaId.empty())
+    co_return co_await enfileirarParalela(id);
   if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada || tarefa->agente)
     co_return false;
   int rodando = 0;
@@ -740,6 +743,8 @@ base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
   if (!tarefa || !pertenceAContaAtual(*tarefa) ||
       (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada))
     co_return false;
+  // A task still in the queue has no worker to stop.
+  if (tarefa->aguardandoVaga) co_return co_await cancelarParalelaNaFila(id);
   if (tarefa->agente) {
     const Tarefa copia = *tarefa;
     concluir(id, EstadoTarefa::parada);

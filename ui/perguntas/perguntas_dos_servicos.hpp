@@ -15,6 +15,8 @@ namespace zerezi {
 base::Tarefa<bool> perguntarPareamentoNoDialogo(GtkWindow* pai, std::string nomeDaConversa);
 // "Guardar a chave SSH na sua conta?"; none when closed without an answer.
 base::Tarefa<std::optional<bool>> perguntarChaveNaNuvemNoDialogo(GtkWindow* pai);
+// "Git e revisão" with what a paired device asks to run; true only for "Liberar".
+base::Tarefa<bool> perguntarPedidoParaleloNoDialogo(GtkWindow* pai, std::string texto);
 // "Sair do Zerezi?" with the working-chats line; true to quit.
 base::Tarefa<bool> perguntarSaidaNoDialogo(GtkWindow* pai, int quantidade);
 

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
@@ -11,6 +13,7 @@
 #include "core/automacoes/cerebro.hpp"
 #include "core/ferramentas/executor/acesso_remoto.hpp"
 #include "core/git/git_paralelo.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/plano/regras_plano.hpp"
@@ -107,9 +110,17 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Con
                                                            std::optional<IsolamentoDoTurno> isolamento) {
   AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
   co_await lerMemoria(estado, area);
-  // Parallel tasks do not record their git area yet, so a parallel-task
-  // conversation never runs in the project folder in its place.
-  if (conversa.segundoPlano && conversa.id().starts_with("p")) throw FalhaGitParalelo("area_divergente");
+  // A parallel task's worker works in its own work tree, never in the
+  // project folder in its place: an area that moved stops the turn.
+  if (conversa.segundoPlano && conversa.id().starts_with("p")) {
+    const auto gravada = Tarefas::instance().areaParalelaDaConversa(conversa.id());
+    if (!gravada || !area.projetoDeTrabalho) throw FalhaGitParalelo("area_divergente");
+    const auto registrada = AreaGitParalela::deJson(nlohmann::ordered_json::parse(*gravada, nullptr, false));
+    if (!registrada) throw FalhaGitParalelo("area_divergente");
+    auto validar = GitParalelo().validar(*registrada);
+    co_await std::move(validar);
+    area.projetoDeTrabalho->caminho = registrada->caminho;
+  }
   auto& store = nucleo(estado).store;
   if (isolamento && !modoPlano && store.isolamentoGit() && projetosDasConversas(estado).modoCodigoDe(&conversa) &&
       area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) {

@@ -18,6 +18,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
@@ -53,6 +54,10 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
   projetoNoInicio_ = Projetos::instance().porNome(conversa_.projeto);
   projetoDasFerramentas_ = sessao.areaIsolada && projetoNoInicio_ ? std::optional(sessao.areaIsolada->projeto())
                                                                   : projetoNoInicio_;
+  // A parallel task's worker works in its own work tree.
+  if (const auto area = Tarefas::instance().areaParalelaDaConversa(conversa_.id()); area && projetoDasFerramentas_)
+    if (const auto a = AreaGitParalela::deJson(nlohmann::ordered_json::parse(*area, nullptr, false)))
+      projetoDasFerramentas_->caminho = a->caminho;
   pedidoDoTurno_ = e.pedido;
   escopoDeComandos_ = abrirEscopoDeComandosDoTurno(nucleo(a_).store, mensagemId_, conversa_.id(), projetoDasFerramentas_);
 }
