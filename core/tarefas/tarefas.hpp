@@ -236,6 +236,8 @@ public:
   bool _temVagaParalela(const Tarefa& tarefa) const;
   std::vector<Tarefa> filaParalelaDaConta() const;
   int limiteParalelas() const;
+  // Running workers one conversation may have at once.
+  static constexpr int kTrabalhadoresPorConversa = 4;
   // The task's 0-based place in the account's queue; none when no forecast
   // makes sense (previsao_paralelas.cpp).
   std::optional<int> posicaoEstimadaNaFilaParalela(const Tarefa& tarefa) const;
