@@ -268,6 +268,7 @@ public:
   bool conversaVisivel(const std::string& conversaId) const;
   // The signed-in account's tasks: its owner key, or no key and a visible conversation.
   bool pertenceAContaAtual(const Tarefa& tarefa) const;
+  // Newest first, as `tudo`.
   std::vector<Tarefa> daContaAtual() const;
 
   struct Estado;

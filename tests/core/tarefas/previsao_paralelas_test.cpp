@@ -130,26 +130,26 @@ TEST_F(FilaPrevista, NoPlaceBehindAConversationAtFourOrAnotherAccountsWorker) {
   EXPECT_EQ(posicao("q1"), std::nullopt);
 }
 
-TEST_F(FilaPrevista, OnlyTheAccountsFinishedStartedTasksAreLearned) {
+TEST_F(FilaPrevista, OnlyTheAccountsFinishedStartedTasksAreLearnedNewestFirst) {
   const std::int64_t agora = g_get_real_time() / 1000;
-  auto terminada = [&](const std::string& id, bool comInicio) -> Tarefa& {
+  // Started a minute ago, it ran `segundos`.
+  auto terminada = [&](const std::string& id, std::optional<std::int64_t> segundos) -> Tarefa& {
     Tarefa& t = adicionar(id, "c1", EstadoTarefa::terminou);
-    if (comInicio) t.eventos.push_back({"inicio", "Trabalho iniciado", "", agora - 60'000});
-    t.fim = agora - 20'000;
+    if (segundos) t.eventos.push_back({"inicio", "Trabalho iniciado", "", agora - 60'000});
+    t.fim = agora - 60'000 + segundos.value_or(40) * 1000;
     return t;
   };
-  terminada("t1", true);
-  terminada("t2", true);
-  terminada("nunca-comecou", false);
-  terminada("alheia", true).dono = std::string(64, 'f');
+  terminada("t1", 40);
+  terminada("t2", 41);
+  terminada("nunca-comecou", std::nullopt);
+  terminada("alheia", 50).dono = std::string(64, 'f');
   naFila("q1", "c1");
-  auto prever = [&] {
-    const auto entradas = entradasDaEsperaParalela(Tarefas::instance(), std::chrono::system_clock::now());
-    return esperaParalelaPrevista(Tarefas::instance(), *Tarefas::instance().porId("q1"), entradas);
-  };
+  auto entradas = [] { return entradasDaEsperaParalela(Tarefas::instance(), std::chrono::system_clock::now()); };
+  auto prever = [&] { return esperaParalelaPrevista(Tarefas::instance(), *Tarefas::instance().porId("q1"), entradas()); };
   EXPECT_EQ(prever(), std::nullopt) << "two samples: the unstarted one and the other account's do not count";
 
-  terminada("t3", true);
+  terminada("t3", 42);
+  EXPECT_EQ(entradas().terminadas, (std::vector<milliseconds>{42s, 0ms, 41s, 40s}));
   EXPECT_EQ(prever(), 0ms) << "a slot is free";
   Tarefa& r = adicionar("r1", "c2", EstadoTarefa::rodando);
   r.eventos.push_back({"inicio", "Trabalho iniciado", "", agora - 10'000});
@@ -158,8 +158,8 @@ TEST_F(FilaPrevista, OnlyTheAccountsFinishedStartedTasksAreLearned) {
   ASSERT_EQ(Tarefas::instance().limiteParalelas(), 1);
   const auto espera = prever();
   ASSERT_TRUE(espera);
-  // 40 s learned, about 10 s of it already run.
-  EXPECT_NEAR(static_cast<double>(espera->count()), 30'000.0, 1'000.0);
+  // 42 s learned (the 75th percentile is above the mean), about 10 s of it already run.
+  EXPECT_NEAR(static_cast<double>(espera->count()), 32'000.0, 1'000.0);
 }
 
 } // namespace

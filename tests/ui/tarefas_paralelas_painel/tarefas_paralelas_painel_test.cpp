@@ -78,8 +78,8 @@ protected:
     t.areaParalela = nlohmann::json::parse(area(id)).dump();
     t.serie = 1000 + Tarefas::instance().lista.size();
     if (rodou) t.eventos.push_back({"inicio", "Trabalho iniciado", "", agora - *rodou});
-    Tarefas::instance().lista.insert(Tarefas::instance().lista.begin(), t);
-    return Tarefas::instance().lista.front();
+    Tarefas::instance().lista.push_back(t);
+    return Tarefas::instance().lista.back();
   }
   // Three finished tasks of 40 s each teach the forecast; the newest ended
   // 30 s after it was registered.
@@ -88,7 +88,7 @@ protected:
       Tarefa& t = registrar(id, "c1", EstadoTarefa::terminou, 100'000, 100'000);
       t.fim = agora - 60'000;
     }
-    Tarefas::instance().lista.front().criadaEm = agora - 90'000;
+    Tarefas::instance().lista.back().criadaEm = agora - 90'000;
   }
   void abrir(const std::string& conversa, InicioDaTarefaParalela iniciar = {}) {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -149,6 +149,13 @@ TEST_F(PainelParalelo, RowsShowStateRunTimeBranchAndForecast) {
   EXPECT_EQ(texto("r1", "paralela-espera"), "Sem previsão ainda");
   EXPECT_EQ(texto("f3", "paralela-estado"), "concluída · 30s");
   EXPECT_EQ(linha("outra"), nullptr) << "another conversation's task";
+  std::vector<std::string> ordem;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(teste::achar(painel, "tarefas-paralelas-lista")));
+  for (GList* i = filhos; i; i = i->next) ordem.push_back(gtk_widget_get_name(GTK_WIDGET(i->data)));
+  g_list_free(filhos);
+  EXPECT_EQ(ordem, (std::vector<std::string>{"paralela-" + q.id, "paralela-r1", "paralela-f3", "paralela-f2",
+                                             "paralela-f1"}))
+      << "newest first";
   EXPECT_NE(teste::achar(painel, "formulario-paralelo-botao"), nullptr);
   EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
 
