@@ -10,6 +10,7 @@
 #include "core/git/git_paralelo.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "core/terminal/terminal.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "tests/core/governanca/fixture.hpp"
@@ -220,6 +221,29 @@ TEST_F(PainelParalelo, TheMenuOffersWhatTheStateAllowsAndReachesTheRegistry) {
   TelasNoLayout::fechar();
   g_signal_emit_by_name(teste::achar(painel, "tarefas-paralelas-lista"), "row-activated", linha(q.id));
   EXPECT_EQ(telaAberta(), "git-paralela-" + q.id);
+}
+
+TEST_F(PainelParalelo, TheTerminalOpensAShellInTheTasksWorkTree) {
+  Terminais::instance().usar(Store::instance());
+  definir(Capacidade::terminalLocal, Permissao::permitir);
+  char* d = g_dir_make_tmp("area-paralela-XXXXXX", nullptr);
+  const std::string pasta = d;
+  g_free(d);
+  Tarefa& t = registrar("r1", "c1", EstadoTarefa::rodando, 1'000, 1'000);
+  auto j = nlohmann::json::parse(t.areaParalela);
+  j["caminho"] = pasta;
+  t.areaParalela = j.dump();
+  abrir("c1");
+  escolher(menuDe("r1"), "paralela-terminal");
+  ASSERT_TRUE(teste::esperarAte([&] { return telaAberta() == "terminal-paralela-r1"; }, 15s));
+  Terminal* terminal = Terminais::instance().existente("r1");
+  ASSERT_NE(terminal, nullptr);
+  const auto saida = base::rodar(terminal->rodar("pwd", std::nullopt));
+  ASSERT_TRUE(saida);
+  EXPECT_NE(saida->texto.find(pasta), std::string::npos) << saida->texto;
+  base::rodar(Terminais::instance().descartar("r1"));
+  Terminais::instance().soltar();
+  g_rmdir(pasta.c_str());
 }
 
 TEST_F(PainelParalelo, ARowBuiltBeforeTheAccountChangedDoesNothing) {
