@@ -136,14 +136,15 @@ protected:
 TEST_F(PainelParalelo, RowsShowStateRunTimeBranchAndForecast) {
   aprender();
   registrar("r1", "c1", EstadoTarefa::rodando, 70'000, 10'000);
-  registrar("outra", "c2", EstadoTarefa::rodando, 4'500, 4'500);
+  // 35.95 s to go: "35s" for the best part of a second, however slow the build.
+  registrar("outra", "c2", EstadoTarefa::rodando, 4'050, 4'050);
   const Tarefa q = base::rodar(Tarefas::instance().iniciarTrabalhadorParalelo("c1", "faça", "Na fila", area("q1")));
   abrir("c1");
 
   EXPECT_EQ(texto(q.id, "paralela-titulo"), "Na fila");
   EXPECT_EQ(texto(q.id, "paralela-estado"), "Esperando vaga · 0s");
   EXPECT_EQ(texto(q.id, "paralela-branch"), "zerezi/tarefa-q1");
-  // One slot and two workers, 30 s and 35.5 s from their end by the 40 s
+  // One slot and two workers, 30 s and 35.95 s from their end by the 40 s
   // learned: the one that ends last holds it.
   EXPECT_EQ(texto(q.id, "paralela-espera"), "Espera estimada: 35s");
   EXPECT_EQ(texto("r1", "paralela-estado"), "rodando · 1min");
