@@ -160,6 +160,13 @@ TEST_F(PainelParalelo, RowsShowStateRunTimeBranchAndForecast) {
       << "newest first";
   EXPECT_NE(teste::achar(painel, "formulario-paralelo-botao"), nullptr);
   EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
+  {
+    teste::NoIdioma ingles("en");
+    GtkWidget* outro = g_object_ref_sink(TarefasParalelasPainel("c1"));
+    EXPECT_EQ(teste::controlesMalNomeados(outro), std::vector<std::string>{});
+    gtk_widget_destroy(outro);
+    g_object_unref(outro);
+  }
 
   // A change of the registry shows without waiting for the clock.
   Tarefas::instance().concluir("r1", EstadoTarefa::falhou);
@@ -217,6 +224,22 @@ TEST_F(PainelParalelo, TheMenuOffersWhatTheStateAllowsAndReachesTheRegistry) {
   ASSERT_NE(menu, nullptr);
   escolher(menu, "paralela-git");
   EXPECT_EQ(telaAberta(), "git-paralela-r1");
+
+  // A secondary click on a row opens its menu at the pointer.
+  GtkWidget* toque = gtk_bin_get_child(GTK_BIN(linha(q.id)));
+  menu = teste::menuAbertoPor(linha(q.id), [&] {
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toque)));
+    e->button.button = GDK_BUTTON_SECONDARY;
+    e->button.time = guint32(g_get_monotonic_time() / 1000);
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(toque, e);
+    gdk_event_free(e);
+  });
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(itens(menu), (std::vector<std::string>{"paralela-git", "paralela-terminal", "paralela-cancelar"}));
+  escolher(menu, "paralela-cancelar");
+  ASSERT_TRUE(teste::esperarAte([&] { return registro(q.id).estado == EstadoTarefa::parada; }, 2s));
 
   // A tap on the row opens the same screen.
   TelasNoLayout::fechar();
