@@ -255,8 +255,8 @@ void Tarefas::_notificarConclusaoSeCanonica(const Tarefa& tarefa) {
 
 std::vector<Tarefa> Tarefas::daContaAtual() const {
   std::vector<Tarefa> r;
-  for (const auto& t : lista)
-    if (pertenceAContaAtual(t)) r.push_back(t);
+  for (auto& t : tudo())
+    if (pertenceAContaAtual(t)) r.push_back(std::move(t));
   return r;
 }
 

@@ -240,6 +240,8 @@ public:
   bool _temVagaParalela(const Tarefa& tarefa) const;
   std::vector<Tarefa> filaParalelaDaConta() const;
   int limiteParalelas() const;
+  // Running workers one conversation may have at once.
+  static constexpr int kTrabalhadoresPorConversa = 4;
   // The task's 0-based place in the account's queue; none when no forecast
   // makes sense (previsao_paralelas.cpp).
   std::optional<int> posicaoEstimadaNaFilaParalela(const Tarefa& tarefa) const;
@@ -275,6 +277,7 @@ public:
   bool conversaVisivel(const std::string& conversaId) const;
   // The signed-in account's tasks: its owner key, or no key and a visible conversation.
   bool pertenceAContaAtual(const Tarefa& tarefa) const;
+  // Newest first, as `tudo`.
   std::vector<Tarefa> daContaAtual() const;
 
   struct Estado;

@@ -135,6 +135,9 @@ GtkWidget* FormularioParalelo(std::string rotulo, std::vector<std::string> campo
       gtk_box_pack_start(GTK_BOX(painel), rolagem, FALSE, FALSE, 0);
     }
     gtk_widget_set_name(campo, ("formulario-paralelo-campo-" + std::to_string(i)).c_str());
+    // A screen reader names the field after the label above it.
+    gtk_label_set_mnemonic_widget(GTK_LABEL(rotuloDoCampo), campo);
+    atk_object_set_name(gtk_widget_get_accessible(campo), t(campos[i].c_str()));
     e->campos.push_back(campo);
   }
   GtkWidget* continuar = gtk_button_new_with_label(t("Continuar"));

@@ -1,0 +1,22 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhas[] = {
+    {"Nova tarefa em paralelo", "New parallel task", "Nueva tarea en paralelo", "新しい並列タスク"},
+    {"Nome da tarefa", "Task name", "Nombre de la tarea", "タスク名"},
+    {"O que o agente deve fazer", "What the agent should do", "Qué debe hacer el agente", "エージェントにさせること"},
+    {"Nenhuma tarefa em paralelo.", "No parallel tasks.", "Ninguna tarea en paralelo.", "並列タスクはありません。"},
+    {"Esperando vaga", "Waiting for a slot", "Esperando un lugar", "空き待ち"},
+    {"Espera estimada", "Estimated wait", "Espera estimada", "推定待ち時間"},
+    {"Sem previsão ainda", "No estimate yet", "Sin estimación aún", "まだ見積もりなし"},
+    {"rodando", "running", "en ejecución", "実行中"},
+    {"pausada", "paused", "pausada", "一時停止中"},
+    {"concluída", "finished", "concluida", "完了"},
+    {"falhou", "failed", "falló", "失敗"},
+    {"Git e revisão", "Git and review", "Git y revisión", "Git とレビュー"},
+    {"Retomar", "Resume", "Reanudar", "再開"},
+};
+RegistroDeTabela registro(kLinhas);
+} // namespace
+} // namespace zerezi::textos
