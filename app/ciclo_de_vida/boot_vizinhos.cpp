@@ -145,6 +145,19 @@ void darGanchosDeTrabalhadores(AppState& s) {
   t.cancelarTrabalhador = [&s](Tarefa x) { return s._cancelarTrabalhador(std::move(x)); };
   t.fotografarDelegacao = [&s](std::string id) { return s._fotografarDelegacao(std::move(id)); };
   t.validarAreaParalela = [](const Tarefa& x) { return GitParalelo().validarGravada(x.areaParalela); };
+  // A conversation of the loaded list or the open one, of the signed-in
+  // local account (a conversation without one belongs to a device-local account).
+  t.visivel = [&s](const std::string& id) {
+    const std::string local = base::minusculas(base::aparar(s.store.contaLocal()));
+    const auto daConta = [&local](const Conversation& c) {
+      const std::string conta = base::minusculas(base::aparar(c.conta));
+      return conta.empty() ? local.empty() || donoConvidado(local) : conta == local;
+    };
+    if (s.current && s.current->id() == id) return daConta(*s.current);
+    for (const auto& c : s.conversations)
+      if (c.id() == id) return daConta(c);
+    return false;
+  };
   t.contaDaConversa = [&s](std::string id) -> base::Tarefa<std::optional<std::string>> {
     auto ler = s.db.getConversation(std::move(id));
     const auto conversa = co_await std::move(ler);

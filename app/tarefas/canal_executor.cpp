@@ -26,6 +26,7 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/git/git_paralelo.hpp"
+#include "core/paralelas/pedido_paralelo.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/projetos/arquivos_do_executor.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
@@ -91,11 +92,6 @@ bool ehCodigo(const std::string& texto) {
   });
 }
 
-// The safe form a refused capability or a git failure takes outside review.
-ordered_json erroParaleloDoCanal(const std::string& codigo, const std::string& texto) {
-  return {{"ok", false}, {"operation", "parallel.error"}, {"error", codigo}, {"output", texto}};
-}
-
 ordered_json falha(const std::string& codigo) { return {{"ok", false}, {"error", codigo}}; }
 
 ordered_json respostaDaFalha(std::exception_ptr erro, bool revisao) {
@@ -106,10 +102,10 @@ ordered_json respostaDaFalha(std::exception_ptr erro, bool revisao) {
     return falha("executor_failed");
   } catch (const SemPermissao& e) {
     if (revisao) return falha("files_permission_denied");
-    return erroParaleloDoCanal("files_permission_denied", e.what());
+    return erroParaleloSeguro(e, "parallel.error");
   } catch (const FalhaGitParalelo& e) {
     if (revisao) return falha(ehCodigo(e.codigo) ? e.codigo : "executor_failed");
-    return erroParaleloDoCanal(e.codigo, e.what());
+    return erroParaleloSeguro(e, "parallel.error");
   } catch (const std::exception& e) {
     const std::string m = e.what();
     // The two opening failures reach the sender as they are.

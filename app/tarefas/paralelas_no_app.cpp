@@ -21,6 +21,7 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "sync/canal_executor_crypto.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {
@@ -51,8 +52,19 @@ std::int64_t agoraEmSegundos() { return g_get_real_time() / 1000000; }
 
 } // namespace
 
+// The receipts are sealed as the channel seals its answers; tests put their own in.
 CifraDoCanalParalelo& cifraDoCanalParalelo() {
-  static CifraDoCanalParalelo cifra;
+  static CifraDoCanalParalelo cifra{
+      [](const std::string& segredo) {
+        return SeloDoRecibo{[segredo](const nlohmann::ordered_json& resposta) {
+                              auto s = CanalExecutorCrypto::cifrar(resposta, segredo);
+                              return SeloDoRecibo::Selado{std::move(s.nonce), std::move(s.ciphertext)};
+                            },
+                            [segredo](const std::string& nonce, const std::string& ciphertext) {
+                              return CanalExecutorCrypto::decifrar(nonce, ciphertext, segredo);
+                            }};
+      },
+      [](const std::string& ciphertext) { return CanalExecutorCrypto::digestCifrado(ciphertext); }};
   return cifra;
 }
 

@@ -85,6 +85,7 @@ protected:
       return fakes::RespostaDoServico{200, estadoDoPareamento.dump(), {}, atraso};
     });
     // Reversible and visible, in place of the channel's cipher.
+    cifraDoCanal_ = zerezi::cifraDoCanalParalelo();
     zerezi::cifraDoCanalParalelo().selo = [](const std::string& segredo) {
       return zerezi::SeloDoRecibo{
           [segredo](const J& r) { return zerezi::SeloDoRecibo::Selado{segredo, r.dump()}; },
@@ -99,12 +100,13 @@ protected:
       co_return responderSim;
     };
   }
+  zerezi::CifraDoCanalParalelo cifraDoCanal_;
   void TearDown() override {
     auto& t = Tarefas::instance();
     for (const auto& x : std::vector<zerezi::Tarefa>(t.lista))
       if (x.ativa()) base::rodar(t.parar(x.id));
     zerezi::perguntasNaTela().pedidoParalelo = {};
-    zerezi::cifraDoCanalParalelo() = {};
+    zerezi::cifraDoCanalParalelo() = cifraDoCanal_;
     zerezi::Permissoes::instance().aoPerguntar = {};
     FerramentasTeste::TearDown();
     t.lista.clear();
