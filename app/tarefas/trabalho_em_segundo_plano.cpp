@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
@@ -137,12 +139,22 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   co_await std::move(enfileirar);
 }
 
-base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, std::string texto) {
-  if (tarefa.conversaFilhaId.empty()) co_return;
+namespace {
+
+// The answers of a send after which the worker's child takes the text up.
+bool filhaRecebeu(ResultadoEnvio r) {
+  return r == ResultadoEnvio::enviado || r == ResultadoEnvio::enfileirado || r == ResultadoEnvio::enfileiradoEmPausa;
+}
+
+} // namespace
+
+base::Tarefa<bool> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, std::string texto) {
+  if (tarefa.conversaFilhaId.empty() || !Tarefas::instance().pertenceAContaAtual(tarefa)) co_return false;
   auto& a = app();
   auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
   const auto filha = co_await std::move(ler);
-  if (!filha) co_return;
+  // A cancelled worker stays cancelled.
+  if (!filha || filha->estadoSegundoPlano == "cancelada") co_return false;
   // A paused worker takes up its work again with the guidance.
   filasDoEstado(a).motivosDeParada.erase(filha->id());
   if (filha->estadoSegundoPlano != "rodando") {
@@ -150,7 +162,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, s
     co_await std::move(marcar);
   }
   auto enfileirar = filasDoEstado(a)._enfileirar(*filha, std::move(texto), marcaDoTrabalhador(tarefa, filha->model));
-  co_await std::move(enfileirar);
+  co_return filhaRecebeu(co_await std::move(enfileirar));
 }
 
 void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status,
@@ -191,7 +203,26 @@ void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversa
   semSeguir_.disparar(_marcarFilha(conversaId, estado), "estado do trabalhador " + id);
 }
 
-base::Tarefa<void> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa) { co_return; }
+base::Tarefa<bool> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa tarefa) {
+  if (tarefa.conversaFilhaId.empty() || !Tarefas::instance().pertenceAContaAtual(tarefa)) co_return false;
+  auto& a = app();
+  auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
+  const auto filha = co_await std::move(ler);
+  if (!filha || filha->estadoSegundoPlano != "pausada") co_return false;
+  auto marcar = _marcarFilha(filha->id(), "rodando");
+  co_await std::move(marcar);
+  filasDoEstado(a).motivosDeParada.erase(filha->id());
+  auto enfileirar = filasDoEstado(a)._enfileirar(
+      *filha,
+      "Continue exatamente do último checkpoint confirmado. Não repita ações já concluídas; verifique o estado "
+      "atual antes de alterar algo.",
+      marcaDoTrabalhador(tarefa, filha->model));
+  if (filhaRecebeu(co_await std::move(enfileirar))) co_return true;
+  // Not sent: the worker is still where it paused.
+  auto voltar = _marcarFilha(filha->id(), "pausada");
+  co_await std::move(voltar);
+  co_return false;
+}
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_pararFilha(const std::string& filha) {
   auto& a = app();
@@ -237,12 +268,23 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_cancelarTrabalhador(Tarefa tarefa) {
 base::Tarefa<nlohmann::json> TrabalhoEmSegundoPlano::_fotografarDelegacao(std::string id) {
   auto conversa = co_await nucleo(app()).db.getConversation(id);
   if (!conversa) throw std::runtime_error(t("A conversa que delegou este trabalho não existe mais."));
+  // The tools the parent's own turn would be offered: none without an engine
+  // here, or when the maker's service runs its turns.
+  nlohmann::json ferramentas = nlohmann::json::array();
+  const ProviderProfile* perfil = provedoresEMotores(app()).provedorDaConversa(&*conversa);
+  if (perfil && !conversa->zu) {
+    const std::string modelo = base::aparar(conversa->model.empty() ? perfil->model : conversa->model);
+    std::set<std::string> vistas;
+    for (const auto& f : listaDeFerramentas(app()).ferramentasPara(*perfil, modelo, *conversa))
+      if (vistas.insert(f.nome).second) ferramentas.push_back(f.nome);
+  }
   nlohmann::json r = {{"id", conversa->id()},
                       {"titulo", conversa->title},
                       {"conta", conversa->conta},
                       {"projeto", conversa->projeto},
                       {"provedor_id", conversa->providerId},
-                      {"modelo", conversa->model}};
+                      {"modelo", conversa->model},
+                      {"ferramentas", std::move(ferramentas)}};
   co_return r;
 }
 

@@ -715,8 +715,11 @@ base::Tarefa<bool> Tarefas::pausar(std::string id) {
 
 base::Tarefa<bool> Tarefas::retomar(std::string id) {
   Tarefa* tarefa = achar(id);
-  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada || tarefa->agente)
-    co_return false;
+  // A parallel task whose worker never started goes back to the queue.
+  if (tarefa && tarefa->agente && !tarefa->areaParalela.empty() && tarefa->conversaFilhaId.empty())
+    co_return co_await enfileirarParalela(id);
+  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada) co_return false;
+  if (tarefa->agente) co_return co_await _retomarAgente(id);
   int rodando = 0;
   for (const auto& x : lista)
     if (!x.agente && !x.remoto && x.estado == EstadoTarefa::rodando) ++rodando;
@@ -731,6 +734,49 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
     _monitorarRemota(id);
   else
     _monitorarLocal(id);
+  notifyListeners();
+  co_return true;
+}
+
+base::Tarefa<bool> Tarefas::_retomarAgente(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !retomarTrabalhador || tarefa->aguardandoVaga) co_return false;
+  const std::uint64_t serie = tarefa->serie;
+  if (tarefa->areaParalela.empty()) {
+    auto retomarFilha = retomarTrabalhador(*tarefa);
+    if (!co_await std::move(retomarFilha)) co_return false;
+    if (!(tarefa = achar(id)) || tarefa->serie != serie) co_return false;
+    tarefa->estado = EstadoTarefa::rodando;
+    tarefa->fim.reset();
+    _adicionarEvento(*tarefa, "retomada", "Trabalho retomado");
+    base::disparar(_persistir(), "tarefas: gravar retomada");
+    notifyListeners();
+    co_return true;
+  }
+  // A parallel worker takes its slot before its conversation moves again.
+  _exigirDono(*tarefa);
+  if (!_temVagaParalela(*tarefa)) co_return false;
+  tarefa->estado = EstadoTarefa::rodando;
+  const Tarefa copia = *tarefa;
+  auto devolver = [&] {
+    if (Tarefa* x = achar(id); x && x->serie == serie) x->estado = EstadoTarefa::pausada;
+  };
+  bool ok = false;
+  try {
+    auto retomarFilha = retomarTrabalhador(copia);
+    ok = co_await std::move(retomarFilha);
+  } catch (...) {
+    devolver();
+    notifyListeners();
+    throw;
+  }
+  if (!ok) {
+    devolver();
+    notifyListeners();
+    co_return false;
+  }
+  if ((tarefa = achar(id)) && tarefa->serie == serie) tarefa->fim.reset();
+  base::disparar(_persistir(), "tarefas: gravar retomada");
   notifyListeners();
   co_return true;
 }
