@@ -307,6 +307,9 @@ private:
   base::Tarefa<void> _pararComando(std::string id);
   // A paused worker through the resume hook; a parallel one only into a free slot.
   base::Tarefa<bool> _retomarAgente(std::string id);
+  // Cancels a worker's child conversation, then marks it stopped by the
+  // person; a parallel one that never started only leaves the queue.
+  base::Tarefa<bool> _pararAgente(std::string id);
   // SSH tasks
   base::Tarefa<void> _iniciarRemota(std::string id, std::string pasta, std::string escopo);
   base::Tarefa<bool> _suportaSystemdRemoto(ClienteSsh* cliente, bool redeBloqueada);

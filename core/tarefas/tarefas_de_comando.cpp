@@ -781,21 +781,49 @@ base::Tarefa<bool> Tarefas::_retomarAgente(std::string id) {
   co_return true;
 }
 
+base::Tarefa<bool> Tarefas::_pararAgente(std::string id) {
+  Tarefa* tarefa = achar(id);
+  const std::uint64_t serie = tarefa->serie;
+  const EstadoTarefa antes = tarefa->estado;
+  const std::optional<std::int64_t> fimAntes = tarefa->fim;
+  const bool semConversa = !tarefa->areaParalela.empty() && tarefa->conversaFilhaId.empty();
+  if (!semConversa && !cancelarTrabalhador) co_return false;
+  // Stopped before its turns are: the end of the turn being cancelled must
+  // not pass for the worker's own end.
+  tarefa->estado = EstadoTarefa::parada;
+  tarefa->fim = comandoAgoraMs();
+  tarefa->aguardandoVaga = false;
+  if (!semConversa) {
+    const Tarefa copia = *tarefa;
+    try {
+      auto cancelar = cancelarTrabalhador(copia);
+      co_await std::move(cancelar);
+    } catch (const std::exception& e) {
+      if (Tarefa* x = achar(id); x && x->serie == serie) {
+        x->estado = antes;
+        x->fim = fimAntes;
+      }
+      g_printerr("[tarefas] o trabalhador %s não foi cancelado: %s\n", id.c_str(), e.what());
+      notifyListeners();
+      co_return false;
+    }
+  }
+  if (!(tarefa = achar(id)) || tarefa->serie != serie) co_return false;
+  if (!semConversa) tarefa->_escrever("\n[agente cancelado por você]\n");
+  _adicionarEvento(*tarefa, "cancelamento", "Trabalho cancelado pela pessoa");
+  base::disparar(_persistir(), "tarefas: gravar cancelamento");
+  notifyListeners();
+  _notificarConclusaoSeCanonica(*tarefa);
+  base::disparar(despacharParalelas(), "despachar tarefas paralelas");
+  co_return true;
+}
+
 base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
   Tarefa* tarefa = achar(id);
   if (!tarefa || !pertenceAContaAtual(*tarefa) ||
       (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada))
     co_return false;
-  if (tarefa->agente) {
-    const Tarefa copia = *tarefa;
-    concluir(id, EstadoTarefa::parada);
-    // A worker's own turns stop with it.
-    if (cancelarTrabalhador) {
-      auto cancelar = cancelarTrabalhador(copia);
-      co_await std::move(cancelar);
-    }
-    co_return true;
-  }
+  if (tarefa->agente) co_return co_await _pararAgente(id);
   // A frozen tree must run again to see its end signal.
   if (tarefa->estado == EstadoTarefa::pausada && tarefa->pidOs && !tarefa->remoto) {
     auto ps = comandoPs("pid=,ppid=");

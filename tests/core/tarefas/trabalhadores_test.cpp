@@ -33,6 +33,12 @@ protected:
       if (resposta == RespostaDoGancho::falha) throw std::runtime_error("a conversa do trabalhador sumiu");
       co_return resposta == RespostaDoGancho::entrega;
     };
+    t.cancelarTrabalhador = [this](Tarefa x) -> base::Tarefa<void> {
+      chamadas.push_back("cancelar " + x.id);
+      // The turn being cancelled ends meanwhile, and must not end the worker.
+      co_await Tarefas::instance().concluirAgente(x.id, EstadoTarefa::falhou, "turno cortado");
+      if (resposta == RespostaDoGancho::falha) throw std::runtime_error("o banco está travado");
+    };
     t.retomarTrabalhador = [this](Tarefa x) -> base::Tarefa<bool> {
       chamadas.push_back(x.id);
       if (resposta == RespostaDoGancho::falha) throw std::runtime_error("a conversa do trabalhador sumiu");
@@ -44,6 +50,7 @@ protected:
     t.lista.clear();
     t.orientarTrabalhador = nullptr;
     t.retomarTrabalhador = nullptr;
+    t.cancelarTrabalhador = nullptr;
     ComPermissoes::TearDown();
   }
   // A worker of the signed-in account bound to its child conversation.
@@ -159,6 +166,24 @@ TEST_F(ControleDeTrabalhadores, ResumingAPausedWorkerGoesThroughItsConversation)
   resposta = RespostaDoGancho::falha;
   EXPECT_THROW(base::rodar(Tarefas::instance().retomar("p1")), std::runtime_error);
   EXPECT_EQ(agora("p1").estado, EstadoTarefa::pausada);
+}
+
+TEST_F(ControleDeTrabalhadores, StoppingAWorkerCancelsItsConversationAndSaysWhoStoppedIt) {
+  trabalhador("a1", EstadoTarefa::rodando, std::nullopt);
+  resposta = RespostaDoGancho::falha;
+  EXPECT_FALSE(base::rodar(Tarefas::instance().parar("a1"))) << "a cancel that failed stops nothing";
+  EXPECT_EQ(agora("a1").estado, EstadoTarefa::rodando);
+
+  trabalhador("a2", EstadoTarefa::pausada, 300);
+  resposta = RespostaDoGancho::entrega;
+  EXPECT_TRUE(base::rodar(Tarefas::instance().parar("a2")));
+  EXPECT_EQ(agora("a2").estado, EstadoTarefa::parada);
+  EXPECT_NE(agora("a2").fim, std::optional<std::int64_t>(300));
+  EXPECT_EQ(agora("a2").saida, "\n[agente cancelado por você]\n") << "the cut turn's end is not the worker's";
+  EXPECT_EQ(agora("a2").eventos.back().tipo, "cancelamento");
+  EXPECT_EQ(agora("a2").eventos.back().rotulo, "Trabalho cancelado pela pessoa");
+  EXPECT_FALSE(base::rodar(Tarefas::instance().parar("a2"))) << "a stopped worker is not stopped again";
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"cancelar a1", "cancelar a2"}));
 }
 
 TEST_F(ControleDeTrabalhadores, TheTokenBudgetIsReachedOnTheAnswerThatSpendsIt) {
