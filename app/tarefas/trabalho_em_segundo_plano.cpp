@@ -178,7 +178,9 @@ void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversa
       if (x.id != id) continue;
       x.estado = EstadoTarefa::pausada;
       x.saida = base::aparar(resposta);
+      Tarefas::instance()._adicionarEvento(x, "pausa", "Trabalho pausado");
     }
+    base::disparar(Tarefas::instance()._persistir(), "tarefas: gravar pausa do trabalhador");
     Tarefas::instance().notifyListeners();
     filasDoEstado(app()).motivosDeParada[conversaId] = "Orçamento de tokens atingido";
     semSeguir_.disparar(_marcarFilha(conversaId, "pausada"), "pausa do trabalhador " + id);

@@ -162,6 +162,17 @@ void Tarefas::concluir(const std::string& id, EstadoTarefa estado, std::string s
   }
 }
 
+void Tarefas::limparTerminadas() {
+  // Only the account's finished commands: workers are their conversations'.
+  const auto removidas = std::erase_if(lista, [&](const Tarefa& t) {
+    return !t.agente && t.estado != EstadoTarefa::rodando && t.estado != EstadoTarefa::pausada &&
+           pertenceAContaAtual(t);
+  });
+  if (removidas == 0) return;
+  base::disparar(_persistir(), "tarefas: gravar limpeza");
+  notifyListeners();
+}
+
 void Tarefas::adotarTarefasConvidadas(const std::string& de, const std::string& para) {
   const std::string chaveDe = Store::chaveDasTarefasDaConta(de);
   const std::string chavePara = Store::chaveDasTarefasDaConta(para);

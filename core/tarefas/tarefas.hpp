@@ -218,6 +218,9 @@ public:
   // (a spent budget leaves the event "orcamento" and is saved); true when
   // its budget is used up.
   bool registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens);
+  // Forgets the signed-in account's finished command tasks (the tasks
+  // panel's clean-up); workers and other accounts' tasks stay.
+  void limparTerminadas();
   // Every task, newest first.
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;

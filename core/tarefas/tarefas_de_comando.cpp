@@ -720,9 +720,13 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
     co_return co_await enfileirarParalela(id);
   if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada) co_return false;
   if (tarefa->agente) co_return co_await _retomarAgente(id);
+  // A resume takes its turn among the starts, which count the same slots.
+  auto vez = co_await estado_->admissoes.vez();
+  tarefa = achar(id);
+  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada) co_return false;
   int rodando = 0;
   for (const auto& x : lista)
-    if (!x.agente && !x.remoto && x.estado == EstadoTarefa::rodando) ++rodando;
+    if (!x.agente && x.remoto == tarefa->remoto && x.id != id && x.estado == EstadoTarefa::rodando) ++rodando;
   if (rodando >= tarefas::limitesAtuais().processosLocais) co_return false;
   auto controlar = _controlarFocoComando(id, false);
   const bool ok = co_await std::move(controlar);

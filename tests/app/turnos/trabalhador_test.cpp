@@ -342,6 +342,10 @@ TEST_F(Trabalhador, ASpentBudgetPausesTheWorkerAndGuidanceTakesItUpAgain) {
   ASSERT_TRUE(teste::esperarAte([&] { return tarefa(v.id)->estado != EstadoTarefa::rodando; }));
   EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada);
   EXPECT_EQ(tarefa(v.id)->saida, "resto");
+  std::vector<std::string> trilha;
+  for (const auto& e : tarefa(v.id)->eventos) trilha.push_back(e.tipo + " " + e.detalhe);
+  EXPECT_NE(std::find(trilha.begin(), trilha.end(), "orcamento 1000/1000"), trilha.end());
+  EXPECT_EQ(trilha.back(), "pausa ") << "its trail says it paused";
   EXPECT_TRUE(
       teste::esperarAte([&] { return base::rodar(db->getConversation(v.id))->estadoSegundoPlano == "pausada"; }));
   const auto pedidos = provedor.pedidos().size();

@@ -202,5 +202,27 @@ TEST_F(ControleDeTrabalhadores, TheTokenBudgetIsReachedOnTheAnswerThatSpendsIt) 
   EXPECT_FALSE(Tarefas::instance().registrarUsoAgente("nenhuma", 50));
 }
 
+TEST_F(ControleDeTrabalhadores, ClearingFinishedTasksForgetsOnlyTheAccountsEndedCommands) {
+  const auto comando = [](const std::string& id, EstadoTarefa estado, std::string dono) {
+    Tarefa t;
+    t.id = id;
+    t.estado = estado;
+    t.dono = std::move(dono);
+    Tarefas::instance().lista.push_back(t);
+  };
+  const std::string minha = Tarefas::instance().chaveDoDonoAtual();
+  comando("terminou", EstadoTarefa::terminou, minha);
+  comando("falhou", EstadoTarefa::falhou, minha);
+  comando("parada", EstadoTarefa::parada, minha);
+  comando("rodando", EstadoTarefa::rodando, minha);
+  comando("pausada", EstadoTarefa::pausada, minha);
+  comando("de-outra-conta", EstadoTarefa::terminou, "outra-chave");
+  trabalhador("trabalhador", EstadoTarefa::terminou, 10);
+  Tarefas::instance().limparTerminadas();
+  std::vector<std::string> ficaram;
+  for (const auto& t : Tarefas::instance().lista) ficaram.push_back(t.id);
+  EXPECT_EQ(ficaram, (std::vector<std::string>{"rodando", "pausada", "de-outra-conta", "trabalhador"}));
+}
+
 } // namespace
 } // namespace zerezi
