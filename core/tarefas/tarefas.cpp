@@ -218,8 +218,9 @@ base::Tarefa<bool> Tarefas::orientar(std::string id, std::string orientacao) {
   Tarefa* h = achar(id);
   h->estado = EstadoTarefa::rodando;
   h->fim.reset();
-  notifyListeners();
+  // Copied first: a listener may add tasks, which moves the records.
   const Tarefa copia = *h;
+  notifyListeners();
   // Puts the worker back as it stood, unless the record was replaced meanwhile.
   auto restaurar = [&] {
     Tarefa* x = achar(id);

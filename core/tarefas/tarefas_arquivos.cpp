@@ -100,14 +100,15 @@ base::Tarefa<void> Tarefas::_carregar(bool agentes, Db* db) {
   std::erase_if(lista, [&](const Tarefa& t) { return t.agente == agentes; });
   const std::string caminho = (fs::path(_raiz()) / (agentes ? "agents.json" : "commands.json")).string();
   const std::optional<std::string> texto = arquivosLer(caminho);
-  if (!texto) {
+  // Without agents.json the workers still come back from their conversations.
+  if (!texto && !(agentes && db)) {
     notifyListeners();
     co_return;
   }
   std::vector<Tarefa> lidas;
   std::optional<std::string> ilegivel;
   try {
-    const nlohmann::json j = nlohmann::json::parse(*texto);
+    const nlohmann::json j = texto ? nlohmann::json::parse(*texto) : nlohmann::json::object();
     if (!j.is_object()) throw std::invalid_argument("o arquivo não é um objeto");
     if (auto it = j.find("tarefas"); it != j.end()) {
       if (!it->is_array()) throw std::invalid_argument("tarefas não é lista");

@@ -439,6 +439,14 @@ TEST_F(Trabalhador, ARestartRebuildsWorkersFromTheirConversationsAndMarksARunnin
   EXPECT_EQ(tarefa("parou")->estado, EstadoTarefa::pausada);
   EXPECT_EQ(tarefa("pfila")->estado, EstadoTarefa::pausada);
   EXPECT_FALSE(tarefa("pfila")->aguardandoVaga) << "a queued task without its worker waits for the person";
+
+  // Without the stored records the conversations alone bring the workers back.
+  base::rodar(Tarefas::instance()._persistir());
+  std::filesystem::remove(std::filesystem::path(Tarefas::instance()._raiz()) / "agents.json");
+  base::rodar(Tarefas::instance().carregarAgentes(db.get()));
+  ASSERT_TRUE(tarefa("viva") && tarefa("pronta") && tarefa("parou"));
+  EXPECT_EQ(tarefa("pfila"), nullptr);
+  EXPECT_EQ(tarefa("viva")->escopo, "revise viva");
 }
 
 } // namespace
