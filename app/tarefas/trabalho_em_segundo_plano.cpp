@@ -84,18 +84,23 @@ std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa, const std::str
   return {ContentPart::metadado(recado.dump(), "recado")};
 }
 
-// The parent's own prompt, then what binds a worker.
+// The parent's own prompt, the profile it was delegated with, then what
+// binds a worker.
 std::string promptDoTrabalhador(const Conversation& pai, const Tarefa& tarefa) {
-  std::vector<std::string> partes = {base::aparar(pai.systemPrompt),
+  std::vector<std::string> partes = {base::aparar(pai.systemPrompt)};
+  if (const auto& perfil = tarefa.perfilAgente) {
+    const std::string descricao = base::aparar(perfil->descricao);
+    partes.push_back("Perfil de agente aplicado: " + perfil->nome + "." + (descricao.empty() ? "" : " " + descricao));
+    partes.push_back(base::aparar(perfil->systemPrompt));
+  }
+  partes.push_back(
       "Você é um trabalhador interno em segundo plano, delegado pela conversa principal. Execute somente a instrução "
       "recebida, usando as mesmas ferramentas, permissões, projeto e conectores dela. Não crie outros trabalhadores. "
       "Antes de concluir, confira o resultado e responda com um resumo objetivo, evidências/testes e qualquer bloqueio "
-      "real. A pessoa acompanha e pode orientar ou cancelar pelo painel Tarefas."};
+      "real. A pessoa acompanha e pode orientar ou cancelar pelo painel Tarefas.");
   // Without a scope of its own the request is the scope.
   const std::string escopo = base::aparar(base::aparar(tarefa.escopo).empty() ? tarefa.comando : tarefa.escopo);
   partes.push_back("Escopo obrigatório desta delegação: " + escopo);
-  if (tarefa.perfilAgente && !base::aparar(tarefa.perfilAgente->systemPrompt).empty())
-    partes.push_back(base::aparar(tarefa.perfilAgente->systemPrompt));
   if (tarefa.orcamentoTokens > 0)
     partes.push_back("Orçamento máximo desta delegação: " + std::to_string(tarefa.orcamentoTokens) +
                      " tokens. Ao alcançar o limite, pare no próximo checkpoint seguro e relate o que falta.");
@@ -114,6 +119,8 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   auto lerPai = nucleo(a).db.getConversation(tarefa.conversaId);
   const auto pai = co_await std::move(lerPai);
   if (!pai) throw std::runtime_error("A conversa que delegou este trabalho não existe mais.");
+  // The maker's service runs its own cycle for such a conversation.
+  if (pai->zu) throw std::runtime_error("A ZU usa o ciclo próprio da VPS e não abre trabalhadores locais.");
   const std::int64_t agora = NucleoDoEstado::nowMs();
   // A profile that pins its engine runs on it; otherwise the delegating one's.
   const bool fixo = tarefa.perfilAgente && tarefa.perfilAgente->modoModelo == ModeloPerfilAgente::fixo;

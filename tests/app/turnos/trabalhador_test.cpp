@@ -116,6 +116,13 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
   EXPECT_EQ(tarefa(orfa.id)->estado, EstadoTarefa::falhou);
   EXPECT_EQ(tarefa(orfa.id)->saida, "A conversa que delegou este trabalho não existe mais.");
   EXPECT_EQ(tarefa(orfa.id)->titulo, "Trabalho delegado");
+
+  auto daZu = gravarConversa("Na ZU", 1000);
+  daZu.zu = true;
+  base::rodar(db->upsertConversation(daZu));
+  const Tarefa naZu = base::rodar(Tarefas::instance().iniciarTrabalhador(daZu.id(), "x", "", "", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(naZu.id)->ativa(); }));
+  EXPECT_EQ(tarefa(naZu.id)->saida, "A ZU usa o ciclo próprio da VPS e não abre trabalhadores locais.");
 }
 
 TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneStaysCancelled) {
@@ -273,7 +280,13 @@ TEST_F(Trabalhador, AProfileIsOfferedToTheDelegatingTurnAndBindsTheWorkerDelegat
   ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }));
   ASSERT_FALSE(provedor.pedidos().empty());
   const auto doTrabalhador = nlohmann::json::parse(provedor.pedidos().back().corpo);
-  EXPECT_NE(doTrabalhador["messages"][0].value("content", "").find("Rode só os testes de unidade."), std::string::npos);
+  const std::string sistema = doTrabalhador["messages"][0].value("content", "");
+  const auto perfilAplicado = sistema.find("Perfil de agente aplicado: QA.");
+  const auto doPerfil = sistema.find("Rode só os testes de unidade.");
+  const auto trabalhador = sistema.find("Você é um trabalhador interno em segundo plano");
+  ASSERT_NE(perfilAplicado, std::string::npos) << sistema;
+  EXPECT_LT(perfilAplicado, doPerfil) << "the profile is named, then its prompt, then the worker's rules";
+  EXPECT_LT(doPerfil, trabalhador);
   const auto ferramentas = doTrabalhador.value("tools", nlohmann::json::array());
   ASSERT_EQ(ferramentas.size(), 1u) << ferramentas.dump().substr(0, 400);
   EXPECT_EQ(ferramentas[0]["function"]["name"], "ver_equipe_de_agentes") << "only the profile's tools";
