@@ -57,7 +57,7 @@ base::Tarefa<void> AppState::boot() {
 
   passo("tarefas");
   boot::darGanchosDeTrabalhadores(*this);
-  co_await boot::carregarTarefas();
+  co_await boot::carregarTarefas(db);
 
   passo("equipes_de_agentes");
   co_await boot::carregarEquipesDeAgentes(*this);

@@ -8,6 +8,7 @@
 namespace zerezi {
 
 class AppState;
+class Db;
 class Store;
 
 namespace boot {
@@ -22,7 +23,7 @@ base::Tarefa<void> carregarMissoesLongas(AppState& s);
 base::Tarefa<void> carregarPesquisaWeb(AppState& s);
 void comecarProjetos();
 void darGanchosDeTrabalhadores(AppState& s);
-base::Tarefa<void> carregarTarefas();
+base::Tarefa<void> carregarTarefas(Db& db);
 base::Tarefa<void> carregarEquipesDeAgentes(AppState& s);
 base::Tarefa<void> carregarCatalogoDePlugins();
 base::Tarefa<void> carregarHooks(AppState& s);

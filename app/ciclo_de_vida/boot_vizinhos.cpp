@@ -166,9 +166,9 @@ void darGanchosDeTrabalhadores(AppState& s) {
   };
 }
 
-base::Tarefa<void> carregarTarefas() {
+base::Tarefa<void> carregarTarefas(Db& db) {
   co_await Tarefas::instance().carregarComandos();
-  co_await Tarefas::instance().carregarAgentes();
+  co_await Tarefas::instance().carregarAgentes(&db);
 }
 
 base::Tarefa<void> carregarEquipesDeAgentes(AppState&) {

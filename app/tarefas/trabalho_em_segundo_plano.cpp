@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
@@ -77,18 +79,23 @@ std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa, const std::str
   return {ContentPart::metadado(recado.dump(), "recado")};
 }
 
-// The parent's own prompt, then what binds a worker.
+// The parent's own prompt, the profile it was delegated with, then what
+// binds a worker.
 std::string promptDoTrabalhador(const Conversation& pai, const Tarefa& tarefa) {
-  std::vector<std::string> partes = {base::aparar(pai.systemPrompt),
+  std::vector<std::string> partes = {base::aparar(pai.systemPrompt)};
+  if (const auto& perfil = tarefa.perfilAgente) {
+    const std::string descricao = base::aparar(perfil->descricao);
+    partes.push_back("Perfil de agente aplicado: " + perfil->nome + "." + (descricao.empty() ? "" : " " + descricao));
+    partes.push_back(base::aparar(perfil->systemPrompt));
+  }
+  partes.push_back(
       "Você é um trabalhador interno em segundo plano, delegado pela conversa principal. Execute somente a instrução "
       "recebida, usando as mesmas ferramentas, permissões, projeto e conectores dela. Não crie outros trabalhadores. "
       "Antes de concluir, confira o resultado e responda com um resumo objetivo, evidências/testes e qualquer bloqueio "
-      "real. A pessoa acompanha e pode orientar ou cancelar pelo painel Tarefas."};
+      "real. A pessoa acompanha e pode orientar ou cancelar pelo painel Tarefas.");
   // Without a scope of its own the request is the scope.
   const std::string escopo = base::aparar(base::aparar(tarefa.escopo).empty() ? tarefa.comando : tarefa.escopo);
   partes.push_back("Escopo obrigatório desta delegação: " + escopo);
-  if (tarefa.perfilAgente && !base::aparar(tarefa.perfilAgente->systemPrompt).empty())
-    partes.push_back(base::aparar(tarefa.perfilAgente->systemPrompt));
   if (tarefa.orcamentoTokens > 0)
     partes.push_back("Orçamento máximo desta delegação: " + std::to_string(tarefa.orcamentoTokens) +
                      " tokens. Ao alcançar o limite, pare no próximo checkpoint seguro e relate o que falta.");
@@ -107,6 +114,8 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   auto lerPai = nucleo(a).db.getConversation(tarefa.conversaId);
   const auto pai = co_await std::move(lerPai);
   if (!pai) throw std::runtime_error("A conversa que delegou este trabalho não existe mais.");
+  // The maker's service runs its own cycle for such a conversation.
+  if (pai->zu) throw std::runtime_error("A ZU usa o ciclo próprio da VPS e não abre trabalhadores locais.");
   const std::int64_t agora = NucleoDoEstado::nowMs();
   // A profile that pins its engine runs on it; otherwise the delegating one's.
   const bool fixo = tarefa.perfilAgente && tarefa.perfilAgente->modoModelo == ModeloPerfilAgente::fixo;
@@ -132,12 +141,22 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   co_await std::move(enfileirar);
 }
 
-base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, std::string texto) {
-  if (tarefa.conversaFilhaId.empty()) co_return;
+namespace {
+
+// The answers of a send after which the worker's child takes the text up.
+bool filhaRecebeu(ResultadoEnvio r) {
+  return r == ResultadoEnvio::enviado || r == ResultadoEnvio::enfileirado || r == ResultadoEnvio::enfileiradoEmPausa;
+}
+
+} // namespace
+
+base::Tarefa<bool> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, std::string texto) {
+  if (tarefa.conversaFilhaId.empty() || !Tarefas::instance().pertenceAContaAtual(tarefa)) co_return false;
   auto& a = app();
   auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
   const auto filha = co_await std::move(ler);
-  if (!filha) co_return;
+  // A cancelled worker stays cancelled.
+  if (!filha || filha->estadoSegundoPlano == "cancelada") co_return false;
   // A paused worker takes up its work again with the guidance.
   filasDoEstado(a).motivosDeParada.erase(filha->id());
   if (filha->estadoSegundoPlano != "rodando") {
@@ -145,7 +164,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, s
     co_await std::move(marcar);
   }
   auto enfileirar = filasDoEstado(a)._enfileirar(*filha, std::move(texto), marcaDoTrabalhador(tarefa, filha->model));
-  co_await std::move(enfileirar);
+  co_return filhaRecebeu(co_await std::move(enfileirar));
 }
 
 void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status,
@@ -161,7 +180,9 @@ void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversa
       if (x.id != id) continue;
       x.estado = EstadoTarefa::pausada;
       x.saida = base::aparar(resposta);
+      Tarefas::instance()._adicionarEvento(x, "pausa", "Trabalho pausado");
     }
+    base::disparar(Tarefas::instance()._persistir(), "tarefas: gravar pausa do trabalhador");
     Tarefas::instance().notifyListeners();
     filasDoEstado(app()).motivosDeParada[conversaId] = "Orçamento de tokens atingido";
     semSeguir_.disparar(_marcarFilha(conversaId, "pausada"), "pausa do trabalhador " + id);
@@ -186,7 +207,26 @@ void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversa
   semSeguir_.disparar(_marcarFilha(conversaId, estado), "estado do trabalhador " + id);
 }
 
-base::Tarefa<void> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa) { co_return; }
+base::Tarefa<bool> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa tarefa) {
+  if (tarefa.conversaFilhaId.empty() || !Tarefas::instance().pertenceAContaAtual(tarefa)) co_return false;
+  auto& a = app();
+  auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
+  const auto filha = co_await std::move(ler);
+  if (!filha || filha->estadoSegundoPlano != "pausada") co_return false;
+  auto marcar = _marcarFilha(filha->id(), "rodando");
+  co_await std::move(marcar);
+  filasDoEstado(a).motivosDeParada.erase(filha->id());
+  auto enfileirar = filasDoEstado(a)._enfileirar(
+      *filha,
+      "Continue exatamente do último checkpoint confirmado. Não repita ações já concluídas; verifique o estado "
+      "atual antes de alterar algo.",
+      marcaDoTrabalhador(tarefa, filha->model));
+  if (filhaRecebeu(co_await std::move(enfileirar))) co_return true;
+  // Not sent: the worker is still where it paused.
+  auto voltar = _marcarFilha(filha->id(), "pausada");
+  co_await std::move(voltar);
+  co_return false;
+}
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_pararFilha(const std::string& filha) {
   auto& a = app();
@@ -232,12 +272,23 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_cancelarTrabalhador(Tarefa tarefa) {
 base::Tarefa<nlohmann::json> TrabalhoEmSegundoPlano::_fotografarDelegacao(std::string id) {
   auto conversa = co_await nucleo(app()).db.getConversation(id);
   if (!conversa) throw std::runtime_error(t("A conversa que delegou este trabalho não existe mais."));
+  // The tools the parent's own turn would be offered: none without an engine
+  // here, or when the maker's service runs its turns.
+  nlohmann::json ferramentas = nlohmann::json::array();
+  const ProviderProfile* perfil = provedoresEMotores(app()).provedorDaConversa(&*conversa);
+  if (perfil && !conversa->zu) {
+    const std::string modelo = base::aparar(conversa->model.empty() ? perfil->model : conversa->model);
+    std::set<std::string> vistas;
+    for (const auto& f : listaDeFerramentas(app()).ferramentasPara(*perfil, modelo, *conversa))
+      if (vistas.insert(f.nome).second) ferramentas.push_back(f.nome);
+  }
   nlohmann::json r = {{"id", conversa->id()},
                       {"titulo", conversa->title},
                       {"conta", conversa->conta},
                       {"projeto", conversa->projeto},
                       {"provedor_id", conversa->providerId},
-                      {"modelo", conversa->model}};
+                      {"modelo", conversa->model},
+                      {"ferramentas", std::move(ferramentas)}};
   co_return r;
 }
 

@@ -114,6 +114,7 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   conferirConta(a, e);
   std::vector<ContentPart> partes;
   if (!e.texto.empty()) partes.push_back(ContentPart::text(e.texto));
+  const std::vector<ContentPart> anexos = e.anexos;
   for (auto& p : e.anexos) partes.push_back(std::move(p));
   Message pergunta(AppState::newId(), id, "user", std::move(partes), AppState::_instanteDepoisDe(guardadas),
                    AppState::nowMs());
@@ -130,6 +131,9 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   co_await std::move(arquivar);
   a.notifyListeners();
 
+  // The agent that raised a notice takes the reply first.
+  auto entregar = a._entregarAoAgenteDaVps(e.conversa, e.texto, anexos, pergunta.id());
+  if (co_await std::move(entregar)) co_return ResultadoEnvio::enviado;
   auto turno = a._generate(e.conversa, pergunta, std::nullopt);
   if (e.aguardar) {
     co_await std::move(turno);

@@ -59,6 +59,16 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                                                  std::map<std::string, std::string> permissoesHerdadas,
                                                  std::string perfil, std::string provedorId, std::string modelo) {
   if (!executarTrabalhador) throw std::runtime_error("O executor de agentes ainda não foi inicializado.");
+  // What the delegating conversation has now is what the worker inherits.
+  std::optional<nlohmann::json> delegacao;
+  if (fotografarDelegacao) {
+    try {
+      auto ler = fotografarDelegacao(conversaId);
+      delegacao = co_await std::move(ler);
+    } catch (const std::exception&) {
+      // A parent that is gone fails the worker's run, with that reason.
+    }
+  }
   // The profile is frozen now: later edits do not change a running worker.
   std::optional<PerfilAgenteSnapshot> congelado;
   if (!base::aparar(provedorId).empty() && !base::aparar(modelo).empty()) {
@@ -66,22 +76,22 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                                      .provedorId = base::aparar(provedorId),
                                      .modelo = base::aparar(modelo)};
   } else if (!base::aparar(perfil).empty()) {
-    std::string conta, projeto;
-    if (fotografarDelegacao) {
-      try {
-        auto ler = fotografarDelegacao(conversaId);
-        const nlohmann::json delegacao = co_await std::move(ler);
-        conta = delegacao.value("conta", std::string());
-        projeto = delegacao.value("projeto", std::string());
-      } catch (const std::exception&) {
-      }
-    }
+    std::string conta = delegacao ? delegacao->value("conta", std::string()) : std::string();
+    const std::string projeto = delegacao ? delegacao->value("projeto", std::string()) : std::string();
     if (base::aparar(conta).empty()) conta = PerfisAgente::instance().contaLocal();
     const auto achado =
         PerfisAgente::instance().resolver(perfil, base::minusculas(base::aparar(conta)), base::aparar(projeto));
     if (!achado)
       throw std::runtime_error("O perfil de agente \"" + perfil + "\" não existe ou não se aplica ao projeto desta conversa.");
     congelado = achado->snapshot();
+  }
+  // A worker never gets a tool its delegating conversation was not offered.
+  std::optional<std::vector<std::string>> herdadas;
+  if (delegacao && delegacao->contains("ferramentas") && (*delegacao)["ferramentas"].is_array()) {
+    herdadas.emplace();
+    for (const auto& nome : (*delegacao)["ferramentas"])
+      if (nome.is_string() && std::find(herdadas->begin(), herdadas->end(), nome.get<std::string>()) == herdadas->end())
+        herdadas->push_back(nome.get<std::string>());
   }
   // Each worker runs model turns of its own: a few at a time.
   int daConversa = 0, emTodas = 0;
@@ -106,6 +116,7 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
   t.escopo = std::move(escopo);
   t.perfil = std::move(perfil);
   t.perfilAgente = std::move(congelado);
+  t.ferramentasPermitidas = std::move(herdadas);
   t.orcamentoTokens = orcamentoTokens;
   t.permissoesHerdadas = std::move(permissoesHerdadas);
   t.conversaId = std::move(conversaId);
@@ -151,6 +162,17 @@ void Tarefas::concluir(const std::string& id, EstadoTarefa estado, std::string s
   }
 }
 
+void Tarefas::limparTerminadas() {
+  // Only the account's finished commands: workers are their conversations'.
+  const auto removidas = std::erase_if(lista, [&](const Tarefa& t) {
+    return !t.agente && t.estado != EstadoTarefa::rodando && t.estado != EstadoTarefa::pausada &&
+           pertenceAContaAtual(t);
+  });
+  if (removidas == 0) return;
+  base::disparar(_persistir(), "tarefas: gravar limpeza");
+  notifyListeners();
+}
+
 void Tarefas::adotarTarefasConvidadas(const std::string& de, const std::string& para) {
   const std::string chaveDe = Store::chaveDasTarefasDaConta(de);
   const std::string chavePara = Store::chaveDasTarefasDaConta(para);
@@ -180,16 +202,50 @@ const Tarefa* Tarefas::porConversaFilha(const std::string& conversaId) const {
 }
 
 base::Tarefa<bool> Tarefas::orientar(std::string id, std::string orientacao) {
+  const std::string texto = base::aparar(orientacao);
   const Tarefa* t = porId(id);
-  const bool vivo = t && (t->estado == EstadoTarefa::rodando || t->estado == EstadoTarefa::pausada);
-  if (!vivo || !t->agente || !orientarTrabalhador || base::aparar(orientacao).empty()) co_return false;
-  for (auto& x : lista)
-    if (x.id == id) x.estado = EstadoTarefa::rodando;
+  if (!t || !pertenceAContaAtual(*t) || !t->agente || !orientarTrabalhador || texto.empty() ||
+      t->estado == EstadoTarefa::parada)
+    co_return false;
+  // A parallel worker shares its slots with the queue: only a paused one
+  // with its conversation comes back, and only into a free slot.
+  if (!t->areaParalela.empty() && (t->aguardandoVaga || t->conversaFilhaId.empty() ||
+                                   t->estado == EstadoTarefa::rodando || !_temVagaParalela(*t)))
+    co_return false;
+  const EstadoTarefa estadoAntes = t->estado;
+  const std::optional<std::int64_t> fimAntes = t->fim;
+  const std::uint64_t serie = t->serie;
+  Tarefa* h = achar(id);
+  h->estado = EstadoTarefa::rodando;
+  h->fim.reset();
+  // Copied first: a listener may add tasks, which moves the records.
+  const Tarefa copia = *h;
   notifyListeners();
-  const Tarefa copia = *porId(id);
-  auto orientacaoEntregue = orientarTrabalhador(copia, std::move(orientacao));
-  co_await std::move(orientacaoEntregue);
-  co_return true;
+  // Puts the worker back as it stood, unless the record was replaced meanwhile.
+  auto restaurar = [&] {
+    Tarefa* x = achar(id);
+    if (!x || x->serie != serie) return;
+    x->estado = estadoAntes;
+    x->fim = fimAntes;
+  };
+  bool entregue = false;
+  try {
+    auto orientacaoEntregue = orientarTrabalhador(copia, texto);
+    entregue = co_await std::move(orientacaoEntregue);
+  } catch (...) {
+    restaurar();
+    notifyListeners();
+    throw;
+  }
+  if (!entregue) {
+    restaurar();
+  } else if (Tarefa* x = achar(id); x && x->serie == serie) {
+    x->_escrever("\n\n[orientação] " + texto + "\n");
+    _adicionarEvento(*x, "orientacao", "Orientação recebida", texto);
+    base::disparar(_persistir(), "tarefas: gravar orientação");
+  }
+  notifyListeners();
+  co_return entregue;
 }
 
 bool Tarefas::registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens) {
@@ -198,6 +254,10 @@ bool Tarefas::registrarUsoAgente(const std::string& conversaFilhaId, std::int64_
     if (!t.agente || t.conversaFilhaId != conversaFilhaId) continue;
     t.tokensUsados += tokens;
     const bool esgotado = t.orcamentoTokens >= 1 && t.tokensUsados >= t.orcamentoTokens;
+    if (esgotado && t.estado == EstadoTarefa::rodando)
+      _adicionarEvento(t, "orcamento", "Orçamento de tokens atingido",
+                       std::to_string(t.tokensUsados) + "/" + std::to_string(t.orcamentoTokens));
+    base::disparar(_persistir(), "tarefas: gravar uso do trabalhador");
     notifyListeners();
     return esgotado;
   }

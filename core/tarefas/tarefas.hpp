@@ -25,6 +25,7 @@
 namespace zerezi {
 
 class ClienteSsh;
+class Db;
 class Terminal;
 
 // How a command task starts.
@@ -131,8 +132,9 @@ public:
 
   // ---- hooks given by the application state ----
   std::function<base::Tarefa<void>(Tarefa)> executarTrabalhador;
-  std::function<base::Tarefa<void>(Tarefa, std::string texto)> orientarTrabalhador;
-  std::function<base::Tarefa<void>(Tarefa)> retomarTrabalhador;
+  // Guide and resume give true when the worker took the text up again.
+  std::function<base::Tarefa<bool>(Tarefa, std::string texto)> orientarTrabalhador;
+  std::function<base::Tarefa<bool>(Tarefa)> retomarTrabalhador;
   std::function<base::Tarefa<bool>(Tarefa)> pausarTrabalhador;
   std::function<base::Tarefa<void>(Tarefa)> cancelarTrabalhador;
   std::function<base::Tarefa<nlohmann::json>(std::string conversaId)> fotografarDelegacao;
@@ -153,14 +155,18 @@ public:
   std::vector<Tarefa> lista;
 
   base::Tarefa<void> carregarComandos();
-  base::Tarefa<void> carregarAgentes();
+  // Workers are rebuilt from their child conversations in `db` (none: only
+  // the stored records); one that was running comes back stopped and its
+  // conversation "interrompida".
+  base::Tarefa<void> carregarAgentes(Db* db = nullptr);
   // Stops every running or paused task of the signed-in account and waits
   // for their watching work to end.
   base::Tarefa<void> pararTudo();
   // Freezes a running command's whole process tree, or pauses a worker;
   // false for anything else.
   base::Tarefa<bool> pausar(std::string id);
-  // Lets a paused command run again under the current limits.
+  // Lets a paused command run again under the current limits, or a paused
+  // worker take up its work from its last checkpoint.
   base::Tarefa<bool> retomar(std::string id);
 
   // ---- task files ----
@@ -203,14 +209,17 @@ public:
   // cancels a worker; true when something was stopped.
   // `nota` is what the output gets to say who stopped it.
   base::Tarefa<bool> parar(std::string id, std::string nota = "\n[parada por você]\n");
-  // Hands a running or paused worker new guidance, a paused one running
-  // again; false for any other task.
+  // Hands a worker new guidance, which reopens a paused, finished or failed
+  // one; false for a stopped one or any other task. When the guide hook
+  // refuses or raises, the worker's state and end are put back as they were
+  // (a raise then reaches the caller).
   base::Tarefa<bool> orientar(std::string id, std::string orientacao);
-  // Adds the tokens of one answer to the worker of that child conversation;
-  // true when its budget is used up.
+  // Adds the tokens of one answer to the worker of that child conversation
+  // (a spent budget leaves the event "orcamento" and is saved); true when
+  // its budget is used up.
   bool registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens);
-  // Removes the account's ended command tasks of every conversation (workers
-  // stay), writes the task files in the background and notifies.
+  // Forgets the signed-in account's finished command tasks (the tasks
+  // panel's clean-up); workers and other accounts' tasks stay.
   void limparTerminadas();
   // Every task, newest first.
   std::vector<Tarefa> tudo() const;
@@ -308,6 +317,11 @@ private:
   void _acompanhar(const std::string& id, base::Tarefa<void> trabalho, std::string oque);
   base::Tarefa<bool> _controlarFocoComando(std::string id, bool pausar);
   base::Tarefa<void> _pararComando(std::string id);
+  // A paused worker through the resume hook; a parallel one only into a free slot.
+  base::Tarefa<bool> _retomarAgente(std::string id);
+  // Cancels a worker's child conversation, then marks it stopped by the
+  // person; a parallel one that never started only leaves the queue.
+  base::Tarefa<bool> _pararAgente(std::string id);
   // SSH tasks
   base::Tarefa<void> _iniciarRemota(std::string id, std::string pasta, std::string escopo);
   base::Tarefa<bool> _suportaSystemdRemoto(ClienteSsh* cliente, bool redeBloqueada);
@@ -329,7 +343,10 @@ private:
   base::Tarefa<void> _interromperPorRecurso(std::string id, std::string evento, std::string texto);
   LimitesTarefaLonga _limites(Tarefa& tarefa);
   void _recuperar(Tarefa& tarefa);
-  base::Tarefa<void> _carregar(bool agentes);
+  base::Tarefa<void> _carregar(bool agentes, Db* db);
+  // The workers of the child conversations in `db`, oldest first, each
+  // completed by its stored record, then the parallel tasks that never got one.
+  base::Tarefa<std::vector<Tarefa>> _reconstruirTrabalhadores(Db& db, std::vector<Tarefa> salvos);
   Tarefa* achar(const std::string& id);
   Tarefa& adicionar(Tarefa tarefa);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,10 @@
 
 #include "core/tarefas/tarefas_privado.hpp"
 #include "data/arquivo_atomico.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "data/log_local.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
@@ -88,21 +93,22 @@ base::Tarefa<void> Tarefas::_persistirAgora() {
   co_await std::move(agentes);
 }
 
-base::Tarefa<void> Tarefas::carregarComandos() { return _carregar(false); }
-base::Tarefa<void> Tarefas::carregarAgentes() { return _carregar(true); }
+base::Tarefa<void> Tarefas::carregarComandos() { return _carregar(false, nullptr); }
+base::Tarefa<void> Tarefas::carregarAgentes(Db* db) { return _carregar(true, db); }
 
-base::Tarefa<void> Tarefas::_carregar(bool agentes) {
+base::Tarefa<void> Tarefas::_carregar(bool agentes, Db* db) {
   std::erase_if(lista, [&](const Tarefa& t) { return t.agente == agentes; });
   const std::string caminho = (fs::path(_raiz()) / (agentes ? "agents.json" : "commands.json")).string();
   const std::optional<std::string> texto = arquivosLer(caminho);
-  if (!texto) {
+  // Without agents.json the workers still come back from their conversations.
+  if (!texto && !(agentes && db)) {
     notifyListeners();
     co_return;
   }
   std::vector<Tarefa> lidas;
   std::optional<std::string> ilegivel;
   try {
-    const nlohmann::json j = nlohmann::json::parse(*texto);
+    const nlohmann::json j = texto ? nlohmann::json::parse(*texto) : nlohmann::json::object();
     if (!j.is_object()) throw std::invalid_argument("o arquivo não é um objeto");
     if (auto it = j.find("tarefas"); it != j.end()) {
       if (!it->is_array()) throw std::invalid_argument("tarefas não é lista");
@@ -117,10 +123,13 @@ base::Tarefa<void> Tarefas::_carregar(bool agentes) {
   } catch (const std::exception& e) {
     ilegivel = e.what();
   }
+  if (ilegivel && agentes) {
+    // The records read before the fault still describe their workers.
+    LogLocal::instance().registrar("agentes_estado_invalido", {{"erro", *ilegivel}}, NivelDoLog::erro);
+    ilegivel.reset();
+  }
   if (ilegivel) {
-    if (agentes) {
-      LogLocal::instance().registrar("agentes_estado_invalido", {{"erro", *ilegivel}}, NivelDoLog::aviso);
-    } else {
+    {
       estado_->arquivoInvalido = caminho;
       nlohmann::json dados = {{"erro", *ilegivel}};
       std::optional<std::string> falhaDaCopia;
@@ -138,12 +147,101 @@ base::Tarefa<void> Tarefas::_carregar(bool agentes) {
     notifyListeners();
     co_return;
   }
+  if (agentes && db) {
+    auto reconstruir = _reconstruirTrabalhadores(*db, std::move(lidas));
+    lidas = co_await std::move(reconstruir);
+  }
   std::vector<std::string> ids;
   for (auto& t : lidas) ids.push_back(adicionar(std::move(t)).id);
+  if (agentes && db) base::disparar(_persistir(), "tarefas: gravar trabalhadores recuperados");
   if (!agentes)
     for (const auto& id : ids)
       if (Tarefa* t = achar(id); t && t->estado == EstadoTarefa::rodando) _recuperar(*t);
   notifyListeners();
+}
+
+namespace {
+
+// A worker's state from its child conversation; none for one that was
+// still running when the application stopped.
+std::optional<EstadoTarefa> estadoDaFilha(const std::string& estado) {
+  if (estado == "concluida") return EstadoTarefa::terminou;
+  if (estado == "falhou") return EstadoTarefa::falhou;
+  if (estado == "cancelada" || estado == "interrompida") return EstadoTarefa::parada;
+  if (estado == "pausada") return EstadoTarefa::pausada;
+  return std::nullopt;
+}
+
+} // namespace
+
+base::Tarefa<std::vector<Tarefa>> Tarefas::_reconstruirTrabalhadores(Db& db, std::vector<Tarefa> salvos) {
+  auto listar = db.listConversasEmSegundoPlano();
+  std::vector<Conversation> conversas = co_await std::move(listar);
+  std::stable_sort(conversas.begin(), conversas.end(),
+                   [](const Conversation& a, const Conversation& b) { return a.createdAt < b.createdAt; });
+  std::vector<Tarefa> r;
+  for (auto& c : conversas) {
+    const auto salvo = std::find_if(salvos.begin(), salvos.end(), [&](const Tarefa& x) { return x.id == c.id(); });
+    std::optional<EstadoTarefa> estado = estadoDaFilha(c.estadoSegundoPlano);
+    if (!estado) {
+      // Its turn died with the application: nothing is running it now.
+      c.estadoSegundoPlano = "interrompida";
+      c.updatedAt = g_get_real_time() / 1000;
+      auto gravar = db.upsertConversation(c);
+      co_await std::move(gravar);
+      estado = EstadoTarefa::parada;
+    }
+    auto ler = db.listMessages(c.id());
+    const std::vector<Message> mensagens = co_await std::move(ler);
+    const Message* pedido = nullptr;
+    const Message* resposta = nullptr;
+    for (const auto& m : mensagens) {
+      if (m.role == "user" && !pedido) pedido = &m;
+      if (m.role == "assistant") resposta = &m;
+    }
+    Tarefa t;
+    const bool comRegistro = salvo != salvos.end();
+    if (comRegistro) {
+      // Only what the conversation cannot tell comes from the stored record.
+      t = *salvo;
+      t.saida.clear();
+      t.codigoSaida.reset();
+      t.pidOs.reset();
+      t.limitesAdmitidos.reset();
+      t.niceSolicitado.reset();
+      t.aguardandoVaga = false;
+      t.ultimaSaida.reset();
+    } else {
+      t.pasta = c.projeto;
+      t.nivelIsolamento = "conversa isolada";
+      t.mecanismoIsolamento = "conversa técnica Zerezi";
+      t.alvoIsolamento = c.projeto;
+      t.escopo = pedido ? pedido->text() : std::string();
+    }
+    t.id = c.id();
+    t.conversaFilhaId = c.id();
+    t.conversaId = c.conversaPaiId;
+    t.titulo = c.title;
+    t.agente = true;
+    t.remoto = false;
+    t.estado = *estado;
+    t.comando = pedido ? pedido->text() : std::string();
+    t._escrever(resposta ? resposta->text() : std::string());
+    t.modelo = resposta ? resposta->model : c.model;
+    t.criadaEm = c.createdAt;
+    t.fim = c.updatedAt;
+    t.dono = Store::chaveDasTarefasDaConta(c.conta);
+    r.push_back(std::move(t));
+  }
+  // A parallel task whose worker never got its conversation waits for the person.
+  for (auto& s : salvos) {
+    if (s.areaParalela.empty()) continue;
+    if (std::any_of(r.begin(), r.end(), [&](const Tarefa& x) { return x.id == s.id; })) continue;
+    if (s.estado == EstadoTarefa::rodando || s.aguardandoVaga) s.estado = EstadoTarefa::pausada;
+    s.aguardandoVaga = false;
+    r.push_back(std::move(s));
+  }
+  co_return r;
 }
 
 void Tarefas::_recuperar(Tarefa& tarefa) {

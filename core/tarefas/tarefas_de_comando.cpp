@@ -718,11 +718,15 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
   // A parallel task whose worker never started goes back to the queue.
   if (tarefa && tarefa->agente && !tarefa->areaParalela.empty() && tarefa->conversaFilhaId.empty())
     co_return co_await enfileirarParalela(id);
-  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada || tarefa->agente)
-    co_return false;
+  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada) co_return false;
+  if (tarefa->agente) co_return co_await _retomarAgente(id);
+  // A resume takes its turn among the starts, which count the same slots.
+  auto vez = co_await estado_->admissoes.vez();
+  tarefa = achar(id);
+  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada) co_return false;
   int rodando = 0;
   for (const auto& x : lista)
-    if (!x.agente && !x.remoto && x.estado == EstadoTarefa::rodando) ++rodando;
+    if (!x.agente && x.remoto == tarefa->remoto && x.id != id && x.estado == EstadoTarefa::rodando) ++rodando;
   if (rodando >= tarefas::limitesAtuais().processosLocais) co_return false;
   auto controlar = _controlarFocoComando(id, false);
   const bool ok = co_await std::move(controlar);
@@ -738,6 +742,86 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
   co_return true;
 }
 
+base::Tarefa<bool> Tarefas::_retomarAgente(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !retomarTrabalhador || tarefa->aguardandoVaga) co_return false;
+  const std::uint64_t serie = tarefa->serie;
+  if (tarefa->areaParalela.empty()) {
+    auto retomarFilha = retomarTrabalhador(*tarefa);
+    if (!co_await std::move(retomarFilha)) co_return false;
+    if (!(tarefa = achar(id)) || tarefa->serie != serie) co_return false;
+    tarefa->estado = EstadoTarefa::rodando;
+    tarefa->fim.reset();
+    _adicionarEvento(*tarefa, "retomada", "Trabalho retomado");
+    base::disparar(_persistir(), "tarefas: gravar retomada");
+    notifyListeners();
+    co_return true;
+  }
+  // A parallel worker takes its slot before its conversation moves again.
+  _exigirDono(*tarefa);
+  if (!_temVagaParalela(*tarefa)) co_return false;
+  tarefa->estado = EstadoTarefa::rodando;
+  const Tarefa copia = *tarefa;
+  auto devolver = [&] {
+    if (Tarefa* x = achar(id); x && x->serie == serie) x->estado = EstadoTarefa::pausada;
+  };
+  bool ok = false;
+  try {
+    auto retomarFilha = retomarTrabalhador(copia);
+    ok = co_await std::move(retomarFilha);
+  } catch (...) {
+    devolver();
+    notifyListeners();
+    throw;
+  }
+  if (!ok) {
+    devolver();
+    notifyListeners();
+    co_return false;
+  }
+  if ((tarefa = achar(id)) && tarefa->serie == serie) tarefa->fim.reset();
+  base::disparar(_persistir(), "tarefas: gravar retomada");
+  notifyListeners();
+  co_return true;
+}
+
+base::Tarefa<bool> Tarefas::_pararAgente(std::string id) {
+  Tarefa* tarefa = achar(id);
+  const std::uint64_t serie = tarefa->serie;
+  const EstadoTarefa antes = tarefa->estado;
+  const std::optional<std::int64_t> fimAntes = tarefa->fim;
+  const bool semConversa = !tarefa->areaParalela.empty() && tarefa->conversaFilhaId.empty();
+  if (!semConversa && !cancelarTrabalhador) co_return false;
+  // Stopped before its turns are: the end of the turn being cancelled must
+  // not pass for the worker's own end.
+  tarefa->estado = EstadoTarefa::parada;
+  tarefa->fim = comandoAgoraMs();
+  tarefa->aguardandoVaga = false;
+  if (!semConversa) {
+    const Tarefa copia = *tarefa;
+    try {
+      auto cancelar = cancelarTrabalhador(copia);
+      co_await std::move(cancelar);
+    } catch (const std::exception& e) {
+      if (Tarefa* x = achar(id); x && x->serie == serie) {
+        x->estado = antes;
+        x->fim = fimAntes;
+      }
+      g_printerr("[tarefas] o trabalhador %s não foi cancelado: %s\n", id.c_str(), e.what());
+      notifyListeners();
+      co_return false;
+    }
+  }
+  if (!(tarefa = achar(id)) || tarefa->serie != serie) co_return false;
+  if (!semConversa) tarefa->_escrever("\n[agente cancelado por você]\n");
+  _adicionarEvento(*tarefa, "cancelamento", "Trabalho cancelado pela pessoa");
+  base::disparar(_persistir(), "tarefas: gravar cancelamento");
+  notifyListeners();
+  _notificarConclusaoSeCanonica(*tarefa);
+  base::disparar(despacharParalelas(), "despachar tarefas paralelas");
+  co_return true;
+}
+
 base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
   Tarefa* tarefa = achar(id);
   if (!tarefa || !pertenceAContaAtual(*tarefa) ||
@@ -745,16 +829,7 @@ base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
     co_return false;
   // A task still in the queue has no worker to stop.
   if (tarefa->aguardandoVaga) co_return co_await cancelarParalelaNaFila(id);
-  if (tarefa->agente) {
-    const Tarefa copia = *tarefa;
-    concluir(id, EstadoTarefa::parada);
-    // A worker's own turns stop with it.
-    if (cancelarTrabalhador) {
-      auto cancelar = cancelarTrabalhador(copia);
-      co_await std::move(cancelar);
-    }
-    co_return true;
-  }
+  if (tarefa->agente) co_return co_await _pararAgente(id);
   // A frozen tree must run again to see its end signal.
   if (tarefa->estado == EstadoTarefa::pausada && tarefa->pidOs && !tarefa->remoto) {
     auto ps = comandoPs("pid=,ppid=");

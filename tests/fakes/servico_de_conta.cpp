@@ -161,6 +161,11 @@ void ServicoDeConta::responder(const std::string& metodo, const std::string& cam
 
 void ServicoDeConta::responderOutros(Manipulador manipulador) { e_->outros = std::move(manipulador); }
 
+void ServicoDeConta::atenderAvisos(const std::string& identidade, RespostaDoServico nova, RespostaDoServico antiga) {
+  responder("POST", "/zu/conversations/" + identidade + "/aviso-encaminhar", std::move(nova));
+  responder("POST", "/zu/conversations/" + identidade + "/aviso-resposta", std::move(antiga));
+}
+
 const std::vector<PedidoAoServico>& ServicoDeConta::pedidos() const { return e_->pedidos; }
 
 void ServicoDeConta::esquecerPedidos() { e_->pedidos.clear(); }

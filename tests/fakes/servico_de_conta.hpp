@@ -65,6 +65,12 @@ public:
 
   struct Estado;
 
+  // ---- the hand-off of a reply to the agent of a notice conversation ----
+  // The newer route of the conversation's server copy `identidade` answers
+  // `nova` (a service without it answers 404), and the older route `antiga`.
+  void atenderAvisos(const std::string& identidade, RespostaDoServico nova,
+                     RespostaDoServico antiga = {404, R"({"error":{"message":"sem rota"}})"});
+
 private:
   std::unique_ptr<Estado> e_;
 

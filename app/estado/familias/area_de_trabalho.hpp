@@ -60,6 +60,15 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Con
                                                            bool modoPlano, std::string pedido,
                                                            std::optional<IsolamentoDoTurno> isolamento = std::nullopt);
 
+// The chat page's operations on the isolated area a message's turn works
+// in: whether its folder is still on this device, and opening it in the
+// file manager (started detached; `lancar` starts the argument vector and
+// says whether it started). False when there is no such folder or the
+// start failed.
+bool temAreaIsoladaLocal(const AppState& estado, const std::string& mensagemId);
+bool abrirAreaIsoladaLocal(const AppState& estado, const std::string& mensagemId,
+                           const std::function<bool(const std::vector<std::string>&)>& lancar);
+
 // The project part alone, without waiting (a prompt built outside a turn).
 AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa);
 

@@ -19,9 +19,12 @@
 
 namespace zerezi {
 
+class ContentPart;
 class Conversation;
 class ExecucaoDaTarefa;
 class Message;
+class ProviderProfile;
+class ZiVidu;
 struct MissaoLonga;
 struct PoliticaMissaoLonga;
 
@@ -47,8 +50,22 @@ struct RetomadaPendente {
   std::string mensagemId;
 };
 
+// Whether a reply written into a notice conversation may go to the agent
+// that raised the notice: a synced conversation of the account with its
+// server copy, text only.
+bool avisoPodeIrAoAgenteDaVps(const Conversation& conversa, bool temAnexos, const std::string& texto);
+
 class TrabalhoEmSegundoPlano : public FamiliaDoEstado<TrabalhoEmSegundoPlano> {
 public:
+  // ---- the hand-off to the account's agent (entrega_ao_agente.cpp) ----
+  // Called with the person's message just stored; true only when the agent
+  // answered it through the older route (the local model then stays quiet).
+  // What came of it waits in `encaminhamentosDosAvisos` for the turn.
+  base::Tarefa<bool> _entregarAoAgenteDaVps(Conversation conversa, std::string texto, std::vector<ContentPart> anexos,
+                                            std::string mensagemId);
+  base::Tarefa<bool> _avisoPeloCaminhoAntigo(ZiVidu& cliente, ProviderProfile provedor, Conversation conversa,
+                                             std::string texto);
+
   // Marks the messages a previous run left in progress as interrupted and
   // saves them.
   base::Tarefa<void> recuperarExecucoesInterrompidas();
@@ -101,13 +118,17 @@ public:
 
   // ---- the worker hooks the task registry gets at boot ----
   base::Tarefa<void> _executarTrabalhador(Tarefa tarefa);
-  base::Tarefa<void> _orientarTrabalhador(Tarefa tarefa, std::string texto);
+  // True when the child conversation took the guidance (false for a
+  // cancelled or missing child, or another account's task).
+  base::Tarefa<bool> _orientarTrabalhador(Tarefa tarefa, std::string texto);
   // A turn of a worker's child conversation ended ("completed", "cancelled"
   // or "failed") having spent `tokens`: the worker ends with its answer and
   // the turn's error, unless guidance waits or its budget is spent (it pauses).
   void _aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status, const std::string& resposta,
                                const std::string& erro, std::int64_t tokens);
-  base::Tarefa<void> _retomarTrabalhador(Tarefa tarefa);
+  // A paused child gets the message to continue from its last checkpoint;
+  // when it cannot take it, it stays paused and this gives false.
+  base::Tarefa<bool> _retomarTrabalhador(Tarefa tarefa);
   // Stops the child conversation, waits for it and marks it paused.
   base::Tarefa<bool> _pausarTrabalhador(Tarefa tarefa);
   // Drops the child's queue, stops it and marks it cancelled.

@@ -2,8 +2,11 @@
 
 #include <glib.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
@@ -93,6 +96,27 @@ base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation
 }
 
 } // namespace
+
+namespace {
+
+std::string pastaDaAreaIsolada(const AppState& estado, const std::string& mensagemId) {
+  const auto& areas = motorDeTurnos(estado).areasIsoladas;
+  const auto it = areas.find(mensagemId);
+  return it == areas.end() ? std::string() : it->second;
+}
+
+} // namespace
+
+bool temAreaIsoladaLocal(const AppState& estado, const std::string& mensagemId) {
+  const std::string pasta = pastaDaAreaIsolada(estado, mensagemId);
+  std::error_code erro;
+  return !pasta.empty() && std::filesystem::is_directory(pasta, erro) && !erro;
+}
+
+bool abrirAreaIsoladaLocal(const AppState& estado, const std::string& mensagemId,
+                           const std::function<bool(const std::vector<std::string>&)>& lancar) {
+  return cartoes::abrirPasta(pastaDaAreaIsolada(estado, mensagemId), lancar) == cartoes::AberturaDaPasta::aberta;
+}
 
 AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa) {
   AreaDeTrabalhoDoTurno area;

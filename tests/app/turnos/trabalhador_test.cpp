@@ -11,7 +11,9 @@
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/plano_da_conversa.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
@@ -114,6 +116,13 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
   EXPECT_EQ(tarefa(orfa.id)->estado, EstadoTarefa::falhou);
   EXPECT_EQ(tarefa(orfa.id)->saida, "A conversa que delegou este trabalho não existe mais.");
   EXPECT_EQ(tarefa(orfa.id)->titulo, "Trabalho delegado");
+
+  auto daZu = gravarConversa("Na ZU", 1000);
+  daZu.zu = true;
+  base::rodar(db->upsertConversation(daZu));
+  const Tarefa naZu = base::rodar(Tarefas::instance().iniciarTrabalhador(daZu.id(), "x", "", "", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(naZu.id)->ativa(); }));
+  EXPECT_EQ(tarefa(naZu.id)->saida, "A ZU usa o ciclo próprio da VPS e não abre trabalhadores locais.");
 }
 
 TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneStaysCancelled) {
@@ -271,7 +280,13 @@ TEST_F(Trabalhador, AProfileIsOfferedToTheDelegatingTurnAndBindsTheWorkerDelegat
   ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }));
   ASSERT_FALSE(provedor.pedidos().empty());
   const auto doTrabalhador = nlohmann::json::parse(provedor.pedidos().back().corpo);
-  EXPECT_NE(doTrabalhador["messages"][0].value("content", "").find("Rode só os testes de unidade."), std::string::npos);
+  const std::string sistema = doTrabalhador["messages"][0].value("content", "");
+  const auto perfilAplicado = sistema.find("Perfil de agente aplicado: QA.");
+  const auto doPerfil = sistema.find("Rode só os testes de unidade.");
+  const auto trabalhador = sistema.find("Você é um trabalhador interno em segundo plano");
+  ASSERT_NE(perfilAplicado, std::string::npos) << sistema;
+  EXPECT_LT(perfilAplicado, doPerfil) << "the profile is named, then its prompt, then the worker's rules";
+  EXPECT_LT(doPerfil, trabalhador);
   const auto ferramentas = doTrabalhador.value("tools", nlohmann::json::array());
   ASSERT_EQ(ferramentas.size(), 1u) << ferramentas.dump().substr(0, 400);
   EXPECT_EQ(ferramentas[0]["function"]["name"], "ver_equipe_de_agentes") << "only the profile's tools";
@@ -340,6 +355,10 @@ TEST_F(Trabalhador, ASpentBudgetPausesTheWorkerAndGuidanceTakesItUpAgain) {
   ASSERT_TRUE(teste::esperarAte([&] { return tarefa(v.id)->estado != EstadoTarefa::rodando; }));
   EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada);
   EXPECT_EQ(tarefa(v.id)->saida, "resto");
+  std::vector<std::string> trilha;
+  for (const auto& e : tarefa(v.id)->eventos) trilha.push_back(e.tipo + " " + e.detalhe);
+  EXPECT_NE(std::find(trilha.begin(), trilha.end(), "orcamento 1000/1000"), trilha.end());
+  EXPECT_EQ(trilha.back(), "pausa ") << "its trail says it paused";
   EXPECT_TRUE(
       teste::esperarAte([&] { return base::rodar(db->getConversation(v.id))->estadoSegundoPlano == "pausada"; }));
   const auto pedidos = provedor.pedidos().size();
@@ -351,6 +370,96 @@ TEST_F(Trabalhador, ASpentBudgetPausesTheWorkerAndGuidanceTakesItUpAgain) {
   EXPECT_EQ(tarefa(v.id)->tokensUsados, 2000);
   EXPECT_TRUE(base::rodar(Tarefas::instance().parar(v.id))) << "a paused worker can be cancelled";
   EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::parada);
+}
+
+// The worker is offered what its delegating conversation is offered, and no more.
+TEST_F(Trabalhador, AWorkerInheritsTheToolsOfItsDelegatingConversation) {
+  zerezi::registrarFerramentasDeTrabalho();
+  auto pai = gravarConversa("Principal", 1000);
+  std::vector<std::string> doPai;
+  for (const auto& f : zerezi::listaDeFerramentas(*estado).ferramentasPara(
+           zerezi::provedoresEMotores(*estado).providers.front(), pai.model, pai))
+    doPai.push_back(f.nome);
+  ASSERT_FALSE(doPai.empty());
+  provedor.responder("POST", "/v1/chat/completions", resposta({"feito"}));
+  const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 0, {}, ""));
+  EXPECT_EQ(w.ferramentasPermitidas, doPai);
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(w.id)->ativa(); }));
+  ASSERT_FALSE(provedor.pedidos().empty());
+  const auto corpo = nlohmann::json::parse(provedor.pedidos().back().corpo);
+  for (const auto& f : corpo.value("tools", nlohmann::json::array())) {
+    const std::string nome = f["function"].value("name", "");
+    EXPECT_NE(std::find(doPai.begin(), doPai.end(), nome), doPai.end()) << nome << " was not the parent's";
+  }
+}
+
+// A restart rebuilds each worker from its child conversation; the stored
+// record adds only what the conversation cannot tell.
+TEST_F(Trabalhador, ARestartRebuildsWorkersFromTheirConversationsAndMarksARunningOneInterrupted) {
+  auto pai = gravarConversa("Principal", 1000);
+  const auto filha = [&](const std::string& id, const std::string& estado, std::int64_t criada) {
+    zerezi::Conversation c(id, pai.conta, pai.providerId, pai.model, "título " + id, criada, 2000);
+    c.segundoPlano = true;
+    c.conversaPaiId = pai.id();
+    c.estadoSegundoPlano = estado;
+    c.projeto = "loja";
+    base::rodar(db->upsertConversation(c));
+    base::rodar(db->upsertMessage(
+        zerezi::Message("u-" + id, id, "user", {zerezi::ContentPart::text(" revise " + id + " ")}, criada, criada)));
+    zerezi::Message r("r-" + id, id, "assistant", {zerezi::ContentPart::text("metade de " + id)}, criada + 1,
+                      criada + 1);
+    r.model = "m-filha";
+    base::rodar(db->upsertMessage(r));
+  };
+  filha("viva", "rodando", 1100);
+  filha("pronta", "concluida", 1200);
+  filha("parou", "pausada", 1300);
+  const nlohmann::json area = {{"id", "fila"},          {"origem", "/r"},        {"caminho", "/w/fila"},
+                               {"branch", "zerezi/x-fila"}, {"branch_base", "main"}, {"commit_base", std::string(40, 'a')}};
+  const nlohmann::json registros = {
+      {"versao", 1},
+      {"tarefas",
+       {{{"id", "viva"}, {"tipo", "agente"}, {"estado", "rodando"}, {"titulo", "velho"}, {"escopo", "só testes"},
+         {"orcamento_tokens", 500}, {"ferramentas_herdadas", {"ler_arquivo"}}, {"saida", "antiga"}},
+        {{"id", "pfila"}, {"tipo", "agente"}, {"estado", "pausada"}, {"aguardando_vaga", true}, {"area_paralela", area}},
+        {{"id", "orfa"}, {"tipo", "agente"}, {"estado", "rodando"}}}}};
+  {
+    std::ofstream f(std::filesystem::path(Tarefas::instance()._raiz()) / "agents.json");
+    f << registros.dump();
+  }
+  base::rodar(Tarefas::instance().carregarAgentes(db.get()));
+
+  ASSERT_TRUE(tarefa("viva") && tarefa("pronta") && tarefa("parou") && tarefa("pfila"));
+  EXPECT_EQ(tarefa("orfa"), nullptr) << "a record with neither conversation nor area is dropped";
+  const Tarefa& viva = *tarefa("viva");
+  EXPECT_EQ(viva.estado, EstadoTarefa::parada) << "nothing runs a worker across a restart";
+  const auto conversa = base::rodar(db->getConversation("viva"));
+  EXPECT_EQ(conversa->estadoSegundoPlano, "interrompida");
+  EXPECT_GT(conversa->updatedAt, 2000) << "its conversation was saved anew";
+  EXPECT_EQ(viva.titulo, "título viva") << "the conversation's title, not the record's";
+  EXPECT_EQ(viva.comando, "revise viva");
+  EXPECT_EQ(viva.saida, "metade de viva");
+  EXPECT_EQ(viva.modelo, "m-filha");
+  EXPECT_EQ(viva.conversaId, pai.id());
+  EXPECT_EQ(viva.conversaFilhaId, "viva");
+  EXPECT_EQ(viva.escopo, "só testes") << "from the stored record";
+  EXPECT_EQ(viva.orcamentoTokens, 500);
+  EXPECT_EQ(viva.ferramentasPermitidas, std::vector<std::string>{"ler_arquivo"});
+  EXPECT_TRUE(Tarefas::instance().pertenceAContaAtual(viva));
+  EXPECT_EQ(tarefa("pronta")->estado, EstadoTarefa::terminou);
+  EXPECT_EQ(tarefa("pronta")->escopo, "revise pronta") << "without a record the request is the scope";
+  EXPECT_EQ(tarefa("pronta")->pasta, "loja");
+  EXPECT_EQ(tarefa("parou")->estado, EstadoTarefa::pausada);
+  EXPECT_EQ(tarefa("pfila")->estado, EstadoTarefa::pausada);
+  EXPECT_FALSE(tarefa("pfila")->aguardandoVaga) << "a queued task without its worker waits for the person";
+
+  // Without the stored records the conversations alone bring the workers back.
+  base::rodar(Tarefas::instance()._persistir());
+  std::filesystem::remove(std::filesystem::path(Tarefas::instance()._raiz()) / "agents.json");
+  base::rodar(Tarefas::instance().carregarAgentes(db.get()));
+  ASSERT_TRUE(tarefa("viva") && tarefa("pronta") && tarefa("parou"));
+  EXPECT_EQ(tarefa("pfila"), nullptr);
+  EXPECT_EQ(tarefa("viva")->escopo, "revise viva");
 }
 
 } // namespace

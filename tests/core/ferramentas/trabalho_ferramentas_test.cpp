@@ -42,9 +42,9 @@ protected:
       iniciados.push_back(x);
       co_return;
     };
-    t.orientarTrabalhador = [this](Tarefa x, std::string texto) -> base::Tarefa<void> {
+    t.orientarTrabalhador = [this](Tarefa x, std::string texto) -> base::Tarefa<bool> {
       orientacoes.push_back(x.id + ":" + texto);
-      co_return;
+      co_return true;
     };
     t.cancelarTrabalhador = [this](Tarefa x) -> base::Tarefa<void> {
       cancelados.push_back(x.id);

@@ -13,6 +13,7 @@
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/chat/cartoes/passos_do_plano.hpp"
 #include "app/chat/mensagem/resposta_intercalada.hpp"
+#include "app/estado/familias/area_de_trabalho.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
@@ -331,6 +332,10 @@ void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
           return desfazerTurno(*estado, conversa, id, {.escolhas = std::move(escolhas)});
         });
       };
+      if (temAreaIsoladaLocal(*estado, m.id()))
+        tarefa.operacoes.aoAbrirAreaIsolada = [estado, id = m.id()] {
+          abrirAreaIsoladaLocal(*estado, id, cartoes::lancarDesanexado);
+        };
       if (m.execucao->podeRetomar()) {
         tarefa.operacoes.aoContinuar = [estado, conversa = m.conversationId, id = m.id()] {
           base::disparar(continuarTarefaDoCartao(estado, conversa, id), "retomar a tarefa");
