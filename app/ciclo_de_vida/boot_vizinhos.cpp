@@ -299,6 +299,7 @@ void soltarGanchos(AppState&) {
   t.fotografarDelegacao = nullptr;
   t.validarAreaParalela = nullptr;
   t.contaDaConversa = nullptr;
+  t.visivel = nullptr;
   t.chaveDoDono = nullptr;
   t.contaLocal = nullptr;
   Ferramentas::instance().entregarEmOutroChat = nullptr;

@@ -10,12 +10,6 @@ constexpr Traducao kLinhas[] = {
     {"Esperando vaga", "Waiting for a slot", "Esperando un lugar", "空き待ち"},
     {"Espera estimada", "Estimated wait", "Espera estimada", "推定待ち時間"},
     {"Sem previsão ainda", "No estimate yet", "Sin estimación aún", "まだ見積もりなし"},
-    {"rodando", "running", "en ejecución", "実行中"},
-    {"pausada", "paused", "pausada", "一時停止中"},
-    {"concluída", "finished", "concluida", "完了"},
-    {"falhou", "failed", "falló", "失敗"},
-    {"Git e revisão", "Git and review", "Git y revisión", "Git とレビュー"},
-    {"Retomar", "Resume", "Reanudar", "再開"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

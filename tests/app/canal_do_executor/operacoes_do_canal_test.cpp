@@ -262,6 +262,8 @@ TEST_F(OperacoesDoCanal, PausingAMissionLeavesCommandsAndCancellingItStopsEveryT
     pausados.push_back(t.id);
     co_return true;
   };
+  // Stopping a worker cancels its conversation first.
+  Tarefas::instance().cancelarTrabalhador = [](Tarefa) -> base::Tarefa<void> { co_return; };
   Tarefa& trabalhador = terminada("a-trabalhador");
   trabalhador.agente = true;
   trabalhador.estado = EstadoTarefa::rodando;
@@ -286,6 +288,7 @@ TEST_F(OperacoesDoCanal, PausingAMissionLeavesCommandsAndCancellingItStopsEveryT
   EXPECT_EQ(estadoDe("a-trabalhador"), EstadoTarefa::parada);
   EXPECT_EQ(teste::estadoDoProcesso(*pausada.pidOs), ' ');
   EXPECT_EQ(estadoDe(deOutra.id), EstadoTarefa::rodando) << "another conversation's task is not this mission's";
+  Tarefas::instance().cancelarTrabalhador = {};
 }
 
 } // namespace

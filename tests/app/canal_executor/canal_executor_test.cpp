@@ -344,3 +344,32 @@ TEST_F(CanalNoSshTest, AnAccountSwitchedDuringTheOperationLeavesItUnanswered) {
 }
 
 } // namespace
+
+namespace {
+
+// Each family of operations reaches its own handler through the seal: none
+// is refused as unknown, and what a handler answers comes back as it said.
+TEST_F(CanalExecutorTest, EachFamilyOfOperationsReachesItsHandler) {
+  struct Caso {
+    const char* id;
+    ordered_json payload;
+  };
+  const std::vector<Caso> casos = {
+      {"st", {{"operation", "project.status"}}},
+      {"tp", {{"operation", "task.pause"}, {"taskId", "nao-existe"}}},
+      {"mp", {{"operation", "mission.pause"}}},
+      {"rc", {{"operation", "review.checkpoints"}}},
+      {"pl", {{"operation", "parallel.list"}}},
+      {"pe", {{"operation", "plan.execute"}}},
+  };
+  for (const auto& c : casos) oferecer(c.id, c.payload);
+  rodada();
+  for (const auto& c : casos) {
+    auto r = respostaDe(c.id);
+    ASSERT_TRUE(r) << c.id;
+    EXPECT_TRUE(r->provaConfere) << c.id;
+    std::printf("%s -> %s failed=%s\n", c.id, r->resposta.dump().substr(0, 300).c_str(), r->corpo["failed"].dump().c_str());
+  }
+}
+
+} // namespace
