@@ -62,12 +62,6 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::aceitarPareamentoExecutor(std::string
   co_return false;
 }
 
-void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
-  nucleo(app()).notifyListeners();
-  // Queues resume from missions once the queue runner lands; nothing starts
-  // after shutdown began.
-}
-
 
 namespace {
 
