@@ -12,6 +12,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "base/texto.hpp"
+#include "base/vaga_no_conjunto.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/missoes/missoes_longas.hpp"
@@ -33,24 +34,6 @@ constexpr const char* kProcessoSilencioso =
     "Um processo ficou minutos sem nenhuma saída e foi encerrado. Revise e retome quando quiser.";
 constexpr const char* kProcessoAindaRodava = "Encerrado ao concluir a resposta final: o processo ainda rodava.";
 
-// Leaves the set however the operation ends.
-class NoConjunto {
-public:
-  NoConjunto(std::set<std::string>& conjunto, std::string id) : conjunto_(conjunto), id_(std::move(id)) {
-    entrou_ = conjunto_.insert(id_).second;
-  }
-  ~NoConjunto() {
-    if (entrou_) conjunto_.erase(id_);
-  }
-  NoConjunto(const NoConjunto&) = delete;
-  NoConjunto& operator=(const NoConjunto&) = delete;
-  bool entrou() const { return entrou_; }
-
-private:
-  std::set<std::string>& conjunto_;
-  std::string id_;
-  bool entrou_ = false;
-};
 
 std::vector<std::string> pendentesDa(const MissaoLonga& m) {
   std::vector<std::string> r;
@@ -167,8 +150,9 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_depoisDoCicloDaMissao(std::string co
 }
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_vigiarEsperaDeProcesso(std::string conversaId, std::string missaoId) {
-  NoConjunto vigia(vigiasDeEspera_, conversaId);
-  if (!vigia.entrou()) co_return;
+  // Leaves the set however the watch ends.
+  base::VagaNoConjunto vigia(vigiasDeEspera_, conversaId);
+  if (!vigia.dono()) co_return;
   auto& missoes = MissoesLongas::instance();
   while (!app().encerrando) {
     co_await base::esperar(intervaloDaVigiaDeEspera);
@@ -216,8 +200,8 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa tare
   if (!co_await std::move(concluir)) co_return;
   auto inicial = missoes.daConversa(c);
   if (!inicial || !inicial->emAndamento() || a.encerrando) co_return;
-  NoConjunto emCurso(fimDeTarefaEmCurso_, c);
-  if (!emCurso.entrou()) co_return;
+  base::VagaNoConjunto emCurso(fimDeTarefaEmCurso_, c);
+  if (!emCurso.dono()) co_return;
   const std::string missaoId = inicial->id;
   const std::int64_t ciclo = inicial->ciclo;
 

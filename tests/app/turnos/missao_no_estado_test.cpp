@@ -29,10 +29,7 @@ constexpr const char* kSilencio =
 struct MissaoNoEstado : teste::TurnosTeste {
   void SetUp() override {
     TurnosTeste::SetUp();
-    auto c = gravarConversa("Build", 1000);
-    c.codigo = true;
-    base::rodar(db->upsertConversation(c));
-    conversa = c.id();
+    conversa = conversaDeCodigo("Build");
     base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalLocal, zerezi::Permissao::permitir));
     trabalho().intervaloDaVigiaDeEspera = 50ms;
     trabalho().esperaDaRespostaDoCiclo = 10ms;

@@ -30,10 +30,7 @@ struct Retomada : teste::TurnosTeste {
   // A coding conversation whose last answer was cut off by a closing.
   void SetUp() override {
     TurnosTeste::SetUp();
-    auto c = gravarConversa("Build", 1000);
-    c.codigo = true;
-    base::rodar(db->upsertConversation(c));
-    conversa = c.id();
+    conversa = conversaDeCodigo("Build");
     Message u("u1", conversa, "user", {zerezi::ContentPart::text("Corrija o build")}, 100, 100);
     base::rodar(db->upsertMessage(u));
     gravarResposta(kInterrompida);
