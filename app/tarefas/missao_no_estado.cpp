@@ -83,7 +83,17 @@ base::Tarefa<CicloDoTurno> TrabalhoEmSegundoPlano::_iniciarCicloDaMissao(Convers
                                       conversa.providerId);
   const std::optional<MissaoLonga> ciclo = co_await std::move(iniciar);
   if (ciclo) co_return CicloDoTurno::iniciado;
-  co_return politica.missoesAtivas ? CicloDoTurno::semVaga : CicloDoTurno::semMissao;
+  if (!politica.missoesAtivas) co_return CicloDoTurno::semMissao;
+  // The queue keeps the order until a slot frees.
+  esperandoVaga_.insert(c);
+  co_return CicloDoTurno::semVaga;
+}
+
+bool TrabalhoEmSegundoPlano::_aguardaVagaDeMissao(const std::string& conversaId) {
+  if (!esperandoVaga_.count(conversaId)) return false;
+  if (!MissoesLongas::instance().podeIniciarCiclo(conversaId, politicaTarefasLongas())) return true;
+  esperandoVaga_.erase(conversaId);
+  return false;
 }
 
 void TrabalhoEmSegundoPlano::_substituirMensagemMostrada(const std::string& conversaId, const Message& m) {

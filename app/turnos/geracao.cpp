@@ -232,8 +232,9 @@ struct Turno {
       conferir();
       if (ciclo == CicloDoTurno::semVaga) {
         sessao->gerando = false;
-        if (nova) {
-          auto esperar = a._reenfileirarAguardandoVaga(conversa, *nova);
+        // The question already stored goes back to the queue, not lost.
+        if (const std::optional<Message>& pergunta = nova ? nova : ultimaPergunta) {
+          auto esperar = a._reenfileirarAguardandoVaga(conversa, *pergunta);
           co_await std::move(esperar);
         }
         co_return false;

@@ -72,6 +72,9 @@ public:
   base::Tarefa<CicloDoTurno> _iniciarCicloDaMissao(Conversation conversa, std::string textoDoTurno, bool retomada,
                                                   std::string ultimoTexto, std::vector<std::string> criterios,
                                                   std::string modelo);
+  // A conversation whose coding order found every mission slot taken and
+  // still would (the queue leaves it until a mission changes).
+  bool _aguardaVagaDeMissao(const std::string& conversaId);
   // At the end of a coding turn: closes the mission's pending tasks when the
   // answer completed and gives the ids of the conversation's command tasks
   // still going that the turn (scope) started or that were just closed.
@@ -150,6 +153,7 @@ private:
   std::set<std::string> continuacoesEmCurso_;
   std::set<std::string> vigiasDeEspera_;
   std::set<std::string> fimDeTarefaEmCurso_;
+  std::set<std::string> esperandoVaga_;
   base::Tarefa<void> _continuarMissaoUmaVez(std::string conversaId, std::string mensagemId,
                                             std::chrono::milliseconds atraso, std::int64_t ciclo, std::string missaoId);
   bool _recusarRetomada(const std::string& conversaId, std::string motivo, bool transitoria = false);

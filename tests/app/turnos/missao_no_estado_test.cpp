@@ -216,3 +216,30 @@ TEST_F(MissaoNoEstado, CancellingAResumePointClosesItForGood) {
   // Nothing left to cancel the second time.
   EXPECT_FALSE(base::rodar(trabalho().cancelarRetomada(conversa, "m1")));
 }
+
+// With every mission slot taken a coding order waits in the queue, and goes
+// once a mission frees its slot.
+TEST_F(MissaoNoEstado, ACodingOrderWaitsForAFreeMissionSlot) {
+  base::rodar(store->setMaxTarefasLongasSimultaneas(1));
+  const std::string outra = conversaDeCodigo("Outra");
+  base::rodar(estado->refreshConversations());
+  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                         ordered_json{{"versao", 2},
+                                      {"missoes", {{{"id", "ml-1"}, {"conversa_id", outra}, {"estado", "ativa"},
+                                                    {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}}}},
+                                      {"regressoes", ordered_json::array()}}
+                             .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
+  base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
+  teste::girar(300ms);
+  EXPECT_TRUE(provedor.pedidos().empty()) << "started without a mission slot";
+  ASSERT_EQ(linhas(conversa).size(), 1u);
+  EXPECT_EQ(linhas(conversa)[0].status, "queued");
+
+  base::rodar(MissoesLongas::instance().pausar(outra, "Porque sim"));
+  trabalho()._aoMudarMissoesLongas();
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 2u && !ocupada(conversa); }, 10s));
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(MissoesLongas::instance().daConversa(conversa)->ciclo, 1);
+}
