@@ -333,8 +333,8 @@ void EstadoDaLateral::lerStatus() {
   resumos_.clear();
   const auto& status = StatusDasConversas::instance();
   status_ = status.estados;
-  resumos_ = resumoPorPasta(status_, status.trabalho,
-                            [this](const std::string& id) { return listaDeConversas(estado_).pastaDaConversaNaLista(id); });
+  auto pastaDe = [this](const std::string& id) { return listaDeConversas(estado_).pastaDaConversaNaLista(id); };
+  resumos_ = resumoPorPasta(status_, status.trabalho, pastaDe);
 }
 
 StatusNaLista EstadoDaLateral::statusDe(const std::string& conversaId) const {

@@ -63,8 +63,9 @@ std::string pedidoParaCicloDaMissao(const std::string& pedidoDaMissao, const std
   return pedidoDaMissao;
 }
 
-base::Tarefa<CicloDoTurno> TrabalhoEmSegundoPlano::_iniciarCicloDaMissao(Conversation conversa, std::string textoDoTurno,
-                                                                         bool retomada, std::string ultimoTexto,
+base::Tarefa<CicloDoTurno> TrabalhoEmSegundoPlano::_iniciarCicloDaMissao(Conversation conversa,
+                                                                         std::string textoDoTurno, bool retomada,
+                                                                         std::string ultimoTexto,
                                                                          std::vector<std::string> criterios,
                                                                          std::string modelo) {
   AppState& a = app();

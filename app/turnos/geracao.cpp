@@ -557,7 +557,8 @@ struct Turno {
     if (ciclo == CicloDoTurno::iniciado) {
       // The cycle could not be closed: the mission waits for the person.
       try {
-        auto pausar = MissoesLongas::instance().pausar(conversa.id(), t("A finalização local não foi persistida por completo."));
+        auto pausar =
+            MissoesLongas::instance().pausar(conversa.id(), t("A finalização local não foi persistida por completo."));
         co_await std::move(pausar);
       } catch (const std::exception& e) {
         g_debug("[geracao] não foi possível pausar a missão: %s", e.what());

@@ -292,7 +292,8 @@ base::Tarefa<bool> MissoesLongas::concluirTarefa(std::int64_t agora, std::string
   auto it = missoes_.find(conversaId);
   if (it == missoes_.end()) co_return false;
   auto& m = it->second;
-  auto alvo = std::find_if(m.tarefas.begin(), m.tarefas.end(), [&](const TarefaDaMissao& t) { return t.id == tarefaId; });
+  auto alvo =
+      std::find_if(m.tarefas.begin(), m.tarefas.end(), [&](const TarefaDaMissao& t) { return t.id == tarefaId; });
   if (alvo == m.tarefas.end()) co_return false;
   auto pendente = [](const TarefaDaMissao& t) { return t.pendente(); };
   // A repeated end of the same task changes nothing.

@@ -48,8 +48,8 @@ struct TrabalhoNaListaDoEstado : teste::TurnosTeste {
   }
   void missao(const std::string& conversa, const std::string& estadoDaMissao) {
     missoes.push_back({{"id", "ml-" + conversa}, {"conversa_id", conversa}, {"estado", estadoDaMissao}});
-    teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
-                           ordered_json{{"versao", 2}, {"missoes", missoes}, {"regressoes", ordered_json::array()}}.dump());
+    const ordered_json arquivo = {{"versao", 2}, {"missoes", missoes}, {"regressoes", ordered_json::array()}};
+    teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(), arquivo.dump());
     base::rodar(MissoesLongas::instance().carregar());
   }
   std::vector<std::string> ids;
@@ -70,15 +70,26 @@ TEST_F(TrabalhoNaListaDoEstado, RunningWinsAndOtherwiseTheNewestEndedTaskDecides
   tarefa("alheia", "conversa-de-outra-conta", EstadoTarefa::rodando, 20);
   // D: a mission waiting for a new instruction runs nothing but needs the person.
   missao(ids[3], "aguardandoContinuacao");
-  auto& t = trabalhoEmSegundoPlano(*estado);
-  EXPECT_EQ(t.trabalhoDeTarefasNaLista(), (std::map<std::string, TrabalhoNaLista>{{ids[0], TrabalhoNaLista::rodando},
+  // Tasks other tests left in the process's registry belong to other conversations.
+  auto desta = [&] {
+    auto r = trabalhoEmSegundoPlano(*estado).trabalhoDeTarefasNaLista();
+    std::erase_if(r, [&](const auto& par) { return std::find(ids.begin(), ids.end(), par.first) == ids.end(); });
+    return r;
+  };
+  EXPECT_EQ(desta(), (std::map<std::string, TrabalhoNaLista>{{ids[0], TrabalhoNaLista::rodando},
                                                                                  {ids[1], TrabalhoNaLista::parado},
                                                                                  {ids[2], TrabalhoNaLista::falhou}}));
-  EXPECT_EQ(zerezi::conversasQuePrecisamDeVoce(), std::set<std::string>{ids[3]});
+  EXPECT_FALSE(trabalhoEmSegundoPlano(*estado).trabalhoDeTarefasNaLista().count("conversa-de-outra-conta"));
+  auto precisam = [&] {
+    auto r = zerezi::conversasQuePrecisamDeVoce();
+    std::erase_if(r, [&](const std::string& id) { return std::find(ids.begin(), ids.end(), id) == ids.end(); });
+    return r;
+  };
+  EXPECT_EQ(precisam(), std::set<std::string>{ids[3]});
 
   // A mission in progress makes its conversation run.
   missao(ids[1], "aguardandoTarefa");
-  EXPECT_EQ(t.trabalhoDeTarefasNaLista().at(ids[1]), TrabalhoNaLista::rodando);
+  EXPECT_EQ(desta().at(ids[1]), TrabalhoNaLista::rodando);
   missao(ids[2], "pausada");
-  EXPECT_EQ(zerezi::conversasQuePrecisamDeVoce(), (std::set<std::string>{ids[2], ids[3]}));
+  EXPECT_EQ(precisam(), (std::set<std::string>{ids[2], ids[3]}));
 }
