@@ -5,6 +5,7 @@
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
@@ -99,7 +100,9 @@ void FilasDoEstado::_agendarFila() {
   if (nucleo(a).encerrando) return;
   std::vector<std::string> livres;
   for (const auto& [id, fila] : filas) {
-    if (!fila.empty() && !motivosDeParada.count(id) && !motorDeTurnos(a)._conversaOcupada(id)) livres.push_back(id);
+    if (!fila.empty() && !motivosDeParada.count(id) && !motorDeTurnos(a)._conversaOcupada(id) &&
+        !trabalhoEmSegundoPlano(a)._aguardaVagaDeMissao(id))
+      livres.push_back(id);
   }
   for (const auto& id : livres) {
     auto& fila = filas[id];

@@ -16,22 +16,6 @@
 
 namespace zerezi::lateral {
 
-namespace {
-
-int gravidade(StatusNaLista s) { return static_cast<int>(s); }
-
-StatusNaLista statusNaLista(StatusDaConversa s) {
-  switch (s) {
-  case StatusDaConversa::rodando: return StatusNaLista::rodando;
-  case StatusDaConversa::parado: return StatusNaLista::concluido;
-  case StatusDaConversa::aguardando: return StatusNaLista::atencao;
-  case StatusDaConversa::falhou: return StatusNaLista::falhou;
-  }
-  return StatusNaLista::nenhum;
-}
-
-} // namespace
-
 std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos) {
   // Over what a row shows, eight bytes at a time: a list edited in place is
   // a new list too, and a long list is read on every notification.
@@ -347,15 +331,10 @@ void EstadoDaLateral::lerStatus() {
   VigiaDeTravamento::instance().marcar("lateral:montar");
   status_.clear();
   resumos_.clear();
-  for (const auto& [id, s] : StatusDasConversas::instance().estados) {
-    const StatusNaLista st = statusNaLista(s);
-    status_[id] = st;
-    const std::string pasta = listaDeConversas(estado_).pastaDaConversaNaLista(id);
-    if (pasta.empty()) continue;
-    auto& r = resumos_[pasta];
-    if (st == StatusNaLista::rodando) ++r.rodando;
-    if (gravidade(st) > gravidade(r.status)) r.status = st;
-  }
+  const auto& status = StatusDasConversas::instance();
+  status_ = status.estados;
+  auto pastaDe = [this](const std::string& id) { return listaDeConversas(estado_).pastaDaConversaNaLista(id); };
+  resumos_ = resumoPorPasta(status_, status.trabalho, pastaDe);
 }
 
 StatusNaLista EstadoDaLateral::statusDe(const std::string& conversaId) const {

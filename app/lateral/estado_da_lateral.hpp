@@ -14,6 +14,7 @@
 
 #include "app/lateral/linhas_da_lateral.hpp"
 #include "base/tarefa.hpp"
+#include "core/tarefas/status_na_lista.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -24,13 +25,8 @@ struct Projeto;
 
 namespace lateral {
 
-enum class StatusNaLista { nenhum, rodando, concluido, atencao, falhou };
-
-struct ResumoDaPasta {
-  int rodando = 0;
-  StatusNaLista status = StatusNaLista::nenhum;
-  bool operator==(const ResumoDaPasta&) const = default;
-};
+using zerezi::ResumoDaPasta;
+using zerezi::StatusNaLista;
 
 // One-entry memo: the stored result while the key is unchanged.
 template <typename T, typename Chave>

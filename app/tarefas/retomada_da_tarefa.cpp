@@ -58,13 +58,6 @@ const Message* perguntaDaRetomada(const std::vector<Message>& mensagens, const M
   return r;
 }
 
-void substituirNaLista(AppState& a, const std::string& conversaId, const Message& m) {
-  if (!a.current || a.current->id() != conversaId) return;
-  for (auto& x : a.messages)
-    if (x.id() == m.id()) x = m;
-  a.notifyListeners();
-}
-
 // The live stage of an answer whose mission could not go on is closed as
 // interrupted, unless a turn of the conversation runs.
 base::Tarefa<void> encerrarEtapaViva(AppState& a, std::string c, std::string mId) {
@@ -78,7 +71,7 @@ base::Tarefa<void> encerrarEtapaViva(AppState& a, std::string c, std::string mId
   m.execucao->atualizadaEm = NucleoDoEstado::nowMs();
   auto gravar = a.db.upsertMessage(m);
   co_await std::move(gravar);
-  substituirNaLista(a, c, m);
+  trabalhoEmSegundoPlano(a)._substituirMensagemMostrada(c, m);
 }
 
 } // namespace
@@ -195,7 +188,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::retomarTarefa(std::string c, std::str
   if (_frearRetomadaRepetida(e)) {
     auto gravar = a.db.upsertMessage(m);
     co_await std::move(gravar);
-    substituirNaLista(a, c, m);
+    trabalhoEmSegundoPlano(a)._substituirMensagemMostrada(c, m);
     co_return _recusarRetomada(c, t(retomada_duravel::kTextoDoFreio));
   }
 
@@ -239,7 +232,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::retomarTarefa(std::string c, std::str
     m.updatedAt = updatedAntes;
     auto gravar = a.db.upsertMessage(m);
     co_await std::move(gravar);
-    substituirNaLista(a, c, m);
+    trabalhoEmSegundoPlano(a)._substituirMensagemMostrada(c, m);
     co_return _recusarRetomada(c, t(texto), true);
   };
 
@@ -248,7 +241,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::retomarTarefa(std::string c, std::str
 
   retomadasPendentes_[c] = {continuacaoJson, m.id()};
   a.motivosDeParada.erase(c);
-  substituirNaLista(a, c, m);
+  trabalhoEmSegundoPlano(a)._substituirMensagemMostrada(c, m);
   motor._dispararTurno(motor._generate(*conversa, std::nullopt, u), "retomada da tarefa");
   if (motor._sessaoOcupada(c)) {
     if (opcoes.aguardarConclusao) {
@@ -272,13 +265,19 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::cancelarRetomada(std::string c, std::
   auto it = std::find_if(mensagens.begin(), mensagens.end(), [&](const Message& m) { return m.id() == mId; });
   if (it == mensagens.end() || !it->execucao || !it->execucao->podeRetomar()) co_return false;
   Message m = *it;
+  const std::string motivo = "Retomada cancelada pela pessoa.";
   m.execucao->etapa = "cancelada";
   m.execucao->retomadaDisponivel = false;
+  m.execucao->pendencias = {motivo};
   m.execucao->atualizadaEm = NucleoDoEstado::nowMs();
+  m.status = "cancelled";
+  m.error = motivo;
   m.updatedAt = m.execucao->atualizadaEm;
   auto gravar = a.db.upsertMessage(m);
   co_await std::move(gravar);
-  substituirNaLista(a, c, m);
+  // A turn started later must not pick the cancelled point back up.
+  retomadasPendentes_.erase(c);
+  _substituirMensagemMostrada(c, m);
   co_return true;
 }
 
@@ -459,18 +458,6 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_recuperarMissoesLongasAgora() {
                                                           decisao->missao.id),
                           "continuação da missão");
   }
-}
-
-base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa tarefa) {
-  // The task's result reaches the mission through the command tool; a
-  // mission that waited only for it continues from its last answer.
-  auto missao = MissoesLongas::instance().daConversa(tarefa.conversaId);
-  if (!missao || !missao->emAndamento() || missao->ultimaMensagemId.empty()) co_return;
-  if (std::any_of(missao->tarefas.begin(), missao->tarefas.end(), [](const TarefaDaMissao& t) { return t.pendente(); }))
-    co_return;
-  semSeguir_.disparar(
-      _continuarMissaoAutomaticamente(missao->conversaId, missao->ultimaMensagemId, 0ms, missao->ciclo, missao->id),
-      "continuação da missão");
 }
 
 } // namespace zerezi

@@ -15,6 +15,8 @@ constexpr Traducao kLinhas[] = {
     {"A execução continua no turno seguinte.", "The run continues in the next turn.", "La ejecución continúa en el turno siguiente.", "実行は次のターンで続きます。"},
     {"A retomada automática não conseguiu continuar. Revise o diário antes de seguir.", "The automatic resume could not continue. Review the journal before going on.", "La reanudación automática no pudo continuar. Revisa el diario antes de seguir.", "自動再開を続けられませんでした。先に進む前に作業記録を確認してください。"},
     {"A retomada foi pausada porque voltou ao mesmo bloqueio sem progresso verificável. Revise o diário e envie uma nova orientação para mudar a estratégia.", "The resume was paused because it came back to the same blocker without verifiable progress. Review the journal and send new guidance to change the approach.", "La reanudación se pausó porque volvió al mismo bloqueo sin progreso verificable. Revisa el diario y envía una nueva indicación para cambiar la estrategia.", "検証可能な進捗がないまま同じ障害に戻ったため、再開を一時停止しました。作業記録を確認し、方針を変える新しい指示を送ってください。"},
+    {"Um processo ficou minutos sem nenhuma saída e foi encerrado. Revise e retome quando quiser.", "A process went minutes without any output and was ended. Review it and resume when you like.", "Un proceso pasó minutos sin ninguna salida y se cerró. Revísalo y reanuda cuando quieras.", "プロセスが数分間まったく出力しなかったため終了しました。確認して、好きなときに再開してください。"},
+    {"A finalização local não foi persistida por completo.", "The local wrap-up was not fully saved.", "El cierre local no se guardó por completo.", "ローカルの仕上げ処理は完全には保存されませんでした。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

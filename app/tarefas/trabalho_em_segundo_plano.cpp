@@ -15,6 +15,7 @@
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
@@ -37,15 +38,19 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::recuperarExecucoesInterrompidas() {
 }
 
 std::map<std::string, TrabalhoNaLista> TrabalhoEmSegundoPlano::trabalhoDeTarefasNaLista() const {
+  const Tarefas& tarefas = Tarefas::instance();
   std::map<std::string, TrabalhoNaLista> r;
-  for (const auto& t : Tarefas::instance().visiveis()) {
-    if (t.conversaId.empty()) continue;
-    if (t.estado == EstadoTarefa::rodando) {
+  // Newest first: a running task wins, else the newest task that ended
+  // decides between failed and stopped.
+  for (const auto& t : tarefas.tudo()) {
+    if (t.conversaId.empty() || !tarefas.pertenceAContaAtual(t)) continue;
+    if (t.estado == EstadoTarefa::rodando)
       r[t.conversaId] = TrabalhoNaLista::rodando;
-    } else if (t.estado == EstadoTarefa::falhou && !r.count(t.conversaId)) {
-      r[t.conversaId] = TrabalhoNaLista::falhou;
-    }
+    else
+      r.emplace(t.conversaId, t.estado == EstadoTarefa::falhou ? TrabalhoNaLista::falhou : TrabalhoNaLista::parado);
   }
+  for (const auto& m : MissoesLongas::instance().tudo())
+    if (m.emAndamento() && tarefas.conversaVisivel(m.conversaId)) r[m.conversaId] = TrabalhoNaLista::rodando;
   return r;
 }
 
@@ -58,13 +63,6 @@ int TrabalhoEmSegundoPlano::quantidadeConversasComTrabalhoAtivo() const {
     if (filasDoEstado(a)._temFilaAndando(id)) ids.insert(id);
   return static_cast<int>(ids.size());
 }
-
-void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
-  nucleo(app()).notifyListeners();
-  // Queues resume from missions once the queue runner lands; nothing starts
-  // after shutdown began.
-}
-
 
 namespace {
 

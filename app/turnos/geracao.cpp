@@ -10,6 +10,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/area_de_trabalho.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/promocao_da_area.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
@@ -19,6 +20,7 @@
 #include "core/governanca/conclusao/metricas_coding.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
@@ -84,6 +86,8 @@ struct Turno {
   std::string contaDoPlano;
   // The internal note of a turn that continues an interrupted task.
   std::string notaDeRetomada;
+  // The long mission this coding turn is a cycle of.
+  CicloDoTurno ciclo = CicloDoTurno::semMissao;
   // The work area of the turn under safe editing.
   std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   // The route that answered offered tools on the project's files.
@@ -197,7 +201,8 @@ struct Turno {
     co_return true;
   }
 
-  base::Tarefa<void> criarMensagem() {
+  // False when every mission slot is taken: the question waits in the queue.
+  base::Tarefa<bool> criarMensagem() {
     // After every stored row, as the question it answers.
     const std::int64_t criada = AppState::_instanteDepoisDe(guardadas);
     Message m(AppState::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada, AppState::nowMs());
@@ -206,7 +211,8 @@ struct Turno {
     // A coding order opens its task record before the answer starts, so
     // the tool loop can hold the model to it.
     // A resumed task continues the record it was handed.
-    if (auto retomada = trabalhoEmSegundoPlano(a)._tomarRetomadaPendente(conversa.id()); retomada && !modoPlano) {
+    auto retomada = trabalhoEmSegundoPlano(a)._tomarRetomadaPendente(conversa.id());
+    if (retomada && !modoPlano) {
       m.execucao = ExecucaoDaTarefa::fromJson(retomada->execucao);
       if (m.execucao) notaDeRetomada = retomada_duravel::notaDeRetomadaDuravel(*m.execucao);
     }
@@ -216,6 +222,23 @@ struct Turno {
                                                     ultimaPergunta ? ultimaPergunta->text() : std::string());
       if (m.execucao)
         turnos::marcarEdicaoDireta(*m.execucao, Projetos::instance().porNome(conversa.projeto), a.store.isolamentoGit());
+    }
+    if (!modoPlano && !conversa.segundoPlano && a.modoCodigoDe(&conversa)) {
+      auto iniciar = trabalhoEmSegundoPlano(a)._iniciarCicloDaMissao(
+          conversa, nova ? nova->text() : std::string(), retomada.has_value(),
+          ultimaPergunta ? ultimaPergunta->text() : std::string(),
+          m.execucao ? m.execucao->criterios : std::vector<std::string>{}, modelo);
+      ciclo = co_await std::move(iniciar);
+      conferir();
+      if (ciclo == CicloDoTurno::semVaga) {
+        sessao->gerando = false;
+        // The question already stored goes back to the queue, not lost.
+        if (const std::optional<Message>& pergunta = nova ? nova : ultimaPergunta) {
+          auto esperar = a._reenfileirarAguardandoVaga(conversa, *pergunta);
+          co_await std::move(esperar);
+        }
+        co_return false;
+      }
     }
     if (!guardadas.empty()) m.parentId = guardadas.back().id();
     auto gravar = a.db.upsertMessage(m);
@@ -233,6 +256,7 @@ struct Turno {
     sessao->viva = std::make_unique<Message>(std::move(m));
     msg = sessao->viva.get();
     a.notifyListeners();
+    co_return true;
   }
 
   // The answer phase: every route in turn until one answers.
@@ -444,6 +468,15 @@ struct Turno {
     conversaGravada = true;
     conversa = c;
     if (a.current && a.current->id() == c.id()) a.current->updatedAt = c.updatedAt;
+    if (ciclo == CicloDoTurno::iniciado) {
+      const auto materiais = std::count_if(msg->acoes.begin(), msg->acoes.end(), [](const AcaoDaIa& acao) {
+        return ConclusaoDeterministica::_material(acao.ferramenta());
+      });
+      auto fecharCiclo = trabalhoEmSegundoPlano(a)._depoisDoCicloDaMissao(
+          conversa.id(), msg->id(), *msg, sessao->custoCentavos, static_cast<std::size_t>(materiais));
+      co_await std::move(fecharCiclo);
+      conferir();
+    }
 
     const std::string status = msg->status;
     const std::string erro = msg->error.value_or("");
@@ -521,6 +554,16 @@ struct Turno {
       }
     }
     a.motivosDeParada[conversa.id()] = erro;
+    if (ciclo == CicloDoTurno::iniciado) {
+      // The cycle could not be closed: the mission waits for the person.
+      try {
+        auto pausar =
+            MissoesLongas::instance().pausar(conversa.id(), t("A finalização local não foi persistida por completo."));
+        co_await std::move(pausar);
+      } catch (const std::exception& e) {
+        g_debug("[geracao] não foi possível pausar a missão: %s", e.what());
+      }
+    }
     LogLocal::instance().registrar("geracao_finalizacao_falhou",
                                    {{"conversa_id", conversa.id()},
                                     {"mensagem_id", msg ? msg->id() : std::string()},
@@ -618,7 +661,10 @@ base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::o
     const bool admitido = co_await std::move(admissao);
     if (admitido) {
       auto criar = t.criarMensagem();
-      co_await std::move(criar);
+      if (!co_await std::move(criar)) {
+        t.fechar();
+        co_return;
+      }
       std::exception_ptr falhaDaResposta;
       try {
         auto resposta = t.responder();

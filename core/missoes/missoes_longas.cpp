@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
+#include "base/texto.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/preferencias/store.hpp"
 #include "plataforma/pastas_padrao.hpp"
@@ -80,7 +81,9 @@ MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
   m.guardado_ = ValorJson(j);
   m.id = base::campo::formaDeTexto(j, "id");
   m.conversaId = base::campo::formaDeTexto(j, "conversa_id");
+  m.pedido = base::campo::formaDeTexto(j, "pedido");
   m.provedorId = base::campo::formaDeTexto(j, "provedor_id");
+  m.modelo = base::campo::formaDeTexto(j, "modelo");
   m.iniciadaEm = inteiroDaMissao(j, "iniciada_em", 0);
   m.atualizadaEm = inteiroDaMissao(j, "atualizada_em", 0);
   const std::string estado = base::campo::formaDeTexto(j, "estado");
@@ -88,7 +91,9 @@ MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
     if (estado == nome) m.estado = e;
   m.ciclo = inteiroDaMissao(j, "ciclo", 0);
   m.ultimaMensagemId = base::campo::formaDeTexto(j, "ultima_mensagem_id");
+  m.ultimoCheckpoint = base::campo::formaDeTexto(j, "ultimo_checkpoint");
   m.proximoPasso = base::campo::formaDeTexto(j, "proximo_passo");
+  m.executor = base::campo::formaDeTexto(j, "executor");
   m.projetoId = base::campo::formaDeTexto(j, "projeto_id");
   m.executorId = base::campo::formaDeTexto(j, "executor_id");
   m.orcamentoMaximoCentavos = inteiroOpcionalDaMissao(j, "orcamento_maximo_centavos");
@@ -116,13 +121,17 @@ ordered_json MissaoLonga::toJson() const {
   ordered_json j = guardado_.json().is_object() ? guardado_.json() : ordered_json::object();
   j["id"] = id;
   j["conversa_id"] = conversaId;
+  j["pedido"] = pedido;
   j["provedor_id"] = provedorId;
+  j["modelo"] = modelo;
   j["iniciada_em"] = iniciadaEm;
   j["atualizada_em"] = atualizadaEm;
   j["estado"] = nomeDoEstadoDaMissao(estado);
   j["ciclo"] = ciclo;
   j["ultima_mensagem_id"] = ultimaMensagemId;
+  j["ultimo_checkpoint"] = ultimoCheckpoint;
   j["proximo_passo"] = proximoPasso;
+  j["executor"] = executor;
   j["projeto_id"] = projetoId;
   j["executor_id"] = executorId;
   if (orcamentoMaximoCentavos)
@@ -147,6 +156,7 @@ PoliticaMissaoLonga PoliticaMissaoLonga::daLoja(const Store& store) {
   p.missoesAtivas = store.tarefasLongasAtivas();
   p.continuarAutomaticamente = store.continuarTarefaLongaAutomaticamente();
   p.duracaoMaxima = std::chrono::minutes(store.duracaoMaximaTarefaLongaMinutos());
+  p.maximoSimultaneas = static_cast<int>(store.maxTarefasLongasSimultaneas());
   p.perdaDeRede =
       store.perdaRedeTarefaLonga() == "pausar" ? ComportamentoPerdaMissao::pausar : ComportamentoPerdaMissao::aguardar;
   p.perdaDeSsh =
@@ -269,6 +279,8 @@ base::Tarefa<void> MissoesLongas::registrarTarefa(std::int64_t agora, std::strin
   if (std::any_of(m.tarefas.begin(), m.tarefas.end(), [&](const TarefaDaMissao& t) { return t.id == tarefaId; }))
     co_return;
   m.tarefas.push_back({.id = tarefaId, .iniciadaEm = agora});
+  m.estado = EstadoMissaoLonga::aguardandoTarefa;
+  m.proximoPasso = "Aguardando a tarefa " + tarefaId + " terminar.";
   m.atualizadaEm = agora;
   auto gravar = _persistir();
   co_await std::move(gravar);
@@ -280,19 +292,21 @@ base::Tarefa<bool> MissoesLongas::concluirTarefa(std::int64_t agora, std::string
   auto it = missoes_.find(conversaId);
   if (it == missoes_.end()) co_return false;
   auto& m = it->second;
-  bool achou = false;
-  for (auto& t : m.tarefas) {
-    if (t.id != tarefaId || !t.pendente()) continue;
-    t.terminouEm = agora;
-    t.ok = ok;
-    t.resumo = resumo.size() > 4000 ? resumo.substr(0, 4000) + "…" : resumo;
-    achou = true;
-  }
-  if (!achou) co_return false;
+  auto alvo =
+      std::find_if(m.tarefas.begin(), m.tarefas.end(), [&](const TarefaDaMissao& t) { return t.id == tarefaId; });
+  if (alvo == m.tarefas.end()) co_return false;
+  auto pendente = [](const TarefaDaMissao& t) { return t.pendente(); };
+  // A repeated end of the same task changes nothing.
+  if (!alvo->pendente()) co_return std::none_of(m.tarefas.begin(), m.tarefas.end(), pendente);
+  alvo->terminouEm = agora;
+  alvo->ok = ok;
+  alvo->resumo = _cortar(resumo, 4000);
+  const bool nenhumaPendente = std::none_of(m.tarefas.begin(), m.tarefas.end(), pendente);
+  // The next cycle checks the result before the mission moves on.
+  m.estado = EstadoMissaoLonga::aguardandoTarefa;
+  m.proximoPasso = nenhumaPendente ? "Tarefas concluídas; conferindo o resultado antes de prosseguir."
+                                   : "Outras tarefas duráveis ainda estão em execução.";
   m.atualizadaEm = agora;
-  const bool nenhumaPendente =
-      std::none_of(m.tarefas.begin(), m.tarefas.end(), [](const TarefaDaMissao& t) { return t.pendente(); });
-  if (nenhumaPendente && m.estado == EstadoMissaoLonga::aguardandoTarefa) m.estado = EstadoMissaoLonga::ativa;
   auto gravar = _persistir();
   co_await std::move(gravar);
   notifyListeners();
@@ -309,6 +323,11 @@ base::Tarefa<bool> MissoesLongas::pausar(std::string conversaId, std::string mot
   co_await std::move(gravar);
   notifyListeners();
   co_return true;
+}
+
+std::string MissoesLongas::_cortar(std::string_view texto, std::size_t n) {
+  if (base::comprimentoUtf16(texto) <= n) return std::string(texto);
+  return base::cortarUtf16(texto, n) + "…";
 }
 
 bool MissoesLongas::_aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ouvivel.hpp"
@@ -45,13 +47,17 @@ struct TarefaDaMissao {
 struct MissaoLonga {
   std::string id;
   std::string conversaId;
+  std::string pedido;
   std::string provedorId;
+  std::string modelo;
   std::int64_t iniciadaEm = 0;
   std::int64_t atualizadaEm = 0;
   EstadoMissaoLonga estado = EstadoMissaoLonga::pausada;
   std::int64_t ciclo = 0;
   std::string ultimaMensagemId;
+  std::string ultimoCheckpoint;
   std::string proximoPasso;
+  std::string executor;
   std::string projetoId;
   std::string executorId;
   std::optional<std::int64_t> orcamentoMaximoCentavos;
@@ -76,6 +82,8 @@ struct PoliticaMissaoLonga {
   bool missoesAtivas = true;
   bool continuarAutomaticamente = true;
   std::chrono::milliseconds duracaoMaxima{std::chrono::minutes(480)};
+  // Missions in progress at once; every use clamps it to 1..32.
+  int maximoSimultaneas = 4;
   ComportamentoPerdaMissao perdaDeRede = ComportamentoPerdaMissao::aguardar;
   ComportamentoPerdaMissao perdaDeSsh = ComportamentoPerdaMissao::aguardar;
   std::int64_t orcamentoCentavos = 0;
@@ -90,6 +98,15 @@ struct DecisaoDaMissao {
   std::chrono::milliseconds atraso{0};
 };
 
+class Message;
+
+// A cycle refused for a reason the person must act on (the mission is
+// already saved as paused with it).
+class ErroDeEstadoDaMissao : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 class MissoesLongas : public base::Ouvivel {
 public:
   static MissoesLongas& instance();
@@ -102,6 +119,29 @@ public:
   // Newest change first.
   std::vector<MissaoLonga> tudo() const;
   std::optional<MissaoLonga> daConversa(const std::string& conversaId) const;
+  // Missions in progress.
+  int emAndamento() const;
+  // Whether a coding turn of the conversation may start a cycle now (the
+  // queues ask before starting one).
+  bool podeIniciarCiclo(const std::string& conversaId, const PoliticaMissaoLonga& politica) const;
+
+  // Before a coding turn: continues the conversation's mission in progress or
+  // starts a new one; none when missions are off or no slot is free. Raises
+  // ErroDeEstadoDaMissao with the pause reason when the project or executor changed.
+  base::Tarefa<std::optional<MissaoLonga>> iniciarCiclo(std::int64_t agora, std::string conversaId,
+                                                        std::string rotuloExecutor, std::string executorId,
+                                                        std::string modelo, std::string pedido,
+                                                        std::vector<std::string> criterios,
+                                                        PoliticaMissaoLonga politica, std::string projetoId,
+                                                        std::string provedorId);
+  // After a coding turn, given its final answer: the mission's next state and
+  // whether it goes on by itself. `acoesMateriais` counts the answer's actions
+  // that change something (the caller knows which tools do). None without a
+  // mission.
+  base::Tarefa<std::optional<DecisaoDaMissao>> concluirCiclo(std::int64_t agora, std::string conversaId,
+                                                             std::optional<std::int64_t> custoCentavos,
+                                                             Message mensagem, PoliticaMissaoLonga politica,
+                                                             std::size_t acoesMateriais);
 
   // A durable task a mission in progress waits for (`agora` in ms since the
   // epoch), and its end; true when the mission has no other task pending.
@@ -124,6 +164,8 @@ public:
                                                                            std::string mensagemId,
                                                                            PoliticaMissaoLonga politica);
 
+  // The text cut to n UTF-16 units, with "…" when it was longer.
+  static std::string _cortar(std::string_view texto, std::size_t n);
   // ---- driven from a paired device or the goal card ----
   // Stops the conversation's mission in any state, the reason kept as the
   // next step; nothing without a mission.
@@ -141,6 +183,8 @@ private:
   base::Tarefa<void> _persistir();
   // The limits in order; true when one applied (the mission changed).
   static bool _aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica);
+  // Saves, notifies and gives the decision not to go on.
+  base::Tarefa<DecisaoDaMissao> _pararAqui(const MissaoLonga& m);
 
   std::map<std::string, MissaoLonga> missoes_;
   std::string pastaDeTestes_;

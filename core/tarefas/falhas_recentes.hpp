@@ -1,18 +1,20 @@
 #pragma once
-// Task failures the person has not looked at yet: a task seen running that
-// then failed counts until its conversation's tasks are shown. Tasks that
-// were already failed when first seen (an earlier session) do not count.
+// Failed tasks the person has not looked at yet: a task of the conversation
+// that failed (or ended with a non-zero exit code) in the last two hours
+// counts until the conversation's tasks are shown. What was seen is kept for
+// the process only, so after a restart a recent failure counts again.
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "base/ouvivel.hpp"
-#include "core/registro_da_tarefa/tarefa.hpp"
 
 namespace zerezi {
 
 class Tarefas;
+struct Tarefa;
 
 class FalhasRecentes : public base::Ouvivel {
 public:
@@ -24,17 +26,25 @@ public:
   FalhasRecentes(const FalhasRecentes&) = delete;
   FalhasRecentes& operator=(const FalhasRecentes&) = delete;
 
-  std::size_t naoVistasDe(const std::string& conversaId) const;
-  // The person saw the conversation's tasks; notifies when something was unseen.
+  // 0 for a blank conversation id.
+  std::size_t naoVistas(const std::string& conversaId) const;
+  // The person saw the conversation's tasks: every failed one, recent or not,
+  // stops counting; notifies once when one was new.
   void marcarVistas(const std::string& conversaId);
+  // Ended (or, without an end, started) at most two hours ago; a time ahead
+  // of the clock counts as recent.
+  bool _recente(const Tarefa& tarefa) const;
+
+  // Milliseconds since the epoch; tests move it.
+  std::function<std::int64_t()> agora;
 
 private:
-  void aoMudarTarefas();
-
   Tarefas& tarefas_;
   base::Ouvivel::Id ouvinte_ = 0;
-  std::map<std::string, EstadoTarefa> vistos_; // task id → last state seen
-  std::map<std::string, std::set<std::string>> naoVistas_; // conversation → task ids
+  std::set<std::string> vistas_; // task ids
 };
+
+// Failed, or finished with an exit code other than 0.
+bool tarefaFalhou(const Tarefa& tarefa);
 
 } // namespace zerezi

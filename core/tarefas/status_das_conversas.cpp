@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "core/missoes/missoes_longas.hpp"
 #include "core/tarefas/tarefas.hpp"
 
 namespace zerezi {
@@ -37,7 +38,11 @@ std::set<std::string> conversasQuePrecisamDeVoce() {
     for (const auto& t : tarefas.lista)
       if (t.estado == EstadoTarefa::pausada && !t.conversaId.empty() && tarefas.pertenceAContaAtual(t))
         r.insert(t.conversaId);
-    // Missions join here once they can be paused.
+    for (const auto& m : MissoesLongas::instance().tudo()) {
+      const bool espera = m.estado == EstadoMissaoLonga::pausada || m.estado == EstadoMissaoLonga::limiteAtingido ||
+                          m.estado == EstadoMissaoLonga::aguardandoContinuacao;
+      if (espera && !m.conversaId.empty() && tarefas.conversaVisivel(m.conversaId)) r.insert(m.conversaId);
+    }
   } catch (...) {
   }
   return r;
@@ -86,26 +91,26 @@ bool StatusDasConversas::observar(const std::map<std::string, TrabalhoNaLista>& 
   return mudou;
 }
 
-std::map<std::string, StatusDaConversa> StatusDasConversas::todos(
-    const std::map<std::string, TrabalhoNaLista>& trabalho, const std::set<std::string>& precisam) const {
+StatusNaLista StatusDasConversas::de(const std::string& id, TrabalhoNaLista w, bool precisa) const {
+  if (w == TrabalhoNaLista::falhou && !falhasVistas.count(id)) return StatusNaLista::falhou;
+  if (aguardando_.count(id)) return StatusNaLista::atencao;
+  if (w == TrabalhoNaLista::rodando) return StatusNaLista::rodando;
+  if (precisa && !precisamVistas.count(id)) return StatusNaLista::atencao;
+  if (concluidasNaoVistas.count(id)) return StatusNaLista::concluido;
+  return StatusNaLista::nenhum;
+}
+
+std::map<std::string, StatusNaLista> StatusDasConversas::todos(const std::map<std::string, TrabalhoNaLista>& trabalho,
+                                                              const std::set<std::string>& precisam) const {
   std::set<std::string> ids(concluidasNaoVistas);
   for (const auto& [id, _] : trabalho) ids.insert(id);
   for (const auto& id : aguardando_) ids.insert(id);
   ids.insert(precisam.begin(), precisam.end());
-  std::map<std::string, StatusDaConversa> r;
+  std::map<std::string, StatusNaLista> r;
   for (const auto& id : ids) {
     auto it = trabalho.find(id);
-    const std::optional<TrabalhoNaLista> w = it == trabalho.end() ? std::nullopt : std::optional(it->second);
-    if (w == TrabalhoNaLista::falhou && !falhasVistas.count(id))
-      r[id] = StatusDaConversa::falhou;
-    else if (aguardando_.count(id))
-      r[id] = StatusDaConversa::aguardando;
-    else if (w == TrabalhoNaLista::rodando)
-      r[id] = StatusDaConversa::rodando;
-    else if (precisam.count(id) && !precisamVistas.count(id))
-      r[id] = StatusDaConversa::aguardando;
-    else if (concluidasNaoVistas.count(id))
-      r[id] = StatusDaConversa::parado;
+    const StatusNaLista s = de(id, it == trabalho.end() ? TrabalhoNaLista::parado : it->second, precisam.count(id) > 0);
+    if (s != StatusNaLista::nenhum) r[id] = s;
   }
   return r;
 }
@@ -142,30 +147,35 @@ void StatusDasConversas::pararDeVigiar() {
 }
 
 void StatusDasConversas::recalcular() {
-  const std::map<std::string, TrabalhoNaLista> trabalho = trabalho_ ? trabalho_() : std::map<std::string, TrabalhoNaLista>{};
-  const std::set<std::string> precisam = conversasQuePrecisamDeVoce();
+  std::map<std::string, TrabalhoNaLista> novoTrabalho =
+      trabalho_ ? trabalho_() : std::map<std::string, TrabalhoNaLista>{};
+  std::set<std::string> precisam = conversasQuePrecisamDeVoce();
   const std::optional<std::string> atual = emFoco_ ? emFoco_() : std::nullopt;
-  observar(trabalho, atual.value_or(""), precisam);
-  std::map<std::string, StatusDaConversa> novo = todos(trabalho, precisam);
-  if (novo == estados) return;
+  const bool mudou = observar(novoTrabalho, atual.value_or(""), precisam);
+  std::map<std::string, StatusNaLista> novo = todos(novoTrabalho, precisam);
+  const bool trabalhoMudou = novoTrabalho != trabalho;
+  trabalho = std::move(novoTrabalho);
+  precisam_ = std::move(precisam);
+  if (!mudou && !trabalhoMudou && novo == estados) return;
   estados = std::move(novo);
+  notifyListeners();
+}
+
+void StatusDasConversas::aoMudarEspera() {
+  estados = todos(trabalho, precisam_);
   notifyListeners();
 }
 
 StatusDasConversas::MarcaDeEspera::MarcaDeEspera(StatusDasConversas& s, std::string id) : s_(s), id_(std::move(id)) {
   s_.aguardando_.insert(id_);
-  s_.estados[id_] = StatusDaConversa::aguardando;
-  s_.notifyListeners();
+  s_.aoMudarEspera();
 }
 
 StatusDasConversas::MarcaDeEspera::~MarcaDeEspera() {
   auto it = s_.aguardando_.find(id_);
   if (it != s_.aguardando_.end()) s_.aguardando_.erase(it);
-  // Recomputed from the work map, then told even when nothing else changed.
   try {
-    auto antes = s_.estados;
-    s_.recalcular();
-    if (s_.estados == antes) s_.notifyListeners();
+    s_.aoMudarEspera();
   } catch (...) {
     // A destructor must not throw; the next change recomputes anyway.
   }

@@ -13,17 +13,15 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "base/zona.hpp"
+#include "core/tarefas/status_na_lista.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"
 
 namespace zerezi {
 
-// A row's status: work running, work that ended while the conversation was
-// not open and not seen since (`parado`), a failure not seen yet, or a call
-// for the person. A conversation with none has no entry.
-enum class StatusDaConversa { rodando, parado, falhou, aguardando };
-
-// The conversations that need the person: a paused task of the signed-in
-// account, a paused mission.
+// The conversations that wait for the person: a paused task of the
+// signed-in account, a mission paused, at its limit or waiting for a new
+// instruction (visible conversations only). A failure midway gives what was
+// collected.
 std::set<std::string> conversasQuePrecisamDeVoce();
 
 class StatusDasConversas : public base::Ouvivel {
@@ -53,19 +51,21 @@ public:
   // The conversation of the work running now, none outside `naConversa`.
   static std::optional<std::string> conversaDaZona();
 
-  // Runs the operation while the conversation of the current zone (else the
-  // one in focus) counts as waiting for the person; listeners hear before
-  // and after, failure included. Without either it only runs the operation.
+  // Runs the operation while the conversation of the current zone counts as
+  // waiting for the person; listeners hear before and after, failure
+  // included. Outside any conversation it only runs the operation: a prompt
+  // with no conversation of its own must not mark the one on screen.
   template <typename T>
   base::Tarefa<T> aguardandoEnquanto(base::Tarefa<T> operacao) {
-    std::optional<std::string> id = conversaDaZona();
-    if (!id) id = emFoco_ ? emFoco_() : std::nullopt;
-    if (!id || id->empty()) co_return co_await std::move(operacao);
+    const std::optional<std::string> id = conversaDaZona();
+    if (!id) co_return co_await std::move(operacao);
     MarcaDeEspera marca(*this, *id);
     co_return co_await std::move(operacao);
   }
 
-  std::map<std::string, StatusDaConversa> estados;
+  // The row statuses (no `nenhum` entries) and the work map they came from.
+  std::map<std::string, StatusNaLista> estados;
+  std::map<std::string, TrabalhoNaLista> trabalho;
   bool aguardando(const std::string& id) const { return aguardando_.count(id) > 0; }
   void recalcular();
   // Applies one new picture of the work (W), the open conversation (A) and
@@ -73,9 +73,12 @@ public:
   // changed.
   bool observar(const std::map<std::string, TrabalhoNaLista>& trabalho, const std::string& atual,
                 const std::set<std::string>& precisam);
+  // One conversation's status: an unseen failure, then an open prompt, then
+  // running work, then an unseen need of the person, then an unseen end.
+  StatusNaLista de(const std::string& id, TrabalhoNaLista trabalho, bool precisa) const;
   // The row statuses for that picture.
-  std::map<std::string, StatusDaConversa> todos(const std::map<std::string, TrabalhoNaLista>& trabalho,
-                                               const std::set<std::string>& precisam) const;
+  std::map<std::string, StatusNaLista> todos(const std::map<std::string, TrabalhoNaLista>& trabalho,
+                                            const std::set<std::string>& precisam) const;
 
   std::map<std::string, TrabalhoNaLista> trabalhoAnterior;
   std::set<std::string> concluidasNaoVistas;
@@ -101,6 +104,9 @@ private:
   EmFoco emFoco_;
   TrabalhoPorConversa trabalho_;
   std::multiset<std::string> aguardando_;
+  std::set<std::string> precisam_;
+  // A prompt opened or closed: the statuses of the last picture again.
+  void aoMudarEspera();
   // A burst of changes makes one re-read, once the current work yields.
   unsigned releitura_ = 0;
   void agendarReleitura();

@@ -35,6 +35,9 @@ struct RecusaDaRetomada {
   bool transitoria = false;
 };
 
+// What a coding turn's start did to the conversation's mission.
+enum class CicloDoTurno { semMissao, iniciado, semVaga };
+
 struct OpcoesDaRetomada {
   bool aguardarConclusao = true;
   // Given by the automatic continuation of a mission: the resume is refused
@@ -74,10 +77,43 @@ public:
   // Conversations with running sessions or moving queues.
   int quantidadeConversasComTrabalhoAtivo() const;
   base::Tarefa<bool> aceitarPareamentoExecutor(std::string conversa, std::string pareamento, std::string segredo);
-  void _aoMudarMissoesLongas();
   void _recuperarMissoesLongas();
   void _registrarExecutoresDeHook();
+
+  // ---- driving long missions (missao_no_estado.cpp) ----
+  // Missions changed: the views repaint and the queues may start a turn.
+  void _aoMudarMissoesLongas();
+  // Before a coding turn: starts or continues the conversation's mission
+  // cycle; `semVaga` when every mission slot is taken (the turn waits in the
+  // queue). Raises ErroDeEstadoDaMissao when the project or executor changed.
+  base::Tarefa<CicloDoTurno> _iniciarCicloDaMissao(Conversation conversa, std::string textoDoTurno, bool retomada,
+                                                  std::string ultimoTexto, std::vector<std::string> criterios,
+                                                  std::string modelo);
+  // A conversation whose coding order found every mission slot taken and
+  // still would (the queue leaves it until a mission changes).
+  bool _aguardaVagaDeMissao(const std::string& conversaId);
+  // At the end of a coding turn: closes the mission's pending tasks when the
+  // answer completed and gives the ids of the conversation's command tasks
+  // still going that the turn (scope) started or that were just closed.
+  base::Tarefa<std::vector<std::string>> _soltarProcessosEsquecidos(std::string conversaId, std::string escopo,
+                                                                   bool completou);
+  // What the turn engine does after a coding turn: closes the cycle and acts
+  // on the decision (stop forgotten tasks, watch, continue).
+  base::Tarefa<void> _depoisDoCicloDaMissao(std::string conversaId, std::string escopo, Message final,
+                                            std::optional<std::int64_t> custo, std::size_t acoesMateriais);
+  // While the mission waits for its tasks: a task gone silent or gone from
+  // the registry pauses the mission. One watch per conversation.
+  base::Tarefa<void> _vigiarEsperaDeProcesso(std::string conversaId, std::string missaoId);
+  // A command task of a mission ended: journals it in the cycle's answer and
+  // continues the mission when nothing else is pending.
   base::Tarefa<void> _aoTerminarTarefaDaMissao(Tarefa tarefa);
+  // The message takes the place of its copy in the open conversation's list.
+  void _substituirMensagemMostrada(const std::string& conversaId, const Message& m);
+  // The watch's round, a command's silence that counts as hung, and the wait
+  // for the cycle's answer to be stored; tests shorten them.
+  std::chrono::milliseconds intervaloDaVigiaDeEspera{std::chrono::seconds(15)};
+  std::chrono::milliseconds limiteSemSaida{std::chrono::seconds(180)};
+  std::chrono::milliseconds esperaDaRespostaDoCiclo{100};
 
   // ---- the tasks panel's worker view (mensagens_do_trabalhador.cpp) ----
   // A worker's child conversation's messages, only for the conversation
@@ -141,12 +177,20 @@ private:
   std::map<std::string, RecusaDaRetomada> recusasDeRetomada_;
   std::map<std::string, RetomadaPendente> retomadasPendentes_;
   std::set<std::string> continuacoesEmCurso_;
+  std::set<std::string> vigiasDeEspera_;
+  std::set<std::string> fimDeTarefaEmCurso_;
+  std::set<std::string> esperandoVaga_;
   base::Tarefa<void> _continuarMissaoUmaVez(std::string conversaId, std::string mensagemId,
                                             std::chrono::milliseconds atraso, std::int64_t ciclo, std::string missaoId);
   bool _recusarRetomada(const std::string& conversaId, std::string motivo, bool transitoria = false);
   base::Tarefa<void> _pararFilha(const std::string& filha);
   base::Tarefa<void> _marcarFilha(std::string filha, std::string estado);
 };
+
+// The request a mission cycle works on: a resume keeps the mission's own,
+// else this turn's text, else the last question, else the mission's.
+std::string pedidoParaCicloDaMissao(const std::string& pedidoDaMissao, const std::string& textoDoTurno, bool retomada,
+                                    const std::string& ultimoTextoDoUsuario);
 
 // The family inside the one state, for callers that include only this header.
 TrabalhoEmSegundoPlano& trabalhoEmSegundoPlano(AppState& estado);

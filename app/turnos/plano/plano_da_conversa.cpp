@@ -8,6 +8,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
+#include "base/vaga_no_conjunto.hpp"
 #include "core/oficial/turno/plano_do_runtime.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -33,26 +34,8 @@ constexpr std::size_t kTetoDoPlano = 32000;
 
 [[noreturn]] void recusar(const std::string& texto) { throw ErroDeEstado(t(texto)); }
 
-// One edit or approval per conversation at a time. Only the call that put the
-// key there takes it away: a call that was turned back must not free the
-// conversation while the first one still runs.
-class GuardaDoPlano {
-public:
-  GuardaDoPlano(std::set<std::string>& chaves, std::string chave) : chaves_(chaves), chave_(std::move(chave)) {
-    dono_ = chaves_.insert(chave_).second;
-  }
-  ~GuardaDoPlano() {
-    if (dono_) chaves_.erase(chave_);
-  }
-  GuardaDoPlano(const GuardaDoPlano&) = delete;
-  GuardaDoPlano& operator=(const GuardaDoPlano&) = delete;
-  bool dono() const { return dono_; }
-
-private:
-  std::set<std::string>& chaves_;
-  std::string chave_;
-  bool dono_ = false;
-};
+// One edit or approval per conversation at a time.
+using GuardaDoPlano = base::VagaNoConjunto;
 
 std::string chaveDoPlano(const std::string& conversaId) { return "chat:" + conversaId; }
 

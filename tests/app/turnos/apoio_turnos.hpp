@@ -49,6 +49,14 @@ protected:
     base::rodar(store->writeKey(id, "k-" + id));
   }
 
+  // A stored conversation in Code mode; its id.
+  std::string conversaDeCodigo(const std::string& titulo) {
+    auto c = gravarConversa(titulo, 1000);
+    c.codigo = true;
+    base::rodar(db->upsertConversation(c));
+    return c.id();
+  }
+
   // A conversation stored and opened.
   zerezi::Conversation abrir(const std::string& titulo = "Nova conversa") {
     auto c = gravarConversa(titulo, 1000);

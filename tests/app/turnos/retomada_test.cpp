@@ -30,10 +30,7 @@ struct Retomada : teste::TurnosTeste {
   // A coding conversation whose last answer was cut off by a closing.
   void SetUp() override {
     TurnosTeste::SetUp();
-    auto c = gravarConversa("Build", 1000);
-    c.codigo = true;
-    base::rodar(db->upsertConversation(c));
-    conversa = c.id();
+    conversa = conversaDeCodigo("Build");
     Message u("u1", conversa, "user", {zerezi::ContentPart::text("Corrija o build")}, 100, 100);
     base::rodar(db->upsertMessage(u));
     gravarResposta(kInterrompida);
@@ -186,7 +183,10 @@ TEST_F(Retomada, AMissionGoingAtStartUpResumesFromItsLastAnswerOrPausesWithAReas
                                 std::chrono::milliseconds(15000)));
   EXPECT_EQ(linhas(conversa)[2].text(), "Continuei a missão.");
   EXPECT_EQ(guardada("m1").execucao->etapa, "transferida");
-  EXPECT_EQ(MissoesLongas::instance().daConversa(conversa)->ultimaMensagemId, "m1");
+  // The resumed turn was the mission's next cycle, and its answer the one accounted.
+  const auto depois = MissoesLongas::instance().daConversa(conversa);
+  EXPECT_EQ(depois->ciclo, 4);
+  EXPECT_EQ(depois->ultimaMensagemId, linhas(conversa)[2].id());
   base::rodar(MissoesLongas::instance().salvamentoPendente());
   std::filesystem::remove(arquivo);
   base::rodar(MissoesLongas::instance().carregar());

@@ -7,6 +7,8 @@
 
 #include "base/fluxo.hpp"
 #include "core/missoes/missoes_longas.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/comum/arquivos.hpp"
 
 using nlohmann::ordered_json;
@@ -130,4 +132,83 @@ TEST_F(Missoes, TheLimitsDecideTheWaitAndTheRestart) {
   EXPECT_EQ(r->atraso, std::chrono::seconds(1));
   EXPECT_EQ(r->missao.estado, EstadoMissaoLonga::ativa);
   EXPECT_EQ(MissoesLongas::instance().daConversa("c1")->ultimaMensagemId, "m7");
+}
+
+namespace {
+
+zerezi::Message respostaDoCiclo(const std::string& id, const std::string& status, const char* execucao) {
+  zerezi::Message m(id, "c1", "assistant", {zerezi::ContentPart::text("Feito.")}, 1, 1);
+  m.status = status;
+  if (execucao) m.execucao = zerezi::ExecucaoDaTarefa::fromJson(std::string(execucao));
+  return m;
+}
+
+} // namespace
+
+TEST_F(Missoes, ACycleStartsAMissionOnlyWithAFreeSlotAndRefusesAMovedProject) {
+  gravar(ordered_json::array({missao("c2", "ativa")}));
+  auto& r = MissoesLongas::instance();
+  PoliticaMissaoLonga p;
+  p.maximoSimultaneas = 1;
+  EXPECT_FALSE(r.podeIniciarCiclo("c1", p));
+  EXPECT_TRUE(r.podeIniciarCiclo("c2", p)) << "its own mission holds the slot";
+  EXPECT_FALSE(base::rodar(r.iniciarCiclo(5000, "c1", "linux local", "local:x", "m", "Faça", {}, p, "proj", "p1")));
+  p.maximoSimultaneas = 2;
+  auto m = base::rodar(r.iniciarCiclo(5000, "c1", "linux local", "local:x", "m", "Faça", {}, p, "proj", "p1"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->id, "ml-5000-c1");
+  EXPECT_EQ(m->ciclo, 1);
+  EXPECT_EQ(m->estado, EstadoMissaoLonga::ativa);
+  EXPECT_EQ(base::rodar(r.iniciarCiclo(6000, "c1", "", "local:x", "m", "", {}, p, "proj", "p1"))->ciclo, 2);
+  EXPECT_EQ(r.daConversa("c1")->pedido, "Faça") << "an empty request keeps the mission's";
+  // Another project under the same mission pauses it and refuses the cycle.
+  EXPECT_THROW(base::rodar(r.iniciarCiclo(7000, "c1", "", "local:x", "m", "x", {}, p, "outro", "p1")),
+               zerezi::ErroDeEstadoDaMissao);
+  EXPECT_EQ(r.daConversa("c1")->estado, EstadoMissaoLonga::pausada);
+  // A mission that stopped is replaced by a new one.
+  EXPECT_EQ(base::rodar(r.iniciarCiclo(8000, "c1", "", "local:x", "m", "x", {}, p, "outro", "p1"))->id, "ml-8000-c1");
+}
+
+TEST_F(Missoes, TheEndOfACycleDecidesTheMissionsNextState) {
+  struct Caso {
+    const char* status;
+    const char* execucao;
+    std::size_t materiais;
+    EstadoMissaoLonga esperado;
+    const char* passo;
+  };
+  const Caso casos[] = {
+      {"completed", nullptr, 0, EstadoMissaoLonga::concluida, ""},
+      {"completed", R"({"etapa":"aguardando_continuacao"})", 0, EstadoMissaoLonga::aguardandoContinuacao,
+       "O modelo parou sem executar."},
+      {"completed", R"({"etapa":"executando"})", 2, EstadoMissaoLonga::pausada,
+       "A resposta terminou sem comprovante verificável de persistência e teste."},
+      {"cancelled", R"({"etapa":"executando"})", 0, EstadoMissaoLonga::parada, "A pessoa interrompeu a execução."},
+      {"failed", R"({"etapa":"falhou"})", 0, EstadoMissaoLonga::pausada,
+       "Não existe um ponto seguro confirmado para retomar."},
+  };
+  PoliticaMissaoLonga p;
+  auto& r = MissoesLongas::instance();
+  for (const auto& c : casos) {
+    gravar(ordered_json::array({missao("c1", "ativa")}));
+    auto d = base::rodar(r.concluirCiclo(5000, "c1", 30, respostaDoCiclo("m9", c.status, c.execucao), p, c.materiais));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->missao.estado, c.esperado) << c.status << " " << (c.execucao ? c.execucao : "-");
+    EXPECT_EQ(d->missao.proximoPasso, c.passo);
+    EXPECT_FALSE(d->continuar);
+    EXPECT_EQ(d->missao.ultimaMensagemId, "m9");
+    EXPECT_EQ(d->missao.custoCentavos, 30);
+    // The same answer again is accounted once.
+    EXPECT_EQ(base::rodar(r.concluirCiclo(6000, "c1", 30, respostaDoCiclo("m9", c.status, c.execucao), p, 0))
+                  ->missao.custoCentavos,
+              30);
+  }
+  // Pending durable tasks make the mission wait for them.
+  auto comTarefa = missao("c1", "ativa");
+  comTarefa["tarefas"] = ordered_json::array({{{"id", "t1"}, {"iniciada_em", 1}}});
+  gravar(ordered_json::array({comTarefa}));
+  auto d = base::rodar(r.concluirCiclo(5000, "c1", {}, respostaDoCiclo("m9", "completed", nullptr), p, 0));
+  EXPECT_EQ(d->missao.estado, EstadoMissaoLonga::aguardandoTarefa);
+  EXPECT_EQ(d->missao.proximoPasso, "Aguardando 1 tarefa(s) durável(is) terminar(em).");
+  EXPECT_FALSE(base::rodar(r.concluirCiclo(5000, "c9", {}, respostaDoCiclo("m9", "completed", nullptr), p, 0)));
 }

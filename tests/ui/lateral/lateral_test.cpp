@@ -15,6 +15,7 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
 #include "llm/transportes/registry.hpp"
@@ -690,3 +691,41 @@ TEST_F(Lateral, TheFolderCardFillsInTheMetricsOfAReachableFolderOnly) {
 }
 
 } // namespace
+
+// The list's work status reaches the rows and the folder header: an unseen
+// failure names itself to screen readers, and the folder that holds it still
+// tells how many of its conversations run.
+TEST_F(Lateral, RowsAndFoldersShowTheirWorkStatus) {
+  auto falhou = conversa("falhou", t0 + 10, "Trabalho");
+  auto roda = conversa("roda", t0 + 20, "Trabalho");
+  auto solta = conversa("solta", t0 + 30);
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  base::Ouvivel fonte;
+  std::map<std::string, TrabalhoNaLista> trabalho = {{falhou.id(), TrabalhoNaLista::falhou},
+                                                     {roda.id(), TrabalhoNaLista::rodando},
+                                                     {solta.id(), TrabalhoNaLista::rodando}};
+  auto& status = StatusDasConversas::instance();
+  status.vigiar({&fonte}, [] { return std::optional<std::string>(); }, [&] { return trabalho; });
+  BarraLateral* b = montar();
+  auto linha = [&](const Conversation& c) { return BarraLateral::linhaNaLista(b->lista(), "conversa:" + c.id()); };
+  ASSERT_TRUE(teste::esperarAte([&] { return linha(falhou) && teste::achar(linha(falhou), "marca-falhou"); }));
+  GtkWidget* marca = teste::achar(linha(falhou), "marca-falhou");
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(marca)), "Falhou");
+  EXPECT_TRUE(GTK_IS_SPINNER(teste::achar(linha(roda), "marca-rodando")));
+  GtkWidget* cab = BarraLateral::linhaNaLista(b->lista(), "grupo:p:Trabalho");
+  ASSERT_NE(teste::achar(cab, "status-da-pasta-falhou"), nullptr);
+  GtkWidget* giro = teste::achar(cab, "girando-na-pasta");
+  ASSERT_NE(giro, nullptr);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(giro)), "1 rodando");
+
+  // Once the work ends the conversation shows it finished until it is opened.
+  trabalho.erase(roda.id());
+  fonte.notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return linha(roda) && teste::achar(linha(roda), "marca-concluido"); }));
+  // The tracker lives for the process: the next test starts from nothing.
+  status.pararDeVigiar();
+  status.observar({}, "", {});
+  status.concluidasNaoVistas.clear();
+  status.estados.clear();
+  status.trabalho.clear();
+}

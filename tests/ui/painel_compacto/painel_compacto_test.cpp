@@ -365,6 +365,8 @@ TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehin
   t.id = "t1";
   t.conversaId = a.id();
   t.agente = true;
+  // Started now: only a recent failure calls for attention.
+  t.criadaEm = g_get_real_time() / 1000;
   tarefas.lista.push_back(t);
   tarefas.notifyListeners();
   auto marca = [&](const char* nome) -> GtkWidget* {

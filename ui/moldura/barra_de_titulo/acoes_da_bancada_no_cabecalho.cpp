@@ -191,7 +191,7 @@ area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const st
       viva = viva || tarefas_painel::execucaoEstaViva(*m);
     if (viva) ++a.tarefasRodando;
   }
-  a.falhasNaoVistas = FalhasRecentes::instance().naoVistasDe(id);
+  a.falhasNaoVistas = FalhasRecentes::instance().naoVistas(id);
   if (Terminal* t = Terminais::instance().existente(id)) {
     a.terminalLigado = t->conectado();
     a.terminalConectando = t->conectando;

@@ -45,11 +45,34 @@ GtkWidget* botaoPequeno(const char* iconeNome, const char* nome, const std::stri
 }
 
 const char* iconeDoStatus(const std::string& s) {
-  if (s == "rodando") return "content-loading-symbolic";
   if (s == "concluido") return "emblem-ok-symbolic";
   if (s == "atencao") return "dialog-warning-symbolic";
-  if (s == "falhou") return "dialog-error-symbolic";
-  return "content-loading-symbolic";
+  return "dialog-error-symbolic";
+}
+
+const char* rotuloDoStatus(const std::string& s) {
+  if (s == "rodando") return "Trabalhando";
+  if (s == "concluido") return "Terminou";
+  if (s == "atencao") return "Precisa de você";
+  if (s == "falhou") return "Falhou";
+  return "";
+}
+
+// Running work spins; the other statuses are an icon that says its name to
+// the pointer and to screen readers.
+GtkWidget* marcaDeStatus(const std::string& status, const std::string& nome) {
+  if (status == "rodando") {
+    GtkWidget* giro = gtk_spinner_new();
+    gtk_widget_set_name(giro, nome.c_str());
+    gtk_widget_set_size_request(giro, 10, 10);
+    gtk_widget_set_valign(giro, GTK_ALIGN_CENTER);
+    gtk_spinner_start(GTK_SPINNER(giro));
+    atk_object_set_name(gtk_widget_get_accessible(giro), t("Trabalhando"));
+    return giro;
+  }
+  GtkWidget* i = icone(iconeDoStatus(status), nome.c_str(), 11);
+  comDica(i, t(rotuloDoStatus(status)));
+  return i;
 }
 
 const char* iconeDaMarca(const std::string& m) {
@@ -177,7 +200,7 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   gtk_widget_set_margin_start(caixa, d.recuada ? 20 : 10);
   gtk_widget_set_margin_end(caixa, 4);
   if (d.marca == "status") {
-    gtk_box_pack_start(GTK_BOX(caixa), icone(iconeDoStatus(d.status), ("marca-" + d.status).c_str(), 11), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), marcaDeStatus(d.status, "marca-" + d.status), FALSE, FALSE, 0);
   } else {
     gtk_box_pack_start(GTK_BOX(caixa), icone(iconeDaMarca(d.marca), ("marca-" + d.marca).c_str(), 11), FALSE, FALSE, 0);
   }
@@ -355,7 +378,7 @@ void iconesDoCabecalho(GtkWidget* caixa, const DesenhoDoCabecalho& d) {
   gtk_box_pack_start(GTK_BOX(caixa), icone(d.recolhido ? "pan-end-symbolic" : "pan-down-symbolic", "chevron"), FALSE, FALSE, 0);
   if (d.fixadas) gtk_box_pack_start(GTK_BOX(caixa), icone("view-pin-symbolic", "pino-das-fixadas", 11), FALSE, FALSE, 0);
   if (!d.status.empty())
-    gtk_box_pack_start(GTK_BOX(caixa), icone(iconeDoStatus(d.status), ("status-da-pasta-" + d.status).c_str(), 11), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), marcaDeStatus(d.status, "status-da-pasta-" + d.status), FALSE, FALSE, 0);
   const std::string nRodando = std::to_string(d.rodando);
   const std::string rodandoTexto = preencher(t("{n} rodando"), {{"n", nRodando}});
   if (d.rodando > 0 && d.status != "rodando") {

@@ -22,6 +22,8 @@ constexpr Traducao kLinhas[] = {
     {"Opções da conversa", "Conversation options", "Opciones de la conversación", "会話のオプション"},
     {"{n} rodando", "{n} running", "{n} en curso", "{n} 件実行中"},
     {"Trabalhando", "Working", "Trabajando", "作業中"},
+    {"Terminou", "Finished", "Terminó", "完了"},
+    {"Precisa de você", "Needs you", "Te necesita", "対応が必要です"},
     {"só em", "only on", "solo en", "のみ"},
     {"Nova conversa nesta pasta", "New conversation in this folder", "Nueva conversación en esta carpeta",
      "このフォルダーで新しい会話"},

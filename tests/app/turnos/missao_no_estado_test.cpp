@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
+
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+using zerezi::EstadoMissaoLonga;
+using zerezi::Message;
+using zerezi::MissoesLongas;
+using zerezi::Tarefa;
+using zerezi::Tarefas;
+
+namespace {
+
+constexpr const char* kSilencio =
+    "Um processo ficou minutos sem nenhuma saída e foi encerrado. Revise e retome quando quiser.";
+
+struct MissaoNoEstado : teste::TurnosTeste {
+  void SetUp() override {
+    TurnosTeste::SetUp();
+    conversa = conversaDeCodigo("Build");
+    base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalLocal, zerezi::Permissao::permitir));
+    trabalho().intervaloDaVigiaDeEspera = 50ms;
+    trabalho().esperaDaRespostaDoCiclo = 10ms;
+  }
+  void TearDown() override {
+    for (const auto& t : Tarefas::instance().daConversa(conversa))
+      if (t.ativa()) base::rodar(Tarefas::instance().parar(t.id));
+    base::rodar(MissoesLongas::instance().salvamentoPendente());
+    std::filesystem::remove(MissoesLongas::instance().caminhoDoArquivo());
+    base::rodar(MissoesLongas::instance().carregar());
+    TurnosTeste::TearDown();
+  }
+  zerezi::TrabalhoEmSegundoPlano& trabalho() { return trabalhoEmSegundoPlano(*estado); }
+  // A mission of the conversation as a previous cycle left it.
+  void missao(const std::string& estadoDaMissao, ordered_json tarefas = ordered_json::array()) {
+    teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                           ordered_json{{"versao", 2},
+                                        {"missoes", {{{"id", "ml-7"}, {"conversa_id", conversa},
+                                                      {"pedido", "Corrija o build"},
+                                                      {"iniciada_em", zerezi::NucleoDoEstado::nowMs()},
+                                                      {"estado", estadoDaMissao}, {"ciclo", 2},
+                                                      {"ultima_mensagem_id", "m1"}, {"tarefas", std::move(tarefas)}}}},
+                                        {"regressoes", ordered_json::array()}}
+                               .dump());
+    base::rodar(MissoesLongas::instance().carregar());
+  }
+  Tarefa comando(const std::string& linha, const std::string& escopo = "") {
+    return base::rodar(Tarefas::instance().iniciar(linha, conversa, "Build", {.escopo = escopo}));
+  }
+  zerezi::MissaoLonga atual() { return *MissoesLongas::instance().daConversa(conversa); }
+  std::string conversa;
+};
+
+} // namespace
+
+TEST(PedidoDoCiclo, AResumeKeepsTheMissionsRequestElseTheFirstTextGiven) {
+  struct Caso {
+    const char* missao;
+    const char* turno;
+    bool retomada;
+    const char* ultimo;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"Suba o servidor", "continue", true, "x", "Suba o servidor"},
+      {"  ", "continue", true, "x", "continue"},
+      {"Suba o servidor", "Agora os testes", false, "x", "Agora os testes"},
+      {"Suba o servidor", " ", false, "Última pergunta", "Última pergunta"},
+      {"Suba o servidor", "", false, "  ", "Suba o servidor"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(zerezi::pedidoParaCicloDaMissao(c.missao, c.turno, c.retomada, c.ultimo), c.esperado) << c.turno;
+}
+
+// A coding order opens a mission whose first cycle is this turn; its end
+// accounts the answer and, without a proof, waits for the person.
+TEST_F(MissaoNoEstado, ACodingTurnIsTheMissionsCycle) {
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Ajustei o Makefile."}));
+  base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 2u && !ocupada(conversa); }, 10s));
+  const auto m = MissoesLongas::instance().daConversa(conversa);
+  ASSERT_TRUE(m) << "no mission was started";
+  EXPECT_EQ(m->ciclo, 1);
+  EXPECT_EQ(m->pedido, "Corrija o build do projeto");
+  EXPECT_EQ(m->ultimaMensagemId, linhas(conversa)[1].id());
+  EXPECT_FALSE(m->emAndamento()) << zerezi::nomeDoEstadoDaMissao(m->estado);
+  EXPECT_FALSE(m->proximoPasso.empty());
+}
+
+TEST_F(MissaoNoEstado, ASilentOrVanishedTaskEndsTheWaitAndPausesTheMission) {
+  const Tarefa calada = comando("sleep 30");
+  missao("aguardandoTarefa", {{{"id", "t-sumiu"}, {"iniciada_em", 1}}, {{"id", calada.id}, {"iniciada_em", 1}}});
+  trabalho().limiteSemSaida = 200ms;
+  // Silent by the watch's first round.
+  teste::girar(300ms);
+  base::rodar(trabalho()._vigiarEsperaDeProcesso(conversa, "ml-7"));
+
+  const auto m = atual();
+  EXPECT_EQ(m.estado, EstadoMissaoLonga::pausada);
+  EXPECT_EQ(m.proximoPasso, kSilencio);
+  for (const auto& t : m.tarefas) {
+    EXPECT_FALSE(t.pendente()) << t.id;
+    EXPECT_EQ(t.ok, false) << t.id;
+    EXPECT_EQ(t.resumo, kSilencio) << t.id;
+  }
+  ASSERT_TRUE(teste::esperarAte([&] { return !Tarefas::instance().porId(calada.id)->ativa(); }, 5s))
+      << "the silent task was left running";
+}
+
+TEST_F(MissaoNoEstado, TheWatchLeavesATalkingTaskAloneAndRunsOncePerConversation) {
+  const Tarefa viva = comando("while true; do echo vivo; sleep 0.05; done");
+  missao("aguardandoTarefa", {{{"id", viva.id}, {"iniciada_em", 1}}});
+  trabalho().limiteSemSaida = 1s;
+  bool terminou = false;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(
+      [](zerezi::TrabalhoEmSegundoPlano& t, std::string c, bool* fim) -> base::Tarefa<void> {
+        auto vigia = t._vigiarEsperaDeProcesso(c, "ml-7");
+        co_await std::move(vigia);
+        *fim = true;
+      }(trabalho(), conversa, &terminou),
+      "vigia");
+  // A second watch of the same conversation returns at once.
+  base::rodar(trabalho()._vigiarEsperaDeProcesso(conversa, "ml-7"));
+  teste::girar(1500ms);
+  EXPECT_FALSE(terminou);
+  EXPECT_EQ(atual().estado, EstadoMissaoLonga::aguardandoTarefa);
+  // The mission moving on ends the watch.
+  base::rodar(MissoesLongas::instance().pausar(conversa, "Porque sim"));
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }, 2s));
+  EXPECT_TRUE(Tarefas::instance().porId(viva.id)->ativa());
+}
+
+// A failed command task that was the last the mission waited for is journaled
+// in the cycle's answer, which then resumes.
+TEST_F(MissaoNoEstado, TheLastTaskEndingJournalsItAndResumesTheMission) {
+  Message u("u1", conversa, "user", {zerezi::ContentPart::text("Corrija o build")}, 100, 100);
+  base::rodar(db->upsertMessage(u));
+  Message m("m1", conversa, "assistant", {zerezi::ContentPart::text("Rodei o make.")}, 200, 200);
+  m.parentId = "u1";
+  m.execucao = zerezi::ExecucaoDaTarefa::fromJson(std::string(R"({"etapa":"executando","pedido":"Corrija o build"})"));
+  base::rodar(db->upsertMessage(m));
+  const Tarefa t = comando("echo compilando; exit 2");
+  missao("aguardandoTarefa", {{{"id", t.id}, {"iniciada_em", 1}}});
+  ASSERT_TRUE(teste::esperarAte([&] { return !Tarefas::instance().porId(t.id)->ativa(); }, 5s));
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Vi a falha do make."}));
+
+  base::rodar(trabalho()._aoTerminarTarefaDaMissao(*Tarefas::instance().porId(t.id)));
+
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 3u && !ocupada(conversa); }, 10s));
+  const auto lidas = linhas(conversa);
+  const Message& resposta1 = lidas[1];
+  const std::string evidencia = "Tarefa " + t.id + " terminou com código 2.";
+  ASSERT_TRUE(resposta1.execucao);
+  EXPECT_NE(std::find(resposta1.execucao->evidencias.begin(), resposta1.execucao->evidencias.end(), evidencia),
+            resposta1.execucao->evidencias.end());
+  bool noDiario = false;
+  for (const auto& e : resposta1.execucao->diario)
+    noDiario = noDiario || (e.json().value("id", "") == "tarefa:" + t.id && e.json().value("estado", "") == "falhou");
+  EXPECT_TRUE(noDiario);
+  EXPECT_EQ(lidas[2].text(), "Vi a falha do make.");
+  EXPECT_EQ(atual().ciclo, 3) << "the resume was not the mission's next cycle";
+}
+
+TEST_F(MissaoNoEstado, ATaskEndingWhileAnotherIsPendingDoesNotContinue) {
+  const Tarefa t = comando("true");
+  missao("aguardandoTarefa", {{{"id", t.id}, {"iniciada_em", 1}}, {{"id", "t-outra"}, {"iniciada_em", 1}}});
+  ASSERT_TRUE(teste::esperarAte([&] { return !Tarefas::instance().porId(t.id)->ativa(); }, 5s));
+  base::rodar(trabalho()._aoTerminarTarefaDaMissao(*Tarefas::instance().porId(t.id)));
+  teste::girar(200ms);
+  EXPECT_TRUE(provedor.pedidos().empty());
+  EXPECT_EQ(atual().proximoPasso, "Outras tarefas duráveis ainda estão em execução.");
+}
+
+TEST_F(MissaoNoEstado, ACompletedAnswerReleasesItsOwnCommandsAndTheMissionsPendingOnes) {
+  const Tarefa doTurno = comando("sleep 30", "m-turno");
+  const Tarefa daMissao = comando("sleep 30");
+  missao("ativa", {{{"id", daMissao.id}, {"iniciada_em", 1}}});
+  auto ids = base::rodar(trabalho()._soltarProcessosEsquecidos(conversa, "m-turno", true));
+  std::sort(ids.begin(), ids.end());
+  std::vector<std::string> esperado{doTurno.id, daMissao.id};
+  std::sort(esperado.begin(), esperado.end());
+  EXPECT_EQ(ids, esperado);
+  EXPECT_EQ(atual().tarefas[0].resumo, "Encerrado ao concluir a resposta final: o processo ainda rodava.");
+  // An answer that did not complete leaves the mission's tasks to it.
+  missao("ativa", {{{"id", daMissao.id}, {"iniciada_em", 1}}});
+  EXPECT_EQ(base::rodar(trabalho()._soltarProcessosEsquecidos(conversa, "m-turno", false)),
+            std::vector<std::string>{doTurno.id});
+  EXPECT_TRUE(atual().tarefas[0].pendente());
+}
+
+TEST_F(MissaoNoEstado, CancellingAResumePointClosesItForGood) {
+  Message m("m1", conversa, "assistant", {zerezi::ContentPart::text("Parei.")}, 200, 200);
+  m.status = "blocked";
+  m.execucao = zerezi::ExecucaoDaTarefa::fromJson(
+      std::string(R"({"etapa":"interrompida","retomada_disponivel":true,"ponto_seguro":"p"})"));
+  base::rodar(db->upsertMessage(m));
+  EXPECT_TRUE(base::rodar(trabalho().cancelarRetomada(conversa, "m1")));
+  const Message lida = linhas(conversa)[0];
+  EXPECT_EQ(lida.status, "cancelled");
+  EXPECT_EQ(lida.error.value_or(""), "Retomada cancelada pela pessoa.");
+  EXPECT_EQ(lida.execucao->etapa, "cancelada");
+  EXPECT_EQ(lida.execucao->pendencias, std::vector<std::string>{"Retomada cancelada pela pessoa."});
+  // Nothing left to cancel the second time.
+  EXPECT_FALSE(base::rodar(trabalho().cancelarRetomada(conversa, "m1")));
+}
+
+// With every mission slot taken a coding order waits in the queue, and goes
+// once a mission frees its slot.
+TEST_F(MissaoNoEstado, ACodingOrderWaitsForAFreeMissionSlot) {
+  base::rodar(store->setMaxTarefasLongasSimultaneas(1));
+  const std::string outra = conversaDeCodigo("Outra");
+  base::rodar(estado->refreshConversations());
+  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                         ordered_json{{"versao", 2},
+                                      {"missoes", {{{"id", "ml-1"}, {"conversa_id", outra}, {"estado", "ativa"},
+                                                    {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}}}},
+                                      {"regressoes", ordered_json::array()}}
+                             .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
+  base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
+  teste::girar(300ms);
+  EXPECT_TRUE(provedor.pedidos().empty()) << "started without a mission slot";
+  ASSERT_EQ(linhas(conversa).size(), 1u);
+  EXPECT_EQ(linhas(conversa)[0].status, "queued");
+
+  base::rodar(MissoesLongas::instance().pausar(outra, "Porque sim"));
+  trabalho()._aoMudarMissoesLongas();
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 2u && !ocupada(conversa); }, 10s));
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(MissoesLongas::instance().daConversa(conversa)->ciclo, 1);
+}
