@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -454,23 +455,34 @@ base::Tarefa<ordered_json> CanalDoExecutor::_despacharDoCanal(ZiVidu& cliente, C
   using namespace detalhe_do_canal;
   auto& a = app();
   const std::string conversaId = conversa.id();
-  if (nome == "project.list") co_return co_await ArquivosDoExecutor::listar(projeto, textoDe(payload, "path"), sftp);
-  if (nome == "project.read") co_return co_await ArquivosDoExecutor::ler(projeto, textoDe(payload, "path"), sftp);
-  if (nome == "plan.execute") co_return co_await _executarPlanoDoCanal(conversa, payload);
-  if (nome == "project.status") co_return co_await _estadoProjetoDoCanal(projeto, conversaId, ssh);
-  if (nome == "task.pause" || nome == "task.resume" || nome == "task.cancel")
-    co_return co_await _controlarTarefaDoCanal(conversaId, textoDe(payload, "taskId"), nome);
-  if (nome == "mission.update" || nome == "mission.pause" || nome == "mission.resume" || nome == "mission.cancel")
-    co_return co_await _controlarMissaoDoCanal(conversaId, nome, textoDe(payload, "objective"));
   static const char* const kRevisao[] = {"review.checkpoints", "review.file",      "review.acceptHunk",
                                          "review.rejectHunk",  "review.acceptAll", "review.rejectAll",
                                          "review.approvalMode"};
-  if (std::find(std::begin(kRevisao), std::end(kRevisao), nome) != std::end(kRevisao))
-    co_return co_await _revisarPeloCanal(projeto, conversaId, payload, [this, K] { return contaViva(K); });
-  if (nome.starts_with("parallel."))
-    co_return co_await paralelasNoApp(a)._atenderParalelaUmaVez(cliente, canal, inteiroDe(envelope, "expires_at"),
-                                                                operacaoId, textoDe(envelope, "ciphertext"), projeto,
-                                                                conversaId, payload, K);
+  // Each call is made apart from its await: GCC 12 destroys the temporaries
+  // of a call inside a co_await expression twice.
+  std::optional<base::Tarefa<ordered_json>> resposta;
+  if (nome == "project.list") {
+    resposta = ArquivosDoExecutor::listar(projeto, textoDe(payload, "path"), sftp);
+  } else if (nome == "project.read") {
+    resposta = ArquivosDoExecutor::ler(projeto, textoDe(payload, "path"), sftp);
+  } else if (nome == "plan.execute") {
+    resposta = _executarPlanoDoCanal(conversa, payload);
+  } else if (nome == "project.status") {
+    resposta = _estadoProjetoDoCanal(projeto, conversaId, ssh);
+  } else if (nome == "task.pause" || nome == "task.resume" || nome == "task.cancel") {
+    resposta = _controlarTarefaDoCanal(conversaId, textoDe(payload, "taskId"), nome);
+  } else if (nome == "mission.update" || nome == "mission.pause" || nome == "mission.resume" ||
+             nome == "mission.cancel") {
+    resposta = _controlarMissaoDoCanal(conversaId, nome, textoDe(payload, "objective"));
+  } else if (std::find(std::begin(kRevisao), std::end(kRevisao), nome) != std::end(kRevisao)) {
+    std::function<bool()> viva = [this, K] { return contaViva(K); };
+    resposta = _revisarPeloCanal(projeto, conversaId, payload, std::move(viva));
+  } else if (nome.starts_with("parallel.")) {
+    resposta = paralelasNoApp(a)._atenderParalelaUmaVez(cliente, canal, inteiroDe(envelope, "expires_at"), operacaoId,
+                                                        textoDe(envelope, "ciphertext"), projeto, conversaId, payload,
+                                                        K);
+  }
+  if (resposta) co_return co_await std::move(*resposta);
   throw RecusaDoCanal("operation_not_allowed");
 }
 

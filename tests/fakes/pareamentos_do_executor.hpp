@@ -20,6 +20,9 @@ public:
 
   // A pairing this device polls; its routes answer from now on.
   void parear(const std::string& id, const std::string& segredo, const std::string& aparelho);
+  // The conversation the pairing's state names (its route answers the
+  // pairing as accepted for this device).
+  void definirConversa(const std::string& id, const std::string& conversa) { pareamentos_.at(id).conversa = conversa; }
   // Seals `payload` with the pairing's secret and leaves it pending, served
   // by every poll until it is completed. `extras` go into the envelope
   // (conversation_id, expires_at, ...).
@@ -59,6 +62,7 @@ private:
     std::string segredo;
     std::string aparelho;
     std::vector<nlohmann::json> pendentes;
+    std::string conversa;
   };
   ServicoDeConta& servico_;
   std::map<std::string, Pareamento> pareamentos_;

@@ -56,6 +56,7 @@ protected:
     base::rodar(zerezi::Projetos::instance().registrarSemAbrir(p));
     projeto = *zerezi::Projetos::instance().porNome(p.nome);
     conversa = gravarConversa("Conversa do canal", 1000, p.nome);
+    pareamentos.definirConversa(kPareamento, conversa.id());
   }
 
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "sync/canal_executor_crypto.hpp"
 #include "tests/app/canal_executor/canal_de_teste.hpp"
@@ -350,26 +351,38 @@ namespace {
 // Each family of operations reaches its own handler through the seal: none
 // is refused as unknown, and what a handler answers comes back as it said.
 TEST_F(CanalExecutorTest, EachFamilyOfOperationsReachesItsHandler) {
+  // The registry's view of the signed-in account's conversations, as start-up gives it.
+  zerezi::Tarefas::instance().visivel = [this](const std::string& id) { return id == conversa.id(); };
   struct Caso {
     const char* id;
     ordered_json payload;
+    std::string erro; // empty: answered ok
   };
   const std::vector<Caso> casos = {
-      {"st", {{"operation", "project.status"}}},
-      {"tp", {{"operation", "task.pause"}, {"taskId", "nao-existe"}}},
-      {"mp", {{"operation", "mission.pause"}}},
-      {"rc", {{"operation", "review.checkpoints"}}},
-      {"pl", {{"operation", "parallel.list"}}},
-      {"pe", {{"operation", "plan.execute"}}},
+      {"st", {{"operation", "project.status"}}, ""},
+      {"tp", {{"operation", "task.pause"}, {"taskId", "nao-existe"}}, "task_not_found"},
+      {"mp", {{"operation", "mission.pause"}}, "mission_not_found"},
+      {"rc", {{"operation", "review.checkpoints"}}, ""},
+      {"pl", {{"operation", "parallel.list"}}, ""},
+      {"pe", {{"operation", "plan.execute"}}, "plan_request_invalid"},
   };
-  for (const auto& c : casos) oferecer(c.id, c.payload);
+  // Parallel requests carry their expiry.
+  for (const auto& c : casos) oferecer(c.id, c.payload, {{"expires_at", agora() + 600}});
   rodada();
   for (const auto& c : casos) {
     auto r = respostaDe(c.id);
     ASSERT_TRUE(r) << c.id;
     EXPECT_TRUE(r->provaConfere) << c.id;
-    std::printf("%s -> %s failed=%s\n", c.id, r->resposta.dump().substr(0, 300).c_str(), r->corpo["failed"].dump().c_str());
+    if (c.erro.empty()) {
+      EXPECT_EQ(r->resposta["ok"], true) << c.id << ": " << r->resposta.dump();
+      EXPECT_EQ(r->resposta["operation"], c.payload["operation"]) << c.id;
+      EXPECT_EQ(r->corpo["failed"], false) << c.id;
+    } else {
+      EXPECT_EQ(r->resposta["error"], c.erro) << c.id << ": " << r->resposta.dump();
+      EXPECT_EQ(r->corpo["failed"], true) << c.id;
+    }
   }
+  zerezi::Tarefas::instance().visivel = nullptr;
 }
 
 } // namespace
