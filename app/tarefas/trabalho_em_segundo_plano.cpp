@@ -128,10 +128,17 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   auto gravar = nucleo(a).db.upsertConversation(filha);
   co_await std::move(gravar);
   bool ativa = false;
-  for (auto& x : Tarefas::instance().lista) {
+  auto& tarefas = Tarefas::instance();
+  for (auto& x : tarefas.lista) {
     if (x.id != tarefa.id) continue;
     x.conversaFilhaId = filha.id();
     ativa = x.ativa();
+    if (!ativa) break;
+    // The run time of a worker (and the parallel queue's forecast) counts from here.
+    x.modelo = filha.model;
+    tarefas._adicionarEvento(x, "inicio", "Executor iniciado", filha.model);
+    base::disparar(tarefas._persistir(), "tarefas: gravar o início do trabalhador");
+    tarefas.notifyListeners();
   }
   // Cancelled before its conversation existed: nothing runs.
   if (!ativa) co_return;

@@ -3,6 +3,7 @@
 // the delegating turn's settings and ends the task with its answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +82,10 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
     const std::string filhaId = tarefa(w.id)->conversaFilhaId;
     EXPECT_EQ(filhaId, w.id) << "the child conversation is named by the task";
     EXPECT_EQ(Tarefas::instance().porConversaFilha(filhaId)->id, w.id) << "its tools know it as a worker";
+    const auto& eventos = tarefa(w.id)->eventos;
+    const auto inicio = std::find_if(eventos.begin(), eventos.end(), [](const auto& e) { return e.tipo == "inicio"; });
+    ASSERT_NE(inicio, eventos.end()) << "its run time counts from its start";
+    EXPECT_EQ(inicio->detalhe, pai.model);
     const auto filha = base::rodar(db->getConversation(filhaId));
     ASSERT_TRUE(filha);
     EXPECT_TRUE(filha->segundoPlano);
