@@ -2,6 +2,7 @@
 // and the card of the conversation's agent team.
 #include <gtk/gtk.h>
 
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/janela/abertura_de_urls.hpp"
@@ -34,7 +35,7 @@ GtkWidget* recolhivel(const char* nome, const std::string& titulo) {
 }
 
 // The texts that change with every event, set in place between rebuilds.
-std::string textoDosEventos(const Tarefa& tarefa) { return std::to_string(tarefa.eventos.size()) + " " + t("eventos"); }
+std::string textoDosEventos(const Tarefa& tarefa) { return cartoes::contagem(tarefa.eventos.size(), "evento", "eventos"); }
 std::string tituloDoDiario(const Tarefa& tarefa) {
   return std::string(t("Diário do agente")) + " · " + std::to_string(tarefa.eventos.size());
 }

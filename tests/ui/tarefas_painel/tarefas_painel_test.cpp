@@ -293,7 +293,7 @@ TEST_F(PainelDeTarefas, TheTeamCardShowsItsFrontsAndOpensAWorkerFromOne) {
     for (auto& t : tarefas.lista)
       if (t.id == "a1") tarefas._adicionarEvento(t, "ferramenta", "Leu main.cpp");
     tarefas.notifyListeners();
-    const std::string esperado = std::to_string(i) + " eventos";
+    const std::string esperado = i == 1 ? "1 evento" : "2 eventos";
     EXPECT_TRUE(teste::esperarAte([&] {
       GtkWidget* eventos = ate("eventos-do-agente");
       return eventos && teste::textoDe(eventos) == esperado;
