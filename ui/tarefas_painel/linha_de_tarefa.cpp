@@ -37,6 +37,7 @@ GtkWidget* rotulo(const std::string& texto, bool negrito = false) {
   return l;
 }
 
+
 void mudo(GtkWidget* w) { gtk_style_context_add_class(gtk_widget_get_style_context(w), "dim-label"); }
 
 GtkWidget* iconeColorido(const char* nome, const std::string& cor) {
@@ -70,8 +71,10 @@ Linha linhaSlim(const std::string& chave, GtkWidget* icone, const std::string& t
   gtk_widget_set_name(r.toque, "linha-da-tarefa");
   gtk_button_set_relief(GTK_BUTTON(r.toque), GTK_RELIEF_NONE);
   GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  GtkWidget* t = rotulo(titulo, true);
-  r.subtitulo = rotulo(subtitulo);
+  GtkWidget* t = rotuloDeDuasLinhas(titulo, "font-weight: bold;");
+  r.subtitulo = rotuloDeDuasLinhas(subtitulo, {});
+  // The title takes the larger share of a narrow line.
+  gtk_label_set_max_width_chars(GTK_LABEL(r.subtitulo), 12);
   gtk_widget_set_name(r.subtitulo, "subtitulo-da-tarefa");
   gtk_label_set_xalign(GTK_LABEL(r.subtitulo), 1);
   estiloLocal(r.subtitulo, std::string("font-size: small;") +
@@ -236,6 +239,18 @@ std::string horario(std::int64_t ms) {
   char b[8];
   std::strftime(b, sizeof b, "%H:%M", &local);
   return b;
+}
+
+GtkWidget* rotuloDeDuasLinhas(const std::string& texto, const std::string& estilo) {
+  GtkWidget* l = rotulo(texto);
+  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_lines(GTK_LABEL(l), 2);
+  // A few letters at least; asking no more than a side panel's width.
+  gtk_label_set_width_chars(GTK_LABEL(l), 6);
+  gtk_label_set_max_width_chars(GTK_LABEL(l), 18);
+  if (!estilo.empty()) estiloLocal(l, estilo);
+  return l;
 }
 
 GtkWidget* vazio(const char* texto) {

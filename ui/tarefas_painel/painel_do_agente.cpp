@@ -2,7 +2,12 @@
 // and the card of the conversation's agent team.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "core/governanca/equipes/equipes_agentes.hpp"
@@ -34,7 +39,7 @@ GtkWidget* recolhivel(const char* nome, const std::string& titulo) {
 }
 
 // The texts that change with every event, set in place between rebuilds.
-std::string textoDosEventos(const Tarefa& tarefa) { return std::to_string(tarefa.eventos.size()) + " " + t("eventos"); }
+std::string textoDosEventos(const Tarefa& tarefa) { return cartoes::contagem(tarefa.eventos.size(), "evento", "eventos"); }
 std::string tituloDoDiario(const Tarefa& tarefa) {
   return std::string(t("Diário do agente")) + " · " + std::to_string(tarefa.eventos.size());
 }
@@ -96,14 +101,50 @@ GtkWidget* mensagemDoAgente(const Message& m) {
                                  (orientacao ? std::string(" color: ") + kCorPrimaria + ";" : ""));
   if (!orientacao) gtk_style_context_add_class(gtk_widget_get_style_context(legenda), "dim-label");
   gtk_box_pack_start(GTK_BOX(caixa), legenda, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa),
-                     TextoComLinksSelecionavel(m.text(),
-                                               [](GtkWidget*, const std::string& uri) {
-                                                 base::disparar(AberturaDeUrls::instance().abrir(uri),
-                                                                "abrir link do trabalhador");
-                                               }),
-                     FALSE, FALSE, 0);
+  GtkWidget* corpo = TextoComLinksSelecionavel(m.text(), [](GtkWidget*, const std::string& uri) {
+    base::disparar(AberturaDeUrls::instance().abrir(uri), "abrir link do trabalhador");
+  });
+  g_object_set_data(G_OBJECT(caixa), "texto", corpo);
+  gtk_box_pack_start(GTK_BOX(caixa), corpo, FALSE, FALSE, 0);
+  gtk_widget_show_all(caixa);
   return caixa;
+}
+
+// What the view shows of the worker's conversation: the last load, with the
+// answer being streamed now, which reaches the database only now and then.
+// An empty load may be a conversation this one may not read: the live
+// answer joins only a conversation that was read.
+std::vector<const Message*> falasLidasEVivas(AppState& estado, const Tarefa& tarefa,
+                                             const std::vector<Message>& lidas, const Message*& viva) {
+  std::vector<const Message*> r;
+  for (const auto& m : lidas) r.push_back(&m);
+  viva = lidas.empty() ? nullptr : motorDeTurnos(estado).respostaVivaDe(base::aparar(tarefa.conversaFilhaId));
+  if (!viva) return r;
+  auto it = std::find_if(r.begin(), r.end(), [&](const Message* m) { return m->id() == viva->id(); });
+  if (it != r.end())
+    *it = viva;
+  else
+    r.push_back(viva);
+  return r;
+}
+
+// One entry per shown message. A stored message is rebuilt when its text
+// changed; the live one keeps its widget and takes its growing text in place.
+std::vector<Entrada> entradasDasFalas(const std::vector<const Message*>& falas, const Message* viva) {
+  std::vector<Entrada> r;
+  for (const Message* m : falas) {
+    const std::string texto = m->text();
+    if (base::aparar(texto).empty()) continue;
+    Entrada e{"fala-" + m->id(), m->role + "|" + m->model, [m] { return mensagemDoAgente(*m); }, nullptr};
+    if (m == viva)
+      e.atualizar = [m](GtkWidget* w) {
+        definirTextoComLinks(static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "texto")), m->text());
+      };
+    else
+      e.assinatura += "|" + std::to_string(texto.size());
+    r.push_back(std::move(e));
+  }
+  return r;
 }
 
 void encherDiario(GtkWidget* e, const Tarefa& tarefa) {
@@ -157,9 +198,10 @@ GtkWidget* barraDoAgente(Painel& p, const Tarefa& tarefa) {
   if (!v.cor.empty()) estiloLocal(icone, "color: " + v.cor + ";");
   gtk_box_pack_start(GTK_BOX(barra), icone, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(textos), texto(tarefa.titulo, "font-weight: bold;"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos), rotuloDeDuasLinhas(tarefa.titulo, "font-weight: bold;"), FALSE, FALSE, 0);
   const std::string linha = linhaDeEstado(tarefa);
-  GtkWidget* estado = texto(linha, v.cor.empty() ? "font-size: small;" : "font-size: small; color: " + v.cor + ";");
+  GtkWidget* estado =
+      rotuloDeDuasLinhas(linha, v.cor.empty() ? "font-size: small;" : "font-size: small; color: " + v.cor + ";");
   gtk_widget_set_name(estado, kRotuloDoEstado);
   gtk_box_pack_start(GTK_BOX(textos), estado, FALSE, FALSE, 0);
   g_object_set_data(G_OBJECT(barra), kRotuloDoEstado, estado);
@@ -179,36 +221,59 @@ GtkWidget* barraDoAgente(Painel& p, const Tarefa& tarefa) {
   return barra;
 }
 
-GtkWidget* corpoDoAgente(const Tarefa& tarefa, const std::vector<Message>& mensagens, bool diarioAberto) {
-  GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(corpo), 8);
-  GtkWidget* cabecalho = cabecalhoDoAgente(tarefa);
-  g_object_set_data(G_OBJECT(corpo), kRotuloDosEventos, g_object_get_data(G_OBJECT(cabecalho), kRotuloDosEventos));
-  gtk_box_pack_start(GTK_BOX(corpo), cabecalho, FALSE, FALSE, 0);
-  int mostradas = 0;
-  for (const auto& m : mensagens) {
-    if (m.text().empty()) continue;
-    ++mostradas;
-    gtk_box_pack_start(GTK_BOX(corpo), mensagemDoAgente(m), FALSE, FALSE, 0);
-  }
-  if (mostradas == 0) {
+// Under the messages: the wait while there are none, then the diary.
+GtkWidget* fimDoAgente(const Tarefa& tarefa, bool semFalas, bool diarioAberto) {
+  GtkWidget* fim = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  if (semFalas) {
     if (tarefa.estado == EstadoTarefa::rodando) {
       GtkWidget* giro = gtk_spinner_new();
       gtk_widget_set_name(giro, "agente-girando");
       gtk_spinner_start(GTK_SPINNER(giro));
-      gtk_box_pack_start(GTK_BOX(corpo), giro, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(fim), giro, FALSE, FALSE, 0);
     }
     GtkWidget* espera = gtk_label_new(t("O agente está preparando o primeiro retorno."));
     gtk_widget_set_name(espera, "agente-esperando");
+    gtk_label_set_line_wrap(GTK_LABEL(espera), TRUE);
+    gtk_label_set_justify(GTK_LABEL(espera), GTK_JUSTIFY_CENTER);
+    gtk_label_set_max_width_chars(GTK_LABEL(espera), 30);
     gtk_style_context_add_class(gtk_widget_get_style_context(espera), "dim-label");
-    gtk_box_pack_start(GTK_BOX(corpo), espera, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(fim), espera, FALSE, FALSE, 0);
   }
   if (!tarefa.eventos.empty()) {
     GtkWidget* diario = diarioDoAgente(tarefa, diarioAberto);
-    g_object_set_data(G_OBJECT(corpo), kDiario, diario);
-    gtk_box_pack_start(GTK_BOX(corpo), diario, FALSE, FALSE, 0);
+    g_object_set_data(G_OBJECT(fim), kDiario, diario);
+    gtk_box_pack_start(GTK_BOX(fim), diario, FALSE, FALSE, 0);
   }
-  return corpo;
+  return fim;
+}
+
+// The view's frame: the bar, the scrolled body (header, messages, the rest)
+// and the guidance field, each filled as the worker goes.
+GtkWidget* vistaNova(Painel& p, const Tarefa& tarefa) {
+  GtkWidget* vista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(corpo), 8);
+  GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  p.falasDoAgente = Lista{.caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8), .limite = SIZE_MAX};
+  GtkWidget* fim = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  for (GtkWidget* w : {topo, p.falasDoAgente.caixa, fim}) gtk_box_pack_start(GTK_BOX(corpo), w, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(rolagem), corpo);
+  // The guidance field stays while the view redraws, so typing is not lost.
+  GtkWidget* rodape = campoDeOrientacao(p, tarefa.id, "Oriente este agente…", 4, false);
+  gtk_container_set_border_width(GTK_CONTAINER(rodape), 6);
+  gtk_widget_show_all(rodape);
+  gtk_widget_set_no_show_all(rodape, TRUE);
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_set_data(G_OBJECT(vista), "barra", barra);
+  g_object_set_data(G_OBJECT(vista), "topo", topo);
+  g_object_set_data(G_OBJECT(vista), "fim", fim);
+  g_object_set_data(G_OBJECT(vista), "rodape", rodape);
+  gtk_box_pack_start(GTK_BOX(vista), barra, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(vista), rolagem, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(vista), rodape, FALSE, FALSE, 0);
+  return vista;
 }
 
 } // namespace
@@ -234,6 +299,7 @@ void Painel::fecharAgente() {
   ++cargaDoAgente;
   if (vistaDoAgente) gtk::esvaziar(lugarDoAgente);
   vistaDoAgente = nullptr;
+  falasDoAgente = {};
   redesenhar();
 }
 
@@ -258,69 +324,53 @@ void Painel::carregarAgente() {
   base::disparar(correr(this, vivo, cargaDoAgente, *tarefa), "mensagens do trabalhador");
 }
 
-void Painel::desenharAgente(const Tarefa* tarefa) {
-  // Every change reloads the worker's messages; the list shows the last load.
+bool Painel::desenharAgente(const Tarefa* tarefa, std::int64_t orcamentoUs) {
+  // Every change reloads the stored messages; the live answer is read as it stands.
   if (recarregarAgente || !mensagensDoAgente) carregarAgente();
-  const std::vector<Message> nenhuma;
-  const auto& mensagens = mensagensDoAgente ? *mensagensDoAgente : nenhuma;
+  static const std::vector<Message> nenhuma;
+  const Message* viva = nullptr;
+  const auto falas = falasLidasEVivas(campos.estado, *tarefa, mensagensDoAgente ? *mensagensDoAgente : nenhuma, viva);
+  std::vector<Entrada> entradas = entradasDasFalas(falas, viva);
+  if (!vistaDoAgente || !assinaturaDoAgente.starts_with(tarefa->id + "|")) {
+    gtk::esvaziar(lugarDoAgente);
+    vistaDoAgente = vistaNova(*this, *tarefa);
+    assinaturaDoAgente.clear();
+    gtk_box_pack_start(GTK_BOX(lugarDoAgente), vistaDoAgente, TRUE, TRUE, 0);
+    gtk_widget_show_all(vistaDoAgente);
+  }
   // The diary keeps its open state across rebuilds.
   GtkWidget* diario = parteDa(vistaDoAgente, kDiario);
   const bool diarioAberto = diario && gtk_expander_get_expanded(GTK_EXPANDER(diario));
   // Events and the duration change the most: while the diary is closed they
-  // are set in place, and the view is rebuilt only for what else changed.
-  std::string assinatura = tarefa->id + "|" + nomeDoEstado(tarefa->estado) + "|" + std::to_string(tarefa->tokensUsados) +
-                           "|" + tarefa->modelo + "|" + std::to_string(mensagens.size()) + "|" +
-                           std::to_string(mensagens.empty() ? 0 : mensagens.back().updatedAt) + "|" +
-                           std::to_string(tarefa->eventos.empty()) +
-                           (diarioAberto ? "|" + std::to_string(tarefa->eventos.size()) : "");
-  if (vistaDoAgente && assinatura == assinaturaDoAgente) {
+  // are set in place, and the rest is rebuilt only for what else changed.
+  const std::string assinatura =
+      tarefa->id + "|" + nomeDoEstado(tarefa->estado) + "|" + std::to_string(tarefa->tokensUsados) + "|" +
+      tarefa->modelo + "|" + std::to_string(entradas.empty()) + "|" + std::to_string(tarefa->eventos.empty()) +
+      (diarioAberto ? "|" + std::to_string(tarefa->eventos.size()) : "");
+  if (assinatura == assinaturaDoAgente) {
     gtk::definirTexto(parteDa(vistaDoAgente, kRotuloDosEventos), textoDosEventos(*tarefa));
     gtk::definirTexto(parteDa(vistaDoAgente, kRotuloDoEstado), linhaDeEstado(*tarefa));
     if (diario) gtk_expander_set_label(GTK_EXPANDER(diario), tituloDoDiario(*tarefa).c_str());
-    return;
+  } else {
+    assinaturaDoAgente = assinatura;
+    const bool ativo = tarefa->estado == EstadoTarefa::rodando || tarefa->estado == EstadoTarefa::pausada;
+    GtkWidget* barra = parteDa(vistaDoAgente, "barra");
+    GtkWidget* topo = parteDa(vistaDoAgente, "topo");
+    GtkWidget* fim = parteDa(vistaDoAgente, "fim");
+    for (GtkWidget* w : {barra, topo, fim}) gtk::esvaziar(w);
+    GtkWidget* novaBarra = barraDoAgente(*this, *tarefa);
+    GtkWidget* cabecalho = cabecalhoDoAgente(*tarefa);
+    GtkWidget* resto = fimDoAgente(*tarefa, entradas.empty(), diarioAberto);
+    g_object_set_data(G_OBJECT(vistaDoAgente), kRotuloDoEstado, parteDa(novaBarra, kRotuloDoEstado));
+    g_object_set_data(G_OBJECT(vistaDoAgente), kRotuloDosEventos, parteDa(cabecalho, kRotuloDosEventos));
+    g_object_set_data(G_OBJECT(vistaDoAgente), kDiario, parteDa(resto, kDiario));
+    gtk_box_pack_start(GTK_BOX(barra), novaBarra, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(topo), cabecalho, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(fim), resto, FALSE, FALSE, 0);
+    gtk_widget_set_visible(parteDa(vistaDoAgente, "rodape"), ativo);
+    for (GtkWidget* w : {barra, topo, fim}) gtk_widget_show_all(w);
   }
-  const bool ativo = tarefa->estado == EstadoTarefa::rodando || tarefa->estado == EstadoTarefa::pausada;
-  const bool mesmoAgente = vistaDoAgente && assinaturaDoAgente.starts_with(tarefa->id + "|");
-  assinaturaDoAgente = assinatura;
-  if (!mesmoAgente) {
-    gtk::esvaziar(lugarDoAgente);
-    vistaDoAgente = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(rolagem), corpo);
-    // The guidance field stays while the view redraws, so typing is not lost.
-    GtkWidget* rodape = campoDeOrientacao(*this, tarefa->id, "Oriente este agente…", 4, false);
-    gtk_container_set_border_width(GTK_CONTAINER(rodape), 6);
-    gtk_widget_show_all(rodape);
-    gtk_widget_set_no_show_all(rodape, TRUE);
-    g_object_set_data(G_OBJECT(vistaDoAgente), "barra", barra);
-    g_object_set_data(G_OBJECT(vistaDoAgente), "corpo", corpo);
-    g_object_set_data(G_OBJECT(vistaDoAgente), "rodape", rodape);
-    gtk_box_pack_start(GTK_BOX(vistaDoAgente), barra, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(vistaDoAgente), rolagem, TRUE, TRUE, 0);
-    gtk_box_pack_end(GTK_BOX(vistaDoAgente), rodape, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(lugarDoAgente), vistaDoAgente, TRUE, TRUE, 0);
-  }
-  auto parte = [this](const char* nome) {
-    return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(vistaDoAgente), nome));
-  };
-  GtkWidget* barra = parte("barra");
-  GtkWidget* corpo = parte("corpo");
-  gtk::esvaziar(barra);
-  GtkWidget* novaBarra = barraDoAgente(*this, *tarefa);
-  g_object_set_data(G_OBJECT(vistaDoAgente), kRotuloDoEstado, g_object_get_data(G_OBJECT(novaBarra), kRotuloDoEstado));
-  gtk_box_pack_start(GTK_BOX(barra), novaBarra, FALSE, FALSE, 0);
-  gtk::esvaziar(corpo);
-  GtkWidget* novo = corpoDoAgente(*tarefa, mensagens, diarioAberto);
-  for (const char* nome : {kRotuloDosEventos, kDiario})
-    g_object_set_data(G_OBJECT(vistaDoAgente), nome, g_object_get_data(G_OBJECT(novo), nome));
-  gtk_box_pack_start(GTK_BOX(corpo), novo, FALSE, FALSE, 0);
-  gtk_widget_set_visible(parte("rodape"), ativo);
-  gtk_widget_show_all(barra);
-  gtk_widget_show_all(corpo);
-  gtk_widget_show_all(vistaDoAgente);
+  return sincronizar(falasDoAgente, std::move(entradas), orcamentoUs);
 }
 
 Entrada entradaDaEquipe(Painel& p, const PlanoEquipeAgentes& plano) {

@@ -298,7 +298,7 @@ void Painel::redesenhar() {
     gtk_widget_set_visible(rolagemDaLista, doAgente == nullptr);
     gtk_widget_set_visible(lugarDoAgente, doAgente != nullptr);
     if (doAgente) {
-      desenharAgente(doAgente);
+      completa = desenharAgente(doAgente, kOrcamentoDoPassoUs);
     } else {
       std::vector<Entrada> entradas;
       const PlanoEquipeAgentes* plano = todas ? nullptr : CoordenadorEquipes::instance().porConversa(conversa);

@@ -83,6 +83,7 @@ struct Painel {
   std::uint64_t cargaDoAgente = 0;
   std::string assinaturaDoAgente;
   GtkWidget* vistaDoAgente = nullptr;
+  Lista falasDoAgente; // the worker's messages in its view
   std::vector<std::pair<base::Ouvivel*, base::Ouvivel::Id>> ouvintes;
   unsigned adiamento = 0;
   unsigned continuacao = 0; // the next pass of a list still being built
@@ -100,7 +101,8 @@ struct Painel {
   void abrirAgente(const std::string& id);
   void fecharAgente();
   void carregarAgente();
-  void desenharAgente(const Tarefa* tarefa);
+  // False while messages are still to be made (call again).
+  bool desenharAgente(const Tarefa* tarefa, std::int64_t orcamentoUs);
 };
 
 // ---- linha_de_tarefa.cpp: a task's look and its rows ----
@@ -113,6 +115,9 @@ Visual visualDaTarefa(const Tarefa& tarefa);
 GtkWidget* iconeDaTarefa(const Tarefa& tarefa);
 std::string metaDaTarefa(const Tarefa& tarefa, const char* rotulo);
 std::string horario(std::int64_t ms);
+// A title or state that takes two lines in a narrow panel rather than
+// shrinking to a few letters.
+GtkWidget* rotuloDeDuasLinhas(const std::string& texto, const std::string& estilo);
 GtkWidget* vazio(const char* texto);
 GtkWidget* infoChip(const char* icone, const char* rotulo, const std::string& valor);
 GtkWidget* iconeDoEvento(const EventoTarefa& evento);

@@ -36,6 +36,7 @@ constexpr Traducao kLinhas[] = {
     {"Enviar orientação", "Send guidance", "Enviar orientación", "指示を送信"},
     {"Oriente este agente…", "Guide this agent…", "Orienta a este agente…", "このエージェントに指示…"},
     {"Último checkpoint", "Last checkpoint", "Último checkpoint", "最後のチェックポイント"},
+    {"evento", "event", "evento", "件のイベント"},
     {"eventos", "events", "eventos", "件のイベント"},
     {"Orientação", "Guidance", "Orientación", "指示"},
     {"Agente", "Agent", "Agente", "エージェント"},

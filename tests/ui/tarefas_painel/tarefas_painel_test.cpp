@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/janela/pedido_de_aba_das_tarefas.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/permissoes/permissoes.hpp"
@@ -91,6 +92,18 @@ protected:
     return t;
   }
 
+  // The text of a message in a worker's view.
+  static std::string textoDaFala(GtkWidget* fala) {
+    GtkWidget* vista = teste::achar(fala, "texto-com-links");
+    if (!vista) return "";
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista)), &a, &b);
+    char* bruto = gtk_text_iter_get_text(&a, &b);
+    std::string r = bruto ? bruto : "";
+    g_free(bruto);
+    return r;
+  }
+
   std::string pai;
   GtkWidget* janela = nullptr;
   GtkWidget* painel = nullptr;
@@ -143,6 +156,57 @@ TEST_F(PainelDeTarefas, TheTabsStartOnTheRequestedOneCountTheirWorkAndNameEveryC
   EXPECT_EQ(tarefa("falhou"), nullptr);
   EXPECT_EQ(tarefa("outra"), nullptr);
   ASSERT_NE(ate("tarefas-vazias", teste::achar(painel, "historico")), nullptr);
+}
+
+// The side panel gives the tasks panel about a third of a 1280-px window:
+// in 320 px every tab, every row and the worker view fit, and a tab out of
+// sight comes into view when it takes the focus.
+TEST_F(PainelDeTarefas, EverythingFitsTheSidePanelAndEveryTabIsReachable) {
+  auto& tarefas = Tarefas::instance();
+  Tarefa w = registrada("w", EstadoTarefa::rodando, pai);
+  w.agente = true;
+  w.titulo = "Revisar os testes do parser e da tela de configurações";
+  w.modelo = "modelo-de-nome-bem-comprido-v2";
+  w.escopo = "src/parser src/ui/configuracoes src/ui/tela";
+  tarefas.lista.push_back(w);
+  for (int i = 0; i < 3; ++i) tarefas.lista.push_back(registrada("r" + std::to_string(i), EstadoTarefa::rodando, pai));
+  tarefas.lista.push_back(registrada("h", EstadoTarefa::terminou, pai));
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 320, 600);
+  painel = TarefasPainel({.estado = *estado, .conversaId = pai});
+  gtk_container_add(GTK_CONTAINER(janela), painel);
+  gtk_widget_show_all(janela);
+  ASSERT_NE(ate("tarefa-w"), nullptr);
+  auto cabe = [&](const char* onde) {
+    teste::girar(60ms);
+    int minimo = 0, natural = 0;
+    gtk_widget_get_preferred_width(painel, &minimo, &natural);
+    EXPECT_LE(minimo, 320) << onde;
+    EXPECT_LE(natural, 320) << onde;
+    EXPECT_LE(gtk_widget_get_allocated_width(janela), 320) << onde << ": the window grew";
+  };
+  // The worker's title and state take two lines rather than a few letters.
+  GtkWidget* linha = ate("tarefa-w");
+  for (GtkWidget* l : teste::todos(linha, [](GtkWidget* x) { return GTK_IS_LABEL(x) && gtk_widget_is_visible(x); })) {
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(l));
+    EXPECT_FALSE(pango_layout_is_ellipsized(layout) && pango_layout_get_line_count(layout) < 2) << teste::textoDe(l);
+  }
+  cabe("the list");
+  for (const char* aba : {"aba-agora", "aba-longa", "aba-historico", "aba-automacoes", "aba-paralelas"}) {
+    GtkWidget* b = teste::achar(painel, aba);
+    gtk_widget_grab_focus(b);
+    cabe(aba);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(b, painel, 0, 0, &x, &y));
+    EXPECT_GE(x, 0) << aba;
+    EXPECT_LE(x + gtk_widget_get_allocated_width(b), gtk_widget_get_allocated_width(painel)) << aba;
+    gtk_button_clicked(GTK_BUTTON(b));
+    cabe(aba);
+  }
+  clicar(teste::achar(painel, "aba-agora"));
+  clicar(teste::achar(ate("tarefa-w"), "linha-da-tarefa"));
+  ASSERT_NE(ate("vista-do-agente"), nullptr);
+  cabe("the worker view");
 }
 
 TEST_F(PainelDeTarefas, ALiveExecutionIsCurrentWorkAndAnInterruptedOneOffersItsResumeInTheHistory) {
@@ -259,6 +323,53 @@ TEST_F(PainelDeTarefas, AWorkersViewOpensTakesGuidanceAndIsCancelled) {
   EXPECT_NE(ate("tarefas-vazias"), nullptr);
 }
 
+// A worker streams its answer into its own conversation: the open view
+// follows it as it grows, in the same widget, and the guidance sent from
+// the view joins it while the worker is still busy.
+TEST_F(PainelDeTarefas, TheWorkersViewFollowsItsStreamingAnswerAndShowsTheGuidanceSent) {
+  std::vector<std::string> eventos;
+  for (int i = 1; i <= 40; ++i) eventos.push_back(fakes::formato::deltaOpenAi("passo " + std::to_string(i) + "\n"));
+  auto roteiro = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, false), 30ms);
+  roteiro.parar = true; // the worker stays busy after its last step
+  motorDeTurnos(*estado).relogio = nullptr; // the repaints of a stream come on the application's own clock
+  provedor.responder("POST", "/v1/chat/completions", roteiro);
+  const Tarefa w =
+      base::rodar(Tarefas::instance().iniciarTrabalhador(pai, "revise os testes", "revisão", "uma lista", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return !linhas(tarefa(w.id)->conversaFilhaId).empty(); }));
+  mostrar({.estado = *estado, .conversaId = pai});
+  clicar(teste::achar(ate("tarefa-" + w.id), "linha-da-tarefa"));
+  GtkWidget* vista = ate("vista-do-agente");
+  ASSERT_NE(vista, nullptr);
+  auto falaCom = [&](const std::string& trecho) -> GtkWidget* {
+    for (GtkWidget* m : teste::todos(vista, [](GtkWidget* x) {
+           return gtk_widget_get_name(x) == std::string("mensagem-do-agente") && gtk_widget_is_visible(x);
+         }))
+      if (textoDaFala(m).find(trecho) != std::string::npos) return m;
+    return nullptr;
+  };
+  auto resposta = [&] { return falaCom("passo 1"); };
+  ASSERT_TRUE(teste::esperarAte([&] { return resposta() != nullptr; })) << "the answer shows while it streams";
+  GtkWidget* primeira = resposta();
+  EXPECT_EQ(textoDaFala(primeira).find("passo 40"), std::string::npos)
+      << "seen before its end";
+  EXPECT_TRUE(teste::esperarAte([&] {
+    GtkWidget* r = resposta();
+    return r && textoDaFala(r).find("passo 40") != std::string::npos;
+  })) << "the view follows the worker to its last step";
+  EXPECT_EQ(resposta(), primeira) << "the growing answer keeps its widget";
+  EXPECT_EQ(tarefa(w.id)->estado, EstadoTarefa::rodando);
+
+  GtkTextBuffer* texto = gtk_text_view_get_buffer(GTK_TEXT_VIEW(ate("campo-de-orientacao", vista)));
+  gtk_text_buffer_set_text(texto, "foque no parser", -1);
+  clicar(ate("enviar-orientacao", vista));
+  EXPECT_TRUE(teste::esperarAte([&] {
+    GtkWidget* orientacao = falaCom("foque no parser");
+    return orientacao && !teste::todos(orientacao, [](GtkWidget* x) {
+                            return GTK_IS_LABEL(x) && teste::textoDe(x) == "Orientação";
+                          }).empty();
+  })) << "the guidance sent shows in the view";
+}
+
 TEST_F(PainelDeTarefas, TheTeamCardShowsItsFrontsAndOpensAWorkerFromOne) {
   base::rodar(boot::carregarEquipesDeAgentes(*estado));
   auto& tarefas = Tarefas::instance();
@@ -293,7 +404,7 @@ TEST_F(PainelDeTarefas, TheTeamCardShowsItsFrontsAndOpensAWorkerFromOne) {
     for (auto& t : tarefas.lista)
       if (t.id == "a1") tarefas._adicionarEvento(t, "ferramenta", "Leu main.cpp");
     tarefas.notifyListeners();
-    const std::string esperado = std::to_string(i) + " eventos";
+    const std::string esperado = i == 1 ? "1 evento" : "2 eventos";
     EXPECT_TRUE(teste::esperarAte([&] {
       GtkWidget* eventos = ate("eventos-do-agente");
       return eventos && teste::textoDe(eventos) == esperado;
