@@ -352,6 +352,20 @@ GtkWidget* TarefasPainel(CamposDoTarefasPainel campos) {
   gtk_widget_set_name(p->raiz, "tarefas-painel");
   GtkWidget* barra = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(barra), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
+  // A mouse wheel moves the tab row sideways: the row has nothing to scroll up or down.
+  gtk_widget_add_events(barra, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_signal_connect(barra, "scroll-event", G_CALLBACK(+[](GtkWidget* w, GdkEventScroll* e, gpointer) -> gboolean {
+                     GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(w));
+                     double passo = 0;
+                     if (e->direction == GDK_SCROLL_DOWN) passo = 1;
+                     else if (e->direction == GDK_SCROLL_UP) passo = -1;
+                     else if (e->direction == GDK_SCROLL_SMOOTH) passo = e->delta_y;
+                     if (passo == 0) return FALSE;
+                     gtk_adjustment_set_value(h, gtk_adjustment_get_value(h) +
+                                                     passo * gtk_adjustment_get_step_increment(h) * 4);
+                     return TRUE;
+                   }),
+                   nullptr);
   GtkWidget* abas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   gtk_container_set_border_width(GTK_CONTAINER(abas), 4);
   gtk_container_add(GTK_CONTAINER(barra), abas);
