@@ -69,14 +69,6 @@ void PareamentosDoExecutor::responderAoAceite(const std::string& id, unsigned st
                        aceites.push_back(nlohmann::json::parse(p.corpo, nullptr, false));
                        return RespostaDoServico{status, resposta.dump()};
                      });
-  servico_.responder("GET", caminho({"executor-pairings", id}), [this, id](const PedidoAoServico&) {
-    const auto& par = pareamentos_.at(id);
-    const nlohmann::json estado = {{"id", id},
-                                   {"state", "accepted"},
-                                   {"conversation_id", par.conversa},
-                                   {"device", {{"aparelho_id", par.aparelho}}}};
-    return RespostaDoServico{200, estado.dump()};
-  });
   servico_.responder("DELETE", caminho({"executor-pairings", id}), [this, id](const PedidoAoServico&) {
     revogados.push_back(id);
     return RespostaDoServico{200, "{}"};
