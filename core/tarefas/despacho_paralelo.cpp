@@ -13,8 +13,6 @@
 namespace zerezi {
 namespace {
 
-constexpr int kTrabalhadoresPorConversa = 4;
-
 std::int64_t paralelaAgoraMs() { return g_get_real_time() / 1000; }
 
 } // namespace

@@ -100,7 +100,7 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
     ++emTodas;
     if (x.conversaId == conversaId) ++daConversa;
   }
-  if (daConversa >= 4)
+  if (daConversa >= kTrabalhadoresPorConversa)
     throw std::runtime_error(
         "Esta conversa já tem 4 trabalhadores rodando. Aguarde ou cancele um deles antes de delegar outro.");
   if (emTodas >= 8)
