@@ -100,6 +100,31 @@ struct DecisaoDaMissao {
 
 class Message;
 
+enum class EstadoRevisaoRegressao { aguardando, aprovada, descartada, retirada };
+
+// A sanitised failure family made from a poorly rated answer of a mission:
+// never the request, the answer or the ids in the clear.
+struct CenarioRegressaoMissao {
+  std::string id;
+  std::string origemHash;
+  std::string motivo;
+  std::string cenario;
+  std::string estadoResposta;
+  std::string estadoMissao;
+  std::int64_t ciclo = 0;
+  bool temCheckpoint = false;
+  std::vector<std::string> codigosFalha;
+  std::int64_t tarefasDuraveis = 0;
+  std::int64_t criadoEm = 0;
+  std::int64_t atualizadoEm = 0;
+  EstadoRevisaoRegressao estado = EstadoRevisaoRegressao::aguardando;
+
+  CenarioRegressaoMissao revisar(std::int64_t agora, EstadoRevisaoRegressao novo) const;
+  nlohmann::ordered_json toJson() const;
+  // None for a record without an id or an origin hash.
+  static std::optional<CenarioRegressaoMissao> fromJson(const nlohmann::ordered_json& j);
+};
+
 // A cycle refused for a reason the person must act on (the mission is
 // already saved as paused with it).
 class ErroDeEstadoDaMissao : public std::runtime_error {
@@ -163,6 +188,20 @@ public:
   base::Tarefa<std::optional<DecisaoDaMissao>> prepararRetomadaAposReinicio(std::int64_t agora, std::string conversaId,
                                                                            std::string mensagemId,
                                                                            PoliticaMissaoLonga politica);
+
+  // ---- regression scenarios ----
+  // `avaliacao` is "up" or "down"; `motivo` the reason code of a "down".
+  base::Tarefa<void> registrarFeedbackParaRegressao(std::int64_t agora, std::string avaliacao,
+                                                    std::string conversaId, std::string estadoResposta,
+                                                    std::string mensagemId, std::string motivo);
+  // True when a scenario awaiting review was approved or discarded.
+  base::Tarefa<bool> revisarRegressao(std::int64_t agora, bool aprovar, std::string cenarioId);
+  // Newest change first.
+  std::vector<CenarioRegressaoMissao> regressoes() const;
+  std::vector<CenarioRegressaoMissao> aguardandoRevisao() const;
+  // The diagnostics export's summary of every mission: no ids, no texts.
+  nlohmann::ordered_json resumoSanitizado() const;
+  // ---- end of the regression block ----
 
   // The text cut to n UTF-16 units, with "…" when it was longer.
   static std::string _cortar(std::string_view texto, std::size_t n);

@@ -1,0 +1,10 @@
+#include "ui/objetivo_conversa/objetivo_conversa.hpp"
+
+#include <gtk/gtk.h>
+
+namespace zerezi {
+
+GtkWidget* objetivoDaConversa(std::string) { return gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0); }
+GtkWidget* cartaoDaTarefaLonga(std::string) { return gtk_box_new(GTK_ORIENTATION_VERTICAL, 0); }
+
+} // namespace zerezi
