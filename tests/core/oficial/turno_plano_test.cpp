@@ -4,13 +4,16 @@
 // shell script recording how it was started.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glib.h>
@@ -323,12 +326,24 @@ protected:
     }();
     return pasta;
   }
-  static int sessoes(const char* prefixo) {
-    int n = 0;
+  static std::set<std::string> sessoes(const char* prefixo) {
+    std::set<std::string> r;
     std::error_code erro;
     for (const auto& d : fs::directory_iterator(g_get_tmp_dir(), erro))
-      n += d.path().filename().string().rfind(prefixo, 0) == 0;
-    return n;
+      if (d.path().filename().string().rfind(prefixo, 0) == 0) r.insert(d.path().filename().string());
+    return r;
+  }
+  // The temporary folder is shared with other test programs running plan
+  // turns at the same time: a new folder counts as left behind only when it
+  // outlives any turn of theirs.
+  static bool nenhumaFicou(const char* prefixo, const std::set<std::string>& antes) {
+    for (int volta = 0; volta < 200; ++volta) {
+      bool ficou = false;
+      for (const auto& n : sessoes(prefixo)) ficou = ficou || !antes.count(n);
+      if (!ficou) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
   std::string base_;
   std::vector<std::pair<std::string, std::optional<std::string>>> antes_;
@@ -337,10 +352,10 @@ protected:
 TEST_F(IsolamentoDoPlano, ASessaoDoCodexLevaSoACopiaDaEntradaEAlgumasVariaveis) {
   for (const auto& c : IsolamentoPlanoCodex::configuracoesDeSistema())
     if (fs::exists(c)) GTEST_SKIP() << c << " exists on this computer";
-  const int antes = sessoes("zerezi-plano-codex-");
+  const auto antes = sessoes("zerezi-plano-codex-");
   EXPECT_EQ(recusaDe([] { base::rodar(IsolamentoPlanoCodex::abrir()); }),
             "A autenticação deste cliente não permite uma sessão de Plano isolada.");
-  EXPECT_EQ(sessoes("zerezi-plano-codex-"), antes) << "a refusal leaves no folder";
+  EXPECT_TRUE(nenhumaFicou("zerezi-plano-codex-", antes)) << "a refusal leaves no folder";
 
   teste_plano::entradaCodexFalsa(base_ + "/.codex");
   fs::create_directories(base_ + "/outra");
@@ -433,12 +448,12 @@ TEST_F(IsolamentoDoPlano, ASessaoDoGeminiEscolheAEntradaDaPessoa) {
       escrever(base_ + "/.gemini/oauth_creds.json", R"({"access_token":"ya29-pessoal","expiry_date":)" + futuro + "}");
     if (c.chave) setenv("GEMINI_API_KEY", c.chave, 1);
     else unsetenv("GEMINI_API_KEY");
-    const int antes = sessoes("zerezi-plano-gemini-");
+    const auto antes = sessoes("zerezi-plano-gemini-");
     std::optional<IsolamentoPlanoGemini> s;
     const std::string r = recusaDe([&] { s = base::rodar(IsolamentoPlanoGemini::abrir(c.modelo)); });
     EXPECT_EQ(r, c.recusa) << c.nome;
     if (!s) {
-      EXPECT_EQ(sessoes("zerezi-plano-gemini-"), antes) << c.nome;
+      EXPECT_TRUE(nenhumaFicou("zerezi-plano-gemini-", antes)) << c.nome;
       continue;
     }
     std::map<std::string, std::string> amb(s->ambiente().begin(), s->ambiente().end());
@@ -572,7 +587,7 @@ TEST_F(TurnoDePlano, SoOCodexNesteComputadorPassaDoPortao) {
 TEST_F(TurnoDePlano, OCodexRodaNaSessaoIsoladaEOPlanoChega) {
   codex(R"(echo '{"type":"item.completed","item":{"type":"agent_message","text":"1. Ler a.txt"}}'
 )");
-  const int antes = sessoes("zerezi-plano-codex-");
+  const auto antes = sessoes("zerezi-plano-codex-");
   const auto eventos = base::rodar(drenarPlano(turno("codex", opcoesDePlano())));
   std::string texto;
   for (const auto& e : eventos) {
@@ -606,7 +621,7 @@ TEST_F(TurnoDePlano, OCodexRodaNaSessaoIsoladaEOPlanoChega) {
   EXPECT_EQ(ler(base_ + "/stdin").rfind("Projeto para investigar SOMENTE POR LEITURA: \"" + repo_ + "\".", 0), 0u)
       << ler(base_ + "/stdin");
   EXPECT_FALSE(fs::exists(sessao)) << "the session is gone after the turn";
-  EXPECT_EQ(sessoes("zerezi-plano-codex-"), antes);
+  EXPECT_TRUE(nenhumaFicou("zerezi-plano-codex-", antes));
   EXPECT_EQ(ler(repo_ + "/a.txt"), "alfa\n");
 }
 
@@ -631,11 +646,11 @@ TEST_F(TurnoDePlano, FalhasDoPlanoViramUmSoErro) {
   for (const auto& c : casos) {
     codex(c.corpo, c.versao);
     if (c.semEntrada) fs::remove(base_ + "/.codex/auth.json");
-    const int antes = sessoes("zerezi-plano-codex-");
+    const auto antes = sessoes("zerezi-plano-codex-");
     const auto eventos = base::rodar(drenarPlano(turno("codex", opcoesDePlano(), c.modelo)));
     ASSERT_EQ(eventos.size(), 1u) << c.nome;
     EXPECT_EQ(eventos[0].erro.value_or(""), c.erro) << c.nome;
-    EXPECT_EQ(sessoes("zerezi-plano-codex-"), antes) << c.nome;
+    EXPECT_TRUE(nenhumaFicou("zerezi-plano-codex-", antes)) << c.nome;
   }
   teste_plano::entradaCodexFalsa(base_ + "/.codex");
   // Outside code mode without a project the plan runs in a folder of its own.
