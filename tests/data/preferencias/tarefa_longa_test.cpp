@@ -25,6 +25,7 @@ TEST(LimitesTarefaLonga, EachProfileOnTheHardwareAtItsEdges) {
     LimitesTarefaLonga esperado;
   };
   const Caso casos[] = {
+      {{2, 4096, false}, PerfilTarefaLonga::recomendado, {1, 1, 16, 1024, 50, 5120, 10}},
       {{2, 4096, false}, PerfilTarefaLonga::foco, {1, 1, 8, 512, 25, 5120, 19}},
       {{2, 4096, false}, PerfilTarefaLonga::maximo, {1, 1, 32, 2457, 80, 5120, 10}},
       {{8, 16384, true}, PerfilTarefaLonga::recomendado, {2, 2, 16, 2048, 25, 5120, 10}},
@@ -41,6 +42,10 @@ TEST(LimitesTarefaLonga, EachProfileOnTheHardwareAtItsEdges) {
       // Memory bounds the maximum profile's tasks, never the processors alone.
       {{64, 8192, true}, PerfilTarefaLonga::maximo, {2, 2, 32, 2457, 40, 5120, 10}},
       {{64, 1048576, true}, PerfilTarefaLonga::maximo, {4, 4, 32, 65536, 20, 10240, 10}},
+      {{16, 32768, true}, PerfilTarefaLonga::recomendado, {2, 2, 16, 4096, 25, 10240, 10}},
+      {{16, 32768, true}, PerfilTarefaLonga::maximo, {4, 4, 32, 4915, 20, 10240, 10}},
+      {{8, 8192, true}, PerfilTarefaLonga::foco, {1, 1, 8, 1024, 25, 5120, 19}},
+      {{0, 100, true}, PerfilTarefaLonga::maximo, {1, 1, 32, 307, 80, 5120, 10}},
       // The custom profile's own values live in the store; computed, it reads as recommended.
       {{16, 65536, true}, PerfilTarefaLonga::personalizado, {2, 2, 16, 8192, 25, 10240, 10}},
   };
