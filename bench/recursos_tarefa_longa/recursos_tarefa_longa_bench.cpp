@@ -51,31 +51,37 @@ struct Medida {
   int amostras = 0;
 };
 
-Medida rodada(int rodadas, int execucao) {
+base::Tarefa<void> medirUma(std::string id, std::string pasta, int* feitas, int* validas) {
   auto& r = zerezi::RecursosTarefaLonga::instance();
+  auto medida = r.medirLocal(id, pasta);
+  const auto a = co_await std::move(medida);
+  if (a) {
+    r.registrar(id, *a);
+    (void)r.sobPressao(id, *a);
+    ++*validas;
+  }
+  ++*feitas;
+}
+
+base::Tarefa<void> esperarTodas(const int* feitas) {
+  while (*feitas < kTarefas) co_await base::esperar(std::chrono::milliseconds(5));
+}
+
+Medida rodada(int rodadas, int execucao) {
   Medida m;
   const std::string pasta = g_get_tmp_dir();
   const double cpu0 = cpuSegundos();
   const auto t0 = Relogio::now();
   for (int k = 0; k < rodadas; ++k) {
     // Fresh ids each round: the 10-s spacing of one task is not what is measured.
-    m.amostras += base::rodar([&]() -> base::Tarefa<int> {
-      std::vector<base::Tarefa<std::optional<zerezi::AmostraRecursosTarefa>>> medidas;
-      std::vector<std::string> ids;
-      for (int i = 0; i < kTarefas; ++i) {
-        ids.push_back("bench-" + std::to_string(execucao) + "-" + std::to_string(k) + "-" + std::to_string(i));
-        medidas.push_back(r.medirLocal(ids.back(), pasta));
-      }
-      int n = 0;
-      for (int i = 0; i < kTarefas; ++i) {
-        auto a = co_await std::move(medidas[static_cast<std::size_t>(i)]);
-        if (!a) continue;
-        r.registrar(ids[static_cast<std::size_t>(i)], *a);
-        (void)r.sobPressao(ids[static_cast<std::size_t>(i)], *a);
-        ++n;
-      }
-      co_return n;
-    }());
+    // All 32 run at once, as the monitors of 32 tasks do.
+    int feitas = 0;
+    for (int i = 0; i < kTarefas; ++i) {
+      const std::string id =
+          "bench-" + std::to_string(execucao) + "-" + std::to_string(k) + "-" + std::to_string(i);
+      base::disparar(medirUma(id, pasta, &feitas, &m.amostras), "bench: amostra");
+    }
+    base::rodar(esperarTodas(&feitas));
   }
   m.rodadaMs = std::chrono::duration<double, std::milli>(Relogio::now() - t0).count() / rodadas;
   m.cpuPorAmostraMs = (cpuSegundos() - cpu0) * 1000.0 / std::max(1, m.amostras);
