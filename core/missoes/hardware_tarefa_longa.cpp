@@ -74,19 +74,23 @@ base::Tarefa<HardwareTarefaLonga> detectarHardwareSshTarefaLonga(ClienteSsh* cli
 
 base::Tarefa<std::optional<std::string>> comandoHardware(std::string executavel, std::vector<std::string> argumentos) {
   argumentos.insert(argumentos.begin(), std::move(executavel));
-  auto saida = std::make_shared<std::string>();
-  bool demais = false;
+  // Shared with the reading thread, which may outlive a frame destroyed mid-wait.
+  struct Lido {
+    std::string texto;
+    bool demais = false;
+  };
+  auto lido = std::make_shared<Lido>();
   base::ResultadoPorLinhas r;
   try {
     auto rodar = base::executarProcessoPorLinhas(
         std::move(argumentos), {},
-        [saida, &demais](std::string linha) {
-          if (saida->size() + linha.size() + 1 > kTetoDoComando) {
-            demais = true;
+        [lido](std::string linha) {
+          if (lido->texto.size() + linha.size() + 1 > kTetoDoComando) {
+            lido->demais = true;
             return false;
           }
-          *saida += linha;
-          *saida += '\n';
+          lido->texto += linha;
+          lido->texto += '\n';
           return true;
         },
         kPrazoDoComando);
@@ -94,7 +98,8 @@ base::Tarefa<std::optional<std::string>> comandoHardware(std::string executavel,
   } catch (const std::exception&) {
     co_return std::nullopt;
   }
-  if (demais || r.expirou || !r.status || *r.status != 0) co_return std::nullopt;
+  if (lido->demais || r.expirou || !r.status || *r.status != 0) co_return std::nullopt;
+  const std::string* saida = &lido->texto;
   if (!g_utf8_validate(saida->data(), static_cast<gssize>(saida->size()), nullptr)) co_return std::nullopt;
   co_return *saida;
 }
