@@ -64,8 +64,8 @@ base::Tarefa<int> Tarefas::aplicarPerfilAoTrabalhoAtual() {
       }
     }
     if (!conversa.empty() && conversaVisivel(conversa)) {
-      auto pausarMissao =
-          MissoesLongas::instance().pausar(conversa, t("Tarefa pausada para respeitar o perfil de recursos escolhido."));
+      const std::string motivo = t("Tarefa pausada para respeitar o perfil de recursos escolhido.");
+      auto pausarMissao = MissoesLongas::instance().pausar(conversa, motivo);
       co_await std::move(pausarMissao);
     }
   }

@@ -177,14 +177,16 @@ std::string scriptRecursosSsh(const std::string& pasta, long long pid, const std
          "  a=$(" + leitura +
          "  sleep 0.2\n"
          "  b=$(" + leitura +
-         "  cpu=$(printf '%s %s\\n' \"$a\" \"$b\" | awk '{d=$3-$1;if(d>0)print 100*(1-($4-$2)/d);else print \"nan\"}')\n"
+         "  cpu=$(printf '%s %s\\n' \"$a\" \"$b\" | "
+         "awk '{d=$3-$1;if(d>0)print 100*(1-($4-$2)/d);else print \"nan\"}')\n"
          "  mem=$(awk '/^MemTotal:/ {t=$2} /^MemAvailable:/ {a=$2} END{if(t>0 && a>0)print (t-a)/1024;else print "
          "\"nan\"}' /proc/meminfo)\n"
          "else\n"
          "  cpu=$(top -l 2 -s 1 -n 0 | awk '/CPU usage:/ {gsub(/%/,\"\",$7);v=100-$7} END {print v}')\n"
          "  mem=nan\n"
          "fi\n"
-         "disco=$(df -Pk -- " + tarefas::_literalShell(pasta) + " 2>/dev/null | awk 'END {if (NR>1) print $4/1024; else print \"nan\"}')\n"
+         "disco=$(df -Pk -- " + tarefas::_literalShell(pasta) +
+         " 2>/dev/null | awk 'END {if (NR>1) print $4/1024; else print \"nan\"}')\n"
          "printf 'HOST %s %s %s %s\\n' \"$cores\" \"$cpu\" \"$mem\" \"$disco\"\n"
          "ps -axo pid=,ppid=,%cpu=,rss=\n"
          "printf 'END\\n'\n";

@@ -86,7 +86,9 @@ std::optional<LimitesTarefaLonga> LimitesTarefaLonga::deJson(const nlohmann::jso
   for (const auto& c : kCamposDoLimite) {
     auto it = valor.find(c.chave);
     if (it == valor.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(c.maximo)) return std::nullopt;
+    // Beyond int64, get<int64_t> would wrap into range.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(c.maximo))
+      return std::nullopt;
     const auto v = it->get<std::int64_t>();
     if (v < c.minimo || v > c.maximo) return std::nullopt;
     l.*(c.campo) = v;

@@ -162,7 +162,8 @@ TEST(ColetarRecursosLocais, DfOutputShapesTheFreeDisk) {
   };
   ProgramaNoPath path(bin);
   for (const auto& c : casos) {
-    programaDeTeste(bin / "df", std::string("#!/bin/sh\n[ \"$1 $2\" = '-Pk --' ] || exit 2\nprintf '%s' '") + c.saida + "'\n");
+    programaDeTeste(bin / "df",
+                    std::string("#!/bin/sh\n[ \"$1 $2\" = '-Pk --' ] || exit 2\nprintf '%s' '") + c.saida + "'\n");
     auto coleta = zerezi::coletarRecursosLocais(p.caminho.string(), {.telaCheia = [] { return false; }});
     const auto a = base::rodar(std::move(coleta));
     ASSERT_TRUE(a) << c.saida;
@@ -200,7 +201,8 @@ TEST(TelaCheiaLinux, TheActiveWindowAsXpropTellsIt) {
     bool cheia;
   } casos[] = {
       {"_NET_ACTIVE_WINDOW(WINDOW): window id # 0x2a00007", "_NET_WM_STATE(ATOM) = _NET_WM_STATE_FULLSCREEN", true},
-      {"_NET_ACTIVE_WINDOW(WINDOW): window id # 0x2a00007", "_NET_WM_STATE(ATOM) = _NET_WM_STATE_MAXIMIZED_VERT", false},
+      {"_NET_ACTIVE_WINDOW(WINDOW): window id # 0x2a00007", "_NET_WM_STATE(ATOM) = _NET_WM_STATE_MAXIMIZED_VERT",
+       false},
       {"_NET_ACTIVE_WINDOW(WINDOW): window id # 0x0", "_NET_WM_STATE(ATOM) = _NET_WM_STATE_FULLSCREEN", false},
       {"_NET_ACTIVE_WINDOW:  not found.", "_NET_WM_STATE(ATOM) = _NET_WM_STATE_FULLSCREEN", false},
   };
