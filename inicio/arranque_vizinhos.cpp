@@ -60,7 +60,6 @@
 #include "core/permissoes/perguntas_a_pessoa.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/plano/leituras_plano.hpp"
-#include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
@@ -75,7 +74,6 @@
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 #include "motor/entrada.hpp"
-#include "plataforma/tela_cheia.hpp"
 #include "textos/idioma.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
@@ -451,8 +449,6 @@ void iniciarVigiaDeTravamento(AppState& s) {
     base::disparar(Tarefas::instance().protegerPcPorTravamento(), "proteger o computador");
   };
   v.iniciar();
-  // Focus mode steps back while something is watched full screen.
-  RecursosTarefaLonga::instance().janelaEmTelaCheia = [] { return plataforma::janelaAtivaEmTelaCheia(); };
 }
 
 void sairAosSinaisDeFim() {

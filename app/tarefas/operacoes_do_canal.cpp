@@ -45,32 +45,14 @@ constexpr const char* kOperacoesParalelas[] = {
     "parallel.git.rebase",     "parallel.git.continue",    "parallel.git.abort",
     "parallel.git.conflict.read", "parallel.git.conflict.suggest", "parallel.git.conflict.resolve"};
 
-// The paired panel draws a sample from these numbers only; a reading that
-// failed is left out rather than drawn as zero.
-Json amostraParaOPainel(const AmostraRecursosTarefa& a) {
-  Json j = {{"at", a.quando}};
-  auto por = [&](const char* chave, std::optional<double> v) {
-    if (v && std::isfinite(*v) && *v >= 0) j[chave] = *v;
-  };
-  por("cpuPc", a.cpuPc);
-  por("memoryPcMb", a.memoryPcMb ? std::optional<double>(static_cast<double>(*a.memoryPcMb)) : std::nullopt);
-  por("freeDiskMb", a.freeDiskMb ? std::optional<double>(static_cast<double>(*a.freeDiskMb)) : std::nullopt);
-  por("cpuTask", a.cpuTask);
-  por("memoryTaskMb", a.memoryTaskMb ? std::optional<double>(static_cast<double>(*a.memoryTaskMb)) : std::nullopt);
-  por("taskDiskMb", a.taskDiskMb);
-  return j;
-}
-
 // The last 30 minutes, one sample in three from the oldest: enough for the
 // panel's curve at a third of the weight.
 Json recursosParaOPainel(const std::string& tarefaId, std::int64_t agora) {
   Json r = Json::array();
-  const auto* historico = RecursosTarefaLonga::instance().historico(tarefaId);
-  if (!historico) return r;
   std::size_t posicao = 0;
-  for (const auto& a : *historico) {
+  for (const auto& a : RecursosTarefaLonga::instance().de(tarefaId)) {
     if (a.quando < agora - 30 * 60 * 1000) continue;
-    if (posicao++ % 3 == 0) r.push_back(amostraParaOPainel(a));
+    if (posicao++ % 3 == 0) r.push_back(a.paraPainelPareado());
   }
   return r;
 }

@@ -1,8 +1,12 @@
 #include "core/missoes/hardware_tarefa_longa.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
+#include "base/processo.hpp"
 #include "core/terminal/comando_projeto.hpp"
 #include "core/terminal/terminal.hpp"
 
@@ -10,42 +14,94 @@ namespace zerezi {
 
 namespace {
 
-// Whatever the host's login shell is.
+// The host's login shell runs it: POSIX sh on Linux, sysctl on the BSDs and macOS.
 constexpr const char* kSondaDoHardware =
-    "/bin/sh -c 'n=$(getconf _NPROCESSORS_ONLN 2>/dev/null || nproc 2>/dev/null || echo x); "
-    "m=$(awk \"/^MemTotal:/ {print int(\\$2 / 1024)}\" /proc/meminfo 2>/dev/null); printf \"%s %s\\n\" \"$n\" \"$m\"'";
+    "cores=$(getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null)\n"
+    "if [ -r /proc/meminfo ]; then\n"
+    "  ram=$(awk '/^MemTotal:/ {printf \"%d\", $2/1024}' /proc/meminfo)\n"
+    "else\n"
+    "  bytes=$(sysctl -n hw.memsize 2>/dev/null)\n"
+    "  ram=$((bytes / 1048576))\n"
+    "fi\n"
+    "printf '%s %s\\n' \"$cores\" \"$ram\"\n";
+
+// Opening, both streams and the end together: a host that does not answer
+// gets the reserve record, never a stuck start.
+constexpr std::chrono::seconds kPrazoDaSonda{13};
+constexpr std::size_t kTetoDaSonda = 512;
+
+constexpr std::chrono::milliseconds kPrazoDoComando{4000};
+// df, xprop and nvidia-smi print a few lines; more is a misbehaving program.
+constexpr std::size_t kTetoDoComando = 256 * 1024;
+
+std::optional<long long> inteiroDaSonda(const std::string& s) {
+  const bool sinal = !s.empty() && s[0] == '-';
+  const auto digitos = s.substr(sinal ? 1 : 0);
+  if (digitos.empty() || digitos.size() > 15 ||
+      !std::all_of(digitos.begin(), digitos.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoll(s);
+}
 
 } // namespace
 
-HardwareTarefaLonga hardwareDaSondaSsh(const std::string& saida) {
-  std::istringstream in(saida);
+HardwareTarefaLonga lerHardwareTarefaLonga(const std::string& texto) {
+  std::istringstream in(texto);
   std::string nucleos, memoria, sobra;
-  if (!(in >> nucleos >> memoria) || (in >> sobra)) return {};
-  auto inteiro = [](const std::string& s) -> std::optional<long long> {
-    if (s.empty() || s.size() > 12 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    return std::stoll(s);
-  };
-  const auto n = inteiro(nucleos);
-  const auto m = inteiro(memoria);
-  if (!n || !m || *n < 1 || *m < 1) return {};
-  return {.nucleos = static_cast<int>(std::clamp<long long>(*n, 1, 4096)),
-          .memoriaMb = std::clamp<long long>(*m, 512, 16'777'216),
-          .medido = true};
+  if (!(in >> nucleos >> memoria) || (in >> sobra)) return kHardwareDeReserva;
+  const auto n = inteiroDaSonda(nucleos);
+  const auto m = inteiroDaSonda(memoria);
+  if (!n || !m || *n < 1 || *n > 4096 || *m < 512) return kHardwareDeReserva;
+  return {.nucleos = static_cast<int>(*n), .memoriaMb = *m, .medido = true};
 }
 
 base::Tarefa<HardwareTarefaLonga> detectarHardwareSshTarefaLonga(ClienteSsh* cliente) {
-  if (!cliente || !cliente->aberto()) co_return HardwareTarefaLonga{};
+  if (!cliente || !cliente->aberto()) co_return kHardwareDeReserva;
   try {
-    // 5 s: a host that does not answer gets the default record.
     std::shared_ptr<ClienteSsh> semDono(std::shared_ptr<ClienteSsh>{}, cliente);
-    auto rodar = executarNoHostComPrazo(std::move(semDono), kSondaDoHardware, std::chrono::seconds(5));
+    auto rodar = executarNoHostComPrazo(std::move(semDono), kSondaDoHardware, kPrazoDaSonda, kTetoDaSonda);
     const ResultadoDoComandoProjeto r = co_await std::move(rodar);
-    if (r.status != 0) co_return HardwareTarefaLonga{};
-    co_return hardwareDaSondaSsh(r.saida);
+    if (r.status != 0) co_return kHardwareDeReserva;
+    // Malformed bytes become U+FFFD, which then fails the number check.
+    gchar* valido = g_utf8_make_valid(r.saida.data(), static_cast<gssize>(r.saida.size()));
+    const std::string texto = valido;
+    g_free(valido);
+    co_return lerHardwareTarefaLonga(texto);
   } catch (const std::exception&) {
-    co_return HardwareTarefaLonga{};
+    co_return kHardwareDeReserva;
   }
+}
+
+base::Tarefa<std::optional<std::string>> comandoHardware(std::string executavel, std::vector<std::string> argumentos) {
+  argumentos.insert(argumentos.begin(), std::move(executavel));
+  // Shared with the reading thread, which may outlive a frame destroyed mid-wait.
+  struct Lido {
+    std::string texto;
+    bool demais = false;
+  };
+  auto lido = std::make_shared<Lido>();
+  base::ResultadoPorLinhas r;
+  try {
+    auto rodar = base::executarProcessoPorLinhas(
+        std::move(argumentos), {},
+        [lido](std::string linha) {
+          if (lido->texto.size() + linha.size() + 1 > kTetoDoComando) {
+            lido->demais = true;
+            return false;
+          }
+          lido->texto += linha;
+          lido->texto += '\n';
+          return true;
+        },
+        kPrazoDoComando);
+    r = co_await std::move(rodar);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+  if (lido->demais || r.expirou || !r.status || *r.status != 0) co_return std::nullopt;
+  const std::string* saida = &lido->texto;
+  if (!g_utf8_validate(saida->data(), static_cast<gssize>(saida->size()), nullptr)) co_return std::nullopt;
+  co_return *saida;
 }
 
 } // namespace zerezi

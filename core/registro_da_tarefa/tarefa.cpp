@@ -35,32 +35,6 @@ std::optional<std::int64_t> tarefaNumero(const nlohmann::json& j, const char* ch
   return it->get<std::int64_t>();
 }
 
-std::optional<LimitesTarefaLonga> tarefaLimitesDeJson(const nlohmann::json& j) {
-  if (!j.is_object()) return std::nullopt;
-  LimitesTarefaLonga l;
-  const std::pair<const char*, std::int64_t LimitesTarefaLonga::*> campos[] = {
-      {"simultaneas", &LimitesTarefaLonga::simultaneas},
-      {"processosLocais", &LimitesTarefaLonga::processosLocais},
-      {"processosPorTarefa", &LimitesTarefaLonga::processosPorTarefa},
-      {"memoriaMb", &LimitesTarefaLonga::memoriaMb},
-      {"cpuPercentual", &LimitesTarefaLonga::cpuPercentual},
-      {"reservaDiscoMb", &LimitesTarefaLonga::reservaDiscoMb},
-      {"nice", &LimitesTarefaLonga::nice}};
-  for (const auto& [chave, membro] : campos) {
-    auto it = j.find(chave);
-    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-    l.*membro = it->get<std::int64_t>();
-  }
-  return l;
-}
-
-nlohmann::ordered_json tarefaLimitesParaJson(const LimitesTarefaLonga& l) {
-  return {{"simultaneas", l.simultaneas},       {"processosLocais", l.processosLocais},
-          {"processosPorTarefa", l.processosPorTarefa}, {"memoriaMb", l.memoriaMb},
-          {"cpuPercentual", l.cpuPercentual},   {"reservaDiscoMb", l.reservaDiscoMb},
-          {"nice", l.nice}};
-}
-
 bool tarefaHex(const std::string& s) {
   return (s.size() == 40 || s.size() == 64) &&
          std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
@@ -164,7 +138,7 @@ nlohmann::ordered_json Tarefa::toJson() const {
   j["comando"] = comando;
   j["conversa_id"] = conversaId;
   j["dono_local"] = dono;
-  if (limitesAdmitidos) j["limites_admitidos"] = tarefaLimitesParaJson(*limitesAdmitidos);
+  if (limitesAdmitidos) j["limites_admitidos"] = limitesAdmitidos->toJson();
   if (niceSolicitado) j["nice_solicitado"] = *niceSolicitado;
   j["remota"] = remoto;
   j["tipo"] = agente ? "agente" : "comando";
@@ -220,7 +194,7 @@ Tarefa Tarefa::fromJson(const nlohmann::json& j) {
   t.comando = tarefaTexto(j, "comando");
   t.conversaId = tarefaTexto(j, "conversa_id");
   if (auto it = j.find("dono_local"); it != j.end() && it->is_string()) t.dono = it->get<std::string>();
-  if (auto it = j.find("limites_admitidos"); it != j.end()) t.limitesAdmitidos = tarefaLimitesDeJson(*it);
+  if (auto it = j.find("limites_admitidos"); it != j.end()) t.limitesAdmitidos = LimitesTarefaLonga::deJson(*it);
   if (auto it = j.find("nice_solicitado"); it != j.end() && it->is_number_integer()) {
     const auto n = it->get<std::int64_t>();
     if (n >= 10 && n <= 19) t.niceSolicitado = static_cast<int>(n);

@@ -62,10 +62,10 @@ base::Tarefa<void> Tarefas::_medirRecursos(std::string id) {
   std::optional<AmostraRecursosTarefa> amostra = co_await std::move(medir);
   tarefa = porId(id);
   if (!amostra || !tarefa || tarefa->estado != EstadoTarefa::rodando) co_return;
-  if (auto it = estado_->ultimaCpu.find(id); it != estado_->ultimaCpu.end()) amostra->cpuTask = it->second;
+  if (auto it = estado_->ultimaCpu.find(id); it != estado_->ultimaCpu.end()) amostra->cpuTarefa = it->second;
   if (auto it = estado_->ultimaMemoria.find(id); it != estado_->ultimaMemoria.end() && it->second)
-    amostra->memoryTaskMb = *it->second / 1048576;
-  amostra->taskDiskMb = _tamanhoSaidaMb(*tarefa);
+    amostra->memoriaTarefaMb = static_cast<double>(*it->second) / 1048576.0;
+  amostra->discoTarefaMb = _tamanhoSaidaMb(*tarefa);
   RecursosTarefaLonga::instance().registrar(id, *amostra);
   if (!pertenceAContaAtual(*tarefa)) co_return;
   if (RecursosTarefaLonga::instance().sobPressao(id, *amostra)) {
@@ -74,7 +74,7 @@ base::Tarefa<void> Tarefas::_medirRecursos(std::string id) {
     co_return;
   }
   const bool foco = store_->pronto() && store_->perfilTarefaLonga() == PerfilTarefaLonga::foco;
-  if (foco && (amostra->bateria || amostra->telaCheia)) {
+  if (foco && (amostra->naBateria || amostra->telaCheia)) {
     const std::string conversa = tarefa->conversaId;
     auto pausarTarefa = pausar(id);
     if (co_await std::move(pausarTarefa) && conversaVisivel(conversa)) {

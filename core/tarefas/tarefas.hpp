@@ -169,6 +169,17 @@ public:
   // worker take up its work from its last checkpoint.
   base::Tarefa<bool> retomar(std::string id);
 
+  // ---- resource profile on running work ----
+  // True while a newly chosen profile is applied: no command task starts.
+  bool aplicandoPerfil = false;
+  // Pauses the account's running commands and resumes them within the new
+  // limits of each place; answers how many stay paused (0 at once while
+  // another application runs). Fails when one of the account's could not
+  // be paused.
+  base::Tarefa<int> aplicarPerfilAoTrabalhoAtual();
+  // The account's running or paused tasks whose asked niceness is not the one admitted.
+  int prioridadesParciaisDaConta() const;
+
   // ---- task files ----
   // The tasks folder (0700), created on every call.
   std::string _raiz() const;
@@ -297,6 +308,9 @@ public:
 private:
   StoreEntregue store_{"Tarefas"};
   void _validarRecursosAntesDeIniciar(const std::string& pasta);
+  // "local", or the host and port of the SSH server of the task's terminal.
+  std::string _lugarDaTarefa(const Tarefa& tarefa) const;
+  LimitesTarefaLonga _limitesAtuaisDaTarefa(const Tarefa& tarefa) const;
   // Remote tasks running on the terminal's host within the host's limits.
   void _validarVagaNoHost(const Terminal* terminal);
   base::Tarefa<void> _pararArvoreLocal(long long pid);

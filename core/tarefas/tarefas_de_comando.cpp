@@ -231,6 +231,7 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   } else if (Permissoes::instance().de(capacidade) == Permissao::negar) {
     throw std::runtime_error(t(std::string(nomeDe(capacidade)) + " está desligado nos Ajustes."));
   }
+  if (aplicandoPerfil) throw std::logic_error(t("O perfil de recursos está sendo aplicado. Aguarde um instante."));
   // A folder on the host is no folder of this computer's disk.
   if (remota)
     _validarVagaNoHost(terminal);

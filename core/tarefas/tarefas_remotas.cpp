@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -444,71 +445,76 @@ base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
   if (!tarefa || tarefa->estado != EstadoTarefa::rodando || !tarefa->pidOs || *tarefa->pidOs <= 0 ||
       !remotaIdSeguro(id))
     co_return false;
-  // At most every 10 s; the time is taken before measuring.
-  gint64& ultima = estado_->medidas[id].processos;
-  const gint64 agora = g_get_monotonic_time();
-  if (ultima != 0 && agora - ultima < 10 * G_USEC_PER_SEC) co_return false;
-  ultima = agora;
   ClienteSsh* cliente = remotaCliente(*tarefa);
   if (!cliente) co_return false;
   const std::uint64_t serie = tarefa->serie;
   const long long pid = *tarefa->pidOs;
   const std::string trabalho = base::aparar(tarefa->pasta);
-  // The free space of the task folder's and the work folder's file systems,
-  // the host's processors, then the process table once the pid is still
-  // this task's wrapper.
-  const std::string script =
-      "dir=\"" + remotaPasta(id) + "\"\n" + "livre=$(df -Pk -- \"$dir\" " +
-      (trabalho.empty() ? std::string() : tarefas::_literalShell(trabalho) + " ") +
-      "2>/dev/null | awk 'NR>1 {print $4}' | sort -n | head -n 1)\n" +
-      // The host's CPU load over a fifth of a second, from two readings of /proc/stat.
-      "carga=$( (head -n 1 /proc/stat; sleep 0.2; head -n 1 /proc/stat) 2>/dev/null | awk '{t=0; for (i=2; i<=NF; i++) "
-      "t+=$i; o=$5+$6; if (NR==1) {t1=t; o1=o} else if (t>t1) printf \"%.1f\", 100*(1-(o-o1)/(t-t1))}')\n" +
-      "printf 'HOST %s %s %s\\n' \"$(getconf _NPROCESSORS_ONLN 2>/dev/null || printf 1)\" \"${livre:-x}\" \"${carga:-x}\"\n" +
-      "args=$(ps -p " + std::to_string(pid) + " -o args= 2>/dev/null) || exit 1\n" + "case \"$args\" in *\"/" + id +
-      "/run.sh\"*) ;; *) exit 1;; esac\n" + "ps -axo pid=,ppid=,%cpu=,rss=\n";
-  SaidaDaExecucao r;
-  try {
-    auto rodar = remotaComPrazo(cliente, kPrazoDaMedidaRemota, remotaSobSh(script));
-    r = co_await std::move(rodar);
-  } catch (const std::exception&) {
-    r.status = 1;
-  }
-  if (!(tarefa = achar(id)) || tarefa->serie != serie || tarefa->estado != EstadoTarefa::rodando) co_return false;
-  auto& medidas = estado_->medidas[id];
-  if (r.status != 0 || r.saida.size() > 262144) {
-    medidas.cpuAcima = 0;
+  // The task's own tree, beside the host's figures the sample carries.
+  struct Arvore {
+    long long memoria = 0;
+    double cpu = 0;
+    long long processos = 0;
+  };
+  auto arvore = std::make_shared<Arvore>();
+  auto medicao = [this, id, cliente, pid, serie, arvore,
+                  script = scriptRecursosSsh(trabalho.empty() ? "." : trabalho, pid, id)]()
+      -> base::Tarefa<std::optional<AmostraRecursosTarefa>> {
+    SaidaDaExecucao r;
+    try {
+      auto rodar = remotaComPrazo(cliente, kPrazoDaMedidaRemota, remotaSobSh(script));
+      r = co_await std::move(rodar);
+    } catch (const std::exception&) {
+      r.status = 1;
+    }
+    const Tarefa* t = achar(id);
+    if (!t || t->serie != serie || t->estado != EstadoTarefa::rodando) co_return std::nullopt;
+    if (r.status != 0 || r.saida.size() > 262144) {
+      estado_->medidas[id].cpuAcima = 0;
+      co_return std::nullopt;
+    }
+    const std::string texto = decodificarSaidaDeComando(r.saida);
+    // Only a whole answer counts: the HOST line first and END last.
+    std::istringstream primeira(texto.substr(0, texto.find('\n')));
+    std::vector<std::string> host;
+    for (std::string campo; primeira >> campo;) host.push_back(campo);
+    if (host.size() != 5 || host[0] != "HOST" || !base::aparar(texto).ends_with("\nEND")) co_return std::nullopt;
+    auto real = [](const std::string& s) -> std::optional<double> {
+      double v = 0;
+      auto [fim, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (s.empty() || ec != std::errc() || fim != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+      return v;
+    };
+    const int nucleos = static_cast<int>(std::clamp<long long>(remotaInteiro(host[1]).value_or(1), 1, 4096));
+    arvore->memoria = tarefas::memoriaArvoreUnixBytes(remotaColunas(texto, 4, {0, 1, 3}), pid);
+    arvore->cpu = tarefas::cpuArvorePercentual(remotaColunas(texto, 4, {0, 1, 2}), pid, nucleos);
+    arvore->processos = tarefas::processosArvoreUnix(remotaColunas(texto, 4, {0, 1}), pid);
+    co_return AmostraRecursosTarefa{.cpuPc = real(host[2]),
+                                    .memoryPcMb = real(host[3]),
+                                    .freeDiskMb = real(host[4]),
+                                    .cpuTarefa = arvore->cpu,
+                                    .memoriaTarefaMb = static_cast<double>(arvore->memoria) / 1048576.0};
+  };
+  // One measurement in flight and one every 10 s, however often the monitor asks.
+  auto medir = RecursosTarefaLonga::instance().medir(id, std::move(medicao));
+  const std::optional<AmostraRecursosTarefa> medida = co_await std::move(medir);
+  if (!medida || !(tarefa = achar(id)) || tarefa->serie != serie || tarefa->estado != EstadoTarefa::rodando)
     co_return false;
-  }
-  const std::string texto = decodificarSaidaDeComando(r.saida);
-  std::istringstream primeira(texto.substr(0, texto.find('\n')));
-  std::string marca, nucleosTexto, livreTexto, cargaTexto;
-  primeira >> marca >> nucleosTexto >> livreTexto >> cargaTexto;
-  if (marca != "HOST") co_return false;
-  const int nucleos = static_cast<int>(std::clamp<long long>(remotaInteiro(nucleosTexto).value_or(1), 1, 4096));
-  const std::optional<long long> livreKb = remotaInteiro(livreTexto);
-  const long long memoria = tarefas::memoriaArvoreUnixBytes(remotaColunas(texto, 4, {0, 1, 3}), pid);
-  const double cpu = tarefas::cpuArvorePercentual(remotaColunas(texto, 4, {0, 1, 2}), pid, nucleos);
-  const long long processos = tarefas::processosArvoreUnix(remotaColunas(texto, 4, {0, 1}), pid);
-  AmostraRecursosTarefa amostra;
-  amostra.quando = g_get_real_time() / 1000;
-  amostra.cpuTask = cpu;
-  amostra.memoryTaskMb = memoria / 1048576;
-  if (livreKb) amostra.freeDiskMb = *livreKb / 1024;
-  {
-    double carga = 0;
-    auto [fim, ec] = std::from_chars(cargaTexto.data(), cargaTexto.data() + cargaTexto.size(), carga);
-    if (!cargaTexto.empty() && ec == std::errc() && fim == cargaTexto.data() + cargaTexto.size()) amostra.cpuPc = carga;
-  }
+  const AmostraRecursosTarefa& amostra = *medida;
+  const std::optional<double> livreMb = amostra.freeDiskMb;
+  const long long memoria = arvore->memoria;
+  const double cpu = arvore->cpu;
+  const long long processos = arvore->processos;
   RecursosTarefaLonga::instance().registrar(id, amostra);
   estado_->ultimaMemoria[id] = memoria;
   estado_->ultimaCpu[id] = cpu;
+  auto& medidas = estado_->medidas[id];
 
   const LimitesTarefaLonga limites = _limites(*tarefa);
   medidas.cpuAcima = limites.cpuPercentual < 100 && cpu > double(limites.cpuPercentual) ? medidas.cpuAcima + 1 : 0;
   const char* evento = nullptr;
   const char* aviso = nullptr;
-  if (livreKb && *livreKb / 1024 < limites.reservaDiscoMb) {
+  if (livreMb && *livreMb < static_cast<double>(limites.reservaDiscoMb)) {
     evento = "tarefa_interrompida_por_disco";
     aviso = "Tarefa interrompida porque o espaço livre caiu abaixo da reserva configurada. Libere espaço e retome "
             "pelo último checkpoint seguro.";

@@ -18,6 +18,8 @@ constexpr Traducao kLinhas[] = {
     {"Tarefa interrompida porque a árvore abriu mais processos que o limite configurado. Ajuste o limite ou retome pelo último checkpoint seguro.", "Task stopped because its tree opened more processes than the configured limit. Adjust the limit or resume from the last safe checkpoint.", "Tarea interrumpida porque el árbol abrió más procesos que el límite configurado. Ajusta el límite o reanuda desde el último punto de control seguro.", "プロセスツリーが設定した上限より多くのプロセスを開いたため、タスクを中断しました。上限を調整するか、最後の安全なチェックポイントから再開してください。"},
     {"Modo foco ativado para proteger este computador.", "Focus mode turned on to protect this computer.", "Modo foco activado para proteger este equipo.", "このコンピューターを守るためにフォーカスモードをオンにしました。"},
     {"Modo foco: tarefa pausada durante tela cheia ou uso da bateria.", "Focus mode: task paused while in full screen or on battery.", "Modo foco: tarea pausada durante pantalla completa o uso de batería.", "フォーカスモード: 全画面表示中またはバッテリー使用中のためタスクを一時停止しました。"},
+    {"O perfil de recursos está sendo aplicado. Aguarde um instante.", "The resource profile is being applied. Wait a moment.", "Se está aplicando el perfil de recursos. Espera un momento.", "リソースプロファイルを適用しています。少しお待ちください。"},
+    {"Tarefa pausada para respeitar o perfil de recursos escolhido.", "Task paused to respect the chosen resource profile.", "Tarea pausada para respetar el perfil de recursos elegido.", "選択したリソースプロファイルに合わせてタスクを一時停止しました。"},
     {"Pausar tarefa", "Pause task", "Pausar tarea", "タスクを一時停止"},
     {"Retomar tarefa", "Resume task", "Reanudar tarea", "タスクを再開"},
     {"Parar tarefa", "Stop task", "Detener tarea", "タスクを停止"},

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <glib.h>
 #include <gio/gio.h>
+#include <nlohmann/json.hpp>
 
 namespace zerezi {
 
@@ -51,28 +53,71 @@ LimitesTarefaLonga LimitesTarefaLonga::calcular(const HardwareTarefaLonga& hw, P
   return l;
 }
 
-HardwareTarefaLonga detectarHardwareTarefaLonga(const std::string& meminfo) {
-  HardwareTarefaLonga padrao;
-  gchar* conteudo = nullptr;
-  if (!g_file_get_contents(meminfo.c_str(), &conteudo, nullptr, nullptr)) return padrao;
-  std::string texto = conteudo;
-  g_free(conteudo);
-  auto pos = texto.find("MemTotal:");
-  if (pos == std::string::npos) return padrao;
-  pos += 9;
-  while (pos < texto.size() && (texto[pos] == ' ' || texto[pos] == '\t')) ++pos;
-  std::int64_t kb = 0;
-  bool algum = false;
-  while (pos < texto.size() && texto[pos] >= '0' && texto[pos] <= '9') {
-    kb = kb * 10 + (texto[pos++] - '0');
-    algum = true;
+namespace {
+
+struct CampoDoLimite {
+  const char* chave;
+  std::int64_t LimitesTarefaLonga::*campo;
+  std::int64_t minimo;
+  std::int64_t maximo;
+};
+
+constexpr CampoDoLimite kCamposDoLimite[] = {
+    {"simultaneas", &LimitesTarefaLonga::simultaneas, 1, 8},
+    {"processosLocais", &LimitesTarefaLonga::processosLocais, 1, 8},
+    {"processosPorTarefa", &LimitesTarefaLonga::processosPorTarefa, 1, 512},
+    {"memoriaMb", &LimitesTarefaLonga::memoriaMb, 64, 65536},
+    {"cpuPercentual", &LimitesTarefaLonga::cpuPercentual, 1, 100},
+    {"reservaDiscoMb", &LimitesTarefaLonga::reservaDiscoMb, 0, std::int64_t{1} << 40},
+    {"nice", &LimitesTarefaLonga::nice, 10, 20},
+};
+
+} // namespace
+
+nlohmann::ordered_json LimitesTarefaLonga::toJson() const {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const auto& c : kCamposDoLimite) j[c.chave] = this->*(c.campo);
+  return j;
+}
+
+std::optional<LimitesTarefaLonga> LimitesTarefaLonga::deJson(const nlohmann::json& valor) {
+  if (!valor.is_object()) return std::nullopt;
+  LimitesTarefaLonga l;
+  for (const auto& c : kCamposDoLimite) {
+    auto it = valor.find(c.chave);
+    if (it == valor.end() || !it->is_number_integer()) return std::nullopt;
+    // Beyond int64, get<int64_t> would wrap into range.
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(c.maximo))
+      return std::nullopt;
+    const auto v = it->get<std::int64_t>();
+    if (v < c.minimo || v > c.maximo) return std::nullopt;
+    l.*(c.campo) = v;
   }
-  if (!algum) return padrao;
-  HardwareTarefaLonga hw;
-  hw.memoriaMb = kb / 1024;
-  hw.nucleos = static_cast<int>(g_get_num_processors());
-  hw.medido = true;
-  return hw;
+  return l;
+}
+
+HardwareTarefaLonga detectarHardwareTarefaLonga(const std::string& meminfo) {
+  gchar* conteudo = nullptr;
+  if (!g_file_get_contents(meminfo.c_str(), &conteudo, nullptr, nullptr)) return kHardwareDeReserva;
+  const std::string texto = conteudo;
+  g_free(conteudo);
+  // The first line that starts with the key, then blanks and the kB figure.
+  for (std::size_t inicio = 0; inicio < texto.size();) {
+    std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string::npos) fim = texto.size();
+    const std::string_view linha(texto.data() + inicio, fim - inicio);
+    inicio = fim + 1;
+    if (!linha.starts_with("MemTotal:")) continue;
+    std::size_t pos = 9;
+    const std::size_t brancos = pos;
+    while (pos < linha.size() && (linha[pos] == ' ' || linha[pos] == '\t')) ++pos;
+    const std::size_t digitos = pos;
+    while (pos < linha.size() && linha[pos] >= '0' && linha[pos] <= '9') ++pos;
+    if (digitos == brancos || pos == digitos || pos - digitos > 15) return kHardwareDeReserva;
+    const std::int64_t kb = std::stoll(std::string(linha.substr(digitos, pos - digitos)));
+    return {.nucleos = static_cast<int>(g_get_num_processors()), .memoriaMb = kb / 1024, .medido = true};
+  }
+  return kHardwareDeReserva;
 }
 
 PerfilTarefaLonga migrarPerfilTarefaLonga(const std::map<std::string, ValorDePreferencia>& preferencias) {
@@ -84,7 +129,7 @@ PerfilTarefaLonga migrarPerfilTarefaLonga(const std::map<std::string, ValorDePre
   };
   for (const auto& [chave, antigo] : padroesAntigos) {
     auto it = preferencias.find(chave);
-    if (it == preferencias.end()) continue;
+    if (it == preferencias.end()) continue; // never stored: the old default held
     const auto* inteiro = std::get_if<std::int64_t>(&it->second);
     const auto* real = std::get_if<double>(&it->second);
     bool igual = (inteiro && *inteiro == antigo) || (real && *real == static_cast<double>(antigo));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "data/preferencias/armazem_de_preferencias.hpp"
 
 namespace zerezi {
@@ -22,6 +24,9 @@ struct HardwareTarefaLonga {
   bool operator==(const HardwareTarefaLonga&) const = default;
 };
 
+// What every detection that cannot measure answers: limits stay conservative.
+inline constexpr HardwareTarefaLonga kHardwareDeReserva{};
+
 struct LimitesTarefaLonga {
   std::int64_t simultaneas = 0;
   std::int64_t processosLocais = 0;
@@ -33,9 +38,15 @@ struct LimitesTarefaLonga {
   bool operator==(const LimitesTarefaLonga&) const = default;
 
   static LimitesTarefaLonga calcular(const HardwareTarefaLonga& hardware, PerfilTarefaLonga perfil);
+  // The seven keys, in the order the task record keeps them.
+  nlohmann::ordered_json toJson() const;
+  // None unless all seven keys are integers within their ranges: a record
+  // written by hand or by another version never gives partial limits.
+  static std::optional<LimitesTarefaLonga> deJson(const nlohmann::json& valor);
 };
 
-// Reads "/proc/meminfo" (or the given file) and the processor count.
+// Reads "/proc/meminfo" (or the given file) and the processor count; the
+// reserve hardware when the file gives no total.
 HardwareTarefaLonga detectarHardwareTarefaLonga(const std::string& meminfo = "/proc/meminfo");
 
 // The profile an older install had chosen, from all its stored preferences.

@@ -216,7 +216,7 @@ TEST_F(OperacoesDoCanal, SharedMetricsSendOneSampleInThreeOfTheLastHalfHour) {
   auto& recursos = zerezi::RecursosTarefaLonga::instance();
   recursos.registrar(t.id, {.quando = agora - 40 * 60 * 1000, .cpuPc = 99});
   for (int i = 0; i < 10; ++i)
-    recursos.registrar(t.id, {.quando = agora - 10'000 + i, .cpuPc = i, .memoryPcMb = -1, .cpuTask = std::nan("")});
+    recursos.registrar(t.id, {.quando = agora - 10'000 + i, .cpuPc = i, .memoryPcMb = -1, .cpuTarefa = std::nan("")});
   const Json amostras = estadoDoProjeto(conversa)["tasks"][0]["resources"];
   ASSERT_EQ(amostras.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(amostras[i]["cpuPc"], 3.0 * i);

@@ -375,22 +375,23 @@ TEST_F(TarefasRemotas, AProtectedTaskOnAHostWhoseHomeIsNoPathFailsBeforeAnything
 
 TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfile) {
   // The measurement reads the host's load from two readings of /proc/stat:
-  // the host's `head` gives them as the test sets the load.
+  // the host's `awk` reads a cpu line made from the load the test sets.
   const fs::path bin = fs::path(servidor->pasta()) / "bin";
   const fs::path carga = fs::path(servidor->pasta()) / "carga";
   fs::create_directories(bin);
-  gchar* head = g_find_program_in_path("head");
-  ASSERT_NE(head, nullptr);
-  teste::escreverArquivo((bin / "head").string(),
+  gchar* awk = g_find_program_in_path("awk");
+  ASSERT_NE(awk, nullptr);
+  teste::escreverArquivo((bin / "awk").string(),
                          "#!/bin/sh\n"
                          "case \"$*\" in\n"
-                         "  *'/proc/stat'*) n=$(date +%s%N)\n"
-                         "    if [ \"$(cat '" + carga.string() + "')\" = ocupado ]; then printf 'cpu %s 0 0 0 0 0 0 0\\n' \"$n\";\n"
-                         "    else printf 'cpu 0 0 0 %s 0 0 0 0\\n' \"$n\"; fi ;;\n"
-                         "  *) exec '" + std::string(head) + "' \"$@\" ;;\n"
+                         "  *'/proc/stat') n=$(date +%s%N)\n"
+                         "    if [ \"$(cat '" + carga.string() + "')\" = ocupado ]; then l=\"cpu $n 0 0 0 0 0 0 0\";\n"
+                         "    else l=\"cpu 0 0 0 $n 0 0 0 0\"; fi\n"
+                         "    printf '%s\\n' \"$l\" | exec '" + std::string(awk) + "' \"$1\" ;;\n"
+                         "  *) exec '" + std::string(awk) + "' \"$@\" ;;\n"
                          "esac\n");
-  g_free(head);
-  fs::permissions(bin / "head", fs::perms::owner_all);
+  g_free(awk);
+  fs::permissions(bin / "awk", fs::perms::owner_all);
   ambienteDoHost({"PATH=" + bin.string() + ":/usr/local/bin:/usr/bin:/bin"});
 
   char* d = g_dir_make_tmp("missoes-remotas-XXXXXX", nullptr);
@@ -440,11 +441,10 @@ TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfi
   jaOcupado(livre.id);
   ASSERT_TRUE(teste::esperarAte(
       [&] {
-        const auto* h = RecursosTarefaLonga::instance().historico(livre.id);
-        return h && !h->empty();
+        return !RecursosTarefaLonga::instance().de(livre.id).empty();
       },
       20s));
-  const auto& amostra = RecursosTarefaLonga::instance().historico(livre.id)->back();
+  const auto amostra = RecursosTarefaLonga::instance().de(livre.id).back();
   ASSERT_TRUE(amostra.cpuPc);
   EXPECT_LT(*amostra.cpuPc, 1);
   teste::girar(300ms);
@@ -458,7 +458,7 @@ TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfi
   ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
   jaOcupado(t.id);
   ASSERT_TRUE(teste::esperarAte([&] { return agora(t.id).estado == EstadoTarefa::pausada; }, 30s));
-  EXPECT_GT(*RecursosTarefaLonga::instance().historico(t.id)->back().cpuPc, 90);
+  EXPECT_GT(*RecursosTarefaLonga::instance().de(t.id).back().cpuPc, 90);
   EXPECT_EQ(estadoDe(*agora(t.id).pidOs), 'T');
   EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::foco);
   EXPECT_EQ(Store::instance().avisoProtecaoTarefaLonga(), "Modo foco ativado para proteger este computador.");
@@ -468,20 +468,25 @@ TEST_F(TarefasRemotas, AHostKeptBusyPausesTheTaskAndItsMissionUnderTheFocusProfi
             "Modo foco ativado para proteger este computador.");
 }
 
-TEST(HardwareDoHost, TheProbeIsReadOnlyWhenItGaveBothFigures) {
+TEST(HardwareDoHost, TheProbeIsReadOnlyWhenItGaveBothFiguresInRange) {
+  const HardwareTarefaLonga reserva{};
   struct Caso {
     const char* saida;
     HardwareTarefaLonga esperado;
   } casos[] = {
-      {"16 32000\n", {.nucleos = 16, .memoriaMb = 32000, .medido = true}},
-      {"2 100\n", {.nucleos = 2, .memoriaMb = 512, .medido = true}},
-      {"x 32000\n", {}},
-      {"8 \n", {}},
-      {"8 -5\n", {}},
-      {"8 4096 sobra\n", {}},
-      {"", {}},
+      {"8 16000\n", {.nucleos = 8, .memoriaMb = 16000, .medido = true}},
+      {"  4096\t512 \n", {.nucleos = 4096, .memoriaMb = 512, .medido = true}},
+      {"2 511\n", reserva},
+      {"0 32000\n", reserva},
+      {"4097 32000\n", reserva},
+      {"x 32000\n", reserva},
+      {"8 \n", reserva},
+      {"8 -5\n", reserva},
+      {"8 4096 sobra\n", reserva},
+      {"8.5 4096\n", reserva},
+      {"", reserva},
   };
-  for (const auto& c : casos) EXPECT_EQ(hardwareDaSondaSsh(c.saida), c.esperado) << c.saida;
+  for (const auto& c : casos) EXPECT_EQ(lerHardwareTarefaLonga(c.saida), c.esperado) << c.saida;
 }
 
 TEST_F(TarefasRemotas, TheHostsOwnLimitsBoundItsTasks) {

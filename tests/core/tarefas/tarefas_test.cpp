@@ -70,7 +70,7 @@ TEST(RegistroDaTarefa, OptionalKeysAreWrittenOnlyWhenSetAndNullsStay) {
   cheia.codigoSaida = 3;
   cheia.fim = 99;
   cheia.pidOs = 1234;
-  cheia.limitesAdmitidos = LimitesTarefaLonga{1, 2, 3, 4, 5, 6, 10};
+  cheia.limitesAdmitidos = LimitesTarefaLonga{1, 2, 3, 512, 5, 6, 10};
   cheia.niceSolicitado = 12;
   cheia.ferramentasPermitidas = std::vector<std::string>{"ler_arquivo"};
   cheia.permissoesHerdadas = {{"terminal_local", "permitir"}};
@@ -376,6 +376,35 @@ TEST_F(TarefasDeComando, UnderTheFocusProfileAFullScreenWindowPausesARunningTask
   EXPECT_EQ(agora(u.id).estado, EstadoTarefa::pausada);
   EXPECT_EQ(estadoDe(*agora(u.id).pidOs), 'T');
   recursos.janelaEmTelaCheia = nullptr;
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+}
+
+TEST_F(TarefasDeComando, AChosenProfileLeavesRunningOnlyWhatItsLimitsAllow) {
+  auto& tarefas = Tarefas::instance();
+  base::rodar(Store::instance().setMaxProcessosLocaisTarefaLonga(3));
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(iniciar("sleep 60").id);
+  base::rodar(Store::instance().setMaxProcessosLocaisTarefaLonga(1));
+  EXPECT_EQ(base::rodar(tarefas.aplicarPerfilAoTrabalhoAtual()), 2);
+  // The newest is paused first, so it is the first to run again.
+  EXPECT_EQ(agora(ids[2]).estado, EstadoTarefa::rodando);
+  EXPECT_EQ(agora(ids[1]).estado, EstadoTarefa::pausada);
+  EXPECT_EQ(agora(ids[0]).estado, EstadoTarefa::pausada);
+  EXPECT_EQ(estadoDe(*agora(ids[0]).pidOs), 'T');
+  EXPECT_FALSE(tarefas.aplicandoPerfil);
+
+  // While a profile is being applied nothing starts, and a second application gives 0 at once.
+  tarefas.aplicandoPerfil = true;
+  EXPECT_EQ(base::rodar(tarefas.aplicarPerfilAoTrabalhoAtual()), 0);
+  EXPECT_EQ(agora(ids[2]).estado, EstadoTarefa::rodando);
+  try {
+    iniciar("true");
+    ADD_FAILURE() << "started while the profile was applied";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "O perfil de recursos está sendo aplicado. Aguarde um instante.");
+  }
+  tarefas.aplicandoPerfil = false;
+  for (const auto& id : ids) base::rodar(tarefas.parar(id));
   base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
 }
 

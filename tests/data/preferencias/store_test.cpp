@@ -326,24 +326,6 @@ TEST_F(StoreTest, PrimeiroValorProprioSemeiaOsSeisDoPerfilEmVigor) {
   EXPECT_EQ(store->avisoProtecaoTarefaLonga(), "Modo foco ativado para proteger este computador.");
 }
 
-TEST(LimitesTarefaLonga, PorPerfilEComputador) {
-  using zerezi::HardwareTarefaLonga;
-  using zerezi::LimitesTarefaLonga;
-  struct Caso {
-    HardwareTarefaLonga hw;
-    PerfilTarefaLonga perfil;
-    LimitesTarefaLonga esperado;
-  };
-  const Caso casos[] = {
-      {{2, 4096, false}, PerfilTarefaLonga::recomendado, {1, 1, 16, 1024, 50, 5120, 10}},
-      {{16, 32768, true}, PerfilTarefaLonga::recomendado, {2, 2, 16, 4096, 25, 10240, 10}},
-      {{16, 32768, true}, PerfilTarefaLonga::maximo, {4, 4, 32, 4915, 20, 10240, 10}},
-      {{8, 8192, true}, PerfilTarefaLonga::foco, {1, 1, 8, 1024, 25, 5120, 19}},
-      {{0, 100, true}, PerfilTarefaLonga::maximo, {1, 1, 32, 307, 80, 5120, 10}},
-  };
-  for (const auto& c : casos) EXPECT_EQ(LimitesTarefaLonga::calcular(c.hw, c.perfil), c.esperado);
-}
-
 TEST_F(StoreTest, MemoriaDoProjetoSoAceitaDoisNomes) {
   (void)prefs().gravar("memoria_projeto_v1_" + Store::hash(std::string(1, '\0') + "p"),
                        std::string(R"({"checkpoints": null})"));
