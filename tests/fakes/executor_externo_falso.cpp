@@ -95,7 +95,7 @@ void ExecutorExternoFalso::atender(SoupServer*, SoupServerMessage* msg, const ch
   p.corpo.assign(corpo->data ? corpo->data : "", static_cast<std::size_t>(corpo->length));
   self->pedidos.push_back(p);
   if (!self->redirecionarPara.empty()) {
-    soup_server_message_set_redirect(msg, 307, self->redirecionarPara.c_str());
+    soup_server_message_set_redirect(msg, 302, self->redirecionarPara.c_str());
     return;
   }
   const Resposta r = p.metodo == "POST" ? self->responder(caminho, p.corpo) : Resposta{405, "{}"};

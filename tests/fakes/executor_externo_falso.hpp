@@ -57,7 +57,7 @@ public:
   bool foraDoAr = false;
   // Answers every call to that method with this, as it stands.
   std::map<std::string, Resposta> respostasCruas;
-  // Every call is answered 307 to this address.
+  // Every call is answered 302 (which a client would follow as a GET) to this address.
   std::string redirecionarPara;
 
   // ---- what it saw ----

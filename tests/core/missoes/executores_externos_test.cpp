@@ -278,7 +278,7 @@ TEST_F(Executores, TheTokenGoesOnlyWhereItIsConfigured) {
   // A redirect is an answer, never followed: the second listener sees nothing.
   falso.redirecionarPara = destino.endpoint();
   auto c = cliente(executor(falso.endpoint(), "ref"));
-  EXPECT_EQ(falhaDe(c.capacidades()), "Executor respondeu HTTP 307.");
+  EXPECT_EQ(falhaDe(c.capacidades()), "Executor respondeu HTTP 302.");
   EXPECT_EQ(falso.pedidos.size(), 1u);
   EXPECT_TRUE(destino.pedidos.empty());
 
