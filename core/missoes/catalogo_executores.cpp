@@ -46,6 +46,17 @@ std::optional<std::string> lerArquivoDosExecutores(const std::string& caminho) {
   return texto;
 }
 
+base::Tarefa<void> preservarArquivoDosExecutores(std::string caminho, std::string motivo) {
+  g_printerr("[executores] %s não carregado: %s\n", caminho.c_str(), motivo.c_str());
+  // Copied aside so what the person had can still be recovered by hand.
+  try {
+    auto preservar = ArquivoAtomico::preservarInvalido(caminho);
+    co_await std::move(preservar);
+  } catch (const std::exception& e) {
+    g_printerr("[executores] cópia de %s falhou: %s\n", caminho.c_str(), e.what());
+  }
+}
+
 CatalogoExecutoresExternos& CatalogoExecutoresExternos::instance() {
   static CatalogoExecutoresExternos c;
   return c;
@@ -68,7 +79,7 @@ base::Tarefa<void> CatalogoExecutoresExternos::carregar() {
   itens_.clear();
   const std::string caminho = caminhoDoCatalogo();
   std::vector<ConfiguracaoExecutorExterno> lidos;
-  bool invalido = false;
+  std::string motivo;
   try {
     const auto texto = lerArquivoDosExecutores(caminho);
     if (!texto) co_return;
@@ -86,17 +97,11 @@ base::Tarefa<void> CatalogoExecutoresExternos::carregar() {
       }
     }
   } catch (const std::exception& e) {
-    g_printerr("[executores] catálogo não carregado: %s\n", e.what());
-    invalido = true;
+    motivo = *e.what() ? e.what() : "falha sem texto";
   }
-  if (invalido) {
-    // Copied aside so the person's entries can still be recovered by hand.
-    try {
-      auto preservar = ArquivoAtomico::preservarInvalido(caminho);
-      co_await std::move(preservar);
-    } catch (const std::exception& e) {
-      g_printerr("[executores] cópia do catálogo inválido falhou: %s\n", e.what());
-    }
+  if (!motivo.empty()) {
+    auto preservar = preservarArquivoDosExecutores(caminho, motivo);
+    co_await std::move(preservar);
   } else {
     itens_ = std::move(lidos);
   }

@@ -133,7 +133,7 @@ base::Tarefa<void> ExecucoesExternas::carregar() {
   _execucoes.clear();
   const std::string caminho = _arquivo();
   std::vector<RegistroExecucaoExterna> lidos;
-  bool invalido = false;
+  std::string motivo;
   try {
     const auto texto = lerArquivoDosExecutores(caminho);
     if (!texto) co_return;
@@ -149,16 +149,11 @@ base::Tarefa<void> ExecucoesExternas::carregar() {
       }
     }
   } catch (const std::exception& e) {
-    g_printerr("[executores] histórico não carregado: %s\n", e.what());
-    invalido = true;
+    motivo = *e.what() ? e.what() : "falha sem texto";
   }
-  if (invalido) {
-    try {
-      auto preservar = ArquivoAtomico::preservarInvalido(caminho);
-      co_await std::move(preservar);
-    } catch (const std::exception& e) {
-      g_printerr("[executores] cópia do histórico inválido falhou: %s\n", e.what());
-    }
+  if (!motivo.empty()) {
+    auto preservar = preservarArquivoDosExecutores(caminho, motivo);
+    co_await std::move(preservar);
   } else {
     if (lidos.size() > kMaximoNoHistorico)
       lidos.erase(lidos.begin(), lidos.end() - static_cast<std::ptrdiff_t>(kMaximoNoHistorico));

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "base/tarefa.hpp"
+
 namespace zerezi {
 
 // An address as the executor checks read it: the scheme in lower case.
@@ -20,5 +22,8 @@ bool hostDoProprioAparelho(const std::string& host);
 
 // Reads a whole state file; none when it does not exist.
 std::optional<std::string> lerArquivoDosExecutores(const std::string& caminho);
+
+// Logs why a state file was not loaded and copies it aside; never fails.
+base::Tarefa<void> preservarArquivoDosExecutores(std::string caminho, std::string motivo);
 
 } // namespace zerezi

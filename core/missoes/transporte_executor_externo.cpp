@@ -1,8 +1,6 @@
 // The HTTP transport of the executor protocol.
 #include <libsoup/soup.h>
 
-#include <memory>
-
 #include "base/cancelamento.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
@@ -18,33 +16,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Ends the whole call (connection, head and body) once the limit passes.
-class FimDaChamada {
-public:
-  explicit FimDaChamada(base::Cancelamento fim) : fim_(std::move(fim)) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(kPrazoChamadaExecutor).count();
-    fonte_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), &FimDaChamada::vencer, this, nullptr);
-  }
-  ~FimDaChamada() {
-    if (fonte_) g_source_remove(fonte_);
-  }
-  FimDaChamada(const FimDaChamada&) = delete;
-  FimDaChamada& operator=(const FimDaChamada&) = delete;
-  bool venceu() const { return venceu_; }
-
-private:
-  static gboolean vencer(gpointer p) {
-    auto* self = static_cast<FimDaChamada*>(p);
-    self->fonte_ = 0;
-    self->venceu_ = true;
-    self->fim_.cancelar();
-    return G_SOURCE_REMOVE;
-  }
-  base::Cancelamento fim_;
-  guint fonte_ = 0;
-  bool venceu_ = false;
-};
-
 base::Tarefa<ordered_json> chamarPorHttp(LerSegredoDoExecutor lerSegredo, std::string endpoint, std::string metodo,
                                          ordered_json corpo, std::string referencia) {
   // Checked here as well as in the configuration: a token never travels in
@@ -53,8 +24,9 @@ base::Tarefa<ordered_json> chamarPorHttp(LerSegredoDoExecutor lerSegredo, std::s
   if (!uri || uri->host.empty()) throw FalhaDeFormatoDoExecutor(t("Executor sem nome ou endpoint."));
   if (uri->esquema != "https" && !(uri->esquema == "http" && hostDoProprioAparelho(uri->host)))
     throw FalhaDeFormatoDoExecutor(t("Executor externo exige HTTPS; HTTP só é aceito no próprio aparelho."));
+  // Ends the whole call (connection, head and body) once the limit passes.
   base::Cancelamento fim;
-  FimDaChamada prazo(fim);
+  transporte::Prazo prazo(kPrazoChamadaExecutor, fim);
   // A session of its own, dropped (its connections aborted) when the call ends.
   transporte::ClienteHttp cliente(kPrazoConexaoExecutor);
   transporte::PedidoHttp pedido("POST", endpoint, fim);
@@ -88,7 +60,7 @@ base::Tarefa<ordered_json> chamarPorHttp(LerSegredoDoExecutor lerSegredo, std::s
         throw FalhaDeEstadoDoExecutor(t("Resposta do executor excedeu 1 MB."));
     }
   } catch (const base::TarefaCancelada&) {
-    if (!prazo.venceu()) throw;
+    if (!prazo.esgotado()) throw;
     throw LlmException(t(transporte::kTextoDemorou), {.tipo = "rede"});
   }
   if (!base::utf8SemReparo(texto)) throw FalhaDeFormatoDoExecutor(t("Resposta do executor não é um objeto."));
