@@ -199,9 +199,7 @@ base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
   auto& execucoes = ExecucoesExternas::instance();
   execucoes.criarCliente = [&s](const ConfiguracaoExecutorExterno& c) {
     c.validar();
-    return ClienteExecutorExterno(c, transporteHttpExecutorExterno([&s](std::string referencia) {
-                                    return s.store.readKey(std::move(referencia));
-                                  }));
+    return ClienteExecutorExterno(c, transporteHttpExecutorExterno(cofreDoExecutorNaLoja(s.store).ler));
   };
   // The home cloud is one more executor once the account connects it.
   projetosRemotos(s).registrarNuvemDaCasa = [](std::string baseUrl) -> base::Tarefa<void> {

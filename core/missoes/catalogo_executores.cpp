@@ -9,6 +9,7 @@
 #include "core/missoes/executores_externos.hpp"
 #include "core/missoes/executores_externos_privado.hpp"
 #include "data/arquivo_atomico.hpp"
+#include "data/preferencias/store.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "textos/idioma.hpp"
 
@@ -55,6 +56,13 @@ base::Tarefa<void> preservarArquivoDosExecutores(std::string caminho, std::strin
   } catch (const std::exception& e) {
     g_printerr("[executores] cópia de %s falhou: %s\n", caminho.c_str(), e.what());
   }
+}
+
+CofreDoExecutor cofreDoExecutorNaLoja(Store& store) {
+  return {.ler = [&store](std::string referencia) { return store.readKey(std::move(referencia)); },
+          .gravar = [&store](std::string referencia,
+                             std::string token) { return store.writeKey(std::move(referencia), std::move(token)); },
+          .apagar = [&store](std::string referencia) { return store.deleteKey(std::move(referencia)); }};
 }
 
 CatalogoExecutoresExternos& CatalogoExecutoresExternos::instance() {

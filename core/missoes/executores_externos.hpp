@@ -19,6 +19,8 @@
 
 namespace zerezi {
 
+class Store;
+
 // The executor or the setup refused.
 class FalhaDeEstadoDoExecutor : public std::runtime_error {
 public:
@@ -149,6 +151,8 @@ struct CofreDoExecutor {
   std::function<base::Tarefa<void>(std::string referencia, std::string token)> gravar;
   std::function<base::Tarefa<void>(std::string referencia)> apagar;
 };
+// The secret store's keys ("apikey_" + reference); `store` must outlive it.
+CofreDoExecutor cofreDoExecutorNaLoja(Store& store);
 
 class CatalogoExecutoresExternos : public base::Ouvivel {
 public:

@@ -1,6 +1,9 @@
-// The home cloud as an external executor: connected through the account,
-// registered by the start-up hook, its token read from the secret store.
+// External executors on the application state: the home cloud connected
+// through the account and registered by the start-up hook, and executor
+// tokens in the real secret store.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/familias/projetos_remotos.hpp"
@@ -9,6 +12,7 @@
 #include "core/missoes/executores_externos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/executor_externo_falso.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -17,7 +21,7 @@ using namespace zerezi;
 
 namespace {
 
-class NuvemDaCasaComoExecutor : public teste::EstadoTeste {
+class ExecutoresNoEstado : public teste::EstadoTeste {
 protected:
   void entrar() {
     ProviderProfile p("zu");
@@ -35,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(NuvemDaCasaComoExecutor, ConnectingRegistersAnExecutorThatCarriesTheAccountsToken) {
+TEST_F(ExecutoresNoEstado, ConnectingRegistersAnExecutorThatCarriesTheAccountsToken) {
   fakes::ExecutorExternoFalso nuvem;
   base::rodar(boot::carregarExecutoresExternos(*estado));
   auto& catalogo = CatalogoExecutoresExternos::instance();
@@ -63,4 +67,27 @@ TEST_F(NuvemDaCasaComoExecutor, ConnectingRegistersAnExecutorThatCarriesTheAccou
   base::rodar(catalogo.carregar());
   EXPECT_TRUE(catalogo.porId("tamsel-nuvem"));
   base::rodar(catalogo.remover("tamsel-nuvem"));
+}
+
+TEST_F(ExecutoresNoEstado, AFailedSaveTakesItsTokenOutOfTheSecretStore) {
+  namespace fs = std::filesystem;
+  auto& catalogo = CatalogoExecutoresExternos::instance();
+  base::rodar(catalogo.carregar());
+  const ConfiguracaoExecutorExterno c{.id = "external.meu.1",
+                                      .name = "Meu",
+                                      .endpoint = "https://build.example/v1",
+                                      .vaultReference = "executor_external.meu.1"};
+  // The catalogue's folder cannot be made: the save fails after the token went in.
+  const std::string pasta = CatalogoExecutoresExternos::pastaDosExecutores();
+  fs::remove_all(pasta);
+  teste::escreverArquivo(pasta, "não é uma pasta");
+  EXPECT_THROW(base::rodar(catalogo.salvarComToken(c, "tk", cofreDoExecutorNaLoja(*store))), std::exception);
+  EXPECT_EQ(base::rodar(store->readKey("executor_external.meu.1")), std::nullopt);
+  EXPECT_FALSE(catalogo.porId("external.meu.1"));
+
+  fs::remove(pasta);
+  base::rodar(catalogo.salvarComToken(c, " tk ", cofreDoExecutorNaLoja(*store)));
+  EXPECT_EQ(base::rodar(store->readKey("executor_external.meu.1")), "tk");
+  EXPECT_TRUE(catalogo.porId("external.meu.1"));
+  base::rodar(catalogo.remover("external.meu.1"));
 }
