@@ -31,7 +31,8 @@ std::string caminhoDoCatalogo() { return (fs::path(CatalogoExecutoresExternos::p
 
 } // namespace
 
-std::optional<std::string> lerArquivoDosExecutores(const std::string& caminho) {
+std::optional<ordered_json> listaDoArquivoDosExecutores(const std::string& caminho, const char* esquema,
+                                                        const char* chave, const std::string& incompativel) {
   gchar* conteudo = nullptr;
   gsize n = 0;
   GError* erro = nullptr;
@@ -42,9 +43,14 @@ std::optional<std::string> lerArquivoDosExecutores(const std::string& caminho) {
     if (ausente) return std::nullopt;
     throw std::runtime_error(m);
   }
-  std::string texto(conteudo, n);
+  const std::string texto(conteudo, n);
   g_free(conteudo);
-  return texto;
+  const ordered_json j = base::campo::deFora<ordered_json>(texto);
+  if (!j.is_object() || base::campo::formaDeTexto(j, "schema") != esquema) throw FalhaDeFormatoDoExecutor(incompativel);
+  const ordered_json* lista = base::campo::membro(j, chave);
+  if (!lista) return ordered_json::array();
+  if (!lista->is_array()) throw FalhaDeFormatoDoExecutor(incompativel);
+  return *lista;
 }
 
 base::Tarefa<void> preservarArquivoDosExecutores(std::string caminho, std::string motivo) {
@@ -89,20 +95,15 @@ base::Tarefa<void> CatalogoExecutoresExternos::carregar() {
   std::vector<ConfiguracaoExecutorExterno> lidos;
   std::string motivo;
   try {
-    const auto texto = lerArquivoDosExecutores(caminho);
-    if (!texto) co_return;
-    const ordered_json j = base::campo::deFora<ordered_json>(*texto);
-    if (!j.is_object() || base::campo::formaDeTexto(j, "schema") != kEsquemaDoCatalogo)
-      throw FalhaDeFormatoDoExecutor(t("Catálogo de executores incompatível."));
-    if (const ordered_json* lista = base::campo::membro(j, "executors")) {
-      if (!lista->is_array()) throw FalhaDeFormatoDoExecutor(t("Catálogo de executores incompatível."));
-      for (const auto& e : *lista) {
-        if (!e.is_object()) continue;
-        ConfiguracaoExecutorExterno c = ConfiguracaoExecutorExterno::fromJson(e);
-        if (std::any_of(lidos.begin(), lidos.end(), [&](const auto& o) { return o.id == c.id; }))
-          throw FalhaDeFormatoDoExecutor(preencher(t("Executor duplicado: {id}."), {{"id", c.id}}));
-        lidos.push_back(std::move(c));
-      }
+    const auto lista = listaDoArquivoDosExecutores(caminho, kEsquemaDoCatalogo, "executors",
+                                                   t("Catálogo de executores incompatível."));
+    if (!lista) co_return;
+    for (const auto& e : *lista) {
+      if (!e.is_object()) continue;
+      ConfiguracaoExecutorExterno c = ConfiguracaoExecutorExterno::fromJson(e);
+      if (std::any_of(lidos.begin(), lidos.end(), [&](const auto& o) { return o.id == c.id; }))
+        throw FalhaDeFormatoDoExecutor(preencher(t("Executor duplicado: {id}."), {{"id", c.id}}));
+      lidos.push_back(std::move(c));
     }
   } catch (const std::exception& e) {
     motivo = *e.what() ? e.what() : "falha sem texto";

@@ -135,18 +135,13 @@ base::Tarefa<void> ExecucoesExternas::carregar() {
   std::vector<RegistroExecucaoExterna> lidos;
   std::string motivo;
   try {
-    const auto texto = lerArquivoDosExecutores(caminho);
-    if (!texto) co_return;
-    const ordered_json j = campo::deFora<ordered_json>(*texto);
-    if (!j.is_object() || campo::formaDeTexto(j, "schema") != kEsquemaDoHistorico)
-      throw FalhaDeFormatoDoExecutor(t("Histórico de executor incompatível."));
-    if (const ordered_json* lista = campo::membro(j, "executions")) {
-      if (!lista->is_array()) throw FalhaDeFormatoDoExecutor(t("Histórico de executor incompatível."));
-      for (const auto& e : *lista) {
-        if (!e.is_object()) continue;
-        RegistroExecucaoExterna r = RegistroExecucaoExterna::fromJson(e);
-        if (!r.localId.empty() && !r.executorId.empty()) lidos.push_back(std::move(r));
-      }
+    const auto lista = listaDoArquivoDosExecutores(caminho, kEsquemaDoHistorico, "executions",
+                                                   t("Histórico de executor incompatível."));
+    if (!lista) co_return;
+    for (const auto& e : *lista) {
+      if (!e.is_object()) continue;
+      RegistroExecucaoExterna r = RegistroExecucaoExterna::fromJson(e);
+      if (!r.localId.empty() && !r.executorId.empty()) lidos.push_back(std::move(r));
     }
   } catch (const std::exception& e) {
     motivo = *e.what() ? e.what() : "falha sem texto";

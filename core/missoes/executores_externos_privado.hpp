@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "base/tarefa.hpp"
 
 namespace zerezi {
@@ -20,8 +22,11 @@ std::optional<UriDoExecutor> lerUriDoExecutor(const std::string& texto);
 // The hosts plain http may go to.
 bool hostDoProprioAparelho(const std::string& host);
 
-// Reads a whole state file; none when it does not exist.
-std::optional<std::string> lerArquivoDosExecutores(const std::string& caminho);
+// The list under `chave` of a state file whose schema is `esquema` (empty when
+// absent); none when the file does not exist. Raises `incompativel` for
+// another schema or a list that is not one, and on a read failure.
+std::optional<nlohmann::ordered_json> listaDoArquivoDosExecutores(const std::string& caminho, const char* esquema,
+                                                                  const char* chave, const std::string& incompativel);
 
 // Logs why a state file was not loaded and copies it aside; never fails.
 base::Tarefa<void> preservarArquivoDosExecutores(std::string caminho, std::string motivo);
