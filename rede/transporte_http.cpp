@@ -47,33 +47,21 @@ std::string mensagemDoSistema(const char* m) {
 
 } // namespace
 
+Prazo::Prazo(std::chrono::milliseconds limite, base::Cancelamento fim) : fim_(std::move(fim)) {
+  id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limite.count()), &Prazo::vencer, this, nullptr);
+}
+Prazo::~Prazo() {
+  if (id_) g_source_remove(id_);
+}
+int Prazo::vencer(void* p) {
+  auto* self = static_cast<Prazo*>(p);
+  self->esgotado_ = true;
+  self->id_ = 0;
+  self->fim_.cancelar();
+  return G_SOURCE_REMOVE;
+}
+
 namespace {
-
-// A deadline that cancels `fim` when it runs out; removed with the frame.
-class Prazo {
-public:
-  Prazo(std::chrono::milliseconds limite, base::Cancelamento fim) : fim_(std::move(fim)) {
-    id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limite.count()), &Prazo::vencer, this, nullptr);
-  }
-  ~Prazo() {
-    if (id_) g_source_remove(id_);
-  }
-  Prazo(const Prazo&) = delete;
-  Prazo& operator=(const Prazo&) = delete;
-  bool esgotado() const noexcept { return esgotado_; }
-
-private:
-  static gboolean vencer(gpointer p) {
-    auto* self = static_cast<Prazo*>(p);
-    self->esgotado_ = true;
-    self->id_ = 0;
-    self->fim_.cancelar();
-    return G_SOURCE_REMOVE;
-  }
-  base::Cancelamento fim_;
-  guint id_ = 0;
-  bool esgotado_ = false;
-};
 
 // Sends `m` on `sessao` and reads the reply whole, within `limite`;
 // cancelling `fim` aborts it. The status is the caller's to read on `m`.

@@ -33,6 +33,23 @@ inline constexpr std::chrono::milliseconds kLimiteDaResposta{120000};
 // Texts of the send step; shown as they are.
 inline constexpr const char* kTextoDemorou = "A resposta demorou demais e foi encerrada. Tente de novo.";
 
+// A deadline that cancels `fim` when it runs out, on the main loop; removed
+// with the frame that holds it.
+class Prazo {
+public:
+  Prazo(std::chrono::milliseconds limite, base::Cancelamento fim);
+  ~Prazo();
+  Prazo(const Prazo&) = delete;
+  Prazo& operator=(const Prazo&) = delete;
+  bool esgotado() const noexcept { return esgotado_; }
+
+private:
+  static int vencer(void* p);
+  base::Cancelamento fim_;
+  unsigned int id_ = 0;
+  bool esgotado_ = false;
+};
+
 // One request on a client of its own, the reply read whole within `limite`.
 base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
                                       std::chrono::milliseconds limite = kLimiteDaResposta);

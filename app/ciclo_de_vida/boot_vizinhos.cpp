@@ -7,6 +7,7 @@
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"
@@ -196,9 +197,13 @@ base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
   auto& catalogo = CatalogoExecutoresExternos::instance();
   co_await catalogo.carregar();
   auto& execucoes = ExecucoesExternas::instance();
-  execucoes.fabrica = [&s](const ConfiguracaoExecutorExterno& c) {
+  execucoes.criarCliente = [&s](const ConfiguracaoExecutorExterno& c) {
     c.validar();
-    return std::make_unique<ClienteExecutorExterno>(c, [&s](std::string chave) { return s.store.readKey(chave); });
+    return ClienteExecutorExterno(c, transporteHttpExecutorExterno(cofreDoExecutorNaLoja(s.store).ler));
+  };
+  // The home cloud is one more executor once the account connects it.
+  projetosRemotos(s).registrarNuvemDaCasa = [](std::string baseUrl) -> base::Tarefa<void> {
+    co_await CatalogoExecutoresExternos::instance().registrarNuvemDaCasa(std::move(baseUrl));
   };
   co_await execucoes.carregar();
   if (!g_relogioExternos) {
@@ -211,7 +216,9 @@ base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
         },
         nullptr);
   }
-  co_await execucoes.reconciliar(catalogo);
+  // Unconfirmed submissions from before a restart go out again now, without
+  // holding up the start.
+  base::disparar(execucoes.reconciliar(catalogo), "reconciliar as execuções externas");
 }
 
 base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho) {
@@ -283,7 +290,7 @@ void carregarCofreDeNotas(AppState& s) {
 }
 base::Tarefa<void> verificarAutomacoesVencidas() { co_await Automacoes::instance().verificarVencidas(); }
 
-void soltarGanchos(AppState&) {
+void soltarGanchos(AppState& s) {
   if (g_ouvinteDasMissoes) MissoesLongas::instance().removerOuvinte(g_ouvinteDasMissoes);
   if (g_ouvinteDaPesquisa) PesquisaWeb::instance().removerOuvinte(g_ouvinteDaPesquisa);
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
@@ -306,7 +313,8 @@ void soltarGanchos(AppState&) {
   registroDeConvitesDeChat() = nullptr;
   Automacoes::instance().portao = [](const Automacao&) { return false; };
   Automacoes::instance().sincronizarConta = nullptr;
-  ExecucoesExternas::instance().fabrica = nullptr;
+  ExecucoesExternas::instance().criarCliente = nullptr;
+  projetosRemotos(s).registrarNuvemDaCasa = nullptr;
   Mcp::instance().sincronizar = nullptr;
   Mcp::instance().escopoDaConversa = nullptr;
   if (g_relogioExternos) g_source_remove(g_relogioExternos);

@@ -161,6 +161,20 @@ void ServicoDeConta::responder(const std::string& metodo, const std::string& cam
 
 void ServicoDeConta::responderOutros(Manipulador manipulador) { e_->outros = std::move(manipulador); }
 
+void ServicoDeConta::atenderNuvemDaCasa(const std::string& baseUrl, const std::string& token) {
+  auto texto = [](const std::string& v) {
+    std::string r = "\"";
+    for (char c : v) {
+      if (c == '"' || c == '\\') r += '\\';
+      r += c;
+    }
+    return r + "\"";
+  };
+  responder("GET", "/zu/nuvem",
+            RespostaDoServico{200, "{\"base_url\":" + texto(baseUrl) + ",\"token\":" + texto(token) + "}"});
+  responder("POST", "/zu/uso", RespostaDoServico{200, "{}"});
+}
+
 void ServicoDeConta::atenderAvisos(const std::string& identidade, RespostaDoServico nova, RespostaDoServico antiga) {
   responder("POST", "/zu/conversations/" + identidade + "/aviso-encaminhar", std::move(nova));
   responder("POST", "/zu/conversations/" + identidade + "/aviso-resposta", std::move(antiga));

@@ -71,6 +71,11 @@ public:
   void atenderAvisos(const std::string& identidade, RespostaDoServico nova,
                      RespostaDoServico antiga = {404, R"({"error":{"message":"sem rota"}})"});
 
+  // ---- the account's home cloud ----
+  // GET /zu/nuvem gives the home cloud's executor address and its token; the
+  // usage report that follows a connection is accepted.
+  void atenderNuvemDaCasa(const std::string& baseUrl, const std::string& token);
+
 private:
   std::unique_ptr<Estado> e_;
 
