@@ -208,7 +208,11 @@ void MissaoLonga::_registrarMarco() {
 
 MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
   MissaoLonga m;
-  m.guardado_ = ValorJson(j);
+  // Only what this build does not read is kept aside: every write copies it.
+  ordered_json outras = ordered_json::object();
+  for (const auto& [chave, valor] : j.items())
+    if (std::find(kChavesDaMissao.begin(), kChavesDaMissao.end(), chave) == kChavesDaMissao.end()) outras[chave] = valor;
+  m.guardado_ = ValorJson(std::move(outras));
   m.id = base::campo::formaDeTexto(j, "id");
   m.conversaId = base::campo::formaDeTexto(j, "conversa_id");
   m.pedido = base::campo::formaDeTexto(j, "pedido");
@@ -280,8 +284,7 @@ ordered_json MissaoLonga::toJson() const {
   for (const auto& m : marcos) marcosJ.push_back(m.toJson());
   // What a newer build stored is written back after the keys read here.
   if (const ordered_json& guardado = guardado_.json(); guardado.is_object())
-    for (const auto& [chave, valor] : guardado.items())
-      if (std::find(kChavesDaMissao.begin(), kChavesDaMissao.end(), chave) == kChavesDaMissao.end()) j[chave] = valor;
+    for (const auto& [chave, valor] : guardado.items()) j[chave] = valor;
   return j;
 }
 

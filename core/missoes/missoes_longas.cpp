@@ -10,7 +10,6 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "base/json_fora.hpp"
 #include "base/texto.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/preferencias/store.hpp"
@@ -186,8 +185,10 @@ base::Tarefa<void> MissoesLongas::_persistir() {
       if (arquivoInvalido_ == invalido) arquivoInvalido_.clear();
     }
     // The state as it stands when this write's turn comes; a change made
-    // meanwhile goes in the next write.
-    std::vector<MissaoLonga*> emOrdem;
+    // meanwhile goes in the next write. The texts of the last write are this
+    // write's alone (the chain runs one at a time), so only the missions that
+    // changed since are copied for the worker.
+    std::vector<const MissaoLonga*> emOrdem;
     emOrdem.reserve(missoes_.size());
     for (auto& [_, m] : missoes_) {
       m._registrarMarco();
@@ -195,16 +196,47 @@ base::Tarefa<void> MissoesLongas::_persistir() {
     }
     std::stable_sort(emOrdem.begin(), emOrdem.end(),
                      [](const MissaoLonga* a, const MissaoLonga* b) { return a->atualizadaEm > b->atualizadaEm; });
-    ordered_json j = ordered_json::object();
-    j["versao"] = 2;
-    ordered_json& missoes = j["missoes"] = ordered_json::array();
-    for (const MissaoLonga* m : emOrdem) missoes.push_back(m->toJson());
-    ordered_json& cenarios = j["regressoes"] = ordered_json::array();
-    for (const auto& c : regressoes()) cenarios.push_back(c.toJson());
-    // Hundreds of missions encode for longer than a frame.
-    auto codificar = json_fora::jsonEncodeFora(std::move(j));
-    std::string texto = co_await std::move(codificar);
-    auto gravar = ArquivoAtomico::gravarTexto(caminhoDoArquivo(), std::move(texto));
+    std::vector<std::pair<std::string, std::optional<MissaoLonga>>> itens;
+    itens.reserve(emOrdem.size());
+    for (const MissaoLonga* m : emOrdem) {
+      auto gravada = textosGravados_.find(m->conversaId);
+      const bool igual = gravada != textosGravados_.end() && gravada->second.first == *m;
+      itens.emplace_back(m->conversaId, igual ? std::nullopt : std::optional<MissaoLonga>(*m));
+    }
+    // Hundreds of missions take longer than a frame to encode, and as long
+    // to free: both happen on the worker, which empties its captures itself.
+    auto codificar = base::emTrabalhador(
+        [itens = std::move(itens), cenarios = regressoes(), textos = &textosGravados_]() mutable {
+          auto estes = std::move(itens);
+          const std::vector<CenarioRegressaoMissao> esses = std::move(cenarios);
+          auto antigos = std::move(*textos);
+          textos->clear();
+          std::vector<std::uint8_t> bytes;
+          auto somar = [&bytes](std::string_view t) { bytes.insert(bytes.end(), t.begin(), t.end()); };
+          somar(R"({"versao":2,"missoes":[)");
+          for (std::size_t i = 0; i < estes.size(); ++i) {
+            auto& [conversa, mudou] = estes[i];
+            auto anterior = antigos.extract(conversa);
+            std::pair<MissaoLonga, std::string> par;
+            if (mudou) {
+              par.first = std::move(*mudou);
+              par.second = par.first.toJson().dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+            } else {
+              par = std::move(anterior.mapped());
+            }
+            if (i > 0) somar(",");
+            somar(par.second);
+            textos->insert_or_assign(conversa, std::move(par));
+          }
+          ordered_json regressoes = ordered_json::array();
+          for (const auto& c : esses) regressoes.push_back(c.toJson());
+          somar(R"(],"regressoes":)");
+          somar(regressoes.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+          somar("}");
+          return bytes;
+        });
+    std::vector<std::uint8_t> bytes = co_await codificar;
+    auto gravar = ArquivoAtomico::gravarBytes(caminhoDoArquivo(), std::move(bytes));
     co_await std::move(gravar);
   } catch (const std::exception& e) {
     g_printerr("[missoes-longas] falha ao persistir: %s\n", e.what());

@@ -72,6 +72,7 @@ struct MarcoDaMissaoLonga {
   std::int64_t ciclo = 0;
   bool checkpoint = false;
   nlohmann::ordered_json toJson() const;
+  bool operator==(const MarcoDaMissaoLonga&) const = default;
 };
 
 // A durable background task a mission waits or waited for.
@@ -86,6 +87,7 @@ struct TarefaDaMissao {
   nlohmann::ordered_json toJson() const;
   // Raises std::invalid_argument for a field of the wrong kind.
   static TarefaDaMissao fromJson(const nlohmann::ordered_json& j);
+  bool operator==(const TarefaDaMissao&) const = default;
 };
 
 struct FalhaDaMissao {
@@ -97,6 +99,7 @@ struct FalhaDaMissao {
   nlohmann::ordered_json toJson() const;
   // Raises std::invalid_argument for a field of the wrong kind.
   static FalhaDaMissao fromJson(const nlohmann::ordered_json& j);
+  bool operator==(const FalhaDaMissao&) const = default;
 };
 
 struct MissaoLonga {
@@ -140,9 +143,10 @@ struct MissaoLonga {
   // Raises std::invalid_argument for a field of the wrong kind.
   static MissaoLonga fromJson(const nlohmann::ordered_json& j);
   nlohmann::ordered_json toJson() const;
+  bool operator==(const MissaoLonga&) const = default;
 
 private:
-  ValorJson guardado_; // the stored object, for the keys read elsewhere
+  ValorJson guardado_; // the stored keys this build does not read
   // Where the last milestone was taken; never written, so reading the file
   // adds no milestone.
   std::string checkpointDoUltimoMarco_;
@@ -306,6 +310,9 @@ private:
 
   std::map<std::string, MissaoLonga> missoes_;
   std::vector<CenarioRegressaoMissao> regressoes_; // in the order they were made
+  // Each mission as last written and its encoded text, touched only by the
+  // write in progress: a mission that did not change is not encoded again.
+  std::map<std::string, std::pair<MissaoLonga, std::string>> textosGravados_;
   std::string pastaDeTestes_;
   std::string arquivoInvalido_;
   banco::Fila gravacoes_;

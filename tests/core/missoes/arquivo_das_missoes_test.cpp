@@ -359,3 +359,30 @@ TEST_F(ArquivoDasMissoes, TheScenariosAndTheSummaryNameNoConversationMessageOrTe
   ASSERT_EQ(r.regressoes().size(), 1u);
   EXPECT_EQ(r.regressoes()[0].id, "reg-2");
 }
+
+// Writes reuse the text of a mission that did not change: every change, to
+// any mission, by any way, must still reach the next write.
+TEST_F(ArquivoDasMissoes, EachWriteCarriesEveryChangeSinceTheLastOne) {
+  carregar(arquivoCom(ordered_json::array({missao("c1"), missao("c2"), missao("c3")})));
+  auto estadoNoArquivo = [&](const std::string& conversa) {
+    const ordered_json j = ordered_json::parse(bytes());
+    for (const auto& m : j["missoes"])
+      if (m["conversa_id"] == conversa) return m["estado"].get<std::string>() + "/" + m["proximo_passo"].get<std::string>();
+    return std::string("(ausente)");
+  };
+  ASSERT_TRUE(base::rodar(r.pausar("c1", "um")));
+  EXPECT_EQ(estadoNoArquivo("c1"), "pausada/um");
+  EXPECT_EQ(estadoNoArquivo("c2"), "ativa/");
+  ASSERT_TRUE(base::rodar(r.pausar("c2", "dois")));
+  EXPECT_EQ(estadoNoArquivo("c1"), "pausada/um");
+  EXPECT_EQ(estadoNoArquivo("c2"), "pausada/dois");
+  base::rodar(r.parar("c1", "tres"));
+  EXPECT_EQ(estadoNoArquivo("c1"), "parada/tres");
+  // The same conversation read anew from another file is written as read.
+  carregar(arquivoCom(ordered_json::array({missao("c1", "aguardandoRede")})));
+  ASSERT_TRUE(base::rodar(r.pausar("c1", "um")));
+  EXPECT_EQ(estadoNoArquivo("c1"), "pausada/um");
+  EXPECT_EQ(estadoNoArquivo("c2"), "(ausente)");
+  const ordered_json j = ordered_json::parse(bytes());
+  EXPECT_EQ(j["missoes"][0], r.daConversa("c1")->toJson());
+}
