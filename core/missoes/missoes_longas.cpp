@@ -10,7 +10,6 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/preferencias/store.hpp"
@@ -22,39 +21,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::pair<EstadoMissaoLonga, const char*> kEstadosDaMissao[] = {
-    {EstadoMissaoLonga::ativa, "ativa"},
-    {EstadoMissaoLonga::aguardandoTarefa, "aguardandoTarefa"},
-    {EstadoMissaoLonga::aguardandoRede, "aguardandoRede"},
-    {EstadoMissaoLonga::aguardandoSsh, "aguardandoSsh"},
-    {EstadoMissaoLonga::aguardandoContinuacao, "aguardandoContinuacao"},
-    {EstadoMissaoLonga::pausada, "pausada"},
-    {EstadoMissaoLonga::concluida, "concluida"},
-    {EstadoMissaoLonga::limiteAtingido, "limiteAtingido"},
-    {EstadoMissaoLonga::parada, "parada"},
-};
-
-std::int64_t inteiroDaMissao(const ordered_json& j, const char* chave, std::int64_t padrao) {
-  auto it = j.find(chave);
-  if (it == j.end() || it->is_null()) return padrao;
-  if (!it->is_number()) throw std::invalid_argument(std::string(chave) + " não é número");
-  return base::campo::comoInteiro(*it).value_or(padrao);
-}
-
-std::optional<std::int64_t> inteiroOpcionalDaMissao(const ordered_json& j, const char* chave) {
-  auto it = j.find(chave);
-  if (it == j.end() || it->is_null()) return std::nullopt;
-  if (!it->is_number()) throw std::invalid_argument(std::string(chave) + " não é número");
-  return base::campo::comoInteiro(*it);
-}
-
-const ordered_json* listaDaMissao(const ordered_json& j, const char* chave) {
-  auto it = j.find(chave);
-  if (it == j.end() || it->is_null()) return nullptr;
-  if (!it->is_array()) throw std::invalid_argument(std::string(chave) + " não é lista");
-  return &*it;
-}
-
 std::optional<std::string> lerArquivoDasMissoes(const std::string& caminho) {
   std::ifstream in(caminho, std::ios::binary);
   if (!in) return std::nullopt;
@@ -64,92 +30,6 @@ std::optional<std::string> lerArquivoDasMissoes(const std::string& caminho) {
 }
 
 } // namespace
-
-const char* nomeDoEstadoDaMissao(EstadoMissaoLonga estado) {
-  for (const auto& [e, nome] : kEstadosDaMissao)
-    if (e == estado) return nome;
-  return "pausada";
-}
-
-bool MissaoLonga::emAndamento() const {
-  return estado == EstadoMissaoLonga::ativa || estado == EstadoMissaoLonga::aguardandoTarefa ||
-         estado == EstadoMissaoLonga::aguardandoRede || estado == EstadoMissaoLonga::aguardandoSsh;
-}
-
-MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
-  MissaoLonga m;
-  m.guardado_ = ValorJson(j);
-  m.id = base::campo::formaDeTexto(j, "id");
-  m.conversaId = base::campo::formaDeTexto(j, "conversa_id");
-  m.pedido = base::campo::formaDeTexto(j, "pedido");
-  m.provedorId = base::campo::formaDeTexto(j, "provedor_id");
-  m.modelo = base::campo::formaDeTexto(j, "modelo");
-  m.iniciadaEm = inteiroDaMissao(j, "iniciada_em", 0);
-  m.atualizadaEm = inteiroDaMissao(j, "atualizada_em", 0);
-  const std::string estado = base::campo::formaDeTexto(j, "estado");
-  for (const auto& [e, nome] : kEstadosDaMissao)
-    if (estado == nome) m.estado = e;
-  m.ciclo = inteiroDaMissao(j, "ciclo", 0);
-  m.ultimaMensagemId = base::campo::formaDeTexto(j, "ultima_mensagem_id");
-  m.ultimoCheckpoint = base::campo::formaDeTexto(j, "ultimo_checkpoint");
-  m.proximoPasso = base::campo::formaDeTexto(j, "proximo_passo");
-  m.executor = base::campo::formaDeTexto(j, "executor");
-  m.projetoId = base::campo::formaDeTexto(j, "projeto_id");
-  m.executorId = base::campo::formaDeTexto(j, "executor_id");
-  m.orcamentoMaximoCentavos = inteiroOpcionalDaMissao(j, "orcamento_maximo_centavos");
-  m.custoCentavos = inteiroDaMissao(j, "custo_centavos", 0);
-  if (const ordered_json* tarefas = listaDaMissao(j, "tarefas")) {
-    for (const auto& e : *tarefas) {
-      if (!e.is_object()) continue;
-      TarefaDaMissao t;
-      t.id = base::campo::formaDeTexto(e, "id");
-      if (t.id.empty()) continue;
-      t.iniciadaEm = inteiroDaMissao(e, "iniciada_em", 0);
-      t.terminouEm = inteiroOpcionalDaMissao(e, "terminou_em");
-      if (auto ok = e.find("ok"); ok != e.end() && !ok->is_null()) {
-        if (!ok->is_boolean()) throw std::invalid_argument("ok não é booleano");
-        t.ok = ok->get<bool>();
-      }
-      t.resumo = base::campo::formaDeTexto(e, "resumo");
-      m.tarefas.push_back(std::move(t));
-    }
-  }
-  return m;
-}
-
-ordered_json MissaoLonga::toJson() const {
-  ordered_json j = guardado_.json().is_object() ? guardado_.json() : ordered_json::object();
-  j["id"] = id;
-  j["conversa_id"] = conversaId;
-  j["pedido"] = pedido;
-  j["provedor_id"] = provedorId;
-  j["modelo"] = modelo;
-  j["iniciada_em"] = iniciadaEm;
-  j["atualizada_em"] = atualizadaEm;
-  j["estado"] = nomeDoEstadoDaMissao(estado);
-  j["ciclo"] = ciclo;
-  j["ultima_mensagem_id"] = ultimaMensagemId;
-  j["ultimo_checkpoint"] = ultimoCheckpoint;
-  j["proximo_passo"] = proximoPasso;
-  j["executor"] = executor;
-  j["projeto_id"] = projetoId;
-  j["executor_id"] = executorId;
-  if (orcamentoMaximoCentavos)
-    j["orcamento_maximo_centavos"] = *orcamentoMaximoCentavos;
-  else
-    j.erase("orcamento_maximo_centavos");
-  j["custo_centavos"] = custoCentavos;
-  ordered_json tarefasJ = ordered_json::array();
-  for (const auto& t : tarefas) {
-    ordered_json e = {{"id", t.id}, {"iniciada_em", t.iniciadaEm}};
-    if (t.terminouEm) e["terminou_em"] = *t.terminouEm;
-    if (t.ok) e["ok"] = *t.ok;
-    if (!t.resumo.empty()) e["resumo"] = t.resumo;
-    tarefasJ.push_back(std::move(e));
-  }
-  j["tarefas"] = std::move(tarefasJ);
-  return j;
-}
 
 PoliticaMissaoLonga PoliticaMissaoLonga::daLoja(const Store& store) {
   PoliticaMissaoLonga p;
@@ -187,26 +67,70 @@ std::string MissoesLongas::caminhoDoArquivo() const {
   return (pasta / "missions.json").string();
 }
 
+std::vector<std::string> MissoesLongas::_lerRegistros(const ordered_json& arquivo) {
+  auto missoes = arquivo.find("missoes");
+  if (missoes != arquivo.end() && !missoes->is_null() && !missoes->is_array())
+    throw std::invalid_argument("missoes não é lista");
+  std::vector<std::string> deFora;
+  auto foraDaLeitura = [&](const char* lista, std::size_t i, const std::exception& e) {
+    const auto* porque = dynamic_cast<const std::invalid_argument*>(&e);
+    deFora.push_back(std::string(lista) + "[" + std::to_string(i) + "] (" + (porque ? e.what() : "ilegível") + ")");
+  };
+  if (missoes != arquivo.end() && missoes->is_array()) {
+    for (std::size_t i = 0; i < missoes->size(); ++i) {
+      const ordered_json& e = (*missoes)[i];
+      if (!e.is_object()) continue;
+      try {
+        MissaoLonga m = MissaoLonga::fromJson(e);
+        if (m.id.empty() || m.conversaId.empty()) continue;
+        const std::string conversa = m.conversaId;
+        missoes_.insert_or_assign(conversa, std::move(m));
+      } catch (const std::exception& falha) {
+        foraDaLeitura("missoes", i, falha);
+      }
+    }
+  }
+  auto regressoes = arquivo.find("regressoes");
+  if (regressoes == arquivo.end() || regressoes->is_null()) return deFora;
+  // The missions already read stay: a bad scenario list costs only itself.
+  if (!regressoes->is_array()) {
+    deFora.push_back("regressoes (não é lista)");
+    return deFora;
+  }
+  for (std::size_t i = 0; i < regressoes->size(); ++i) {
+    const ordered_json& e = (*regressoes)[i];
+    if (!e.is_object()) continue;
+    try {
+      if (auto c = CenarioRegressaoMissao::fromJson(e)) regressoes_.push_back(std::move(*c));
+    } catch (const std::exception& falha) {
+      foraDaLeitura("regressoes", i, falha);
+    }
+  }
+  return deFora;
+}
+
 base::Tarefa<void> MissoesLongas::carregar() {
   missoes_.clear();
+  regressoes_.clear();
   arquivoInvalido_.clear();
   carregado_ = true;
   const std::string caminho = caminhoDoArquivo();
   const std::optional<std::string> texto = lerArquivoDasMissoes(caminho);
   if (!texto) co_return;
   std::string erro;
+  bool registrosLidos = false;
   try {
     const ordered_json j = ordered_json::parse(*texto);
     if (!j.is_object()) throw std::invalid_argument("o arquivo não é um objeto");
-    if (const ordered_json* lista = listaDaMissao(j, "missoes")) {
-      for (const auto& e : *lista) {
-        if (!e.is_object()) continue;
-        MissaoLonga m = MissaoLonga::fromJson(e);
-        if (m.id.empty() || m.conversaId.empty()) continue;
-        missoes_[m.conversaId] = std::move(m);
-      }
-    }
-    listaDaMissao(j, "regressoes");
+    // Record by record: one unreadable record must not cost the others,
+    // which the next write would otherwise drop from the file.
+    const std::vector<std::string> deFora = _lerRegistros(j);
+    registrosLidos = true;
+    for (const auto& r : deFora) g_printerr("[missoes-longas] registro deixado de fora: %s\n", r.c_str());
+    if (!deFora.empty()) erro = std::to_string(deFora.size()) + " registro(s) ilegível(is)";
+  } catch (const ordered_json::parse_error& e) {
+    // The parser's own message quotes the file, which holds requests.
+    erro = "o arquivo não é JSON válido (byte " + std::to_string(e.byte) + ")";
   } catch (const std::exception& e) {
     erro = e.what();
   }
@@ -224,9 +148,9 @@ base::Tarefa<void> MissoesLongas::carregar() {
     }
     if (!falhaDaCopia.empty())
       g_printerr("[missoes-longas] não foi possível preservar o estado inválido: %s\n", falhaDaCopia.c_str());
-    g_printerr("[missoes-longas] estado não carregado: %s%s\n", erro.c_str(),
-               copia.empty() ? "" : (" (cópia: " + copia + ")").c_str());
-    co_return;
+    g_printerr("[missoes-longas] estado %s: %s%s\n", registrosLidos ? "carregado em parte" : "não carregado",
+               erro.c_str(), copia.empty() ? "" : (" (cópia: " + copia + ")").c_str());
+    if (!registrosLidos) co_return;
   }
   notifyListeners();
 }
@@ -253,18 +177,66 @@ base::Tarefa<void> MissoesLongas::_persistir() {
   auto vez = co_await gravacoes_.vez();
   try {
     if (!arquivoInvalido_.empty()) {
-      if (fs::exists(arquivoInvalido_)) {
-        auto preservar = ArquivoAtomico::preservarInvalido(arquivoInvalido_);
+      const std::string invalido = arquivoInvalido_;
+      if (fs::exists(invalido)) {
+        auto preservar = ArquivoAtomico::preservarInvalido(invalido);
         co_await std::move(preservar);
       }
-      arquivoInvalido_.clear();
+      if (arquivoInvalido_ == invalido) arquivoInvalido_.clear();
     }
-    // Written as it stands when this write's turn comes; scenarios of the
-    // file are kept by the mission centre, which this build has not.
-    ordered_json missoes = ordered_json::array();
-    for (const auto& m : tudo()) missoes.push_back(m.toJson());
-    ordered_json j = {{"versao", 2}, {"missoes", std::move(missoes)}, {"regressoes", ordered_json::array()}};
-    auto gravar = ArquivoAtomico::gravarTexto(caminhoDoArquivo(), j.dump());
+    // The state as it stands when this write's turn comes; a change made
+    // meanwhile goes in the next write. The texts of the last write are this
+    // write's alone (the chain runs one at a time), so only the missions that
+    // changed since are copied for the worker.
+    std::vector<const MissaoLonga*> emOrdem;
+    emOrdem.reserve(missoes_.size());
+    for (auto& [_, m] : missoes_) {
+      m._registrarMarco();
+      emOrdem.push_back(&m);
+    }
+    std::stable_sort(emOrdem.begin(), emOrdem.end(),
+                     [](const MissaoLonga* a, const MissaoLonga* b) { return a->atualizadaEm > b->atualizadaEm; });
+    std::vector<std::pair<std::string, std::optional<MissaoLonga>>> itens;
+    itens.reserve(emOrdem.size());
+    for (const MissaoLonga* m : emOrdem) {
+      auto gravada = textosGravados_.find(m->conversaId);
+      const bool igual = gravada != textosGravados_.end() && gravada->second.first == *m;
+      itens.emplace_back(m->conversaId, igual ? std::nullopt : std::optional<MissaoLonga>(*m));
+    }
+    // Hundreds of missions take longer than a frame to encode, and as long
+    // to free: both happen on the worker, which empties its captures itself.
+    auto codificar = base::emTrabalhador(
+        [itens = std::move(itens), cenarios = regressoes(), textos = &textosGravados_]() mutable {
+          auto estes = std::move(itens);
+          const std::vector<CenarioRegressaoMissao> esses = std::move(cenarios);
+          auto antigos = std::move(*textos);
+          textos->clear();
+          std::vector<std::uint8_t> bytes;
+          auto somar = [&bytes](std::string_view t) { bytes.insert(bytes.end(), t.begin(), t.end()); };
+          somar(R"({"versao":2,"missoes":[)");
+          for (std::size_t i = 0; i < estes.size(); ++i) {
+            auto& [conversa, mudou] = estes[i];
+            auto anterior = antigos.extract(conversa);
+            std::pair<MissaoLonga, std::string> par;
+            if (mudou) {
+              par.first = std::move(*mudou);
+              par.second = par.first.toJson().dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+            } else {
+              par = std::move(anterior.mapped());
+            }
+            if (i > 0) somar(",");
+            somar(par.second);
+            textos->insert_or_assign(conversa, std::move(par));
+          }
+          ordered_json regressoes = ordered_json::array();
+          for (const auto& c : esses) regressoes.push_back(c.toJson());
+          somar(R"(],"regressoes":)");
+          somar(regressoes.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+          somar("}");
+          return bytes;
+        });
+    std::vector<std::uint8_t> bytes = co_await codificar;
+    auto gravar = ArquivoAtomico::gravarBytes(caminhoDoArquivo(), std::move(bytes));
     co_await std::move(gravar);
   } catch (const std::exception& e) {
     g_printerr("[missoes-longas] falha ao persistir: %s\n", e.what());

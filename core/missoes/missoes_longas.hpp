@@ -34,6 +34,47 @@ enum class EstadoMissaoLonga {
 
 const char* nomeDoEstadoDaMissao(EstadoMissaoLonga estado);
 
+// ---- mission records ----
+// The failure classifier's kind of an operational failure and the recovery
+// it proposes; stored by their value names.
+enum class TipoFalhaOperacional {
+  rede,
+  ssh,
+  credencial,
+  conta,
+  permissao,
+  disco,
+  processo,
+  transporte,
+  modelo,
+  ferramenta,
+  cancelamento,
+  suspensao,
+  atualizacao,
+  desconhecida
+};
+enum class AcaoRecuperacaoOperacional {
+  repetirComEspera,
+  aguardarRede,
+  aguardarSsh,
+  trocarMotor,
+  solicitarAcao,
+  retomarCheckpoint,
+  encerrarCancelado,
+  encerrarFalha
+};
+const char* nomeDoTipoDeFalha(TipoFalhaOperacional tipo);
+const char* nomeDaAcaoDeRecuperacao(AcaoRecuperacaoOperacional acao);
+
+// A point the mission reached: a new cycle, or a new safe point.
+struct MarcoDaMissaoLonga {
+  std::int64_t quando = 0;
+  std::int64_t ciclo = 0;
+  bool checkpoint = false;
+  nlohmann::ordered_json toJson() const;
+  bool operator==(const MarcoDaMissaoLonga&) const = default;
+};
+
 // A durable background task a mission waits or waited for.
 struct TarefaDaMissao {
   std::string id;
@@ -42,9 +83,29 @@ struct TarefaDaMissao {
   std::optional<bool> ok;
   std::string resumo;
   bool pendente() const { return !terminouEm; }
+  TarefaDaMissao concluir(std::int64_t quando, std::string resumoFinal, bool deuCerto) const;
+  nlohmann::ordered_json toJson() const;
+  // Raises std::invalid_argument for a field of the wrong kind.
+  static TarefaDaMissao fromJson(const nlohmann::ordered_json& j);
+  bool operator==(const TarefaDaMissao&) const = default;
+};
+
+struct FalhaDaMissao {
+  std::int64_t em = 0;
+  std::string motivo;
+  std::string codigo;
+  TipoFalhaOperacional tipo = TipoFalhaOperacional::desconhecida;
+  AcaoRecuperacaoOperacional acao = AcaoRecuperacaoOperacional::encerrarFalha;
+  nlohmann::ordered_json toJson() const;
+  // Raises std::invalid_argument for a field of the wrong kind.
+  static FalhaDaMissao fromJson(const nlohmann::ordered_json& j);
+  bool operator==(const FalhaDaMissao&) const = default;
 };
 
 struct MissaoLonga {
+  static constexpr std::size_t kMaximoDeMarcos = 360;
+  static constexpr std::size_t kMaximoDeFalhas = 20;
+
   std::string id;
   std::string conversaId;
   std::string pedido;
@@ -54,26 +115,44 @@ struct MissaoLonga {
   std::int64_t atualizadaEm = 0;
   EstadoMissaoLonga estado = EstadoMissaoLonga::pausada;
   std::int64_t ciclo = 0;
+  std::vector<std::string> plano;
   std::string ultimaMensagemId;
   std::string ultimoCheckpoint;
+  std::vector<MarcoDaMissaoLonga> marcos; // oldest first
   std::string proximoPasso;
   std::string executor;
   std::string projetoId;
   std::string executorId;
   std::optional<std::int64_t> orcamentoMaximoCentavos;
   std::int64_t custoCentavos = 0;
+  std::string assinaturaProgresso;
+  std::int64_t repeticoesSemProgresso = 0;
+  std::vector<FalhaDaMissao> falhas; // oldest first
   std::vector<TarefaDaMissao> tarefas;
 
   // ativa or waiting for a task, the network or SSH.
   bool emAndamento() const;
+  // Elapsed milliseconds: up to `agora` (the clock when not given) while the
+  // mission runs, up to its last change otherwise.
+  std::int64_t duracao(std::optional<std::int64_t> agora = std::nullopt) const;
+  // The window may close without cutting a running cycle short.
+  bool podeFecharComSeguranca() const;
+  // Run at every write: a milestone for a new cycle or a new checkpoint.
+  void _registrarMarco();
 
   // Raises std::invalid_argument for a field of the wrong kind.
   static MissaoLonga fromJson(const nlohmann::ordered_json& j);
   nlohmann::ordered_json toJson() const;
+  bool operator==(const MissaoLonga&) const = default;
 
 private:
-  ValorJson guardado_; // the stored object, for the keys read elsewhere
+  ValorJson guardado_; // the stored keys this build does not read
+  // Where the last milestone was taken; never written, so reading the file
+  // adds no milestone.
+  std::string checkpointDoUltimoMarco_;
+  std::int64_t cicloDoUltimoMarco_ = 0;
 };
+// ---- end of the mission records ----
 
 enum class ComportamentoPerdaMissao { pausar, aguardar };
 
@@ -219,13 +298,21 @@ public:
   std::string caminhoDoArquivo() const;
 
 private:
+  // One write of the whole registry, after the writes queued before it.
   base::Tarefa<void> _persistir();
+  // Reads the records of a decoded file one by one; gives the positions of
+  // those it had to leave out, each with why.
+  std::vector<std::string> _lerRegistros(const nlohmann::ordered_json& arquivo);
   // The limits in order; true when one applied (the mission changed).
   static bool _aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica);
   // Saves, notifies and gives the decision not to go on.
   base::Tarefa<DecisaoDaMissao> _pararAqui(const MissaoLonga& m);
 
   std::map<std::string, MissaoLonga> missoes_;
+  std::vector<CenarioRegressaoMissao> regressoes_; // in the order they were made
+  // Each mission as last written and its encoded text, touched only by the
+  // write in progress: a mission that did not change is not encoded again.
+  std::map<std::string, std::pair<MissaoLonga, std::string>> textosGravados_;
   std::string pastaDeTestes_;
   std::string arquivoInvalido_;
   banco::Fila gravacoes_;

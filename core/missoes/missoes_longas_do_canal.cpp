@@ -3,8 +3,6 @@
 #include <chrono>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "base/texto.hpp"
 #include "core/missoes/missoes_longas.hpp"
 
@@ -46,12 +44,10 @@ base::Tarefa<void> MissoesLongas::atualizarObjetivo(std::string conversaId, std:
   auto it = missoes_.find(conversaId);
   const std::string novo = base::cortarUtf16(espacosSimples(objetivo), 2000);
   if (it == missoes_.end() || novo.empty()) co_return;
-  // The request is kept in the stored record, beside what the cycles read.
-  nlohmann::ordered_json j = it->second.toJson();
-  if (auto antes = j.find("pedido"); antes != j.end() && antes->is_string() && *antes == novo) co_return;
-  j["pedido"] = novo;
-  j["atualizada_em"] = agoraMsDaMissao();
-  it->second = MissaoLonga::fromJson(j);
+  // Changed in place: a mission read anew would forget its pending milestone.
+  if (it->second.pedido == novo) co_return;
+  it->second.pedido = novo;
+  it->second.atualizadaEm = agoraMsDaMissao();
   auto gravar = _persistir();
   co_await std::move(gravar);
   notifyListeners();

@@ -15,6 +15,7 @@
 #include "base/tarefa.hpp"
 #include "core/governanca/conclusao/avaliador_coding.hpp"
 #include "core/governanca/conclusao/metricas_coding.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
@@ -385,6 +386,7 @@ nlohmann::ordered_json diagnosticoDoCoding(Store& store, const ResultadoAvaliaco
   }
   d["decisoes_de_permissao"] = std::move(decisoes);
   d["avaliacao_local"] = avaliacao.toJson();
+  d["missoes_longas"] = MissoesLongas::instance().resumoSanitizado();
   return d;
 }
 

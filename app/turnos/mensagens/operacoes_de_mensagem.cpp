@@ -12,6 +12,7 @@
 #include "base/texto.hpp"
 #include "core/governanca/conclusao/avaliacao_resposta.hpp"
 #include "core/markdown/substituicao_de_texto_editavel.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
@@ -236,6 +237,16 @@ base::Tarefa<bool> OperacoesDeMensagem::avaliarResposta(Message mensagem, std::s
 
   trocarNaAberta(s, mensagem);
   s.notifyListeners();
+  // The rating stays recorded even when the mission's scenario cannot be saved.
+  try {
+    auto regressao = MissoesLongas::instance().registrarFeedbackParaRegressao(
+        AppState::nowMs(), avaliacao, mensagem.conversationId, mensagem.status, mensagem.id(), motivo);
+    co_await std::move(regressao);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_printerr("[avaliacao-resposta] regressao local nao persistiu: %s\n", e.what());
+  }
   avaliacoes_.disparar(s._sincronizarAvaliacaoResposta(mensagem, avaliacao, anterior, motivo, motivoAnterior),
                        "[avaliacao-resposta] envio agregado");
   co_return true;

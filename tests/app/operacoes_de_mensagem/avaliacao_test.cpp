@@ -1,16 +1,20 @@
 // Rating an answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 
@@ -75,6 +79,47 @@ TEST_F(Avaliar, OnlyAFinishedAnswerWithUpOrDownIsRated) {
     EXPECT_EQ(m.syncState, "local");
     EXPECT_EQ(m.updatedAt, m.createdAt) << m.id();
   }
+}
+
+// A negative rating of a mission's answer becomes a regression scenario; a
+// scenario that cannot be saved does not undo the rating.
+TEST_F(Avaliar, AMissionsRatedAnswerBecomesAScenarioAndAFailedSaveKeepsTheRating) {
+  auto& missoes = zerezi::MissoesLongas::instance();
+  const std::string pastaDasMissoes = raiz_ + "/missoes";
+  missoes.definirPastaParaTestes(pastaDasMissoes);
+  auto c = conversaCom({{"q1", "user", "Oi"}, {"resposta-da-missao", "assistant", "Resposta avaliada"}});
+  const nlohmann::ordered_json arquivo = {
+      {"versao", 2},
+      {"missoes", {{{"id", "ml-1-" + c.id()}, {"conversa_id", c.id()}, {"estado", "ativa"}, {"ciclo", 2}}}}};
+  teste::escreverArquivo(missoes.caminhoDoArquivo(), arquivo.dump());
+  base::rodar(missoes.carregar());
+
+  ASSERT_EQ(missoes.tudo().size(), 1u);
+  ASSERT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("resposta-da-missao"), "down", " Looped")));
+  ASSERT_EQ(missoes.aguardandoRevisao().size(), 1u);
+  EXPECT_EQ(missoes.aguardandoRevisao()[0].motivo, "looped") << "the normalised reason";
+  EXPECT_EQ(missoes.aguardandoRevisao()[0].ciclo, 2);
+  ASSERT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("resposta-da-missao"), "up", "")));
+  EXPECT_EQ(missoes.regressoes()[0].estado, zerezi::EstadoRevisaoRegressao::retirada);
+  base::rodar(missoes.salvamentoPendente());
+  const std::string gravado = teste::lerArquivo(missoes.caminhoDoArquivo());
+  EXPECT_EQ(gravado.find("resposta-da-missao"), std::string::npos);
+  EXPECT_EQ(gravado.find("Resposta avaliada"), std::string::npos);
+
+  // The file's place taken by a folder: the save fails, the rating holds.
+  std::filesystem::remove(missoes.caminhoDoArquivo());
+  std::filesystem::create_directory(missoes.caminhoDoArquivo());
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("resposta-da-missao"), "down", "unclear")));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[avaliacao-resposta] regressao local nao persistiu: "), std::string::npos) << log;
+  EXPECT_EQ(linhas(c.id())[1].avaliacaoResposta(), "down");
+  EXPECT_EQ(missoes.aguardandoRevisao()[0].motivo, "unclear") << "kept in memory for the next write";
+  // The next tests find the registry empty.
+  base::rodar(missoes.salvamentoPendente());
+  std::filesystem::remove_all(missoes.caminhoDoArquivo());
+  base::rodar(missoes.carregar());
+  missoes.definirPastaParaTestes({});
 }
 
 class AvaliarNaConta : public teste::ComConta {};

@@ -13,6 +13,7 @@
 #include "base/tarefa.hpp"
 #include "core/governanca/conclusao/avaliador_coding.hpp"
 #include "core/governanca/conclusao/metricas_coding.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -156,7 +157,7 @@ TEST_F(PaginaDeDiagnostico, OExportadoELimpoEAvaliaSemMostrar) {
   std::vector<std::string> chaves;
   for (const auto& [k, v] : d.items()) chaves.push_back(k);
   EXPECT_EQ(chaves, (std::vector<std::string>{"formato", "aplicativo", "preferencias", "metricas", "replay_sanitizado",
-                                              "decisoes_de_permissao", "avaliacao_local"}));
+                                              "decisoes_de_permissao", "avaliacao_local", "missoes_longas"}));
   EXPECT_EQ(d["aplicativo"]["plataforma"], "linux");
   EXPECT_FALSE(d["preferencias"].contains("aprovar_antes_de_gravar"));
   EXPECT_EQ(d["preferencias"]["metricas_locais"], true);
@@ -166,6 +167,7 @@ TEST_F(PaginaDeDiagnostico, OExportadoELimpoEAvaliaSemMostrar) {
   EXPECT_EQ(d["replay_sanitizado"][0]["tokens"], 99);
   EXPECT_EQ(d["replay_sanitizado"][0]["dia"], MetricasCoding::hoje()) << "a date is not a phone number";
   EXPECT_EQ(d["avaliacao_local"]["aprovados"], 6) << "a fresh run when none was run on the page";
+  EXPECT_EQ(d["missoes_longas"], MissoesLongas::instance().resumoSanitizado()) << "the missions' own summary";
   EXPECT_EQ(w("diagnostico-avaliacao-resultado"), nullptr) << "which the page does not show";
 }
 
