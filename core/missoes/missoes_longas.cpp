@@ -76,6 +76,12 @@ bool MissaoLonga::emAndamento() const {
          estado == EstadoMissaoLonga::aguardandoRede || estado == EstadoMissaoLonga::aguardandoSsh;
 }
 
+std::chrono::milliseconds MissaoLonga::duracao(std::int64_t agoraMs) const {
+  const std::int64_t fim = emAndamento() ? agoraMs : atualizadaEm;
+  // A clock set back, or a damaged record, never gives a negative time.
+  return std::chrono::milliseconds(std::clamp<std::int64_t>(fim - iniciadaEm, 0, std::int64_t(1) << 62));
+}
+
 MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
   MissaoLonga m;
   m.guardado_ = ValorJson(j);

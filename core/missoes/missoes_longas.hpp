@@ -66,6 +66,8 @@ struct MissaoLonga {
 
   // ativa or waiting for a task, the network or SSH.
   bool emAndamento() const;
+  // Elapsed time: up to `agoraMs` while in progress, else up to the last change.
+  std::chrono::milliseconds duracao(std::int64_t agoraMs) const;
 
   // Raises std::invalid_argument for a field of the wrong kind.
   static MissaoLonga fromJson(const nlohmann::ordered_json& j);
