@@ -152,8 +152,8 @@ void Cartao::montar() {
   gtk_widget_set_valign(quadroDoIcone, GTK_ALIGN_CENTER);
   icone = gtk_image_new();
   gtk_image_set_pixel_size(GTK_IMAGE(icone), 14);
-  gtk_widget_set_hexpand(icone, TRUE);
-  gtk_box_pack_start(GTK_BOX(quadroDoIcone), icone, TRUE, TRUE, 0);
+  gtk_widget_set_size_request(icone, 20, 20);
+  gtk_box_pack_start(GTK_BOX(quadroDoIcone), icone, FALSE, FALSE, 0);
   titulo = gtk_label_new("");
   gtk_widget_set_name(titulo, "tarefa-longa-estado");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
@@ -187,21 +187,14 @@ void Cartao::montar() {
   gtk_label_set_ellipsize(GTK_LABEL(meta), PANGO_ELLIPSIZE_END);
   gtk_style_context_add_class(gtk_widget_get_style_context(meta), "dim-label");
 
-  GtkWidget* controles = gtk_flow_box_new();
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(controles), GTK_SELECTION_NONE);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(controles), 3);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(controles), 2);
+  GtkWidget* controles = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   alternar = botaoDoCartao("tarefa-longa-pausar", "media-playback-pause-symbolic", "Pausar", &rotuloDoAlternar,
                            &iconeDoAlternar);
   GtkWidget* editarMeta = botaoDoCartao("tarefa-longa-editar", "document-edit-symbolic", "Editar meta", nullptr, nullptr);
   GtkWidget* descartarMissao =
       botaoDoCartao("tarefa-longa-descartar", "window-close-symbolic", "Descartar", nullptr, nullptr);
   gtk_style_context_add_class(gtk_widget_get_style_context(descartarMissao), "dim-label");
-  for (GtkWidget* b : {alternar, editarMeta, descartarMissao}) {
-    gtk_flow_box_insert(GTK_FLOW_BOX(controles), b, -1);
-    // The flow box's own child would take the focus first: the button is enough.
-    gtk_widget_set_can_focus(gtk_widget_get_parent(b), FALSE);
-  }
+  for (GtkWidget* b : {alternar, editarMeta, descartarMissao}) gtk_box_pack_start(GTK_BOX(controles), b, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(moldura), controles, FALSE, FALSE, 0);
 
   // The controls act on the mission as it is when pressed.

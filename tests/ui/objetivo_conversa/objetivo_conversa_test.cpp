@@ -246,6 +246,8 @@ TEST_F(ObjetivoDaConversa, TheCardShowsTheGoalAndItsControlsChangeTheRegistry) {
       << textoDe(achar(cartao, "tarefa-longa-meta"));
   EXPECT_FALSE(visivel(cartao, "tarefa-longa-motivo"));
   EXPECT_EQ(teste::controlesMalNomeados(cartao), std::vector<std::string>{});
+  GtkWidget* contador = achar(janela, "tarefas-contador-longa");
+  EXPECT_EQ(textoDe(contador), "1");
 
   // Pause: the reason is stored in the interface's language; the card
   // changes in place, not rebuilt.
@@ -297,6 +299,19 @@ TEST_F(ObjetivoDaConversa, TheCardShowsTheGoalAndItsControlsChangeTheRegistry) {
   EXPECT_EQ(missao()->proximoPasso, "Tarefa longa descartada pela pessoa.");
   EXPECT_TRUE(teste::esperarAte([&] { return visivel(cartao, "tarefa-longa-vazia"); }));
   EXPECT_FALSE(visivel(cartao, "cartao-da-tarefa-longa"));
+  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_get_visible(contador); })) << "a discarded mission counts no more";
+}
+
+TEST_F(ObjetivoDaConversa, WithEveryConversationTheTabShowsACardPerMissionStillGoing) {
+  gravarMissao("aguardandoRede");
+  pedidoDeAbaDasTarefas().definir("longa");
+  GtkWidget* painel = mostrar(TarefasPainel({.estado = *estado, .conversaId = std::nullopt, .todasAsConversas = true}));
+  GtkWidget* cartao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (cartao = achar(painel, "tarefa-longa-" + conversa)) != nullptr; }));
+  EXPECT_EQ(textoDe(achar(cartao, "tarefa-longa-estado")), "Tarefa longa · aguardando rede");
+  base::rodar(MissoesLongas::instance().parar(conversa, "fim"));
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(painel, "tarefa-longa-" + conversa) == nullptr; }));
+  EXPECT_TRUE(visivel(painel, "tarefas-vazias"));
 }
 
 TEST_F(ObjetivoDaConversa, PausingStopsTheRunningWorkersButNotTheCommands) {
