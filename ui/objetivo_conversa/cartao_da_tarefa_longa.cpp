@@ -246,7 +246,9 @@ void Cartao::redesenhar() {
   if (atencao && !passo.empty()) gtk::definirTexto(motivo, passo);
   std::string partes = std::string(t("Ciclo")) + " " + std::to_string(missao->ciclo);
   std::size_t agentes = 0;
-  for (const Tarefa& x : Tarefas::instance().daConversa(conversa)) agentes += ehAgente(x);
+  // Counted in place: a redraw comes with each burst of a worker's events,
+  // and copying the tasks would copy all of them.
+  for (const Tarefa& x : Tarefas::instance().lista) agentes += x.conversaId == conversa && ehAgente(x);
   if (agentes > 0) partes += " · " + std::to_string(agentes) + " " + t(agentes == 1 ? "agente" : "agentes");
   if (!base::aparar(missao->modelo).empty()) partes += " · " + motorDeTurnos(estado).rotuloDoModelo(missao->modelo);
   gtk::definirTexto(meta, partes);

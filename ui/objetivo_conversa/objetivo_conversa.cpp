@@ -7,6 +7,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/janela/pedido_de_aba_das_tarefas.hpp"
 #include "base/texto.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "textos/idioma.hpp"
 #include "ui/objetivo_conversa/objetivo_conversa_privado.hpp"

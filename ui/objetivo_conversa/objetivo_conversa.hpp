@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/missoes/missoes_longas.hpp"
-
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
 class AppState;
+struct MissaoLonga;
+enum class EstadoMissaoLonga;
 
 // The conversation's mission while it is worth showing: none for a blank or
 // hidden conversation, and none once it ended (concluded or discarded).
