@@ -34,6 +34,7 @@
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 #include "ui/moldura/lateral/barra_lateral.hpp"
+#include "ui/objetivo_conversa/objetivo_conversa.hpp"
 #include "ui/provedores/publico/pagina_de_ajustes.hpp"
 #include "ui/settings_page/publico/settings_page.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
@@ -158,6 +159,15 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
                        if (!nucleo(estado_).current) return std::nullopt;
                        return nucleo(estado_).current->id();
                      }),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(composicao_),
+                     objetivoDaConversa(
+                         estado_,
+                         [this]() -> std::optional<std::string> {
+                           if (!nucleo(estado_).current) return std::nullopt;
+                           return nucleo(estado_).current->id();
+                         },
+                         [] { AreaTrabalho::instance().mostrarPainelEm(Painel::tarefas); }),
                      FALSE, FALSE, 0);
   compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
       .app = estado_,

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/janela/navegador.hpp"
@@ -113,17 +114,93 @@ base::Tarefa<std::optional<std::string>> perguntar(GtkWidget* origem, std::strin
   co_return respostaDe(id, lista);
 }
 
+namespace {
+
+// A text view of `minimas` to `maximas` lines with its hint over it while
+// empty (a text view has no placeholder of its own).
+GtkWidget* campoDeVariasLinhas(const PedidoDeTexto& pedido, std::shared_ptr<std::string> atual, GtkWidget** campo) {
+  GtkWidget* vista = gtk_text_view_new();
+  *campo = vista;
+  gtk_widget_set_name(vista, "dialogo-campo");
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(vista), GTK_WRAP_WORD_CHAR);
+  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(vista), 6);
+  gtk_text_view_set_right_margin(GTK_TEXT_VIEW(vista), 6);
+  gtk_text_view_set_top_margin(GTK_TEXT_VIEW(vista), 4);
+  gtk_text_view_set_bottom_margin(GTK_TEXT_VIEW(vista), 4);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista));
+  gtk_text_buffer_set_text(buffer, pedido.valor.c_str(), -1);
+  if (!pedido.dica.empty()) atk_object_set_description(gtk_widget_get_accessible(vista), pedido.dica.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(vista), (pedido.rotulo.empty() ? pedido.titulo : pedido.rotulo).c_str());
+  PangoFontMetrics* m = pango_context_get_metrics(gtk_widget_get_pango_context(vista), nullptr, nullptr);
+  const int linha = PANGO_PIXELS(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m));
+  pango_font_metrics_unref(m);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(rolagem), GTK_SHADOW_IN);
+  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagem), pedido.linhasMinimas * linha + 8);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem),
+                                             std::max(pedido.linhasMinimas, pedido.linhasMaximas) * linha + 8);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
+  gtk_container_add(GTK_CONTAINER(rolagem), vista);
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), rolagem);
+  GtkWidget* dica = gtk_label_new(pedido.dica.c_str());
+  gtk_widget_set_name(dica, "dialogo-dica");
+  gtk_style_context_add_class(gtk_widget_get_style_context(dica), "dim-label");
+  gtk_widget_set_halign(dica, GTK_ALIGN_START);
+  gtk_widget_set_valign(dica, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(dica, 8);
+  gtk_widget_set_margin_top(dica, 5);
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), dica);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), dica, TRUE);
+  gtk_widget_set_no_show_all(dica, TRUE);
+  gtk_widget_set_visible(dica, pedido.valor.empty() && !pedido.dica.empty());
+  struct Elo {
+    std::shared_ptr<std::string> atual;
+    GtkWidget* dica;
+    bool temDica;
+  };
+  auto mudou = +[](GtkTextBuffer* b, gpointer d) {
+    auto* elo = static_cast<Elo*>(d);
+    GtkTextIter a, z;
+    gtk_text_buffer_get_bounds(b, &a, &z);
+    char* bruto = gtk_text_buffer_get_text(b, &a, &z, FALSE);
+    *elo->atual = bruto ? bruto : "";
+    g_free(bruto);
+    gtk_widget_set_visible(elo->dica, elo->temDica && elo->atual->empty());
+  };
+  g_signal_connect_data(buffer, "changed", G_CALLBACK(mudou),
+                        new Elo{std::move(atual), dica, !pedido.dica.empty()},
+                        [](gpointer d, GClosure*) { delete static_cast<Elo*>(d); }, GConnectFlags{});
+  return sobre;
+}
+
+} // namespace
+
 base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* origem, PedidoDeTexto pedido) {
   GtkWidget* d = novoDialogo(origem, pedido.nome, pedido.titulo);
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   if (!pedido.rotulo.empty()) gtk_box_pack_start(GTK_BOX(area), texto(pedido.rotulo), FALSE, FALSE, 0);
-  GtkWidget* campo = gtk_entry_new();
-  gtk_widget_set_name(campo, "dialogo-campo");
-  gtk_entry_set_text(GTK_ENTRY(campo), pedido.valor.c_str());
-  if (!pedido.dica.empty()) gtk_entry_set_placeholder_text(GTK_ENTRY(campo), pedido.dica.c_str());
-  if (pedido.limite > 0) gtk_entry_set_max_length(GTK_ENTRY(campo), pedido.limite);
-  gtk_entry_set_activates_default(GTK_ENTRY(campo), TRUE);
-  gtk_box_pack_start(GTK_BOX(area), campo, FALSE, FALSE, 0);
+  // The dialog goes with the wait: its text is kept as it changes.
+  auto atual = std::make_shared<std::string>(pedido.valor);
+  GtkWidget* campo = nullptr;
+  if (pedido.linhasMaximas > 1) {
+    gtk_box_pack_start(GTK_BOX(area), campoDeVariasLinhas(pedido, atual, &campo), TRUE, TRUE, 0);
+  } else {
+    campo = gtk_entry_new();
+    gtk_widget_set_name(campo, "dialogo-campo");
+    gtk_entry_set_text(GTK_ENTRY(campo), pedido.valor.c_str());
+    if (!pedido.dica.empty()) gtk_entry_set_placeholder_text(GTK_ENTRY(campo), pedido.dica.c_str());
+    if (pedido.limite > 0) gtk_entry_set_max_length(GTK_ENTRY(campo), pedido.limite);
+    gtk_entry_set_activates_default(GTK_ENTRY(campo), TRUE);
+    gtk_box_pack_start(GTK_BOX(area), campo, FALSE, FALSE, 0);
+    g_signal_connect_data(campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
+                            *static_cast<std::shared_ptr<std::string>*>(d)->get() = gtk_entry_get_text(GTK_ENTRY(e));
+                          }),
+                          new std::shared_ptr<std::string>(atual),
+                          [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<std::string>*>(d); },
+                          GConnectFlags{});
+  }
   if (!pedido.nota.empty()) {
     GtkWidget* nota = texto(pedido.nota);
     gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
@@ -132,14 +209,6 @@ base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* origem, PedidoDeT
   const std::vector<BotaoDoDialogo> lista = {{.rotulo = pedido.confirmar, .resposta = "confirmar", .preenchido = true}};
   botoes(d, lista);
   gtk_widget_grab_focus(campo);
-  // The dialog goes with the wait: its text is kept as it changes.
-  auto atual = std::make_shared<std::string>(pedido.valor);
-  g_signal_connect_data(campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
-                          *static_cast<std::shared_ptr<std::string>*>(d)->get() = gtk_entry_get_text(GTK_ENTRY(e));
-                        }),
-                        new std::shared_ptr<std::string>(atual),
-                        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<std::string>*>(d); },
-                        GConnectFlags{});
   const int id = co_await dialogos::AguardaResposta(d, std::nullopt);
   if (!respostaDe(id, lista)) co_return std::nullopt;
   co_return *atual;

@@ -49,10 +49,14 @@ struct PedidoDeTexto {
   std::string nota;       // under the field; none when empty
   std::string confirmar;  // the confirming button
   int limite = 0;         // characters; 0: none
+  // Above one line: a multi-line field that grows from the first figure to
+  // the second, where Enter breaks the line.
+  int linhasMinimas = 1;
+  int linhasMaximas = 1;
 };
 
-// The field (named "dialogo-campo") has the focus; Enter answers with its
-// text like the confirming button.
+// The field (named "dialogo-campo") has the focus; on one line, Enter
+// answers with its text like the confirming button.
 base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* origem, PedidoDeTexto pedido);
 
 // A plain top notice, by default replacing those on screen.

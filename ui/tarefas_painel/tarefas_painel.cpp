@@ -17,6 +17,7 @@
 #include "core/tarefas/tarefas_painel.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/objetivo_conversa/objetivo_conversa.hpp"
 #include "ui/tarefas_painel/tarefas_painel_privado.hpp"
 #include "ui/tarefas_paralelas_painel/tarefas_paralelas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
@@ -61,26 +62,6 @@ GtkWidget* listaRolavel(Lista& lista) {
 
 Entrada entradaVazia(const char* texto) {
   return {"vazio", texto, [texto] { return vazio(texto); }, nullptr};
-}
-
-// The conversation's mission with its state, until the goal card takes this tab.
-GtkWidget* cartaoDaMissao(const MissaoLonga& m) {
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(caixa, ("missao-" + m.conversaId).c_str());
-  gtk_container_set_border_width(GTK_CONTAINER(caixa), 8);
-  gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "frame");
-  GtkWidget* titulo =
-      gtk_label_new((std::string(t("Tarefa longa")) + " · " + t(nomeDoEstadoDaMissao(m.estado))).c_str());
-  estiloLocal(titulo, "font-weight: bold;");
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_box_pack_start(GTK_BOX(caixa), titulo, FALSE, FALSE, 0);
-  if (!m.proximoPasso.empty()) {
-    GtkWidget* passo = gtk_label_new(m.proximoPasso.c_str());
-    gtk_label_set_xalign(GTK_LABEL(passo), 0);
-    gtk_label_set_line_wrap(GTK_LABEL(passo), TRUE);
-    gtk_box_pack_start(GTK_BOX(caixa), passo, FALSE, FALSE, 0);
-  }
-  return caixa;
 }
 
 // Finished executions, older answers and ended tasks, newest first.
@@ -274,11 +255,15 @@ void Painel::redesenhar() {
   const std::vector<Message> legadas = sel::execucoesLegadasIndexadasParaConversa(msgs, id, todas);
   const std::string conversa = base::aparar(id.value_or(""));
 
-  std::size_t longas = 0;
-  if (todas)
-    longas = MissoesLongas::instance().tudo().size();
-  else if (!conversa.empty())
-    longas = MissoesLongas::instance().daConversa(conversa) ? 1 : 0;
+  // The missions a goal card would show: none once ended or out of sight.
+  std::vector<std::string> comMissao;
+  if (todas) {
+    for (const auto& m : MissoesLongas::instance().tudo())
+      if (tarefaLongaVisivel(m.conversaId)) comMissao.push_back(m.conversaId);
+  } else if (tarefaLongaVisivel(conversa)) {
+    comMissao.push_back(conversa);
+  }
+  const std::size_t longas = comMissao.size();
   std::size_t automacoes = 0;
   for (const auto& a : Automacoes::instance().lista) automacoes += todas || a.conversaId == conversa;
   std::size_t paralelas = 0;
@@ -311,15 +296,15 @@ void Painel::redesenhar() {
       completa = sincronizar(this->agora, std::move(entradas), kOrcamentoDoPassoUs);
     }
   } else if (aba == 1) {
+    // Each card follows its mission by itself: the list only adds and removes them.
     std::vector<Entrada> entradas;
-    std::vector<MissaoLonga> missoes;
+    auto cartao = [this](const std::string& id) {
+      return Entrada{"missao-" + id, id, [this, id] { return cartaoDaTarefaLonga(campos.estado, id); }, nullptr};
+    };
     if (todas)
-      missoes = MissoesLongas::instance().tudo();
-    else if (auto m = conversa.empty() ? std::nullopt : MissoesLongas::instance().daConversa(conversa))
-      missoes.push_back(*m);
-    for (const auto& m : missoes)
-      entradas.push_back({"missao-" + m.conversaId, std::string(nomeDoEstadoDaMissao(m.estado)) + "|" + m.proximoPasso,
-                          [m] { return cartaoDaMissao(m); }, nullptr});
+      for (const auto& id : comMissao) entradas.push_back(cartao(id));
+    else
+      entradas.push_back(cartao(conversa)); // it explains itself when there is no mission
     if (entradas.empty()) entradas.push_back(entradaVazia("Nenhuma tarefa longa em andamento."));
     completa = sincronizar(longa, std::move(entradas), kOrcamentoDoPassoUs);
   } else if (aba == 2) {

@@ -44,6 +44,7 @@
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
+#include "ui/objetivo_conversa/objetivo_conversa.hpp"
 #include "ui/provedores/publico/provider_page.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
@@ -201,6 +202,13 @@ void PainelDeChat::montar() {
   gtk_box_pack_start(GTK_BOX(composicao_),
                      PainelDaFilaDaConversa(
                          estado_, [this]() -> std::optional<std::string> { return id_; }, true),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(composicao_),
+                     objetivoDaConversa(
+                         estado_, [this]() -> std::optional<std::string> { return id_; },
+                         [this] {
+                           if (painelAberto_ != "tasks") alternarPainel("tasks");
+                         }),
                      FALSE, FALSE, 0);
   compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
       .app = estado_,
