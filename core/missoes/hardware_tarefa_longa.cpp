@@ -48,4 +48,10 @@ base::Tarefa<HardwareTarefaLonga> detectarHardwareSshTarefaLonga(ClienteSsh* cli
   }
 }
 
+// ---- short local commands ----
+base::Tarefa<std::optional<std::string>> comandoHardware(std::string, std::vector<std::string>) {
+  co_return std::nullopt;
+}
+// ---- end of the short local commands ----
+
 } // namespace zerezi

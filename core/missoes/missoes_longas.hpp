@@ -2,6 +2,7 @@
 // Long missions: multi-cycle autonomous work on a conversation. The registry
 // keeps one mission per conversation in the missions file; what this
 // application does not use of a stored mission is written back untouched.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -44,6 +45,22 @@ struct TarefaDaMissao {
   bool pendente() const { return !terminouEm; }
 };
 
+// ---- what the mission screens read beyond the records above ----
+// A cycle the mission reached, and whether it saved a new checkpoint there.
+struct MarcoDaMissaoLonga {
+  std::int64_t quando = 0;
+  std::int64_t ciclo = 0;
+  bool checkpoint = false;
+};
+
+// A failure or pause the mission recorded, with its reason for the person.
+struct FalhaDaMissao {
+  std::int64_t em = 0;
+  std::string motivo;
+  std::string codigo = "falha_nao_classificada";
+};
+// ---- end of the mission screens' records ----
+
 struct MissaoLonga {
   std::string id;
   std::string conversaId;
@@ -63,6 +80,25 @@ struct MissaoLonga {
   std::optional<std::int64_t> orcamentoMaximoCentavos;
   std::int64_t custoCentavos = 0;
   std::vector<TarefaDaMissao> tarefas;
+  // ---- read by the mission screens ----
+  std::vector<std::string> plano;
+  std::vector<MarcoDaMissaoLonga> marcos; // oldest first
+  std::vector<FalhaDaMissao> falhas;      // oldest first
+  // The elapsed time: up to `agora` while in progress, up to the last change
+  // otherwise.
+  std::chrono::milliseconds duracao(std::int64_t agora) const {
+    const std::int64_t fim = emAndamento() ? agora : atualizadaEm;
+    return std::chrono::milliseconds(std::clamp<std::int64_t>(fim - iniciadaEm, 0, std::int64_t{1} << 62));
+  }
+  // Closing the window loses nothing: no cycle is writing, or it only waits
+  // for durable tasks that survive the close.
+  bool podeFecharComSeguranca() const {
+    if (estado != EstadoMissaoLonga::ativa) return true;
+    for (const auto& t : tarefas)
+      if (t.pendente()) return true;
+    return false;
+  }
+  // ---- end of the screens' block ----
 
   // ativa or waiting for a task, the network or SSH.
   bool emAndamento() const;
