@@ -1,0 +1,53 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhas[] = {
+    {"Este computador · executor local", "This computer · local executor", "Este equipo · ejecutor local",
+     "このコンピューター · ローカル実行環境"},
+    {"Medindo…", "Measuring…", "Midiendo…", "計測中…"},
+    {"Sem leitor de GPU neste computador", "No GPU reader on this computer", "Sin lector de GPU en este equipo",
+     "このコンピューターには GPU の読み取り手段がありません"},
+    {"CPU", "CPU", "CPU", "CPU"},
+    {"Memória em uso", "Memory in use", "Memoria en uso", "使用中のメモリ"},
+    {"GPU", "GPU", "GPU", "GPU"},
+    {"Disco livre", "Free disk", "Disco libre", "空きディスク"},
+    {"Aguardando a primeira medição.", "Waiting for the first measurement.", "Esperando la primera medición.",
+     "最初の計測を待っています。"},
+    {"Computador", "Computer", "Equipo", "コンピューター"},
+    {"Disco livre no computador", "Free disk on the computer", "Disco libre en el equipo", "コンピューターの空きディスク"},
+    {"Saída da tarefa em disco", "Task output on disk", "Salida de la tarea en disco", "ディスク上のタスク出力"},
+    {"Tarefa em azul · computador em verde.", "Task in blue · computer in green.", "Tarea en azul · equipo en verde.",
+     "タスクは青 · コンピューターは緑。"},
+    {"As medições aparecem quando uma tarefa começa.", "Measurements appear when a task starts.",
+     "Las mediciones aparecen cuando empieza una tarea.", "タスクが始まると計測が表示されます。"},
+    {"Abra o Zerezi no seu PC ou ligue um SSH para executar.", "Open Zerezi on your PC or connect an SSH host to run.",
+     "Abre Zerezi en tu PC o conecta un SSH para ejecutar.",
+     "実行するには PC で Zerezi を開くか、SSH を接続してください。"},
+    {"Esta missão não está em execução agora.", "This mission is not running now.",
+     "Esta misión no se está ejecutando ahora.", "このミッションは現在実行されていません。"},
+    {"Sem leitura", "No reading", "Sin lectura", "読み取りなし"},
+    {"Recursos ao vivo · últimos 30 minutos", "Live resources · last 30 minutes", "Recursos en vivo · últimos 30 minutos",
+     "ライブのリソース · 直近 30 分"},
+    {"Tarefas concluídas", "Tasks done", "Tareas terminadas", "完了したタスク"},
+    {"Custo de API registrado", "Recorded API cost", "Costo de API registrado", "記録された API コスト"},
+    {"Recursos do computador pareado", "Paired computer resources", "Recursos del equipo vinculado",
+     "ペアリングしたコンピューターのリソース"},
+    {"Só acompanhamento. Os limites são configurados no computador executor.",
+     "Follow-up only. Limits are set on the executor computer.",
+     "Solo seguimiento. Los límites se configuran en el equipo ejecutor.",
+     "表示のみです。制限は実行側のコンピューターで設定します。"},
+    {"Atualize o Zerezi do computador executor para acompanhar as medições.",
+     "Update Zerezi on the executor computer to follow its measurements.",
+     "Actualiza Zerezi en el equipo ejecutor para seguir las mediciones.",
+     "計測を表示するには、実行側のコンピューターの Zerezi を更新してください。"},
+    {"Nenhuma tarefa nesta pasta compartilhada.", "No tasks in this shared folder.",
+     "Ninguna tarea en esta carpeta compartida.", "この共有フォルダーにはタスクがありません。"},
+    {"Ative “Mostrar métricas no painel pareado” no computador executor.",
+     "Turn on “Show metrics on the paired panel” on the executor computer.",
+     "Activa “Mostrar métricas en el panel vinculado” en el equipo ejecutor.",
+     "実行側のコンピューターで「ペア側パネルに指標を表示」をオンにしてください。"},
+};
+RegistroDeTabela registro(kLinhas);
+} // namespace
+} // namespace zerezi::textos
