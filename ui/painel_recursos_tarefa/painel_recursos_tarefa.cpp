@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/texto.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -18,12 +19,6 @@ namespace zerezi {
 namespace {
 
 using graficos_de_recursos::rotuloPequeno;
-
-std::string aparado(std::string_view s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  return std::string(s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1));
-}
 
 const char* rotuloDaTarefa(const Tarefa& t) {
   switch (t.estado) {
@@ -127,12 +122,9 @@ void PainelDeTarefas::montar() {
 } // namespace
 
 bool missaoRodaNesteAparelho(const MissaoLonga& m, std::string_view idAparelho) {
-  const std::string executorId = aparado(m.executorId);
+  const std::string executorId = base::aparar(m.executorId);
   if (executorId.empty()) {
-    gchar* baixo = g_utf8_strdown(aparado(m.executor).c_str(), -1);
-    const bool local = std::string_view(baixo) == "linux local";
-    g_free(baixo);
-    return local;
+    return base::minusculas(base::aparar(m.executor)) == "linux local";
   }
   return !idAparelho.empty() && executorId == "local:" + std::string(idAparelho);
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
@@ -48,12 +49,6 @@ struct Detalhe {
 };
 
 std::int64_t agoraMs() { return g_get_real_time() / 1000; }
-
-std::string aparado(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 std::string dataDe(std::int64_t ms) { return formatos::formatarDataEpoch(ms / 1000, {.incluirHora = true}); }
 
@@ -150,10 +145,7 @@ std::size_t tarefasRodando(const MissaoLonga& m) {
 
 void visaoGeral(GtkWidget* c, const MissaoLonga& m) {
   auto por = [c](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(c), w, FALSE, FALSE, 0); };
-  std::string modelo;
-  for (const std::string& p : {aparado(m.provedorId), aparado(m.modelo)})
-    if (!p.empty()) modelo += (modelo.empty() ? "" : " · ") + p;
-  por(linhaDeInfo("info-modelo", "system-run-symbolic", "Modelo", modelo));
+  por(linhaDeInfo("info-modelo", "system-run-symbolic", "Modelo", modeloDaMissao(m)));
   std::string executor = executorDaMissao(m);
   if (missaoRodaNesteAparelho(m, Store::instance().idAparelho())) executor += std::string(" · ") + t("este computador");
   por(linhaDeInfo("info-executor", "computer-symbolic", "Executor", executor));
@@ -182,7 +174,7 @@ void visaoGeral(GtkWidget* c, const MissaoLonga& m) {
   if (n > 0)
     por(linhaDeInfo("info-segundo-plano", "utilities-terminal-symbolic", "Segundo plano",
                     std::to_string(n) + " " + t(n == 1 ? "tarefa em segundo plano" : "tarefas em segundo plano")));
-  if (const std::string passo = aparado(m.proximoPasso); !passo.empty())
+  if (const std::string passo = base::aparar(m.proximoPasso); !passo.empty())
     por(linhaDeInfo("info-proximo-passo", "go-next-symbolic", "Próximo passo", t(passo)));
   if (!m.falhas.empty() && !m.emAndamento())
     por(linhaDeInfo("info-ultimo-motivo", "dialog-error-symbolic", "Último motivo", m.falhas.back().motivo, kErro));

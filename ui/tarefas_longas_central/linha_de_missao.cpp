@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/texto.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/menus/menu_com_secoes.hpp"
@@ -13,12 +14,6 @@ namespace zerezi::central_de_missoes {
 namespace {
 
 using Fraca = std::weak_ptr<LinhaDeMissao>;
-
-std::string aparado(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 int larguraDaJanela(GtkWidget* w) {
   GtkWidget* topo = w ? gtk_widget_get_toplevel(w) : nullptr;
@@ -271,7 +266,7 @@ void atualizarLinha(LinhaDeMissao& l, const MissaoLonga& m, bool largo, bool des
     gtk_widget_queue_draw(l.lugarDoIcone);
   }
   const std::string titulo = tituloDaMissao(m);
-  std::string sub = aparado(m.modelo).empty() ? aparado(m.provedorId) : aparado(m.modelo);
+  std::string sub = base::aparar(m.modelo).empty() ? base::aparar(m.provedorId) : base::aparar(m.modelo);
   const std::string executor = executorDaMissao(m);
   if (!executor.empty()) sub += (sub.empty() ? "" : " · ") + executor;
   const std::string ciclo = std::string(t("Ciclo")) + " " + std::to_string(m.ciclo);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/texto.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
@@ -19,32 +20,6 @@
 
 namespace zerezi {
 namespace {
-
-std::string aparado(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n\f\v");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(a, b - a + 1);
-}
-
-std::string minusculas(std::string s) {
-  // Lower-cases the whole text, accents included, so a search for "migração"
-  // finds "MIGRAÇÃO".
-  gchar* m = g_utf8_strdown(s.c_str(), static_cast<gssize>(s.size()));
-  std::string r = m ? m : "";
-  g_free(m);
-  return r;
-}
-
-std::string modeloDaMissao(const MissaoLonga& m) {
-  std::string r;
-  for (const std::string& parte : {aparado(m.provedorId), aparado(m.modelo)}) {
-    if (parte.empty()) continue;
-    if (!r.empty()) r += " · ";
-    r += parte;
-  }
-  return r;
-}
 
 std::int64_t agoraMs() { return g_get_real_time() / 1000; }
 
@@ -119,13 +94,23 @@ VisualDaMissao visualDaMissao(EstadoMissaoLonga estado, bool temaEscuro) {
   return {apagada, "media-playback-pause-symbolic", "Pausada"};
 }
 
+std::string modeloDaMissao(const MissaoLonga& m) {
+  std::string r;
+  for (const std::string& parte : {base::aparar(m.provedorId), base::aparar(m.modelo)}) {
+    if (parte.empty()) continue;
+    if (!r.empty()) r += " · ";
+    r += parte;
+  }
+  return r;
+}
+
 std::string tituloDaMissao(const MissaoLonga& m) {
-  std::string r = aparado(m.pedido);
+  std::string r = base::aparar(m.pedido);
   return r.empty() ? t("Missão de Código") : r;
 }
 
 std::string executorDaMissao(const MissaoLonga& m) {
-  std::string r = aparado(m.executor);
+  std::string r = base::aparar(m.executor);
   return r.empty() ? t("Não informado") : r;
 }
 
@@ -185,14 +170,14 @@ const char* rotuloDoFiltro(FiltroDeMissoes filtro) {
 
 std::vector<MissaoLonga> filtrarMissoes(const std::vector<MissaoLonga>& missoes, const std::string& busca,
                                         FiltroDeMissoes filtro) {
-  const std::string consulta = minusculas(aparado(busca));
+  const std::string consulta = base::minusculas(base::aparar(busca));
   std::vector<MissaoLonga> r;
   for (const MissaoLonga& m : missoes) {
     if (!missaoNoFiltro(m, filtro)) continue;
     if (!consulta.empty()) {
       bool achou = false;
       for (const std::string* campo : {&m.pedido, &m.modelo, &m.provedorId, &m.executor})
-        if (minusculas(*campo).find(consulta) != std::string::npos) achou = true;
+        if (base::minusculas(*campo).find(consulta) != std::string::npos) achou = true;
       if (!achou) continue;
     }
     r.push_back(m);

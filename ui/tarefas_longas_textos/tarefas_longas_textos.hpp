@@ -25,6 +25,8 @@ struct VisualDaMissao {
 VisualDaMissao visualDaMissao(EstadoMissaoLonga estado, bool temaEscuro);
 std::string tituloDaMissao(const MissaoLonga& m);
 std::string executorDaMissao(const MissaoLonga& m);
+// The non-blank ones of the provider and the model, joined by " · ".
+std::string modeloDaMissao(const MissaoLonga& m);
 std::string duracaoCurtaDaMissao(std::chrono::milliseconds duracao);
 std::string custoDaMissao(const MissaoLonga& m);
 std::string resumoDaMissao(const MissaoLonga& m);
