@@ -120,8 +120,8 @@ void Central::atualizar() {
   mexendoNosChips = true;
   for (int i = 0; i < 5; ++i) {
     const auto n = std::count_if(missoes.begin(), missoes.end(), [&](const auto& m) { return missaoNoFiltro(m, kFiltros[i]); });
-    gtk::definirTexto(gtk_bin_get_child(GTK_BIN(chips[i])),
-                      std::string(t(rotuloDoFiltro(kFiltros[i]))) + " · " + std::to_string(n));
+    const std::string rotulo = std::string(t(rotuloDoFiltro(kFiltros[i]))) + " · " + std::to_string(n);
+    if (rotulo != gtk_button_get_label(GTK_BUTTON(chips[i]))) gtk_button_set_label(GTK_BUTTON(chips[i]), rotulo.c_str());
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chips[i]), kFiltros[i] == filtro);
   }
   mexendoNosChips = false;
