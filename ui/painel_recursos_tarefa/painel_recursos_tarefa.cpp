@@ -156,7 +156,7 @@ GtkWidget* painelRecursosTarefa(std::string conversaId, bool comTitulo) {
   gtk_widget_set_no_show_all(p->titulo, TRUE);
   gtk_box_pack_start(GTK_BOX(p->raiz), p->titulo, FALSE, FALSE, 0);
   p->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_box_pack_end(GTK_BOX(p->raiz), p->corpo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p->raiz), p->corpo, FALSE, FALSE, 0);
   // Listens only while on screen: a panel kept aside costs nothing.
   g_signal_connect(p->raiz, "map", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<PainelDeTarefas*>(d);

@@ -137,8 +137,8 @@ void botoesRapidos(LinhaDeMissao& l) {
                      }),
                      nullptr);
     gtk_box_pack_start(GTK_BOX(l.rapidos), b, FALSE, FALSE, 0);
+    gtk_widget_show_all(b);
   }
-  gtk_widget_show_all(l.rapidos);
 }
 
 void mostrarBloco(LinhaDeMissao& l) {
@@ -247,6 +247,8 @@ std::shared_ptr<LinhaDeMissao> criarLinha(const MissaoLonga& m, bool controles) 
   l->tempo = rotulo("missao-tempo", true, 1);
   gtk_box_pack_start(GTK_BOX(l->bloco), l->ciclo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(l->bloco), l->tempo, FALSE, FALSE, 0);
+  gtk_widget_show(l->ciclo);
+  gtk_widget_show(l->tempo);
   gtk_widget_set_no_show_all(l->bloco, TRUE);
   gtk_box_pack_end(GTK_BOX(caixa), l->bloco, FALSE, FALSE, 0);
   atualizarLinha(*l, m, false, false);

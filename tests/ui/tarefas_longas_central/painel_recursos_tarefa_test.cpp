@@ -99,6 +99,9 @@ TEST_F(PainelDeRecursos, UmaTarefaDeVerdadeComSuasAmostras) {
             "CPU · Tarefa: " + medidaDoPainel(12.5, "%") + " · Computador: " + medidaDoPainel(40.0, "%"));
   EXPECT_EQ(texto(cartao, "recursos-disco"), "Disco livre no computador: " + medidaDoPainel(10.0, "GB"));
   EXPECT_EQ(quantos(cartao, "recursos-grafico"), 3);
+  GtkAllocation onde;
+  gtk_widget_get_allocation(cartao, &onde);
+  EXPECT_LT(onde.y, 120) << "the task follows the heading, not the foot of the window";
   EXPECT_EQ(teste::achar(cartao, "recursos-saida"), nullptr) << "no task disk figure yet";
 
   // A newer sample without memory: the panel follows the sampler.

@@ -160,6 +160,10 @@ TEST_F(CentralDeMissoes, ChipsBuscaELimparFiltros) {
   EXPECT_EQ(texto("missoes-resumo"), "5 missões · 1 em execução");
   EXPECT_EQ(mostradas(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
   EXPECT_FALSE(visivel("missoes-limpar-filtros"));
+  GtkWidget* ciclo = teste::achar(linha("a"), "missao-ciclo");
+  EXPECT_TRUE(gtk_widget_is_visible(ciclo) && gtk_widget_get_mapped(ciclo));
+  EXPECT_EQ(teste::textoDe(ciclo), "Ciclo 2");
+  EXPECT_EQ(texto("missao-subtitulo", linha("a")), "m1 · SSH servidor");
 
   buscar("BANCO");
   EXPECT_EQ(mostradas(), (std::vector<std::string>{"a", "c"}));
