@@ -13,7 +13,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/core/governanca/fixture.hpp"
+#include "tests/ui/tarefas_longas_central/com_missoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/painel_recursos_tarefa/painel_recursos_tarefa.hpp"
 
@@ -23,39 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
-class PainelDeRecursos : public teste_governanca::ComPermissoes {
+class PainelDeRecursos : public teste_missoes::ComMissoes {
 protected:
-  static void SetUpTestSuite() {
-    ComPermissoes::SetUpTestSuite();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  void SetUp() override {
-    ComPermissoes::SetUp();
-    char* d = g_dir_make_tmp("painel-recursos-XXXXXX", nullptr);
-    pasta = d;
-    g_free(d);
-    MissoesLongas::instance().definirPastaParaTestes(pasta);
-    base::rodar(MissoesLongas::instance().carregar());
-    auto& tarefas = Tarefas::instance();
-    tarefas.definirRaizParaTestes(pasta + "/tarefas");
-    tarefas.lista.clear();
-    tarefas.visivel = [](const std::string& id) { return !id.empty(); };
-    base::rodar(Permissoes::instance().aplicar(Politica::acessoCompleto));
-    base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::personalizado));
-    base::rodar(Store::instance().setMaxTarefasLongasSimultaneas(8));
-    base::rodar(Store::instance().setMaxProcessosLocaisTarefaLonga(8));
-    agora = g_get_real_time() / 1000;
-  }
-  void TearDown() override {
-    if (janela) gtk_widget_destroy(janela);
-    auto& t = Tarefas::instance();
-    for (const auto& x : std::vector<Tarefa>(t.lista))
-      if (x.ativa() || x.estado == EstadoTarefa::pausada) base::rodar(t.parar(x.id));
-    t.lista.clear();
-    t.visivel = nullptr;
-    MissoesLongas::instance().definirPastaParaTestes({});
-    ComPermissoes::TearDown();
-  }
   GtkWidget* mostrar(GtkWidget* painel) {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 640, 900);
@@ -70,15 +39,10 @@ protected:
         teste::todos(raiz, [&](GtkWidget* w) { return gtk_widget_get_name(w) == nome && gtk_widget_get_mapped(w); })
             .size());
   }
-
-  std::string pasta;
-  std::int64_t agora = 0;
-  GtkWidget* janela = nullptr;
 };
 
 TEST_F(PainelDeRecursos, UmaTarefaDeVerdadeComSuasAmostras) {
-  const Tarefa t =
-      base::rodar(Tarefas::instance().iniciar("sleep 60", "c-r", "dormir", {.pasta = std::nullopt, .porIA = false}));
+  const Tarefa t = iniciarTarefa("c-r");
   ASSERT_EQ(t.estado, EstadoTarefa::rodando);
   auto& recursos = RecursosTarefaLonga::instance();
   // The task engine samples the real task too; ours come after its own.

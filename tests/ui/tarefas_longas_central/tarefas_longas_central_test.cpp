@@ -13,7 +13,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/core/governanca/fixture.hpp"
+#include "tests/ui/tarefas_longas_central/com_missoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/tarefas_longas_central/detalhe_da_missao.hpp"
 #include "ui/tarefas_longas_central/tarefas_longas_central.hpp"
@@ -24,42 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
-class CentralDeMissoes : public teste_governanca::ComPermissoes {
+class CentralDeMissoes : public teste_missoes::ComMissoes {
 protected:
-  static void SetUpTestSuite() {
-    ComPermissoes::SetUpTestSuite();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  void SetUp() override {
-    ComPermissoes::SetUp();
-    char* d = g_dir_make_tmp("central-missoes-XXXXXX", nullptr);
-    pasta = d;
-    g_free(d);
-    MissoesLongas::instance().definirPastaParaTestes(pasta);
-    auto& tarefas = Tarefas::instance();
-    tarefas.definirRaizParaTestes(pasta + "/tarefas");
-    tarefas.lista.clear();
-    // Every conversation but "c-outra" belongs to the person.
-    tarefas.visivel = [](const std::string& id) { return !id.empty() && id != "c-outra"; };
-    base::rodar(Permissoes::instance().aplicar(Politica::acessoCompleto));
-    // Room for the few real tasks a test starts.
-    base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::personalizado));
-    base::rodar(Store::instance().setMaxTarefasLongasSimultaneas(8));
-    base::rodar(Store::instance().setMaxProcessosLocaisTarefaLonga(8));
-    agora = g_get_real_time() / 1000;
-  }
-  void TearDown() override {
-    if (janela) gtk_widget_destroy(janela);
-    auto& t = Tarefas::instance();
-    for (const auto& x : std::vector<Tarefa>(t.lista))
-      if (x.ativa() || x.estado == EstadoTarefa::pausada) base::rodar(t.parar(x.id));
-    t.lista.clear();
-    t.visivel = nullptr;
-    gravar({});
-    MissoesLongas::instance().definirPastaParaTestes({});
-    ComPermissoes::TearDown();
-  }
-
   static Json missao(const std::string& id, const char* estado, std::int64_t atualizada, const std::string& pedido) {
     return Json{{"id", id},         {"conversa_id", "c-" + id}, {"pedido", pedido}, {"provedor_id", "p1"},
                 {"modelo", "m1"},   {"iniciada_em", 1000},      {"atualizada_em", atualizada},
@@ -131,18 +97,12 @@ protected:
     gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), teste::achar(menu, acao), TRUE);
     teste::girar(50ms);
   }
-  Tarefa iniciarTarefa(const std::string& conversa) {
-    return base::rodar(Tarefas::instance().iniciar("sleep 60", conversa, "dormir", {.pasta = std::nullopt, .porIA = false}));
-  }
   EstadoTarefa estadoDe(const std::string& id) {
     for (const auto& t : Tarefas::instance().lista)
       if (t.id == id) return t.estado;
     return EstadoTarefa::parada;
   }
 
-  std::string pasta;
-  std::int64_t agora = 0;
-  GtkWidget* janela = nullptr;
   GtkWidget* central = nullptr;
 };
 
