@@ -84,11 +84,15 @@ struct MissaoLonga {
   std::vector<std::string> plano;
   std::vector<MarcoDaMissaoLonga> marcos; // oldest first
   std::vector<FalhaDaMissao> falhas;      // oldest first
-  // The elapsed time: up to `agora` while in progress, up to the last change
-  // otherwise.
-  std::chrono::milliseconds duracao(std::int64_t agora) const {
-    const std::int64_t fim = emAndamento() ? agora : atualizadaEm;
-    return std::chrono::milliseconds(std::clamp<std::int64_t>(fim - iniciadaEm, 0, std::int64_t{1} << 62));
+  // Elapsed milliseconds: up to `agora` (the clock when not given) while in
+  // progress, up to the last change otherwise.
+  std::int64_t duracao(std::optional<std::int64_t> agora = std::nullopt) const {
+    const std::int64_t fim =
+        emAndamento() ? agora.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count())
+                      : atualizadaEm;
+    return std::clamp<std::int64_t>(fim - iniciadaEm, 0, std::int64_t{1} << 62);
   }
   // Closing the window loses nothing: no cycle is writing, or it only waits
   // for durable tasks that survive the close.

@@ -134,13 +134,15 @@ std::optional<LeituraGpu> leituraGpuDaSaida(std::string_view saida) {
     return std::nullopt;
   const auto proxima = linha.find(',', virgula + 1);
   const auto uso = numero(linha.substr(0, virgula));
-  const auto memoria = numero(linha.substr(virgula + 1, proxima == std::string_view::npos ? proxima : proxima - virgula - 1));
+  const auto memoria =
+      numero(linha.substr(virgula + 1, proxima == std::string_view::npos ? proxima : proxima - virgula - 1));
   if (!uso || !memoria) return std::nullopt;
   return LeituraGpu{uso, memoria};
 }
 
 base::Tarefa<std::optional<LeituraGpu>> lerGpuLocal() {
-  auto rodar = comandoHardware("nvidia-smi", {"--query-gpu=utilization.gpu,memory.used", "--format=csv,noheader,nounits"});
+  auto rodar =
+      comandoHardware("nvidia-smi", {"--query-gpu=utilization.gpu,memory.used", "--format=csv,noheader,nounits"});
   const auto saida = co_await std::move(rodar);
   if (!saida) co_return std::nullopt;
   co_return leituraGpuDaSaida(*saida);
@@ -171,19 +173,20 @@ GtkWidget* recursosDoExecutorLocal(FontesDoExecutorLocal fontes) {
         if (auto p = static_cast<std::weak_ptr<ExecutorLocal>*>(d)->lock()) base::disparar(medir(p), "medição local");
         return G_SOURCE_CONTINUE;
       },
-      new std::weak_ptr<ExecutorLocal>(fraco), [](gpointer d) { delete static_cast<std::weak_ptr<ExecutorLocal>*>(d); });
+      new std::weak_ptr<ExecutorLocal>(fraco),
+      [](gpointer d) { delete static_cast<std::weak_ptr<ExecutorLocal>*>(d); });
   // The panel owns its state; a measurement still running holds it until it ends.
-  g_signal_connect_data(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                          auto& p = *static_cast<std::shared_ptr<ExecutorLocal>*>(d);
-                          p->raiz = nullptr;
-                          if (p->relogio) g_source_remove(p->relogio);
-                          p->relogio = 0;
-                          if (p->ouvinte) RecursosTarefaLonga::instance().removerOuvinte(p->ouvinte);
-                          p->ouvinte = 0;
-                        }),
-                        new std::shared_ptr<ExecutorLocal>(p),
-                        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<ExecutorLocal>*>(d); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+        auto& p = *static_cast<std::shared_ptr<ExecutorLocal>*>(d);
+        p->raiz = nullptr;
+        if (p->relogio) g_source_remove(p->relogio);
+        p->relogio = 0;
+        if (p->ouvinte) RecursosTarefaLonga::instance().removerOuvinte(p->ouvinte);
+        p->ouvinte = 0;
+      }),
+      new std::shared_ptr<ExecutorLocal>(p),
+      [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<ExecutorLocal>*>(d); }, GConnectFlags(0));
   p->montar();
   base::disparar(medir(p), "medição local");
   return p->raiz;

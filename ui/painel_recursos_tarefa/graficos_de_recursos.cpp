@@ -38,8 +38,10 @@ void desenharTracos(cairo_t* cr, const std::vector<Traco>& tr, double largura) {
   cairo_set_line_width(cr, largura);
   for (const Traco& t : tr) {
     for (std::size_t i = 0; i < t.size(); ++i) {
-      if (i == 0) cairo_move_to(cr, t[i].x, t[i].y);
-      else cairo_line_to(cr, t[i].x, t[i].y);
+      if (i == 0)
+        cairo_move_to(cr, t[i].x, t[i].y);
+      else
+        cairo_line_to(cr, t[i].x, t[i].y);
     }
     cairo_stroke(cr);
     for (const Ponto& p : t) {
@@ -103,8 +105,10 @@ gboolean desenharSerie(GtkWidget* w, cairo_t* cr, gpointer dado) {
     }
     const double x = n == 1 ? 0 : static_cast<double>(i) * l / static_cast<double>(n - 1);
     const double y = (1 - std::clamp(*v / t, 0.0, 1.0)) * a;
-    if (caneta) cairo_line_to(cr, x, y);
-    else cairo_move_to(cr, x, y);
+    if (caneta)
+      cairo_line_to(cr, x, y);
+    else
+      cairo_move_to(cr, x, y);
     caneta = true;
   }
   cairo_stroke(cr);
@@ -152,8 +156,9 @@ GtkWidget* grafico(ValorDaAmostra tarefa, ValorDaAmostra computador, std::option
   gtk_widget_set_size_request(area, -1, 70);
   auto* g = new Grafico{std::move(tarefa), std::move(computador), topoFixo, {}};
   g_object_set_data(G_OBJECT(area), "grafico", g);
-  g_signal_connect_data(area, "draw", G_CALLBACK(desenharGrafico), g,
-                        [](gpointer d, GClosure*) { delete static_cast<Grafico*>(d); }, GConnectFlags(0));
+  g_signal_connect_data(
+      area, "draw", G_CALLBACK(desenharGrafico), g, [](gpointer d, GClosure*) { delete static_cast<Grafico*>(d); },
+      GConnectFlags(0));
   return area;
 }
 
@@ -202,10 +207,11 @@ GtkWidget* graficosDaTarefa(const std::vector<AmostraRecursosTarefa>& amostras) 
     gtk_box_pack_start(GTK_BOX(caixa), g, FALSE, FALSE, 0);
   };
   const std::string tarefa = t("Tarefa"), computador = t("Computador");
-  linha("recursos-cpu", std::string(t("CPU")) + " · " + tarefa + ": " + medidaDoPainel(s ? s->cpuTask : std::nullopt, "%") +
-                            " · " + computador + ": " + medidaDoPainel(s ? s->cpuPc : std::nullopt, "%"));
-  chart([](const AmostraRecursosTarefa& a) { return a.cpuTask; }, [](const AmostraRecursosTarefa& a) { return a.cpuPc; },
-        100.0);
+  linha("recursos-cpu", std::string(t("CPU")) + " · " + tarefa + ": " +
+                            medidaDoPainel(s ? s->cpuTask : std::nullopt, "%") + " · " + computador + ": " +
+                            medidaDoPainel(s ? s->cpuPc : std::nullopt, "%"));
+  chart([](const AmostraRecursosTarefa& a) { return a.cpuTask; },
+        [](const AmostraRecursosTarefa& a) { return a.cpuPc; }, 100.0);
   linha("recursos-memoria", std::string(t("Memória")) + " · " + tarefa + ": " +
                                 medidaDoPainel(s ? opt(s->memoryTaskMb) : std::nullopt, "MB") + " · " + computador +
                                 ": " + medidaDoPainel(s ? opt(s->memoryPcMb) : std::nullopt, "MB"));
@@ -240,14 +246,16 @@ GtkWidget* linhaMedida(const char* nome, const std::string& rotulo, const std::s
   gtk_label_set_xalign(GTK_LABEL(v), 1);
   gtk_box_pack_end(GTK_BOX(topoDaLinha), v, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), topoDaLinha, FALSE, FALSE, 0);
-  const auto numeros = std::count_if(historia.begin(), historia.end(), [](const auto& x) { return finito(x).has_value(); });
+  const auto numeros =
+      std::count_if(historia.begin(), historia.end(), [](const auto& x) { return finito(x).has_value(); });
   if (numeros >= 2) {
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_name(area, "medida-serie");
     gtk_widget_set_size_request(area, -1, 26);
     auto* s = new Serie{historia, topoFixo};
-    g_signal_connect_data(area, "draw", G_CALLBACK(desenharSerie), s,
-                          [](gpointer d, GClosure*) { delete static_cast<Serie*>(d); }, GConnectFlags(0));
+    g_signal_connect_data(
+        area, "draw", G_CALLBACK(desenharSerie), s, [](gpointer d, GClosure*) { delete static_cast<Serie*>(d); },
+        GConnectFlags(0));
     gtk_box_pack_start(GTK_BOX(caixa), area, FALSE, FALSE, 0);
   } else {
     GtkWidget* barra = gtk_level_bar_new_for_interval(0, 1);

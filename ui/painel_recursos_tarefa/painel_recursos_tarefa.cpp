@@ -96,8 +96,9 @@ void PainelDeTarefas::montar() {
     gtk_label_set_lines(GTK_LABEL(cabeca), 2);
     gtk_label_set_ellipsize(GTK_LABEL(cabeca), PANGO_ELLIPSIZE_END);
     gtk_box_pack_start(GTK_BOX(c), cabeca, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(c), graficos_de_recursos::graficosDaTarefa(graficos_de_recursos::recentes(tarefa.id, agora)),
-                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(c),
+                       graficos_de_recursos::graficosDaTarefa(graficos_de_recursos::recentes(tarefa.id, agora)), FALSE,
+                       FALSE, 0);
     gtk_box_pack_start(GTK_BOX(corpo), c, FALSE, FALSE, 0);
   }
   if (mostradas.empty() && !local) {
@@ -179,13 +180,14 @@ GtkWidget* painelRecursosTarefa(std::string conversaId, bool comTitulo) {
     p->deRecursos = p->deTarefas = p->doEstado = p->deMissoes = 0;
   };
   g_signal_connect(p->raiz, "unmap", G_CALLBACK(soltar), p);
-  g_signal_connect_data(p->raiz, "destroy", G_CALLBACK(soltar), p,
-                        [](gpointer d, GClosure*) {
-                          auto* p = static_cast<PainelDeTarefas*>(d);
-                          if (p->pendente) g_source_remove(p->pendente);
-                          delete p;
-                        },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      p->raiz, "destroy", G_CALLBACK(soltar), p,
+      [](gpointer d, GClosure*) {
+        auto* p = static_cast<PainelDeTarefas*>(d);
+        if (p->pendente) g_source_remove(p->pendente);
+        delete p;
+      },
+      GConnectFlags(0));
   p->montar();
   return p->raiz;
 }

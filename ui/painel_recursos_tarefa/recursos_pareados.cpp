@@ -95,7 +95,8 @@ void tarefaPareada(GtkWidget* caixa, int i, const Json& tarefa, std::int64_t ago
         std::string(t("Tarefa")) + " " + std::to_string(i) + " · " + t(rotuloDoEstado(tarefa.value("state", Json()))));
   if (tarefa.contains("missionState") && tarefa["missionState"].is_string())
     linha(c, "pareado-missao", std::string(t("Tarefa longa")) + ": " + t(rotuloDoEstado(tarefa["missionState"])));
-  if (auto ciclo = inteiro(tarefa, "cycle")) linha(c, "pareado-ciclo", std::string(t("Ciclo")) + " " + std::to_string(*ciclo));
+  if (auto ciclo = inteiro(tarefa, "cycle"))
+    linha(c, "pareado-ciclo", std::string(t("Ciclo")) + " " + std::to_string(*ciclo));
   if (auto total = inteiro(tarefa, "total"); total && *total > 0) {
     const auto feitas = std::clamp<std::int64_t>(inteiro(tarefa, "completed").value_or(0), 0, *total);
     linha(c, "pareado-concluidas",
@@ -108,7 +109,8 @@ void tarefaPareada(GtkWidget* caixa, int i, const Json& tarefa, std::int64_t ago
     const Json& rs = tarefa["resources"];
     for (std::size_t k = 0; k < rs.size() && k < 180; ++k)
       if (auto a = amostra(rs[k], agora)) amostras.push_back(*a);
-    std::stable_sort(amostras.begin(), amostras.end(), [](const auto& a, const auto& b) { return a.quando < b.quando; });
+    std::stable_sort(amostras.begin(), amostras.end(),
+                     [](const auto& a, const auto& b) { return a.quando < b.quando; });
   }
   gtk_box_pack_start(GTK_BOX(c), graficos_de_recursos::graficosDaTarefa(amostras), FALSE, FALSE, 0);
   if (tarefa.contains("timeline") && tarefa["timeline"].is_array()) {
@@ -145,11 +147,12 @@ void montarPareado(GtkWidget* corpo, const std::optional<Json>& retrato, EstadoD
     int i = 0;
     for (const Json* tarefa : tarefas) tarefaPareada(corpo, ++i, *tarefa, agora);
   } else {
-    const char* mensagem = !estado.conectado        ? "Abra o Zerezi no seu PC ou ligue um SSH para executar."
-                           : !estado.suportaMedicoes ? "Atualize o Zerezi do computador executor para acompanhar as medições."
-                           : !retrato               ? "Aguardando a primeira medição."
-                           : metricas               ? "Nenhuma tarefa nesta pasta compartilhada."
-                                                    : "Ative “Mostrar métricas no painel pareado” no computador executor.";
+    const char* mensagem = !estado.conectado ? "Abra o Zerezi no seu PC ou ligue um SSH para executar."
+                           : !estado.suportaMedicoes
+                               ? "Atualize o Zerezi do computador executor para acompanhar as medições."
+                           : !retrato ? "Aguardando a primeira medição."
+                           : metricas ? "Nenhuma tarefa nesta pasta compartilhada."
+                                      : "Ative “Mostrar métricas no painel pareado” no computador executor.";
     GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_style_context_add_class(gtk_widget_get_style_context(c), "card");
     gtk_container_set_border_width(GTK_CONTAINER(c), 10);
@@ -184,12 +187,11 @@ GtkWidget* painelRecursosPareados(BuscarRecursosPareados buscar, EstadoDoPareado
   if (buscar) {
     // The snapshot may come after the panel is gone.
     auto vivo = std::make_shared<GtkWidget*>(corpo);
-    g_signal_connect_data(corpo, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                            **static_cast<std::shared_ptr<GtkWidget*>*>(d) = nullptr;
-                          }),
-                          new std::shared_ptr<GtkWidget*>(vivo),
-                          [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<GtkWidget*>*>(d); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        corpo, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer d) { **static_cast<std::shared_ptr<GtkWidget*>*>(d) = nullptr; }),
+        new std::shared_ptr<GtkWidget*>(vivo),
+        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<GtkWidget*>*>(d); }, GConnectFlags(0));
     base::disparar(buscarEMontar(std::move(buscar), vivo, estado), "recursos do computador pareado");
   }
   return raiz;

@@ -55,7 +55,8 @@ GtkWidget* cartaoCenarioRegressao(const CenarioRegressaoMissao& c) {
 
   gtk_box_pack_start(GTK_BOX(cartao), texto(c.cenario, false, "cenario-texto"), FALSE, FALSE, 0);
   const std::string linha = std::string(t("Motivo fechado")) + ": " + c.motivo + " · " + t("Ciclo") + " " +
-                            std::to_string(c.ciclo) + " · " + t(c.temCheckpoint ? "Checkpoint salvo" : "Sem checkpoint");
+                            std::to_string(c.ciclo) + " · " +
+                            t(c.temCheckpoint ? "Checkpoint salvo" : "Sem checkpoint");
   gtk_box_pack_start(GTK_BOX(cartao), texto(linha, true, "cenario-motivo"), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(cartao),
                      texto(t("Nenhum prompt, resposta, caminho, saída ou identificador reversível foi copiado."), true,

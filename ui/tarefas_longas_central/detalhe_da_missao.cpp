@@ -40,7 +40,8 @@ struct Detalhe {
   GtkWidget* abas[5] = {};
   GtkWidget* rolagem = nullptr;
   GtkWidget* conteudo = nullptr;
-  std::string assinatura; // what the header and content were drawn from
+  GtkWidget* mais = nullptr; // "Carregar mais", while the list has more
+  std::string assinatura;    // what the header and content were drawn from
   bool trocandoAba = false;
 
   void criarCabeca();
@@ -60,7 +61,7 @@ std::string assinaturaDe(const MissaoLonga& m, int aba) {
   if (!m.marcos.empty()) r += "/" + std::to_string(m.marcos.back().quando);
   if (!m.falhas.empty()) r += "/" + m.falhas.back().motivo;
   for (const auto& p : m.plano) r += "/" + p;
-  if (aba == 0) r += duracaoCurtaDaMissao(m.duracao(agoraMs()));
+  if (aba == 0) r += std::to_string(m.duracao(agoraMs()) / 1000);
   return r;
 }
 
@@ -140,7 +141,8 @@ GtkWidget* nada(const char* texto) {
 }
 
 std::size_t tarefasRodando(const MissaoLonga& m) {
-  return static_cast<std::size_t>(std::count_if(m.tarefas.begin(), m.tarefas.end(), [](const auto& x) { return x.pendente(); }));
+  return static_cast<std::size_t>(
+      std::count_if(m.tarefas.begin(), m.tarefas.end(), [](const auto& x) { return x.pendente(); }));
 }
 
 void visaoGeral(GtkWidget* c, const MissaoLonga& m) {
@@ -151,7 +153,8 @@ void visaoGeral(GtkWidget* c, const MissaoLonga& m) {
   por(linhaDeInfo("info-executor", "computer-symbolic", "Executor", executor));
   por(linhaDeInfo("info-ciclo", "media-playlist-repeat-symbolic", "Ciclo", std::to_string(m.ciclo)));
   por(linhaDeInfo("info-tempo", "alarm-symbolic", "Tempo",
-                  duracaoCurtaDaMissao(m.duracao(agoraMs())) + " · " + t("desde") + " " + dataDe(m.iniciadaEm)));
+                  duracaoCurtaDaMissao(std::chrono::milliseconds(m.duracao(agoraMs()))) + " · " + t("desde") + " " +
+                      dataDe(m.iniciadaEm)));
   std::string checkpoint = t("Nenhum checkpoint salvo ainda");
   if (!m.ultimoCheckpoint.empty()) {
     checkpoint = t("Último checkpoint salvo");
@@ -206,7 +209,8 @@ int listaDoMaisNovo(GtkWidget* c, const std::vector<T>& itens, int limite, F des
 }
 
 int linhaDoTempo(GtkWidget* c, const MissaoLonga& m, int limite) {
-  if (m.marcos.empty()) gtk_box_pack_start(GTK_BOX(c), nada("Sem marcos ainda. Cada ciclo aparece aqui."), FALSE, FALSE, 0);
+  if (m.marcos.empty())
+    gtk_box_pack_start(GTK_BOX(c), nada("Sem marcos ainda. Cada ciclo aparece aqui."), FALSE, FALSE, 0);
   return listaDoMaisNovo(c, m.marcos, limite, [](const MarcoDaMissaoLonga& marco) {
     return evento("detalhe-marco", marco.checkpoint ? "user-bookmarks-symbolic" : "media-playlist-repeat-symbolic",
                   std::string(t("Ciclo")) + " " + std::to_string(marco.ciclo) + " · " +
@@ -216,10 +220,10 @@ int linhaDoTempo(GtkWidget* c, const MissaoLonga& m, int limite) {
 }
 
 int log(GtkWidget* c, const MissaoLonga& m, int limite) {
-  gtk_box_pack_start(GTK_BOX(c),
-                     rotulo(t("Processos em segundo plano desta missão. Comandos e saídas completas não são guardados."),
-                            true, true),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(c),
+      rotulo(t("Processos em segundo plano desta missão. Comandos e saídas completas não são guardados."), true, true),
+      FALSE, FALSE, 0);
   if (m.tarefas.empty())
     gtk_box_pack_start(GTK_BOX(c), nada("Nenhum processo em segundo plano nesta missão."), FALSE, FALSE, 0);
   return listaDoMaisNovo(c, m.tarefas, limite, [](const TarefaDaMissao& tarefa) {
@@ -241,10 +245,9 @@ int log(GtkWidget* c, const MissaoLonga& m, int limite) {
 }
 
 int historico(GtkWidget* c, const MissaoLonga& m, int limite) {
-  gtk_box_pack_start(GTK_BOX(c),
-                     rotulo(t("Falhas e pausas registradas pela missão, da mais recente para a mais antiga."), true,
-                            true),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(c), rotulo(t("Falhas e pausas registradas pela missão, da mais recente para a mais antiga."), true, true),
+      FALSE, FALSE, 0);
   if (m.falhas.empty()) gtk_box_pack_start(GTK_BOX(c), nada("Nenhuma falha registrada."), FALSE, FALSE, 0);
   return listaDoMaisNovo(c, m.falhas, limite, [](const FalhaDaMissao& f) {
     return evento("detalhe-falha", "dialog-error-symbolic", f.motivo, dataDe(f.em), kErro);
@@ -256,6 +259,7 @@ void Detalhe::montarConteudo(bool doTopo) {
   const double onde = doTopo ? 0 : gtk_adjustment_get_value(ajuste);
   if (aba == 2 && !doTopo) return; // the resources view follows the sampler itself
   assinatura = assinaturaDe(missao, aba);
+  mais = nullptr;
   gtk::esvaziar(conteudo);
   int total = 0;
   switch (aba) {
@@ -269,21 +273,20 @@ void Detalhe::montarConteudo(bool doTopo) {
   default: total = historico(conteudo, missao, limite); break;
   }
   if (limite < total) {
-    GtkWidget* mais = gtk_button_new_with_label(t("Carregar mais"));
-    gtk_widget_set_name(mais, "detalhe-carregar-mais");
-    gtk_button_set_relief(GTK_BUTTON(mais), GTK_RELIEF_NONE);
-    gtk_widget_set_halign(mais, GTK_ALIGN_START);
-    g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+    GtkWidget* botao = gtk_button_new_with_label(t("Carregar mais"));
+    gtk_widget_set_name(botao, "detalhe-carregar-mais");
+    gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
+    gtk_widget_set_halign(botao, GTK_ALIGN_START);
+    g_signal_connect(botao, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                        auto* p = static_cast<Detalhe*>(d);
                        p->limite += kPasso;
-                       // After this frame: the pressed button goes with the rebuild.
-                       g_idle_add(+[](gpointer d) -> gboolean {
-                         static_cast<Detalhe*>(d)->montarConteudo(false);
-                         return G_SOURCE_REMOVE;
-                       }, d);
+                       p->montarConteudo(false);
+                       // The keyboard stays on the list's end, where the next press is.
+                       if (p->mais) gtk_widget_grab_focus(p->mais);
                      }),
                      this);
-    gtk_box_pack_start(GTK_BOX(conteudo), mais, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(conteudo), botao, FALSE, FALSE, 0);
+    mais = botao;
   }
   gtk_widget_show_all(conteudo);
   gtk_adjustment_set_value(ajuste, onde);
@@ -303,8 +306,9 @@ void Detalhe::criarCabeca() {
   GtkWidget* copiar = gtk::botaoDeIcone("edit-copy-symbolic", "detalhe-copiar-resumo", t("Copiar resumo"));
   gtk_widget_set_valign(copiar, GTK_ALIGN_START);
   g_signal_connect(copiar, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                     base::disparar(agirNaMissao(GTK_WIDGET(b), static_cast<Detalhe*>(d)->missao, AcaoDaMissao::copiarResumo),
-                                    "copiar o resumo da missão");
+                     base::disparar(
+                         agirNaMissao(GTK_WIDGET(b), static_cast<Detalhe*>(d)->missao, AcaoDaMissao::copiarResumo),
+                         "copiar o resumo da missão");
                    }),
                    this);
   gtk_box_pack_end(GTK_BOX(topo), copiar, FALSE, FALSE, 0);
@@ -337,9 +341,9 @@ void Detalhe::atualizarCabeca() {
   if (g_strcmp0(gtk_label_get_label(GTK_LABEL(titulo)), m) != 0) gtk_label_set_markup(GTK_LABEL(titulo), m);
   g_free(m);
   const std::string resto = std::string(t("Ciclo")) + " " + std::to_string(missao.ciclo) + " · " +
-                            duracaoCurtaDaMissao(missao.duracao(agoraMs()));
-  m = g_markup_printf_escaped("<span foreground=\"%s\">● %s</span>  <span alpha=\"65%%\">%s</span>",
-                              visual.cor.c_str(), t(visual.rotulo), resto.c_str());
+                            duracaoCurtaDaMissao(std::chrono::milliseconds(missao.duracao(agoraMs())));
+  m = g_markup_printf_escaped("<span foreground=\"%s\">● %s</span>  <span alpha=\"65%%\">%s</span>", visual.cor.c_str(),
+                              t(visual.rotulo), resto.c_str());
   if (g_strcmp0(gtk_label_get_label(GTK_LABEL(estado)), m) != 0) gtk_label_set_markup(GTK_LABEL(estado), m);
   g_free(m);
   auto novas = acoesDaMissao(missao, controles);
@@ -354,11 +358,12 @@ void Detalhe::atualizarCabeca() {
     gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
     gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
     g_object_set_data(G_OBJECT(b), "acao", GINT_TO_POINTER(static_cast<int>(a)));
-    g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                       const auto a = static_cast<AcaoDaMissao>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "acao")));
-                       base::disparar(agirNaMissao(GTK_WIDGET(b), static_cast<Detalhe*>(d)->missao, a), "ação da missão");
-                     }),
-                     this);
+    g_signal_connect(
+        b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+          const auto a = static_cast<AcaoDaMissao>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "acao")));
+          base::disparar(agirNaMissao(GTK_WIDGET(b), static_cast<Detalhe*>(d)->missao, a), "ação da missão");
+        }),
+        this);
     gtk_container_add(GTK_CONTAINER(acoes), b);
   }
   gtk_widget_show_all(acoes);
@@ -371,8 +376,10 @@ void escolherAba(Detalhe& p, int aba) {
   for (int i = 0; i < 5; ++i) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p.abas[i]), i == aba);
     GtkStyleContext* e = gtk_widget_get_style_context(p.abas[i]);
-    if (i == aba) gtk_style_context_add_class(e, "detalhe-aba-ativa");
-    else gtk_style_context_remove_class(e, "detalhe-aba-ativa");
+    if (i == aba)
+      gtk_style_context_add_class(e, "detalhe-aba-ativa");
+    else
+      gtk_style_context_remove_class(e, "detalhe-aba-ativa");
   }
   p.trocandoAba = false;
   p.montarConteudo(true);
@@ -386,9 +393,9 @@ std::string rotuloAbaRecursos() {
 }
 
 GtkWidget* detalheDaMissao(const MissaoLonga& m, bool controles, RecursosDaMissao recursos) {
-  static const bool css = gtk::instalarCss(
-      ".detalhe-aba-ativa { color: @theme_selected_bg_color; background-image: none;"
-      " background-color: alpha(@theme_selected_bg_color, 0.12); }");
+  static const bool css =
+      gtk::instalarCss(".detalhe-aba-ativa { color: @theme_selected_bg_color; background-image: none;"
+                       " background-color: alpha(@theme_selected_bg_color, 0.12); }");
   (void)css;
   auto* p = new Detalhe{m, controles, std::move(recursos)};
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);

@@ -96,23 +96,25 @@ void folhaDeBaixo(const std::shared_ptr<LinhaDeMissao>& l) {
   for (AcaoDaMissao a : acoesDaMissao(l->missao, l->controles)) {
     GtkWidget* b = gtk::botaoDeLinha(chaveDaAcao(a), iconeDaAcao(a), t(rotuloDaAcao(a)));
     g_object_set_data(G_OBJECT(b), "acao", GINT_TO_POINTER(static_cast<int>(a)));
-    g_signal_connect_data(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                            const auto a = static_cast<AcaoDaMissao>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "acao")));
-                            GtkWidget* folha = gtk_widget_get_ancestor(GTK_WIDGET(b), GTK_TYPE_POPOVER);
-                            agir(*static_cast<Fraca*>(d), a);
-                            if (folha) gtk_widget_destroy(folha);
-                          }),
-                          new Fraca(fraca), [](gpointer d, GClosure*) { delete static_cast<Fraca*>(d); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+          const auto a = static_cast<AcaoDaMissao>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "acao")));
+          GtkWidget* folha = gtk_widget_get_ancestor(GTK_WIDGET(b), GTK_TYPE_POPOVER);
+          agir(*static_cast<Fraca*>(d), a);
+          if (folha) gtk_widget_destroy(folha);
+        }),
+        new Fraca(fraca), [](gpointer d, GClosure*) { delete static_cast<Fraca*>(d); }, GConnectFlags(0));
     gtk_box_pack_start(GTK_BOX(caixa), b, FALSE, FALSE, 0);
   }
   gtk_container_add(GTK_CONTAINER(folha), caixa);
   g_signal_connect(folha, "closed", G_CALLBACK(+[](GtkPopover* p, gpointer) {
-                     g_idle_add(+[](gpointer w) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(w));
-                       g_object_unref(w);
-                       return G_SOURCE_REMOVE;
-                     }, g_object_ref(p));
+                     g_idle_add(
+                         +[](gpointer w) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(w));
+                           g_object_unref(w);
+                           return G_SOURCE_REMOVE;
+                         },
+                         g_object_ref(p));
                    }),
                    nullptr);
   gtk_widget_show_all(caixa);
@@ -126,12 +128,14 @@ void botoesRapidos(LinhaDeMissao& l) {
   l.acoesRapidas = acoes;
   gtk::esvaziar(l.rapidos);
   for (AcaoDaMissao a : acoes) {
-    GtkWidget* b = gtk::botaoDeIcone(iconeDaAcao(a), (std::string(chaveDaAcao(a)) + "-rapido").c_str(), t(rotuloDaAcao(a)));
+    GtkWidget* b =
+        gtk::botaoDeIcone(iconeDaAcao(a), (std::string(chaveDaAcao(a)) + "-rapido").c_str(), t(rotuloDaAcao(a)));
     gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
     g_object_set_data(G_OBJECT(b), "acao", GINT_TO_POINTER(static_cast<int>(a)));
     g_object_set_data(G_OBJECT(b), "linha", &l);
     g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer) {
-                       const auto a = static_cast<AcaoDaMissao>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "acao")));
+                       const auto a =
+                           static_cast<AcaoDaMissao>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "acao")));
                        auto* l = static_cast<LinhaDeMissao*>(g_object_get_data(G_OBJECT(b), "linha"));
                        if (l && l->linha) base::disparar(agirNaMissao(l->linha, l->missao, a), "ação da missão");
                      }),
@@ -150,8 +154,9 @@ void mostrarBloco(LinhaDeMissao& l) {
 
 template <typename F>
 void ligar(gpointer w, const char* sinal, F f, const Fraca& fraca) {
-  g_signal_connect_data(w, sinal, G_CALLBACK(f), new Fraca(fraca),
-                        [](gpointer d, GClosure*) { delete static_cast<Fraca*>(d); }, GConnectFlags(0));
+  g_signal_connect_data(
+      w, sinal, G_CALLBACK(f), new Fraca(fraca), [](gpointer d, GClosure*) { delete static_cast<Fraca*>(d); },
+      GConnectFlags(0));
 }
 
 largura::Ponto noTopo(GtkWidget* w, double x, double y) {
@@ -171,53 +176,69 @@ std::shared_ptr<LinhaDeMissao> criarLinha(const MissaoLonga& m, bool controles) 
   g_object_set_data_full(G_OBJECT(l->linha), "linha-de-missao", new std::shared_ptr<LinhaDeMissao>(l),
                          [](gpointer d) { delete static_cast<std::shared_ptr<LinhaDeMissao>*>(d); });
   Fraca fraca = l;
-  ligar(l->linha, "destroy", +[](GtkWidget*, gpointer d) {
-    if (auto l = static_cast<Fraca*>(d)->lock()) l->linha = l->mais = nullptr;
-  }, fraca);
+  ligar(
+      l->linha, "destroy",
+      +[](GtkWidget*, gpointer d) {
+        if (auto l = static_cast<Fraca*>(d)->lock()) l->linha = l->mais = nullptr;
+      },
+      fraca);
   // The keyboard's menu key (or Shift+F10) opens the menu under "Mais".
-  ligar(l->linha, "popup-menu", +[](GtkWidget*, gpointer d) -> gboolean {
-    if (auto l = static_cast<Fraca*>(d)->lock()) abrirMenu(l, OrigemDoMenu::botao);
-    return TRUE;
-  }, fraca);
+  ligar(
+      l->linha, "popup-menu",
+      +[](GtkWidget*, gpointer d) -> gboolean {
+        if (auto l = static_cast<Fraca*>(d)->lock()) abrirMenu(l, OrigemDoMenu::botao);
+        return TRUE;
+      },
+      fraca);
 
   GtkWidget* toque = gtk_event_box_new();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(toque), FALSE);
   gtk_widget_add_events(toque, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK);
   gtk_container_add(GTK_CONTAINER(l->linha), toque);
-  ligar(toque, "button-press-event", +[](GtkWidget* w, GdkEventButton* e, gpointer d) -> gboolean {
-    if (e->button != GDK_BUTTON_SECONDARY || e->type != GDK_BUTTON_PRESS) return FALSE;
-    auto l = static_cast<Fraca*>(d)->lock();
-    if (!l) return FALSE;
-    const auto p = noTopo(w, e->x, e->y);
-    abrirMenu(l, OrigemDoMenu::cliqueSecundario, p.x, p.y);
-    return TRUE;
-  }, fraca);
-  ligar(toque, "enter-notify-event", +[](GtkWidget*, GdkEventCrossing*, gpointer d) -> gboolean {
-    if (auto l = static_cast<Fraca*>(d)->lock()) {
-      l->sobre = true;
-      mostrarBloco(*l);
-    }
-    return FALSE;
-  }, fraca);
-  ligar(toque, "leave-notify-event", +[](GtkWidget*, GdkEventCrossing* e, gpointer d) -> gboolean {
-    // Moving onto a button inside the row is still over the row.
-    if (e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
-    if (auto l = static_cast<Fraca*>(d)->lock()) {
-      l->sobre = false;
-      mostrarBloco(*l);
-    }
-    return FALSE;
-  }, fraca);
+  ligar(
+      toque, "button-press-event",
+      +[](GtkWidget* w, GdkEventButton* e, gpointer d) -> gboolean {
+        if (e->button != GDK_BUTTON_SECONDARY || e->type != GDK_BUTTON_PRESS) return FALSE;
+        auto l = static_cast<Fraca*>(d)->lock();
+        if (!l) return FALSE;
+        const auto p = noTopo(w, e->x, e->y);
+        abrirMenu(l, OrigemDoMenu::cliqueSecundario, p.x, p.y);
+        return TRUE;
+      },
+      fraca);
+  ligar(
+      toque, "enter-notify-event",
+      +[](GtkWidget*, GdkEventCrossing*, gpointer d) -> gboolean {
+        if (auto l = static_cast<Fraca*>(d)->lock()) {
+          l->sobre = true;
+          mostrarBloco(*l);
+        }
+        return FALSE;
+      },
+      fraca);
+  ligar(
+      toque, "leave-notify-event",
+      +[](GtkWidget*, GdkEventCrossing* e, gpointer d) -> gboolean {
+        // Moving onto a button inside the row is still over the row.
+        if (e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+        if (auto l = static_cast<Fraca*>(d)->lock()) {
+          l->sobre = false;
+          mostrarBloco(*l);
+        }
+        return FALSE;
+      },
+      fraca);
   GtkGesture* longo = gtk_gesture_long_press_new(toque);
   g_object_set_data_full(G_OBJECT(toque), "gesto-longo", longo, g_object_unref);
-  ligar(longo, "pressed",
-        +[](GtkGestureLongPress* g, gdouble x, gdouble y, gpointer d) {
-          auto l = static_cast<Fraca*>(d)->lock();
-          if (!l) return;
-          const auto p = noTopo(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)), x, y);
-          abrirMenu(l, OrigemDoMenu::toque, p.x, p.y);
-        },
-        fraca);
+  ligar(
+      longo, "pressed",
+      +[](GtkGestureLongPress* g, gdouble x, gdouble y, gpointer d) {
+        auto l = static_cast<Fraca*>(d)->lock();
+        if (!l) return;
+        const auto p = noTopo(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)), x, y);
+        abrirMenu(l, OrigemDoMenu::toque, p.x, p.y);
+      },
+      fraca);
 
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_set_margin_start(caixa, 10);
@@ -234,9 +255,12 @@ std::shared_ptr<LinhaDeMissao> criarLinha(const MissaoLonga& m, bool controles) 
   gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
   l->mais = gtk::botaoDeIcone("view-more-symbolic", "missao-mais", t("Mais"));
   gtk_widget_set_valign(l->mais, GTK_ALIGN_CENTER);
-  ligar(l->mais, "clicked", +[](GtkButton*, gpointer d) {
-    if (auto l = static_cast<Fraca*>(d)->lock()) abrirMenu(l, OrigemDoMenu::botao);
-  }, fraca);
+  ligar(
+      l->mais, "clicked",
+      +[](GtkButton*, gpointer d) {
+        if (auto l = static_cast<Fraca*>(d)->lock()) abrirMenu(l, OrigemDoMenu::botao);
+      },
+      fraca);
   gtk_box_pack_end(GTK_BOX(caixa), l->mais, FALSE, FALSE, 0);
   l->rapidos = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   gtk_widget_set_no_show_all(l->rapidos, TRUE);
@@ -272,8 +296,8 @@ void atualizarLinha(LinhaDeMissao& l, const MissaoLonga& m, bool largo, bool des
   const std::string executor = executorDaMissao(m);
   if (!executor.empty()) sub += (sub.empty() ? "" : " · ") + executor;
   const std::string ciclo = std::string(t("Ciclo")) + " " + std::to_string(m.ciclo);
-  const std::string tempo = duracaoCurtaDaMissao(m.duracao(g_get_real_time() / 1000)) + " · " +
-                            formatos::formatarDinheiro(m.custoCentavos);
+  const std::string tempo = duracaoCurtaDaMissao(std::chrono::milliseconds(m.duracao(g_get_real_time() / 1000))) +
+                            " · " + formatos::formatarDinheiro(m.custoCentavos);
   gtk::definirTexto(l.titulo, titulo);
   gtk::definirTexto(l.subtitulo, sub);
   gtk::definirTexto(l.ciclo, ciclo);
@@ -282,15 +306,19 @@ void atualizarLinha(LinhaDeMissao& l, const MissaoLonga& m, bool largo, bool des
   gtk_widget_set_size_request(l.bloco, std::clamp(janela * 32 / 100, 84, 180), -1);
   gtk_widget_set_size_request(l.linha, -1, static_cast<int>((largo ? 46 : 60) * escalaDoTexto()));
   GtkStyleContext* e = gtk_widget_get_style_context(l.linha);
-  if (destacada) gtk_style_context_add_class(e, "missao-destacada");
-  else gtk_style_context_remove_class(e, "missao-destacada");
+  if (destacada)
+    gtk_style_context_add_class(e, "missao-destacada");
+  else
+    gtk_style_context_remove_class(e, "missao-destacada");
   botoesRapidos(l);
   mostrarBloco(l);
   // A screen reader reads the row as one: title, then state and figures.
+  // Set only when they change: each change is news to the screen reader.
   AtkObject* a = gtk_widget_get_accessible(l.linha);
-  atk_object_set_name(a, titulo.c_str());
-  const std::string descricao = std::string(t(visualDaMissao(m.estado, false).rotulo)) + ", " + sub + ", " + ciclo + ", " + tempo;
-  atk_object_set_description(a, descricao.c_str());
+  if (g_strcmp0(atk_object_get_name(a), titulo.c_str()) != 0) atk_object_set_name(a, titulo.c_str());
+  const std::string descricao = std::string(t(visualDaMissao(m.estado, false).rotulo)) + ", " + sub + ", " + ciclo;
+  if (g_strcmp0(atk_object_get_description(a), descricao.c_str()) != 0)
+    atk_object_set_description(a, descricao.c_str());
 }
 
 void abrirMenu(const std::shared_ptr<LinhaDeMissao>& l, OrigemDoMenu origem, double x, double y) {

@@ -16,7 +16,7 @@ struct LinhaDeMissao {
   bool controles = true;
   bool largo = false;
   bool destacada = false;
-  bool sobre = false; // the pointer is over the row
+  bool sobre = false;         // the pointer is over the row
   GtkWidget* linha = nullptr; // the list row; none once destroyed
   GtkWidget* lugarDoIcone = nullptr;
   GtkWidget* titulo = nullptr;

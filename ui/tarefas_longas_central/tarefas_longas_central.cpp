@@ -20,8 +20,9 @@ using central_de_missoes::LinhaDeMissao;
 
 constexpr FiltroDeMissoes kFiltros[] = {FiltroDeMissoes::todas, FiltroDeMissoes::execucao, FiltroDeMissoes::pausadas,
                                         FiltroDeMissoes::concluidas, FiltroDeMissoes::falhas};
-constexpr const char* kNomesDosFiltros[] = {"missoes-filtro-todas", "missoes-filtro-execucao", "missoes-filtro-pausadas",
-                                            "missoes-filtro-concluidas", "missoes-filtro-falhas"};
+constexpr const char* kNomesDosFiltros[] = {"missoes-filtro-todas", "missoes-filtro-execucao",
+                                            "missoes-filtro-pausadas", "missoes-filtro-concluidas",
+                                            "missoes-filtro-falhas"};
 
 struct Central {
   EntradasDaCentral entradas;
@@ -48,8 +49,8 @@ struct Central {
   std::string idDoDetalhe;
   GtkWidget* vazio = nullptr;
   std::map<std::string, std::shared_ptr<LinhaDeMissao>> linhas;
-  std::map<std::string, int> ordem;       // display position of every mission
-  std::set<std::string> passam;           // ids that pass the filter and search
+  std::map<std::string, int> ordem; // display position of every mission
+  std::set<std::string> passam;     // ids that pass the filter and search
   bool mexendoNosChips = false;
   guint pendente = 0;
 
@@ -92,7 +93,8 @@ GtkWidget* estadoVazio(const Central& c) {
   if (!ativos && c.entradas.configurarLimites) {
     GtkWidget* b = gtk_button_new_with_label(t("Configurar limites"));
     gtk_widget_set_name(b, "missoes-configurar-limites");
-    gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_image(GTK_BUTTON(b),
+                         gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
     gtk_widget_set_halign(b, GTK_ALIGN_CENTER);
     gtk::aoClicar(b, c.entradas.configurarLimites);
@@ -119,15 +121,17 @@ void Central::atualizar() {
   // Chips: every count over the whole list, the search left aside.
   mexendoNosChips = true;
   for (int i = 0; i < 5; ++i) {
-    const auto n = std::count_if(missoes.begin(), missoes.end(), [&](const auto& m) { return missaoNoFiltro(m, kFiltros[i]); });
+    const auto n =
+        std::count_if(missoes.begin(), missoes.end(), [&](const auto& m) { return missaoNoFiltro(m, kFiltros[i]); });
     const std::string rotulo = std::string(t(rotuloDoFiltro(kFiltros[i]))) + " · " + std::to_string(n);
-    if (rotulo != gtk_button_get_label(GTK_BUTTON(chips[i]))) gtk_button_set_label(GTK_BUTTON(chips[i]), rotulo.c_str());
+    if (rotulo != gtk_button_get_label(GTK_BUTTON(chips[i])))
+      gtk_button_set_label(GTK_BUTTON(chips[i]), rotulo.c_str());
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chips[i]), kFiltros[i] == filtro);
   }
   mexendoNosChips = false;
   const auto rodando = std::count_if(missoes.begin(), missoes.end(), [](const auto& m) { return m.emAndamento(); });
-  gtk::definirTexto(resumo, std::to_string(missoes.size()) + " " + t("missões") + " · " + std::to_string(rodando) + " " +
-                                t("em execução"));
+  gtk::definirTexto(resumo, std::to_string(missoes.size()) + " " + t("missões") + " · " + std::to_string(rodando) +
+                                " " + t("em execução"));
   gtk_widget_set_visible(limpar, filtrosAtivos(*this));
 
   // Rows: kept across redraws, so a redraw each second costs label updates.
@@ -176,7 +180,10 @@ void Central::atualizar() {
   const bool soDetalhe = !largo && detalheAberto;
   gtk_widget_set_visible(painelDaLista, !soDetalhe);
   gtk_widget_set_size_request(painelDaLista, largo ? larguraDaLista : -1, -1);
-  gtk_box_set_child_packing(GTK_BOX(corpo), painelDaLista, !largo, TRUE, 0, GTK_PACK_START);
+  gboolean expande = FALSE;
+  gtk_box_query_child_packing(GTK_BOX(corpo), painelDaLista, &expande, nullptr, nullptr, nullptr);
+  if (static_cast<bool>(expande) == largo)
+    gtk_box_set_child_packing(GTK_BOX(corpo), painelDaLista, !largo, TRUE, 0, GTK_PACK_START);
   gtk_widget_set_visible(divisoria, largo);
   gtk_widget_set_visible(ladoDoDetalhe, largo || detalheAberto);
   gtk_widget_set_visible(voltar, soDetalhe);
@@ -302,7 +309,8 @@ void montarCorpo(Central* c) {
   c->ladoDoDetalhe = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   c->voltar = gtk_button_new_with_label(t("Voltar à lista"));
   gtk_widget_set_name(c->voltar, "missoes-voltar");
-  gtk_button_set_image(GTK_BUTTON(c->voltar), gtk_image_new_from_icon_name("go-previous-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_image(GTK_BUTTON(c->voltar),
+                       gtk_image_new_from_icon_name("go-previous-symbolic", GTK_ICON_SIZE_BUTTON));
   gtk_button_set_always_show_image(GTK_BUTTON(c->voltar), TRUE);
   gtk_button_set_relief(GTK_BUTTON(c->voltar), GTK_RELIEF_NONE);
   gtk_widget_set_halign(c->voltar, GTK_ALIGN_START);

@@ -44,16 +44,17 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer dado) {
 } // namespace
 
 GtkWidget* iconeDeEstadoDaMissao(const MissaoLonga& m, int tamanho) {
-  auto* icone = new IconeDeEstado{visualDaMissao(m.estado, gtk::temaEscuro()), m.estado == EstadoMissaoLonga::ativa,
-                                  tamanho};
+  auto* icone =
+      new IconeDeEstado{visualDaMissao(m.estado, gtk::temaEscuro()), m.estado == EstadoMissaoLonga::ativa, tamanho};
   GtkWidget* area = gtk_drawing_area_new();
   gtk_widget_set_name(area, "missao-estado-icone");
   gtk_widget_set_size_request(area, tamanho, tamanho);
   gtk_widget_set_valign(area, GTK_ALIGN_CENTER);
   atk_object_set_name(gtk_widget_get_accessible(area), t(icone->visual.rotulo));
   atk_object_set_role(gtk_widget_get_accessible(area), ATK_ROLE_IMAGE);
-  g_signal_connect_data(area, "draw", G_CALLBACK(desenhar), icone,
-                        [](gpointer d, GClosure*) { delete static_cast<IconeDeEstado*>(d); }, GConnectFlags(0));
+  g_signal_connect_data(
+      area, "draw", G_CALLBACK(desenhar), icone, [](gpointer d, GClosure*) { delete static_cast<IconeDeEstado*>(d); },
+      GConnectFlags(0));
   return area;
 }
 

@@ -139,10 +139,10 @@ std::string custoDaMissao(const MissaoLonga& m) {
 }
 
 std::string resumoDaMissao(const MissaoLonga& m) {
+  const std::string duracao = duracaoCurtaDaMissao(std::chrono::milliseconds(m.duracao(agoraMs())));
   return tituloDaMissao(m) + "\n" + t("Estado") + ": " + t(visualDaMissao(m.estado, false).rotulo) + "\n" +
          t("Modelo") + ": " + modeloDaMissao(m) + "\n" + t("Executor") + ": " + executorDaMissao(m) + "\n" +
-         t("Ciclo") + " " + std::to_string(m.ciclo) + " · " + duracaoCurtaDaMissao(m.duracao(agoraMs())) + "\n" +
-         t("Custo") + ": " + custoDaMissao(m);
+         t("Ciclo") + " " + std::to_string(m.ciclo) + " · " + duracao + "\n" + t("Custo") + ": " + custoDaMissao(m);
 }
 
 bool missaoNoFiltro(const MissaoLonga& m, FiltroDeMissoes filtro) {
@@ -191,8 +191,7 @@ std::vector<MissaoLonga> filtrarMissoes(const std::vector<MissaoLonga>& missoes,
 
 std::vector<AcaoDaMissao> acoesDaMissao(const MissaoLonga& m, bool controles) {
   std::vector<AcaoDaMissao> r;
-  const bool retomavel =
-      m.estado == EstadoMissaoLonga::pausada || m.estado == EstadoMissaoLonga::aguardandoContinuacao;
+  const bool retomavel = m.estado == EstadoMissaoLonga::pausada || m.estado == EstadoMissaoLonga::aguardandoContinuacao;
   if (controles && m.emAndamento()) r.push_back(AcaoDaMissao::pausar);
   if (controles && retomavel) r.push_back(AcaoDaMissao::retomar);
   if (controles && m.emAndamento()) r.push_back(AcaoDaMissao::parar);

@@ -17,8 +17,8 @@ enum class FiltroDeMissoes { todas, execucao, pausadas, concluidas, falhas };
 enum class AcaoDaMissao { abrirConversa, pausar, retomar, parar, copiarResumo };
 
 struct VisualDaMissao {
-  std::string cor;   // "#RRGGBB", for the light or the dark theme
-  std::string icone; // an icon name
+  std::string cor;         // "#RRGGBB", for the light or the dark theme
+  std::string icone;       // an icon name
   const char* rotulo = ""; // source text; callers translate it
 };
 

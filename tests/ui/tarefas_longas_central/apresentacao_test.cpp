@@ -34,8 +34,14 @@ std::vector<std::string> ids(const std::vector<MissaoLonga>& ms) {
 
 TEST(ApresentacaoDaMissao, DuracaoCurta) {
   const std::pair<std::int64_t, const char*> casos[] = {
-      {0, "0s"},        {45'000, "45s"},          {59'999, "59s"},           {60'000, "1min 00s"},
-      {187'000, "3min 07s"}, {3'600'000, "1h 00min"}, {3'900'000, "1h 05min"}, {-5'000, "0s"},
+      {0, "0s"},
+      {45'000, "45s"},
+      {59'999, "59s"},
+      {60'000, "1min 00s"},
+      {187'000, "3min 07s"},
+      {3'600'000, "1h 00min"},
+      {3'900'000, "1h 05min"},
+      {-5'000, "0s"},
       {90'061'000, "25h 01min"},
   };
   for (const auto& [ms, esperado] : casos)
@@ -72,7 +78,8 @@ TEST(ApresentacaoDaMissao, ResumoDeUmaMissaoPausada) {
   m.custoCentavos = 250;
   m.orcamentoMaximoCentavos = 1000;
   EXPECT_EQ(resumoDaMissao(m), "Migrar o banco\nEstado: Pausada\nModelo: p1 · m1\nExecutor: local\nCiclo 3 · 1h 05min\n"
-                               "Custo: " + formatos::formatarDinheiro(250) + " de " + formatos::formatarDinheiro(1000) +
+                               "Custo: " +
+                                   formatos::formatarDinheiro(250) + " de " + formatos::formatarDinheiro(1000) +
                                    " · 25%");
   m.pedido = " \t";
   m.executor = "";
@@ -119,10 +126,10 @@ TEST(ApresentacaoDaMissao, FiltrarBuscaSoNosQuatroCamposEOrdenaRodandoPrimeiro) 
       << "running first, then each group newest first";
   EXPECT_EQ(ids(filtrarMissoes(todas, "   ", F::todas)).size(), 5u) << "a blank search filters nothing";
   const std::pair<const char*, std::vector<std::string>> buscas[] = {
-      {" migração ", {"a"}}, {"GRANDE", {"b"}}, {"provedor-x", {"c"}}, {"linux", {"d"}},
-      {"banco", {"a"}},      {"c-a", {}},
+      {" migração ", {"a"}}, {"GRANDE", {"b"}}, {"provedor-x", {"c"}}, {"linux", {"d"}}, {"banco", {"a"}}, {"c-a", {}},
   };
-  for (const auto& [busca, esperado] : buscas) EXPECT_EQ(ids(filtrarMissoes(todas, busca, F::todas)), esperado) << busca;
+  for (const auto& [busca, esperado] : buscas)
+    EXPECT_EQ(ids(filtrarMissoes(todas, busca, F::todas)), esperado) << busca;
   EXPECT_EQ(ids(filtrarMissoes(todas, "", F::execucao)), (std::vector<std::string>{"e", "b"}));
   EXPECT_TRUE(filtrarMissoes(todas, "migração", F::execucao).empty());
 }
@@ -132,9 +139,15 @@ TEST(ApresentacaoDaMissao, AcoesDeCadaEstado) {
   const std::vector<A> retomavel{A::retomar, A::abrirConversa, A::copiarResumo};
   const std::vector<A> so{A::abrirConversa, A::copiarResumo};
   const std::pair<E, std::vector<A>> casos[] = {
-      {E::ativa, rodando},          {E::aguardandoTarefa, rodando}, {E::aguardandoRede, rodando},
-      {E::aguardandoSsh, rodando},  {E::pausada, retomavel},        {E::aguardandoContinuacao, retomavel},
-      {E::limiteAtingido, so},      {E::concluida, so},             {E::parada, so},
+      {E::ativa, rodando},
+      {E::aguardandoTarefa, rodando},
+      {E::aguardandoRede, rodando},
+      {E::aguardandoSsh, rodando},
+      {E::pausada, retomavel},
+      {E::aguardandoContinuacao, retomavel},
+      {E::limiteAtingido, so},
+      {E::concluida, so},
+      {E::parada, so},
   };
   for (const auto& [estado, esperado] : casos) {
     EXPECT_EQ(acoesDaMissao(missao("x", estado), true), esperado) << nomeDoEstadoDaMissao(estado);
@@ -164,7 +177,8 @@ TEST(ApresentacaoDaMissao, VisualDeCadaEstado) {
         EXPECT_EQ(v.cor, cor);
       }
     }
-  EXPECT_EQ(visualDaMissao(E::limiteAtingido, false).cor, visualDaMissao(E::parada, false).cor) << "both the error colour";
+  EXPECT_EQ(visualDaMissao(E::limiteAtingido, false).cor, visualDaMissao(E::parada, false).cor)
+      << "both the error colour";
 }
 
 TEST(ApresentacaoDaMissao, MissaoRodaNesteAparelho) {
@@ -174,9 +188,14 @@ TEST(ApresentacaoDaMissao, MissaoRodaNesteAparelho) {
     bool esperado;
   };
   const Caso casos[] = {
-      {"", "linux local", true},         {"  ", "  LINUX Local ", true}, {"", "linux", false},
-      {"", "SSH servidor", false},       {"local:ap1", "", true},        {" local:ap1 ", "ssh", true},
-      {"local:ap2", "linux local", false}, {"ssh:host", "linux local", false},
+      {"", "linux local", true},
+      {"  ", "  LINUX Local ", true},
+      {"", "linux", false},
+      {"", "SSH servidor", false},
+      {"local:ap1", "", true},
+      {" local:ap1 ", "ssh", true},
+      {"local:ap2", "linux local", false},
+      {"ssh:host", "linux local", false},
   };
   for (const auto& c : casos) {
     auto m = missao("x", E::ativa);
@@ -235,9 +254,9 @@ TEST(RecursosDoPainel, TracosDoGrafico) {
   EXPECT_DOUBLE_EQ(um[0][0].y, 35);
 
   // 10 s apart join; 40 s apart are separate dots; a missing value breaks too.
-  auto varios = tracos({amostra(0, 10), amostra(10'000, 20), amostra(50'000, 30), amostra(60'000, std::nullopt),
-                        amostra(70'000, 150)},
-                       cpu, 100, 700, 70);
+  auto varios = tracos(
+      {amostra(0, 10), amostra(10'000, 20), amostra(50'000, 30), amostra(60'000, std::nullopt), amostra(70'000, 150)},
+      cpu, 100, 700, 70);
   ASSERT_EQ(varios.size(), 3u);
   EXPECT_EQ(varios[0].size(), 2u);
   EXPECT_EQ(varios[1].size(), 1u);

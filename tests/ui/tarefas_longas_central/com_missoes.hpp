@@ -50,7 +50,8 @@ protected:
     ComPermissoes::TearDown();
   }
   Tarefa iniciarTarefa(const std::string& conversa) {
-    return base::rodar(Tarefas::instance().iniciar("sleep 60", conversa, "dormir", {.pasta = std::nullopt, .porIA = false}));
+    return base::rodar(
+        Tarefas::instance().iniciar("sleep 60", conversa, "dormir", {.pasta = std::nullopt, .porIA = false}));
   }
 
   std::string pasta;

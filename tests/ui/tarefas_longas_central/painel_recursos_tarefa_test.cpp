@@ -35,9 +35,9 @@ protected:
   }
   std::string texto(GtkWidget* dentro, const std::string& nome) { return teste::textoDe(teste::achar(dentro, nome)); }
   int quantos(GtkWidget* raiz, const std::string& nome) {
-    return static_cast<int>(
-        teste::todos(raiz, [&](GtkWidget* w) { return gtk_widget_get_name(w) == nome && gtk_widget_get_mapped(w); })
-            .size());
+    return static_cast<int>(teste::todos(raiz, [&](GtkWidget* w) {
+                              return gtk_widget_get_name(w) == nome && gtk_widget_get_mapped(w);
+                            }).size());
   }
 };
 
@@ -99,12 +99,12 @@ TEST_F(PainelDeRecursos, CartoesSemTarefas) {
   EXPECT_FALSE(gtk_widget_is_visible(teste::achar(semMissao, "recursos-titulo")));
   gtk_widget_destroy(janela);
 
-  std::ofstream(MissoesLongas::instance().caminhoDoArquivo())
-      << Json{{"versao", 2},
-              {"missoes", Json::array({Json{{"id", "p"}, {"conversa_id", "c-p"}, {"estado", "pausada"},
-                                            {"iniciada_em", 1}, {"atualizada_em", 2}}})},
-              {"regressoes", Json::array()}}
-             .dump();
+  std::ofstream(MissoesLongas::instance().caminhoDoArquivo()) << Json{
+      {"versao", 2},
+      {"missoes",
+       Json::array({Json{
+           {"id", "p"}, {"conversa_id", "c-p"}, {"estado", "pausada"}, {"iniciada_em", 1}, {"atualizada_em", 2}}})},
+      {"regressoes", Json::array()}}.dump();
   base::rodar(MissoesLongas::instance().carregar());
   GtkWidget* pausada = mostrar(painelRecursosTarefa("c-p"));
   EXPECT_EQ(texto(pausada, "recursos-vazio-mensagem"), "Esta missão não está em execução agora.");
@@ -154,9 +154,8 @@ TEST_F(PainelDeRecursos, ComputadorPareadoLidoValorAValor) {
                     {"completed", 7},
                     {"total", 5},
                     {"costCentavos", 250},
-                    {"resources",
-                     Json::array({Json{{"at", agora - 1000}, {"cpuPc", 20.5}, {"cpuTask", 900}},
-                                  Json{{"at", agora + 600'000}, {"cpuPc", 10}}, "nem objeto"})},
+                    {"resources", Json::array({Json{{"at", agora - 1000}, {"cpuPc", 20.5}, {"cpuTask", 900}},
+                                               Json{{"at", agora + 600'000}, {"cpuPc", 10}}, "nem objeto"})},
                     {"timeline", Json::array({Json{{"at", agora - 5000}, {"cycle", 2}, {"checkpoint", true}},
                                               Json{{"at", -1}, {"cycle", 1}}})}};
   const Json retrato{{"metricsEnabled", true}, {"tasks", tarefas}};
@@ -178,7 +177,8 @@ TEST_F(PainelDeRecursos, ComputadorPareadoLidoValorAValor) {
       {retrato, {.suportaMedicoes = false}, "Atualize o Zerezi do computador executor para acompanhar as medições."},
       {std::nullopt, {}, "Aguardando a primeira medição."},
       {Json{{"metricsEnabled", true}, {"tasks", Json::array()}}, {}, "Nenhuma tarefa nesta pasta compartilhada."},
-      {Json{{"metricsEnabled", false}, {"tasks", tarefas}}, {},
+      {Json{{"metricsEnabled", false}, {"tasks", tarefas}},
+       {},
        "Ative “Mostrar métricas no painel pareado” no computador executor."},
   };
   for (const auto& [foto, estado, mensagem] : casos) {

@@ -17,6 +17,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/tarefas_longas_central/detalhe_da_missao.hpp"
 #include "ui/tarefas_longas_central/tarefas_longas_central.hpp"
+#include "ui/tarefas_longas_textos/tarefas_longas_textos.hpp"
 
 namespace zerezi {
 namespace {
@@ -27,9 +28,16 @@ using Json = nlohmann::ordered_json;
 class CentralDeMissoes : public teste_missoes::ComMissoes {
 protected:
   static Json missao(const std::string& id, const char* estado, std::int64_t atualizada, const std::string& pedido) {
-    return Json{{"id", id},         {"conversa_id", "c-" + id}, {"pedido", pedido}, {"provedor_id", "p1"},
-                {"modelo", "m1"},   {"iniciada_em", 1000},      {"atualizada_em", atualizada},
-                {"estado", estado}, {"ciclo", 2},               {"executor", "SSH servidor"}};
+    return Json{{"id", id},
+                {"conversa_id", "c-" + id},
+                {"pedido", pedido},
+                {"provedor_id", "p1"},
+                {"modelo", "m1"},
+                {"iniciada_em", 1000},
+                {"atualizada_em", atualizada},
+                {"estado", estado},
+                {"ciclo", 2},
+                {"executor", "SSH servidor"}};
   }
   void gravar(std::vector<Json> missoes) {
     std::ofstream(MissoesLongas::instance().caminhoDoArquivo())
@@ -112,11 +120,12 @@ TEST_F(CentralDeMissoes, ChipsBuscaELimparFiltros) {
           missao("e", "parada", 100, "Deploy")});
   abrir(1200, MissoesLongas::instance().tudo());
   const std::pair<const char*, const char*> chips[] = {
-      {"missoes-filtro-todas", "Todas · 5"},           {"missoes-filtro-execucao", "Em execução · 1"},
-      {"missoes-filtro-pausadas", "Pausadas · 2"},     {"missoes-filtro-concluidas", "Concluídas · 1"},
+      {"missoes-filtro-todas", "Todas · 5"},       {"missoes-filtro-execucao", "Em execução · 1"},
+      {"missoes-filtro-pausadas", "Pausadas · 2"}, {"missoes-filtro-concluidas", "Concluídas · 1"},
       {"missoes-filtro-falhas", "Falhas · 1"},
   };
-  for (const auto& [nome, rotulo] : chips) EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(teste::achar(central, nome))), std::string(rotulo));
+  for (const auto& [nome, rotulo] : chips)
+    EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(teste::achar(central, nome))), std::string(rotulo));
   EXPECT_EQ(texto("missoes-resumo"), "5 missões · 1 em execução");
   EXPECT_EQ(mostradas(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
   EXPECT_FALSE(visivel("missoes-limpar-filtros"));
@@ -127,7 +136,8 @@ TEST_F(CentralDeMissoes, ChipsBuscaELimparFiltros) {
 
   buscar("BANCO");
   EXPECT_EQ(mostradas(), (std::vector<std::string>{"a", "c"}));
-  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(teste::achar(central, "missoes-filtro-pausadas"))), std::string("Pausadas · 2"))
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(teste::achar(central, "missoes-filtro-pausadas"))),
+            std::string("Pausadas · 2"))
       << "the counts leave the search aside";
   EXPECT_TRUE(visivel("missoes-limpar-filtros"));
   clicar("missoes-filtro-pausadas");
@@ -146,7 +156,8 @@ TEST_F(CentralDeMissoes, ChipsBuscaELimparFiltros) {
 
   // The list follows the host's redraws: a mission gone, another state.
   auto missoes = MissoesLongas::instance().tudo();
-  missoes.erase(std::remove_if(missoes.begin(), missoes.end(), [](const auto& m) { return m.id == "e"; }), missoes.end());
+  missoes.erase(std::remove_if(missoes.begin(), missoes.end(), [](const auto& m) { return m.id == "e"; }),
+                missoes.end());
   for (auto& m : missoes)
     if (m.id == "d") m.estado = EstadoMissaoLonga::ativa;
   atualizarCentralDeMissoes(central, missoes);
@@ -181,7 +192,8 @@ TEST_F(CentralDeMissoes, OMenuPausaRetomaEParaAsTarefasEAMissao) {
   GtkWidget* mais = teste::achar(linha("a"), "missao-mais");
   GtkWidget* menu = teste::menuAbertoPor(mais, [&] { gtk_button_clicked(GTK_BUTTON(mais)); });
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(entradasDoMenu(menu), (std::vector<std::string>{"missao-pausar", "missao-parar", "missao-abrir", "missao-copiar"}));
+  EXPECT_EQ(entradasDoMenu(menu),
+            (std::vector<std::string>{"missao-pausar", "missao-parar", "missao-abrir", "missao-copiar"}));
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), teste::achar(menu, "missao-pausar"), TRUE);
   ASSERT_TRUE(teste::esperarAte([&] { return registro.daConversa("c-a")->estado == EstadoMissaoLonga::pausada; }, 10s));
   EXPECT_EQ(registro.daConversa("c-a")->proximoPasso, "Pausada pela pessoa.");
@@ -195,10 +207,22 @@ TEST_F(CentralDeMissoes, OMenuPausaRetomaEParaAsTarefasEAMissao) {
   EXPECT_EQ(registro.daConversa("c-d")->proximoPasso, "Parada pela pessoa.");
   EXPECT_TRUE(teste::esperarAte([&] { return estadoDe(td.id) == EstadoTarefa::parada; }, 10s));
 
-  // Another account's mission: the choice does nothing at all.
+  escolher("b", "missao-copiar");
+  GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  auto copiado = [&] {
+    gchar* c = gtk_clipboard_wait_for_text(area);
+    std::string r = c ? c : "";
+    g_free(c);
+    return r;
+  };
+  EXPECT_EQ(copiado(), resumoDaMissao(*registro.daConversa("c-b")));
+
+  // Another account's mission: every choice does nothing at all.
   escolher("outra", "missao-pausar");
+  escolher("outra", "missao-copiar");
   teste::girar(200ms);
   EXPECT_EQ(registro.daConversa("c-outra")->estado, EstadoMissaoLonga::ativa);
+  EXPECT_EQ(copiado(), resumoDaMissao(*registro.daConversa("c-b")));
 }
 
 TEST_F(CentralDeMissoes, LarguraLargaMostraListaEDetalheEstreitaUmDeCadaVez) {
@@ -259,6 +283,37 @@ int quantos(GtkWidget* raiz, const char* nome) {
                           }).size());
 }
 
+TEST_F(CentralDeMissoes, DuzentasMissoesRedesenhamSemTravarOLaco) {
+  std::vector<MissaoLonga> missoes;
+  for (int i = 0; i < 200; ++i) {
+    auto m = missaoEmMemoria(i % 3 ? EstadoMissaoLonga::pausada : EstadoMissaoLonga::ativa);
+    m.id = "m" + std::to_string(i);
+    m.conversaId = "c-" + m.id;
+    m.pedido = "Missão número " + std::to_string(i);
+    m.atualizadaEm = 1000 + i;
+    missoes.push_back(m);
+  }
+  abrir(1200, missoes);
+  ASSERT_EQ(mostradas().size(), 200u);
+  // The page redraws every second: rows are kept, only what changed is set.
+  GtkWidget* primeira = linha("m0");
+  const auto inicio = g_get_monotonic_time();
+  for (int k = 0; k < 5; ++k) {
+    for (auto& m : missoes) m.custoCentavos += 1;
+    atualizarCentralDeMissoes(central, missoes);
+    teste::girar(1ms);
+  }
+  const auto porRedesenho = (g_get_monotonic_time() - inicio) / 5 / 1000;
+  EXPECT_EQ(linha("m0"), primeira) << "the row was kept";
+  EXPECT_LT(porRedesenho, 250) << "ms per redraw of 200 missions";
+  // Typing in the search narrows the same rows in place.
+  const auto busca = g_get_monotonic_time();
+  buscar("número 19");
+  EXPECT_EQ(mostradas().size(), 11u);
+  EXPECT_LT((g_get_monotonic_time() - busca) / 1000, 250) << "ms for one keystroke's filter";
+  RecordProperty("ms_por_redesenho", static_cast<int>(porRedesenho));
+}
+
 TEST_F(CentralDeMissoes, DetalheComCincoAbasEListasQueCarregamMais) {
   auto m = missaoEmMemoria(EstadoMissaoLonga::pausada);
   for (int i = 1; i <= 120; ++i) m.marcos.push_back({1000 + i * 1000, i, i == 7});
@@ -297,7 +352,8 @@ TEST_F(CentralDeMissoes, DetalheComCincoAbasEListasQueCarregamMais) {
 
   clicar("detalhe-aba-3", detalhe);
   std::vector<std::string> log;
-  for (GtkWidget* w : teste::todos(detalhe, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("detalhe-tarefa"); }))
+  for (GtkWidget* w :
+       teste::todos(detalhe, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("detalhe-tarefa"); }))
     log.push_back(texto("evento-titulo", w) + " | " + texto("evento-subtitulo", w));
   ASSERT_EQ(log.size(), 4u);
   EXPECT_NE(log[0].find("Relógio torto"), std::string::npos);
@@ -367,7 +423,8 @@ TEST_F(CentralDeMissoes, CartaoDoCenarioDeRegressao) {
   gtk_container_add(GTK_CONTAINER(janela), cartao);
   gtk_widget_show_all(janela);
   EXPECT_EQ(teste::textoDe(teste::achar(cartao, "cenario-texto")), c.cenario);
-  EXPECT_EQ(teste::textoDe(teste::achar(cartao, "cenario-motivo")), "Motivo fechado: incorreta · Ciclo 4 · Checkpoint salvo");
+  EXPECT_EQ(teste::textoDe(teste::achar(cartao, "cenario-motivo")),
+            "Motivo fechado: incorreta · Ciclo 4 · Checkpoint salvo");
   EXPECT_TRUE(teste::controlesMalNomeados(cartao).empty());
 
   // The verdict goes through the registry; a second press changes nothing.
