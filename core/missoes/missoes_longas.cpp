@@ -90,6 +90,9 @@ MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
   for (const auto& [e, nome] : kEstadosDaMissao)
     if (estado == nome) m.estado = e;
   m.ciclo = inteiroDaMissao(j, "ciclo", 0);
+  if (const ordered_json* plano = listaDaMissao(j, "plano"))
+    for (const auto& e : *plano)
+      if (std::string item = base::campo::comoTexto(e); !base::aparar(item).empty()) m.plano.push_back(item);
   m.ultimaMensagemId = base::campo::formaDeTexto(j, "ultima_mensagem_id");
   m.ultimoCheckpoint = base::campo::formaDeTexto(j, "ultimo_checkpoint");
   m.proximoPasso = base::campo::formaDeTexto(j, "proximo_passo");
@@ -98,6 +101,18 @@ MissaoLonga MissaoLonga::fromJson(const ordered_json& j) {
   m.executorId = base::campo::formaDeTexto(j, "executor_id");
   m.orcamentoMaximoCentavos = inteiroOpcionalDaMissao(j, "orcamento_maximo_centavos");
   m.custoCentavos = inteiroDaMissao(j, "custo_centavos", 0);
+  m.assinaturaProgresso = base::campo::formaDeTexto(j, "assinatura_progresso");
+  m.repeticoesSemProgresso = inteiroDaMissao(j, "repeticoes_sem_progresso", 0);
+  if (const ordered_json* falhas = listaDaMissao(j, "falhas")) {
+    for (const auto& e : *falhas) {
+      if (!e.is_object()) continue;
+      m.falhas.push_back({.em = inteiroDaMissao(e, "em", 0),
+                          .motivo = base::campo::formaDeTexto(e, "motivo"),
+                          .codigo = base::campo::formaDeTexto(e, "codigo", "falha_nao_classificada"),
+                          .tipo = tipoDeFalhaPeloNome(base::campo::formaDeTexto(e, "tipo")),
+                          .acao = acaoDeRecuperacaoPeloNome(base::campo::formaDeTexto(e, "acao"))});
+    }
+  }
   if (const ordered_json* tarefas = listaDaMissao(j, "tarefas")) {
     for (const auto& e : *tarefas) {
       if (!e.is_object()) continue;
@@ -128,6 +143,7 @@ ordered_json MissaoLonga::toJson() const {
   j["atualizada_em"] = atualizadaEm;
   j["estado"] = nomeDoEstadoDaMissao(estado);
   j["ciclo"] = ciclo;
+  j["plano"] = plano;
   j["ultima_mensagem_id"] = ultimaMensagemId;
   j["ultimo_checkpoint"] = ultimoCheckpoint;
   j["proximo_passo"] = proximoPasso;
@@ -139,6 +155,16 @@ ordered_json MissaoLonga::toJson() const {
   else
     j.erase("orcamento_maximo_centavos");
   j["custo_centavos"] = custoCentavos;
+  j["assinatura_progresso"] = assinaturaProgresso;
+  j["repeticoes_sem_progresso"] = repeticoesSemProgresso;
+  ordered_json falhasJ = ordered_json::array();
+  for (const auto& f : falhas)
+    falhasJ.push_back({{"em", f.em},
+                       {"motivo", f.motivo},
+                       {"codigo", f.codigo},
+                       {"tipo", nomeDaFalhaOperacional(f.tipo)},
+                       {"acao", nomeDaAcaoDeRecuperacao(f.acao)}});
+  j["falhas"] = std::move(falhasJ);
   ordered_json tarefasJ = ordered_json::array();
   for (const auto& t : tarefas) {
     ordered_json e = {{"id", t.id}, {"iniciada_em", t.iniciadaEm}};
@@ -328,61 +354,6 @@ base::Tarefa<bool> MissoesLongas::pausar(std::string conversaId, std::string mot
 std::string MissoesLongas::_cortar(std::string_view texto, std::size_t n) {
   if (base::comprimentoUtf16(texto) <= n) return std::string(texto);
   return base::cortarUtf16(texto, n) + "…";
-}
-
-bool MissoesLongas::_aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica) {
-  if (!politica.missoesAtivas || !politica.continuarAutomaticamente) {
-    m.estado = EstadoMissaoLonga::pausada;
-    m.proximoPasso = "A continuação automática está desligada.";
-    return true;
-  }
-  if (agora - m.iniciadaEm >= politica.duracaoMaxima.count()) {
-    m.estado = EstadoMissaoLonga::limiteAtingido;
-    m.proximoPasso = "A missão alcançou o tempo máximo configurado.";
-    return true;
-  }
-  const std::int64_t teto = m.orcamentoMaximoCentavos.value_or(politica.orcamentoCentavos);
-  if (teto >= 1 && m.custoCentavos >= teto) {
-    m.estado = EstadoMissaoLonga::limiteAtingido;
-    m.proximoPasso = "A missão alcançou o orçamento máximo configurado.";
-    return true;
-  }
-  return false;
-}
-
-base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::validarEsperaDeInfraestrutura(
-    std::int64_t agora, std::string conversaId, PoliticaMissaoLonga politica) {
-  auto it = missoes_.find(conversaId);
-  if (it == missoes_.end() || !it->second.emAndamento()) co_return std::nullopt;
-  auto& m = it->second;
-  if (!_aplicarLimites(m, agora, politica)) co_return DecisaoDaMissao{m, true, {}};
-  m.atualizadaEm = agora;
-  auto gravar = _persistir();
-  co_await std::move(gravar);
-  notifyListeners();
-  co_return DecisaoDaMissao{m, false, {}};
-}
-
-base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::prepararRetomadaAposReinicio(
-    std::int64_t agora, std::string conversaId, std::string mensagemId, PoliticaMissaoLonga politica) {
-  auto it = missoes_.find(conversaId);
-  if (it == missoes_.end() || !it->second.emAndamento()) co_return std::nullopt;
-  auto& m = it->second;
-  m.atualizadaEm = agora;
-  DecisaoDaMissao d{m, false, {}};
-  if (!_aplicarLimites(m, agora, politica)) {
-    // A restart is a recoverable failure: the mission goes on from the
-    // answer that holds the resume point, after a short pause.
-    m.estado = EstadoMissaoLonga::ativa;
-    m.ultimaMensagemId = mensagemId;
-    d.continuar = true;
-    d.atraso = std::chrono::seconds(1);
-  }
-  d.missao = m;
-  auto gravar = _persistir();
-  co_await std::move(gravar);
-  notifyListeners();
-  co_return d;
 }
 
 } // namespace zerezi

@@ -15,10 +15,13 @@
 #include "base/tarefa.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 #include "data/registros/valor_json.hpp"
+#include "llm/entorno/falha_operacional.hpp"
 
 namespace zerezi {
 
 class Store;
+class Message;
+class ExecucaoDaTarefa;
 
 enum class EstadoMissaoLonga {
   ativa,
@@ -44,6 +47,15 @@ struct TarefaDaMissao {
   bool pendente() const { return !terminouEm; }
 };
 
+// A failure a cycle recorded, with the classifier's reading of it.
+struct FalhaDaMissao {
+  std::int64_t em = 0;
+  std::string motivo;
+  std::string codigo;
+  TipoFalhaOperacional tipo = TipoFalhaOperacional::desconhecida;
+  AcaoRecuperacaoOperacional acao = AcaoRecuperacaoOperacional::encerrarFalha;
+};
+
 struct MissaoLonga {
   std::string id;
   std::string conversaId;
@@ -54,6 +66,7 @@ struct MissaoLonga {
   std::int64_t atualizadaEm = 0;
   EstadoMissaoLonga estado = EstadoMissaoLonga::pausada;
   std::int64_t ciclo = 0;
+  std::vector<std::string> plano;
   std::string ultimaMensagemId;
   std::string ultimoCheckpoint;
   std::string proximoPasso;
@@ -62,6 +75,9 @@ struct MissaoLonga {
   std::string executorId;
   std::optional<std::int64_t> orcamentoMaximoCentavos;
   std::int64_t custoCentavos = 0;
+  std::string assinaturaProgresso;
+  std::int64_t repeticoesSemProgresso = 0;
+  std::vector<FalhaDaMissao> falhas; // oldest first, the 20 newest
   std::vector<TarefaDaMissao> tarefas;
 
   // ativa or waiting for a task, the network or SSH.
@@ -97,8 +113,6 @@ struct DecisaoDaMissao {
   bool continuar = false;
   std::chrono::milliseconds atraso{0};
 };
-
-class Message;
 
 enum class EstadoRevisaoRegressao { aguardando, aprovada, descartada, retirada };
 
@@ -184,10 +198,16 @@ public:
   base::Tarefa<std::optional<DecisaoDaMissao>> validarEsperaDeInfraestrutura(std::int64_t agora, std::string conversaId,
                                                                             PoliticaMissaoLonga politica);
   // After a restart, given the newest answer with a resume point: the same
-  // limits, then the mission goes on from that answer after `atraso`.
+  // limits, then the mission goes on from that answer after the delay its
+  // failure asks for (waiting for the network or SSH when that was lost).
   base::Tarefa<std::optional<DecisaoDaMissao>> prepararRetomadaAposReinicio(std::int64_t agora, std::string conversaId,
-                                                                           std::string mensagemId,
+                                                                           Message mensagem,
                                                                            PoliticaMissaoLonga politica);
+  // The final step of a turn failed after its answer: the mission waits for
+  // the person, whatever its state, and the answer's cost is kept.
+  base::Tarefa<void> registrarFalhaDeFinalizacao(std::int64_t agora, std::string conversaId,
+                                                 std::optional<std::int64_t> custoCentavos, Message mensagem,
+                                                 std::string texto);
 
   // ---- regression scenarios ----
   // `avaliacao` is "up" or "down"; `motivo` the reason code of a "down".
@@ -224,6 +244,14 @@ private:
   static bool _aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica);
   // Saves, notifies and gives the decision not to go on.
   base::Tarefa<DecisaoDaMissao> _pararAqui(const MissaoLonga& m);
+  // Keeps the failure (when there is an error text) among the 20 newest,
+  // then saves and notifies like _pararAqui.
+  base::Tarefa<DecisaoDaMissao> _registrarFalha(MissaoLonga& m, const std::string& erro, std::int64_t agora,
+                                                const FalhaOperacional& falha);
+  // The failed cycle with a safe point: waits, retries or pauses.
+  base::Tarefa<DecisaoDaMissao> _decidirFalhaRecuperavel(MissaoLonga& m, const ExecucaoDaTarefa& execucao,
+                                                         const std::string& erro, std::int64_t agora,
+                                                         const PoliticaMissaoLonga& politica);
 
   std::map<std::string, MissaoLonga> missoes_;
   std::string pastaDeTestes_;
