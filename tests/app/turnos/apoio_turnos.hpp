@@ -2,6 +2,7 @@
 // A state with one OpenAI-compatible provider faked on loopback and a turn
 // clock moved by hand.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +78,24 @@ protected:
     auto r = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, fim));
     r.parar = !fim;
     return r;
+  }
+
+  // One round in which the model calls (id, tool, arguments) in order.
+  static fakes::RoteiroDaResposta chamadas(
+      const std::vector<std::tuple<std::string, std::string, nlohmann::json>>& lista) {
+    nlohmann::json calls = nlohmann::json::array();
+    int i = 0;
+    for (const auto& [id, nome, args] : lista) {
+      calls.push_back({{"index", i++},
+                       {"id", id},
+                       {"type", "function"},
+                       {"function", {{"name", nome}, {"arguments", args.dump()}}}});
+    }
+    std::vector<std::string> eventos{
+        nlohmann::json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
+        nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "tool_calls"}}}}}
+            .dump()};
+    return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, true));
   }
 
   std::vector<zerezi::Message> linhas(const std::string& conversa) { return base::rodar(db->listMessages(conversa)); }
