@@ -3,8 +3,6 @@
 #include <chrono>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "base/texto.hpp"
 #include "core/missoes/missoes_longas.hpp"
 
@@ -44,14 +42,10 @@ base::Tarefa<void> MissoesLongas::parar(std::string conversaId, std::string moti
 
 base::Tarefa<void> MissoesLongas::atualizarObjetivo(std::string conversaId, std::string objetivo) {
   auto it = missoes_.find(conversaId);
-  const std::string novo = base::cortarUtf16(espacosSimples(objetivo), 2000);
-  if (it == missoes_.end() || novo.empty()) co_return;
-  // The request is kept in the stored record, beside what the cycles read.
-  nlohmann::ordered_json j = it->second.toJson();
-  if (auto antes = j.find("pedido"); antes != j.end() && antes->is_string() && *antes == novo) co_return;
-  j["pedido"] = novo;
-  j["atualizada_em"] = agoraMsDaMissao();
-  it->second = MissaoLonga::fromJson(j);
+  const std::string novo = espacosSimples(objetivo);
+  if (it == missoes_.end() || novo.empty() || novo == it->second.pedido) co_return;
+  it->second.pedido = _cortar(novo, 2000);
+  it->second.atualizadaEm = agoraMsDaMissao();
   auto gravar = _persistir();
   co_await std::move(gravar);
   notifyListeners();

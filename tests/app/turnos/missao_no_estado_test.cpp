@@ -338,3 +338,15 @@ TEST_F(MissaoNoEstado, AMissionKilledMidCycleResumesAfterTheRestart) {
   EXPECT_EQ(depois.id, antes.id) << "the restart started another mission";
   EXPECT_EQ(depois.ciclo, 2);
 }
+
+// The person's stop ends a mission waiting between cycles; the engine's own
+// stops of a turn leave the mission alone.
+TEST_F(MissaoNoEstado, ThePersonsStopEndsAMissionEvenBetweenItsCycles) {
+  missao("aguardandoRede");
+  motorDeTurnos(*estado).stopEm(conversa);
+  teste::girar(100ms);
+  EXPECT_EQ(atual().estado, EstadoMissaoLonga::aguardandoRede);
+  motorDeTurnos(*estado).stopEm(conversa, true);
+  ASSERT_TRUE(teste::esperarAte([&] { return atual().estado == EstadoMissaoLonga::parada; }, 5s));
+  EXPECT_EQ(atual().proximoPasso, "A pessoa interrompeu a missão.");
+}

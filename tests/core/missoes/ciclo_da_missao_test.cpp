@@ -35,6 +35,11 @@ TEST_F(CicloDaMissao, AFailedCycleWaitsRetriesOrPausesByItsFailureAndThePolicy) 
   PoliticaMissaoLonga aguardar;
   PoliticaMissaoLonga pausar;
   pausar.perdaDeRede = pausar.perdaDeSsh = zerezi::ComportamentoPerdaMissao::pausar;
+  // The limits come before the failure is read, and record none.
+  PoliticaMissaoLonga curta;
+  curta.duracaoMaxima = std::chrono::milliseconds(4000);
+  PoliticaMissaoLonga orcada;
+  orcada.orcamentoCentavos = 10;
   const std::string progresso = execucaoFalha(kConfirmado);
   // Only a changed file of the checkpoint is progress too.
   const std::string soArquivo = execucaoFalha(
@@ -49,6 +54,7 @@ TEST_F(CicloDaMissao, AFailedCycleWaitsRetriesOrPausesByItsFailureAndThePolicy) 
     EstadoMissaoLonga estado;
     std::string passo;
     std::chrono::milliseconds atraso; // zero: it does not go on
+    std::size_t falhas = 1;
   };
   const Caso casos[] = {
       {"network lost, waiting", "Could not connect: Connection refused", progresso, aguardar,
@@ -67,6 +73,10 @@ TEST_F(CicloDaMissao, AFailedCycleWaitsRetriesOrPausesByItsFailureAndThePolicy) 
        "a credencial ou o acesso foi rejeitado", 0ms},
       {"nothing confirmed", "Connection refused", semProgresso, aguardar, EstadoMissaoLonga::pausada,
        "O ciclo não confirmou progresso material.", 0ms},
+      {"out of time", "Connection refused", progresso, curta, EstadoMissaoLonga::limiteAtingido,
+       "A missão alcançou o tempo máximo configurado.", 0ms, 0},
+      {"budget spent by this turn", "Connection refused", progresso, orcada, EstadoMissaoLonga::limiteAtingido,
+       "A missão alcançou o orçamento máximo configurado.", 0ms, 0},
   };
   auto& r = MissoesLongas::instance();
   for (const auto& c : casos) {
@@ -81,8 +91,10 @@ TEST_F(CicloDaMissao, AFailedCycleWaitsRetriesOrPausesByItsFailureAndThePolicy) 
     base::rodar(r.salvamentoPendente());
     base::rodar(r.carregar());
     const auto lida = r.daConversa("c1");
-    ASSERT_EQ(lida->falhas.size(), 1u) << c.nome;
-    EXPECT_EQ(lida->falhas[0].em, 5000) << c.nome;
+    ASSERT_EQ(lida->falhas.size(), c.falhas) << c.nome;
+    if (c.falhas) {
+      EXPECT_EQ(lida->falhas[0].em, 5000) << c.nome;
+    }
     EXPECT_EQ(lida->estado, c.estado) << c.nome;
   }
 }
@@ -182,4 +194,30 @@ TEST_F(CicloDaMissao, TheCriteriaBecomeThePlanTrimmedAndCut) {
   EXPECT_EQ(m->plano[1], std::string(500, 'x') + "…");
   // Another cycle without criteria keeps the plan.
   EXPECT_EQ(base::rodar(r.iniciarCiclo(6000, "c1", "", "", "m", "", {}, p, "", "p1"))->plano.size(), 30u);
+}
+
+TEST_F(CicloDaMissao, PauseStopAndANewGoalActOnlyWhereTheyMayAndAPausedMissionStartsAfresh) {
+  auto& r = MissoesLongas::instance();
+  PoliticaMissaoLonga p;
+  gravar(ordered_json::array({missao("c1", "concluida"), missao("c2", "aguardandoSsh")}));
+  EXPECT_FALSE(base::rodar(r.pausar("c1", "Pausa"))) << "a finished mission does not pause";
+  base::rodar(r.parar("c1", "Parei"));
+  EXPECT_EQ(r.daConversa("c1")->estado, EstadoMissaoLonga::parada);
+  EXPECT_TRUE(base::rodar(r.pausar("c2", "Pausa")));
+  EXPECT_EQ(r.daConversa("c2")->proximoPasso, "Pausa");
+
+  base::rodar(r.atualizarObjetivo("c2", "  Suba   o\tservidor \n de novo "));
+  EXPECT_EQ(r.daConversa("c2")->pedido, "Suba o servidor de novo");
+  base::rodar(r.atualizarObjetivo("c2", std::string(2100, 'a')));
+  EXPECT_EQ(r.daConversa("c2")->pedido, std::string(2000, 'a') + "…");
+  const auto antes = r.daConversa("c2")->atualizadaEm;
+  base::rodar(r.atualizarObjetivo("c2", "   "));
+  EXPECT_EQ(r.daConversa("c2")->atualizadaEm, antes) << "a blank goal changes nothing";
+
+  // Resuming a paused mission is a new cycle of a new mission.
+  auto nova = base::rodar(r.iniciarCiclo(9000, "c2", "", "", "m", "Outra vez", {}, p, "", "p1"));
+  EXPECT_EQ(nova->id, "ml-9000-c2");
+  EXPECT_EQ(nova->ciclo, 1);
+  EXPECT_EQ(nova->custoCentavos, 0);
+  EXPECT_TRUE(nova->falhas.empty());
 }
