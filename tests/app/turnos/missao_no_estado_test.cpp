@@ -2,9 +2,6 @@
 
 #include <filesystem>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
@@ -299,23 +296,9 @@ TEST_F(MissaoNoEstado, AMissionKilledMidCycleResumesAfterTheRestart) {
   base::rodar(db->fechar());
 
   const std::string marca = raiz_ + "/gravou";
-  const std::string filho =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/turno_filho";
-  std::vector<std::string> args = {filho, raiz_, conversa, provedor.endereco() + "/v1", marca,
-                                   "Corrija o build do projeto"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  GError* erro = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &erro))
-      << (erro ? erro->message : "");
-  const bool gravou = teste::esperarAte([&] { return std::filesystem::exists(marca); }, 15000ms);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  g_spawn_close_pid(pid);
-  ASSERT_TRUE(gravou);
+  const auto fim =
+      teste::turnoFilhoAteAMarca({raiz_, conversa, provedor.endereco() + "/v1", marca, "Corrija o build do projeto"});
+  ASSERT_TRUE(fim.gravou);
 
   reabrir();
   adicionarProvedor("p1", provedor, "m1");
