@@ -42,9 +42,10 @@ base::Tarefa<void> MissoesLongas::parar(std::string conversaId, std::string moti
 
 base::Tarefa<void> MissoesLongas::atualizarObjetivo(std::string conversaId, std::string objetivo) {
   auto it = missoes_.find(conversaId);
-  const std::string novo = espacosSimples(objetivo);
+  // A paired device reads the goal back whole: cut without a mark.
+  const std::string novo = base::cortarUtf16(espacosSimples(objetivo), 2000);
   if (it == missoes_.end() || novo.empty() || novo == it->second.pedido) co_return;
-  it->second.pedido = _cortar(novo, 2000);
+  it->second.pedido = novo;
   it->second.atualizadaEm = agoraMsDaMissao();
   auto gravar = _persistir();
   co_await std::move(gravar);

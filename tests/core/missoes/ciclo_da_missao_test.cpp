@@ -209,7 +209,7 @@ TEST_F(CicloDaMissao, PauseStopAndANewGoalActOnlyWhereTheyMayAndAPausedMissionSt
   base::rodar(r.atualizarObjetivo("c2", "  Suba   o\tservidor \n de novo "));
   EXPECT_EQ(r.daConversa("c2")->pedido, "Suba o servidor de novo");
   base::rodar(r.atualizarObjetivo("c2", std::string(2100, 'a')));
-  EXPECT_EQ(r.daConversa("c2")->pedido, std::string(2000, 'a') + "…");
+  EXPECT_EQ(r.daConversa("c2")->pedido, std::string(2000, 'a'));
   const auto antes = r.daConversa("c2")->atualizadaEm;
   base::rodar(r.atualizarObjetivo("c2", "   "));
   EXPECT_EQ(r.daConversa("c2")->atualizadaEm, antes) << "a blank goal changes nothing";
