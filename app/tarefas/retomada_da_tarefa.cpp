@@ -451,7 +451,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_recuperarMissoesLongasAgora() {
       co_await std::move(pausar);
       continue;
     }
-    auto preparar = missoes.prepararRetomadaAposReinicio(NucleoDoEstado::nowMs(), c, ponto->id(), politicaTarefasLongas());
+    auto preparar = missoes.prepararRetomadaAposReinicio(NucleoDoEstado::nowMs(), c, *ponto, politicaTarefasLongas());
     auto decisao = co_await std::move(preparar);
     if (decisao && decisao->continuar)
       semSeguir_.disparar(_continuarMissaoAutomaticamente(c, ponto->id(), decisao->atraso, decisao->missao.ciclo,

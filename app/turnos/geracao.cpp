@@ -557,9 +557,15 @@ struct Turno {
     if (ciclo == CicloDoTurno::iniciado) {
       // The cycle could not be closed: the mission waits for the person.
       try {
-        auto pausar =
-            MissoesLongas::instance().pausar(conversa.id(), t("A finalização local não foi persistida por completo."));
-        co_await std::move(pausar);
+        const std::string texto = t("A finalização local não foi persistida por completo.");
+        if (msg) {
+          auto registrar = MissoesLongas::instance().registrarFalhaDeFinalizacao(AppState::nowMs(), conversa.id(),
+                                                                                 sessao->custoCentavos, *msg, texto);
+          co_await std::move(registrar);
+        } else {
+          auto pausar = MissoesLongas::instance().pausar(conversa.id(), texto);
+          co_await std::move(pausar);
+        }
       } catch (const std::exception& e) {
         g_debug("[geracao] não foi possível pausar a missão: %s", e.what());
       }

@@ -11,6 +11,7 @@
 #include "app/turnos/relogio_do_turno.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
@@ -20,12 +21,14 @@ namespace zerezi {
 
 using namespace std::chrono_literals;
 
-void MotorDeTurnos::stop() {
+void MotorDeTurnos::stop(bool pararMissao) {
   const auto& s = app();
-  if (nucleo(s).current) stopEm(nucleo(s).current->id());
+  if (nucleo(s).current) stopEm(nucleo(s).current->id(), pararMissao);
 }
 
-void MotorDeTurnos::stopEm(const std::string& id, bool) {
+void MotorDeTurnos::stopEm(const std::string& id, bool pararMissao) {
+  if (pararMissao)
+    semSeguir_.disparar(MissoesLongas::instance().parar(id, "A pessoa interrompeu a missão."), "parar a missão");
   auto it = sessoes.find(id);
   if (it == sessoes.end() || !it->second) return;
   SessaoDeConversa& sessao = *it->second;

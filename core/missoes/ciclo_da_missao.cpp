@@ -4,10 +4,14 @@
 #include <algorithm>
 
 #include "base/texto.hpp"
+#include "core/missoes/ciclo_da_missao_privado.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
+
+using namespace std::chrono_literals;
+using ciclo_da_missao::referenciaDoCheckpoint;
 
 namespace {
 
@@ -25,14 +29,27 @@ bool mudou(const std::string& dado, const std::string& daMissao) {
   return !a.empty() && !b.empty() && a != b;
 }
 
-// The turn checkpoint's id when the execution has one, else its safe point.
-std::string referenciaDoCheckpoint(const ExecucaoDaTarefa& e) {
-  if (e.checkpoint && e.checkpoint->json().is_object()) {
-    const auto& c = e.checkpoint->json();
-    if (auto id = c.find("id"); id != c.end() && id->is_string() && !id->get<std::string>().empty())
-      return id->get<std::string>();
+// The plan: the execution's criteria, trimmed and cut, blanks dropped, 30 at most.
+std::vector<std::string> planoDosCriterios(const std::vector<std::string>& criterios) {
+  std::vector<std::string> plano;
+  for (const auto& c : criterios) {
+    if (plano.size() == 30) break;
+    if (std::string item = aparadoECortado(c, 500); !item.empty()) plano.push_back(std::move(item));
   }
-  return e.pontoSeguro;
+  return plano;
+}
+
+// A turn's cost counts once per answer; the caller checks the answer is new.
+void somarCusto(MissaoLonga& m, std::optional<std::int64_t> custo) {
+  m.custoCentavos += std::clamp<std::int64_t>(custo.value_or(0), 0, kCustoMaximoDoTurno);
+}
+
+constexpr std::size_t kFalhasGuardadas = 20;
+
+void guardarFalha(MissaoLonga& m, FalhaDaMissao falha) {
+  m.falhas.push_back(std::move(falha));
+  if (m.falhas.size() > kFalhasGuardadas)
+    m.falhas.erase(m.falhas.begin(), m.falhas.end() - static_cast<std::ptrdiff_t>(kFalhasGuardadas));
 }
 
 } // namespace
@@ -52,7 +69,6 @@ base::Tarefa<std::optional<MissaoLonga>> MissoesLongas::iniciarCiclo(
     std::int64_t agora, std::string conversaId, std::string rotuloExecutor, std::string executorId, std::string modelo,
     std::string pedido, std::vector<std::string> criterios, PoliticaMissaoLonga politica, std::string projetoId,
     std::string provedorId) {
-  (void)criterios; // the plan view of the criteria belongs to the mission centre
   if (!politica.missoesAtivas) co_return std::nullopt;
   auto it = missoes_.find(conversaId);
   if (it == missoes_.end() || !it->second.emAndamento()) {
@@ -64,6 +80,7 @@ base::Tarefa<std::optional<MissaoLonga>> MissoesLongas::iniciarCiclo(
     nova.iniciadaEm = nova.atualizadaEm = agora;
     nova.estado = EstadoMissaoLonga::ativa;
     nova.pedido = pedido;
+    nova.plano = planoDosCriterios(criterios);
     it = missoes_.insert_or_assign(conversaId, std::move(nova)).first;
   } else {
     MissaoLonga& m = it->second;
@@ -87,6 +104,7 @@ base::Tarefa<std::optional<MissaoLonga>> MissoesLongas::iniciarCiclo(
   m.provedorId = provedorId;
   m.modelo = modelo;
   m.estado = EstadoMissaoLonga::ativa;
+  if (!criterios.empty()) m.plano = planoDosCriterios(criterios);
   if (base::aparar(m.executor).empty()) m.executor = aparadoECortado(rotuloExecutor, 120);
   if (base::aparar(m.projetoId).empty()) m.projetoId = aparadoECortado(projetoId, 240);
   if (base::aparar(m.executorId).empty()) m.executorId = aparadoECortado(executorId, 240);
@@ -121,8 +139,10 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
   m.atualizadaEm = agora;
   // The same answer reported twice is accounted once.
   if (mesma) co_return co_await _pararAqui(m);
-  m.custoCentavos += std::clamp<std::int64_t>(custoCentavos.value_or(0), 0, kCustoMaximoDoTurno);
+  somarCusto(m, custoCentavos);
   const std::optional<ExecucaoDaTarefa>& execucao = mensagem.execucao;
+  if (execucao && !execucao->criterios.empty()) m.plano = planoDosCriterios(execucao->criterios);
+  const std::string erro = base::aparar(mensagem.error.value_or(""));
 
   const auto pendentes =
       std::count_if(m.tarefas.begin(), m.tarefas.end(), [](const TarefaDaMissao& t) { return t.pendente(); });
@@ -165,13 +185,90 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
   if (!execucao || !execucao->retomadaDisponivel) {
     m.estado = EstadoMissaoLonga::pausada;
     m.proximoPasso = "Não existe um ponto seguro confirmado para retomar.";
-    co_return co_await _pararAqui(m);
+    co_return co_await _registrarFalha(m, erro, agora, classificarFalhaOperacional(erro));
   }
-  // Without a classifier of operational failures every failure is one that
-  // needs review; none is retried blindly.
-  m.estado = EstadoMissaoLonga::pausada;
-  m.proximoPasso = "a falha exige revisão antes de continuar";
+  co_return co_await _decidirFalhaRecuperavel(m, *execucao, erro, agora, politica);
+}
+
+base::Tarefa<DecisaoDaMissao> MissoesLongas::_decidirFalhaRecuperavel(MissaoLonga& m, const ExecucaoDaTarefa& execucao,
+                                                                      const std::string& erro, std::int64_t agora,
+                                                                      const PoliticaMissaoLonga& politica) {
+  using A = AcaoRecuperacaoOperacional;
+  const FalhaOperacional falha = classificarFalhaOperacional(
+      erro, {.temCheckpoint = true, .estadoEfeito = ciclo_da_missao::estadoDoEfeito(execucao)});
+  const bool rede = falha.tipo == TipoFalhaOperacional::rede, ssh = falha.tipo == TipoFalhaOperacional::ssh;
+  auto pausarCom = [&](std::string motivo) {
+    m.estado = EstadoMissaoLonga::pausada;
+    m.proximoPasso = std::move(motivo);
+  };
+  if (rede && politica.perdaDeRede == ComportamentoPerdaMissao::pausar) {
+    pausarCom("A rede caiu; a política configurada exige retomada manual.");
+  } else if (ssh && politica.perdaDeSsh == ComportamentoPerdaMissao::pausar) {
+    pausarCom("O SSH caiu; a política configurada exige retomada manual.");
+  } else if (falha.acao != A::repetirComEspera && falha.acao != A::aguardarRede && falha.acao != A::aguardarSsh &&
+             falha.acao != A::retomarCheckpoint) {
+    pausarCom(falha.rotulo);
+  } else if (const std::string assinatura = ciclo_da_missao::assinaturaDoProgresso(execucao); assinatura.empty()) {
+    pausarCom("O ciclo não confirmou progresso material.");
+  } else {
+    // A failure may be retried once on the same checkpoint; the second
+    // repetition waits for the person instead of looping.
+    if (assinatura == m.assinaturaProgresso) {
+      ++m.repeticoesSemProgresso;
+    } else {
+      m.assinaturaProgresso = assinatura;
+      m.repeticoesSemProgresso = 0;
+    }
+    if (m.repeticoesSemProgresso >= 2) {
+      pausarCom("Dois ciclos terminaram no mesmo checkpoint; revise antes de repetir.");
+    } else {
+      const auto outras = std::count_if(missoes_.begin(), missoes_.end(), [&](const auto& par) {
+        return par.first != m.conversaId && par.second.emAndamento();
+      });
+      if (outras >= vagas(politica)) {
+        pausarCom("O limite de missões simultâneas foi alcançado.");
+        co_return co_await _pararAqui(m);
+      }
+      m.estado = ssh    ? EstadoMissaoLonga::aguardandoSsh
+                 : rede ? EstadoMissaoLonga::aguardandoRede
+                        : EstadoMissaoLonga::ativa;
+      m.ultimoCheckpoint = referenciaDoCheckpoint(execucao);
+      m.proximoPasso = execucao.pontoSeguro;
+      DecisaoDaMissao d = co_await _registrarFalha(m, erro, agora, falha);
+      d.continuar = true;
+      d.atraso = falha.atraso > 0ms ? falha.atraso : std::chrono::milliseconds(1s);
+      co_return d;
+    }
+  }
+  co_return co_await _registrarFalha(m, erro, agora, falha);
+}
+
+base::Tarefa<DecisaoDaMissao> MissoesLongas::_registrarFalha(MissaoLonga& m, const std::string& erro,
+                                                            std::int64_t agora, const FalhaOperacional& falha) {
+  if (!erro.empty()) guardarFalha(m, {agora, falha.rotulo, falha.codigo, falha.tipo, falha.acao});
   co_return co_await _pararAqui(m);
+}
+
+base::Tarefa<void> MissoesLongas::registrarFalhaDeFinalizacao(std::int64_t agora, std::string conversaId,
+                                                              std::optional<std::int64_t> custoCentavos,
+                                                              Message mensagem, std::string texto) {
+  auto it = missoes_.find(conversaId);
+  if (it == missoes_.end()) co_return;
+  MissaoLonga& m = it->second;
+  const FalhaOperacional falha = classificarFalhaOperacional(texto);
+  const std::string motivo = _cortar(base::aparar(texto), 500);
+  const bool nova = mensagem.id() != m.ultimaMensagemId;
+  m.ultimaMensagemId = mensagem.id();
+  m.estado = EstadoMissaoLonga::pausada;
+  m.proximoPasso = motivo;
+  m.atualizadaEm = agora;
+  if (nova) somarCusto(m, custoCentavos);
+  if (mensagem.execucao && !base::aparar(referenciaDoCheckpoint(*mensagem.execucao)).empty())
+    m.ultimoCheckpoint = referenciaDoCheckpoint(*mensagem.execucao);
+  // The same wrap-up failing again is one failure, not a list of them.
+  if (!motivo.empty() && (m.falhas.empty() || m.falhas.back().motivo != motivo))
+    guardarFalha(m, {agora, motivo, falha.codigo, falha.tipo, falha.acao});
+  co_await _pararAqui(m);
 }
 
 } // namespace zerezi

@@ -27,34 +27,6 @@ constexpr std::pair<EstadoMissaoLonga, const char*> kEstadosDaMissao[] = {
     {EstadoMissaoLonga::parada, "parada"},
 };
 
-constexpr std::pair<TipoFalhaOperacional, const char*> kTiposDeFalha[] = {
-    {TipoFalhaOperacional::rede, "rede"},
-    {TipoFalhaOperacional::ssh, "ssh"},
-    {TipoFalhaOperacional::credencial, "credencial"},
-    {TipoFalhaOperacional::conta, "conta"},
-    {TipoFalhaOperacional::permissao, "permissao"},
-    {TipoFalhaOperacional::disco, "disco"},
-    {TipoFalhaOperacional::processo, "processo"},
-    {TipoFalhaOperacional::transporte, "transporte"},
-    {TipoFalhaOperacional::modelo, "modelo"},
-    {TipoFalhaOperacional::ferramenta, "ferramenta"},
-    {TipoFalhaOperacional::cancelamento, "cancelamento"},
-    {TipoFalhaOperacional::suspensao, "suspensao"},
-    {TipoFalhaOperacional::atualizacao, "atualizacao"},
-    {TipoFalhaOperacional::desconhecida, "desconhecida"},
-};
-
-constexpr std::pair<AcaoRecuperacaoOperacional, const char*> kAcoesDeRecuperacao[] = {
-    {AcaoRecuperacaoOperacional::repetirComEspera, "repetirComEspera"},
-    {AcaoRecuperacaoOperacional::aguardarRede, "aguardarRede"},
-    {AcaoRecuperacaoOperacional::aguardarSsh, "aguardarSsh"},
-    {AcaoRecuperacaoOperacional::trocarMotor, "trocarMotor"},
-    {AcaoRecuperacaoOperacional::solicitarAcao, "solicitarAcao"},
-    {AcaoRecuperacaoOperacional::retomarCheckpoint, "retomarCheckpoint"},
-    {AcaoRecuperacaoOperacional::encerrarCancelado, "encerrarCancelado"},
-    {AcaoRecuperacaoOperacional::encerrarFalha, "encerrarFalha"},
-};
-
 template <typename E, std::size_t N>
 const char* nomeNaTabela(const std::pair<E, const char*> (&tabela)[N], E valor, const char* padrao) {
   for (const auto& [e, nome] : tabela)
@@ -124,10 +96,6 @@ constexpr std::array kChavesDaMissao = {
 } // namespace
 
 const char* nomeDoEstadoDaMissao(EstadoMissaoLonga estado) { return nomeNaTabela(kEstadosDaMissao, estado, "pausada"); }
-const char* nomeDoTipoDeFalha(TipoFalhaOperacional tipo) { return nomeNaTabela(kTiposDeFalha, tipo, "desconhecida"); }
-const char* nomeDaAcaoDeRecuperacao(AcaoRecuperacaoOperacional acao) {
-  return nomeNaTabela(kAcoesDeRecuperacao, acao, "encerrarFalha");
-}
 
 ordered_json MarcoDaMissaoLonga::toJson() const {
   return {{"quando", quando}, {"ciclo", ciclo}, {"checkpoint", checkpoint}};
@@ -162,7 +130,7 @@ ordered_json FalhaDaMissao::toJson() const {
   return {{"em", em},
           {"motivo", motivo},
           {"codigo", codigo},
-          {"tipo", nomeDoTipoDeFalha(tipo)},
+          {"tipo", nomeDaFalhaOperacional(tipo)},
           {"acao", nomeDaAcaoDeRecuperacao(acao)}};
 }
 
@@ -171,9 +139,8 @@ FalhaDaMissao FalhaDaMissao::fromJson(const ordered_json& e) {
   f.em = inteiroDaMissao(e, "em", 0);
   f.motivo = base::campo::formaDeTexto(e, "motivo");
   f.codigo = base::campo::formaDeTexto(e, "codigo", "falha_nao_classificada");
-  f.tipo = valorNaTabela(kTiposDeFalha, base::campo::formaDeTexto(e, "tipo"), TipoFalhaOperacional::desconhecida);
-  f.acao = valorNaTabela(kAcoesDeRecuperacao, base::campo::formaDeTexto(e, "acao"),
-                         AcaoRecuperacaoOperacional::encerrarFalha);
+  f.tipo = tipoDeFalhaPeloNome(base::campo::formaDeTexto(e, "tipo"));
+  f.acao = acaoDeRecuperacaoPeloNome(base::campo::formaDeTexto(e, "acao"));
   return f;
 }
 

@@ -15,10 +15,13 @@
 #include "base/tarefa.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 #include "data/registros/valor_json.hpp"
+#include "llm/entorno/falha_operacional.hpp"
 
 namespace zerezi {
 
 class Store;
+class Message;
+class ExecucaoDaTarefa;
 
 enum class EstadoMissaoLonga {
   ativa,
@@ -35,36 +38,8 @@ enum class EstadoMissaoLonga {
 const char* nomeDoEstadoDaMissao(EstadoMissaoLonga estado);
 
 // ---- mission records ----
-// The failure classifier's kind of an operational failure and the recovery
-// it proposes; stored by their value names.
-enum class TipoFalhaOperacional {
-  rede,
-  ssh,
-  credencial,
-  conta,
-  permissao,
-  disco,
-  processo,
-  transporte,
-  modelo,
-  ferramenta,
-  cancelamento,
-  suspensao,
-  atualizacao,
-  desconhecida
-};
-enum class AcaoRecuperacaoOperacional {
-  repetirComEspera,
-  aguardarRede,
-  aguardarSsh,
-  trocarMotor,
-  solicitarAcao,
-  retomarCheckpoint,
-  encerrarCancelado,
-  encerrarFalha
-};
-const char* nomeDoTipoDeFalha(TipoFalhaOperacional tipo);
-const char* nomeDaAcaoDeRecuperacao(AcaoRecuperacaoOperacional acao);
+// The failure classifier's kind and recovery (llm/entorno) are stored by
+// their value names.
 
 // A point the mission reached: a new cycle, or a new safe point.
 struct MarcoDaMissaoLonga {
@@ -177,8 +152,6 @@ struct DecisaoDaMissao {
   std::chrono::milliseconds atraso{0};
 };
 
-class Message;
-
 enum class EstadoRevisaoRegressao { aguardando, aprovada, descartada, retirada };
 
 // A sanitised failure family made from a poorly rated answer of a mission:
@@ -263,10 +236,16 @@ public:
   base::Tarefa<std::optional<DecisaoDaMissao>> validarEsperaDeInfraestrutura(std::int64_t agora, std::string conversaId,
                                                                             PoliticaMissaoLonga politica);
   // After a restart, given the newest answer with a resume point: the same
-  // limits, then the mission goes on from that answer after `atraso`.
+  // limits, then the mission goes on from that answer after the delay its
+  // failure asks for (waiting for the network or SSH when that was lost).
   base::Tarefa<std::optional<DecisaoDaMissao>> prepararRetomadaAposReinicio(std::int64_t agora, std::string conversaId,
-                                                                           std::string mensagemId,
+                                                                           Message mensagem,
                                                                            PoliticaMissaoLonga politica);
+  // The final step of a turn failed after its answer: the mission waits for
+  // the person, whatever its state, and the answer's cost is kept.
+  base::Tarefa<void> registrarFalhaDeFinalizacao(std::int64_t agora, std::string conversaId,
+                                                 std::optional<std::int64_t> custoCentavos, Message mensagem,
+                                                 std::string texto);
 
   // ---- regression scenarios ----
   // `avaliacao` is "up" or "down"; `motivo` the reason code of a "down".
@@ -307,6 +286,14 @@ private:
   static bool _aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica);
   // Saves, notifies and gives the decision not to go on.
   base::Tarefa<DecisaoDaMissao> _pararAqui(const MissaoLonga& m);
+  // Keeps the failure (when there is an error text) among the 20 newest,
+  // then saves and notifies like _pararAqui.
+  base::Tarefa<DecisaoDaMissao> _registrarFalha(MissaoLonga& m, const std::string& erro, std::int64_t agora,
+                                                const FalhaOperacional& falha);
+  // The failed cycle with a safe point: waits, retries or pauses.
+  base::Tarefa<DecisaoDaMissao> _decidirFalhaRecuperavel(MissaoLonga& m, const ExecucaoDaTarefa& execucao,
+                                                         const std::string& erro, std::int64_t agora,
+                                                         const PoliticaMissaoLonga& politica);
 
   std::map<std::string, MissaoLonga> missoes_;
   std::vector<CenarioRegressaoMissao> regressoes_; // in the order they were made

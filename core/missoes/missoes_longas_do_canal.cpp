@@ -42,6 +42,7 @@ base::Tarefa<void> MissoesLongas::parar(std::string conversaId, std::string moti
 
 base::Tarefa<void> MissoesLongas::atualizarObjetivo(std::string conversaId, std::string objetivo) {
   auto it = missoes_.find(conversaId);
+  // A paired device reads the goal back whole: cut without a mark.
   const std::string novo = base::cortarUtf16(espacosSimples(objetivo), 2000);
   if (it == missoes_.end() || novo.empty()) co_return;
   // Changed in place: a mission read anew would forget its pending milestone.

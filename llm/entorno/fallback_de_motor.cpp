@@ -11,6 +11,7 @@
 #include "base/texto.hpp"
 #include "data/registros/controles_de_terminal.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
+#include "llm/entorno/falha_operacional.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "rede/llm_exception.hpp"
 #include "rede/transporte_http.hpp"
@@ -21,103 +22,18 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-bool contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
+using texto_da_falha::contem;
+using texto_da_falha::contemAlgum;
 
-bool contemAlgum(const std::string& texto, std::initializer_list<std::string_view> partes) {
-  return std::any_of(partes.begin(), partes.end(), [&](std::string_view p) { return contem(texto, p); });
+// The provider failure's operational kind, for a turn that may switch
+// engines, whose effect had not started and that has no checkpoint.
+FalhaOperacional classificarFalhaDoProvedor(const LlmException& falha) {
+  return classificarFalhaOperacional(falha.error(),
+                                     {.status = falha.status(), .recusaDaConta = RecusaDaConta::de(falha).has_value()});
 }
 
-// The operational classification of a provider failure, for a turn that may
-// switch engines, whose effect had not started and that has no checkpoint:
-// only what the diagnosis reads of it.
-enum class TipoOperacional {
-  processo,
-  conta,
-  cancelamento,
-  suspensao,
-  atualizacao,
-  disco,
-  credencial,
-  permissao,
-  ssh,
-  rede,
-  transporte,
-  ferramenta,
-  modelo,
-  desconhecida,
-};
-
-struct FalhaOperacional {
-  TipoOperacional tipo;
-  std::string rotulo;
-  bool recuperavel;
-};
-
-FalhaOperacional classificarFalhaOperacional(const LlmException& falha) {
-  using T = TipoOperacional;
-  const std::string texto = base::minusculas(falha.error());
-  const std::optional<int> status = falha.status();
-  const auto statusEm = [&](std::initializer_list<int> lista) {
-    return status && std::find(lista.begin(), lista.end(), *status) != lista.end();
-  };
-  if (contem(texto, "checkpoint_incompleto")) {
-    return {T::processo, "Confira os arquivos e o checkpoint antes de continuar.", false};
-  }
-  if (RecusaDaConta::de(falha)) return {T::conta, "a conta está sem saldo ou atingiu o limite do plano", false};
-  if (contemAlgum(texto, {"cancelad", "cancelled"})) {
-    return {T::cancelamento, "tarefa interrompida pela pessoa", false};
-  }
-  if (contemAlgum(texto, {"suspend", "hibern", "sleep/wake"})) {
-    return {T::suspensao, "o computador suspendeu durante a tarefa", false};
-  }
-  if (contemAlgum(texto, {"atualiza", "update during", "reinício forçado", "reinicio forcado", "process restart",
-                          "app reinici", "execucao_interrompida", "execução interrompida"})) {
-    return {T::atualizacao, "o aplicativo reiniciou durante a tarefa", false};
-  }
-  if (contemAlgum(texto, {"no space left", "disk full", "disco cheio", "espaço insuficiente", "espaco insuficiente"})) {
-    return {T::disco, "não há espaço suficiente para continuar", false};
-  }
-  if (contemAlgum(texto, {"being used by another process", "arquivo está sendo usado", "arquivo esta sendo usado",
-                          "resource busy", "database is locked"})) {
-    return {T::disco, "um arquivo necessário está ocupado", true};
-  }
-  if (statusEm({401, 403}) ||
-      contemAlgum(texto, {"http 401", "http 403", "unauthenticated", "invalid api key", "credencial"})) {
-    return {T::credencial, "a credencial ou o acesso foi rejeitado", false};
-  }
-  if (contemAlgum(texto, {"permission denied", "access denied", "sem permissão", "sem permissao"})) {
-    return {T::permissao, "a operação não tem permissão", false};
-  }
-  if (contemAlgum(texto, {"ssh", "remote host", "servidor remoto", "host key verification", "connection to port 22"})) {
-    return {T::ssh, "a conexão SSH caiu", true};
-  }
-  if (contemAlgum(texto, {"socketexception", "connection reset", "connection refused", "network is unreachable",
-                          "conexão caiu", "conexao caiu", "sem conexão", "sem conexao"})) {
-    return {T::rede, "a conexão de rede caiu", true};
-  }
-  // The HTTP sender's own time limit is the time-out failure of a request.
-  if (statusEm({408, 425, 429, 504}) || falha.error() == transporte::kTextoDemorou ||
-      contemAlgum(texto, {"timeout", "timed out", "limite temporário", "limite temporario"})) {
-    return {T::transporte,
-            status == 429 ? "o provedor atingiu um limite temporário" : "a operação excedeu o tempo de resposta", true};
-  }
-  if (contemAlgum(texto, {"processexception", "process exited", "exit code", "processo encerrou"})) {
-    return {T::processo, "o processo terminou com falha", false};
-  }
-  if (contemAlgum(texto, {"fallback_ferramentas_esgotadas", "ciclo de ferramentas", "limite de rodadas",
-                          "limite de duração", "limite de duracao", "ferramenta inválida", "ferramenta invalida",
-                          "tool_call", "verificacao_pendente"})) {
-    return {T::ferramenta, "o ciclo de ferramentas não foi concluído", false};
-  }
-  if (statusEm({404}) || (status && *status >= 500) ||
-      contemAlgum(texto, {"resposta_vazia", "resposta vazia", "modelo indisponível", "modelo indisponivel"})) {
-    return {T::modelo, "o modelo não conseguiu concluir a resposta", true};
-  }
-  return {T::desconhecida, "a falha exige revisão antes de continuar", false};
-}
-
-TipoDeFalhaDoMotor doOperacional(TipoOperacional tipo, const std::optional<int>& status) {
-  using T = TipoOperacional;
+TipoDeFalhaDoMotor doOperacional(TipoFalhaOperacional tipo, const std::optional<int>& status) {
+  using T = TipoFalhaOperacional;
   using M = TipoDeFalhaDoMotor;
   switch (tipo) {
   case T::rede:
@@ -187,7 +103,7 @@ DiagnosticoDoMotor diagnosticarFalhaDoMotor(const LlmException& falha) {
       (contem(baixo, "json") && contem(baixo, "ferrament"))) {
     return {M::ferramentaInvalida, true, "o motor devolveu uma ferramenta inválida"};
   }
-  const FalhaOperacional op = classificarFalhaOperacional(falha);
+  const FalhaOperacional op = classificarFalhaDoProvedor(falha);
   return {doOperacional(op.tipo, falha.status()), op.recuperavel, op.rotulo};
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,10 @@ void EstadoTeste::SetUp() {
   g_free(r);
   g_setenv("XDG_DATA_HOME", raiz_.c_str(), TRUE);
   fs::create_directories(pastaDoApp());
+  // Missions left going by an earlier test of the same program would hold
+  // this one's mission slots; the new folder has none.
+  base::rodar(zerezi::MissoesLongas::instance().salvamentoPendente());
+  base::rodar(zerezi::MissoesLongas::instance().carregar());
   abrir();
 }
 

@@ -316,6 +316,25 @@ ProvedorDeIa::~ProvedorDeIa() {
 
 const std::string& ProvedorDeIa::endereco() const { return e_->endereco; }
 
+void ProvedorDeIa::silenciar() {
+  for (auto& e : e_->envios) Estado::soltarRecursos(*e);
+  e_->envios.clear();
+  soup_server_disconnect(e_->servidor);
+}
+
+void ProvedorDeIa::voltar() {
+  const auto porta = static_cast<guint16>(std::stoi(e_->endereco.substr(e_->endereco.rfind(':') + 1)));
+  GSocketAddress* endereco = g_inet_socket_address_new_from_string("127.0.0.1", porta);
+  GError* erro = nullptr;
+  const bool ok = soup_server_listen(e_->servidor, endereco, static_cast<SoupServerListenOptions>(0), &erro);
+  g_object_unref(endereco);
+  if (!ok) {
+    std::string m = erro->message;
+    g_error_free(erro);
+    throw std::runtime_error("fake AI provider: " + m);
+  }
+}
+
 void ProvedorDeIa::responder(const std::string& metodo, const std::string& caminho, RoteiroDaResposta roteiro) {
   responder(metodo, caminho, [roteiro](const PedidoAoProvedor&) { return roteiro; });
 }

@@ -67,6 +67,10 @@ public:
   int desligadosPeloCliente() const;
   // Replies still being sent.
   int emAndamento() const;
+  // The address stops answering (connections refused) until `voltar`,
+  // which listens on the same port again.
+  void silenciar();
+  void voltar();
 
   struct Estado;
 

@@ -220,7 +220,9 @@ public:
   // ---- sessions ----
   // The open conversation streams.
   bool streaming() const;
-  void stop();
+  // The person's stop (`pararMissao`) also stops the conversation's long
+  // mission, even between two of its cycles.
+  void stop(bool pararMissao = false);
   void stopEm(const std::string& id, bool pararMissao = false);
   bool _conversaOcupada(const std::string& id) const;
   bool conversaGerando(const std::string& id) const;

@@ -83,24 +83,6 @@ protected:
     return e;
   }
 
-  // One round in which the model calls (id, tool, arguments) in order.
-  static fakes::RoteiroDaResposta chamadas(
-      const std::vector<std::tuple<std::string, std::string, nlohmann::json>>& lista) {
-    nlohmann::json calls = nlohmann::json::array();
-    int i = 0;
-    for (const auto& [id, nome, args] : lista) {
-      calls.push_back({{"index", i++},
-                       {"id", id},
-                       {"type", "function"},
-                       {"function", {{"name", nome}, {"arguments", args.dump()}}}});
-    }
-    std::vector<std::string> eventos{
-        nlohmann::json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
-        nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "tool_calls"}}}}}
-            .dump()};
-    return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, true));
-  }
-
   void roteiro(std::vector<fakes::RoteiroDaResposta> rodadas) {
     provedor.responderEmSequencia("POST", "/v1/chat/completions", std::move(rodadas));
   }

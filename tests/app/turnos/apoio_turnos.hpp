@@ -1,8 +1,15 @@
 #pragma once
 // A state with one OpenAI-compatible provider faked on loopback and a turn
 // clock moved by hand.
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <glib.h>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +25,37 @@
 #include "tests/fakes/provedor_de_ia.hpp"
 
 namespace teste {
+
+struct FimDoTurnoFilho {
+  bool gravou = false; // the mark appeared before the kill
+  bool morto = false;  // the child ended by the signal
+};
+
+// Runs the `turno_filho` of the tests' folder with its arguments (the mark
+// file is the fourth) until the mark appears, then kills it with SIGKILL.
+inline FimDoTurnoFilho turnoFilhoAteAMarca(std::vector<std::string> argumentos) {
+  const std::string marca = argumentos.at(3);
+  argumentos.insert(argumentos.begin(),
+                    std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/turno_filho");
+  std::vector<char*> argv;
+  for (auto& a : argumentos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  GError* erro = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &erro)) {
+    const std::string m = erro ? erro->message : "spawn";
+    if (erro) g_error_free(erro);
+    throw std::runtime_error("turno_filho: " + m);
+  }
+  FimDoTurnoFilho fim;
+  fim.gravou = esperarAte([&] { return std::filesystem::exists(marca); }, std::chrono::milliseconds(15000));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  g_spawn_close_pid(pid);
+  fim.morto = WIFSIGNALED(status);
+  return fim;
+}
 
 class TurnosTeste : public EstadoTeste {
 protected:
@@ -77,6 +115,24 @@ protected:
     auto r = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, fim));
     r.parar = !fim;
     return r;
+  }
+
+  // One round in which the model calls (id, tool, arguments) in order.
+  static fakes::RoteiroDaResposta chamadas(
+      const std::vector<std::tuple<std::string, std::string, nlohmann::json>>& lista) {
+    nlohmann::json calls = nlohmann::json::array();
+    int i = 0;
+    for (const auto& [id, nome, args] : lista) {
+      calls.push_back({{"index", i++},
+                       {"id", id},
+                       {"type", "function"},
+                       {"function", {{"name", nome}, {"arguments", args.dump()}}}});
+    }
+    std::vector<std::string> eventos{
+        nlohmann::json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
+        nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "tool_calls"}}}}}
+            .dump()};
+    return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, true));
   }
 
   std::vector<zerezi::Message> linhas(const std::string& conversa) { return base::rodar(db->listMessages(conversa)); }

@@ -180,8 +180,6 @@ TEST_F(Cadencia, SilenceEndsTheStreamByWhatHadArrived) {
   }
 }
 
-std::string pastaDosTestes() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
-
 TEST_F(Cadencia, AProcessKilledMidStreamLeavesItsLastSaveAndTheNextStartMarksIt) {
   auto c = gravarConversa("Nova conversa", 1000);
   RoteiroDaResposta r;
@@ -193,22 +191,9 @@ TEST_F(Cadencia, AProcessKilledMidStreamLeavesItsLastSaveAndTheNextStartMarksIt)
   base::rodar(db->fechar());
 
   const std::string marca = raiz_ + "/gravou";
-  const std::string filho = pastaDosTestes() + "/turno_filho";
-  GPid pid = 0;
-  std::vector<std::string> args = {filho, raiz_, c.id(), provedor.endereco() + "/v1", marca};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GError* erro = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &erro))
-      << (erro ? erro->message : "");
-  const bool gravou = teste::esperarAte([&] { return std::filesystem::exists(marca); }, 15000ms);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  g_spawn_close_pid(pid);
-  ASSERT_TRUE(gravou);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto fim = teste::turnoFilhoAteAMarca({raiz_, c.id(), provedor.endereco() + "/v1", marca});
+  ASSERT_TRUE(fim.gravou);
+  ASSERT_TRUE(fim.morto);
 
   reabrir();
   auto ms = linhas(c.id());

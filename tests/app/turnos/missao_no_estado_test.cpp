@@ -49,7 +49,7 @@ struct MissaoNoEstado : teste::TurnosTeste {
     teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
                            ordered_json{{"versao", 2},
                                         {"missoes", {{{"id", "ml-7"}, {"conversa_id", conversa},
-                                                      {"pedido", "Corrija o build"},
+                                                      {"pedido", "Corrija o build"}, {"provedor_id", "p1"},
                                                       {"iniciada_em", zerezi::NucleoDoEstado::nowMs()},
                                                       {"estado", estadoDaMissao}, {"ciclo", 2},
                                                       {"ultima_mensagem_id", "m1"}, {"tarefas", std::move(tarefas)}}}},
@@ -243,4 +243,93 @@ TEST_F(MissaoNoEstado, ACodingOrderWaitsForAFreeMissionSlot) {
   ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 2u && !ocupada(conversa); }, 10s));
   EXPECT_EQ(provedor.pedidos().size(), 1u);
   EXPECT_EQ(MissoesLongas::instance().daConversa(conversa)->ciclo, 1);
+}
+
+// The provider's address going silent ends a cycle that had made progress:
+// the mission waits for the network, probes that address and resumes on its
+// own once it answers again.
+TEST_F(MissaoNoEstado, AProviderGoingSilentMakesTheMissionWaitForTheNetworkAndResumeWhenItAnswers) {
+  trabalho().atrasosDaEsperaDeInfraestrutura = {100ms};
+  trabalho().esperaDaSonda = 500ms;
+  Message u("u1", conversa, "user", {zerezi::ContentPart::text("Corrija o build")}, 100, 100);
+  base::rodar(db->upsertMessage(u));
+  Message m("m2", conversa, "assistant", {zerezi::ContentPart::text("Rodei o make.")}, 200, 200);
+  m.parentId = "u1";
+  m.status = "failed";
+  m.error = "Could not connect to " + provedor.endereco() + ": Connection refused";
+  m.execucao = zerezi::ExecucaoDaTarefa::fromJson(std::string(
+      R"({"etapa":"falhou","pedido":"Corrija o build","retomada_disponivel":true,"ponto_seguro":"Depois do make.",)"
+      R"("diario":[{"id":"c1","assinatura":"make","rotulo":"make","estado":"concluida","ok":true,"tem_efeito":true}]})"));
+  base::rodar(db->upsertMessage(m));
+  missao("ativa");
+  provedor.silenciar();
+
+  base::rodar(trabalho()._depoisDoCicloDaMissao(conversa, "m2", m, 0, 1));
+  const auto esperando = atual();
+  ASSERT_EQ(esperando.estado, EstadoMissaoLonga::aguardandoRede) << esperando.proximoPasso;
+  EXPECT_EQ(esperando.proximoPasso, "Depois do make.");
+  ASSERT_EQ(esperando.falhas.size(), 1u);
+  EXPECT_EQ(esperando.falhas[0].tipo, zerezi::TipoFalhaOperacional::rede);
+  // Still silent: the continuation keeps probing and starts nothing.
+  teste::girar(1500ms);
+  EXPECT_EQ(atual().ciclo, 2);
+  EXPECT_EQ(atual().estado, EstadoMissaoLonga::aguardandoRede);
+
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Retomei e terminei."}));
+  provedor.voltar();
+  ASSERT_TRUE(teste::esperarAte([&] { return atual().ciclo == 3 && !ocupada(conversa); }, 20s))
+      << zerezi::nomeDoEstadoDaMissao(atual().estado) << ": " << atual().proximoPasso;
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).back().text() == "Retomei e terminei."; }, 10s));
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+}
+
+// A process killed mid-cycle leaves its mission in progress; the next start
+// marks the answer interrupted and the mission resumes from it by itself.
+TEST_F(MissaoNoEstado, AMissionKilledMidCycleResumesAfterTheRestart) {
+  auto parado = resposta({"Comecei a corrigir."}, false);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {parado, resposta({"Retomei e terminei."})});
+  // The device the mission runs on is the same one after the restart.
+  base::rodar(store->setIdAparelho("aparelho-1"));
+  base::rodar(store->persistido());
+  // One writer per database: this state lets go of it while the child runs.
+  estado.reset();
+  base::rodar(db->fechar());
+
+  const std::string marca = raiz_ + "/gravou";
+  const auto fim =
+      teste::turnoFilhoAteAMarca({raiz_, conversa, provedor.endereco() + "/v1", marca, "Corrija o build do projeto"});
+  ASSERT_TRUE(fim.gravou);
+
+  reabrir();
+  adicionarProvedor("p1", provedor, "m1");
+  base::rodar(store->setActiveProvider("p1"));
+  motorDeTurnos(*estado).relogio = &relogio;
+  usoDoContexto(*estado).trabalhosDeModeloAposResposta = false;
+  base::rodar(MissoesLongas::instance().carregar());
+  const auto antes = atual();
+  EXPECT_EQ(antes.estado, EstadoMissaoLonga::ativa) << "the killed cycle's mission";
+  EXPECT_EQ(antes.ciclo, 1);
+
+  base::rodar(estado->boot());
+  // The start reads the engines from the settings; the fake one comes back
+  // before the resume's one-second delay is over.
+  adicionarProvedor("p1", provedor, "m1");
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 2u && !ocupada(conversa); }, 20s))
+      << zerezi::nomeDoEstadoDaMissao(atual().estado) << ": " << atual().proximoPasso;
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).back().text() == "Retomei e terminei."; }, 10s));
+  const auto depois = atual();
+  EXPECT_EQ(depois.id, antes.id) << "the restart started another mission";
+  EXPECT_EQ(depois.ciclo, 2);
+}
+
+// The person's stop ends a mission waiting between cycles; the engine's own
+// stops of a turn leave the mission alone.
+TEST_F(MissaoNoEstado, ThePersonsStopEndsAMissionEvenBetweenItsCycles) {
+  missao("aguardandoRede");
+  motorDeTurnos(*estado).stopEm(conversa);
+  teste::girar(100ms);
+  EXPECT_EQ(atual().estado, EstadoMissaoLonga::aguardandoRede);
+  motorDeTurnos(*estado).stopEm(conversa, true);
+  ASSERT_TRUE(teste::esperarAte([&] { return atual().estado == EstadoMissaoLonga::parada; }, 5s));
+  EXPECT_EQ(atual().proximoPasso, "A pessoa interrompeu a missão.");
 }

@@ -1,6 +1,7 @@
 // A process that sends one message and streams its answer until it is
-// killed: pasta, conversa, endereço do provedor, arquivo de marca. The mark
-// appears once the live answer reached the database.
+// killed: pasta, conversa, endereço do provedor, arquivo de marca and,
+// optionally, the text sent ("Pergunta" without it). The mark appears once
+// the live answer reached the database.
 #include <fstream>
 #include <memory>
 
@@ -13,8 +14,9 @@
 #include "tests/data/preferencias/apoio.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 2;
+  if (argc != 5 && argc != 6) return 2;
   const std::string raiz = argv[1], conversa = argv[2], endereco = argv[3], marca = argv[4];
+  const std::string texto = argc == 6 ? argv[5] : "Pergunta";
   g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
   zerezi::Store store(std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
   base::rodar(store.init(raiz + "/zu.varnoque.varnoque_zu/configuracoes.json"));
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
         return G_SOURCE_REMOVE;
       },
       &vigia);
-  base::rodar(estado.sendEm(conversa, "Pergunta"));
+  base::rodar(estado.sendEm(conversa, texto));
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(laco);
   return 0;

@@ -10,6 +10,7 @@
 #include "data/registros/message.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/core/missoes/apoio_missoes.hpp"
 
 using nlohmann::ordered_json;
 using zerezi::EstadoMissaoLonga;
@@ -17,35 +18,6 @@ using zerezi::MissoesLongas;
 using zerezi::PoliticaMissaoLonga;
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Missoes : ::testing::Test {
-  void SetUp() override {
-    char modelo[] = "/tmp/missoes-XXXXXX";
-    pasta = g_mkdtemp(modelo);
-    MissoesLongas::instance().definirPastaParaTestes(pasta);
-    arquivo = MissoesLongas::instance().caminhoDoArquivo();
-  }
-  void TearDown() override {
-    base::rodar(MissoesLongas::instance().salvamentoPendente());
-    MissoesLongas::instance().definirPastaParaTestes({});
-    fs::remove_all(pasta);
-  }
-  void gravar(const ordered_json& missoes) {
-    teste::escreverArquivo(arquivo, ordered_json{{"versao", 2}, {"missoes", missoes}, {"regressoes", ordered_json::array()}}.dump());
-    base::rodar(MissoesLongas::instance().carregar());
-  }
-  static ordered_json missao(const std::string& conversa, const std::string& estado, std::int64_t iniciada = 1000) {
-    return {{"id", "ml-1-" + conversa}, {"conversa_id", conversa}, {"pedido", "Suba o servidor"},
-            {"iniciada_em", iniciada},  {"atualizada_em", iniciada}, {"estado", estado},
-            {"ciclo", 2},               {"ultima_mensagem_id", "m1"}, {"marcos", ordered_json::array({{{"quando", 1}, {"ciclo", 1}, {"checkpoint", false}}})}};
-  }
-  ordered_json lido() { return ordered_json::parse(teste::lerArquivo(arquivo)); }
-  std::string pasta;
-  std::string arquivo;
-};
-
-} // namespace
 
 TEST_F(Missoes, PausingKeepsWhatThisBuildDoesNotReadOfTheStoredMission) {
   gravar(ordered_json::array({missao("c1", "ativa"), missao("c2", "concluida")}));
@@ -126,7 +98,8 @@ TEST_F(Missoes, TheLimitsDecideTheWaitAndTheRestart) {
   EXPECT_TRUE(d->continuar);
   EXPECT_EQ(d->missao.estado, EstadoMissaoLonga::aguardandoRede);
 
-  auto r = base::rodar(MissoesLongas::instance().prepararRetomadaAposReinicio(agora, "c1", "m7", politica));
+  auto r = base::rodar(MissoesLongas::instance().prepararRetomadaAposReinicio(
+      agora, "c1", respostaDoCiclo("m7", "blocked", R"({"etapa":"interrompida","retomada_disponivel":true})"), politica));
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->continuar);
   EXPECT_EQ(r->atraso, std::chrono::seconds(1));
@@ -134,16 +107,6 @@ TEST_F(Missoes, TheLimitsDecideTheWaitAndTheRestart) {
   EXPECT_EQ(MissoesLongas::instance().daConversa("c1")->ultimaMensagemId, "m7");
 }
 
-namespace {
-
-zerezi::Message respostaDoCiclo(const std::string& id, const std::string& status, const char* execucao) {
-  zerezi::Message m(id, "c1", "assistant", {zerezi::ContentPart::text("Feito.")}, 1, 1);
-  m.status = status;
-  if (execucao) m.execucao = zerezi::ExecucaoDaTarefa::fromJson(std::string(execucao));
-  return m;
-}
-
-} // namespace
 
 TEST_F(Missoes, ACycleStartsAMissionOnlyWithAFreeSlotAndRefusesAMovedProject) {
   gravar(ordered_json::array({missao("c2", "ativa")}));

@@ -206,7 +206,7 @@ void CompositorDaConversa::montarRodape(GtkWidget* caixa) {
   gtk_widget_set_no_show_all(parar_, TRUE);
   aoClicar(parar_, [this] {
     if (campos_.aoParar) campos_.aoParar();
-    else motorDeTurnos(campos_.app).stop();
+    else motorDeTurnos(campos_.app).stop(true);
   });
   gtk_box_pack_start(GTK_BOX(rodape_), parar_, FALSE, FALSE, 0);
 

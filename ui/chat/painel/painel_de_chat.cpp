@@ -229,7 +229,7 @@ void PainelDeChat::montar() {
       .gerando = [this] { return motorDeTurnos(estado_).conversaGerando(id_); },
       .aoMudarRaciocinio =
           [this](std::string nivel) { return _ajustar([nivel](Conversation& c) { c.thinking = nivel; }); },
-      .aoParar = [this] { motorDeTurnos(estado_).stopEm(id_); },
+      .aoParar = [this] { motorDeTurnos(estado_).stopEm(id_, true); },
   });
   GtkWidget* entrada = EntradaDesktop(CamposDaEntradaDesktop{
       .foco = compositor_->campo(),
