@@ -6,7 +6,6 @@ constexpr Traducao kLinhas[] = {
     {"aguardando processo", "waiting for a process", "esperando un proceso", "プロセス待ち"},
     {"aguardando rede", "waiting for the network", "esperando la red", "ネットワーク待ち"},
     {"aguardando SSH", "waiting for SSH", "esperando SSH", "SSH 待ち"},
-    {"Aguardando continuação", "Waiting to continue", "Esperando continuación", "続行待ち"},
     {"no limite", "at its limit", "en el límite", "上限に到達"},
     {"descartada", "discarded", "descartada", "破棄済み"},
     {"Abrir no painel de Tarefas", "Open in the Tasks panel", "Abrir en el panel de Tareas", "タスクパネルで開く"},
@@ -17,7 +16,6 @@ constexpr Traducao kLinhas[] = {
      "Ninguna tarea larga en esta conversación. Cuando la IA trabaja en varias rondas en el modo Code, la meta, el "
      "progreso y los controles aparecen aquí.",
      "この会話に長期タスクはありません。AI が Code モードで複数ラウンドにわたって作業すると、目標・進捗・操作がここに表示されます。"},
-    {"Ciclo", "Cycle", "Ciclo", "サイクル"},
     {"agente", "agent", "agente", "エージェント"},
     {"agentes", "agents", "agentes", "エージェント"},
     {"Editar meta", "Edit goal", "Editar meta", "目標を編集"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <glib.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -239,7 +242,13 @@ TEST(ScriptRecursosSsh, MeasuresTheWrapperAndTheFolderNamedWithAQuote) {
   gchar* argv[] = {const_cast<gchar*>("/bin/sh"), const_cast<gchar*>(wrapper.c_str()), nullptr};
   programaDeTeste(wrapper, "#!/bin/sh\nsleep 30\n");
   ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &filho, nullptr));
-  g_usleep(200000);
+  // The script knows the task by its wrapper on the command line: wait for
+  // the exec, which a loaded machine can hold back for a while.
+  const auto linhaDeComando = [&] {
+    std::ifstream f("/proc/" + std::to_string(filho) + "/cmdline", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  for (int volta = 0; volta < 200 && linhaDeComando().find(wrapper) == std::string::npos; ++volta) g_usleep(50000);
   auto rodar = [&](long long pid, const std::string& id) {
     auto sh = base::executarProcesso({"/bin/sh", "-c", zerezi::scriptRecursosSsh(pasta.string(), pid, id)});
     return base::rodar(std::move(sh));

@@ -45,7 +45,13 @@ TEST_F(PainelDeRecursos, UmaTarefaDeVerdadeComSuasAmostras) {
   const Tarefa t = iniciarTarefa("c-r");
   ASSERT_EQ(t.estado, EstadoTarefa::rodando);
   auto& recursos = RecursosTarefaLonga::instance();
-  // The task engine samples the real task too; ours come after its own.
+  // The task engine samples the real task too; ours come after its own, so
+  // the sampler's clock runs ahead of them (it leaves out future samples).
+  struct RelogioAdiante {
+    RecursosTarefaLonga& r;
+    ~RelogioAdiante() { r.relogio = agoraDaAmostraMs; }
+  } adiante{recursos};
+  recursos.relogio = [this] { return agora + 200'000; };
   AmostraRecursosTarefa antiga;
   antiga.quando = agora + 120'000;
   antiga.cpuPc = 40;

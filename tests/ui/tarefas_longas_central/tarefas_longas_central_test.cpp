@@ -203,9 +203,12 @@ TEST_F(CentralDeMissoes, OMenuPausaRetomaEParaAsTarefasEAMissao) {
   ASSERT_TRUE(teste::esperarAte([&] { return estadoDe(tb.id) == EstadoTarefa::rodando; }, 10s));
 
   escolher("d", "missao-parar");
+  // The turn's stop ends the mission at once; the central's own reason
+  // replaces it once the tasks are stopped.
   ASSERT_TRUE(teste::esperarAte([&] { return registro.daConversa("c-d")->estado == EstadoMissaoLonga::parada; }, 10s));
-  EXPECT_EQ(registro.daConversa("c-d")->proximoPasso, "Parada pela pessoa.");
-  EXPECT_TRUE(teste::esperarAte([&] { return estadoDe(td.id) == EstadoTarefa::parada; }, 10s));
+  EXPECT_TRUE(teste::esperarAte([&] { return registro.daConversa("c-d")->proximoPasso == "Parada pela pessoa."; }, 10s))
+      << registro.daConversa("c-d")->proximoPasso;
+  EXPECT_EQ(estadoDe(td.id), EstadoTarefa::parada);
 
   escolher("b", "missao-copiar");
   GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
