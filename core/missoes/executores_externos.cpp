@@ -28,6 +28,13 @@ base::Tarefa<std::optional<std::string>> ClienteExecutorExterno::token() {
   co_return co_await lerSegredo_(configuracao_.chaveDoSegredo);
 }
 
+// ---- long-missions page block: stands until the executor protocol lands ----
+base::Tarefa<DiagnosticoExecutorExterno> ClienteExecutorExterno::diagnosticar() {
+  DiagnosticoExecutorExterno d;
+  d.erro = "Executor não respondeu.";
+  co_return d;
+}
+
 CatalogoExecutoresExternos& CatalogoExecutoresExternos::instance() {
   static CatalogoExecutoresExternos c;
   return c;

@@ -221,6 +221,18 @@ public:
   // Forgets the signed-in account's finished command tasks (the tasks
   // panel's clean-up); workers and other accounts' tasks stay.
   void limparTerminadas();
+  // ---- the chosen resource profile on running work (the long-missions page) ----
+  // Pauses the account's running commands and lets as many run again as the
+  // current limits allow per place; the others stay paused and their visible
+  // conversations' missions pause. Answers how many stay paused; 0 at once
+  // while another application runs. Throws when a task of the account could
+  // not be paused.
+  base::Tarefa<int> aplicarPerfilAoTrabalhoAtual();
+  // The account's running or paused tasks whose admitted priority differs
+  // from the one asked for.
+  int prioridadesParciaisDaConta() const;
+  bool aplicandoPerfil() const { return aplicandoPerfil_; }
+
   // Every task, newest first.
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;
@@ -295,6 +307,7 @@ public:
   void pulsarParaMonitor(const std::string& id);
 
 private:
+  bool aplicandoPerfil_ = false;
   StoreEntregue store_{"Tarefas"};
   void _validarRecursosAntesDeIniciar(const std::string& pasta);
   // Remote tasks running on the terminal's host within the host's limits.

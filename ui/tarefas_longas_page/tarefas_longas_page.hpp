@@ -5,6 +5,10 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-GtkWidget* tarefasLongasPage(bool acompanhar);
+class AppState;
+
+GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar);
+// Registers the page under the settings id "tarefas-longas" (configuration).
+void instalarPaginaDeTarefasLongas();
 
 } // namespace zerezi
