@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -415,6 +416,14 @@ GtkWidget* resumoDosLimites(const PaginaTarefasLongas& p) {
   return _caixa(caixa);
 }
 
+void encherAvancado(PaginaTarefasLongas& p, GtkWidget* dentro) {
+  if (g_object_get_data(G_OBJECT(dentro), "cheio")) return;
+  g_object_set_data(G_OBJECT(dentro), "cheio", GINT_TO_POINTER(1));
+  gtk_box_pack_start(GTK_BOX(dentro), caixaDaPolitica(p), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dentro), resumoDosLimites(p), FALSE, FALSE, 0);
+  gtk_widget_show_all(dentro);
+}
+
 GtkWidget* avancado(PaginaTarefasLongas& p) {
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(textos), tituloDaPagina(t("Avançado")), FALSE, FALSE, 0);
@@ -422,13 +431,28 @@ GtkWidget* avancado(PaginaTarefasLongas& p) {
   GtkWidget* e = gtk_expander_new(nullptr);
   gtk_expander_set_label_widget(GTK_EXPANDER(e), textos);
   nomear(e, "tarefas-longas-avancado", t("Avançado"));
-  // Redrawn with the tab, so it comes back as the profile says.
-  gtk_expander_set_expanded(GTK_EXPANDER(e), p.estado.store.perfilTarefaLonga() == PerfilTarefaLonga::personalizado);
+  const PerfilTarefaLonga perfil = p.estado.store.perfilTarefaLonga();
+  const HardwareTarefaLonga h = p.hardwareDaTela();
+  const std::string chave = std::string(nomeDoPerfil(perfil)) + "/" + std::to_string(h.nucleos) + "/" +
+                            std::to_string(h.memoriaMb) + "/" + std::to_string(h.medido) + "/" +
+                            std::to_string(reinterpret_cast<std::uintptr_t>(p.clienteSsh));
+  if (chave != p.chaveDoAvancado) {
+    p.chaveDoAvancado = chave;
+    p.avancadoAberto = perfil == PerfilTarefaLonga::personalizado;
+  }
+  gtk_expander_set_expanded(GTK_EXPANDER(e), p.avancadoAberto);
   GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_margin_top(dentro, 8);
-  gtk_box_pack_start(GTK_BOX(dentro), caixaDaPolitica(p), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(dentro), resumoDosLimites(p), FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(e), dentro);
+  // The eleven fields are made when first opened: most visits never do.
+  if (gtk_expander_get_expanded(GTK_EXPANDER(e))) encherAvancado(p, dentro);
+  g_object_set_data(G_OBJECT(e), "dentro", dentro);
+  g_signal_connect(e, "notify::expanded", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer d) {
+                     auto& p = *static_cast<PaginaTarefasLongas*>(d);
+                     p.avancadoAberto = gtk_expander_get_expanded(GTK_EXPANDER(o));
+                     if (p.avancadoAberto) encherAvancado(p, GTK_WIDGET(g_object_get_data(o, "dentro")));
+                   }),
+                   &p);
   return e;
 }
 

@@ -63,6 +63,10 @@ struct PaginaTarefasLongas {
   std::optional<isolamento_tarefa::DiagnosticoIsolamentoTarefa> diagnosticoIsolamento;
   std::uint64_t serieDoIsolamento = 0;
   bool salvando = false;
+  // The "Avançado" section keeps its state across redraws until the profile
+  // or the SSH host changes.
+  std::string chaveDoAvancado;
+  bool avancadoAberto = false;
 
   // The executors section.
   std::map<std::string, DiagnosticoExecutorExterno> diagnosticos;

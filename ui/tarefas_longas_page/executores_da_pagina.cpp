@@ -376,10 +376,12 @@ base::Tarefa<void> atualizarExternas(PaginaTarefasLongas* p, std::weak_ptr<int> 
 } // namespace
 
 GtkWidget* _caixa(GtkWidget* filho) {
-  static const bool css = gtk::instalarCss(
+  // Tried again until a screen exists to take the style.
+  static bool css = false;
+  if (!css)
+    css = gtk::instalarCss(
       ".tarefas-longas-caixa { border-radius: 16px; border: 1px solid alpha(@borders, 0.55);"
       " background-color: alpha(@theme_base_color, 0.6); padding: 14px; transition: all 200ms; }");
-  (void)css;
   GtkWidget* quadro = gtk_event_box_new();
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "tarefas-longas-caixa");

@@ -187,6 +187,13 @@ TEST_F(PaginaDeTarefasLongas, UmPerfilEscolhidoChegaAosComandosQueRodam) {
 TEST_F(PaginaDeTarefasLongas, UmLimiteMudadoTornaOPerfilPersonalizado) {
   abrirPagina();
   const LimitesTarefaLonga antes = store->limitesPerfilTarefaLonga();
+  EXPECT_EQ(em("campo-cpu"), nullptr) << "made when first opened";
+  gtk_expander_set_expanded(GTK_EXPANDER(em("tarefas-longas-avancado")), TRUE);
+  // A plain setting redraws the tab; the section stays open.
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(em("campo-duracao")), "720");
+  ASSERT_TRUE(teste::esperarAte([&] { return store->duracaoMaximaTarefaLongaMinutos() == 720; }));
+  teste::girar(100ms);
+  ASSERT_TRUE(gtk_expander_get_expanded(GTK_EXPANDER(em("tarefas-longas-avancado"))));
   GtkWidget* cpu = em("campo-cpu");
   ASSERT_NE(cpu, nullptr);
   gtk_combo_box_set_active_id(GTK_COMBO_BOX(cpu), "70");
