@@ -78,12 +78,18 @@ int main(int argc, char** argv) {
   girar(200);
 
   lacuna.zerar();
-  GtkWidget* pagina = zerezi::tarefasLongasPage(*ambiente.estado, false);
+  // BANCO_SO_QUADRO: a plain label instead, the window's own cost to compare with.
+  GtkWidget* pagina = std::getenv("BANCO_SO_QUADRO") ? gtk_label_new("quadro")
+                                                     : zerezi::tarefasLongasPage(*ambiente.estado, false);
   gtk_container_add(GTK_CONTAINER(janela), pagina);
   gtk_widget_show_all(janela);
   girar(1500);
   const double abrir = lacuna.pior;
 
+  if (std::getenv("BANCO_SO_QUADRO")) {
+    std::printf("  longest loop gap   %8.1f ms opening a plain label in the same window\n", abrir);
+    return 0;
+  }
   lacuna.zerar();
   const char* abas[] = {"aba-tarefas-ajustes", "aba-tarefas-recursos", "aba-tarefas-missoes"};
   for (int i = 0; i < kTrocas; ++i) {

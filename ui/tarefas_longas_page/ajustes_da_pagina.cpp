@@ -329,7 +329,12 @@ GtkWidget* campo(const CampoDaPolitica& c, std::function<void(const std::string&
       f, [](gpointer d, GClosure*) { delete static_cast<std::function<void(const std::string&)>*>(d); },
       GConnectFlags(0));
   gtk_box_pack_start(GTK_BOX(caixa), lista, FALSE, FALSE, 0);
-  if (c.dica) gtk_box_pack_start(GTK_BOX(caixa), rotuloDaPagina(t(c.dica), "dim-label"), FALSE, FALSE, 0);
+  if (c.dica) {
+    GtkWidget* dica = rotuloDaPagina(t(c.dica), "dim-label");
+    // A wrapped hint asks for its whole line otherwise, and two fields never share a row.
+    gtk_label_set_max_width_chars(GTK_LABEL(dica), 36);
+    gtk_box_pack_start(GTK_BOX(caixa), dica, FALSE, FALSE, 0);
+  }
   return caixa;
 }
 
@@ -375,7 +380,6 @@ GtkWidget* caixaDaPolitica(PaginaTarefasLongas& p) {
   GtkWidget* grade = gtk_flow_box_new();
   gtk_widget_set_name(grade, "politica-campos");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(grade), GTK_SELECTION_NONE);
-  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(grade), TRUE);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(grade), 2);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(grade), 12);
   gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(grade), 12);
@@ -476,7 +480,7 @@ void montarAjustesDaPagina(PaginaTarefasLongas& p, GtkWidget* coluna) {
   pendurar(coluna, capacidades(p));
   if (p.comControles()) {
     pendurar(coluna, caixaDoPerfil(p));
-    pendurar(coluna, botao("acompanhar-tarefas", "utilities-system-monitor-symbolic", t("Acompanhar tarefas"), [&p] {
+    pendurar(coluna, botao("acompanhar-tarefas", "computer-symbolic", t("Acompanhar tarefas"), [&p] {
                if (Navegador* n = navegadorDe(p.raiz)) n->empilhar(tarefasLongasPage(p.estado, true));
              }));
     pendurar(coluna, avancado(p));

@@ -103,6 +103,8 @@ GtkWidget* tituloDaPagina(const std::string& texto);
 
 // The settings tab's items into `coluna` (emptied first).
 void montarAjustesDaPagina(PaginaTarefasLongas& p, GtkWidget* coluna);
+// The page's style (its cards, the chosen tab), once there is a screen.
+void instalarEstiloDaPagina();
 // The rounded card frame the page's sections use.
 GtkWidget* _caixa(GtkWidget* filho);
 // The executors card.

@@ -375,13 +375,19 @@ base::Tarefa<void> atualizarExternas(PaginaTarefasLongas* p, std::weak_ptr<int> 
 
 } // namespace
 
-GtkWidget* _caixa(GtkWidget* filho) {
+void instalarEstiloDaPagina() {
   // Tried again until a screen exists to take the style.
   static bool css = false;
   if (!css)
     css = gtk::instalarCss(
       ".tarefas-longas-caixa { border-radius: 16px; border: 1px solid alpha(@borders, 0.55);"
-      " background-color: alpha(@theme_base_color, 0.6); padding: 14px; transition: all 200ms; }");
+      " background-color: alpha(@theme_base_color, 0.6); padding: 14px; transition: all 200ms; }"
+      "button.tarefas-longas-aba.selecionado { background: alpha(#2563EB, 0.14); }"
+      "button.tarefas-longas-aba.selecionado label { font-weight: bold; }");
+}
+
+GtkWidget* _caixa(GtkWidget* filho) {
+  instalarEstiloDaPagina();
   GtkWidget* quadro = gtk_event_box_new();
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "tarefas-longas-caixa");

@@ -337,6 +337,7 @@ GtkWidget* botaoDeAba(PaginaTarefasLongas& p, AbaTarefasLongas aba, const char* 
   GtkWidget* b = gtk_button_new();
   gtk_widget_set_name(b, (std::string("aba-tarefas-") + nomeDaAba(aba)).c_str());
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(b), "tarefas-longas-aba");
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
   GtkWidget* rotulo = gtk_label_new(nullptr);
@@ -372,7 +373,7 @@ void ouvir(PaginaTarefasLongas& p, base::Ouvivel& fonte, std::function<void()> f
   p.ouvintes.emplace_back(&fonte, fonte.adicionarOuvinte(std::move(f)));
 }
 
-void montarQuadro(PaginaTarefasLongas& p) {
+void montarQuadro(PaginaTarefasLongas& p, bool embutida) {
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* abas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(abas, "abas-tarefas-longas");
@@ -411,7 +412,7 @@ void montarQuadro(PaginaTarefasLongas& p) {
   // Each tab scrolls on its own, so the page itself does not.
   p.raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p.raiz, "tarefas_longas_page");
-  gtk_box_pack_start(GTK_BOX(p.raiz), conta_extra::cabecalho(t("Tarefas longas"), false), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p.raiz), conta_extra::cabecalho(t("Tarefas longas"), embutida), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(p.raiz), corpo, TRUE, TRUE, 0);
 }
 
@@ -437,9 +438,10 @@ void fecharPagina(PaginaTarefasLongas* p) {
 
 } // namespace
 
-GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar) {
+GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar, bool embutida) {
   auto* p = new PaginaTarefasLongas(estado, acompanhar);
-  montarQuadro(*p);
+  montarQuadro(*p, embutida);
+  instalarEstiloDaPagina();
   g_signal_connect(p->raiz, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer d) { fecharPagina(static_cast<PaginaTarefasLongas*>(d)); }), p);
   gtk_widget_show_all(p->raiz);
@@ -449,7 +451,9 @@ GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar) {
 }
 
 void instalarPaginaDeTarefasLongas() {
-  PaginasDosAjustes::registrar("tarefas-longas", [](AppState& estado, bool) { return tarefasLongasPage(estado, false); });
+  PaginasDosAjustes::registrar("tarefas-longas", [](AppState& estado, bool embutida) {
+    return tarefasLongasPage(estado, false, embutida);
+  });
 }
 
 } // namespace zerezi

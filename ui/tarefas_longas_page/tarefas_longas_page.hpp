@@ -7,7 +7,8 @@ namespace zerezi {
 
 class AppState;
 
-GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar);
+// `embutida`: inside the settings' content pane, under a plain heading.
+GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar, bool embutida = false);
 // Registers the page under the settings id "tarefas-longas" (configuration).
 void instalarPaginaDeTarefasLongas();
 
