@@ -1,6 +1,6 @@
 // The long-missions page in configuration mode over 200 missions (paused
 // ones and, while it runs, one that starts and pauses again and again): the
-// main loop's longest gap (a 1 ms timer's lateness) while the page opens to
+// main loop's longest gap (the gap between two calls of a 1 ms probe) while the page opens to
 // its first painted frame, over 30 tab switches, and over 20 mission
 // changes; the goal is 16 ms for each.
 //
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/comum/ambiente.hpp"
+#include "bench/comum/sonda.hpp"
 #include "bench/comum/widgets.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -26,21 +27,11 @@ constexpr int kMissoes = 200;
 constexpr int kTrocas = 30;
 constexpr int kMudancas = 20;
 
-struct Lacuna {
-  Relogio::time_point ultima = Relogio::now();
-  double pior = 0;
-  static gboolean pulsar(gpointer d) {
-    auto* l = static_cast<Lacuna*>(d);
-    const auto agora = Relogio::now();
-    l->pior = std::max(l->pior, std::chrono::duration<double, std::milli>(agora - l->ultima).count() - 1.0);
-    l->ultima = agora;
-    return G_SOURCE_CONTINUE;
-  }
-  void zerar() {
-    ultima = Relogio::now();
-    pior = 0;
-  }
-};
+// The probe's longest gap from now on.
+void zerar(bancada::MaiorLacuna& l) {
+  l.ms = 0;
+  l.ultima = Relogio::now();
+}
 
 void girar(double ms) {
   const auto fim = Relogio::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
@@ -70,27 +61,26 @@ int main(int argc, char** argv) {
   zerezi::Tarefas::instance().visivel = [](const std::string&) { return true; };
   preencher(missoes);
 
-  Lacuna lacuna;
-  g_timeout_add_full(G_PRIORITY_HIGH, 1, Lacuna::pulsar, &lacuna, nullptr);
+  bancada::MaiorLacuna lacuna;
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
   gtk_widget_show_all(janela);
   girar(200);
 
-  lacuna.zerar();
+  zerar(lacuna);
   // BANCO_SO_QUADRO: a plain label instead, the window's own cost to compare with.
   GtkWidget* pagina = std::getenv("BANCO_SO_QUADRO") ? gtk_label_new("quadro")
                                                      : zerezi::tarefasLongasPage(*ambiente.estado, false);
   gtk_container_add(GTK_CONTAINER(janela), pagina);
   gtk_widget_show_all(janela);
   girar(1500);
-  const double abrir = lacuna.pior;
+  const double abrir = lacuna.ms;
 
   if (std::getenv("BANCO_SO_QUADRO")) {
     std::printf("  longest loop gap   %8.1f ms opening a plain label in the same window\n", abrir);
     return 0;
   }
-  lacuna.zerar();
+  zerar(lacuna);
   const char* abas[] = {"aba-tarefas-ajustes", "aba-tarefas-recursos", "aba-tarefas-missoes"};
   for (int i = 0; i < kTrocas; ++i) {
     GtkWidget* b = bancada::achar(pagina, abas[i % 3]);
@@ -98,16 +88,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no tab button %s\n", abas[i % 3]);
       return 1;
     }
-    const double antes = lacuna.pior;
-    lacuna.pior = 0;
+    const double antes = lacuna.ms;
+    lacuna.ms = 0;
     gtk_button_clicked(GTK_BUTTON(b));
     girar(100);
-    if (std::getenv("BANCO_DETALHE")) std::fprintf(stderr, "  switch %d to %s: %.1f ms\n", i, abas[i % 3], lacuna.pior);
-    lacuna.pior = std::max(antes, lacuna.pior);
+    if (std::getenv("BANCO_DETALHE")) std::fprintf(stderr, "  switch %d to %s: %.1f ms\n", i, abas[i % 3], lacuna.ms);
+    lacuna.ms = std::max(antes, lacuna.ms);
   }
-  const double trocar = lacuna.pior;
+  const double trocar = lacuna.ms;
 
-  lacuna.zerar();
+  zerar(lacuna);
   zerezi::PoliticaMissaoLonga p;
   p.maximoSimultaneas = 32;
   for (int i = 0; i < kMudancas; ++i) {
@@ -119,7 +109,7 @@ int main(int argc, char** argv) {
     base::disparar(missoes.pausar(c, "de novo"), "[banco] missão pausa");
     girar(150);
   }
-  const double mudar = lacuna.pior;
+  const double mudar = lacuna.ms;
 
   std::printf("tarefas_longas_page: %d missions\n", kMissoes);
   std::printf("  longest loop gap   %8.1f ms opening, %.1f ms switching tabs, %.1f ms while missions change (goal 16)\n",

@@ -150,16 +150,13 @@ GtkWidget* cabecalhoDaAba(const PaginaTarefasLongas& p) {
   gtk_widget_set_name(linha, "tarefas-longas-cabecalho");
   gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("mark-location-symbolic", GTK_ICON_SIZE_DND), FALSE,
                      FALSE, 0);
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(textos), tituloDaPagina(t(informa ? "Acompanhar tarefas" : "Seu computador, no seu ritmo")),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos),
-                     rotuloDaPagina(t(informa ? "Acompanhe o trabalho do executor. Configure os limites no computador que "
-                                        "executa a tarefa."
-                                      : "Escolha quanto do computador o Zerezi pode usar. Cada ciclo salva um "
-                                        "checkpoint antes de continuar."),
-                            "dim-label"),
-                     FALSE, FALSE, 0);
+  GtkWidget* textos =
+      textosDaLinha(t(informa ? "Acompanhar tarefas" : "Seu computador, no seu ritmo"),
+                    t(informa ? "Acompanhe o trabalho do executor. Configure os limites no computador que executa a "
+                                "tarefa."
+                              : "Escolha quanto do computador o Zerezi pode usar. Cada ciclo salva um checkpoint antes "
+                                "de continuar."),
+                    true);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
   return linha;
 }
@@ -261,13 +258,9 @@ GtkWidget* caixaDoPerfil(PaginaTarefasLongas& p) {
   if (!aviso.empty()) gtk_box_pack_start(GTK_BOX(caixa), rotuloDaPagina(t(aviso)), FALSE, FALSE, 0);
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(textos), rotuloDaPagina(t("Mostrar métricas no painel pareado")), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos),
-                     rotuloDaPagina(t("Só números de CPU, memória e disco, pelo canal privado autorizado. Desligado por "
-                              "padrão."),
-                            "dim-label"),
-                     FALSE, FALSE, 0);
+  GtkWidget* textos = textosDaLinha(
+      t("Mostrar métricas no painel pareado"),
+      t("Só números de CPU, memória e disco, pelo canal privado autorizado. Desligado por padrão."));
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
   GtkWidget* chave = gtk_switch_new();
   nomear(chave, "compartilhar-metricas", t("Mostrar métricas no painel pareado"));
@@ -286,9 +279,7 @@ GtkWidget* caixaDoPerfil(PaginaTarefasLongas& p) {
 GtkWidget* chaveComLinha(const char* nome, const std::string& texto, const std::string& linha, bool valor, bool ativa,
                          std::function<void(bool)> aoMudar) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(textos), rotuloDaPagina(texto), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos), rotuloDaPagina(linha, "dim-label"), FALSE, FALSE, 0);
+  GtkWidget* textos = textosDaLinha(texto, linha);
   gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
   GtkWidget* chave = gtk_switch_new();
   nomear(chave, nome, texto);
@@ -412,10 +403,7 @@ GtkWidget* resumoDosLimites(const PaginaTarefasLongas& p) {
     protecao = x;
   }
   for (const auto& [linha, explicacao] : linhasDoResumo(p.limitesDaTela(), protecao)) {
-    GtkWidget* item = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    gtk_box_pack_start(GTK_BOX(item), rotuloDaPagina(linha), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(item), rotuloDaPagina(explicacao, "dim-label"), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(caixa), item, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), textosDaLinha(linha, explicacao), FALSE, FALSE, 0);
   }
   return _caixa(caixa);
 }
@@ -429,9 +417,7 @@ void encherAvancado(PaginaTarefasLongas& p, GtkWidget* dentro) {
 }
 
 GtkWidget* avancado(PaginaTarefasLongas& p) {
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(textos), tituloDaPagina(t("Avançado")), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos), rotuloDaPagina(t("Limites, rede e orçamento"), "dim-label"), FALSE, FALSE, 0);
+  GtkWidget* textos = textosDaLinha(t("Avançado"), t("Limites, rede e orçamento"), true);
   GtkWidget* e = gtk_expander_new(nullptr);
   gtk_expander_set_label_widget(GTK_EXPANDER(e), textos);
   nomear(e, "tarefas-longas-avancado", t("Avançado"));

@@ -100,6 +100,8 @@ bool paginaMostrada(const PaginaTarefasLongas& p);
 GtkWidget* rotuloDaPagina(const std::string& texto, const char* classe = nullptr, int linhas = 0);
 // A single bold line.
 GtkWidget* tituloDaPagina(const std::string& texto);
+// A title (bold when `negrito`) over a muted line.
+GtkWidget* textosDaLinha(const std::string& titulo, const std::string& linha, bool negrito = false);
 
 // The settings tab's items into `coluna` (emptied first).
 void montarAjustesDaPagina(PaginaTarefasLongas& p, GtkWidget* coluna);

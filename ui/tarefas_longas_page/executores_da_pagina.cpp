@@ -402,13 +402,9 @@ GtkWidget* _executoresExternos(PaginaTarefasLongas& p) {
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_box_pack_start(GTK_BOX(topo), gtk_image_new_from_icon_name("weather-overcast-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR),
                      FALSE, FALSE, 0);
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(textos), rotuloDaPagina(t("Onde o build roda")), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos),
-                     rotuloDaPagina(t("O build roda na nuvem da casa ou num executor seu, conectado por HTTPS; custo e "
-                              "capacidade ficam com o serviço escolhido."),
-                            "dim-label"),
-                     FALSE, FALSE, 0);
+  GtkWidget* textos = textosDaLinha(t("Onde o build roda"),
+                                    t("O build roda na nuvem da casa ou num executor seu, conectado por HTTPS; custo e "
+                                      "capacidade ficam com o serviço escolhido."));
   gtk_box_pack_start(GTK_BOX(topo), textos, TRUE, TRUE, 0);
   GtkWidget* adicionar = gtk::botaoDeIcone("list-add-symbolic", "executor-adicionar", t("Adicionar executor"));
   gtk::aoClicar(adicionar, [&p] { base::disparar(editarExecutor(&p, p.vida, std::nullopt), "[executores] adicionar"); });

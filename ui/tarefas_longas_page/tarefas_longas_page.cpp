@@ -99,6 +99,13 @@ GtkWidget* rotuloDaPagina(const std::string& texto, const char* classe, int linh
   return l;
 }
 
+GtkWidget* textosDaLinha(const std::string& titulo, const std::string& linha, bool negrito) {
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_box_pack_start(GTK_BOX(textos), negrito ? tituloDaPagina(titulo) : rotuloDaPagina(titulo), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos), rotuloDaPagina(linha, "dim-label"), FALSE, FALSE, 0);
+  return textos;
+}
+
 GtkWidget* tituloDaPagina(const std::string& texto) {
   GtkWidget* l = gtk_label_new(nullptr);
   gchar* m = g_markup_printf_escaped("<b>%s</b>", texto.c_str());
