@@ -222,6 +222,8 @@ TEST_F(PaginaDeTarefasLongas, UmLimiteMudadoTornaOPerfilPersonalizado) {
 TEST_F(PaginaDeTarefasLongas, UmExecutorRecusadoNaoDeixaTokenNoCofre) {
   abrirPagina();
   EXPECT_NE(em("executores-vazio"), nullptr);
+  ASSERT_NE(em("nuvem-conectar"), nullptr);
+  EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(em("nuvem-conectar")))), "Conectar") << "no home cloud yet";
   // The folder of the catalogue cannot be made: the save is refused after
   // the configuration passed its checks.
   { std::ofstream(raiz_ + "/executores") << "not a folder"; }
