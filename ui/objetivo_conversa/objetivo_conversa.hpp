@@ -12,4 +12,8 @@ namespace zerezi {
 GtkWidget* objetivoDaConversa(std::string conversaId);
 GtkWidget* cartaoDaTarefaLonga(std::string conversaId);
 
+// ---- long-missions page block: the notice after a profile was applied ----
+// Up to two lines: tasks kept at a reduced priority, tasks left paused.
+GtkWidget* avisoPrioridadeParcial(bool prioridadeParcial, int pausadas);
+
 } // namespace zerezi
