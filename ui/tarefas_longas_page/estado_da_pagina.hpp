@@ -112,6 +112,17 @@ GtkWidget* _caixa(GtkWidget* filho);
 // The executors card.
 GtkWidget* _executoresExternos(PaginaTarefasLongas& p);
 void _sondarExecutores(PaginaTarefasLongas& p);
+// A notice over the page.
+void _avisarNaPagina(PaginaTarefasLongas& p, const std::string& texto);
+// The client the start-up set for every executor, after the configuration's checks.
+ClienteExecutorExterno _clienteDoExecutor(const ConfiguracaoExecutorExterno& c);
+// A labelled entry in rows 2·`linha` and 2·`linha`+1 of a dialog's grid.
+GtkWidget* _campoDoDialogo(GtkWidget* grade, int linha, const char* nome, const std::string& rotulo,
+                           const std::string& valor);
+// The history of external executions (20 newest); none while it is empty.
+GtkWidget* _historicoExterno(PaginaTarefasLongas& p);
+// Asks for a build on `executor`, shows its estimate, submits on confirmation.
+void _novaExecucaoExterna(PaginaTarefasLongas& p, ConfiguracaoExecutorExterno executor);
 void _atualizarExecucoesExternas(PaginaTarefasLongas& p);
 
 } // namespace zerezi

@@ -26,17 +26,6 @@ namespace zerezi {
 
 namespace {
 
-void avisar(PaginaTarefasLongas& p, const std::string& texto) { avisarNoTopo(p.raiz, AvisoNoTopo{.texto = texto}); }
-
-// The client the start-up set for every executor (HTTP transport, tokens from
-// the secret store); validates the configuration first.
-ClienteExecutorExterno clienteDe(const ConfiguracaoExecutorExterno& c) {
-  const auto& criar = ExecucoesExternas::instance().criarCliente;
-  if (!criar) throw FalhaDeEstadoDoExecutor(t("Transporte de executor externo indisponível."));
-  c.validar();
-  return criar(c);
-}
-
 std::string hostDe(const std::string& url) {
   GUri* u = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   std::string h = u && g_uri_get_host(u) ? g_uri_get_host(u) : url;
@@ -49,7 +38,7 @@ std::string hostDe(const std::string& url) {
 base::Tarefa<DiagnosticoExecutorExterno> diagnosticarAgora(ConfiguracaoExecutorExterno c) {
   DiagnosticoExecutorExterno d;
   try {
-    auto cliente = std::make_unique<ClienteExecutorExterno>(clienteDe(c));
+    auto cliente = std::make_unique<ClienteExecutorExterno>(_clienteDoExecutor(c));
     auto diag = cliente->diagnosticar();
     d = co_await std::move(diag);
   } catch (const std::exception& e) {
@@ -66,31 +55,16 @@ base::Tarefa<void> testarExecutor(PaginaTarefasLongas* p, std::weak_ptr<int> vid
   if (!paginaMostrada(*p)) co_return;
   p->redesenhar();
   if (!d.capacidades) {
-    avisar(*p, d.erro);
+    _avisarNaPagina(*p, d.erro);
     co_return;
   }
   std::string plataformas;
   for (const auto& x : d.capacidades->platforms) plataformas += (plataformas.empty() ? "" : ", ") + x;
-  avisar(*p, t(std::string("Conectado")) + " · " + plataformas + " · " + t(std::string("Concorrência")) + ": " +
+  _avisarNaPagina(*p, t(std::string("Conectado")) + " · " + plataformas + " · " + t(std::string("Concorrência")) + ": " +
                  std::to_string(d.capacidades->concurrencyLimit));
 }
 
 // ---- add and edit ----
-
-GtkWidget* campoDoDialogo(GtkWidget* grade, int linha, const char* nome, const std::string& rotuloDoCampo,
-                          const std::string& valor) {
-  GtkWidget* r = rotuloDaPagina(rotuloDoCampo);
-  GtkWidget* e = gtk_entry_new();
-  gtk_widget_set_name(e, nome);
-  gtk_entry_set_text(GTK_ENTRY(e), valor.c_str());
-  gtk_entry_set_activates_default(GTK_ENTRY(e), TRUE);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(r), e);
-  atk_object_set_name(gtk_widget_get_accessible(e), rotuloDoCampo.c_str());
-  gtk_widget_set_hexpand(e, TRUE);
-  gtk_grid_attach(GTK_GRID(grade), r, 0, linha * 2, 1, 1);
-  gtk_grid_attach(GTK_GRID(grade), e, 0, linha * 2 + 1, 1, 1);
-  return e;
-}
 
 struct CamposDoExecutor {
   std::string nome;
@@ -113,11 +87,11 @@ base::Tarefa<std::optional<CamposDoExecutor>> perguntarExecutor(GtkWidget* orige
   GtkWidget* grade = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grade), 6);
   gtk_container_set_border_width(GTK_CONTAINER(grade), 16);
-  GtkWidget* nome = campoDoDialogo(grade, 0, "executor-nome", t("Nome"), atual ? atual->name : "");
-  GtkWidget* endpoint = campoDoDialogo(grade, 1, "executor-endpoint", t("Endpoint HTTPS"), atual ? atual->endpoint : "");
+  GtkWidget* nome = _campoDoDialogo(grade, 0, "executor-nome", t("Nome"), atual ? atual->name : "");
+  GtkWidget* endpoint = _campoDoDialogo(grade, 1, "executor-endpoint", t("Endpoint HTTPS"), atual ? atual->endpoint : "");
   gtk_entry_set_input_purpose(GTK_ENTRY(endpoint), GTK_INPUT_PURPOSE_URL);
   gtk_entry_set_placeholder_text(GTK_ENTRY(endpoint), "https://build.exemplo.com/zerezi");
-  GtkWidget* token = campoDoDialogo(grade, 2, "executor-token", t("Token no cofre (opcional)"), "");
+  GtkWidget* token = _campoDoDialogo(grade, 2, "executor-token", t("Token no cofre (opcional)"), "");
   gtk_entry_set_visibility(GTK_ENTRY(token), FALSE);
   gtk_entry_set_invisible_char(GTK_ENTRY(token), 0x2022);
   gtk_entry_set_input_purpose(GTK_ENTRY(token), GTK_INPUT_PURPOSE_PASSWORD);
@@ -186,7 +160,7 @@ base::Tarefa<void> editarExecutor(PaginaTarefasLongas* p, std::weak_ptr<int> vid
         CatalogoExecutoresExternos::instance().salvarComToken(c, base::aparar(campos->token), cofreDoExecutorNaLoja(store));
     co_await std::move(salvar);
   } catch (const std::exception& e) {
-    if (!vida.expired()) avisar(*p, e.what());
+    if (!vida.expired()) _avisarNaPagina(*p, e.what());
   }
 }
 
@@ -204,7 +178,7 @@ base::Tarefa<void> removerExecutor(PaginaTarefasLongas* p, std::weak_ptr<int> vi
   try {
     co_await CatalogoExecutoresExternos::instance().remover(c.id);
   } catch (const std::exception& e) {
-    if (!vida.expired()) avisar(*p, e.what());
+    if (!vida.expired()) _avisarNaPagina(*p, e.what());
   }
 }
 
@@ -212,11 +186,7 @@ void acaoExecutor(PaginaTarefasLongas& p, const ConfiguracaoExecutorExterno& c, 
   if (acao == "test") base::disparar(testarExecutor(&p, p.vida, c), "[executores] testar");
   if (acao == "edit") base::disparar(editarExecutor(&p, p.vida, c), "[executores] editar");
   if (acao == "remove") base::disparar(removerExecutor(&p, p.vida, c), "[executores] remover");
-  if (acao == "run") {
-    const auto& conversa = p.estado.current;
-    if (!conversa || !conversa->codigo || base::aparar(conversa->projeto).empty())
-      avisar(p, t("Abra uma conversa Code vinculada a um projeto para executar."));
-  }
+  if (acao == "run") _novaExecucaoExterna(p, c);
 }
 
 // ---- the card ----
@@ -235,7 +205,7 @@ base::Tarefa<void> conectarNuvem(PaginaTarefasLongas* p, std::weak_ptr<int> vida
   p->conectandoNuvem = false;
   p->redesenhar();
   if (!r.ok) {
-    avisar(*p, r.motivo);
+    _avisarNaPagina(*p, r.motivo);
     co_return;
   }
   if (const auto c = CatalogoExecutoresExternos::instance().porId(CatalogoExecutoresExternos::kNuvemDaCasa))
@@ -373,6 +343,32 @@ base::Tarefa<void> atualizarExternas(PaginaTarefasLongas* p, std::weak_ptr<int> 
 
 } // namespace
 
+void _avisarNaPagina(PaginaTarefasLongas& p, const std::string& texto) {
+  avisarNoTopo(p.raiz, AvisoNoTopo{.texto = texto});
+}
+
+ClienteExecutorExterno _clienteDoExecutor(const ConfiguracaoExecutorExterno& c) {
+  const auto& criar = ExecucoesExternas::instance().criarCliente;
+  if (!criar) throw FalhaDeEstadoDoExecutor(t("Transporte de executor externo indisponível."));
+  c.validar();
+  return criar(c);
+}
+
+GtkWidget* _campoDoDialogo(GtkWidget* grade, int linha, const char* nome, const std::string& rotuloDoCampo,
+                           const std::string& valor) {
+  GtkWidget* r = rotuloDaPagina(rotuloDoCampo);
+  GtkWidget* e = gtk_entry_new();
+  gtk_widget_set_name(e, nome);
+  gtk_entry_set_text(GTK_ENTRY(e), valor.c_str());
+  gtk_entry_set_activates_default(GTK_ENTRY(e), TRUE);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(r), e);
+  atk_object_set_name(gtk_widget_get_accessible(e), rotuloDoCampo.c_str());
+  gtk_widget_set_hexpand(e, TRUE);
+  gtk_grid_attach(GTK_GRID(grade), r, 0, linha * 2, 1, 1);
+  gtk_grid_attach(GTK_GRID(grade), e, 0, linha * 2 + 1, 1, 1);
+  return e;
+}
+
 void instalarEstiloDaPagina() {
   // Tried again until a screen exists to take the style.
   static bool css = false;
@@ -420,6 +416,10 @@ GtkWidget* _executoresExternos(PaginaTarefasLongas& p) {
   for (const auto& c : itens) {
     gtk_box_pack_start(GTK_BOX(caixa), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(caixa), linhaDoExecutor(p, c), FALSE, FALSE, 0);
+  }
+  if (GtkWidget* historico = _historicoExterno(p)) {
+    gtk_box_pack_start(GTK_BOX(caixa), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), historico, FALSE, FALSE, 0);
   }
   return _caixa(caixa);
 }

@@ -1,9 +1,13 @@
 #include "ui/tarefas_longas_page/textos_dos_ajustes.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/texto.hpp"
 #include "textos/idioma.hpp"
 #include "ui/tarefas_longas_textos/tarefas_longas_textos.hpp"
 
@@ -139,6 +143,47 @@ std::vector<std::pair<std::string, std::string>> linhasDoResumo(const LimitesTar
                                          : protecao->mecanismo + " · " + t(protecao->detalhe));
   }
   return r;
+}
+
+const char* rotuloEstadoExterno(EstadoExecucaoExterna estado) {
+  switch (estado) {
+  case EstadoExecucaoExterna::aguardando: return "Aguardando";
+  case EstadoExecucaoExterna::rodando: return "Em execução";
+  case EstadoExecucaoExterna::pausada: return "Pausada";
+  case EstadoExecucaoExterna::concluida: return "Concluída";
+  case EstadoExecucaoExterna::falhou: return "Falhou";
+  case EstadoExecucaoExterna::cancelada: return "Cancelada";
+  }
+  return "Falhou";
+}
+
+std::string linhaDoRegistroExterno(const RegistroExecucaoExterna& r, const std::string& executor) {
+  std::string s = executor + " · " + t(std::string(rotuloEstadoExterno(r.state)));
+  if (r.queuePosition >= 1) s += " · " + std::to_string(r.queuePosition) + t(std::string("º na fila"));
+  if (r.estimatedCostCents > 0) s += " · " + reais(r.estimatedCostCents);
+  if (!r.artifacts.empty()) s += " · " + std::to_string(r.artifacts.size()) + " " + t(std::string("artefatos"));
+  if (!r.error.empty()) s += " · " + r.error;
+  return s;
+}
+
+std::string textoDaEstimativa(const std::optional<std::int64_t>& centavos) {
+  return centavos ? reais(*centavos) : t(std::string("Custo não informado pelo executor"));
+}
+
+std::int64_t minutosDoTexto(const std::string& texto) {
+  const std::string s = base::aparar(texto);
+  std::int64_t v = 0;
+  const auto [fim, erro] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return s.empty() || erro != std::errc() || fim != s.data() + s.size() ? 45 : v;
+}
+
+std::int64_t centavosDoTexto(const std::string& texto) {
+  std::string s = base::aparar(texto);
+  std::replace(s.begin(), s.end(), ',', '.');
+  char* fim = nullptr;
+  const double v = std::strtod(s.c_str(), &fim);
+  if (s.empty() || fim != s.c_str() + s.size() || !std::isfinite(v)) return 0;
+  return std::llround(v * 100);
 }
 
 } // namespace zerezi

@@ -1,13 +1,15 @@
 #pragma once
 // What the settings tab writes, apart from the widgets: the profile labels
 // and summary, the policy fields with their options and usage tags, and the
-// limits summary.
+// limits summary; the external executions' lines and the numbers typed for
+// a new one.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/missoes/executores_externos.hpp"
 #include "data/preferencias/tarefa_longa.hpp"
 
 namespace zerezi {
@@ -52,5 +54,17 @@ struct ProtecaoNaTela {
 // this computer, or of the SSH host when `protecao` is none.
 std::vector<std::pair<std::string, std::string>> linhasDoResumo(const LimitesTarefaLonga& s,
                                                                 const std::optional<ProtecaoNaTela>& protecao);
+
+// The state's label (source text).
+const char* rotuloEstadoExterno(EstadoExecucaoExterna estado);
+// "CI · Em execução · 3º na fila", "CI · Concluída · R$ 12.50 · 2 artefatos", translated;
+// `executor` the executor's name, or its id when it is gone.
+std::string linhaDoRegistroExterno(const RegistroExecucaoExterna& r, const std::string& executor);
+// "R$ 5.00", or that the executor gave no estimate, translated.
+std::string textoDaEstimativa(const std::optional<std::int64_t>& centavos);
+// The time limit typed: a whole number, else 45.
+std::int64_t minutosDoTexto(const std::string& texto);
+// The budget typed in reais ("12,5" or "12.5") in cents, rounded; 0 when it is no number.
+std::int64_t centavosDoTexto(const std::string& texto);
 
 } // namespace zerezi

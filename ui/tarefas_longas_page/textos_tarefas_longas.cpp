@@ -170,6 +170,20 @@ constexpr Traducao kLinhas[] = {
     {"Verificando a proteção disponível neste aparelho…", "Checking the protection available on this device…",
      "Comprobando la protección disponible en este dispositivo…", "このデバイスで利用できる保護を確認しています…"},
     {"em execução", "running", "en ejecución", "実行中"},
+    {"artefatos", "artifacts", "artefactos", "件の成果物"},
+    {"º na fila", " in queue", "º en la cola", " 番目の待ち"},
+    {"Comando de build", "Build command", "Comando de build", "ビルドコマンド"},
+    {"Confirmar execução externa?", "Confirm external run?", "¿Confirmar ejecución externa?", "外部実行を確認しますか?"},
+    {"Custo não informado pelo executor", "Cost not given by the executor", "Costo no informado por el ejecutor",
+     "エグゼキューターはコストを示していません"},
+    {"Histórico de execuções externas", "External runs history", "Historial de ejecuciones externas", "外部実行の履歴"},
+    {"Limite em minutos", "Limit in minutes", "Límite en minutos", "制限(分)"},
+    {"Nova execução externa", "New external run", "Nueva ejecución externa", "新しい外部実行"},
+    {"Orçamento máximo (R$)", "Maximum budget (R$)", "Presupuesto máximo (R$)", "最大予算 (R$)"},
+    {"Plataforma", "Platform", "Plataforma", "プラットフォーム"},
+    {"Repositório", "Repository", "Repositorio", "リポジトリ"},
+    {"Revisar e executar", "Review and run", "Revisar y ejecutar", "確認して実行"},
+    {"Revisão Git", "Git revision", "Revisión Git", "Git リビジョン"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

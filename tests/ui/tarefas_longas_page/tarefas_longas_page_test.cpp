@@ -12,7 +12,11 @@
 
 #include "core/missoes/executores_externos.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "app/estado/nucleo/familia.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "data/registros/conversation.hpp"
+#include "tests/fakes/executor_externo_falso.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "ui/tarefas_longas_page/tarefas_longas_page.hpp"
@@ -45,7 +49,8 @@ struct PaginaDeTarefasLongas : teste::JanelaDosAjustes {
     base::rodar(ExecucoesExternas::instance().carregar());
   }
   void TearDown() override {
-    for (const char* d : {"dialogo-executor", "dialogo-remover-executor", "dialogo-perfil-maximo"})
+    for (const char* d : {"dialogo-executor", "dialogo-remover-executor", "dialogo-perfil-maximo", "dialogo-nova-execucao",
+                          "dialogo-confirmar-execucao"})
       while (GtkWidget* w = teste::janelaChamada(d)) gtk_widget_destroy(w);
     auto& t = Tarefas::instance();
     for (const auto& x : std::vector<Tarefa>(t.lista))
@@ -110,6 +115,11 @@ struct PaginaDeTarefasLongas : teste::JanelaDosAjustes {
     std::vector<std::string> r;
     for (const auto& [k, v] : cofre->segredos)
       if (k.find("executor_") != std::string::npos) r.push_back(k);
+    return r;
+  }
+  static std::string textosDe(GtkWidget* raiz) {
+    std::string r;
+    for (GtkWidget* l : teste::todos(raiz, [](GtkWidget* x) { return GTK_IS_LABEL(x); })) r += teste::textoDe(l) + "\n";
     return r;
   }
   void escolherNoMenu(const std::string& item) {
@@ -285,6 +295,80 @@ TEST_F(PaginaDeTarefasLongas, NovaExecucaoPedeUmaConversaCodeComProjeto) {
   abrirPagina();
   escolherNoMenu("executor-run-external.ci.1");
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Abra uma conversa Code vinculada a um projeto para executar."); }));
+}
+
+TEST_F(PaginaDeTarefasLongas, UmExecutorTestadoRodaUmBuildAteOFimNoHistorico) {
+  fakes::ExecutorExternoFalso falso;
+  ASSERT_TRUE(falso.pronto());
+  falso.capacidades["executorVersion"] = "1.4";
+  Conversation conversa("c-build", "", "p", "m", "Build", 1, 1);
+  conversa.codigo = true;
+  conversa.projeto = "proj";
+  nucleo(*estado).current = conversa;
+  abrirPagina();
+  clicar("aba-tarefas-ajustes");
+  ASSERT_TRUE(teste::esperarAte([&] { return em("executor-adicionar") != nullptr; }));
+  EXPECT_EQ(em("historico-externo"), nullptr) << "no history yet";
+
+  gtk_button_clicked(GTK_BUTTON(em("executor-adicionar")));
+  salvarExecutor("CI local", falso.endpoint(), "tok-ci");
+  ASSERT_EQ(CatalogoExecutoresExternos::instance().itens().size(), 1u);
+  const ConfiguracaoExecutorExterno c = CatalogoExecutoresExternos::instance().itens()[0];
+
+  // The real connection test: the row is marked and tells what the executor is.
+  escolherNoMenu("executor-test-" + c.id);
+  ASSERT_TRUE(teste::esperarAte([&] { return em("executor-estado-" + c.id) != nullptr; }));
+  EXPECT_EQ(teste::textoDe(em("executor-estado-" + c.id)), "Disponível");
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Conectado · linux, macos · Concorrência: 2"); }));
+  ASSERT_FALSE(falso.pedidos.empty());
+  EXPECT_EQ(falso.pedidos.back().cabecalho("Authorization"), std::optional<std::string>("Bearer tok-ci")) << "the token from the secret store";
+
+  escolherNoMenu("executor-run-" + c.id);
+  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("dialogo-nova-execucao") != nullptr; }));
+  GtkWidget* d = teste::janelaChamada("dialogo-nova-execucao");
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(d, "execucao-rede"))) << "the executor allows no network";
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "execucao-repositorio")), "https://git.example/proj.git");
+  gtk_combo_box_set_active(GTK_COMBO_BOX(teste::achar(d, "execucao-plataforma")), 1);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(teste::achar(d, "execucao-comando"))), "make test",
+                           -1);
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "execucao-minutos")), "vinte");
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "execucao-orcamento")), "12,5");
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "execucao-revisar")));
+
+  // The estimate is shown before anything is sent.
+  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("dialogo-confirmar-execucao") != nullptr; }));
+  GtkWidget* confirmar = teste::janelaChamada("dialogo-confirmar-execucao");
+  EXPECT_NE(textosDe(confirmar).find("Estimativa: R$ 5.00"), std::string::npos) << textosDe(confirmar);
+  EXPECT_TRUE(falso.corposDe("execution.submit").empty());
+  gtk_button_clicked(GTK_BUTTON(teste::achar(confirmar, "dialogo-botao-executar")));
+
+  ASSERT_TRUE(teste::esperarAte([] {
+    const auto r = ExecucoesExternas::instance().registros();
+    return r.size() == 1u && !r[0].remoteId.empty();
+  }));
+  const RegistroExecucaoExterna r = ExecucoesExternas::instance().registros()[0];
+  const auto enviado = falso.corposDe("execution.submit").at(0)["execution"];
+  EXPECT_EQ(enviado["platform"], "macos");
+  EXPECT_EQ(enviado["command"], "make test");
+  EXPECT_EQ(enviado["timeoutMinutes"], 45) << "not a whole number";
+  EXPECT_EQ(enviado["budgetCents"], 1250);
+  EXPECT_EQ(enviado["conversationId"], "c-build");
+  const std::string linha = "execucao-linha-" + r.localId;
+  ASSERT_TRUE(teste::esperarAte([&] { return em(linha) != nullptr; }));
+  EXPECT_EQ(teste::textoDe(em(linha)).rfind("CI local · Aguardando", 0), 0u) << teste::textoDe(em(linha));
+  EXPECT_NE(em("execucao-cancelar-" + r.localId), nullptr);
+
+  // The executor finishes it; a refresh brings the end into the row.
+  falso.estados[falso.remotos.at(r.request.id)] = "concluida";
+  falso.custoNoEstado = 1250;
+  falso.artefatos = {{{"name", "log.txt"}, {"url", "https://a.example/log"}},
+                     {{"name", "app.tar"}, {"url", "https://a.example/app"}}};
+  gtk_button_clicked(GTK_BUTTON(em("execucao-atualizar-" + r.localId)));
+  ASSERT_TRUE(teste::esperarAte([&] { return em(linha) && teste::textoDe(em(linha)).find("Concluída") != std::string::npos; }))
+      << (em(linha) ? teste::textoDe(em(linha)) : "");
+  EXPECT_EQ(teste::textoDe(em(linha)), "CI local · Concluída · R$ 12.50 · 2 artefatos");
+  EXPECT_EQ(em("execucao-cancelar-" + r.localId), nullptr) << "a finished run cannot be stopped";
+  EXPECT_NE(em("execucao-atualizar-" + r.localId), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What the long-missions settings write without their widgets: size labels,
 // the policy fields' extra options and usage tags, and the executor dialog's
-// id and token key.
+// id and token key, and the external executions' lines and typed numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +106,38 @@ TEST(ExecutorNoFormulario, IdDoNomeEChaveDoToken) {
   EXPECT_EQ(editado.id, "external.x.5");
   EXPECT_EQ(editado.vaultReference, "ref") << "an empty token keeps the stored one";
   EXPECT_EQ(editado.name, "Y");
+}
+
+TEST(TextosDosAjustes, LinhaDeUmaExecucaoExterna) {
+  RegistroExecucaoExterna andando;
+  andando.state = EstadoExecucaoExterna::rodando;
+  andando.queuePosition = 3;
+  RegistroExecucaoExterna pronta;
+  pronta.state = EstadoExecucaoExterna::concluida;
+  pronta.estimatedCostCents = 1250;
+  pronta.artifacts = {{{"name", "a"}}, {{"name", "b"}}};
+  RegistroExecucaoExterna falhou;
+  falhou.state = EstadoExecucaoExterna::falhou;
+  falhou.estimatedCostCents = 7;
+  falhou.error = "sem disco";
+  EXPECT_EQ(linhaDoRegistroExterno(andando, "CI"), "CI · Em execução · 3º na fila");
+  EXPECT_EQ(linhaDoRegistroExterno(pronta, "CI"), "CI · Concluída · R$ 12.50 · 2 artefatos");
+  EXPECT_EQ(linhaDoRegistroExterno(falhou, "external.x.1"), "external.x.1 · Falhou · R$ 0.07 · sem disco");
+  EXPECT_EQ(textoDaEstimativa(std::nullopt), "Custo não informado pelo executor");
+  EXPECT_EQ(textoDaEstimativa(500), "R$ 5.00");
+}
+
+TEST(TextosDosAjustes, MinutosEOrcamentoDigitados) {
+  struct Caso {
+    const char* texto;
+    std::int64_t minutos;
+    std::int64_t centavos;
+  };
+  for (const Caso& c : {Caso{"90", 90, 9000}, Caso{" 12,5 ", 45, 1250}, Caso{"12.5", 45, 1250}, Caso{"", 45, 0},
+                        Caso{"vinte", 45, 0}, Caso{"3x", 45, 0}, Caso{"-", 45, 0}}) {
+    EXPECT_EQ(minutosDoTexto(c.texto), c.minutos) << c.texto;
+    EXPECT_EQ(centavosDoTexto(c.texto), c.centavos) << c.texto;
+  }
 }
 
 } // namespace
