@@ -107,7 +107,8 @@ PedidoExecucaoExterna pedidoDoDialogo(GtkWidget* d, const std::string& conversa)
   r.conversationId = conversa;
   r.repository = base::aparar(textoDaEntrada(d, "repositorio"));
   r.revision = base::aparar(textoDaEntrada(d, "revisao"));
-  gchar* plataforma = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(g_object_get_data(G_OBJECT(d), "plataforma")));
+  auto* escolha = GTK_COMBO_BOX_TEXT(g_object_get_data(G_OBJECT(d), "plataforma"));
+  gchar* plataforma = gtk_combo_box_text_get_active_text(escolha);
   r.platform = plataforma ? plataforma : "";
   g_free(plataforma);
   GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(g_object_get_data(G_OBJECT(d), "comando")));
@@ -287,7 +288,8 @@ GtkWidget* _historicoExterno(PaginaTarefasLongas& p) {
   gtk_widget_set_name(caixa, "historico-externo");
   gtk_box_pack_start(GTK_BOX(caixa), tituloDaPagina(t("Histórico de execuções externas")), FALSE, FALSE, 0);
   const std::size_t n = std::min(registros.size(), kRegistrosNoHistorico);
-  for (std::size_t i = 0; i < n; ++i) gtk_box_pack_start(GTK_BOX(caixa), registroExecucaoExterna(p, registros[i]), FALSE, FALSE, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    gtk_box_pack_start(GTK_BOX(caixa), registroExecucaoExterna(p, registros[i]), FALSE, FALSE, 0);
   return caixa;
 }
 

@@ -321,7 +321,8 @@ TEST_F(PaginaDeTarefasLongas, UmExecutorTestadoRodaUmBuildAteOFimNoHistorico) {
   EXPECT_EQ(teste::textoDe(em("executor-estado-" + c.id)), "Disponível");
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Conectado · linux, macos · Concorrência: 2"); }));
   ASSERT_FALSE(falso.pedidos.empty());
-  EXPECT_EQ(falso.pedidos.back().cabecalho("Authorization"), std::optional<std::string>("Bearer tok-ci")) << "the token from the secret store";
+  EXPECT_EQ(falso.pedidos.back().cabecalho("Authorization"), std::optional<std::string>("Bearer tok-ci"))
+      << "the token from the secret store";
 
   escolherNoMenu("executor-run-" + c.id);
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("dialogo-nova-execucao") != nullptr; }));
@@ -364,7 +365,9 @@ TEST_F(PaginaDeTarefasLongas, UmExecutorTestadoRodaUmBuildAteOFimNoHistorico) {
   falso.artefatos = {{{"name", "log.txt"}, {"url", "https://a.example/log"}},
                      {{"name", "app.tar"}, {"url", "https://a.example/app"}}};
   gtk_button_clicked(GTK_BUTTON(em("execucao-atualizar-" + r.localId)));
-  ASSERT_TRUE(teste::esperarAte([&] { return em(linha) && teste::textoDe(em(linha)).find("Concluída") != std::string::npos; }))
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return em(linha) && teste::textoDe(em(linha)).find("Concluída") != std::string::npos;
+  }))
       << (em(linha) ? teste::textoDe(em(linha)) : "");
   EXPECT_EQ(teste::textoDe(em(linha)), "CI local · Concluída · R$ 12.50 · 2 artefatos");
   EXPECT_EQ(em("execucao-cancelar-" + r.localId), nullptr) << "a finished run cannot be stopped";
