@@ -101,6 +101,7 @@
 #include "ui/tecnologia/tecnologia_page.hpp"
 #include "ui/uso/uso_page.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
+#include "ui/tarefas_longas_page/tarefas_longas_page.hpp"
 #include "ui/worktrees_page/worktrees_page.hpp"
 
 namespace zerezi::arranque {
@@ -174,6 +175,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDosPerfisDeAgentes();
   instalarPaginaDeConexoes();
   instalarPaginaDeWorktrees();
+  instalarPaginaDeTarefasLongas();
 }
 
 void instalarGanchosDaLateral() {

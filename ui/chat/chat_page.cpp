@@ -37,6 +37,7 @@
 #include "ui/objetivo_conversa/objetivo_conversa.hpp"
 #include "ui/provedores/publico/pagina_de_ajustes.hpp"
 #include "ui/settings_page/publico/settings_page.hpp"
+#include "ui/tarefas_longas_page/tarefas_longas_page.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/trilho/zerezi_rail.hpp"
 #include "ui/uso/uso_page.hpp"
@@ -267,6 +268,11 @@ void PaginaDoChat::montarTrilho() {
         abrirTela("conexoes", [this] { return PaginasDosAjustes::criar("ssh", estado_, false); }, *n,
                   DestinoDoTrilho::conexoes);
     };
+  // Follow-up of the long missions, in the layout area over the chat.
+  rail.aoTarefas = [this] {
+    if (Navegador* n = Navegador::raiz())
+      abrirTela("tarefas-longas", [this] { return tarefasLongasPage(estado_, true); }, *n, DestinoDoTrilho::tarefas);
+  };
   rail.aoUso = [this] {
     if (Navegador* n = Navegador::raiz())
       abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);

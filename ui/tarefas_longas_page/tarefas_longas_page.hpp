@@ -5,6 +5,11 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-GtkWidget* tarefasLongasPage(bool acompanhar);
+class AppState;
+
+// `embutida`: inside the settings' content pane, under a plain heading.
+GtkWidget* tarefasLongasPage(AppState& estado, bool acompanhar, bool embutida = false);
+// Registers the page under the settings id "tarefas-longas" (configuration).
+void instalarPaginaDeTarefasLongas();
 
 } // namespace zerezi

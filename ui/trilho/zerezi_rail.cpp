@@ -61,9 +61,10 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
   gtk_box_pack_start(GTK_BOX(coluna), botoes_, FALSE, FALSE, 0);
 
   // Destinations whose feature state does not exist in this application
-  // (missions, local AI, messages) have no button.
+  // (local AI, messages) have no button.
   botao(campos_.aoInicio, DestinoDoTrilho::inicio, "Início", "go-home-symbolic", true);
   botao(campos_.aoBiblioteca, DestinoDoTrilho::biblioteca, "Biblioteca da conta", "folder-documents-symbolic");
+  botao(campos_.aoTarefas, DestinoDoTrilho::tarefas, "Tarefas longas", "alarm-symbolic");
   botao(campos_.aoConexoes, DestinoDoTrilho::conexoes, "Conexões", "network-server-symbolic");
   botao(campos_.aoPersonalizar, DestinoDoTrilho::personalizar, "Personalizar", "view-grid-symbolic");
 
