@@ -264,7 +264,15 @@ TEST(ScriptRecursosSsh, MeasuresTheWrapperAndTheFolderNamedWithAQuote) {
   EXPECT_EQ(std::stoi(cores), static_cast<int>(g_get_num_processors()));
   EXPECT_GT(std::stod(mem), 0);
   EXPECT_GT(std::stod(disco), 0) << "the quoted folder reached df";
-  EXPECT_NE(r.saida.find("\n" + std::to_string(filho) + " "), std::string::npos);
+  // ps pads its columns: a short process number comes with spaces before it.
+  bool listado = false;
+  for (std::string linha; std::getline(linhas, linha);) {
+    std::istringstream campos(linha);
+    std::string primeiro;
+    campos >> primeiro;
+    listado = listado || primeiro == std::to_string(filho);
+  }
+  EXPECT_TRUE(listado) << r.saida;
   EXPECT_TRUE(r.saida.ends_with("END\n"));
   // Another process under that number, or another task's id, is not measured.
   EXPECT_NE(rodar(::getpid(), "t-1").status, 0);
