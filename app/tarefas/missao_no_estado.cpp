@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "base/texto.hpp"
 #include "base/vaga_no_conjunto.hpp"
@@ -211,6 +212,12 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa tare
   if (!co_await std::move(concluir)) co_return;
   auto inicial = missoes.daConversa(c);
   if (!inicial || !inicial->emAndamento() || a.encerrando) co_return;
+  // A turn still running ends its cycle itself (it may be awaiting this very
+  // command): writing the task's end into the answer now would race the
+  // turn's own conclusion.
+  const auto& sessoes = motorDeTurnos(a).sessoes;
+  if (auto s = sessoes.find(c); s != sessoes.end() && s->second && (s->second->gerando || s->second->finalizando))
+    co_return;
   base::VagaNoConjunto emCurso(fimDeTarefaEmCurso_, c);
   if (!emCurso.dono()) co_return;
   const std::string missaoId = inicial->id;

@@ -73,7 +73,7 @@ void PainelDeTarefas::montar() {
   auto& tarefas = Tarefas::instance();
   const auto mostradas =
       tarefasParaAcompanhar(conversaId.empty() ? tarefas.daContaAtual() : tarefas.daConversa(conversaId));
-  const bool local = missao ? missao->emAndamento() && missaoRodaNesteAparelho(*missao, Store::instance().idAparelho())
+  const bool local = missao ? missao->emAndamento() && missaoRodaNesteAparelho(*missao, idDesteAparelho())
                             : !missoesLocaisEmAndamento().empty();
   gtk_widget_set_visible(titulo, comTitulo);
   if (local && !this->local) {
@@ -130,9 +130,14 @@ bool missaoRodaNesteAparelho(const MissaoLonga& m, std::string_view idAparelho) 
   return !idAparelho.empty() && executorId == "local:" + std::string(idAparelho);
 }
 
+std::string idDesteAparelho() {
+  const Store& store = Store::instance();
+  return store.pronto() ? store.idAparelho() : std::string();
+}
+
 std::vector<MissaoLonga> missoesLocaisEmAndamento() {
   std::vector<MissaoLonga> r;
-  const std::string aparelho = Store::instance().idAparelho();
+  const std::string aparelho = idDesteAparelho();
   for (MissaoLonga& m : MissoesLongas::instance().tudo())
     if (m.emAndamento() && Tarefas::instance().conversaVisivel(m.conversaId) && missaoRodaNesteAparelho(m, aparelho))
       r.push_back(std::move(m));

@@ -56,6 +56,9 @@ GtkWidget* painelRecursosPareados(BuscarRecursosPareados buscar, EstadoDoPareado
 // The mission's executor is this computer (`idAparelho`, the `id_aparelho`
 // setting).
 bool missaoRodaNesteAparelho(const MissaoLonga& m, std::string_view idAparelho);
+// This device's id; empty while the settings are not loaded (a screen may be
+// drawn before, or in a window with settings of its own).
+std::string idDesteAparelho();
 // The visible missions in progress that run on this computer.
 std::vector<MissaoLonga> missoesLocaisEmAndamento();
 // Runs nvidia-smi; none without one, or when it fails or says too little.

@@ -149,7 +149,7 @@ void visaoGeral(GtkWidget* c, const MissaoLonga& m) {
   auto por = [c](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(c), w, FALSE, FALSE, 0); };
   por(linhaDeInfo("info-modelo", "system-run-symbolic", "Modelo", modeloDaMissao(m)));
   std::string executor = executorDaMissao(m);
-  if (missaoRodaNesteAparelho(m, Store::instance().idAparelho())) executor += std::string(" · ") + t("este computador");
+  if (missaoRodaNesteAparelho(m, idDesteAparelho())) executor += std::string(" · ") + t("este computador");
   por(linhaDeInfo("info-executor", "computer-symbolic", "Executor", executor));
   por(linhaDeInfo("info-ciclo", "media-playlist-repeat-symbolic", "Ciclo", std::to_string(m.ciclo)));
   por(linhaDeInfo("info-tempo", "alarm-symbolic", "Tempo",
