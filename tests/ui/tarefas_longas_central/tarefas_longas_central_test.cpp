@@ -433,9 +433,9 @@ TEST_F(CentralDeMissoes, CartaoDoCenarioDeRegressao) {
   // The verdict goes through the registry; a second press changes nothing.
   gravar({missao("a", "pausada", 500, "Com nota ruim")});
   auto& registro = MissoesLongas::instance();
-  base::rodar(registro.registrarFeedbackParaRegressao(agora, "down", "c-a", "completed", "msg-1", "incorreta"));
+  base::rodar(registro.registrarFeedbackParaRegressao(agora, "down", "c-a", "completed", "msg-1", "incorrect"));
   const auto aguardando = registro.aguardandoRevisao();
-  if (aguardando.empty()) GTEST_SKIP() << "the registry makes no scenarios from ratings yet";
+  ASSERT_EQ(aguardando.size(), 1u) << "a poor rating of a mission's answer awaits review";
   gtk_widget_destroy(janela);
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   cartao = cartaoCenarioRegressao(aguardando.front());
