@@ -82,3 +82,5 @@ fi
 
 # the coding-agent tools the runtime tests drive, from npm, inside the checkout
 "$(dirname "$0")/install-clis.sh" || echo "coding-agent tools not installed: their tests will skip"
+# the MCP servers, conformance suite and npm registry the MCP tests use
+"$(dirname "$0")/install-mcp-test.sh" || echo "MCP test servers not installed: their tests will skip"

@@ -263,7 +263,7 @@ void ganchoDeTarefaConcluida(AppState& s) {
 void prepararCasa() { base::disparar(CasaZerezi::preparar(), "preparar a casa"); }
 void comecarMcp(AppState& s) {
   auto& m = Mcp::instance();
-  m.sincronizar = [&s]() -> base::Tarefa<void> { co_await s.sincronizarMcps(); };
+  m.aoMudarFilaDaConta = [&s]() -> base::Tarefa<void> { co_await s.sincronizarMcps(); };
   m.escopoDaConversa = [&s](std::string id) { return s.escopoMcpDaConversa(std::move(id)); };
   if (g_ouvinteDoMcp) m.removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDoMcp = m.adicionarOuvinte([&s] { s.notifyListeners(); });
@@ -315,7 +315,7 @@ void soltarGanchos(AppState& s) {
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().criarCliente = nullptr;
   projetosRemotos(s).registrarNuvemDaCasa = nullptr;
-  Mcp::instance().sincronizar = nullptr;
+  Mcp::instance().aoMudarFilaDaConta = nullptr;
   Mcp::instance().escopoDaConversa = nullptr;
   if (g_relogioExternos) g_source_remove(g_relogioExternos);
   g_relogioExternos = 0;

@@ -14,7 +14,7 @@
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
-#include "core/mcp/mcp_eventos_api.hpp"
+#include "core/mcp_eventos/mcp_eventos_api.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"

@@ -10,7 +10,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
-#include "core/mcp/relatorio_no_chat.hpp"
+#include "core/mcp_eventos/relatorio_no_chat.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -98,19 +98,41 @@ base::Tarefa<void> Mcp::carregar() {
   co_return;
 }
 
-void Mcp::acordar() {}
+nlohmann::json ServidorMcp::paraSincronia() const { return toJson(); }
 
-base::Tarefa<void> Mcp::fecharTodos() { co_return; }
+ServidorMcp ServidorMcp::comToken(std::string t) const {
+  auto c = *this;
+  c.slug = slugEfetivo();
+  c.tokenNoCofre = tokenNoCofre || !t.empty();
+  c.token = std::move(t);
+  return c;
+}
 
-base::Tarefa<void> Mcp::salvar() {
+ServidorMcp ServidorMcp::comNome(std::string n) const {
+  auto c = *this;
+  c.slug = slugEfetivo();
+  c.nome = std::move(n);
+  return c;
+}
+
+base::Tarefa<std::optional<ServidorMcp>> Mcp::renomear(ServidorMcp, std::string) { co_return std::nullopt; }
+
+std::optional<ServidorMcp> Mcp::porSlug(const std::string& slug) const {
+  for (const auto& s : servidores)
+    if (s.slugEfetivo() == slug) return s;
+  return std::nullopt;
+}
+
+base::Tarefa<void> Mcp::_enfileirarConta(std::string, ServidorMcp) {
+  if (aoMudarFilaDaConta) base::disparar(aoMudarFilaDaConta(), "sincronizar servidores MCP");
+  co_return;
+}
+
+base::Tarefa<void> Mcp::_gravar() {
   auto lista = nlohmann::json::array();
   for (const auto& s : servidores) lista.push_back(s.toJson());
   co_await store().setServidoresMcp(lista.dump());
   notifyListeners();
-}
-
-void Mcp::pedirSincronizacao() {
-  if (sincronizar) base::disparar(sincronizar(), "sincronizar servidores MCP");
 }
 
 std::vector<ServidorMcp> Mcp::comSlug(const std::string& slug) const {
@@ -132,9 +154,9 @@ base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bo
     servidor.tokenNoCofre = true;
   }
   std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
-  servidores.push_back(std::move(servidor));
-  co_await salvar();
-  pedirSincronizacao();
+  servidores.push_back(servidor);
+  co_await _gravar();
+  co_await _enfileirarConta("salvar", servidor);
   co_return std::nullopt;
 }
 
@@ -147,8 +169,8 @@ base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
   } catch (const CofreIndisponivel&) {
     LogLocal::instance().registrarFalha("mcp_apagar_token_falhou");
   }
-  co_await salvar();
-  pedirSincronizacao();
+  co_await _gravar();
+  co_await _enfileirarConta("apagar", servidor);
 }
 
 base::Tarefa<void> Mcp::alternar(ServidorMcp servidor, bool ligado) {
@@ -162,13 +184,8 @@ base::Tarefa<void> Mcp::alternar(ServidorMcp servidor, bool ligado) {
   }
   for (auto& s : servidores)
     if (s.slugEfetivo() == slug) s.ligado = ligado;
-  co_await salvar();
-  pedirSincronizacao();
-}
-
-base::Tarefa<void> Mcp::conectar(ServidorMcp) {
-  notifyListeners();
-  co_return;
+  co_await _gravar();
+  co_await _enfileirarConta("salvar", servidor);
 }
 
 } // namespace zerezi

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,12 +15,17 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/mcp/resultado_mcp.hpp"
 #include "data/preferencias/store_entregue.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
+#include "data/registros/valor_json.hpp"
 
 namespace zerezi {
 
 class Store;
+
+// Only `utilidade` is stored; anything else is `sistema`.
+enum class CategoriaMcp { utilidade, sistema };
 
 struct ServidorMcp {
   std::string nome;
@@ -38,30 +44,62 @@ struct ServidorMcp {
   // Only a reference to a process installed on another computer of the
   // account: nothing of it runs here.
   bool referenciaLocal = false;
-  int timeoutFerramentaSegundos = 60;
+  int timeoutFerramentaSegundos = 300;
   // Came with the account's list.
   bool daConta = false;
 
   // The stored slug, else the name in lower case with every other run of
   // characters as "_".
   std::string slugEfetivo() const;
+  // Started here: it has a command.
+  bool local() const { return !comando.empty(); }
   nlohmann::json toJson() const;
   static ServidorMcp fromJson(const nlohmann::json& mapa);
+  // The form sent to the account: a local process only as a reference.
+  nlohmann::json paraSincronia() const;
+  ServidorMcp comToken(std::string token) const;
+  ServidorMcp comNome(std::string nome) const;
 };
 
-enum class EstadoMcp { conectando, pronto, erro, desligado, incompativel };
+// Declared in this order; `incompativel` is never stored, always derived.
+enum class EstadoMcp { desligado, incompativel, conectando, pronto, erro };
 
-// What the open channel of one server reported.
-struct CanalMcp {
-  EstadoMcp estado = EstadoMcp::desligado;
-  // As the server lists them: `nome` is the tool's own name.
-  std::vector<FerramentaSpec> ferramentas;
-  // The server's `initialize` answer announced resources or prompts.
-  bool recursos = false;
-  bool prompts = false;
-  // When the tool list was last read (ms); none before the first listing.
-  std::optional<std::int64_t> lidasEm;
+// One tool as a server listed it.
+struct FerramentaMcp {
+  std::string servidor; // the slug of the server that listed it
+  std::string name;
+  std::string description;
+  ValorJson inputSchema;
+  // Destructive: each call needs the person's confirmation.
+  bool pedeConfirmacao = false;
+  // "mcp__<slug>__<name>", as the model sees it.
+  std::string nomeCompleto() const;
 };
+
+// One channel to one server, over HTTP or a local process's standard
+// input and output; never reopened once closed.
+class CanalMcp {
+public:
+  virtual ~CanalMcp() = default;
+  // From the server's initialize answer; empty until the handshake.
+  ValorJson capabilities;
+  std::string versaoProtocolo;
+  // The method of each notification the server sends; unset drops them.
+  std::function<void(std::string metodo)> aoAvisar;
+
+  // Connects and runs the handshake; raises on failure.
+  virtual base::Tarefa<void> abrir() = 0;
+  // One request; its "result" object. Raises on failure.
+  virtual base::Tarefa<ValorJson> chamar(std::string metodo, ValorJson params) = 0;
+  virtual base::Tarefa<void> fechar() = 0;
+};
+
+// A closed channel for the server: a local process when it has a command,
+// else HTTP.
+std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp& servidor);
+// The time limit of one request, in seconds: the server's tool limit
+// clamped to 30..1800 for tool calls, resource reads and prompts, else 30.
+int timeoutMcpPara(const std::string& metodo, int segundos);
 
 class Mcp : public base::Ouvivel {
 public:
@@ -72,60 +110,103 @@ public:
   void usar(Store& store);
   void soltar() { store_.soltar(); }
 
+  // ---- registry (mcp.cpp) ----
+  // In the order shown to the person.
   std::vector<ServidorMcp> servidores;
-
-  // Set by the application state at boot.
-  std::function<base::Tarefa<void>()> sincronizar;
-  // The slugs a conversation may use; none means no restriction.
+  // Run after an operation is queued for the account; set at boot.
+  std::function<base::Tarefa<void>()> aoMudarFilaDaConta;
+  // The slugs a conversation may use; none means the conversation is unknown.
   std::function<base::Tarefa<std::optional<std::set<std::string>>>(std::string conversaId)> escopoDaConversa;
 
-  // ---- channels and their tools (mcp_ferramentas.cpp) ----
-  // By slug. Filled by the sessions that open the channels.
-  std::map<std::string, CanalMcp> canais;
-  // Lists a connected server's tools again; set by the sessions.
-  std::function<base::Tarefa<void>(std::string slug)> atualizarFerramentas;
-  static constexpr std::int64_t kFerramentasVelhasMs = 600000;
-
-  EstadoMcp estadoDe(const ServidorMcp& servidor) const;
-  std::vector<FerramentaSpec> ferramentasDe(const ServidorMcp& servidor) const;
-  // The tools of the given servers as offered to a model, in list order:
-  // "mcp__<slug>__<tool>", then the resource and the prompt tools.
-  std::vector<FerramentaSpec> especsPara(const std::set<std::string>& slugs) const;
-  // Starts listing again, without waiting, the tools of every connected
-  // server whose list is 600 s old or was never read.
-  void relerFerramentasSeVelhas(std::int64_t agoraMs);
-  void relerFerramentasSeVelhas();
-  // "[Servidor MCP: <nome>]" before a tool's description.
-  static std::string descricaoComServidor(const ServidorMcp& servidor, const std::string& descricao);
-
+  // Replaces the list from the settings store.
   base::Tarefa<void> carregar();
-  void acordar();
-  base::Tarefa<void> fecharTodos();
-  // An error text, or none.
+  // An error text for the person, or none. With `aguardarConexao` it
+  // connects at once and undoes the change when the connection fails.
   base::Tarefa<std::optional<std::string>> adicionar(ServidorMcp servidor, bool aguardarConexao = false);
+  // Raises CofreIndisponivel at the end when its token could not be deleted.
   base::Tarefa<void> remover(ServidorMcp servidor);
   base::Tarefa<void> alternar(ServidorMcp servidor, bool ligado);
-  base::Tarefa<void> conectar(ServidorMcp servidor);
+  // The updated record, or none when nothing changed.
+  base::Tarefa<std::optional<ServidorMcp>> renomear(ServidorMcp servidor, std::string nome);
+  std::optional<ServidorMcp> porSlug(const std::string& slug) const;
   std::vector<ServidorMcp> comSlug(const std::string& slug) const;
+  // Saves the list (settings and the home copy) and notifies.
+  base::Tarefa<void> _gravar();
+  // Queues "salvar" or "apagar" for the account and wakes its sync.
+  base::Tarefa<void> _enfileirarConta(std::string operacao, ServidorMcp servidor);
 
   // ---- servers of the account (mcp_da_conta.cpp) ----
   static constexpr const char* kSlugDaCasa = "zerezi_casa";
   // Every server of this device but the home server.
   std::vector<ServidorMcp> externos() const;
-  // Puts the account's list in place of the account servers here. A server
-  // that runs a command on this computer stays off until the person turns it
-  // on here.
+  // Puts the account's list in place of the account servers here.
   base::Tarefa<void> substituirRemotosDaConta(std::vector<ServidorMcp> lista, bool manterCasa);
   // Whether it may be switched on on this computer.
   bool ligadoAqui(const ServidorMcp& servidor) const;
   static bool rodaComandoLocal(const ServidorMcp& servidor);
 
+  // ---- connections and tool lists (conexao_mcp.cpp), by slug ----
+  std::map<std::string, EstadoMcp> estados;
+  std::map<std::string, std::string> erros;
+  std::map<std::string, std::vector<FerramentaMcp>> ferramentas;
+  std::map<std::string, std::shared_ptr<CanalMcp>> canais;
+  // When the tools were last listed (ms since the epoch).
+  std::map<std::string, std::int64_t> lidasEm;
+  static constexpr std::int64_t kFerramentasVelhasMs = 600000;
+
+  // The outcome goes to `estados` and `erros`, never raised.
+  base::Tarefa<void> conectar(ServidorMcp servidor);
+  base::Tarefa<void> _desconectar(std::string slug);
+  EstadoMcp estadoDe(const ServidorMcp& servidor) const;
+  std::string erroDe(const ServidorMcp& servidor) const;
+  std::vector<FerramentaMcp> ferramentasDe(const ServidorMcp& servidor) const;
+  base::Tarefa<std::vector<FerramentaMcp>> _listarFerramentas(ServidorMcp servidor, std::shared_ptr<CanalMcp> canal);
+  base::Tarefa<void> _atualizarFerramentas(std::string slug, std::shared_ptr<CanalMcp> canal);
+  void _aoAvisar(const std::string& slug, const CanalMcp* canal, const std::string& metodo);
+  // Connects every switched-on server and starts the 600-s refresh timer.
+  void acordar();
+  // Lists again the tools of open channels whose list is 600 s old.
+  void relerFerramentasSeVelhas(std::int64_t agoraMs);
+  void relerFerramentasSeVelhas();
+  base::Tarefa<void> fecharTodos();
+
+  // ---- tools offered to models (mcp_ferramentas.cpp) ----
+  // The tools of the given servers as offered to a model, in list order:
+  // "mcp__<slug>__<tool>", then the resource and the prompt tools.
+  std::vector<FerramentaSpec> especsPara(const std::set<std::string>& slugs) const;
+  // The server's channel is open and its initialize answer announced the
+  // capability ("resources" or "prompts").
+  bool anuncia(const ServidorMcp& servidor, const std::string& chave) const;
+  // "[Servidor MCP: <nome>]" before a tool's description.
+  static std::string descricaoComServidor(const ServidorMcp& servidor, const std::string& descricao);
+  static bool minha(const std::string& nome);
+  static std::string nomeCurto(const std::string& nome);
+  // Raises on every failure with the text for the model; a refusal is
+  // SemPermissao. Without a conversation (the events client) no scope check.
+  base::Tarefa<ResultadoMcp> executar(std::string nome, ValorJson argumentos,
+                                      std::optional<std::string> conversaId = std::nullopt);
+
+  // ---- categories (categorias_mcp.cpp) ----
+  CategoriaMcp categoriaDe(const std::string& slug) const;
+  bool ehSistema(const std::string& slug) const;
+  base::Tarefa<void> definirCategoria(std::string slug, CategoriaMcp categoria);
+
 private:
   Store& store() const;
-  base::Tarefa<void> salvar();
-  void pedirSincronizacao();
 
   StoreEntregue store_{"Mcp"};
 };
+
+// The system text naming the conversation's servers; empty for none.
+struct ServidorDaInstrucaoMcp {
+  bool fixo = false;
+  std::string nome;
+  std::string slug;
+};
+std::string instrucaoDosMcpsDaConversa(const std::vector<ServidorDaInstrucaoMcp>& servidores);
+// MCP content items → the model's text and images.
+ResultadoMcp conteudoMcpParaOModelo(const ValorJson& itens);
+// The bounded summary of a call's arguments shown in permission requests.
+std::string resumirArgumentosMcp(const ValorJson& argumentos);
 
 } // namespace zerezi

@@ -61,7 +61,7 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
       LogLocal::instance().registrarFalha("mcp_apagar_token_falhou");
     }
   }
-  co_await salvar();
+  co_await _gravar();
 }
 
 } // namespace zerezi

@@ -1,5 +1,6 @@
 // The tools the connected MCP servers offer a model.
 #include <algorithm>
+#include <stdexcept>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -28,15 +29,35 @@ FerramentaSpec generica(std::string nome, std::string descricao, ordered_json pr
 
 } // namespace
 
-EstadoMcp Mcp::estadoDe(const ServidorMcp& servidor) const {
+std::string FerramentaMcp::nomeCompleto() const { return "mcp__" + servidor + "__" + name; }
+
+bool Mcp::anuncia(const ServidorMcp& servidor, const std::string& chave) const {
   auto it = canais.find(servidor.slugEfetivo());
-  return it == canais.end() ? EstadoMcp::desligado : it->second.estado;
+  return it != canais.end() && it->second && it->second->capabilities.json().is_object() &&
+         it->second->capabilities.json().contains(chave);
 }
 
-std::vector<FerramentaSpec> Mcp::ferramentasDe(const ServidorMcp& servidor) const {
-  auto it = canais.find(servidor.slugEfetivo());
-  return it == canais.end() ? std::vector<FerramentaSpec>{} : it->second.ferramentas;
+bool Mcp::minha(const std::string& nome) {
+  return nome.starts_with("mcp__") || nome == "mcp_listar_recursos" || nome == "mcp_ler_recurso" ||
+         nome == "mcp_listar_prompts" || nome == "mcp_usar_prompt";
 }
+
+std::string Mcp::nomeCurto(const std::string& nome) {
+  if (!nome.starts_with("mcp__")) return nome;
+  auto p = nome.find("__", 5);
+  return p == std::string::npos ? std::string() : nome.substr(p + 2);
+}
+
+base::Tarefa<ResultadoMcp> Mcp::executar(std::string, ValorJson, std::optional<std::string>) {
+  throw std::runtime_error("MCP indisponível.");
+  co_return ResultadoMcp{};
+}
+
+std::string instrucaoDosMcpsDaConversa(const std::vector<ServidorDaInstrucaoMcp>&) { return {}; }
+
+ResultadoMcp conteudoMcpParaOModelo(const ValorJson&) { return {}; }
+
+std::string resumirArgumentosMcp(const ValorJson& argumentos) { return argumentos.json().dump(); }
 
 std::string Mcp::descricaoComServidor(const ServidorMcp& servidor, const std::string& descricao) {
   const std::string rotulo = "[Servidor MCP: " + servidor.nome + "]";
@@ -52,13 +73,12 @@ std::vector<FerramentaSpec> Mcp::especsPara(const std::set<std::string>& slugs) 
   for (const auto& s : servidores) {
     const std::string slug = s.slugEfetivo();
     if (!slugs.contains(slug) || !s.ligado || s.referenciaLocal) continue;
-    auto canal = canais.find(slug);
-    if (canal == canais.end() || canal->second.estado != EstadoMcp::pronto) continue;
-    if (canal->second.recursos) comRecursos.push_back(slug);
-    if (canal->second.prompts) comPrompts.push_back(slug);
-    for (const auto& f : canal->second.ferramentas) {
-      std::string descricao = slug == kSlugDaCasa ? f.descricao : descricaoComServidor(s, f.descricao);
-      r.push_back(FerramentaSpec{"mcp__" + slug + "__" + f.nome, std::move(descricao), f.esquema});
+    if (estadoDe(s) != EstadoMcp::pronto) continue;
+    if (anuncia(s, "resources")) comRecursos.push_back(slug);
+    if (anuncia(s, "prompts")) comPrompts.push_back(slug);
+    for (const auto& f : ferramentasDe(s)) {
+      std::string descricao = slug == kSlugDaCasa ? f.description : descricaoComServidor(s, f.description);
+      r.push_back(FerramentaSpec{f.nomeCompleto(), std::move(descricao), f.inputSchema});
     }
   }
   if (!comRecursos.empty()) {
@@ -88,17 +108,5 @@ std::vector<FerramentaSpec> Mcp::especsPara(const std::set<std::string>& slugs) 
   }
   return r;
 }
-
-void Mcp::relerFerramentasSeVelhas(std::int64_t agoraMs) {
-  if (!atualizarFerramentas) return;
-  std::vector<std::string> velhos;
-  for (const auto& [slug, canal] : canais) {
-    if (canal.estado != EstadoMcp::pronto) continue;
-    if (!canal.lidasEm || agoraMs - *canal.lidasEm >= kFerramentasVelhasMs) velhos.push_back(slug);
-  }
-  for (const auto& slug : velhos) base::disparar(atualizarFerramentas(slug), "reler as ferramentas MCP");
-}
-
-void Mcp::relerFerramentasSeVelhas() { relerFerramentasSeVelhas(g_get_real_time() / 1000); }
 
 } // namespace zerezi

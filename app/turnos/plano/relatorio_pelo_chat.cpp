@@ -9,7 +9,7 @@
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/mcp/mcp.hpp"
-#include "core/mcp/relatorio_no_chat.hpp"
+#include "core/mcp_eventos/relatorio_no_chat.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"

@@ -15,6 +15,7 @@
 #include "core/documentos/documentos.hpp"
 #include "core/ferramentas/executor/acao.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/mcp/resultado_mcp.hpp"
 #include "data/preferencias/store_entregue.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
@@ -25,11 +26,6 @@ struct ResultadoDeRestauracao;
 struct OpcoesDoCheckpoint;
 
 // What an MCP server answered: its text and its images (base64, MIME).
-struct ResultadoMcp {
-  std::string texto;
-  std::vector<ImagemDaFerramenta> imagens;
-};
-
 // What the messaging and notes-vault modules answer for one call.
 struct ResultadoDeModulo {
   bool ok = false;

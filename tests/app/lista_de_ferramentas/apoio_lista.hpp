@@ -1,9 +1,11 @@
 #pragma once
 // A state whose MCP servers are stored and loaded, with the channels each
 // test reports by hand, and no vault or search server left from another test.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "base/fluxo.hpp"
@@ -20,8 +22,10 @@ namespace teste {
 inline void limparVizinhos() {
   auto& mcp = zerezi::Mcp::instance();
   mcp.canais.clear();
+  mcp.estados.clear();
+  mcp.ferramentas.clear();
+  mcp.lidasEm.clear();
   mcp.servidores.clear();
-  mcp.atualizarFerramentas = nullptr;
   zerezi::CofreObsidian::instance().raiz.clear();
   zerezi::PesquisaWeb::instance().esquecer();
 }
@@ -33,16 +37,30 @@ inline void guardarServidores(zerezi::Store& store, const nlohmann::json& servid
   base::rodar(zerezi::Mcp::instance().carregar());
 }
 
+// A channel that is open, answers every request with an empty result and
+// counts the tool listings it was asked for.
+class CanalParado : public zerezi::CanalMcp {
+public:
+  int listagens = 0;
+  base::Tarefa<void> abrir() override { co_return; }
+  base::Tarefa<zerezi::ValorJson> chamar(std::string metodo, zerezi::ValorJson) override {
+    if (metodo == "tools/list") ++listagens;
+    co_return zerezi::ValorJson();
+  }
+  base::Tarefa<void> fechar() override { co_return; }
+};
+
 // A server's channel is open and lists these tools.
 inline void servidorPronto(const std::string& slug, const std::vector<std::string>& ferramentas, bool recursos = false) {
-  zerezi::CanalMcp canal;
-  canal.estado = zerezi::EstadoMcp::pronto;
-  canal.recursos = recursos;
-  canal.lidasEm = 0;
-  for (const auto& f : ferramentas) {
-    canal.ferramentas.push_back(zerezi::FerramentaSpec{f, "faz " + f, zerezi::ValorJson()});
-  }
-  zerezi::Mcp::instance().canais[slug] = canal;
+  auto& mcp = zerezi::Mcp::instance();
+  auto canal = std::make_shared<CanalParado>();
+  if (recursos) canal->capabilities = zerezi::ValorJson(nlohmann::ordered_json{{"resources", nlohmann::ordered_json::object()}});
+  mcp.canais[slug] = canal;
+  mcp.estados[slug] = zerezi::EstadoMcp::pronto;
+  mcp.lidasEm[slug] = g_get_real_time() / 1000; // fresh: nothing rereads it under the test
+  auto& lista = mcp.ferramentas[slug];
+  lista.clear();
+  for (const auto& f : ferramentas) lista.push_back(zerezi::FerramentaMcp{slug, f, "faz " + f, zerezi::ValorJson(), false});
 }
 
 inline std::vector<std::string> nomes(const std::vector<zerezi::FerramentaSpec>& lista) {

@@ -222,32 +222,32 @@ TEST_F(ListaDaRota, ServerToolsCarryTheirServerAndOnlyReadyServersCount) {
   EXPECT_EQ(lista[1].descricao, "faz conta"); // the account's own connector keeps its words
   EXPECT_EQ(lista[2].esquema.json()["properties"]["servidor"]["enum"], ordered_json::array({"alfa"}));
 
-  Mcp::instance().canais["alfa"].estado = EstadoMcp::conectando;
+  Mcp::instance().estados["alfa"] = EstadoMcp::conectando;
   Mcp::instance().canais.erase("zerezi_casa");
+  Mcp::instance().estados.erase("zerezi_casa");
   EXPECT_TRUE(listaDeFerramentas(*estado).ferramentasPara(perfil(ProviderKind::openai, false), "m", c).empty());
 
   // Code mode offers no account connector.
   c.codigo = true;
-  Mcp::instance().canais["alfa"].estado = EstadoMcp::pronto;
+  Mcp::instance().estados["alfa"] = EstadoMcp::pronto;
   teste::servidorPronto("zerezi_casa", {"conta"});
   EXPECT_EQ(teste::nomes(listaDeFerramentas(*estado).ferramentasPara(perfil(ProviderKind::openai, false), "m", c)),
             (Nomes{"mcp__alfa__busca", "mcp_listar_recursos", "mcp_ler_recurso"}));
 }
 
 TEST_F(ListaDaRota, BuildingTheListRereadsOnlyStaleToolLists) {
-  std::vector<std::string> relidos;
-  Mcp::instance().atualizarFerramentas = [&](std::string slug) -> base::Tarefa<void> {
-    relidos.push_back(slug);
-    co_return;
-  };
+  auto& mcp = Mcp::instance();
+  for (const char* slug : {"alfa", "so", "zerezi_casa"}) teste::servidorPronto(slug, {"busca"});
   const std::int64_t agora = 10'000'000;
-  Mcp::instance().canais["alfa"].lidasEm = agora - 600'000;
-  Mcp::instance().canais["so"].lidasEm = agora - 599'999;
-  Mcp::instance().canais["zerezi_casa"].lidasEm.reset();
-  Mcp::instance().relerFerramentasSeVelhas(agora);
-  teste::esperarAte([&] { return relidos.size() == 2; });
-  std::sort(relidos.begin(), relidos.end());
-  EXPECT_EQ(relidos, (Nomes{"alfa", "zerezi_casa"}));
+  mcp.lidasEm["alfa"] = agora - 600'000;
+  mcp.lidasEm["so"] = agora - 599'999;
+  mcp.lidasEm.erase("zerezi_casa");
+  auto listagens = [&](const char* slug) { return static_cast<teste::CanalParado&>(*mcp.canais[slug]).listagens; };
+  mcp.relerFerramentasSeVelhas(agora);
+  teste::esperarAte([&] { return listagens("alfa") + listagens("zerezi_casa") == 2; });
+  EXPECT_EQ(listagens("alfa"), 1);
+  EXPECT_EQ(listagens("so"), 0);
+  EXPECT_EQ(listagens("zerezi_casa"), 1);
 }
 
 TEST_F(ListaDaRota, PlanModeKeepsOnlyReadingTools) {

@@ -10,7 +10,7 @@
 #include "app/estado/familias/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
-#include "core/mcp/relatorio_no_chat.hpp"
+#include "core/mcp_eventos/relatorio_no_chat.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/plano/apoio_plano.hpp"

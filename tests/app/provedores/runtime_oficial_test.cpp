@@ -95,8 +95,6 @@ TEST_F(RuntimeOficialNoTurno, TheToolBorrowsTheServersToolsAndTheFileToolsOnlyWh
   using Nomes = std::vector<std::string>;
   teste::limparVizinhos();
   teste::guardarServidores(*store, nlohmann::json::array({{{"nome", "Alfa"}, {"slug", "alfa"}, {"ligado", true}, {"permite_projeto_local", true}}}));
-  // The server stays as reported: nothing rereads its list under the test.
-  Mcp::instance().atualizarFerramentas = [](std::string) -> base::Tarefa<void> { co_return; };
   Projetos::instance().usar(*store);
   registrarFerramentasDeArquivo();
   struct Caso {

@@ -14,7 +14,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
-#include "core/mcp/mcp_eventos_api.hpp"
+#include "core/mcp_eventos/mcp_eventos_api.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"

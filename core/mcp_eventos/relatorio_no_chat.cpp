@@ -1,4 +1,4 @@
-#include "core/mcp/relatorio_no_chat.hpp"
+#include "core/mcp_eventos/relatorio_no_chat.hpp"
 
 #include <glib.h>
 
