@@ -5,10 +5,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/types.h>
@@ -234,6 +238,48 @@ bool esperarFilhoAte(int pid, int& status, int ms) {
     ::poll(nullptr, 0, std::min(ms, 10));
   }
   return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+bool grupoVivo(int pgid) {
+  if (pgid <= 0) return false;
+  if (kill(-pid_t(pgid), 0) != 0 && errno == ESRCH) return false;
+  // A zombie left to an init that reaps late still answers kill(); only a
+  // member that runs counts.
+  std::error_code erro;
+  for (const auto& d : std::filesystem::directory_iterator("/proc", erro)) {
+    const std::string nome = d.path().filename().string();
+    if (nome.empty() || nome.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream f(d.path() / "stat");
+    std::string linha;
+    if (!std::getline(f, linha)) continue;
+    // pid (comm) state ppid pgrp ...: comm may hold spaces, so read after its ')'.
+    const auto fim = linha.rfind(')');
+    if (fim == std::string::npos) continue;
+    std::istringstream resto(linha.substr(fim + 1));
+    char estado = 0;
+    long pai = 0, grupo = 0;
+    resto >> estado >> pai >> grupo;
+    if (grupo == pgid && estado != 'Z' && estado != 'X') return true;
+  }
+  return false;
+}
+
+// The signal is held for this thread only and taken back.
+long escreverSemSigpipe(int fd, const char* dados, std::size_t n) {
+  sigset_t pipe, antes;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &antes);
+  const ssize_t r = ::write(fd, dados, n);
+  if (r < 0 && errno == EPIPE) {
+    const timespec zero{0, 0};
+    sigtimedwait(&pipe, nullptr, &zero);
+    errno = EPIPE;
+  }
+  const int e = errno;
+  pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+  errno = e;
+  return r;
 }
 
 } // namespace base

@@ -1,6 +1,7 @@
 #pragma once
 // Child processes awaited from a task.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -69,5 +70,13 @@ Tarefa<ResultadoPorLinhas> executarProcessoPorLinhas(std::vector<std::string> ar
 // as the child ends, not at the next poll, so a loop whose pipes have closed
 // does not sleep through the exit.
 bool esperarFilhoAte(int pid, int& status, int ms);
+
+// Whether a process that still runs carries the group id (zombies left to a
+// late init do not count).
+bool grupoVivo(int pgid);
+
+// write(2) that never raises SIGPIPE on the application: a child that closed
+// its input gives EPIPE instead.
+long escreverSemSigpipe(int fd, const char* dados, std::size_t n);
 
 } // namespace base

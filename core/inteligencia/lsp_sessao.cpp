@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
+#include "base/processo.hpp"
 #include "base/texto.hpp"
 
 namespace zerezi::lsp {
@@ -41,24 +42,6 @@ void semBloqueio(int fd) {
   if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// A write to a server that closed its input must not raise SIGPIPE on the
-// whole application: the signal is held for this thread and taken back.
-ssize_t escreverSemSigpipe(int fd, const char* dados, std::size_t n) {
-  sigset_t pipe, antes;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, &antes);
-  const ssize_t r = ::write(fd, dados, n);
-  if (r < 0 && errno == EPIPE) {
-    const timespec zero{0, 0};
-    sigtimedwait(&pipe, nullptr, &zero);
-    errno = EPIPE;
-  }
-  const int e = errno;
-  pthread_sigmask(SIG_SETMASK, &antes, nullptr);
-  errno = e;
-  return r;
-}
 
 // The first "Content-Length:" of a header block, without regard to case,
 // then white space and digits: none when absent, -1 when unreadable.
@@ -224,7 +207,7 @@ void SessaoLsp::enviar(const ordered_json& mensagem) {
 
 void SessaoLsp::escreverPendente() {
   while (!aEscrever_.empty() && !entradaFechada_) {
-    const ssize_t n = escreverSemSigpipe(entrada_, aEscrever_.data(), aEscrever_.size());
+    const ssize_t n = base::escreverSemSigpipe(entrada_, aEscrever_.data(), aEscrever_.size());
     if (n > 0) {
       aEscrever_.erase(0, static_cast<std::size_t>(n));
       continue;

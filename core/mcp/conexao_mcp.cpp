@@ -2,17 +2,109 @@
 // list, state and error text.
 #include <glib.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/mcp/mcp.hpp"
 
 namespace zerezi {
 
-std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp&) { return nullptr; }
+namespace {
 
-int timeoutMcpPara(const std::string&, int) { return 30; }
+using Json = nlohmann::ordered_json;
 
-base::Tarefa<void> Mcp::conectar(ServidorMcp) {
+constexpr unsigned kConexaoMcpReleituraSegundos = 600;
+
+std::int64_t agoraMsConexaoMcp() { return g_get_real_time() / 1000; }
+
+// A field as text: itself when it is one, else its JSON form.
+std::string textoDoCampoMcp(const Json& item, const char* chave, bool nuloVazio) {
+  const auto it = item.find(chave);
+  if (it == item.end() || it->is_null()) return nuloVazio ? std::string() : std::string("null");
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+FerramentaMcp ferramentaDoItemMcp(const std::string& slug, const Json& item) {
+  FerramentaMcp f;
+  f.servidor = slug;
+  f.name = textoDoCampoMcp(item, "name", false);
+  f.description = textoDoCampoMcp(item, "description", true);
+  const auto esquema = item.find("inputSchema");
+  if (esquema == item.end() || esquema->is_null())
+    f.inputSchema = ValorJson(Json{{"type", "object"}, {"properties", Json::object()}});
+  else if (esquema->is_object())
+    f.inputSchema = ValorJson(*esquema);
+  else
+    throw std::runtime_error("A ferramenta MCP \"" + f.name + "\" tem um inputSchema que não é um objeto.");
+  Json anotacoes = Json::object();
+  if (const auto a = item.find("annotations"); a != item.end() && !a->is_null()) {
+    if (!a->is_object())
+      throw std::runtime_error("A ferramenta MCP \"" + f.name + "\" tem annotations que não são um objeto.");
+    anotacoes = *a;
+  }
+  const auto sim = [](const Json& o, const char* chave) {
+    const auto it = o.find(chave);
+    return it != o.end() && it->is_boolean() && it->get<bool>();
+  };
+  f.pedeConfirmacao = sim(anotacoes, "destructiveHint") || sim(item, "x-zerezi-confirmation");
+  return f;
+}
+
+} // namespace
+
+Mcp::RelogioMcp::~RelogioMcp() {
+  if (id) g_source_remove(id);
+}
+
+base::Tarefa<void> Mcp::conectar(ServidorMcp servidor) {
+  if (!servidor.ligado || servidor.referenciaLocal) co_return;
+  const std::string slug = servidor.slugEfetivo();
+  auto anterior = _desconectar(slug);
+  co_await std::move(anterior);
+  estados[slug] = EstadoMcp::conectando;
+  erros.erase(slug);
   notifyListeners();
-  co_return;
+
+  std::shared_ptr<CanalMcp> canal;
+  std::exception_ptr falha;
+  // Another connection of the same server registered after this one started:
+  // its outcome is the one kept, and this channel only goes away.
+  const auto superado = [this, &slug, &canal] {
+    const auto it = canais.find(slug);
+    return it != canais.end() && it->second != canal;
+  };
+  try {
+    canal = std::shared_ptr<CanalMcp>(novoCanalMcp(servidor));
+    const CanalMcp* este = canal.get();
+    canal->aoAvisar = [this, slug, este](std::string metodo) { _aoAvisar(slug, este, metodo); };
+    auto abertura = canal->abrir();
+    co_await std::move(abertura);
+    auto perdedor = canais[slug];
+    canais[slug] = canal;
+    if (perdedor && perdedor != canal) conexoes_.disparar(perdedor->fechar(), "fechar um canal MCP substituído");
+    auto listagem = _listarFerramentas(servidor, canal);
+    auto lista = co_await std::move(listagem);
+    if (!superado()) {
+      ferramentas[slug] = std::move(lista);
+      lidasEm[slug] = agoraMsConexaoMcp();
+      estados[slug] = EstadoMcp::pronto;
+    }
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha && !superado()) {
+    estados[slug] = EstadoMcp::erro;
+    erros[slug] = textoDaFalhaMcp(falha);
+    const auto it = canais.find(slug);
+    if (it != canais.end() && it->second == canal) canais.erase(it);
+  }
+  if (falha && canal) {
+    auto fecho = canal->fechar();
+    try {
+      co_await std::move(fecho);
+    } catch (...) {
+    }
+  }
+  notifyListeners();
 }
 
 base::Tarefa<void> Mcp::_desconectar(std::string slug) {
@@ -41,22 +133,86 @@ std::vector<FerramentaMcp> Mcp::ferramentasDe(const ServidorMcp& servidor) const
   return it == ferramentas.end() ? std::vector<FerramentaMcp>{} : it->second;
 }
 
-base::Tarefa<std::vector<FerramentaMcp>> Mcp::_listarFerramentas(ServidorMcp, std::shared_ptr<CanalMcp> canal) {
-  auto pedido = canal->chamar("tools/list", ValorJson());
-  co_await std::move(pedido);
-  co_return std::vector<FerramentaMcp>{};
+base::Tarefa<std::vector<FerramentaMcp>> Mcp::_listarFerramentas(ServidorMcp servidor,
+                                                                  std::shared_ptr<CanalMcp> canal) {
+  const std::string slug = servidor.slugEfetivo();
+  std::vector<FerramentaMcp> lista;
+  std::optional<std::string> cursor;
+  // A server that always answers with another cursor is asked no more than this.
+  for (int pagina = 0; pagina < 20; ++pagina) {
+    ValorJson params(cursor ? Json{{"cursor", *cursor}} : Json::object());
+    auto pedido = canal->chamar("tools/list", std::move(params));
+    const ValorJson resultado = co_await std::move(pedido);
+    const Json& r = resultado.json();
+    if (const auto tools = r.find("tools"); tools != r.end() && !tools->is_null()) {
+      if (!tools->is_array()) throw std::runtime_error("O servidor MCP devolveu \"tools\" que não é uma lista.");
+      for (const auto& item : *tools)
+        if (item.is_object()) lista.push_back(ferramentaDoItemMcp(slug, item));
+    }
+    const auto proximo = r.find("nextCursor");
+    if (proximo == r.end() || !proximo->is_string() || proximo->get<std::string>().empty()) break;
+    cursor = proximo->get<std::string>();
+  }
+  co_return lista;
+}
+
+std::string Mcp::_assinatura(const std::vector<FerramentaMcp>& lista) {
+  std::string r;
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    if (i) r += '\x01';
+    r += lista[i].name;
+    r += '\0';
+    r += lista[i].description;
+    r += '\0';
+    r += lista[i].inputSchema.json().dump();
+  }
+  return r;
 }
 
 base::Tarefa<void> Mcp::_atualizarFerramentas(std::string slug, std::shared_ptr<CanalMcp> canal) {
   auto servidor = porSlug(slug);
   if (!servidor) co_return;
-  auto lista = _listarFerramentas(*servidor, canal);
-  co_await std::move(lista);
+  std::vector<FerramentaMcp> lista;
+  try {
+    auto listagem = _listarFerramentas(*servidor, canal);
+    lista = co_await std::move(listagem);
+  } catch (...) {
+    g_debug("[mcp %s] releitura das ferramentas falhou: %s", slug.c_str(),
+            textoDaFalhaMcp(std::current_exception()).c_str());
+    co_return;
+  }
+  const auto registrado = canais.find(slug);
+  if (registrado == canais.end() || registrado->second != canal) co_return;
+  lidasEm[slug] = agoraMsConexaoMcp();
+  const auto antes = ferramentas.find(slug);
+  const bool mudou = _assinatura(antes == ferramentas.end() ? std::vector<FerramentaMcp>{} : antes->second) !=
+                     _assinatura(lista);
+  ferramentas[slug] = std::move(lista);
+  if (mudou) notifyListeners();
 }
 
-void Mcp::_aoAvisar(const std::string&, const CanalMcp*, const std::string&) {}
+void Mcp::_aoAvisar(const std::string& slug, const CanalMcp* canal, const std::string& metodo) {
+  // Notifications of a replaced channel, or of one still in its handshake, are dropped.
+  const auto it = canais.find(slug);
+  if (it == canais.end() || it->second.get() != canal) return;
+  if (metodo == "notifications/tools/list_changed")
+    conexoes_.disparar(_atualizarFerramentas(slug, it->second), "reler as ferramentas MCP");
+  else if (metodo == "notifications/resources/list_changed" || metodo == "notifications/prompts/list_changed")
+    notifyListeners();
+}
 
-void Mcp::acordar() {}
+void Mcp::acordar() {
+  for (const auto& s : servidores)
+    if (s.ligado && !s.referenciaLocal) conexoes_.disparar(conectar(s), "conectar o servidor MCP");
+  if (releitura_.id) return;
+  releitura_.id = g_timeout_add_seconds(
+      kConexaoMcpReleituraSegundos,
+      +[](gpointer d) -> gboolean {
+        static_cast<Mcp*>(d)->relerFerramentasSeVelhas();
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
 
 void Mcp::relerFerramentasSeVelhas(std::int64_t agoraMs) {
   std::vector<std::pair<std::string, std::shared_ptr<CanalMcp>>> velhos;
@@ -64,17 +220,18 @@ void Mcp::relerFerramentasSeVelhas(std::int64_t agoraMs) {
     auto it = lidasEm.find(slug);
     if (it == lidasEm.end() || agoraMs - it->second >= kFerramentasVelhasMs) velhos.emplace_back(slug, canal);
   }
-  for (auto& [slug, canal] : velhos) base::disparar(_atualizarFerramentas(slug, canal), "reler as ferramentas MCP");
+  for (auto& [slug, canal] : velhos) conexoes_.disparar(_atualizarFerramentas(slug, canal), "reler as ferramentas MCP");
 }
 
-void Mcp::relerFerramentasSeVelhas() { relerFerramentasSeVelhas(g_get_real_time() / 1000); }
+void Mcp::relerFerramentasSeVelhas() { relerFerramentasSeVelhas(agoraMsConexaoMcp()); }
 
 base::Tarefa<void> Mcp::fecharTodos() {
   auto copia = std::move(canais);
   canais.clear();
   for (auto& [slug, canal] : copia) {
     try {
-      co_await canal->fechar();
+      auto fecho = canal->fechar();
+      co_await std::move(fecho);
     } catch (...) {
     }
   }

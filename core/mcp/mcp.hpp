@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,19 @@ public:
   virtual base::Tarefa<void> fechar() = 0;
 };
 
+// A channel's failure with a plain message; recorded as "Exception: <message>".
+class FalhaDoCanalMcp : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+// A request that ran past its time limit; recorded with its own message.
+class TempoEsgotadoMcp : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+// The text recorded in `Mcp::erros` for a failure.
+std::string textoDaFalhaMcp(std::exception_ptr falha);
+
 // A closed channel for the server: a local process when it has a command,
 // else HTTP.
 std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp& servidor);
@@ -162,6 +176,8 @@ public:
   std::vector<FerramentaMcp> ferramentasDe(const ServidorMcp& servidor) const;
   base::Tarefa<std::vector<FerramentaMcp>> _listarFerramentas(ServidorMcp servidor, std::shared_ptr<CanalMcp> canal);
   base::Tarefa<void> _atualizarFerramentas(std::string slug, std::shared_ptr<CanalMcp> canal);
+  // Names, descriptions and schemas in order: equal lists repaint nothing.
+  static std::string _assinatura(const std::vector<FerramentaMcp>& lista);
   void _aoAvisar(const std::string& slug, const CanalMcp* canal, const std::string& metodo);
   // Connects every switched-on server and starts the 600-s refresh timer.
   void acordar();
@@ -195,6 +211,19 @@ private:
   Store& store() const;
 
   StoreEntregue store_{"Mcp"};
+
+  // ---- connections (conexao_mcp.cpp) ----
+  // The periodic re-listing; removed with the object.
+  struct RelogioMcp {
+    unsigned id = 0;
+    RelogioMcp() = default;
+    RelogioMcp(const RelogioMcp&) = delete;
+    RelogioMcp& operator=(const RelogioMcp&) = delete;
+    ~RelogioMcp();
+  };
+  RelogioMcp releitura_;
+  // Connections, re-listings and closings started without waiting; they end with the object.
+  base::EscopoDeTarefas conexoes_;
 };
 
 // The system text naming the conversation's servers; empty for none.

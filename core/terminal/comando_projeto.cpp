@@ -72,24 +72,6 @@ bool comandoProjetoGuardar(std::string& buffer, const char* dados, std::size_t n
   return n > espaco;
 }
 
-// A write to a command that closed its input must not raise SIGPIPE on the
-// whole application: the signal is held for this thread and taken back.
-ssize_t comandoProjetoEscrever(int fd, const char* dados, std::size_t n) {
-  sigset_t pipe, antes;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, &antes);
-  const ssize_t r = ::write(fd, dados, n);
-  if (r < 0 && errno == EPIPE) {
-    const timespec zero{0, 0};
-    sigtimedwait(&pipe, nullptr, &zero);
-    errno = EPIPE;
-  }
-  const int e = errno;
-  pthread_sigmask(SIG_SETMASK, &antes, nullptr);
-  errno = e;
-  return r;
-}
 
 void comandoProjetoGrupo(gpointer) { setpgid(0, 0); }
 
@@ -144,7 +126,7 @@ ColetaDoComandoProjeto comandoProjetoColetar(GPid pid, int entrada, int saida, i
     for (nfds_t i = 0; i < n && prontos > 0 && !r.estourou; ++i) {
       if (fds[i].fd == entrada) {
         if (!(fds[i].revents & (POLLOUT | POLLERR | POLLHUP))) continue;
-        const ssize_t e = comandoProjetoEscrever(entrada, bytes->data() + escritos, bytes->size() - escritos);
+        const ssize_t e = base::escreverSemSigpipe(entrada, bytes->data() + escritos, bytes->size() - escritos);
         if (e > 0) escritos += static_cast<std::size_t>(e);
         // A command that stops reading ends its input; its output still counts.
         if ((e < 0 && errno != EAGAIN && errno != EINTR) || escritos == bytes->size()) fecharEntrada();

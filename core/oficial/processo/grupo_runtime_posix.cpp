@@ -3,14 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/comando_projeto.hpp"
@@ -39,29 +37,7 @@ struct GrupoRuntimePosix::Estado {
   }
 };
 
-bool GrupoRuntimePosix::grupoVivo(int pgid) {
-  if (pgid <= 0) return false;
-  if (kill(-pid_t(pgid), 0) != 0 && errno == ESRCH) return false;
-  // A zombie left to an init that reaps late still answers kill(); only a
-  // member that runs counts.
-  std::error_code erro;
-  for (const auto& d : std::filesystem::directory_iterator("/proc", erro)) {
-    const std::string nome = d.path().filename().string();
-    if (nome.empty() || nome.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream f(d.path() / "stat");
-    std::string linha;
-    if (!std::getline(f, linha)) continue;
-    // pid (comm) state ppid pgrp ...: comm may hold spaces, so read after its ')'.
-    const auto fim = linha.rfind(')');
-    if (fim == std::string::npos) continue;
-    std::istringstream resto(linha.substr(fim + 1));
-    char estado = 0;
-    long pai = 0, grupo = 0;
-    resto >> estado >> pai >> grupo;
-    if (grupo == pgid && estado != 'Z' && estado != 'X') return true;
-  }
-  return false;
-}
+bool GrupoRuntimePosix::grupoVivo(int pgid) { return base::grupoVivo(pgid); }
 
 std::unique_ptr<GrupoRuntimePosix> GrupoRuntimePosix::iniciar(const Inicio& inicio) {
   int flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE;

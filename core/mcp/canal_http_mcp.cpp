@@ -1,0 +1,222 @@
+// An MCP server at an address: each message is one POST whose answer comes
+// back as JSON or as a server-sent-event stream.
+#include <chrono>
+#include <optional>
+
+#include <libsoup/soup.h>
+
+#include "base/texto.hpp"
+#include "core/mcp/canal_mcp_privado.hpp"
+#include "llm/transportes/registry.hpp"
+#include "rede/transporte_http.hpp"
+
+namespace zerezi::canal_mcp {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kHttpMcpSemResposta = "O servidor não devolveu resposta para o pedido.";
+constexpr const char* kHttpMcpGrandeDemais = "resposta do servidor MCP passou de 4 MB";
+constexpr const char* kHttpMcpFechado = "A conexão com o servidor MCP foi encerrada.";
+
+// Reads the body whole, failing as soon as it passes the cap.
+base::Tarefa<std::string> lerCorpoHttpMcp(transporte::RespostaEmFluxo& resposta) {
+  std::string corpo;
+  auto pedacos = resposta.pedacos(65536);
+  while (auto pedaco = co_await pedacos.proximo()) {
+    if (corpo.size() + pedaco->size() > kLimiteDaMensagem) throw FalhaDoCanalMcp(kHttpMcpGrandeDemais);
+    corpo += *pedaco;
+  }
+  co_return base::utf8Leniente(corpo);
+}
+
+// An object parsed from a "data:" line, or none.
+std::optional<Json> objetoDoEventoHttpMcp(std::string_view linha) {
+  const std::string aparada = base::aparar(linha);
+  if (aparada.rfind("data:", 0) != 0) return std::nullopt;
+  Json j = Json::parse(base::aparar(std::string_view(aparada).substr(5)), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return j;
+}
+
+// What the requests in flight touch, shared with them so that a request
+// outliving its channel finds it whole.
+struct EstadoHttpMcp {
+  explicit EstadoHttpMcp(ServidorMcp s)
+      : servidor(std::move(s)), cliente(std::make_shared<transporte::ClienteHttp>()) {
+    soup_session_set_idle_timeout(cliente->sessao(), 30);
+  }
+  ServidorMcp servidor;
+  CanalMcp* canal = nullptr; // cleared when the channel goes
+  std::shared_ptr<transporte::ClienteHttp> cliente;
+  base::Cancelamento fim;
+  std::optional<std::string> sessao;
+  int proximoId = 0;
+  bool fechado = false;
+};
+
+void cabecalhosHttpMcp(const EstadoHttpMcp& e, transporte::PedidoHttp& http) {
+  http.cabecalho("accept", "application/json, text/event-stream");
+  http.cabecalho("user-agent", "ChatZereziIA/" + registry::versaoDoApp() + " (+zerezi.ai)");
+  if (!e.servidor.token.empty()) http.cabecalho("authorization", "Bearer " + e.servidor.token);
+  if (e.sessao) http.cabecalho("mcp-session-id", *e.sessao);
+  // Older servers know no such header; text order is the versions' order.
+  const std::string versao = e.canal ? e.canal->versaoProtocolo : std::string();
+  if (!versao.empty() && versao >= kVersaoAtual) http.cabecalho("mcp-protocol-version", versao);
+}
+
+// The stream is read only as far as the answer, so a server that keeps it
+// open after answering does not hold the request.
+base::Tarefa<Json> lerEventosHttpMcp(std::shared_ptr<EstadoHttpMcp> e, transporte::RespostaEmFluxo& resposta,
+                                     Json id) {
+  transporte::DivisorDeLinhas divisor;
+  std::vector<std::string> linhas;
+  std::size_t lidos = 0;
+  std::optional<Json> achada;
+  auto examinar = [&](const std::string& linha) {
+    auto j = objetoDoEventoHttpMcp(linha);
+    if (!j) return;
+    const auto m = j->find("method");
+    const auto i = j->find("id");
+    const bool semId = i == j->end() || i->is_null();
+    if (m != j->end() && m->is_string()) {
+      if (semId && e->canal && e->canal->aoAvisar) e->canal->aoAvisar(m->get<std::string>());
+      return;
+    }
+    if (!semId && *i == id) achada = std::move(*j);
+  };
+  auto pedacos = resposta.pedacos(65536);
+  while (auto pedaco = co_await pedacos.proximo()) {
+    lidos += pedaco->size();
+    if (lidos > kLimiteDaMensagem) throw FalhaDoCanalMcp(kHttpMcpGrandeDemais);
+    linhas.clear();
+    divisor.alimentar(*pedaco, linhas);
+    for (const auto& l : linhas) {
+      examinar(l);
+      if (achada) co_return std::move(*achada);
+    }
+  }
+  linhas.clear();
+  divisor.terminar(linhas);
+  for (const auto& l : linhas) {
+    examinar(l);
+    if (achada) co_return std::move(*achada);
+  }
+  throw FalhaDoCanalMcp(kHttpMcpSemResposta);
+}
+
+base::Tarefa<Json> lerHttpMcp(std::shared_ptr<EstadoHttpMcp> e, transporte::RespostaEmFluxo& resposta,
+                              const Json& mensagem) {
+  if (auto s = resposta.cabecalho("mcp-session-id"); !s.empty()) e->sessao = s;
+  const int status = resposta.status();
+  const bool evento = resposta.tipoDoConteudo().find("event-stream") != std::string::npos;
+  if (status >= 400 || !evento) {
+    auto leitura = lerCorpoHttpMcp(resposta);
+    const std::string corpo = co_await std::move(leitura);
+    if (status >= 400) throw FalhaDoCanalMcp("HTTP " + std::to_string(status) + ": " + base::cortarUtf16(corpo, 200));
+    if (!mensagem.contains("id") || base::aparar(corpo).empty()) co_return Json::object();
+    Json j = Json::parse(corpo);
+    if (!j.is_object()) throw std::runtime_error("O servidor MCP devolveu um JSON que não é um objeto.");
+    co_return j;
+  }
+  if (!mensagem.contains("id")) co_return Json::object();
+  auto eventos = lerEventosHttpMcp(e, resposta, mensagem.at("id"));
+  Json r = co_await std::move(eventos);
+  co_return r;
+}
+
+// One message; its answer, or an empty object for a notification.
+base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem) {
+  if (e->fechado) throw FalhaDoCanalMcp(kHttpMcpFechado);
+  // Requests in flight keep the client alive past fechar, which aborts them.
+  auto cliente = e->cliente;
+  const std::string metodo = mensagem.value("method", std::string());
+  const int segundos = timeoutMcpPara(metodo, e->servidor.timeoutFerramentaSegundos);
+  const base::Cancelamento aborto = e->fim.filho();
+  transporte::PedidoHttp http("POST", e->servidor.url, aborto);
+  cabecalhosHttpMcp(*e, http);
+  http.corpo(mensagem.dump(), "application/json");
+  transporte::Prazo prazo(std::chrono::seconds(segundos), aborto);
+  try {
+    // The transport's own limit stays behind ours, so ours names the failure.
+    auto envio = transporte::sendOrThrow(*cliente, http, std::chrono::seconds(segundos + 5));
+    auto resposta = co_await std::move(envio);
+    auto lida = lerHttpMcp(e, resposta, mensagem);
+    Json r = co_await std::move(lida);
+    co_return r;
+  } catch (const FalhaDoCanalMcp&) {
+    throw;
+  } catch (...) {
+    if (prazo.esgotado()) throw TempoEsgotadoMcp(textoDoTempo(segundos));
+    if (e->fechado) throw FalhaDoCanalMcp(kHttpMcpFechado);
+    throw;
+  }
+}
+
+base::Tarefa<Json> pedirHttpMcp(std::shared_ptr<EstadoHttpMcp> e, std::string metodo, ValorJson params) {
+  auto envio = mandarHttpMcp(e, pedido(++e->proximoId, metodo, params));
+  Json resposta = co_await std::move(envio);
+  co_return resultadoDe(resposta);
+}
+
+class CanalHttpMcp final : public CanalMcp {
+public:
+  explicit CanalHttpMcp(ServidorMcp servidor) : e_(std::make_shared<EstadoHttpMcp>(std::move(servidor))) {
+    e_->canal = this;
+  }
+  ~CanalHttpMcp() override {
+    e_->canal = nullptr;
+    e_->fechado = true;
+    e_->fim.cancelar();
+  }
+
+  base::Tarefa<void> abrir() override {
+    auto e = e_;
+    bool recuar = false;
+    Json resposta;
+    try {
+      auto primeira = pedirHttpMcp(e, "initialize", ValorJson(paramsInitialize(kVersaoAtual)));
+      resposta = co_await std::move(primeira);
+    } catch (const std::exception& falha) {
+      if (e->fechado || !recusouVersao(falha.what())) throw;
+      recuar = true;
+    }
+    if (recuar) {
+      e->sessao.reset();
+      auto segunda = pedirHttpMcp(e, "initialize", ValorJson(paramsInitialize(kVersaoAnterior)));
+      resposta = co_await std::move(segunda);
+    }
+    guardarAperto(*this, resposta);
+    try {
+      auto aviso = mandarHttpMcp(e, avisoInicializado());
+      co_await std::move(aviso);
+    } catch (...) {
+      // A server that refuses the notification still answered initialize.
+    }
+    if (!resposta.contains("protocolVersion") && !resposta.contains("capabilities"))
+      throw FalhaDoCanalMcp("Isto não parece um servidor MCP.");
+  }
+
+  base::Tarefa<ValorJson> chamar(std::string metodo, ValorJson params) override {
+    auto envio = pedirHttpMcp(e_, std::move(metodo), std::move(params));
+    Json r = co_await std::move(envio);
+    co_return ValorJson(std::move(r));
+  }
+
+  base::Tarefa<void> fechar() override {
+    e_->fechado = true;
+    e_->fim.cancelar();
+    soup_session_abort(e_->cliente->sessao());
+    co_return;
+  }
+
+private:
+  std::shared_ptr<EstadoHttpMcp> e_;
+};
+
+} // namespace
+
+std::unique_ptr<CanalMcp> canalHttp(const ServidorMcp& servidor) { return std::make_unique<CanalHttpMcp>(servidor); }
+
+} // namespace zerezi::canal_mcp

@@ -1,0 +1,406 @@
+// An MCP server run here from its command: one JSON message per line over
+// the child's standard input and output.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include <gio/gio.h>
+#include <gio/gunixoutputstream.h>
+#include <glib-unix.h>
+
+#include "base/processo.hpp"
+#include "base/texto.hpp"
+#include "core/mcp/canal_mcp_privado.hpp"
+#include "data/banco/espera_compartilhada.hpp"
+#include "rede/transporte_http.hpp"
+
+namespace zerezi::canal_mcp {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+constexpr const char* kProcessoMcpTerminou = "O processo MCP terminou.";
+constexpr const char* kProcessoMcpLinhaGrande = "Uma mensagem do servidor MCP passou de 4 MB.";
+constexpr const char* kProcessoMcpFechado = "A conexão com o servidor MCP foi encerrada.";
+// How long the group has to leave after the termination signal.
+constexpr auto kProcessoMcpTolerancia = 1500ms;
+
+// Runs in the child before exec: a session of its own makes the child lead a
+// group, so closing reaches whatever the command starts.
+void processoMcpNovaSessao(gpointer) { setsid(); }
+
+bool processoMcpPareceSegredo(std::string_view nome) {
+  const std::string n = base::minusculasAscii(nome);
+  for (const char* palavra : {"key", "token", "secret", "password", "passwd", "credential", "auth", "cookie", "session"})
+    if (n.find(palavra) != std::string::npos) return true;
+  return false;
+}
+
+bool processoMcpPermitida(std::string_view nome) {
+  static constexpr const char* kExatas[] = {"PATH", "HOME", "USER", "LOGNAME", "LANG", "LANGUAGE", "TMPDIR", "SHELL",
+                                            "TERM"};
+  for (const char* e : kExatas)
+    if (nome == e) return true;
+  for (const char* prefixo : {"LC_", "XDG_", "NODE_", "NPM_CONFIG_", "npm_config_"})
+    if (nome.rfind(prefixo, 0) == 0) return true;
+  return false;
+}
+
+} // namespace
+
+// The environment a local server gets: what a program needs to run and find
+// its files, never the application's keys (its provider keys live in the
+// environment of many installs).
+std::vector<std::string> ambienteDoServidorMcp(const std::vector<std::string>& origem) {
+  std::vector<std::string> r;
+  for (const auto& entrada : origem) {
+    const auto igual = entrada.find('=');
+    if (igual == std::string::npos || igual == 0) continue;
+    const std::string_view nome(entrada.data(), igual);
+    if (processoMcpPermitida(nome) && !processoMcpPareceSegredo(nome)) r.push_back(entrada);
+  }
+  return r;
+}
+
+namespace {
+
+struct PendenteMcp {
+  banco::Sinal sinal;
+  std::optional<Json> resposta;
+  std::string falha;
+  bool expirou = false;
+  guint relogio = 0;
+};
+
+// Everything the channel's tasks touch, shared with the requests in flight
+// so that a request outliving its channel finds it whole.
+struct EstadoProcessoMcp {
+  explicit EstadoProcessoMcp(ServidorMcp s) : servidor(std::move(s)) {}
+  ~EstadoProcessoMcp() {
+    matarJa();
+    if (observaEscrita) g_source_remove(observaEscrita);
+    if (processo) g_object_unref(processo);
+  }
+
+  ServidorMcp servidor;
+  CanalMcp* canal = nullptr; // cleared when the channel goes
+  GSubprocess* processo = nullptr;
+  int pgid = 0;
+  int entrada = -1;
+  std::map<int, std::shared_ptr<PendenteMcp>> pendentes;
+  int proximoId = 0;
+  std::string aEscrever;
+  guint observaEscrita = 0;
+  bool saidaAcabou = false;
+  bool terminou = false;
+  bool fechado = false;
+  // Set when the channel can carry nothing more; later requests fail with it.
+  std::string quebra;
+  base::Cancelamento leitura;
+  base::EscopoDeTarefas escopo; // last: its tasks go before the rest
+
+  void iniciar();
+  void matarJa() noexcept {
+    if (pgid > 0 && base::grupoVivo(pgid)) kill(-pid_t(pgid), SIGKILL);
+  }
+  void falharPendentes(const std::string& texto) {
+    auto todos = std::move(pendentes);
+    pendentes.clear();
+    for (auto& [id, p] : todos) {
+      p->falha = texto;
+      p->sinal.disparar();
+    }
+  }
+  void escrever(const Json& mensagem);
+  void escreverPendente();
+  void chegou(std::string_view linha);
+  base::Tarefa<void> lerSaida(GInputStream* saida);
+  base::Tarefa<void> lerErros(GInputStream* erros);
+  base::Tarefa<void> vigiarFim();
+  base::Tarefa<void> encerrarGrupo();
+};
+
+void EstadoProcessoMcp::iniciar() {
+  GSubprocessLauncher* lancador = g_subprocess_launcher_new(GSubprocessFlags(
+      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+  std::vector<std::string> meu;
+  gchar** env = g_get_environ();
+  for (gchar** v = env; v && *v; ++v) meu.emplace_back(*v);
+  g_strfreev(env);
+  const auto limpo = ambienteDoServidorMcp(meu);
+  std::vector<const gchar*> envp;
+  for (const auto& e : limpo) envp.push_back(e.c_str());
+  envp.push_back(nullptr);
+  g_subprocess_launcher_set_environ(lancador, const_cast<gchar**>(envp.data()));
+  g_subprocess_launcher_set_child_setup(lancador, processoMcpNovaSessao, nullptr, nullptr);
+  const gchar* argv[] = {"/bin/sh", "-c", servidor.comando.c_str(), nullptr};
+  GError* erro = nullptr;
+  processo = g_subprocess_launcher_spawnv(lancador, argv, &erro);
+  g_object_unref(lancador);
+  if (!processo) {
+    const std::string m = erro ? erro->message : "spawn";
+    if (erro) g_error_free(erro);
+    throw std::runtime_error(m);
+  }
+  const char* id = g_subprocess_get_identifier(processo);
+  pgid = id ? std::atoi(id) : 0;
+  GOutputStream* s = g_subprocess_get_stdin_pipe(processo);
+  entrada = g_unix_output_stream_get_fd(G_UNIX_OUTPUT_STREAM(s));
+  fcntl(entrada, F_SETFL, fcntl(entrada, F_GETFL) | O_NONBLOCK);
+  escopo.disparar(lerSaida(g_subprocess_get_stdout_pipe(processo)), "saída do servidor MCP");
+  escopo.disparar(lerErros(g_subprocess_get_stderr_pipe(processo)), "erros do servidor MCP");
+  escopo.disparar(vigiarFim(), "fim do servidor MCP");
+}
+
+void EstadoProcessoMcp::escrever(const Json& mensagem) {
+  if (entrada < 0) return;
+  aEscrever += mensagem.dump();
+  aEscrever += '\n';
+  escreverPendente();
+}
+
+// Writes what the pipe takes now and waits for room for the rest, so a
+// server busy writing never stalls the loop.
+void EstadoProcessoMcp::escreverPendente() {
+  while (!aEscrever.empty() && entrada >= 0) {
+    const long n = base::escreverSemSigpipe(entrada, aEscrever.data(), aEscrever.size());
+    if (n > 0) {
+      aEscrever.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!observaEscrita)
+        observaEscrita = g_unix_fd_add(
+            entrada, G_IO_OUT,
+            +[](int, GIOCondition, gpointer d) -> gboolean {
+              auto* e = static_cast<EstadoProcessoMcp*>(d);
+              e->observaEscrita = 0;
+              e->escreverPendente();
+              return G_SOURCE_REMOVE;
+            },
+            this);
+      return;
+    }
+    // The child no longer reads: its exit fails the waiting requests.
+    aEscrever.clear();
+    entrada = -1;
+  }
+}
+
+void EstadoProcessoMcp::chegou(std::string_view linha) {
+  Json m = Json::parse(linha.begin(), linha.end(), nullptr, false);
+  if (m.is_discarded() || !m.is_object()) return;
+  const auto metodo = m.find("method");
+  const auto id = m.find("id");
+  const bool semId = id == m.end() || id->is_null();
+  if (metodo != m.end() && metodo->is_string()) {
+    if (semId) {
+      if (canal && canal->aoAvisar) canal->aoAvisar(metodo->get<std::string>());
+      return;
+    }
+    Json resposta = {{"jsonrpc", "2.0"}, {"id", *id}};
+    if (*metodo == "ping")
+      resposta["result"] = Json::object();
+    else
+      resposta["error"] = {{"code", -32601},
+                           {"message", "Método não suportado por este cliente: " + metodo->get<std::string>()}};
+    escrever(resposta);
+    return;
+  }
+  if (semId || !id->is_number_integer()) return;
+  const auto p = pendentes.find(id->get<int>());
+  if (p == pendentes.end()) return;
+  auto pendente = p->second;
+  pendentes.erase(p);
+  pendente->resposta = std::move(m);
+  pendente->sinal.disparar();
+}
+
+base::Tarefa<void> EstadoProcessoMcp::lerSaida(GInputStream* saida) {
+  transporte::DivisorDeLinhas divisor;
+  // Bytes of the line still open: one line may not pass the cap.
+  std::size_t aberta = 0;
+  try {
+    for (;;) {
+      auto iniciar = [saida](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        g_input_stream_read_bytes_async(saida, 65536, G_PRIORITY_DEFAULT, c, cb, d);
+      };
+      auto chamada = base::gio(iniciar, leitura);
+      base::ResultadoGio r = co_await chamada;
+      GBytes* b = g_input_stream_read_bytes_finish(saida, r, nullptr);
+      if (!b) break;
+      gsize n = 0;
+      const char* dados = static_cast<const char*>(g_bytes_get_data(b, &n));
+      const std::string pedaco(dados ? dados : "", n);
+      g_bytes_unref(b);
+      if (n == 0) break;
+      for (std::size_t i = 0; i < n;) {
+        const void* lf = std::memchr(pedaco.data() + i, '\n', n - i);
+        const std::size_t ate = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - pedaco.data()) : n;
+        aberta += ate - i;
+        if (aberta > kLimiteDaMensagem) break;
+        if (lf) aberta = 0;
+        i = ate + 1;
+      }
+      if (aberta > kLimiteDaMensagem) {
+        quebra = kProcessoMcpLinhaGrande;
+        falharPendentes(quebra);
+        escopo.disparar(encerrarGrupo(), "encerrar o servidor MCP");
+        break;
+      }
+      divisor.alimentar(pedaco, [this](std::string_view l) { chegou(l); });
+    }
+  } catch (...) {
+    // Cancelled by fechar, or the pipe failed: either way the reading ends.
+  }
+  saidaAcabou = true;
+}
+
+base::Tarefa<void> EstadoProcessoMcp::lerErros(GInputStream* erros) {
+  try {
+    for (;;) {
+      auto iniciar = [erros](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        g_input_stream_read_bytes_async(erros, 16384, G_PRIORITY_DEFAULT, c, cb, d);
+      };
+      auto chamada = base::gio(iniciar, leitura);
+      base::ResultadoGio r = co_await chamada;
+      GBytes* b = g_input_stream_read_bytes_finish(erros, r, nullptr);
+      if (!b) co_return;
+      gsize n = 0;
+      const char* dados = static_cast<const char*>(g_bytes_get_data(b, &n));
+      if (n) {
+        const std::string texto = base::utf8Leniente(std::string_view(dados, n));
+        g_debug("[mcp %s] %s", servidor.slugEfetivo().c_str(), texto.c_str());
+      }
+      g_bytes_unref(b);
+      if (n == 0) co_return;
+    }
+  } catch (...) {
+  }
+}
+
+base::Tarefa<void> EstadoProcessoMcp::vigiarFim() {
+  GSubprocess* p = processo;
+  auto iniciar = [p](GCancellable* c, GAsyncReadyCallback cb, gpointer d) { g_subprocess_wait_async(p, c, cb, d); };
+  auto chamada = base::gio(iniciar);
+  base::ResultadoGio r = co_await chamada;
+  g_subprocess_wait_finish(p, r, nullptr);
+  // Answers written just before the exit are still read; a grandchild that
+  // keeps the pipe open only delays the failure a little.
+  for (int i = 0; i < 40 && !saidaAcabou; ++i) co_await base::esperar(25ms);
+  terminou = true;
+  entrada = -1;
+  falharPendentes(quebra.empty() ? kProcessoMcpTerminou : quebra);
+}
+
+base::Tarefa<void> EstadoProcessoMcp::encerrarGrupo() {
+  if (pgid <= 0) co_return;
+  const int grupo = pgid;
+  if (base::grupoVivo(grupo)) kill(-pid_t(grupo), SIGTERM);
+  for (auto passado = 0ms; passado < kProcessoMcpTolerancia && base::grupoVivo(grupo); passado += 25ms)
+    co_await base::esperar(25ms);
+  if (base::grupoVivo(grupo)) kill(-pid_t(grupo), SIGKILL);
+  for (int i = 0; i < 80 && (base::grupoVivo(grupo) || !terminou); ++i) co_await base::esperar(25ms);
+}
+
+class CanalProcessoMcp final : public CanalMcp {
+public:
+  explicit CanalProcessoMcp(ServidorMcp servidor) : e_(std::make_shared<EstadoProcessoMcp>(std::move(servidor))) {
+    e_->canal = this;
+  }
+  ~CanalProcessoMcp() override {
+    e_->canal = nullptr;
+    e_->matarJa();
+  }
+
+  base::Tarefa<void> abrir() override {
+    e_->iniciar();
+    bool recuar = false;
+    Json resposta;
+    try {
+      auto primeira = chamarCru("initialize", ValorJson(paramsInitialize(kVersaoAtual)));
+      resposta = co_await std::move(primeira);
+    } catch (const std::exception& e) {
+      if (e_->fechado || !recusouVersao(e.what())) throw;
+      recuar = true;
+    }
+    if (recuar) {
+      auto segunda = chamarCru("initialize", ValorJson(paramsInitialize(kVersaoAnterior)));
+      resposta = co_await std::move(segunda);
+    }
+    guardarAperto(*this, resposta);
+    e_->escrever(avisoInicializado());
+  }
+
+  base::Tarefa<ValorJson> chamar(std::string metodo, ValorJson params) override {
+    auto pedido = chamarCru(std::move(metodo), std::move(params));
+    Json r = co_await std::move(pedido);
+    co_return ValorJson(std::move(r));
+  }
+
+  base::Tarefa<void> fechar() override {
+    auto e = e_;
+    if (e->fechado) co_return;
+    e->fechado = true;
+    e->leitura.cancelar();
+    for (int i = 0; i < 40 && !e->saidaAcabou; ++i) co_await base::esperar(25ms);
+    auto fim = e->encerrarGrupo();
+    co_await std::move(fim);
+    e->falharPendentes(kProcessoMcpFechado);
+  }
+
+private:
+  base::Tarefa<Json> chamarCru(std::string metodo, ValorJson params) {
+    auto e = e_;
+    if (e->fechado) throw FalhaDoCanalMcp(kProcessoMcpFechado);
+    if (!e->quebra.empty()) throw FalhaDoCanalMcp(e->quebra);
+    const int id = ++e->proximoId;
+    auto p = std::make_shared<PendenteMcp>();
+    e->pendentes[id] = p;
+    // Removes the timer and the entry however this frame ends.
+    struct Limpeza {
+      EstadoProcessoMcp& e;
+      PendenteMcp& p;
+      int id;
+      ~Limpeza() {
+        if (p.relogio) g_source_remove(p.relogio);
+        e.pendentes.erase(id);
+      }
+    } limpeza{*e, *p, id};
+    const int segundos = timeoutMcpPara(metodo, e->servidor.timeoutFerramentaSegundos);
+    p->relogio = g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(segundos),
+        +[](gpointer d) -> gboolean {
+          auto* p = static_cast<PendenteMcp*>(d);
+          p->relogio = 0;
+          p->expirou = true;
+          p->sinal.disparar();
+          return G_SOURCE_REMOVE;
+        },
+        p.get(), nullptr);
+    e->escrever(pedido(id, metodo, params));
+    co_await p->sinal.esperar();
+    if (p->resposta) co_return resultadoDe(*p->resposta);
+    if (p->expirou) throw TempoEsgotadoMcp(textoDoTempo(segundos));
+    throw FalhaDoCanalMcp(p->falha);
+  }
+
+  std::shared_ptr<EstadoProcessoMcp> e_;
+};
+
+} // namespace
+
+std::unique_ptr<CanalMcp> canalProcesso(const ServidorMcp& servidor) {
+  return std::make_unique<CanalProcessoMcp>(servidor);
+}
+
+} // namespace zerezi::canal_mcp
