@@ -47,14 +47,16 @@ struct ServicoDeConta::Estado {
 
   static void aplicar(SoupServerMessage* msg, const RespostaDoServico& r) {
     SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
-    bool temTipo = false;
+    // A body needs its type handed over with it: libsoup drops a body given without one.
+    std::string tipo = "application/json";
     for (const auto& [n, v] : r.cabecalhos) {
-      soup_message_headers_replace(h, n.c_str(), v.c_str());
-      if (g_ascii_strcasecmp(n.c_str(), "Content-Type") == 0) temTipo = true;
+      if (g_ascii_strcasecmp(n.c_str(), "Content-Type") == 0)
+        tipo = v;
+      else
+        soup_message_headers_replace(h, n.c_str(), v.c_str());
     }
     soup_server_message_set_status(msg, r.status, nullptr);
-    soup_server_message_set_response(msg, temTipo ? nullptr : "application/json", SOUP_MEMORY_COPY,
-                                     r.corpo.data(), r.corpo.size());
+    soup_server_message_set_response(msg, tipo.c_str(), SOUP_MEMORY_COPY, r.corpo.data(), r.corpo.size());
   }
 
   void soltar(Adiada* a) {

@@ -1,0 +1,205 @@
+// The HTTP channel against a loopback stand-in: the headers of the
+// handshake and after it, the version fallback, event-stream answers, the
+// size cap, failed statuses, empty answers and the time limit.
+#include <gtest/gtest.h>
+
+#include "tests/core/mcp_canais/apoio_canais.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+
+namespace {
+
+using namespace teste_mcp;
+using fakes::PedidoAoServico;
+using fakes::RespostaDoServico;
+using zerezi::novoCanalMcp;
+
+Json corpoJsonMcp(const PedidoAoServico& p) { return Json::parse(p.corpo); }
+
+// Answers initialize with `versao` (and a session), notifications with 202,
+// and every other request with `resultado`.
+fakes::ServicoDeConta::Manipulador servidorSimplesMcp(std::string versao, Json resultado = {{"ok", true}}) {
+  return [versao, resultado](const PedidoAoServico& p) {
+    const Json m = corpoJsonMcp(p);
+    if (!m.contains("id")) return RespostaDoServico{202, ""};
+    if (m["method"] == "initialize")
+      return RespostaDoServico{
+          200,
+          Json{{"jsonrpc", "2.0"},
+               {"id", m["id"]},
+               {"result", {{"protocolVersion", versao}, {"capabilities", {{"tools", Json::object()}}}}}}
+              .dump(),
+          {{"mcp-session-id", "sessao-1"}}};
+    return RespostaDoServico{200, Json{{"jsonrpc", "2.0"}, {"id", m["id"]}, {"result", resultado}}.dump()};
+  };
+}
+
+TEST(CanalHttpMcp, AfterTheHandshakeEveryPostCarriesTheSessionAndTheVersion) {
+  fakes::ServicoDeConta servico;
+  servico.responder("POST", "/mcp", servidorSimplesMcp("2025-06-18"));
+  auto s = servidorHttp("web", servico.endereco() + "/mcp");
+  s.token = "segredo";
+  auto canal = novoCanalMcp(s);
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  EXPECT_EQ(chamarAteOFim(*canal, "tools/list", Json::object()).valor, (Json{{"ok", true}}));
+
+  const auto& pedidos = servico.pedidos();
+  ASSERT_EQ(pedidos.size(), 3u);
+  EXPECT_EQ(corpoJsonMcp(pedidos[0]), (Json{{"jsonrpc", "2.0"},
+                                         {"id", 1},
+                                         {"method", "initialize"},
+                                         {"params",
+                                          {{"protocolVersion", "2025-06-18"},
+                                           {"capabilities", Json::object()},
+                                           {"clientInfo", {{"name", "Chat Zerezi IA"}, {"version", "1.0"}}}}}}));
+  EXPECT_FALSE(pedidos[0].cabecalho("mcp-session-id"));
+  EXPECT_FALSE(pedidos[0].cabecalho("mcp-protocol-version"));
+  EXPECT_EQ(pedidos[0].cabecalho("accept"), "application/json, text/event-stream");
+  EXPECT_EQ(pedidos[0].cabecalho("authorization"), "Bearer segredo");
+  EXPECT_EQ(pedidos[0].cabecalho("user-agent").value_or("").rfind("ChatZereziIA/", 0), 0u);
+  EXPECT_EQ(corpoJsonMcp(pedidos[1]), (Json{{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}}));
+  for (std::size_t i = 1; i < pedidos.size(); ++i) {
+    EXPECT_EQ(pedidos[i].cabecalho("mcp-session-id"), "sessao-1");
+    EXPECT_EQ(pedidos[i].cabecalho("mcp-protocol-version"), "2025-06-18");
+  }
+  EXPECT_EQ(corpoJsonMcp(pedidos[2])["id"], 2);
+  fecharAteOFim(*canal);
+}
+
+TEST(CanalHttpMcp, AVersionRefusalRetriesOnceWithTheOlderVersionAndNoSession) {
+  fakes::ServicoDeConta servico;
+  auto simples = servidorSimplesMcp("2024-11-05");
+  servico.responder("POST", "/mcp", [simples](const PedidoAoServico& p) {
+    const Json m = corpoJsonMcp(p);
+    if (m["method"] == "initialize" && m["params"]["protocolVersion"] == "2025-06-18")
+      return RespostaDoServico{400, R"({"error":"Unsupported protocol version"})", {{"mcp-session-id", "velha"}}};
+    return simples(p);
+  });
+  auto canal = novoCanalMcp(servidorHttp("web", servico.endereco() + "/mcp"));
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  EXPECT_EQ(canal->versaoProtocolo, "2024-11-05");
+  ASSERT_EQ(chamarAteOFim(*canal, "tools/list", Json::object()).falha, "");
+  const auto& pedidos = servico.pedidos();
+  ASSERT_EQ(pedidos.size(), 4u);
+  EXPECT_EQ(corpoJsonMcp(pedidos[1])["params"]["protocolVersion"], "2024-11-05");
+  EXPECT_FALSE(pedidos[1].cabecalho("mcp-session-id"));
+  for (const auto& p : pedidos) EXPECT_FALSE(p.cabecalho("mcp-protocol-version"));
+  EXPECT_EQ(pedidos[3].cabecalho("mcp-session-id"), "sessao-1");
+  fecharAteOFim(*canal);
+}
+
+TEST(CanalHttpMcp, EventStreamAnswersPassNotificationsOnAndFindTheirAnswer) {
+  fakes::ServicoDeConta servico;
+  auto simples = servidorSimplesMcp("2025-06-18");
+  servico.responder("POST", "/mcp", [simples](const PedidoAoServico& p) {
+    const Json m = corpoJsonMcp(p);
+    if (m["method"] != "tools/list") return simples(p);
+    std::string corpo = "event: message\ndata: " +
+                        Json{{"jsonrpc", "2.0"}, {"method", "notifications/tools/list_changed"}}.dump() + "\n\n";
+    corpo += "data: not json\n\n";
+    corpo += "data: " + Json{{"jsonrpc", "2.0"}, {"id", 999}, {"result", {{"outra", 1}}}}.dump() + "\n\n";
+    if (m["params"].contains("cursor")) {
+      corpo += "data: " + Json{{"jsonrpc", "2.0"}, {"id", m["id"]}, {"result", {{"tools", Json::array()}}}}.dump() +
+               "\n\n";
+    }
+    return RespostaDoServico{200, corpo, {{"Content-Type", "text/event-stream"}}};
+  });
+  auto canal = novoCanalMcp(servidorHttp("web", servico.endereco() + "/mcp"));
+  std::vector<std::string> avisos;
+  canal->aoAvisar = [&avisos](std::string m) { avisos.push_back(std::move(m)); };
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+
+  auto achada = chamarAteOFim(*canal, "tools/list", {{"cursor", "c"}});
+  EXPECT_EQ(achada.falha, "");
+  EXPECT_EQ(achada.valor, (Json{{"tools", Json::array()}}));
+  EXPECT_EQ(avisos, (std::vector<std::string>{"notifications/tools/list_changed"}));
+
+  EXPECT_EQ(chamarAteOFim(*canal, "tools/list", Json::object()).falha,
+            "O servidor não devolveu resposta para o pedido.");
+  fecharAteOFim(*canal);
+}
+
+// A JSON answer whose body is exactly `bytes` long.
+std::string respostaMcpDeTamanho(std::size_t bytes) {
+  const std::string vazio = Json{{"jsonrpc", "2.0"}, {"id", 2}, {"result", {{"t", ""}}}}.dump();
+  std::string r = vazio;
+  r.insert(r.find("\"\"") + 1, std::string(bytes - vazio.size(), 'a'));
+  return r;
+}
+
+TEST(CanalHttpMcp, FailedAndUnusualAnswers) {
+  const std::string longo(300, 'x');
+  struct Caso {
+    const char* nome;
+    RespostaDoServico resposta;
+    const char* falha;
+    Json valor;
+  };
+  const std::vector<Caso> casos = {
+      {"status 500: the body cut to 200 characters", {500, longo}, nullptr, {}},
+      {"202 without a body: an empty result", {202, ""}, "", Json::object()},
+      {"blank body", {200, "  \n"}, "", Json::object()},
+      {"the answer's error message", {200, R"({"jsonrpc":"2.0","id":2,"error":{"code":-1,"message":"não"}})"}, "não", {}},
+      {"an error without message", {200, R"({"jsonrpc":"2.0","id":2,"error":{"code":-1}})"}, R"({"code":-1})", {}},
+      {"null result", {200, R"({"jsonrpc":"2.0","id":2,"result":null})"}, "", Json::object()},
+      {"a result that is not an object",
+       {200, R"({"jsonrpc":"2.0","id":2,"result":[1]})"},
+       "O servidor MCP devolveu um resultado que não é um objeto.",
+       {}},
+      {"exactly 4 MiB", {200, respostaMcpDeTamanho(4194304)}, "", {}},
+      {"one byte more", {200, respostaMcpDeTamanho(4194305)}, "resposta do servidor MCP passou de 4 MB", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fakes::ServicoDeConta servico;
+    auto simples = servidorSimplesMcp("2025-06-18");
+    servico.responder("POST", "/mcp", [simples, &c](const PedidoAoServico& p) {
+      return corpoJsonMcp(p)["method"] == "tools/call" ? c.resposta : simples(p);
+    });
+    auto canal = novoCanalMcp(servidorHttp("web", servico.endereco() + "/mcp"));
+    ASSERT_EQ(abrirAteOFim(*canal), "");
+    auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x"));
+    if (!c.falha) {
+      EXPECT_EQ(r.falha, "HTTP 500: " + longo.substr(0, 200));
+    } else {
+      EXPECT_EQ(r.falha, c.falha);
+      if (!c.valor.is_null()) {
+        EXPECT_EQ(r.valor, c.valor);
+      }
+    }
+    if (std::string(c.nome) == "exactly 4 MiB") {
+      EXPECT_GT(r.valor["t"].get<std::string>().size(), 4000000u);
+    }
+    fecharAteOFim(*canal);
+  }
+}
+
+TEST(CanalHttpMcp, AnAddressThatIsNoMcpServerIsSaidSo) {
+  fakes::ServicoDeConta servico;
+  servico.responder("POST", "/mcp", RespostaDoServico{200, R"({"jsonrpc":"2.0","id":1,"result":{}})"});
+  auto canal = novoCanalMcp(servidorHttp("web", servico.endereco() + "/mcp"));
+  EXPECT_EQ(abrirAteOFim(*canal), "Isto não parece um servidor MCP.");
+}
+
+TEST(CanalHttpMcp, ACallPastItsLimitTimesOut) {
+  fakes::ServicoDeConta servico;
+  auto simples = servidorSimplesMcp("2025-06-18");
+  servico.responder("POST", "/mcp", [simples](const PedidoAoServico& p) {
+    auto r = simples(p);
+    if (corpoJsonMcp(p)["method"] == "tools/call") r.atraso = std::chrono::seconds(40);
+    return r;
+  });
+  auto s = servidorHttp("web", servico.endereco() + "/mcp");
+  s.timeoutFerramentaSegundos = 10;
+  auto canal = novoCanalMcp(s);
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  const auto antes = g_get_monotonic_time();
+  auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x"));
+  const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
+  EXPECT_TRUE(r.expirou);
+  EXPECT_EQ(r.falha, "A ferramenta MCP excedeu 30 segundos.");
+  EXPECT_GE(segundos, 29);
+  EXPECT_LT(segundos, 38);
+  fecharAteOFim(*canal);
+}
+
+} // namespace
