@@ -39,7 +39,7 @@ void processoMcpNovaSessao(gpointer) { setsid(); }
 
 bool processoMcpPareceSegredo(std::string_view nome) {
   const std::string n = base::minusculasAscii(nome);
-  for (const char* palavra : {"key", "token", "secret", "password", "passwd", "credential", "auth", "cookie", "session"})
+  for (const char* palavra : {"key", "token", "secret", "password", "passwd", "credential", "auth", "cookie"})
     if (n.find(palavra) != std::string::npos) return true;
   return false;
 }
@@ -71,6 +71,22 @@ std::vector<std::string> ambienteDoServidorMcp(const std::vector<std::string>& o
 }
 
 namespace {
+
+// The next piece of a pipe; empty at its end or on a failure.
+base::Tarefa<std::string> lerPedacoProcessoMcp(GInputStream* fluxo, gsize tamanho, base::Cancelamento leitura) {
+  auto iniciar = [fluxo, tamanho](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_input_stream_read_bytes_async(fluxo, tamanho, G_PRIORITY_DEFAULT, c, cb, d);
+  };
+  auto chamada = base::gio(iniciar, leitura);
+  base::ResultadoGio r = co_await chamada;
+  GBytes* b = g_input_stream_read_bytes_finish(fluxo, r, nullptr);
+  if (!b) co_return std::string();
+  gsize n = 0;
+  const char* dados = static_cast<const char*>(g_bytes_get_data(b, &n));
+  std::string pedaco(dados ? dados : "", n);
+  g_bytes_unref(b);
+  co_return pedaco;
+}
 
 struct PendenteMcp {
   banco::Sinal sinal;
@@ -231,17 +247,9 @@ base::Tarefa<void> EstadoProcessoMcp::lerSaida(GInputStream* saida) {
   std::size_t aberta = 0;
   try {
     for (;;) {
-      auto iniciar = [saida](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        g_input_stream_read_bytes_async(saida, 65536, G_PRIORITY_DEFAULT, c, cb, d);
-      };
-      auto chamada = base::gio(iniciar, leitura);
-      base::ResultadoGio r = co_await chamada;
-      GBytes* b = g_input_stream_read_bytes_finish(saida, r, nullptr);
-      if (!b) break;
-      gsize n = 0;
-      const char* dados = static_cast<const char*>(g_bytes_get_data(b, &n));
-      const std::string pedaco(dados ? dados : "", n);
-      g_bytes_unref(b);
+      auto leituraDoPedaco = lerPedacoProcessoMcp(saida, 65536, leitura);
+      const std::string pedaco = co_await std::move(leituraDoPedaco);
+      const std::size_t n = pedaco.size();
       if (n == 0) break;
       for (std::size_t i = 0; i < n;) {
         const void* lf = std::memchr(pedaco.data() + i, '\n', n - i);
@@ -268,21 +276,10 @@ base::Tarefa<void> EstadoProcessoMcp::lerSaida(GInputStream* saida) {
 base::Tarefa<void> EstadoProcessoMcp::lerErros(GInputStream* erros) {
   try {
     for (;;) {
-      auto iniciar = [erros](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        g_input_stream_read_bytes_async(erros, 16384, G_PRIORITY_DEFAULT, c, cb, d);
-      };
-      auto chamada = base::gio(iniciar, leitura);
-      base::ResultadoGio r = co_await chamada;
-      GBytes* b = g_input_stream_read_bytes_finish(erros, r, nullptr);
-      if (!b) co_return;
-      gsize n = 0;
-      const char* dados = static_cast<const char*>(g_bytes_get_data(b, &n));
-      if (n) {
-        const std::string texto = base::utf8Leniente(std::string_view(dados, n));
-        g_debug("[mcp %s] %s", servidor.slugEfetivo().c_str(), texto.c_str());
-      }
-      g_bytes_unref(b);
-      if (n == 0) co_return;
+      auto leituraDoPedaco = lerPedacoProcessoMcp(erros, 16384, leitura);
+      const std::string pedaco = co_await std::move(leituraDoPedaco);
+      if (pedaco.empty()) co_return;
+      g_debug("[mcp %s] %s", servidor.slugEfetivo().c_str(), base::utf8Leniente(pedaco).c_str());
     }
   } catch (...) {
   }

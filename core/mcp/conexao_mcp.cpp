@@ -10,38 +10,37 @@ namespace zerezi {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr unsigned kConexaoMcpReleituraSegundos = 600;
 
 std::int64_t agoraMsConexaoMcp() { return g_get_real_time() / 1000; }
 
 // A field as text: itself when it is one, else its JSON form.
-std::string textoDoCampoMcp(const Json& item, const char* chave, bool nuloVazio) {
+std::string textoDoCampoMcp(const nlohmann::ordered_json& item, const char* chave, bool nuloVazio) {
   const auto it = item.find(chave);
   if (it == item.end() || it->is_null()) return nuloVazio ? std::string() : std::string("null");
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-FerramentaMcp ferramentaDoItemMcp(const std::string& slug, const Json& item) {
+FerramentaMcp ferramentaDoItemMcp(const std::string& slug, const nlohmann::ordered_json& item) {
   FerramentaMcp f;
   f.servidor = slug;
   f.name = textoDoCampoMcp(item, "name", false);
   f.description = textoDoCampoMcp(item, "description", true);
   const auto esquema = item.find("inputSchema");
   if (esquema == item.end() || esquema->is_null())
-    f.inputSchema = ValorJson(Json{{"type", "object"}, {"properties", Json::object()}});
+    f.inputSchema =
+        ValorJson(nlohmann::ordered_json{{"type", "object"}, {"properties", nlohmann::ordered_json::object()}});
   else if (esquema->is_object())
     f.inputSchema = ValorJson(*esquema);
   else
     throw std::runtime_error("A ferramenta MCP \"" + f.name + "\" tem um inputSchema que não é um objeto.");
-  Json anotacoes = Json::object();
+  nlohmann::ordered_json anotacoes = nlohmann::ordered_json::object();
   if (const auto a = item.find("annotations"); a != item.end() && !a->is_null()) {
     if (!a->is_object())
       throw std::runtime_error("A ferramenta MCP \"" + f.name + "\" tem annotations que não são um objeto.");
     anotacoes = *a;
   }
-  const auto sim = [](const Json& o, const char* chave) {
+  const auto sim = [](const nlohmann::ordered_json& o, const char* chave) {
     const auto it = o.find(chave);
     return it != o.end() && it->is_boolean() && it->get<bool>();
   };
@@ -140,10 +139,10 @@ base::Tarefa<std::vector<FerramentaMcp>> Mcp::_listarFerramentas(ServidorMcp ser
   std::optional<std::string> cursor;
   // A server that always answers with another cursor is asked no more than this.
   for (int pagina = 0; pagina < 20; ++pagina) {
-    ValorJson params(cursor ? Json{{"cursor", *cursor}} : Json::object());
+    ValorJson params(cursor ? nlohmann::ordered_json{{"cursor", *cursor}} : nlohmann::ordered_json::object());
     auto pedido = canal->chamar("tools/list", std::move(params));
     const ValorJson resultado = co_await std::move(pedido);
-    const Json& r = resultado.json();
+    const nlohmann::ordered_json& r = resultado.json();
     if (const auto tools = r.find("tools"); tools != r.end() && !tools->is_null()) {
       if (!tools->is_array()) throw std::runtime_error("O servidor MCP devolveu \"tools\" que não é uma lista.");
       for (const auto& item : *tools)

@@ -1,4 +1,5 @@
 #include "tests/comum/servidor_ssh_de_teste.hpp"
+#include "tests/comum/portas.hpp"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -44,29 +45,6 @@ std::string rodarPrograma(const std::vector<std::string>& args) {
   g_free(erros);
   if (!g_spawn_check_wait_status(status, nullptr)) throw std::runtime_error(args[0] + " falhou: " + falha);
   return r;
-}
-
-int portaLivre() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-bool aceita(int porta) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(porta));
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
 }
 
 // Every process below `pid`, children before their own children are lost.
@@ -123,7 +101,7 @@ ServidorSshDeTeste::ServidorSshDeTeste() {
   // The server's privilege separation wants this folder when run as root.
   if (geteuid() == 0) g_mkdir_with_parents("/run/sshd", 0755);
   gerarChaveDoServidor();
-  porta_ = portaLivre();
+  porta_ = portaTcpLivre();
   escreverConfiguracao();
   iniciar();
 }
@@ -202,7 +180,7 @@ void ServidorSshDeTeste::iniciar() {
   }
   pid_ = pid;
   for (int i = 0; i < 500; ++i) {
-    if (aceita(porta_)) return;
+    if (portaAceita(porta_)) return;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -223,7 +201,7 @@ void ServidorSshDeTeste::parar() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
-  for (int i = 0; i < 200 && aceita(porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && portaAceita(porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void ServidorSshDeTeste::definirAmbiente(std::vector<std::string> pares) {

@@ -2,13 +2,14 @@
 // What the MCP channel tests share: a private folder, the stdio stand-in's
 // command, the records it leaves, and running a channel's calls to the end.
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "base/processo.hpp"
@@ -21,6 +22,7 @@ namespace teste_mcp {
 
 using Json = nlohmann::ordered_json;
 
+// A private folder that goes with the test.
 class PastaMcp {
 public:
   PastaMcp() {
@@ -53,20 +55,21 @@ inline std::string comandoDoSubstituto(const std::string& flags, const std::stri
   return c + "python3 " + aspas(std::string(ZEREZI_FONTE_DOS_TESTES) + "/fakes/servidor_mcp_stdio.py") + " " + flags;
 }
 
-inline zerezi::ServidorMcp servidorLocal(const std::string& slug, const std::string& comando) {
+// A server record; a command makes it local, else `endereco` is its URL.
+inline zerezi::ServidorMcp servidorDeTeste(const std::string& slug, const std::string& comando,
+                                           const std::string& endereco = {}) {
   zerezi::ServidorMcp s;
   s.nome = slug;
   s.slug = slug;
   s.comando = comando;
+  s.url = endereco;
   return s;
 }
-
+inline zerezi::ServidorMcp servidorLocal(const std::string& slug, const std::string& comando) {
+  return servidorDeTeste(slug, comando);
+}
 inline zerezi::ServidorMcp servidorHttp(const std::string& slug, const std::string& url) {
-  zerezi::ServidorMcp s;
-  s.nome = slug;
-  s.slug = slug;
-  s.url = url;
-  return s;
+  return servidorDeTeste(slug, "", url);
 }
 
 // The JSON lines of a record file; none while it is absent.
@@ -123,6 +126,17 @@ inline std::string abrirAteOFim(zerezi::CanalMcp& canal) {
 }
 
 inline void fecharAteOFim(zerezi::CanalMcp& canal) { base::rodar(canal.fechar()); }
+
+// A tool call that runs into its time limit: a time-out after the 30-s floor.
+inline void esperarQueExpire(zerezi::CanalMcp& canal, const std::string& ferramenta) {
+  const auto antes = g_get_monotonic_time();
+  auto r = chamarAteOFim(canal, "tools/call", {{"name", ferramenta}, {"arguments", Json::object()}});
+  const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
+  EXPECT_TRUE(r.expirou);
+  EXPECT_EQ(r.falha, "A ferramenta MCP excedeu 30 segundos.");
+  EXPECT_GE(segundos, 29);
+  EXPECT_LT(segundos, 38);
+}
 
 inline Json chamadaDeFerramenta(const std::string& nome, Json argumentos = Json::object()) {
   return {{"name", nome}, {"arguments", std::move(argumentos)}};

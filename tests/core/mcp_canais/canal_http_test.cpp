@@ -138,7 +138,10 @@ TEST(CanalHttpMcp, FailedAndUnusualAnswers) {
       {"status 500: the body cut to 200 characters", {500, longo}, nullptr, {}},
       {"202 without a body: an empty result", {202, ""}, "", Json::object()},
       {"blank body", {200, "  \n"}, "", Json::object()},
-      {"the answer's error message", {200, R"({"jsonrpc":"2.0","id":2,"error":{"code":-1,"message":"não"}})"}, "não", {}},
+      {"the answer's error message",
+       {200, R"({"jsonrpc":"2.0","id":2,"error":{"code":-1,"message":"não"}})"},
+       "não",
+       {}},
       {"an error without message", {200, R"({"jsonrpc":"2.0","id":2,"error":{"code":-1}})"}, R"({"code":-1})", {}},
       {"null result", {200, R"({"jsonrpc":"2.0","id":2,"result":null})"}, "", Json::object()},
       {"a result that is not an object",
@@ -192,13 +195,7 @@ TEST(CanalHttpMcp, ACallPastItsLimitTimesOut) {
   s.timeoutFerramentaSegundos = 10;
   auto canal = novoCanalMcp(s);
   ASSERT_EQ(abrirAteOFim(*canal), "");
-  const auto antes = g_get_monotonic_time();
-  auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x"));
-  const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
-  EXPECT_TRUE(r.expirou);
-  EXPECT_EQ(r.falha, "A ferramenta MCP excedeu 30 segundos.");
-  EXPECT_GE(segundos, 29);
-  EXPECT_LT(segundos, 38);
+  esperarQueExpire(*canal, "x");
   fecharAteOFim(*canal);
 }
 

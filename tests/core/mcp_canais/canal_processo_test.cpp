@@ -101,13 +101,7 @@ TEST(CanalProcessoMcp, ACallPastItsLimitTimesOut) {
   s.timeoutFerramentaSegundos = 1;
   auto canal = novoCanalMcp(s);
   ASSERT_EQ(abrirAteOFim(*canal), "");
-  const auto antes = g_get_monotonic_time();
-  auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("dormir"));
-  const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
-  EXPECT_TRUE(r.expirou);
-  EXPECT_EQ(r.falha, "A ferramenta MCP excedeu 30 segundos.");
-  EXPECT_GE(segundos, 29);
-  EXPECT_LT(segundos, 40);
+  esperarQueExpire(*canal, "dormir");
   // The channel still carries the next request.
   EXPECT_EQ(chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("eco", {{"texto", "x"}})).falha, "");
   fecharAteOFim(*canal);

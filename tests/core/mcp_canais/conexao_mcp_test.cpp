@@ -65,7 +65,8 @@ TEST(ConexaoMcp, PagesAreFollowedUpToTwenty) {
   }
   McpComSubstituto t("--paginas 3");
   conectarMcpAteOFim(t.mcp, t.servidor);
-  EXPECT_EQ(nomesDasFerramentasMcp(t.mcp.ferramentasDe(t.servidor)), (std::vector<std::string>{"eco", "grande", "dormir"}));
+  EXPECT_EQ(nomesDasFerramentasMcp(t.mcp.ferramentasDe(t.servidor)),
+            (std::vector<std::string>{"eco", "grande", "dormir"}));
 }
 
 TEST(ConexaoMcp, FailuresShowAsErrorEvenWhenSwitchedOffAndAnAttemptClearsThem) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/comum/portas.hpp"
 #include "tests/core/mcp_canais/apoio_canais.hpp"
 
 namespace {
@@ -19,6 +20,12 @@ using zerezi::EstadoMcp;
 using zerezi::Mcp;
 
 std::string binarioMcp(const std::string& nome) { return std::string(ZEREZI_MCP_DOS_TESTES) + "/" + nome; }
+
+// The reference server over stdio under a shell that records the group's id
+// and stays its parent, so the group holds a grandchild.
+std::string comandoEverything(const std::string& pidArquivo) {
+  return "echo $$ > " + aspas(pidArquivo) + "; " + aspas(binarioMcp("mcp-server-everything")) + " stdio";
+}
 
 #define PRECISA_DO_SERVIDOR_MCP(nome)                                                                                  \
   if (!std::filesystem::exists(binarioMcp(nome)))                                                                      \
@@ -53,7 +60,7 @@ TEST(ServidoresMcpReais, TheReferenceServerOverStdio) {
   g_setenv("ZEREZI_TESTE_SECRET", "segredo-vazou", TRUE);
   PastaMcp pasta;
   Mcp mcp;
-  auto s = servidorLocal("everything", "echo $$ > " + aspas(pasta / "pid") + "; " + aspas(binarioMcp("mcp-server-everything")) + " stdio");
+  auto s = servidorLocal("everything", comandoEverything(pasta / "pid"));
   mcp.servidores.push_back(s);
   base::rodar(mcp.conectar(s));
   g_unsetenv("OPENAI_API_KEY");
@@ -100,8 +107,7 @@ TEST(ServidoresMcpReais, TheReferenceServerOverStdio) {
 TEST(ServidoresMcpReais, AServerKilledMidCallFailsTheCall) {
   PRECISA_DO_SERVIDOR_MCP("mcp-server-everything");
   PastaMcp pasta;
-  auto canal = zerezi::novoCanalMcp(servidorLocal(
-      "everything", "echo $$ > " + aspas(pasta / "pid") + "; " + aspas(binarioMcp("mcp-server-everything")) + " stdio"));
+  auto canal = zerezi::novoCanalMcp(servidorLocal("everything", comandoEverything(pasta / "pid")));
   ASSERT_EQ(abrirAteOFim(*canal), "");
   const int grupo = pidsEm(pasta / "pid").at(0);
   const auto antes = g_get_monotonic_time();
@@ -128,35 +134,10 @@ TEST(ServidoresMcpReais, AServerKilledMidCallFailsTheCall) {
   fecharAteOFim(*canal);
 }
 
-// A free loopback port at the moment of asking.
-int portaLivreMcp() {
-  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-  GInetAddress* local = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* a = g_inet_socket_address_new(local, 0);
-  g_socket_bind(s, a, TRUE, nullptr);
-  GSocketAddress* ligado = g_socket_get_local_address(s, nullptr);
-  const int porta = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(ligado));
-  g_object_unref(ligado);
-  g_object_unref(a);
-  g_object_unref(local);
-  g_socket_close(s, nullptr);
-  g_object_unref(s);
-  return porta;
-}
-
-bool portaAceitaMcp(int porta) {
-  GSocketClient* c = g_socket_client_new();
-  GSocketConnection* conexao = g_socket_client_connect_to_host(c, "127.0.0.1", static_cast<guint16>(porta), nullptr, nullptr);
-  const bool ok = conexao != nullptr;
-  if (conexao) g_object_unref(conexao);
-  g_object_unref(c);
-  return ok;
-}
-
 // The reference server listening on a loopback port, ended with its group.
 class ServidorHttpReal {
 public:
-  ServidorHttpReal() : porta(portaLivreMcp()) {
+  ServidorHttpReal() : porta(teste::portaTcpLivre()) {
     const std::string comando = "PORT=" + std::to_string(porta) + " exec " +
                                 aspas(binarioMcp("mcp-server-everything")) + " streamableHttp >/dev/null 2>&1";
     const gchar* argv[] = {"setsid", "/bin/sh", "-c", comando.c_str(), nullptr};
@@ -180,7 +161,7 @@ TEST(ServidoresMcpReais, TheReferenceServerOverStreamableHttp) {
   PRECISA_DO_SERVIDOR_MCP("mcp-server-everything");
   ServidorHttpReal servidor;
   ASSERT_GT(servidor.pid, 0);
-  ASSERT_TRUE(teste::esperarAte([&] { return portaAceitaMcp(servidor.porta); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::portaAceita(servidor.porta); }, std::chrono::seconds(20)));
   Mcp mcp;
   auto s = servidorHttp("everything_web", servidor.endereco());
   mcp.servidores.push_back(s);
