@@ -250,7 +250,11 @@ base::Tarefa<void> EstadoProcessoMcp::lerSaida(GInputStream* saida) {
       auto leituraDoPedaco = lerPedacoProcessoMcp(saida, 65536, leitura);
       const std::string pedaco = co_await std::move(leituraDoPedaco);
       const std::size_t n = pedaco.size();
-      if (n == 0) break;
+      if (n == 0) {
+        // A last answer may come without its line feed.
+        divisor.terminar([this](std::string_view l) { chegou(l); });
+        break;
+      }
       for (std::size_t i = 0; i < n;) {
         const void* lf = std::memchr(pedaco.data() + i, '\n', n - i);
         const std::size_t ate = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - pedaco.data()) : n;

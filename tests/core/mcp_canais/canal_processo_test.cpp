@@ -90,6 +90,15 @@ TEST(CanalProcessoMcp, AServerThatExitsFailsTheCallsWaiting) {
   fecharAteOFim(*canal);
 }
 
+TEST(CanalProcessoMcp, AnAnswerWrittenJustBeforeTheExitIsStillRead) {
+  // No line feed after it, and the process gone at once.
+  auto canal = novoCanalMcp(servidorLocal(
+      "sub", R"(read l; printf '%s' '{"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2025-06-18"}}')"));
+  EXPECT_EQ(abrirAteOFim(*canal), "");
+  EXPECT_EQ(canal->versaoProtocolo, "2025-06-18");
+  fecharAteOFim(*canal);
+}
+
 TEST(CanalProcessoMcp, ACommandThatCannotRunFailsTheHandshake) {
   auto canal = novoCanalMcp(servidorLocal("sub", "exit 4"));
   EXPECT_EQ(abrirAteOFim(*canal), "O processo MCP terminou.");
