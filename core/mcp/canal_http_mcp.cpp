@@ -19,6 +19,7 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kHttpMcpSemResposta = "O servidor não devolveu resposta para o pedido.";
 constexpr const char* kHttpMcpGrandeDemais = "resposta do servidor MCP passou de 4 MB";
 constexpr const char* kHttpMcpFechado = "A conexão com o servidor MCP foi encerrada.";
+constexpr const char* kHttpMcpSemConexao = "O servidor MCP não aceitou a conexão em 10 segundos.";
 
 // Reads the body whole, failing as soon as it passes the cap.
 base::Tarefa<std::string> lerCorpoHttpMcp(transporte::RespostaEmFluxo& resposta) {
@@ -126,6 +127,30 @@ base::Tarefa<Json> lerHttpMcp(std::shared_ptr<EstadoHttpMcp> e, transporte::Resp
   co_return r;
 }
 
+// Until the request's head is on the wire, the connection has 10 s of the
+// request's time: a host that never accepts does not hold a tool call for
+// its whole limit.
+class PrazoDaConexaoHttpMcp {
+public:
+  PrazoDaConexaoHttpMcp(SoupMessage* msg, const base::Cancelamento& aborto)
+      : msg_(msg), prazo_(std::in_place, std::chrono::seconds(10), aborto) {
+    sinal_ = g_signal_connect(msg_, "wrote-headers", G_CALLBACK(+[](SoupMessage*, gpointer d) {
+                                auto* self = static_cast<PrazoDaConexaoHttpMcp*>(d);
+                                if (self->prazo_ && !self->prazo_->esgotado()) self->prazo_.reset();
+                              }),
+                              this);
+  }
+  ~PrazoDaConexaoHttpMcp() { g_signal_handler_disconnect(msg_, sinal_); }
+  PrazoDaConexaoHttpMcp(const PrazoDaConexaoHttpMcp&) = delete;
+  PrazoDaConexaoHttpMcp& operator=(const PrazoDaConexaoHttpMcp&) = delete;
+  bool esgotado() const { return prazo_ && prazo_->esgotado(); }
+
+private:
+  SoupMessage* msg_;
+  std::optional<transporte::Prazo> prazo_;
+  gulong sinal_ = 0;
+};
+
 // One message; its answer, or an empty object for a notification.
 base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem) {
   if (e->fechado) throw FalhaDoCanalMcp(kHttpMcpFechado);
@@ -138,6 +163,7 @@ base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem
   cabecalhosHttpMcp(*e, http);
   http.corpo(mensagem.dump(), "application/json");
   transporte::Prazo prazo(std::chrono::seconds(segundos), aborto);
+  PrazoDaConexaoHttpMcp conexao(http.msg(), aborto);
   try {
     // The transport's own limit stays behind ours, so ours names the failure.
     auto envio = transporte::sendOrThrow(*cliente, http, std::chrono::seconds(segundos + 5));
@@ -149,6 +175,7 @@ base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem
     throw;
   } catch (...) {
     if (prazo.esgotado()) throw TempoEsgotadoMcp(textoDoTempo(segundos));
+    if (conexao.esgotado()) throw TempoEsgotadoMcp(kHttpMcpSemConexao);
     if (e->fechado) throw FalhaDoCanalMcp(kHttpMcpFechado);
     throw;
   }

@@ -1,6 +1,12 @@
 // The HTTP channel against a loopback stand-in: the headers of the
 // handshake and after it, the version fallback, event-stream answers, the
 // size cap, failed statuses, empty answers and the time limit.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/core/mcp_canais/apoio_canais.hpp"
@@ -197,6 +203,49 @@ TEST(CanalHttpMcp, ACallPastItsLimitTimesOut) {
   ASSERT_EQ(abrirAteOFim(*canal), "");
   esperarQueExpire(*canal, "x");
   fecharAteOFim(*canal);
+}
+
+// A listening socket that never accepts, its queue already full: further
+// connections get no answer at all.
+class PortaSemResposta {
+public:
+  PortaSemResposta() : s_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(s_, 0);
+    socklen_t n = sizeof a;
+    ::getsockname(s_, reinterpret_cast<sockaddr*>(&a), &n);
+    porta = ntohs(a.sin_port);
+    for (int& c : cheios_) {
+      c = ::socket(AF_INET, SOCK_STREAM, 0);
+      ::fcntl(c, F_SETFL, O_NONBLOCK);
+      ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    teste::girar(std::chrono::milliseconds(100));
+  }
+  ~PortaSemResposta() {
+    for (int c : cheios_) ::close(c);
+    ::close(s_);
+  }
+  PortaSemResposta(const PortaSemResposta&) = delete;
+  PortaSemResposta& operator=(const PortaSemResposta&) = delete;
+  int porta = 0;
+
+private:
+  int s_;
+  int cheios_[3] = {-1, -1, -1};
+};
+
+TEST(CanalHttpMcp, AHostThatNeverAcceptsFailsAfterTenSeconds) {
+  PortaSemResposta porta;
+  auto canal = novoCanalMcp(servidorHttp("web", "http://127.0.0.1:" + std::to_string(porta.porta) + "/mcp"));
+  const auto antes = g_get_monotonic_time();
+  EXPECT_EQ(abrirAteOFim(*canal), "O servidor MCP não aceitou a conexão em 10 segundos.");
+  const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
+  EXPECT_GE(segundos, 9);
+  EXPECT_LT(segundos, 20);
 }
 
 } // namespace
