@@ -14,9 +14,14 @@ using namespace teste_mcp;
 using zerezi::CanalMcp;
 using zerezi::novoCanalMcp;
 
+// The stand-in with `flags`, recording what it receives in <pasta>/r.
+std::unique_ptr<CanalMcp> substitutoRegistrado(const std::string& flags, const PastaMcp& pasta) {
+  return novoCanalMcp(servidorLocal("sub", comandoDoSubstituto(flags + " --registro " + aspas(pasta / "r"))));
+}
+
 TEST(CanalProcessoMcp, HandshakeSkipsABannerAndSendsTheInitializedNotification) {
   PastaMcp pasta;
-  auto canal = novoCanalMcp(servidorLocal("sub", comandoDoSubstituto("--banner --registro " + aspas(pasta / "r"))));
+  auto canal = substitutoRegistrado("--banner", pasta);
   ASSERT_EQ(abrirAteOFim(*canal), "");
   EXPECT_EQ(canal->versaoProtocolo, "2025-06-18");
   EXPECT_TRUE(canal->capabilities.json().contains("tools"));
@@ -37,8 +42,7 @@ TEST(CanalProcessoMcp, HandshakeSkipsABannerAndSendsTheInitializedNotification) 
 
 TEST(CanalProcessoMcp, AServerRefusingTheVersionGetsTheOlderOneOnce) {
   PastaMcp pasta;
-  auto canal =
-      novoCanalMcp(servidorLocal("sub", comandoDoSubstituto("--recusar-versao --registro " + aspas(pasta / "r"))));
+  auto canal = substitutoRegistrado("--recusar-versao", pasta);
   ASSERT_EQ(abrirAteOFim(*canal), "");
   EXPECT_EQ(canal->versaoProtocolo, "2024-11-05");
   const auto recebidas = linhasJson(pasta / "r");
@@ -51,8 +55,7 @@ TEST(CanalProcessoMcp, AServerRefusingTheVersionGetsTheOlderOneOnce) {
 
 TEST(CanalProcessoMcp, AServerPingIsAnsweredAndOtherRequestsRefused) {
   PastaMcp pasta;
-  auto canal =
-      novoCanalMcp(servidorLocal("sub", comandoDoSubstituto("--pedir-ao-cliente --registro " + aspas(pasta / "r"))));
+  auto canal = substitutoRegistrado("--pedir-ao-cliente", pasta);
   ASSERT_EQ(abrirAteOFim(*canal), "");
   ASSERT_TRUE(teste::esperarAte([&] { return linhasJson(pasta / "r").size() >= 4; }));
   const auto recebidas = linhasJson(pasta / "r");
