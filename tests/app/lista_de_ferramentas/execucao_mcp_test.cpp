@@ -87,6 +87,26 @@ protected:
   bool sim = true;
 };
 
+TEST_F(ExecucaoMcp, TheOfferIsServerToolsInListOrderThenTheResourceThenThePromptTools) {
+  auto gama = std::make_shared<fakes::CanalMcpFalso>(ordered_json{{"prompts", ordered_json::object()}});
+  teste::servidorPronto("gama", gama,
+                        {FerramentaMcp{"gama", "x", "[Servidor MCP: Gama] já rotulada", ValorJson(), false},
+                         FerramentaMcp{"gama", "y", "  ", ValorJson(), false}});
+  const auto lista = Mcp::instance().especsPara({"gama", "alfa", "beta"});
+  EXPECT_EQ(teste::nomes(lista), (std::vector<std::string>{"mcp__alfa__echo", "mcp__alfa__apagar", "mcp__beta__echo",
+                                                            "mcp__gama__x", "mcp__gama__y", "mcp_listar_recursos",
+                                                            "mcp_ler_recurso", "mcp_listar_prompts", "mcp_usar_prompt"}));
+  EXPECT_EQ(lista[3].descricao, "[Servidor MCP: Gama] já rotulada") << "labelled once";
+  EXPECT_EQ(lista[4].descricao, "[Servidor MCP: Gama]");
+  const auto campo = [&](std::size_t i) { return lista[i].esquema.json()["properties"]["servidor"]; };
+  EXPECT_EQ(campo(5)["enum"], ordered_json::array({"alfa"}));
+  EXPECT_EQ(campo(7)["enum"], ordered_json::array({"alfa", "gama"}));
+  EXPECT_EQ(campo(8)["description"], "Servidor MCP (slug): alfa, gama.");
+  EXPECT_EQ(lista[6].esquema.json()["required"], ordered_json::array({"servidor", "uri"}));
+  EXPECT_FALSE(lista[5].esquema.json().contains("required"));
+  EXPECT_EQ(lista[8].esquema.json()["required"], ordered_json::array({"servidor", "nome"}));
+}
+
 TEST_F(ExecucaoMcp, ACallOutsideTheConversationsScopeSendsNothing) {
   const std::string semEscopo = "Não foi possível confirmar os servidores MCP desta conversa; nada foi executado.";
   struct Caso {
