@@ -256,11 +256,8 @@ void seletorDesenhar(const std::shared_ptr<Seletor>& s) {
       if (i) gtk_box_pack_start(GTK_BOX(lista), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(lista), seletorLinha(s, servidores[i]), FALSE, FALSE, 0);
     }
-    GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
-    gtk_container_add(GTK_CONTAINER(rolagem), lista);
-    gtk_box_pack_start(raiz, rolagem, TRUE, TRUE, 0);
+    // The dropdown scrolls its whole content; a second scroll here would clip the last row.
+    gtk_box_pack_start(raiz, lista, FALSE, FALSE, 0);
   }
 
   if (fixo) {
