@@ -315,6 +315,7 @@ void prepararPermissoes(AppState&) {
   ligarZonaDoCatalogo();
   // A planning turn's reads answer through the bounded plan reads only.
   ligarModoPlanoNoExecutor();
+  ligarMcpNoExecutor();
   p.aoPerguntar = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;

@@ -1,6 +1,5 @@
 // The tools the connected MCP servers offer a model.
 #include <algorithm>
-#include <stdexcept>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -27,6 +26,38 @@ FerramentaSpec generica(std::string nome, std::string descricao, ordered_json pr
   return FerramentaSpec{std::move(nome), std::move(descricao), ValorJson(std::move(esquema))};
 }
 
+constexpr std::size_t kResumoMaxTotal = 5000;
+constexpr std::size_t kResumoMaxTexto = 600;
+constexpr std::size_t kResumoMaxItens = 20;
+constexpr std::size_t kResumoMaxCampos = 40;
+constexpr int kResumoProfundidade = 5;
+
+// Permission requests show the call's shape, never a payload that buries it.
+ordered_json resumoMcp(const ordered_json& valor, int profundidade) {
+  if (profundidade >= kResumoProfundidade) return "[conteúdo aninhado]";
+  if (valor.is_string()) {
+    const auto& s = valor.get_ref<const std::string&>();
+    const std::size_t n = base::comprimentoUtf16(s);
+    if (n <= kResumoMaxTexto) return valor;
+    return base::cortarUtf16(s, kResumoMaxTexto) + "… [" + std::to_string(n) + " caracteres]";
+  }
+  if (valor.is_array()) {
+    ordered_json r = ordered_json::array();
+    for (std::size_t i = 0; i < valor.size() && i < kResumoMaxItens; ++i) r.push_back(resumoMcp(valor[i], profundidade + 1));
+    if (valor.size() > kResumoMaxItens) r.push_back("[mais " + std::to_string(valor.size() - kResumoMaxItens) + " itens]");
+    return r;
+  }
+  if (valor.is_object()) {
+    ordered_json r = ordered_json::object();
+    std::size_t i = 0;
+    for (auto it = valor.begin(); it != valor.end() && i < kResumoMaxCampos; ++it, ++i)
+      r[it.key()] = resumoMcp(it.value(), profundidade + 1);
+    if (valor.size() > kResumoMaxCampos) r["…"] = "[mais " + std::to_string(valor.size() - kResumoMaxCampos) + " campos]";
+    return r;
+  }
+  return valor;
+}
+
 } // namespace
 
 std::string FerramentaMcp::nomeCompleto() const { return "mcp__" + servidor + "__" + name; }
@@ -48,16 +79,31 @@ std::string Mcp::nomeCurto(const std::string& nome) {
   return p == std::string::npos ? std::string() : nome.substr(p + 2);
 }
 
-base::Tarefa<ResultadoMcp> Mcp::executar(std::string, ValorJson, std::optional<std::string>) {
-  throw std::runtime_error("MCP indisponível.");
-  co_return ResultadoMcp{};
+std::string instrucaoDosMcpsDaConversa(const std::vector<ServidorDaInstrucaoMcp>& servidores) {
+  if (servidores.empty()) return {};
+  std::string lista;
+  bool algumFixo = false;
+  for (const auto& s : servidores) {
+    if (!lista.empty()) lista += ", ";
+    lista += "\"" + s.nome + "\" (ferramentas mcp__" + s.slug + "__*)";
+    algumFixo = algumFixo || s.fixo;
+  }
+  std::string r = "Servidores MCP: esta conversa está ligada a " + lista +
+                  ". Cada ferramenta MCP age somente no servidor que aparece no nome dela. Resultados anteriores de "
+                  "uma ferramenta mcp__<servidor>__ pertencem àquele servidor; nunca atribua a um servidor o que veio "
+                  "de outro.";
+  if (algumFixo) {
+    r += " Estes servidores são fixos nesta conversa. Não existe outro servidor MCP aqui: se a pessoa pedir para agir "
+         "em outra máquina ou sistema, explique que é preciso abrir uma nova conversa com aquele MCP.";
+  }
+  return r;
 }
 
-std::string instrucaoDosMcpsDaConversa(const std::vector<ServidorDaInstrucaoMcp>&) { return {}; }
-
-ResultadoMcp conteudoMcpParaOModelo(const ValorJson&) { return {}; }
-
-std::string resumirArgumentosMcp(const ValorJson& argumentos) { return argumentos.json().dump(); }
+std::string resumirArgumentosMcp(const ValorJson& argumentos) {
+  std::string r = resumoMcp(argumentos.json(), 0).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  if (base::comprimentoUtf16(r) > kResumoMaxTotal) r = base::cortarUtf16(r, kResumoMaxTotal) + "… [prévia limitada]";
+  return r;
+}
 
 std::string Mcp::descricaoComServidor(const ServidorMcp& servidor, const std::string& descricao) {
   const std::string rotulo = "[Servidor MCP: " + servidor.nome + "]";

@@ -28,6 +28,9 @@ bool deveUsarFerramentasLocais(ZuNaConversa zu);
 // its project denies is not offered, and plan mode gives the reads their
 // bounded form. Called once at start-up.
 void ligarZonaDoCatalogo();
+// Sends the calls of MCP tools from the executor to the MCP client, with the
+// call's conversation as its scope. Called once at start-up.
+void ligarMcpNoExecutor();
 
 class ListaDeFerramentas : public FamiliaDoEstado<ListaDeFerramentas> {
 public:

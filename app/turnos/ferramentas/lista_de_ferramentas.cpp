@@ -16,6 +16,7 @@
 #include "app/turnos/ferramentas/filtro_de_ferramentas.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/ferramentas/linguagem/linguagem_ferramentas.hpp"
 #include "core/ferramentas/navegacao/pesquisa_web.hpp"
 #include "core/mcp/mcp.hpp"
@@ -120,6 +121,17 @@ void ligarZonaDoCatalogo() {
     }
   };
   ZonaDoCatalogo::modoPlanoAtivo = [] { return ModoPlano::ativo(); };
+}
+
+void ligarMcpNoExecutor() {
+  auto& v = Ferramentas::instance().vizinhos;
+  v.mcpMinha = Mcp::minha;
+  v.mcpNomeCurto = Mcp::nomeCurto;
+  v.mcpExecutar = [](std::string nome, ordered_json argumentos, std::string conversaId) {
+    std::optional<std::string> conversa;
+    if (!conversaId.empty()) conversa = std::move(conversaId);
+    return Mcp::instance().executar(std::move(nome), ValorJson(std::move(argumentos)), std::move(conversa));
+  };
 }
 
 std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderProfile& perfil,

@@ -365,28 +365,4 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::abrirNovaConversaComMcp(
   co_return co_await modosDaConversa(s).escolherMcp(std::move(servidor));
 }
 
-std::string MotorDeTurnos::_instrucaoMcpDe(const Conversation& conversa, bool servidorDoRuntime) const {
-  const auto oferecidos = mcpsOferecidosEm(&conversa);
-  const auto cravados = mcpsCravadosDe(&conversa);
-  std::string lista;
-  bool algumFixo = false;
-  for (const auto& s : servidoresMcpExternos()) {
-    const std::string slug = s.slugEfetivo();
-    if (!oferecidos.contains(slug)) continue;
-    algumFixo = algumFixo || cravados.contains(slug);
-    const std::string nome = servidorDoRuntime ? "zerezi_" + slug : slug;
-    lista += (lista.empty() ? "" : ", ") + ("\"" + s.nome + "\" (ferramentas mcp__" + nome + "__*)");
-  }
-  if (lista.empty()) return {};
-  std::string r = "Servidores MCP: esta conversa está ligada a " + lista +
-                  ". Cada ferramenta MCP age somente no servidor que aparece no nome dela. Resultados anteriores de "
-                  "uma ferramenta mcp__<servidor>__ pertencem àquele servidor; nunca atribua a um servidor o que veio "
-                  "de outro.";
-  if (algumFixo) {
-    r += " Estes servidores são fixos nesta conversa. Não existe outro servidor MCP aqui: se a pessoa pedir para agir "
-         "em outra máquina ou sistema, explique que é preciso abrir uma nova conversa com aquele MCP.";
-  }
-  return r;
-}
-
 } // namespace zerezi

@@ -218,6 +218,9 @@ base::Tarefa<Acao> Ferramentas::_mcp(std::string nome, nlohmann::ordered_json ar
     r = co_await vizinhos.mcpExecutar(nome, argumentos, conversaId);
   } catch (const EdicaoEncerrada&) {
     throw;
+  } catch (const base::TarefaCancelada&) {
+    // A stopped turn is not a server failure the model should work around.
+    throw;
   } catch (...) {
     falha = std::current_exception();
   }

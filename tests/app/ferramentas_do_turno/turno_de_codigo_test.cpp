@@ -30,6 +30,7 @@
 #include "core/terminal/saida_do_comando.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+#include "tests/app/turnos/rodadas_do_modelo.hpp"
 #include "tests/comum/arquivos.hpp"
 
 namespace {
@@ -37,73 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// One model answer asking for these calls, in the provider's own wire format.
-struct ChamadaDoModelo {
-  std::string id, nome;
-  json args;
-};
-
-fakes::RoteiroDaResposta rodadaOpenAi(const std::vector<ChamadaDoModelo>& chamadas) {
-  json calls = json::array();
-  int i = 0;
-  for (const auto& c : chamadas)
-    calls.push_back({{"index", i++},
-                     {"id", c.id},
-                     {"type", "function"},
-                     {"function", {{"name", c.nome}, {"arguments", c.args.dump()}}}});
-  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
-      {json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
-       json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "tool_calls"}}}}}.dump()}));
-}
-
-fakes::RoteiroDaResposta rodadaAnthropic(const std::vector<ChamadaDoModelo>& chamadas) {
-  std::vector<std::string> ev{R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})"};
-  int i = 0;
-  for (const auto& c : chamadas) {
-    ev.push_back(json{{"type", "content_block_start"},
-                      {"index", i},
-                      {"content_block", {{"type", "tool_use"}, {"id", c.id}, {"name", c.nome}, {"input", json::object()}}}}
-                     .dump());
-    ev.push_back(json{{"type", "content_block_delta"},
-                      {"index", i},
-                      {"delta", {{"type", "input_json_delta"}, {"partial_json", c.args.dump()}}}}
-                     .dump());
-    ev.push_back(json{{"type", "content_block_stop"}, {"index", i}}.dump());
-    ++i;
-  }
-  ev.push_back(R"({"type":"message_delta","delta":{"stop_reason":"tool_use"},"usage":{"output_tokens":2}})");
-  ev.push_back(R"({"type":"message_stop"})");
-  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseAnthropic(ev));
-}
-
-fakes::RoteiroDaResposta rodadaGemini(const std::vector<ChamadaDoModelo>& chamadas) {
-  json partes = json::array();
-  for (const auto& c : chamadas) partes.push_back({{"functionCall", {{"name", c.nome}, {"args", c.args}}}});
-  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseGemini(
-      {json{{"candidates", {{{"content", {{"parts", partes}}}, {"finishReason", "STOP"}}}}}.dump()}));
-}
-
-fakes::RoteiroDaResposta finalOpenAiCom(const std::string& texto) {
-  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
-      {fakes::formato::deltaOpenAi(texto),
-       json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump()}));
-}
-
-fakes::RoteiroDaResposta finalOpenAi() { return finalOpenAiCom("Pronto."); }
-
-fakes::RoteiroDaResposta finalAnthropic() {
-  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseAnthropic(
-      {R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})",
-       R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})",
-       R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Pronto."}})",
-       R"({"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":2}})",
-       R"({"type":"message_stop"})"}));
-}
-
-fakes::RoteiroDaResposta finalGemini() {
-  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseGemini(
-      {R"({"candidates":[{"content":{"parts":[{"text":"Pronto."}]},"finishReason":"STOP"}]})"}));
-}
+using teste::ChamadaDoModelo;
+using teste::finalAnthropic;
+using teste::finalGemini;
+using teste::finalOpenAi;
+using teste::finalOpenAiCom;
+using teste::rodadaAnthropic;
+using teste::rodadaGemini;
+using teste::rodadaOpenAi;
 
 class TurnoDeCodigo : public teste::FerramentasTeste {
 protected:

@@ -23,6 +23,7 @@ inline void limparVizinhos() {
   auto& mcp = zerezi::Mcp::instance();
   mcp.canais.clear();
   mcp.estados.clear();
+  mcp.erros.clear();
   mcp.ferramentas.clear();
   mcp.lidasEm.clear();
   mcp.servidores.clear();
@@ -61,6 +62,16 @@ inline void servidorPronto(const std::string& slug, const std::vector<std::strin
   auto& lista = mcp.ferramentas[slug];
   lista.clear();
   for (const auto& f : ferramentas) lista.push_back(zerezi::FerramentaMcp{slug, f, "faz " + f, zerezi::ValorJson(), false});
+}
+
+// A server's channel is this one, open, with these tools listed.
+inline void servidorPronto(const std::string& slug, std::shared_ptr<zerezi::CanalMcp> canal,
+                           std::vector<zerezi::FerramentaMcp> ferramentas) {
+  auto& mcp = zerezi::Mcp::instance();
+  mcp.canais[slug] = std::move(canal);
+  mcp.estados[slug] = zerezi::EstadoMcp::pronto;
+  mcp.lidasEm[slug] = g_get_real_time() / 1000;
+  mcp.ferramentas[slug] = std::move(ferramentas);
 }
 
 inline std::vector<std::string> nomes(const std::vector<zerezi::FerramentaSpec>& lista) {

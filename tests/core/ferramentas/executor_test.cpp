@@ -199,6 +199,7 @@ TEST_F(ExecutorTest, FerramentasMcpVoltamComTextoImagensOuRecusa) {
   v.mcpExecutar = [](std::string nome, nlohmann::ordered_json, std::string) -> base::Tarefa<zerezi::ResultadoMcp> {
     if (nome == "mcp__docs__negado") throw zerezi::SemPermissao(zerezi::Capacidade::agentes, "não");
     if (nome == "mcp__docs__quebra") throw std::runtime_error("timeout");
+    if (nome == "mcp__docs__parado") throw base::TarefaCancelada();
     zerezi::ResultadoMcp r;
     r.imagens = {{"a", "image/png"}, {"b", "image/png"}};
     if (nome == "mcp__docs__misto") r.imagens.push_back({"c", "image/x-quebrada"});
@@ -218,6 +219,8 @@ TEST_F(ExecutorTest, FerramentasMcpVoltamComTextoImagensOuRecusa) {
   const auto quebra = atender("mcp__docs__quebra", {});
   EXPECT_EQ(quebra.rotulo, "Falhou: quebra");
   EXPECT_EQ(quebra.texto, "Erro em quebra: timeout");
+  // A stopped turn stops; it is no failure for the model.
+  EXPECT_THROW(atender("mcp__docs__parado", {}), base::TarefaCancelada);
 }
 
 TEST_F(ExecutorTest, CadaEscritaPassaPeloCheckpointDoTurnoQuandoHaTurno) {

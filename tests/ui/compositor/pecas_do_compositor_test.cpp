@@ -244,19 +244,19 @@ TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNever
   GtkWidget* pilula = achar(pagina, "pastilha-mcp");
   ASSERT_NE(pilula, nullptr);
   EXPECT_TRUE(temClasse(pilula, "desligada")) << "no server active yet";
-  EXPECT_EQ(teste::textoDe(achar(pilula, "pastilha-compositor-rotulo")), "MCP");
+  EXPECT_EQ(achar(pilula, "pastilha-compositor-rotulo"), nullptr) << "the label only while a server is active";
   clicar("compositor-anexar");
   ASSERT_NE(achar(janela, "controles-mcp"), nullptr);
   clicar("controles-mcp");
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "mcp-conversa-fs") != nullptr; }));
   EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed first";
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(achar(janela, "mcp-conversa-fs")), TRUE);
+  gtk_switch_set_active(GTK_SWITCH(achar(janela, "mcp-conversa-fs")), TRUE);
   ASSERT_TRUE(
       teste::esperarAte([&] { return motorDeTurnos(*estado).mcpsAtivosDe(&*nucleo(*estado).current).size() == 1; }));
   EXPECT_EQ(store->mcpsPorConversa()[conversa->id()], std::vector<std::string>{"fs"});
   ASSERT_TRUE(teste::esperarAte([&] {
     GtkWidget* p = achar(pagina, "pastilha-mcp");
-    return p && !temClasse(p, "desligada") && teste::textoDe(achar(p, "pastilha-compositor-rotulo")) == "Arquivos";
+    return p && !temClasse(p, "desligada") && teste::textoDe(achar(p, "pastilha-compositor-rotulo")) == "MCP";
   }));
   gtk_widget_destroy(gtk_widget_get_ancestor(achar(janela, "mcp-conversa-fs"), GTK_TYPE_POPOVER));
   teste::girar(30ms);

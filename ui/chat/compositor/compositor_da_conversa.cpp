@@ -29,6 +29,7 @@
 #include "ui/entrada_desktop/enter_envia.hpp"
 #include "ui/entrada_desktop/entrada_com_mencoes.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
+#include "app/chat/contexto_do_chat.hpp"
 #include "ui/mcp/mcp_conversa.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
