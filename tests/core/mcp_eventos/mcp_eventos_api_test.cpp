@@ -16,6 +16,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_eventos/mcp_eventos_api.hpp"
+#include "core/mcp_eventos/relatorio_no_chat.hpp"
 #include "data/preferencias/armazem_de_preferencias.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/fakes/canal_mcp_de_processo.hpp"
@@ -287,6 +288,31 @@ TEST_F(EventosMcpApi, AnAnswerAfterTheAccountIsForgottenIsDropped) {
     return G_SOURCE_REMOVE;
   }, &conta);
   EXPECT_EQ(falha(std::move(outra)), "A conta mudou. Abra a conversa novamente.");
+}
+
+TEST_F(EventosMcpApi, AReportAskedInTheChatIsNamedAfterItsRequestAndNeverFails) {
+  std::string pedido;
+  for (int i = 0; i < 70; ++i) pedido += "é";
+  const std::string nome = pedido.substr(0, 120); // 60 code points of two bytes
+  const zerezi::RelatorioReconhecido criar{{"criar", pedido, zerezi::AgendaDeRelatorio{"mensal", {}, 5, 7, 30}},
+                                           servidor};
+  EXPECT_EQ(base::rodar(zerezi::executarRelatorioNoChat(criar, "America/Sao_Paulo")),
+            "Pronto: vou mandar «" + nome + "» dia 5 de cada mês às 07:30 aqui no Zerezi.");
+  ASSERT_EQ(eventos.relatorios.size(), 1u);
+  EXPECT_EQ(eventos.relatorios[0]["nome"], nome);
+  EXPECT_EQ(eventos.relatorios[0]["pedido"], pedido);
+  EXPECT_EQ(eventos.relatorios[0]["fuso"], "America/Sao_Paulo");
+
+  const zerezi::RelatorioReconhecido remover{{"remover", "nada", std::nullopt}, servidor};
+  EXPECT_EQ(base::rodar(zerezi::executarRelatorioNoChat(remover, "")),
+            "Diga o nome exato do relatório.\n«" + nome + "»");
+  servidor.nome = "Outra";
+  const zerezi::RelatorioReconhecido deOutra{{"remover", "nada", std::nullopt}, servidor};
+  EXPECT_EQ(base::rodar(zerezi::executarRelatorioNoChat(deOutra, "")),
+            "Diga o nome exato do relatório.\nNenhum relatório programado nesta conexão.");
+  conta.clear();
+  EXPECT_EQ(base::rodar(zerezi::executarRelatorioNoChat(criar, "UTC")),
+            "Não consegui atualizar o relatório. Tente novamente.");
 }
 
 TEST(UrlPublicaDoMcp, OnlyPlainHttpsAddressesAreShared) {
