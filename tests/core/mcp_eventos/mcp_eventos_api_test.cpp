@@ -315,6 +315,20 @@ TEST_F(EventosMcpApi, AReportAskedInTheChatIsNamedAfterItsRequestAndNeverFails) 
             "Não consegui atualizar o relatório. Tente novamente.");
 }
 
+// The account changes while the server subscribes: nothing read for the old
+// account is stored under the new one.
+TEST_F(EventosMcpApi, AnAccountChangeDuringTheHandshakeStoresNothing) {
+  ligar();
+  McpEventosApi::usarExecutor([this](zerezi::Mcp& mcp, std::string nome, zerezi::ValorJson argumentos) {
+    if (nome.ends_with("__notificacoes_assinar")) conta = "conta-bia";
+    return fakes::executarNoCanalDeTeste(mcp, std::move(nome), std::move(argumentos));
+  });
+  EXPECT_EQ(falha(McpEventosApi::ligarNotificacoes(zerezi::Mcp::instance(), servidor, {"pedido.novo"})),
+            "A conta mudou. Abra a conversa novamente.");
+  EXPECT_TRUE(chavesRemotas().empty());
+  for (const auto& p : servico.pedidos()) EXPECT_NE(p.metodo, "DELETE") << "no request for the other account";
+}
+
 TEST(UrlPublicaDoMcp, OnlyPlainHttpsAddressesAreShared) {
   struct Caso {
     const char* endereco;
