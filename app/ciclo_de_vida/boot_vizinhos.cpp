@@ -20,6 +20,7 @@
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/mcp/mcp.hpp"
+#include "core/mcp_eventos/mcp_eventos_api.hpp"
 #include "core/missoes/executores_externos.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
@@ -86,6 +87,7 @@ template <typename Acao>
 void cadaServicoDasPreferencias(Acao acao) {
   acao(Projetos::instance());
   acao(Mcp::instance());
+  acao(McpEventosApi::instance());
   acao(Automacoes::instance());
   acao(Permissoes::instance());
   acao(Tarefas::instance());
@@ -283,6 +285,12 @@ void darCredencialAsMensagens(AppState& s) {
     if (chave.empty()) co_return std::nullopt;
     MensagensApi::Credencial credencial{std::move(endereco), std::move(chave)};
     co_return credencial;
+  });
+  // The MCP events client speaks to the service with the same credential.
+  McpEventosApi::usarCredencial([]() -> base::Tarefa<std::optional<McpEventosApi::Credencial>> {
+    auto c = co_await MensagensApi::instance().credencial();
+    if (!c) co_return std::nullopt;
+    co_return McpEventosApi::Credencial{std::move(c->endereco), std::move(c->chave)};
   });
 }
 void carregarCofreDeNotas(AppState& s) {

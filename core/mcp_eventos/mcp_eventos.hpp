@@ -8,9 +8,26 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/tarefa.hpp"
 #include "data/registros/valor_json.hpp"
 
 namespace zerezi {
+
+inline constexpr const char* kEventosMcpInvalidos = "Eventos MCP: dados inválidos.";
+
+// The checks every field read from the service or a server goes through;
+// each refusal is ErroDeFormato(kEventosMcpInvalidos).
+namespace eventos_mcp {
+std::string _texto(const nlohmann::ordered_json& valor);   // not blank once trimmed; kept untrimmed
+std::vector<std::string> _textos(const nlohmann::ordered_json& valor);
+std::int64_t _inteiro(const nlohmann::ordered_json& valor, std::int64_t minimo, std::int64_t maximo);
+// null, 0..1439 or "HH:MM" → minutes after midnight.
+std::optional<int> _horario(const nlohmann::ordered_json& valor);
+std::string _descricao(const nlohmann::ordered_json& valor);
+} // namespace eventos_mcp
+const nlohmann::ordered_json& objetoEventoMcp(const nlohmann::ordered_json& valor);
 
 struct TipoDeEventoMcp {
   std::string id;
@@ -74,5 +91,21 @@ bool mcpCompativelComEventos(const std::vector<std::string>& nomes);
 std::optional<AgendaDeRelatorio> interpretarAgenda(const std::string& texto);
 // A fixed-offset zone name for an offset from UTC in minutes.
 std::string fusoPorDeslocamentoMcp(int minutos);
+
+// Trimmed, lower-cased and folded through normalizacoesDeAgendaMcp(), so
+// "Terça", "TERÇA" and the full-width forms read alike.
+std::string _normalizar(const std::string& texto);
+// Code point → its plain replacement (accents dropped, digits of every
+// script as ASCII, compatibility forms unfolded).
+const std::map<char32_t, std::string>& normalizacoesDeAgendaMcp();
+
+// Where the device names its time zone; tests point it at a folder of their own.
+struct LugaresDoFusoMcp {
+  std::string localtime = "/etc/localtime";
+  std::string timezone = "/etc/timezone";
+};
+// The device's IANA zone name (read off the main loop); a fixed-offset name
+// when the system names none.
+base::Tarefa<std::string> fusoDoAparelhoMcp(LugaresDoFusoMcp lugares = {});
 
 } // namespace zerezi

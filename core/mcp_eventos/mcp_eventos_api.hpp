@@ -1,15 +1,27 @@
 #pragma once
-// The client of the account's MCP events: it captures the account it works
-// for and keeps one HTTP client while it listens.
+// The client of the account service's MCP events and scheduled reports.
+// Every operation runs inside an account scope: the account snapshot taken
+// when the outermost operation starts follows every nested operation and is
+// checked after every wait, so nothing read for one account is used or
+// stored for another. One HTTP client serves every request until esquecer().
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
+#include "base/zona.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "core/mcp/resultado_mcp.hpp"
 #include "core/mcp_eventos/mcp_eventos.hpp"
+#include "data/preferencias/store_entregue.hpp"
+#include "data/registros/valor_json.hpp"
 
 namespace zerezi {
 
@@ -20,8 +32,16 @@ class ClienteHttp;
 class Mcp;
 struct ServidorMcp;
 
+// A refusal of the events client that is not about the data's shape: no
+// account, the service failed, a clean-up that could not be done.
+class ErroDosEventosMcp : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 class McpEventosApi {
 public:
+  // The holder of the client's state; every operation is static.
   static McpEventosApi& instance();
 
   McpEventosApi();
@@ -29,24 +49,52 @@ public:
   McpEventosApi(const McpEventosApi&) = delete;
   McpEventosApi& operator=(const McpEventosApi&) = delete;
 
-  struct Contexto {
-    std::string base;
+  struct Credencial {
+    std::string baseUrl;
     std::string chave;
   };
+  // The signed-in account's service address and key; none without either.
+  using FonteDaCredencial = std::function<base::Tarefa<std::optional<Credencial>>()>;
+  // Runs one MCP tool by its full name ("mcp__<slug>__<tool>").
+  using ExecutorDeFerramenta =
+      std::function<base::Tarefa<ResultadoMcp>(Mcp& mcp, std::string nome, ValorJson argumentos)>;
 
-  // The account context, captured on first use; none until then or after esquecer().
-  const std::optional<Contexto>& contexto() const { return contexto_; }
-  void capturar(Contexto contexto);
-  // Drops the captured account and closes the HTTP client; answers still in
-  // flight see a new generation and are dropped.
-  void esquecer();
-  std::uint64_t geracao() const { return geracao_; }
+  // Start-up hands in the credential and the settings store (remote
+  // subscription ids live there); tests replace the tool executor, which
+  // defaults to Mcp::executar without a conversation.
+  static void usarCredencial(FonteDaCredencial fonte);
+  static void usarExecutor(ExecutorDeFerramenta executor);
+  void usar(Store& store) { store_.usar(store); }
+  void soltar() { store_.soltar(); }
+
+  std::int64_t geracao() const { return geracao_; }
   bool temCliente() const { return static_cast<bool>(cliente_); }
-  transporte::ClienteHttp& cliente();
+
+  // ---- request machinery ----
+  static base::Tarefa<ValorJson> pedir(std::string metodo, std::string caminho,
+                                       std::optional<ValorJson> corpo = std::nullopt,
+                                       std::optional<std::map<std::string, std::string>> query = std::nullopt);
+  // Runs `acao` in the account scope already running, or in a new one bound
+  // to a fresh snapshot; the account is checked before and after.
+  template <typename T>
+  static base::Tarefa<T> _naSessao(std::function<base::Tarefa<T>()> acao);
+  // Raises ContaMudou when the running scope's account is no longer current.
+  static void _conferir();
+  // Every running scope fails its next check; the HTTP client is closed.
+  static void esquecer();
+  // The public HTTPS address of a server (query and fragment dropped), or "".
+  static std::string urlPublicaDoMcp(const std::string& endereco);
+  // The settings key of the server-side id of a service subscription.
+  static std::string _chaveRemota(const std::string& id);
+  // The list under `chave`, each element read by `ler`.
+  template <typename T>
+  static std::vector<T> _lista(const ValorJson& objeto, const char* chave, T (*ler)(const ValorJson&));
 
   // ---- events ----
   static base::Tarefa<std::vector<TipoDeEventoMcp>> tipos(Mcp& mcp, ServidorMcp servidor);
   static base::Tarefa<std::vector<AssinaturaDeEventos>> listarAssinaturas();
+  static base::Tarefa<ValorJson> assinar(std::string slug, std::vector<std::string> tipos, std::string urlDoServidor);
+  static base::Tarefa<void> cancelar(std::string id);
   static base::Tarefa<AssinaturaDeEventos> ligarNotificacoes(Mcp& mcp, ServidorMcp servidor,
                                                              std::vector<std::string> tipos);
   static base::Tarefa<void> desligarNotificacoes(Mcp& mcp, ServidorMcp servidor, AssinaturaDeEventos assinatura);
@@ -65,9 +113,45 @@ public:
   static base::Tarefa<void> retomarRelatorio(std::string id);
 
 private:
-  std::optional<Contexto> contexto_;
-  std::unique_ptr<transporte::ClienteHttp> cliente_;
-  std::uint64_t geracao_ = 0;
+  struct Sessao {
+    InstantaneoDaConta instantaneo;
+    std::shared_ptr<const base::Zona> zona;
+  };
+  // Joins the running scope or binds a fresh snapshot; checked either way.
+  static Sessao _abrirSessao();
+  static void _fecharSessao(const Sessao& sessao);
+  static std::vector<ValorJson> _elementos(const ValorJson& objeto, const char* chave);
+  static base::Tarefa<ResultadoMcp> _executar(Mcp& mcp, const ServidorMcp& servidor, const char* ferramenta,
+                                              ValorJson argumentos);
+
+  ContextoDaContaApi contexto_;
+  std::shared_ptr<transporte::ClienteHttp> cliente_;
+  base::Cancelamento fechamento_;
+  std::int64_t geracao_ = 0;
+  FonteDaCredencial credencial_;
+  ExecutorDeFerramenta executor_;
+  StoreEntregue store_{"McpEventosApi"};
 };
+
+template <typename T>
+base::Tarefa<T> McpEventosApi::_naSessao(std::function<base::Tarefa<T>()> acao) {
+  const Sessao sessao = _abrirSessao();
+  auto tarefa = base::criarNaZona(sessao.zona, acao);
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(tarefa);
+    _fecharSessao(sessao);
+  } else {
+    T resultado = co_await std::move(tarefa);
+    _fecharSessao(sessao);
+    co_return resultado;
+  }
+}
+
+template <typename T>
+std::vector<T> McpEventosApi::_lista(const ValorJson& objeto, const char* chave, T (*ler)(const ValorJson&)) {
+  std::vector<T> lista;
+  for (const auto& elemento : _elementos(objeto, chave)) lista.push_back(ler(elemento));
+  return lista;
+}
 
 } // namespace zerezi

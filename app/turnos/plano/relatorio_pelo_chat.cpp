@@ -122,7 +122,13 @@ base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, st
   if (auto it = mapa.find(conversa.id()); it != mapa.end()) slugs.insert(it->second.begin(), it->second.end());
   const std::optional<std::set<std::string>> conjunto =
       slugs.empty() ? std::nullopt : std::optional<std::set<std::string>>(slugs);
-  auto reconhecido = reconhecerRelatorioNoChat(texto, conjunto, Mcp::instance().servidores);
+  auto& mcp = Mcp::instance();
+  auto ferramentasDe = [&mcp](const ServidorMcp& s) {
+    std::vector<std::string> nomes;
+    for (const auto& f : mcp.ferramentasDe(s)) nomes.push_back(f.name);
+    return nomes;
+  };
+  auto reconhecido = reconhecerRelatorioNoChat(texto, conjunto, ferramentasDe, mcp.servidores);
   if (!reconhecido) co_return false;
 
   auto guarda = std::make_shared<GuardaDaConta>(a);
@@ -155,9 +161,13 @@ base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, st
 
   std::string resposta;
   try {
-    const std::string fuso = reconhecido->pedido.acao == "criar" ? fusoDoAparelhoMcp() : std::string();
+    std::string fuso;
+    if (reconhecido->pedido.acao == "criar") {
+      auto ler = fusoDoAparelhoMcp();
+      fuso = co_await std::move(ler);
+    }
     guarda->conferir();
-    auto executar = executarRelatorioNoChat(reconhecido->pedido, reconhecido->servidor, fuso);
+    auto executar = executarRelatorioNoChat(*reconhecido, fuso);
     resposta = co_await std::move(executar);
   } catch (const base::TarefaCancelada&) {
     throw;

@@ -168,7 +168,7 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   const unsigned timer = sincronizacaoDaConta(*estado)._timerDaNovaSync;
   sincronizacaoDaConta(*estado)._tentativasDeSync = 3;
   sincronizacaoDaConta(*estado).erroDeSync = "sem rede";
-  zerezi::McpEventosApi::instance().capturar({"http://127.0.0.1:1", "chave"});
+  const auto geracaoDosEventos = zerezi::McpEventosApi::instance().geracao();
 
   trocar("bia@y.com");
 
@@ -198,7 +198,7 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   EXPECT_EQ(g_main_context_find_source_by_id(nullptr, timer), nullptr);
   EXPECT_EQ(sincronizacaoDaConta(*estado)._tentativasDeSync, 0);
   EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
-  EXPECT_FALSE(zerezi::McpEventosApi::instance().contexto());
+  EXPECT_GT(zerezi::McpEventosApi::instance().geracao(), geracaoDosEventos) << "the events client forgot the account";
 }
 
 TEST_F(TrocaDeDonoTest, WhatWasMadeBeforeAnySignInBecomesTheAccounts) {
