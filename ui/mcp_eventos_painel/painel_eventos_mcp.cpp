@@ -15,6 +15,7 @@
 #include "data/registros/valor_json.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mcp_eventos_painel/descanso_mcp.hpp"
+#include "ui/mcp_relatorios/tela_da_conta_mcp.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -121,39 +122,15 @@ base::Tarefa<void> eventosDepoisDoSinal(base::Tarefa<void> mudanca) {
   co_await std::move(mudanca);
 }
 
-GtkWidget* eventosRotulo(const char* nome, const std::string& texto, const char* classe = nullptr) {
-  GtkWidget* r = gtk_label_new(texto.c_str());
-  if (nome) gtk_widget_set_name(r, nome);
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-  if (classe) gtk_style_context_add_class(gtk_widget_get_style_context(r), classe);
-  return r;
-}
-
-GtkWidget* eventosBotao(const std::string& nome, const std::string& texto, bool ativo, std::function<void()> f) {
-  GtkWidget* b = gtk_button_new_with_label(texto.c_str());
-  gtk_widget_set_name(b, nome.c_str());
-  gtk_widget_set_sensitive(b, ativo);
-  gtk::aoClicar(b, std::move(f));
-  return b;
-}
-
-struct Painel {
+struct Painel final : TelaDaContaMcp {
   AppState& estado;
   Mcp& mcp;
   ServidorMcp servidor;
   ServicoDeEventos servico;
-  ContextoDaContaApi guarda;
-  InstantaneoDaConta identidade;
   std::vector<TipoDeEventoMcp> tipos;
   std::vector<AssinaturaDeEventos> assinaturas;
   std::vector<std::pair<std::string, std::string>> membros;
   PreferenciasDeEventos preferencias;
-  bool carregando = true;
-  bool salvando = false;
-  std::optional<std::string> erro;
-  int geracao = 0;
-  GtkWidget* raiz = nullptr; // nullptr once the panel is gone
   GtkWidget* corpo = nullptr;
   // The divider and the reports section, made once the server is compatible
   // so that an incompatible one asks the service nothing.
@@ -164,21 +141,19 @@ struct Painel {
   base::EscopoDeTarefas escopo;
 
   Painel(AppState& e, Mcp& m, ServidorMcp s, ServicoDeEventos sv)
-      : estado(e), mcp(m), servidor(std::move(s)), servico(std::move(sv)), guarda(servico.conta),
-        identidade(guarda.capturar()) {}
+      : TelaDaContaMcp(sv.conta), estado(e), mcp(m), servidor(std::move(s)), servico(std::move(sv)) {}
 
   bool compativel() const { return relatorios_mcp::comFerramentasDeEventos(mcp, servidor); }
   bool ligado() const {
     return std::any_of(assinaturas.begin(), assinaturas.end(), [](const auto& a) { return a.estado == "ativa"; });
   }
-  bool controles() const { return !carregando && !salvando && !erro; }
   bool desligado(const std::string& tipo) const {
     const auto& d = preferencias.tiposDesligados;
     return std::find(d.begin(), d.end(), tipo) != d.end();
   }
 
-  base::Tarefa<void> carregar();
-  base::Tarefa<void> fazer(base::Tarefa<void> acao);
+  base::Tarefa<void> carregar() override;
+  void mostrar() override;
   base::Tarefa<void> salvar(MudancaDePreferencias m);
   base::Tarefa<void> alternar(bool valor);
   base::Tarefa<void> descanso();
@@ -187,13 +162,12 @@ struct Painel {
     escopo.disparar(eventosDepoisDoSinal(fazer(std::move(acao))), oque);
   }
   void contaMudou();
-  void mostrar();
   void construir();
   void construirTipos();
   void construirSilencio();
   void construirDescanso();
   void construirEquipe();
-  void terminar();
+  void parar();
 };
 
 // A member's switch: the panel and the user id it sets.
@@ -213,9 +187,9 @@ void eventosAoMudarDestinatario(GtkSwitch* s, GParamSpec*, gpointer d) {
 void eventosSoltarDestinatario(gpointer d, GClosure*) { delete static_cast<DestinatarioDoPainel*>(d); }
 
 base::Tarefa<void> Painel::carregar() {
-  const int minha = ++geracao;
+  const int minha = comecarCarga();
   const InstantaneoDaConta conta = guarda.capturar();
-  auto vale = [this, minha] { return raiz && geracao == minha; };
+  auto vale = [this, minha] { return daCarga(minha); };
   if (!compativel()) {
     if (raiz) {
       carregando = false;
@@ -259,30 +233,6 @@ base::Tarefa<void> Painel::carregar() {
   }
   if (!vale()) co_return;
   carregando = false;
-  mostrar();
-}
-
-base::Tarefa<void> Painel::fazer(base::Tarefa<void> acao) {
-  if (salvando) co_return;
-  const InstantaneoDaConta conta = guarda.capturar();
-  salvando = true;
-  erro.reset();
-  mostrar();
-  try {
-    co_await std::move(acao);
-    guarda.conferir(conta);
-    if (raiz) {
-      auto recarga = carregar();
-      co_await std::move(recarga);
-    }
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    g_debug("[eventos mcp] mudança falhou: %s", e.what());
-    if (raiz && guarda.atual(conta)) erro = t("Não foi possível salvar. Tente novamente.");
-  }
-  if (!raiz) co_return;
-  salvando = false;
   mostrar();
 }
 
@@ -368,61 +318,57 @@ void Painel::construirTipos() {
   gtk_box_pack_start(GTK_BOX(corpo), chips, FALSE, FALSE, 0);
 }
 
+// Packs `w` at the end of the box `caixa`, at its natural size.
+void eventosNoFim(GtkWidget* caixa, GtkWidget* w) { gtk_box_pack_start(GTK_BOX(caixa), w, FALSE, FALSE, 0); }
+
 void Painel::construirSilencio() {
-  gtk_box_pack_start(GTK_BOX(corpo), eventosRotulo("mcp-eventos-silenciar", t("Silenciar push")), FALSE, FALSE, 0);
+  eventosNoFim(corpo, relatorios_mcp::rotulo("mcp-eventos-silenciar", t("Silenciar push")));
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   const bool ativo = controles();
+  auto silenciar = [this](std::int64_t ate) { mudar(salvar({.silencio = ate}), "silenciar o push"); };
   for (int horas : {1, 8}) {
     const std::string rotulo = std::to_string(horas) + "h";
-    gtk_box_pack_start(GTK_BOX(linha), eventosBotao("mcp-eventos-silenciar-" + rotulo, rotulo, ativo, [this, horas] {
-                         const std::int64_t ate = servico.agoraMs() + std::int64_t{horas} * 3600 * 1000;
-                         mudar(salvar({.silencio = ate}), "silenciar o push");
-                       }),
-                       FALSE, FALSE, 0);
+    auto ate = [this, horas] { return servico.agoraMs() + std::int64_t{horas} * 3600 * 1000; };
+    eventosNoFim(linha, relatorios_mcp::botao("mcp-eventos-silenciar-" + rotulo, rotulo, ativo,
+                                              [silenciar, ate] { silenciar(ate()); }));
   }
-  gtk_box_pack_start(GTK_BOX(linha), eventosBotao("mcp-eventos-silenciar-amanha", t("Até amanhã"), ativo, [this] {
-                       const std::int64_t ate = eventos_mcp::amanhaAMeiaNoiteMs(servico.agoraMs());
-                       mudar(salvar({.silencio = ate}), "silenciar o push");
-                     }),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(linha), eventosBotao("mcp-eventos-reativar", t("Reativar push"), ativo, [this] {
-                       mudar(salvar({.limparSilencio = true}), "reativar o push");
-                     }),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(corpo), linha, FALSE, FALSE, 0);
+  eventosNoFim(linha, relatorios_mcp::botao("mcp-eventos-silenciar-amanha", t("Até amanhã"), ativo, [this, silenciar] {
+                 silenciar(eventos_mcp::amanhaAMeiaNoiteMs(servico.agoraMs()));
+               }));
+  eventosNoFim(linha, relatorios_mcp::botao("mcp-eventos-reativar", t("Reativar push"), ativo, [this] {
+                 mudar(salvar({.limparSilencio = true}), "reativar o push");
+               }));
+  eventosNoFim(corpo, linha);
   if (preferencias.silenciadoAteMs) {
     const std::string texto =
         std::string(t("Silenciado até")) + ": " + eventos_mcp::instanteLocal(*preferencias.silenciadoAteMs);
-    gtk_box_pack_start(GTK_BOX(corpo), eventosRotulo("mcp-eventos-silenciado", texto, "dim-label"), FALSE, FALSE, 0);
+    eventosNoFim(corpo, relatorios_mcp::rotulo("mcp-eventos-silenciado", texto, "dim-label"));
   }
 }
 
 void Painel::construirDescanso() {
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_box_pack_start(GTK_BOX(linha), eventosBotao("mcp-eventos-descanso", t("Horário de descanso"), controles(), [this] {
-                       escopo.disparar(descanso(), "escolher o horário de descanso");
-                     }),
-                     FALSE, FALSE, 0);
+  eventosNoFim(linha, relatorios_mcp::botao("mcp-eventos-descanso", t("Horário de descanso"), controles(), [this] {
+                 escopo.disparar(descanso(), "escolher o horário de descanso");
+               }));
   if (preferencias.descansoInicio) {
     // A start without an end (never sent by this panel) shows the start alone.
     std::string texto = horarioDeEventoMcp(preferencias.descansoInicio).value_or("");
     if (auto fim = horarioDeEventoMcp(preferencias.descansoFim)) texto += " – " + *fim;
-    gtk_box_pack_start(GTK_BOX(linha), eventosRotulo("mcp-eventos-descanso-texto", texto), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(linha), eventosBotao("mcp-eventos-descanso-limpar", t("Limpar"), controles(), [this] {
-                         mudar(salvar({.limparDescanso = true}), "limpar o horário de descanso");
-                       }),
-                       FALSE, FALSE, 0);
+    eventosNoFim(linha, relatorios_mcp::rotulo("mcp-eventos-descanso-texto", texto));
+    eventosNoFim(linha, relatorios_mcp::botao("mcp-eventos-descanso-limpar", t("Limpar"), controles(), [this] {
+                   mudar(salvar({.limparDescanso = true}), "limpar o horário de descanso");
+                 }));
   }
-  gtk_box_pack_start(GTK_BOX(corpo), linha, FALSE, FALSE, 0);
+  eventosNoFim(corpo, linha);
 }
 
 void Painel::construirEquipe() {
   if (membros.empty()) return;
-  gtk_box_pack_start(GTK_BOX(corpo), eventosRotulo("mcp-eventos-equipe", t("Quem da equipe recebe"), "titulo"), FALSE,
-                     FALSE, 0);
+  eventosNoFim(corpo, relatorios_mcp::rotulo("mcp-eventos-equipe", t("Quem da equipe recebe"), "titulo"));
   for (const auto& [uid, nome] : membros) {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(linha), eventosRotulo(nullptr, nome), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), relatorios_mcp::rotulo(nullptr, nome), TRUE, TRUE, 0);
     GtkWidget* chave = gtk_switch_new();
     gtk_widget_set_name(chave, ("mcp-eventos-destinatario-" + uid).c_str());
     auto it = preferencias.destinatarios.find(uid);
@@ -438,25 +384,11 @@ void Painel::construirEquipe() {
 }
 
 void Painel::construir() {
-  auto pack = [this](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(corpo), w, FALSE, FALSE, 0); };
-  if (carregando || salvando) {
-    GtkWidget* barra = gtk_progress_bar_new();
-    gtk_widget_set_name(barra, "mcp-eventos-progresso");
-    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(barra));
-    pack(barra);
-  }
-  if (erro) {
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(linha), eventosRotulo("mcp-eventos-erro", *erro), TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(linha), eventosBotao("mcp-eventos-recarregar", t("Tentar novamente"), !salvando, [this] {
-                         escopo.disparar(carregar(), "ler os eventos do MCP");
-                       }),
-                       FALSE, FALSE, 0);
-    pack(linha);
-  }
+  construirTopo(corpo, "mcp-eventos", [this] { escopo.disparar(carregar(), "ler os eventos do MCP"); });
   GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_pack_start(GTK_BOX(cabeca), eventosRotulo("mcp-eventos-notificacoes", t("Receber notificações"), "titulo"),
-                     TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(cabeca),
+                     relatorios_mcp::rotulo("mcp-eventos-notificacoes", t("Receber notificações"), "titulo"), TRUE,
+                     TRUE, 0);
   GtkWidget* chave = gtk_switch_new();
   gtk_widget_set_name(chave, "mcp-eventos-ligado");
   gtk_widget_set_valign(chave, GTK_ALIGN_CENTER);
@@ -470,7 +402,7 @@ void Painel::construir() {
                    }),
                    this);
   gtk_box_pack_start(GTK_BOX(cabeca), chave, FALSE, FALSE, 0);
-  pack(cabeca);
+  gtk_box_pack_start(GTK_BOX(corpo), cabeca, FALSE, FALSE, 0);
   construirTipos();
   construirSilencio();
   construirDescanso();
@@ -497,11 +429,10 @@ void Painel::mostrar() {
   gtk_widget_set_visible(relatorios, mostra);
 }
 
-void Painel::terminar() {
-  raiz = nullptr;
+void Painel::parar() {
+  terminar();
   if (ouvinteDoEstado) estado.removerOuvinte(std::exchange(ouvinteDoEstado, 0));
   if (ouvinteDoMcp) mcp.removerOuvinte(std::exchange(ouvinteDoMcp, 0));
-  ++geracao;
 }
 
 } // namespace
@@ -524,8 +455,9 @@ GtkWidget* PainelEventosDoMcp(AppState& estado, const ServidorMcp& servidor, Mcp
   gtk_widget_set_no_show_all(p->relatorios, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), p->relatorios, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(p->raiz), coluna);
-  g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-eventos-mcp", p, [](gpointer d) { delete static_cast<Painel*>(d); });
-  g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Painel*>(d)->terminar(); }),
+  g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-eventos-mcp", p,
+                         [](gpointer d) { delete static_cast<Painel*>(d); });
+  g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Painel*>(d)->parar(); }),
                    p);
   p->ouvinteDoEstado = estado.adicionarOuvinte([p] { p->contaMudou(); });
   p->ouvinteDoMcp = mcp.adicionarOuvinte([p] {

@@ -13,6 +13,7 @@
 #include "textos/idioma.hpp"
 #include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/mcp_relatorios/editor_de_relatorio.hpp"
+#include "ui/mcp_relatorios/tela_da_conta_mcp.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -97,64 +98,38 @@ namespace {
 
 base::Tarefa<void> relatoriosSemValor(base::Tarefa<RelatorioProgramado> criacao) { co_await std::move(criacao); }
 
-GtkWidget* relatoriosRotulo(const char* nome, const std::string& texto, bool apagado = false) {
-  GtkWidget* r = gtk_label_new(texto.c_str());
-  if (nome) gtk_widget_set_name(r, nome);
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-  if (apagado) gtk_style_context_add_class(gtk_widget_get_style_context(r), "dim-label");
-  return r;
-}
-
-GtkWidget* relatoriosBotao(const std::string& nome, const char* texto, bool ativo, std::function<void()> f) {
-  GtkWidget* b = gtk_button_new_with_label(t(texto));
-  gtk_widget_set_name(b, nome.c_str());
-  gtk_widget_set_sensitive(b, ativo);
-  gtk::aoClicar(b, std::move(f));
-  return b;
-}
-
-struct Secao {
+struct Secao final : TelaDaContaMcp {
   AppState& estado;
   Mcp& mcp;
   std::optional<ServidorMcp> servidor;
   ServicoDosRelatorios servico;
-  ContextoDaContaApi guarda;
-  InstantaneoDaConta identidade;
   std::vector<RelatorioProgramado> relatorios;
-  bool carregando = true;
-  bool salvando = false;
-  std::optional<std::string> erro;
-  int geracao = 0;
-  GtkWidget* raiz = nullptr; // nullptr once the section is gone
   GtkWidget* corpo = nullptr;
   base::Ouvivel::Id ouvinteDoEstado = 0;
   base::Ouvivel::Id ouvinteDoMcp = 0;
   base::EscopoDeTarefas escopo;
 
   Secao(AppState& e, Mcp& m, std::optional<ServidorMcp> s, ServicoDosRelatorios sv)
-      : estado(e), mcp(m), servidor(std::move(s)), servico(std::move(sv)), guarda(servico.conta),
-        identidade(guarda.capturar()) {}
+      : TelaDaContaMcp(sv.conta), estado(e), mcp(m), servidor(std::move(s)), servico(std::move(sv)) {}
 
-  bool controles() const { return !carregando && !salvando && !erro; }
-  base::Tarefa<void> carregar();
-  base::Tarefa<void> fazer(base::Tarefa<void> acao);
+  base::Tarefa<void> carregar() override;
+  void mostrar() override;
+  void mudar(base::Tarefa<void> acao, const char* oque) { escopo.disparar(fazer(std::move(acao)), oque); }
   base::Tarefa<void> editar(std::optional<RelatorioProgramado> relatorio);
   base::Tarefa<void> remover(RelatorioProgramado relatorio);
   void contaMudou();
-  void mostrar();
   void construir();
   GtkWidget* bloco(const RelatorioProgramado& r);
-  void terminar();
+  void parar();
 };
 
 base::Tarefa<void> Secao::carregar() {
-  const int minha = ++geracao;
+  const int minha = comecarCarga();
   const InstantaneoDaConta conta = guarda.capturar();
   carregando = true;
   erro.reset();
   mostrar();
-  auto vale = [this, minha] { return raiz && geracao == minha; };
+  auto vale = [this, minha] { return daCarga(minha); };
   try {
     auto pedido = servico.listar();
     std::vector<RelatorioProgramado> lista = co_await std::move(pedido);
@@ -172,30 +147,6 @@ base::Tarefa<void> Secao::carregar() {
   }
   if (!vale()) co_return;
   carregando = false;
-  mostrar();
-}
-
-base::Tarefa<void> Secao::fazer(base::Tarefa<void> acao) {
-  if (salvando) co_return;
-  const InstantaneoDaConta conta = guarda.capturar();
-  salvando = true;
-  erro.reset();
-  mostrar();
-  try {
-    co_await std::move(acao);
-    guarda.conferir(conta);
-    if (raiz) {
-      auto recarga = carregar();
-      co_await std::move(recarga);
-    }
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    g_debug("[relatorios] ação falhou: %s", e.what());
-    if (raiz && guarda.atual(conta)) erro = t("Não foi possível salvar. Tente novamente.");
-  }
-  if (!raiz) co_return;
-  salvando = false;
   mostrar();
 }
 
@@ -262,67 +213,41 @@ GtkWidget* Secao::bloco(const RelatorioProgramado& r) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(caixa, ("mcp-eventos-relatorio-" + r.id).c_str());
   gtk_container_set_border_width(GTK_CONTAINER(caixa), 6);
-  GtkWidget* nome = relatoriosRotulo("mcp-relatorio-nome", r.nome);
-  gtk_style_context_add_class(gtk_widget_get_style_context(nome), "titulo");
-  gtk_box_pack_start(GTK_BOX(caixa), nome, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa),
-                     relatoriosRotulo("mcp-relatorio-agenda", r.agenda.descrever(Idioma::atual()) + " · " + r.fuso, true),
-                     FALSE, FALSE, 0);
-  if (r.pausado)
-    gtk_box_pack_start(GTK_BOX(caixa), relatoriosRotulo("mcp-relatorio-pausado", t("Pausado"), true), FALSE, FALSE, 0);
-  if (r.motivo)
-    gtk_box_pack_start(GTK_BOX(caixa), relatoriosRotulo("mcp-relatorio-motivo", *r.motivo, true), FALSE, FALSE, 0);
+  auto pack = [caixa](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(caixa), w, FALSE, FALSE, 0); };
+  pack(relatorios_mcp::rotulo("mcp-relatorio-nome", r.nome, "titulo"));
+  pack(relatorios_mcp::rotulo("mcp-relatorio-agenda", r.agenda.descrever(Idioma::atual()) + " · " + r.fuso,
+                              "dim-label"));
+  if (r.pausado) pack(relatorios_mcp::rotulo("mcp-relatorio-pausado", t("Pausado"), "dim-label"));
+  if (r.motivo) pack(relatorios_mcp::rotulo("mcp-relatorio-motivo", *r.motivo, "dim-label"));
   GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   const bool ativo = controles();
   const std::string id = r.id;
   const bool pausado = r.pausado;
-  gtk_box_pack_start(GTK_BOX(botoes), relatoriosBotao("mcp-eventos-alternar-" + id, pausado ? "Retomar" : "Pausar", ativo,
-                                                      [this, id, pausado] {
-                                                        escopo.disparar(fazer(pausado ? servico.retomar(id)
-                                                                                      : servico.pausar(id)),
-                                                                        "pausar ou retomar um relatório");
-                                                      }),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(botoes), relatoriosBotao("mcp-eventos-editar-" + id, "Editar", ativo, [this, r] {
-                       escopo.disparar(editar(r), "editar um relatório");
-                     }),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(botoes), relatoriosBotao("mcp-eventos-remover-" + id, "Remover", ativo, [this, r] {
-                       escopo.disparar(remover(r), "remover um relatório");
-                     }),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), botoes, FALSE, FALSE, 0);
+  auto botao = [botoes, ativo](const std::string& nome, const char* texto, std::function<void()> f) {
+    gtk_box_pack_start(GTK_BOX(botoes), relatorios_mcp::botao(nome, t(texto), ativo, std::move(f)), FALSE, FALSE, 0);
+  };
+  botao("mcp-eventos-alternar-" + id, pausado ? "Retomar" : "Pausar", [this, id, pausado] {
+    mudar(pausado ? servico.retomar(id) : servico.pausar(id), "pausar ou retomar um relatório");
+  });
+  botao("mcp-eventos-editar-" + id, "Editar", [this, r] { escopo.disparar(editar(r), "editar um relatório"); });
+  botao("mcp-eventos-remover-" + id, "Remover", [this, r] { escopo.disparar(remover(r), "remover um relatório"); });
+  pack(botoes);
   return caixa;
 }
 
 void Secao::construir() {
   auto pack = [this](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(corpo), w, FALSE, FALSE, 0); };
-  if (carregando || salvando) {
-    GtkWidget* barra = gtk_progress_bar_new();
-    gtk_widget_set_name(barra, "mcp-relatorios-progresso");
-    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(barra));
-    pack(barra);
-  }
-  if (erro) {
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(linha), relatoriosRotulo("mcp-relatorios-erro", *erro), TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(linha), relatoriosBotao("mcp-relatorios-recarregar", "Tentar novamente", !salvando, [this] {
-                         escopo.disparar(carregar(), "ler os relatórios programados");
-                       }),
-                       FALSE, FALSE, 0);
-    pack(linha);
-  }
+  construirTopo(corpo, "mcp-relatorios", [this] { escopo.disparar(carregar(), "ler os relatórios programados"); });
   if (!carregando && relatorios.empty())
-    pack(relatoriosRotulo("mcp-relatorios-vazio", t("Nenhum relatório programado nesta conexão."), true));
+    pack(relatorios_mcp::rotulo("mcp-relatorios-vazio", t("Nenhum relatório programado nesta conexão."), "dim-label"));
   const bool temCompativel = !relatorios_mcp::compativeisComEventos(mcp, servidor).empty();
   if (!temCompativel)
-    pack(relatoriosRotulo("mcp-relatorios-sem-conexao", t("Ligue uma conexão compatível para criar relatórios."), true));
-  GtkWidget* titulo = relatoriosRotulo("mcp-eventos-relatorios", t("Relatórios programados"));
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  pack(titulo);
+    pack(relatorios_mcp::rotulo("mcp-relatorios-sem-conexao", t("Ligue uma conexão compatível para criar relatórios."),
+                                "dim-label"));
+  pack(relatorios_mcp::rotulo("mcp-eventos-relatorios", t("Relatórios programados"), "titulo"));
   for (const auto& r : relatorios) pack(bloco(r));
   if (temCompativel) {
-    GtkWidget* novo = relatoriosBotao("mcp-eventos-novo", "Novo relatório", controles(), [this] {
+    GtkWidget* novo = relatorios_mcp::botao("mcp-eventos-novo", t("Novo relatório"), controles(), [this] {
       escopo.disparar(editar(std::nullopt), "criar um relatório");
     });
     gtk_button_set_image(GTK_BUTTON(novo), gtk_image_new_from_icon_name("list-add-symbolic", GTK_ICON_SIZE_BUTTON));
@@ -338,13 +263,11 @@ void Secao::mostrar() {
   gtk_widget_show_all(corpo);
 }
 
-void Secao::terminar() {
-  raiz = nullptr;
+void Secao::parar() {
+  terminar();
   if (ouvinteDoEstado) estado.removerOuvinte(std::exchange(ouvinteDoEstado, 0));
   if (ouvinteDoMcp) mcp.removerOuvinte(std::exchange(ouvinteDoMcp, 0));
-  ++geracao;
 }
-
 } // namespace
 
 GtkWidget* SecaoRelatoriosProgramados(AppState& estado, std::optional<ServidorMcp> servidor, Mcp& mcp,
@@ -355,7 +278,7 @@ GtkWidget* SecaoRelatoriosProgramados(AppState& estado, std::optional<ServidorMc
   s->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_box_pack_start(GTK_BOX(s->raiz), s->corpo, FALSE, FALSE, 0);
   g_object_set_data_full(G_OBJECT(s->raiz), "zerezi-relatorios", s, [](gpointer d) { delete static_cast<Secao*>(d); });
-  g_signal_connect(s->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Secao*>(d)->terminar(); }),
+  g_signal_connect(s->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Secao*>(d)->parar(); }),
                    s);
   s->ouvinteDoEstado = estado.adicionarOuvinte([s] { s->contaMudou(); });
   s->ouvinteDoMcp = mcp.adicionarOuvinte([s] {

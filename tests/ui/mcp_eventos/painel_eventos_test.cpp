@@ -81,7 +81,8 @@ TEST_F(PainelDeEventos, ALoadShowsTheTypesTheSwitchThePreferencesAndTheTeam) {
   EXPECT_EQ(roteiro.quantas("preferencias:alertas"), 1);
   EXPECT_EQ(teste::textoDe(w("mcp-eventos-equipe")), t("Quem da equipe recebe"));
   auto nomeDe = [&](const char* uid) {
-    return std::string(atk_object_get_name(gtk_widget_get_accessible(w(std::string("mcp-eventos-destinatario-") + uid))));
+    GtkWidget* chave = w(std::string("mcp-eventos-destinatario-") + uid);
+    return std::string(atk_object_get_name(gtk_widget_get_accessible(chave)));
   };
   EXPECT_EQ(nomeDe("u1"), "Beatriz");
   EXPECT_EQ(nomeDe("u2"), "u2");
@@ -196,7 +197,8 @@ TEST_F(PainelDeEventos, SilenceButtonsSaveTheirEndAndReactivateClearsIt) {
     EXPECT_EQ(roteiro.salvas.back().silenciadoAteMs, c.fim);
     EXPECT_EQ(roteiro.salvas.back().descansoInicio, 60) << "the rest is kept";
   }
-  EXPECT_EQ(teste::textoDe(w("mcp-eventos-silenciado")), std::string(t("Silenciado até")) + ": 2025-03-01 00:00:00.000");
+  EXPECT_EQ(teste::textoDe(w("mcp-eventos-silenciado")),
+            std::string(t("Silenciado até")) + ": 2025-03-01 00:00:00.000");
   clicar("mcp-eventos-reativar");
   esperarMudanca(++n);
   EXPECT_EQ(roteiro.salvas.back().silenciadoAteMs, std::nullopt);
