@@ -455,6 +455,9 @@ GtkWidget* PainelEventosDoMcp(AppState& estado, const ServidorMcp& servidor, Mcp
   gtk_widget_set_no_show_all(p->relatorios, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), p->relatorios, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(p->raiz), coluna);
+  // Tabbing through the panel scrolls the control with the focus into view.
+  gtk_container_set_focus_vadjustment(GTK_CONTAINER(coluna),
+                                      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(p->raiz)));
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-eventos-mcp", p,
                          [](gpointer d) { delete static_cast<Painel*>(d); });
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Painel*>(d)->parar(); }),

@@ -179,6 +179,8 @@ base::Tarefa<std::optional<RelatorioEditado>> editarRelatorioNoDialogo(GtkWidget
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 560);
   gtk_container_add(GTK_CONTAINER(rolagem), coluna);
+  gtk_container_set_focus_vadjustment(GTK_CONTAINER(coluna),
+                                      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem)));
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), rolagem, TRUE, TRUE, 0);
 
   GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);
