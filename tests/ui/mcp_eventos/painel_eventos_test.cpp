@@ -95,6 +95,22 @@ TEST_F(PainelDeEventos, ALoadShowsTheTypesTheSwitchThePreferencesAndTheTeam) {
   EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
 }
 
+TEST_F(PainelDeEventos, EveryControlIsNamedInEnglishToo) {
+  teste::NoIdioma ingles("en");
+  roteiro.preferencias.descansoInicio = 60;
+  roteiro.preferencias.descansoFim = 120;
+  roteiro.equipes = {"t1"};
+  roteiro.detalhesDasEquipes["t1"] = {{"membros", {{{"user_id", "u1"}, {"nome", "Bia"}}}}};
+  abrir();
+  EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
+  clicar("mcp-eventos-descanso");
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("mcp-eventos-descanso-dialogo")); }));
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  gtk_widget_destroy(d);
+  teste::girar(std::chrono::milliseconds(20));
+}
+
 TEST_F(PainelDeEventos, AServerWithoutTheEventToolsShowsNothingAndAsksNothing) {
   mcp.ferramentas["alertas"].pop_back();
   painel = mostrar(PainelEventosDoMcp(*estado, servidor, mcp, roteiro.servico()));

@@ -278,6 +278,20 @@ TEST_F(SecaoDeRelatorios, FailuresShowTheirTextAndAnAccountChangeReloads) {
   EXPECT_EQ(w("mcp-relatorios-erro"), nullptr);
 }
 
+TEST_F(SecaoDeRelatorios, EveryControlIsNamedInEnglishToo) {
+  teste::NoIdioma ingles("en");
+  abrir(servidor);
+  EXPECT_EQ(teste::controlesMalNomeados(secao), std::vector<std::string>{});
+  EXPECT_EQ(teste::textoDe(w("mcp-eventos-alternar-r3")), "Resume");
+  clicar("mcp-eventos-editar-r1");
+  GtkWidget* d = esperarJanela("mcp-eventos-editor");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  EXPECT_EQ(campo(d, "mcp-eventos-quando"), "Every day at 09:00") << "described in the interface's language";
+  gtk_widget_destroy(d);
+  teste::girar(std::chrono::milliseconds(20));
+}
+
 TEST_F(SecaoDeRelatorios, TheScreenOpensAsAPageOverTheNavigator) {
   auto pilha = std::make_unique<zerezi::PilhaDePaginas>();
   gtk_box_pack_start(GTK_BOX(caixa), pilha->widget(), TRUE, TRUE, 0);
