@@ -55,6 +55,15 @@ std::string registroCopiaDaCasa(const std::vector<ServidorMcp>& servidores) {
   return lista.dump(2);
 }
 
+// The switches and the tool limit, which every form sent or stored ends with.
+void registroComOpcoes(nlohmann::json& j, const ServidorMcp& s) {
+  j["ligado"] = s.ligado;
+  j["exclusivo"] = s.exclusivo;
+  j["permite_projeto_local"] = s.permiteProjetoLocal;
+  j["permite_projeto_remoto"] = s.permiteProjetoRemoto;
+  j["timeout_ferramenta_segundos"] = s.timeoutFerramentaSegundos;
+}
+
 } // namespace
 
 std::string ServidorMcp::slugEfetivo() const { return Store::slugMcp(nlohmann::json{{"slug", slug}, {"nome", nome}}); }
@@ -68,11 +77,7 @@ nlohmann::json ServidorMcp::toJson() const {
   if (processoLocal()) j["tipo_execucao"] = "processo_local";
   if (referenciaLocal) j["referencia_local"] = true;
   if (!aparelhoOrigem.empty()) j["aparelho_origem"] = aparelhoOrigem;
-  j["ligado"] = ligado;
-  j["exclusivo"] = exclusivo;
-  j["permite_projeto_local"] = permiteProjetoLocal;
-  j["permite_projeto_remoto"] = permiteProjetoRemoto;
-  j["timeout_ferramenta_segundos"] = timeoutFerramentaSegundos;
+  registroComOpcoes(j, *this);
   return j;
 }
 
@@ -104,11 +109,7 @@ nlohmann::json ServidorMcp::paraSincronia(const std::string& idAparelho) const {
   if (!versaoCatalogo.empty()) j["versao_catalogo"] = versaoCatalogo;
   j["referencia_local"] = true;
   j["aparelho_origem"] = aparelhoOrigem.empty() ? idAparelho : aparelhoOrigem;
-  j["ligado"] = ligado;
-  j["exclusivo"] = exclusivo;
-  j["permite_projeto_local"] = permiteProjetoLocal;
-  j["permite_projeto_remoto"] = permiteProjetoRemoto;
-  j["timeout_ferramenta_segundos"] = timeoutFerramentaSegundos;
+  registroComOpcoes(j, *this);
   return j;
 }
 
