@@ -59,9 +59,11 @@ bool contem(const std::vector<std::string>& v, const std::string& x) { return st
 std::string textoDoBloqueioMcp(BloqueioMcp bloqueio) {
   switch (bloqueio) {
   case BloqueioMcp::aparelhoIncompativel:
-    return t("Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");
+    return t(
+        "Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");
   case BloqueioMcp::projetoRemoto:
-    return t("Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.");
+    return t(
+        "Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.");
   case BloqueioMcp::projetoLocal:
     return t("Este MCP não pode ser usado junto de projeto local. Altere a compatibilidade dele em Habilidades.");
   }

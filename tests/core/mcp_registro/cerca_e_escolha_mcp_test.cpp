@@ -67,7 +67,8 @@ TEST(CercaDoMcp, WarnsOnlyForPlainHttpToAnotherMachine) {
   for (const char* sem : {"https://mcp.exemplo.com/mcp", "http://localhost:3000/mcp", "http://[::1]/mcp",
                           "http://127.0.0.1/", "ws://mcp.exemplo.com/", "", "lixo"})
     EXPECT_EQ(CercaMcp::aviso(sem), std::nullopt) << sem;
-  for (const char* h : {"localhost", "LOCALHOST", "127.0.0.1", "::1", "[::1]"}) EXPECT_TRUE(CercaMcp::ehDaPropriaMaquina(h)) << h;
+  for (const char* h : {"localhost", "LOCALHOST", "127.0.0.1", "::1", "[::1]"})
+    EXPECT_TRUE(CercaMcp::ehDaPropriaMaquina(h)) << h;
   for (const char* h : {"", "127.0.0.2", "0.0.0.0", "localhost.exemplo.com", "mcp.exemplo.com"})
     EXPECT_FALSE(CercaMcp::ehDaPropriaMaquina(h)) << h;
 }

@@ -186,7 +186,8 @@ TEST_F(TesteDeConexao, AFailedTestOfAReplacementBringsThePreviousServerBack) {
 }
 
 TEST_F(RegistroMcp, AWorkingTestKeepsTheServerAndSendsOnlyItsReference) {
-  const auto bin = std::filesystem::path(ZEREZI_RAIZ_DO_CODIGO) / "third_party/mcp/node_modules/.bin/mcp-server-everything";
+  const auto bin =
+      std::filesystem::path(ZEREZI_RAIZ_DO_CODIGO) / "third_party/mcp/node_modules/.bin/mcp-server-everything";
   if (!std::filesystem::exists(bin)) GTEST_SKIP() << "run scripts/install-mcp-test.sh for " << bin;
   auto s = porComando("tudo");
   s.comando = bin.string() + " stdio";
@@ -239,7 +240,8 @@ TEST_F(RegistroMcp, TheHomeCopyNamesTheServersWithoutAddressCommandOrToken) {
      "executavel_neste_aparelho": false, "aparelho_origem": "notebook-7"}
   ])"));
   EXPECT_TRUE(copias[0].starts_with("[\n  {\n    \"nome\""));
-  for (const char* segredo : {"tok-secreto", "mcp.exemplo.com", "npx"}) EXPECT_EQ(copias[0].find(segredo), std::string::npos);
+  for (const char* segredo : {"tok-secreto", "mcp.exemplo.com", "npx"})
+    EXPECT_EQ(copias[0].find(segredo), std::string::npos) << segredo;
 }
 
 TEST_F(RegistroMcp, LoadingTakesTokensFromTheVaultAndStopsAtTheFirstBadRecord) {
