@@ -13,6 +13,7 @@
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
+#include "tests/comum/servidores_mcp.hpp"
 
 namespace {
 
@@ -33,20 +34,8 @@ protected:
     ComConta::TearDown();
   }
 
-  static ServidorMcp http(const std::string& slug) {
-    ServidorMcp s;
-    s.nome = slug;
-    s.slug = slug;
-    s.url = "https://mcp.exemplo.com/" + slug;
-    return s;
-  }
-  static ServidorMcp comando(const std::string& slug) {
-    ServidorMcp s;
-    s.nome = slug;
-    s.slug = slug;
-    s.comando = "npx servidor-" + slug;
-    return s;
-  }
+  static ServidorMcp http(const std::string& slug) { return teste::servidorMcpRemoto(slug); }
+  static ServidorMcp comando(const std::string& slug) { return teste::servidorMcpPorComando(slug); }
 
   std::optional<ServidorMcp> servidor(const std::string& slug) {
     auto l = Mcp::instance().comSlug(slug);

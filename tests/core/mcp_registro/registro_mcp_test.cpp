@@ -11,6 +11,7 @@
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/servidores_mcp.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
 namespace {
@@ -48,20 +49,9 @@ protected:
   static Mcp& mcp() { return Mcp::instance(); }
 
   static ServidorMcp remoto(const std::string& slug, const std::string& token = "") {
-    ServidorMcp s;
-    s.nome = slug;
-    s.slug = slug;
-    s.url = "https://mcp.exemplo.com/" + slug;
-    s.token = token;
-    return s;
+    return teste::servidorMcpRemoto(slug, token);
   }
-  static ServidorMcp porComando(const std::string& slug) {
-    ServidorMcp s;
-    s.nome = slug;
-    s.slug = slug;
-    s.comando = "npx servidor-" + slug;
-    return s;
-  }
+  static ServidorMcp porComando(const std::string& slug) { return teste::servidorMcpPorComando(slug); }
   std::vector<std::string> slugs() const {
     std::vector<std::string> r;
     for (const auto& s : mcp().servidores) r.push_back(s.slugEfetivo());
