@@ -267,6 +267,9 @@ void comecarMcp(AppState& s) {
   auto& m = Mcp::instance();
   m.aoMudarFilaDaConta = [&s]() -> base::Tarefa<void> { co_await s.sincronizarMcps(); };
   m.escopoDaConversa = [&s](std::string id) { return s.escopoMcpDaConversa(std::move(id)); };
+  m.gravarCopiaNaCasa = [](std::string texto) {
+    base::disparar(CasaZerezi::gravarRetrato("mcps", "servidores.json", std::move(texto)), "copiar os servidores MCP");
+  };
   if (g_ouvinteDoMcp) m.removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDoMcp = m.adicionarOuvinte([&s] { s.notifyListeners(); });
   auto carregar = []() -> base::Tarefa<void> {
@@ -325,6 +328,7 @@ void soltarGanchos(AppState& s) {
   projetosRemotos(s).registrarNuvemDaCasa = nullptr;
   Mcp::instance().aoMudarFilaDaConta = nullptr;
   Mcp::instance().escopoDaConversa = nullptr;
+  Mcp::instance().gravarCopiaNaCasa = nullptr;
   if (g_relogioExternos) g_source_remove(g_relogioExternos);
   g_relogioExternos = 0;
 }

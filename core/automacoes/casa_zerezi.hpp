@@ -15,6 +15,10 @@ public:
   static std::string pasta();
   // Creates the folder (mode 0700) when missing; raises when it cannot.
   static base::Tarefa<void> preparar();
+  // A copy for the person to read in ~/.zerezi/<pasta>/<nome>, replaced
+  // whole. Only the folders "habilidades", "mcps" and "configuracoes" and
+  // plain file names; a failure is logged, never raised.
+  static base::Tarefa<void> gravarRetrato(std::string pasta, std::string nome, std::string texto);
 
   // The person's instruction files for a turn, each under a heading: this
   // machine's ZEREZI.md, then, with a local project folder, the project's own

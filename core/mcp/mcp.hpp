@@ -32,32 +32,35 @@ struct ServidorMcp {
   std::string nome;
   std::string slug; // empty: derived from the name
   std::string url;
-  std::string token;
+  std::string token; // in memory only; never in any JSON form
   bool tokenNoCofre = false;
   std::string comando;
   std::string versaoCatalogo;
-  bool processoLocal = false;
+  // Only a reference to a process installed on another computer of the
+  // account: nothing of it runs here.
+  bool referenciaLocal = false;
   std::string aparelhoOrigem;
   bool ligado = true;
   bool exclusivo = false;
   bool permiteProjetoLocal = false;
   bool permiteProjetoRemoto = false;
-  // Only a reference to a process installed on another computer of the
-  // account: nothing of it runs here.
-  bool referenciaLocal = false;
   int timeoutFerramentaSegundos = 300;
-  // Came with the account's list.
-  bool daConta = false;
 
   // The stored slug, else the name in lower case with every other run of
   // characters as "_".
   std::string slugEfetivo() const;
   // Started here: it has a command.
   bool local() const { return !comando.empty(); }
+  // A process here or on another device of the account.
+  bool processoLocal() const { return local() || referenciaLocal; }
+  // The stored record; with a token only its flag.
   nlohmann::json toJson() const;
   static ServidorMcp fromJson(const nlohmann::json& mapa);
-  // The form sent to the account: a local process only as a reference.
-  nlohmann::json paraSincronia() const;
+  // The form sent to the account: a local process only as a reference that
+  // names the device it runs on (`idAparelho` when the record names none).
+  nlohmann::json paraSincronia(const std::string& idAparelho) const;
+  // Both fix the slug, so neither a new token nor a new name moves the
+  // server's identity.
   ServidorMcp comToken(std::string token) const;
   ServidorMcp comNome(std::string nome) const;
 };
@@ -146,18 +149,22 @@ public:
   std::vector<ServidorMcp> comSlug(const std::string& slug) const;
   // Saves the list (settings and the home copy) and notifies.
   base::Tarefa<void> _gravar();
+  // Writes the home copy (~/.zerezi/mcps/servidores.json) without waiting;
+  // start-up fills it, the home folder being a room beside this one.
+  std::function<void(std::string texto)> gravarCopiaNaCasa;
   // Queues "salvar" or "apagar" for the account and wakes its sync.
   base::Tarefa<void> _enfileirarConta(std::string operacao, ServidorMcp servidor);
 
   // ---- servers of the account (mcp_da_conta.cpp) ----
   static constexpr const char* kSlugDaCasa = "zerezi_casa";
-  // Every server of this device but the home server.
+  // Every server but the home server, in order.
   std::vector<ServidorMcp> externos() const;
-  // Puts the account's list in place of the account servers here.
+  // Puts the account's list in place of every server not run here by
+  // command. Commands never come from the account (such a record becomes a
+  // reference) and an address the fence refuses is left out. Raises
+  // CofreIndisponivel before any change when an incoming token cannot be
+  // stored, and at the end when a dropped token could not be deleted.
   base::Tarefa<void> substituirRemotosDaConta(std::vector<ServidorMcp> lista, bool manterCasa);
-  // Whether it may be switched on on this computer.
-  bool ligadoAqui(const ServidorMcp& servidor) const;
-  static bool rodaComandoLocal(const ServidorMcp& servidor);
 
   // ---- connections and tool lists (conexao_mcp.cpp), by slug ----
   std::map<std::string, EstadoMcp> estados;

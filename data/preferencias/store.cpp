@@ -428,9 +428,6 @@ std::set<std::string> conjuntoDaConta(const std::optional<std::vector<std::strin
 bool Store::compartilharAvaliacoes() const { return lerBool("compartilhar_avaliacoes", false); }
 base::Tarefa<void> Store::setCompartilharAvaliacoes(bool v) { return gravar("compartilhar_avaliacoes", v); }
 std::set<std::string> Store::mcpsLigadosAqui() const { return conjuntoDaConta(a().lista("mcp_ligados_aqui")); }
-base::Tarefa<void> Store::setMcpsLigadosAqui(const std::set<std::string>& slugs) {
-  return gravar("mcp_ligados_aqui", std::vector<std::string>(slugs.begin(), slugs.end()));
-}
 std::set<std::string> Store::automacoesLigadasAqui() const { return conjuntoDaConta(a().lista("automacoes_ligadas_aqui")); }
 base::Tarefa<void> Store::setAutomacoesLigadasAqui(const std::set<std::string>& ids) {
   return gravar("automacoes_ligadas_aqui", std::vector<std::string>(ids.begin(), ids.end()));

@@ -454,10 +454,9 @@ public:
   // The person agreed to send answer ratings to the account; off when absent.
   bool compartilharAvaliacoes() const;
   base::Tarefa<void> setCompartilharAvaliacoes(bool v);
-  // Slugs of account MCP servers with a local command that the person
-  // switched on on this computer; the sync never writes it.
+  // Slugs of account MCP servers with a command that older versions ran here
+  // once the person switched them on; loading keeps those running here.
   std::set<std::string> mcpsLigadosAqui() const;
-  base::Tarefa<void> setMcpsLigadosAqui(const std::set<std::string>& slugs);
   // Ids of automations the person enabled on this computer; the sync never writes it.
   std::set<std::string> automacoesLigadasAqui() const;
   base::Tarefa<void> setAutomacoesLigadasAqui(const std::set<std::string>& ids);

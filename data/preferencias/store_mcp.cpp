@@ -31,7 +31,8 @@ nlohmann::json redigirServidor(const nlohmann::json& servidor, Tokens& coletados
     if (!it->is_null()) token = textoDe(*it);
     copia.erase(it);
   }
-  if (!slug.empty() && !token.empty()) coletados.emplace_back(slug, token);
+  // An empty slug cannot hold a token: storing it fails, and the list with it.
+  if (!token.empty()) coletados.emplace_back(slug, token);
   bool guardado = !token.empty();
   if (auto it = copia.find("token_no_cofre"); it != copia.end() && it->is_boolean() && it->get<bool>())
     guardado = true;

@@ -16,6 +16,7 @@
 #include "app/estado/nucleo/familia.hpp"
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
+#include "core/mcp/escolha_mcp.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"
 
 namespace zerezi {
@@ -147,10 +148,6 @@ struct SessaoDeConversa {
 // Why a conversation's prompt queue stopped.
 enum class MotivoDaParada { falhou, interrompida, desativada, reaberta };
 
-// The place of a conversation, for its MCP servers.
-enum class ContextoMcp { chat, projetoLocal, projetoRemoto };
-// Why a change of servers is refused in a conversation pinned to its servers.
-enum class RecusaTravaMcp { fixoNaConversa, outroSistemaFixo };
 
 // Result of probing an endpoint as the maker's account service (sync/zi_vidu.hpp).
 enum class ZuContaDisponibilidade;

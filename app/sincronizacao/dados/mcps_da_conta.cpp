@@ -120,13 +120,16 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
     auto fila = nucleo(s).store.filaSyncMcp();
     std::set<std::string> naFila;
     for (const auto& e : fila) naFila.insert(slugDaEntrada(e));
+    // The sync removes what it sent by id, so every entry gets its own.
+    std::int64_t id = agoraEmMicros();
     for (const auto& servidor : mcp.externos()) {
       const std::string slug = servidor.slugEfetivo();
-      if (Mcp::rodaComandoLocal(servidor) || slug == Mcp::kSlugDaCasa || naConta.contains(slug) ||
-          naFila.contains(slug))
+      if (servidor.processoLocal() || slug == Mcp::kSlugDaCasa || naConta.contains(slug) || naFila.contains(slug))
         continue;
-      fila.push_back(
-          {{"id", agoraEmMicros()}, {"operacao", "salvar"}, {"slug", slug}, {"servidor", servidor.toJson()}});
+      fila.push_back({{"id", id++},
+                      {"operacao", "salvar"},
+                      {"slug", slug},
+                      {"servidor", servidor.paraSincronia(nucleo(s).store.idAparelho())}});
       naFila.insert(slug);
     }
     auto guarda = nucleo(s).store.setFilaSyncMcp(fila);

@@ -55,59 +55,19 @@ const ServidorMcp* porSlug(const std::vector<ServidorMcp>& lista, const std::str
 
 bool contem(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-bool permitidoNoLugar(const ServidorMcp& s, ContextoMcp lugar) {
-  switch (lugar) {
-  case ContextoMcp::chat:
-    return true;
-  case ContextoMcp::projetoLocal:
-    return s.permiteProjetoLocal;
-  case ContextoMcp::projetoRemoto:
-    return s.permiteProjetoRemoto;
-  }
-  return true;
-}
-
-// Why a server cannot be switched on in this place, translated; none when it can.
-std::optional<std::string> bloqueioDoMcp(const ServidorMcp& s, ContextoMcp lugar) {
-  if (s.referenciaLocal) {
-    return t("Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");
-  }
-  if (lugar == ContextoMcp::projetoRemoto && !s.permiteProjetoRemoto) {
-    return t("Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.");
-  }
-  if (lugar == ContextoMcp::projetoLocal && !s.permiteProjetoLocal) {
+// The refusal the application state answers for a blocked server, translated.
+std::string textoDoBloqueioMcp(BloqueioMcp bloqueio) {
+  switch (bloqueio) {
+  case BloqueioMcp::aparelhoIncompativel:
+    return t(
+        "Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");
+  case BloqueioMcp::projetoRemoto:
+    return t(
+        "Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.");
+  case BloqueioMcp::projetoLocal:
     return t("Este MCP não pode ser usado junto de projeto local. Altere a compatibilidade dele em Habilidades.");
   }
-  return std::nullopt;
-}
-
-// The choice after switching `servidor`: an exclusive server stands alone.
-std::vector<std::string> proximaSelecaoMcp(const std::vector<std::string>& atual,
-                                           const std::function<bool(const std::string&)>& exclusivo, bool ligar,
-                                           const std::string& servidor) {
-  std::vector<std::string> r;
-  if (ligar && exclusivo(servidor)) return {servidor};
-  for (const auto& slug : atual) {
-    if (slug == servidor || (ligar && exclusivo(slug))) continue;
-    r.push_back(slug);
-  }
-  if (ligar) r.push_back(servidor);
-  return r;
-}
-
-std::optional<RecusaTravaMcp> recusaDaTravaMcp(const std::set<std::string>& cravados,
-                                               const std::function<bool(const std::string&)>& ehSistema, bool ligar,
-                                               const std::vector<std::string>& proxima, const std::string& servidor) {
-  if (cravados.empty()) return std::nullopt;
-  for (const auto& slug : cravados) {
-    if (!contem(proxima, slug)) return RecusaTravaMcp::fixoNaConversa;
-  }
-  if (ligar && !cravados.contains(servidor) && ehSistema(servidor)) {
-    for (const auto& slug : cravados) {
-      if (slug != servidor && ehSistema(slug)) return RecusaTravaMcp::outroSistemaFixo;
-    }
-  }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> ordenada(std::vector<std::string> v) {
@@ -177,7 +137,7 @@ std::vector<std::string> MotorDeTurnos::mcpsAtivosDe(const Conversation* convers
   std::vector<std::string> r;
   for (const auto& s : servidoresGuardados(store)) {
     const std::string slug = s.slugEfetivo();
-    if (!contem(escolhidos, slug) || !s.ligado || s.referenciaLocal || !permitidoNoLugar(s, lugar)) continue;
+    if (!contem(escolhidos, slug) || !s.ligado || bloqueioDoMcp(s, lugar)) continue;
     r.push_back(slug);
   }
   return r;
@@ -249,12 +209,8 @@ bool MotorDeTurnos::mcpCravadoNaConversa(const Conversation* conversa) const {
 std::optional<ServidorMcp> MotorDeTurnos::mcpSistemaFixoDe(const Conversation* conversa) const {
   const auto cravados = mcpsCravadosDe(_ouAberta(conversa));
   if (cravados.empty()) return std::nullopt;
-  const auto categorias = nucleo(app()).store.categoriasMcp();
   for (const auto& s : servidoresMcpExternos()) {
-    const std::string slug = s.slugEfetivo();
-    if (!cravados.contains(slug)) continue;
-    auto it = categorias.find(slug);
-    if (it == categorias.end() || it->second != "utilidade") return s;
+    if (cravados.contains(s.slugEfetivo()) && Mcp::instance().ehSistema(s.slugEfetivo())) return s;
   }
   return std::nullopt;
 }
@@ -281,25 +237,25 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   const ServidorMcp* alvo = porSlug(servidores, servidor);
   if (ligar && (!alvo || !alvo->ligado)) co_return t("Ative este servidor MCP em Habilidades antes de usá-lo.");
   if (ligar) {
-    if (auto bloqueio = bloqueioDoMcp(*alvo, contextoMcpDe(c))) co_return bloqueio;
+    if (auto bloqueio = bloqueioDoMcp(*alvo, contextoMcpDe(c))) co_return textoDoBloqueioMcp(*bloqueio);
   }
 
   const std::string chave = c ? c->id() : std::string();
   auto mapa = nucleo(s).store.mcpsPorConversa();
-  const std::vector<std::string> atual = mapa.count(chave) ? mapa[chave] : std::vector<std::string>{};
+  const auto guardada = mapa.count(chave) ? mapa[chave] : std::vector<std::string>{};
+  const std::set<std::string> atual(guardada.begin(), guardada.end());
   auto exclusivo = [&](const std::string& slug) {
     const ServidorMcp* sv = porSlug(servidores, slug);
     return sv && sv->exclusivo;
   };
-  std::vector<std::string> proxima = proximaSelecaoMcp(atual, exclusivo, ligar, servidor);
+  // Without a record the slug alone decides; it is never exclusive then.
+  ServidorMcp oAlvo = alvo ? *alvo : ServidorMcp{};
+  if (!alvo) oAlvo.slug = servidor;
+  const auto proxima = proximaSelecaoMcp(atual, exclusivo, ligar, oAlvo);
 
   // A conversation keeps the servers it already worked with.
-  const auto categorias = nucleo(s).store.categoriasMcp();
-  auto ehSistema = [&](const std::string& slug) {
-    auto it = categorias.find(slug);
-    return it == categorias.end() || it->second != "utilidade";
-  };
-  if (auto recusa = recusaDaTravaMcp(mcpsCravadosDe(c), ehSistema, ligar, proxima, servidor)) {
+  auto ehSistema = [](const std::string& slug) { return Mcp::instance().ehSistema(slug); };
+  if (auto recusa = recusaDaTravaMcp(mcpsCravadosDe(c), ehSistema, ligar, proxima, oAlvo)) {
     co_return _textoDaTravaMcp(*recusa, c);
   }
 
@@ -308,11 +264,10 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   std::optional<ServidorMcp> conectar;
   if (ligar && Mcp::instance().estadoDe(*alvo) != EstadoMcp::pronto) conectar = *alvo;
 
-  proxima = ordenada(std::move(proxima));
   if (proxima.empty()) {
     mapa.erase(chave);
   } else {
-    mapa[chave] = proxima;
+    mapa[chave] = std::vector<std::string>(proxima.begin(), proxima.end());
   }
   co_await nucleo(s).store.setMcpsPorConversa(mapa);
 

@@ -1,5 +1,5 @@
 // The account's MCP server list: first upload, owner switch, queue replay with
-// revisions, and servers that would run a command on this computer.
+// revisions, and commands that must not come from the account.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
+#include "tests/comum/servidores_mcp.hpp"
 
 namespace {
 
@@ -33,21 +34,8 @@ protected:
     ComConta::TearDown();
   }
 
-  static ServidorMcp http(const std::string& slug, bool daConta = false) {
-    ServidorMcp s;
-    s.nome = slug;
-    s.slug = slug;
-    s.url = "https://mcp.exemplo.com/" + slug;
-    s.daConta = daConta;
-    return s;
-  }
-  static ServidorMcp comando(const std::string& slug) {
-    ServidorMcp s;
-    s.nome = slug;
-    s.slug = slug;
-    s.comando = "npx servidor-" + slug;
-    return s;
-  }
+  static ServidorMcp http(const std::string& slug) { return teste::servidorMcpRemoto(slug); }
+  static ServidorMcp comando(const std::string& slug) { return teste::servidorMcpPorComando(slug); }
 
   std::optional<ServidorMcp> servidor(const std::string& slug) {
     auto l = Mcp::instance().comSlug(slug);
@@ -69,28 +57,33 @@ protected:
 };
 
 TEST_F(McpsTest, TheFirstSyncUploadsOnlyTheOwnHttpServersTheAccountLacks) {
-  Mcp::instance().servidores = {http("docs"), comando("local"), http("zerezi_casa"), http("ja-na-conta")};
+  Mcp::instance().servidores = {http("docs"), http("notas"), comando("local"), http("zerezi_casa"),
+                                http("ja-na-conta")};
   servico.responder("GET", "/zu/mcps", responde(200, lista({http("ja-na-conta").toJson()}, 3)));
   servico.responder("PUT", "/zu/mcps/docs",
                     responde(200, lista({http("ja-na-conta").toJson(), http("docs").toJson()}, 4)));
+  servico.responder(
+      "PUT", "/zu/mcps/notas",
+      responde(200, lista({http("ja-na-conta").toJson(), http("docs").toJson(), http("notas").toJson()}, 5)));
 
   base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
-  EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/mcps", "PUT /zu/mcps/docs @3"}));
+  EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/mcps", "PUT /zu/mcps/docs @3", "PUT /zu/mcps/notas @4"}))
+      << "each queued server has an id of its own, so sending one does not drop the other";
   EXPECT_EQ(json::parse(pedidosA("PUT", "/zu/mcps/docs")[0].corpo)["url"], "https://mcp.exemplo.com/docs");
   EXPECT_TRUE(store->filaSyncMcp().empty());
   EXPECT_EQ(store->mcpContaDona(), "conta-ana");
-  ASSERT_TRUE(servidor("docs"));
-  EXPECT_TRUE(servidor("docs")->daConta);
+  EXPECT_TRUE(servidor("docs"));
+  EXPECT_TRUE(servidor("notas"));
   ASSERT_TRUE(servidor("local"));
-  EXPECT_FALSE(servidor("local")->daConta) << "the command server stays this device's own";
+  EXPECT_EQ(servidor("local")->comando, "npx servidor-local") << "the command server stays this device's own";
   EXPECT_TRUE(dadosDaConta(*estado).erroDeMcp.empty());
   EXPECT_FALSE(dadosDaConta(*estado).sincronizandoMcps);
 }
 
 TEST_F(McpsTest, AnotherAccountOnThisDeviceDropsThePreviousServersAndQueueFirst) {
   base::rodar(store->setMcpContaDona("conta-bia"));
-  Mcp::instance().servidores = {http("da-bia", true), http("meu")};
+  Mcp::instance().servidores = {http("da-bia"), comando("meu")};
   base::rodar(store->setFilaSyncMcp({entrada(1, "apagar", "da-bia")}));
   servico.responder("GET", "/zu/mcps", responde(200, lista({http("da-ana").toJson()}, 1)));
 
@@ -140,7 +133,7 @@ TEST_F(McpsTest, ASecondConflictLeavesTheEntryFirstAndShowsTheFailure) {
 // An answer without its list must not empty the account's servers here.
 TEST_F(McpsTest, AReplyWithoutTheListKeepsTheAccountServers) {
   jaSincronizou();
-  Mcp::instance().servidores = {http("da-conta", true)};
+  Mcp::instance().servidores = {http("da-conta")};
   for (const char* corpo : {R"({"revision":3})", R"({"data":null})", R"({"data":{"x":1}})"}) {
     SCOPED_TRACE(corpo);
     servico.responder("GET", "/zu/mcps", RespostaDoServico{200, corpo});
@@ -154,33 +147,30 @@ TEST_F(McpsTest, AReplyWithoutTheListKeepsTheAccountServers) {
   EXPECT_TRUE(dadosDaConta(*estado).erroDeMcp.empty());
 }
 
-// A command from the account would run on this computer: never before the
-// person turns it on here.
-TEST_F(McpsTest, AnAccountServerWithACommandStaysOffUntilTurnedOnHere) {
+// A command from the account would run on this computer: it arrives only as
+// a reference to the device it was configured on, and the fence still holds.
+TEST_F(McpsTest, AnAccountServerWithACommandIsOnlyAReferenceHere) {
   jaSincronizou();
   json cmd = comando("cmd").toJson();
   cmd["ligado"] = true;
   json processo = http("proc").toJson();
   processo["processo_local"] = true;
-  servico.responder("GET", "/zu/mcps", responde(200, lista({cmd, processo, http("web").toJson()}, 1)));
+  json semCerca = http("sem-cerca").toJson();
+  semCerca["url"] = "http://10.0.0.9/mcp";
+  semCerca["token_no_cofre"] = true;
+  servico.responder("GET", "/zu/mcps", responde(200, lista({cmd, processo, http("web").toJson(), semCerca}, 1)));
 
   base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   ASSERT_TRUE(servidor("cmd"));
-  EXPECT_FALSE(servidor("cmd")->ligado);
-  EXPECT_FALSE(Mcp::instance().ligadoAqui(*servidor("cmd")));
-  EXPECT_FALSE(servidor("proc")->ligado);
+  EXPECT_TRUE(servidor("cmd")->referenciaLocal);
+  EXPECT_TRUE(servidor("cmd")->comando.empty());
+  EXPECT_TRUE(servidor("proc")->referenciaLocal);
   EXPECT_TRUE(servidor("web")->ligado);
-  EXPECT_TRUE(store->mcpsLigadosAqui().empty());
-
-  base::rodar(Mcp::instance().alternar(*servidor("cmd"), true));
-  base::rodar(dadosDaConta(*estado).sincronizarMcps());
-  EXPECT_TRUE(servidor("cmd")->ligado) << "the person's switch here survives the next sync";
-  EXPECT_FALSE(servidor("proc")->ligado);
+  EXPECT_FALSE(servidor("sem-cerca")) << "a token over plain http to another host is kept out";
 
   base::rodar(Mcp::instance().alternar(*servidor("cmd"), false));
-  base::rodar(dadosDaConta(*estado).sincronizarMcps());
-  EXPECT_FALSE(servidor("cmd")->ligado);
+  EXPECT_TRUE(servidor("cmd")->ligado) << "a reference is not switched here";
 }
 
 TEST_F(McpsTest, AnOperationQueuedDuringTheReplayGoesInTheSameRun) {

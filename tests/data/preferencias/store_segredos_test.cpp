@@ -161,6 +161,12 @@ TEST_F(StoreTest, ServidorMcpSaiSemTokenEComMarca) {
   base::rodar(store->apagarTokenMcp("meu_servidor"));
   EXPECT_EQ(store->tokensMcp().count("meu_servidor"), 0u);
   EXPECT_EQ(cofre->segredos.count("mcp_token_" + Store::hash("meu_servidor")), 0u);
+
+  // A name without letters or digits has no slug to keep the token under.
+  EXPECT_THROW(base::rodar(store->setServidoresMcp(R"j([{"nome": "(!!)", "token": "sem-lugar"}])j")),
+               CofreIndisponivel);
+  EXPECT_EQ(bytesDoArquivo().find("sem-lugar"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(*store->servidoresMcp()).size(), 1u) << "the list is not written";
 }
 
 TEST_F(StoreTest, TokensMcpDeVersoesAntigasMudamParaOCofreAoAbrir) {
