@@ -1,0 +1,242 @@
+// The "Meus servidores" section: its rows from the registry's states, the
+// hub's filter and search, the switches and the store area with its cards.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/familias/dados_da_conta.hpp"
+#include "tests/ui/mcp_servidores/apoio.hpp"
+#include "textos/idioma.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct SecaoDeServidoresMcp : teste::TelaDoMcp {};
+
+TEST_F(SecaoDeServidoresMcp, EachRowTellsItsStateInItsColourAndTheAccountConnectorIsNeverListed) {
+  auto& m = Mcp::instance();
+  auto casa = servidor("Casa", Mcp::kSlugDaCasa);
+  auto desligado = servidor("Desligado", "desligado");
+  desligado.ligado = false;
+  auto pronto = servidor("Pronto", "pronto");
+  pronto.exclusivo = true;
+  auto falho = servidor("Falho", "falho");
+  auto indo = servidor("Indo", "indo");
+  auto referencia = servidor("Referência", "referencia");
+  referencia.referenciaLocal = true;
+  referencia.url.clear();
+  m.servidores = {casa, desligado, pronto, falho, indo, referencia};
+  ferramentas("desligado", {{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}});
+  ferramentas("pronto", {{"ler", "Lê"}, {"gravar", "Grava"}});
+  ferramentas("falho", {{"x", ""}});
+  m.estados = {{"pronto", EstadoMcp::pronto}, {"falho", EstadoMcp::erro}, {"indo", EstadoMcp::conectando},
+               {"referencia", EstadoMcp::erro}};
+  m.erros = {{"falho", "Exception: recusou a conexão"}};
+  abrirSecao();
+
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"desligado", "pronto", "falho", "indo", "referencia"}));
+  EXPECT_EQ(texto("mcp-servidores-contagem"), "5");
+  const std::string f = t("ferramentas");
+  struct Caso {
+    const char* slug;
+    std::string subtitulo;
+  } casos[] = {
+      {"desligado", std::string(t("Desligado")) + " · 5 " + f},
+      // A ready server's status is its count already: shown once.
+      {"pronto", std::string(t("Uso exclusivo")) + " · 2 " + f},
+      {"falho", "recusou a conexão · 1 " + f},
+      {"indo", t("Conectando…")},
+      {"referencia", t("Incompatível neste aparelho · requer o computador onde foi instalado")},
+  };
+  for (const auto& c : casos) EXPECT_EQ(subtitulo(c.slug), c.subtitulo) << c.slug;
+
+  // A reference to another computer's command cannot be switched here.
+  EXPECT_FALSE(gtk_widget_is_sensitive(teste::achar(linha("referencia"), "mcp-servidor-ligado")));
+  EXPECT_TRUE(gtk_widget_is_sensitive(teste::achar(linha("desligado"), "mcp-servidor-ligado")));
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(teste::achar(linha("desligado"), "mcp-servidor-ligado"))));
+  EXPECT_TRUE(teste::controlesMalNomeados(secao).empty()) << testing::PrintToString(teste::controlesMalNomeados(secao));
+}
+
+TEST_F(SecaoDeServidoresMcp, TheFilterAndTheSearchChooseTheRows) {
+  auto& m = Mcp::instance();
+  auto remoto = servidor("Docs", "docs");
+  auto comando = servidor("Arquivos", "arquivos");
+  comando.url.clear();
+  comando.comando = "mcp-server-filesystem /tmp";
+  auto parado = servidor("Banco", "banco");
+  parado.ligado = false;
+  auto referencia = servidor("Longe", "longe");
+  referencia.referenciaLocal = true;
+  m.servidores = {remoto, comando, parado, referencia};
+  ferramentas("banco", {{"consultar", "Roda uma CONSULTA no Postgres"}});
+  const std::vector<ValorJson> habilidades = {
+      nlohmann::ordered_json{{"nome", "Planilhas"}, {"descricao", "Exporta relatórios"}, {"mcp_servidor", "Docs"}}};
+  abrirSecao({.habilidades = habilidades});
+
+  struct Caso {
+    const char* busca;
+    const char* filtro;
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"", "todos", {"docs", "arquivos", "banco", "longe"}},
+      {"", "ativas", {"docs", "arquivos", "longe"}},
+      {"", "local", {"arquivos", "longe"}},
+      {"", "remoto", {"docs", "banco"}},
+      {"", "outro", {"docs", "arquivos", "banco", "longe"}},
+      // A word of a tool's description, of an optional resource, or of the name, whatever its case.
+      {"  postgres ", "todos", {"banco"}},
+      {"RELATÓRIOS", "todos", {"docs"}},
+      {"arq", "remoto", {}},
+  };
+  for (const auto& c : casos) {
+    filtrarMeusServidoresMcp(secao, c.busca, c.filtro, habilidades);
+    EXPECT_EQ(linhas(), c.linhas) << "'" << c.busca << "' " << c.filtro;
+  }
+  filtrarMeusServidoresMcp(secao, "nada disso", "todos", habilidades);
+  EXPECT_TRUE(visivel("mcp-servidores-vazio"));
+  EXPECT_EQ(texto("mcp-servidores-contagem"), "0");
+
+  filtrarMeusServidoresMcp(secao, "", "todos", habilidades);
+  const std::string opcionais = std::string(" · 1 ") + t("opcionais");
+  const std::string sub = subtitulo("docs");
+  EXPECT_EQ(sub.substr(sub.size() - opcionais.size()), opcionais);
+}
+
+TEST_F(SecaoDeServidoresMcp, TheSwitchTurnsTheServerOffAndTheRowFollows) {
+  auto& m = Mcp::instance();
+  m.servidores = {servidor("Docs", "docs")};
+  abrirSecao();
+  gtk_switch_set_active(GTK_SWITCH(teste::achar(linha("docs"), "mcp-servidor-ligado")), FALSE);
+  ASSERT_TRUE(teste::esperarAte([&] { return !m.servidores[0].ligado; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return subtitulo("docs") == t("Desligado"); }));
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(teste::achar(linha("docs"), "mcp-servidor-ligado"))));
+}
+
+TEST_F(SecaoDeServidoresMcp, TheStoreOffersWhatIsNotInstalledByCategoryWithTheActionEachEntryAllows) {
+  auto& m = Mcp::instance();
+  m.servidores = {servidor("Docs", "docs"), servidor("Agenda da Equipe", "outra")};
+  auto conectar = item("Busca", "busca", "Pesquisa");
+  conectar.ferramentas = {{.nome = "buscar"}, {.nome = "ler"}};
+  auto configurar = item("Banco", "banco", "Dados");
+  configurar.exigeConfiguracao = true;
+  auto emBreve = item("Planilha", "planilha", "Dados");
+  emBreve.estadoDoCatalogo = "em_implementacao";
+  auto semLinux = item("Janelas", "janelas", "Dados");
+  semLinux.url.clear();
+  semLinux.comando = "janelas.exe";
+  semLinux.plataformas = {"windows"};
+  loja.itens = {conectar, configurar, emBreve, semLinux, item("Docs de novo", "docs", "Pesquisa"),
+                item("Agenda da Equipe", "agenda", "Pesquisa"), item("Casa", Mcp::kSlugDaCasa, "Pesquisa")};
+  abrirSecao();
+
+  EXPECT_TRUE(visivel("mcp-loja-titulo"));
+  // Headings sorted by their text, each above its own entries.
+  auto cabecas = teste::todos(w("mcp-loja"), [](GtkWidget* x) {
+    return std::string(gtk_widget_get_name(x)).rfind("mcp-categoria-slim-", 0) == 0 ||
+           std::string(gtk_widget_get_name(x)).rfind("mcp-loja-slim-", 0) == 0;
+  });
+  std::vector<std::string> ordem;
+  for (GtkWidget* c : cabecas) ordem.push_back(gtk_widget_get_name(c));
+  EXPECT_EQ(ordem, (std::vector<std::string>{"mcp-categoria-slim-Dados", "mcp-loja-slim-banco", "mcp-loja-slim-planilha",
+                                             "mcp-loja-slim-janelas", "mcp-categoria-slim-Pesquisa",
+                                             "mcp-loja-slim-busca"}));
+  auto acao = [&](const char* slug) -> std::string {
+    GtkWidget* b = teste::achar(w(std::string("mcp-loja-slim-") + slug), "mcp-loja-acao");
+    return b ? gtk_widget_get_tooltip_text(b) : "";
+  };
+  auto semAcao = [&](const char* slug) -> std::string {
+    GtkWidget* i = teste::achar(w(std::string("mcp-loja-slim-") + slug), "mcp-loja-sem-acao");
+    return i ? gtk_widget_get_tooltip_text(i) : "";
+  };
+  EXPECT_EQ(acao("busca"), t("Conectar"));
+  EXPECT_EQ(acao("banco"), t("Configurar"));
+  EXPECT_EQ(semAcao("planilha"), t("Em breve"));
+  EXPECT_EQ(semAcao("janelas"), t("Incompatível neste aparelho"));
+  EXPECT_EQ(teste::textoDe(teste::achar(w("mcp-loja-slim-busca"), "mcp-loja-detalhe")),
+            std::string("2 ") + t("ferramentas"));
+  EXPECT_EQ(teste::textoDe(teste::achar(w("mcp-loja-slim-planilha"), "mcp-loja-detalhe")), t("Em implementação"));
+
+  struct Caso {
+    const char* busca;
+    const char* filtro;
+    std::vector<std::string> cartoes;
+  } casos[] = {
+      {"", "ativas", {}},
+      {"", "local", {"janelas"}},
+      {"", "remoto", {"banco", "planilha", "busca"}},
+      {"pesquisa", "todos", {"busca"}},
+  };
+  for (const auto& c : casos) {
+    filtrarMeusServidoresMcp(secao, c.busca, c.filtro, {});
+    std::vector<std::string> cartoes;
+    for (GtkWidget* x : teste::todos(janela, [](GtkWidget* x) {
+           return std::string(gtk_widget_get_name(x)).rfind("mcp-loja-slim-", 0) == 0;
+         }))
+      cartoes.push_back(std::string(gtk_widget_get_name(x)).substr(14));
+    EXPECT_EQ(cartoes, c.cartoes) << c.busca << " " << c.filtro;
+  }
+}
+
+TEST_F(SecaoDeServidoresMcp, ConnectingARemoteEntryAddsItTestedAndSaysSo) {
+  entrar();
+  auto busca = item("Busca", "busca", "Pesquisa");
+  busca.exclusivo = true;
+  busca.versaoNpm = "1.2.3";
+  loja.itens = {busca};
+  abrirSecao();
+  EXPECT_EQ(enderecos, std::vector<std::string>{servico.endereco()}) << "the store is read from the account's host";
+
+  gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-busca"), "mcp-loja-acao")));
+  auto& m = Mcp::instance();
+  ASSERT_TRUE(teste::esperarAte([&] { return m.porSlug("busca").has_value(); }));
+  const ServidorMcp s = *m.porSlug("busca");
+  EXPECT_EQ(s.nome, "Busca");
+  EXPECT_EQ(s.url, "https://busca.exemplo/mcp");
+  EXPECT_TRUE(s.comando.empty());
+  EXPECT_TRUE(s.ligado);
+  EXPECT_TRUE(s.exclusivo);
+  EXPECT_EQ(s.versaoCatalogo, "1.2.3");
+  EXPECT_EQ(s.timeoutFerramentaSegundos, 300);
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }));
+  EXPECT_EQ(avisos().back(), t("Conectado e testado"));
+  // Installed, it leaves the store for the list.
+  ASSERT_TRUE(teste::esperarAte([&] { return linha("busca") && !w("mcp-loja-slim-busca"); }));
+}
+
+TEST_F(SecaoDeServidoresMcp, AFailedStoreLoadOffersToTryAgainAndTheCardsComeBack) {
+  loja.erro = "Não foi possível carregar o catálogo MCP";
+  abrirSecao();
+  EXPECT_EQ(texto("mcp-loja-erro"), t("Não foi possível carregar o catálogo MCP"));
+  EXPECT_FALSE(w("mcp-loja-titulo"));
+
+  loja = {};
+  loja.itens = {item("Busca", "busca", "Pesquisa")};
+  gtk_button_clicked(GTK_BUTTON(w("mcp-loja-tentar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mcp-loja-slim-busca") != nullptr; }));
+  EXPECT_FALSE(w("mcp-loja-erro"));
+  EXPECT_EQ(enderecos.size(), 2u);
+  // A change of the hub's search draws again without reading the store again.
+  filtrarMeusServidoresMcp(secao, "bus", "todos", {});
+  EXPECT_EQ(enderecos.size(), 2u);
+}
+
+TEST_F(SecaoDeServidoresMcp, TheHeaderTellsTheSyncStateAndOffersToSyncOnlyWithAnAccount) {
+  abrirSecao();
+  EXPECT_EQ(std::string(gtk_widget_get_tooltip_text(w("mcp-sincronia"))),
+            t("Entre na conta para sincronizar MCPs remotos."));
+  EXPECT_FALSE(w("mcp-sincronizar"));
+  entrar();
+  redesenhar();
+  EXPECT_EQ(std::string(gtk_widget_get_tooltip_text(w("mcp-sincronia"))),
+            t("MCPs remotos sincronizados com a sua conta."));
+  EXPECT_TRUE(w("mcp-sincronizar"));
+  dadosDaConta(*estado).erroDeMcp = "sem rede";
+  redesenhar();
+  EXPECT_EQ(std::string(gtk_widget_get_tooltip_text(w("mcp-sincronia"))),
+            std::string(t("Não foi possível sincronizar agora")) + ": sem rede");
+}
+
+} // namespace
