@@ -240,3 +240,97 @@ TEST_F(SecaoDeServidoresMcp, TheHeaderTellsTheSyncStateAndOffersToSyncOnlyWithAn
 }
 
 } // namespace
+
+namespace {
+
+struct MenuDoServidorMcp : teste::TelaDoMcp {
+  // Opens the row's menu and answers its entries' names.
+  GtkWidget* abrirMenu(const std::string& slug) {
+    GtkWidget* mais = teste::achar(linha(slug), "mcp-servidor-menu");
+    return teste::menuAbertoPor(mais, [&] { gtk_button_clicked(GTK_BUTTON(mais)); });
+  }
+  static std::vector<std::string> entradas(GtkWidget* menu) {
+    std::vector<std::string> r;
+    for (GtkWidget* x : teste::todos(menu, [](GtkWidget* x) { return GTK_IS_MENU_ITEM(x); }))
+      if (std::string n = gtk_widget_get_name(x); n.rfind("mcp-menu-", 0) == 0) r.push_back(n.substr(9));
+    return r;
+  }
+  void escolher(GtkWidget* menu, const std::string& valor) {
+    GtkWidget* item = teste::achar(menu, "mcp-menu-" + valor);
+    ASSERT_TRUE(item) << valor;
+    // A person's click activates the entry and closes the menu, which hands the choice over.
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+    teste::girar(60ms);
+  }
+};
+
+TEST_F(MenuDoServidorMcp, ReconnectIsOfferedOnlyAfterAnErrorAndNeverForAReference) {
+  auto& m = Mcp::instance();
+  auto referencia = servidor("Longe", "longe");
+  referencia.referenciaLocal = true;
+  m.servidores = {servidor("Bom", "bom"), servidor("Falho", "falho"), referencia};
+  m.estados = {{"bom", EstadoMcp::pronto}, {"falho", EstadoMcp::erro}, {"longe", EstadoMcp::erro}};
+  abrirSecao();
+  struct Caso {
+    const char* slug;
+    std::vector<std::string> entradas;
+  } casos[] = {
+      {"bom", {"ver", "renomear", "remover"}},
+      {"falho", {"ver", "renomear", "reconectar", "remover"}},
+      {"longe", {"ver", "renomear", "remover"}},
+  };
+  for (const auto& c : casos) {
+    GtkWidget* menu = abrirMenu(c.slug);
+    ASSERT_TRUE(menu) << c.slug;
+    EXPECT_EQ(entradas(menu), c.entradas) << c.slug;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    teste::girar(60ms);
+  }
+}
+
+TEST_F(MenuDoServidorMcp, RemovingAsksFirstAndCancelKeepsTheServer) {
+  auto& m = Mcp::instance();
+  m.servidores = {servidor("Docs", "docs")};
+  abrirSecao();
+  for (const char* resposta : {"dialogo-botao-cancelar", "dialogo-botao-remover"}) {
+    escolher(abrirMenu("docs"), "remover");
+    GtkWidget* d = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("mcp-remover")) && gtk_widget_get_visible(d); }));
+    EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), t("Remover servidor?"));
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, resposta)));
+    teste::girar(100ms);
+    if (std::string(resposta) == "dialogo-botao-cancelar") {
+      EXPECT_TRUE(m.porSlug("docs")) << "cancel keeps it";
+    }
+  }
+  ASSERT_TRUE(teste::esperarAte([&] { return !m.porSlug("docs"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mcp-servidores-vazio"); }));
+}
+
+TEST_F(MenuDoServidorMcp, TheRenameDialogWaitsForANameAndTakesAtMostAHundredCharacters) {
+  auto& m = Mcp::instance();
+  m.servidores = {servidor("Docs", "docs")};
+  abrirSecao();
+  escolher(abrirMenu("docs"), "renomear");
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("mcp-renomear")) && gtk_widget_get_visible(d); }));
+  GtkWidget* campo = teste::achar(d, "dialogo-campo");
+  GtkWidget* salvar = teste::achar(d, "dialogo-botao-confirmar");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "Docs");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d)), campo);
+  EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(campo)), 100);
+  EXPECT_TRUE(gtk_widget_is_sensitive(salvar));
+  gtk_entry_set_text(GTK_ENTRY(campo), "   ");
+  EXPECT_FALSE(gtk_widget_is_sensitive(salvar));
+  // Enter does nothing while the name is blank.
+  gtk_widget_activate(campo);
+  teste::girar(60ms);
+  EXPECT_TRUE(gtk_widget_get_visible(d));
+  gtk_entry_set_text(GTK_ENTRY(campo), "  Documentos ");
+  EXPECT_TRUE(gtk_widget_is_sensitive(salvar));
+  gtk_widget_activate(campo);
+  ASSERT_TRUE(teste::esperarAte([&] { return !teste::janelaChamada("mcp-renomear") || !gtk_widget_get_visible(d); }));
+}
+
+} // namespace
