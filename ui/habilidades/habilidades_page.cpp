@@ -91,6 +91,8 @@ GtkWidget* AbaDoMcp(AppState& estado, CarregadorDaLojaMcp carregarLoja) {
 
   aba->relatorios = gtk::botaoDeLinha("habilidades-relatorios", "x-office-calendar-symbolic", t("Relatórios programados"));
   gtk::aoClicar(aba->relatorios, [&estado, r = aba->relatorios] { abrirRelatoriosProgramados(estado, r); });
+  // Shown and hidden by the search alone; its own row is shown once here.
+  gtk_widget_show_all(aba->relatorios);
   gtk_widget_set_no_show_all(aba->relatorios, TRUE);
   gtk_widget_set_visible(aba->relatorios, buscaAchaRelatorios(aba->busca));
   gtk_box_pack_start(GTK_BOX(caixa), aba->relatorios, FALSE, FALSE, 0);

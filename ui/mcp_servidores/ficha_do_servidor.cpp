@@ -336,6 +336,8 @@ void abrirFicha(AppState& estado, GtkWidget* origem, const ServidorMcp& servidor
         gtk_widget_set_name(f->rotulos, "mcp-ficha-rotulos");
         gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(f->rotulos), GTK_SELECTION_NONE);
         gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(f->rotulos), 8);
+        // Each label as wide as its text, wrapping only when the line is full.
+        gtk_widget_set_halign(f->rotulos, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(corpo), f->rotulos, FALSE, FALSE, 0);
 
         std::vector<std::string> nomes;

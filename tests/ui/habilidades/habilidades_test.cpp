@@ -27,6 +27,11 @@ TEST_F(AbaMcpDoHub, TheSearchAndTheChipsChooseTheServersAndTheReportsEntryFollow
   gtk_stack_set_visible_child_name(GTK_STACK(teste::achar(pagina, "habilidades-abas")), "mcp");
   ASSERT_TRUE(teste::esperarAte([&] { return linha("docs") && gtk_widget_is_visible(linha("docs")); }));
   EXPECT_TRUE(visivel("habilidades-relatorios"));
+  // The entry shows its name, not an empty button.
+  auto rotulos = teste::todos(w("habilidades-relatorios"), [](GtkWidget* x) { return GTK_IS_LABEL(x); });
+  ASSERT_EQ(rotulos.size(), 1u);
+  EXPECT_TRUE(gtk_widget_is_visible(rotulos[0]));
+  EXPECT_EQ(teste::textoDe(rotulos[0]), t("Relatórios programados"));
 
   GtkWidget* busca = w("habilidades-busca");
   struct Caso {
