@@ -334,3 +334,65 @@ TEST_F(MenuDoServidorMcp, TheRenameDialogWaitsForANameAndTakesAtMostAHundredChar
 }
 
 } // namespace
+
+namespace {
+
+struct CartaoDaLojaMcp : teste::TelaDoMcp {};
+
+TEST_F(CartaoDaLojaMcp, TheSheetTellsWhatTheEntryIsAndItsButtonRunsTheCardsAction) {
+  auto banco = item("Banco", "banco", "Dados");
+  banco.descricao = "Consulta o banco da equipe.";
+  banco.plataformas = {"linux", "macos"};
+  banco.recomendado = true;
+  banco.requisitos = "Postgres 14 ou mais novo";
+  banco.ferramentas = {{.nome = "consultar", .descricao = "Roda SQL"}, {.nome = "listar"}};
+  banco.revisadoEm = "2026-11-02";
+  banco.exigeConfiguracao = true;
+  auto simples = item("Simples", "simples", "Dados");
+  simples.estadoDoCatalogo = "em_implementacao";
+  loja.itens = {banco, simples};
+  abrirSecao();
+
+  // The info button and the card itself open the same sheet.
+  for (const char* gatilho : {"mcp-loja-info", "mcp-loja-abrir"}) {
+    gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-banco"), gatilho)));
+    GtkWidget* f = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (f = teste::janelaChamada("mcp-loja-ficha")) && gtk_widget_get_visible(f); }));
+    EXPECT_EQ(teste::textoDe(teste::achar(f, "mcp-loja-ficha-titulo")), "Banco");
+    std::vector<std::string> lascas;
+    for (GtkWidget* x : teste::todos(teste::achar(f, "mcp-loja-ficha-plataformas"), [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
+      lascas.push_back(teste::textoDe(x));
+    EXPECT_EQ(lascas, (std::vector<std::string>{"linux", "macos", t("Recomendado")}));
+    EXPECT_EQ(teste::textoDe(teste::achar(f, "mcp-loja-ficha-requisitos")), "Postgres 14 ou mais novo");
+    EXPECT_EQ(teste::textoDe(teste::achar(f, "mcp-loja-ficha-ferramentas")), std::string("2 ") + t("ferramentas"));
+    EXPECT_EQ(teste::textoDe(teste::achar(f, "mcp-loja-ficha-revisao")),
+              std::string(t("Revisado por")) + " Equipe · 2026-11-02");
+    EXPECT_EQ(teste::textoDe(teste::achar(f, "mcp-loja-ficha-acao")), t("Configurar"));
+    if (std::string(gatilho) == "mcp-loja-info") {
+      gtk_button_clicked(GTK_BUTTON(teste::achar(f, "mcp-loja-ficha-fechar")));
+      ASSERT_TRUE(teste::esperarAte([&] { return !teste::janelaChamada("mcp-loja-ficha") || !gtk_widget_get_visible(f); }));
+      continue;
+    }
+    // The sheet's action closes it first, then opens the form for the entry.
+    gtk_button_clicked(GTK_BUTTON(teste::achar(f, "mcp-loja-ficha-acao")));
+    GtkWidget* form = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (form = teste::janelaChamada("mcp-formulario")) != nullptr; }));
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(teste::achar(form, "mcp-form-nome"))), "Banco");
+  }
+
+  // An entry without an action: its sheet only closes, and shows no platforms row.
+  gtk_widget_destroy(teste::janelaChamada("mcp-formulario"));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-simples"), "mcp-loja-info")));
+  GtkWidget* f = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return (f = teste::janelaChamada("mcp-loja-ficha")) && gtk_widget_get_visible(f) &&
+           teste::textoDe(teste::achar(f, "mcp-loja-ficha-titulo")) == "Simples";
+  }));
+  EXPECT_FALSE(teste::achar(f, "mcp-loja-ficha-acao"));
+  EXPECT_FALSE(teste::achar(f, "mcp-loja-ficha-plataformas"));
+  EXPECT_FALSE(teste::achar(f, "mcp-loja-ficha-ferramentas"));
+  EXPECT_TRUE(teste::controlesMalNomeados(f).empty()) << testing::PrintToString(teste::controlesMalNomeados(f));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(f, "mcp-loja-ficha-fechar")));
+}
+
+} // namespace
