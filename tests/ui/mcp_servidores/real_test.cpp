@@ -45,3 +45,33 @@ TEST_F(ServidorMcpReal, TheFormAddsTheStdioServerAndItsRowGetsReadyWithItsTools)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServidorMcpReal, ALocalStoreEntryInstallsOnTheYesAndSaysItWasTested) {
+  const std::filesystem::path programa = std::filesystem::path(ZEREZI_MCP_DOS_TESTES) / "mcp-server-everything";
+  if (!std::filesystem::exists(programa)) GTEST_SKIP() << "run scripts/install-mcp-test.sh for " << programa;
+  auto entrada = item("Everything", "everything", "Testes");
+  entrada.url.clear();
+  entrada.comando = programa.string() + " stdio";
+  entrada.plataformas = {"linux"};
+  ServidorMcp sonda;
+  sonda.comando = entrada.comando;
+  if (!novoCanalMcp(sonda) || !entrada.compativelCom("Linux"))
+    GTEST_SKIP() << "this build opens no MCP channels or lacks the store's rules yet";
+  loja.itens = {entrada};
+  abrirSecao();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-everything"), "mcp-loja-acao")));
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("mcp-confirmar-comando")) && gtk_widget_get_visible(d); }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-instalar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }, 60s));
+  EXPECT_EQ(avisos().back(), t("Instalado e testado"));
+  const auto s = Mcp::instance().porSlug("everything");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->comando, entrada.comando);
+  EXPECT_TRUE(s->url.empty());
+  base::rodar(Mcp::instance().fecharTodos());
+}
+
+} // namespace

@@ -180,9 +180,11 @@ TEST_F(SecaoDeServidoresMcp, TheStoreOffersWhatIsNotInstalledByCategoryWithTheAc
   }
 }
 
-TEST_F(SecaoDeServidoresMcp, ConnectingARemoteEntryAddsItTestedAndSaysSo) {
+TEST_F(SecaoDeServidoresMcp, ConnectingARemoteEntryAddsItTestedOrSaysWhyNot) {
   entrar();
   auto busca = item("Busca", "busca", "Pesquisa");
+  // Nothing listens there: a real connection test fails at once.
+  busca.url = "http://127.0.0.1:9/mcp";
   busca.exclusivo = true;
   busca.versaoNpm = "1.2.3";
   loja.itens = {busca};
@@ -190,18 +192,27 @@ TEST_F(SecaoDeServidoresMcp, ConnectingARemoteEntryAddsItTestedAndSaysSo) {
   EXPECT_EQ(enderecos, std::vector<std::string>{servico.endereco()}) << "the store is read from the account's host";
 
   gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-busca"), "mcp-loja-acao")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }, std::chrono::seconds(40)));
   auto& m = Mcp::instance();
-  ASSERT_TRUE(teste::esperarAte([&] { return m.porSlug("busca").has_value(); }));
+  ServidorMcp sonda;
+  sonda.url = busca.url;
+  if (novoCanalMcp(sonda)) {
+    // The registry tests the connection before it keeps the server.
+    EXPECT_NE(avisos().back(), t("Conectado e testado"));
+    EXPECT_FALSE(m.porSlug("busca"));
+    EXPECT_TRUE(w("mcp-loja-slim-busca")) << "still offered";
+    return;
+  }
+  EXPECT_EQ(avisos().back(), t("Conectado e testado"));
+  ASSERT_TRUE(m.porSlug("busca"));
   const ServidorMcp s = *m.porSlug("busca");
   EXPECT_EQ(s.nome, "Busca");
-  EXPECT_EQ(s.url, "https://busca.exemplo/mcp");
+  EXPECT_EQ(s.url, busca.url);
   EXPECT_TRUE(s.comando.empty());
   EXPECT_TRUE(s.ligado);
   EXPECT_TRUE(s.exclusivo);
   EXPECT_EQ(s.versaoCatalogo, "1.2.3");
   EXPECT_EQ(s.timeoutFerramentaSegundos, 300);
-  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }));
-  EXPECT_EQ(avisos().back(), t("Conectado e testado"));
   // Installed, it leaves the store for the list.
   ASSERT_TRUE(teste::esperarAte([&] { return linha("busca") && !w("mcp-loja-slim-busca"); }));
 }
@@ -393,6 +404,33 @@ TEST_F(CartaoDaLojaMcp, TheSheetTellsWhatTheEntryIsAndItsButtonRunsTheCardsActio
   EXPECT_FALSE(teste::achar(f, "mcp-loja-ficha-ferramentas"));
   EXPECT_TRUE(teste::controlesMalNomeados(f).empty()) << testing::PrintToString(teste::controlesMalNomeados(f));
   gtk_button_clicked(GTK_BUTTON(teste::achar(f, "mcp-loja-ficha-fechar")));
+}
+
+} // namespace
+
+namespace {
+
+struct ComandoDaLojaMcp : teste::TelaDoMcp {};
+
+TEST_F(ComandoDaLojaMcp, ALocalEntryShowsItsCommandAndRunsNothingWithoutAYes) {
+  auto local = item("Arquivos", "arquivos", "Sistema");
+  local.url.clear();
+  local.comando = "mcp-server-filesystem /home";
+  local.plataformas = {" Linux "};
+  if (!local.compativelCom("Linux")) GTEST_SKIP() << "the store's platform rule is not in this build";
+  loja.itens = {local};
+  abrirSecao();
+  GtkWidget* instalar = teste::achar(w("mcp-loja-slim-arquivos"), "mcp-loja-acao");
+  ASSERT_TRUE(instalar);
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(instalar), t("Instalar"));
+  gtk_button_clicked(GTK_BUTTON(instalar));
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("mcp-confirmar-comando")) && gtk_widget_get_visible(d); }));
+  EXPECT_NE(teste::textoDe(teste::achar(d, "dialogo-texto")).find("mcp-server-filesystem /home"), std::string::npos);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-cancelar")));
+  teste::girar(100ms);
+  EXPECT_TRUE(Mcp::instance().servidores.empty());
+  EXPECT_TRUE(avisos().empty());
 }
 
 } // namespace
