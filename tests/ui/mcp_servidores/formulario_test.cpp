@@ -170,3 +170,25 @@ TEST_F(FormularioDeServidorMcp, TheChosenCategoryIsRecorded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormularioDeServidorMcp, ATokenTheSecureStoreCannotKeepIsToldOnTopAndNothingIsSaved) {
+  cofre->indisponivel = true;
+  GtkWidget* f = abrir();
+  escrever(f, "mcp-form-nome", "Privado");
+  escrever(f, "mcp-form-url", "https://privado.exemplo/mcp");
+  escrever(f, "mcp-form-token", "segredo");
+  salvar(f);
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }));
+  EXPECT_EQ(avisos().back(), t("Não foi possível proteger a credencial MCP no cofre seguro deste aparelho."));
+  EXPECT_FALSE(Mcp::instance().porSlug("privado"));
+  // Without a token the secure store is not needed.
+  f = abrir();
+  escrever(f, "mcp-form-nome", "Aberto");
+  escrever(f, "mcp-form-url", "https://aberto.exemplo/mcp");
+  salvar(f);
+  ASSERT_TRUE(teste::esperarAte([&] { return Mcp::instance().porSlug("aberto").has_value(); }));
+}
+
+} // namespace
