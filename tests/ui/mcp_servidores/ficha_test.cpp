@@ -104,3 +104,25 @@ TEST_F(FichaDeServidorMcp, EditOpensTheFormForThisServerAfterTheSheetCloses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FichaDeServidorMcp, ANarrowWindowLaysTheToolsInOneColumn) {
+  gtk_window_resize(GTK_WINDOW(janela), 700, 700);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    int l = 0, a = 0;
+    gtk_window_get_size(GTK_WINDOW(janela), &l, &a);
+    return l == 700;
+  }));
+  auto s = servidor("Banco", "banco");
+  ferramentas("banco", {{"a", ""}, {"b", ""}, {"c", ""}});
+  GtkWidget* f = abrir(s);
+  int colunas = 0;
+  EXPECT_EQ(ferramentasNaGrade(f, &colunas), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(colunas, 1);
+  int largura = 0;
+  gtk_widget_get_size_request(teste::achar(f, "mcp-ficha-busca"), &largura, nullptr);
+  EXPECT_EQ(largura, 190);
+}
+
+} // namespace
