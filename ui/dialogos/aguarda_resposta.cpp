@@ -14,7 +14,9 @@ AguardaResposta::AguardaResposta(GtkWidget* dialogo, std::optional<base::Cancela
 AguardaResposta::~AguardaResposta() {
   vivo_->self = nullptr;
   inscricao_ = {};
-  if (sinal_) g_signal_handler_disconnect(dialogo_, sinal_);
+  // A dialog destroyed with its window (the window closed while it waited)
+  // has already dropped its handlers.
+  if (sinal_ && g_signal_handler_is_connected(dialogo_, sinal_)) g_signal_handler_disconnect(dialogo_, sinal_);
   gtk_widget_destroy(dialogo_);
   g_object_unref(dialogo_);
 }

@@ -192,6 +192,7 @@ base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* origem, PedidoDeT
     gtk_entry_set_text(GTK_ENTRY(campo), pedido.valor.c_str());
     if (!pedido.dica.empty()) gtk_entry_set_placeholder_text(GTK_ENTRY(campo), pedido.dica.c_str());
     if (pedido.limite > 0) gtk_entry_set_max_length(GTK_ENTRY(campo), pedido.limite);
+    atk_object_set_name(gtk_widget_get_accessible(campo), (pedido.rotulo.empty() ? pedido.titulo : pedido.rotulo).c_str());
     gtk_entry_set_activates_default(GTK_ENTRY(campo), TRUE);
     gtk_box_pack_start(GTK_BOX(area), campo, FALSE, FALSE, 0);
     g_signal_connect_data(campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
@@ -208,6 +209,27 @@ base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* origem, PedidoDeT
   }
   const std::vector<BotaoDoDialogo> lista = {{.rotulo = pedido.confirmar, .resposta = "confirmar", .preenchido = true}};
   botoes(d, lista);
+  if (pedido.exigeTexto) {
+    // Insensitive, the default button also ignores Enter in the field.
+    GtkWidget* confirmar = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), 1);
+    auto ajustar = +[](GtkWidget* botao, const std::string& texto) {
+      gtk_widget_set_sensitive(botao, texto.find_first_not_of(" \t\r\n") != std::string::npos);
+    };
+    ajustar(confirmar, pedido.valor);
+    GObject* fonte = GTK_IS_ENTRY(campo) ? G_OBJECT(campo) : G_OBJECT(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)));
+    struct Elo {
+      std::shared_ptr<std::string> atual;
+      GtkWidget* botao;
+      void (*ajustar)(GtkWidget*, const std::string&);
+    };
+    // After the handler that keeps `atual`, connected before.
+    g_signal_connect_data(fonte, "changed", G_CALLBACK(+[](GObject*, gpointer d) {
+                            auto* e = static_cast<Elo*>(d);
+                            e->ajustar(e->botao, *e->atual);
+                          }),
+                          new Elo{atual, confirmar, ajustar}, [](gpointer d, GClosure*) { delete static_cast<Elo*>(d); },
+                          GConnectFlags{});
+  }
   gtk_widget_grab_focus(campo);
   const int id = co_await dialogos::AguardaResposta(d, std::nullopt);
   if (!respostaDe(id, lista)) co_return std::nullopt;

@@ -53,6 +53,8 @@ struct PedidoDeTexto {
   // the second, where Enter breaks the line.
   int linhasMinimas = 1;
   int linhasMaximas = 1;
+  // The confirming button waits for a text that is not only blanks.
+  bool exigeTexto = false;
 };
 
 // The field (named "dialogo-campo") has the focus; on one line, Enter

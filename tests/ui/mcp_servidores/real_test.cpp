@@ -1,0 +1,77 @@
+// The whole way a person adds a local server: the section's add button, the
+// form in command mode, and the row that turns ready with the tool count the
+// real stdio test server lists.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+
+#include "tests/ui/mcp_servidores/apoio.hpp"
+#include "textos/idioma.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ServidorMcpReal : teste::TelaDoMcp {};
+
+TEST_F(ServidorMcpReal, TheFormAddsTheStdioServerAndItsRowGetsReadyWithItsTools) {
+  const std::filesystem::path programa = std::filesystem::path(ZEREZI_MCP_DOS_TESTES) / "mcp-server-everything";
+  if (!std::filesystem::exists(programa)) GTEST_SKIP() << "run scripts/install-mcp-test.sh for " << programa;
+  ServidorMcp sonda;
+  sonda.comando = programa.string() + " stdio";
+  if (!novoCanalMcp(sonda)) GTEST_SKIP() << "this build opens no MCP channels yet";
+
+  abrirSecao();
+  gtk_button_clicked(GTK_BUTTON(w("mcp-adicionar")));
+  GtkWidget* f = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (f = teste::janelaChamada("mcp-formulario")) != nullptr; }));
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(f, "mcp-form-nome")), "Everything");
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(f, "mcp-form-local")), TRUE);
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(f, "mcp-form-comando")), sonda.comando.c_str());
+  gtk_button_clicked(GTK_BUTTON(teste::achar(f, "mcp-form-salvar")));
+
+  ASSERT_TRUE(teste::esperarAte([&] { return linha("everything") != nullptr; }));
+  const std::string sufixo = std::string(" ") + t("ferramentas");
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return Mcp::instance().estadoDe(*Mcp::instance().porSlug("everything")) == EstadoMcp::pronto; }, 60s))
+      << subtitulo("everything");
+  const std::size_t n = Mcp::instance().ferramentasDe(*Mcp::instance().porSlug("everything")).size();
+  EXPECT_GT(n, 0u);
+  ASSERT_TRUE(teste::esperarAte([&] { return subtitulo("everything") == std::to_string(n) + sufixo; }))
+      << subtitulo("everything");
+  base::rodar(Mcp::instance().fecharTodos());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServidorMcpReal, ALocalStoreEntryInstallsOnTheYesAndSaysItWasTested) {
+  const std::filesystem::path programa = std::filesystem::path(ZEREZI_MCP_DOS_TESTES) / "mcp-server-everything";
+  if (!std::filesystem::exists(programa)) GTEST_SKIP() << "run scripts/install-mcp-test.sh for " << programa;
+  auto entrada = item("Everything", "everything", "Testes");
+  entrada.url.clear();
+  entrada.comando = programa.string() + " stdio";
+  entrada.plataformas = {"linux"};
+  ServidorMcp sonda;
+  sonda.comando = entrada.comando;
+  if (!novoCanalMcp(sonda) || !entrada.compativelCom("Linux"))
+    GTEST_SKIP() << "this build opens no MCP channels or lacks the store's rules yet";
+  loja.itens = {entrada};
+  abrirSecao();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-everything"), "mcp-loja-acao")));
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("mcp-confirmar-comando")) && gtk_widget_get_visible(d); }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-instalar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }, 60s));
+  EXPECT_EQ(avisos().back(), t("Instalado e testado"));
+  const auto s = Mcp::instance().porSlug("everything");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->comando, entrada.comando);
+  EXPECT_TRUE(s->url.empty());
+  base::rodar(Mcp::instance().fecharTodos());
+}
+
+} // namespace

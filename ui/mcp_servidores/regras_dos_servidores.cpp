@@ -1,0 +1,199 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "core/mcp/mcp.hpp"
+#include "core/mcp_loja/loja_mcp.hpp"
+#include "textos/idioma.hpp"
+#include "ui/mcp_servidores/meus_servidores_mcp.hpp"
+#include "ui/mcp_servidores/servidores_privado.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// Lower case, each run of anything but a-z and 0-9 as one "_", none at the ends.
+std::string normalMcpSrv(const std::string& s) {
+  std::string r;
+  bool sep = false;
+  for (char c : base::minusculas(s)) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      if (sep && !r.empty()) r += '_';
+      sep = false;
+      r += c;
+    } else {
+      sep = true;
+    }
+  }
+  return r;
+}
+
+std::string textoDaEntradaMcpSrv(const ValorJson& entrada, const char* chave) {
+  const auto& j = entrada.json();
+  if (!j.is_object()) return {};
+  auto it = j.find(chave);
+  if (it == j.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The last non-empty segment of an address's path.
+std::string ultimoSegmentoMcpSrv(const std::string& url) {
+  std::string resto = url;
+  if (auto e = resto.find("://"); e != std::string::npos) {
+    resto = resto.substr(e + 3);
+    auto barra = resto.find('/');
+    resto = barra == std::string::npos ? std::string() : resto.substr(barra);
+  }
+  resto = resto.substr(0, resto.find_first_of("?#"));
+  while (!resto.empty() && resto.back() == '/') resto.pop_back();
+  auto barra = resto.rfind('/');
+  return barra == std::string::npos ? resto : resto.substr(barra + 1);
+}
+
+bool instaladoMcpSrv(const ItemDaLoja& item, const std::vector<ServidorMcp>& servidores) {
+  return std::any_of(servidores.begin(), servidores.end(),
+                     [&](const ServidorMcp& s) { return s.slugEfetivo() == item.slug || s.nome == item.nome; });
+}
+
+} // namespace
+
+bool habilidadePertenceAoServidorMcp(const ValorJson& entrada, const ServidorMcp& servidor) {
+  std::string identidade = base::aparar(textoDaEntradaMcpSrv(entrada, "mcp_servidor"));
+  if (identidade.empty()) {
+    // The maker's own connectors carry their server in their id.
+    const std::string id = base::aparar(textoDaEntradaMcpSrv(entrada, "id"));
+    if (base::minusculas(id).rfind("zerezi_", 0) == 0) identidade = id;
+  }
+  identidade = normalMcpSrv(identidade);
+  if (identidade.empty()) return false;
+  for (const std::string& candidato :
+       {servidor.slugEfetivo(), servidor.nome, ultimoSegmentoMcpSrv(servidor.url)}) {
+    if (normalMcpSrv(candidato) == identidade) return true;
+  }
+  return false;
+}
+
+namespace mcp_servidores {
+
+bool processoLocal(const ServidorMcp& servidor) { return !servidor.comando.empty() || servidor.referenciaLocal; }
+
+bool combinaComBusca(const std::string& texto, const std::string& busca) {
+  const std::string q = base::minusculas(base::aparar(busca));
+  return q.empty() || base::minusculas(texto).find(q) != std::string::npos;
+}
+
+std::vector<ValorJson> recursosDe(const std::vector<ValorJson>& habilidades, const ServidorMcp& servidor) {
+  std::vector<ValorJson> r;
+  for (const auto& h : habilidades)
+    if (habilidadePertenceAoServidorMcp(h, servidor)) r.push_back(h);
+  return r;
+}
+
+std::vector<ServidorMcp> servidoresListados(const Mcp& mcp, const std::vector<ValorJson>& habilidades,
+                                            const std::string& busca, const std::string& filtro) {
+  std::vector<ServidorMcp> r;
+  for (const auto& s : mcp.servidores) {
+    if (s.slugEfetivo() == Mcp::kSlugDaCasa) continue;
+    if (filtro == "ativas" && !s.ligado) continue;
+    if (filtro == "local" && !processoLocal(s)) continue;
+    if (filtro == "remoto" && processoLocal(s)) continue;
+    std::vector<std::string> partes;
+    for (const auto& f : mcp.ferramentasDe(s)) partes.push_back(f.name + " " + f.description);
+    std::string texto = s.nome + " ";
+    for (std::size_t i = 0; i < partes.size(); ++i) texto += (i ? " " : "") + partes[i];
+    texto += " ";
+    const auto recursos = recursosDe(habilidades, s);
+    for (std::size_t i = 0; i < recursos.size(); ++i)
+      texto += (i ? " " : "") + textoDaEntradaMcpSrv(recursos[i], "nome") + " " +
+               textoDaEntradaMcpSrv(recursos[i], "descricao");
+    if (combinaComBusca(texto, busca)) r.push_back(s);
+  }
+  return r;
+}
+
+std::string semPrefixoDeExcecao(std::string texto) {
+  static constexpr std::string_view kPrefixo = "Exception: ";
+  if (texto.rfind(kPrefixo, 0) == 0) texto.erase(0, kPrefixo.size());
+  return texto;
+}
+
+Situacao situacaoDe(const Mcp& mcp, const ServidorMcp& servidor) {
+  switch (mcp.estadoDe(servidor)) {
+  case EstadoMcp::desligado:
+    return {t("Desligado"), ""};
+  case EstadoMcp::incompativel:
+    return {t("Incompatível neste aparelho · requer o computador onde foi instalado"), ""};
+  case EstadoMcp::conectando:
+    return {t("Conectando…"), kCorConectando};
+  case EstadoMcp::pronto:
+    return {std::to_string(mcp.ferramentasDe(servidor).size()) + " " + t("ferramentas"), kCorPronto};
+  case EstadoMcp::erro:
+    return {semPrefixoDeExcecao(mcp.erroDe(servidor)), kCorDeErro};
+  }
+  return {};
+}
+
+const ItemDaLoja* itemDoServidor(const std::vector<ItemDaLoja>& itens, const ServidorMcp& servidor) {
+  const std::string slug = servidor.slugEfetivo();
+  for (const auto& i : itens)
+    if (i.slug == slug) return &i;
+  return nullptr;
+}
+
+bool temAtualizacao(const ServidorMcp& servidor, const ItemDaLoja* item) {
+  if (!item || item->estado() != "disponivel" || !item->instalacaoNpmGerenciada() || servidor.comando.empty())
+    return false;
+  const std::string versao = base::aparar(servidor.versaoCatalogo);
+  if (!versao.empty()) return versao != item->versaoNpm;
+  // The installer keeps each package in a folder named after its version.
+  std::string caminho = servidor.comando;
+  std::replace(caminho.begin(), caminho.end(), '\\', '/');
+  std::size_t a = 0;
+  while (a <= caminho.size()) {
+    const std::size_t z = std::min(caminho.find('/', a), caminho.size());
+    if (caminho.compare(a, z - a, item->versaoNpm) == 0 && z - a == item->versaoNpm.size()) return false;
+    a = z + 1;
+  }
+  return true;
+}
+
+std::string subtituloDe(const Mcp& mcp, const ServidorMcp& servidor, const ItemDaLoja* item, std::size_t recursos) {
+  std::string r = servidor.exclusivo ? std::string(t("Uso exclusivo")) + " · " : std::string();
+  if (temAtualizacao(servidor, item)) {
+    r += std::string(t("Atualização")) + " · " + (servidor.versaoCatalogo.empty() ? "?" : servidor.versaoCatalogo) +
+         " → " + item->versaoNpm;
+  } else {
+    r += situacaoDe(mcp, servidor).texto;
+  }
+  // A ready server's status is already its tool count.
+  const std::size_t n = mcp.ferramentasDe(servidor).size();
+  if (n >= 1 && mcp.estadoDe(servidor) != EstadoMcp::pronto) r += " · " + std::to_string(n) + " " + t("ferramentas");
+  if (recursos > 0) r += " · " + std::to_string(recursos) + " " + t("opcionais");
+  return r;
+}
+
+std::vector<ItemDaLoja> itensListados(const std::vector<ItemDaLoja>& itens, const std::vector<ServidorMcp>& servidores,
+                                      const std::string& busca, const std::string& filtro) {
+  std::vector<ItemDaLoja> r;
+  if (filtro == "ativas") return r;
+  for (const auto& i : itens) {
+    if (i.slug == Mcp::kSlugDaCasa) continue;
+    if (filtro == "local" && !i.local()) continue;
+    if (filtro == "remoto" && i.local()) continue;
+    if (instaladoMcpSrv(i, servidores)) continue;
+    if (combinaComBusca(i.nome + " " + i.categoria, busca)) r.push_back(i);
+  }
+  return r;
+}
+
+AcaoDaLoja acaoDe(const ItemDaLoja& item) {
+  if (item.estado() != "disponivel") return AcaoDaLoja::nenhuma;
+  if (item.local() && !item.compativelCom("Linux")) return AcaoDaLoja::nenhuma;
+  return item.exigeConfiguracao ? AcaoDaLoja::configurar : AcaoDaLoja::instalar;
+}
+
+} // namespace mcp_servidores
+} // namespace zerezi
