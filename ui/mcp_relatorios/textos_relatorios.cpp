@@ -8,8 +8,6 @@ constexpr Traducao kLinhas[] = {
      "レポートを読み込めませんでした。"},
     {"Não foi possível salvar. Tente novamente.", "Couldn't save. Try again.",
      "No se pudo guardar. Inténtalo de nuevo.", "保存できませんでした。もう一度お試しください。"},
-    {"Nenhum relatório programado nesta conexão.", "No scheduled report on this connection.",
-     "Ningún informe programado en esta conexión.", "この接続には定期レポートがありません。"},
     {"Ligue uma conexão compatível para criar relatórios.", "Turn on a compatible connection to create reports.",
      "Activa una conexión compatible para crear informes.", "レポートを作成するには、対応する接続をオンにしてください。"},
     {"Novo relatório", "New report", "Nuevo informe", "新しいレポート"},

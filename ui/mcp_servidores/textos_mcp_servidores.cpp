@@ -76,7 +76,6 @@ constexpr Traducao kLinhas[] = {
     {"Recomendado", "Recommended", "Recomendado", "おすすめ"},
     {"Recursos opcionais deste servidor", "Optional resources of this server", "Recursos opcionales de este servidor",
      "このサーバーのオプションのリソース"},
-    {"Relatórios programados", "Scheduled reports", "Informes programados", "定期レポート"},
     {"Remoto (URL)", "Remote (URL)", "Remoto (URL)", "リモート (URL)"},
     {"Remover servidor?", "Remove server?", "¿Quitar el servidor?", "サーバーを削除しますか?"},
     {"Revisado por", "Reviewed by", "Revisado por", "レビュー担当"},
@@ -95,10 +94,8 @@ constexpr Traducao kLinhas[] = {
     {"Tempo máximo por ferramenta (minutos)", "Maximum time per tool (minutes)",
      "Tiempo máximo por herramienta (minutos)", "ツールごとの最大時間 (分)"},
     {"Token (se precisar)", "Token (if needed)", "Token (si hace falta)", "トークン (必要な場合)"},
-    {"Uso exclusivo", "Exclusive use", "Uso exclusivo", "専用"},
     {"Uso exclusivo nesta conversa", "Exclusive use in this conversation", "Uso exclusivo en esta conversación",
      "この会話で専用に使う"},
-    {"Utilidade", "Utility", "Utilidad", "ユーティリティ"},
     {"opcionais", "optional", "opcionales", "件のオプション"},
 };
 RegistroDeTabela registro(kLinhas);
