@@ -389,7 +389,8 @@ base::Tarefa<std::string> InstaladorMcpLocal::instalar(ItemDaLoja item, AoProgre
 
     avisarInstalacao(progresso, {"Verificando integridade", "", std::nullopt, 0, 0});
     const std::string parcial = rastros.parcial.string();
-    const ResumosDoPacoteMcp resumos = co_await base::emTrabalhador([parcial] { return resumirPacoteMcp(parcial); });
+    auto resumir = base::emTrabalhador([parcial] { return resumirPacoteMcp(parcial); });
+    const ResumosDoPacoteMcp resumos = co_await std::move(resumir);
     if (!_iguais(resumos.sha512, base64ParaBytesMcp(meta.integrity.substr(7)))) throw std::runtime_error(kNaoConfereMcp);
     if (!_iguais(resumos.sha256Hex, base::minusculasAscii(fixado.substr(7))))
       throw std::runtime_error(kNaoConfereRevisadoMcp);
