@@ -19,6 +19,7 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/mcp_loja/loja_mcp.hpp"
+#include "core/mcp_loja/resumo_do_pacote_mcp.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "rede/transporte_http.hpp"
 
@@ -79,36 +80,6 @@ std::string escaparComponenteMcp(const std::string& parte) {
   gchar* e = g_uri_escape_string(parte.c_str(), nullptr, FALSE);
   std::string r(e);
   g_free(e);
-  return r;
-}
-
-struct ResumosDoPacoteMcp {
-  std::string sha512; // raw bytes
-  std::string sha256Hex;
-};
-
-// Streams the file once through both digests: no package is held in memory.
-ResumosDoPacoteMcp resumirPacoteMcp(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  if (!in) throw std::runtime_error("Não foi possível ler o pacote baixado.");
-  GChecksum* s512 = g_checksum_new(G_CHECKSUM_SHA512);
-  GChecksum* s256 = g_checksum_new(G_CHECKSUM_SHA256);
-  std::vector<char> bloco(1 << 16);
-  while (in) {
-    in.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-    const auto n = in.gcount();
-    if (n <= 0) break;
-    g_checksum_update(s512, reinterpret_cast<const guchar*>(bloco.data()), n);
-    g_checksum_update(s256, reinterpret_cast<const guchar*>(bloco.data()), n);
-  }
-  ResumosDoPacoteMcp r;
-  guint8 bytes[64];
-  gsize tamanho = sizeof bytes;
-  g_checksum_get_digest(s512, bytes, &tamanho);
-  r.sha512.assign(reinterpret_cast<const char*>(bytes), tamanho);
-  r.sha256Hex = g_checksum_get_string(s256);
-  g_checksum_free(s512);
-  g_checksum_free(s256);
   return r;
 }
 
