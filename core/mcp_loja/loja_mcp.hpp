@@ -27,19 +27,40 @@ struct FerramentaDaLoja {
   bool escopoRevisado() const;
 };
 
-// The curation record of an entry; every property read on demand.
+// The curation record of an entry; every property read on demand. Texts are
+// trimmed and compared case-sensitively: a reviewer writes them exactly.
 class CuradoriaMcp {
 public:
+  // Anything but an object reads as an empty record, which is never approved.
   static CuradoriaMcp fromJson(const ValorJson& json);
   const ValorJson& dados() const { return dados_; }
-  std::string estadoAuditoria() const;
-  std::string integridade() const;
-  std::string artefato() const;
-  std::string commit() const;
+  std::string estadoAuditoria() const { return _texto("estado_auditoria"); }
+  std::string licencaCodigo() const { return _texto("licenca_codigo"); }
+  std::string licencaDocumentacao() const { return _texto("licenca_documentacao"); }
+  std::string evidenciaLicenca() const { return _texto("evidencia_licenca"); }
+  std::string commit() const { return _texto("commit"); }
+  std::string artefato() const { return _texto("artefato"); }
+  // "sha256:<64 hex>" of the reviewed artefact (for npm, its tarball).
+  std::string integridade() const { return _texto("integridade"); }
+  std::string destino() const { return _texto("destino"); }
+  std::string credencial() const { return _texto("credencial"); }
+  std::string risco() const { return _texto("risco"); }
+  std::string revisor() const { return _texto("revisor"); }
+  std::string revisadoEm() const { return _texto("revisado_em"); }
+  std::string fonteEscopo() const { return _texto("fonte_escopo"); }
+  std::string ensaioRuntime() const { return _texto("ensaio_runtime"); }
+  std::string evidenciaEnsaio() const { return _texto("evidencia_ensaio"); }
+  bool escopoCompleto() const { return _flag("escopo_completo"); }
+  bool telemetriaDesligada() const { return _flag("telemetria_desligada"); }
+  bool cruxDesligado() const { return _flag("crux_desligado"); }
+  // An integer JSON number, else 0 (the text "1" and 1.0 are not 1).
+  int formato() const;
   // The approval rule: only a homologated entry may be installed or run.
   bool homologada() const;
 
 private:
+  std::string _texto(const char* chave) const;
+  bool _flag(const char* chave) const;
   ValorJson dados_;
 };
 
@@ -85,6 +106,10 @@ struct ResultadoLojaMcp {
   // "Não foi possível carregar o catálogo MCP", untranslated; none on success.
   std::optional<std::string> erro;
 };
+
+// The catalogue's address: the base address's scheme, host and stated port,
+// its own path, query and fragment dropped. Raises on an unusable address.
+std::string enderecoDoCatalogoMcp(const std::string& baseUrl);
 
 // "/mcp/catalogo.json" on the host of the account service's base address.
 // Never throws.

@@ -1,10 +1,13 @@
 #include "tests/fakes/servico_de_conta.hpp"
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include <sys/socket.h>
 
+#include <gio/gio.h>
 #include <libsoup/soup.h>
 
 namespace fakes {
@@ -44,6 +47,8 @@ struct ServicoDeConta::Estado {
     guint fonte = 0;
   };
   std::vector<std::unique_ptr<Adiada>> adiadas;
+  // With TLS: the folder of the certificate made for this service, removed with it.
+  std::string pastaTls, certificado, chave;
 
   static void aplicar(SoupServerMessage* msg, const RespostaDoServico& r) {
     SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
@@ -120,10 +125,14 @@ struct ServicoDeConta::Estado {
   }
 };
 
-ServicoDeConta::ServicoDeConta() : e_(std::make_unique<Estado>()) {
-  e_->servidor = soup_server_new(nullptr, nullptr);
+ServicoDeConta::ServicoDeConta() : e_(std::make_unique<Estado>()) { ouvir(nullptr); }
+
+void ServicoDeConta::ouvir(GTlsCertificate* certificado) {
+  e_->servidor = certificado ? soup_server_new("tls-certificate", certificado, nullptr) : soup_server_new(nullptr, nullptr);
   GError* erro = nullptr;
-  if (!soup_server_listen_local(e_->servidor, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &erro)) {
+  const auto opcoes = static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_IPV4_ONLY |
+                                                           (certificado ? SOUP_SERVER_LISTEN_HTTPS : 0));
+  if (!soup_server_listen_local(e_->servidor, 0, opcoes, &erro)) {
     std::string m = erro->message;
     g_error_free(erro);
     g_object_unref(e_->servidor);
@@ -133,7 +142,7 @@ ServicoDeConta::ServicoDeConta() : e_(std::make_unique<Estado>()) {
   g_signal_connect(e_->servidor, "request-started", G_CALLBACK(&Estado::aoComecar), e_.get());
   GSList* uris = soup_server_get_uris(e_->servidor);
   auto* uri = static_cast<GUri*>(uris->data);
-  e_->endereco = "http://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
+  e_->endereco = std::string(certificado ? "https" : "http") + "://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }
 
@@ -145,9 +154,53 @@ ServicoDeConta::~ServicoDeConta() {
   e_->adiadas.clear();
   soup_server_disconnect(e_->servidor);
   g_object_unref(e_->servidor);
+  if (!e_->pastaTls.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(e_->pastaTls, ec);
+  }
 }
 
 const std::string& ServicoDeConta::endereco() const { return e_->endereco; }
+
+ServicoDeConta::ServicoDeConta(ComTls) : e_(std::make_unique<Estado>()) {
+  gchar* p = g_dir_make_tmp("servico-tls-XXXXXX", nullptr);
+  if (!p) throw std::runtime_error("fake account service: no temporary folder");
+  e_->pastaTls = p;
+  g_free(p);
+  e_->certificado = e_->pastaTls + "/certificado.pem";
+  e_->chave = e_->pastaTls + "/chave.pem";
+  // Self-signed, so the certificate is its own CA; IP 127.0.0.1 is its name.
+  const std::string gerar = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + e_->chave + "' -out '" +
+                            e_->certificado +
+                            "' -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+  GError* erro = nullptr;
+  GTlsCertificate* certificado = std::system(gerar.c_str()) == 0 ? g_tls_certificate_new_from_files(
+                                                                       e_->certificado.c_str(), e_->chave.c_str(), &erro)
+                                                                 : nullptr;
+  if (!certificado) {
+    // No destructor runs for a constructor that throws.
+    std::error_code ec;
+    std::filesystem::remove_all(e_->pastaTls, ec);
+    std::string m = erro ? erro->message : "openssl made no certificate";
+    g_clear_error(&erro);
+    throw std::runtime_error("fake account service: " + m);
+  }
+  ouvir(certificado);
+  g_object_unref(certificado);
+}
+
+const std::string& ServicoDeConta::arquivoDoCertificado() const { return e_->certificado; }
+const std::string& ServicoDeConta::arquivoDaChave() const { return e_->chave; }
+
+SoupSession* ServicoDeConta::sessaoQueConfia() const {
+  SoupSession* sessao = soup_session_new();
+  if (e_->certificado.empty()) return sessao;
+  if (GTlsDatabase* confianca = g_tls_file_database_new(e_->certificado.c_str(), nullptr)) {
+    soup_session_set_tls_database(sessao, confianca);
+    g_object_unref(confianca);
+  }
+  return sessao;
+}
 
 SoupServer* ServicoDeConta::servidorSoup() const { return e_->servidor; }
 

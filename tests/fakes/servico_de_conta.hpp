@@ -13,6 +13,8 @@
 
 typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _SoupServer SoupServer;
+typedef struct _SoupSession SoupSession;
+typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace fakes {
 
@@ -44,12 +46,21 @@ public:
 
   // Listens on 127.0.0.1 at a free port; runs on the thread-default main context.
   ServicoDeConta();
+  // The same over HTTPS, with a certificate for 127.0.0.1 made for this
+  // service (and its own CA); throws when openssl cannot make one.
+  struct ComTls {};
+  explicit ServicoDeConta(ComTls);
   ~ServicoDeConta();
   ServicoDeConta(const ServicoDeConta&) = delete;
   ServicoDeConta& operator=(const ServicoDeConta&) = delete;
 
-  // "http://127.0.0.1:<port>", no trailing slash.
+  // "http://127.0.0.1:<port>" ("https://" with ComTls), no trailing slash.
   const std::string& endereco() const;
+  // With ComTls: the PEM files of the certificate (also the CA to trust) and
+  // its key, and a new client session that trusts it (the caller's reference).
+  const std::string& arquivoDoCertificado() const;
+  const std::string& arquivoDaChave() const;
+  SoupSession* sessaoQueConfia() const;
 
   // `caminho` is compared with the decoded request path exactly. A later registration for
   // the same method and path replaces the earlier one.
@@ -77,6 +88,7 @@ public:
   void atenderNuvemDaCasa(const std::string& baseUrl, const std::string& token);
 
 private:
+  void ouvir(GTlsCertificate* certificado);
   std::unique_ptr<Estado> e_;
 
 public:
@@ -124,6 +136,13 @@ public:
   std::vector<int> fechadosPeloClienteDaNuvem() const;
 
   struct TerminalDaNuvem;
+
+  // ---- the MCP store catalogue (servico_de_conta_loja.cpp) ----
+  // GET /mcp/catalogo.json answers {"servidores": <servidores>} with 200;
+  // `servidores` is a JSON text.
+  void atenderCatalogoMcp(const std::string& servidores);
+  // Any answer, for the failures (a status, a body that is no catalogue).
+  void atenderCatalogoMcp(RespostaDoServico resposta);
 
 private:
   SoupServer* servidorSoup() const;
