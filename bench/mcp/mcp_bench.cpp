@@ -63,6 +63,13 @@ json paramsDoInitialize() {
 
 json paramsDoEco(int i) { return {{"name", "echo"}, {"arguments", {{"message", "eco " + std::to_string(i)}}}}; }
 
+void encerrarServidor(GSubprocess* processo) {
+  if (!processo) return;
+  g_subprocess_force_exit(processo);
+  g_subprocess_wait(processo, nullptr, nullptr);
+  g_object_unref(processo);
+}
+
 // The bare round trip over a pipe: one line out, lines in until the answer.
 class RpcPorLinhas {
 public:
@@ -79,10 +86,7 @@ public:
   }
   ~RpcPorLinhas() {
     if (saida_) g_object_unref(saida_);
-    if (!processo_) return;
-    g_subprocess_force_exit(processo_);
-    g_subprocess_wait(processo_, nullptr, nullptr);
-    g_object_unref(processo_);
+    encerrarServidor(processo_);
   }
   RpcPorLinhas(const RpcPorLinhas&) = delete;
   RpcPorLinhas& operator=(const RpcPorLinhas&) = delete;
@@ -289,12 +293,7 @@ struct EverythingPorHttp {
     processo = g_subprocess_launcher_spawn(l, nullptr, programa.c_str(), "streamableHttp", nullptr);
     g_object_unref(l);
   }
-  ~EverythingPorHttp() {
-    if (!processo) return;
-    g_subprocess_force_exit(processo);
-    g_subprocess_wait(processo, nullptr, nullptr);
-    g_object_unref(processo);
-  }
+  ~EverythingPorHttp() { encerrarServidor(processo); }
   EverythingPorHttp(const EverythingPorHttp&) = delete;
   EverythingPorHttp& operator=(const EverythingPorHttp&) = delete;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(porta) + "/mcp"; }
