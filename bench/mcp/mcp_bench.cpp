@@ -5,7 +5,8 @@
 // `Mcp::executar`, over standard input/output and over HTTP on a loopback
 // port, in blocks alternating with the same calls as bare JSON-RPC round
 // trips to the same server program (blocking pipe or HTTP, no registry, no
-// gate): medians per call and their ratio.
+// gate): medians per call and their ratio, and the permission gate's own
+// part of a call.
 //
 // Many tools: a stand-in server (servidor_paginado.py) that lists T tools in
 // pages of T/20: the connection (handshake and listing), the listing alone,
@@ -213,8 +214,21 @@ base::Tarefa<int> blocoMcp(std::string nome, int de, int n, bancada::Figura& f) 
   co_return certas;
 }
 
+// The permission gate's part of one call: the check and the history entry.
+base::Tarefa<void> blocoDoPortao(int n, bancada::Figura& f) {
+  auto& permissoes = Permissoes::instance();
+  for (int i = 0; i < n; ++i) {
+    const auto t0 = Relogio::now();
+    co_await permissoes.exigir(Capacidade::mcp, "everything: echo {\"message\":\"eco " + std::to_string(i) + "\"}");
+    co_await permissoes.anotar(Capacidade::mcp, "everything: echo", "executado pela IA");
+    f.somar(ms(Relogio::now() - t0));
+  }
+}
+
 // Connects a server through the registry; false (with its error) unless ready.
-bool conectarNoRegistro(const ServidorMcp& s) {
+bool conectarNoRegistro(const ServidorMcp& s, bancada::MaiorLacuna& lacuna) {
+  // The loop only turns while a task is awaited: what ran before is no gap of its.
+  lacuna.ultima = Relogio::now();
   base::rodar(Mcp::instance().conectar(s));
   if (Mcp::instance().estadoDe(s) == EstadoMcp::pronto) return true;
   std::fprintf(stderr, "  %s did not connect: %s\n", s.nome.c_str(), Mcp::instance().erroDe(s).c_str());
@@ -355,7 +369,7 @@ int main(int argc, char** argv) {
     s.comando = citadoParaOShell(everything) + " stdio";
     mcp.servidores.push_back(s);
     RpcPorLinhas cru({everything, "stdio"});
-    if (conectarNoRegistro(s) && abrirCru(cru)) {
+    if (conectarNoRegistro(s, lacuna) && abrirCru(cru)) {
       auto f = medirEco(cru, s, chamadas, lacuna);
       imprimirEco("stdio", f, chamadas);
       falhas += 2 * chamadas - f.certas;
@@ -370,7 +384,7 @@ int main(int argc, char** argv) {
     s.url = servidor.url();
     mcp.servidores.push_back(s);
     RpcPorHttp cru(s.url);
-    if (servidor.processo && esperarPorta(servidor.porta, 20) && conectarNoRegistro(s) && abrirCru(cru)) {
+    if (servidor.processo && esperarPorta(servidor.porta, 20) && conectarNoRegistro(s, lacuna) && abrirCru(cru)) {
       auto f = medirEco(cru, s, chamadas, lacuna);
       imprimirEco("HTTP", f, chamadas);
       falhas += 2 * chamadas - f.certas;
@@ -379,6 +393,11 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("  longest loop gap during the calls: %.1f ms (goal <= 16 ms)\n", lacuna.ms);
+  {
+    bancada::Figura portao;
+    base::rodar(blocoDoPortao(chamadas, portao));
+    std::printf("  of which the permission gate (check and history entry): median %.3f ms\n", portao.mediana());
+  }
 
   {
     ServidorMcp s;
@@ -391,8 +410,7 @@ int main(int argc, char** argv) {
     bool pronto = true;
     for (int i = 0; i < 3 && pronto; ++i) {
       const auto t0 = Relogio::now();
-      lacunaDasListas.ultima = t0;
-      pronto = conectarNoRegistro(s);
+      pronto = conectarNoRegistro(s, lacunaDasListas);
       conectar.somar(ms(Relogio::now() - t0));
     }
     std::size_t listadas = 0, oferecidas = 0;
