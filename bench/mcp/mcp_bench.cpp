@@ -313,8 +313,14 @@ struct EverythingPorHttp {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(porta) + "/mcp"; }
 };
 
-base::Tarefa<void> medirListas(const ServidorMcp& s, bancada::Figura& listar, bancada::Figura& oferecer,
-                               std::size_t& listadas, std::size_t& oferecidas) {
+struct FiguraDasListas {
+  bancada::Figura listar, oferecer;
+  std::size_t listadas = 0, oferecidas = 0;
+  // Connecting and listing; offering, which runs on the loop in one piece.
+  double lacunaAoListar = 0, lacunaAoOferecer = 0;
+};
+
+base::Tarefa<void> medirListas(const ServidorMcp& s, FiguraDasListas& f, bancada::MaiorLacuna& lacuna) {
   auto& mcp = Mcp::instance();
   const std::string slug = s.slugEfetivo();
   for (int i = 0; i < 5; ++i) {
@@ -322,16 +328,19 @@ base::Tarefa<void> medirListas(const ServidorMcp& s, bancada::Figura& listar, ba
     if (!canal) co_return;
     const auto t0 = Relogio::now();
     auto lista = mcp._listarFerramentas(s, canal);
-    listadas = (co_await std::move(lista)).size();
-    listar.somar(ms(Relogio::now() - t0));
+    f.listadas = (co_await std::move(lista)).size();
+    f.listar.somar(ms(Relogio::now() - t0));
   }
+  f.lacunaAoListar = lacuna.ms;
+  lacuna.ms = 0;
   for (int i = 0; i < 20; ++i) {
     const auto t0 = Relogio::now();
-    oferecidas = mcp.especsPara({slug}).size();
-    oferecer.somar(ms(Relogio::now() - t0));
+    f.oferecidas = mcp.especsPara({slug}).size();
+    f.oferecer.somar(ms(Relogio::now() - t0));
     // Back to the loop between two offers, as between two turns.
     co_await base::esperar(std::chrono::milliseconds(2));
   }
+  f.lacunaAoOferecer = lacuna.ms;
 }
 
 } // namespace
@@ -405,7 +414,8 @@ int main(int argc, char** argv) {
     s.comando = "python3 " + citadoParaOShell(ZEREZI_SERVIDOR_PAGINADO) + " " + std::to_string(ferramentas) + " " +
                 std::to_string(std::max(1, ferramentas / 20));
     mcp.servidores.push_back(s);
-    bancada::Figura conectar, listar, oferecer;
+    bancada::Figura conectar;
+    FiguraDasListas f;
     bancada::MaiorLacuna lacunaDasListas;
     bool pronto = true;
     for (int i = 0; i < 3 && pronto; ++i) {
@@ -413,18 +423,19 @@ int main(int argc, char** argv) {
       pronto = conectarNoRegistro(s, lacunaDasListas);
       conectar.somar(ms(Relogio::now() - t0));
     }
-    std::size_t listadas = 0, oferecidas = 0;
     if (pronto) {
       lacunaDasListas.ultima = Relogio::now();
-      base::rodar(medirListas(s, listar, oferecer, listadas, oferecidas));
+      base::rodar(medirListas(s, f, lacunaDasListas));
     }
-    std::printf("%d tools in 20 pages over stdio (%zu listed, %zu offered)\n", ferramentas, listadas, oferecidas);
+    std::printf("%d tools in 20 pages over stdio (%zu listed, %zu offered)\n", ferramentas, f.listadas, f.oferecidas);
     std::printf("  connect (handshake and list): median %.1f ms\n", conectar.mediana());
-    std::printf("  list alone:                   median %.1f ms, worst %.1f ms\n", listar.mediana(), listar.pior());
-    std::printf("  offer (especsPara):           median %.2f ms, worst %.2f ms\n", oferecer.mediana(), oferecer.pior());
-    std::printf("  longest loop gap:             %.1f ms (goal <= 16 ms)\n", lacunaDasListas.ms);
-    falhas += !pronto || listadas != static_cast<std::size_t>(ferramentas) ||
-              oferecidas < static_cast<std::size_t>(ferramentas);
+    std::printf("  list alone:                   median %.1f ms, worst %.1f ms\n", f.listar.mediana(), f.listar.pior());
+    std::printf("  offer (especsPara):           median %.2f ms, worst %.2f ms\n", f.oferecer.mediana(),
+                f.oferecer.pior());
+    std::printf("  longest loop gap:             %.1f ms connecting and listing, %.1f ms offering (goal <= 16 ms)\n",
+                f.lacunaAoListar, f.lacunaAoOferecer);
+    falhas += !pronto || f.listadas != static_cast<std::size_t>(ferramentas) ||
+              f.oferecidas < static_cast<std::size_t>(ferramentas);
   }
 
   base::rodar(mcp.fecharTodos());
