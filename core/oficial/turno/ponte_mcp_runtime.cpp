@@ -74,6 +74,18 @@ std::string textoDoMembroDaPonte(const json& o, const char* chave) {
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
+// The client's version when the bridge speaks it, else the newest it speaks:
+// echoing any text would claim a protocol the bridge does not know.
+std::string versaoAcordadaDaPonte(const json& params) {
+  static constexpr std::string_view kVersoes[] = {"2024-11-05", "2025-03-26", "2025-06-18", "2025-11-25"};
+  auto it = params.find("protocolVersion");
+  // No version asked: what the bridge has always answered then.
+  if (it == params.end() || it->is_null()) return "2025-03-26";
+  const std::string pedida = it->is_string() ? it->get<std::string>() : std::string();
+  if (std::find(std::begin(kVersoes), std::end(kVersoes), pedida) != std::end(kVersoes)) return pedida;
+  return std::string(kVersoes[std::size(kVersoes) - 1]);
+}
+
 json resultadoDaPonte(const json& id, json resultado) {
   return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(resultado)}};
 }
@@ -155,14 +167,17 @@ struct PonteMcpDoRuntime::Estado {
     auto idIt = m.find("id");
     if (idIt == m.end() || idIt->is_null()) return std::nullopt;
     const json id = *idIt;
-    const std::string metodo = textoDoMembroDaPonte(m, "method");
+    auto metodoIt = m.find("method");
+    if (metodoIt == m.end() || !metodoIt->is_string()) {
+      // The bridge asks the client nothing, so an answer has nothing to meet.
+      if (m.contains("result") || m.contains("error")) return std::nullopt;
+      return erroDaPonte(id, -32600, "Pedido inválido");
+    }
+    const std::string metodo = metodoIt->get<std::string>();
     json params = json::object();
     if (auto p = m.find("params"); p != m.end() && p->is_object()) params = *p;
     if (metodo == "initialize") {
-      const std::string versao = params.contains("protocolVersion") && !params["protocolVersion"].is_null()
-                                     ? textoDoMembroDaPonte(params, "protocolVersion")
-                                     : std::string("2025-03-26");
-      return resultadoDaPonte(id, {{"protocolVersion", versao},
+      return resultadoDaPonte(id, {{"protocolVersion", versaoAcordadaDaPonte(params)},
                                    {"capabilities", {{"tools", {{"listChanged", false}}}}},
                                    {"serverInfo", {{"name", "zerezi-" + slug}, {"version", "1"}}}});
     }

@@ -111,7 +111,20 @@ TEST(PonteMcpDoRuntime, OneServerPerGroupBehindThePathSecret) {
        R"({"id":6,"jsonrpc":"2.0","result":{"capabilities":{"tools":{"listChanged":false}},)"
        R"("protocolVersion":"2024-11-05","serverInfo":{"name":"zerezi-web","version":"1"}}}])"},
       {"a batch of notifications", git, token, "POST", R"([{"method":"a"}])", 202, ""},
+      {"no method", git, token, "POST", R"({"id":8,"params":{}})", 200,
+       R"({"error":{"code":-32600,"message":"Pedido inválido"},"id":8,"jsonrpc":"2.0"})"},
+      {"an answer the bridge never asked for", git, token, "POST", R"({"id":9,"result":{}})", 202, ""},
   };
+  // The version asked when the bridge speaks it, else the newest it speaks.
+  const std::vector<std::pair<std::string, std::string>> versoes = {
+      {R"("protocolVersion":"2025-06-18")", "2025-06-18"}, {R"("protocolVersion":"2025-11-25")", "2025-11-25"},
+      {R"("protocolVersion":"2099-01-01")", "2025-11-25"}, {R"("protocolVersion":20250618)", "2025-11-25"},
+      {R"("capabilities":{})", "2025-03-26"},
+  };
+  for (const auto& [params, versao] : versoes) {
+    const auto r = pedirAPonte(git, token, R"({"id":10,"method":"initialize","params":{)" + params + "}}");
+    EXPECT_EQ(json::parse(r.corpo, nullptr, false)["result"]["protocolVersion"], versao) << params << ": " << r.corpo;
+  }
   for (const auto& c : casos) {
     const auto r = pedirAPonte(c.url, c.token, c.corpo, c.metodo);
     EXPECT_EQ(r.status, c.status) << c.nome;
