@@ -118,7 +118,7 @@ std::string rotuloMcpDaConversa(const AppState& estado, const Conversation* conv
   const auto ativos = motorDeTurnos(estado).mcpsAtivosDe(conversa);
   std::vector<std::string> nomes;
   for (const auto& s : motorDeTurnos(estado).servidoresMcpExternos())
-    if (std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end()) nomes.push_back(s.nome);
+    if (std::find(ativos.begin(), ativos.end(), s.slug()) != ativos.end()) nomes.push_back(s.nome);
   if (nomes.empty()) return {};
   if (nomes.size() == 1) return "MCP · " + nomes.front();
   return "MCP · " + std::to_string(nomes.size()) + " " + t("ativos");

@@ -245,7 +245,7 @@ template <typename Rpc>
 FiguraDeEco medirEco(Rpc& rpc, const ServidorMcp& s, int chamadas, bancada::MaiorLacuna& lacuna) {
   FiguraDeEco fig;
   bancada::Figura aquecimento;
-  const std::string nome = "mcp__" + s.slugEfetivo() + "__echo";
+  const std::string nome = "mcp__" + s.slug() + "__echo";
   blocoCru(rpc, -20, 20, aquecimento);
   lacuna.ultima = Relogio::now();
   base::rodar(blocoMcp(nome, -20, 20, aquecimento));
@@ -322,7 +322,7 @@ struct FiguraDasListas {
 
 base::Tarefa<void> medirListas(const ServidorMcp& s, FiguraDasListas& f, bancada::MaiorLacuna& lacuna) {
   auto& mcp = Mcp::instance();
-  const std::string slug = s.slugEfetivo();
+  const std::string slug = s.slug();
   for (int i = 0; i < 5; ++i) {
     auto canal = mcp.canais.count(slug) ? mcp.canais.at(slug) : nullptr;
     if (!canal) co_return;

@@ -283,7 +283,7 @@ base::Tarefa<void> EstadoProcessoMcp::lerErros(GInputStream* erros) {
       auto leituraDoPedaco = lerPedacoProcessoMcp(erros, 16384, leitura);
       const std::string pedaco = co_await std::move(leituraDoPedaco);
       if (pedaco.empty()) co_return;
-      g_debug("[mcp %s] %s", servidor.slugEfetivo().c_str(), base::utf8Leniente(pedaco).c_str());
+      g_debug("[mcp %s] %s", servidor.slug().c_str(), base::utf8Leniente(pedaco).c_str());
     }
   } catch (...) {
   }

@@ -56,7 +56,7 @@ Mcp::RelogioMcp::~RelogioMcp() {
 
 base::Tarefa<void> Mcp::conectar(ServidorMcp servidor) {
   if (!servidor.ligado || servidor.referenciaLocal) co_return;
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   auto anterior = _desconectar(slug);
   co_await std::move(anterior);
   estados[slug] = EstadoMcp::conectando;
@@ -116,25 +116,25 @@ base::Tarefa<void> Mcp::_desconectar(std::string slug) {
 
 EstadoMcp Mcp::estadoDe(const ServidorMcp& servidor) const {
   if (servidor.referenciaLocal) return EstadoMcp::incompativel;
-  auto it = estados.find(servidor.slugEfetivo());
+  auto it = estados.find(servidor.slug());
   if (it != estados.end() && it->second == EstadoMcp::erro) return EstadoMcp::erro;
   if (!servidor.ligado) return EstadoMcp::desligado;
   return it == estados.end() ? EstadoMcp::desligado : it->second;
 }
 
 std::string Mcp::erroDe(const ServidorMcp& servidor) const {
-  auto it = erros.find(servidor.slugEfetivo());
+  auto it = erros.find(servidor.slug());
   return it == erros.end() ? std::string() : it->second;
 }
 
 std::vector<FerramentaMcp> Mcp::ferramentasDe(const ServidorMcp& servidor) const {
-  auto it = ferramentas.find(servidor.slugEfetivo());
+  auto it = ferramentas.find(servidor.slug());
   return it == ferramentas.end() ? std::vector<FerramentaMcp>{} : it->second;
 }
 
 base::Tarefa<std::vector<FerramentaMcp>> Mcp::_listarFerramentas(ServidorMcp servidor,
                                                                   std::shared_ptr<CanalMcp> canal) {
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   std::vector<FerramentaMcp> lista;
   std::optional<std::string> cursor;
   // A server that always answers with another cursor is asked no more than this.

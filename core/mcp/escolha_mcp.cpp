@@ -7,7 +7,7 @@ namespace zerezi {
 std::set<std::string> proximaSelecaoMcp(const std::set<std::string>& atual, const TesteDeSlugMcp& ehExclusivo,
                                         bool ligar, const ServidorMcp& servidor) {
   auto proxima = atual;
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   if (!ligar) {
     proxima.erase(slug);
     return proxima;
@@ -24,7 +24,7 @@ std::optional<RecusaTravaMcp> recusaDaTravaMcp(const std::set<std::string>& crav
   if (cravados.empty()) return std::nullopt;
   for (const auto& slug : cravados)
     if (!proxima.contains(slug)) return RecusaTravaMcp::fixoNaConversa;
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   if (!ligar || cravados.contains(slug) || !ehSistema(slug)) return std::nullopt;
   for (const auto& fixo : cravados)
     if (fixo != slug && ehSistema(fixo)) return RecusaTravaMcp::outroSistemaFixo;

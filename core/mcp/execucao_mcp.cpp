@@ -78,7 +78,7 @@ base::Tarefa<void> reler(Mcp& mcp, std::string slug, std::shared_ptr<CanalMcp> c
 }
 
 base::Tarefa<std::shared_ptr<CanalMcp>> canalDe(Mcp& mcp, ServidorMcp servidor) {
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   auto aberto = [&]() -> std::shared_ptr<CanalMcp> {
     auto it = mcp.canais.find(slug);
     return it == mcp.canais.end() ? nullptr : it->second;
@@ -93,7 +93,7 @@ base::Tarefa<std::shared_ptr<CanalMcp>> canalDe(Mcp& mcp, ServidorMcp servidor) 
 
 base::Tarefa<void> falharFerramentaSumida(Mcp& mcp, ServidorMcp servidor, std::string ferramenta,
                                           std::shared_ptr<CanalMcp> canal) {
-  auto releitura = reler(mcp, servidor.slugEfetivo(), canal);
+  auto releitura = reler(mcp, servidor.slug(), canal);
   co_await std::move(releitura);
   std::string disponiveis;
   for (const auto& f : mcp.ferramentasDe(servidor)) disponiveis += (disponiveis.empty() ? "" : ", ") + f.nomeCompleto();

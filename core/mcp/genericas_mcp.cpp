@@ -60,7 +60,7 @@ base::Tarefa<std::vector<ordered_json>> genericaPaginar(std::shared_ptr<CanalMcp
   co_return itens;
 }
 
-std::string genericaCabecalho(const ServidorMcp& s) { return "Servidor " + s.slugEfetivo() + " (" + s.nome + "):"; }
+std::string genericaCabecalho(const ServidorMcp& s) { return "Servidor " + s.slug() + " (" + s.nome + "):"; }
 
 base::Tarefa<std::string> genericaRecursos(ServidorMcp servidor, std::shared_ptr<CanalMcp> canal) {
   auto listagem = genericaPaginar(canal, "resources/list", "resources");
@@ -186,11 +186,11 @@ base::Tarefa<ResultadoMcp> executarGenerica(Mcp& mcp, std::string nome, ValorJso
         }
     }
     if (!servidor) throw std::runtime_error("Servidor MCP \"" + pedidoDoServidor + "\" não está cadastrado.");
-    if (!escopo->contains(servidor->slugEfetivo())) {
+    if (!escopo->contains(servidor->slug())) {
       std::vector<std::string> aqui;
       for (const auto& s : mcp.servidores)
-        if (escopo->contains(s.slugEfetivo()) && std::find(aqui.begin(), aqui.end(), s.slugEfetivo()) == aqui.end())
-          aqui.push_back(s.slugEfetivo());
+        if (escopo->contains(s.slug()) && std::find(aqui.begin(), aqui.end(), s.slug()) == aqui.end())
+          aqui.push_back(s.slug());
       throw std::runtime_error("O servidor MCP " + servidor->nome + " não está ativo nesta conversa. Disponíveis aqui: " +
                                genericaJuntar(aqui, ", ") + ".");
     }
@@ -204,7 +204,7 @@ base::Tarefa<ResultadoMcp> executarGenerica(Mcp& mcp, std::string nome, ValorJso
   } else {
     if (!lista) throw std::runtime_error("Informe \"servidor\" (o slug do servidor MCP).");
     for (const auto& s : mcp.servidores) {
-      const std::string slug = s.slugEfetivo();
+      const std::string slug = s.slug();
       if (!escopo->contains(slug) || !s.ligado || s.referenciaLocal || mcp.estadoDe(s) != EstadoMcp::pronto) continue;
       auto it = mcp.canais.find(slug);
       if (it == mcp.canais.end() || !it->second || !mcp.anuncia(s, chave)) continue;

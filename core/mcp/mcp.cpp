@@ -45,7 +45,7 @@ std::string registroCopiaDaCasa(const std::vector<ServidorMcp>& servidores) {
   auto lista = nlohmann::ordered_json::array();
   for (const auto& s : servidores) {
     nlohmann::ordered_json e = {{"nome", s.nome},
-                                {"slug", s.slugEfetivo()},
+                                {"slug", s.slug()},
                                 {"tipo", s.processoLocal() ? "processo_local" : "remoto"},
                                 {"ligado", s.ligado},
                                 {"executavel_neste_aparelho", !s.referenciaLocal}};
@@ -66,10 +66,10 @@ void registroComOpcoes(nlohmann::json& j, const ServidorMcp& s) {
 
 } // namespace
 
-std::string ServidorMcp::slugEfetivo() const { return Store::slugMcp(nlohmann::json{{"slug", slug}, {"nome", nome}}); }
+std::string ServidorMcp::slug() const { return Store::slugMcp(nlohmann::json{{"slug", slugFixo}, {"nome", nome}}); }
 
 nlohmann::json ServidorMcp::toJson() const {
-  nlohmann::json j = {{"nome", nome}, {"slug", slugEfetivo()}};
+  nlohmann::json j = {{"nome", nome}, {"slug", slug()}};
   if (!url.empty()) j["url"] = url;
   if (!token.empty() || tokenNoCofre) j["token_no_cofre"] = true;
   if (!comando.empty()) j["comando"] = comando;
@@ -85,7 +85,7 @@ ServidorMcp ServidorMcp::fromJson(const nlohmann::json& m) {
   ServidorMcp s;
   if (!m.is_object()) return s;
   s.nome = formaDeTexto(m, "nome");
-  s.slug = formaDeTexto(m, "slug");
+  s.slugFixo = formaDeTexto(m, "slug");
   s.url = formaDeTexto(m, "url");
   s.token = formaDeTexto(m, "token");
   s.tokenNoCofre = booleano(m, "token_no_cofre", false) || !s.token.empty();
@@ -105,7 +105,7 @@ ServidorMcp ServidorMcp::fromJson(const nlohmann::json& m) {
 
 nlohmann::json ServidorMcp::paraSincronia(const std::string& idAparelho) const {
   if (!processoLocal()) return toJson();
-  nlohmann::json j = {{"nome", nome}, {"slug", slugEfetivo()}, {"tipo_execucao", "processo_local"}};
+  nlohmann::json j = {{"nome", nome}, {"slug", slug()}, {"tipo_execucao", "processo_local"}};
   if (!versaoCatalogo.empty()) j["versao_catalogo"] = versaoCatalogo;
   j["referencia_local"] = true;
   j["aparelho_origem"] = aparelhoOrigem.empty() ? idAparelho : aparelhoOrigem;
@@ -115,7 +115,7 @@ nlohmann::json ServidorMcp::paraSincronia(const std::string& idAparelho) const {
 
 ServidorMcp ServidorMcp::comToken(std::string t) const {
   auto c = *this;
-  c.slug = slugEfetivo();
+  c.slugFixo = slug();
   c.tokenNoCofre = tokenNoCofre || !t.empty();
   c.token = std::move(t);
   return c;
@@ -123,7 +123,7 @@ ServidorMcp ServidorMcp::comToken(std::string t) const {
 
 ServidorMcp ServidorMcp::comNome(std::string n) const {
   auto c = *this;
-  c.slug = slugEfetivo();
+  c.slugFixo = slug();
   c.nome = std::move(n);
   return c;
 }
@@ -154,7 +154,7 @@ base::Tarefa<void> Mcp::carregar() {
     for (const auto& e : lista.is_array() ? lista : nlohmann::json::array()) {
       if (!e.is_object()) break;
       auto s = ServidorMcp::fromJson(e);
-      const auto slug = s.slugEfetivo();
+      const auto slug = s.slug();
       if (booleano(e, "da_conta", false) && s.local() && !ligadosAqui.contains(slug)) {
         s.comando.clear();
         s.referenciaLocal = true;
@@ -174,14 +174,14 @@ base::Tarefa<void> Mcp::carregar() {
 
 std::optional<ServidorMcp> Mcp::porSlug(const std::string& slug) const {
   for (const auto& s : servidores)
-    if (s.slugEfetivo() == slug) return s;
+    if (s.slug() == slug) return s;
   return std::nullopt;
 }
 
 std::vector<ServidorMcp> Mcp::comSlug(const std::string& slug) const {
   std::vector<ServidorMcp> r;
   for (const auto& s : servidores)
-    if (s.slugEfetivo() == slug) r.push_back(s);
+    if (s.slug() == slug) r.push_back(s);
   return r;
 }
 
@@ -194,7 +194,7 @@ base::Tarefa<void> Mcp::_gravar() {
 }
 
 base::Tarefa<void> Mcp::_enfileirarConta(std::string operacao, ServidorMcp servidor) {
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   if (slug == kSlugDaCasa) co_return;
   auto fila = store().filaSyncMcp();
   std::erase_if(fila, [&](const nlohmann::json& e) { return formaDeTexto(e, "slug") == slug; });
@@ -213,7 +213,7 @@ base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bo
   if (!servidor.url.empty()) {
     if (auto recusa = CercaMcp::recusa(servidor.url, !servidor.token.empty())) co_return t(*recusa);
   }
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   const auto anterior = porSlug(slug);
   if (!servidor.token.empty()) {
     try {
@@ -225,7 +225,7 @@ base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bo
   }
   if (anterior) co_await _desconectar(slug);
   const auto novo = servidor.comToken(servidor.token);
-  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slug() == slug; });
   servidores.push_back(novo);
 
   if (!aguardarConexao) {
@@ -244,7 +244,7 @@ base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bo
 
   auto texto = registroSemExcecao(erros.count(slug) ? erros[slug] : std::string());
   co_await _desconectar(slug);
-  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slug() == slug; });
   estados.erase(slug);
   erros.erase(slug);
   ferramentas.erase(slug);
@@ -273,10 +273,10 @@ base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bo
 
 base::Tarefa<void> Mcp::alternar(ServidorMcp servidor, bool ligado) {
   if (servidor.referenciaLocal) co_return;
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   servidor.ligado = ligado;
   for (auto& s : servidores) {
-    if (s.slugEfetivo() != slug) continue;
+    if (s.slug() != slug) continue;
     s.ligado = ligado;
     servidor = s;
   }
@@ -292,11 +292,11 @@ base::Tarefa<void> Mcp::alternar(ServidorMcp servidor, bool ligado) {
 }
 
 base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   co_await _desconectar(slug);
   bool temToken = !servidor.token.empty() || servidor.tokenNoCofre;
   for (const auto& s : servidores)
-    if (s.slugEfetivo() == slug) temToken = temToken || !s.token.empty() || s.tokenNoCofre;
+    if (s.slug() == slug) temToken = temToken || !s.token.empty() || s.tokenNoCofre;
   std::optional<CofreIndisponivel> falha;
   if (temToken) {
     try {
@@ -306,7 +306,7 @@ base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
       falha.emplace(e);
     }
   }
-  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slug() == slug; });
   estados.erase(slug);
   erros.erase(slug);
   ferramentas.erase(slug);
@@ -318,9 +318,9 @@ base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
 base::Tarefa<std::optional<ServidorMcp>> Mcp::renomear(ServidorMcp servidor, std::string nome) {
   nome = base::aparar(nome);
   if (nome.empty()) co_return std::nullopt;
-  const auto slug = servidor.slugEfetivo();
+  const auto slug = servidor.slug();
   auto it = std::find_if(servidores.begin(), servidores.end(),
-                         [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+                         [&](const ServidorMcp& s) { return s.slug() == slug; });
   if (it == servidores.end()) co_return std::nullopt;
   // At most 100 characters, never a broken one at the cut.
   if (g_utf8_strlen(nome.c_str(), -1) > static_cast<glong>(kRegistroNomeMaximo)) {

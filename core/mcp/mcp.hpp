@@ -30,7 +30,7 @@ enum class CategoriaMcp { utilidade, sistema };
 
 struct ServidorMcp {
   std::string nome;
-  std::string slug; // empty: derived from the name
+  std::string slugFixo; // empty: the slug follows the name
   std::string url;
   std::string token; // in memory only; never in any JSON form
   bool tokenNoCofre = false;
@@ -48,7 +48,7 @@ struct ServidorMcp {
 
   // The stored slug, else the name in lower case with every other run of
   // characters as "_".
-  std::string slugEfetivo() const;
+  std::string slug() const;
   // Started here: it has a command.
   bool local() const { return !comando.empty(); }
   // A process here or on another device of the account.

@@ -22,14 +22,14 @@ bool contaRodaAqui(const ServidorMcp& s) { return !s.comando.empty() && !s.refer
 std::vector<ServidorMcp> Mcp::externos() const {
   std::vector<ServidorMcp> r;
   for (const auto& s : servidores)
-    if (s.slugEfetivo() != kSlugDaCasa) r.push_back(s);
+    if (s.slug() != kSlugDaCasa) r.push_back(s);
   return r;
 }
 
 base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista, bool manterCasa) {
   std::map<std::string, std::string> atuais;
   for (const auto& s : servidores)
-    if (!s.token.empty()) atuais.emplace(s.slugEfetivo(), s.token);
+    if (!s.token.empty()) atuais.emplace(s.slug(), s.token);
 
   struct Chegada {
     ServidorMcp servidor;
@@ -38,7 +38,7 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
   };
   std::vector<Chegada> chegadas;
   for (auto& s : lista) {
-    const auto slug = s.slugEfetivo();
+    const auto slug = s.slug();
     if (slug == kSlugDaCasa) continue;
     // A command from the account would run on this computer: it can only be
     // a reference to the device it was configured on.
@@ -62,19 +62,19 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
   }
   for (const auto& c : chegadas) {
     if (!c.proprio) continue;
-    auto guarda = store().salvarTokenMcp(c.servidor.slugEfetivo(), c.token);
+    auto guarda = store().salvarTokenMcp(c.servidor.slug(), c.token);
     co_await std::move(guarda);
   }
 
   std::vector<ServidorMcp> saem;
   std::vector<ServidorMcp> ficam;
   for (auto& s : servidores) {
-    const bool casa = s.slugEfetivo() == kSlugDaCasa;
+    const bool casa = s.slug() == kSlugDaCasa;
     if (contaRodaAqui(s) || (casa && manterCasa)) ficam.push_back(std::move(s));
     else saem.push_back(std::move(s));
   }
   for (const auto& s : saem) {
-    const auto slug = s.slugEfetivo();
+    const auto slug = s.slug();
     co_await _desconectar(slug);
     estados.erase(slug);
     erros.erase(slug);
@@ -82,23 +82,23 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
   }
   for (const auto& c : chegadas) {
     const auto novo = c.servidor.comToken(c.token);
-    const auto slug = novo.slugEfetivo();
+    const auto slug = novo.slug();
     if (novo.referenciaLocal) {
       auto local = std::find_if(ficam.begin(), ficam.end(),
-                                [&](const ServidorMcp& s) { return !s.comando.empty() && s.slugEfetivo() == slug; });
+                                [&](const ServidorMcp& s) { return !s.comando.empty() && s.slug() == slug; });
       if (local != ficam.end()) {
         *local = local->comNome(novo.nome);
         continue;
       }
     }
-    std::erase_if(ficam, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+    std::erase_if(ficam, [&](const ServidorMcp& s) { return s.slug() == slug; });
     ficam.push_back(novo);
   }
   servidores = std::move(ficam);
 
   std::optional<CofreIndisponivel> falha;
   for (const auto& s : saem) {
-    const auto slug = s.slugEfetivo();
+    const auto slug = s.slug();
     if ((s.token.empty() && !s.tokenNoCofre) || porSlug(slug)) continue;
     try {
       auto apaga = store().apagarTokenMcp(slug);
@@ -110,7 +110,7 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
   co_await _gravar();
 
   for (const auto& s : servidores) {
-    const auto slug = s.slugEfetivo();
+    const auto slug = s.slug();
     if (!s.comando.empty() || s.referenciaLocal || slug == kSlugDaCasa || !s.ligado) continue;
     if (s.tokenNoCofre && s.token.empty()) {
       estados[slug] = EstadoMcp::erro;

@@ -63,7 +63,7 @@ ordered_json resumoMcp(const ordered_json& valor, int profundidade) {
 std::string FerramentaMcp::nomeCompleto() const { return "mcp__" + servidor + "__" + name; }
 
 bool Mcp::anuncia(const ServidorMcp& servidor, const std::string& chave) const {
-  auto it = canais.find(servidor.slugEfetivo());
+  auto it = canais.find(servidor.slug());
   return it != canais.end() && it->second && it->second->capabilities.json().is_object() &&
          it->second->capabilities.json().contains(chave);
 }
@@ -117,7 +117,7 @@ std::vector<FerramentaSpec> Mcp::especsPara(const std::set<std::string>& slugs) 
   std::vector<std::string> comRecursos;
   std::vector<std::string> comPrompts;
   for (const auto& s : servidores) {
-    const std::string slug = s.slugEfetivo();
+    const std::string slug = s.slug();
     if (!slugs.contains(slug) || !s.ligado || s.referenciaLocal) continue;
     if (estadoDe(s) != EstadoMcp::pronto) continue;
     if (anuncia(s, "resources")) comRecursos.push_back(slug);

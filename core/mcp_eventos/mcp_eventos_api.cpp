@@ -203,7 +203,7 @@ base::Tarefa<ValorJson> McpEventosApi::pedir(std::string metodo, std::string cam
 base::Tarefa<ResultadoMcp> McpEventosApi::_executar(Mcp& mcp, const ServidorMcp& servidor, const char* ferramenta,
                                                     ValorJson argumentos) {
   ExecutorDeFerramenta executor = instance().executor_;
-  co_return co_await executor(mcp, "mcp__" + servidor.slugEfetivo() + "__" + ferramenta, std::move(argumentos));
+  co_return co_await executor(mcp, "mcp__" + servidor.slug() + "__" + ferramenta, std::move(argumentos));
 }
 
 // ---- events ----
@@ -250,7 +250,7 @@ base::Tarefa<AssinaturaDeEventos> McpEventosApi::ligarNotificacoes(Mcp& mcp, Ser
     std::vector<std::string> nomes;
     for (const auto& f : mcp.ferramentasDe(servidor)) nomes.push_back(f.name);
     if (!mcpCompativelComEventos(nomes) || tipos.empty()) throw ErroDeFormato("MCP ou tipos incompatíveis.");
-    const std::string slug = servidor.slugEfetivo();
+    const std::string slug = servidor.slug();
     // A copy of our own, so the secret it holds can be wiped whatever happens.
     Json resposta = (co_await assinar(slug, tipos, servidor.url)).json();
     struct Apagar {
@@ -312,7 +312,7 @@ base::Tarefa<AssinaturaDeEventos> McpEventosApi::ligarNotificacoes(Mcp& mcp, Ser
 base::Tarefa<void> McpEventosApi::desligarNotificacoes(Mcp& mcp, ServidorMcp servidor,
                                                        AssinaturaDeEventos assinatura) {
   std::function<base::Tarefa<void>()> acao = [&]() -> base::Tarefa<void> {
-    if (assinatura.conexaoSlug != servidor.slugEfetivo()) throw ErroDeFormato("Conexão MCP inválida.");
+    if (assinatura.conexaoSlug != servidor.slug()) throw ErroDeFormato("Conexão MCP inválida.");
     _conferir();
     const std::string chave = _chaveRemota(assinatura.id);
     std::optional<std::string> remoto;

@@ -77,7 +77,7 @@ std::optional<PedidoDeRelatorioNoChat> criacaoDoRelatorio(const std::string& dig
 
 base::Tarefa<std::string> criarPeloChat(const RelatorioReconhecido& r, const std::string& fuso) {
   const auto& p = r.pedido;
-  const std::string slug = r.servidor.slugEfetivo();
+  const std::string slug = r.servidor.slug();
   const RelatorioProgramado criado = co_await McpEventosApi::criarRelatorio(
       *p.agenda, fuso, r.servidor.url, primeirosCaracteres(p.texto, 60), p.texto, slug);
   const std::string agenda = comInicialMinuscula(criado.agenda.descrever(Idioma::atual()));
@@ -90,7 +90,7 @@ base::Tarefa<std::string> gerirPeloChat(const RelatorioReconhecido& r) {
   std::vector<RelatorioProgramado> daConexao;
   std::vector<RelatorioProgramado> todos = co_await McpEventosApi::listarRelatorios();
   for (auto& rel : todos)
-    if (rel.conexaoSlug == r.servidor.slugEfetivo()) daConexao.push_back(std::move(rel));
+    if (rel.conexaoSlug == r.servidor.slug()) daConexao.push_back(std::move(rel));
   const std::string procurado = normalizarNomeDeRelatorio(p.texto);
   std::vector<const RelatorioProgramado*> achados;
   for (const auto& rel : daConexao)
@@ -141,7 +141,7 @@ std::optional<RelatorioReconhecido> reconhecerRelatorioNoChat(const std::string&
   if (!pedido) return std::nullopt;
   std::vector<const ServidorMcp*> candidatos;
   for (const auto& s : servidores) {
-    if (!s.ligado || (slugs && !slugs->contains(s.slugEfetivo()))) continue;
+    if (!s.ligado || (slugs && !slugs->contains(s.slug()))) continue;
     if (!ferramentasDe || !mcpCompativelComEventos(ferramentasDe(s))) continue;
     candidatos.push_back(&s);
   }

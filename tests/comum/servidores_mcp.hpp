@@ -9,7 +9,7 @@ namespace teste {
 inline zerezi::ServidorMcp servidorMcpRemoto(const std::string& slug, const std::string& token = "") {
   zerezi::ServidorMcp s;
   s.nome = slug;
-  s.slug = slug;
+  s.slugFixo = slug;
   s.url = "https://mcp.exemplo.com/" + slug;
   s.token = token;
   return s;
@@ -18,7 +18,7 @@ inline zerezi::ServidorMcp servidorMcpRemoto(const std::string& slug, const std:
 inline zerezi::ServidorMcp servidorMcpPorComando(const std::string& slug) {
   zerezi::ServidorMcp s;
   s.nome = slug;
-  s.slug = slug;
+  s.slugFixo = slug;
   s.comando = "npx servidor-" + slug;
   return s;
 }

@@ -95,7 +95,7 @@ base::Tarefa<std::vector<zerezi::FerramentaMcp>> CanalMcpDeProcesso::listarFerra
 base::Tarefa<void> ligarCanalDeTeste(zerezi::Mcp& mcp, const zerezi::ServidorMcp& servidor,
                                      std::shared_ptr<CanalMcpDeProcesso> canal) {
   co_await canal->abrir();
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   mcp.ferramentas[slug] = co_await canal->listarFerramentas(slug);
   mcp.canais[slug] = canal;
   mcp.estados[slug] = zerezi::EstadoMcp::pronto;

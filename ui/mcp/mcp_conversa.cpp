@@ -115,7 +115,7 @@ base::Tarefa<void> seletorNovaConversaCom(AppState& estado, std::string slug) {
 
 GtkWidget* seletorControle(const std::shared_ptr<Seletor>& s, const ServidorMcp& servidor, bool selecionado,
                            bool cravadoAqui, bool outroSistema, const std::optional<std::string>& bloqueio) {
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   const std::string nomeDoControle = "mcp-conversa-" + slug;
   if (cravadoAqui) {
     GtkWidget* cadeado = gtk_image_new_from_icon_name(kIconeDoCadeado, GTK_ICON_SIZE_BUTTON);
@@ -168,7 +168,7 @@ GtkWidget* seletorControle(const std::shared_ptr<Seletor>& s, const ServidorMcp&
 GtkWidget* seletorLinha(const std::shared_ptr<Seletor>& s, const ServidorMcp& servidor) {
   const Conversation* c = seletorConversa(*s);
   const auto& motor = motorDeTurnos(s->estado);
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   const auto escolhidos = motor.mcpsSelecionadosDe(c);
   const bool selecionado = std::find(escolhidos.begin(), escolhidos.end(), slug) != escolhidos.end();
   const bool cravadoAqui = selecionado && motor.mcpsCravadosDe(c).contains(slug);

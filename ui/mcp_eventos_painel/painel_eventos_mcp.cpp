@@ -207,7 +207,7 @@ base::Tarefa<void> Painel::carregar() {
     auto pedidoDeAssinaturas = servico.listarAssinaturas();
     std::vector<AssinaturaDeEventos> todas = co_await std::move(pedidoDeAssinaturas);
     guarda.conferir(conta);
-    auto pedidoDePreferencias = servico.preferencias(servidor.slugEfetivo());
+    auto pedidoDePreferencias = servico.preferencias(servidor.slug());
     PreferenciasDeEventos novas = co_await std::move(pedidoDePreferencias);
     guarda.conferir(conta);
     std::vector<std::pair<std::string, std::string>> novosMembros;
@@ -222,7 +222,7 @@ base::Tarefa<void> Painel::carregar() {
       preferencias = std::move(novas);
       assinaturas.clear();
       for (auto& a : todas)
-        if (a.conexaoSlug == servidor.slugEfetivo()) assinaturas.push_back(std::move(a));
+        if (a.conexaoSlug == servidor.slug()) assinaturas.push_back(std::move(a));
       membros = std::move(novosMembros);
     }
   } catch (const base::TarefaCancelada&) {
@@ -251,7 +251,7 @@ base::Tarefa<void> Painel::salvar(MudancaDePreferencias m) {
     if (m.fim) p.descansoFim = m.fim;
   }
   if (m.destinatarios) p.destinatarios = std::move(*m.destinatarios);
-  auto pedido = servico.salvarPreferencias(servidor.slugEfetivo(), std::move(p));
+  auto pedido = servico.salvarPreferencias(servidor.slug(), std::move(p));
   co_await std::move(pedido);
 }
 

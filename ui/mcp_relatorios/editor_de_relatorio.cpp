@@ -223,7 +223,7 @@ base::Tarefa<std::optional<ServidorMcp>> escolherConexaoDoRelatorio(GtkWidget* o
   atk_object_set_name(gtk_widget_get_accessible(lista), t("Escolher conexão"));
   for (const auto& s : servidores) {
     GtkWidget* linha = gtk_list_box_row_new();
-    gtk_widget_set_name(linha, ("relatorios-mcp-" + s.slugEfetivo()).c_str());
+    gtk_widget_set_name(linha, ("relatorios-mcp-" + s.slug()).c_str());
     GtkWidget* rotulo = gtk_label_new(s.nome.c_str());
     gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
     gtk_widget_set_margin_start(rotulo, 12);

@@ -54,7 +54,7 @@ std::vector<ServidorMcp> compativeisComEventos(const Mcp& mcp, const std::option
   std::vector<ServidorMcp> r;
   for (const auto& s : mcp.servidores) {
     if (!s.ligado) continue;
-    if (servidor && s.slugEfetivo() != servidor->slugEfetivo()) continue;
+    if (servidor && s.slug() != servidor->slug()) continue;
     if (comFerramentasDeEventos(mcp, s)) r.push_back(s);
   }
   return r;
@@ -137,7 +137,7 @@ base::Tarefa<void> Secao::carregar() {
     if (vale()) {
       relatorios.clear();
       for (auto& r : lista)
-        if (!servidor || r.conexaoSlug == servidor->slugEfetivo()) relatorios.push_back(std::move(r));
+        if (!servidor || r.conexaoSlug == servidor->slug()) relatorios.push_back(std::move(r));
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -187,7 +187,7 @@ base::Tarefa<void> Secao::editar(std::optional<RelatorioProgramado> relatorio) {
     co_await std::move(acao);
   } else {
     auto acao = fazer(relatoriosSemValor(servico.criar(editado->agenda, editado->fuso, escolhido->url, editado->nome,
-                                                       editado->pedido, escolhido->slugEfetivo())));
+                                                       editado->pedido, escolhido->slug())));
     co_await std::move(acao);
   }
 }

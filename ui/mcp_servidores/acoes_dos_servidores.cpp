@@ -73,7 +73,7 @@ base::Tarefa<void> instalarDaLoja(AppState& estado, ItemDaLoja item, std::functi
 
   ServidorMcp s;
   s.nome = existente ? existente->nome : item.nome;
-  s.slug = item.slug;
+  s.slugFixo = item.slug;
   s.url = item.local() ? std::string() : item.url;
   s.token = token;
   s.tokenNoCofre = existente ? existente->tokenNoCofre : false;

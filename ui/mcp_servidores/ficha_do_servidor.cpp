@@ -77,7 +77,7 @@ GtkWidget* rotuloDaFicha(const char* icone, const std::string& texto) {
 void desenharRotulosFicha(FichaMcp& f) {
   gtk::esvaziar(f.rotulos);
   const ServidorMcp& s = f.servidor;
-  const bool utilidade = Mcp::instance().categoriaDe(s.slugEfetivo()) == CategoriaMcp::utilidade;
+  const bool utilidade = Mcp::instance().categoriaDe(s.slug()) == CategoriaMcp::utilidade;
   auto por = [&](GtkWidget* w) { gtk_container_add(GTK_CONTAINER(f.rotulos), w); };
   por(utilidade ? rotuloDaFicha("application-x-addon-symbolic", t("Utilidade"))
                 : rotuloDaFicha("network-server-symbolic", t("Sistema")));

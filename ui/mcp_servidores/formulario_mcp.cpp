@@ -79,7 +79,7 @@ base::Tarefa<void> salvarFormMcp(WidgetVivo origem, std::optional<ServidorMcp> e
   }
   ServidorMcp s;
   s.nome = nome;
-  s.slug = item ? item->slug : editado ? editado->slugEfetivo() : std::string();
+  s.slugFixo = item ? item->slug : editado ? editado->slug() : std::string();
   s.url = c.local ? std::string() : base::aparar(c.url);
   s.token = c.local ? std::string() : base::aparar(c.token);
   s.tokenNoCofre = false;
@@ -100,7 +100,7 @@ base::Tarefa<void> salvarFormMcp(WidgetVivo origem, std::optional<ServidorMcp> e
     co_return;
   }
   auto categoria =
-      Mcp::instance().definirCategoria(s.slugEfetivo(), c.utilidade ? CategoriaMcp::utilidade : CategoriaMcp::sistema);
+      Mcp::instance().definirCategoria(s.slug(), c.utilidade ? CategoriaMcp::utilidade : CategoriaMcp::sistema);
   co_await std::move(categoria);
 }
 
@@ -335,7 +335,7 @@ void abrirFormularioMcp(AppState& estado, GtkWidget* origem, std::optional<Servi
   const ItemDaLoja* i = item ? &*item : nullptr;
   f->campos.local = s ? !s->comando.empty() : i ? i->local() : false;
   f->campos.exclusivo = s ? s->exclusivo : i ? i->exclusivo : false;
-  f->campos.utilidade = s && Mcp::instance().categoriaDe(s->slugEfetivo()) == CategoriaMcp::utilidade;
+  f->campos.utilidade = s && Mcp::instance().categoriaDe(s->slug()) == CategoriaMcp::utilidade;
   f->campos.projetoLocal = s ? s->permiteProjetoLocal : i ? i->permiteProjetoLocal : false;
   f->campos.projetoRemoto = s ? s->permiteProjetoRemoto : i ? i->permiteProjetoRemoto : false;
   // The panel holds the form's state until it closes.

@@ -201,7 +201,7 @@ GtkWidget* linhaMcpSrv(const SecaoPtr& s, const ServidorMcp& servidor) {
   std::optional<ItemDaLoja> copiaDoItem = item ? std::optional<ItemDaLoja>(*item) : std::nullopt;
 
   GtkWidget* row = gtk_list_box_row_new();
-  gtk_widget_set_name(row, ("mcp-servidor-slim-" + servidor.slugEfetivo()).c_str());
+  gtk_widget_set_name(row, ("mcp-servidor-slim-" + servidor.slug()).c_str());
   atk_object_set_name(gtk_widget_get_accessible(row), (servidor.nome + ". " + subtitulo).c_str());
   g_object_set_data_full(G_OBJECT(row), "zerezi-servidor-mcp", new ServidorMcp(servidor),
                          [](gpointer d) { delete static_cast<ServidorMcp*>(d); });

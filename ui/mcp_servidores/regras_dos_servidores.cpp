@@ -55,7 +55,7 @@ std::string ultimoSegmentoMcpSrv(const std::string& url) {
 
 bool instaladoMcpSrv(const ItemDaLoja& item, const std::vector<ServidorMcp>& servidores) {
   return std::any_of(servidores.begin(), servidores.end(),
-                     [&](const ServidorMcp& s) { return s.slugEfetivo() == item.slug || s.nome == item.nome; });
+                     [&](const ServidorMcp& s) { return s.slug() == item.slug || s.nome == item.nome; });
 }
 
 } // namespace
@@ -70,7 +70,7 @@ bool habilidadePertenceAoServidorMcp(const ValorJson& entrada, const ServidorMcp
   identidade = normalMcpSrv(identidade);
   if (identidade.empty()) return false;
   for (const std::string& candidato :
-       {servidor.slugEfetivo(), servidor.nome, ultimoSegmentoMcpSrv(servidor.url)}) {
+       {servidor.slug(), servidor.nome, ultimoSegmentoMcpSrv(servidor.url)}) {
     if (normalMcpSrv(candidato) == identidade) return true;
   }
   return false;
@@ -96,7 +96,7 @@ std::vector<ServidorMcp> servidoresListados(const Mcp& mcp, const std::vector<Va
                                             const std::string& busca, const std::string& filtro) {
   std::vector<ServidorMcp> r;
   for (const auto& s : mcp.servidores) {
-    if (s.slugEfetivo() == Mcp::kSlugDaCasa) continue;
+    if (s.slug() == Mcp::kSlugDaCasa) continue;
     if (filtro == "ativas" && !s.ligado) continue;
     if (filtro == "local" && !processoLocal(s)) continue;
     if (filtro == "remoto" && processoLocal(s)) continue;
@@ -137,7 +137,7 @@ Situacao situacaoDe(const Mcp& mcp, const ServidorMcp& servidor) {
 }
 
 const ItemDaLoja* itemDoServidor(const std::vector<ItemDaLoja>& itens, const ServidorMcp& servidor) {
-  const std::string slug = servidor.slugEfetivo();
+  const std::string slug = servidor.slug();
   for (const auto& i : itens)
     if (i.slug == slug) return &i;
   return nullptr;

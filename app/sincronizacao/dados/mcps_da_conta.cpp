@@ -123,7 +123,7 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
     // The sync removes what it sent by id, so every entry gets its own.
     std::int64_t id = agoraEmMicros();
     for (const auto& servidor : mcp.externos()) {
-      const std::string slug = servidor.slugEfetivo();
+      const std::string slug = servidor.slug();
       if (servidor.processoLocal() || slug == Mcp::kSlugDaCasa || naConta.contains(slug) || naFila.contains(slug))
         continue;
       fila.push_back({{"id", id++},

@@ -13,7 +13,7 @@ std::string MotorDeTurnos::_instrucaoMcpDe(const Conversation& conversa, bool se
   const auto cravados = mcpsCravadosDe(&conversa);
   std::vector<ServidorDaInstrucaoMcp> servidores;
   for (const auto& s : servidoresMcpExternos()) {
-    const std::string slug = s.slugEfetivo();
+    const std::string slug = s.slug();
     if (!oferecidos.contains(slug)) continue;
     // The runtime's bridge lends each server under a name of its own.
     servidores.push_back({.fixo = cravados.contains(slug),

@@ -153,7 +153,7 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
   filtro.segundoPlano = conversa.segundoPlano;
   filtro.linguagemUsavel = linguagemUsavelNoProjeto(Projetos::instance().porNome(conversa.projeto));
   for (const auto& s : motorDeTurnos(a).servidoresMcpExternos()) {
-    if (s.exclusivo && std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end()) {
+    if (s.exclusivo && std::find(ativos.begin(), ativos.end(), s.slug()) != ativos.end()) {
       filtro.exclusivo = true;
       break;
     }

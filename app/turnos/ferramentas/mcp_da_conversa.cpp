@@ -41,14 +41,14 @@ std::vector<ServidorMcp> servidoresGuardados(const Store& store) {
   for (const auto& s : lista) {
     if (!s.is_object()) continue;
     auto servidor = ServidorMcp::fromJson(s);
-    if (servidor.slugEfetivo() != kServidorDaCasa) r.push_back(std::move(servidor));
+    if (servidor.slug() != kServidorDaCasa) r.push_back(std::move(servidor));
   }
   return r;
 }
 
 const ServidorMcp* porSlug(const std::vector<ServidorMcp>& lista, const std::string& slug) {
   for (const auto& s : lista) {
-    if (s.slugEfetivo() == slug) return &s;
+    if (s.slug() == slug) return &s;
   }
   return nullptr;
 }
@@ -136,7 +136,7 @@ std::vector<std::string> MotorDeTurnos::mcpsAtivosDe(const Conversation* convers
   const ContextoMcp lugar = contextoMcpDe(c);
   std::vector<std::string> r;
   for (const auto& s : servidoresGuardados(store)) {
-    const std::string slug = s.slugEfetivo();
+    const std::string slug = s.slug();
     if (!contem(escolhidos, slug) || !s.ligado || bloqueioDoMcp(s, lugar)) continue;
     r.push_back(slug);
   }
@@ -149,7 +149,7 @@ std::set<std::string> MotorDeTurnos::mcpsOferecidosEm(const Conversation* conver
   if (c ? c->zu : nucleo(s).store.defaultZu()) return {};
   const auto ativos = mcpsAtivosDe(c);
   for (const auto& servidor : servidoresGuardados(nucleo(s).store)) {
-    const std::string slug = servidor.slugEfetivo();
+    const std::string slug = servidor.slug();
     if (contem(ativos, slug) && servidor.exclusivo) return {slug};
   }
   std::set<std::string> r(ativos.begin(), ativos.end());
@@ -210,7 +210,7 @@ std::optional<ServidorMcp> MotorDeTurnos::mcpSistemaFixoDe(const Conversation* c
   const auto cravados = mcpsCravadosDe(_ouAberta(conversa));
   if (cravados.empty()) return std::nullopt;
   for (const auto& s : servidoresMcpExternos()) {
-    if (cravados.contains(s.slugEfetivo()) && Mcp::instance().ehSistema(s.slugEfetivo())) return s;
+    if (cravados.contains(s.slug()) && Mcp::instance().ehSistema(s.slug())) return s;
   }
   return std::nullopt;
 }
@@ -250,7 +250,7 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   };
   // Without a record the slug alone decides; it is never exclusive then.
   ServidorMcp oAlvo = alvo ? *alvo : ServidorMcp{};
-  if (!alvo) oAlvo.slug = servidor;
+  if (!alvo) oAlvo.slugFixo = servidor;
   const auto proxima = proximaSelecaoMcp(atual, exclusivo, ligar, oAlvo);
 
   // A conversation keeps the servers it already worked with.

@@ -49,11 +49,11 @@ protected:
     s.url = "https://mcp.exemplo.com/" + nome;
     auto& mcp = zerezi::Mcp::instance();
     mcp.servidores.push_back(s);
-    auto& lista = mcp.ferramentas[s.slugEfetivo()];
+    auto& lista = mcp.ferramentas[s.slug()];
     for (const char* f : {"notificacoes_assinar", "notificacoes_cancelar", "eventos_listar", "eventos_tipos"}) {
       if (!comEventos && std::string(f) == "eventos_tipos") continue;
       zerezi::FerramentaMcp ferramenta;
-      ferramenta.servidor = s.slugEfetivo();
+      ferramenta.servidor = s.slug();
       ferramenta.name = f;
       lista.push_back(ferramenta);
     }

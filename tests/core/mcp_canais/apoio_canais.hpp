@@ -60,7 +60,7 @@ inline zerezi::ServidorMcp servidorDeTeste(const std::string& slug, const std::s
                                            const std::string& endereco = {}) {
   zerezi::ServidorMcp s;
   s.nome = slug;
-  s.slug = slug;
+  s.slugFixo = slug;
   s.comando = comando;
   s.url = endereco;
   return s;

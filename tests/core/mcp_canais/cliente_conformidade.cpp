@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   zerezi::Mcp mcp;
   zerezi::ServidorMcp servidor;
   servidor.nome = "conformidade";
-  servidor.slug = "conformidade";
+  servidor.slugFixo = "conformidade";
   servidor.url = argv[argc - 1];
   mcp.servidores.push_back(servidor);
   base::rodar(mcp.conectar(servidor));

@@ -76,7 +76,7 @@ TEST(CercaDoMcp, WarnsOnlyForPlainHttpToAnotherMachine) {
 ServidorMcp servidor(const std::string& slug, bool exclusivo = false) {
   ServidorMcp s;
   s.nome = slug;
-  s.slug = slug;
+  s.slugFixo = slug;
   s.exclusivo = exclusivo;
   return s;
 }
@@ -157,7 +157,7 @@ TEST(EscolhaDoMcp, AReferenceIsBlockedEverywhereAndProjectsNeedTheirPermission) 
   };
   for (const auto& c : casos)
     EXPECT_EQ(zerezi::bloqueioDoMcp(c.servidor, c.contexto), c.bloqueio)
-        << c.servidor.slug << " in context " << static_cast<int>(c.contexto);
+        << c.servidor.slugFixo << " in context " << static_cast<int>(c.contexto);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
   static ServidorMcp porComando(const std::string& slug) { return teste::servidorMcpPorComando(slug); }
   std::vector<std::string> slugs() const {
     std::vector<std::string> r;
-    for (const auto& s : mcp().servidores) r.push_back(s.slugEfetivo());
+    for (const auto& s : mcp().servidores) r.push_back(s.slug());
     return r;
   }
   std::optional<std::string> segredoDe(const std::string& slug) const {
@@ -328,7 +328,7 @@ TEST_F(RegistroMcp, TheAccountListReplacesEveryServerNotRunHereByCommand) {
   lista.push_back(novo);
   ServidorMcp arquivos;
   arquivos.nome = "Arquivos do notebook";
-  arquivos.slug = "arquivos";
+  arquivos.slugFixo = "arquivos";
   arquivos.referenciaLocal = true;
   lista.push_back(arquivos);
   auto comComando = porComando("comando-da-conta");

@@ -18,11 +18,11 @@ TEST(RegistroServidorMcp, ReadsEachFieldByItsRule) {
   };
   const Caso casos[] = {
       {"slug from the name", {{"nome", "Meu Servidor (Teste)"}},
-       [](const ServidorMcp& s) { EXPECT_EQ(s.slugEfetivo(), "meu_servidor_teste"); }},
+       [](const ServidorMcp& s) { EXPECT_EQ(s.slug(), "meu_servidor_teste"); }},
       {"a stored slug wins, trimmed", {{"nome", "Outro"}, {"slug", " fixo "}},
-       [](const ServidorMcp& s) { EXPECT_EQ(s.slugEfetivo(), "fixo"); }},
+       [](const ServidorMcp& s) { EXPECT_EQ(s.slug(), "fixo"); }},
       {"punctuation only gives no slug", {{"nome", "(!!)"}},
-       [](const ServidorMcp& s) { EXPECT_EQ(s.slugEfetivo(), ""); }},
+       [](const ServidorMcp& s) { EXPECT_EQ(s.slug(), ""); }},
       {"defaults", json::object(),
        [](const ServidorMcp& s) {
          EXPECT_TRUE(s.ligado);
@@ -147,11 +147,11 @@ TEST(RegistroServidorMcp, CopiesFixTheSlugSoARenameKeepsTheIdentity) {
   s.token = "t1";
   const auto renomeado = s.comNome("Outro Nome");
   EXPECT_EQ(renomeado.nome, "Outro Nome");
-  EXPECT_EQ(renomeado.slugEfetivo(), "meu_servidor");
+  EXPECT_EQ(renomeado.slug(), "meu_servidor");
   EXPECT_EQ(renomeado.token, "t1");
 
   const auto comToken = s.comToken("t2");
-  EXPECT_EQ(comToken.slug, "meu_servidor");
+  EXPECT_EQ(comToken.slugFixo, "meu_servidor");
   EXPECT_EQ(comToken.token, "t2");
   EXPECT_TRUE(comToken.tokenNoCofre);
   ServidorMcp guardado = s;

@@ -126,9 +126,9 @@ struct RoteiroDeEventos {
     };
     s.ligar = [this](zerezi::Mcp&, zerezi::ServidorMcp servidor,
                      std::vector<std::string> ids) -> base::Tarefa<zerezi::AssinaturaDeEventos> {
-      co_await passo("ligar:" + servidor.slugEfetivo(), true);
+      co_await passo("ligar:" + servidor.slug(), true);
       ligadas.push_back(ids);
-      zerezi::AssinaturaDeEventos a{"nova", servidor.slugEfetivo(), ids, "ativa"};
+      zerezi::AssinaturaDeEventos a{"nova", servidor.slug(), ids, "ativa"};
       assinaturas.push_back(a);
       co_return a;
     };
@@ -176,11 +176,11 @@ struct TelaDeEventos : EstadoTeste {
     std::vector<zerezi::FerramentaMcp> lista;
     for (const auto& nome : kFerramentasDeEventos) {
       zerezi::FerramentaMcp f;
-      f.servidor = s.slugEfetivo();
+      f.servidor = s.slug();
       f.name = nome;
       lista.push_back(f);
     }
-    mcp.ferramentas[s.slugEfetivo()] = lista;
+    mcp.ferramentas[s.slug()] = lista;
     mcp.servidores.push_back(std::move(s));
   }
   GtkWidget* mostrar(GtkWidget* w) {

@@ -45,7 +45,7 @@ struct TelaDoMcp : TelaDaConta {
   static zerezi::ServidorMcp servidor(const std::string& nome, const std::string& slug) {
     zerezi::ServidorMcp s;
     s.nome = nome;
-    s.slug = slug;
+    s.slugFixo = slug;
     s.url = "https://" + slug + ".exemplo/mcp";
     return s;
   }

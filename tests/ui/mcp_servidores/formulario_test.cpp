@@ -125,7 +125,7 @@ TEST_F(FormularioDeServidorMcp, EditingKeepsTheSlugSwitchesTheServerOnAndClearsI
   EXPECT_EQ(s.versaoCatalogo, "2.0.0");
   EXPECT_EQ(s.timeoutFerramentaSegundos, 120);
   // The replacing record goes to the end of the list.
-  EXPECT_EQ(m.servidores.back().slugEfetivo(), "fixo");
+  EXPECT_EQ(m.servidores.back().slug(), "fixo");
 }
 
 TEST_F(FormularioDeServidorMcp, AStoreEntryFillsTheFormAsSystemWithFiveMinutes) {

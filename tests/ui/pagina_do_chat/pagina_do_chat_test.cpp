@@ -523,7 +523,7 @@ TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
   for (const char* k : {"modo-so-conversar", "modo-codar", "modo-zu", "modo-mcp"}) EXPECT_TRUE(visivel(k)) << k;
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-mcp")));
   // The conversation's own chooser, for the conversation still to come.
-  const std::string chave = "mcp-conversa-titulo-" + servidor.slugEfetivo();
+  const std::string chave = "mcp-conversa-titulo-" + servidor.slug();
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, chave) != nullptr; }))
       << "the chooser lists the external server";
   EXPECT_EQ(teste::textoDe(achar(janela, chave)), "Planilhas");
