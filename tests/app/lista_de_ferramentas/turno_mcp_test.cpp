@@ -2,6 +2,8 @@
 // provider's wire format: the tool offered, the call through the executor
 // and the permission gate, and its result in the next request; a server the
 // conversation did not choose is refused.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "app/estado/familias/lista_de_ferramentas.hpp"
@@ -141,6 +143,39 @@ TEST_F(TurnoComMcp, TheExecutorLabelsTheCallAndReportsARefusal) {
   EXPECT_FALSE(acao.ok);
   EXPECT_EQ(acao.texto, "Sem permissão para a ferramenta MCP echo: recusado.");
   EXPECT_EQ(alfa->quantos("tools/call"), 1);
+}
+
+// The same turn against the reference server, started over stdio.
+TEST_F(TurnoComMcp, TheReferenceServerAnswersTheModelsCall) {
+  const std::string programa = std::string(ZEREZI_MCP_DOS_TESTES) + "/mcp-server-everything";
+  if (!std::filesystem::exists(programa)) GTEST_SKIP() << "scripts/install-mcp-test.sh installed no reference server";
+  auto& mcp = Mcp::instance();
+  ServidorMcp real;
+  real.nome = "Real";
+  real.slugFixo = "real";
+  real.comando = "'" + programa + "' stdio";
+  ASSERT_EQ(base::rodar(mcp.adicionar(real, /*aguardarConexao=*/true)), std::nullopt);
+  ASSERT_EQ(mcp.estadoDe(*mcp.porSlug("real")), EstadoMcp::pronto) << mcp.erroDe(*mcp.porSlug("real"));
+
+  ProviderProfile p("mcp-real");
+  p.kind = ProviderKind::openai;
+  p.baseUrl = provedor.endereco() + "/v1";
+  p.model = "m1";
+  provedoresEMotores(*estado).providers.push_back(p);
+  base::rodar(store->writeKey(p.id(), "chave"));
+  auto c = abrir();
+  nucleo(*estado).current->providerId = p.id();
+  base::rodar(db->upsertConversation(*nucleo(*estado).current));
+  ASSERT_EQ(base::rodar(motorDeTurnos(*estado).alternarMcpNaConversa("real", true)), std::nullopt);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {teste::rodadaOpenAi({{"t1", "mcp__real__echo", {{"message", "oi"}}}}),
+                                 teste::finalOpenAi()});
+  ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("Repita oi pelo MCP", {})), ResultadoEnvio::enviado);
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 2 && !ocupada(c.id()); }));
+  EXPECT_NE(provedor.pedidos()[0].corpo.find("mcp__real__echo"), std::string::npos);
+  EXPECT_NE(provedor.pedidos()[1].corpo.find("Echo: oi"), std::string::npos);
+  EXPECT_EQ(perguntas, std::vector<std::string>{"Real: echo {\"message\":\"oi\"}"});
+  base::rodar(mcp.fecharTodos());
 }
 
 } // namespace
