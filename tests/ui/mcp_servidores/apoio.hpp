@@ -10,6 +10,7 @@
 
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_loja/loja_mcp.hpp"
+#include "tests/core/mcp_loja/apoio_da_loja.hpp"
 #include "tests/ui/conta_extra/apoio.hpp"
 #include "ui/mcp_servidores/meus_servidores_mcp.hpp"
 
@@ -63,6 +64,11 @@ struct TelaDoMcp : TelaDaConta {
     i.visibilidade = "publica";
     i.revisor = "Equipe";
     return i;
+  }
+  // A local entry the store may run: reviewed, with a tool of known scope.
+  static void revisada(zerezi::ItemDaLoja& i) {
+    i.curadoria = zerezi::CuradoriaMcp::fromJson(zerezi::ValorJson(teste::curadoriaAprovadaDaLoja()));
+    i.ferramentas.push_back({.nome = "ler", .acesso = "leitura", .evidencia = "lê arquivos"});
   }
 
   // The section inside the window; the store answers `loja` once per load.

@@ -55,6 +55,7 @@ TEST_F(ServidorMcpReal, ALocalStoreEntryInstallsOnTheYesAndSaysItWasTested) {
   entrada.url.clear();
   entrada.comando = programa.string() + " stdio";
   entrada.plataformas = {"linux"};
+  revisada(entrada);
   ServidorMcp sonda;
   sonda.comando = entrada.comando;
   if (!novoCanalMcp(sonda) || !entrada.compativelCom("Linux"))

@@ -128,6 +128,7 @@ TEST_F(SecaoDeServidoresMcp, TheStoreOffersWhatIsNotInstalledByCategoryWithTheAc
   semLinux.url.clear();
   semLinux.comando = "janelas.exe";
   semLinux.plataformas = {"windows"};
+  revisada(semLinux);
   loja.itens = {conectar, configurar, emBreve, semLinux, item("Docs de novo", "docs", "Pesquisa"),
                 item("Agenda da Equipe", "agenda", "Pesquisa"), item("Casa", Mcp::kSlugDaCasa, "Pesquisa")};
   abrirSecao();
@@ -417,6 +418,7 @@ TEST_F(ComandoDaLojaMcp, ALocalEntryShowsItsCommandAndRunsNothingWithoutAYes) {
   local.url.clear();
   local.comando = "mcp-server-filesystem /home";
   local.plataformas = {" Linux "};
+  revisada(local);
   if (!local.compativelCom("Linux")) GTEST_SKIP() << "the store's platform rule is not in this build";
   loja.itens = {local};
   abrirSecao();
