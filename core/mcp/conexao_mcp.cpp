@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/mcp/cerca_mcp.hpp"
 #include "core/mcp/mcp.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -59,6 +61,15 @@ base::Tarefa<void> Mcp::conectar(ServidorMcp servidor) {
   const std::string slug = servidor.slug();
   auto anterior = _desconectar(slug);
   co_await std::move(anterior);
+  // A record kept from before the fence existed never reaches a refused address.
+  if (!servidor.url.empty() && !servidor.local()) {
+    if (auto recusa = CercaMcp::recusa(servidor.url, !servidor.token.empty() || servidor.tokenNoCofre)) {
+      estados[slug] = EstadoMcp::erro;
+      erros[slug] = t(recusa->c_str());
+      notifyListeners();
+      co_return;
+    }
+  }
   estados[slug] = EstadoMcp::conectando;
   erros.erase(slug);
   notifyListeners();

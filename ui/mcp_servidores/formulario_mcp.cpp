@@ -12,6 +12,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
+#include "core/mcp/cerca_mcp.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_loja/loja_mcp.hpp"
 #include "textos/idioma.hpp"
@@ -102,6 +103,10 @@ base::Tarefa<void> salvarFormMcp(WidgetVivo origem, std::optional<ServidorMcp> e
   auto categoria =
       Mcp::instance().definirCategoria(s.slug(), c.utilidade ? CategoriaMcp::utilidade : CategoriaMcp::sistema);
   co_await std::move(categoria);
+  // Plain http to another machine is allowed without a token, but said.
+  if (!s.url.empty()) {
+    if (auto aviso = CercaMcp::aviso(s.url); aviso && origem) avisarResultado(t(aviso->c_str()));
+  }
 }
 
 void lerCamposFormMcp(FormMcp& f) {

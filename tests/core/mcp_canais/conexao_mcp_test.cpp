@@ -3,6 +3,7 @@
 // overlapping connections of one server, and closing everything.
 #include <gtest/gtest.h>
 
+#include "core/mcp/cerca_mcp.hpp"
 #include "tests/core/mcp_canais/apoio_canais.hpp"
 
 namespace {
@@ -99,6 +100,22 @@ TEST(ConexaoMcp, FailuresShowAsErrorEvenWhenSwitchedOffAndAnAttemptClearsThem) {
   conectarMcpAteOFim(mcp, referencia);
   EXPECT_EQ(mcp.estadoDe(referencia), EstadoMcp::incompativel);
   EXPECT_FALSE(mcp.estados.count("ref"));
+}
+
+// A record stored before the fence, with its token over plain http to
+// another machine, is never connected.
+TEST(ConexaoMcp, AnAddressTheFenceRefusesIsNeverReached) {
+  Mcp mcp;
+  ServidorMcp antigo;
+  antigo.nome = "Antigo";
+  antigo.slugFixo = "antigo";
+  antigo.url = "http://mcp.exemplo.com/mcp";
+  antigo.token = "segredo";
+  mcp.servidores.push_back(antigo);
+  conectarMcpAteOFim(mcp, antigo);
+  EXPECT_EQ(mcp.estadoDe(antigo), EstadoMcp::erro);
+  EXPECT_EQ(mcp.erroDe(antigo), *zerezi::CercaMcp::recusa(antigo.url, true));
+  EXPECT_FALSE(mcp.canais.count("antigo"));
 }
 
 TEST(ConexaoMcp, ListChangedRepaintsOnlyWhenTheSignatureChanges) {
