@@ -354,16 +354,6 @@ int main(int argc, char** argv) {
     std::printf("skipped: %s missing (scripts/install-mcp-test.sh)\n", everything.c_str());
     return 0;
   }
-  {
-    ServidorMcp sonda;
-    sonda.nome = "sonda";
-    sonda.comando = "true";
-    if (!novoCanalMcp(sonda)) {
-      std::printf("stub: no MCP channels in this build yet\n");
-      return 0;
-    }
-  }
-
   bancada::Ambiente amb("mcp-bench");
   auto& mcp = Mcp::instance();
   mcp.usar(*amb.store);

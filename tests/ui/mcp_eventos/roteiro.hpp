@@ -153,8 +153,6 @@ struct TelaDeEventos : EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     EstadoTeste::SetUp();
-    if (!zerezi::mcpCompativelComEventos(kFerramentasDeEventos))
-      GTEST_SKIP() << "the events records (core/mcp_eventos) are not built in this tree";
     servidor.nome = "Alertas";
     servidor.url = "https://alertas.exemplo/mcp";
     comFerramentasDeEventos(servidor);

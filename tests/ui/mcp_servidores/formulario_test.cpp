@@ -157,9 +157,6 @@ TEST_F(FormularioDeServidorMcp, AStoreEntryFillsTheFormAsSystemWithFiveMinutes) 
 
 TEST_F(FormularioDeServidorMcp, TheChosenCategoryIsRecorded) {
   auto& m = Mcp::instance();
-  base::rodar(m.definirCategoria("sonda", CategoriaMcp::utilidade));
-  if (m.categoriaDe("sonda") != CategoriaMcp::utilidade) GTEST_SKIP() << "the registry keeps no categories yet";
-  base::rodar(m.definirCategoria("sonda", CategoriaMcp::sistema));
   GtkWidget* f = abrir();
   escrever(f, "mcp-form-nome", "Agenda");
   ligar(f, "mcp-categoria-utilidade", true);

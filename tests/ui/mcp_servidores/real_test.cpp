@@ -19,9 +19,7 @@ struct ServidorMcpReal : teste::TelaDoMcp {};
 TEST_F(ServidorMcpReal, TheFormAddsTheStdioServerAndItsRowGetsReadyWithItsTools) {
   const std::filesystem::path programa = std::filesystem::path(ZEREZI_MCP_DOS_TESTES) / "mcp-server-everything";
   if (!std::filesystem::exists(programa)) GTEST_SKIP() << "run scripts/install-mcp-test.sh for " << programa;
-  ServidorMcp sonda;
-  sonda.comando = programa.string() + " stdio";
-  if (!novoCanalMcp(sonda)) GTEST_SKIP() << "this build opens no MCP channels yet";
+  const std::string comando = programa.string() + " stdio";
 
   abrirSecao();
   gtk_button_clicked(GTK_BUTTON(w("mcp-adicionar")));
@@ -29,7 +27,7 @@ TEST_F(ServidorMcpReal, TheFormAddsTheStdioServerAndItsRowGetsReadyWithItsTools)
   ASSERT_TRUE(teste::esperarAte([&] { return (f = teste::janelaChamada("mcp-formulario")) != nullptr; }));
   gtk_entry_set_text(GTK_ENTRY(teste::achar(f, "mcp-form-nome")), "Everything");
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(f, "mcp-form-local")), TRUE);
-  gtk_entry_set_text(GTK_ENTRY(teste::achar(f, "mcp-form-comando")), sonda.comando.c_str());
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(f, "mcp-form-comando")), comando.c_str());
   gtk_button_clicked(GTK_BUTTON(teste::achar(f, "mcp-form-salvar")));
 
   ASSERT_TRUE(teste::esperarAte([&] { return linha("everything") != nullptr; }));
@@ -55,11 +53,9 @@ TEST_F(ServidorMcpReal, ALocalStoreEntryInstallsOnTheYesAndSaysItWasTested) {
   entrada.url.clear();
   entrada.comando = programa.string() + " stdio";
   entrada.plataformas = {"linux"};
+  entrada.exclusivo = true;
+  entrada.versaoNpm = "1.2.3";
   revisada(entrada);
-  ServidorMcp sonda;
-  sonda.comando = entrada.comando;
-  if (!novoCanalMcp(sonda) || !entrada.compativelCom("Linux"))
-    GTEST_SKIP() << "this build opens no MCP channels or lacks the store's rules yet";
   loja.itens = {entrada};
   abrirSecao();
   gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-everything"), "mcp-loja-acao")));
@@ -70,8 +66,15 @@ TEST_F(ServidorMcpReal, ALocalStoreEntryInstallsOnTheYesAndSaysItWasTested) {
   EXPECT_EQ(avisos().back(), t("Instalado e testado"));
   const auto s = Mcp::instance().porSlug("everything");
   ASSERT_TRUE(s);
+  EXPECT_EQ(s->nome, "Everything");
   EXPECT_EQ(s->comando, entrada.comando);
   EXPECT_TRUE(s->url.empty());
+  EXPECT_TRUE(s->ligado);
+  EXPECT_TRUE(s->exclusivo);
+  EXPECT_EQ(s->versaoCatalogo, "1.2.3");
+  EXPECT_EQ(s->timeoutFerramentaSegundos, 300);
+  // Installed, it leaves the store for the list.
+  ASSERT_TRUE(teste::esperarAte([&] { return linha("everything") && !w("mcp-loja-slim-everything"); }));
   base::rodar(Mcp::instance().fecharTodos());
 }
 

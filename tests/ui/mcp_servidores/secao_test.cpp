@@ -181,7 +181,7 @@ TEST_F(SecaoDeServidoresMcp, TheStoreOffersWhatIsNotInstalledByCategoryWithTheAc
   }
 }
 
-TEST_F(SecaoDeServidoresMcp, ConnectingARemoteEntryAddsItTestedOrSaysWhyNot) {
+TEST_F(SecaoDeServidoresMcp, ARemoteEntryThatDoesNotAnswerIsNotKeptAndStaysOffered) {
   entrar();
   auto busca = item("Busca", "busca", "Pesquisa");
   // Nothing listens there: a real connection test fails at once.
@@ -194,28 +194,10 @@ TEST_F(SecaoDeServidoresMcp, ConnectingARemoteEntryAddsItTestedOrSaysWhyNot) {
 
   gtk_button_clicked(GTK_BUTTON(teste::achar(w("mcp-loja-slim-busca"), "mcp-loja-acao")));
   ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }, std::chrono::seconds(40)));
-  auto& m = Mcp::instance();
-  ServidorMcp sonda;
-  sonda.url = busca.url;
-  if (novoCanalMcp(sonda)) {
-    // The registry tests the connection before it keeps the server.
-    EXPECT_NE(avisos().back(), t("Conectado e testado"));
-    EXPECT_FALSE(m.porSlug("busca"));
-    EXPECT_TRUE(w("mcp-loja-slim-busca")) << "still offered";
-    return;
-  }
-  EXPECT_EQ(avisos().back(), t("Conectado e testado"));
-  ASSERT_TRUE(m.porSlug("busca"));
-  const ServidorMcp s = *m.porSlug("busca");
-  EXPECT_EQ(s.nome, "Busca");
-  EXPECT_EQ(s.url, busca.url);
-  EXPECT_TRUE(s.comando.empty());
-  EXPECT_TRUE(s.ligado);
-  EXPECT_TRUE(s.exclusivo);
-  EXPECT_EQ(s.versaoCatalogo, "1.2.3");
-  EXPECT_EQ(s.timeoutFerramentaSegundos, 300);
-  // Installed, it leaves the store for the list.
-  ASSERT_TRUE(teste::esperarAte([&] { return linha("busca") && !w("mcp-loja-slim-busca"); }));
+  // The registry tests the connection before it keeps the server.
+  EXPECT_NE(avisos().back(), t("Conectado e testado"));
+  EXPECT_FALSE(Mcp::instance().porSlug("busca"));
+  EXPECT_TRUE(w("mcp-loja-slim-busca")) << "still offered";
 }
 
 TEST_F(SecaoDeServidoresMcp, AFailedStoreLoadOffersToTryAgainAndTheCardsComeBack) {
@@ -419,7 +401,6 @@ TEST_F(ComandoDaLojaMcp, ALocalEntryShowsItsCommandAndRunsNothingWithoutAYes) {
   local.comando = "mcp-server-filesystem /home";
   local.plataformas = {" Linux "};
   revisada(local);
-  if (!local.compativelCom("Linux")) GTEST_SKIP() << "the store's platform rule is not in this build";
   loja.itens = {local};
   abrirSecao();
   GtkWidget* instalar = teste::achar(w("mcp-loja-slim-arquivos"), "mcp-loja-acao");
