@@ -135,6 +135,12 @@ bool utf8SemReparo(std::string_view texto) {
 
 std::string aparar(std::string_view texto) { return std::string(apararVista(texto)); }
 
+std::string semPrefixoDeExcecao(std::string_view erro) {
+  constexpr std::string_view kPrefixo = "Exception: ";
+  if (erro.starts_with(kPrefixo)) erro.remove_prefix(kPrefixo.size());
+  return std::string(erro);
+}
+
 std::string_view apararVista(std::string_view texto) {
   std::size_t inicio = 0;
   while (inicio < texto.size()) {

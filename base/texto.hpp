@@ -35,6 +35,9 @@ std::string aparar(std::string_view texto);
 // The same, as a view into `texto`.
 std::string_view apararVista(std::string_view texto);
 
+// A failure's text for the person: one leading "Exception: " taken off.
+std::string semPrefixoDeExcecao(std::string_view erro);
+
 // Only A-Z change; everything else, multi-byte sequences included, is kept.
 std::string minusculasAscii(std::string_view texto);
 

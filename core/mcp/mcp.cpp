@@ -33,12 +33,6 @@ std::optional<int> registroInteiroDe(const nlohmann::json& m, const char* chave)
   return n;
 }
 
-std::string registroSemExcecao(std::string texto) {
-  constexpr std::string_view kPrefixo = "Exception: ";
-  if (texto.starts_with(kPrefixo)) texto.erase(0, kPrefixo.size());
-  return texto;
-}
-
 // A list of objects, one per server, for the person to read: never an
 // address, a command or a token.
 std::string registroCopiaDaCasa(const std::vector<ServidorMcp>& servidores) {
@@ -242,7 +236,7 @@ base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bo
     co_return std::nullopt;
   }
 
-  auto texto = registroSemExcecao(erros.count(slug) ? erros[slug] : std::string());
+  auto texto = base::semPrefixoDeExcecao(erros.count(slug) ? erros[slug] : std::string());
   co_await _desconectar(slug);
   std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slug() == slug; });
   estados.erase(slug);

@@ -7,6 +7,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "base/texto.hpp"
 #include "base/tipos_gio.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
@@ -75,7 +76,7 @@ base::Tarefa<void> buscar(std::shared_ptr<Contas> c, WidgetVivo vivo, std::strin
       resposta = co_await cliente->adminContas(q);
     }
   } catch (const std::exception& x) {
-    falha = cartao_provedor::semPrefixoDeExcecao(x.what());
+    falha = base::semPrefixoDeExcecao(x.what());
   }
   // Late answers (page gone, newer search, other account) are dropped.
   if (!vivo || meu != c->pedido || !guarda.atual(antes)) co_return;

@@ -183,8 +183,7 @@ base::Tarefa<void> entrarSocial(PonteiroDaEntrada e, std::string provedor) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    falha = textoDaFalha(std::current_exception());
-    if (falha->starts_with("Exception: ")) falha->erase(0, 11);
+    falha = base::semPrefixoDeExcecao(textoDaFalha(std::current_exception()));
   }
   if (!e->vivo) co_return;
   e->ocupado = false;

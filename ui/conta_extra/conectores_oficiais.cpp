@@ -12,6 +12,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/fluxo.hpp"
+#include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -82,7 +83,7 @@ base::Tarefa<void> Conectores::carregar() {
     throw;
   } catch (const std::exception& e) {
     if (!vale()) co_return;
-    erro = cartao_provedor::semPrefixoDeExcecao(e.what());
+    erro = base::semPrefixoDeExcecao(e.what());
   }
   carregando = false;
   mostrar();
@@ -128,7 +129,7 @@ base::Tarefa<void> Conectores::conectar(std::string slug) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    if (vale()) avisarNoTopo(raiz, AvisoNoTopo{.texto = cartao_provedor::semPrefixoDeExcecao(e.what())});
+    if (vale()) avisarNoTopo(raiz, AvisoNoTopo{.texto = base::semPrefixoDeExcecao(e.what())});
   }
   if (!vale()) co_return;
   trabalhando.reset();

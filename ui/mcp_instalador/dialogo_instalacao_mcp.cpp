@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/texto.hpp"
 #include "core/mcp_loja/instalador_mcp.hpp"
 #include "core/mcp_loja/loja_mcp.hpp"
 #include "textos/idioma.hpp"
@@ -84,12 +85,6 @@ void DialogoMcp::redesenhar() {
   if (!rodando) gtk_widget_grab_focus(resultado ? continuar : tentar);
 }
 
-std::string semExceptionNaFrente(std::string texto) {
-  constexpr std::string_view prefixo = "Exception: ";
-  if (texto.rfind(prefixo, 0) == 0) texto.erase(0, prefixo.size());
-  return texto;
-}
-
 base::Tarefa<void> instalarNoDialogo(std::shared_ptr<DialogoMcp> d) {
   d->rodando = true;
   d->resultado.reset();
@@ -109,7 +104,7 @@ base::Tarefa<void> instalarNoDialogo(std::shared_ptr<DialogoMcp> d) {
     auto instalar = InstaladorMcpLocal::instalar(d->item, aoProgredir, d->comando);
     resultado = co_await std::move(instalar);
   } catch (const std::exception& e) {
-    erro = semExceptionNaFrente(e.what());
+    erro = base::semPrefixoDeExcecao(e.what());
   }
   if (!d->vivo) co_return;
   d->rodando = false;

@@ -89,7 +89,7 @@ base::Tarefa<void> instalarDaLoja(AppState& estado, ItemDaLoja item, std::functi
   auto adicao = mcp.adicionar(s, true);
   const std::optional<std::string> falha = co_await std::move(adicao);
   if (!mostrada || !mostrada()) co_return;
-  if (falha) avisarResultado(t(semPrefixoDeExcecao(*falha)));
+  if (falha) avisarResultado(t(base::semPrefixoDeExcecao(*falha)));
   else avisarResultado(item.local() ? t("Instalado e testado") : t("Conectado e testado"));
 }
 

@@ -97,7 +97,7 @@ base::Tarefa<void> salvarFormMcp(WidgetVivo origem, std::optional<ServidorMcp> e
   auto adicao = Mcp::instance().adicionar(s, item.has_value());
   const std::optional<std::string> falha = co_await std::move(adicao);
   if (falha) {
-    if (origem) avisarResultado(t(semPrefixoDeExcecao(*falha)));
+    if (origem) avisarResultado(t(base::semPrefixoDeExcecao(*falha)));
     co_return;
   }
   auto categoria =

@@ -114,12 +114,6 @@ std::vector<ServidorMcp> servidoresListados(const Mcp& mcp, const std::vector<Va
   return r;
 }
 
-std::string semPrefixoDeExcecao(std::string texto) {
-  static constexpr std::string_view kPrefixo = "Exception: ";
-  if (texto.rfind(kPrefixo, 0) == 0) texto.erase(0, kPrefixo.size());
-  return texto;
-}
-
 Situacao situacaoDe(const Mcp& mcp, const ServidorMcp& servidor) {
   switch (mcp.estadoDe(servidor)) {
   case EstadoMcp::desligado:
@@ -131,7 +125,7 @@ Situacao situacaoDe(const Mcp& mcp, const ServidorMcp& servidor) {
   case EstadoMcp::pronto:
     return {std::to_string(mcp.ferramentasDe(servidor).size()) + " " + t("ferramentas"), kCorPronto};
   case EstadoMcp::erro:
-    return {semPrefixoDeExcecao(mcp.erroDe(servidor)), kCorDeErro};
+    return {base::semPrefixoDeExcecao(mcp.erroDe(servidor)), kCorDeErro};
   }
   return {};
 }

@@ -56,8 +56,6 @@ AcaoDaLoja acaoDe(const ItemDaLoja& item);
 // The store card ("mcp-loja-slim-<slug>"); no action draws its reason instead.
 GtkWidget* CartaoLoja(const ItemDaLoja& item, std::function<void()> acao);
 
-// The error text of an exception as the person reads it.
-std::string semPrefixoDeExcecao(std::string texto);
 // Hides the notices on top and shows `texto`, already translated.
 void avisarResultado(const std::string& texto);
 

@@ -13,6 +13,7 @@
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "base/texto.hpp"
 #include "base/tipos_gio.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/entorno/marca_provedor.hpp"
@@ -179,7 +180,7 @@ base::Tarefa<void> atualizarModelos(std::weak_ptr<Cartao> fraco, AppState& s) {
     auto busca = provedoresEMotores(s).fetchModels(alvo);
     co_await std::move(busca);
   } catch (...) {
-    falha = semPrefixoDeExcecao(textoDaFalha(std::current_exception()));
+    falha = base::semPrefixoDeExcecao(textoDaFalha(std::current_exception()));
   }
   c = fraco.lock();
   if (!c || !c->mostrado) co_return;

@@ -70,10 +70,4 @@ std::string resumoDosModelos(const ProviderProfile& perfil, std::size_t ativos) 
   return r;
 }
 
-std::string semPrefixoDeExcecao(std::string_view erro) {
-  constexpr std::string_view kPrefixo = "Exception: ";
-  if (erro.starts_with(kPrefixo)) erro.remove_prefix(kPrefixo.size());
-  return std::string(erro);
-}
-
 } // namespace zerezi::cartao_provedor

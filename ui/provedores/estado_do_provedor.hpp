@@ -31,9 +31,6 @@ ChipsDoCartao chipsDoCartao(const std::vector<std::string>& ativos, const std::s
 // "Nenhum modelo carregado ainda." without models, else "Modelos ativos · 3/10".
 std::string resumoDosModelos(const ProviderProfile& perfil, std::size_t ativos);
 
-// A failure's text for the card, without one leading "Exception: ".
-std::string semPrefixoDeExcecao(std::string_view erro);
-
 } // namespace cartao_provedor
 
 } // namespace zerezi

@@ -10,6 +10,7 @@
 
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/ferramentas/executor/acesso_remoto.hpp"
@@ -402,12 +403,6 @@ void mudou(VistaDoTerminal* v) {
 
 // ---- opening a reference ----
 
-std::string semExcecao(std::string texto) {
-  constexpr std::string_view kPrefixo = "Exception: ";
-  if (texto.rfind(kPrefixo, 0) == 0) texto.erase(0, kPrefixo.size());
-  return texto;
-}
-
 base::Tarefa<void> abrirNaLinha(VistaDoTerminal* v, std::string caminho, int linha) {
   auto viva = v->viva;
   const std::optional<Projeto> projeto = projetoDaConversa(*v);
@@ -434,7 +429,7 @@ base::Tarefa<void> abrirNaLinha(VistaDoTerminal* v, std::string caminho, int lin
       arquivo.caminhoLocal = resolvido;
     }
   } catch (const std::exception& e) {
-    falha = semExcecao(e.what());
+    falha = base::semPrefixoDeExcecao(e.what());
   }
   if (!*viva) co_return;
   if (falha) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "ui/provedores/bloco_de_versao.hpp"
 
@@ -65,8 +66,8 @@ TEST(EstadoDoProvedor, SummaryCountsAndFailureText) {
   p.modelosVisiveis = std::vector<std::string>{"m1", "m2", "m3"};
   EXPECT_EQ(resumoDosModelos(p, 3), "Modelos ativos \u00B7 3/10");
 
-  EXPECT_EQ(semPrefixoDeExcecao("Exception: Exception: falhou"), "Exception: falhou");
-  EXPECT_EQ(semPrefixoDeExcecao("falhou"), "falhou");
+  EXPECT_EQ(base::semPrefixoDeExcecao("Exception: Exception: falhou"), "Exception: falhou");
+  EXPECT_EQ(base::semPrefixoDeExcecao("falhou"), "falhou");
 }
 
 TEST(BlocoDeVersao, OnlyPresetToolsRunAndTheFirstLineIsTheVersion) {
