@@ -197,7 +197,7 @@ base::Tarefa<void> OperacoesDaBiblioteca::openConversation(std::string id, Opcoe
     co_await std::move(fila);
   }
   if (c) {
-    auto compartilhada = FilasDePrompts::prepararFilaCompartilhada(*c);
+    auto compartilhada = filasDoEstado(s).prepararFilaCompartilhada(*c);
     co_await std::move(compartilhada);
   }
 

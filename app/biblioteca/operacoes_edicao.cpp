@@ -161,7 +161,7 @@ base::Tarefa<bool> OperacoesDaBiblioteca::deleteConversation(std::string id, Opc
   }
 
   filasDoEstado(s).filas.erase(id);
-  filasDoEstado(s).motivosDeParada.erase(id);
+  filasDoEstado(s).paradas.erase(id);
   Navegadores::instance().descartar(id);
   if (nucleo(s).resumosConversas.erase(id)) {
     auto resumos = nucleo(s).store.setResumosConversas(nucleo(s).resumosConversas);

@@ -26,7 +26,7 @@ base::Tarefa<void> AppState::encerrar() {
   if (encerrando) co_return;
   encerrando = true;
 
-  limparFilas();
+  limparFilasDaMemoria();
   boot::pararDeOuvirMissoes(*this);
 
   LogLocal::instance().registrar("encerramento_inicio");

@@ -15,37 +15,54 @@
 
 namespace zerezi {
 
-std::optional<std::string> FilasDoEstado::filaParadaDe(const std::string& id) const {
+std::optional<ParadaDaFila> FilasDoEstado::filaParadaDe(const std::string& id) const {
   if (filaDe(id).empty()) return std::nullopt;
-  auto it = motivosDeParada.find(id);
-  if (it == motivosDeParada.end()) return std::nullopt;
+  auto it = paradas.find(id);
+  if (it == paradas.end()) return std::nullopt;
   return it->second;
 }
 
 base::Tarefa<void> FilasDoEstado::desativarFilaEm(std::string id) {
   // A queue stopped for another reason (a failure, a reopening) is paused
   // by the person all the same: the menu's toggle must change something.
-  if (!filaDe(id).empty()) motivosDeParada[id] = "desativada";
+  if (!filaDe(id).empty()) paradas[id] = ParadaDaFila{.detalhe = "", .motivo = MotivoDaParada::desativada};
   nucleo(app()).notifyListeners();
   co_return;
 }
 
 base::Tarefa<void> FilasDoEstado::retomarFilaEm(std::string id) {
-  motivosDeParada.erase(id);
+  paradas.erase(id);
   nucleo(app()).notifyListeners();
   _agendarFila();
   co_return;
 }
 
-bool FilasDoEstado::pararFilaEmErro(const std::string& id) const { return filasQueParamEmErro.count(id) > 0; }
+bool FilasDoEstado::pararFilaEmErro(const std::string& id) const {
+  auto it = estadoFilas.pararEmErro.find(id);
+  return it != estadoFilas.pararEmErro.end() && it->second;
+}
 
-void FilasDoEstado::definirPararFilaEmErro(const std::string& id, bool valor) {
-  if (valor) {
-    filasQueParamEmErro.insert(id);
-  } else {
-    filasQueParamEmErro.erase(id);
-  }
+base::Tarefa<void> FilasDoEstado::definirPararFilaEmErro(std::string id, bool valor) {
+  estadoFilas.pararEmErro[id] = valor;
   nucleo(app()).notifyListeners();
+  co_return;
+}
+
+std::size_t FilasDoEstado::posicaoNaFila(const Message& mensagem) const {
+  const auto& f = filaDe(mensagem.conversationId);
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (f[i].id() == mensagem.id()) return i + 1;
+  return 0;
+}
+
+std::optional<std::string> FilasDoEstado::indisponibilidadeDaFila(const std::string&, bool) const {
+  return std::nullopt;
+}
+
+std::vector<FalhaDaFila> FilasDoEstado::falhasDaFila(const std::string&) const { return {}; }
+
+std::shared_ptr<FilaRemota> FilasDoEstado::_filaRemotaDoItem(const std::string&, const std::string&) const {
+  return nullptr;
 }
 
 base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de, std::size_t para) {
@@ -84,7 +101,7 @@ base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de
 namespace {
 
 // Where the waiting prompt `mensagemId` stands in its queue.
-std::optional<std::size_t> posicaoNaFila(const std::vector<Message>& fila, const std::string& mensagemId) {
+std::optional<std::size_t> indiceNaFila(const std::vector<Message>& fila, const std::string& mensagemId) {
   for (std::size_t i = 0; i < fila.size(); ++i)
     if (fila[i].id() == mensagemId) return i;
   return std::nullopt;
@@ -93,7 +110,7 @@ std::optional<std::size_t> posicaoNaFila(const std::vector<Message>& fila, const
 } // namespace
 
 base::Tarefa<bool> FilasDoEstado::moverMensagemDaFilaParaBaixo(std::string id, std::string mensagemId) {
-  const auto i = posicaoNaFila(filaDe(id), mensagemId);
+  const auto i = indiceNaFila(filaDe(id), mensagemId);
   if (!i || *i + 1 >= filaDe(id).size()) co_return false;
   auto mover = reordenarFilaEm(id, *i, *i + 2);
   co_return co_await std::move(mover);
@@ -102,12 +119,12 @@ base::Tarefa<bool> FilasDoEstado::moverMensagemDaFilaParaBaixo(std::string id, s
 base::Tarefa<bool> FilasDoEstado::removerDaFilaEm(std::string id, std::string mensagemId) {
   auto it = filas.find(id);
   if (it == filas.end()) co_return false;
-  const auto i = posicaoNaFila(it->second, mensagemId);
+  const auto i = indiceNaFila(it->second, mensagemId);
   if (!i) co_return false;
   it->second.erase(it->second.begin() + static_cast<std::ptrdiff_t>(*i));
   if (it->second.empty()) {
     filas.erase(it);
-    motivosDeParada.erase(id);
+    paradas.erase(id);
   }
   nucleo(app()).notifyListeners();
   auto apagar = nucleo(app()).db.deleteMessage(mensagemId);
@@ -118,7 +135,7 @@ base::Tarefa<bool> FilasDoEstado::removerDaFilaEm(std::string id, std::string me
 base::Tarefa<bool> FilasDoEstado::editarMensagemNaFila(std::string id, std::string mensagemId, std::string texto) {
   auto it = filas.find(id);
   if (it == filas.end()) co_return false;
-  const auto i = posicaoNaFila(it->second, mensagemId);
+  const auto i = indiceNaFila(it->second, mensagemId);
   if (!i) co_return false;
   Message& m = it->second[*i];
   auto partes = combinarTextoEMidias(base::aparar(texto).empty() ? std::string() : texto, m.parts);
@@ -133,13 +150,13 @@ base::Tarefa<bool> FilasDoEstado::editarMensagemNaFila(std::string id, std::stri
 }
 
 base::Tarefa<bool> FilasDoEstado::redirecionarMensagemDaFila(std::string id, std::string mensagemId) {
-  const auto i = posicaoNaFila(filaDe(id), mensagemId);
+  const auto i = indiceNaFila(filaDe(id), mensagemId);
   if (!i) co_return false;
   if (*i > 0) {
     auto mover = reordenarFilaEm(id, *i, 0);
     co_await std::move(mover);
   }
-  motivosDeParada.erase(id);
+  paradas.erase(id);
   auto& a = app();
   bool livre = !motorDeTurnos(a)._conversaOcupada(id);
   if (!livre) {

@@ -38,14 +38,15 @@ std::int64_t caracteresDe(const Message& m) {
 void FilasDoEstado::_carregarHistoricoDaFila() {
   auto& store = nucleo(app()).store;
   const std::string dono = store.chaveDoDonoDasTarefas();
-  if (donoDoHistoricoDaFila == dono) return;
-  estimadorDaFila.limpar();
-  donoDoHistoricoDaFila = dono;
+  if (estadoFilas.historicoCarregado && estadoFilas.donoDoHistorico == dono) return;
+  estadoFilas.estimador.limpar();
+  estadoFilas.donoDoHistorico = dono;
+  estadoFilas.historicoCarregado = true;
   const auto lista = nlohmann::json::parse(store.historicoFilaPrompts(), nullptr, false);
   if (!lista.is_array()) return;
   for (const auto& item : lista) {
     try {
-      estimadorDaFila.registrar(AmostraDeDuracao::fromJson(item));
+      estadoFilas.estimador.registrar(AmostraDeDuracao::fromJson(item));
     } catch (const std::exception&) {
       // One unreadable sample does not spoil the others.
     }
@@ -54,9 +55,9 @@ void FilasDoEstado::_carregarHistoricoDaFila() {
 
 base::Tarefa<void> FilasDoEstado::_salvarAmostraDaFila(AmostraDeDuracao amostra) {
   _carregarHistoricoDaFila();
-  estimadorDaFila.registrar(amostra);
+  estadoFilas.estimador.registrar(amostra);
   auto lista = nlohmann::ordered_json::array();
-  for (const auto& a : estimadorDaFila.historico()) lista.push_back(a.toJson());
+  for (const auto& a : estadoFilas.estimador.historico()) lista.push_back(a.toJson());
   auto gravar = nucleo(app()).store.salvarHistoricoFilaPrompts(lista.dump());
   co_await std::move(gravar);
 }
@@ -69,7 +70,7 @@ base::Tarefa<void> FilasDoEstado::_registrarDuracaoDaFila(Conversation conversa,
   if (!conversa.conta.empty() && g_ascii_strcasecmp(conversa.conta.c_str(), nucleo(a).store.contaLocal().c_str()) != 0)
     co_return;
   if (resposta->status != "completed" || !resposta->duracaoMs) co_return;
-  if (!duracoesRegistradas.insert(resposta->id()).second) co_return;
+  if (!estadoFilas.duracoesRegistradas.insert(resposta->id()).second) co_return;
   auto lidas = nucleo(a).db.listMessages(conversa.id());
   auto mensagens = co_await std::move(lidas);
   if (dono != nucleo(a).store.chaveDoDonoDasTarefas() || geracao != estadoFilas.geracao()) co_return;
@@ -110,14 +111,14 @@ std::optional<PrevisaoDaFila> FilasDoEstado::previsaoDaFila(const std::string& i
                                  [&](const Message& m) { return m.id() == *viva->parentId; });
     if (pergunta == nucleo(a).messages.end() || pergunta->role != "user") return std::nullopt;
     const auto decorrido = std::chrono::milliseconds{NucleoDoEstado::nowMs() - viva->createdAt};
-    const auto p = estimadorDaFila.estimar(caracteresDe(*pergunta), conversa->model, modo,
+    const auto p = estadoFilas.estimador.estimar(caracteresDe(*pergunta), conversa->model, modo,
                                            static_cast<std::int64_t>(viva->acoes.size()), decorrido);
     if (p.amostras < 3) return std::nullopt;
     total = PrevisaoDaFila{.restante = p.restante, .amostras = std::min(p.amostras, 60)};
     if (item == pergunta->id()) return total;
   }
   for (const auto& m : filaDe(id)) {
-    const auto p = estimadorDaFila.estimar(caracteresDe(m), conversa->model, modo);
+    const auto p = estadoFilas.estimador.estimar(caracteresDe(m), conversa->model, modo);
     if (p.amostras < 3) return std::nullopt;
     total.restante += p.restante;
     total.amostras = std::min(total.amostras, p.amostras);
@@ -125,5 +126,9 @@ std::optional<PrevisaoDaFila> FilasDoEstado::previsaoDaFila(const std::string& i
   }
   return total;
 }
+
+std::vector<Message> FilasDoEstado::itensRodandoNaFila(const std::string&) const { return {}; }
+
+base::Tarefa<void> FilasDoEstado::_publicarPrevisoesDaFila(std::string, std::shared_ptr<FilaRemota>) { co_return; }
 
 } // namespace zerezi

@@ -69,7 +69,7 @@ base::Tarefa<ResultadoEnvio> FilasDoEstado::_enfileirar(Conversation conversa, s
   co_await std::move(gravar);
   filas[id].push_back(std::move(m));
   nucleo(a).notifyListeners();
-  const bool parada = motivosDeParada.count(id) > 0;
+  const bool parada = paradas.count(id) > 0;
   _agendarFila();
   co_return parada ? ResultadoEnvio::enfileiradoEmPausa : ResultadoEnvio::enfileirado;
 }
@@ -89,10 +89,10 @@ base::Tarefa<void> FilasDoEstado::_reenfileirarAguardandoVaga(Conversation conve
   nucleo(a).notifyListeners();
 }
 
-void FilasDoEstado::_pausarFila(const std::string& id, MotivoDaParada motivo, const std::string& texto) {
-  if (filaDe(id).empty() || motivosDeParada.count(id)) return;
+void FilasDoEstado::_pausarFila(const std::string& id, MotivoDaParada motivo, const std::string& detalhe) {
+  if (filaDe(id).empty() || paradas.count(id)) return;
   if (motivo == MotivoDaParada::falhou && !pararFilaEmErro(id)) return;
-  motivosDeParada[id] = !texto.empty() ? texto : (motivo == MotivoDaParada::interrompida ? "interrompida" : "falhou");
+  paradas[id] = ParadaDaFila{.detalhe = detalhe, .motivo = motivo};
 }
 
 void FilasDoEstado::_agendarFila() {
@@ -100,7 +100,7 @@ void FilasDoEstado::_agendarFila() {
   if (nucleo(a).encerrando) return;
   std::vector<std::string> livres;
   for (const auto& [id, fila] : filas) {
-    if (!fila.empty() && !motivosDeParada.count(id) && !motorDeTurnos(a)._conversaOcupada(id) &&
+    if (!fila.empty() && !paradas.count(id) && !motorDeTurnos(a)._conversaOcupada(id) &&
         !trabalhoEmSegundoPlano(a)._aguardaVagaDeMissao(id))
       livres.push_back(id);
   }
@@ -113,5 +113,15 @@ void FilasDoEstado::_agendarFila() {
     motorDeTurnos(a)._dispararTurno(rodarDaFila(a, id, std::move(proxima)), "rodar a fila da conversa");
   }
 }
+
+base::Tarefa<void> FilasDoEstado::_drenar() { co_return; }
+
+bool FilasDoEstado::_deveAguardarVagaDaMissao(const Conversation& conversa) {
+  return trabalhoEmSegundoPlano(app())._aguardaVagaDeMissao(conversa.id());
+}
+
+base::Tarefa<void> FilasDoEstado::_reordenarFila(Conversation) { co_return; }
+
+base::Tarefa<void> FilasDoEstado::_persistirOrdemDaFila(std::string) { co_return; }
 
 } // namespace zerezi

@@ -5,6 +5,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -18,14 +19,21 @@ const std::vector<Message>& FilasDoEstado::filaDe(const std::string& id) const {
   return it == filas.end() ? vazia : it->second;
 }
 
-bool FilasDoEstado::_temFilaAndando(const std::string& id) const {
-  return !filaDe(id).empty() && !motivosDeParada.count(id);
+const std::vector<Message>& FilasDoEstado::fila() const {
+  static const std::vector<Message> vazia;
+  const auto& c = nucleo(app()).current;
+  return c ? filaDe(c->id()) : vazia;
 }
 
-void FilasDoEstado::limparFilas() {
+bool FilasDoEstado::_temFilaAndando(const std::string& id) const {
+  return !filaDe(id).empty() && !paradas.count(id);
+}
+
+void FilasDoEstado::limparFilasDaMemoria() {
   estadoFilas.limpar();
   filas.clear();
-  motivosDeParada.clear();
+  ordemDasFilas.clear();
+  paradas.clear();
 }
 
 base::Tarefa<void> FilasDoEstado::_restaurarFila(std::string id) {

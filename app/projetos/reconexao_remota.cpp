@@ -24,7 +24,9 @@ using namespace std::chrono_literals;
 void depurarReligador(const std::string& linha) { std::fprintf(stderr, "%s\n", linha.c_str()); }
 
 // Queue stops a reconnection may undo.
-bool paradaPorConexao(const std::string& motivo) { return motivo == "conexao" || motivo == "ssh"; }
+bool paradaPorConexao(const ParadaDaFila& p) {
+  return p.motivo == MotivoDaParada::falhou || p.motivo == MotivoDaParada::reaberta;
+}
 
 const Projeto* projetoSshRecente(const std::string& nome) {
   for (const auto& p : Projetos::instance().recentes)
@@ -138,11 +140,10 @@ void ProjetosRemotos::_pararReligador() {
 void ProjetosRemotos::_retomarFilaDepoisDeReligar(const std::string& conversaId) {
   auto& s = app();
   if (filasDoEstado(s).filaDe(conversaId).empty()) return;
-  auto it = filasDoEstado(s).motivosDeParada.find(conversaId);
-  if (it == filasDoEstado(s).motivosDeParada.end() || !paradaPorConexao(it->second)) return;
+  auto it = filasDoEstado(s).paradas.find(conversaId);
+  if (it == filasDoEstado(s).paradas.end() || !paradaPorConexao(it->second)) return;
   depurarReligador("[religador] servidor voltou; a fila de " + conversaId + " continua");
-  filasDoEstado(s).motivosDeParada.erase(it);
-  nucleo(s).notifyListeners();
+  base::disparar(filasDoEstado(s).retomarFilaEm(conversaId), "retomar a fila depois de religar");
 }
 
 std::string ProjetosRemotos::avisoDoReligador() const {

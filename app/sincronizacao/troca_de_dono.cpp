@@ -93,7 +93,7 @@ base::Tarefa<void> SincronizacaoDaConta::_trocarDonoLocal(std::string conta) {
   listaDeConversas(s).linhasDaLista.clear();
   listaDeConversas(s).projetosComConversas.clear();
   projetosDasConversas(s)._esquecerPaginaDosProjetosNaLista();
-  filasDoEstado(s).limparFilas();
+  filasDoEstado(s).limparFilasDaMemoria();
   listaDeConversas(s).busca = "";
 
   auto semAberta = nucleo(s).store.setActiveConversation(std::nullopt);

@@ -240,7 +240,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::retomarTarefa(std::string c, std::str
   if (motor._sessaoOcupada(c)) co_return co_await desfazer(kConversaTerminando);
 
   retomadasPendentes_[c] = {continuacaoJson, m.id()};
-  a.motivosDeParada.erase(c);
+  a.paradas.erase(c);
   trabalhoEmSegundoPlano(a)._substituirMensagemMostrada(c, m);
   motor._dispararTurno(motor._generate(*conversa, std::nullopt, u), "retomada da tarefa");
   if (motor._sessaoOcupada(c)) {

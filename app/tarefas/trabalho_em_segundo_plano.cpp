@@ -163,7 +163,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, s
   // A cancelled worker stays cancelled.
   if (!filha || filha->estadoSegundoPlano == "cancelada") co_return false;
   // A paused worker takes up its work again with the guidance.
-  filasDoEstado(a).motivosDeParada.erase(filha->id());
+  filasDoEstado(a).paradas.erase(filha->id());
   if (filha->estadoSegundoPlano != "rodando") {
     auto marcar = _marcarFilha(filha->id(), "rodando");
     co_await std::move(marcar);
@@ -189,7 +189,8 @@ void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversa
     }
     base::disparar(Tarefas::instance()._persistir(), "tarefas: gravar pausa do trabalhador");
     Tarefas::instance().notifyListeners();
-    filasDoEstado(app()).motivosDeParada[conversaId] = "Orçamento de tokens atingido";
+    filasDoEstado(app()).paradas[conversaId] =
+        ParadaDaFila{.detalhe = "Orçamento de tokens atingido", .motivo = MotivoDaParada::interrompida};
     semSeguir_.disparar(_marcarFilha(conversaId, "pausada"), "pausa do trabalhador " + id);
     return;
   }
@@ -220,7 +221,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa tarefa) {
   if (!filha || filha->estadoSegundoPlano != "pausada") co_return false;
   auto marcar = _marcarFilha(filha->id(), "rodando");
   co_await std::move(marcar);
-  filasDoEstado(a).motivosDeParada.erase(filha->id());
+  filasDoEstado(a).paradas.erase(filha->id());
   auto enfileirar = filasDoEstado(a)._enfileirar(
       *filha,
       "Continue exatamente do último checkpoint confirmado. Não repita ações já concluídas; verifique o estado "
@@ -269,7 +270,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_cancelarTrabalhador(Tarefa tarefa) {
     auto apagar = nucleo(app()).db.deleteMessage(m.id());
     co_await std::move(apagar);
   }
-  filasDoEstado(app()).motivosDeParada.erase(tarefa.conversaFilhaId);
+  filasDoEstado(app()).paradas.erase(tarefa.conversaFilhaId);
   co_await _pararFilha(tarefa.conversaFilhaId);
   co_await _marcarFilha(tarefa.conversaFilhaId, "cancelada");
 }

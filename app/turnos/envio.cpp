@@ -81,9 +81,14 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
     co_await std::move(registrar);
     co_return *bloqueio;
   }
+  // A team room's chat goes to the room's queue; it answers in its turn.
+  if (a.ehCompartilhada(id)) {
+    auto enviar = a._enviarCompartilhada(e.conversa, e.texto, std::move(e.anexos));
+    co_return co_await std::move(enviar);
+  }
   const auto geracao = a.estadoFilas.geracao();
   bool ocupada = a._conversaOcupada(id) || !a.filaDe(id).empty();
-  auto preparar = FilasDePrompts::prepararFilaCompartilhada(e.conversa);
+  auto preparar = a.prepararFilaCompartilhada(e.conversa, OpcoesDoPreparo{.criarFila = e.enfileirar || ocupada, .atualizar = true});
   co_await std::move(preparar);
   // The queue state was reset under the entry.
   if (geracao != a.estadoFilas.geracao()) co_return ResultadoEnvio::indisponivel;

@@ -553,7 +553,7 @@ struct Turno {
         g_debug("[geracao] não foi possível persistir a conversa: %s", e.what());
       }
     }
-    a.motivosDeParada[conversa.id()] = erro;
+    a.paradas[conversa.id()] = ParadaDaFila{.detalhe = erro, .motivo = MotivoDaParada::falhou};
     if (ciclo == CicloDoTurno::iniciado) {
       // The cycle could not be closed: the mission waits for the person.
       try {
@@ -605,6 +605,11 @@ base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional
                                             std::optional<Message> base) {
   if (!mensagem && !base) co_return;
   Message referencia = mensagem ? *mensagem : *base;
+  // A plan taken from the shared queue runs only while this device holds its lease.
+  if (std::any_of(referencia.parts.begin(), referencia.parts.end(),
+                  [](const ContentPart& p) { return p.type() == "plano_fila"; }) &&
+      !app()._leaseDoPlanoViva(conversa.id(), referencia.id()))
+    co_return;
   // The whole turn, and everything it starts, runs with its conversation,
   // project and plan flag bound, whatever the window shows meanwhile.
   const auto pedido = PlanoDaConversa::planoDe(referencia);

@@ -90,3 +90,24 @@ PrevisaoDaFila EstimadorDaFila::estimar(std::int64_t caracteres, const std::stri
 }
 
 } // namespace zerezi
+
+namespace zerezi {
+
+std::chrono::milliseconds MedidaDoPromptDaFila::decorrido() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+}
+
+void MedidaDoPromptDaFila::observar(const Message&) {}
+
+std::int64_t MedidaDoPromptDaFila::ferramentas() const {
+  std::int64_t soma = 0;
+  for (const auto& [id, n] : ferramentasPorMensagem) soma += n;
+  return soma;
+}
+
+std::optional<PrevisaoDaFila> previsaoPublicadaDaFila(std::int64_t, const std::string&, const std::vector<std::string>&,
+                                                     const std::map<std::string, nlohmann::json>&) {
+  return std::nullopt;
+}
+
+} // namespace zerezi

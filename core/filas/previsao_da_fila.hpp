@@ -3,7 +3,9 @@
 // the same account.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,5 +49,33 @@ public:
 private:
   std::vector<AmostraDeDuracao> amostras_; // oldest first
 };
+
+class Message;
+
+// The measurement of a shared item while the executor runs it.
+struct MedidaDoPromptDaFila {
+  std::string itemId;
+  std::string dono;
+  std::uint64_t geracao = 0;
+  std::string modelo;
+  std::string modo;
+  std::int64_t caracteres = 0;
+  std::set<std::string> idsAntes;
+  std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
+  std::map<std::string, std::int64_t> ferramentasPorMensagem;
+
+  std::chrono::milliseconds decorrido() const;
+  // Counts an assistant message created during the run.
+  void observar(const Message& mensagem);
+  // The sum over ferramentasPorMensagem.
+  std::int64_t ferramentas() const;
+};
+
+// The executor's published estimate of `item`, walking `ids` (running
+// items, then queued ones) over the opened publications; none when one on
+// the way is missing, withdrawn, malformed, stale (45 s) or from the future.
+std::optional<PrevisaoDaFila> previsaoPublicadaDaFila(std::int64_t agoraMs, const std::string& item,
+                                                     const std::vector<std::string>& ids,
+                                                     const std::map<std::string, nlohmann::json>& publicadas);
 
 } // namespace zerezi

@@ -145,8 +145,6 @@ struct SessaoDeConversa {
   void cancelarTemporizadores();
 };
 
-// Why a conversation's prompt queue stopped.
-enum class MotivoDaParada { falhou, interrompida, desativada, reaberta };
 
 
 // Result of probing an endpoint as the maker's account service (sync/zi_vidu.hpp).

@@ -86,7 +86,7 @@ protected:
                                        .duracaoMs = ms}
                           .toJson());
     base::rodar(store->salvarHistoricoFilaPrompts(lista.dump()));
-    filasDoEstado(*estado).donoDoHistoricoDaFila.reset();
+    filasDoEstado(*estado).estadoFilas.historicoCarregado = false;
   }
 };
 
@@ -156,7 +156,7 @@ TEST_F(FilaDaConversa, PausingAndResumingAQueue) {
   EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id())) << "an empty queue has nothing to pause";
   enfileirar(c, {"a"});
   base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
-  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "desativada");
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id())->motivo, MotivoDaParada::desativada);
   EXPECT_EQ(base::rodar(filasDoEstado(*estado)._enfileirar(c, "b", {})), ResultadoEnvio::enfileiradoEmPausa);
   base::rodar(filasDoEstado(*estado).retomarFilaEm(c.id()));
   EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
@@ -169,12 +169,12 @@ TEST_F(FilaDaConversa, AFailedAnswerStopsTheQueueOnlyWhenAskedTo) {
   EXPECT_FALSE(filasDoEstado(*estado).pararFilaEmErro(c.id()));
   filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::falhou, "erro");
   EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
-  filasDoEstado(*estado).definirPararFilaEmErro(c.id(), true);
+  base::rodar(filasDoEstado(*estado).definirPararFilaEmErro(c.id(), true));
   filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
-  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "erro do modelo");
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id())->detalhe, "erro do modelo");
   // The first reason is kept; an interruption always stops.
   filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::interrompida, "");
-  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "erro do modelo");
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id())->detalhe, "erro do modelo");
 }
 
 TEST_F(FilaDaConversa, TheQueueEstimateAddsItsPromptsAndNeedsThreeSamples) {
@@ -268,12 +268,12 @@ TEST_F(FilaDaConversa, PositionsCountFromOneAndAGonePromptHasNone) {
 TEST_F(FilaDaConversa, AQueueStoppedByAFailureCanStillBePausedByThePerson) {
   const auto c = conversa();
   enfileirar(c, {"a"});
-  filasDoEstado(*estado).definirPararFilaEmErro(c.id(), true);
+  base::rodar(filasDoEstado(*estado).definirPararFilaEmErro(c.id(), true));
   filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
-  ASSERT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "erro do modelo");
+  ASSERT_EQ(filasDoEstado(*estado).filaParadaDe(c.id())->detalhe, "erro do modelo");
   // The menu offers "Desativar fila" here; choosing it must pause the queue.
   base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
-  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "desativada");
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id())->motivo, MotivoDaParada::desativada);
   base::rodar(filasDoEstado(*estado).retomarFilaEm(c.id()));
   EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
 }

@@ -707,25 +707,29 @@ TEST_F(ReligadorTest, NotAnSshProjectOfTheRecentListIsNotRetried) {
 }
 
 TEST_F(ReligadorTest, SuccessResumesTheQueueOnlyWhenItStoppedForTheConnection) {
-  const std::vector<std::pair<std::string, bool>> casos = {{"conexao", true}, {"ssh", true}, {"usuario", false}};
+  const std::vector<std::pair<MotivoDaParada, bool>> casos = {{MotivoDaParada::falhou, true},
+                                                              {MotivoDaParada::reaberta, true},
+                                                              {MotivoDaParada::desativada, false},
+                                                              {MotivoDaParada::interrompida, false}};
   for (const auto& [motivo, retoma] : casos) {
     base::rodar(Terminais::instance().fecharTodos());
     filasDoEstado(*estado).filas["c1"] = {Message("q1", "c1", "user", {ContentPart::text("oi")}, 1, 1)};
-    filasDoEstado(*estado).motivosDeParada["c1"] = motivo;
+    filasDoEstado(*estado).paradas["c1"] = ParadaDaFila{.detalhe = "", .motivo = motivo};
     falhas = 1;
     pausas.clear();
     base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
-    ASSERT_TRUE(teste::esperarAte([&] { return Terminais::instance().existente("c1")->conectado(); })) << motivo;
-    ASSERT_TRUE(teste::esperarAte([&] { return ocioso(); })) << motivo;
-    EXPECT_EQ(pausas.size(), 1u) << motivo;
-    EXPECT_EQ(filasDoEstado(*estado).motivosDeParada.count("c1") == 0, retoma) << motivo;
+    ASSERT_TRUE(teste::esperarAte([&] { return Terminais::instance().existente("c1")->conectado(); })) << int(motivo);
+    ASSERT_TRUE(teste::esperarAte([&] { return ocioso(); })) << int(motivo);
+    EXPECT_EQ(pausas.size(), 1u) << int(motivo);
+    EXPECT_TRUE(teste::esperarAte([&] { return (filasDoEstado(*estado).paradas.count("c1") == 0) == retoma; }))
+        << int(motivo);
   }
   // An empty queue keeps its mark.
   base::rodar(Terminais::instance().fecharTodos());
   filasDoEstado(*estado).filas["c1"].clear();
-  filasDoEstado(*estado).motivosDeParada["c1"] = "conexao";
+  filasDoEstado(*estado).paradas["c1"] = ParadaDaFila{.detalhe = "", .motivo = MotivoDaParada::falhou};
   base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
-  EXPECT_EQ(filasDoEstado(*estado).motivosDeParada.count("c1"), 1u);
+  EXPECT_EQ(filasDoEstado(*estado).paradas.count("c1"), 1u);
 }
 
 } // namespace

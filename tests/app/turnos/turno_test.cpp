@@ -402,7 +402,7 @@ TEST_F(Turno, AStoppedTurnLeavesItsQueueStopped) {
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()); }));
   teste::girar(100ms);
   EXPECT_EQ(estado->filaDe(c.id()).size(), 1u);
-  EXPECT_EQ(estado->motivosDeParada.count(c.id()), 1u);
+  EXPECT_EQ(estado->paradas.count(c.id()), 1u);
   EXPECT_EQ(provedor.pedidos().size(), 1u);
 }
 
@@ -513,7 +513,7 @@ TEST_F(Turno, AFailureWhileTheTurnPreparesOrFinishesKeepsNoSecretNorPersonalData
     const auto eventos = this->eventos("geracao_finalizacao_falhou");
     ASSERT_FALSE(eventos.empty()) << caso.nome;
     const std::string registrado = eventos.back()["dados"]["erro"];
-    const std::string motivo = zerezi::filasDoEstado(*estado).motivosDeParada[c.id()];
+    const std::string motivo = zerezi::filasDoEstado(*estado).paradas[c.id()].detalhe;
     EXPECT_EQ(erro.rfind(caso.prefixo, 0), 0u) << caso.nome << ": " << erro;
     for (const auto& [onde, texto] : {std::pair<const char*, std::string>{"answer", erro},
                                       std::pair<const char*, std::string>{"log", registrado},

@@ -102,7 +102,10 @@ TEST_F(Etiqueta, APromptWithOnlyAttachmentsTheRunNowButtonAndTheMenu) {
     EXPECT_TRUE(achar(menu, nome)) << nome;
   // Pausing from the menu; the next menu offers to resume.
   gtk_button_clicked(GTK_BUTTON(achar(menu, "fila-desativar")));
-  ASSERT_TRUE(teste::esperarAte([&] { return filasDoEstado(*estado).filaParadaDe(conversa.id()) == "desativada"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { 
+    auto p = filasDoEstado(*estado).filaParadaDe(conversa.id());
+    return p && p->motivo == MotivoDaParada::desativada;
+   }));
   teste::girar(30ms);
   gtk_button_clicked(GTK_BUTTON(opcoes));
   menu = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(opcoes), "zerezi-menu"));

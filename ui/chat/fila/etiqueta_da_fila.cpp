@@ -173,7 +173,10 @@ void escolherNoMenu(AppState& estado, GtkWidget* tela, const std::string& valor,
     });
   } else if (valor == "alternar") {
     acaoNaFila(tela, [&estado, conversa](GtkWidget* const&) -> base::Tarefa<void> {
-      if (filasDoEstado(estado).filaParadaDe(conversa) == std::optional<std::string>("desativada")) {
+      if ([&] {
+        auto p = filasDoEstado(estado).filaParadaDe(conversa);
+        return p && p->motivo == MotivoDaParada::desativada;
+      }()) {
         auto retomar = filasDoEstado(estado).retomarFilaEm(conversa);
         co_await std::move(retomar);
       } else {
@@ -220,7 +223,10 @@ void abrirMenu(AppState& estado, GtkWidget* botao, GtkWidget* tela, const Messag
       static_cast<GConnectFlags>(0));
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 4);
-  const bool desativada = filasDoEstado(estado).filaParadaDe(conversa) == std::optional<std::string>("desativada");
+  const bool desativada = [&] {
+        auto p = filasDoEstado(estado).filaParadaDe(conversa);
+        return p && p->motivo == MotivoDaParada::desativada;
+      }();
   // Hidden, not destroyed, from inside a click: the button being clicked is
   // the menu's own; it goes after "closed".
   auto fechar = [menu] { gtk_popover_popdown(GTK_POPOVER(menu)); };

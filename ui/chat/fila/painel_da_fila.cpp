@@ -107,8 +107,8 @@ private:
                        const std::string id = self->id_;
                        AppState& estado = self->estado_;
                        _acao(self->raiz_, [&estado, id, valor]() -> base::Tarefa<void> {
-                         filasDoEstado(estado).definirPararFilaEmErro(id, valor);
-                         co_return;
+                         auto definir = filasDoEstado(estado).definirPararFilaEmErro(id, valor);
+                         co_await std::move(definir);
                        });
                      }),
                      this);
