@@ -55,6 +55,17 @@ void registroValidarRequisitos(const std::vector<std::string>& lista) {
     if (r != FilaRemota::kRequisitoDoPlano) throw std::runtime_error("unsupported_requirements");
 }
 
+// The failure of a task, or none, for a step that must undo or report
+// something before passing the failure on.
+base::Tarefa<std::exception_ptr> registroFalhaDe(base::Tarefa<void> tarefa) {
+  try {
+    co_await std::move(tarefa);
+  } catch (...) {
+    co_return std::current_exception();
+  }
+  co_return nullptr;
+}
+
 bool registroImpressaoValida(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -300,13 +311,8 @@ base::Tarefa<void> FilaRemota::sincronizar() {
 
 base::Tarefa<void> FilaRemota::_sincronizar() {
   if (fechada) co_return;
-  std::exception_ptr falha;
-  try {
-    co_await _passosDaSincronizacao();
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (falha) {
+  auto passos = registroFalhaDe(_passosDaSincronizacao());
+  if (auto falha = co_await std::move(passos)) {
     online = false;
     _avisar();
     std::rethrow_exception(falha);
@@ -452,13 +458,8 @@ base::Tarefa<void> FilaRemota::adicionar(std::string itemId, json payload, std::
   if (!requisitos.empty()) op["requirements"] = requisitos;
   const auto opId = op["op_id"];
   outbox.push_back(std::move(op));
-  std::exception_ptr falha;
-  try {
-    co_await _persistir();
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (falha) {
+  auto gravacao = registroFalhaDe(_persistir());
+  if (auto falha = co_await std::move(gravacao)) {
     // Not stored, so not queued: the queue stays as it was.
     std::erase_if(outbox, [&](const json& o) { return o.value("op_id", json()) == opId; });
     std::rethrow_exception(falha);
