@@ -565,3 +565,22 @@ TEST_F(FilaRemotaTest, LocalAttachmentsAreAllowedOnlyOnTheExecutorForTheirItem) 
   fila.snapshot["executor_id"] = "outro";
   EXPECT_FALSE(fila.anexoLocalAutorizado("a", kHex));
 }
+
+TEST_F(FilaRemotaTest, AnOperationDroppedMidWaitDoesNotHoldUpTheNextOne) {
+  ler(snap(1, {}));
+  servico.porta = std::make_shared<base::Sinal>();
+  auto escopo = std::make_unique<base::EscopoDeTarefas>();
+  std::string largada, seguinte;
+  escopo->disparar(anotarDesfecho(fila.operar("pause", json::object()), &largada), "operação largada");
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.pedidos.size() == 2; }));
+  emSegundoPlano(fila.sincronizar(), &seguinte);
+  teste::girar(20ms);
+  EXPECT_EQ(servico.pedidos.size(), 2u);
+  escopo.reset();
+  servico.porta.reset();
+  servico.respostas.push_back(snap(2, {}));
+  ASSERT_TRUE(teste::esperarAte([&] { return !seguinte.empty(); }));
+  EXPECT_EQ(seguinte, "ok");
+  EXPECT_TRUE(largada.empty());
+  EXPECT_EQ(fila.revisao(), 2);
+}
