@@ -4,6 +4,7 @@
 // event, and a clear in the middle of a preparation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -114,10 +115,11 @@ protected:
     return std::chrono::duration_cast<std::chrono::milliseconds>(relogioDaConta->agora().time_since_epoch()).count();
   }
   // A record put straight into the engine's map, for the poll's own rules.
-  std::shared_ptr<zerezi::FilaRemota> registrar(const std::string& id) {
-    zerezi::FilaRemota::Enviar enviar = [](std::optional<json>) -> base::Tarefa<json> {
-      throw std::runtime_error("sem rede");
-      co_return json::object();
+  // Without a snapshot to answer, every request fails.
+  std::shared_ptr<zerezi::FilaRemota> registrar(const std::string& id, std::optional<json> snapshot = std::nullopt) {
+    zerezi::FilaRemota::Enviar enviar = [snapshot](std::optional<json>) -> base::Tarefa<json> {
+      if (!snapshot) throw std::runtime_error("sem rede");
+      co_return *snapshot;
     };
     zerezi::FilaRemota::Salvar salvar = [](json) -> base::Tarefa<void> { co_return; };
     auto r = std::make_shared<zerezi::FilaRemota>(kAparelho, std::move(enviar), std::move(salvar));
@@ -496,6 +498,50 @@ TEST_F(FilasCompartilhadas, StartingPollsAtOnceThenEvery3SecondsUntilTheStateIsC
   teste::girar(20ms);
   EXPECT_FALSE(filas().estadoFilas.temporizadorLigado);
   EXPECT_TRUE(relogioDaConta->esperas().empty());
+}
+
+TEST_F(FilasCompartilhadas, APollStopsTheAnswerOfAnInterruptedOrEndedItemAndDropsTheEndedLease) {
+  if (!registroConstruido()) GTEST_SKIP() << "the shared queue record is not built in this tree";
+  auto item = [](const char* id, const char* estado, bool interromper = false) {
+    return json{{"id", id}, {"state", estado}, {"version", 1}, {"payload", json::object()}, {"interrupt", interromper}};
+  };
+  struct Caso {
+    const char* nome;
+    json itens;
+    std::vector<std::string> leases;
+    bool para;
+    std::vector<std::string> ficam;
+  } casos[] = {
+      {"the service asks to interrupt", json::array({item("i1", "running", true)}), {"i1"}, true, {"i1"}},
+      {"the item ended elsewhere", json::array({item("i1", "completed")}), {"i1"}, true, {}},
+      {"the item is gone", json::array(), {"i1"}, true, {}},
+      {"another leased item still runs", json::array({item("i1", "completed"), item("i2", "running")}),
+       {"i1", "i2"}, false, {"i2"}},
+  };
+  for (const auto& caso : casos) {
+    auto c = respondendo();
+    auto r = registrar(c.id(), snapshotDe(kAparelho, caso.itens));
+    for (const auto& l : caso.leases) {
+      r->leases[l] = "lease-" + l;
+      filas().estadoFilas.ultimoPulso[l] = agoraMs();
+    }
+    base::rodar(filas()._consultarFilasCompartilhadas());
+    if (caso.para) {
+      EXPECT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); })) << caso.nome;
+    } else {
+      teste::girar(100ms);
+      EXPECT_TRUE(motorDeTurnos(*estado).conversaGerando(c.id())) << caso.nome;
+      motorDeTurnos(*estado).stopEm(c.id());
+      ASSERT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); }));
+    }
+    std::vector<std::string> ficaram;
+    for (const auto& [l, _] : r->leases) ficaram.push_back(l);
+    EXPECT_EQ(ficaram, caso.ficam) << caso.nome;
+    for (const auto& l : caso.leases)
+      EXPECT_EQ(filas().estadoFilas.ultimoPulso.count(l), std::count(caso.ficam.begin(), caso.ficam.end(), l))
+          << caso.nome;
+    filas().estadoFilas.limpar();
+  }
 }
 
 } // namespace
