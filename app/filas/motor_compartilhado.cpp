@@ -216,7 +216,7 @@ base::Tarefa<MotorLeitura> motorLerFila(FilasDoEstado& f, const MotorPreparo& p,
   co_return r;
 }
 
-void motorLigarTemporizador(FilasDoEstado& f, AppState& s);
+void motorLigarTemporizador(FilasDoEstado& f);
 
 // Steps 7 to 16 of a new preparation: everything that reaches the service.
 base::Tarefa<void> motorPrepararNova(FilasDoEstado& f, AppState& s, MotorPreparo p) {
@@ -316,7 +316,7 @@ base::Tarefa<void> motorPrepararNova(FilasDoEstado& f, AppState& s, MotorPreparo
   auto aplicar = f._aplicarFilaCompartilhada(id, remota);
   co_await std::move(aplicar);
   if (!p.guarda.vivo()) co_return;
-  motorLigarTemporizador(f, s);
+  motorLigarTemporizador(f);
   f._agendarFila();
 }
 
@@ -374,29 +374,25 @@ base::Tarefa<void> motorAtualizarExistente(FilasDoEstado& f, Conversation conver
   if (ef.geracao() == geracao) f._agendarFila();
 }
 
-// The poll loop: a tick every 3 s on the account's clock, its work run
-// outside the timer's scope.
-base::Tarefa<void> motorLacoDaConsulta(FilasDoEstado& f, std::shared_ptr<RelogioDaConta> relogio) {
+// The poll loop: a tick every 3 s, its work run outside the timer's scope.
+base::Tarefa<void> motorLacoDaConsulta(FilasDoEstado& f) {
   for (;;) {
-    base::Sinal tique;
-    Agendado vez = relogio->agendar(mf::kTique, [&tique] { tique.disparar(); });
-    co_await tique.esperar();
+    co_await base::esperar(mf::kTique);
     f._vigiarLeasesDaFila();
     f.tarefasDoMotor.disparar(f._consultarFilasCompartilhadas(), "[filas] consulta");
   }
 }
 
-void motorLigarTemporizador(FilasDoEstado& f, AppState& s) {
+void motorLigarTemporizador(FilasDoEstado& f) {
   if (f.estadoFilas.temporizadorLigado) return;
   f.estadoFilas.temporizadorLigado = true;
-  f.estadoFilas.temporizadores().disparar(motorLacoDaConsulta(f, eventosDaConta(s).relogioDaConta),
-                                          "[filas] temporizador");
+  f.estadoFilas.temporizadores().disparar(motorLacoDaConsulta(f), "[filas] temporizador");
 }
 
 } // namespace
 
 void FilasDoEstado::iniciarFilasCompartilhadas() {
-  motorLigarTemporizador(*this, app());
+  motorLigarTemporizador(*this);
   tarefasDoMotor.disparar(_consultarFilasCompartilhadas(), "[filas] consulta");
 }
 

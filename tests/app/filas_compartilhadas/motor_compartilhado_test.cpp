@@ -484,20 +484,18 @@ TEST_F(FilasCompartilhadas, StartingPollsAtOnceThenEvery3SecondsUntilTheStateIsC
   filas().iniciarFilasCompartilhadas();
   ASSERT_TRUE(teste::esperarAte([&] { return filas().estadoFilas.ultimaConsulta["c1"] == agoraMs(); }));
   filas().iniciarFilasCompartilhadas();
-  EXPECT_EQ(relogioDaConta->esperas(), std::vector<std::chrono::milliseconds>{3s}) << "one timer";
+  EXPECT_EQ(filas().estadoFilas.temporizadores().emAndamento(), 1u) << "one timer";
 
   // Each tick watches the leases before it polls.
   auto c = respondendo();
   auto r = registrar(c.id());
   r->leases["i1"] = "lease-1";
-  filas().estadoFilas.ultimoPulso["i1"] = agoraMs() - 58'000;
-  relogioDaConta->avancar(3s);
-  EXPECT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); }));
+  filas().estadoFilas.ultimoPulso["i1"] = agoraMs() - 61'000;
+  EXPECT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); }, 4500ms));
 
   filas().estadoFilas.limpar();
-  teste::girar(20ms);
   EXPECT_FALSE(filas().estadoFilas.temporizadorLigado);
-  EXPECT_TRUE(relogioDaConta->esperas().empty());
+  EXPECT_EQ(filas().estadoFilas.temporizadores().emAndamento(), 0u);
 }
 
 TEST_F(FilasCompartilhadas, APollStopsTheAnswerOfAnInterruptedOrEndedItemAndDropsTheEndedLease) {
