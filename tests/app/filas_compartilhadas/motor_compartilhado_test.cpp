@@ -137,6 +137,19 @@ protected:
     return c;
   }
 
+  // Whether the engine stopped the answer; one it left going is stopped here.
+  void conferirParada(const std::string& id, bool parou, const char* nome) {
+    auto gerando = [&] { return motorDeTurnos(*estado).conversaGerando(id); };
+    if (parou) {
+      EXPECT_TRUE(teste::esperarAte([&] { return !gerando(); })) << nome;
+      return;
+    }
+    teste::girar(100ms);
+    EXPECT_TRUE(gerando()) << nome;
+    motorDeTurnos(*estado).stopEm(id);
+    ASSERT_TRUE(teste::esperarAte([&] { return !gerando(); }));
+  }
+
   fakes::ServicoDeConta servico;
   std::shared_ptr<teste::RelogioFalso> relogioDaConta = std::make_shared<teste::RelogioFalso>();
 };
@@ -340,14 +353,7 @@ TEST_F(FilasCompartilhadas, AnAnswerStopsOnlyWhenItsLeaseWentAMinuteWithoutAGood
     filas().estadoFilas.ultimoPulso["i1"] = agoraMs() - caso.desde.count();
 
     filas()._vigiarLeasesDaFila();
-    if (caso.para) {
-      EXPECT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); })) << caso.nome;
-    } else {
-      teste::girar(100ms);
-      EXPECT_TRUE(motorDeTurnos(*estado).conversaGerando(c.id())) << caso.nome;
-      motorDeTurnos(*estado).stopEm(c.id());
-      ASSERT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); }));
-    }
+    conferirParada(c.id(), caso.para, caso.nome);
     filas().estadoFilas.limpar();
   }
 }
@@ -524,14 +530,7 @@ TEST_F(FilasCompartilhadas, APollStopsTheAnswerOfAnInterruptedOrEndedItemAndDrop
       filas().estadoFilas.ultimoPulso[l] = agoraMs();
     }
     base::rodar(filas()._consultarFilasCompartilhadas());
-    if (caso.para) {
-      EXPECT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); })) << caso.nome;
-    } else {
-      teste::girar(100ms);
-      EXPECT_TRUE(motorDeTurnos(*estado).conversaGerando(c.id())) << caso.nome;
-      motorDeTurnos(*estado).stopEm(c.id());
-      ASSERT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(c.id()); }));
-    }
+    conferirParada(c.id(), caso.para, caso.nome);
     std::vector<std::string> ficaram;
     for (const auto& [l, _] : r->leases) ficaram.push_back(l);
     EXPECT_EQ(ficaram, caso.ficam) << caso.nome;
