@@ -120,6 +120,10 @@ public:
   void _atualizarObrigatoriedadeDaFila(const Conversation& conversa,
                                        std::optional<std::shared_ptr<FilaRemota>> remota = std::nullopt,
                                        std::optional<nlohmann::json> vinculo = std::nullopt);
+  // The engine's own runs (a poll cycle, discovery), kept out of
+  // estadoFilas.temporizadores(): limpar() destroys that scope, and may be
+  // reached from inside such a run.
+  base::EscopoDeTarefas tarefasDoMotor;
 
   // ---- queue keys between the devices (chaves_compartilhadas.cpp) ----
   base::Tarefa<void> _prepararVinculoDaFila(Conversation conversa, const ZiVidu& cliente, std::string aparelhoId,
