@@ -54,6 +54,14 @@ void salaMostrar(AppState& a, const Message& m, bool ordenar) {
   n.messages = std::move(lista);
 }
 
+// Not a lambda body: the hook may be replaced while the write waits.
+base::Tarefa<void> salaGravar(AppState& a, Message m) {
+  auto gravar = nucleo(a).db.upsertMessage(m);
+  co_await std::move(gravar);
+  salaMostrar(a, m, false);
+  nucleo(a).notifyListeners();
+}
+
 // What this device lets a room pin: servers the person here switched on in
 // the room's conversation themselves, and never one started here by command,
 // which would hand this computer to every member's prompt.
@@ -95,12 +103,7 @@ void FilasDoEstado::ligarChatCompartilhado(ChatCompartilhado& chat) {
   };
   g.cliente = [&a] { return sincronizacaoDaConta(a).clienteDaConta(); };
   g.contexto = [&a] { return salaContexto(a); };
-  g.gravar = [&a](Message m) -> base::Tarefa<void> {
-    auto gravar = nucleo(a).db.upsertMessage(m);
-    co_await std::move(gravar);
-    salaMostrar(a, m, false);
-    nucleo(a).notifyListeners();
-  };
+  g.gravar = [&a](Message m) { return salaGravar(a, std::move(m)); };
   chat.usar(std::move(g));
 }
 

@@ -43,14 +43,7 @@ protected:
   void SetUp() override {
     TurnosTeste::SetUp();
     base::rodar(store->setContaLocal("ana@exemplo.com"));
-    zerezi::ProviderProfile p("conta-zerezi");
-    p.name = "Zerezi";
-    p.baseUrl = servico.endereco();
-    p.model = "zerezi-1";
-    p.ziVidu = true;
-    p.presetId = "zerezi";
-    zerezi::provedoresEMotores(*estado).providers.push_back(p);
-    base::rodar(store->writeKey(p.id(), "chave-1"));
+    adicionarProvedorDaConta(servico.endereco());
     zerezi::ZuAccount conta;
     conta.id = "conta-ana";
     conta.nome = "Ana";
