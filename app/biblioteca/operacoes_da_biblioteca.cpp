@@ -15,6 +15,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "equipe/equipe_estado.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -335,7 +336,8 @@ base::Tarefa<void> OperacoesDaBiblioteca::novoChat() {
 bool OperacoesDaBiblioteca::ehCompartilhada(const std::optional<std::string>& id) const {
   // The shared-chat link answers for its rooms; without it nothing is shared.
   if (!id || id->empty()) return false;
-  return false;
+  const ChatCompartilhado* chat = nucleo(app()).chatCompartilhado;
+  return chat && chat->salaDe(*id).has_value();
 }
 
 nlohmann::json OperacoesDaBiblioteca::ajustesDaConversa(const Conversation& conversa) const {

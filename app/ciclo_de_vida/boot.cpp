@@ -91,6 +91,7 @@ base::Tarefa<void> AppState::boot() {
   passo("mcp");
   boot::comecarMcp(*this);
   boot::darCredencialAsMensagens(*this);
+  boot::ligarChatDaSala(*this);
   if (!store.mcpConversasLegadas()) {
     std::vector<std::string> legadas;
     for (const auto& [id, servidores] : store.mcpsPorConversa()) {

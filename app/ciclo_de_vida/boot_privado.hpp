@@ -35,6 +35,8 @@ void prepararCasa();
 void comecarMcp(AppState& s);
 // The inbox reaches the service with the account provider's address and key.
 void darCredencialAsMensagens(AppState& s);
+// The team rooms' shared chats reach the state through the one link.
+void ligarChatDaSala(AppState& s);
 void carregarCofreDeNotas(AppState& s);
 base::Tarefa<void> verificarAutomacoesVencidas();
 

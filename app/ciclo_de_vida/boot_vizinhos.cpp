@@ -19,6 +19,7 @@
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
+#include "equipe/equipe_estado.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_eventos/mcp_eventos_api.hpp"
 #include "core/missoes/executores_externos.hpp"
@@ -296,6 +297,7 @@ void darCredencialAsMensagens(AppState& s) {
     co_return McpEventosApi::Credencial{std::move(c->endereco), std::move(c->chave)};
   });
 }
+void ligarChatDaSala(AppState& s) { filasDoEstado(s).ligarChatCompartilhado(ChatCompartilhado::instance()); }
 void carregarCofreDeNotas(AppState& s) {
   base::disparar(CofreObsidian::instance().carregar(s.store), "carregar o cofre de notas");
 }
@@ -307,6 +309,7 @@ void soltarGanchos(AppState& s) {
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
+  filasDoEstado(s).desligarChatCompartilhado();
   recolherOStore();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;

@@ -11,6 +11,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/log_local.hpp"
+#include "data/registros/provider_profile.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -104,6 +105,21 @@ zerezi::Conversation EstadoTeste::gravarConversaComMensagem(const std::string& t
                     updatedAt);
   base::rodar(db->upsertMessage(m));
   return c;
+}
+
+} // namespace teste
+
+namespace teste {
+
+void EstadoTeste::adicionarProvedorDaConta(const std::string& endereco, const std::string& chave) {
+  zerezi::ProviderProfile p("conta-zerezi");
+  p.name = "Zerezi";
+  p.baseUrl = endereco;
+  p.model = "zerezi-1";
+  p.ziVidu = true;
+  p.presetId = "zerezi";
+  estado->providers.push_back(p);
+  base::rodar(store->writeKey(p.id(), chave));
 }
 
 } // namespace teste

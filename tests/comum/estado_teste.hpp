@@ -45,6 +45,9 @@ protected:
   zerezi::Conversation gravarConversaComMensagem(const std::string& titulo, std::int64_t updatedAt,
                                                  const std::string& projeto = "");
 
+  // A provider flagged for account sync ("conta-zerezi") at `endereco`, with its key stored.
+  void adicionarProvedorDaConta(const std::string& endereco, const std::string& chave = "chave-1");
+
   std::string raiz_;
   std::shared_ptr<CofreNaMemoria::Estado> cofre = std::make_shared<CofreNaMemoria::Estado>();
   std::unique_ptr<zerezi::Store> store;

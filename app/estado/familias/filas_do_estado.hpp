@@ -19,6 +19,7 @@
 
 namespace zerezi {
 
+class ChatCompartilhado;
 class ContentPart;
 class Conversation;
 class FilaRemota;
@@ -160,6 +161,10 @@ public:
   static std::vector<std::string> _requisitosDaMensagemNaFila(const Message& mensagem);
 
   // ---- a team room's shared AI chat (chat_compartilhado_no_app.cpp) ----
+  // Makes `chat` the state's shared-chat link and gives it what it needs of
+  // the application; desligar takes both back before the state goes.
+  void ligarChatCompartilhado(ChatCompartilhado& chat);
+  void desligarChatCompartilhado();
   base::Tarefa<ResultadoEnvio> _enviarCompartilhada(Conversation conversa, std::string texto,
                                                     std::vector<ContentPart> partes);
   base::Tarefa<std::optional<Message>> gerarPedidoCompartilhado(Conversation conversa, Message pedido);

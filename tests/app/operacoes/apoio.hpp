@@ -17,16 +17,7 @@ namespace teste {
 class ComServico : public EstadoTeste {
 protected:
   // A provider flagged for account sync, pointed at the fake, with its key stored.
-  void entrarNaConta(const std::string& chave = "chave-1") {
-    zerezi::ProviderProfile p("conta-zerezi");
-    p.name = "Zerezi";
-    p.baseUrl = servico.endereco();
-    p.model = "zerezi-1";
-    p.ziVidu = true;
-    p.presetId = "zerezi";
-    provedoresEMotores(*estado).providers.push_back(p);
-    base::rodar(store->writeKey(p.id(), chave));
-  }
+  void entrarNaConta(const std::string& chave = "chave-1") { adicionarProvedorDaConta(servico.endereco(), chave); }
 
   // A conversation that already has a copy on the account.
   zerezi::Conversation gravarRemota(const std::string& titulo, const std::string& remoto, std::int64_t revisao) {

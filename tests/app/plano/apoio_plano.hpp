@@ -33,14 +33,7 @@ protected:
     TurnosTeste::SetUp();
     base::rodar(store->setContaLocal("ana@exemplo.com"));
     base::rodar(store->setIdAparelho("aparelho-1"));
-    zerezi::ProviderProfile p("conta-zerezi");
-    p.name = "Zerezi";
-    p.baseUrl = servico.endereco();
-    p.model = "zerezi-1";
-    p.ziVidu = true;
-    p.presetId = "zerezi";
-    provedoresEMotores(*estado).providers.push_back(p);
-    base::rodar(store->writeKey(p.id(), "chave-1"));
+    adicionarProvedorDaConta(servico.endereco());
     zerezi::ZuAccount conta;
     conta.id = "conta-ana";
     conta.email = "ana@exemplo.com";

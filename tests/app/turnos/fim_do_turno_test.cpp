@@ -109,14 +109,7 @@ class EspelhoDoTurno : public teste::TurnosTeste {
 protected:
   void SetUp() override {
     TurnosTeste::SetUp();
-    zerezi::ProviderProfile p("conta-zerezi");
-    p.name = "Zerezi";
-    p.baseUrl = servico.endereco();
-    p.model = "zerezi-1";
-    p.ziVidu = true;
-    p.presetId = "zerezi";
-    provedoresEMotores(*estado).providers.push_back(p);
-    base::rodar(store->writeKey(p.id(), "chave-1"));
+    adicionarProvedorDaConta(servico.endereco());
   }
   // Remote ids the service was asked about.
   std::vector<std::string> remotasPedidas(const std::vector<std::string>& remotas) const {
