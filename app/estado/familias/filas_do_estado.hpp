@@ -51,6 +51,8 @@ public:
   // Why a queue stands still; no entry means it runs.
   std::map<std::string, ParadaDaFila> paradas;
   bool drenando = false;
+  // A scheduling asked for while a drain ran: that drain makes one more pass.
+  bool _drenarDeNovo = false;
   // The account's queue state: shared queues, keys, samples, generation.
   EstadoFilasPrompts estadoFilas;
   std::size_t filaMaxima = 15;
@@ -75,6 +77,9 @@ public:
   bool _deveAguardarVagaDaMissao(const Conversation& conversa);
   base::Tarefa<void> _reordenarFila(Conversation conversa);
   base::Tarefa<void> _persistirOrdemDaFila(std::string id);
+  // Notes a new entry of `filas` in ordemDasFilas; the drain walks that order.
+  void _notarOrdemDaFila(const std::string& id);
+  std::vector<std::string> _idsDasFilasEmOrdem();
 
   // ---- what the person does with a queue (controle_da_fila.cpp) ----
   base::Tarefa<void> desativarFilaEm(std::string id);
