@@ -29,6 +29,15 @@ std::optional<std::size_t> controleIndiceNaFila(const std::vector<Message>& fila
 
 } // namespace
 
+base::Tarefa<void> FilasDoEstado::_operarNaFilaCompartilhada(std::string id, std::shared_ptr<FilaRemota> remota,
+                                                             std::string acao, nlohmann::json corpo) {
+  // The shared queue's refusals reach the caller; the panel turns them into its notice.
+  auto operar = remota->operar(std::move(acao), std::move(corpo));
+  co_await std::move(operar);
+  auto aplicar = _aplicarFilaCompartilhada(id, remota);
+  co_await std::move(aplicar);
+}
+
 std::optional<ParadaDaFila> FilasDoEstado::filaParadaDe(const std::string& id) const {
   if (filaDe(id).empty()) return std::nullopt;
   auto it = paradas.find(id);
@@ -54,10 +63,8 @@ base::Tarefa<void> FilasDoEstado::retomarFilaEm(std::string id) {
   auto& a = app();
   if (filaDe(id).empty()) co_return;
   if (auto remota = filaCompartilhadaDe(id); remota && estadoFilas.filasObrigatorias.count(id)) {
-    auto operar = remota->operar("resume", nlohmann::json::object());
+    auto operar = _operarNaFilaCompartilhada(id, remota, "resume", nlohmann::json::object());
     co_await std::move(operar);
-    auto aplicar = _aplicarFilaCompartilhada(id, remota);
-    co_await std::move(aplicar);
   }
   paradas.erase(id);
   nucleo(a).notifyListeners();
@@ -144,10 +151,8 @@ base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de
     nlohmann::json ids = nlohmann::json::array();
     for (const auto& m : copia) ids.push_back(m.id());
     nlohmann::json corpo{{"ids", std::move(ids)}};
-    auto operar = remota->operar("reorder", std::move(corpo));
+    auto operar = _operarNaFilaCompartilhada(id, remota, "reorder", std::move(corpo));
     co_await std::move(operar);
-    auto aplicar = _aplicarFilaCompartilhada(id, remota);
-    co_await std::move(aplicar);
   }
   nucleo(app()).notifyListeners();
   co_return true;
@@ -172,10 +177,8 @@ base::Tarefa<bool> FilasDoEstado::removerDaFilaEm(std::string id, std::string me
   auto& a = app();
   if (auto remota = _filaRemotaDoItem(id, mensagemId)) {
     nlohmann::json corpo{{"item_id", mensagemId}};
-    auto operar = remota->operar("remove", std::move(corpo));
+    auto operar = _operarNaFilaCompartilhada(id, remota, "remove", std::move(corpo));
     co_await std::move(operar);
-    auto aplicar = _aplicarFilaCompartilhada(id, remota);
-    co_await std::move(aplicar);
     co_return true;
   }
   auto it = filas.find(id);
@@ -228,10 +231,8 @@ base::Tarefa<bool> FilasDoEstado::redirecionarMensagemDaFila(std::string id, std
   auto& a = app();
   if (auto remota = _filaRemotaDoItem(id, mensagemId)) {
     nlohmann::json corpo{{"item_id", mensagemId}};
-    auto operar = remota->operar("run_now", std::move(corpo));
+    auto operar = _operarNaFilaCompartilhada(id, remota, "run_now", std::move(corpo));
     co_await std::move(operar);
-    auto aplicar = _aplicarFilaCompartilhada(id, remota);
-    co_await std::move(aplicar);
     _agendarFila();
     co_return true;
   }

@@ -225,13 +225,8 @@ base::Tarefa<void> FilasDoEstado::_drenar() {
         if (std::none_of(volta.begin(), volta.end(), [&](const Message& x) { return x.id() == candidata.id(); }))
           volta.insert(volta.begin(), filaLocalOriginal);
       };
-      std::vector<Message> mensagens;
-      if (nucleo(a).current && nucleo(a).current->id() == id) {
-        mensagens = nucleo(a).messages;
-      } else {
-        auto lidas = nucleo(a).db.listMessages(id);
-        mensagens = co_await std::move(lidas);
-      }
+      auto lidas = _mensagensDaConversaNaFila(id);
+      std::vector<Message> mensagens = co_await std::move(lidas);
       if (geracao != estadoFilas.geracao() || (remota && remota->fechada)) {
         devolver();
         continue;
@@ -275,6 +270,13 @@ bool FilasDoEstado::_deveAguardarVagaDaMissao(const Conversation& conversa) {
   return !MissoesLongas::instance().podeIniciarCiclo(conversa.id(), politica);
 }
 
+base::Tarefa<std::vector<Message>> FilasDoEstado::_mensagensDaConversaNaFila(std::string id) {
+  auto& a = app();
+  if (nucleo(a).current && nucleo(a).current->id() == id) co_return nucleo(a).messages;
+  auto lidas = nucleo(a).db.listMessages(id);
+  co_return co_await std::move(lidas);
+}
+
 base::Tarefa<void> FilasDoEstado::_reordenarFila(Conversation conversa) {
   auto persistir = _persistirOrdemDaFila(conversa.id());
   co_await std::move(persistir);
@@ -283,14 +285,8 @@ base::Tarefa<void> FilasDoEstado::_reordenarFila(Conversation conversa) {
 base::Tarefa<void> FilasDoEstado::_persistirOrdemDaFila(std::string id) {
   auto& a = app();
   if (filaDe(id).empty()) co_return;
-  const bool aberta = nucleo(a).current && nucleo(a).current->id() == id;
-  std::vector<Message> outras;
-  if (aberta) {
-    outras = nucleo(a).messages;
-  } else {
-    auto lidas = nucleo(a).db.listMessages(id);
-    outras = co_await std::move(lidas);
-  }
+  auto lidas = _mensagensDaConversaNaFila(id);
+  std::vector<Message> outras = co_await std::move(lidas);
   std::erase_if(outras, [](const Message& x) { return x.naFila(); });
   // A copy: the list may change while each message is stored.
   std::vector<Message> fila = filaDe(id);

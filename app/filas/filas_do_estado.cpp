@@ -50,13 +50,8 @@ base::Tarefa<void> FilasDoEstado::_restaurarFila(std::string id) {
   // A team room's chat follows the room's queue; a live list is newer than the stored one.
   if (filas.count(id) || operacoesDaBiblioteca(a).ehCompartilhada(id)) co_return;
   const auto geracao = estadoFilas.geracao();
-  std::vector<Message> mensagens;
-  if (nucleo(a).current && nucleo(a).current->id() == id) {
-    mensagens = nucleo(a).messages;
-  } else {
-    auto lidas = nucleo(a).db.listMessages(id);
-    mensagens = co_await std::move(lidas);
-  }
+  auto lidas = _mensagensDaConversaNaFila(id);
+  std::vector<Message> mensagens = co_await std::move(lidas);
   // A shutdown or clear meanwhile: the answer is stale.
   if (geracao != estadoFilas.geracao() || filas.count(id)) co_return;
   std::vector<Message> fila;

@@ -77,6 +77,11 @@ public:
   bool _deveAguardarVagaDaMissao(const Conversation& conversa);
   base::Tarefa<void> _reordenarFila(Conversation conversa);
   base::Tarefa<void> _persistirOrdemDaFila(std::string id);
+  // The conversation's messages: the open list for the open one, else the stored rows.
+  base::Tarefa<std::vector<Message>> _mensagensDaConversaNaFila(std::string id);
+  // Sends one operation of the person to the shared queue and applies the answer.
+  base::Tarefa<void> _operarNaFilaCompartilhada(std::string id, std::shared_ptr<FilaRemota> remota, std::string acao,
+                                                nlohmann::json corpo);
   // Notes a new entry of `filas` in ordemDasFilas; the drain walks that order.
   void _notarOrdemDaFila(const std::string& id);
   std::vector<std::string> _idsDasFilasEmOrdem();
