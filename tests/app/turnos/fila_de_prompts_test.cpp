@@ -198,6 +198,23 @@ TEST_F(FilaDePrompts, APromptOpenedInAChatOfItsOwnKeepsModelAndMcpsAndIsAnswered
   EXPECT_EQ(estado->filaDe(c.id())[0].text(), "fica");
 }
 
+TEST_F(FilaDePrompts, AChangeOfOwnerForgetsEveryQueueInMemoryButNotTheStoredPrompts) {
+  auto c = conversaComId("do-dono");
+  enfileirarOcupada(c, {"guardada"});
+  estado->paradas[c.id()] = ParadaDaFila{.detalhe = "", .motivo = MotivoDaParada::desativada};
+  base::rodar(estado->definirPararFilaEmErro(c.id(), true));
+  const auto geracao = estado->estadoFilas.geracao();
+  estado->limparFilasDaMemoria();
+  EXPECT_TRUE(estado->filas.empty());
+  EXPECT_TRUE(estado->ordemDasFilas.empty());
+  EXPECT_TRUE(estado->paradas.empty());
+  EXPECT_FALSE(estado->pararFilaEmErro(c.id()));
+  EXPECT_GT(estado->estadoFilas.geracao(), geracao);
+  EXPECT_FALSE(motorDeTurnos(*estado)._drenando.count(c.id())) << "the conversation is free again";
+  ASSERT_EQ(linhas(c.id()).size(), 1u);
+  EXPECT_EQ(linhas(c.id())[0].status, "queued");
+}
+
 TEST_F(FilaDePrompts, EstimatesComeFromTheStoredSamplesOfTheSameSize) {
   auto c = conversaComId("estimada");
   nucleo(*estado).current = c;
