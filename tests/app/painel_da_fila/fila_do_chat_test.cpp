@@ -202,6 +202,35 @@ TEST_F(FilaDaConversa, TheQueueEstimateAddsItsPromptsAndNeedsThreeSamples) {
   EXPECT_FALSE(filasDoEstado(*estado).previsaoDaFila("desconhecida"));
 }
 
+TEST_F(FilaDaConversa, WhyAPromptCouldNotGoToTheSharedQueue) {
+  const auto c = conversa(); // busy
+  auto& filas = filasDoEstado(*estado);
+  const std::string aguarde =
+      "Aguarde a resposta e a fila deste aparelho terminarem antes de enviar ao computador.";
+  const std::string semExecutor = "A fila compartilhada aguarda conexão e pareamento com o executor.";
+  struct Caso {
+    bool enfileirar;
+    bool obrigatoria;
+    bool ocupada;
+    std::optional<std::string> texto;
+  };
+  for (const auto& caso : std::vector<Caso>{{true, false, true, aguarde},
+                                            {true, false, false, semExecutor},
+                                            {false, false, true, std::nullopt},
+                                            {false, true, false, semExecutor},
+                                            {true, true, true, semExecutor}}) {
+    SCOPED_TRACE(std::to_string(caso.enfileirar) + std::to_string(caso.obrigatoria) + std::to_string(caso.ocupada));
+    filas.estadoFilas.filasObrigatorias.clear();
+    if (caso.obrigatoria) filas.estadoFilas.filasObrigatorias.insert(c.id());
+    if (caso.ocupada) {
+      motorDeTurnos(*estado)._drenando.insert(c.id());
+    } else {
+      motorDeTurnos(*estado)._drenando.erase(c.id());
+    }
+    EXPECT_EQ(filas.indisponibilidadeDaFila(c.id(), caso.enfileirar), caso.texto);
+  }
+}
+
 TEST_F(FilaDaConversa, AFinishedAnswerIsSampledOnce) {
   const auto c = conversa();
   Message pergunta(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("pergunta")}, 2, 2);
