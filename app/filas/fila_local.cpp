@@ -147,7 +147,9 @@ void FilasDoEstado::_agendarFila() {
     return;
   }
   drenando = true;
-  motorDeTurnos(a)._dispararTurno(_drenar(), "drenar as filas de prompts");
+  // In the account's queue scope: a change of account or the state going
+  // away ends the drain while the flags it clears still exist.
+  estadoFilas.temporizadores().disparar(_drenar(), "drenar as filas de prompts");
 }
 
 base::Tarefa<void> FilasDoEstado::_drenar() {
