@@ -26,7 +26,8 @@ base::Tarefa<void> AppState::encerrar() {
   if (encerrando) co_return;
   encerrando = true;
 
-  limparFilasDaMemoria();
+  // The waiting prompts stay stored and in memory; only the account's queue state goes.
+  estadoFilas.limpar();
   boot::pararDeOuvirMissoes(*this);
 
   LogLocal::instance().registrar("encerramento_inicio");

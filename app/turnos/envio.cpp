@@ -1,6 +1,7 @@
 // The door through which a person's message enters a conversation: refused,
 // queued, or stored as a user message that starts a turn.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
+#include "core/filas/fila_remota.hpp"
 #include "core/mcp_eventos/relatorio_no_chat.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -70,6 +72,26 @@ base::Tarefa<bool> cortarAntesDaPergunta(AppState& a, Entrada& e) {
   co_return true;
 }
 
+enum class DestinoNaFila { indisponivel, compartilhada, local };
+
+// Where a prompt that cannot be sent at once goes; none: it is sent now.
+std::optional<DestinoNaFila> destinoNaFila(AppState& a, const Entrada& e, bool esperavaAntes, bool esperar,
+                                           const std::shared_ptr<FilaRemota>& remotaAntes) {
+  const std::string& id = e.conversa.id();
+  const bool obrigatoria = a.estadoFilas.filasObrigatorias.count(id) > 0;
+  const auto remota = a.filaCompartilhadaDe(id);
+  const bool pelaConta = e.conversa.sincroniza && a.syncProvider();
+  // Another device runs this queue: a prompt queued here would run out of turn.
+  if (e.enfileirar && esperar && !obrigatoria && remota && !remota->executor() && pelaConta)
+    return DestinoNaFila::indisponivel;
+  const bool executaAqui = remota && remota->executor() && (!remotaAntes || remotaAntes->executor());
+  if (obrigatoria || (e.enfileirar && pelaConta && e.conversa.remoteId && !e.conversa.remoteId->empty()) ||
+      (esperavaAntes && executaAqui))
+    return DestinoNaFila::compartilhada;
+  if (e.enfileirar || esperar) return DestinoNaFila::local;
+  return std::nullopt;
+}
+
 base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   const std::string id = e.conversa.id();
   conferirConta(a, e);
@@ -87,17 +109,27 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
     co_return co_await std::move(enviar);
   }
   const auto geracao = a.estadoFilas.geracao();
-  bool ocupada = a._conversaOcupada(id) || !a.filaDe(id).empty();
-  auto preparar = a.prepararFilaCompartilhada(e.conversa, OpcoesDoPreparo{.criarFila = e.enfileirar || ocupada, .atualizar = true});
+  auto deveEsperar = [&] {
+    return a._conversaOcupada(id) || !a.filaDe(id).empty() || a._deveAguardarVagaDaMissao(e.conversa);
+  };
+  const bool esperavaAntes = deveEsperar();
+  const auto remotaAntes = a.filaCompartilhadaDe(id);
+  auto preparar =
+      a.prepararFilaCompartilhada(e.conversa, OpcoesDoPreparo{.criarFila = e.enfileirar || esperavaAntes, .atualizar = true});
   co_await std::move(preparar);
   // The queue state was reset under the entry.
   if (geracao != a.estadoFilas.geracao()) co_return ResultadoEnvio::indisponivel;
   conferirDonoDoPlano(a, e);
-  ocupada = ocupada || a._conversaOcupada(id) || !a.filaDe(id).empty();
+  const bool esperar = esperavaAntes || deveEsperar();
   conferirConta(a, e);
-  if (e.enfileirar || ocupada) {
+  if (auto destino = destinoNaFila(a, e, esperavaAntes, esperar, remotaAntes)) {
     // An edit queued behind others would land after the answers it replaces.
     if (e.antesDaPergunta) co_return ResultadoEnvio::indisponivel;
+    if (*destino == DestinoNaFila::indisponivel) co_return ResultadoEnvio::indisponivel;
+    if (*destino == DestinoNaFila::compartilhada) {
+      auto compartilhar = a._enfileirarCompartilhada(e.conversa, e.texto, std::move(e.anexos));
+      co_return co_await std::move(compartilhar);
+    }
     auto fila = a._enfileirar(e.conversa, e.texto, std::move(e.anexos));
     co_return co_await std::move(fila);
   }

@@ -245,6 +245,10 @@ struct Turno {
     co_await std::move(gravar);
     conferir();
     if (a.current && a.current->id() == conversa.id()) a.messages.push_back(m);
+    // The prompts still waiting stay behind the new answer.
+    auto reordenar = a._reordenarFila(conversa);
+    co_await std::move(reordenar);
+    conferir();
     sessao->resposta.clear();
     sessao->raciocinio.clear();
     sessao->partesAtrasadas = false;
@@ -489,7 +493,8 @@ struct Turno {
     conferir();
 
     if (status != "completed") {
-      a._pausarFila(conversa.id(), status == "cancelled" ? MotivoDaParada::interrompida : MotivoDaParada::falhou, erro);
+      const bool falhou = status == "failed" || status == "blocked";
+      a._pausarFila(conversa.id(), falhou ? MotivoDaParada::falhou : MotivoDaParada::interrompida, erro);
     }
     const bool respondeu = status == "completed" && !base::aparar(solta ? solta->text() : std::string()).empty();
     if (respondeu && !conversa.segundoPlano && !a.emPrimeiroPlano) {
@@ -553,7 +558,10 @@ struct Turno {
         g_debug("[geracao] não foi possível persistir a conversa: %s", e.what());
       }
     }
+    // Stops the queue whatever stop-on-error says; a shared queue pauses
+    // once its running item has finished.
     a.paradas[conversa.id()] = ParadaDaFila{.detalhe = erro, .motivo = MotivoDaParada::falhou};
+    if (geracaoDaFila == a.estadoFilas.geracao()) a.estadoFilas.pararAposItem.insert(conversa.id());
     if (ciclo == CicloDoTurno::iniciado) {
       // The cycle could not be closed: the mission waits for the person.
       try {

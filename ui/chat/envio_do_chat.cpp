@@ -98,6 +98,8 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
     break;
   case ResultadoEnvio::indisponivel:
     restaurar(texto, mencoes, partes);
+    if (auto motivo = filasDoEstado(estado_).indisponibilidadeDaFila(conversa.value_or(std::string()), enfileirar))
+      _aviso(*motivo, true);
     break;
   default: break;
   }

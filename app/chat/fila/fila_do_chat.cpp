@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/estado/familias/filas_do_estado.hpp"
+#include "core/filas/fila_remota.hpp"
 #include "core/filas/previsao_da_fila.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
@@ -67,13 +68,22 @@ std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(FilaNoMenu fila) {
 } // namespace fila_do_chat
 
 std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem) {
-  const auto& fila = filasDoEstado(estado).filaDe(mensagem.conversationId);
-  for (std::size_t i = 0; i < fila.size(); ++i)
-    if (fila[i].id() == mensagem.id()) return i + 1;
-  return 0;
+  return filasDoEstado(estado).posicaoNaFila(mensagem);
 }
 
-bool temFilaCompartilhada(const AppState&, const std::string&) { return false; }
+std::optional<std::size_t> limiteCompartilhadoDaFila(const AppState& estado, const std::string& id) {
+  const auto remota = filasDoEstado(estado).filaCompartilhadaDe(id);
+  if (!remota || remota->limite() <= 0) return std::nullopt;
+  return static_cast<std::size_t>(remota->limite());
+}
+
+std::size_t limiteDaFila(const AppState& estado, const std::string& id) {
+  return limiteCompartilhadoDaFila(estado, id).value_or(filasDoEstado(estado).filaMaxima);
+}
+
+bool temFilaCompartilhada(const AppState& estado, const std::string& id) {
+  return filasDoEstado(estado).filaCompartilhadaDe(id) != nullptr;
+}
 
 std::string rotuloPrevisaoDaFila(AppState& estado, const std::string& id, const std::optional<std::string>& item) {
   return fila_do_chat::textoDaPrevisao(filasDoEstado(estado).previsaoDaFila(id, item),

@@ -65,15 +65,17 @@ std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(FilaNoMenu fila);
 // 1-based place of a queued message in its conversation's queue; 0 when it
 // is no longer there.
 std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem);
+// The most prompts the conversation's queue holds: its shared queue's limit
+// when it has one, else the local limit.
+std::optional<std::size_t> limiteCompartilhadoDaFila(const AppState& estado, const std::string& id);
+std::size_t limiteDaFila(const AppState& estado, const std::string& id);
 // Whether the conversation's queue is shared between the account's devices.
-// This device keeps local queues only (the shared engine is not built), so
-// it is never so yet.
 bool temFilaCompartilhada(const AppState& estado, const std::string& id);
 
-// Takes a waiting prompt of a conversation that is not shared out of its
-// queue into a new conversation "Nova conversa" with the same settings and
-// MCP choices, where it is sent as the first message; the new id, or none
-// when the prompt is no longer waiting.
+// Takes a waiting prompt of a conversation whose prompts need not go through
+// a shared queue into a new conversation "Nova conversa" with the same
+// settings and MCP choices, where it is answered at once; the new id, or
+// none when the prompt is no longer waiting.
 base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState& estado, std::string id,
                                                                        std::string mensagemId);
 

@@ -5,7 +5,7 @@
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
-#include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/projetos_remotos.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
@@ -18,16 +18,17 @@ namespace zerezi {
 
 base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState& estado, std::string id,
                                                                        std::string mensagemId) {
-  if (operacoesDaBiblioteca(estado).ehCompartilhada(id) || temFilaCompartilhada(estado, id)) co_return std::nullopt;
+  auto& filas = filasDoEstado(estado);
+  if (filas.estadoFilas.filasObrigatorias.count(id)) co_return std::nullopt;
   std::optional<Conversation> origem;
-  if (nucleo(estado).current && nucleo(estado).current->id() == id) origem = nucleo(estado).current;
-  if (!origem) {
-    auto it = std::find_if(listaDeConversas(estado).conversations.begin(), listaDeConversas(estado).conversations.end(),
-                           [&](const Conversation& c) { return c.id() == id; });
-    if (it != listaDeConversas(estado).conversations.end()) origem = *it;
+  if (nucleo(estado).current && nucleo(estado).current->id() == id) {
+    origem = nucleo(estado).current;
+  } else {
+    auto ler = nucleo(estado).db.getConversation(id);
+    origem = co_await std::move(ler);
   }
   if (!origem) co_return std::nullopt;
-  const auto& fila = filasDoEstado(estado).filaDe(id);
+  const auto& fila = filas.filaDe(id);
   auto item = std::find_if(fila.begin(), fila.end(), [&](const Message& m) { return m.id() == mensagemId; });
   if (item == fila.end()) co_return std::nullopt;
   const Message prompt = *item;
@@ -37,6 +38,7 @@ base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState&
   Conversation nova(NucleoDoEstado::newId(), origem->conta, origem->providerId, origem->model, "Nova conversa", agora,
                     agora);
   nova.systemPrompt = origem->systemPrompt;
+  nova.temperature = origem->temperature;
   nova.thinking = origem->thinking;
   nova.web = origem->web;
   nova.webMode = origem->webMode;
@@ -45,26 +47,29 @@ base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState&
   nova.codigo = origem->codigo;
   nova.projeto = origem->projeto;
   nova.sincroniza = origem->sincroniza;
+  Message primeira(NucleoDoEstado::newId(), nova.id(), "user", prompt.parts, agora, agora);
+  primeira.status = "completed";
   auto gravar = nucleo(estado).db.upsertConversation(nova);
   co_await std::move(gravar);
+  auto gravarMensagem = nucleo(estado).db.upsertMessage(primeira);
+  co_await std::move(gravarMensagem);
   auto mcps = nucleo(estado).store.mcpsPorConversa();
-  if (auto it = mcps.find(id); it != mcps.end()) {
+  if (auto it = mcps.find(id); it != mcps.end() && !it->second.empty()) {
     mcps[nova.id()] = it->second;
     auto escolhas = nucleo(estado).store.setMcpsPorConversa(mcps);
     co_await std::move(escolhas);
   }
 
-  auto remover = filasDoEstado(estado).removerDaFilaEm(id, mensagemId);
-  if (!co_await std::move(remover)) co_return std::nullopt;
-
-  std::vector<ContentPart> anexos;
-  for (const auto& p : prompt.parts)
-    if (p.type() != "text") anexos.push_back(p);
-  auto enviar = motorDeTurnos(estado).sendEm(nova.id(), prompt.text(), std::move(anexos), {.aguardarConclusao = false});
-  co_await std::move(enviar);
-  // Listed once it holds its first message.
+  auto titulo = motorDeTurnos(estado)._tituloProvisorio(nova, primeira.text());
+  co_await std::move(titulo);
+  auto arquivar = projetosRemotos(estado)._arquivarLocalmente(nova);
+  co_await std::move(arquivar);
+  auto remover = filas.removerDaFilaEm(id, mensagemId);
+  co_await std::move(remover);
   auto lista = listaDeConversas(estado).refreshConversations();
   co_await std::move(lista);
+  motorDeTurnos(estado)._dispararTurno(motorDeTurnos(estado)._generate(nova, primeira, std::nullopt),
+                                       "responder a mensagem tirada da fila");
   co_return nova.id();
 }
 

@@ -52,6 +52,8 @@ public:
   // Why a queue stands still; no entry means it runs.
   std::map<std::string, ParadaDaFila> paradas;
   bool drenando = false;
+  // A scheduling asked for while a drain ran: that drain makes one more pass.
+  bool _drenarDeNovo = false;
   // The account's queue state: shared queues, keys, samples, generation.
   EstadoFilasPrompts estadoFilas;
   std::size_t filaMaxima = 15;
@@ -76,6 +78,14 @@ public:
   bool _deveAguardarVagaDaMissao(const Conversation& conversa);
   base::Tarefa<void> _reordenarFila(Conversation conversa);
   base::Tarefa<void> _persistirOrdemDaFila(std::string id);
+  // The conversation's messages: the open list for the open one, else the stored rows.
+  base::Tarefa<std::vector<Message>> _mensagensDaConversaNaFila(std::string id);
+  // Sends one operation of the person to the shared queue and applies the answer.
+  base::Tarefa<void> _operarNaFilaCompartilhada(std::string id, std::shared_ptr<FilaRemota> remota, std::string acao,
+                                                nlohmann::json corpo);
+  // Notes a new entry of `filas` in ordemDasFilas; the drain walks that order.
+  void _notarOrdemDaFila(const std::string& id);
+  std::vector<std::string> _idsDasFilasEmOrdem();
 
   // ---- what the person does with a queue (controle_da_fila.cpp) ----
   base::Tarefa<void> desativarFilaEm(std::string id);

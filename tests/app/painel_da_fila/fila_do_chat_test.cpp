@@ -99,6 +99,7 @@ TEST_F(FilaDaConversa, DraggingTheFirstOfFourPromptsToTheThirdPlaceLeavesItThird
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"d", "b", "c", "a"}));
   // The stored order is the one read back.
   filasDoEstado(*estado).filas.clear();
+  nucleo(*estado).messages = base::rodar(nucleo(*estado).db.listMessages(c.id()));
   base::rodar(filasDoEstado(*estado)._restaurarFila(c.id()));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"d", "b", "c", "a"}));
 }
@@ -108,8 +109,10 @@ TEST_F(FilaDaConversa, OutOfRangeOrStillMovesChangeNothing) {
   enfileirar(c, {"a", "b"});
   EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 2, 0)));
   EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 0, 3)));
-  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 0, 1)));
   EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm("outra", 0, 1)));
+  // Dropped where it was: done, and nothing moved.
+  EXPECT_TRUE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 0, 1)));
+  EXPECT_TRUE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 1, 1)));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -132,13 +135,14 @@ TEST_F(FilaDaConversa, AWaitingPromptIsMovedDownEditedAndCancelledAndTheStoredQu
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "c"}));
 
   filasDoEstado(*estado).filas.clear();
+  nucleo(*estado).messages = base::rodar(nucleo(*estado).db.listMessages(c.id()));
   base::rodar(filasDoEstado(*estado)._restaurarFila(c.id()));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "c"}));
   const auto guardadas = base::rodar(nucleo(*estado).db.listMessages(c.id()));
   EXPECT_TRUE(std::none_of(guardadas.begin(), guardadas.end(), [&](const Message& m) { return m.id() == cancelada; }));
 }
 
-TEST_F(FilaDaConversa, RunningAPromptNowPutsItFirstAndResumesAPausedQueue) {
+TEST_F(FilaDaConversa, RunningAPromptNowPutsItFirstAndResumesAPausedQueueOnceTheConversationIsFree) {
   const auto c = conversa();
   enfileirar(c, {"a", "b", "c"});
   base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
@@ -146,8 +150,13 @@ TEST_F(FilaDaConversa, RunningAPromptNowPutsItFirstAndResumesAPausedQueue) {
   EXPECT_FALSE(base::rodar(
       filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), filasDoEstado(*estado).filaDe(c.id())[2].id())));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"c", "a", "b"}));
-  EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
+  EXPECT_TRUE(filasDoEstado(*estado).filaParadaDe(c.id())) << "still busy: the pause is left as it was";
   EXPECT_FALSE(base::rodar(filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), "outra")));
+  // Once free, it runs next and the pause goes.
+  motorDeTurnos(*estado)._drenando.erase(c.id());
+  EXPECT_TRUE(base::rodar(
+      filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), filasDoEstado(*estado).filaDe(c.id())[1].id())));
+  EXPECT_FALSE(filasDoEstado(*estado).paradas.count(c.id()));
 }
 
 TEST_F(FilaDaConversa, PausingAndResumingAQueue) {
@@ -191,6 +200,35 @@ TEST_F(FilaDaConversa, TheQueueEstimateAddsItsPromptsAndNeedsThreeSamples) {
   base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
   EXPECT_FALSE(filasDoEstado(*estado).previsaoDaFila(c.id())) << "a stopped queue has no end";
   EXPECT_FALSE(filasDoEstado(*estado).previsaoDaFila("desconhecida"));
+}
+
+TEST_F(FilaDaConversa, WhyAPromptCouldNotGoToTheSharedQueue) {
+  const auto c = conversa(); // busy
+  auto& filas = filasDoEstado(*estado);
+  const std::string aguarde =
+      "Aguarde a resposta e a fila deste aparelho terminarem antes de enviar ao computador.";
+  const std::string semExecutor = "A fila compartilhada aguarda conexão e pareamento com o executor.";
+  struct Caso {
+    bool enfileirar;
+    bool obrigatoria;
+    bool ocupada;
+    std::optional<std::string> texto;
+  };
+  for (const auto& caso : std::vector<Caso>{{true, false, true, aguarde},
+                                            {true, false, false, semExecutor},
+                                            {false, false, true, std::nullopt},
+                                            {false, true, false, semExecutor},
+                                            {true, true, true, semExecutor}}) {
+    SCOPED_TRACE(std::to_string(caso.enfileirar) + std::to_string(caso.obrigatoria) + std::to_string(caso.ocupada));
+    filas.estadoFilas.filasObrigatorias.clear();
+    if (caso.obrigatoria) filas.estadoFilas.filasObrigatorias.insert(c.id());
+    if (caso.ocupada) {
+      motorDeTurnos(*estado)._drenando.insert(c.id());
+    } else {
+      motorDeTurnos(*estado)._drenando.erase(c.id());
+    }
+    EXPECT_EQ(filas.indisponibilidadeDaFila(c.id(), caso.enfileirar), caso.texto);
+  }
 }
 
 TEST_F(FilaDaConversa, AFinishedAnswerIsSampledOnce) {

@@ -260,25 +260,6 @@ TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
   EXPECT_EQ(a.x, 140);
 }
 
-// Hands what `alca` gives a drag to the row `destino` as a drop, through a
-// selection of the test's own (a real drag needs a pointer).
-void arrastarPara(GtkWidget* alca, GtkWidget* destino) {
-  static const GtkTargetEntry alvo{const_cast<gchar*>("application/x-zerezi-item-da-fila"), 0, 0};
-  GtkClipboard* selecao = gtk_clipboard_get(gdk_atom_intern_static_string("ZEREZI_TESTE_ARRASTO"));
-  ASSERT_TRUE(gtk_clipboard_set_with_data(
-      selecao, &alvo, 1,
-      +[](GtkClipboard*, GtkSelectionData* dados, guint info, gpointer alca) {
-        g_signal_emit_by_name(alca, "drag-data-get", nullptr, dados, info, guint(GDK_CURRENT_TIME));
-      },
-      nullptr, alca));
-  GtkSelectionData* dados = gtk_clipboard_wait_for_contents(selecao, gdk_atom_intern_static_string(alvo.target));
-  gtk_clipboard_clear(selecao);
-  ASSERT_TRUE(dados);
-  ASSERT_GT(gtk_selection_data_get_length(dados), 0);
-  g_signal_emit_by_name(destino, "drag-data-received", nullptr, 0, 0, dados, 0u, guint(GDK_CURRENT_TIME));
-  gtk_selection_data_free(dados);
-}
-
 // A floating chat window shows another conversation's panel beside this one:
 // a row dropped there moves neither queue; within its own panel it moves.
 TEST_F(Painel, ADroppedRowMovesOnlyWithinItsOwnConversation) {
@@ -320,7 +301,7 @@ TEST_F(Painel, ADroppedRowMovesOnlyWithinItsOwnConversation) {
     GtkWidget* destino = linha(caso.naOutra ? 1 : 0, 2);
     ASSERT_TRUE(alca);
     ASSERT_TRUE(destino);
-    arrastarPara(alca, destino);
+    EXPECT_TRUE(teste::arrastarPara(alca, destino));
     teste::girar(100ms);
     EXPECT_TRUE(teste::esperarAte([&] { return textos(0) == caso.primeira && textos(1) == caso.segunda; }));
     EXPECT_EQ(textos(0), caso.primeira);

@@ -250,4 +250,23 @@ std::vector<std::string> NomesNosIdiomas::malNomeados(GtkWidget* raiz) {
 NoIdioma::NoIdioma(const char* codigo) { zerezi::Idioma::aplicar(codigo); }
 NoIdioma::~NoIdioma() { zerezi::Idioma::aplicar("pt"); }
 
+bool arrastarPara(GtkWidget* alca, GtkWidget* destino) {
+  static const GtkTargetEntry alvo{const_cast<gchar*>("application/x-zerezi-item-da-fila"), 0, 0};
+  GtkClipboard* selecao = gtk_clipboard_get(gdk_atom_intern_static_string("ZEREZI_TESTE_ARRASTO"));
+  if (!gtk_clipboard_set_with_data(
+          selecao, &alvo, 1,
+          +[](GtkClipboard*, GtkSelectionData* dados, guint info, gpointer alca) {
+            g_signal_emit_by_name(alca, "drag-data-get", nullptr, dados, info, guint(GDK_CURRENT_TIME));
+          },
+          nullptr, alca))
+    return false;
+  GtkSelectionData* dados = gtk_clipboard_wait_for_contents(selecao, gdk_atom_intern_static_string(alvo.target));
+  gtk_clipboard_clear(selecao);
+  if (!dados) return false;
+  const bool deu = gtk_selection_data_get_length(dados) > 0;
+  if (deu) g_signal_emit_by_name(destino, "drag-data-received", nullptr, 0, 0, dados, 0u, guint(GDK_CURRENT_TIME));
+  gtk_selection_data_free(dados);
+  return deu;
+}
+
 } // namespace teste

@@ -45,6 +45,10 @@ struct NoIdioma {
 };
 // The last toplevel window named `nome`, or none.
 GtkWidget* janelaChamada(const std::string& nome);
+// Hands what the queue row handle `alca` gives a drag to the row `destino` as
+// a drop, through a selection of the test's own (a real drag needs a
+// pointer); false when the handle gave nothing.
+bool arrastarPara(GtkWidget* alca, GtkWidget* destino);
 // The first mapped widget named `nome` inside an open dropdown.
 GtkWidget* acharNasJanelas(const std::string& nome);
 // Repeats `gesto` until a menu attached to `ancora` is on screen, and returns

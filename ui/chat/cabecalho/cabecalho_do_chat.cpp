@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/chat/fila/fila_do_chat.hpp"
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
@@ -66,6 +67,7 @@ void PaginaDoChat::montarCabecalho() {
   contadorDaFila_ = gtk_label_new("");
   gtk_widget_set_name(contadorDaFila_, "contador-fila-prompts");
   gtk_widget_set_tooltip_text(contadorDaFila_, t("Fila de prompts"));
+  atk_object_set_name(gtk_widget_get_accessible(contadorDaFila_), t("Fila de prompts"));
   gtk_box_pack_start(GTK_BOX(acoes_), contadorDaFila_, FALSE, FALSE, 4);
   GtkWidget* bancada = AcoesDaBancadaNoCabecalho(estado_);
   g_object_set_data(G_OBJECT(acoes_), "bancada", bancada);
@@ -104,6 +106,7 @@ void PaginaDoChat::atualizarCabecalho() {
   e.temMensagens = c && !nucleo(estado_).messages.empty();
   e.naFila = c ? filasDoEstado(estado_).filaDe(c->id()).size() : 0;
   e.filaMaxima = filasDoEstado(estado_).filaMaxima;
+  if (c) e.limiteCompartilhado = limiteCompartilhadoDaFila(estado_, c->id());
   const auto acoes = cabecalho_do_chat::acoesDoCabecalho(e);
   if (acoes.contadorDaFila) gtk::definirTexto(contadorDaFila_, *acoes.contadorDaFila);
   gtk_widget_set_visible(contadorDaFila_, acoes.contadorDaFila.has_value());

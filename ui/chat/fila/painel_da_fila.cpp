@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
+#include "base/texto.hpp"
+#include "core/filas/fila_remota.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
@@ -29,7 +32,11 @@ using fila_do_chat::alturaDaLista;
 
 constexpr const char* kAlvoDoArrasto = "application/x-zerezi-item-da-fila";
 
-std::size_t limiteDe(const AppState& estado) { return filasDoEstado(estado).filaMaxima; }
+// Whether the panel has anything to show for the conversation.
+bool painelTemConteudo(AppState& estado, const std::string& id) {
+  const auto& filas = filasDoEstado(estado);
+  return !filas.filaDe(id).empty() || !filas.itensRodandoNaFila(id).empty() || !filas.falhasDaFila(id).empty();
+}
 
 // A queue operation of the panel, which needs nothing after it ends.
 void _acao(GtkWidget* tela, std::function<base::Tarefa<void>()> operacao) {
@@ -56,28 +63,107 @@ public:
   GtkWidget* widget() const { return raiz_; }
 
   void atualizar(const std::string& id) {
-    const auto& fila = filasDoEstado(estado_).filaDe(id);
-    const bool pausada = filasDoEstado(estado_).filaParadaDe(id).has_value();
-    const bool pararEmErro = filasDoEstado(estado_).pararFilaEmErro(id);
-    std::string assinatura = id + (pausada ? "|p" : "|r") + (pararEmErro ? "|e" : "|-");
+    auto& filas = filasDoEstado(estado_);
+    const auto& fila = filas.filaDe(id);
+    const auto remota = filas.filaCompartilhadaDe(id);
+    SituacaoDaFila situacao{.pausada = filas.filaParadaDe(id).has_value(),
+                            .pararEmErro = filas.pararFilaEmErro(id),
+                            .compartilhada = remota != nullptr,
+                            .avisar = remota && remota->snapshot.value("notify", false) == true,
+                            .aguardando = remota && (!remota->online || !remota->outbox.empty()),
+                            .rodando = filas.itensRodandoNaFila(id),
+                            .falhas = filas.falhasDaFila(id)};
+    std::string assinatura = id + (situacao.pausada ? "|p" : "|r") + (situacao.pararEmErro ? "|e" : "|-") +
+                             (situacao.compartilhada ? "|c" : "|l") + (situacao.avisar ? "|a" : "|-") +
+                             (situacao.aguardando ? "|s" : "|-");
     for (const auto& m : fila) assinatura += "|" + m.id();
+    for (const auto& m : situacao.rodando) assinatura += "|r:" + m.id();
+    for (const auto& f : situacao.falhas) assinatura += "|f:" + f.id + ":" + f.motivo;
     if (assinatura != assinatura_) {
       assinatura_ = assinatura;
       id_ = id;
-      montar(fila, {.pausada = pausada, .pararEmErro = pararEmErro});
+      montar(fila, situacao);
       return;
     }
-    for (const auto& [rotulo, item] : previsoes_) gtk::definirTexto(rotulo, rotuloPrevisaoDaFila(estado_, id_, item));
+    for (const auto& [rotulo, item] : previsoes_) gtk::definirTexto(rotulo, textoDaPrevisaoNaLista(item));
   }
 
 private:
   struct SituacaoDaFila {
     bool pausada = false;
     bool pararEmErro = false;
+    bool compartilhada = false;
+    bool avisar = false;
+    bool aguardando = false; // the shared queue is offline or has unsent additions
+    std::vector<Message> rodando;
+    std::vector<FalhaDaFila> falhas;
   };
-  void montar(const std::vector<Message>& fila, SituacaoDaFila situacao) {
-    const auto [pausada, pararEmErro] = situacao;
+
+  // A running shared item reads "Executando no aparelho vinculado · <estimate>".
+  std::string textoDaPrevisaoNaLista(const std::string& item) const {
+    const std::string previsao = rotuloPrevisaoDaFila(estado_, id_, item);
+    if (!rodandoAqui_.count(item)) return previsao;
+    return std::string(t("Executando no aparelho vinculado")) + " · " + previsao;
+  }
+
+  void montarCompartilhada(const SituacaoDaFila& situacao) {
+    if (!situacao.compartilhada) return;
+    GtkWidget* avisar = gtk_check_button_new_with_label(t("Avisar ao terminar"));
+    gtk_widget_set_name(avisar, "fila-avisar-ao-terminar");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(avisar), situacao.avisar);
+    g_signal_connect(avisar, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer d) {
+                       auto* self = static_cast<ListaDaFila*>(d);
+                       const bool valor = gtk_toggle_button_get_active(b);
+                       const std::string id = self->id_;
+                       AppState& estado = self->estado_;
+                       _acao(self->raiz_, [&estado, id, valor]() -> base::Tarefa<void> {
+                         auto definir = filasDoEstado(estado).configurarFilaCompartilhada(id, "settings", valor);
+                         co_await std::move(definir);
+                       });
+                     }),
+                     this);
+    gtk_box_pack_start(GTK_BOX(raiz_), avisar, FALSE, FALSE, 0);
+    if (situacao.aguardando) {
+      GtkWidget* nota = gtk_label_new(t("Aguardando sincronização. O executor precisa estar conectado."));
+      gtk_widget_set_name(nota, "fila-aguardando-sincronizacao");
+      gtk_label_set_xalign(GTK_LABEL(nota), 0);
+      gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
+      gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
+      gtk_box_pack_start(GTK_BOX(raiz_), nota, FALSE, FALSE, 0);
+    }
+    for (const auto& m : situacao.rodando) {
+      rodandoAqui_.insert(m.id());
+      GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_widget_set_name(linha, ("rodando-" + m.id()).c_str());
+      const std::string texto = base::aparar(m.text());
+      GtkWidget* rotulo = gtk_label_new(texto.empty() ? t("Mensagem com anexos") : texto.c_str());
+      gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+      gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+      gtk_box_pack_start(GTK_BOX(linha), rotulo, FALSE, FALSE, 0);
+      GtkWidget* previsao = gtk_label_new(textoDaPrevisaoNaLista(m.id()).c_str());
+      gtk_widget_set_name(previsao, "previsao-rodando");
+      gtk_label_set_xalign(GTK_LABEL(previsao), 0);
+      gtk_label_set_ellipsize(GTK_LABEL(previsao), PANGO_ELLIPSIZE_END);
+      gtk_style_context_add_class(gtk_widget_get_style_context(previsao), "dim-label");
+      gtk_box_pack_start(GTK_BOX(linha), previsao, FALSE, FALSE, 0);
+      previsoes_.emplace_back(previsao, m.id());
+      gtk_box_pack_start(GTK_BOX(raiz_), linha, FALSE, FALSE, 0);
+    }
+    for (std::size_t i = 0; i < situacao.falhas.size() && i < fila_do_chat::kFalhasMostradas; ++i) {
+      GtkWidget* falha = gtk_label_new(situacao.falhas[i].motivo.c_str());
+      gtk_widget_set_name(falha, ("falha-" + situacao.falhas[i].id).c_str());
+      gtk_label_set_xalign(GTK_LABEL(falha), 0);
+      gtk_label_set_line_wrap(GTK_LABEL(falha), TRUE);
+      gtk_style_context_add_class(gtk_widget_get_style_context(falha), "error");
+      gtk_box_pack_start(GTK_BOX(raiz_), falha, FALSE, FALSE, 0);
+    }
+  }
+
+  void montar(const std::vector<Message>& fila, const SituacaoDaFila& situacao) {
+    const bool pausada = situacao.pausada;
+    const bool pararEmErro = situacao.pararEmErro;
     previsoes_.clear();
+    rodandoAqui_.clear();
     gtk::esvaziar(raiz_);
     GtkWidget* controles = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* alternar = gtk_button_new();
@@ -114,6 +200,7 @@ private:
                      this);
     gtk_box_pack_start(GTK_BOX(controles), emErro, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(raiz_), controles, FALSE, FALSE, 0);
+    montarCompartilhada(situacao);
 
     if (!fila.empty()) {
       GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
@@ -204,6 +291,7 @@ private:
   std::string assinatura_;
   // Each row's estimate, refreshed in place.
   std::vector<std::pair<GtkWidget*, std::string>> previsoes_;
+  std::set<std::string> rodandoAqui_;
 };
 
 class PainelDaFila {
@@ -290,7 +378,7 @@ public:
   void atualizar() {
     if (!raiz_) return;
     const auto id = conversaId_ ? conversaId_() : std::nullopt;
-    const bool mostrar = id && !filasDoEstado(estado_).filaDe(*id).empty();
+    const bool mostrar = id && painelTemConteudo(estado_, *id);
     gtk_widget_set_visible(raiz_, mostrar);
     if (!mostrar) return;
     const bool pausada = filasDoEstado(estado_).filaParadaDe(*id).has_value();
@@ -299,7 +387,7 @@ public:
                                  GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_name(icone_, pausada ? "fila-icone-pausa" : "fila-icone-andando");
     gtk::definirTexto(
-        titulo_, fila_do_chat::textoDoCabecalho(filasDoEstado(estado_).filaDe(*id).size(), limiteDe(estado_), pausada));
+        titulo_, fila_do_chat::textoDoCabecalho(filasDoEstado(estado_).filaDe(*id).size(), limiteDaFila(estado_, *id), pausada));
     gtk::definirTexto(previsao_, rotuloPrevisaoDaFila(estado_, *id));
     gtk_widget_set_visible(abrirFolha_, estreita_);
     gtk_widget_set_visible(lista_, !estreita_);

@@ -597,6 +597,8 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
           p->restaurarEnvio(bruto, mencoes, partes);
           if (*r == ResultadoEnvio::filaCheia)
             p->aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(filasDoEstado(e).filaMaxima) + ").");
+          else if (auto motivo = filasDoEstado(e).indisponibilidadeDaFila(id, enf))
+            p->aviso(*motivo);
         } else {
           p->escopo_.disparar(p->_recarregar(), "recarregar o painel de chat");
         }
