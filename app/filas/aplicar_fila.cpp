@@ -11,8 +11,10 @@
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/chat/midias/gravacao_na_biblioteca.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/filas/itens_da_fila_privado.hpp"
 #include "base/fluxo.hpp"
 #include "core/filas/anexos_da_fila.hpp"
 #include "core/filas/fila_remota.hpp"
@@ -32,12 +34,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string aplicarTexto(const json& j, const char* chave) {
-  if (!j.is_object()) return {};
-  auto it = j.find(chave);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool aplicarTemPlano(const std::vector<ContentPart>& partes) {
   return std::any_of(partes.begin(), partes.end(), [](const ContentPart& p) {
     return p.type() == "plano" || p.type() == "plano_aprovado" || p.type() == "plano_fila";
@@ -50,13 +46,6 @@ bool aplicarSegmentoSeguro(const std::string& s) {
   return s != "." && s != ".." && std::regex_match(s, kSegmento);
 }
 
-std::string aplicarSha256(const std::string& bytes) {
-  gchar* r = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string hex(r);
-  g_free(r);
-  return hex;
-}
-
 // Files are named after their bytes, so a poll that sees the item again
 // finds the file and writes nothing.
 base::Tarefa<std::string> aplicarGravarAnexo(Store& store, std::string dono, std::string itemId, std::size_t indice,
@@ -66,7 +55,7 @@ base::Tarefa<std::string> aplicarGravarAnexo(Store& store, std::string dono, std
     throw std::runtime_error("queue_attachment_unavailable");
   const std::filesystem::path pasta = std::filesystem::path(raiz) / "prompt-queue" / dono / ("item-" + itemId);
   const std::filesystem::path caminho =
-      pasta / ("anexo-" + std::to_string(indice) + "-" + aplicarSha256(bytes) + extensao);
+      pasta / ("anexo-" + std::to_string(indice) + "-" + biblioteca::sha256Hex(bytes) + extensao);
   std::error_code erro;
   if (std::filesystem::exists(caminho, erro)) co_return caminho.string();
   if (store.chaveDoDonoDasTarefas() != dono) throw ConflitoNaFila("account_changed");
@@ -84,9 +73,9 @@ std::optional<json> aplicarResultado(const std::optional<std::string>& segredo, 
                                      const std::string& itemId, const json& selado) {
   if (!segredo) return std::nullopt;
   const json aberto = json(
-      CanalExecutorCrypto::decifrar(aplicarTexto(selado, "nonce"), aplicarTexto(selado, "ciphertext"), *segredo));
-  if (aplicarTexto(aberto, "item_id") != itemId || aplicarTexto(aberto, "domain") != "zerezi-prompt-queue-result/v1" ||
-      aplicarTexto(aberto, "conversation_id") != conversaRemota)
+      CanalExecutorCrypto::decifrar(itens_da_fila::texto(selado, "nonce"), itens_da_fila::texto(selado, "ciphertext"), *segredo));
+  if (itens_da_fila::texto(aberto, "item_id") != itemId || itens_da_fila::texto(aberto, "domain") != "zerezi-prompt-queue-result/v1" ||
+      itens_da_fila::texto(aberto, "conversation_id") != conversaRemota)
     return std::nullopt;
   return aberto;
 }
@@ -124,7 +113,7 @@ base::Tarefa<void> FilasDoEstado::_aplicarFilaCompartilhada(std::string id, std:
 
   const auto itens = remota->itens();
   std::set<std::string> presentes;
-  for (const auto& item : itens) presentes.insert(aplicarTexto(item, "id"));
+  for (const auto& item : itens) presentes.insert(itens_da_fila::texto(item, "id"));
   const std::set<std::string> remotos = estadoFilas.itensRemotos[id];
   for (const auto& rid : remotos) {
     auto local = porId.find(rid);
@@ -136,12 +125,12 @@ base::Tarefa<void> FilasDoEstado::_aplicarFilaCompartilhada(std::string id, std:
   }
 
   const bool executor = remota->executor();
-  const std::string conversaRemota = aplicarTexto(remota->snapshot, "conversation_id");
+  const std::string conversaRemota = itens_da_fila::texto(remota->snapshot, "conversation_id");
   Store& store = n.store;
   std::vector<Message> novaFila;
   for (const auto& item : itens) {
-    const std::string itemId = aplicarTexto(item, "id");
-    const std::string estado = aplicarTexto(item, "state");
+    const std::string itemId = itens_da_fila::texto(item, "id");
+    const std::string estado = itens_da_fila::texto(item, "state");
     const auto resultado = item.find("result");
     const bool temResultado = resultado != item.end() && resultado->is_object();
     if ((estado == "queued" || estado == "running") && !temResultado) estadoFilas.resultados.erase(itemId);
@@ -264,7 +253,7 @@ base::Tarefa<void> FilasDoEstado::_migrarEsperaLocalDaFila(Conversation conversa
 void FilasDoEstado::_lembrarItensRemotosDaFila(const std::string& id, const FilaRemota& remota) {
   auto& ids = estadoFilas.itensRemotos[id];
   for (const auto& item : remota.itens()) {
-    const std::string itemId = aplicarTexto(item, "id");
+    const std::string itemId = itens_da_fila::texto(item, "id");
     if (!itemId.empty()) ids.insert(itemId);
   }
 }
@@ -275,7 +264,7 @@ bool FilasDoEstado::_itemFoiRemotoDaFila(const std::string& id, const std::strin
   auto remota = filaCompartilhadaDe(id);
   if (!remota) return false;
   for (const auto& item : remota->itens()) {
-    if (aplicarTexto(item, "id") == mensagemId) return true;
+    if (itens_da_fila::texto(item, "id") == mensagemId) return true;
   }
   return false;
 }

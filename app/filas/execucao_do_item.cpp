@@ -9,6 +9,7 @@
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/filas/itens_da_fila_privado.hpp"
 #include "base/fluxo.hpp"
 #include "core/filas/fila_remota.hpp"
 #include "core/memoria_projeto/plano_do_turno.hpp"
@@ -148,7 +149,7 @@ base::Tarefa<void> FilasDoEstado::_executarItemCompartilhado(Conversation conver
   medida->dono = dono;
   medida->geracao = geracao;
   medida->modelo = conversa.model;
-  medida->modo = conversa.codigo ? "code" : conversa.zu ? "zu" : "chat";
+  medida->modo = itens_da_fila::modo(conversa);
   medida->caracteres = execucaoCaracteres(mensagem.text());
   for (const auto& m : antes) medida->idsAntes.insert(m.id());
   estadoFilas.medidas[id] = medida;
@@ -159,7 +160,7 @@ base::Tarefa<void> FilasDoEstado::_executarItemCompartilhado(Conversation conver
   try {
     std::vector<std::string> doItem;
     for (const auto& item : remota->itens()) {
-      if (item.value("id", "") == itemId) doItem = FilaRemota::requisitosDoItem(item);
+      if (itens_da_fila::texto(item, "id") == itemId) doItem = FilaRemota::requisitosDoItem(item);
     }
     if (_requisitosDaMensagemNaFila(mensagem).empty() && doItem.empty()) {
       auto turno = motor._generate(conversa, mensagem, std::nullopt);
@@ -209,7 +210,7 @@ base::Tarefa<void> FilasDoEstado::_executarItemCompartilhado(Conversation conver
       if (!segredo) throw ConflitoNaFila("offline");
       ordered_json resultado = ordered_json::object();
       resultado["domain"] = "zerezi-prompt-queue-result/v1";
-      resultado["conversation_id"] = remota->snapshot.value("conversation_id", "");
+      resultado["conversation_id"] = itens_da_fila::texto(remota->snapshot, "conversation_id");
       resultado["item_id"] = itemId;
       resultado["error"] = resposta && resposta->error && !resposta->error->empty() ? n.erroParaTela(resposta->error)
                                                                                    : std::string();

@@ -16,6 +16,7 @@
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/plano_da_conversa.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/filas/itens_da_fila_privado.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
@@ -47,15 +48,7 @@ constexpr const char* kItensAguardaExecutor = "A fila compartilhada aguarda cone
 constexpr const char* kItensAtualizeExecutor = "Atualize o executor para usar o modo Plano na fila compartilhada.";
 constexpr const char* kItensCopiaDoArquivo = "Use o computador executor ou envie uma cópia deste arquivo.";
 
-std::string itensModo(const Conversation& c) { return c.codigo ? "code" : c.zu ? "zu" : "chat"; }
-
-std::string itensTexto(const json& j, const char* chave) {
-  if (!j.is_object()) return {};
-  auto it = j.find(chave);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string itensConversaRemota(const FilaRemota& remota) { return itensTexto(remota.snapshot, "conversation_id"); }
+std::string itensConversaRemota(const FilaRemota& remota) { return itens_da_fila::texto(remota.snapshot, "conversation_id"); }
 
 std::vector<json> itensPartesJson(const Message& m) {
   std::vector<json> partes;
@@ -65,7 +58,7 @@ std::vector<json> itensPartesJson(const Message& m) {
 
 std::optional<json> itensDaFila(const FilaRemota& remota, const std::string& itemId) {
   for (auto& item : remota.itens()) {
-    if (itensTexto(item, "id") == itemId) return item;
+    if (itens_da_fila::texto(item, "id") == itemId) return item;
   }
   return std::nullopt;
 }
@@ -85,7 +78,7 @@ std::size_t itensBytes(const ordered_json& j) { return j.dump().size(); }
 ordered_json itensAbrir(const std::string& segredo, const std::string& conversaRemota, const std::string& itemId,
                         const json& payload) {
   const ordered_json plano =
-      CanalExecutorCrypto::decifrar(itensTexto(payload, "nonce"), itensTexto(payload, "ciphertext"), segredo);
+      CanalExecutorCrypto::decifrar(itens_da_fila::texto(payload, "nonce"), itens_da_fila::texto(payload, "ciphertext"), segredo);
   auto texto = [&](const char* chave) {
     auto it = plano.find(chave);
     return it != plano.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -147,9 +140,9 @@ base::Tarefa<ResultadoEnvio> FilasDoEstado::_enfileirarMensagemCompartilhada(Con
   if (!requisitos.empty()) _conferirSuporteAoPlanoNaFila(*remota);
   std::size_t esperando = 0;
   for (const auto& item : remota->itens()) {
-    const std::string estado = itensTexto(item, "state");
+    const std::string estado = itens_da_fila::texto(item, "state");
     if (estado == "queued" || estado == "pending_sync") ++esperando;
-    if (itensTexto(item, "id") != mensagem.id()) continue;
+    if (itens_da_fila::texto(item, "id") != mensagem.id()) continue;
     const auto doItem = FilaRemota::requisitosDoItem(item);
     for (const auto& r : requisitos) {
       if (std::find(doItem.begin(), doItem.end(), r) == doItem.end()) throw ConflitoNaFila("unsupported_requirements");
@@ -222,7 +215,7 @@ base::Tarefa<nlohmann::json> FilasDoEstado::_selarItemDaFila(Conversation conver
   if (executor) {
     std::vector<std::string> impressoes;
     for (const auto& p : partes) {
-      if (itensTexto(p, "type") == "arquivo_remoto" || !itensTexto(p, "path").empty())
+      if (itens_da_fila::texto(p, "type") == "arquivo_remoto" || !itens_da_fila::texto(p, "path").empty())
         impressoes.push_back(_fingerprintDoAnexoDaFila(p));
     }
     if (!impressoes.empty()) remota->autorizarAnexosLocais(mensagem.id(), impressoes);
@@ -236,7 +229,7 @@ base::Tarefa<nlohmann::json> FilasDoEstado::_selarItemDaFila(Conversation conver
   plano["parts"] = ordered_json::array();
   for (const auto& p : partes) plano["parts"].push_back(ordered_json(p));
   plano["model"] = conversa.model;
-  plano["mode"] = itensModo(conversa);
+  plano["mode"] = itens_da_fila::modo(conversa);
   if (itensBytes(plano) > kItensMaximoDoItem)
     throw std::runtime_error(t("O prompt excede o tamanho permitido na fila compartilhada."));
   co_return itensSelado(CanalExecutorCrypto::cifrar(plano, *segredo));
@@ -259,7 +252,7 @@ base::Tarefa<bool> FilasDoEstado::_editarMensagemCompartilhada(std::string id, s
   if (!conversa || remota->fechada) co_return false;
   const auto revisao = remota->revisao();
   const auto item = itensDaFila(*remota, itemId);
-  if (!item || itensTexto(*item, "state") != "queued") co_return false;
+  if (!item || itens_da_fila::texto(*item, "state") != "queued") co_return false;
   const auto segredo = _segredoDoItem(id);
   if (!segredo) co_return false;
   ordered_json plano = itensAbrir(*segredo, itensConversaRemota(*remota), itemId, item->value("payload", json::object()));
@@ -292,7 +285,7 @@ bool FilasDoEstado::_leaseDoPlanoViva(const std::string& id, const std::string& 
   if (!remota || remota->fechada || !remota->online || !remota->executor() || !remota->leases.count(itemId))
     return false;
   const auto item = itensDaFila(*remota, itemId);
-  return item && itensTexto(*item, "state") == "running";
+  return item && itens_da_fila::texto(*item, "state") == "running";
 }
 
 void FilasDoEstado::_conferirSuporteAoPlanoNaFila(const FilaRemota& remota) const {
@@ -333,7 +326,7 @@ base::Tarefa<void> FilasDoEstado::_enfileirarPlanoCompartilhado(Conversation con
   auto remota = filaCompartilhadaDe(conversa.id());
   auto conferir = _conferirFilaDoPlano(conversa, remota);
   co_await std::move(conferir);
-  if (remota && itensTexto(remota->snapshot, "executor_id") == plano.executor) {
+  if (remota && itens_da_fila::texto(remota->snapshot, "executor_id") == plano.executor) {
     if (!mensagem) {
       ordered_json fila = ordered_json::object();
       fila["message_id"] = mensagemRemotaId;
@@ -369,11 +362,11 @@ base::Tarefa<bool> FilasDoEstado::_materializarPlanoDaFila(Conversation conversa
   const json fila = json::parse(textoDaFila, nullptr, false);
   static const std::regex kIdDaMensagem("^[A-Za-z0-9._:-]{1,160}$");
   static const std::regex kRevisao("^[a-f0-9]{64}$");
-  if (!fila.is_object() || fila.size() != 3 || !std::regex_match(itensTexto(fila, "message_id"), kIdDaMensagem) ||
-      !std::regex_match(itensTexto(fila, "revision"), kRevisao) || aparelho.empty() ||
-      itensTexto(fila, "executor") != aparelho)
+  if (!fila.is_object() || fila.size() != 3 || !std::regex_match(itens_da_fila::texto(fila, "message_id"), kIdDaMensagem) ||
+      !std::regex_match(itens_da_fila::texto(fila, "revision"), kRevisao) || aparelho.empty() ||
+      itens_da_fila::texto(fila, "executor") != aparelho)
     throw invalido();
-  const std::string revisao = itensTexto(fila, "revision");
+  const std::string revisao = itens_da_fila::texto(fila, "revision");
 
   const std::string dono = nucleo(a).store.chaveDoDonoDasTarefas();
   auto vivo = [&] { return nucleo(a).store.chaveDoDonoDasTarefas() == dono && _leaseDoPlanoViva(id, mensagem.id()); };
@@ -381,14 +374,14 @@ base::Tarefa<bool> FilasDoEstado::_materializarPlanoDaFila(Conversation conversa
   ClienteDoPlano cliente = co_await std::move(obter);
   auto revalidar = dadosDaConta(a)._revalidarSincroniaDoPlano(cliente);
   co_await std::move(revalidar);
-  auto lerPlano = cliente.cliente.lerPlanoDoTurno(cliente.conversa.remoteId.value_or(""), itensTexto(fila, "message_id"));
+  auto lerPlano = cliente.cliente.lerPlanoDoTurno(cliente.conversa.remoteId.value_or(""), itens_da_fila::texto(fila, "message_id"));
   const json lido = co_await std::move(lerPlano);
   auto revalidar2 = dadosDaConta(a)._revalidarSincroniaDoPlano(cliente);
   co_await std::move(revalidar2);
-  const std::string texto = itensTexto(lido, "texto");
-  if (!vivo() || itensTexto(lido, "estado") != "aprovado" || itensTexto(lido, "executor") != aparelho ||
-      itensTexto(lido, "aprovacao_id") != mensagem.id() || !lido.contains("texto") || !lido["texto"].is_string() ||
-      itensTexto(lido, "revision") != revisao || PlanoDaConversa::_hashDoPlano(texto) != revisao)
+  const std::string texto = itens_da_fila::texto(lido, "texto");
+  if (!vivo() || itens_da_fila::texto(lido, "estado") != "aprovado" || itens_da_fila::texto(lido, "executor") != aparelho ||
+      itens_da_fila::texto(lido, "aprovacao_id") != mensagem.id() || !lido.contains("texto") || !lido["texto"].is_string() ||
+      itens_da_fila::texto(lido, "revision") != revisao || PlanoDaConversa::_hashDoPlano(texto) != revisao)
     throw std::runtime_error("plan_queue_conflict");
 
   auto listar = nucleo(a).db.listMessages(id);
