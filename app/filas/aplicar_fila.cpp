@@ -109,7 +109,12 @@ base::Tarefa<void> FilasDoEstado::_aplicarFilaCompartilhada(std::string id, std:
   std::vector<Message> mensagens = co_await std::move(listar);
   if (!vivo()) co_return;
   std::map<std::string, Message> porId;
-  for (const auto& m : mensagens) porId.emplace(m.id(), m);
+  // Only the newest message decides when a new one is dated.
+  std::vector<Message> maisNova;
+  for (const auto& m : mensagens) {
+    porId.emplace(m.id(), m);
+    if (maisNova.empty() || m.createdAt > maisNova[0].createdAt) maisNova = {m};
+  }
 
   const auto itens = remota->itens();
   std::set<std::string> presentes;
@@ -178,11 +183,10 @@ base::Tarefa<void> FilasDoEstado::_aplicarFilaCompartilhada(std::string id, std:
 
     auto local = porId.find(itemId);
     if (local == porId.end()) {
-      std::vector<Message> todas;
-      for (const auto& [_, m] : porId) todas.push_back(m);
-      Message nova(itemId, id, "user", partes, OperacoesDaBiblioteca::_instanteDepoisDe(todas),
+      Message nova(itemId, id, "user", partes, OperacoesDaBiblioteca::_instanteDepoisDe(maisNova),
                    NucleoDoEstado::nowMs());
       nova.status = "queued";
+      maisNova = {nova};
       local = porId.emplace(itemId, std::move(nova)).first;
     }
     Message& m = local->second;

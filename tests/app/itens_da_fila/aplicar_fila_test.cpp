@@ -89,9 +89,12 @@ TEST_F(AplicarFila, ANewItemMessageComesAfterMessagesDatedInTheFuture) {
   Message antiga(NucleoDoEstado::newId(), id, "assistant", {ContentPart::text("do futuro")}, futuro, futuro);
   base::rodar(db->upsertMessage(antiga));
   auto m = pedido("novo");
+  auto depois = pedido("depois");
   noServico(m);
+  noServico(depois);
   aplicar();
   EXPECT_EQ(local(m.id())->createdAt, futuro + 1);
+  EXPECT_EQ(local(depois.id())->createdAt, futuro + 2);
 }
 
 TEST_F(AplicarFila, APausedQueueStopsTheLocalWaitUntilItResumes) {

@@ -76,22 +76,31 @@ inline base::Tarefa<nlohmann::json> responderDaFila(ServicoDaFila* s, std::optio
 }
 inline base::Tarefa<void> guardarDaFila(nlohmann::json) { co_return; }
 
-class ItensTeste : public TurnosTeste {
+// Over a turn fixture (`Base`), so plan tests can add the account service.
+template <class Base>
+class ItensSobre : public Base {
 protected:
   static constexpr const char* kEste = "aparelho-este";
   static constexpr const char* kOutro = "aparelho-executor";
   static constexpr const char* kPareamento = "pair-0123456789abcdef0123456789abcdef";
 
   void SetUp() override {
-    TurnosTeste::SetUp();
-    conversa = gravarConversa("Fila compartilhada", 1000);
-    conversa.model = "m1";
-    base::rodar(db->upsertConversation(conversa));
+    Base::SetUp();
+    auto c = this->gravarConversa("Fila compartilhada", 1000);
+    c.model = "m1";
+    base::rodar(this->db->upsertConversation(c));
+    usarConversa(c);
+  }
+
+  // The conversation whose queue is shared, with its pairing's keys.
+  void usarConversa(zerezi::Conversation c) {
+    conversa = std::move(c);
     id = conversa.id();
     auto& e = filas().estadoFilas;
     e.canaisDaFila[id] = zerezi::CanalDaFila{.expiraEm = 4'000'000'000, .id = kPareamento,
                                              .segredo = std::string(40, 's')};
     e.conteudos[kPareamento] = std::string(43, 'k');
+    servico.snapshot = nullptr;
     compartilhar(false);
   }
 
@@ -149,7 +158,7 @@ protected:
   }
 
   std::optional<zerezi::Message> local(const std::string& mensagemId) {
-    for (auto& m : linhas(id)) {
+    for (auto& m : this->linhas(id)) {
       if (m.id() == mensagemId) return m;
     }
     return std::nullopt;
@@ -161,12 +170,14 @@ protected:
     return r;
   }
 
-  zerezi::FilasDoEstado& filas() { return zerezi::filasDoEstado(*estado); }
+  zerezi::FilasDoEstado& filas() { return zerezi::filasDoEstado(*this->estado); }
 
   zerezi::Conversation conversa{"", "", "", "", "", 0, 0};
   std::string id;
   ServicoDaFila servico;
   std::shared_ptr<zerezi::FilaRemota> remota;
 };
+
+using ItensTeste = ItensSobre<TurnosTeste>;
 
 } // namespace teste

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "core/memoria_projeto/plano_do_turno.hpp"
 #include "tests/app/itens_da_fila/apoio_itens.hpp"
 
 using namespace zerezi;
@@ -97,4 +98,42 @@ TEST_F(EnvioDoItem, EditingRefusesAnItemAboveTheLimit) {
       },
       std::runtime_error);
   EXPECT_TRUE(servico.operacoesDe("edit").empty());
+}
+
+TEST_F(EnvioDoItem, AnApprovedPlanGoesToTheQueuesExecutorOnly) {
+  const std::string revisao(64, 'a');
+  PlanoDoTurno plano{"1. Ler\n2. Mudar", "aprovado", kOutro, "aprovacao-123"};
+  base::rodar(filas()._enfileirarPlanoCompartilhado(conversa, plano, std::nullopt, "msg-srv-1", revisao));
+  const auto adds = servico.operacoesDe("add");
+  ASSERT_EQ(adds.size(), 1u);
+  EXPECT_EQ(adds[0]["item_id"], "aprovacao-123");
+  EXPECT_EQ(adds[0]["requirements"], json::array({"plan_readonly_v1"}));
+  const auto aberto = abrirItem("aprovacao-123", adds[0]["payload"]);
+  ASSERT_EQ(aberto["parts"].size(), 3u);
+  EXPECT_EQ(aberto["parts"][0]["text"], "1. Ler\n2. Mudar");
+  EXPECT_EQ(aberto["parts"][1]["type"], "plano_aprovado");
+  EXPECT_EQ(aberto["parts"][1]["text"], "aprovacao-123");
+  EXPECT_EQ(aberto["parts"][2]["type"], "plano_fila");
+  EXPECT_EQ(aberto["parts"][2]["text"],
+            R"({"message_id":"msg-srv-1","revision":")" + revisao + R"(","executor":")" + kOutro + R"("})");
+
+  const std::string aguarda = "A fila compartilhada aguarda conexão e pareamento com o executor.";
+  auto erro = [&](PlanoDoTurno p) {
+    try {
+      base::rodar(filas()._enfileirarPlanoCompartilhado(conversa, p, std::nullopt, "msg-srv-1", revisao));
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  plano.executor = "outro-aparelho";
+  plano.aprovacaoId = "aprovacao-456";
+  EXPECT_EQ(erro(plano), aguarda);
+  plano.executor = kOutro;
+  remota->online = false;
+  EXPECT_EQ(erro(plano), aguarda);
+  remota->online = true;
+  mudarNoServico([](json& s) { s.erase("supported_requirements"); });
+  EXPECT_EQ(erro(plano), "Atualize o executor para usar o modo Plano na fila compartilhada.");
+  EXPECT_EQ(servico.operacoesDe("add").size(), 1u);
 }

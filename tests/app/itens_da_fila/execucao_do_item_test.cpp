@@ -12,7 +12,7 @@ using nlohmann::json;
 class ExecucaoDoItem : public teste::ItensTeste {
 protected:
   void SetUp() override {
-    ItensTeste::SetUp();
+    teste::ItensTeste::SetUp();
     compartilhar(true);
   }
 
@@ -122,4 +122,17 @@ TEST_F(ExecucaoDoItem, OnlyTheExecutorWithTheLeaseRuns) {
   base::rodar(executar(*local(m.id()))); // not claimed
   EXPECT_TRUE(provedor.pedidos().empty());
   EXPECT_TRUE(servico.operacoesDe("finish").empty());
+}
+
+TEST_F(ExecucaoDoItem, APlanLeaseLivesOnlyWhileThisExecutorRunsTheItem) {
+  auto m = pedido("plano");
+  noServico(m);
+  EXPECT_FALSE(filas()._leaseDoPlanoViva(id, m.id()));
+  ASSERT_TRUE(base::rodar(remota->tomarVez(m.id())));
+  EXPECT_TRUE(filas()._leaseDoPlanoViva(id, m.id()));
+  remota->online = false;
+  EXPECT_FALSE(filas()._leaseDoPlanoViva(id, m.id()));
+  remota->online = true;
+  mudarNoServico([&](json&) { (*servico.item(m.id()))["state"] = "completed"; });
+  EXPECT_FALSE(filas()._leaseDoPlanoViva(id, m.id()));
 }
