@@ -93,6 +93,17 @@ public:
 private:
   struct Cauda;
   std::unique_ptr<Cauda> cauda_;
+
+  // Takes `novo` as the snapshot unless it is older; format errors leave
+  // the current one in place.
+  void _receber(const nlohmann::json& novo);
+  base::Tarefa<void> _sincronizar();
+  base::Tarefa<void> _passosDaSincronizacao();
+  base::Tarefa<void> _finalizarPendentes();
+  base::Tarefa<nlohmann::json> _operar(std::string acao, nlohmann::json corpo, std::int64_t revisaoEsperada);
+  base::Tarefa<nlohmann::json> _enviar(nlohmann::json operacao);
+  base::Tarefa<void> _persistir();
+  void _avisar();
 };
 
 } // namespace zerezi

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/registros/message.hpp"
+
 namespace zerezi {
 
 namespace {
@@ -17,6 +19,12 @@ int classeDoTamanho(std::int64_t caracteres) {
 }
 
 std::int64_t teto(double x) { return static_cast<std::int64_t>(std::ceil(x)); }
+
+// What another device's published estimate may be: a little ahead of this
+// clock, never 45 s old; and what it shows at the least.
+constexpr std::int64_t kPrevisaoFuturoTolerado = 5000;
+constexpr std::int64_t kPrevisaoIdadeMaxima = 45000;
+constexpr std::int64_t kPrevisaoPisoPublicado = 5000;
 
 } // namespace
 
@@ -97,7 +105,12 @@ std::chrono::milliseconds MedidaDoPromptDaFila::decorrido() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
 }
 
-void MedidaDoPromptDaFila::observar(const Message&) {}
+void MedidaDoPromptDaFila::observar(const Message& mensagem) {
+  if (mensagem.role != "assistant" || idsAntes.count(mensagem.id())) return;
+  const auto acoes = static_cast<std::int64_t>(mensagem.acoes.size());
+  auto [it, novo] = ferramentasPorMensagem.try_emplace(mensagem.id(), acoes);
+  if (!novo) it->second = std::max(it->second, acoes);
+}
 
 std::int64_t MedidaDoPromptDaFila::ferramentas() const {
   std::int64_t soma = 0;
@@ -105,8 +118,32 @@ std::int64_t MedidaDoPromptDaFila::ferramentas() const {
   return soma;
 }
 
-std::optional<PrevisaoDaFila> previsaoPublicadaDaFila(std::int64_t, const std::string&, const std::vector<std::string>&,
-                                                     const std::map<std::string, nlohmann::json>&) {
+std::optional<PrevisaoDaFila> previsaoPublicadaDaFila(std::int64_t agoraMs, const std::string& item,
+                                                     const std::vector<std::string>& ids,
+                                                     const std::map<std::string, nlohmann::json>& publicadas) {
+  // Every estimate on the way must be fresh and no older than the one
+  // before it: an item's end rests on the ends of those ahead of it.
+  std::optional<std::int64_t> anterior;
+  for (const auto& id : ids) {
+    auto it = publicadas.find(id);
+    if (it == publicadas.end() || !it->second.is_object()) return std::nullopt;
+    const auto& p = it->second;
+    if (auto r = p.find("eta_unavailable"); r != p.end() && *r == true) return std::nullopt;
+    auto eta = p.find("eta_ms");
+    auto feita = p.find("estimated_at");
+    if (eta == p.end() || feita == p.end() || !eta->is_number_integer() || !feita->is_number_integer())
+      return std::nullopt;
+    const auto etaMs = eta->get<std::int64_t>();
+    const auto em = feita->get<std::int64_t>();
+    if (etaMs < 0 || em > agoraMs + kPrevisaoFuturoTolerado || agoraMs - em >= kPrevisaoIdadeMaxima) return std::nullopt;
+    if (anterior && em < *anterior) return std::nullopt;
+    anterior = em;
+    if (id == item) {
+      const auto passou = std::max<std::int64_t>(agoraMs - em, 0);
+      return PrevisaoDaFila{.restante = std::chrono::milliseconds{std::max<std::int64_t>(etaMs - passou, kPrevisaoPisoPublicado)},
+                            .amostras = 3};
+    }
+  }
   return std::nullopt;
 }
 

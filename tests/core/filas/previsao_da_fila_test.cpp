@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/filas/previsao_da_fila.hpp"
+#include "data/registros/message.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -93,4 +94,69 @@ TEST(AmostraDeDuracao, ReadsBackWhatItWritesAndRefusesOtherRecords) {
   auto fracionada = nlohmann::json::parse(j.dump());
   fracionada["duracao_ms"] = 1.5;
   EXPECT_THROW(AmostraDeDuracao::fromJson(fracionada), std::runtime_error);
+}
+
+namespace {
+
+nlohmann::json publicada(std::int64_t etaMs, std::int64_t feitaEm) {
+  return {{"domain", "zerezi-prompt-queue-result/v1"}, {"item_id", "x"}, {"eta_ms", etaMs}, {"estimated_at", feitaEm}};
+}
+
+} // namespace
+
+TEST(PrevisaoPublicadaDaFila, OnlyFreshOrderedEstimatesOnTheWayGiveAValue) {
+  constexpr std::int64_t agora = 1'000'000'000;
+  struct Caso {
+    const char* nome;
+    std::map<std::string, nlohmann::json> publicadas;
+    std::optional<std::chrono::milliseconds> esperado;
+  };
+  auto retirada = publicada(60000, agora - 1000);
+  retirada.erase("eta_ms");
+  retirada["eta_unavailable"] = true;
+  auto fracionada = publicada(60000, agora - 1000);
+  fracionada["eta_ms"] = 6000.5;
+  const std::vector<Caso> casos = {
+      {"made 10 s ago", {{"a", publicada(20000, agora - 12000)}, {"b", publicada(60000, agora - 10000)}}, 50s},
+      {"45 s old", {{"a", publicada(20000, agora - 45000)}, {"b", publicada(60000, agora - 1000)}}, std::nullopt},
+      {"one ahead missing", {{"b", publicada(60000, agora - 1000)}}, std::nullopt},
+      {"6 s in the future", {{"a", publicada(20000, agora)}, {"b", publicada(60000, agora + 6000)}}, std::nullopt},
+      {"5 s in the future", {{"a", publicada(20000, agora)}, {"b", publicada(60000, agora + 5000)}}, 60s},
+      {"out of order", {{"a", publicada(20000, agora - 1000)}, {"b", publicada(60000, agora - 2000)}}, std::nullopt},
+      {"withdrawn", {{"a", publicada(20000, agora)}, {"b", retirada}}, std::nullopt},
+      {"not whole", {{"a", publicada(20000, agora)}, {"b", fracionada}}, std::nullopt},
+      {"negative", {{"a", publicada(20000, agora)}, {"b", publicada(-1, agora)}}, std::nullopt},
+      {"the floor", {{"a", publicada(20000, agora)}, {"b", publicada(3000, agora)}}, 5s},
+      {"overdue", {{"a", publicada(20000, agora - 30000)}, {"b", publicada(10000, agora - 20000)}}, 5s},
+  };
+  for (const auto& c : casos) {
+    const auto p = previsaoPublicadaDaFila(agora, "b", {"a", "b", "c"}, c.publicadas);
+    ASSERT_EQ(p.has_value(), c.esperado.has_value()) << c.nome;
+    if (!p) continue;
+    EXPECT_EQ(p->restante, *c.esperado) << c.nome;
+    EXPECT_EQ(p->amostras, 3) << c.nome;
+  }
+  // An item off the list has no published end.
+  EXPECT_FALSE(previsaoPublicadaDaFila(agora, "z", {"a"}, {{"a", publicada(1000, agora)}}));
+  // What lies behind the item does not matter.
+  EXPECT_TRUE(previsaoPublicadaDaFila(agora, "a", {"a", "b"}, {{"a", publicada(9000, agora)}}));
+}
+
+TEST(MedidaDoPromptDaFila, CountsTheMostActionsOfEachNewAnswer) {
+  auto mensagem = [](std::string id, std::string papel, int acoes) {
+    Message m(std::move(id), "c", std::move(papel), {}, 1, 1);
+    for (int i = 0; i < acoes; ++i) m.acoes.emplace_back(AcaoDaIa::Campos{.id = "a" + std::to_string(i)});
+    return m;
+  };
+  MedidaDoPromptDaFila medida;
+  medida.idsAntes = {"velha"};
+  medida.observar(mensagem("velha", "assistant", 4));
+  medida.observar(mensagem("pergunta", "user", 2));
+  medida.observar(mensagem("r1", "assistant", 3));
+  // A later, shorter copy of the same answer does not lower its count.
+  medida.observar(mensagem("r1", "assistant", 1));
+  medida.observar(mensagem("r2", "assistant", 0));
+  medida.observar(mensagem("r2", "assistant", 2));
+  EXPECT_EQ(medida.ferramentasPorMensagem, (std::map<std::string, std::int64_t>{{"r1", 3}, {"r2", 2}}));
+  EXPECT_EQ(medida.ferramentas(), 5);
 }
