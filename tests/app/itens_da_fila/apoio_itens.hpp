@@ -92,6 +92,15 @@ protected:
     usarConversa(c);
   }
 
+  void TearDown() override {
+    // Waiting shared items are not work of this device: the base would wait for them.
+    if (this->estado) {
+      filas().estadoFilas.limpar();
+      filas().filas.clear();
+    }
+    Base::TearDown();
+  }
+
   // The conversation whose queue is shared, with its pairing's keys.
   void usarConversa(zerezi::Conversation c) {
     conversa = std::move(c);

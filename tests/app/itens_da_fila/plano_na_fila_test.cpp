@@ -38,7 +38,9 @@ TEST_F(PlanoNaFila, TheApprovedPlanIsQueuedForTheExecutor) {
 TEST_F(PlanoNaFila, AQueueThatIsNotReadyRefusesTheApproval) {
   auto [c, rascunho] = comRascunho();
   usarConversa(c);
-  remota->online = false;
+  // The conversation must go through a shared queue whose record is not ready.
+  filas().estadoFilas.remotas.erase(id);
+  filas().estadoFilas.filasObrigatorias.insert(id);
   aprovacao = aprovada(teste::kPlano, teste::kAprovacao, kOutro);
   try {
     base::rodar(planoDaConversa(*estado).aprovarPlano(c.id(), rascunho.id()));
