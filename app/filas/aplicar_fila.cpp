@@ -72,9 +72,10 @@ base::Tarefa<std::string> aplicarGravarAnexo(Store& store, std::string dono, std
 std::optional<json> aplicarResultado(const std::optional<std::string>& segredo, const std::string& conversaRemota,
                                      const std::string& itemId, const json& selado) {
   if (!segredo) return std::nullopt;
-  const json aberto = json(
-      CanalExecutorCrypto::decifrar(itens_da_fila::texto(selado, "nonce"), itens_da_fila::texto(selado, "ciphertext"), *segredo));
-  if (itens_da_fila::texto(aberto, "item_id") != itemId || itens_da_fila::texto(aberto, "domain") != "zerezi-prompt-queue-result/v1" ||
+  const json aberto = json(CanalExecutorCrypto::decifrar(itens_da_fila::texto(selado, "nonce"),
+                                                         itens_da_fila::texto(selado, "ciphertext"), *segredo));
+  if (itens_da_fila::texto(aberto, "item_id") != itemId ||
+      itens_da_fila::texto(aberto, "domain") != "zerezi-prompt-queue-result/v1" ||
       itens_da_fila::texto(aberto, "conversation_id") != conversaRemota)
     return std::nullopt;
   return aberto;

@@ -54,11 +54,6 @@ std::string execucaoDesfecho(const Message& pedido, const Message* resposta) {
   return "failed";
 }
 
-std::size_t execucaoContar(const Message& m, const char* tipo) {
-  return static_cast<std::size_t>(
-      std::count_if(m.parts.begin(), m.parts.end(), [&](const ContentPart& p) { return p.type() == tipo; }));
-}
-
 std::int64_t execucaoCaracteres(const std::string& texto) {
   return static_cast<std::int64_t>(g_utf8_strlen(texto.c_str(), static_cast<gssize>(texto.size())));
 }
@@ -78,7 +73,7 @@ base::Tarefa<void> execucaoDoPlano(FilasDoEstado& f, MotorDeTurnos& motor, Nucle
   if (daMensagem.empty() || doItem.empty()) throw std::runtime_error("plan_queue_requirement_missing");
   f._conferirSuporteAoPlanoNaFila(*remota);
   if (!temPlano(doItem)) throw std::runtime_error("plan_queue_requirement_missing");
-  const std::size_t planos = execucaoContar(mensagem, "plano");
+  const std::size_t planos = itens_da_fila::contar(mensagem, "plano");
   if (planos == 0) {
     auto materializar = f._materializarPlanoDaFila(conversa, mensagem);
     if (!co_await std::move(materializar)) co_return;
@@ -96,8 +91,8 @@ base::Tarefa<void> execucaoDoPlano(FilasDoEstado& f, MotorDeTurnos& motor, Nucle
   for (const auto& p : mensagem.parts) {
     if (p.type() == "plano") plano = PlanoDoTurno::ler(p.text());
   }
-  if (planos == 1 && plano && plano->estado == "pedido" && execucaoContar(mensagem, "plano_aprovado") == 0 &&
-      execucaoContar(mensagem, "plano_fila") == 0) {
+  if (planos == 1 && plano && plano->estado == "pedido" && itens_da_fila::contar(mensagem, "plano_aprovado") == 0 &&
+      itens_da_fila::contar(mensagem, "plano_fila") == 0) {
     auto turno = motor._generate(conversa, mensagem, std::nullopt);
     co_await std::move(turno);
     co_return;
@@ -222,8 +217,7 @@ base::Tarefa<void> FilasDoEstado::_executarItemCompartilhado(Conversation conver
         if (!vivo()) throw ExecucaoParou();
         estadoFilas.pararAposItem.erase(id);
       }
-      json corpo{{"nonce", selado.nonce}, {"ciphertext", selado.ciphertext}};
-      auto terminar = remota->terminar(itemId, desfecho, std::move(corpo));
+      auto terminar = remota->terminar(itemId, desfecho, itens_da_fila::selado(selado));
       co_await std::move(terminar);
       if (vivo()) {
         auto aplicar = _aplicarFilaCompartilhada(id, remota);

@@ -42,13 +42,15 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 constexpr const char* kItensDominio = "zerezi-prompt-queue/v1";
-// The service's envelope limit less the room its own framing takes.
+// 16 bytes under 256 KiB.
 constexpr std::size_t kItensMaximoDoItem = 262'128;
 constexpr const char* kItensAguardaExecutor = "A fila compartilhada aguarda conexão e pareamento com o executor.";
 constexpr const char* kItensAtualizeExecutor = "Atualize o executor para usar o modo Plano na fila compartilhada.";
 constexpr const char* kItensCopiaDoArquivo = "Use o computador executor ou envie uma cópia deste arquivo.";
 
-std::string itensConversaRemota(const FilaRemota& remota) { return itens_da_fila::texto(remota.snapshot, "conversation_id"); }
+std::string itensConversaRemota(const FilaRemota& remota) {
+  return itens_da_fila::texto(remota.snapshot, "conversation_id");
+}
 
 std::vector<json> itensPartesJson(const Message& m) {
   std::vector<json> partes;
@@ -63,13 +65,6 @@ std::optional<json> itensDaFila(const FilaRemota& remota, const std::string& ite
   return std::nullopt;
 }
 
-std::size_t itensContar(const Message& m, const char* tipo) {
-  return static_cast<std::size_t>(
-      std::count_if(m.parts.begin(), m.parts.end(), [&](const ContentPart& p) { return p.type() == tipo; }));
-}
-
-json itensSelado(const Selado& s) { return json{{"nonce", s.nonce}, {"ciphertext", s.ciphertext}}; }
-
 // The sealed item's text is checked by byte count, as the service counts it.
 std::size_t itensBytes(const ordered_json& j) { return j.dump().size(); }
 
@@ -77,8 +72,8 @@ std::size_t itensBytes(const ordered_json& j) { return j.dump().size(); }
 // the same shape again.
 ordered_json itensAbrir(const std::string& segredo, const std::string& conversaRemota, const std::string& itemId,
                         const json& payload) {
-  const ordered_json plano =
-      CanalExecutorCrypto::decifrar(itens_da_fila::texto(payload, "nonce"), itens_da_fila::texto(payload, "ciphertext"), segredo);
+  const ordered_json plano = CanalExecutorCrypto::decifrar(itens_da_fila::texto(payload, "nonce"),
+                                                           itens_da_fila::texto(payload, "ciphertext"), segredo);
   auto texto = [&](const char* chave) {
     auto it = plano.find(chave);
     return it != plano.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -96,7 +91,8 @@ base::Tarefa<std::string> itensLerArquivo(std::shared_ptr<FilaRemota> remota, St
   std::error_code erro;
   const auto tamanho = std::filesystem::file_size(caminho, erro);
   if (erro) throw std::runtime_error("queue_attachment_unavailable");
-  if (tamanho > anexos_da_fila::kMaximoDeBytes) throw std::runtime_error(t("Envie anexos grandes pelo aparelho executor."));
+  if (tamanho > anexos_da_fila::kMaximoDeBytes)
+    throw std::runtime_error(t("Envie anexos grandes pelo aparelho executor."));
   if (remota->fechada || store.chaveDoDonoDasTarefas() != dono || estado.geracao() != geracao)
     throw ConflitoNaFila("account_changed");
   std::ifstream arquivo(caminho, std::ios::binary);
@@ -232,7 +228,7 @@ base::Tarefa<nlohmann::json> FilasDoEstado::_selarItemDaFila(Conversation conver
   plano["mode"] = itens_da_fila::modo(conversa);
   if (itensBytes(plano) > kItensMaximoDoItem)
     throw std::runtime_error(t("O prompt excede o tamanho permitido na fila compartilhada."));
-  co_return itensSelado(CanalExecutorCrypto::cifrar(plano, *segredo));
+  co_return itens_da_fila::selado(CanalExecutorCrypto::cifrar(plano, *segredo));
 }
 
 base::Tarefa<nlohmann::json> FilasDoEstado::_abrirItemDaFila(Conversation conversa, std::string itemId,
@@ -255,7 +251,8 @@ base::Tarefa<bool> FilasDoEstado::_editarMensagemCompartilhada(std::string id, s
   if (!item || itens_da_fila::texto(*item, "state") != "queued") co_return false;
   const auto segredo = _segredoDoItem(id);
   if (!segredo) co_return false;
-  ordered_json plano = itensAbrir(*segredo, itensConversaRemota(*remota), itemId, item->value("payload", json::object()));
+  ordered_json plano =
+      itensAbrir(*segredo, itensConversaRemota(*remota), itemId, item->value("payload", json::object()));
 
   ordered_json partes = ordered_json::array();
   const std::string aparado = base::aparar(texto);
@@ -268,7 +265,7 @@ base::Tarefa<bool> FilasDoEstado::_editarMensagemCompartilhada(std::string id, s
   if (partes.empty()) co_return false;
   plano["parts"] = std::move(partes);
   if (itensBytes(plano) > kItensMaximoDoItem) throw std::runtime_error("payload_too_large");
-  const json payload = itensSelado(CanalExecutorCrypto::cifrar(plano, *segredo));
+  const json payload = itens_da_fila::selado(CanalExecutorCrypto::cifrar(plano, *segredo));
   if (remota->fechada) co_return false;
   json corpo{{"item_id", itemId}, {"payload", payload}};
   auto operar = remota->operar("edit", std::move(corpo), revisao);
@@ -352,7 +349,8 @@ base::Tarefa<bool> FilasDoEstado::_materializarPlanoDaFila(Conversation conversa
   const std::string id = conversa.id();
   const std::string aparelho = nucleo(a).store.idAparelho();
   auto invalido = [] { return std::runtime_error("plan_queue_invalid"); };
-  if (itensContar(mensagem, "plano_fila") != 1 || itensContar(mensagem, "plano_aprovado") != 1) throw invalido();
+  if (itens_da_fila::contar(mensagem, "plano_fila") != 1 || itens_da_fila::contar(mensagem, "plano_aprovado") != 1)
+    throw invalido();
   std::string textoDaFila;
   for (const auto& p : mensagem.parts) {
     if (p.type() == "plano_aprovado" && p.text().value_or("") != mensagem.id()) throw invalido();
@@ -362,7 +360,8 @@ base::Tarefa<bool> FilasDoEstado::_materializarPlanoDaFila(Conversation conversa
   const json fila = json::parse(textoDaFila, nullptr, false);
   static const std::regex kIdDaMensagem("^[A-Za-z0-9._:-]{1,160}$");
   static const std::regex kRevisao("^[a-f0-9]{64}$");
-  if (!fila.is_object() || fila.size() != 3 || !std::regex_match(itens_da_fila::texto(fila, "message_id"), kIdDaMensagem) ||
+  if (!fila.is_object() || fila.size() != 3 ||
+      !std::regex_match(itens_da_fila::texto(fila, "message_id"), kIdDaMensagem) ||
       !std::regex_match(itens_da_fila::texto(fila, "revision"), kRevisao) || aparelho.empty() ||
       itens_da_fila::texto(fila, "executor") != aparelho)
     throw invalido();
@@ -374,14 +373,17 @@ base::Tarefa<bool> FilasDoEstado::_materializarPlanoDaFila(Conversation conversa
   ClienteDoPlano cliente = co_await std::move(obter);
   auto revalidar = dadosDaConta(a)._revalidarSincroniaDoPlano(cliente);
   co_await std::move(revalidar);
-  auto lerPlano = cliente.cliente.lerPlanoDoTurno(cliente.conversa.remoteId.value_or(""), itens_da_fila::texto(fila, "message_id"));
+  auto lerPlano =
+      cliente.cliente.lerPlanoDoTurno(cliente.conversa.remoteId.value_or(""), itens_da_fila::texto(fila, "message_id"));
   const json lido = co_await std::move(lerPlano);
   auto revalidar2 = dadosDaConta(a)._revalidarSincroniaDoPlano(cliente);
   co_await std::move(revalidar2);
   const std::string texto = itens_da_fila::texto(lido, "texto");
-  if (!vivo() || itens_da_fila::texto(lido, "estado") != "aprovado" || itens_da_fila::texto(lido, "executor") != aparelho ||
-      itens_da_fila::texto(lido, "aprovacao_id") != mensagem.id() || !lido.contains("texto") || !lido["texto"].is_string() ||
-      itens_da_fila::texto(lido, "revision") != revisao || PlanoDaConversa::_hashDoPlano(texto) != revisao)
+  if (!vivo() || itens_da_fila::texto(lido, "estado") != "aprovado" ||
+      itens_da_fila::texto(lido, "executor") != aparelho ||
+      itens_da_fila::texto(lido, "aprovacao_id") != mensagem.id() || !lido.contains("texto") ||
+      !lido["texto"].is_string() || itens_da_fila::texto(lido, "revision") != revisao ||
+      PlanoDaConversa::_hashDoPlano(texto) != revisao)
     throw std::runtime_error("plan_queue_conflict");
 
   auto listar = nucleo(a).db.listMessages(id);
@@ -402,7 +404,8 @@ base::Tarefa<bool> FilasDoEstado::_materializarPlanoDaFila(Conversation conversa
     }
   }
   if (textos != 1) throw std::runtime_error("plan_queue_content_changed");
-  std::vector<ContentPart> novas{ContentPart::text(t("Execute o plano aprovado abaixo:") + std::string("\n\n") + texto)};
+  std::vector<ContentPart> novas{
+      ContentPart::text(t("Execute o plano aprovado abaixo:") + std::string("\n\n") + texto)};
   for (auto& p : outras) novas.push_back(std::move(p));
   mensagem.parts = std::move(novas);
   auto gravar = nucleo(a).db.upsertMessage(mensagem);

@@ -179,7 +179,8 @@ base::Tarefa<std::vector<nlohmann::json>> abrirAnexosDaFila(std::string nomeRemo
 std::string _fingerprintDoAnexoDaFila(const nlohmann::json& parte) {
   // nlohmann::json keeps object keys sorted, so the text is the same on every device.
   const std::string texto = json(parte).dump();
-  gchar* r = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()), texto.size());
+  gchar *r =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar *>(texto.data()), texto.size());
   std::string hex(r);
   g_free(r);
   return hex;

@@ -84,8 +84,9 @@ TEST_F(ExecucaoDoItem, AStoppedAnswerFinishesInterrupted) {
 
 TEST_F(ExecucaoDoItem, APlanItemThatCannotRunFailsWithoutAnAnswer) {
   // A queued plan whose lease is not live: the engine gives no answer.
-  auto m = pedido("plano", {ContentPart::metadado("x", "plano_aprovado"),
-                            ContentPart::metadado(R"({"message_id":"a","revision":"b","executor":"c"})", "plano_fila")});
+  auto m =
+      pedido("plano", {ContentPart::metadado("x", "plano_aprovado"),
+                       ContentPart::metadado(R"({"message_id":"a","revision":"b","executor":"c"})", "plano_fila")});
   const auto payload = selar(m);
   mudarNoServico([&](json& s) {
     s["items"].push_back({{"id", m.id()},

@@ -26,7 +26,8 @@ TEST_F(PlanoNaFila, TheApprovedPlanIsQueuedForTheExecutor) {
   ASSERT_EQ(adds.size(), 1u);
   EXPECT_EQ(adds[0]["item_id"], teste::kAprovacao);
   EXPECT_EQ(adds[0]["requirements"], json::array({"plan_readonly_v1"}));
-  const auto fila = json::parse(abrirItem(teste::kAprovacao, adds[0]["payload"])["parts"][2]["text"].get<std::string>());
+  const auto fila =
+      json::parse(abrirItem(teste::kAprovacao, adds[0]["payload"])["parts"][2]["text"].get<std::string>());
   EXPECT_EQ(fila["revision"], PlanoDaConversa::_hashDoPlano(teste::kPlano));
   EXPECT_EQ(fila["executor"], kOutro);
   // Shown here, and not answered by this device.
