@@ -32,6 +32,24 @@ protected:
     std::ofstream(caminho, std::ios::binary) << std::string(bytes, 'z');
     return caminho;
   }
+
+  // An item another device could have sealed with these parts, put in the queue.
+  void forjado(const std::string& itemId, const nlohmann::ordered_json& partes) {
+    nlohmann::ordered_json plano{{"domain", "zerezi-prompt-queue/v1"},
+                                 {"conversation_id", "srv-" + id},
+                                 {"item_id", itemId},
+                                 {"source_device", "outro"},
+                                 {"parts", partes},
+                                 {"model", "m1"},
+                                 {"mode", "chat"}};
+    const auto selado = CanalExecutorCrypto::cifrar(plano, std::string(rotulos_da_fila::kItem) + std::string(43, 'k'));
+    mudarNoServico([&](json& s) {
+      s["items"].push_back({{"id", itemId},
+                            {"state", "queued"},
+                            {"payload", {{"nonce", selado.nonce}, {"ciphertext", selado.ciphertext}}},
+                            {"version", 1}});
+    });
+  }
 };
 
 TEST_F(SeloDoItem, ASealedItemOpensOnlyForItsItemAndConversation) {
@@ -126,20 +144,7 @@ TEST_F(SeloDoItem, TheExecutorAuthorisesOnlyWhatItSealed) {
   EXPECT_EQ(aberta->parts[2].text(), "https://x.org/a.pdf");
 
   // An item naming a local path that this executor never sealed is refused.
-  nlohmann::ordered_json plano{{"domain", "zerezi-prompt-queue/v1"},
-                               {"conversation_id", "srv-" + id},
-                               {"item_id", "intruso"},
-                               {"source_device", "outro"},
-                               {"parts", {{{"type", "image"}, {"path", "/etc/shadow"}}}},
-                               {"model", "m1"},
-                               {"mode", "chat"}};
-  const auto selado = CanalExecutorCrypto::cifrar(plano, std::string(rotulos_da_fila::kItem) + std::string(43, 'k'));
-  mudarNoServico([&](json& s) {
-    s["items"].push_back({{"id", "intruso"},
-                          {"state", "queued"},
-                          {"payload", {{"nonce", selado.nonce}, {"ciphertext", selado.ciphertext}}},
-                          {"version", 1}});
-  });
+  forjado("intruso", nlohmann::ordered_json::parse(R"([{"type": "image", "path": "/etc/shadow"}])"));
   EXPECT_EQ(erroDe([&] { aplicar(); }), "queue_attachment_unavailable");
   EXPECT_FALSE(local("intruso"));
 }
@@ -164,20 +169,7 @@ TEST_F(SeloDoItem, OtherDevicesWriteTheBytesUnderTheOwnersFolderOnce) {
 }
 
 TEST_F(SeloDoItem, AnItemIdThatCouldClimbOutOfTheFolderWritesNothing) {
-  nlohmann::ordered_json plano{{"domain", "zerezi-prompt-queue/v1"},
-                               {"conversation_id", "srv-" + id},
-                               {"item_id", ".."},
-                               {"source_device", "outro"},
-                               {"parts", {{{"type", "doc"}, {"queue_bytes", "AAAA"}, {"nome", "x.txt"}}}},
-                               {"model", "m1"},
-                               {"mode", "chat"}};
-  const auto selado = CanalExecutorCrypto::cifrar(plano, std::string(rotulos_da_fila::kItem) + std::string(43, 'k'));
-  mudarNoServico([&](json& s) {
-    s["items"].push_back({{"id", ".."},
-                          {"state", "queued"},
-                          {"payload", {{"nonce", selado.nonce}, {"ciphertext", selado.ciphertext}}},
-                          {"version", 1}});
-  });
+  forjado("..", nlohmann::ordered_json::parse(R"([{"type": "doc", "queue_bytes": "AAAA", "nome": "x.txt"}])"));
   EXPECT_EQ(erroDe([&] { aplicar(); }), "queue_attachment_unavailable");
   EXPECT_FALSE(std::filesystem::exists(pastaDoApp() + "/prompt-queue"));
 }
