@@ -3,6 +3,7 @@
 // and delivering a result into another chat.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,9 @@
 #include "data/registros/provider_profile.hpp"
 
 namespace zerezi {
+
+class FilaRemota;
+struct ClienteDoPlano;
 
 // What came of forwarding the person's reply in a notice conversation to the
 // remote agent that sent the notice.
@@ -52,6 +56,10 @@ public:
   // and would otherwise resume into a state already gone.
   void recuperarPlanosAprovadosDepois(std::string conversaId);
   base::Tarefa<void> _gravarPlano(Message mensagem, PlanoDoTurno plano);
+  // The approved plan goes to the shared queue's executor instead of running here.
+  base::Tarefa<void> _aprovarPelaFila(ClienteDoPlano cliente, Message mensagem, PlanoDoTurno aprovado,
+                                      std::optional<Message> existente, std::vector<Message> atuais,
+                                      std::shared_ptr<FilaRemota> remota);
   // Some assistant message of the list descends from `mensagem`.
   static bool _planoJaTemResposta(const std::vector<Message>& lista, const Message& mensagem);
   // Lower-case hex SHA-256 of the text: the plan's revision on the service.

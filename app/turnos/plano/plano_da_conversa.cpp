@@ -9,6 +9,7 @@
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "base/vaga_no_conjunto.hpp"
+#include "core/filas/fila_remota.hpp"
 #include "core/oficial/turno/plano_do_runtime.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -20,6 +21,11 @@
 namespace zerezi {
 
 namespace {
+
+std::string planoExecutorDaFila(const FilaRemota& remota) {
+  auto it = remota.snapshot.find("executor_id");
+  return it != remota.snapshot.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 constexpr const char* kSoIndividuais = "Modo Plano está disponível em conversas individuais com ferramentas locais.";
 constexpr const char* kPlanoPorSsh =
@@ -153,13 +159,16 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
   co_await std::move(dono);
   auto obter = a._clienteDoPlano(conversaId);
   ClienteDoPlano cliente = co_await std::move(obter);
+  // A conversation with a shared queue hands the plan to the queue's executor.
+  auto prepararFila = a._prepararFilaDoPlano(cliente.conversa);
+  const std::shared_ptr<FilaRemota> remota = co_await std::move(prepararFila);
   auto revalidar = a._revalidarSincroniaDoPlano(cliente);
   co_await std::move(revalidar);
 
   // Without a queue shared with other devices, this computer carries the plan out.
-  const std::string executor = a.store.idAparelho();
+  const std::string executor = remota ? planoExecutorDaFila(*remota) : a.store.idAparelho();
   auto livre = [&] { return !a._conversaOcupada(conversaId) && a.filaDe(conversaId).empty(); };
-  if (executor.empty() || !livre()) recusar(kEspere);
+  if (executor.empty() || (!remota && !livre())) recusar(kEspere);
 
   auto ler = a.db.listMessages(conversaId);
   const std::vector<Message> lista = co_await std::move(ler);
@@ -176,6 +185,8 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
   co_await std::move(metadados);
   auto revalidar2 = a._revalidarSincroniaDoPlano(cliente);
   co_await std::move(revalidar2);
+  auto conferirFila = a._conferirFilaDoPlano(cliente.conversa, remota);
+  co_await std::move(conferirFila);
 
   auto aprovar = cliente.cliente.aprovarPlanoDoTurno(cliente.conversa.remoteId.value_or(""),
                                                      a._idRemotoDaMensagem(cliente.conversa, mensagem),
@@ -204,6 +215,13 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
       break;
     }
   }
+  auto conferirFila2 = a._conferirFilaDoPlano(cliente.conversa, remota);
+  co_await std::move(conferirFila2);
+  if (remota) {
+    auto enfileirar = _aprovarPelaFila(cliente, mensagem, aprovado, existente, atuais, remota);
+    co_await std::move(enfileirar);
+    co_return;
+  }
   if (!livre()) recusar(kEspere);
   Message execucao = existente ? *existente
                                : Message(aprovacaoId, conversaId, "user",
@@ -230,6 +248,30 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
     if (existente && (atuais.empty() || atuais.back().id() != execucao.id())) recusar(kPlanoIndisponivel);
     a._dispararTurno(a._generate(cliente.conversa, execucao, std::nullopt), "execução do plano aprovado");
   }
+  a.notifyListeners();
+}
+
+base::Tarefa<void> PlanoDaConversa::_aprovarPelaFila(ClienteDoPlano cliente, Message mensagem, PlanoDoTurno aprovado,
+                                                     std::optional<Message> existente, std::vector<Message> atuais,
+                                                     std::shared_ptr<FilaRemota> remota) {
+  auto& a = app();
+  const std::string conversaId = cliente.conversa.id();
+  auto gravarPlano = _gravarPlano(mensagem, aprovado);
+  co_await std::move(gravarPlano);
+  auto revalidar = a._revalidarSincroniaDoPlano(cliente);
+  co_await std::move(revalidar);
+  auto conferir = a._conferirFilaDoPlano(cliente.conversa, remota);
+  co_await std::move(conferir);
+  conversasEmModoPlano.erase(conversaId);
+  // An execution already answered, or already taken by the executor, is not queued again.
+  if (existente && (_planoJaTemResposta(atuais, *existente) || existente->status != "queued")) {
+    a.notifyListeners();
+    co_return;
+  }
+  auto enfileirar = a._enfileirarPlanoCompartilhado(cliente.conversa, aprovado, existente,
+                                                    a._idRemotoDaMensagem(cliente.conversa, mensagem),
+                                                    _hashDoPlano(aprovado.texto));
+  co_await std::move(enfileirar);
   a.notifyListeners();
 }
 
