@@ -4,6 +4,7 @@
 // device, conversation, pairing, expiry, key digest) with HKDF-SHA-256 and
 // AES-256-GCM, and base64url without padding. OpenSSL 3's EVP only.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,8 +79,10 @@ public:
   // Accepts ^[A-Za-z0-9_-]+={0,2}$ only; raises ChaveDaFilaInvalida.
   static Bytes deB64(std::string_view texto);
 
-  // The clock of the scopes (microseconds since the epoch); tests move it.
+  // The clock of the scopes (microseconds since the epoch): _relogio(),
+  // the wall clock unless a test moved it.
   static std::int64_t agoraUs();
+  static std::function<std::int64_t()>& _relogio();
 };
 
 } // namespace zerezi

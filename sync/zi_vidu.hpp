@@ -205,9 +205,9 @@ public:
                                                  std::string proof) const;
 
   // Shared prompt queues. Queue requests are signed with the pairing secret:
-  // the proof is CanalExecutorCrypto::prova of
-  // "kRotuloDaFila|method|queue id|device id|timestamp|SHA-256 of the body".
-  static constexpr const char* kRotuloDaFila = "zerezi-fila-v1";
+  // the proof is CanalExecutorCrypto::prova of the item prefix of
+  // sync/rotulos_da_fila.hpp followed by
+  // "method|queue id|device id|timestamp|SHA-256 hex of the body".
   // The proof of a canonical line, in lower-case hex.
   static std::string _provaDaFila(std::string_view canonico, std::string_view segredo);
   // The signature's timestamp, in milliseconds since the epoch; tests fix it.

@@ -7,6 +7,8 @@
 #include "base/json_fora.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/canal_executor_crypto.hpp"
+#include "sync/primitivas_cripto.hpp"
+#include "sync/rotulos_da_fila.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {
@@ -44,9 +46,10 @@ base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std
     corpo = co_await std::move(codificar);
   }
   const std::string instante = std::to_string(_relogioDaFila()());
-  // The queue id stands here as it is; only the path encodes it.
-  const std::string canonico = std::string(kRotuloDaFila) + "|" + metodo + "|" + queueId + "|" + deviceId + "|" +
-                               instante + "|" + CanalExecutorCrypto::digestCifrado(corpo);
+  // The queue id stands here as it is; only the path encodes it. The body
+  // is UTF-8 JSON: its digest is of the bytes sent, whatever they hold.
+  const std::string canonico = std::string(rotulos_da_fila::kItem) + metodo + "|" + queueId + "|" + deviceId + "|" +
+                               instante + "|" + primitivas::hex(primitivas::sha256(corpo));
 
   std::string rota = opcoes.rota ? *opcoes.rota
                      : queueId.empty() ? std::string("/prompt-queues")

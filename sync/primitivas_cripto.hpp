@@ -1,0 +1,50 @@
+#pragma once
+// The few primitives of the executor channel and the queue keys, over
+// OpenSSL 3's EVP, with libcrypto opened on first use: a window that never
+// pairs keeps it out of its memory. Bytes travel as std::string; every
+// failure is a std::runtime_error that names the step, never the bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zerezi::primitivas {
+
+inline constexpr std::size_t kNonceGcm = 12;
+inline constexpr std::size_t kTagGcm = 16;
+inline constexpr std::size_t kChaveX25519 = 32;
+
+std::string sha256(std::string_view bytes);
+// Lower-case hexadecimal.
+std::string hex(std::string_view bytes);
+std::string hmacSha256(std::string_view chave, std::string_view mensagem);
+std::string aleatorios(std::size_t n);
+// Overwrites the bytes where they lie (OPENSSL_cleanse): keys and shared
+// secrets leave no copy in freed memory.
+void apagar(std::string& bytes);
+
+// Ciphertext followed by the tag.
+std::string selarGcm(std::string_view chave, std::string_view nonce, std::string_view aad, std::string_view texto);
+// Raises "selo não confere" when the tag does not verify.
+std::string abrirGcm(std::string_view chave, std::string_view nonce, std::string_view aad, std::string_view cifrado,
+                     std::string_view tag);
+
+struct ParX25519 {
+  std::string privada;
+  std::string publica;
+};
+ParX25519 novoParX25519();
+std::string publicaX25519(std::string_view privada);
+std::string acordoX25519(std::string_view privada, std::string_view publicaDoOutro);
+std::string hkdfSha256(std::string_view material, std::string_view sal, std::string_view info, std::size_t n);
+
+// Wipes a key's bytes when it goes out of scope.
+struct Apagando {
+  std::string bytes;
+  Apagando() = default;
+  explicit Apagando(std::string b) : bytes(std::move(b)) {}
+  Apagando(const Apagando&) = delete;
+  Apagando& operator=(const Apagando&) = delete;
+  ~Apagando() { apagar(bytes); }
+};
+
+} // namespace zerezi::primitivas
