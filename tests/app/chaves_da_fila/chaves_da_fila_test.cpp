@@ -140,6 +140,16 @@ protected:
             {"public_key_digest", ChavesDaFila::digestPublica(ChavesDaFila::deB64(publica))}};
   }
 
+  // The other device has registered its key; this one executes the pairing.
+  Bytes executorDianteDoOutro() {
+    const Bytes publica = registrar(kOutro);
+    comoAparelho(kExecutor);
+    guardarPar(kPareamento, kSegredo, kConteudo);
+    vinculos[kRemota] = vinculo(kRemota, kPareamento, kExecutor);
+    anunciados = json::array({anuncio(kOutro)});
+    return publica;
+  }
+
   void guardarPar(const std::string& pareamento, const std::string& segredo, const std::string& conteudo) {
     base::rodar(store->salvarCanalDaFila(pareamento, segredo, expiraEm));
     base::rodar(store->salvarConteudoDaFila(pareamento, conteudo));
@@ -185,12 +195,7 @@ protected:
 };
 
 TEST_F(ChavesDaFilaTest, TheExecutorSealsThePairingToTheOtherDeviceWhichOpensAndKeepsIt) {
-  const Bytes publicaDoOutro = registrar(kOutro);
-
-  comoAparelho(kExecutor);
-  guardarPar(kPareamento, kSegredo, kConteudo);
-  vinculos[kRemota] = vinculo(kRemota, kPareamento, kExecutor);
-  anunciados = json::array({anuncio(kOutro)});
+  const Bytes publicaDoOutro = executorDianteDoOutro();
   sincronizar();
 
   ASSERT_EQ(entregues.size(), 1u);
@@ -237,11 +242,7 @@ TEST_F(ChavesDaFilaTest, TheExecutorSealsThePairingToTheOtherDeviceWhichOpensAnd
 }
 
 TEST_F(ChavesDaFilaTest, EachPairingDeviceDigestAndExpiryIsDeliveredOncePerGeneration) {
-  registrar(kOutro);
-  comoAparelho(kExecutor);
-  guardarPar(kPareamento, kSegredo, kConteudo);
-  vinculos[kRemota] = vinculo(kRemota, kPareamento, kExecutor);
-  anunciados = json::array({anuncio(kOutro)});
+  executorDianteDoOutro();
   sincronizar();
   ASSERT_EQ(entregues.size(), 1u);
 
@@ -412,10 +413,7 @@ TEST_F(ChavesDaFilaTest, AReceivedKeyNeverReplacesTheKeysOfAPairingHeldHere) {
 }
 
 TEST_F(ChavesDaFilaTest, OneBrokenDeviceKeyDoesNotKeepTheKeysFromTheOthers) {
-  registrar(kOutro);
-  comoAparelho(kExecutor);
-  guardarPar(kPareamento, kSegredo, kConteudo);
-  vinculos[kRemota] = vinculo(kRemota, kPareamento, kExecutor);
+  executorDianteDoOutro();
   const Bytes zeros(32, 0);
   anunciados = json::array({
       {{"device_id", "nao-base64"}, {"public_key", "não é base64!"}, {"public_key_digest", std::string(64, 'a')}},
