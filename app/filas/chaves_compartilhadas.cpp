@@ -17,7 +17,7 @@
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
-#include "base/fluxo.hpp"
+#include "base/cancelamento.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/filas/fila_remota.hpp"
@@ -155,6 +155,8 @@ base::Tarefa<void> chavesReceber(AppState& s, const ChavesDaRodada& rodada) {
     try {
       auto abertura = chavesAbrirEnvelope(s, rodada, envelope);
       co_await std::move(abertura);
+    } catch (const base::TarefaCancelada&) {
+      throw;
     } catch (const std::exception&) {
       // Another envelope may still be good: this one is dropped.
     }
