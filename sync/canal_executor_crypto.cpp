@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sync/chaves_da_fila.hpp"
 #include "sync/primitivas_cripto.hpp"
 #include "sync/rotulos_da_fila.hpp"
 
@@ -33,12 +32,9 @@ std::string CanalExecutorCrypto::_chaveProva(std::string_view segredo) {
 }
 
 std::string CanalExecutorCrypto::_unb64(std::string_view texto) {
-  try {
-    const Bytes b = ChavesDaFila::deB64(texto);
-    return std::string(b.begin(), b.end());
-  } catch (const ChaveDaFilaInvalida&) {
-    throw ErroDeFormatoDoCanal("envelope inválido");
-  }
+  std::string bytes;
+  if (!primitivas::deB64(texto, bytes)) throw ErroDeFormatoDoCanal("envelope inválido");
+  return bytes;
 }
 
 Selado CanalExecutorCrypto::cifrar(const nlohmann::ordered_json& objeto, std::string_view segredo) {
@@ -46,7 +42,7 @@ Selado CanalExecutorCrypto::cifrar(const nlohmann::ordered_json& objeto, std::st
   const primitivas::Apagando chave(_chaveCifra(segredo));
   const std::string nonce = primitivas::aleatorios(primitivas::kNonceGcm);
   const std::string selado = primitivas::selarGcm(chave.bytes, nonce, {}, texto);
-  return {ChavesDaFila::b64(nonce), ChavesDaFila::b64(selado)};
+  return {primitivas::b64(nonce), primitivas::b64(selado)};
 }
 
 nlohmann::ordered_json CanalExecutorCrypto::decifrar(std::string_view nonce64, std::string_view cifrado64,

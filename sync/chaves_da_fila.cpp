@@ -23,16 +23,6 @@ constexpr std::size_t kChavesMaiorEnvelope = 2048;
 // Ephemeral public key, nonce and tag, and at least one byte of text.
 constexpr std::size_t kChavesMenorSelo = primitivas::kChaveX25519 + primitivas::kNonceGcm + primitivas::kTagGcm + 1;
 
-constexpr char kChavesAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-constexpr std::array<std::int8_t, 256> chavesTabelaInversa() {
-  std::array<std::int8_t, 256> t{};
-  for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kChavesAlfabeto[i])] = static_cast<std::int8_t>(i);
-  return t;
-}
-constexpr auto kChavesInversa = chavesTabelaInversa();
-
 std::string_view chavesVista(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 Bytes chavesBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -58,6 +48,12 @@ bool chavesSegredoValido(std::string_view segredo) {
   return n >= kChavesMenorSegredo && n <= kChavesMaiorSegredo;
 }
 
+// Wipes a key held in Bytes on every way out of its scope.
+struct ChavesApagaAoSair {
+  Bytes& bytes;
+  ~ChavesApagaAoSair() { primitivas::apagar(bytes.data(), bytes.size()); }
+};
+
 // Whatever fails inside a seal or an opening leaves as the one envelope error.
 template <typename F>
 auto chavesOuInvalida(F&& f) -> decltype(f()) {
@@ -68,6 +64,18 @@ auto chavesOuInvalida(F&& f) -> decltype(f()) {
   } catch (const std::exception&) {
     throw ChaveDaFilaInvalida();
   }
+}
+
+// HKDF-SHA-256 of the shared secret: salt the queue-key label, info the
+// scope's authentication list.
+Bytes chavesDoAcordo(const primitivas::AcordoX25519& acordo, const EscopoDaChaveDaFila& escopo) {
+  const std::string info = escopo.autenticacao();
+  const auto& segredo = acordo.compartilhado;
+  if (std::all_of(segredo.begin(), segredo.end(), [](char c) { return c == 0; })) throw ChaveDaFilaInvalida();
+  return chavesOuInvalida([&] {
+    primitivas::Apagando chave(primitivas::hkdfSha256(segredo, rotulos_da_fila::kChaveDaFila, info, 32));
+    return chavesBytes(chave.bytes);
+  });
 }
 
 } // namespace
@@ -139,15 +147,9 @@ std::string ChavesDaFila::digestPublica(const Bytes& publica) {
 
 Bytes ChavesDaFila::_derivar(const ParDeChaves& proprio, const Bytes& outraPublica, const EscopoDaChaveDaFila& escopo) {
   if (outraPublica.size() != primitivas::kChaveX25519) throw ChaveDaFilaInvalida();
-  const std::string info = escopo.autenticacao();
-  return chavesOuInvalida([&] {
-    const primitivas::Apagando compartilhado(
-        primitivas::acordoX25519(chavesVista(proprio.privada), chavesVista(outraPublica)));
-    if (std::all_of(compartilhado.bytes.begin(), compartilhado.bytes.end(), [](char c) { return c == 0; }))
-      throw ChaveDaFilaInvalida();
-    primitivas::Apagando chave(primitivas::hkdfSha256(compartilhado.bytes, rotulos_da_fila::kChaveDaFila, info, 32));
-    return chavesBytes(chave.bytes);
-  });
+  const auto acordo =
+      chavesOuInvalida([&] { return primitivas::acordoX25519(chavesVista(proprio.privada), chavesVista(outraPublica)); });
+  return chavesDoAcordo(acordo, escopo);
 }
 
 nlohmann::ordered_json ChavesDaFila::selar(const EscopoDaChaveDaFila& escopo, const Bytes& publicaDoDestino,
@@ -156,19 +158,19 @@ nlohmann::ordered_json ChavesDaFila::selar(const EscopoDaChaveDaFila& escopo, co
     escopo._validar(agoraUs());
     if (digestPublica(publicaDoDestino) != escopo.digestDaPublica()) throw ChaveDaFilaInvalida();
     if (!chavesSegredoValido(segredo)) throw ChaveDaFilaInvalida();
-    ParDeChaves efemero = novoPar();
-    Bytes chave = _derivar(efemero, publicaDoDestino, escopo);
-    primitivas::Apagando chaveBytes(std::string(chavesVista(chave)));
-    std::fill(chave.begin(), chave.end(), 0);
-    std::fill(efemero.privada.begin(), efemero.privada.end(), 0);
+    // The ephemeral pair lives only inside the agreement.
+    const auto acordo = primitivas::acordoX25519({}, chavesVista(publicaDoDestino));
+    Bytes chave = chavesDoAcordo(acordo, escopo);
+    const ChavesApagaAoSair apagaChave{chave};
+    const std::string_view chaveBytes = chavesVista(chave);
     primitivas::Apagando aberto(nlohmann::ordered_json{{"domain", std::string(rotulos_da_fila::kChaveDaFila)},
                                                        {"secret", std::string(segredo)}}
                                     .dump());
     const std::string nonce = primitivas::aleatorios(primitivas::kNonceGcm);
-    const std::string selado = primitivas::selarGcm(chaveBytes.bytes, nonce, escopo.autenticacao(), aberto.bytes);
+    const std::string selado = primitivas::selarGcm(chaveBytes, nonce, escopo.autenticacao(), aberto.bytes);
     std::string junto;
-    junto.reserve(efemero.publica.size() + nonce.size() + selado.size());
-    junto.append(chavesVista(efemero.publica)).append(nonce).append(selado);
+    junto.reserve(acordo.publicaPropria.size() + nonce.size() + selado.size());
+    junto.append(acordo.publicaPropria).append(nonce).append(selado);
     auto envelope = escopo.metadados();
     envelope["envelope"] = b64(std::string_view(junto));
     return envelope;
@@ -188,22 +190,23 @@ std::string ChavesDaFila::abrir(const EscopoDaChaveDaFila& escopo, const nlohman
           it->is_number() != valor.is_number() || *it != nlohmann::json(valor))
         throw ChaveDaFilaInvalida();
     }
-    if (digestPublica(publicaDe(privada)) != escopo.digestDaPublica()) throw ChaveDaFilaInvalida();
+    if (privada.size() != primitivas::kChaveX25519) throw ChaveDaFilaInvalida();
     const auto texto = envelope.find("envelope");
     if (texto == envelope.end() || !texto->is_string()) throw ChaveDaFilaInvalida();
     const auto& envelope64 = texto->get_ref<const std::string&>();
     if (envelope64.size() > kChavesMaiorEnvelope) throw ChaveDaFilaInvalida();
     const Bytes junto = deB64(envelope64);
     if (junto.size() < kChavesMenorSelo) throw ChaveDaFilaInvalida();
-    ParDeChaves proprio{privada, {}};
-    Bytes chave = _derivar(proprio, Bytes(junto.begin(), junto.begin() + 32), escopo);
-    std::fill(proprio.privada.begin(), proprio.privada.end(), 0);
-    const primitivas::Apagando chaveBytes(std::string(chavesVista(chave)));
-    std::fill(chave.begin(), chave.end(), 0);
+    // One key object gives this device's public half, checked against the
+    // scope, and the agreement with the sender's ephemeral key.
     const std::string_view todo = chavesVista(junto);
+    const auto acordo = primitivas::acordoX25519(chavesVista(privada), todo.substr(0, primitivas::kChaveX25519));
+    if (digestPublica(chavesBytes(acordo.publicaPropria)) != escopo.digestDaPublica()) throw ChaveDaFilaInvalida();
+    Bytes chave = chavesDoAcordo(acordo, escopo);
+    const ChavesApagaAoSair apagaChave{chave};
     const std::string_view nonce = todo.substr(32, primitivas::kNonceGcm);
     const std::string_view cifrado = todo.substr(44, todo.size() - 44 - primitivas::kTagGcm);
-    primitivas::Apagando aberto(primitivas::abrirGcm(chaveBytes.bytes, nonce, escopo.autenticacao(), cifrado,
+    primitivas::Apagando aberto(primitivas::abrirGcm(chavesVista(chave), nonce, escopo.autenticacao(), cifrado,
                                                      todo.substr(todo.size() - primitivas::kTagGcm)));
     const auto objeto = nlohmann::json::parse(aberto.bytes, nullptr, false);
     if (!objeto.is_object()) throw ChaveDaFilaInvalida();
@@ -216,51 +219,14 @@ std::string ChavesDaFila::abrir(const EscopoDaChaveDaFila& escopo, const nlohman
   });
 }
 
-std::string ChavesDaFila::b64(std::string_view bytes) {
-  std::string r;
-  r.reserve((bytes.size() * 4 + 2) / 3);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = (std::uint32_t(p[i]) << 16) | (std::uint32_t(p[i + 1]) << 8) | p[i + 2];
-    const char quatro[4] = {kChavesAlfabeto[v >> 18], kChavesAlfabeto[(v >> 12) & 63], kChavesAlfabeto[(v >> 6) & 63],
-                            kChavesAlfabeto[v & 63]};
-    r.append(quatro, 4);
-  }
-  if (const std::size_t resto = bytes.size() - i) {
-    std::uint32_t v = std::uint32_t(p[i]) << 16;
-    if (resto == 2) v |= std::uint32_t(p[i + 1]) << 8;
-    r.push_back(kChavesAlfabeto[v >> 18]);
-    r.push_back(kChavesAlfabeto[(v >> 12) & 63]);
-    if (resto == 2) r.push_back(kChavesAlfabeto[(v >> 6) & 63]);
-  }
-  return r;
-}
+std::string ChavesDaFila::b64(std::string_view bytes) { return primitivas::b64(bytes); }
 
-std::string ChavesDaFila::b64(const Bytes& bytes) { return b64(chavesVista(bytes)); }
+std::string ChavesDaFila::b64(const Bytes& bytes) { return primitivas::b64(chavesVista(bytes)); }
 
 Bytes ChavesDaFila::deB64(std::string_view texto) {
-  std::size_t n = texto.size();
-  while (n > 0 && texto[n - 1] == '=') --n;
-  const std::size_t iguais = texto.size() - n;
-  // ^[A-Za-z0-9_-]+={0,2}$, and the padding no longer than the data needs.
-  if (n == 0 || iguais > 2 || n % 4 == 1 || (iguais > 0 && iguais > (4 - n % 4) % 4)) throw ChaveDaFilaInvalida();
-  Bytes r;
-  r.reserve(n * 3 / 4);
-  std::uint32_t acumulado = 0;
-  int bits = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int8_t v = kChavesInversa[static_cast<unsigned char>(texto[i])];
-    if (v < 0) throw ChaveDaFilaInvalida();
-    acumulado = (acumulado << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      r.push_back(static_cast<std::uint8_t>(acumulado >> bits));
-      acumulado &= (1u << bits) - 1;
-    }
-  }
-  return r;
+  std::string bytes;
+  if (!primitivas::deB64(texto, bytes)) throw ChaveDaFilaInvalida();
+  return chavesBytes(bytes);
 }
 
 } // namespace zerezi

@@ -5,6 +5,8 @@
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -178,9 +180,10 @@ std::string aleatorios(std::size_t n) {
   return r;
 }
 
-void apagar(std::string& bytes) {
-  if (bytes.empty()) return;
-  cripto().limpar(bytes.data(), bytes.size());
+void apagar(std::string& bytes) { apagar(bytes.data(), bytes.size()); }
+
+void apagar(void* bytes, std::size_t n) {
+  if (n) cripto().limpar(bytes, n);
 }
 
 std::string selarGcm(std::string_view chave, std::string_view nonce, std::string_view aad, std::string_view texto) {
@@ -238,22 +241,98 @@ std::string publicaX25519(std::string_view privada) {
   return crua(k.get(), false);
 }
 
-std::string acordoX25519(std::string_view privada, std::string_view publicaDoOutro) {
+AcordoX25519::~AcordoX25519() { apagar(compartilhado); }
+
+AcordoX25519 acordoX25519(std::string_view privada, std::string_view publicaDoOutro) {
   const auto& c = cripto();
   if (publicaDoOutro.size() != kChaveX25519) throw std::runtime_error("chave X25519 sem seus 32 bytes");
-  auto minha = daPrivada(privada);
+  Chave minha;
+  if (privada.empty()) {
+    ContextoDeChave gerador(c.novoContextoDeChave(EVP_PKEY_X25519, nullptr));
+    EVP_PKEY* gerada = nullptr;
+    if (!gerador || c.iniciarPar(gerador.get()) != 1 || c.gerarPar(gerador.get(), &gerada) != 1 || !gerada)
+      throw std::runtime_error("falha ao gerar o par X25519");
+    minha.reset(gerada);
+  } else {
+    minha = daPrivada(privada);
+  }
   Chave outra(c.chaveDaPublica(EVP_PKEY_X25519, nullptr, u(publicaDoOutro), publicaDoOutro.size()));
   if (!outra) throw std::runtime_error("chave X25519 recusada");
   ContextoDeChave ctx(c.contextoDaChave(minha.get(), nullptr));
-  std::string segredo(kChaveX25519, '\0');
-  std::size_t n = segredo.size();
+  AcordoX25519 r;
+  r.publicaPropria = crua(minha.get(), false);
+  r.compartilhado.assign(kChaveX25519, '\0');
+  std::size_t n = r.compartilhado.size();
   // OpenSSL also refuses an all-zero result (a key of small order).
   if (!ctx || c.iniciarAcordo(ctx.get()) != 1 || c.definirOutro(ctx.get(), outra.get()) != 1 ||
-      c.derivar(ctx.get(), u(segredo), &n) != 1 || n != kChaveX25519) {
-    apagar(segredo);
+      c.derivar(ctx.get(), u(r.compartilhado), &n) != 1 || n != kChaveX25519)
     throw std::runtime_error("falha no acordo X25519");
+  return r;
+}
+
+namespace {
+
+constexpr char kPrimitivasAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+constexpr std::array<std::int8_t, 256> primitivasTabelaInversa() {
+  std::array<std::int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kPrimitivasAlfabeto[i])] = static_cast<std::int8_t>(i);
+  return t;
+}
+constexpr auto kPrimitivasInversa = primitivasTabelaInversa();
+
+} // namespace
+
+std::string b64(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t inteiros = bytes.size() / 3, resto = bytes.size() % 3;
+  std::string r(inteiros * 4 + (resto ? resto + 1 : 0), '\0');
+  char* o = r.data();
+  for (std::size_t i = 0; i < inteiros; ++i, p += 3, o += 4) {
+    const std::uint32_t v = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    o[0] = kPrimitivasAlfabeto[v >> 18];
+    o[1] = kPrimitivasAlfabeto[(v >> 12) & 63];
+    o[2] = kPrimitivasAlfabeto[(v >> 6) & 63];
+    o[3] = kPrimitivasAlfabeto[v & 63];
   }
-  return segredo;
+  if (resto) {
+    std::uint32_t v = std::uint32_t(p[0]) << 16;
+    if (resto == 2) v |= std::uint32_t(p[1]) << 8;
+    o[0] = kPrimitivasAlfabeto[v >> 18];
+    o[1] = kPrimitivasAlfabeto[(v >> 12) & 63];
+    if (resto == 2) o[2] = kPrimitivasAlfabeto[(v >> 6) & 63];
+  }
+  return r;
+}
+
+bool deB64(std::string_view texto, std::string& saida) {
+  std::size_t n = texto.size();
+  while (n > 0 && texto[n - 1] == '=') --n;
+  const std::size_t iguais = texto.size() - n;
+  if (n == 0 || n % 4 == 1 || iguais > (4 - n % 4) % 4) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+  saida.assign(n / 4 * 3 + (n % 4 ? n % 4 - 1 : 0), '\0');
+  char* o = saida.data();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4, o += 3) {
+    const int a = kPrimitivasInversa[p[i]], b = kPrimitivasInversa[p[i + 1]], c = kPrimitivasInversa[p[i + 2]],
+              d = kPrimitivasInversa[p[i + 3]];
+    if ((a | b | c | d) < 0) return false;
+    const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | d;
+    o[0] = static_cast<char>(v >> 16);
+    o[1] = static_cast<char>((v >> 8) & 0xff);
+    o[2] = static_cast<char>(v & 0xff);
+  }
+  if (const std::size_t resto = n - i) {
+    const int a = kPrimitivasInversa[p[i]], b = kPrimitivasInversa[p[i + 1]];
+    const int c = resto == 3 ? kPrimitivasInversa[p[i + 2]] : 0;
+    if ((a | b | c) < 0) return false;
+    const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+    o[0] = static_cast<char>(v >> 16);
+    if (resto == 3) o[1] = static_cast<char>((v >> 8) & 0xff);
+  }
+  return true;
 }
 
 std::string hkdfSha256(std::string_view material, std::string_view sal, std::string_view info, std::size_t n) {

@@ -21,6 +21,7 @@ std::string aleatorios(std::size_t n);
 // Overwrites the bytes where they lie (OPENSSL_cleanse): keys and shared
 // secrets leave no copy in freed memory.
 void apagar(std::string& bytes);
+void apagar(void* bytes, std::size_t n);
 
 // Ciphertext followed by the tag.
 std::string selarGcm(std::string_view chave, std::string_view nonce, std::string_view aad, std::string_view texto);
@@ -34,8 +35,25 @@ struct ParX25519 {
 };
 ParX25519 novoParX25519();
 std::string publicaX25519(std::string_view privada);
-std::string acordoX25519(std::string_view privada, std::string_view publicaDoOutro);
+// One key object does both halves: this side's public key and the shared
+// secret (wiped with the record). An empty `privada` takes a fresh
+// ephemeral key.
+struct AcordoX25519 {
+  std::string publicaPropria;
+  std::string compartilhado;
+  AcordoX25519() = default;
+  AcordoX25519(AcordoX25519&&) = default;
+  AcordoX25519& operator=(AcordoX25519&&) = default;
+  ~AcordoX25519();
+};
+AcordoX25519 acordoX25519(std::string_view privada, std::string_view publicaDoOutro);
 std::string hkdfSha256(std::string_view material, std::string_view sal, std::string_view info, std::size_t n);
+
+// base64url (RFC 4648's URL alphabet) without '='.
+std::string b64(std::string_view bytes);
+// The strict reading: that alphabet only, then at most the '=' the length
+// needs; false for anything else.
+bool deB64(std::string_view texto, std::string& saida);
 
 // Wipes a key's bytes when it goes out of scope.
 struct Apagando {

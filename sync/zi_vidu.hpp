@@ -208,7 +208,10 @@ public:
   // the proof is CanalExecutorCrypto::prova of the item prefix of
   // sync/rotulos_da_fila.hpp followed by
   // "method|queue id|device id|timestamp|SHA-256 hex of the body".
-  // The proof of a canonical line, in lower-case hex.
+  // The canonical text a queue request signs (the service rebuilds it from
+  // what it received), and its proof in lower-case hex.
+  static std::string _canonicoDaFila(std::string_view metodo, std::string_view fila, std::string_view aparelho,
+                                     std::string_view instante, std::string_view corpo);
   static std::string _provaDaFila(std::string_view canonico, std::string_view segredo);
   // The signature's timestamp, in milliseconds since the epoch; tests fix it.
   static std::function<std::int64_t()>& _relogioDaFila();

@@ -31,6 +31,15 @@ std::string ZiVidu::_provaDaFila(std::string_view canonico, std::string_view seg
   return CanalExecutorCrypto::prova(canonico, segredo);
 }
 
+// The queue id stands here as it is; only the path encodes it. The body is
+// UTF-8 JSON: its digest is of the bytes sent, whatever they hold.
+std::string ZiVidu::_canonicoDaFila(std::string_view metodo, std::string_view fila, std::string_view aparelho,
+                                    std::string_view instante, std::string_view corpo) {
+  std::string r(rotulos_da_fila::kItem);
+  for (const std::string_view parte : {metodo, fila, aparelho, instante}) r.append(parte).push_back('|');
+  return r + primitivas::hex(primitivas::sha256(corpo));
+}
+
 std::function<std::int64_t()>& ZiVidu::_relogioDaFila() {
   static std::function<std::int64_t()> relogio = [] { return std::int64_t(g_get_real_time() / 1000); };
   return relogio;
@@ -46,10 +55,7 @@ base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std
     corpo = co_await std::move(codificar);
   }
   const std::string instante = std::to_string(_relogioDaFila()());
-  // The queue id stands here as it is; only the path encodes it. The body
-  // is UTF-8 JSON: its digest is of the bytes sent, whatever they hold.
-  const std::string canonico = std::string(rotulos_da_fila::kItem) + metodo + "|" + queueId + "|" + deviceId + "|" +
-                               instante + "|" + primitivas::hex(primitivas::sha256(corpo));
+  const std::string canonico = _canonicoDaFila(metodo, queueId, deviceId, instante, corpo);
 
   std::string rota = opcoes.rota ? *opcoes.rota
                      : queueId.empty() ? std::string("/prompt-queues")

@@ -353,6 +353,7 @@ public:
   base::Tarefa<std::optional<std::string>> readSearchKey(std::string id);
   base::Tarefa<void> writeSearchKey(std::string id, std::string chave);
   base::Tarefa<void> deleteSearchKey(std::string id);
+  // A failure of the secret store raises CofreIndisponivel with its text.
   base::Tarefa<void> gravarSegredo(std::string chave, std::string valor);
   // Unlike the other reads, passes the secret store's failure on.
   base::Tarefa<std::optional<std::string>> lerSegredo(std::string chave);
@@ -387,8 +388,11 @@ public:
   // ---- paired channels ----
   base::Tarefa<void> salvarCanalDaFila(std::string id, std::string segredo, std::int64_t expiraEm);
   base::Tarefa<std::vector<Canal>> canaisFilaPrompts();
+  // The content key of a pairing, under _nomeConteudoDaFila.
   base::Tarefa<std::optional<std::string>> lerConteudoDaFila(std::string id);
   base::Tarefa<void> salvarConteudoDaFila(std::string id, std::string chave);
+  // "prompt_queue_content_" + SHA-256 hex of "<owner key>|<pairing id>".
+  std::string _nomeConteudoDaFila(const std::string& pareamento);
   base::Tarefa<std::vector<std::uint8_t>> privadaFilaPrompts(
       std::string contaId, std::string aparelhoId, std::function<base::Tarefa<std::vector<std::uint8_t>>()> gerar);
   base::Tarefa<void> salvarCanalExecutor(std::string id, std::string segredo, std::int64_t expiraEm);

@@ -114,12 +114,16 @@ base::Tarefa<std::vector<Canal>> Store::canaisFilaPrompts() {
   co_return r;
 }
 
+std::string Store::_nomeConteudoDaFila(const std::string& pareamento) {
+  return chaveDaFila("prompt_queue_content_", chaveDoDonoDasTarefas(), pareamento);
+}
+
 base::Tarefa<std::optional<std::string>> Store::lerConteudoDaFila(std::string id) {
-  return lerSegredo(chaveDaFila("prompt_queue_content_", chaveDoDonoDasTarefas(), id));
+  return lerSegredo(_nomeConteudoDaFila(id));
 }
 
 base::Tarefa<void> Store::salvarConteudoDaFila(std::string id, std::string chave) {
-  return gravarSegredo(chaveDaFila("prompt_queue_content_", chaveDoDonoDasTarefas(), id), std::move(chave));
+  return gravarSegredo(_nomeConteudoDaFila(id), std::move(chave));
 }
 
 base::Tarefa<std::vector<std::uint8_t>> Store::privadaFilaPrompts(
@@ -137,7 +141,12 @@ base::Tarefa<std::vector<std::uint8_t>> Store::privadaFilaPrompts(
   if (falha) throw CofreIndisponivel(*falha);
   if (chaveDoDonoDasTarefas() != dono) throw CofreIndisponivel(kContaMudou);
   if (guardada) {
-    auto bytes = deBase64Url(*guardada);
+    // A damaged entry is refused, never replaced: other devices hold its public half.
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = deBase64Url(*guardada);
+    } catch (const ErroDeFormato&) {
+    }
     if (bytes.size() != 32) throw CofreIndisponivel("invalid_queue_key");
     co_return bytes;
   }

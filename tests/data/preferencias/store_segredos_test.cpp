@@ -284,9 +284,53 @@ TEST_F(StoreTest, ChavePrivadaDaFilaGeradaUmaVezEValidada) {
     EXPECT_EQ(e.motivo(), "invalid_queue_key");
   }
   EXPECT_EQ(cofre->segredos.at(chave31), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
+  // Text that is not base64url is the same damaged entry, kept as it is.
   cofre->segredos[chave31] = "não é base64!";
-  EXPECT_THROW((void)base::rodar(store->privadaFilaPrompts("conta", "outro", gerar)), zerezi::ErroDeFormato);
+  try {
+    (void)base::rodar(store->privadaFilaPrompts("conta", "outro", gerar));
+    ADD_FAILURE();
+  } catch (const CofreIndisponivel& e) {
+    EXPECT_EQ(e.motivo(), "invalid_queue_key");
+  }
+  EXPECT_EQ(cofre->segredos.at(chave31), "não é base64!");
   EXPECT_EQ(geradas, 1);
+
+  // A generator that answers another length writes nothing.
+  auto curta = []() -> base::Tarefa<std::vector<std::uint8_t>> { co_return std::vector<std::uint8_t>(31, 1); };
+  try {
+    (void)base::rodar(store->privadaFilaPrompts("conta", "terceiro", curta));
+    ADD_FAILURE();
+  } catch (const CofreIndisponivel& e) {
+    EXPECT_EQ(e.motivo(), "account_changed");
+  }
+  EXPECT_EQ(cofre->segredos.count("prompt_queue_private_" + Store::hash("conta|terceiro")), 0u);
+}
+
+TEST_F(StoreTest, ChaveDeConteudoDaFilaFicaSobONomeDoDonoEDoPareamento) {
+  base::rodar(store->setContaLocal("ana@ex.com"));
+  const auto dono = store->chaveDoDonoDasTarefas();
+  const auto nome = store->_nomeConteudoDaFila(kCanal);
+  EXPECT_EQ(nome, "prompt_queue_content_" + Store::hash(dono + "|" + kCanal));
+  base::rodar(store->salvarConteudoDaFila(kCanal, "conteudo-43"));
+  EXPECT_EQ(cofre->segredos.at(nome), "conteudo-43");
+  EXPECT_EQ(base::rodar(store->lerConteudoDaFila(kCanal)), "conteudo-43");
+  // Another owner reads under another name.
+  base::rodar(store->setContaLocal("bia@ex.com"));
+  EXPECT_NE(store->_nomeConteudoDaFila(kCanal), nome);
+  EXPECT_EQ(base::rodar(store->lerConteudoDaFila(kCanal)), std::nullopt);
+
+  // The secret store's failure reaches the caller with its own text.
+  cofre->indisponivel = true;
+  for (auto* escrever : {+[](Store& s) { base::rodar(s.gravarSegredo("x", "y")); },
+                         +[](Store& s) { base::rodar(s.salvarConteudoDaFila(kCanal, "conteudo")); }}) {
+    try {
+      escrever(*store);
+      ADD_FAILURE();
+    } catch (const CofreIndisponivel& e) {
+      EXPECT_EQ(e.motivo(), "serviço de segredos ausente");
+      EXPECT_EQ(std::string(e.what()), "cofre indisponível: serviço de segredos ausente");
+    }
+  }
 }
 
 } // namespace

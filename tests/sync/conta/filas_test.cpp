@@ -9,6 +9,7 @@
 #include "base/tarefa.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "tests/fakes/selo_do_canal.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace zerezi {
@@ -48,14 +49,18 @@ protected:
     EXPECT_EQ(servico.pedidos().size(), 1u);
     return servico.pedidos().back();
   }
-  // The signature headers and the proof, pinned: each was computed outside
-  // this code, as in ProofMatchesKnownVectors, from the canonical line the
-  // service rebuilds (method, raw queue id, device, kInstante, SHA-256 of the body).
-  void conferirAssinatura(const PedidoAoServico& p, const std::string& prova) {
+  // The signature headers, and the proof recomputed apart from this code
+  // (python3-cryptography) from what the service received, as the service
+  // does: the method, the raw queue id, the device, the timestamp, the body.
+  void conferirAssinatura(const PedidoAoServico& p, const std::string& fila) {
     EXPECT_EQ(p.cabecalho("X-Zerezi-Device"), "ap-1");
     EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Pairing"), "par-1");
     EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Timestamp"), std::to_string(kInstante));
-    EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Proof"), prova);
+    if (!fakes::motivoSemSeloIndependente().empty()) GTEST_SKIP() << fakes::motivoSemSeloIndependente();
+    EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Proof"),
+              fakes::seloIndependente({"prova-do-pedido", "segredo-ç", p.metodo, fila,
+                                       p.cabecalho("X-Zerezi-Device").value_or(""),
+                                       p.cabecalho("X-Prompt-Queue-Timestamp").value_or(""), p.corpo}));
     EXPECT_EQ(campoDaConsulta(p.consulta, "device"), "ap-1");
     EXPECT_EQ(p.cabecalho("Authorization"), "Bearer chave-9");
   }
@@ -67,18 +72,21 @@ protected:
 TEST(ProvaDaFila, ProofMatchesKnownVectors) {
   // Computed once outside this code, with Python's hmac module and again with
   // OpenSSL:
-  //   key = sha256(b"zerezi-pareamento-v1" + "segredo-ç".encode()).digest()
+  //   key = sha256(b"zerezi-executor-pairing/v1|" + "segredo-ç".encode()).digest()
   //   hmac.new(key, linha.encode(), hashlib.sha256).hexdigest()
   //   printf '%s' "$linha" | openssl dgst -sha256 -mac HMAC -macopt hexkey:<key in hex>
   // The last field of each line is the SHA-256 of the body ("" and {"texto":"olá ☕"}).
   const std::pair<const char*, const char*> casos[] = {
-      {"zerezi-fila-v1|GET||ap-1|1700000000000|e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
-       "698a032bf941a8f1a4fc0cbafdb480b5cad294bf52bd54eaba322cfa875b8a5a"},
-      {"zerezi-fila-v1|POST|conv/1 ação|ap-1|1700000000123|"
+      {"zerezi-queue/v1|GET||ap-1|1700000000000|e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+       "165c9b8bf96923d32a4d1fb478bf3be3e06a53ccac6fa53d034c469819ba7ffd"},
+      {"zerezi-queue/v1|POST|conv/1 ação|ap-1|1700000000123|"
        "48f1fcc20a167049dcc6782464cf8a40d0a6e6144035499bffd1ae35cfa8e7b3",
-       "29dc16ef182c7afd3401d36617d0fe83c3370f617467900c4cd819cf5fc2a125"},
+       "9032937d617ac1b2e25e5aa82322d5421bc1472726011eaec4c882ae67188ce4"},
   };
   for (const auto& [linha, prova] : casos) EXPECT_EQ(ZiVidu::_provaDaFila(linha, "segredo-ç"), prova) << linha;
+  EXPECT_EQ(ZiVidu::_canonicoDaFila("POST", "conv/1 ação", "ap-1", "1700000000123", R"({"texto":"olá ☕"})"),
+            casos[1].first);
+  EXPECT_EQ(ZiVidu::_canonicoDaFila("GET", "", "ap-1", "1700000000000", ""), casos[0].first);
   EXPECT_EQ(sha256(R"({"texto":"olá ☕"})"), "48f1fcc20a167049dcc6782464cf8a40d0a6e6144035499bffd1ae35cfa8e7b3");
 }
 
@@ -90,8 +98,9 @@ TEST_F(FilasTest, QueueListIsASignedGetWithoutBody) {
   EXPECT_EQ(p.caminho, "/zu/prompt-queues");
   EXPECT_TRUE(p.corpo.empty());
   EXPECT_FALSE(p.cabecalho("X-Prompt-Queue-Known"));
-  // zerezi-fila-v1|GET||ap-1|1700000000000|<SHA-256 of "">
-  conferirAssinatura(p, "698a032bf941a8f1a4fc0cbafdb480b5cad294bf52bd54eaba322cfa875b8a5a");
+  // zerezi-queue/v1|GET||ap-1|1700000000000|<SHA-256 of "">, as pinned above.
+  EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Proof"), "165c9b8bf96923d32a4d1fb478bf3be3e06a53ccac6fa53d034c469819ba7ffd");
+  conferirAssinatura(p, "");
 
   // Outside tests the timestamp is the wall clock, in milliseconds.
   ZiVidu::_relogioDaFila() = relogioDoSistema;
@@ -116,8 +125,7 @@ TEST_F(FilasTest, QueueOperationSignsTheBodySentAndTheRawQueueId) {
   EXPECT_EQ(json::parse(p.cabecalho("X-Prompt-Queue-Known").value_or("null")), json({{"q1", 4}, {"q2", 9}}));
   // The bytes the proof below was computed over.
   EXPECT_EQ(p.corpo, R"({"a":1,"texto":"olá ☕","tipo":"adicionar"})");
-  // zerezi-fila-v1|POST|conv/1 ação|ap-1|1700000000000|<SHA-256 of the body above>
-  conferirAssinatura(p, "c2c3bd25abfbdf942ef404ab95edf0c391ab9521fa556fdd1079f2a5e9f74af1");
+  conferirAssinatura(p, fila);
 
   // Reading one queue: a GET, no body, and no versions header when none are known.
   servico.esquecerPedidos();
@@ -125,8 +133,7 @@ TEST_F(FilasTest, QueueOperationSignsTheBodySentAndTheRawQueueId) {
   EXPECT_EQ(unico().metodo, "GET");
   EXPECT_EQ(unico().caminho, "/zu/prompt-queues/q9");
   EXPECT_FALSE(unico().cabecalho("X-Prompt-Queue-Known"));
-  // zerezi-fila-v1|GET|q9|ap-1|1700000000000|<SHA-256 of "">
-  conferirAssinatura(unico(), "08cff82f9907c33723e22343c10fd12315fb754f50dbf2996d60111476f7113e");
+  conferirAssinatura(unico(), "q9");
 }
 
 TEST_F(FilasTest, OwnRouteKeepsTheSignatureAndTheDeviceQuery) {
@@ -139,8 +146,8 @@ TEST_F(FilasTest, OwnRouteKeepsTheSignatureAndTheDeviceQuery) {
   EXPECT_EQ(p.metodo, "POST");
   EXPECT_EQ(p.caminho, "/zu/prompt-queue-keys");
   EXPECT_EQ(p.corpo, R"({"chaves":{"q1":"abc"}})");
-  // zerezi-fila-v1|POST|keys|ap-1|1700000000000|<SHA-256 of the body above>
-  conferirAssinatura(p, "84ebae078bfcc44eb4d51c9b44939b1efb9b27d3a0eb915461f5457db6951a9b");
+  // Key envelopes are signed as the queue "keys".
+  conferirAssinatura(p, "keys");
 }
 
 TEST_F(FilasTest, RefusedProofReachesTheCaller) {
