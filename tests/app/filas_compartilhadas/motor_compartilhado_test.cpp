@@ -46,21 +46,6 @@ json snapshotDe(const std::string& executor, json itens = json::array()) {
           {"executor_id", executor}, {"paused", false}, {"items", std::move(itens)}};
 }
 
-// The record's own logic lives beside the engine; tests that need it wait for it.
-bool registroConstruido() {
-  zerezi::FilaRemota r("a", {}, {});
-  r.snapshot = {{"revision", 7}};
-  return r.revisao() == 7;
-}
-
-bool chavesConstruidas() {
-  try {
-    return !zerezi::ChavesDaFila::novoSegredo().empty();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 class FilasCompartilhadas : public teste::TurnosTeste {
 protected:
   void SetUp() override {
@@ -77,6 +62,10 @@ protected:
     sincronizacaoDaConta(*estado).conta = a;
     base::rodar(store->setIdAparelho(kAparelho));
     base::rodar(store->salvarCanalDaFila(kPar, kSegredo, 1'900'000'000));
+    // The binding step also runs the key synchronisation: no keys to trade here.
+    servico.responder("POST", "/zu/prompt-queue-devices", comJson(200, json::object()));
+    servico.responder("GET", "/zu/prompt-queue-devices", comJson(200, {{"devices", json::array()}}));
+    servico.responder("GET", "/zu/prompt-queue-keys", comJson(200, {{"keys", json::array()}}));
   }
 
   // A syncing conversation with a server copy "r1" and a known binding.
@@ -288,7 +277,6 @@ TEST_F(FilasCompartilhadas, OnlyTheExecutorOfAQueueThatNeverHeldItemsCreatesTheC
       {"this device's new queue", kAparelho, false, true},
   };
   for (const auto& caso : casos) {
-    if (caso.fila && !chavesConstruidas()) GTEST_SKIP() << "the queue keys are not built in this tree";
     filas().estadoFilas.limpar();
     vincular(c.id(), {{"pairing_id", kPar}, {"has_items", caso.temItens}, {"has_work", false}, {"paused", false}});
     servico.responder("GET", "/zu/prompt-queues/r1", comJson(200, snapshotDe(caso.executor)));
@@ -390,7 +378,6 @@ TEST_F(FilasCompartilhadas, AtMostTwoIdleQueuesArePolledPerCycleEachOnceAMinute)
 }
 
 TEST_F(FilasCompartilhadas, EveryLeasedItemGetsItsHeartbeatAtTheFirstPollAfter12Seconds) {
-  if (!registroConstruido()) GTEST_SKIP() << "the shared queue record is not built in this tree";
   base::rodar(store->salvarConteudoDaFila(kPar, "chave-de-conteudo"));
   auto c = conversaCompartilhavel();
   json rodando = json::array();
@@ -505,7 +492,6 @@ TEST_F(FilasCompartilhadas, StartingPollsAtOnceThenEvery3SecondsUntilTheStateIsC
 }
 
 TEST_F(FilasCompartilhadas, APollStopsTheAnswerOfAnInterruptedOrEndedItemAndDropsTheEndedLease) {
-  if (!registroConstruido()) GTEST_SKIP() << "the shared queue record is not built in this tree";
   auto item = [](const char* id, const char* estado, bool interromper = false) {
     return json{{"id", id}, {"state", estado}, {"version", 1}, {"payload", json::object()}, {"interrupt", interromper}};
   };
