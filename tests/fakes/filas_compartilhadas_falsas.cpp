@@ -42,15 +42,24 @@ json filasCorpo(const PedidoAoServico& p) {
   return j.is_object() ? j : json();
 }
 
+// The label that began the canonical text before it took the item prefix;
+// empty once the client no longer has it. Only while the two meet on one branch.
+template <class Cliente> std::string filasRotuloAnterior() {
+  if constexpr (requires { Cliente::kRotuloDaFila; })
+    return std::string(Cliente::kRotuloDaFila) + "|";
+  else
+    return {};
+}
+
 // The signed request's canonical text, built from the labels the client uses.
-// The prefix moves to the item label; while the client still writes the older
-// one, both are accepted (remove the second once the client has moved).
 std::vector<std::string> filasCanonicos(const std::string& metodo, const std::string& conversa,
                                         const std::string& aparelho, const std::string& instante,
                                         const std::string& corpo) {
   const std::string resto = metodo + "|" + conversa + "|" + aparelho + "|" + instante + "|" +
                             CanalExecutorCrypto::digestCifrado(corpo);
-  return {std::string(zerezi::rotulos_da_fila::kItem) + resto, std::string(zerezi::ZiVidu::kRotuloDaFila) + "|" + resto};
+  std::vector<std::string> r = {std::string(zerezi::rotulos_da_fila::kItem) + resto};
+  if (const auto anterior = filasRotuloAnterior<zerezi::ZiVidu>(); !anterior.empty()) r.push_back(anterior + resto);
+  return r;
 }
 
 bool filasEsperando(const FilasCompartilhadasFalsas::ItemFalso& i) { return i.estado == "queued"; }

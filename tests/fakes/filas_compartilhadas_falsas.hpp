@@ -63,7 +63,7 @@ public:
   // ---- how it behaves ----
   std::chrono::milliseconds duracaoDoLease{60000};
   std::chrono::seconds validadeDoPareamento{6 * 24 * 3600}; // within the envelopes' 7 days
-  std::size_t corpoMaximo = 256 * 1024; // a larger operation is answered 413
+  std::size_t corpoMaximo = 512 * 1024; // a larger operation is answered 413
   // Whether a lease that lapses ends its item as `interrupted` (never run
   // twice); otherwise the item waits again.
   bool leaseVencidoInterrompe = true;
