@@ -372,6 +372,11 @@ RespostaDoServico FilasCompartilhadasFalsas::operar(FilaFalsa& f, const std::str
   } else if (acao == "estimate") {
     if (!existe || (item->estado != "queued" && item->estado != "running")) return respostaCom(false);
     item->resultado = op.value("result", json());
+    // Advice, not a change of order or content: the revision stays, so a
+    // person's reorder or edit based on it is not refused for an estimate.
+    if (!opId.empty()) f.operacoesAplicadas.insert(opId);
+    mudou(f, acao, itemId);
+    return respostaCom(false);
   } else if (acao == "pause" || acao == "resume") {
     f.pausada = acao == "pause";
   } else if (acao == "settings") {

@@ -166,6 +166,15 @@ TEST_F(FilasFalsasTest, OperationsFollowTheRevisionAndTheLease) {
   EXPECT_EQ(ordem(fim["snapshot"], "completed"), std::vector<std::string>{"m2"});
   EXPECT_EQ(fim["snapshot"]["items"][0]["result"]["nonce"], "r");
 
+  // An estimate reaches the others without moving the revision.
+  const auto semEstimativa = revisao();
+  const json estimado = operar("ap-exec", {{"action", "estimate"}, {"item_id", "m1"}, {"result", {{"nonce", "e"}}}});
+  for (const auto& i : estimado["snapshot"]["items"])
+    if (i["id"] == "m1") {
+      EXPECT_EQ(i["result"]["nonce"], "e");
+    }
+  EXPECT_EQ(revisao(), semEstimativa);
+
   // Known payload versions are left out of the answer.
   const json lido = ler("ap-outro", {{"m1", 2}, {"m2", 7}});
   for (const auto& i : lido["items"]) EXPECT_EQ(i.contains("payload"), i["id"] != "m1") << i.dump();
