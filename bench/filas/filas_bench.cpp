@@ -24,7 +24,6 @@
 #include "core/filas/fila_remota.hpp"
 #include "data/registros/conversation.hpp"
 #include "sync/canal_executor_crypto.hpp"
-#include "sync/zu_registros.hpp"
 #include "tests/fakes/filas_compartilhadas_falsas.hpp"
 
 namespace {
@@ -95,15 +94,7 @@ int main(int argc, char** argv) {
     rodar();
     for (const auto& p : fake.pedidos()) leituras += p.metodo == "GET" && p.caminho.starts_with("/zu/prompt-queues/");
   });
-  zerezi::ProviderProfile conta("conta-zerezi");
-  conta.baseUrl = servico.endereco();
-  conta.ziVidu = true;
-  estado.providers.push_back(conta);
-  base::rodar(store.writeKey(conta.id(), "chave-bench"));
-  zerezi::ZuAccount a;
-  a.id = "u1";
-  a.email = kConta;
-  estado.conta = a;
+  amb.entrarNaConta(servico.endereco(), "u1", kConta);
 
   // Each queue prepared, then filled by this device as any device adds prompts.
   int preparadas = 0;
