@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include "sync/canal_executor_crypto.hpp"
+#include "sync/chaves_da_fila.hpp"
 #include "sync/rotulos_da_fila.hpp"
 #include "sync/zi_vidu.hpp"
 
@@ -111,6 +112,11 @@ void FilasCompartilhadasFalsas::atrasar(const std::string& metodo, const std::st
 
 void FilasCompartilhadasFalsas::restabelecer() { falhas_.clear(); }
 
+void FilasCompartilhadasFalsas::forjarEnvelopes(const std::string& aparelho, const std::string& segredo,
+                                                const std::string& conteudo) {
+  forjados_[aparelho] = {segredo, conteudo};
+}
+
 // ---- pairings and bindings ----
 
 RespostaDoServico FilasCompartilhadasFalsas::criarPareamento(const PedidoAoServico& p) {
@@ -193,6 +199,19 @@ RespostaDoServico FilasCompartilhadasFalsas::lerChaves(const PedidoAoServico& p)
   const std::string aparelho = camposDaConsulta(p.consulta)["device"];
   if (aparelho.empty() || p.cabecalho("X-Zerezi-Device") != aparelho) return filasErro(403, "forbidden");
   std::vector<json> lista = envelopes[aparelho];
+  if (auto f = forjados_.find(aparelho); f != forjados_.end() && chavesPublicas.contains(aparelho)) {
+    const auto publica = zerezi::ChavesDaFila::deB64(chavesPublicas[aparelho]);
+    const std::string segredo = json{{"auth_secret", f->second.first}, {"content_key", f->second.second}}.dump();
+    for (auto& e : lista) {
+      const zerezi::EscopoDaChaveDaFila escopo(e.value("account_id", ""), e.value("device_id", ""),
+                                               e.value("conversation_id", ""), e.value("pairing_id", ""),
+                                               e.value("expires_at_ms", std::int64_t(0)),
+                                               e.value("public_key_digest", ""));
+      json forjado = zerezi::ChavesDaFila::selar(escopo, publica, segredo);
+      if (e.contains("op_id")) forjado["op_id"] = e["op_id"];
+      e = std::move(forjado);
+    }
+  }
   if (adulterarEnvelopes) adulterarEnvelopes(aparelho, lista);
   return filasOk({{"keys", lista}});
 }

@@ -79,6 +79,11 @@ public:
   void restabelecer();
   // Runs over the envelopes of a device just before they are handed out.
   std::function<void(const std::string& aparelho, std::vector<nlohmann::json>&)> adulterarEnvelopes;
+  // From now on every envelope handed to `aparelho` is swapped for one the
+  // service seals itself to the device's registered key, with the same
+  // scope and these secrets: what a service that wanted to read the queue
+  // would hand out.
+  void forjarEnvelopes(const std::string& aparelho, const std::string& segredo, const std::string& conteudo);
 
   // ---- what happened ----
   int assinaturasRecusadas = 0;
@@ -96,6 +101,7 @@ private:
     std::chrono::milliseconds atraso{0};
   };
   std::vector<Falha> falhas_;
+  std::map<std::string, std::pair<std::string, std::string>> forjados_; // device → (auth secret, content key)
 
   void rota(const std::string& metodo, const std::string& prefixo, ServicoDeConta::Manipulador m, bool exato);
   RespostaDoServico comFalhas(const PedidoAoServico& p, const ServicoDeConta::Manipulador& m);

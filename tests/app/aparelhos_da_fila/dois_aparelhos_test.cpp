@@ -2,18 +2,20 @@
 // through the fake service: the other device queues, the executor answers,
 // both see the answer; either one reorders, edits, removes and runs an item
 // next; the service never holds a prompt's text; a killed executor runs
-// nothing twice; large files and tampered key envelopes are refused.
+// nothing twice; large files and keys the service swaps are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "sync/chaves_da_fila.hpp"
 #include "tests/app/aparelhos_da_fila/apoio_aparelhos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/data/preferencias/apoio.hpp"
@@ -132,22 +134,31 @@ TEST_F(DoisAparelhosTest, AKilledExecutorRunsNothingTwiceAndKeepsItsOutbox) {
   EXPECT_TRUE(std::any_of(itens.begin(), itens.end(), [](const auto& i) { return i.estado == "interrupted"; }));
 }
 
-TEST_F(DoisAparelhosTest, LargeFilesAndTamperedKeysAreRefused) {
-  // The other device's envelopes come with their sealed parts swapped.
-  filas.adulterarEnvelopes = [](const std::string& aparelho, std::vector<json>& lista) {
-    if (aparelho != "ap-outro") return;
-    for (auto& e : lista) e["envelope"] = std::string(e["envelope"]).substr(0, 40) + std::string(60, 'A');
-  };
-  compartilhar();
-  teste::girar(12s); // a key synchronisation of each device has run
-  outro->comando({"enfileirar", "sem chave"});
-  teste::girar(5s);
-  EXPECT_EQ(vezes("sem chave"), 0u);
-  const std::string segredos = teste::lerArquivo(outro->pasta() + "/segredos.txt");
-  EXPECT_EQ(segredos.find("prompt_queue_content_"), std::string::npos);
+// The content-key lines of a device's secrets (names and values).
+std::vector<std::string> chavesDeConteudo(const std::string& pasta) {
+  std::vector<std::string> r;
+  std::istringstream in(teste::lerArquivo(pasta + "/segredos.txt"));
+  for (std::string l; std::getline(in, l);)
+    if (l.starts_with("prompt_queue_content_")) r.push_back(l);
+  return r;
+}
 
-  filas.adulterarEnvelopes = nullptr;
-  teste::girar(12s);
+TEST_F(DoisAparelhosTest, AKeySwappedByTheServiceAndLargeFilesAreRefused) {
+  compartilhar();
+  outro->comando({"enfileirar", "antes da troca"});
+  ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return temResposta(c, "eco: antes da troca"); }, 90s));
+  const auto chaves = chavesDeConteudo(outro->pasta());
+  ASSERT_EQ(chaves.size(), 1u);
+
+  // The service hands the other device keys of its own, sealed to the device's key.
+  filas.forjarEnvelopes("ap-outro", "segredo-do-servico-com-mais-de-32-caracteres",
+                        zerezi::ChavesDaFila::novoSegredo());
+  teste::girar(15s); // past the 10-s spacing of key synchronisation
+  EXPECT_EQ(chavesDeConteudo(outro->pasta()), chaves);
+  // Its prompts are still sealed with the executor's key, so they are answered.
+  outro->comando({"enfileirar", "depois da troca"});
+  ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return temResposta(c, "eco: depois da troca"); }, 90s));
+
   const std::string grande = outro->pasta() + "/grande.png";
   std::ofstream(grande, std::ios::binary) << std::string(180001, 'x');
   const std::size_t antes = filas.filas.at("srv-1").itens.size();
