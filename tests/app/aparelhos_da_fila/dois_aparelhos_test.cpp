@@ -93,8 +93,8 @@ TEST_F(DoisAparelhosTest, TheOtherDeviceQueuesAndTheExecutorAnswersSealed) {
 TEST_F(DoisAparelhosTest, EitherDeviceReordersEditsRemovesAndRunsNext) {
   compartilhar();
   // While a slow item runs, four wait behind it.
-  outro->comando({"enfileirar", "lento"});
-  ASSERT_TRUE(teste::esperarAte([&] { return vezes("lento") == 1; }, 60s));
+  outro->comando({"enfileirar", "demorado"});
+  ASSERT_TRUE(teste::esperarAte([&] { return vezes("demorado") == 1; }, 60s));
   for (const char* t : {"a", "b", "c", "d"}) outro->comando({"enfileirar", t});
   ASSERT_TRUE(executor->esperarConversa([](const auto& c) { return c.idDaPergunta("d") != ""; }, 30s));
   const auto visto = outro->conversa();
@@ -104,9 +104,9 @@ TEST_F(DoisAparelhosTest, EitherDeviceReordersEditsRemovesAndRunsNext) {
   EXPECT_TRUE(executor->comando({"remover", executor->conversa().idDaPergunta("a")}).back().value("ok", false));
   EXPECT_TRUE(outro->comando({"agora", visto.idDaPergunta("c")}).back().value("ok", false));
   ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return temResposta(c, "eco: b editado"); }, 90s));
-  const std::vector<std::string> depoisDoLento(std::find(perguntas.begin(), perguntas.end(), "lento") + 1,
+  const std::vector<std::string> depoisDoDemorado(std::find(perguntas.begin(), perguntas.end(), "demorado") + 1,
                                                perguntas.end());
-  EXPECT_EQ(depoisDoLento, (std::vector<std::string>{"c", "d", "b editado"}));
+  EXPECT_EQ(depoisDoDemorado, (std::vector<std::string>{"c", "d", "b editado"}));
   EXPECT_EQ(vezes("a"), 0u);
   EXPECT_EQ(vezes("b"), 0u);
 }
@@ -114,8 +114,8 @@ TEST_F(DoisAparelhosTest, EitherDeviceReordersEditsRemovesAndRunsNext) {
 TEST_F(DoisAparelhosTest, AKilledExecutorRunsNothingTwiceAndKeepsItsOutbox) {
   filas.duracaoDoLease = 5s;
   compartilhar();
-  outro->comando({"enfileirar", "lento e interrompido"});
-  ASSERT_TRUE(teste::esperarAte([&] { return vezes("lento e interrompido") == 1; }, 60s));
+  outro->comando({"enfileirar", "demorado e interrompido"});
+  ASSERT_TRUE(teste::esperarAte([&] { return vezes("demorado e interrompido") == 1; }, 60s));
   // The executor's own prompt stays in its outbox while the service refuses additions.
   filas.recusar("POST", "/prompt-queues/", 503);
   executor->comando({"enfileirar", "do executor"});
@@ -127,7 +127,7 @@ TEST_F(DoisAparelhosTest, AKilledExecutorRunsNothingTwiceAndKeepsItsOutbox) {
   ASSERT_TRUE(outro->esperarConversa([](const auto& c) {
     return temResposta(c, "eco: depois da queda") && temResposta(c, "eco: do executor");
   }, 120s));
-  EXPECT_EQ(vezes("lento e interrompido"), 1u);
+  EXPECT_EQ(vezes("demorado e interrompido"), 1u);
   EXPECT_EQ(vezes("depois da queda"), 1u);
   EXPECT_EQ(vezes("do executor"), 1u);
   const auto& itens = filas.filas.at("srv-1").itens;

@@ -95,7 +95,7 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   outro = std::make_unique<teste::AparelhoEmProcesso>(pasta, "ap-outro", servico.endereco(), provedor.endereco() + "/v1");
   outro->comando({"abrir", "c1", "srv-1"});
   // A slow prompt keeps this device busy, so the next one waits in the panel.
-  outro->comando({"enfileirar", "lento primeiro"});
+  outro->comando({"enfileirar", "demorado primeiro"});
   ASSERT_TRUE(teste::esperarAte([&] { return perguntas.size() == 1; }, 60s));
   outro->comando({"enfileirar", "da outra máquina"});
 
@@ -116,7 +116,7 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   };
   ASSERT_TRUE(teste::esperarAte(respondida, 60s));
   ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(painel, "reordenar-" + id) == nullptr; }));
-  EXPECT_EQ(perguntas, (std::vector<std::string>{"lento primeiro", "da outra máquina"}));
+  EXPECT_EQ(perguntas, (std::vector<std::string>{"demorado primeiro", "da outra máquina"}));
   std::filesystem::remove_all(pasta);
 }
 
