@@ -7,7 +7,6 @@
 
 #include "sync/canal_executor_crypto.hpp"
 #include "sync/chaves_da_fila.hpp"
-#include "sync/rotulos_da_fila.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace fakes {
@@ -43,24 +42,17 @@ json filasCorpo(const PedidoAoServico& p) {
   return j.is_object() ? j : json();
 }
 
-// The label that began the canonical text before it took the item prefix;
-// empty once the client no longer has it. Only while the two meet on one branch.
-template <class Cliente> std::string filasRotuloAnterior() {
-  if constexpr (requires { Cliente::kRotuloDaFila; })
-    return std::string(Cliente::kRotuloDaFila) + "|";
+// The canonical text a signed request carries, rebuilt by the client's own
+// builder so a change of its labels reaches the check. A client without
+// that builder still begins the text with its older label.
+template <class Cliente>
+std::string filasCanonico(const std::string& metodo, const std::string& conversa, const std::string& aparelho,
+                          const std::string& instante, const std::string& corpo) {
+  if constexpr (requires { Cliente::_canonicoDaFila("", "", "", "", ""); })
+    return Cliente::_canonicoDaFila(metodo, conversa, aparelho, instante, corpo);
   else
-    return {};
-}
-
-// The signed request's canonical text, built from the labels the client uses.
-std::vector<std::string> filasCanonicos(const std::string& metodo, const std::string& conversa,
-                                        const std::string& aparelho, const std::string& instante,
-                                        const std::string& corpo) {
-  const std::string resto = metodo + "|" + conversa + "|" + aparelho + "|" + instante + "|" +
-                            CanalExecutorCrypto::digestCifrado(corpo);
-  std::vector<std::string> r = {std::string(zerezi::rotulos_da_fila::kItem) + resto};
-  if (const auto anterior = filasRotuloAnterior<zerezi::ZiVidu>(); !anterior.empty()) r.push_back(anterior + resto);
-  return r;
+    return std::string(Cliente::kRotuloDaFila) + "|" + metodo + "|" + conversa + "|" + aparelho + "|" + instante + "|" +
+           CanalExecutorCrypto::digestCifrado(corpo);
 }
 
 bool filasEsperando(const FilasCompartilhadasFalsas::ItemFalso& i) { return i.estado == "queued"; }
@@ -239,10 +231,10 @@ const FilasCompartilhadasFalsas::PareamentoFalso* FilasCompartilhadasFalsas::ass
   auto it = pareamentos.find(idPar);
   const bool instanteOk = !instante.empty() && instante.find_first_not_of("0123456789") == std::string::npos &&
                           std::llabs(std::stoll(instante) - filasAgoraMs()) <= toleranciaDoInstante * 1000;
-  bool provaOk = false;
-  if (it != pareamentos.end() && it->second.aceito && it->second.expiraEm * 1000 > filasAgoraMs())
-    for (const auto& c : filasCanonicos(p.metodo, conversa, aparelho, instante, p.corpo))
-      provaOk = provaOk || CanalExecutorCrypto::prova(c, it->second.segredo) == prova;
+  const bool provaOk = it != pareamentos.end() && it->second.aceito && it->second.expiraEm * 1000 > filasAgoraMs() &&
+                       CanalExecutorCrypto::prova(filasCanonico<zerezi::ZiVidu>(p.metodo, conversa, aparelho, instante,
+                                                                               p.corpo),
+                                              it->second.segredo) == prova;
   if (aparelho.empty() || camposDaConsulta(p.consulta)["device"] != aparelho || !instanteOk || !provaOk) {
     ++assinaturasRecusadas;
     return nullptr;
