@@ -23,7 +23,6 @@
 #include "bench/comum/sonda.hpp"
 #include "core/filas/fila_remota.hpp"
 #include "data/registros/conversation.hpp"
-#include "sync/canal_executor_crypto.hpp"
 #include "tests/fakes/filas_compartilhadas_falsas.hpp"
 
 namespace {
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
     const std::string segredo = "segredo-do-banco-0123456789abcdef-" + std::to_string(i);
     base::rodar(store.salvarCanalDaFila(pareamentoDe(i), segredo, expira));
     base::rodar(store.salvarConteudoDaFila(pareamentoDe(i),
-                                           zerezi::CanalExecutorCrypto::base64Url(std::string(32, char('a' + i % 26)))));
+                                           fakes::FilasCompartilhadasFalsas::b64(std::string(32, char('a' + i % 26)))));
     zerezi::Conversation c("c" + std::to_string(i), kConta, "p1", "m1", "Fila " + std::to_string(i), 1000, 1000);
     c.remoteId = "srv-" + std::to_string(i);
     c.syncState = "synced";

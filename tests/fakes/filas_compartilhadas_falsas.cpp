@@ -59,6 +59,33 @@ bool filasEsperando(const FilasCompartilhadasFalsas::ItemFalso& i) { return i.es
 
 } // namespace
 
+std::string FilasCompartilhadasFalsas::b64(const std::string& bytes) {
+  gchar* c = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string r = c;
+  g_free(c);
+  std::replace(r.begin(), r.end(), '+', '-');
+  std::replace(r.begin(), r.end(), '/', '_');
+  r.erase(r.find_last_not_of('=') + 1);
+  return r;
+}
+
+std::string FilasCompartilhadasFalsas::deB64(const std::string& texto, bool* valido) {
+  const bool ok = !texto.empty() && texto.find_first_not_of(
+                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
+                                        std::string::npos && texto.size() % 4 != 1;
+  if (valido) *valido = ok;
+  if (!ok) return {};
+  std::string padrao = texto;
+  std::replace(padrao.begin(), padrao.end(), '-', '+');
+  std::replace(padrao.begin(), padrao.end(), '_', '/');
+  padrao.append((4 - padrao.size() % 4) % 4, '=');
+  gsize n = 0;
+  guchar* b = g_base64_decode(padrao.c_str(), &n);
+  std::string r(reinterpret_cast<char*>(b), n);
+  g_free(b);
+  return r;
+}
+
 FilasCompartilhadasFalsas::FilasCompartilhadasFalsas(ServicoDeConta& servico) : servico_(servico) {
   rota("POST", "/executor-pairings", [this](const PedidoAoServico& p) { return criarPareamento(p); }, true);
   rota("POST", "/executor-pairings/", [this](const PedidoAoServico& p) { return aceitarPareamento(p); }, false);
@@ -116,7 +143,7 @@ RespostaDoServico FilasCompartilhadasFalsas::criarPareamento(const PedidoAoServi
   const std::string conversa = corpo.value("conversation_id", ""), aparelho = corpo.value("device_id", "");
   if (conversa.empty() || aparelho.empty()) return filasErro(400, "invalid_request");
   if (filas.contains(conversa)) return filasErro(409, "already_bound");
-  PareamentoFalso par{"pair-" + filasHexAleatorio(16), CanalExecutorCrypto::base64Url(filasHexAleatorio(32)), conversa,
+  PareamentoFalso par{"pair-" + filasHexAleatorio(16), b64(filasHexAleatorio(32)), conversa,
                       aparelho, false, filasAgoraMs() / 1000 + validadeDoPareamento.count()};
   pareamentos[par.id] = par;
   return filasOk({{"id", par.id}, {"secret", par.segredo}, {"expires_at", par.expiraEm}});
@@ -170,7 +197,7 @@ RespostaDoServico FilasCompartilhadasFalsas::registrarAparelho(const PedidoAoSer
   const std::string aparelho = corpo.value("device_id", ""), publica = corpo.value("public_key", "");
   if (aparelho.empty() || p.cabecalho("X-Zerezi-Device") != aparelho) return filasErro(403, "forbidden");
   bool valida = false;
-  const std::string bytes = CanalExecutorCrypto::deBase64Url(publica, &valida);
+  const std::string bytes = deB64(publica, &valida);
   if (!valida || bytes.size() != 32) return filasErro(400, "invalid_public_key");
   chavesPublicas[aparelho] = publica;
   return filasOk({{"ok", true}});
@@ -179,7 +206,7 @@ RespostaDoServico FilasCompartilhadasFalsas::registrarAparelho(const PedidoAoSer
 RespostaDoServico FilasCompartilhadasFalsas::listarAparelhos(const PedidoAoServico&) {
   json lista = json::array();
   for (const auto& [aparelho, publica] : chavesPublicas) {
-    const std::string bytes = CanalExecutorCrypto::deBase64Url(publica);
+    const std::string bytes = deB64(publica);
     gchar* d = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
     lista.push_back({{"device_id", aparelho}, {"public_key", publica}, {"public_key_digest", d}});
     g_free(d);

@@ -23,6 +23,11 @@ public:
   // Registers the routes under /zu on `servico`, which must outlive it.
   explicit FilasCompartilhadasFalsas(ServicoDeConta& servico);
 
+  // The service's own base64url (without '='), apart from the client's, so
+  // the two check each other; `deB64` is empty when `valido` comes back false.
+  static std::string b64(const std::string& bytes);
+  static std::string deB64(const std::string& texto, bool* valido = nullptr);
+
   struct ItemFalso {
     std::string id;
     std::string estado = "queued";

@@ -9,7 +9,6 @@
 
 #include "base/tarefa.hpp"
 #include "rede/llm_exception.hpp"
-#include "sync/canal_executor_crypto.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/filas_compartilhadas_falsas.hpp"
@@ -201,7 +200,7 @@ TEST_F(FilasFalsasTest, LimitAndLapsedLeases) {
 }
 
 TEST_F(FilasFalsasTest, DeviceKeysEnvelopesAndFaults) {
-  const std::string publica = CanalExecutorCrypto::base64Url(std::string(32, '\x07'));
+  const std::string publica = FilasCompartilhadasFalsas::b64(std::string(32, '\x07'));
   base::rodar(conta.registrarChavePublicaDaFila("ap-outro", publica));
   EXPECT_EQ(statusDe(conta.registrarChavePublicaDaFila("ap-outro", "curta")), 400);
   const json aparelhos = base::rodar(conta.aparelhosDaFila("ap-exec"));
