@@ -167,6 +167,10 @@ public:
     if (!ok && ultima) {
       for (const auto& m : ultima->mensagens) ADD_FAILURE() << id_ << ": " << m.dump();
       ADD_FAILURE() << id_ << " fila " << ultima->fila.dump() << " remota " << ultima->remota.dump();
+      // What the commands answered, for the failure's story.
+      for (const auto& l : linhas_)
+        if (!l.contains("mensagem") && !l.contains("fila") && l.value("feito", "") != "mensagens")
+          ADD_FAILURE() << id_ << " disse " << l.dump();
     }
     return ok;
   }
