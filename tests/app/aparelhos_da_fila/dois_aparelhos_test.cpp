@@ -57,6 +57,8 @@ protected:
     ASSERT_TRUE(filas.filas.contains("srv-1"));
     EXPECT_EQ(filas.filas.at("srv-1").executor, "ap-exec");
     outro->comando({"abrir", "c1", "srv-1"});
+    // Its copy of the shared queue is ready once the executor's keys reached it.
+    ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return !c.remota.empty(); }, 60s));
   }
   std::size_t vezes(const std::string& pergunta) const {
     return static_cast<std::size_t>(std::count(perguntas.begin(), perguntas.end(), pergunta));
