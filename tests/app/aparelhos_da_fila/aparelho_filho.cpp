@@ -102,12 +102,13 @@ base::Tarefa<void> filhoMensagens(Aparelho& a) {
   json local = json::array();
   for (const auto& m : zerezi::filasDoEstado(a.estado).filaDe(a.conversa)) local.push_back(m.id());
   json remota = json::array();
-  bool executor = false;
+  bool executor = false, compartilhada = false;
   if (auto r = zerezi::filasDoEstado(a.estado).filaCompartilhadaDe(a.conversa)) {
+    compartilhada = true;
     executor = r->executor();
     for (const auto& i : r->itens()) remota.push_back({{"id", i.value("id", "")}, {"state", i.value("state", "")}});
   }
-  dizer({{"fila", local}, {"remota", remota}, {"executor", executor}});
+  dizer({{"fila", local}, {"remota", remota}, {"executor", executor}, {"compartilhada", compartilhada}});
 }
 
 // A command, run to its end before the next one starts.

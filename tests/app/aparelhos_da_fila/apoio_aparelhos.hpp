@@ -129,6 +129,7 @@ public:
     std::vector<nlohmann::json> mensagens;
     nlohmann::json fila, remota;
     bool executor = false;
+    bool compartilhada = false; // this device holds a prepared copy of the shared queue
     // The texts of the answers, in the conversation's order.
     std::vector<std::string> respostas() const {
       std::vector<std::string> r;
@@ -150,6 +151,7 @@ public:
         c.fila = l["fila"];
         c.remota = l["remota"];
         c.executor = l.value("executor", false);
+        c.compartilhada = l.value("compartilhada", false);
       }
     }
     return c;

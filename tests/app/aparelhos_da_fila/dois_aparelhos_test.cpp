@@ -58,7 +58,7 @@ protected:
     EXPECT_EQ(filas.filas.at("srv-1").executor, "ap-exec");
     outro->comando({"abrir", "c1", "srv-1"});
     // Its copy of the shared queue is ready once the executor's keys reached it.
-    ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return !c.remota.empty(); }, 60s));
+    ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return c.compartilhada; }, 60s));
   }
   std::size_t vezes(const std::string& pergunta) const {
     return static_cast<std::size_t>(std::count(perguntas.begin(), perguntas.end(), pergunta));

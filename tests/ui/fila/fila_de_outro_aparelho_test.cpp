@@ -95,7 +95,7 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   outro = std::make_unique<teste::AparelhoEmProcesso>(pasta, "ap-outro", servico.endereco(), provedor.endereco() + "/v1");
   outro->comando({"abrir", "c1", "srv-1"});
   // Its copy of the shared queue is ready once this device's keys reached it.
-  ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return !c.remota.is_null() && !c.remota.empty(); }, 60s));
+  ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return c.compartilhada; }, 60s));
   // A slow prompt keeps this device busy, so the next one waits in the panel.
   outro->comando({"enfileirar", "demorado primeiro"});
   ASSERT_TRUE(teste::esperarAte([&] { return perguntas.size() == 1; }, 60s));
