@@ -137,6 +137,13 @@ public:
         if (m["role"] == "assistant" && !m["texto"].get<std::string>().empty()) r.push_back(m["texto"]);
       return r;
     }
+    // The shared state of the item that carries the prompt `texto`.
+    std::string estadoNaFila(const std::string& texto) const {
+      const std::string id = idDaPergunta(texto);
+      for (const auto& i : remota)
+        if (!id.empty() && i["id"] == id) return i["state"];
+      return {};
+    }
     std::string idDaPergunta(const std::string& texto) const {
       for (const auto& m : mensagens)
         if (m["role"] == "user" && m["texto"] == texto) return m["id"];
