@@ -117,7 +117,12 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
     return false;
   };
   ASSERT_TRUE(teste::esperarAte(respondida, 60s));
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(painel, "reordenar-" + id) == nullptr; }));
+  // It left the queue, and the panel with it: an empty queue draws nothing.
+  ASSERT_TRUE(teste::esperarAte([&] { return naFila().empty(); }));
+  teste::girar(50ms);
+  GtkWidget* linha = teste::achar(painel, "reordenar-" + id);
+  EXPECT_TRUE(!linha || !gtk_widget_is_visible(linha));
+  EXPECT_FALSE(gtk_widget_is_visible(painel));
   EXPECT_EQ(perguntas, (std::vector<std::string>{"demorado primeiro", "da outra máquina"}));
   std::filesystem::remove_all(pasta);
 }
