@@ -123,7 +123,11 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   GtkWidget* linha = teste::achar(painel, "reordenar-" + id);
   EXPECT_TRUE(!linha || !gtk_widget_is_visible(linha));
   EXPECT_FALSE(gtk_widget_is_visible(painel));
-  EXPECT_EQ(perguntas, (std::vector<std::string>{"demorado primeiro", "da outra máquina"}));
+  // Each prompt answered once, in order (the conversation's title request aside).
+  std::vector<std::string> respondidas;
+  for (const auto& p : perguntas)
+    if (!p.starts_with("Conversa:")) respondidas.push_back(p);
+  EXPECT_EQ(respondidas, (std::vector<std::string>{"demorado primeiro", "da outra máquina"}));
   std::filesystem::remove_all(pasta);
 }
 
