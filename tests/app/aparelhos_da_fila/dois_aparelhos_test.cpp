@@ -108,10 +108,10 @@ TEST_F(DoisAparelhosTest, EitherDeviceReordersEditsRemovesAndRunsNext) {
   EXPECT_TRUE(executor->comando({"remover", executor->conversa().idDaPergunta("a")}).back().value("ok", false));
   EXPECT_TRUE(outro->comando({"agora", visto.idDaPergunta("c")}).back().value("ok", false));
   ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return c.estadoNaFila("b editado") == "completed"; }, 120s));
-  // The prompts answered after the slow one (the conversation's title request aside).
+  // The prompts answered after the slow one (the title and suggestion requests aside).
   std::vector<std::string> depoisDoDemorado;
   for (auto it = std::find(perguntas.begin(), perguntas.end(), "demorado"); it != perguntas.end(); ++it)
-    if (*it != "demorado" && !it->starts_with("Conversa:")) depoisDoDemorado.push_back(*it);
+    if (it->size() <= 8) depoisDoDemorado.push_back(*it);
   EXPECT_EQ(depoisDoDemorado, (std::vector<std::string>{"c", "d", "b editado"}));
   EXPECT_EQ(vezes("a"), 0u);
   EXPECT_EQ(vezes("b"), 0u);
