@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,8 +111,9 @@ TEST_F(DoisAparelhosTest, EitherDeviceReordersEditsRemovesAndRunsNext) {
   ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return c.estadoNaFila("b editado") == "completed"; }, 120s));
   // The prompts answered after the slow one (the title and suggestion requests aside).
   std::vector<std::string> depoisDoDemorado;
+  const std::set<std::string> nossas = {"a", "b", "c", "d", "b editado"};
   for (auto it = std::find(perguntas.begin(), perguntas.end(), "demorado"); it != perguntas.end(); ++it)
-    if (it->size() <= 8) depoisDoDemorado.push_back(*it);
+    if (nossas.contains(*it)) depoisDoDemorado.push_back(*it);
   EXPECT_EQ(depoisDoDemorado, (std::vector<std::string>{"c", "d", "b editado"}));
   EXPECT_EQ(vezes("a"), 0u);
   EXPECT_EQ(vezes("b"), 0u);
