@@ -27,7 +27,6 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "sync/canal_executor_crypto.hpp"
-#include "sync/zu_registros.hpp"
 #include "tests/fakes/pareamentos_do_executor.hpp"
 
 namespace {
@@ -90,15 +89,7 @@ int main(int argc, char** argv) {
     consulta = pareamentos.ultimaConsulta;
     conclusoes = pareamentos.conclusoes;
   });
-  zerezi::ProviderProfile conta("conta-zerezi");
-  conta.baseUrl = servico.endereco();
-  conta.ziVidu = true;
-  estado.providers.push_back(conta);
-  base::rodar(store.writeKey(conta.id(), "chave-bench"));
-  zerezi::ZuAccount a;
-  a.id = "ana@x.com";
-  a.email = "ana@x.com";
-  estado.conta = a;
+  amb.entrarNaConta(servico.endereco(), "ana@x.com", "ana@x.com");
 
   // The bare work of one operation: open, read, seal, on this thread.
   bancada::Figura nua;

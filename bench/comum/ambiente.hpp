@@ -12,6 +12,7 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
 namespace bancada {
@@ -54,6 +55,19 @@ struct Ambiente {
     p.systemPrompt = promptDoSistema;
     estado->providers.push_back(p);
     base::rodar(store->setActiveProvider("p1"));
+  }
+
+  // Signed in to the account service at `baseUrl` as account `id`.
+  void entrarNaConta(const std::string& baseUrl, const std::string& id, const std::string& email) {
+    zerezi::ProviderProfile conta("conta-zerezi");
+    conta.baseUrl = baseUrl;
+    conta.ziVidu = true;
+    estado->providers.push_back(conta);
+    base::rodar(store->writeKey(conta.id(), "chave-bench"));
+    zerezi::ZuAccount a;
+    a.id = id;
+    a.email = email;
+    estado->conta = a;
   }
 };
 

@@ -10,18 +10,6 @@ namespace {
 
 using zerezi::CanalExecutorCrypto;
 
-std::map<std::string, std::string> parametros(const std::string& consulta) {
-  std::map<std::string, std::string> r;
-  GHashTable* t = g_uri_parse_params(consulta.c_str(), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
-  if (!t) return r;
-  GHashTableIter it;
-  gpointer k = nullptr, v = nullptr;
-  g_hash_table_iter_init(&it, t);
-  while (g_hash_table_iter_next(&it, &k, &v)) r[static_cast<const char*>(k)] = static_cast<const char*>(v);
-  g_hash_table_unref(t);
-  return r;
-}
-
 std::string caminho(std::initializer_list<std::string_view> partes) {
   std::string r = "/zu";
   for (auto p : partes) r += "/" + std::string(p);
@@ -34,7 +22,7 @@ void PareamentosDoExecutor::parear(const std::string& id, const std::string& seg
   pareamentos_[id] = Pareamento{segredo, aparelho, {}};
   servico_.responder("GET", caminho({"executor-pairings", id, "tasks"}), [this, id](const PedidoAoServico& p) {
     auto& par = pareamentos_.at(id);
-    auto q = parametros(p.consulta);
+    auto q = camposDaConsulta(p.consulta);
     const std::string esperado =
         CanalExecutorCrypto::prova(std::string(CanalExecutorCrypto::kEtiquetaDaConsulta) + "|" + id + "|" +
                                        q["device_id"] + "|" + q["bucket"],

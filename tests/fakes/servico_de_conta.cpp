@@ -33,10 +33,23 @@ PedidoAoServico pedidoRecebido(SoupServerMessage* msg) {
   return p;
 }
 
+std::map<std::string, std::string> camposDaConsulta(const std::string& consulta) {
+  std::map<std::string, std::string> r;
+  GHashTable* t = g_uri_parse_params(consulta.c_str(), -1, "&", G_URI_PARAMS_WWW_FORM, nullptr);
+  if (!t) return r;
+  GHashTableIter it;
+  gpointer k = nullptr, v = nullptr;
+  g_hash_table_iter_init(&it, t);
+  while (g_hash_table_iter_next(&it, &k, &v)) r[static_cast<const char*>(k)] = static_cast<const char*>(v);
+  g_hash_table_unref(t);
+  return r;
+}
+
 struct ServicoDeConta::Estado {
   SoupServer* servidor = nullptr;
   std::string endereco;
   std::map<std::pair<std::string, std::string>, Manipulador> rotas;
+  std::map<std::pair<std::string, std::string>, Manipulador> prefixos;
   Manipulador outros;
   std::vector<PedidoAoServico> pedidos;
   // Delayed answers still waiting: their message is paused and referenced.
@@ -99,8 +112,17 @@ struct ServicoDeConta::Estado {
     e->pedidos.push_back(p);
 
     RespostaDoServico r;
+    const Manipulador* porPrefixo = nullptr;
+    std::size_t maisLongo = 0;
+    for (const auto& [chave, m] : e->prefixos)
+      if (chave.first == p.metodo && p.caminho.starts_with(chave.second) && chave.second.size() >= maisLongo) {
+        porPrefixo = &m;
+        maisLongo = chave.second.size();
+      }
     if (auto rota = e->rotas.find({p.metodo, p.caminho}); rota != e->rotas.end()) {
       r = rota->second(p);
+    } else if (porPrefixo) {
+      r = (*porPrefixo)(p);
     } else if (e->outros) {
       r = e->outros(p);
     } else {
@@ -212,6 +234,11 @@ void ServicoDeConta::responder(const std::string& metodo, const std::string& cam
 void ServicoDeConta::responder(const std::string& metodo, const std::string& caminho,
                                Manipulador manipulador) {
   e_->rotas[{metodo, caminho}] = std::move(manipulador);
+}
+
+void ServicoDeConta::responderPorPrefixo(const std::string& metodo, const std::string& prefixo,
+                                         Manipulador manipulador) {
+  e_->prefixos[{metodo, prefixo}] = std::move(manipulador);
 }
 
 void ServicoDeConta::responderOutros(Manipulador manipulador) { e_->outros = std::move(manipulador); }

@@ -33,6 +33,9 @@ struct PedidoAoServico {
 // (the body is the caller's to add once it has arrived). Shared by the fakes.
 PedidoAoServico pedidoRecebido(SoupServerMessage* msg);
 
+// The fields of a form-encoded query text.
+std::map<std::string, std::string> camposDaConsulta(const std::string& consulta);
+
 struct RespostaDoServico {
   unsigned status = 200;
   std::string corpo = "{}";
@@ -66,6 +69,9 @@ public:
   // the same method and path replaces the earlier one.
   void responder(const std::string& metodo, const std::string& caminho, RespostaDoServico resposta);
   void responder(const std::string& metodo, const std::string& caminho, Manipulador manipulador);
+  // Every path that begins with `prefixo` and no exact registration matches;
+  // the longest prefix wins. For routes that carry an id.
+  void responderPorPrefixo(const std::string& metodo, const std::string& prefixo, Manipulador manipulador);
   // Answer for requests no registration matches; 404 with an error object by default.
   void responderOutros(Manipulador manipulador);
 

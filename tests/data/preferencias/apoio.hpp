@@ -1,5 +1,6 @@
 #pragma once
 // A temporary application-support folder and an in-memory secret store.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -55,6 +56,32 @@ public:
     std::function<void()> aoLer;
     // Reads answer after this long on the loop, as a keyring does.
     std::chrono::milliseconds atraso{0};
+    // When set, the secrets live in this file too (one "name<TAB>base64" a
+    // line), so a process that is killed and started again finds them.
+    std::string arquivo;
+    void carregar() {
+      std::string texto = lerArquivo(arquivo);
+      for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t fim = std::min(texto.find('\n', i), texto.size()), tab = texto.find('\t', i);
+        if (tab < fim) {
+          gsize n = 0;
+          guchar* v = g_base64_decode(texto.substr(tab + 1, fim - tab - 1).c_str(), &n);
+          segredos[texto.substr(i, tab - i)] = std::string(reinterpret_cast<char*>(v), n);
+          g_free(v);
+        }
+        i = fim + 1;
+      }
+    }
+    void guardar() const {
+      if (arquivo.empty()) return;
+      std::string texto;
+      for (const auto& [k, v] : segredos) {
+        gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(v.data()), v.size());
+        texto += k + "\t" + b + "\n";
+        g_free(b);
+      }
+      g_file_set_contents(arquivo.c_str(), texto.data(), static_cast<gssize>(texto.size()), nullptr);
+    }
   };
   explicit CofreNaMemoria(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
 
@@ -69,11 +96,13 @@ public:
   base::Tarefa<void> gravar(std::string chave, std::string valor) override {
     falharSeIndisponivel();
     estado_->segredos[chave] = valor;
+    estado_->guardar();
     co_return;
   }
   base::Tarefa<void> apagar(std::string chave) override {
     falharSeIndisponivel();
     estado_->segredos.erase(chave);
+    estado_->guardar();
     co_return;
   }
 
