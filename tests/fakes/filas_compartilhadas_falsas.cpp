@@ -42,19 +42,6 @@ json filasCorpo(const PedidoAoServico& p) {
   return j.is_object() ? j : json();
 }
 
-// The canonical text a signed request carries, rebuilt by the client's own
-// builder so a change of its labels reaches the check. A client without
-// that builder still begins the text with its older label.
-template <class Cliente>
-std::string filasCanonico(const std::string& metodo, const std::string& conversa, const std::string& aparelho,
-                          const std::string& instante, const std::string& corpo) {
-  if constexpr (requires { Cliente::_canonicoDaFila("", "", "", "", ""); })
-    return Cliente::_canonicoDaFila(metodo, conversa, aparelho, instante, corpo);
-  else
-    return std::string(Cliente::kRotuloDaFila) + "|" + metodo + "|" + conversa + "|" + aparelho + "|" + instante + "|" +
-           CanalExecutorCrypto::digestCifrado(corpo);
-}
-
 bool filasEsperando(const FilasCompartilhadasFalsas::ItemFalso& i) { return i.estado == "queued"; }
 
 } // namespace
@@ -259,7 +246,7 @@ const FilasCompartilhadasFalsas::PareamentoFalso* FilasCompartilhadasFalsas::ass
   const bool instanteOk = !instante.empty() && instante.find_first_not_of("0123456789") == std::string::npos &&
                           std::llabs(std::stoll(instante) - filasAgoraMs()) <= toleranciaDoInstante * 1000;
   const bool provaOk = it != pareamentos.end() && it->second.aceito && it->second.expiraEm * 1000 > filasAgoraMs() &&
-                       CanalExecutorCrypto::prova(filasCanonico<zerezi::ZiVidu>(p.metodo, conversa, aparelho, instante,
+                       CanalExecutorCrypto::prova(zerezi::ZiVidu::_canonicoDaFila(p.metodo, conversa, aparelho, instante,
                                                                                p.corpo),
                                               it->second.segredo) == prova;
   if (aparelho.empty() || camposDaConsulta(p.consulta)["device"] != aparelho || !instanteOk || !provaOk) {
