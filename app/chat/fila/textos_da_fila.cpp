@@ -24,6 +24,20 @@ constexpr Traducao kLinhas[] = {
      "The shared queue is waiting for a connection and pairing with the executor.",
      "La cola compartida espera conexión y emparejamiento con el ejecutor.",
      "共有キューは実行デバイスとの接続とペアリングを待っています。"},
+    {"Use o computador executor ou envie uma cópia deste arquivo.",
+     "Use the executor computer or send a copy of this file.",
+     "Usa el ordenador ejecutor o envía una copia de este archivo.",
+     "実行用のコンピューターを使うか、このファイルのコピーを送ってください。"},
+    {"Envie anexos grandes pelo aparelho executor.", "Send large attachments from the executor device.",
+     "Envía los adjuntos grandes desde el dispositivo ejecutor.", "大きな添付ファイルは実行デバイスから送ってください。"},
+    {"O prompt excede o tamanho permitido na fila compartilhada.",
+     "The prompt is larger than the shared queue allows.",
+     "El prompt supera el tamaño permitido en la cola compartida.",
+     "プロンプトが共有キューで許可されるサイズを超えています。"},
+    {"Atualize o executor para usar o modo Plano na fila compartilhada.",
+     "Update the executor to use Plan mode in the shared queue.",
+     "Actualiza el ejecutor para usar el modo Plan en la cola compartida.",
+     "共有キューでプランモードを使うには実行デバイスを更新してください。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
