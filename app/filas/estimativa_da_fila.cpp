@@ -26,12 +26,6 @@ namespace zerezi {
 
 namespace {
 
-std::string estimativaModoDe(const Conversation& c) {
-  if (c.codigo) return "code";
-  if (c.zu) return "zu";
-  return "chat";
-}
-
 std::int64_t estimativaCaracteresDe(const Message& m) {
   return static_cast<std::int64_t>(base::comprimentoUtf16(base::aparar(m.text())));
 }
@@ -107,7 +101,7 @@ base::Tarefa<void> FilasDoEstado::_registrarDuracaoDaFila(Conversation conversa,
     co_return;
   auto salvar = _salvarAmostraDaFila(AmostraDeDuracao{
       .modelo = !resposta->model.empty() ? resposta->model : conversa.model,
-      .modo = estimativaModoDe(conversa),
+      .modo = modoDaFila(conversa),
       .caracteres = estimativaCaracteresDe(*pergunta),
       .ferramentas = static_cast<std::int64_t>(resposta->acoes.size()),
       .duracaoMs = *resposta->duracaoMs,
@@ -128,7 +122,7 @@ std::optional<PrevisaoDaFila> FilasDoEstado::previsaoDaFila(const std::string& i
   }
   if (!conversa || filaParadaDe(id)) return std::nullopt;
   _carregarHistoricoDaFila();
-  const std::string modo = estimativaModoDe(*conversa);
+  const std::string modo = modoDaFila(*conversa);
   const auto remota = filaCompartilhadaDe(id);
 
   // Only the executor runs the items: another device shows what it published.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/filas_do_estado.hpp"
+#include "core/filas/previsao_da_fila.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
@@ -144,7 +145,7 @@ base::Tarefa<void> FilasDoEstado::_executarItemCompartilhado(Conversation conver
   medida->dono = dono;
   medida->geracao = geracao;
   medida->modelo = conversa.model;
-  medida->modo = itens_da_fila::modo(conversa);
+  medida->modo = modoDaFila(conversa);
   medida->caracteres = execucaoCaracteres(mensagem.text());
   for (const auto& m : antes) medida->idsAntes.insert(m.id());
   estadoFilas.medidas[id] = medida;

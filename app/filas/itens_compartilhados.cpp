@@ -12,6 +12,7 @@
 
 #include "app/estado/familias/dados_da_conta.hpp"
 #include "app/estado/familias/filas_do_estado.hpp"
+#include "core/filas/previsao_da_fila.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/plano_da_conversa.hpp"
@@ -225,7 +226,7 @@ base::Tarefa<nlohmann::json> FilasDoEstado::_selarItemDaFila(Conversation conver
   plano["parts"] = ordered_json::array();
   for (const auto& p : partes) plano["parts"].push_back(ordered_json(p));
   plano["model"] = conversa.model;
-  plano["mode"] = itens_da_fila::modo(conversa);
+  plano["mode"] = modoDaFila(conversa);
   if (itensBytes(plano) > kItensMaximoDoItem)
     throw std::runtime_error(t("O prompt excede o tamanho permitido na fila compartilhada."));
   co_return itens_da_fila::selado(CanalExecutorCrypto::cifrar(plano, *segredo));

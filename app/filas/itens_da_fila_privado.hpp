@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
+
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
@@ -13,14 +15,7 @@
 namespace zerezi::itens_da_fila {
 
 // A text field of a queue object; empty when absent or of another type.
-inline std::string texto(const nlohmann::json& j, const char* chave) {
-  if (!j.is_object()) return {};
-  auto it = j.find(chave);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// The mode an item and a duration sample are filed under.
-inline std::string modo(const Conversation& c) { return c.codigo ? "code" : c.zu ? "zu" : "chat"; }
+using base::campo::texto;
 
 // How many parts of a type the message has.
 inline std::size_t contar(const Message& m, const char* tipo) {

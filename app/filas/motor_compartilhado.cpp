@@ -77,12 +77,6 @@ bool estadoEm(const nlohmann::json& item, std::initializer_list<const char*> est
   return std::any_of(estados.begin(), estados.end(), [&](const char* e) { return *it == e; });
 }
 
-std::string texto(const nlohmann::json& objeto, const char* chave) {
-  if (!objeto.is_object()) return {};
-  const auto it = objeto.find(chave);
-  return it != objeto.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace motor_da_fila
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
+
 namespace zerezi {
 
 class AppState;
@@ -39,8 +41,8 @@ Guarda guardaDe(AppState& s, bool comConta);
 void pararResposta(AppState& s, const std::string& id);
 
 bool estadoEm(const nlohmann::json& item, std::initializer_list<const char*> estados);
-// The text under `chave`, or empty for anything else.
-std::string texto(const nlohmann::json& objeto, const char* chave);
+// The text under a key, or empty for anything else.
+using base::campo::texto;
 
 } // namespace motor_da_fila
 } // namespace zerezi

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/registros/conversation.hpp"
+
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -100,6 +102,12 @@ PrevisaoDaFila EstimadorDaFila::estimar(std::int64_t caracteres, const std::stri
 } // namespace zerezi
 
 namespace zerezi {
+
+std::string modoDaFila(const Conversation& conversa) {
+  if (conversa.codigo) return "code";
+  if (conversa.zu) return "zu";
+  return "chat";
+}
 
 std::chrono::milliseconds MedidaDoPromptDaFila::decorrido() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);

@@ -50,7 +50,11 @@ private:
   std::vector<AmostraDeDuracao> amostras_; // oldest first
 };
 
+class Conversation;
 class Message;
+
+// The mode prompts are filed under: "code", "zu" or "chat".
+std::string modoDaFila(const Conversation& conversa);
 
 // The measurement of a shared item while the executor runs it.
 struct MedidaDoPromptDaFila {
