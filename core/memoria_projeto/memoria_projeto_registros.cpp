@@ -90,7 +90,7 @@ std::vector<std::string> registrosLinhas(const std::string& texto) {
   }
 }
 
-[[noreturn]] void registrosFormato(const char* mensagem) { throw ErroDeFormatoDaMemoria(mensagem); }
+[[noreturn]] void registrosFormato(const char* mensagem) { throw ErroDeFormatoDaMemoria(t(mensagem)); }
 
 // Runs inside the project's queue: the day's journal gets the entry once.
 base::Tarefa<void> registrosNaFila(MemoriaProjeto* memoria, std::string sessao, std::string conteudo,
