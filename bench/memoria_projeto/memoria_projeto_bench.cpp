@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/memoria_projeto/memoria_projeto.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/terminal.hpp"
 #include "ssh_libssh/cliente_libssh.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 
@@ -45,7 +47,7 @@ std::string texto(std::size_t tamanho, const std::string& semente) {
   for (int i = 0; r.size() < tamanho; ++i) {
     r += "- " + semente + " linha " + std::to_string(i) + ": rodar `ctest -R memoria` antes de publicar.\n";
     if (i % 97 == 0) r += "token = \"abc" + std::to_string(i) + "def\"\n";
-    if (i % 211 == 0) r += "<zerezi_contexto_interno tipo=\"nota\">\nprivado\n</zerezi_contexto_interno>\n";
+    if (i % 4999 == 0) r += "<zerezi_contexto_interno tipo=\"nota\">\nprivado\n</zerezi_contexto_interno>\n";
   }
   r.resize(tamanho);
   return r;

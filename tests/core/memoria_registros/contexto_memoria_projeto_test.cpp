@@ -102,7 +102,8 @@ TEST(ContextoDaMemoria, DoisBlocosOUltimoEOBlocoEOPrimeiroFicaNoGuia) {
 
 TEST(ContextoDaMemoria, InicioSemFimNaoEBloco) {
   const EstadoMemoriaProjeto estado{.agentes = kCmFim + "\n" + kCmInicio + "\nsem fim"};
-  EXPECT_EQ(montarContextoDaMemoria(estado, true), cmJuntar({"--- AGENTS.md ---\n" + kCmFim + "\n" + kCmInicio + "\nsem fim"}));
+  EXPECT_EQ(montarContextoDaMemoria(estado, true),
+            cmJuntar({"--- AGENTS.md ---\n" + kCmFim + "\n" + kCmInicio + "\nsem fim"}));
 }
 
 TEST(ContextoDaMemoria, NadaParaContarDaTextoVazio) {
@@ -132,6 +133,35 @@ TEST(ContextoDaMemoria, ResumoGrandeDemaisViraAviso) {
   const EstadoMemoriaProjeto estado{.resumos = {{".zerezi/historico/2026-03-07.md", grande}}};
   EXPECT_EQ(montarContextoDaMemoria(estado, true),
             cmJuntar({"--- RESUMO_PORTAVEL ---\n[resumo excede o limite de contexto]"}));
+}
+
+// The guide's start is cleaned a window at a time; what is kept must be what
+// cleaning the whole guide gives, wherever a block or a key crosses a window.
+TEST(ContextoDaMemoria, GuiaGrandeLimpoPorJanelasComoInteiro) {
+  const std::string linhas = [] {
+    std::string r;
+    for (int i = 0; r.size() < 400000; ++i) r += "linha " + std::to_string(i) + " do guia com token = \"v" +
+                                                 std::to_string(i) + "\"\n";
+    return r;
+  }();
+  const std::string interno = "<zerezi_contexto_interno tipo=\"nota\">\n";
+  const std::string fimInterno = "</zerezi_contexto_interno>";
+  const std::string pem = "-----BEGIN RSA PRIVATE KEY-----\n";
+  const std::string fimPem = "-----END RSA PRIVATE KEY-----\n";
+  const std::vector<std::pair<const char*, std::string>> guias = {
+      {"texto comum", linhas},
+      {"bloco interno que atravessa janelas",
+       linhas.substr(0, 10000) + interno + linhas.substr(10000, 240000) + fimInterno + linhas.substr(250000)},
+      {"bloco interno que nunca fecha", linhas.substr(0, 15000) + interno + linhas.substr(15000)},
+      {"chave que atravessa janelas",
+       linhas.substr(0, 5000) + pem + std::string(200000, 'K') + "\n" + fimPem + linhas.substr(5000)},
+      {"linha longa com segredo", "password = " + std::string(300000, 's') + "\n" + linhas},
+  };
+  for (const auto& [nome, guia] : guias) {
+    const std::string inteiro = MemoriaProjeto::_cortar(limparTextoDaMemoria(guia), 16000);
+    const std::string esperado = cmJuntar({"--- AGENTS.md ---\n" + inteiro});
+    EXPECT_EQ(montarContextoDaMemoria({.agentes = guia}, true), esperado) << nome;
+  }
 }
 
 TEST(ContextoDaMemoria, SegredosDoGuiaSaemLimpos) {

@@ -71,7 +71,8 @@ TEST(FatoDaMemoria, ItemLongoNumaLinhaFicaComSeiscentosCaracteres) {
 }
 
 TEST(FatoDaMemoria, BlocoInternoNaoEntraNoFato) {
-  const std::string r = MemoriaProjeto::_factual("antes <zerezi_contexto_interno tipo=\"x\">segredo</zerezi_contexto_interno> depois");
+  const std::string r =
+      MemoriaProjeto::_factual("antes <zerezi_contexto_interno tipo=\"x\">segredo</zerezi_contexto_interno> depois");
   EXPECT_EQ(r.find("segredo"), std::string::npos) << r;
 }
 
@@ -175,25 +176,25 @@ TEST(ResumoPortavel, AceitaOsTresConjuntosDeTitulosERecusaOResto) {
   const char* kFatos = "Resumo aceita somente cinco seções com fatos curtos.";
   const char* kMarcador = "Marcador do resumo portátil inválido.";
   const char* kGrande = "Resumo portátil inválido ou grande demais.";
+  const std::string semMarcador = mrResumoCom(kMrTitulosPt, {{"a"}}).substr(32);
   const std::vector<Caso> casos = {
       {"português", mrResumoCom(kMrTitulosPt, {{"a"}}), nullptr},
       {"inglês", mrResumoCom(kMrTitulosEn, {{"a"}}), nullptr},
       {"japonês", mrResumoCom(kMrTitulosJa, {{"a"}}), nullptr},
       {"misturado", mrResumoCom(mistos, {{"a"}}), kSecoes},
-      {"faltando uma seção", mrResumoCom({"Objetivo", "Trabalho realizado", "Decisões", "Pendências"}, {{"a"}}), kSecoes},
+      {"faltando uma seção", mrResumoCom({"Objetivo", "Trabalho realizado", "Decisões", "Pendências"}, {{"a"}}),
+       kSecoes},
       {"sem nenhum item", mrResumoCom(kMrTitulosPt, {}), kSecoes},
       {"item de 602", mrResumoCom(kMrTitulosPt, {{std::string(600, 'a')}}), nullptr},
       {"item de 603", mrResumoCom(kMrTitulosPt, {{std::string(601, 'a')}}), kFatos},
       {"doze itens", mrResumoCom(kMrTitulosPt, {doze}), nullptr},
       {"décimo terceiro item", mrResumoCom(kMrTitulosPt, {treze}), kFatos},
-      {"item antes do título", "<!-- zerezi:continuidade:v1 -->\n- solto\n" + mrResumoCom(kMrTitulosPt, {{"a"}}).substr(32),
-       kFatos},
+      {"item antes do título", "<!-- zerezi:continuidade:v1 -->\n- solto\n" + semMarcador, kFatos},
       {"linha solta", mrResumoCom(kMrTitulosPt, {{"a"}}) + "texto livre\n", kFatos},
       {"cercas num item", mrResumoCom(kMrTitulosPt, {{"```x```"}}), kFatos},
       {"marcador repetido", mrResumoCom(kMrTitulosPt, {{"a"}}) + "<!-- zerezi:continuidade:v1 -->\n", kMarcador},
-      {"marcador com mais texto", "<!-- zerezi:continuidade:v1 --> extra\n" + mrResumoCom(kMrTitulosPt, {{"a"}}).substr(32),
-       kMarcador},
-      {"sem marcador", mrResumoCom(kMrTitulosPt, {{"a"}}).substr(32), kGrande},
+      {"marcador com mais texto", "<!-- zerezi:continuidade:v1 --> extra\n" + semMarcador, kMarcador},
+      {"sem marcador", semMarcador, kGrande},
       {"grande demais", mrResumoCom(kMrTitulosPt, {{"a"}}) + std::string(12000, ' '), kGrande},
   };
   for (const auto& c : casos) {

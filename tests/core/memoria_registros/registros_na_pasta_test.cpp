@@ -75,8 +75,12 @@ protected:
   }
 
   Projetos& reg() { return Projetos::instance(); }
-  MemoriaProjeto memoria(std::string conta = "conta-a") { return MemoriaProjeto(conta, projeto_, nullptr, [] { return true; }); }
-  std::string diario(int dia) { return registrosLer(raiz_ / (".zerezi/historico/2026-03-0" + std::to_string(dia) + ".md")); }
+  MemoriaProjeto memoria(std::string conta = "conta-a") {
+    return MemoriaProjeto(conta, projeto_, nullptr, [] { return true; });
+  }
+  std::string diario(int dia) {
+    return registrosLer(raiz_ / (".zerezi/historico/2026-03-0" + std::to_string(dia) + ".md"));
+  }
 
   fs::path raiz_;
   Projeto projeto_;
@@ -92,7 +96,8 @@ TEST_F(RegistrosNaPasta, UmaEntradaPorSessaoEDiaNoDiarioDoDia) {
   const std::string primeiro = diario(7);
   EXPECT_TRUE(primeiro.starts_with("# 2026-03-07\n\n<!-- zerezi:sessao:")) << primeiro;
   EXPECT_NE(primeiro.find("<!-- zerezi:registrado:2026-03-07T12:00:00.123 -->\n## Objetivo: Corrigir o login\n"
-                          "**Feito:** Ajustei o parser\n**Arquivos:** src/login.cpp\n**Testes e resultado:** ctest: ok\n"
+                          "**Feito:** Ajustei o parser\n**Arquivos:** src/login.cpp\n"
+                          "**Testes e resultado:** ctest: ok\n"
                           "**Decisões:** Não registrado.\n**Pendências:** Não registrado.\n<!-- /zerezi:sessao -->\n"),
             std::string::npos)
       << primeiro;

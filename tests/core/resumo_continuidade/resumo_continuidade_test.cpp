@@ -114,8 +114,8 @@ TEST(SeguroDoResumo, SegredosRedigidosECorteComReticencias) {
   EXPECT_EQ(ResumoContinuidade::seguro("abc", 0), "");
   const std::string pem = "chave:\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk";
   EXPECT_EQ(ResumoContinuidade::seguro(pem, 1000), "chave:\n[SEGREDO REDIGIDO PELO ZEREZI]");
-  EXPECT_EQ(ResumoContinuidade::seguro("antes <zerezi_contexto_interno tipo=\"x\">oculto</zerezi_contexto_interno>", 100),
-            "antes");
+  const std::string interno = "antes <zerezi_contexto_interno tipo=\"x\">oculto</zerezi_contexto_interno>";
+  EXPECT_EQ(ResumoContinuidade::seguro(interno, 100), "antes");
 }
 
 TEST(TranscricaoDoResumo, ResumoAnteriorEOrcamentoPorMensagem) {
@@ -156,7 +156,8 @@ TEST(TranscricaoDoResumo, NotasInternasFicamDeFora) {
 
 TEST(TranscricaoDoResumo, FerramentasRotulosETarefa) {
   std::vector<AcaoDaIa> acoes = {rcAcao("ler_arquivo", true, "Li   o\n arquivo"), rcAcao("nome com espaço", true),
-                                 rcAcao(std::string(81, 'n'), true), rcAcao("rodar:teste", false, "token=abcdef123456")};
+                                 rcAcao(std::string(81, 'n'), true),
+                                 rcAcao("rodar:teste", false, "token=abcdef123456")};
   for (int i = 0; i < 9; ++i) acoes.push_back(rcAcao("f" + std::to_string(i), true));
   acoes.push_back(rcAcao("decima_terceira", true));
   Message m = rcMensagem("assistant", "Pronto", acoes);
