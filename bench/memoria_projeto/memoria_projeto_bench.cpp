@@ -92,12 +92,12 @@ base::Tarefa<std::size_t> lerPeloSftp(ClienteSftp* sftp, std::string raiz) {
 }
 
 struct Medida {
-  bancada::Figura contexto, leitura;
+  bancada::Figura contexto, leitura, carga;
   double lacuna = 0;
   std::size_t tamanho = 0;
 };
 
-// Alternates one bare read and one context per run.
+// Alternates per run one bare read, one load of the documents and one context.
 bool medir(const char* nome, MemoriaProjeto& memoria, const std::function<std::size_t()>& lerTudo, int rodadas,
            Medida& m) {
   for (int i = 0; i < rodadas; ++i) {
@@ -108,6 +108,9 @@ bool medir(const char* nome, MemoriaProjeto& memoria, const std::function<std::s
       std::fprintf(stderr, "%s: li %zu bytes\n", nome, lidos);
       return false;
     }
+    t0 = Relogio::now();
+    base::rodar(memoria.carregar());
+    m.carga.somar(ms(Relogio::now() - t0));
     bancada::MaiorLacuna lacuna;
     t0 = Relogio::now();
     const std::string texto = base::rodar(memoria.contexto(true));
@@ -127,6 +130,7 @@ void relatar(const char* nome, Medida& m) {
   const double l = m.leitura.mediana();
   std::printf("  %-6s context median %.1f ms (worst %.1f)  bare reads median %.1f ms  ratio %.2fx (goal <= 2x)\n",
               nome, c, m.contexto.pior(), l, l > 0 ? c / l : 0.0);
+  std::printf("         of which loading the documents alone median %.1f ms\n", m.carga.mediana());
   std::printf("         longest main-loop gap %.1f ms (goal <= 16 ms), context %zu bytes\n", m.lacuna, m.tamanho);
 }
 
