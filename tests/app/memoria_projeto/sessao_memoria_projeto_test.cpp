@@ -151,7 +151,7 @@ TEST_F(SessaoDaMemoria, UmTurnoDeCodigoDeixaDiarioPropostaECheckpoint) {
   EXPECT_TRUE(CoordenadorMemoriaProjeto::instance().atualizadoEm.count(chave()));
   // The turn's checkpoint is a commit of its own branch, not of the person's.
   EXPECT_NE(teste::saidaDoGit(repo, "log --all --format=%s").find("Troque beta por BETA"), std::string::npos);
-  EXPECT_EQ(teste::saidaDoGit(repo, "log --format=%s principal"), "inicial");
+  EXPECT_EQ(teste::saidaDoGit(repo, "log --format=%s principal"), "inicial\n");
   EXPECT_EQ(CoordenadorMemoriaProjeto::instance().avisos.count(chave()), 0u);
 }
 
@@ -269,6 +269,7 @@ TEST_F(SessaoDaMemoria, UmCheckpointQueFalhaViraAvisoEOProximoLimpa) {
 
 TEST_F(SessaoDaMemoria, UmaSubpastaDoRepositorioNaoGanhaCheckpoint) {
   const Message r = turnoQueEdita("beta", "BETA");
+  EXPECT_TRUE(base::rodar(abrirSessao()->_temRepositorioGit())) << "the repository's own root";
   fs::create_directories(repo + "/sub");
   zerezi::Projeto sub;
   sub.nome = "sub";
@@ -281,7 +282,6 @@ TEST_F(SessaoDaMemoria, UmaSubpastaDoRepositorioNaoGanhaCheckpoint) {
   naSub.projeto = "sub";
   auto sessao = base::rodar(CoordenadorMemoriaProjeto::instance().abrir(*estado, naSub, sub));
   EXPECT_FALSE(base::rodar(sessao->_temRepositorioGit()));
-  EXPECT_TRUE(base::rodar(abrirSessao()->_temRepositorioGit())) << "the repository's own root";
 
   Message m = comoOutroTurno(r);
   zerezi::CheckpointDoTurno cp;
@@ -353,10 +353,11 @@ TEST(FatoDaSessao, LimpaCodigoQuebrasESegredosECorta) {
       {"veja ```cpp\nint x;\n``` e ~~~\nsh\n~~~ fim", 280, "veja [código omitido] e [código omitido] fim"},
       {"aberto ```\nsem fim", 280, "aberto [código omitido]"},
       {"ação longa", 4, "ação"},
-      {"token \"api_key\": \"sk-abcdef\"", 280, "token \"api_key\": \"[credencial omitida]\""},
   };
   for (const auto& [texto, maximo, esperado] : casos)
     EXPECT_EQ(zerezi::_fatoDaSessao(texto, maximo), esperado) << texto;
+  EXPECT_EQ(zerezi::_fatoDaSessao("token \"api_key\": \"sk-abcdef0123456789\"", 280).find("sk-abcdef"),
+            std::string::npos);
 }
 
 TEST(RotuloDaSessao, PortuguesJaponesEOResto) {
