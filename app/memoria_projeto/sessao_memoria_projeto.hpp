@@ -72,7 +72,7 @@ public:
   std::shared_ptr<CheckpointsGitProjeto> gitCompartilhado() const { return git_; }
 
   // Set once by CoordenadorMemoriaProjeto::abrir.
-  void _montar(ClienteSftp* sftp, std::shared_ptr<ClienteSsh> ssh);
+  void _montar(std::shared_ptr<ClienteSftp> sftp, std::shared_ptr<ClienteSsh> ssh);
   base::Tarefa<void> _concluirAutorizado(Message mensagem);
   base::Tarefa<void> _aplicarAutorizado(PropostaMemoriaProjeto proposta);
   base::Tarefa<bool> _temRepositorioGit();
@@ -85,6 +85,8 @@ private:
   std::string conta_;
   std::int64_t geracaoConta_ = 0;
   std::optional<std::string> contaServico_;
+  // Held for the session's life: the memory only observes it.
+  std::shared_ptr<ClienteSftp> sftp_;
   std::unique_ptr<MemoriaProjeto> memoria_;
   std::unique_ptr<ComandoProjeto> comando_;
   std::shared_ptr<CheckpointsGitProjeto> git_;

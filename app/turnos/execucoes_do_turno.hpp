@@ -125,6 +125,7 @@ private:
   std::optional<Projeto> projetoDasFerramentas_;
   // The turn's command-checkpoint scope, open while these executions live.
   std::shared_ptr<void> escopoDeComandos_;
+  std::shared_ptr<void> abrirEscopoDeComandos(SessaoDeConversa& sessao);
 
   bool encerrando_ = false;
   base::Cancelamento sinalDeEncerramento_;

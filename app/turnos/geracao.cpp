@@ -11,6 +11,7 @@
 #include "app/estado/familias/area_de_trabalho.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
+#include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/promocao_da_area.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
@@ -24,6 +25,8 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/textos_memoria_projeto/textos_memoria_projeto.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
@@ -57,6 +60,23 @@ std::string MotorDeTurnos::tituloDoAvisoDeResposta(const std::string& rotuloDoMo
   std::string r = rotuloDoModelo + " — ";
   if (base::comprimentoUtf16(titulo) <= 34) return r + titulo;
   return r + base::cortarUtf16(titulo, 34) + "...";
+}
+
+// The finished turn into the project's memory. It never fails the turn: a
+// failure while the session still holds becomes the memory pages' notice.
+base::Tarefa<void> concluirNaMemoriaDoProjeto(std::shared_ptr<SessaoMemoriaProjeto> memoria, Message resposta) {
+  try {
+    auto concluir = memoria->concluir(std::move(resposta));
+    co_await std::move(concluir);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[geracao] memória do projeto não atualizada: %s", e.what());
+    if (!memoria->valida()) co_return;
+    auto& coordenador = CoordenadorMemoriaProjeto::instance();
+    coordenador.avisos[memoria->chave()] = textoMemoriaProjeto("Não foi possível atualizar a memória do projeto.");
+    coordenador.avisar();
+  }
 }
 
 // The state of one turn, shared by its steps.
@@ -95,6 +115,18 @@ struct Turno {
   // Whose turn it is, taken when the area was made; the promotion writes only for them.
   std::int64_t geracaoDaContaDaArea = 0;
   std::string contaDaArea;
+  // The project memory's session of a coding turn, kept from its preparation to its end.
+  std::shared_ptr<SessaoMemoriaProjeto> memoriaDoProjeto;
+
+  // Once the answer is stored with its final status; not for a parallel
+  // task's work tree, which is not the project folder.
+  void registrarNaMemoriaDoProjeto() {
+    auto memoria = std::move(memoriaDoProjeto);
+    sessao->memoriaDoProjeto.reset();
+    if (!memoria || !msg || !a.modoCodigoDe(&conversa) || Tarefas::instance().areaParalelaDaConversa(conversa.id()))
+      return;
+    motor.semSeguir_.disparar(concluirNaMemoriaDoProjeto(std::move(memoria), *msg), "[geracao] memória do projeto");
+  }
 
   turnos::PromocaoDaArea promocaoDaArea() {
     turnos::PromocaoDaArea p;
@@ -295,6 +327,8 @@ struct Turno {
                                            std::move(isolamento));
     const AreaDeTrabalhoDoTurno area = co_await std::move(preparar);
     conferir();
+    memoriaDoProjeto = area.memoriaDoProjeto;
+    sessao->memoriaDoProjeto = area.memoriaDoProjeto;
     std::string motivoAnterior;
     for (std::size_t i = 0; i < rotas.size(); ++i) {
       perfil = rotas[i].perfil;
@@ -460,6 +494,7 @@ struct Turno {
         if (m.id() == msg->id()) m = *msg;
       }
     }
+    registrarNaMemoriaDoProjeto();
 
     auto ler = a.db.getConversation(conversa.id());
     auto guardada = co_await std::move(ler);
@@ -593,6 +628,7 @@ struct Turno {
   void fechar() {
     if (descartada.cancelado()) return;
     sessao->areaIsolada.reset();
+    sessao->memoriaDoProjeto.reset();
     if (sessao->gerando || sessao->finalizando) {
       soltar();
       sessao->finalizando = false;

@@ -11,8 +11,10 @@
 #include "base/texto.hpp"
 #include "core/automacoes/pedido_ao_modelo.hpp"
 #include "core/automacoes/titulo_automatico.hpp"
+#include "core/resumo_continuidade/resumo_continuidade.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -22,16 +24,11 @@ namespace {
 // worth summarising at all.
 constexpr std::size_t kMantidas = 6;
 constexpr std::size_t kMinimoParaResumir = 8;
-constexpr std::size_t kTranscricaoDoResumo = 60000;
 constexpr std::size_t kTranscricaoDasMemorias = 12000;
 constexpr std::size_t kMemoriasPorVez = 10;
 constexpr std::size_t kMemoriaMaxima = 300;
 constexpr std::size_t kMemoriasNoPrompt = 40;
 
-const char* const kSistemaDoResumo =
-    "Você resume conversas longas para que elas continuem depois sem o histórico original. Escreva um resumo "
-    "fiel e compacto, no idioma da conversa, com fatos, decisões, pedidos em aberto, nomes, arquivos e trechos de "
-    "código que ainda importam. Quando houver um resumo anterior, incorpore-o. Responda só com o resumo.";
 const char* const kSistemaDasMemorias =
     "Você extrai da conversa fatos duradouros sobre a pessoa (nome, preferências, trabalho, projetos, jeito de "
     "responder que ela pediu). Ignore o que for passageiro e o que já é conhecido. Responda só com uma lista JSON "
@@ -88,13 +85,15 @@ base::Tarefa<std::optional<Message>> Cerebro::compactar(Db& db, std::string cont
   if (turnos.size() < kMinimoParaResumir) co_return std::nullopt;
   turnos.erase(turnos.end() - static_cast<std::ptrdiff_t>(kMantidas), turnos.end());
 
-  std::string pedido;
-  if (!anterior.empty()) pedido += "Resumo anterior:\n" + anterior + "\n\n";
-  pedido += "Conversa a resumir:\n" + TituloAutomatico::transcricao(turnos, kTranscricaoDoResumo);
-  auto pedir = pedirAoModelo(std::move(chave), std::move(perfil), std::move(modelo), kSistemaDoResumo,
-                             std::move(pedido));
-  const std::string texto = base::aparar(co_await std::move(pedir));
-  if (texto.empty()) co_return std::nullopt;
+  // The summary is the portable continuity text a coding project keeps too,
+  // in the interface language.
+  const std::string idioma = Idioma::atual();
+  auto pedir = pedirAoModelo(std::move(chave), std::move(perfil), std::move(modelo),
+                             ResumoContinuidade::instrucao(idioma), ResumoContinuidade::transcricao(turnos, anterior));
+  const std::string resposta = co_await std::move(pedir);
+  const std::optional<std::string> formatado = ResumoContinuidade::formatar(resposta, idioma);
+  if (!formatado) co_return std::nullopt;
+  const std::string& texto = *formatado;
   if (identidadeValida && !identidadeValida()) co_return std::nullopt;
 
   Message resumo(novoId(), conversa.id(), "summary", {ContentPart::text(texto)}, turnos.back().createdAt + 1,

@@ -18,6 +18,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/resumo_continuidade/resumo_continuidade.hpp"
 
 namespace zerezi {
 
@@ -79,7 +80,6 @@ private:
 
 inline constexpr const char* kInicioDaMemoria = "<!-- zerezi:memoria:inicio -->";
 inline constexpr const char* kFimDaMemoria = "<!-- zerezi:memoria:fim -->";
-inline constexpr const char* kMarcadorDeContinuidade = "<!-- zerezi:continuidade:v1 -->";
 
 // The clock of the memory's timestamps and dates (microseconds since the
 // epoch); tests move it. Local time, as the journals' names are.

@@ -18,6 +18,7 @@ namespace zerezi {
 
 class AppState;
 class AreaIsoladaDeTarefa;
+class SessaoMemoriaProjeto;
 
 struct AreaDeTrabalhoDoTurno {
   std::string nomeDoProjeto;            // the conversation's project, trimmed
@@ -36,7 +37,13 @@ struct AreaDeTrabalhoDoTurno {
   std::vector<std::string> diretoriosRelevantes;
   // The account's memories for the system prompt; empty when memory is off.
   std::string blocoDeMemoria;
-  // The instruction files' text and the project files it came from.
+  // A coding turn on a registered project outside plan mode keeps its
+  // project-memory session for the whole turn; the context is what it tells
+  // the model (empty when the session or the context could not be had).
+  std::shared_ptr<SessaoMemoriaProjeto> memoriaDoProjeto;
+  std::string contextoDaMemoria;
+  // The instruction files' text and the project files it came from; without
+  // the managed memory block when the memory context already gives it.
   std::string instrucoes;
   std::set<std::string> arquivosDeInstrucao;
 };

@@ -27,6 +27,7 @@ class Conversation;
 class Message;
 class ProviderProfile;
 class RelogioDoTurno;
+class SessaoMemoriaProjeto;
 struct CadeiaDeGravacoes;
 struct EntradaDaEscuta;
 struct OutMessage;
@@ -117,6 +118,9 @@ struct SessaoDeConversa {
   std::optional<std::string> mensagemId;
   // The work area of the running turn under safe editing; none otherwise.
   std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
+  // The project-memory session of the running coding turn; none otherwise.
+  // Its command-checkpoint scope is the turn's.
+  std::shared_ptr<SessaoMemoriaProjeto> memoriaDoProjeto;
   // The answer text as the person sees it, and the reasoning, of the turn.
   std::string resposta;
   std::string raciocinio;

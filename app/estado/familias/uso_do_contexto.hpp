@@ -97,6 +97,9 @@ public:
   // never waited for.
   void _trabalhosAposResposta(const Conversation& conversa, const Message& resposta, const ProviderProfile& perfil,
                               const std::string& modelo, bool modoPlano);
+  // Work a compaction leaves behind (the project memory's copy of the
+  // summary); never waited for.
+  void _depoisDaCompactacao(base::Tarefa<void> trabalho);
   // Tests of the turn itself switch off the model work after an answer.
   bool trabalhosDeModeloAposResposta = true;
   // Background jobs started here and still running.

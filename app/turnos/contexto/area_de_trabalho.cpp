@@ -11,6 +11,7 @@
 #include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/automacoes/cerebro.hpp"
@@ -69,13 +70,40 @@ base::Tarefa<void> mapear(AreaDeTrabalhoDoTurno& area, std::string pedido) {
 // Only files of this computer are read: a project elsewhere gives no folder
 // and leaves the machine's own file. A plan reads the project's own rules
 // the bounded way its reads go, and nothing of the home folder.
+// A worker whose agent profile switched AGENTS.md off reads it nowhere.
+bool injetaAgentsMd(const Conversation& conversa) {
+  const Tarefa* trabalhador = Tarefas::instance().porConversaFilha(conversa.id());
+  return !trabalhador || !trabalhador->perfilAgente || trabalhador->perfilAgente->injetarAgentsMd;
+}
+
+// The project memory of a coding turn: never in plan mode, only for a
+// registered project. Any failure leaves the turn without it.
+base::Tarefa<void> abrirMemoriaDoProjeto(AppState& a, AreaDeTrabalhoDoTurno& area, const Conversation& conversa,
+                                         bool modoPlano) {
+  if (modoPlano || !area.projetoNomeado || !projetosDasConversas(a).modoCodigoDe(&conversa)) co_return;
+  try {
+    auto abrir = CoordenadorMemoriaProjeto::instance().abrir(a, conversa, *area.projetoNomeado);
+    area.memoriaDoProjeto = co_await std::move(abrir);
+    auto ler = area.memoriaDoProjeto->contexto(injetaAgentsMd(conversa));
+    area.contextoDaMemoria = co_await std::move(ler);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    area.contextoDaMemoria.clear();
+    g_debug("[memoria-projeto] turno sem a memória do projeto: %s", e.what());
+  }
+}
+
 base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation& conversa, bool modoPlano) {
   if (conversa.origem == kAgentesEncontrados) co_return;
   const std::string identidade = conversa.conversaPaiId.empty() ? conversa.id() : conversa.conversaPaiId;
   auto* lidos = &area.arquivosDeInstrucao;
-  // A worker whose agent profile switched AGENTS.md off reads it nowhere.
-  const Tarefa* trabalhador = Tarefas::instance().porConversaFilha(conversa.id());
-  const bool incluirAgents = !trabalhador || !trabalhador->perfilAgente || trabalhador->perfilAgente->injetarAgentsMd;
+  const bool incluirAgents = injetaAgentsMd(conversa);
+  // The memory context already carries the managed block: never twice.
+  const bool semBloco = !area.contextoDaMemoria.empty();
+  auto semBlocoGerenciado = [semBloco](std::string texto) {
+    return semBloco ? guiaSemMemoriaGerenciada(texto) : texto;
+  };
   if (modoPlano) {
     auto regras = RegrasDoPlano::ler(area.projetoDeTrabalho, identidade,
                                      [lidos](const std::string& r) { lidos->insert(r); }, incluirAgents);
@@ -86,11 +114,13 @@ base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation
   if (area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) pasta = area.projetoDeTrabalho->caminho;
   auto ler = CasaZerezi::instrucoes([lidos](const std::string& r) { lidos->insert(r); }, area.diretoriosRelevantes,
                                     incluirAgents ? std::nullopt : std::optional<bool>(false), std::move(pasta));
-  area.instrucoes = co_await std::move(ler);
+  std::string daCasa = co_await std::move(ler);
+  area.instrucoes = semBlocoGerenciado(std::move(daCasa));
   // A project elsewhere is read through its own channel (SFTP, for now).
   if (!area.projetoDeTrabalho || area.projetoDeTrabalho->onde == OndeMora::local) co_return;
   auto remotas = instrucoesDoProjetoRemoto(*area.projetoDeTrabalho, identidade, incluirAgents);
-  const std::string texto = co_await std::move(remotas);
+  std::string doRemoto = co_await std::move(remotas);
+  const std::string texto = semBlocoGerenciado(std::move(doRemoto));
   if (texto.empty()) co_return;
   area.instrucoes = area.instrucoes.empty() ? texto : area.instrucoes + "\n\n" + texto;
 }
@@ -159,6 +189,7 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Con
   }
   if (!modoPlano && area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local)
     co_await mapear(area, std::move(pedido));
+  co_await abrirMemoriaDoProjeto(estado, area, conversa, modoPlano);
   co_await lerInstrucoes(area, conversa, modoPlano);
   co_return area;
 }

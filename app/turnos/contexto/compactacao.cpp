@@ -9,9 +9,11 @@
 #include "app/estado/familias/uso_do_contexto.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -49,6 +51,10 @@ UsoDoContexto::~UsoDoContexto() {
   if (marcaDaCompactacao_) marcaDaCompactacao_->soltar();
 }
 
+void UsoDoContexto::_depoisDaCompactacao(base::Tarefa<void> trabalho) {
+  trabalhos_.disparar(std::move(trabalho), "[compactacao] resumo na memória do projeto");
+}
+
 namespace {
 
 // What a compaction works for; its result is dropped when any of it changes
@@ -60,11 +66,16 @@ struct GuardaDaCompactacao {
   std::string contaLocal;
   std::string projeto;
   std::int64_t updatedAt;
+  // The registered project of that name when the compaction began.
+  std::optional<std::string> identidadeDoProjeto;
 
   static GuardaDaCompactacao notar(AppState& a, const Conversation& conversa) {
     const Conversation& c =
         nucleo(a).current && nucleo(a).current->id() == conversa.id() ? *nucleo(a).current : conversa;
-    return {a, c.id(), nucleo(a).store.geracaoDaConta(), nucleo(a).store.contaLocal(), c.projeto, c.updatedAt};
+    std::optional<std::string> identidade;
+    if (const auto p = Projetos::instance().porNome(base::aparar(c.projeto))) identidade = p->identidadeNoCatalogo();
+    return {a,           c.id(), nucleo(a).store.geracaoDaConta(), nucleo(a).store.contaLocal(), c.projeto,
+            c.updatedAt, std::move(identidade)};
   }
 
   bool contaIgual() const {
@@ -88,6 +99,31 @@ base::Tarefa<std::size_t> recarregar(AppState& a, const GuardaDaCompactacao& gua
   co_return n;
 }
 
+// The summary of a conversation on a registered project is also the
+// project's continuity summary, in its journal. Only for the same account,
+// project and conversation state the compaction began with; every failure
+// only costs the journal its summary.
+base::Tarefa<void> guardarResumoNoProjeto(GuardaDaCompactacao guarda, Conversation conversa, Message resumo) {
+  try {
+    AppState& a = guarda.a;
+    if (!guarda.identidadeDoProjeto || !guarda.vale()) co_return;
+    const Conversation& atual =
+        nucleo(a).current && nucleo(a).current->id() == conversa.id() ? *nucleo(a).current : conversa;
+    if (atual.projeto != guarda.projeto || atual.updatedAt != guarda.updatedAt) co_return;
+    const auto projeto = Projetos::instance().porNome(base::aparar(atual.projeto));
+    if (!projeto || projeto->identidadeNoCatalogo() != *guarda.identidadeDoProjeto) co_return;
+    auto abrir = CoordenadorMemoriaProjeto::instance().abrir(a, atual, *projeto);
+    const auto sessao = co_await std::move(abrir);
+    if (nucleo(a).store.geracaoDaConta() != guarda.geracao) co_return;
+    auto salvar = sessao->salvarResumo(std::move(resumo));
+    co_await std::move(salvar);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[compactacao] resumo fora da memória do projeto: %s", e.what());
+  }
+}
+
 // The model's summary and the rows it leaves; true when one was made.
 base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
                                  std::vector<Message> copia, std::string modelo, ProviderProfile perfil) {
@@ -95,12 +131,14 @@ base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda,
   std::string chave = co_await std::move(ler);
   if (!guarda.vale()) co_return false;
   auto compactar = Cerebro::compactar(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(), std::move(chave),
-                                      std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil),
+                                      conversa, std::move(copia), std::move(modelo), std::move(perfil),
                                       [&guarda] { return guarda.vale(); });
   const std::optional<Message> resumo = co_await std::move(compactar);
   if (!resumo || !guarda.vale()) co_return false;
   auto atualizar = recarregar(a, guarda);
   co_await std::move(atualizar);
+  if (guarda.identidadeDoProjeto)
+    usoDoContexto(a)._depoisDaCompactacao(guardarResumoNoProjeto(guarda, std::move(conversa), *resumo));
   co_return true;
 }
 

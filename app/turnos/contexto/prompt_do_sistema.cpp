@@ -107,6 +107,7 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
   somar(t(kTrabalhoLongo));
   somar(t(kTextoPronto));
   somar(area->instrucoes);
+  somar(area->contextoDaMemoria);
   somar(area->contextoDoMapa);
   somar(area->blocoDeMemoria);
   somar(t(kMemoria));

@@ -12,6 +12,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
@@ -59,7 +60,25 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
     if (const auto a = AreaGitParalela::deJson(nlohmann::ordered_json::parse(*area, nullptr, false)))
       projetoDasFerramentas_->caminho = a->caminho;
   pedidoDoTurno_ = e.pedido;
-  escopoDeComandos_ = abrirEscopoDeComandosDoTurno(nucleo(a_).store, mensagemId_, conversa_.id(), projetoDasFerramentas_);
+  escopoDeComandos_ = abrirEscopoDeComandos(sessao);
+}
+
+// A coding turn with a project-memory session takes its scope from it, so
+// the command checkpoints follow the session's account and project; a turn
+// that works elsewhere (an isolated area, a parallel task's work tree) or
+// without a session keeps the scope of the folder it works in.
+std::shared_ptr<void> ExecucoesDoTurno::abrirEscopoDeComandos(SessaoDeConversa& sessao) {
+  const auto& memoria = sessao.memoriaDoProjeto;
+  if (!memoria || mensagemId_.empty() || !projetoDasFerramentas_ ||
+      projetoDasFerramentas_->caminho != memoria->projeto().caminho)
+    return abrirEscopoDeComandosDoTurno(nucleo(a_).store, mensagemId_, conversa_.id(), projetoDasFerramentas_);
+  if (!memoria->podeEscrever() || !memoria->preferencias()[kPreferenciaCheckpoints]) return nullptr;
+  try {
+    return abrirEscopoDeComandosDoTurno(memoria->escopoDeComandos(mensagemId_, true));
+  } catch (const std::exception& e) {
+    g_debug("[ferramentas] turno sem checkpoints de comandos: %s", e.what());
+    return nullptr;
+  }
 }
 
 SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {

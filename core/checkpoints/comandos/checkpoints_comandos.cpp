@@ -157,8 +157,18 @@ std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string tur
                                                    const std::optional<Projeto>& projeto) {
   if (turno.empty() || !projeto || projeto->onde == OndeMora::rede || projeto->caminho.empty()) return nullptr;
   try {
-    CheckpointsComandos::instance().abrirEscopo(
-        EscopoCheckpointComando::deProjeto(store, turno, std::move(conversa), *projeto, true));
+    return abrirEscopoDeComandosDoTurno(
+        EscopoCheckpointComando::deProjeto(store, std::move(turno), std::move(conversa), *projeto, true));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<void> abrirEscopoDeComandosDoTurno(EscopoCheckpointComando escopo) {
+  const std::string turno = escopo.turno;
+  if (turno.empty()) return nullptr;
+  try {
+    CheckpointsComandos::instance().abrirEscopo(std::move(escopo));
   } catch (const std::exception&) {
     // The turn then runs without command checkpoints.
     return nullptr;

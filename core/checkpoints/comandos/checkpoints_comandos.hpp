@@ -157,5 +157,8 @@ DesfazerDeComandos desfazerDeComandosNoProjetoAtual();
 // local account, checkpoints turned off for the project, a LAN folder).
 std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
                                                    const std::optional<Projeto>& projeto);
+// The same for a scope already built (the project memory's session gives
+// one); none when it does not open.
+std::shared_ptr<void> abrirEscopoDeComandosDoTurno(EscopoCheckpointComando escopo);
 
 } // namespace zerezi
