@@ -90,7 +90,7 @@ std::vector<std::string> registrosLinhas(const std::string& texto) {
   }
 }
 
-[[noreturn]] void registrosFormato(const char* mensagem) { throw ErroDeFormatoDaMemoria(mensagem); }
+[[noreturn]] void registrosFormato(const char* mensagem) { throw ErroDeFormatoDaMemoria(t(mensagem)); }
 
 // Runs inside the project's queue: the day's journal gets the entry once.
 base::Tarefa<void> registrosNaFila(MemoriaProjeto* memoria, std::string sessao, std::string conteudo,
@@ -146,8 +146,9 @@ std::string linhasDoResumoPortavel(const std::string& texto) {
       registrosFormato("Resumo aceita somente cinco seções com fatos curtos.");
     }
   }
-  const bool conhecidos = titulos == ResumoContinuidade::titulos("pt") || titulos == ResumoContinuidade::titulos("en") ||
-                          titulos == ResumoContinuidade::titulos("ja");
+  bool conhecidos = false;
+  for (const char* idioma : {"pt", "en", "ja"})
+    conhecidos = conhecidos || titulos == ResumoContinuidade::titulos(idioma);
   if (total == 0 || !conhecidos) registrosFormato("As cinco seções do resumo são obrigatórias.");
   std::string r;
   for (std::size_t i = 0; i < saida.size(); ++i) r += (i ? "\n" : "") + saida[i];
