@@ -85,6 +85,8 @@ std::optional<std::string> PontoGitProjeto::hashDe(const std::string& caminho) c
   return std::nullopt;
 }
 
+std::int64_t PontoGitProjeto::criadoEmMs() const { return gkMsDeIso(criadoEm); }
+
 nlohmann::ordered_json PontoGitProjeto::toJson() const {
   nlohmann::ordered_json a = nlohmann::ordered_json::object();
   for (const auto& [p, h] : arquivos) a[p] = h;

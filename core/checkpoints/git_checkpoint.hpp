@@ -50,6 +50,8 @@ struct PontoGitProjeto {
 
   // The recorded content hash of a path, none when the record lacks it.
   std::optional<std::string> hashDe(const std::string& caminho) const;
+  // `criadoEm` in milliseconds since the epoch.
+  std::int64_t criadoEmMs() const;
   nlohmann::ordered_json toJson() const;
   // std::invalid_argument("invalid_checkpoint") for invalid values, a
   // nlohmann type error for a missing or mistyped key.

@@ -53,6 +53,7 @@
 #include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
 #include "ui/escolher_projeto/escolher_projeto.hpp"
 #include "ui/menus/largura.hpp"
+#include "ui/memoria_projeto_executor/memoria_do_executor.hpp"
 #include "ui/previa/barra_editor_previa.hpp"
 #include "ui/previa/previa_page.hpp"
 #include "ui/projeto_painel/acoes_do_projeto.hpp"
@@ -243,6 +244,7 @@ void PainelDoProjeto::reconstruir() {
     return;
   }
   gtk_stack_set_visible_child_name(GTK_STACK(pilha), "com-projeto");
+  definirIndicadorMemoriaDoProjeto(memoriaIndicador, p, campos.conversaId);
   gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoProjeto), p->onde == OndeMora::ssh ? "network-server-symbolic" : "folder-symbolic",
                                GTK_ICON_SIZE_MENU);
   gtk::definirTexto(rotulo, p->rotulo());
@@ -333,6 +335,8 @@ GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos) {
 
   GtkWidget* com = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(com), projeto_painel::montarBarra(p), FALSE, FALSE, 0);
+  p->memoriaIndicador = IndicadorMemoriaDoProjeto(estado, std::nullopt, p->campos.conversaId);
+  gtk_box_pack_start(GTK_BOX(com), p->memoriaIndicador, FALSE, FALSE, 0);
   p->faixaNegada = gtk_label_new(t("Arquivos bloqueado. Libere em Ajustes → Permissões."));
   gtk_widget_set_name(p->faixaNegada, "projeto-arquivos-bloqueado");
   gtk_style_context_add_class(gtk_widget_get_style_context(p->faixaNegada), "projeto-faixa-erro");

@@ -105,6 +105,7 @@ struct PainelDoProjeto {
   GtkWidget* giro = nullptr;
   GtkWidget* faixaNegada = nullptr;
   GtkWidget* progresso = nullptr;
+  GtkWidget* memoriaIndicador = nullptr;
   GtkWidget* corpo = nullptr;
   GtkWidget* exploradorCaixa = nullptr;
   GtkWidget* filtro = nullptr;
