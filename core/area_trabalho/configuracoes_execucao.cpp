@@ -39,6 +39,15 @@ const json* ceLista(const json& objeto, const char* chave) {
   return i != objeto.end() && i->is_array() ? &*i : nullptr;
 }
 
+// The objects of a file's list; anything else in it is skipped.
+std::vector<const json*> ceObjetos(const std::optional<json>& arquivo, const char* chave) {
+  std::vector<const json*> r;
+  if (const json* lista = arquivo ? ceLista(*arquivo, chave) : nullptr)
+    for (const auto& e : *lista)
+      if (e.is_object()) r.push_back(&e);
+  return r;
+}
+
 // Each argument is its own shell word, so a blank, a quote or a ";" in it
 // stays inside that word.
 std::string ceArgumentos(const json& objeto) {
@@ -151,11 +160,8 @@ std::pair<std::string, std::string> ConfiguracoesExecucaoProjeto::_comandosLaunc
 std::vector<ConfiguracaoExecucaoProjeto> ConfiguracoesExecucaoProjeto::_lerZerezi(const std::filesystem::path& pasta) {
   std::vector<ConfiguracaoExecucaoProjeto> r;
   const auto arquivo = _json(pasta / ".zerezi" / "run.json");
-  const json* lista = arquivo ? ceLista(*arquivo, "configurations") : nullptr;
-  if (!lista) return r;
-  for (const auto& e : *lista)
-    if (e.is_object())
-      r.push_back({ceCampo(e, "name"), ceCampo(e, "command"), ceCampo(e, "debugCommand"), ".zerezi/run.json"});
+  for (const json* e : ceObjetos(arquivo, "configurations"))
+    r.push_back({ceCampo(*e, "name"), ceCampo(*e, "command"), ceCampo(*e, "debugCommand"), ".zerezi/run.json"});
   return r;
 }
 
@@ -163,10 +169,8 @@ std::vector<ConfiguracaoExecucaoProjeto>
 ConfiguracoesExecucaoProjeto::_lerTasksVsCode(const std::filesystem::path& pasta) {
   std::vector<ConfiguracaoExecucaoProjeto> r;
   const auto arquivo = _json(pasta / ".vscode" / "tasks.json");
-  const json* lista = arquivo ? ceLista(*arquivo, "tasks") : nullptr;
-  if (!lista) return r;
-  for (const auto& e : *lista) {
-    if (!e.is_object()) continue;
+  for (const json* objeto : ceObjetos(arquivo, "tasks")) {
+    const json& e = *objeto;
     // The task's command is a shell line of the project's own; only its
     // arguments are quoted.
     const std::string comando = ceCampo(e, "command");
@@ -184,10 +188,8 @@ std::vector<ConfiguracaoExecucaoProjeto>
 ConfiguracoesExecucaoProjeto::_lerLaunchVsCode(const std::filesystem::path& pasta) {
   std::vector<ConfiguracaoExecucaoProjeto> r;
   const auto arquivo = _json(pasta / ".vscode" / "launch.json");
-  const json* lista = arquivo ? ceLista(*arquivo, "configurations") : nullptr;
-  if (!lista) return r;
-  for (const auto& e : *lista) {
-    if (!e.is_object()) continue;
+  for (const json* objeto : ceObjetos(arquivo, "configurations")) {
+    const json& e = *objeto;
     const auto pedido = e.find("request");
     if ((pedido == e.end() || pedido->is_null() ? std::string("launch") : ceTexto(*pedido)) != "launch") continue;
     // Editor variables are not resolved here, so such a program cannot run.
