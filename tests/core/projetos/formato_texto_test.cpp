@@ -305,14 +305,9 @@ TEST_F(RegrasDoProjeto, EachPathGetsTheRuleOfItsDeepestMatchingLineGitFirst) {
 }
 
 TEST_F(RegrasDoProjeto, TheRulesAgreeWithGitAndTheEditorconfigReader) {
-  gchar* programa = g_find_program_in_path("editorconfig");
-  const bool temEditorconfig = programa != nullptr;
-  g_free(programa);
-  if (!temEditorconfig) GTEST_SKIP() << "the editorconfig program is missing (Debian package editorconfig)";
-  ASSERT_EQ(base::rodar(base::executarProcesso({"git", "init", "-q", raiz->string()})).status, 0);
-
   std::vector<std::string> perguntaGit{"git", "check-attr", "eol", "text", "--"};
   for (const auto& c : kCasos) perguntaGit.push_back(c.caminho);
+  ASSERT_EQ(base::rodar(base::executarProcesso({"git", "init", "-q", raiz->string()})).status, 0);
   std::map<std::string, std::string> eolDoGit, textDoGit;
   std::istringstream linhas(saida(perguntaGit));
   for (std::string linha; std::getline(linhas, linha);) {
@@ -325,18 +320,28 @@ TEST_F(RegrasDoProjeto, TheRulesAgreeWithGitAndTheEditorconfigReader) {
   EXPECT_EQ(textDoGit["img.bin"], "unset") << "binary clears text and leaves eol";
   EXPECT_EQ(textDoGit["x.dat"], "unset");
 
+  // Where git sets eol it decides; the other paths are the editorconfig reader's.
+  std::vector<const Caso*> doEditor;
   for (const auto& c : kCasos) {
-    std::string referencia = kSemRegra;
-    if (const auto& eol = eolDoGit[c.caminho]; eol == "lf" || eol == "crlf") {
-      referencia = eol;
-    } else {
-      std::istringstream editor(saida({"editorconfig", (*raiz / c.caminho).string()}));
-      for (std::string linha; std::getline(editor, linha);)
-        if (linha.starts_with("end_of_line=") && linha != "end_of_line=unset") referencia = linha.substr(12);
+    const auto& eol = eolDoGit[c.caminho];
+    if (eol != "lf" && eol != "crlf") {
+      doEditor.push_back(&c);
+      continue;
     }
+    EXPECT_EQ(regraDe(c.caminho), eol == "lf" ? "LF" : "CRLF") << c.caminho;
+  }
+  gchar* programa = g_find_program_in_path("editorconfig");
+  const bool temEditorconfig = programa != nullptr;
+  g_free(programa);
+  if (!temEditorconfig) GTEST_SKIP() << "the editorconfig program is missing (Debian package editorconfig)";
+  for (const Caso* c : doEditor) {
+    std::string referencia = kSemRegra;
+    std::istringstream editor(saida({"editorconfig", (*raiz / c->caminho).string()}));
+    for (std::string linha; std::getline(editor, linha);)
+      if (linha.starts_with("end_of_line=") && linha != "end_of_line=unset") referencia = linha.substr(12);
     if (referencia != kSemRegra)
       for (auto& ch : referencia) ch = g_ascii_toupper(ch);
-    EXPECT_EQ(regraDe(c.caminho), referencia) << c.caminho;
+    EXPECT_EQ(regraDe(c->caminho), referencia) << c->caminho;
   }
 }
 
