@@ -55,6 +55,9 @@ pacotes=(
   # tests: an SSH server each test starts on a loopback port, and the
   # sftp client the SFTP benchmark compares with
   openssh-server openssh-client
+  # tests: the reference reader the line-break rules of .editorconfig are
+  # checked against
+  editorconfig
 )
 
 faltando=()
