@@ -21,7 +21,6 @@
 #include "base/regex.hpp"
 #include "base/sinal.hpp"
 #include "base/texto.hpp"
-#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/comando_projeto.hpp"
 #include "sync/primitivas_cripto.hpp"
@@ -264,7 +263,8 @@ base::Tarefa<std::optional<std::string>> MemoriaProjeto::_ler(std::string caminh
   co_return bytes;
 }
 
-base::Tarefa<void> MemoriaProjeto::_gravar(std::string caminho, std::string texto, std::optional<std::string> esperado) {
+base::Tarefa<void> MemoriaProjeto::_gravar(std::string caminho, std::string texto,
+                                          std::optional<std::string> esperado) {
   if (texto.size() > kLimite) throw ErroDaMemoriaProjeto(t("Documento de memória excede o limite."));
   co_await _guardar(caminho);
   auto lerAtual = _ler(caminho);
@@ -388,9 +388,9 @@ bool MemoriaProjeto::_ausente(std::exception_ptr erro) {
     return e.status() == ErroSftp::kSemArquivo;
   } catch (const std::system_error& e) {
     return e.code().value() == ENOENT;
-  } catch (const ErroDePasta& e) {
+  } catch (const std::exception& e) {
     // The LAN-folder client tells a missing file only by its message.
-    return e.mensagem().starts_with("Não achei esse arquivo");
+    return std::string_view(e.what()).starts_with("Não achei esse arquivo");
   } catch (...) {
     return false;
   }
