@@ -210,7 +210,7 @@ base::Tarefa<void> MemoriaProjeto::_guardar(std::string caminho) {
   if (projeto_.remoto() && !sftp_) throw ErroDaMemoriaProjeto(t("Sem conexão com o servidor do projeto."));
   const std::string raiz = _alvo("");
   std::string prefixo = raiz;
-  std::size_t inicio = raiz.size() + 1;
+  std::size_t inicio = raiz == "/" ? 1 : raiz.size() + 1;
   while (inicio <= alvo.size() && alvo.size() > raiz.size()) {
     const auto fim = std::min(alvo.find('/', inicio), alvo.size());
     prefixo = alvo.substr(0, fim);
