@@ -239,7 +239,7 @@ protected:
                                   "end_of_line = lf\r\n"},
         {"src/.gitattributes", "*.ts eol=lf\ngen/*.js eol=crlf\n"},
         {"src/.editorconfig", "[*.js]\nend_of_line = lf\n"},
-        {"vendor/.editorconfig", "ROOT=True\n[*.c]\ncharset = utf-8-bom\n"},
+        {"vendor/.editorconfig", "ROOT=True\n[*.c]\ncharset = utf-8-bom\n[*.bat]\nend_of_line = lf\n"},
         {"legado/.editorconfig", "[*]\nend_of_line = unset\n"},
     };
     for (const auto& [caminho, texto] : regras) {
