@@ -89,7 +89,7 @@ void abrirPerfilEncontrado(GtkWidget* origem, AppState& estado, const PerfilAgen
   base::disparar(encontradosUsar(origem, estado, perfil), "usar o agente encontrado");
 }
 
-GtkWidget* AgentesEncontradosPage(AppState& estado) {
+GtkWidget* AgentesEncontradosPage(AppState& estado, bool embutida) {
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   const std::string conta = contaDosPerfis(estado);
   std::vector<PerfilAgente> encontrados;
@@ -118,7 +118,7 @@ GtkWidget* AgentesEncontradosPage(AppState& estado) {
     gtk_box_pack_end(GTK_BOX(linha), usar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(corpo), linha, FALSE, FALSE, 0);
   }
-  return conta_extra::pagina("pagina-agentes-encontrados", conta_extra::cabecalho(t("Agentes encontrados"), false),
+  return conta_extra::pagina("pagina-agentes-encontrados", conta_extra::cabecalho(t("Agentes encontrados"), embutida),
                              Miolo(corpo, 820));
 }
 

@@ -22,6 +22,7 @@ void abrirPerfilEncontrado(GtkWidget* origem, AppState& estado, const PerfilAgen
 
 // The account's found profiles, each with "Usar este agente". Named
 // "pagina-agentes-encontrados"; a row is "agente-encontrado-<id>".
-GtkWidget* AgentesEncontradosPage(AppState& estado);
+// `embutida`: inside a window of its own, without the back button.
+GtkWidget* AgentesEncontradosPage(AppState& estado, bool embutida = false);
 
 } // namespace zerezi

@@ -55,6 +55,13 @@ GtkWidget* editorPerfilCampo(GtkWidget* caixa, const char* rotulo, GtkWidget* ca
   return campo;
 }
 
+// Adds to a flow box whose cells are only layout: the focus goes to the
+// control inside, never to the cell around it.
+void editorPerfilNaGrade(GtkWidget* grade, GtkWidget* filho) {
+  gtk_container_add(GTK_CONTAINER(grade), filho);
+  if (GtkWidget* celula = gtk_widget_get_parent(filho)) gtk_widget_set_can_focus(celula, FALSE);
+}
+
 void editorPerfilFecharDepois(GtkWidget* pagina) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -217,7 +224,7 @@ struct EditorDoPerfil {
                            ed->e.ferramentas.erase(n);
                        }),
                        this);
-      gtk_container_add(GTK_CONTAINER(caixaFerramentas), chip);
+      editorPerfilNaGrade(caixaFerramentas, chip);
     }
     gtk_widget_show_all(caixaFerramentas);
   }
@@ -334,8 +341,8 @@ void EditorDoPerfil::construir(GtkWidget* form) {
   cores = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   gtk_widget_set_name(cores, "perfil-cores");
   gtk_box_pack_start(GTK_BOX(colCor), cores, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(linha), colNome);
-  gtk_container_add(GTK_CONTAINER(linha), colCor);
+  editorPerfilNaGrade(linha, colNome);
+  editorPerfilNaGrade(linha, colCor);
   gtk_box_pack_start(GTK_BOX(form), linha, FALSE, FALSE, 0);
   desenharCores();
 
@@ -495,6 +502,13 @@ GtkWidget* PerfilAgenteEditorPage(AppState& estado, const std::optional<PerfilAg
   gtk_widget_show_all(pagina);
   ed->raiz = pagina;
   ed->seguir();
+  // Typing starts in the name, once the page is on screen.
+  g_signal_connect(ed->nome, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     g_signal_handlers_disconnect_matched(w, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                                          GINT_TO_POINTER(1));
+                     gtk_widget_grab_focus(w);
+                   }),
+                   GINT_TO_POINTER(1));
   g_object_set_data_full(G_OBJECT(pagina), "zerezi-editor-perfil", ed, [](gpointer d) {
     auto* ed = static_cast<EditorDoPerfil*>(d);
     ed->raiz = ed->salvar = ed->cancelar = nullptr;

@@ -120,6 +120,13 @@ struct PaginaDosPerfis {
     gtk_widget_set_name(d, "dialogo-excluir-perfil");
     GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
     gtk_container_set_border_width(GTK_CONTAINER(area), 16);
+    gtk_box_set_spacing(GTK_BOX(area), 8);
+    // The title inside too: a window without decorations shows none.
+    GtkWidget* cabeca = gtk_label_new(t("Excluir perfil?"));
+    gtk_widget_set_name(cabeca, "dialogo-titulo");
+    gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
+    gtk_box_pack_start(GTK_BOX(area), cabeca, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(area),
                        conta_extra::rotulo("excluir-perfil-texto",
                                            t("O perfil deixa de aparecer em novas delegações. Trabalhadores já "
@@ -152,7 +159,14 @@ struct PaginaDosPerfis {
     gtk_window_set_modal(GTK_WINDOW(janela), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(janela), TRUE);
     gtk_window_set_default_size(GTK_WINDOW(janela), 640, 480);
-    gtk_container_add(GTK_CONTAINER(janela), AgentesEncontradosPage(estado));
+    gtk_container_add(GTK_CONTAINER(janela), AgentesEncontradosPage(estado, true));
+    // Escape closes it, as it would a dialog.
+    g_signal_connect(janela, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
+                       if (e->keyval != GDK_KEY_Escape) return FALSE;
+                       gtk_widget_destroy(w);
+                       return TRUE;
+                     }),
+                     nullptr);
     gtk_widget_show_all(janela);
   }
 

@@ -219,6 +219,13 @@ TEST_F(PaginaDosPerfis, AProfileIsCreatedEditedAndDeletedThroughThePages) {
   ASSERT_TRUE(
       teste::esperarAte([&] { return (pergunta = teste::janelaChamada("dialogo-excluir-perfil")) != nullptr; }));
   EXPECT_EQ(teste::controlesMalNomeados(pergunta), std::vector<std::string>{});
+  // The found agents open over the question, which stays.
+  clicar(pergunta, "descobrir-agentes");
+  GtkWidget* encontrados = teste::janelaChamada("janela-agentes-encontrados");
+  ASSERT_NE(encontrados, nullptr);
+  EXPECT_NE(achar(encontrados, "agentes-encontrados-vazio"), nullptr);
+  EXPECT_EQ(achar(encontrados, "pagina-voltar"), nullptr) << "its window has no navigator to go back in";
+  gtk_widget_destroy(encontrados);
   gtk_button_clicked(GTK_BUTTON(achar(pergunta, "dialogo-botao-cancelar")));
   teste::girar(30ms);
   EXPECT_EQ(PerfisAgente::instance().todos().size(), 2u);
