@@ -130,7 +130,7 @@ struct PaginaDosComandos {
 };
 
 base::Tarefa<void> PaginaDosComandos::editarComando(std::optional<ComandoSalvo> comando) {
-  GtkWidget* d = dialogos::novoDialogo(t(comando ? "Editar comando" : "Novo comando"));
+  GtkWidget* d = dialogos::novoDialogoComTitulo(t(comando ? "Editar comando" : "Novo comando"));
   if (!d) co_return;
   gtk_widget_set_name(d, "dialogo-comando");
   gtk_window_set_default_size(GTK_WINDOW(d), 520, -1);
@@ -139,13 +139,6 @@ base::Tarefa<void> PaginaDosComandos::editarComando(std::optional<ComandoSalvo> 
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 560);
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_container_set_border_width(GTK_CONTAINER(caixa), 16);
-  // The title inside too: a window without decorations shows none.
-  GtkWidget* cabeca = gtk_label_new(t(comando ? "Editar comando" : "Novo comando"));
-  gtk_widget_set_name(cabeca, "dialogo-titulo");
-  gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
-  gtk_box_pack_start(GTK_BOX(caixa), cabeca, FALSE, FALSE, 0);
 
   GtkWidget* linhaNome = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_box_pack_start(GTK_BOX(linhaNome), gtk_label_new("/"), FALSE, FALSE, 0);

@@ -115,18 +115,10 @@ struct PaginaDosPerfis {
   }
 
   base::Tarefa<void> confirmarRemocao(std::string id) {
-    GtkWidget* d = dialogos::novoDialogo(t("Excluir perfil?"));
+    GtkWidget* d = dialogos::novoDialogoComTitulo(t("Excluir perfil?"));
     if (!d) co_return;
     gtk_widget_set_name(d, "dialogo-excluir-perfil");
     GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
-    gtk_container_set_border_width(GTK_CONTAINER(area), 16);
-    gtk_box_set_spacing(GTK_BOX(area), 8);
-    // The title inside too: a window without decorations shows none.
-    GtkWidget* cabeca = gtk_label_new(t("Excluir perfil?"));
-    gtk_widget_set_name(cabeca, "dialogo-titulo");
-    gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
-    gtk_box_pack_start(GTK_BOX(area), cabeca, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(area),
                        conta_extra::rotulo("excluir-perfil-texto",
                                            t("O perfil deixa de aparecer em novas delegações. Trabalhadores já "

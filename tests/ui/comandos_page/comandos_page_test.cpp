@@ -81,13 +81,6 @@ struct PaginaDosComandos : teste::EstadoTeste {
     teste::EstadoTeste::TearDown();
   }
   GtkWidget* pagina() { return navegador->paginaAtual(); }
-  std::vector<std::string> avisos() {
-    std::vector<std::string> r;
-    for (GtkWidget* w :
-         teste::todos(janela, [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "aviso_texto") == 0; }))
-      r.push_back(teste::textoDe(w));
-    return r;
-  }
   // Fills the open command dialog and answers "Salvar".
   void preencher(const std::string& nome, const std::string& descricao, const std::string& texto) {
     GtkWidget* d = nullptr;
@@ -132,10 +125,8 @@ TEST_F(PaginaDosComandos, ACommandMadeOnThePageIsWhatSlashNameSends) {
   // A name the store refuses is its notice; nothing is written.
   gtk_button_clicked(GTK_BUTTON(achar(pagina(), "novo-comando")));
   preencher("-x", "", "algo");
-  ASSERT_TRUE(teste::esperarAte([&] {
-    const auto v = avisos();
-    return std::find(v.begin(), v.end(), "O nome do comando aceita letras minúsculas, números, - e _.") != v.end();
-  }));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return teste::mostraAviso(janela, "O nome do comando aceita letras minúsculas, números, - e _."); }));
   EXPECT_FALSE(fs::exists(pastaDoApp() + "/comandos/-x.md"));
 
   // Editing keeps the name (the field cannot be typed) and replaces the rest.

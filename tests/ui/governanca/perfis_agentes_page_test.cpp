@@ -86,17 +86,7 @@ class PaginaDosPerfis : public teste::EstadoTeste {
     GtkWidget* e = achar(topo(), nome);
     return e && gtk_widget_get_visible(e) ? teste::textoDe(e) : "";
   }
-  std::vector<std::string> avisos() {
-    std::vector<std::string> r;
-    for (GtkWidget* w :
-         teste::todos(janela, [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "aviso_texto") == 0; }))
-      r.push_back(teste::textoDe(w));
-    return r;
-  }
-  bool mostra(const std::string& aviso) {
-    const auto v = avisos();
-    return std::find(v.begin(), v.end(), aviso) != v.end();
-  }
+  bool mostra(const std::string& aviso) { return teste::mostraAviso(janela, aviso); }
   // The card's menu entry, from the popover the card's menu button holds.
   void escolherNoMenu(const std::string& id, const char* entrada) {
     GtkWidget* cartao = achar(janela, "perfil-agente-" + id);
