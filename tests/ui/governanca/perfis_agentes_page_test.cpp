@@ -152,6 +152,7 @@ TEST_F(PaginaDosPerfis, AProfileIsCreatedEditedAndDeletedThroughThePages) {
   EXPECT_EQ(criado.cor, zerezi::kPaletaDosPerfis[3]);
   EXPECT_EQ(criado.conta, "ana");
   EXPECT_EQ(criado.projeto, "loja");
+  EXPECT_EQ(criado.projetoId, zerezi::identidadeEstavelPerfilProjeto(zerezi::Projetos::instance().recentes[0]));
   EXPECT_EQ(criado.modoModelo, zerezi::ModeloPerfilAgente::herdar);
   EXPECT_EQ(criado.provedorId, "");
   EXPECT_EQ(criado.modelo, "");
