@@ -79,6 +79,7 @@
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/comandos_page/comandos_page.hpp"
 #include "ui/conexoes_page/conexoes_page.hpp"
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
@@ -173,6 +174,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeFerramentasDoSistema();
   instalarPaginaDeTecnologia();
   instalarPaginaDosPerfisDeAgentes();
+  instalarPaginaDosComandos();
   instalarPaginaDeConexoes();
   instalarPaginaDeWorktrees();
   instalarPaginaDeTarefasLongas();

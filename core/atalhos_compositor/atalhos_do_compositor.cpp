@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
@@ -13,8 +14,7 @@ namespace zerezi {
 
 namespace {
 
-// A project command that shares a name with the person's is typed as
-// "/project:name"; the rest is "/name".
+// A project's command is typed as "/project:name", the person's as "/name".
 const base::Regex& padraoDoComandoDigitado() {
   static const base::Regex r("^/([a-z0-9_-]*(?::[a-z0-9_-]*)?)$");
   return r;
@@ -56,9 +56,21 @@ MenuDoCompositor AtalhosDoCompositor::sugerir(const std::vector<ComandoSalvo>& c
   if (auto m = padraoDoComandoDigitado().buscar(prefixo)) {
     const std::string digitado = m->grupo(1) ? m->grupo(1)->texto : std::string();
     MenuDoCompositor menu{.inicio = 0, .fim = static_cast<std::size_t>(cursor)};
-    for (const auto& c : comandos) {
+    // The names typed first; then the project's commands whose own name
+    // follows, so "/x" shows both "/x" and "/project:x".
+    std::vector<const ComandoSalvo*> escolhidos;
+    for (const auto& c : comandos)
+      if (c.nome.starts_with(digitado)) escolhidos.push_back(&c);
+    if (digitado.find(':') == std::string::npos)
+      for (const auto& c : comandos) {
+        const std::size_t doisPontos = c.nome.find(':');
+        if (doisPontos != std::string::npos && !c.nome.starts_with(digitado) &&
+            std::string_view(c.nome).substr(doisPontos + 1).starts_with(digitado))
+          escolhidos.push_back(&c);
+      }
+    for (const ComandoSalvo* cp : escolhidos) {
+      const ComandoSalvo& c = *cp;
       if (menu.sugestoes.size() >= kMaximoDeComandos) break;
-      if (!c.nome.starts_with(digitado)) continue;
       std::string subtitulo = c.descricao;
       if (subtitulo.empty() && c.doProjeto) subtitulo = t("do projeto");
       menu.sugestoes.push_back({.tipo = TipoSugestao::comando,

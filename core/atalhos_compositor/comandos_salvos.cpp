@@ -115,10 +115,10 @@ std::vector<ComandoSalvo> juntarComandos(std::vector<ComandoSalvo> pessoais, std
   std::map<std::string, ComandoSalvo> porNome;
   for (auto& c : pessoais) porNome.insert_or_assign(c.nome, std::move(c));
   for (auto& c : doProjeto) {
-    // The person's own command keeps the name: a cloned repository must not
-    // change what a familiar "/x" sends.
-    if (porNome.count(c.nome)) c.nome = c.projeto + ":" + c.nome;
-    if (porNome.count(c.nome)) continue;
+    // A bare "/x" is only ever the person's: a cloned repository must not
+    // change what a familiar "/x" sends, today or once the person's own "x"
+    // is gone or unreadable.
+    c.nome = c.projeto + ":" + c.nome;
     porNome.emplace(c.nome, std::move(c));
   }
   std::vector<ComandoSalvo> r;
@@ -182,17 +182,10 @@ base::Tarefa<ComandoSalvo> ComandosSalvos::salvar(std::string descricao, std::st
   auto gravacao = ArquivoAtomico::gravarTexto(pasta + "/" + n + ".md", textoDoArquivo(novo.descricao, novo.texto));
   co_await std::move(gravacao);
 
+  // The project's commands carry their project's name: none is replaced.
   std::vector<ComandoSalvo> lista;
-  for (auto& c : itens_) {
+  for (auto& c : itens_)
     if (c.nome != n) lista.push_back(c);
-    else if (c.doProjeto) {
-      // The project's command of that name stays, under its project's name.
-      ComandoSalvo q = c;
-      q.nome = c.projeto + ":" + c.nome;
-      if (std::none_of(itens_.begin(), itens_.end(), [&](const ComandoSalvo& o) { return o.nome == q.nome; }))
-        lista.push_back(std::move(q));
-    }
-  }
   lista.push_back(novo);
   ordenar(lista);
   definir(std::move(lista));

@@ -13,8 +13,8 @@ namespace zerezi {
 struct Projeto;
 
 struct ComandoSalvo {
-  // What follows the slash: the file name, or, for a project command whose
-  // name the person's own commands already use, "<project>:<file name>".
+  // What follows the slash: the file name for the person's own command,
+  // "<project>:<file name>" for a project's.
   std::string nome;
   std::string texto;
   std::string descricao;
@@ -63,8 +63,8 @@ private:
 };
 
 // Joins the person's and the project's commands: the person's own command
-// keeps its name; a project command of the same name stays beside it under
-// "<project>:<name>". Sorted by name.
+// keeps its name; every project command is "<project>:<name>", so one of the
+// same name stays beside the person's. Sorted by name.
 std::vector<ComandoSalvo> juntarComandos(std::vector<ComandoSalvo> pessoais, std::vector<ComandoSalvo> doProjeto);
 
 } // namespace zerezi

@@ -72,4 +72,18 @@ GtkWidget* novoDialogo(const char* titulo) {
   return d;
 }
 
+GtkWidget* novoDialogoComTitulo(const char* titulo) {
+  GtkWidget* d = novoDialogo(titulo);
+  if (!d) return nullptr;
+  GtkWidget* conteudo = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  gtk_container_set_border_width(GTK_CONTAINER(conteudo), 16);
+  gtk_box_set_spacing(GTK_BOX(conteudo), 8);
+  GtkWidget* cabeca = gtk_label_new(titulo);
+  gtk_widget_set_name(cabeca, "dialogo-titulo");
+  gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
+  gtk_box_pack_start(GTK_BOX(conteudo), cabeca, FALSE, FALSE, 0);
+  return d;
+}
+
 } // namespace zerezi::dialogos

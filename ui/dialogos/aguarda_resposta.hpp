@@ -46,5 +46,8 @@ private:
 
 // A modal dialog transient for the root window, or null without a screen.
 GtkWidget* novoDialogo(const char* titulo);
+// The same with the title also as the first line of its content (named
+// "dialogo-titulo"): a window shown without decorations has no title bar.
+GtkWidget* novoDialogoComTitulo(const char* titulo);
 
 } // namespace zerezi::dialogos

@@ -3,246 +3,317 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
-#include <set>
-#include <stdexcept>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
-#include "data/preferencias/store.hpp"
+#include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
+#include "ui/agentes_encontrados/agentes_encontrados.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/governanca/perfil_agente_editor_page.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/pecas/miolo.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
 
-// The signed-in account's e-mail, else the local account.
-std::string perfisPaginaConta(AppState& estado) {
-  const auto& conta = sincronizacaoDaConta(estado).conta;
-  std::string c = conta && !base::aparar(conta->email).empty() ? conta->email : nucleo(estado).store.contaLocal();
-  return base::minusculas(base::aparar(c));
+constexpr int kRespostaExcluirPerfil = 1;
+
+// The conversation's project when one is open (maybe none), else the
+// current project outside the companion's fence.
+std::string perfisPaginaProjetoAtual(AppState& estado) {
+  if (const auto& aberta = nucleo(estado).current) return aberta->projeto;
+  const auto& atual = Projetos::instance().atual;
+  return atual && !Permissoes::naCercaDaDazudir() ? atual->nome : "";
 }
 
-std::vector<std::string> perfisPaginaProjetos() {
-  std::set<std::string> nomes;
-  const auto& p = Projetos::instance();
-  if (p.atual && !Permissoes::naCercaDaDazudir()) nomes.insert(base::aparar(p.atual->nome));
-  for (const auto& r : p.recentes) nomes.insert(base::aparar(r.nome));
-  for (const auto& [_, k] : p.conhecidos) nomes.insert(base::aparar(k.nome));
-  nomes.erase("");
-  return {nomes.begin(), nomes.end()};
+gboolean perfisPaginaDesenharAvatar(GtkWidget* w, cairo_t* cr, gpointer) {
+  const int rgb = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "zerezi-cor"));
+  const double lado = std::min(gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w));
+  cairo_arc(cr, lado / 2, lado / 2, lado / 2, 0, 2 * G_PI);
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+  cairo_fill(cr);
+  PangoLayout* l =
+      gtk_widget_create_pango_layout(w, static_cast<const char*>(g_object_get_data(G_OBJECT(w), "zerezi-inicial")));
+  PangoFontDescription* f = pango_font_description_from_string("Sans Heavy 16");
+  pango_layout_set_font_description(l, f);
+  pango_font_description_free(f);
+  int lw = 0, lh = 0;
+  pango_layout_get_pixel_size(l, &lw, &lh);
+  cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);
+  cairo_move_to(cr, (lado - lw) / 2, (lado - lh) / 2);
+  pango_cairo_show_layout(cr, l);
+  g_object_unref(l);
+  return FALSE;
 }
 
-std::string perfisPaginaResumo(const PerfilAgente& p) {
-  std::string escopo = p.escopo == EscopoPerfilAgente::projeto ? std::string(t("Projeto")) + ": " + p.projeto
-                                                               : std::string(t("Usuário"));
-  std::string modelo = p.modoModelo == ModeloPerfilAgente::fixo ? std::string(t("Modelo fixo")) + ": " + p.modelo
-                                                                : std::string(t("Modelo herdado"));
-  std::string ferramentas = p.ferramentasPermitidas ? std::to_string(p.ferramentasPermitidas->size()) + " " +
-                                                          t("ferramenta(s) permitida(s)")
-                                                    : std::string(t("Todas as ferramentas herdadas"));
-  return escopo + " · " + modelo + " · " + ferramentas;
+GtkWidget* perfisPaginaAvatar(const PerfilAgente& p) {
+  GtkWidget* a = gtk_drawing_area_new();
+  gtk_widget_set_size_request(a, 40, 40);
+  gtk_widget_set_valign(a, GTK_ALIGN_CENTER);
+  const std::string inicial = base::aparar(p.nome).empty() ? "?" : [&] {
+    gchar* maiuscula = g_utf8_strup(base::aparar(p.nome).c_str(), -1);
+    std::string r(maiuscula, g_utf8_next_char(maiuscula) - maiuscula);
+    g_free(maiuscula);
+    return r;
+  }();
+  g_object_set_data_full(G_OBJECT(a), "zerezi-inicial", g_strdup(inicial.c_str()), g_free);
+  g_object_set_data(G_OBJECT(a), "zerezi-cor", GINT_TO_POINTER(static_cast<gint>(p.cor & 0xFFFFFF)));
+  g_signal_connect(a, "draw", G_CALLBACK(perfisPaginaDesenharAvatar), nullptr);
+  return a;
 }
 
 struct PaginaDosPerfis {
   AppState& estado;
+  bool embutida = false;
+  GtkWidget* raiz = nullptr;
   GtkWidget* lista = nullptr;
-  GtkWidget* nome = nullptr;
-  GtkWidget* descricao = nullptr;
-  GtkWidget* escopo = nullptr;
-  GtkWidget* projeto = nullptr;
-  GtkWidget* instrucoes = nullptr;
-  GtkWidget* agentsMd = nullptr;
-  GtkWidget* erro = nullptr;
-  GtkWidget* salvar = nullptr;
-  bool salvando = false;
+  GtkWidget* flutuante = nullptr;
   base::Ouvivel::Id ouvinte = 0;
   base::EscopoDeTarefas tarefas;
+
+  std::vector<PerfilAgente> daConta() const {
+    const std::string conta = contaDosPerfis(estado);
+    std::vector<PerfilAgente> r;
+    for (const auto& p : PerfisAgente::instance().todos())
+      if (base::minusculas(base::aparar(p.conta)) == conta) r.push_back(p);
+    std::stable_sort(r.begin(), r.end(),
+                     [](const PerfilAgente& a, const PerfilAgente& b) { return a.atualizadoEm > b.atualizadoEm; });
+    return r;
+  }
+
+  void abrir(const std::optional<PerfilAgente>& perfil) {
+    if (!raiz) return;
+    Navegador* n = navegadorDe(raiz);
+    if (!n) return;
+    GtkWidget* editor =
+        PerfilAgenteEditorPage(estado, perfil, contaDosPerfis(estado), perfisPaginaProjetoAtual(estado));
+    // Tied to the list page: a list gone first is not rebuilt.
+    g_signal_connect_object(
+        editor, "destroy", G_CALLBACK(+[](GtkWidget* lista) {
+          if (auto* p = static_cast<PaginaDosPerfis*>(g_object_get_data(G_OBJECT(lista), "zerezi-perfis-agentes")))
+            p->mostrarLista();
+        }),
+        raiz, G_CONNECT_SWAPPED);
+    n->empilhar(editor);
+  }
+
+  void remover(const PerfilAgente& perfil) {
+    tarefas.disparar(confirmarRemocao(perfil.id), "excluir o perfil de agente");
+  }
+
+  base::Tarefa<void> confirmarRemocao(std::string id) {
+    GtkWidget* d = dialogos::novoDialogoComTitulo(t("Excluir perfil?"));
+    if (!d) co_return;
+    gtk_widget_set_name(d, "dialogo-excluir-perfil");
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_box_pack_start(GTK_BOX(area),
+                       conta_extra::rotulo("excluir-perfil-texto",
+                                           t("O perfil deixa de aparecer em novas delegações. Trabalhadores já "
+                                             "iniciados mantêm a fotografia original.")),
+                       FALSE, FALSE, 0);
+    // Beside the answers, but no answer itself: the dialog stays open under it.
+    GtkWidget* encontrados = gtk::botaoDeIcone("system-search-symbolic", "descobrir-agentes", t("Agentes encontrados"));
+    gtk::aoClicar(encontrados, [this, d] { abrirEncontradosSobre(d); });
+    gtk_widget_set_halign(encontrados, GTK_ALIGN_START);
+    gtk_box_pack_end(GTK_BOX(area), encontrados, FALSE, FALSE, 0);
+    GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);
+    gtk_widget_set_name(cancelar, "dialogo-botao-cancelar");
+    GtkWidget* excluir = gtk_dialog_add_button(GTK_DIALOG(d), t("Excluir"), kRespostaExcluirPerfil);
+    gtk_widget_set_name(excluir, "dialogo-botao-excluir");
+    gtk_style_context_add_class(gtk_widget_get_style_context(excluir), "destructive-action");
+    gtk_widget_show_all(d);
+    dialogos::AguardaResposta espera(d, std::nullopt);
+    const int resposta = co_await espera;
+    if (resposta != kRespostaExcluirPerfil) co_return;
+    auto removido = PerfisAgente::instance().remover(id);
+    co_await std::move(removido);
+  }
+
+  // The found agents over the dialog that asked.
+  void abrirEncontradosSobre(GtkWidget* dialogo) {
+    GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(janela, "janela-agentes-encontrados");
+    gtk_window_set_title(GTK_WINDOW(janela), t("Agentes encontrados"));
+    gtk_window_set_transient_for(GTK_WINDOW(janela), GTK_WINDOW(dialogo));
+    gtk_window_set_modal(GTK_WINDOW(janela), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(janela), TRUE);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 640, 480);
+    gtk_container_add(GTK_CONTAINER(janela), AgentesEncontradosPage(estado, true));
+    // Escape closes it, as it would a dialog.
+    g_signal_connect(janela, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
+                       if (e->keyval != GDK_KEY_Escape) return FALSE;
+                       gtk_widget_destroy(w);
+                       return TRUE;
+                     }),
+                     nullptr);
+    gtk_widget_show_all(janela);
+  }
+
+  GtkWidget* menuDoCartao(const PerfilAgente& p) {
+    GtkWidget* menu = gtk_menu_button_new();
+    gtk_widget_set_name(menu, "perfil-agente-menu");
+    gtk_button_set_relief(GTK_BUTTON(menu), GTK_RELIEF_NONE);
+    gtk_button_set_image(GTK_BUTTON(menu), gtk_image_new_from_icon_name("view-more-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_widget_set_tooltip_text(menu, t("Mais ações"));
+    atk_object_set_name(gtk_widget_get_accessible(menu), t("Mais ações"));
+    gtk_widget_set_valign(menu, GTK_ALIGN_CENTER);
+    GtkWidget* popover = gtk_popover_new(menu);
+    GtkWidget* itens = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(itens), 6);
+    auto item = [&](const char* nome, const char* rotulo, std::function<void()> f) {
+      GtkWidget* b = gtk_button_new_with_label(t(rotulo));
+      gtk_widget_set_name(b, nome);
+      gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+      gtk_widget_set_halign(gtk_bin_get_child(GTK_BIN(b)), GTK_ALIGN_START);
+      gtk::aoClicar(b, [popover, f = std::move(f)] {
+        gtk_popover_popdown(GTK_POPOVER(popover));
+        f();
+      });
+      gtk_box_pack_start(GTK_BOX(itens), b, FALSE, FALSE, 0);
+    };
+    if (!p.destinoDescoberto.empty())
+      item("perfil-agente-usar", "Usar este agente", [this, p] { abrirPerfilEncontrado(raiz, estado, p); });
+    item("perfil-agente-editar", "Editar", [this, p] { abrir(p); });
+    item("perfil-agente-excluir", "Excluir", [this, p] { remover(p); });
+    gtk_widget_show_all(itens);
+    gtk_container_add(GTK_CONTAINER(popover), itens);
+    gtk_menu_button_set_popover(GTK_MENU_BUTTON(menu), popover);
+    return menu;
+  }
+
+  GtkWidget* cartao(const PerfilAgente& p) {
+    GtkWidget* cartao = gtk_frame_new(nullptr);
+    gtk_widget_set_name(cartao, ("perfil-agente-" + p.id).c_str());
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    GtkWidget* abrirBotao = gtk_button_new();
+    gtk_widget_set_name(abrirBotao, "perfil-agente-abrir");
+    gtk_button_set_relief(GTK_BUTTON(abrirBotao), GTK_RELIEF_NONE);
+    atk_object_set_name(gtk_widget_get_accessible(abrirBotao), (std::string(t("Editar")) + " " + p.nome).c_str());
+    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_box_pack_start(GTK_BOX(dentro), perfisPaginaAvatar(p), FALSE, FALSE, 0);
+    GtkWidget* textos = conta_extra::tituloEResumo("perfil-agente", p.nome, resumoDoPerfilAgente(p));
+    gtk_box_pack_start(GTK_BOX(dentro), textos, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(abrirBotao), dentro);
+    gtk::aoClicar(abrirBotao, [this, p] { abrir(p); });
+    gtk_box_pack_start(GTK_BOX(linha), abrirBotao, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(linha), menuDoCartao(p), FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(cartao), linha);
+    return cartao;
+  }
+
+  void mostrarVazio() {
+    GtkWidget* vazio = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_widget_set_name(vazio, "perfis-agentes-vazio");
+    gtk_widget_set_halign(vazio, GTK_ALIGN_CENTER);
+    gtk_widget_set_margin_top(vazio, 48);
+    GtkWidget* icone = gtk_image_new_from_icon_name("system-users-symbolic", GTK_ICON_SIZE_DIALOG);
+    gtk_box_pack_start(GTK_BOX(vazio), icone, FALSE, FALSE, 0);
+    GtkWidget* titulo = gtk_label_new(nullptr);
+    gchar* m = g_markup_printf_escaped("<span size=\"large\" weight=\"bold\">%s</span>",
+                                       t("Nenhum perfil personalizado ainda."));
+    gtk_label_set_markup(GTK_LABEL(titulo), m);
+    g_free(m);
+    gtk_box_pack_start(GTK_BOX(vazio), titulo, FALSE, FALSE, 0);
+    GtkWidget* texto = gtk_label_new(
+        t("Crie especialistas reutilizáveis para revisão, pesquisa, testes ou outras frentes delegadas."));
+    gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
+    gtk_label_set_justify(GTK_LABEL(texto), GTK_JUSTIFY_CENTER);
+    gtk_style_context_add_class(gtk_widget_get_style_context(texto), "dim-label");
+    gtk_box_pack_start(GTK_BOX(vazio), texto, FALSE, FALSE, 0);
+    GtkWidget* criar = gtk_button_new_with_label(t("Criar perfil"));
+    gtk_widget_set_name(criar, "criar-perfil-agente");
+    gtk_widget_set_halign(criar, GTK_ALIGN_CENTER);
+    gtk_style_context_add_class(gtk_widget_get_style_context(criar), "suggested-action");
+    gtk::aoClicar(criar, [this] { abrir(std::nullopt); });
+    gtk_box_pack_start(GTK_BOX(vazio), criar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(lista), vazio, FALSE, FALSE, 0);
+  }
 
   void mostrarLista() {
     if (!lista) return;
     gtk::esvaziar(lista);
-    const std::string conta = perfisPaginaConta(estado);
-    std::vector<PerfilAgente> daConta;
-    for (const auto& p : PerfisAgente::instance().todos())
-      if (base::minusculas(base::aparar(p.conta)) == conta) daConta.push_back(p);
-    std::stable_sort(daConta.begin(), daConta.end(),
-                     [](const PerfilAgente& a, const PerfilAgente& b) { return a.atualizadoEm > b.atualizadoEm; });
-    if (daConta.empty()) {
-      GtkWidget* vazio = conta_extra::rotulo("perfis-agentes-vazio", t("Nenhum perfil personalizado ainda."));
-      gtk_box_pack_start(GTK_BOX(lista), vazio, FALSE, FALSE, 0);
-    }
-    for (const auto& p : daConta) {
-      GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-      gtk_widget_set_name(linha, ("perfil-agente-" + p.id).c_str());
-      GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-      GtkWidget* titulo = conta_extra::rotulo("perfil-agente-titulo", p.nome);
-      GtkWidget* resumo = conta_extra::rotulo("perfil-agente-resumo", perfisPaginaResumo(p), true);
-      gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(textos), resumo, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-      GtkWidget* excluir = gtk_button_new_with_label(t("Excluir"));
-      gtk_widget_set_name(excluir, "perfil-agente-excluir");
-      gtk_widget_set_valign(excluir, GTK_ALIGN_CENTER);
-      // Removing narrows what workers may be: it takes effect at once.
-      gtk::aoClicar(excluir, [this, id = p.id] {
-        tarefas.disparar(PerfisAgente::instance().remover(id), "excluir o perfil de agente");
-      });
-      gtk_box_pack_end(GTK_BOX(linha), excluir, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
+    const auto perfis = daConta();
+    if (perfis.empty()) {
+      mostrarVazio();
+    } else {
+      gtk_box_pack_start(GTK_BOX(lista),
+                         conta_extra::rotulo("perfis-agentes-explicacao",
+                                             t("Perfis pessoais orientam os trabalhadores que você delega. Eles não "
+                                               "alteram a Frota administrativa da VeZU."),
+                                             true),
+                         FALSE, FALSE, 0);
+      for (const auto& p : perfis) gtk_box_pack_start(GTK_BOX(lista), cartao(p), FALSE, FALSE, 0);
     }
     gtk_widget_show_all(lista);
-  }
-
-  std::string texto(GtkWidget* entrada) { return base::aparar(gtk_entry_get_text(GTK_ENTRY(entrada))); }
-
-  void mostrarErro(const std::string& texto) {
-    gtk_label_set_text(GTK_LABEL(erro), texto.c_str());
-    gtk_widget_set_visible(erro, !texto.empty());
-  }
-
-  base::Tarefa<void> gravar() {
-    PerfilAgente p;
-    const std::int64_t agora = NucleoDoEstado::nowMs();
-    p.id = "perfil-" + std::to_string(agora);
-    p.nome = texto(nome);
-    p.descricao = texto(descricao);
-    p.cor = 0xFFFFC629;
-    const bool doProjeto = gtk_combo_box_get_active(GTK_COMBO_BOX(escopo)) == 1;
-    p.escopo = doProjeto ? EscopoPerfilAgente::projeto : EscopoPerfilAgente::usuario;
-    if (doProjeto) {
-      gchar* escolhido = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(projeto));
-      p.projeto = escolhido ? escolhido : "";
-      g_free(escolhido);
-    }
-    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(instrucoes));
-    GtkTextIter i, f;
-    gtk_text_buffer_get_bounds(b, &i, &f);
-    gchar* prompt = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-    p.systemPrompt = base::aparar(prompt);
-    g_free(prompt);
-    p.injetarAgentsMd = gtk_switch_get_active(GTK_SWITCH(agentsMd));
-    p.conta = perfisPaginaConta(estado);
-    p.criadoEm = p.atualizadoEm = agora;
-    std::string falha;
-    try {
-      auto salvo = PerfisAgente::instance().salvar(std::move(p));
-      co_await std::move(salvo);
-    } catch (const std::invalid_argument& e) {
-      falha = std::string(e.what()) == "nome duplicado" ? t("Já existe um perfil com este nome neste escopo.")
-                                                        : t("Revise os campos obrigatórios.");
-    }
-    salvando = false;
-    if (!salvar) co_return;
-    gtk_widget_set_sensitive(salvar, TRUE);
-    mostrarErro(falha);
-    if (falha.empty()) {
-      gtk_entry_set_text(GTK_ENTRY(nome), "");
-      gtk_entry_set_text(GTK_ENTRY(descricao), "");
-      gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(instrucoes)), "", -1);
-    }
-  }
-
-  void aoSalvar() {
-    if (salvando) return;
-    if (texto(nome).empty()) {
-      mostrarErro(t("Informe um nome."));
-      return;
-    }
-    if (gtk_combo_box_get_active(GTK_COMBO_BOX(escopo)) == 1 &&
-        gtk_combo_box_get_active(GTK_COMBO_BOX(projeto)) < 0) {
-      mostrarErro(t("Escolha um projeto para este perfil."));
-      return;
-    }
-    salvando = true;
-    gtk_widget_set_sensitive(salvar, FALSE);
-    tarefas.disparar(gravar(), "salvar o perfil de agente");
+    if (flutuante) gtk_widget_set_visible(flutuante, !perfis.empty());
   }
 
   void parar() {
     if (ouvinte) PerfisAgente::instance().removerOuvinte(ouvinte);
     ouvinte = 0;
-    lista = salvar = nullptr;
+    raiz = lista = flutuante = nullptr;
   }
 };
 
-GtkWidget* perfisPaginaCampo(GtkWidget* caixa, const char* rotulo, GtkWidget* campo) {
-  GtkWidget* l = gtk_label_new(t(rotulo));
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_box_pack_start(GTK_BOX(caixa), l, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), campo, FALSE, FALSE, 0);
-  return campo;
-}
-
 } // namespace
 
+std::string resumoDoPerfilAgente(const PerfilAgente& p) {
+  std::string escopo = p.escopo == EscopoPerfilAgente::projeto ? std::string(t("Projeto")) + ": " + p.projeto
+                                                               : std::string(t("Usuário"));
+  std::string modelo = p.modoModelo == ModeloPerfilAgente::fixo ? std::string(t("Modelo fixo")) + ": " + p.modelo
+                                                                : std::string(t("Modelo herdado"));
+  std::string ferramentas =
+      p.ferramentasPermitidas ? std::to_string(p.ferramentasPermitidas->size()) + " " + t("ferramenta(s) permitida(s)")
+                              : std::string(t("Todas as ferramentas herdadas"));
+  return escopo + " · " + modelo + " · " + ferramentas;
+}
+
 GtkWidget* PerfisAgentesPage(AppState& estado, bool embutida) {
-  auto* p = new PaginaDosPerfis{.estado = estado};
-  GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_box_pack_start(GTK_BOX(corpo),
-                     conta_extra::rotulo("perfis-agentes-explicacao",
-                                         t("Perfis pessoais orientam os trabalhadores que você delega. Eles não "
-                                           "alteram a Frota administrativa da VeZU."),
-                                         true),
-                     FALSE, FALSE, 0);
+  auto* p = new PaginaDosPerfis{.estado = estado, .embutida = embutida};
   p->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(p->lista, "perfis-agentes-lista");
-  gtk_box_pack_start(GTK_BOX(corpo), p->lista, FALSE, FALSE, 0);
+  gtk_widget_set_margin_bottom(p->lista, 64);
 
-  GtkWidget* form = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_margin_top(form, 16);
-  gtk_box_pack_start(GTK_BOX(form), conta_extra::rotulo("perfis-agentes-novo", t("Novo perfil de agente")), FALSE,
+  GtkWidget* topo = conta_extra::cabecalho(t("Perfis de agentes"), embutida);
+  GtkWidget* novo = gtk::botaoDeIcone("list-add-symbolic", "novo-perfil-agente", t("Novo perfil"));
+  gtk::aoClicar(novo, [p] { p->abrir(std::nullopt); });
+  gtk_box_pack_end(GTK_BOX(topo), novo, FALSE, FALSE, 0);
+
+  GtkWidget* conteudo = conta_extra::pagina("perfis-agentes-conteudo", topo, Miolo(p->lista, 820));
+  GtkWidget* pagina = gtk_overlay_new();
+  gtk_widget_set_name(pagina, "pagina-perfis-agentes");
+  gtk_container_add(GTK_CONTAINER(pagina), conteudo);
+  p->flutuante = gtk_button_new();
+  gtk_widget_set_name(p->flutuante, "novo-perfil-flutuante");
+  GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name("list-add-symbolic", GTK_ICON_SIZE_BUTTON), FALSE,
                      FALSE, 0);
-  p->nome = perfisPaginaCampo(form, "Nome", gtk_entry_new());
-  gtk_widget_set_name(p->nome, "perfil-agente-nome");
-  p->descricao = perfisPaginaCampo(form, "Descrição", gtk_entry_new());
-  gtk_widget_set_name(p->descricao, "perfil-agente-descricao");
-  gtk_entry_set_placeholder_text(GTK_ENTRY(p->descricao), t("Descrição curta mostrada ao modelo"));
-  p->escopo = perfisPaginaCampo(form, "Escopo", gtk_combo_box_text_new());
-  gtk_widget_set_name(p->escopo, "perfil-agente-escopo");
-  gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(p->escopo), t("Usuário"));
-  gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(p->escopo), t("Projeto"));
-  gtk_combo_box_set_active(GTK_COMBO_BOX(p->escopo), 0);
-  p->projeto = perfisPaginaCampo(form, "Projeto", gtk_combo_box_text_new());
-  gtk_widget_set_name(p->projeto, "perfil-agente-projeto");
-  const auto projetos = perfisPaginaProjetos();
-  for (const auto& n : projetos) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(p->projeto), n.c_str());
-  // A project scope needs a project to name.
-  if (projetos.empty()) gtk_widget_set_sensitive(p->escopo, FALSE);
-  p->instrucoes = perfisPaginaCampo(form, "System prompt", gtk_text_view_new());
-  gtk_widget_set_name(p->instrucoes, "perfil-agente-system-prompt");
-  gtk_widget_set_size_request(p->instrucoes, -1, 80);
-  GtkWidget* linhaAgents = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  GtkWidget* rotuloAgents = gtk_label_new(t("Injetar AGENTS.md"));
-  p->agentsMd = gtk_switch_new();
-  gtk_widget_set_name(p->agentsMd, "perfil-agente-injetar-agents");
-  gtk_switch_set_active(GTK_SWITCH(p->agentsMd), TRUE);
-  gtk_box_pack_start(GTK_BOX(linhaAgents), rotuloAgents, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(linhaAgents), p->agentsMd, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(form), linhaAgents, FALSE, FALSE, 0);
-  p->erro = gtk_label_new("");
-  gtk_widget_set_name(p->erro, "perfil-agente-erro");
-  gtk_label_set_xalign(GTK_LABEL(p->erro), 0);
-  gtk_widget_set_no_show_all(p->erro, TRUE);
-  gtk_box_pack_start(GTK_BOX(form), p->erro, FALSE, FALSE, 0);
-  p->salvar = gtk_button_new_with_label(t("Salvar"));
-  gtk_widget_set_name(p->salvar, "salvar-perfil-agente");
-  gtk_widget_set_halign(p->salvar, GTK_ALIGN_END);
-  gtk::aoClicar(p->salvar, [p] { p->aoSalvar(); });
-  gtk_box_pack_start(GTK_BOX(form), p->salvar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(corpo), form, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dentro), gtk_label_new(t("Novo perfil")), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(p->flutuante), dentro);
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->flutuante), "suggested-action");
+  gtk_widget_set_halign(p->flutuante, GTK_ALIGN_END);
+  gtk_widget_set_valign(p->flutuante, GTK_ALIGN_END);
+  gtk_widget_set_margin_end(p->flutuante, 24);
+  gtk_widget_set_margin_bottom(p->flutuante, 24);
+  gtk_widget_set_no_show_all(p->flutuante, TRUE);
+  gtk_widget_show_all(dentro);
+  gtk::aoClicar(p->flutuante, [p] { p->abrir(std::nullopt); });
+  gtk_overlay_add_overlay(GTK_OVERLAY(pagina), p->flutuante);
+  p->raiz = pagina;
 
-  GtkWidget* pagina = conta_extra::pagina("pagina-perfis-agentes",
-                                          conta_extra::cabecalho(t("Perfis de agentes"), embutida), Miolo(corpo, 820));
   g_object_set_data_full(G_OBJECT(pagina), "zerezi-perfis-agentes", p, [](gpointer d) {
     auto* p = static_cast<PaginaDosPerfis*>(d);
     p->parar();
@@ -252,6 +323,7 @@ GtkWidget* PerfisAgentesPage(AppState& estado, bool embutida) {
                    G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<PaginaDosPerfis*>(d)->parar(); }), p);
   p->ouvinte = PerfisAgente::instance().adicionarOuvinte([p] { p->mostrarLista(); });
   p->mostrarLista();
+  gtk_widget_show(pagina);
   return pagina;
 }
 

@@ -30,6 +30,17 @@ void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar) {
   g_object_unref(filho);
 }
 
+std::string textoDoCampo(GtkWidget* campo) {
+  if (GTK_IS_ENTRY(campo)) return gtk_entry_get_text(GTK_ENTRY(campo));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
+  GtkTextIter i, f;
+  gtk_text_buffer_get_bounds(b, &i, &f);
+  gchar* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+  std::string r = s;
+  g_free(s);
+  return r;
+}
+
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
   GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(b, nome);

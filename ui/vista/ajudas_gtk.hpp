@@ -12,6 +12,8 @@ namespace zerezi::gtk {
 void aoClicar(GtkWidget* botao, std::function<void()> f);
 // Sets a label's text only when it changed (no relayout otherwise).
 void definirTexto(GtkWidget* rotulo, const std::string& texto);
+// The whole text of an entry or a text view.
+std::string textoDoCampo(GtkWidget* campo);
 // Destroys every child of a container.
 void esvaziar(GtkWidget* caixa);
 // Moves `filho` into the box `lugar`, filling it, keeping it alive on the way.

@@ -109,7 +109,7 @@ TEST_F(PastasDeComandos, LoadsBothFoldersUnderTheNameRule) {
   int avisos = 0;
   comandos.adicionarOuvinte([&] { ++avisos; });
   auto lista = base::rodar(comandos.carregar(projeto));
-  EXPECT_EQ(nomes(lista), (std::vector<std::string>{"deploy", "revisar"}));
+  EXPECT_EQ(nomes(lista), (std::vector<std::string>{"meu-app:deploy", "revisar"}));
   EXPECT_EQ(avisos, 1);
   EXPECT_TRUE(lista[0].doProjeto);
   EXPECT_EQ(lista[1].descricao, "Revisão");
@@ -129,13 +129,50 @@ TEST_F(PastasDeComandos, TheProjectNeverReplacesThePersonsCommand) {
   EXPECT_EQ(AtalhosDoCompositor::expandir("/x", lista), "meu texto");
   EXPECT_EQ(AtalhosDoCompositor::expandir("/meu-app:x", lista), "texto do repositório");
 
-  // Both are offered, the project's under its project's name.
-  auto menu = AtalhosDoCompositor::sugerir(lista, 2, {}, nullptr, "/x");
-  ASSERT_EQ(menu.sugestoes.size(), 1u);
-  EXPECT_EQ(menu.sugestoes[0].titulo, "/x");
-  menu = AtalhosDoCompositor::sugerir(lista, 2, {}, nullptr, "/m");
-  ASSERT_EQ(menu.sugestoes.size(), 1u);
-  EXPECT_EQ(menu.sugestoes[0].insercao, "/meu-app:x ");
+  // Both are offered, the person's first, the project's under its project's name.
+  struct Caso {
+    const char* digitado;
+    std::vector<std::string> insercoes;
+  } casos[] = {
+      {"/x", {"/x ", "/meu-app:x "}},
+      {"/", {"/meu-app:x ", "/x "}},
+      {"/m", {"/meu-app:x "}},
+      {"/meu-app:", {"/meu-app:x "}},
+      {"/y", {}},
+  };
+  for (const auto& c : casos) {
+    const std::string texto = c.digitado;
+    std::vector<std::string> insercoes;
+    for (const auto& s : AtalhosDoCompositor::sugerir(lista, static_cast<long>(texto.size()), {}, nullptr, texto).sugestoes)
+      insercoes.push_back(s.insercao);
+    EXPECT_EQ(insercoes, c.insercoes) << c.digitado;
+  }
+}
+
+// Whether or not the person has a command of that name, a bare "/name" never
+// sends the repository's text: once the person's own file is gone (or cannot
+// be read) the project's stays under its project's name.
+TEST_F(PastasDeComandos, AProjectCommandNeverTakesABareName) {
+  doProjeto("x.md", "texto do repositório");
+  doProjeto("deploy.md", "Faça o deploy.");
+  pessoa("x.md", "meu texto");
+  ComandosSalvos comandos(pessoal);
+  base::rodar(comandos.carregar(projeto));
+  base::rodar(comandos.remover("x"));
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez ? "reloaded" : "after the removal");
+    EXPECT_EQ(nomes(comandos.itens()), (std::vector<std::string>{"meu-app:deploy", "meu-app:x"}));
+    EXPECT_EQ(AtalhosDoCompositor::expandir("/x", comandos.itens()), "/x");
+    EXPECT_EQ(AtalhosDoCompositor::expandir("/deploy agora", comandos.itens()), "/deploy agora");
+    EXPECT_EQ(AtalhosDoCompositor::expandir("/meu-app:deploy", comandos.itens()), "Faça o deploy.");
+    base::rodar(comandos.carregar(projeto));
+  }
+  if (geteuid() == 0) return; // root reads any file
+  pessoa("x.md", "meu texto");
+  fs::permissions(pessoal + "/x.md", fs::perms::none);
+  base::rodar(comandos.carregar(projeto));
+  fs::permissions(pessoal + "/x.md", fs::perms::owner_all);
+  EXPECT_EQ(AtalhosDoCompositor::expandir("/x", comandos.itens()), "/x");
 }
 
 TEST_F(PastasDeComandos, SavingKeepsTheProjectCommandBesideAndRemovingDeletesOnlyItsOwnFile) {

@@ -43,6 +43,12 @@ GtkWidget* achar(GtkWidget* raiz, const std::string& nome) {
   return r.empty() ? nullptr : r.front();
 }
 
+bool mostraAviso(GtkWidget* raiz, const std::string& texto) {
+  return !todos(raiz, [&](GtkWidget* w) {
+            return g_strcmp0(gtk_widget_get_name(w), "aviso_texto") == 0 && textoDe(w) == texto;
+          }).empty();
+}
+
 std::string textoDe(GtkWidget* w) {
   if (!w) return "";
   if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));

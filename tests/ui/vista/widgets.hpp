@@ -17,6 +17,8 @@ namespace teste {
 GtkWidget* achar(GtkWidget* raiz, const std::string& nome);
 std::vector<GtkWidget*> todos(GtkWidget* raiz, const std::function<bool(GtkWidget*)>& filtro);
 std::string textoDe(GtkWidget* rotulo);
+// Whether a top notice under `raiz` reads `texto`.
+bool mostraAviso(GtkWidget* raiz, const std::string& texto);
 // The controls under `raiz` (buttons of every kind, switches, entries, combo
 // boxes, scales, editable text views), shown or not, that a screen reader
 // would read wrongly in the current interface language: no name, a bare
