@@ -99,6 +99,9 @@ base::Tarefa<void> registrosNaFila(MemoriaProjeto* memoria, std::string sessao, 
   const std::int64_t agora = agoraDaMemoria();
   const std::string data = dataLocalDaMemoria(agora);
   const std::string caminho = ".zerezi/historico/" + data + ".md";
+  // The walk first: a linked .zerezi is refused as such, not by the reader.
+  auto guarda = memoria->_guardar(caminho);
+  co_await std::move(guarda);
   auto leitura = memoria->_ler(caminho);
   const std::optional<std::string> anterior = co_await std::move(leitura);
   memoria->_validar(true);
