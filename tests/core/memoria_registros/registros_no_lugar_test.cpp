@@ -59,6 +59,10 @@ TEST_P(RegistrosNoLugar, UmaEntradaPorContaSessaoEDiaNoDiarioDoDia) {
             std::string::npos)
       << primeiro;
   EXPECT_NE(primeiro.find("<!-- zerezi:registrado:" + instanteLocalDaMemoria(agora_) + " -->\n"), std::string::npos);
+  std::string chave = kConta;
+  chave.push_back('\0');
+  chave += "s1";
+  EXPECT_NE(primeiro.find("\n<!-- zerezi:sessao:" + sha256sum(chave) + " -->\n"), std::string::npos) << primeiro;
 
   ASSERT_EQ(registrar(*m, "s1", {"outra coisa"}), "ok");
   EXPECT_EQ(diario(), primeiro) << "the same session and day is written once";
