@@ -58,15 +58,16 @@ std::string contextoComecoLimpo(const std::string& guia, std::size_t orcamento) 
   }
 }
 
+// The journal without its portable-summary blocks: the summary is told once.
+std::string contextoSemResumos(const std::string& texto) {
+  static const base::Regex bloco("<!-- zerezi:resumo:[a-f0-9]+ -->[\\s\\S]*?<!-- /zerezi:resumo -->");
+  return bloco.substituir(texto, "");
+}
+
 } // namespace
 
 std::string limparTextoDaMemoria(const std::string& texto) {
   return textoPublicoDoModelo(ComandoProjeto::redigirSegredos(texto));
-}
-
-std::string semResumosDoDiario(const std::string& texto) {
-  static const base::Regex bloco("<!-- zerezi:resumo:[a-f0-9]+ -->[\\s\\S]*?<!-- /zerezi:resumo -->");
-  return bloco.substituir(texto, "");
 }
 
 std::string montarContextoDaMemoria(const EstadoMemoriaProjeto& estado, bool injetarAgentsMd) {
@@ -86,7 +87,7 @@ std::string montarContextoDaMemoria(const EstadoMemoriaProjeto& estado, bool inj
   if (!resumo.empty()) secoes.push_back("--- RESUMO_PORTAVEL ---\n" + resumo);
   for (std::size_t i = 0; i < std::min(estado.diarios.size(), kContextoDiarios); ++i) {
     const DocumentoMemoriaProjeto& diario = estado.diarios[i];
-    const std::string texto = limparTextoDaMemoria(semResumosDoDiario(diario.texto));
+    const std::string texto = limparTextoDaMemoria(contextoSemResumos(diario.texto));
     // The newest entries are at the end of the day.
     secoes.push_back("--- " + diario.caminho + " ---\n" + MemoriaProjeto::_cortar(texto, orcamento.diario, true));
   }
