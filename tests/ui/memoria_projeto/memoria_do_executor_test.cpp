@@ -103,6 +103,17 @@ TEST_F(MemoriaNaBancada, DoChipSobABarraAoAgentsMdPelaPreviaDoDiff) {
   GtkWidget* v = navegador->paginaAtual();
   ASSERT_TRUE(esperarAte([&] { return ativo(v, "memoria-editar"); }, std::chrono::seconds(15))) << aviso(v);
   EXPECT_EQ(teste::textoDe(achar(v, "memoria-agents-vazio")), "Nenhuma memória criada.");
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(achar(v, "memoria-automatica")))) << "unset: no automatic update";
+  gtk_button_clicked(GTK_BUTTON(achar(v, "memoria-aba-2")));
+  ASSERT_NE(achar(v, "memoria-checkpoints-automaticos"), nullptr) << "the project is a git work tree";
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(achar(v, "memoria-checkpoints-automaticos")))) << "unset counts as on";
+  EXPECT_EQ(teste::textoDe(achar(v, "memoria-vazio")), "Nenhum checkpoint disponível.");
+  gtk_switch_set_active(GTK_SWITCH(achar(v, "memoria-checkpoints-automaticos")), FALSE);
+  const std::string identidade = Projetos::instance().porNome("app")->identidadeNoCatalogo();
+  ASSERT_TRUE(esperarAte([&] { return !store->preferenciasMemoriaProjeto(identidade).checkpoints; }));
+  ASSERT_TRUE(esperarAte([&] { return !gtk_widget_is_visible(achar(v, "memoria-ocupada")); }));
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(achar(v, "memoria-checkpoints-automaticos"))));
+  gtk_button_clicked(GTK_BUTTON(achar(v, "memoria-aba-0")));
 
   gtk_button_clicked(GTK_BUTTON(achar(v, "memoria-editar")));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(v, "memoria-editor"))),
