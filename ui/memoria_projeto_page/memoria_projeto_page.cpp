@@ -11,6 +11,7 @@
 #include "ui/memoria_projeto_page/memoria_projeto_page_privado.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/regiao_viva.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi::memoria_page {
 namespace {
@@ -93,15 +94,7 @@ bool PaginaMemoriaProjeto::valida(const IdentidadeMemoriaProjeto& id, int g) con
          entradas.identidadeValida(id);
 }
 
-std::string PaginaMemoriaProjeto::textoDoEditor() const {
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(editorTexto));
-  GtkTextIter i, f;
-  gtk_text_buffer_get_bounds(b, &i, &f);
-  gchar* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
-}
+std::string PaginaMemoriaProjeto::textoDoEditor() const { return gtk::textoDaVista(editorTexto); }
 
 void PaginaMemoriaProjeto::limparEditor() {
   if (editorTexto) gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editorTexto)), "", -1);

@@ -8,6 +8,7 @@
 #include "tests/comum/laco.hpp"
 #include "textos/idioma.hpp"
 #include "textos/tabelas.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace teste {
 
@@ -56,6 +57,7 @@ std::string textoDe(GtkWidget* w) {
     const char* l = gtk_button_get_label(GTK_BUTTON(w));
     return l ? l : "";
   }
+  if (GTK_IS_TEXT_VIEW(w)) return zerezi::gtk::textoDaVista(w);
   return "";
 }
 
