@@ -65,6 +65,15 @@ std::exception_ptr pedir(const std::string& endereco, std::chrono::milliseconds 
   return base::rodar(pedirEGuardar(endereco, limite));
 }
 
+// Work that can go on by itself after this failure, with its delay.
+void recuperavelCom(const FalhaOperacional& f, T tipo, A acao, const char* codigo, std::chrono::milliseconds atraso) {
+  EXPECT_EQ(f.tipo, tipo);
+  EXPECT_EQ(f.acao, acao);
+  EXPECT_EQ(f.codigo, codigo);
+  EXPECT_EQ(f.atraso, atraso);
+  EXPECT_TRUE(f.recuperavel);
+}
+
 TEST(FalhaOperacionalReal, AWriteToAFullDeviceIsAFullDisk) {
   const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "/dev/full is not available";
@@ -90,12 +99,7 @@ TEST(FalhaOperacionalReal, ARefusedLoopbackPortIsALostNetwork) {
   const std::exception_ptr falha = pedir(fechado.endereco(), 5000ms);
   ASSERT_TRUE(falha);
 
-  const FalhaOperacional f = classificarFalhaOperacional(falha);
-  EXPECT_EQ(f.tipo, T::rede);
-  EXPECT_EQ(f.acao, A::aguardarRede);
-  EXPECT_EQ(f.codigo, "rede_indisponivel");
-  EXPECT_EQ(f.atraso, 8s);
-  EXPECT_TRUE(f.recuperavel);
+  recuperavelCom(classificarFalhaOperacional(falha), T::rede, A::aguardarRede, "rede_indisponivel", 8s);
 }
 
 TEST(FalhaOperacionalReal, ASilentServerPastTheSendersLimitIsATransportTimeOut) {
@@ -105,12 +109,7 @@ TEST(FalhaOperacionalReal, ASilentServerPastTheSendersLimitIsATransportTimeOut) 
   ASSERT_TRUE(falha);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s) << "the limit ended the request";
 
-  const FalhaOperacional f = classificarFalhaOperacional(falha);
-  EXPECT_EQ(f.tipo, T::transporte);
-  EXPECT_EQ(f.acao, A::repetirComEspera);
-  EXPECT_EQ(f.codigo, "transporte_timeout");
-  EXPECT_EQ(f.atraso, 2s);
-  EXPECT_TRUE(f.recuperavel);
+  recuperavelCom(classificarFalhaOperacional(falha), T::transporte, A::repetirComEspera, "transporte_timeout", 2s);
 }
 
 } // namespace

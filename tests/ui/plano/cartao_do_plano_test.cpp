@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/plano_da_conversa.hpp"
@@ -43,6 +45,20 @@ struct CartaoDoPlanoTeste : teste::PlanoTeste {
       gtk_widget_show_all(janela);
     }
     return c;
+  }
+  // The editor's text, or none when the card is not editing.
+  std::optional<std::string> emEdicao(GtkWidget* cartao) {
+    GtkWidget* editor = achar(cartao, "editor-do-plano");
+    if (!editor) return std::nullopt;
+    GtkTextIter ini, fim;
+    gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor)), &ini, &fim);
+    gchar* texto = gtk_text_iter_get_text(&ini, &fim);
+    std::string r(texto);
+    g_free(texto);
+    return r;
+  }
+  void digitar(GtkWidget* cartao, const char* texto) {
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(cartao, "editor-do-plano"))), texto, -1);
   }
   GtkWidget* janela = nullptr;
 };
@@ -94,26 +110,20 @@ TEST_F(CartaoDoPlanoTeste, BlankSavesNothingAndCancelPutsTheStoredTextBack) {
   GtkWidget* editor = achar(cartao, "editor-do-plano");
   ASSERT_TRUE(editor);
   EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(editor)), "Editar plano");
-  GtkTextBuffer* buf = gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor));
-  gtk_text_buffer_set_text(buf, "  \n\t ", -1);
+  digitar(cartao, "  \n\t ");
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "salvar-plano")));
   teste::girar(50ms);
-  EXPECT_NE(achar(cartao, "editor-do-plano"), nullptr) << "still editing";
+  EXPECT_TRUE(emEdicao(cartao)) << "still editing";
   for (const auto& p : servico.pedidos())
     EXPECT_FALSE(p.metodo == "PUT" && p.caminho.find("/plano/") != std::string::npos) << "nothing was saved";
   EXPECT_EQ(planoGuardado(c.id(), r.id())->texto, kPlano);
 
-  gtk_text_buffer_set_text(buf, "outra coisa", -1);
+  digitar(cartao, "outra coisa");
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "cancelar-plano")));
-  EXPECT_EQ(achar(cartao, "editor-do-plano"), nullptr);
+  EXPECT_FALSE(emEdicao(cartao));
   EXPECT_EQ(textoDe(achar(cartao, "texto-do-plano")), kPlano);
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "editar-plano")));
-  editor = achar(cartao, "editor-do-plano");
-  GtkTextIter ini, fim;
-  gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor)), &ini, &fim);
-  gchar* texto = gtk_text_iter_get_text(&ini, &fim);
-  EXPECT_EQ(std::string(texto), kPlano) << "the field holds the stored plan again";
-  g_free(texto);
+  EXPECT_EQ(emEdicao(cartao), kPlano) << "the field holds the stored plan again";
 }
 
 // A new version of the message draws a new card: while the person edits,
@@ -122,17 +132,10 @@ TEST_F(CartaoDoPlanoTeste, ACardDrawnAgainWhileEditingKeepsWhatWasTyped) {
   auto [c, r] = comRascunho();
   GtkWidget* cartao = mostrar(r);
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "editar-plano")));
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(cartao, "editor-do-plano"))), "meio digitado",
-                           -1);
+  digitar(cartao, "meio digitado");
   gtk_widget_destroy(cartao);
   cartao = mostrar(r);
-  GtkWidget* editor = achar(cartao, "editor-do-plano");
-  ASSERT_TRUE(editor);
-  GtkTextIter ini, fim;
-  gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor)), &ini, &fim);
-  gchar* texto = gtk_text_iter_get_text(&ini, &fim);
-  EXPECT_STREQ(texto, "meio digitado");
-  g_free(texto);
+  EXPECT_EQ(emEdicao(cartao), "meio digitado");
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "cancelar-plano")));
   gtk_widget_destroy(cartao);
   cartao = mostrar(r);
@@ -175,9 +178,8 @@ TEST_F(CartaoDoPlanoTeste, ARefusedEditKeepsEditingWithTheTypedTextAndSaysWhy) {
   auto [c, r] = comRascunho();
   GtkWidget* cartao = mostrar(r);
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "editar-plano")));
-  GtkWidget* editor = achar(cartao, "editor-do-plano");
-  ASSERT_TRUE(editor);
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor)), "novo plano", -1);
+  ASSERT_TRUE(emEdicao(cartao));
+  digitar(cartao, "novo plano");
   motorDeTurnos(*estado)._sessaoDe(c.id()).gerando = true; // busy: the edit is refused
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "salvar-plano")));
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -185,13 +187,7 @@ TEST_F(CartaoDoPlanoTeste, ARefusedEditKeepsEditingWithTheTypedTextAndSaysWhy) {
     return s && gtk_widget_get_sensitive(s);
   }));
   motorDeTurnos(*estado)._sessaoDe(c.id()).gerando = false;
-  editor = achar(cartao, "editor-do-plano");
-  ASSERT_TRUE(editor) << "still editing after the refusal";
-  GtkTextIter ini, fim;
-  gtk_text_buffer_get_bounds(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor)), &ini, &fim);
-  gchar* texto = gtk_text_iter_get_text(&ini, &fim);
-  EXPECT_STREQ(texto, "novo plano");
-  g_free(texto);
+  EXPECT_EQ(emEdicao(cartao), "novo plano") << "still editing after the refusal, with the typed text";
   EXPECT_EQ(planoGuardado(c.id(), r.id())->texto, kPlano);
 
   // Saved once the conversation is idle: editing ends with the new draft.
