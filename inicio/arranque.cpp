@@ -198,7 +198,7 @@ void relatarFalhaSolta(std::string_view oque, std::string_view erro, std::except
   LogLocal::instance().registrar("processo_erro_nao_tratado",
                                  {{"erro", std::string(erro)}, {"pilha", pilha}, {"onde", std::string(oque)}},
                                  NivelDoLog::erro);
-  contarRelato(std::string(erro), pilha, "processo", tipoDoErroSolto(excecao));
+  contarFalhaSolta(excecao, std::string(erro), pilha);
   g_warning("%.*s: %.*s", static_cast<int>(oque.size()), oque.data(), static_cast<int>(erro.size()), erro.data());
 }
 

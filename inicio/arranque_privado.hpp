@@ -43,7 +43,9 @@ void instalarGanchosDaLateral();
 void instalarPaginasDosAjustes();
 void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
                   const std::string& tipo);
-std::string tipoDoErroSolto(std::exception_ptr erro);
+// A detached task's failure counted by its kind, told from the exception;
+// cancellations and the account's refusals are left out.
+void contarFalhaSolta(std::exception_ptr excecao, const std::string& erro, const std::string& pilha);
 // The failure reporter of detached tasks (base::definirRelatorDeFalhas): the
 // local log, and a count by kind ("rede" or "crash") told from the exception.
 void relatarFalhaSolta(std::string_view oque, std::string_view erro, std::exception_ptr excecao);

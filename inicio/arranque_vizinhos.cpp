@@ -203,7 +203,10 @@ void contarRelato(const std::string& erro, const std::string& pilha, const std::
   RelatoAutomatico::contar(erro, pilha, origem, tipo);
 }
 
-std::string tipoDoErroSolto(std::exception_ptr erro) { return RelatoAutomatico::tipoDoErroSolto(std::move(erro)); }
+void contarFalhaSolta(std::exception_ptr excecao, const std::string& erro, const std::string& pilha) {
+  if (RelatoAutomatico::ficaForaDaContagem(excecao)) return;
+  RelatoAutomatico::contar(erro, pilha, "processo", RelatoAutomatico::tipoDoErroSolto(excecao));
+}
 
 
 void prepararBandeja(bool iniciarOculta) {

@@ -1,7 +1,6 @@
 #include "app/desktop/relato_automatico.hpp"
 
-#include <system_error>
-
+#include "llm/falha_operacional/falha_operacional.hpp"
 #include "rede/llm_exception.hpp"
 
 namespace zerezi {
@@ -12,21 +11,11 @@ std::map<std::string, int>& contados() {
   return m;
 }
 
-bool erroDeRede(const std::error_code& c) {
-  static const std::errc kRede[] = {
-      std::errc::connection_refused, std::errc::connection_reset, std::errc::connection_aborted,
-      std::errc::network_down,       std::errc::network_unreachable, std::errc::network_reset,
-      std::errc::host_unreachable,   std::errc::timed_out,          std::errc::not_connected,
-  };
-  for (auto e : kRede)
-    if (c == e) return true;
-  return false;
-}
-
 } // namespace
 
-void RelatoAutomatico::contar(std::exception_ptr, const std::string&, const std::string&,
+void RelatoAutomatico::contar(std::exception_ptr erro, const std::string&, const std::string&,
                               const std::string& tipo) noexcept {
+  if (ficaForaDaContagem(erro)) return;
   try {
     ++contados()[tipo];
   } catch (...) {
@@ -43,18 +32,17 @@ void RelatoAutomatico::contar(const std::string&, const std::string&, const std:
 
 std::string RelatoAutomatico::tipoDoErroSolto(std::exception_ptr erro) noexcept {
   if (!erro) return "crash";
-  try {
-    std::rethrow_exception(erro);
-  } catch (const LlmException& e) {
-    // The service client marks its connection failures with the kind "rede".
-    if (e.tipo() == std::optional<std::string>("rede")) return "rede";
-    if (e.status() && *e.status() > 499) return "rede";
-    return "crash";
-  } catch (const std::system_error& e) {
-    return erroDeRede(e.code()) ? "rede" : "crash";
-  } catch (...) {
-    return "crash";
-  }
+  using T = TipoFalhaOperacional;
+  const T tipo = classificarFalhaOperacional(erro).tipo;
+  if (tipo == T::rede || tipo == T::ssh || tipo == T::transporte) return "rede";
+  const std::optional<int> status = statusDaFalha(erro);
+  return status && *status > 499 ? "rede" : "crash";
+}
+
+bool RelatoAutomatico::ficaForaDaContagem(std::exception_ptr erro) noexcept {
+  if (!erro) return false;
+  const TipoFalhaOperacional tipo = classificarFalhaOperacional(erro).tipo;
+  return tipo == TipoFalhaOperacional::cancelamento || tipo == TipoFalhaOperacional::conta;
 }
 
 std::map<std::string, int> RelatoAutomatico::contagem() {

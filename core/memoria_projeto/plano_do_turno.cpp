@@ -14,8 +14,8 @@ constexpr std::size_t kTetoDoTexto = 32000;
 
 // A heading line for one of the plan's sections: "## Passos", "**Riscos**:", "Files:".
 bool temSecao(const std::string& texto, const char* nomes) {
-  const base::Regex r(std::string(R"(^[ \t]*(?:#{1,6}[ \t]*)?(?:\*\*)?[ \t]*(?:)") + nomes +
-                          R"()[ \t]*(?:\*\*)?[ \t]*(?:[:：]|\r?$))",
+  const base::Regex r(std::string(R"(^[ \t]*(?:#{1,6}[ \t]*)?(?:\*\*)?(?:)") + nomes +
+                          R"()(?:\*\*)?[ \t]*(?:[:：]|\r?$))",
                       {.ignorarCaixa = true, .multilinha = true});
   return r.testar(texto);
 }
@@ -23,10 +23,13 @@ bool temSecao(const std::string& texto, const char* nomes) {
 } // namespace
 
 std::string PlanoDoTurno::codificar() const {
-  nlohmann::json j{{"texto", texto}, {"estado", estado}};
+  nlohmann::ordered_json j;
+  j["texto"] = texto;
+  j["estado"] = estado;
   if (!executor.empty()) j["executor"] = executor;
   if (!aprovacaoId.empty()) j["aprovacao_id"] = aprovacaoId;
-  return j.dump();
+  // A model's text may hold a broken byte; the plan is kept, not lost.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::optional<PlanoDoTurno> PlanoDoTurno::ler(const std::optional<std::string>& texto) {
@@ -46,8 +49,8 @@ std::optional<PlanoDoTurno> PlanoDoTurno::ler(const std::optional<std::string>& 
   return p;
 }
 
-bool PlanoDoTurno::podeAprovar() const {
-  return estado == "rascunho" && temSecao(texto, "passos|steps|手順") && temSecao(texto, "arquivos|files|ファイル") &&
+bool PlanoDoTurno::estruturaValida() const {
+  return temSecao(texto, "passos|steps|手順") && temSecao(texto, "arquivos|files|ファイル") &&
          temSecao(texto, "riscos|risks|リスク");
 }
 

@@ -16,8 +16,11 @@ struct PlanoDoTurno {
   std::string codificar() const;
   // None for a missing, oversized or malformed text.
   static std::optional<PlanoDoTurno> ler(const std::optional<std::string>& texto);
-  // A draft whose text has its steps, files and risks headings.
-  bool podeAprovar() const;
+  // Only a draft may be edited or approved.
+  bool podeEditar() const { return estado == "rascunho"; }
+  // The text has a heading line for its steps, its files and its risks.
+  bool estruturaValida() const;
+  bool podeAprovar() const { return podeEditar() && estruturaValida(); }
 
   friend bool operator==(const PlanoDoTurno&, const PlanoDoTurno&) = default;
 };

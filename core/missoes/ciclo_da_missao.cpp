@@ -195,7 +195,7 @@ base::Tarefa<DecisaoDaMissao> MissoesLongas::_decidirFalhaRecuperavel(MissaoLong
                                                                       const PoliticaMissaoLonga& politica) {
   using A = AcaoRecuperacaoOperacional;
   const FalhaOperacional falha = classificarFalhaOperacional(
-      erro, {.temCheckpoint = true, .estadoEfeito = ciclo_da_missao::estadoDoEfeito(execucao)});
+      erro, {.estadoEfeito = ciclo_da_missao::estadoDoEfeito(execucao), .temCheckpoint = true});
   const bool rede = falha.tipo == TipoFalhaOperacional::rede, ssh = falha.tipo == TipoFalhaOperacional::ssh;
   auto pausarCom = [&](std::string motivo) {
     m.estado = EstadoMissaoLonga::pausada;

@@ -2,7 +2,7 @@
 // What the cycle and the waits read of an answer's execution record.
 #include <string>
 
-#include "llm/entorno/falha_operacional.hpp"
+#include "llm/falha_operacional/falha_operacional.hpp"
 
 namespace zerezi {
 

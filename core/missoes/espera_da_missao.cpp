@@ -120,7 +120,7 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::prepararRetomadaApos
   std::string erro = base::aparar(mensagem.error.value_or(""));
   if (erro.empty()) erro = "execucao_interrompida";
   const FalhaOperacional falha = classificarFalhaOperacional(
-      erro, {.temCheckpoint = true, .estadoEfeito = ciclo_da_missao::estadoDoEfeito(*execucao)});
+      erro, {.estadoEfeito = ciclo_da_missao::estadoDoEfeito(*execucao), .temCheckpoint = true});
   const bool rede = falha.tipo == TipoFalhaOperacional::rede, ssh = falha.tipo == TipoFalhaOperacional::ssh;
   if ((rede && politica.perdaDeRede == ComportamentoPerdaMissao::pausar) ||
       (ssh && politica.perdaDeSsh == ComportamentoPerdaMissao::pausar)) {

@@ -15,7 +15,7 @@
 #include "base/tarefa.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 #include "data/registros/valor_json.hpp"
-#include "llm/entorno/falha_operacional.hpp"
+#include "llm/falha_operacional/falha_operacional.hpp"
 
 namespace zerezi {
 

@@ -11,8 +11,8 @@
 #include "base/texto.hpp"
 #include "data/registros/controles_de_terminal.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
-#include "llm/entorno/falha_operacional.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
+#include "llm/falha_operacional/falha_operacional.hpp"
 #include "rede/llm_exception.hpp"
 #include "rede/transporte_http.hpp"
 
@@ -28,8 +28,7 @@ using texto_da_falha::contemAlgum;
 // The provider failure's operational kind, for a turn that may switch
 // engines, whose effect had not started and that has no checkpoint.
 FalhaOperacional classificarFalhaDoProvedor(const LlmException& falha) {
-  return classificarFalhaOperacional(falha.error(),
-                                     {.status = falha.status(), .recusaDaConta = RecusaDaConta::de(falha).has_value()});
+  return classificarFalhaOperacional(std::make_exception_ptr(falha), {.podeTrocarMotor = true});
 }
 
 TipoDeFalhaDoMotor doOperacional(TipoFalhaOperacional tipo, const std::optional<int>& status) {

@@ -8,8 +8,8 @@ namespace zerezi {
 class AppState;
 class Message;
 
-// None when the message carries no draft or approved plan. `estado` must
-// outlive the card.
-GtkWidget* CartaoDoPlano(AppState& estado, const Message& mensagem);
+// None unless the message is a completed answer that carries a plan.
+// `estado` must outlive the card.
+GtkWidget* CartaoPlanoDoTurno(AppState& estado, const Message& mensagem);
 
 } // namespace zerezi

@@ -736,7 +736,7 @@ void construirVista(Vista* v, const Message& m, const EntradasDaMensagem& e, For
     break;
   case Forma::resposta:
     construirResposta(v, m, e, publico, aoVivo);
-    if (GtkWidget* plano = aoVivo ? nullptr : CartaoDoPlano(*v->estado, m))
+    if (GtkWidget* plano = aoVivo ? nullptr : CartaoPlanoDoTurno(*v->estado, m))
       gtk_box_pack_start(GTK_BOX(v->depois), plano, FALSE, FALSE, 0);
     break;
   }

@@ -8,11 +8,14 @@ constexpr Traducao kLinhas[] = {
     {"Ligado", "On", "Activado", "オン"},
     {"Desligado", "Off", "Desactivado", "オフ"},
     {"Aprovado", "Approved", "Aprobado", "承認済み"},
-    {"Rascunho", "Draft", "Borrador", "下書き"},
     {"Aprovar", "Approve", "Aprobar", "承認"},
-    {"O plano precisa das seções de passos, arquivos e riscos.",
-     "The plan needs sections for steps, files and risks.",
-     "El plan necesita secciones de pasos, archivos y riesgos.", "プランには手順、ファイル、リスクのセクションが必要です。"},
+    {"Plano aprovado", "Plan approved", "Plan aprobado", "プラン承認済み"},
+    {"Aguardando aprovação", "Awaiting approval", "Esperando aprobación", "承認待ち"},
+    {"Editar plano", "Edit plan", "Editar plan", "プランを編集"},
+    {"Aprovar e executar", "Approve and run", "Aprobar y ejecutar", "承認して実行"},
+    {"Inclua passos, arquivos e riscos no plano.", "Include steps, files and risks in the plan.",
+     "Incluye pasos, archivos y riesgos en el plan.", "プランに手順、ファイル、リスクを含めてください。"},
+    {"Somente leitura até aprovar", "Read-only until approved", "Solo lectura hasta aprobar", "承認まで読み取り専用"},
 };
 
 RegistroDeTabela registro(kLinhas);

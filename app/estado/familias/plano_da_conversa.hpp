@@ -1,6 +1,7 @@
 #pragma once
 // Plan mode of a conversation, scheduled-report commands typed in a chat,
 // and delivering a result into another chat.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,9 @@ public:
   static std::string _hashDoPlano(const std::string& texto);
   // The first "plano" part of a message, read.
   static std::optional<PlanoDoTurno> planoDe(const Message& mensagem);
+  // What the plan's card and switch show for a failed action: the sentence
+  // of a state error, else the failure's own text, translated.
+  static std::string mensagemDoErro(std::exception_ptr falha);
   // The question of a turn that plans: its parts with the "pedido" mark.
   static void marcarPedidoDePlano(std::vector<ContentPart>& partes);
   // End of a plan-mode turn: the answer becomes the draft plan, or fails when

@@ -15,6 +15,7 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 
@@ -367,6 +368,11 @@ std::optional<PlanoDoTurno> PlanoDaConversa::planoDe(const Message& mensagem) {
     if (p.type() == "plano") return PlanoDoTurno::ler(p.text());
   }
   return std::nullopt;
+}
+
+std::string PlanoDaConversa::mensagemDoErro(std::exception_ptr falha) {
+  // ErroDeEstado already carries its translated sentence; t() leaves it be.
+  return t(base::semPrefixoDeExcecao(textoDaFalha(falha)));
 }
 
 void PlanoDaConversa::marcarPedidoDePlano(std::vector<ContentPart>& partes) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -296,6 +297,24 @@ TEST(ExecucaoVisual, EvidenceLinesReadAsProcessesAndMarks) {
   for (const auto& [linha, esperado] : casos) EXPECT_EQ(execucao_visual::lerEvidencia(linha), esperado) << linha;
 }
 
+TEST(ExecucaoVisual, TheVerifiableSummaryNamesCountsInTheSingularAndWarnsOfAnUncheckedChange) {
+  const std::string prova = R"({"persistencia_confirmada":true,"acoes_confirmadas":1,"arquivos_persistidos":["src/a.c"],)"
+                            R"("verificacoes":[],"tipo":"alteracao_codigo","estado":")";
+  const auto concluida = execucao_visual::itensDoResumoVerificavel(nlohmann::ordered_json::parse(prova + R"(concluida"})"));
+  EXPECT_EQ(concluida, (std::vector<LinhaDeTom>{
+                           {"Persistência confirmada", TomDaLinha::sucesso},
+                           {"1 ação confirmada", TomDaLinha::sucesso},
+                           {"1 arquivo persistido: src/a.c", TomDaLinha::sucesso},
+                           {"Nenhuma verificação aprovada depois da última alteração", TomDaLinha::atencao},
+                       }));
+  // Handed over: no warning, and the hand-over closes the summary.
+  const auto transferida =
+      execucao_visual::itensDoResumoVerificavel(nlohmann::ordered_json::parse(prova + R"(transferida","falhas":["x"]})"));
+  ASSERT_EQ(transferida.size(), 5u);
+  EXPECT_EQ(transferida[3], (LinhaDeTom{"x", TomDaLinha::falha}));
+  EXPECT_EQ(transferida[4], (LinhaDeTom{"Handoff recuperável", TomDaLinha::neutro}));
+}
+
 TEST(ExecucaoVisual, CriteriaStatesFollowTheProofTheActionsAndThePendingItems) {
   using E = EstadoDoCriterio;
   struct Caso {
@@ -308,6 +327,8 @@ TEST(ExecucaoVisual, CriteriaStatesFollowTheProofTheActionsAndThePendingItems) {
       {R"({"criterios":["Executar x","Proteger y","Verificar z","Atender ao pedido"]})", "executando",
        {acao("ler_arquivo")}, {E::cumprido, E::naoVerificado, E::naoVerificado, E::naoVerificado}},
       {R"({"criterios":["Executar x","Outro"]})", "falhou", {}, {E::naoCumprido, E::naoCumprido}},
+      // A journal entry that concluded is a confirmed action too, even on a failed run.
+      {R"({"criterios":["Executar x"],"diario":[{"estado":"concluida"}]})", "falhou", {}, {E::cumprido}},
       {R"({"criterios":["Verificar testes"],"pendencias":["As alterações ainda não foram verificadas"]})", "executando",
        {}, {E::naoCumprido}},
       {R"({"criterios":["Verificar testes","Atender ao pedido"],"evidencias":["OK · ctest"]})", "executando", {},

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/desktop/relato_automatico.hpp"
+#include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "inicio/arranque_privado.hpp"
@@ -50,6 +51,27 @@ TEST(RelatoAutomatico, CountsByKindAndNeverThrows) {
   EXPECT_EQ(depois["crash"], antes["crash"] + 2);
 }
 
+// What the person or the account chose is no problem of the application.
+TEST(RelatoAutomatico, CancellationsAndAccountRefusalsAreLeftOut) {
+  const std::pair<std::exception_ptr, bool> casos[] = {
+      {de(zerezi::LlmException("Sem créditos.", {.status = 402, .tipo = "insufficient_credits"})), true},
+      {de(std::runtime_error("daily_limit_reached: Limite do plano atingido")), true},
+      {de(base::TarefaCancelada()), true},
+      {de(std::runtime_error("Tarefa cancelada pela pessoa")), true},
+      {de(zerezi::LlmException("boom", {.status = 500, .tipo = "insufficient_credits"})), false},
+      {de(std::runtime_error("Não consegui atualizar o índice")), false},
+      {nullptr, false},
+  };
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(RelatoAutomatico::ficaForaDaContagem(casos[i].first), casos[i].second);
+    auto antes = RelatoAutomatico::contagem();
+    RelatoAutomatico::contar(casos[i].first, "", "processo");
+    auto depois = RelatoAutomatico::contagem();
+    EXPECT_EQ(depois["crash"], antes["crash"] + (casos[i].second ? 0 : 1));
+  }
+}
+
 namespace {
 
 // The reporter the start installs for detached tasks, over a private log.
@@ -93,4 +115,12 @@ TEST_F(FalhaSolta, ADetachedTaskIsCountedByTheKindOfItsException) {
   ASSERT_EQ(linhas.size(), std::size(casos));
   EXPECT_EQ(linhas[0]["dados"]["onde"], "sincronizar a conta");
   EXPECT_EQ(linhas[0]["dados"]["erro"], "Serviço indisponível");
+}
+
+TEST_F(FalhaSolta, AnAccountRefusalIsLoggedButNotCounted) {
+  const auto antes = RelatoAutomatico::contagem();
+  base::disparar(falharCom(de(LlmException("Limite diário", {.status = 429, .tipo = "daily_limit_reached"}))),
+                 "enviar a pergunta");
+  ASSERT_TRUE(teste::esperarAte([&] { return eventos("processo_erro_nao_tratado").size() == 1; }));
+  EXPECT_EQ(RelatoAutomatico::contagem(), antes);
 }

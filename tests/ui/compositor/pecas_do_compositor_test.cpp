@@ -395,6 +395,39 @@ TEST_F(PecasDoCompositor, ThePlanSwitchAboveTheFieldTurnsThisConversationsPlanMo
   EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(conversa->id())) << "following the state changes nothing back";
 }
 
+// The switch reads "Plano", says the turn only reads while it is on, and is
+// absent where plan mode does not exist.
+TEST_F(PecasDoCompositor, ThePlanSwitchNamesItsModeAndIsAbsentInZuAndFoundAgentsConversations) {
+  base::rodar(store->setContaLocal("eu@exemplo.com"));
+  conversa = gravarConversaComMensagem("Da conta", NucleoDoEstado::nowMs());
+  abrirPagina();
+  GtkWidget* plano = achar(pagina, "controle-de-plano");
+  ASSERT_NE(plano, nullptr);
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(plano)), std::string("Plano"));
+  EXPECT_TRUE(visivel("controle-de-plano"));
+  EXPECT_FALSE(visivel("nota-do-plano"));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("nota-do-plano"); }));
+  EXPECT_EQ(teste::textoDe(achar(pagina, "nota-do-plano")), "Somente leitura até aprovar");
+  EXPECT_TRUE(temClasse(plano, "ligado"));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(conversa->id(), false));
+
+  for (const bool zu : {true, false}) {
+    SCOPED_TRACE(zu ? "zu" : "found agents");
+    Conversation outra = *nucleo(*estado).current;
+    if (zu) outra.zu = true;
+    else outra.origem = "Agentes encontrados";
+    base::rodar(db->upsertConversation(outra));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(outra.id()));
+    ASSERT_TRUE(teste::esperarAte([&] { return !visivel("controle-de-plano"); }));
+    outra.zu = false;
+    outra.origem = "";
+    base::rodar(db->upsertConversation(outra));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(outra.id()));
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("controle-de-plano"); }));
+  }
+}
+
 // The sheet lists the worker profiles of this conversation's account and
 // project; picking one puts the request for it ahead of what was typed.
 TEST_F(PecasDoCompositor, TheSheetOffersThisConversationsWorkerProfilesAndPickingOneAsksForIt) {

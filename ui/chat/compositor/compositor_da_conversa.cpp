@@ -315,11 +315,8 @@ void CompositorDaConversa::montar() {
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(mencoes_), 30);
   gtk_box_pack_start(GTK_BOX(caixa), mencoes_, FALSE, FALSE, 0);
 
-  plano_ = gtk_toggle_button_new_with_label(t("Modo Plano"));
-  gtk_widget_set_name(plano_, "controle-de-plano");
-  gtk_button_set_relief(GTK_BUTTON(plano_), GTK_RELIEF_NONE);
-  gtk_widget_set_halign(plano_, GTK_ALIGN_START);
-  gtk_widget_set_tooltip_text(plano_, t("Modo Plano"));
+  controleDePlano_ = criarControleDePlano();
+  plano_ = controleDePlano_.botao;
   g_signal_connect(plano_, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) {
                      auto* c = static_cast<CompositorDaConversa*>(d);
                      if (c->copiando_) return;
@@ -334,7 +331,7 @@ void CompositorDaConversa::montar() {
                                                                 : std::nullopt);
                    }),
                    this);
-  gtk_box_pack_start(GTK_BOX(caixa), plano_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), controleDePlano_.linha, FALSE, FALSE, 0);
 
   montarCampoDeTexto(caixa);
 
@@ -556,6 +553,7 @@ void CompositorDaConversa::mostrarRodape() {
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano_), ligado);
       copiando_ = false;
     }
+    mostrarControleDePlano(controleDePlano_, c, ligado);
   }
 
   // Model selector.

@@ -13,6 +13,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "ui/chat/compositor/modo_plano_do_compositor.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkEventKey GdkEventKey;
@@ -91,7 +92,8 @@ private:
   GtkWidget* rodape_ = nullptr;
   GtkWidget* controles_ = nullptr;
   GtkWidget* marcaRaciocinio_ = nullptr;
-  GtkWidget* plano_ = nullptr;
+  ControleDePlano controleDePlano_;
+  GtkWidget* plano_ = nullptr; // controleDePlano_.botao
   GtkWidget* pastilhas_ = nullptr;
   GtkWidget* lugarDoTipo_ = nullptr;
   GtkWidget* lugarDoMcp_ = nullptr;

@@ -1,64 +1,68 @@
 #pragma once
-// What kind of operational failure a turn's error text reports and how the
-// work may recover from it. The engine fallback reads the kind; long
-// missions read the recovery action and its delay. Pure, no state.
+// What kind of operational failure stopped a piece of work and how the work
+// may recover from it. Long missions read the recovery action and its delay,
+// the engine fallback reads the kind, the problem reports leave cancellations
+// and account refusals out. Pure, no state.
 #include <chrono>
+#include <exception>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zerezi {
 
 enum class TipoFalhaOperacional {
-  rede,
-  ssh,
-  credencial,
-  conta,
-  permissao,
-  disco,
   processo,
-  transporte,
-  modelo,
-  ferramenta,
+  conta,
   cancelamento,
   suspensao,
   atualizacao,
+  disco,
+  credencial,
+  permissao,
+  ssh,
+  rede,
+  transporte,
+  ferramenta,
+  modelo,
   desconhecida
 };
 
 enum class AcaoRecuperacaoOperacional {
-  repetirComEspera,
-  aguardarRede,
-  aguardarSsh,
-  trocarMotor,
   solicitarAcao,
-  retomarCheckpoint,
   encerrarCancelado,
+  retomarCheckpoint,
+  repetirComEspera,
+  aguardarSsh,
+  aguardarRede,
+  trocarMotor,
   encerrarFalha
 };
 
-// Whether the side effects of an execution are not started, were running
-// when the application stopped, or are confirmed.
+// How far the failed step's side effect got.
 enum class EstadoEfeitoOperacional { naoIniciado, incerto, confirmado };
 
 struct FalhaOperacional {
   TipoFalhaOperacional tipo = TipoFalhaOperacional::desconhecida;
   AcaoRecuperacaoOperacional acao = AcaoRecuperacaoOperacional::encerrarFalha;
-  std::string codigo;
+  std::string codigo; // stable, as missions and diagnostics store it
   std::string rotulo; // short Portuguese sentence for the person
   bool recuperavel = false;
   std::chrono::milliseconds atraso{0};
 };
 
-struct SinaisDaFalha {
-  bool temCheckpoint = false;
+// What the caller knows of the work that failed.
+struct CircunstanciasDaFalha {
   EstadoEfeitoOperacional estadoEfeito = EstadoEfeitoOperacional::naoIniciado;
-  std::optional<int> status;    // the HTTP status, when a provider answered
-  bool recusaDaConta = false;   // the account service refused (no balance, plan limit)
+  bool podeTrocarMotor = false;
+  bool temCheckpoint = false;
 };
 
-FalhaOperacional classificarFalhaOperacional(std::string_view erro, const SinaisDaFalha& sinais = {});
+// Any failure: its kind (a provider's status, a path's system code, a socket,
+// a time limit, a process that did not start) and its text. Never throws.
+FalhaOperacional classificarFalhaOperacional(std::exception_ptr falha, const CircunstanciasDaFalha& c = {}) noexcept;
+// A failure known only by its text, such as a failed message's stored error.
+FalhaOperacional classificarFalhaOperacional(std::string_view texto, const CircunstanciasDaFalha& c = {}) noexcept;
 
 // The value's name alone, as files and diagnostics store it; the readers
 // give the default for an unknown name.
