@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
               kRodadas);
   std::printf("  per delta: first quarter %.3f us, last quarter %.3f us (%.2f x, goal at most %.2f x)\n", p, u,
               u / p, kCrescimentoAceito);
-  std::printf("  plain append of the same deltas: first quarter %.3f us, last quarter %.3f us (extractor: %.1f x, %.1f x)\n",
+  std::printf("  plain append of the same deltas: first quarter %.3f us, last quarter %.3f us "
+              "(extractor: %.1f x, %.1f x)\n",
               sp, s, p / sp, u / s);
   return 0;
 }
