@@ -94,6 +94,46 @@ std::string palavraDoEstado(const nlohmann::ordered_json& entrada) {
   return r;
 }
 
+// Keys sort by UTF-16 code units, as on every other device that signs the
+// same call; this differs from byte order only past U+E000.
+bool chaveAntesEmUtf16(const std::string& a, const std::string& b) {
+  glong na = 0, nb = 0;
+  gunichar2* ua = g_utf8_to_utf16(a.c_str(), static_cast<glong>(a.size()), nullptr, &na, nullptr);
+  gunichar2* ub = g_utf8_to_utf16(b.c_str(), static_cast<glong>(b.size()), nullptr, &nb, nullptr);
+  const bool antes = ua && ub ? std::lexicographical_compare(ua, ua + na, ub, ub + nb) : a < b;
+  g_free(ua);
+  g_free(ub);
+  return antes;
+}
+
+// Compact JSON with the keys of every map sorted; a text that is not valid
+// UTF-8 is written with replacement characters instead of failing the call.
+void escreverCanonico(const nlohmann::ordered_json& v, std::string& saida) {
+  constexpr auto trocar = nlohmann::ordered_json::error_handler_t::replace;
+  if (v.is_object()) {
+    std::vector<const std::string*> chaves;
+    for (auto it = v.begin(); it != v.end(); ++it) chaves.push_back(&it.key());
+    std::sort(chaves.begin(), chaves.end(), [](auto* a, auto* b) { return chaveAntesEmUtf16(*a, *b); });
+    saida += '{';
+    for (std::size_t i = 0; i < chaves.size(); ++i) {
+      if (i) saida += ',';
+      saida += nlohmann::ordered_json(*chaves[i]).dump(-1, ' ', false, trocar);
+      saida += ':';
+      escreverCanonico(v.at(*chaves[i]), saida);
+    }
+    saida += '}';
+  } else if (v.is_array()) {
+    saida += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) saida += ',';
+      escreverCanonico(v[i], saida);
+    }
+    saida += ']';
+  } else {
+    saida += v.dump(-1, ' ', false, trocar);
+  }
+}
+
 } // namespace
 
 std::string assinaturaDoBloqueio(const std::vector<std::string>& pendencias) {
@@ -226,9 +266,9 @@ bool prepararInterrupcao(Message& mensagem, std::int64_t agora) {
 }
 
 std::string assinaturaDuravel(const PedidoFerramenta& pedido) {
-  // nlohmann::json keeps its keys sorted, at every depth.
-  const nlohmann::json ordenado = nlohmann::json::parse(pedido.argumentos.json().dump());
-  return sha256Da(pedido.nome + ":" + ordenado.dump());
+  std::string canonico;
+  escreverCanonico(pedido.argumentos.json(), canonico);
+  return sha256Da(pedido.nome + ":" + canonico);
 }
 
 } // namespace zerezi::retomada_duravel

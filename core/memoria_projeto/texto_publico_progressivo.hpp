@@ -1,6 +1,7 @@
 #pragma once
 // The visible part of a model's answer while it streams: private context
-// blocks the model echoes are left out. The work of each update is
+// blocks the model echoes (their markers in any letter case) and an answer
+// that is an internal note are left out. The work of each update is
 // proportional to what arrived since the last one.
 #include <cstddef>
 #include <string>
@@ -22,10 +23,18 @@ public:
   void concluir(std::string_view bruto);
 
 private:
+  enum class Inicio { aberto, publico, nota };
+  // The visible text goes through here: the start of an answer is held while
+  // it could still be an internal note's prefix, and a note is never shown.
+  void mostrar(std::string_view trecho);
+  Inicio inicioDoDestino() const;
+
   std::string& destino_;
   std::size_t base_;
   std::size_t lido_ = 0;
   bool dentro_ = false;
+  Inicio inicio_;
+  std::string retido_;
 };
 
 } // namespace zerezi

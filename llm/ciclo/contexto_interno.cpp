@@ -59,6 +59,39 @@ bool cabeUmAviso(std::string_view texto) {
   return true;
 }
 
+// Cleaning can join a sequence that one pass left split (ESC, a control
+// character, "[31m"): the content is cleaned until a reader's pass, which
+// cleans the whole reply again, finds nothing more to take out.
+std::string contextoLimpoDeVez(std::string_view texto) {
+  std::string limpo = limparControlesDeTerminal(texto);
+  while (limpo.find('\x1b') != std::string::npos || limpo.find("\xC2\x9B") != std::string::npos) {
+    std::string outra = limparControlesDeTerminal(limpo);
+    if (outra == limpo) break;
+    limpo = std::move(outra);
+  }
+  return limpo;
+}
+
+// A block's content may hold a marker of its own (a repository's AGENTS.md,
+// a tool output, an earlier block): its "<" is written as "&lt;", in any
+// letter case the readers accept, so no reader closes the block early or
+// opens another inside it. Blocks stored before stay readable as they were.
+std::string contextoSemMarcas(std::string texto) {
+  const std::string baixo = base::minusculasAscii(texto);
+  std::string saida;
+  std::size_t de = 0;
+  for (auto p = baixo.find('<'); p != std::string::npos; p = baixo.find('<', p + 1)) {
+    const std::size_t nome = p + 1 + (baixo.compare(p + 1, 1, "/") == 0 ? 1 : 0);
+    if (baixo.compare(nome, kMarcaDeContextoInterno.size(), kMarcaDeContextoInterno) != 0) continue;
+    saida.append(texto, de, p - de);
+    saida += "&lt;";
+    de = p + 1;
+  }
+  if (de == 0) return texto;
+  saida.append(texto, de, std::string::npos);
+  return saida;
+}
+
 } // namespace
 
 std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo) {
@@ -74,11 +107,31 @@ std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo
   b += " tipo=\"" + t + "\">\n";
   b += "Contexto operacional privado do Zerezi. Use para continuar a tarefa, mas nunca copie, cite, resuma ou mostre "
        "este bloco na resposta.\n";
-  b += base::aparar(limparControlesDeTerminal(texto));
+  b += contextoSemMarcas(base::aparar(contextoLimpoDeVez(texto)));
   b += "\n</";
   b += kMarcaDeContextoInterno;
   b += ">";
   return b;
+}
+
+InicioDeNotaInterna inicioDeNotaInterna(std::string_view aparado) {
+  if (aparado.empty()) return InicioDeNotaInterna::talvez;
+  if (!podeSerPrefixoInterno(aparado)) return InicioDeNotaInterna::nao;
+  // The longest prefix is about a hundred bytes, lower-cased or not.
+  std::string_view trecho = aparado.substr(0, 256);
+  const char* valido = nullptr;
+  g_utf8_validate(trecho.data(), static_cast<gssize>(trecho.size()), &valido);
+  const auto ate = static_cast<std::size_t>(valido - trecho.data());
+  const std::string baixo = base::minusculas(trecho.substr(0, ate));
+  bool talvez = false;
+  for (auto p : kPrefixos) {
+    if (baixo.starts_with(p)) return InicioDeNotaInterna::sim;
+    talvez = talvez || p.starts_with(baixo);
+  }
+  // A character split by the end of a delta is still to come; a bad byte
+  // before that ends any prefix.
+  if (ate < aparado.size() && aparado.size() - ate >= 4) return InicioDeNotaInterna::nao;
+  return talvez ? InicioDeNotaInterna::talvez : InicioDeNotaInterna::nao;
 }
 
 bool mensagemDeContextoInterno(std::string_view texto) {
@@ -124,7 +177,7 @@ std::string textoPublicoDoModelo(std::string_view bruto) {
     texto.erase(inicio, fim + fechamento.size() - inicio);
   }
   const std::string aparado = base::aparar(texto);
-  if (podeSerPrefixoInterno(aparado) && comecaComPrefixoInterno(base::minusculas(base::cortarUtf16(aparado, 128)))) {
+  if (!aparado.empty() && inicioDeNotaInterna(aparado) == InicioDeNotaInterna::sim) {
     return texto.substr(0, texto.find(aparado));
   }
   const std::string baixo = base::minusculasAscii(texto);

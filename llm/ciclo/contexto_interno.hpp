@@ -10,8 +10,9 @@ namespace zerezi {
 
 inline constexpr std::string_view kMarcaDeContextoInterno = "zerezi_contexto_interno";
 
-// The text (terminal controls removed, trimmed) wrapped as a block of the
-// kind `tipo` (lower-cased; anything but a-z, 0-9, "_" and "-" becomes "_").
+// The text (terminal controls removed, trimmed, a marker inside it written
+// with "&lt;" so it cannot end the block) wrapped as a block of the kind
+// `tipo` (lower-cased; anything but a-z, 0-9, "_" and "-" becomes "_").
 std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo);
 
 // Whether a message text is such a block or one of the internal notes.
@@ -19,6 +20,11 @@ bool mensagemDeContextoInterno(std::string_view texto);
 
 // One line of at most `limite` UTF-16 units followed by "…" when cut.
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite = 480);
+
+// Whether a reply's text, its leading white space dropped, starts with an
+// internal note's prefix (sim), may still grow into one (talvez) or cannot.
+enum class InicioDeNotaInterna { nao, talvez, sim };
+InicioDeNotaInterna inicioDeNotaInterna(std::string_view aparado);
 
 // The part of a model reply that may be shown, stored in public views or
 // quoted: terminal controls removed, internal blocks and notes dropped, a

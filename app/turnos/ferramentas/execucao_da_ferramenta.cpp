@@ -134,18 +134,20 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
   if (confirmada) {
     g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
     RespostaFerramenta r = preservada(pedido, *confirmada);
-    co_await noDiario([&](ExecucaoDaTarefa& e) {
+    auto reusoNoDiario = noDiario([&](ExecucaoDaTarefa& e) {
       const std::int64_t agora = NucleoDoEstado::nowMs();
       retomada_duravel::iniciarNoDiario(e, pedido, agora, rotuloEmCurso(pedido));
       retomada_duravel::concluirNoDiario(e, pedido, r, agora);
     });
+    co_await std::move(reusoNoDiario);
     Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "resultado_reutilizado",
                                                        "Reutilizou resultado confirmado", nome);
     co_return r;
   }
-  co_await noDiario([&](ExecucaoDaTarefa& e) {
+  auto inicioNoDiario = noDiario([&](ExecucaoDaTarefa& e) {
     retomada_duravel::iniciarNoDiario(e, pedido, NucleoDoEstado::nowMs(), rotuloEmCurso(pedido));
   });
+  co_await std::move(inicioNoDiario);
 
   RespostaFerramenta r;
   std::exception_ptr falha;
@@ -169,9 +171,10 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     falhou.texto = "Erro ao executar " + nome + ": " + textoDaFalha(falha);
     falhou.rotulo = "Falhou: " + nome;
     try {
-      co_await noDiario([&](ExecucaoDaTarefa& e) {
+      auto falhaNoDiario = noDiario([&](ExecucaoDaTarefa& e) {
         retomada_duravel::concluirNoDiario(e, pedido, falhou, NucleoDoEstado::nowMs());
       });
+      co_await std::move(falhaNoDiario);
     } catch (const std::exception& e) {
       // The tool's own failure is what the model must hear.
       g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
@@ -180,8 +183,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", base::classeDaFalha(falha)));
     std::rethrow_exception(falha);
   }
-  co_await noDiario(
-      [&](ExecucaoDaTarefa& e) { retomada_duravel::concluirNoDiario(e, pedido, r, NucleoDoEstado::nowMs()); });
+  auto fimNoDiario =
+      noDiario([&](ExecucaoDaTarefa& e) { retomada_duravel::concluirNoDiario(e, pedido, r, NucleoDoEstado::nowMs()); });
+  co_await std::move(fimNoDiario);
   if (r.ok && ferramentas::ferramentaTemEfeito(nome)) {
     RespostaFerramenta guardada = r;
     guardada.imagens.clear();

@@ -81,33 +81,77 @@ TEST(MetadadosLocais, FillOnlyWhatTheServerCopyLacks) {
 
 TEST(MetadadosLocais, AnInterruptedLocalRunMeetsAnAnswerCompletedElsewhere) {
   Message local("srv:m2", "c", "assistant", {ContentPart::text("meio")}, 1, 1);
-  local.execucao = zerezi::ExecucaoDaTarefa::fromJson(R"({"etapa":"interrompida","retomada_disponivel":true})");
-  const json prova = {{"estado", "concluida"}, {"persistencia_confirmada", true}, {"acoes_confirmadas", 1}};
+  local.execucao = zerezi::ExecucaoDaTarefa::fromJson(json{
+      {"etapa", "interrompida"},
+      {"retomada_disponivel", true},
+      {"exige_verificacao", true},
+      {"diario",
+       {{{"id", "a"}, {"assinatura", "s1"}, {"estado", "concluida"}, {"ok", true}, {"tem_efeito", true}},
+        {{"id", "b"}, {"assinatura", "s2"}, {"estado", "concluida"}, {"ok", true}, {"tem_efeito", false}},
+        {{"id", "c"}, {"assinatura", "s3"}, {"estado", "incerta"}, {"tem_efeito", true}}}}}
+                                                          .dump());
+  ASSERT_TRUE(local.execucao);
+  const json prova = {{"estado", "concluida"}, {"persistencia_confirmada", true}, {"acoes_confirmadas", 1},
+                      {"id_handoff", "h-1"}};
+  auto recebida = [](const std::string& texto, std::optional<json> execucao) {
+    Message m("srv:m2", "c", "assistant", {ContentPart::text(texto)}, 1, 900);
+    if (execucao) m.execucao = zerezi::ExecucaoDaTarefa::fromJson(execucao->dump());
+    return m;
+  };
 
-  Message semProva("srv:m2", "c", "assistant", {ContentPart::text("tudo pronto")}, 1, 1);
-  zerezi::preservarMetadadosLocais(semProva, &local);
-  EXPECT_EQ(semProva.status, "blocked");
-  EXPECT_EQ(semProva.error, "handoff_sem_comprovante");
-  ASSERT_TRUE(semProva.execucao);
-  EXPECT_EQ(semProva.execucao->etapa, "interrompida");
-  EXPECT_EQ(semProva.execucao->toJson()["pendencias"], json::array({zerezi::retomada_duravel::kPendenciaSemComprovante}));
+  // Refused: the local record, still interrupted, with a blocked proof of what it confirmed.
+  const std::string sem = zerezi::retomada_duravel::kPendenciaSemComprovante;
+  json semId = prova;
+  semId.erase("id_handoff");
+  struct Caso {
+    const char* nome;
+    std::optional<json> execucao;
+  };
+  const std::vector<Caso> recusadas = {
+      {"no record", std::nullopt},
+      {"no proof", json{{"origem_retomada_id", "srv:m2"}}},
+      {"no hand-off id", json{{"origem_retomada_id", "srv:m2"}, {"comprovante", semId}}},
+      {"another origin", json{{"origem_retomada_id", "outra"}, {"comprovante", prova}}},
+  };
+  for (const auto& caso : recusadas) {
+    Message m = recebida("tudo pronto", caso.execucao);
+    zerezi::preservarMetadadosLocais(m, &local);
+    EXPECT_EQ(m.status, "blocked") << caso.nome;
+    EXPECT_EQ(m.error, "handoff_sem_comprovante") << caso.nome;
+    ASSERT_TRUE(m.execucao) << caso.nome;
+    const json j = m.execucao->toJson();
+    EXPECT_EQ(j["etapa"], "interrompida") << caso.nome;
+    EXPECT_EQ(j["retomada_disponivel"], true) << caso.nome;
+    EXPECT_EQ(j["pendencias"], json::array({sem})) << caso.nome;
+    EXPECT_EQ(j["atualizada_em"], 900) << caso.nome;
+    const json& c = j["comprovante"];
+    EXPECT_EQ(c["estado"], "bloqueada") << caso.nome;
+    EXPECT_EQ(c["tipo"], "alteracao_codigo") << caso.nome;
+    EXPECT_EQ(c["persistencia_confirmada"], false) << caso.nome;
+    EXPECT_EQ(c["acoes_confirmadas"], 1) << caso.nome << ": only ended effects count";
+    EXPECT_EQ(c["gerado_em"], 900) << caso.nome;
+    EXPECT_EQ(c["falhas"], json::array({sem})) << caso.nome;
+    EXPECT_EQ(c["pendencias"], json::array({sem})) << caso.nome;
+    EXPECT_EQ(c.value("id_handoff", ""), "") << caso.nome;
+  }
+  // Refused again, the pending item is not written twice.
+  Message primeira = recebida("tudo pronto", std::nullopt);
+  zerezi::preservarMetadadosLocais(primeira, &local);
+  Message segunda = recebida("tudo pronto", std::nullopt);
+  zerezi::preservarMetadadosLocais(segunda, &primeira);
+  EXPECT_EQ(segunda.execucao->pendencias, std::vector<std::string>{sem});
 
-  Message comProva = semProva;
-  comProva.status = "completed";
-  comProva.error.reset();
-  comProva.execucao = zerezi::ExecucaoDaTarefa::fromJson(
-      json{{"etapa", "concluida"}, {"origem_retomada_id", "srv:m2"}, {"comprovante", prova}}.dump());
+  // Accepted: the server copy keeps its own record and the proof in it.
+  Message comProva = recebida("tudo pronto", json{{"etapa", "concluida"}, {"origem_retomada_id", "srv:m2"},
+                                                  {"comprovante", prova}});
+  const auto propria = comProva.execucao;
   zerezi::preservarMetadadosLocais(comProva, &local);
   EXPECT_EQ(comProva.status, "completed");
-  EXPECT_EQ(comProva.execucao->etapa, "transferida");
-  EXPECT_EQ(comProva.execucao->toJson()["ponto_seguro"], "A conclusão foi reconciliada com o servidor.");
+  EXPECT_FALSE(comProva.error);
+  EXPECT_EQ(comProva.execucao, propria);
+  EXPECT_EQ(comProva.execucao->etapaEfetiva(), "concluida");
 
-  // A proof of another hand-off, or a server copy without text, changes nothing of the kind.
-  Message outra = comProva;
-  outra.execucao = zerezi::ExecucaoDaTarefa::fromJson(
-      json{{"origem_retomada_id", "outra"}, {"comprovante", prova}}.dump());
-  zerezi::preservarMetadadosLocais(outra, &local);
-  EXPECT_EQ(outra.status, "blocked");
+  // A server copy without text changes nothing of the kind.
   Message vazia("srv:m2", "c", "assistant", {}, 1, 1);
   zerezi::preservarMetadadosLocais(vazia, &local);
   EXPECT_EQ(vazia.status, "completed");

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
+#include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/app/turnos/escrita_contada.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -238,4 +240,101 @@ TEST_F(Retomada, AMissionCycleContinuesOnceAndOnlyAfterItsNetworkIsBack) {
   base::rodar(MissoesLongas::instance().salvamentoPendente());
   std::filesystem::remove(arquivo);
   base::rodar(MissoesLongas::instance().carregar());
+}
+
+namespace {
+
+// A real process runs the turn and is killed by SIGKILL inside a tool call
+// that already wrote; this one restarts on the same profile.
+struct RetomadaAposMorte : teste::TurnosTeste {
+  void TearDown() override {
+    zerezi::CatalogoDeFerramentas::instance().remover(teste::kFerramentaDeEscrita);
+    apagarMissoes();
+    TurnosTeste::TearDown();
+  }
+  // The killed turn's mission would resume by itself; the test resumes by hand.
+  void apagarMissoes() {
+    std::filesystem::remove(MissoesLongas::instance().caminhoDoArquivo());
+    base::rodar(MissoesLongas::instance().carregar());
+  }
+  zerezi::TrabalhoEmSegundoPlano& trabalho() { return trabalhoEmSegundoPlano(*estado); }
+  std::optional<zerezi::RegistroDoDiario> entradaDe(const Message& m, const std::string& id) {
+    if (!m.execucao) return std::nullopt;
+    for (const auto& v : m.execucao->diario) {
+      auto d = zerezi::RegistroDoDiario::fromJson(v.json());
+      if (d.id == id) return d;
+    }
+    return std::nullopt;
+  }
+};
+
+} // namespace
+
+TEST_F(RetomadaAposMorte, AWriteCutOffByAKillIsAnsweredFromTheJournalAndNotRunAgain) {
+  const std::string conversa = conversaDeCodigo("Build");
+  const std::string arquivo = raiz_ + "/escritas.txt";
+  auto anexar = [&](const std::string& id) {
+    return chamadas({{id, teste::kFerramentaDeEscrita, {{"caminho", arquivo}, {"conteudo", "linha\n"}}}});
+  };
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {anexar("c1"), anexar("c2"), resposta({"Conferi o arquivo e terminei."})});
+  base::rodar(store->persistido());
+  estado.reset();
+  base::rodar(db->fechar());
+
+  const std::string marca = raiz_ + "/gravou";
+  const auto fim = teste::turnoFilhoAteAMarca(
+      {raiz_, conversa, provedor.endereco() + "/v1", marca, "Corrija o build do projeto", "anexar"});
+  ASSERT_TRUE(fim.gravou);
+  ASSERT_TRUE(fim.morto);
+  ASSERT_EQ(teste::lerArquivo(arquivo), "linha\n");
+
+  reabrir();
+  adicionarProvedor("p1", provedor, "m1");
+  base::rodar(store->setActiveProvider("p1"));
+  motorDeTurnos(*estado).relogio = &relogio;
+  usoDoContexto(*estado).trabalhosDeModeloAposResposta = false;
+  apagarMissoes();
+  // Run again, the tool would write a second line.
+  teste::registrarEscritaContada();
+  base::rodar(estado->boot());
+  adicionarProvedor("p1", provedor, "m1");
+  provedoresEMotores(*estado).providers.back().kind = zerezi::ProviderKind::openai;
+
+  auto ms = linhas(conversa);
+  ASSERT_EQ(ms.size(), 2u);
+  const Message cortada = ms[1];
+  EXPECT_EQ(cortada.status, "blocked");
+  ASSERT_TRUE(cortada.error);
+  EXPECT_EQ(*cortada.error, "execucao_interrompida: o aplicativo fechou antes da confirmação final");
+  ASSERT_TRUE(cortada.execucao);
+  EXPECT_EQ(cortada.execucao->etapa, "interrompida");
+  EXPECT_TRUE(cortada.execucao->retomadaDisponivel);
+  const auto incerta = entradaDe(cortada, "c1");
+  ASSERT_TRUE(incerta) << cortada.execucao->toJson().dump();
+  EXPECT_EQ(incerta->estado, "incerta");
+  EXPECT_TRUE(incerta->concluiuEm);
+  EXPECT_TRUE(incerta->temEfeito);
+  EXPECT_NE(cortada.execucao->pontoSeguro.find("não confirmou o resultado"), std::string::npos)
+      << cortada.execucao->pontoSeguro;
+
+  ASSERT_TRUE(base::rodar(trabalho().retomarTarefa(conversa, cortada.id())))
+      << (trabalho().recusaDaRetomada(conversa) ? trabalho().recusaDaRetomada(conversa)->motivo : "");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 3u && !ocupada(conversa); },
+                                std::chrono::milliseconds(15000)));
+  EXPECT_EQ(teste::lerArquivo(arquivo), "linha\n") << "the uncertain write ran again";
+
+  // The model heard the journal's answer to its repeated call.
+  std::string resultado;
+  for (const auto& p : provedor.pedidos())
+    for (const auto& [papel, texto] : historico(p))
+      if (papel == "tool") resultado = texto;
+  EXPECT_NE(resultado.find("AÇÃO NÃO REPETIDA: esta chamada estava em execução"), std::string::npos) << resultado;
+  const Message nova = linhas(conversa)[2];
+  EXPECT_EQ(nova.text(), "Conferi o arquivo e terminei.");
+  const auto repetida = entradaDe(nova, "c2");
+  ASSERT_TRUE(repetida);
+  EXPECT_EQ(repetida->estado, "falhou");
+  EXPECT_EQ(repetida->assinatura, incerta->assinatura);
+  EXPECT_NE(repetida->rotulo.find("Requer conferência: "), std::string::npos) << repetida->rotulo;
 }

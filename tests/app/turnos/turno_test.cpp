@@ -148,6 +148,8 @@ TEST_F(Turno, PrivateContextBlocksTheModelEchoesNeverReachTheAnswer) {
       {{"Antes <zerezi_cont", "exto_interno tipo=\"x\">segredo</zerezi_conte", "xto_interno> depois"}, "Antes  depois"},
       {{"<zerezi_contexto_interno tipo=\"y\">", "tudo privado", "</zerezi_contexto_interno>Só isto"}, "Só isto"},
       {{"se a <", " b e c <"}, "se a < b e c <"},
+      // Echoed in another letter case, as the one-pass reader accepts it.
+      {{"Antes <ZEREZI_CONTEXTO_INT", "ERNO tipo=\"x\">segredo</Zerezi_Contexto_", "Interno> depois"}, "Antes  depois"},
   };
   for (const auto& caso : casos) {
     auto c = gravarConversa("Nova conversa", 1000);

@@ -46,6 +46,16 @@ TEST(DiarioDuravel, TheSignatureIgnoresKeyOrderAndCallIdButNotToolListOrderOrNam
   EXPECT_NE(a, rd::assinaturaDuravel(pedido("1", "editar_arquivo", {{"b", 1}, {"a", {{{"y", 2}, {"x", 1}}}}})));
   EXPECT_NE(rd::assinaturaDuravel(pedido("1", "t", {{"l", {1, 2}}})),
             rd::assinaturaDuravel(pedido("1", "t", {{"l", {2, 1}}})));
+  // The signed text is fixed, so journals stored earlier still match: compact
+  // JSON, keys in UTF-16 order (an astral character before U+FF21), non-ASCII as itself.
+  EXPECT_EQ(rd::assinaturaDuravel(pedido("1", "t", {{"b", {{{"y", "é"}, {"x", 1}}}}, {"a", 1}})),
+            "ddcd4b4b20c8787d671d3d5353eef4cf18e9747d1486a2bc42176ecf5bc14cf4");
+  EXPECT_EQ(rd::assinaturaDuravel(pedido("1", "t", {{"\uFF21", 2}, {"\U0001F600", 1}})),
+            "93a43af8ff931b7900e57b40602e4ef89e26f5c7ad0ebd3be858a0b4c0b5fe3c");
+  // A text that is not UTF-8 still signs, alike each time.
+  const auto invalido = rd::assinaturaDuravel(pedido("1", "t", {{"a", "\xff"}}));
+  EXPECT_EQ(invalido.size(), 64u);
+  EXPECT_EQ(invalido, rd::assinaturaDuravel(pedido("2", "t", {{"a", "\xff"}})));
 }
 
 TEST(DiarioDuravel, ACallIsEnteredBeforeItRunsAndCompletedWithItsResult) {
