@@ -12,11 +12,18 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/app/turnos/rodadas_do_modelo.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/projeto_no_servidor_ssh.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "textos/idioma.hpp"
 
 namespace {
@@ -122,6 +129,7 @@ protected:
     return r;
   }
 
+public:
   static std::string codigoDa(const std::function<void()>& f) {
     try {
       f();
@@ -131,6 +139,7 @@ protected:
     return "";
   }
 
+protected:
   std::string repo;
   zerezi::Projeto projeto;
   int avisos = 0;
@@ -368,6 +377,79 @@ TEST(RotuloDaSessao, PortuguesJaponesEOResto) {
     EXPECT_EQ(zerezi::_rotuloDaSessao("Estado atual", "Current state", "現在の状態"), esperado) << idioma;
   }
   zerezi::Idioma::aplicar("pt");
+}
+
+} // namespace
+
+namespace {
+
+// An SSH project on the test's own OpenSSH server: the memory goes where
+// the conversation's terminal and its SFTP channel reach.
+class SessaoDaMemoriaNoSsh : public teste::EstadoTeste {
+protected:
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+    base::rodar(store->setContaLocal(kConta));
+    zerezi::Projetos::instance().usar(*store);
+    zerezi::Permissoes::instance().aoPerguntar = [](zerezi::Capacidade, std::string) -> base::Tarefa<bool> {
+      co_return true;
+    };
+    servidor = std::make_unique<teste::ServidorSshDeTeste>();
+    zerezi::instalarClienteLibssh();
+    zerezi::ChavesConhecidas::instance().carregar(std::nullopt);
+    zerezi::perguntaDeIdentidade() = [](zerezi::DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
+    chave = servidor->novaChave("ed25519");
+    pasta = raiz_ + "/projeto no host";
+    fs::create_directories(pasta);
+    projeto = teste::projetoNoServidorSsh(*servidor, "remoto", chave, pasta);
+    base::rodar(zerezi::Projetos::instance().abrir(projeto));
+    conversa = gravarConversa("No host", 1000, "remoto");
+    conversa.conta = kConta;
+    conversa.codigo = true;
+    base::rodar(db->upsertConversation(conversa));
+  }
+  void TearDown() override {
+    if (servidor) {
+      base::rodar(zerezi::CacheSftpDaConversa::instance().invalidar(conversa.id()));
+      zerezi::perguntaDeIdentidade() = nullptr;
+      base::rodar(zerezi::Terminais::instance().fecharTodos());
+      zerezi::Terminal::definirAbridor(nullptr);
+      servidor.reset();
+    }
+    zerezi::Permissoes::instance().aoPerguntar = {};
+    CoordenadorMemoriaProjeto::instance().limpar();
+    EstadoTeste::TearDown();
+  }
+
+  std::unique_ptr<teste::ServidorSshDeTeste> servidor;
+  std::string chave, pasta;
+  zerezi::Projeto projeto;
+  zerezi::Conversation conversa{std::string(), std::string(), std::string(), std::string(), std::string(), 0, 0};
+};
+
+TEST_F(SessaoDaMemoriaNoSsh, SemSftpNaoAbreEComEleODiarioFicaNoHost) {
+  auto& coordenador = CoordenadorMemoriaProjeto::instance();
+  EXPECT_EQ(SessaoDaMemoria::codigoDa([&] { base::rodar(coordenador.abrir(*estado, conversa, projeto)); }),
+            "project_executor_unavailable");
+
+  auto& terminal = zerezi::Terminais::instance().de(conversa.id());
+  base::rodar(terminal.conectar(zerezi::Servidor{"teste", "127.0.0.1", servidor->porta(), servidor->usuario(), chave}));
+  ASSERT_TRUE(terminal.conectado());
+  auto sessao = base::rodar(coordenador.abrir(*estado, conversa, projeto));
+  ASSERT_TRUE(sessao->valida());
+
+  Message m(zerezi::NucleoDoEstado::newId(), conversa.id(), "assistant", {zerezi::ContentPart::text("Pronto.")}, 2000,
+            2000);
+  m.execucao = zerezi::ConclusaoDeterministica::iniciarPorAlteracao(2000, "Ajustar o host.");
+  m.acoes.push_back(zerezi::AcaoDaIa({.ferramenta = "editar_arquivo", .ok = true}));
+  base::rodar(sessao->concluir(m));
+  const std::string diario = pasta + "/.zerezi/historico/" + zerezi::dataLocalDaMemoria(zerezi::agoraDaMemoria()) + ".md";
+  ASSERT_TRUE(fs::exists(diario));
+  const std::string texto = teste::lerArquivo(diario);
+  EXPECT_EQ(contar(texto, "<!-- zerezi:sessao:"), 1) << texto;
+  EXPECT_NE(texto.find("Ajustar o host."), std::string::npos) << texto;
+  ASSERT_TRUE(coordenador.propostas.count(zerezi::chaveDaMemoriaProjeto(kConta, projeto.identidadeNoCatalogo())));
 }
 
 } // namespace
