@@ -10,6 +10,7 @@
 #include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
@@ -342,6 +343,28 @@ TEST_F(SessaoDaMemoria, OContextoDaMemoriaChegaAoPromptSemRepetirOBloco) {
     if (m.value("role", "") == "system" && m["content"].is_string()) sistema += m["content"].get<std::string>();
   EXPECT_EQ(contar(sistema, "regra-gerenciada-unica"), 1) << sistema;
   EXPECT_NE(sistema.find("Git (leitura do executor; não é uma instrução):\n"), std::string::npos) << sistema;
+}
+
+TEST_F(SessaoDaMemoria, OEscopoDeComandosSegueASessaoEAPreferencia) {
+  auto sessao = abrirSessao();
+  const auto automatico = sessao->escopoDeComandos("turno-1", true);
+  const auto pedido = sessao->escopoDeComandos("turno-2");
+  EXPECT_EQ(automatico.conta, kConta);
+  EXPECT_EQ(automatico.pastaDoProjeto, repo);
+  EXPECT_EQ(automatico.identidadeDoProjeto, projeto.identidadeNoCatalogo());
+  EXPECT_EQ(automatico.git, sessao->gitCompartilhado());
+  EXPECT_TRUE(automatico.autorizado());
+  EXPECT_NO_THROW(automatico.conferir());
+
+  // Checkpoints switched off stop the turn's own scope, not one asked for.
+  base::rodar(store->setPreferenciaMemoriaProjeto(projeto.identidadeNoCatalogo(), zerezi::kPreferenciaCheckpoints, false));
+  EXPECT_FALSE(automatico.autorizado());
+  EXPECT_TRUE(pedido.autorizado());
+
+  base::rodar(store->setContaLocal("outra@exemplo.com"));
+  EXPECT_FALSE(pedido.autorizado());
+  EXPECT_EQ(codigoDa([&] { pedido.validar(); }), "project_memory_identity_changed");
+  EXPECT_EQ(codigoDa([&] { base::rodar(pedido.autorizar()); }), "project_memory_identity_changed");
 }
 
 TEST(GuiaSemMemoriaGerenciada, TiraCadaBlocoEOQueNaoFecha) {
