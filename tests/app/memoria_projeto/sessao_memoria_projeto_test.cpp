@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/memoria_projeto/sessao_memoria_projeto.hpp"
@@ -365,6 +366,22 @@ TEST_F(SessaoDaMemoria, OEscopoDeComandosSegueASessaoEAPreferencia) {
   EXPECT_FALSE(pedido.autorizado());
   EXPECT_EQ(codigoDa([&] { pedido.validar(); }), "project_memory_identity_changed");
   EXPECT_EQ(codigoDa([&] { base::rodar(pedido.autorizar()); }), "project_memory_identity_changed");
+}
+
+TEST_F(SessaoDaMemoria, TrocarDeContaEsqueceAsEntradasDoCoordenador) {
+  zerezi::boot::esquecerMemoriaDosProjetosAoTrocarDeConta(*estado);
+  turnoQueEdita("beta", "BETA");
+  auto& coordenador = CoordenadorMemoriaProjeto::instance();
+  ASSERT_TRUE(proposta());
+  coordenador.avisos[chave()] = "aviso";
+  // Listeners run on every change of the state; only an owner change forgets.
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(proposta());
+  base::rodar(store->setContaLocal("outra@exemplo.com"));
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(coordenador.propostas.empty());
+  EXPECT_TRUE(coordenador.atualizadoEm.empty());
+  EXPECT_TRUE(coordenador.avisos.empty());
 }
 
 TEST(GuiaSemMemoriaGerenciada, TiraCadaBlocoEOQueNaoFecha) {
