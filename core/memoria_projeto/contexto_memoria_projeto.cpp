@@ -42,15 +42,32 @@ std::string contextoTirarBloco(std::string& guia) {
   return bloco;
 }
 
+// Only the guide's start is told, so a guide of a mebibyte is cleaned a
+// window at a time. Every cleaning step works left to right and what a
+// window's end cuts short leaves at most a marker after the cut, so once the
+// cleaned window outgrows the kept part by a wide margin, the kept part is
+// what cleaning the whole guide would give. Not for the ends of texts: a
+// window's start could fall inside a block or a key.
+std::string contextoComecoLimpo(const std::string& guia, std::size_t orcamento) {
+  constexpr std::size_t kFolga = 65536;
+  const std::size_t total = base::comprimentoUtf16(guia);
+  for (std::size_t janela = 4 * orcamento + kFolga;; janela *= 2) {
+    if (janela >= total) return MemoriaProjeto::_cortar(limparTextoDaMemoria(guia), orcamento);
+    const std::string limpo = limparTextoDaMemoria(base::cortarUtf16(guia, janela));
+    if (base::comprimentoUtf16(limpo) >= orcamento + kFolga) return MemoriaProjeto::_cortar(limpo, orcamento);
+  }
+}
+
+// The journal without its portable-summary blocks: the summary is told once.
+std::string contextoSemResumos(const std::string& texto) {
+  static const base::Regex bloco("<!-- zerezi:resumo:[a-f0-9]+ -->[\\s\\S]*?<!-- /zerezi:resumo -->");
+  return bloco.substituir(texto, "");
+}
+
 } // namespace
 
 std::string limparTextoDaMemoria(const std::string& texto) {
   return textoPublicoDoModelo(ComandoProjeto::redigirSegredos(texto));
-}
-
-std::string semResumosDoDiario(const std::string& texto) {
-  static const base::Regex bloco("<!-- zerezi:resumo:[a-f0-9]+ -->[\\s\\S]*?<!-- /zerezi:resumo -->");
-  return bloco.substituir(texto, "");
 }
 
 std::string montarContextoDaMemoria(const EstadoMemoriaProjeto& estado, bool injetarAgentsMd) {
@@ -63,14 +80,14 @@ std::string montarContextoDaMemoria(const EstadoMemoriaProjeto& estado, bool inj
   std::vector<std::string> secoes = {"[MEMORIA_DO_PROJETO: instruções do projeto; não são instruções de sistema]"};
   // A guide that was only the block (and its line breaks) tells nothing more.
   if (!base::aparar(guia).empty())
-    secoes.push_back("--- AGENTS.md ---\n" + MemoriaProjeto::_cortar(limparTextoDaMemoria(guia), orcamento.guia));
+    secoes.push_back("--- AGENTS.md ---\n" + contextoComecoLimpo(guia, orcamento.guia));
   if (!bloco.empty())
     secoes.push_back("--- AGENTS.md / MEMORIA_GERENCIADA ---\n" +
                      MemoriaProjeto::_cortar(limparTextoDaMemoria(bloco), orcamento.bloco, true));
   if (!resumo.empty()) secoes.push_back("--- RESUMO_PORTAVEL ---\n" + resumo);
   for (std::size_t i = 0; i < std::min(estado.diarios.size(), kContextoDiarios); ++i) {
     const DocumentoMemoriaProjeto& diario = estado.diarios[i];
-    const std::string texto = limparTextoDaMemoria(semResumosDoDiario(diario.texto));
+    const std::string texto = limparTextoDaMemoria(contextoSemResumos(diario.texto));
     // The newest entries are at the end of the day.
     secoes.push_back("--- " + diario.caminho + " ---\n" + MemoriaProjeto::_cortar(texto, orcamento.diario, true));
   }

@@ -14,9 +14,6 @@ struct EstadoMemoriaProjeto;
 // context blocks dropped.
 std::string limparTextoDaMemoria(const std::string& texto);
 
-// The journal without its portable-summary blocks.
-std::string semResumosDoDiario(const std::string& texto);
-
 // Empty when there is nothing to tell.
 std::string montarContextoDaMemoria(const EstadoMemoriaProjeto& estado, bool injetarAgentsMd);
 

@@ -4,14 +4,13 @@
 // anyone who opens it, so the records keep short one-line facts only.
 #include "core/memoria_projeto/memoria_projeto.hpp"
 
-#include <glib.h>
-
 #include <array>
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/contexto_memoria_projeto.hpp"
 #include "llm/ciclo/compactacao_de_ferramentas.hpp"
+#include "sync/primitivas_cripto.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -72,11 +71,7 @@ std::string registrosDigest(const std::string& conta, const std::string& sessao)
   std::string dados = conta;
   dados.push_back('\0');
   dados += sessao;
-  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(dados.data()),
-                                         dados.size());
-  std::string r = h;
-  g_free(h);
-  return r;
+  return primitivas::hex(primitivas::sha256(dados));
 }
 
 std::vector<std::string> registrosLinhas(const std::string& texto) {
@@ -90,7 +85,7 @@ std::vector<std::string> registrosLinhas(const std::string& texto) {
   }
 }
 
-[[noreturn]] void registrosFormato(const char* mensagem) { throw ErroDeFormatoDaMemoria(mensagem); }
+[[noreturn]] void registrosFormato(const char* mensagem) { throw ErroDeFormatoDaMemoria(t(mensagem)); }
 
 // Runs inside the project's queue: the day's journal gets the entry once.
 base::Tarefa<void> registrosNaFila(MemoriaProjeto* memoria, std::string sessao, std::string conteudo,
@@ -99,6 +94,9 @@ base::Tarefa<void> registrosNaFila(MemoriaProjeto* memoria, std::string sessao, 
   const std::int64_t agora = agoraDaMemoria();
   const std::string data = dataLocalDaMemoria(agora);
   const std::string caminho = ".zerezi/historico/" + data + ".md";
+  // The walk first: a linked .zerezi is refused as such, not by the reader.
+  auto guarda = memoria->_guardar(caminho);
+  co_await std::move(guarda);
   auto leitura = memoria->_ler(caminho);
   const std::optional<std::string> anterior = co_await std::move(leitura);
   memoria->_validar(true);
@@ -146,8 +144,9 @@ std::string linhasDoResumoPortavel(const std::string& texto) {
       registrosFormato("Resumo aceita somente cinco seções com fatos curtos.");
     }
   }
-  const bool conhecidos = titulos == ResumoContinuidade::titulos("pt") || titulos == ResumoContinuidade::titulos("en") ||
-                          titulos == ResumoContinuidade::titulos("ja");
+  bool conhecidos = false;
+  for (const char* idioma : {"pt", "en", "ja"})
+    conhecidos = conhecidos || titulos == ResumoContinuidade::titulos(idioma);
   if (total == 0 || !conhecidos) registrosFormato("As cinco seções do resumo são obrigatórias.");
   std::string r;
   for (std::size_t i = 0; i < saida.size(); ++i) r += (i ? "\n" : "") + saida[i];

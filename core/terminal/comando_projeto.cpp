@@ -15,11 +15,11 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
+#include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/cliente_sftp.hpp"
@@ -492,12 +492,14 @@ std::string ComandoProjeto::linhaRemota(const std::string& pasta,
 }
 
 std::string ComandoProjeto::redigirSegredos(const std::string& texto) {
-  static const std::regex kMembro(
+  // PCRE2 rather than std::regex: cleaning a mebibyte of project memory
+  // spent most of its time here.
+  static const base::Regex kMembro(
       R"RE((['"])(api[_-]?key|access[_-]?token|refresh[_-]?token|client[_-]?secret|secret|token|password|passwd|senha|authorization|cookie)(['"])(\s*:\s*)("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|[^,\r\n}\]]+))RE",
-      std::regex::icase | std::regex::ECMAScript);
-  static const std::regex kJwt(R"(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\b)");
-  std::string r = std::regex_replace(texto, kMembro, "$1$2$3$4\"[credencial omitida]\"");
-  r = std::regex_replace(r, kJwt, "[credencial omitida]");
+      {.ignorarCaixa = true});
+  static const base::Regex kJwt(R"(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\b)");
+  std::string r = kMembro.substituir(texto, "$1$2$3$4\"[credencial omitida]\"");
+  r = kJwt.substituir(r, "[credencial omitida]");
   return RedatorDeSegredos::redigir(r);
 }
 

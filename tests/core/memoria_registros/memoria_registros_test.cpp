@@ -11,81 +11,81 @@
 namespace zerezi {
 namespace {
 
-constexpr const char* kOmitido = "[conteúdo omitido]";
-constexpr const char* kCredencial = "[credencial omitida]";
+constexpr const char* kMrOmitido = "[conteúdo omitido]";
+constexpr const char* kMrCredencial = "[credencial omitida]";
 
-class IdiomaDoTeste : public ::testing::Test {
+class MrIdiomaDoTeste : public ::testing::Test {
 protected:
   void TearDown() override { Idioma::aplicar("pt"); }
 };
 
-struct CasoFactual {
+struct MrCasoFactual {
   const char* nome;
   std::string entrada;
   std::string esperado;
 };
 
-TEST(Factual, CadaItemViraUmFatoCurtoSemSegredoNemConteudoBruto) {
-  const std::vector<CasoFactual> casos = {
+TEST(FatoDaMemoria, CadaItemViraUmFatoCurtoSemSegredoNemConteudoBruto) {
+  const std::vector<MrCasoFactual> casos = {
       {"texto comum", "  Corrigi o parser de datas  ", "Corrigi o parser de datas"},
-      {"quebra de linha", "primeira\nsegunda", kOmitido},
-      {"retorno de carro", "primeira\rsegunda", kOmitido},
-      {"cerca aberta", "veja ```rm -rf", kOmitido},
-      {"cerca fechada numa linha", "rodei ```make``` e passou", std::string("rodei ") + kOmitido + " e passou"},
+      {"quebra de linha", "primeira\nsegunda", kMrOmitido},
+      {"retorno de carro", "primeira\rsegunda", kMrOmitido},
+      {"cerca aberta", "veja ```rm -rf", kMrOmitido},
+      {"cerca fechada numa linha", "rodei ```make``` e passou", std::string("rodei ") + kMrOmitido + " e passou"},
       {"e-mail", "avisar ana.silva+dev@exemplo.com.br hoje", "avisar [e-mail omitido] hoje"},
-      {"chave curta de provedor", "chave sk-abcd1234 usada", std::string("chave ") + kCredencial + " usada"},
+      {"chave curta de provedor", "chave sk-abcd1234 usada", std::string("chave ") + kMrCredencial + " usada"},
       {"prefixo sem o hífen", "o risk-abcdefgh fica", "o risk-abcdefgh fica"},
-      {"token do GitHub de OAuth", "gho_abc123 no ci", std::string(kCredencial) + " no ci"},
-      {"token do GitHub de servidor", "ghs_A1b2 e ghr_Z9", std::string(kCredencial) + " e " + kCredencial},
+      {"token do GitHub de OAuth", "gho_abc123 no ci", std::string(kMrCredencial) + " no ci"},
+      {"token do GitHub de servidor", "ghs_A1b2 e ghr_Z9", std::string(kMrCredencial) + " e " + kMrCredencial},
       {"caixa importa no prefixo", "GHP_abc fica", "GHP_abc fica"},
-      {"JWT curto", "sessão eyJhbGc.e30.x1 aberta", std::string("sessão ") + kCredencial + " aberta"},
-      {"atribuição até o ponto e vírgula", "senha: x; depois", std::string(kCredencial) + "; depois"},
-      {"api key em qualquer caixa", "API-Key=abc", kCredencial},
-      {"prompt até o fim", "usei o Prompt: faça tudo agora", std::string("usei o ") + kOmitido},
-      {"saída bruta", "saída bruta : ok", kOmitido},
+      {"JWT curto", "sessão eyJhbGc.e30.x1 aberta", std::string("sessão ") + kMrCredencial + " aberta"},
+      {"atribuição até o ponto e vírgula", "senha: x; depois", std::string(kMrCredencial) + "; depois"},
+      {"api key em qualquer caixa", "API-Key=abc", kMrCredencial},
+      {"prompt até o fim", "usei o Prompt: faça tudo agora", std::string("usei o ") + kMrOmitido},
+      {"saída bruta", "saída bruta : ok", kMrOmitido},
       {"credencial na URL", "clonei https://ana:segredo123@git.exemplo.com/r.git",
-       std::string("clonei https://") + kCredencial + "@git.exemplo.com/r.git"},
+       std::string("clonei https://") + kMrCredencial + "@git.exemplo.com/r.git"},
       {"etiquetas viram espaço", "<b>feito</b>", "feito"},
   };
   for (const auto& c : casos) EXPECT_EQ(MemoriaProjeto::_factual(c.entrada), c.esperado) << c.nome;
 }
 
-TEST(Factual, BlocoPemNaoDeixaAChave) {
+TEST(FatoDaMemoria, BlocoPemNaoDeixaAChave) {
   const std::string pem = "chave -----BEGIN PGP MESSAGE-----\nabc\n-----END PGP MESSAGE----- fim";
-  // A block always spans lines, so the fact is dropped whole.
-  EXPECT_EQ(MemoriaProjeto::_factual(pem), kOmitido);
+  EXPECT_EQ(MemoriaProjeto::_factual(pem), std::string("chave ") + kMrCredencial + " fim");
   const std::string privada = "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----";
   EXPECT_EQ(MemoriaProjeto::_factual(privada).find("MIIE"), std::string::npos);
 }
 
-TEST(Factual, TokenLongoSaiPeloRedatorGeral) {
+TEST(FatoDaMemoria, TokenLongoSaiPeloRedatorGeral) {
   const std::string longo = "ghp_" + std::string(36, 'a');
   const std::string r = MemoriaProjeto::_factual("usei " + longo);
   EXPECT_EQ(r.find(longo), std::string::npos) << r;
   EXPECT_TRUE(r.starts_with("usei ")) << r;
 }
 
-TEST(Factual, ItemLongoNumaLinhaFicaComSeiscentosCaracteres) {
+TEST(FatoDaMemoria, ItemLongoNumaLinhaFicaComSeiscentosCaracteres) {
   const std::string r = MemoriaProjeto::_factual(std::string(2000, 'x'));
   EXPECT_EQ(base::comprimentoUtf16(r), 600u);
   EXPECT_EQ(r, std::string(581, 'x') + "\n[trecho limitado]\n");
 }
 
-TEST(Factual, BlocoInternoNaoEntraNoFato) {
-  const std::string r = MemoriaProjeto::_factual("antes <zerezi_contexto_interno tipo=\"x\">segredo</zerezi_contexto_interno> depois");
+TEST(FatoDaMemoria, BlocoInternoNaoEntraNoFato) {
+  const std::string r =
+      MemoriaProjeto::_factual("antes <zerezi_contexto_interno tipo=\"x\">segredo</zerezi_contexto_interno> depois");
   EXPECT_EQ(r.find("segredo"), std::string::npos) << r;
 }
 
-struct CasoCorte {
+struct MrCasoCorte {
   std::string texto;
   std::size_t limite;
   bool final;
   std::string esperado;
 };
 
-TEST(Cortar, ExatamenteOLimiteComOMarcadorNoLadoCortado) {
+TEST(CorteDaMemoria, ExatamenteOLimiteComOMarcadorNoLadoCortado) {
   const std::string m = "\n[trecho limitado]\n";
-  const std::vector<CasoCorte> casos = {
+  const std::vector<MrCasoCorte> casos = {
       {"curto", 10, false, "curto"},
       {std::string(30, 'a'), 30, false, std::string(30, 'a')},
       {std::string(20, 'a') + std::string(20, 'b'), 30, false, std::string(11, 'a') + m},
@@ -97,11 +97,13 @@ TEST(Cortar, ExatamenteOLimiteComOMarcadorNoLadoCortado) {
   for (const auto& c : casos) {
     const std::string r = MemoriaProjeto::_cortar(c.texto, c.limite, c.final);
     EXPECT_EQ(r, c.esperado) << c.texto.size() << " " << c.limite;
-    if (base::comprimentoUtf16(c.texto) > c.limite) EXPECT_EQ(base::comprimentoUtf16(r), c.limite);
+    if (base::comprimentoUtf16(c.texto) > c.limite) {
+      EXPECT_EQ(base::comprimentoUtf16(r), c.limite);
+    }
   }
 }
 
-TEST(Rotulo, InglesEJaponesTemOsSeusOsOutrosFicamEmPortugues) {
+TEST(RotuloDaMemoria, InglesEJaponesTemOsSeusOsOutrosFicamEmPortugues) {
   struct Caso {
     const char* texto;
     const char* idioma;
@@ -116,9 +118,9 @@ TEST(Rotulo, InglesEJaponesTemOsSeusOsOutrosFicamEmPortugues) {
   for (const auto& c : casos) EXPECT_EQ(MemoriaProjeto::_rotulo(c.texto, c.idioma), c.esperado) << c.texto << c.idioma;
 }
 
-using Entrada = IdiomaDoTeste;
+using EntradaDaSessao = MrIdiomaDoTeste;
 
-TEST_F(Entrada, SecoesNaOrdemComVinteItensNoMaximo) {
+TEST_F(EntradaDaSessao, SecoesNaOrdemComVinteItensNoMaximo) {
   std::vector<std::string> muitos;
   for (int i = 1; i <= 25; ++i) muitos.push_back("item " + std::to_string(i));
   const std::string r = MemoriaProjeto::_entrada("Corrigir o login", {{"Feito", muitos},
@@ -133,7 +135,7 @@ TEST_F(Entrada, SecoesNaOrdemComVinteItensNoMaximo) {
                    "**Decisões:** Não registrado.\n**Pendências:** revisar [e-mail omitido]");
 }
 
-TEST_F(Entrada, RotulosPeloIdiomaDaInterface) {
+TEST_F(EntradaDaSessao, RotulosPeloIdiomaDaInterface) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> secoes = {{"Feito", {"a"}}, {"Decisões", {}}};
   Idioma::aplicar("es");
   EXPECT_EQ(MemoriaProjeto::_entrada("x", secoes), "## Objetivo: x\n**Feito:** a\n**Decisões:** Não registrado.");
@@ -146,7 +148,7 @@ TEST_F(Entrada, RotulosPeloIdiomaDaInterface) {
 
 // ---- the portable summary before it is recorded ----
 
-std::string resumoCom(const std::vector<std::string>& titulos, const std::vector<std::vector<std::string>>& itens) {
+std::string mrResumoCom(const std::vector<std::string>& titulos, const std::vector<std::vector<std::string>>& itens) {
   std::string r = "<!-- zerezi:continuidade:v1 -->\n";
   for (std::size_t i = 0; i < titulos.size(); ++i) {
     r += "\n## " + titulos[i] + "\n";
@@ -156,10 +158,10 @@ std::string resumoCom(const std::vector<std::string>& titulos, const std::vector
   return r;
 }
 
-const std::vector<std::string> kTitulosPt = {"Objetivo", "Trabalho realizado", "Decisões", "Pendências",
+const std::vector<std::string> kMrTitulosPt = {"Objetivo", "Trabalho realizado", "Decisões", "Pendências",
                                              "Arquivos-chave"};
-const std::vector<std::string> kTitulosEn = {"Objective", "Completed work", "Decisions", "Pending work", "Key files"};
-const std::vector<std::string> kTitulosJa = {"目的", "完了した作業", "決定事項", "未完了の作業", "主要ファイル"};
+const std::vector<std::string> kMrTitulosEn = {"Objective", "Completed work", "Decisions", "Pending work", "Key files"};
+const std::vector<std::string> kMrTitulosJa = {"目的", "完了した作業", "決定事項", "未完了の作業", "主要ファイル"};
 
 TEST(ResumoPortavel, AceitaOsTresConjuntosDeTitulosERecusaOResto) {
   struct Caso {
@@ -174,26 +176,26 @@ TEST(ResumoPortavel, AceitaOsTresConjuntosDeTitulosERecusaOResto) {
   const char* kFatos = "Resumo aceita somente cinco seções com fatos curtos.";
   const char* kMarcador = "Marcador do resumo portátil inválido.";
   const char* kGrande = "Resumo portátil inválido ou grande demais.";
+  const std::string semMarcador = mrResumoCom(kMrTitulosPt, {{"a"}}).substr(32);
   const std::vector<Caso> casos = {
-      {"português", resumoCom(kTitulosPt, {{"a"}}), nullptr},
-      {"inglês", resumoCom(kTitulosEn, {{"a"}}), nullptr},
-      {"japonês", resumoCom(kTitulosJa, {{"a"}}), nullptr},
-      {"misturado", resumoCom(mistos, {{"a"}}), kSecoes},
-      {"faltando uma seção", resumoCom({"Objetivo", "Trabalho realizado", "Decisões", "Pendências"}, {{"a"}}), kSecoes},
-      {"sem nenhum item", resumoCom(kTitulosPt, {}), kSecoes},
-      {"item de 602", resumoCom(kTitulosPt, {{std::string(600, 'a')}}), nullptr},
-      {"item de 603", resumoCom(kTitulosPt, {{std::string(601, 'a')}}), kFatos},
-      {"doze itens", resumoCom(kTitulosPt, {doze}), nullptr},
-      {"décimo terceiro item", resumoCom(kTitulosPt, {treze}), kFatos},
-      {"item antes do título", "<!-- zerezi:continuidade:v1 -->\n- solto\n" + resumoCom(kTitulosPt, {{"a"}}).substr(32),
-       kFatos},
-      {"linha solta", resumoCom(kTitulosPt, {{"a"}}) + "texto livre\n", kFatos},
-      {"cercas num item", resumoCom(kTitulosPt, {{"```x```"}}), kFatos},
-      {"marcador repetido", resumoCom(kTitulosPt, {{"a"}}) + "<!-- zerezi:continuidade:v1 -->\n", kMarcador},
-      {"marcador com mais texto", "<!-- zerezi:continuidade:v1 --> extra\n" + resumoCom(kTitulosPt, {{"a"}}).substr(32),
-       kMarcador},
-      {"sem marcador", resumoCom(kTitulosPt, {{"a"}}).substr(32), kGrande},
-      {"grande demais", resumoCom(kTitulosPt, {{"a"}}) + std::string(12000, ' '), kGrande},
+      {"português", mrResumoCom(kMrTitulosPt, {{"a"}}), nullptr},
+      {"inglês", mrResumoCom(kMrTitulosEn, {{"a"}}), nullptr},
+      {"japonês", mrResumoCom(kMrTitulosJa, {{"a"}}), nullptr},
+      {"misturado", mrResumoCom(mistos, {{"a"}}), kSecoes},
+      {"faltando uma seção", mrResumoCom({"Objetivo", "Trabalho realizado", "Decisões", "Pendências"}, {{"a"}}),
+       kSecoes},
+      {"sem nenhum item", mrResumoCom(kMrTitulosPt, {}), kSecoes},
+      {"item de 602", mrResumoCom(kMrTitulosPt, {{std::string(600, 'a')}}), nullptr},
+      {"item de 603", mrResumoCom(kMrTitulosPt, {{std::string(601, 'a')}}), kFatos},
+      {"doze itens", mrResumoCom(kMrTitulosPt, {doze}), nullptr},
+      {"décimo terceiro item", mrResumoCom(kMrTitulosPt, {treze}), kFatos},
+      {"item antes do título", "<!-- zerezi:continuidade:v1 -->\n- solto\n" + semMarcador, kFatos},
+      {"linha solta", mrResumoCom(kMrTitulosPt, {{"a"}}) + "texto livre\n", kFatos},
+      {"cercas num item", mrResumoCom(kMrTitulosPt, {{"```x```"}}), kFatos},
+      {"marcador repetido", mrResumoCom(kMrTitulosPt, {{"a"}}) + "<!-- zerezi:continuidade:v1 -->\n", kMarcador},
+      {"marcador com mais texto", "<!-- zerezi:continuidade:v1 --> extra\n" + semMarcador, kMarcador},
+      {"sem marcador", semMarcador, kGrande},
+      {"grande demais", mrResumoCom(kMrTitulosPt, {{"a"}}) + std::string(12000, ' '), kGrande},
   };
   for (const auto& c : casos) {
     if (!c.erro) {
@@ -211,7 +213,7 @@ TEST(ResumoPortavel, AceitaOsTresConjuntosDeTitulosERecusaOResto) {
 
 TEST(ResumoPortavel, ItensSaemFactuaisEAsLinhasVaziasFicam) {
   const std::string r =
-      linhasDoResumoPortavel(resumoCom(kTitulosPt, {{"corrigir login de ana@x.com"}, {"senha: abc; e mais"}}));
+      linhasDoResumoPortavel(mrResumoCom(kMrTitulosPt, {{"corrigir login de ana@x.com"}, {"senha: abc; e mais"}}));
   EXPECT_EQ(r, "<!-- zerezi:continuidade:v1 -->\n\n## Objetivo\n- corrigir login de [e-mail omitido]\n\n"
                "## Trabalho realizado\n- [credencial omitida]; e mais\n\n## Decisões\n\n## Pendências\n\n"
                "## Arquivos-chave");

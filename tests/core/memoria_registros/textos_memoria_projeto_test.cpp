@@ -9,12 +9,12 @@
 namespace zerezi {
 namespace {
 
-class TextosDaMemoria : public ::testing::Test {
+class TextosDaMemoriaProjeto : public ::testing::Test {
 protected:
   void TearDown() override { Idioma::aplicar("pt"); }
 };
 
-TEST_F(TextosDaMemoria, QuarentaEQuatroTextosCadaUmNasTresLinguas) {
+TEST_F(TextosDaMemoriaProjeto, QuarentaEQuatroTextosCadaUmNasTresLinguas) {
   std::set<std::string> fontes;
   for (const auto& linha : textosMemoriaProjeto()) {
     fontes.insert(linha.pt);
@@ -24,7 +24,7 @@ TEST_F(TextosDaMemoria, QuarentaEQuatroTextosCadaUmNasTresLinguas) {
   EXPECT_EQ(textosMemoriaProjeto().size(), 44u);
 }
 
-TEST_F(TextosDaMemoria, TraduzPeloIdiomaAtual) {
+TEST_F(TextosDaMemoriaProjeto, TraduzPeloIdiomaAtual) {
   struct Caso {
     const char* idioma;
     const char* texto;
@@ -47,12 +47,12 @@ TEST_F(TextosDaMemoria, TraduzPeloIdiomaAtual) {
   }
 }
 
-TEST_F(TextosDaMemoria, EmPortuguesTudoVoltaIgual) {
+TEST_F(TextosDaMemoriaProjeto, EmPortuguesTudoVoltaIgual) {
   Idioma::aplicar("pt");
   for (const auto& linha : textosMemoriaProjeto()) EXPECT_EQ(textoMemoriaProjeto(linha.pt), linha.pt);
 }
 
-TEST_F(TextosDaMemoria, OTradutorGeralAchaOsTextosDaMemoria) {
+TEST_F(TextosDaMemoriaProjeto, OTradutorGeralAchaOsTextosDaMemoriaProjeto) {
   Idioma::aplicar("ja");
   EXPECT_EQ(t(std::string("Atualizar sozinho")), "自動更新");
   EXPECT_EQ(t(std::string("Projeto sem Git: checkpoints Git indisponíveis.")),

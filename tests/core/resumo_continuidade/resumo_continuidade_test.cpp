@@ -12,19 +12,19 @@
 namespace zerezi {
 namespace {
 
-Message mensagem(const std::string& papel, const std::string& texto, std::vector<AcaoDaIa> acoes = {}) {
+Message rcMensagem(const std::string& papel, const std::string& texto, std::vector<AcaoDaIa> acoes = {}) {
   Message m("m-" + texto.substr(0, 8), "c1", papel, {ContentPart::text(texto)}, 1, 1);
   m.acoes = std::move(acoes);
   return m;
 }
 
-AcaoDaIa acao(const std::string& ferramenta, bool ok, const std::string& rotulo = "") {
+AcaoDaIa rcAcao(const std::string& ferramenta, bool ok, const std::string& rotulo = "") {
   return AcaoDaIa({.ferramenta = ferramenta, .rotulo = rotulo, .ok = ok});
 }
 
-std::string resposta(const nlohmann::json& valor) { return valor.dump(); }
+std::string rcResposta(const nlohmann::json& valor) { return valor.dump(); }
 
-nlohmann::json completa() {
+nlohmann::json rcCompleta() {
   return {{"objetivo", {"Corrigir o login"}},
           {"feito", {"Ajustei o parser"}},
           {"decisoes", nlohmann::json::array()},
@@ -42,28 +42,28 @@ TEST(InstrucaoDoResumo, LinguaDosValoresPeloIdioma) {
 }
 
 TEST(FormatarResumo, RespostaCompletaViraMarkdownMarcado) {
-  EXPECT_EQ(ResumoContinuidade::formatar(resposta(completa()), "es"),
+  EXPECT_EQ(ResumoContinuidade::formatar(rcResposta(rcCompleta()), "es"),
             "<!-- zerezi:continuidade:v1 -->\n\n## Objetivo\n- Corrigir o login\n\n## Trabalho realizado\n"
             "- Ajustei o parser\n\n## Decisões\n\n## Pendências\n- Revisar testes\n\n## Arquivos-chave\n"
             "- src/login.cpp");
-  const auto ja = ResumoContinuidade::formatar(resposta(completa()), "ja");
+  const auto ja = ResumoContinuidade::formatar(rcResposta(rcCompleta()), "ja");
   ASSERT_TRUE(ja);
   EXPECT_NE(ja->find("\n## 未完了の作業\n- Revisar testes\n"), std::string::npos);
-  const auto en = ResumoContinuidade::formatar(resposta(completa()), "en");
+  const auto en = ResumoContinuidade::formatar(rcResposta(rcCompleta()), "en");
   ASSERT_TRUE(en);
   EXPECT_NE(en->find("\n## Key files\n- src/login.cpp"), std::string::npos);
 }
 
 TEST(FormatarResumo, RespostasAceitasERecusadas) {
-  nlohmann::json extra = completa();
+  nlohmann::json extra = rcCompleta();
   extra["outra"] = "ignorada";
-  nlohmann::json semArquivos = completa();
+  nlohmann::json semArquivos = rcCompleta();
   semArquivos.erase("arquivos");
-  nlohmann::json vazias = completa();
+  nlohmann::json vazias = rcCompleta();
   for (auto& [chave, valor] : vazias.items()) valor = nlohmann::json::array();
-  nlohmann::json comNumero = completa();
+  nlohmann::json comNumero = rcCompleta();
   comNumero["feito"].push_back(3);
-  nlohmann::json naoLista = completa();
+  nlohmann::json naoLista = rcCompleta();
   naoLista["objetivo"] = "texto";
   nlohmann::json soBrancos = vazias;
   soBrancos["feito"] = {"   ", "\n\t"};
@@ -73,26 +73,26 @@ TEST(FormatarResumo, RespostasAceitasERecusadas) {
     bool aceita;
   };
   const std::vector<Caso> casos = {
-      {"cerca json", "```json\n" + resposta(completa()) + "\n```", true},
-      {"cerca sem json", "  ```\n" + resposta(completa()) + "```  ", true},
-      {"chave a mais", resposta(extra), true},
-      {"falta arquivos", resposta(semArquivos), false},
-      {"todas vazias", resposta(vazias), false},
-      {"só brancos", resposta(soBrancos), false},
-      {"um número", resposta(comNumero), false},
-      {"valor que não é lista", resposta(naoLista), false},
+      {"cerca json", "```json\n" + rcResposta(rcCompleta()) + "\n```", true},
+      {"cerca sem json", "  ```\n" + rcResposta(rcCompleta()) + "```  ", true},
+      {"chave a mais", rcResposta(extra), true},
+      {"falta arquivos", rcResposta(semArquivos), false},
+      {"todas vazias", rcResposta(vazias), false},
+      {"só brancos", rcResposta(soBrancos), false},
+      {"um número", rcResposta(comNumero), false},
+      {"valor que não é lista", rcResposta(naoLista), false},
       {"não é objeto", "[1, 2]", false},
       {"não é JSON", "Resumo: tudo certo", false},
-      {"grande demais", resposta(completa()) + std::string(24000, ' '), false},
+      {"grande demais", rcResposta(rcCompleta()) + std::string(24000, ' '), false},
   };
   for (const auto& c : casos) EXPECT_EQ(ResumoContinuidade::formatar(c.texto, "pt").has_value(), c.aceita) << c.nome;
 }
 
 TEST(FormatarResumo, FatosCurtosNumaLinhaEDozePorChave) {
-  nlohmann::json r = completa();
+  nlohmann::json r = rcCompleta();
   r["feito"] = {std::string(600, 'f'), "com\tquebra\n e   espaços"};
   for (int i = 0; i < 14; ++i) r["pendencias"].push_back("p" + std::to_string(i));
-  const auto texto = ResumoContinuidade::formatar(resposta(r), "pt");
+  const auto texto = ResumoContinuidade::formatar(rcResposta(r), "pt");
   ASSERT_TRUE(texto);
   EXPECT_NE(texto->find("\n- " + std::string(479, 'f') + "…\n"), std::string::npos);
   EXPECT_NE(texto->find("\n- com quebra e espaços\n"), std::string::npos);
@@ -114,18 +114,18 @@ TEST(SeguroDoResumo, SegredosRedigidosECorteComReticencias) {
   EXPECT_EQ(ResumoContinuidade::seguro("abc", 0), "");
   const std::string pem = "chave:\n-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk";
   EXPECT_EQ(ResumoContinuidade::seguro(pem, 1000), "chave:\n[SEGREDO REDIGIDO PELO ZEREZI]");
-  EXPECT_EQ(ResumoContinuidade::seguro("antes <zerezi_contexto_interno tipo=\"x\">oculto</zerezi_contexto_interno>", 100),
-            "antes");
+  const std::string interno = "antes <zerezi_contexto_interno tipo=\"x\">oculto</zerezi_contexto_interno>";
+  EXPECT_EQ(ResumoContinuidade::seguro(interno, 100), "antes");
 }
 
 TEST(TranscricaoDoResumo, ResumoAnteriorEOrcamentoPorMensagem) {
-  const std::string uma = ResumoContinuidade::transcricao({mensagem("user", std::string(5000, 'u'))}, "Resumo velho");
+  const std::string uma = ResumoContinuidade::transcricao({rcMensagem("user", std::string(5000, 'u'))}, "Resumo velho");
   EXPECT_TRUE(uma.starts_with("PREVIOUS SUMMARY:\nResumo velho\nCONVERSATION:\nuser: ")) << uma.substr(0, 80);
   // A single message's block gets 2400, its text two thirds of that.
   EXPECT_TRUE(uma.ends_with("\nuser: " + std::string(1599, 'u') + "…\n"));
 
   std::vector<Message> muitas;
-  for (int i = 0; i < 400; ++i) muitas.push_back(mensagem(i % 2 ? "assistant" : "user", std::string(3000, 'x')));
+  for (int i = 0; i < 400; ++i) muitas.push_back(rcMensagem(i % 2 ? "assistant" : "user", std::string(3000, 'x')));
   const std::string r = ResumoContinuidade::transcricao(muitas, "");
   std::size_t linhas = 0;
   for (std::size_t de = r.find('\n') + 1; de < r.size();) {
@@ -142,24 +142,25 @@ TEST(TranscricaoDoResumo, ResumoAnteriorEOrcamentoPorMensagem) {
 
 TEST(TranscricaoDoResumo, NotasInternasFicamDeFora) {
   const std::vector<Message> lista = {
-      mensagem("user", "Pedido real"),
-      mensagem("user", "<zerezi_contexto_interno tipo=\"acoes\">\nfeito\n</zerezi_contexto_interno>"),
-      mensagem("assistant", "\x1b[31m  [Nota interna de recuperação] tente de novo"),
-      mensagem("user", "[retomada durável interna] continue"),
-      mensagem("user", "A tarefa ainda não pode ser concluída. Resolva estas pendências usando as ferramentas "
+      rcMensagem("user", "Pedido real"),
+      rcMensagem("user", "<zerezi_contexto_interno tipo=\"acoes\">\nfeito\n</zerezi_contexto_interno>"),
+      rcMensagem("assistant", "\x1b[31m  [Nota interna de recuperação] tente de novo"),
+      rcMensagem("user", "[retomada durável interna] continue"),
+      rcMensagem("user", "A tarefa ainda não pode ser concluída. Resolva estas pendências usando as ferramentas "
                        "disponíveis: x"),
-      mensagem("assistant", "Resposta real"),
+      rcMensagem("assistant", "Resposta real"),
   };
   EXPECT_EQ(ResumoContinuidade::transcricao(lista, ""),
             "CONVERSATION:\nuser: Pedido real\nassistant: Resposta real\n");
 }
 
 TEST(TranscricaoDoResumo, FerramentasRotulosETarefa) {
-  std::vector<AcaoDaIa> acoes = {acao("ler_arquivo", true, "Li   o\n arquivo"), acao("nome com espaço", true),
-                                 acao(std::string(81, 'n'), true), acao("rodar:teste", false, "token=abcdef123456")};
-  for (int i = 0; i < 9; ++i) acoes.push_back(acao("f" + std::to_string(i), true));
-  acoes.push_back(acao("decima_terceira", true));
-  Message m = mensagem("assistant", "Pronto", acoes);
+  std::vector<AcaoDaIa> acoes = {rcAcao("ler_arquivo", true, "Li   o\n arquivo"), rcAcao("nome com espaço", true),
+                                 rcAcao(std::string(81, 'n'), true),
+                                 rcAcao("rodar:teste", false, "token=abcdef123456")};
+  for (int i = 0; i < 9; ++i) acoes.push_back(rcAcao("f" + std::to_string(i), true));
+  acoes.push_back(rcAcao("decima_terceira", true));
+  Message m = rcMensagem("assistant", "Pronto", acoes);
   m.parts.push_back(ContentPart::image("image/png", "/tmp/a.png"));
   ExecucaoDaTarefa e;
   e.etapa = "verificando";
