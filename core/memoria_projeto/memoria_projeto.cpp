@@ -21,7 +21,6 @@
 #include "base/regex.hpp"
 #include "base/sinal.hpp"
 #include "base/texto.hpp"
-#include "core/projetos/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/comando_projeto.hpp"
 #include "sync/primitivas_cripto.hpp"
@@ -211,7 +210,7 @@ base::Tarefa<void> MemoriaProjeto::_guardar(std::string caminho) {
   if (projeto_.remoto() && !sftp_) throw ErroDaMemoriaProjeto(t("Sem conexão com o servidor do projeto."));
   const std::string raiz = _alvo("");
   std::string prefixo = raiz;
-  std::size_t inicio = raiz.size() + 1;
+  std::size_t inicio = raiz == "/" ? 1 : raiz.size() + 1;
   while (inicio <= alvo.size() && alvo.size() > raiz.size()) {
     const auto fim = std::min(alvo.find('/', inicio), alvo.size());
     prefixo = alvo.substr(0, fim);
@@ -264,7 +263,8 @@ base::Tarefa<std::optional<std::string>> MemoriaProjeto::_ler(std::string caminh
   co_return bytes;
 }
 
-base::Tarefa<void> MemoriaProjeto::_gravar(std::string caminho, std::string texto, std::optional<std::string> esperado) {
+base::Tarefa<void> MemoriaProjeto::_gravar(std::string caminho, std::string texto,
+                                          std::optional<std::string> esperado) {
   if (texto.size() > kLimite) throw ErroDaMemoriaProjeto(t("Documento de memória excede o limite."));
   co_await _guardar(caminho);
   auto lerAtual = _ler(caminho);
@@ -388,9 +388,9 @@ bool MemoriaProjeto::_ausente(std::exception_ptr erro) {
     return e.status() == ErroSftp::kSemArquivo;
   } catch (const std::system_error& e) {
     return e.code().value() == ENOENT;
-  } catch (const ErroDePasta& e) {
+  } catch (const std::exception& e) {
     // The LAN-folder client tells a missing file only by its message.
-    return e.mensagem().starts_with("Não achei esse arquivo");
+    return std::string_view(e.what()).starts_with("Não achei esse arquivo");
   } catch (...) {
     return false;
   }
