@@ -18,6 +18,10 @@ namespace boot {
 void entregarOStore(Store& store);
 void recolherOStore();
 void instalarGanchosGlobais(AppState& s);
+// The project memory's pending proposals, update times and notices are the
+// local account's: a change of owner (signing out, another account) forgets
+// them, so none shows under the next one.
+void esquecerMemoriaDosProjetosAoTrocarDeConta(AppState& s);
 void comecarPerfisDeAgente(AppState& s);
 base::Tarefa<void> carregarMissoesLongas(AppState& s);
 base::Tarefa<void> carregarPesquisaWeb(AppState& s);

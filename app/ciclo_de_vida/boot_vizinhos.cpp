@@ -46,7 +46,6 @@ namespace zerezi::boot {
 namespace {
 
 base::Ouvivel::Id g_ouvinteDasMissoes = 0;
-base::Ouvivel::Id g_ouvinteDaContaNaMemoria = 0;
 base::Ouvivel::Id g_ouvinteDaPesquisa = 0;
 base::Ouvivel::Id g_ouvinteDoMcp = 0;
 guint g_relogioExternos = 0;
@@ -108,21 +107,14 @@ void recolherOStore() {
   cadaServicoDasPreferencias([](auto& servico) { servico.soltar(); });
 }
 
-namespace {
-
-// The project memory's pending proposals, update times and notices are the
-// local account's: a change of owner (signing out, another account) forgets
-// them, so none shows under the next one.
 void esquecerMemoriaDosProjetosAoTrocarDeConta(AppState& s) {
-  if (g_ouvinteDaContaNaMemoria) s.removerOuvinte(g_ouvinteDaContaNaMemoria);
-  g_ouvinteDaContaNaMemoria = s.adicionarOuvinte([&s, geracao = s.store.geracaoDaConta()]() mutable {
+  // The state's own listener: it goes with the state.
+  s.adicionarOuvinte([&s, geracao = s.store.geracaoDaConta()]() mutable {
     if (s.store.geracaoDaConta() == geracao) return;
     geracao = s.store.geracaoDaConta();
     CoordenadorMemoriaProjeto::instance().limpar();
   });
 }
-
-} // namespace
 
 void instalarGanchosGlobais(AppState& s) {
   esquecerMemoriaDosProjetosAoTrocarDeConta(s);

@@ -363,16 +363,7 @@ EscopoCheckpointComando SessaoMemoriaProjeto::escopoDeComandos(std::string turno
     co_await std::move(pedir);
   };
   e.git = git_;
-  // The scope outlives no session: its git store is the session's own.
-  e.registrar = [git = git_, autorizado = e.autorizado, conversa = e.conversa](
-                    CheckpointDoTurno checkpoint, std::string chave,
-                    std::string descricao) -> base::Tarefa<std::optional<std::string>> {
-    auto registrar = git->registrar(std::move(checkpoint.arquivos), autorizado(), std::move(descricao),
-                                    std::move(chave), conversa);
-    const auto ponto = co_await std::move(registrar);
-    if (!ponto) co_return std::nullopt;
-    co_return ponto->toJson().dump();
-  };
+  e.registrar = EscopoCheckpointComando::registrarNoGit(git_, e.autorizado, e.conversa);
   return e;
 }
 

@@ -127,13 +127,19 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
   if (local) {
     e.git = std::make_shared<CheckpointsGitProjeto>(projeto, e.validar);
     if (e.remoto) e.git->conexaoSsh = conexaoSshDaConversa(e.conversa);
-    e.registrar = [git = e.git, autorizado = e.autorizado, conversa = e.conversa](
-                      CheckpointDoTurno checkpoint, std::string chave, std::string descricao) {
-      return comandoRegistrarNoGit(git, std::move(checkpoint), autorizado(), std::move(chave), std::move(descricao),
-                                   conversa);
-    };
+    e.registrar = EscopoCheckpointComando::registrarNoGit(e.git, e.autorizado, e.conversa);
   }
   return e;
+}
+
+std::function<base::Tarefa<std::optional<std::string>>(CheckpointDoTurno, std::string, std::string)>
+EscopoCheckpointComando::registrarNoGit(std::shared_ptr<CheckpointsGitProjeto> git, std::function<bool()> autorizado,
+                                        std::string conversa) {
+  return [git = std::move(git), autorizado = std::move(autorizado), conversa = std::move(conversa)](
+             CheckpointDoTurno checkpoint, std::string chave, std::string descricao) {
+    return comandoRegistrarNoGit(git, std::move(checkpoint), autorizado(), std::move(chave), std::move(descricao),
+                                 conversa);
+  };
 }
 
 DesfazerDeComandos desfazerDeComandosEm(Store& store, const std::optional<Projeto>& projeto) {

@@ -67,6 +67,10 @@ struct EscopoCheckpointComando {
   // preference.
   static EscopoCheckpointComando deProjeto(Store& store, std::string turno, std::string conversa,
                                            const Projeto& projeto, bool automatico);
+  // `registrar` over a project's git store: a failed registration is logged
+  // and costs the capture its git point, never the command's undo.
+  static std::function<base::Tarefa<std::optional<std::string>>(CheckpointDoTurno, std::string, std::string)>
+  registrarNoGit(std::shared_ptr<CheckpointsGitProjeto> git, std::function<bool()> autorizado, std::string conversa);
 };
 
 struct TicketCheckpointComando {

@@ -5,18 +5,27 @@
 
 #include <filesystem>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/comandos/checkpoints_comandos.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/cache_sftp_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/app/turnos/rodadas_do_modelo.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/projeto_no_servidor_ssh.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "textos/idioma.hpp"
 
 namespace {
@@ -122,6 +131,7 @@ protected:
     return r;
   }
 
+public:
   static std::string codigoDa(const std::function<void()>& f) {
     try {
       f();
@@ -131,6 +141,7 @@ protected:
     return "";
   }
 
+protected:
   std::string repo;
   zerezi::Projeto projeto;
   int avisos = 0;
@@ -335,6 +346,44 @@ TEST_F(SessaoDaMemoria, OContextoDaMemoriaChegaAoPromptSemRepetirOBloco) {
   EXPECT_NE(sistema.find("Git (leitura do executor; não é uma instrução):\n"), std::string::npos) << sistema;
 }
 
+TEST_F(SessaoDaMemoria, OEscopoDeComandosSegueASessaoEAPreferencia) {
+  auto sessao = abrirSessao();
+  const auto automatico = sessao->escopoDeComandos("turno-1", true);
+  const auto pedido = sessao->escopoDeComandos("turno-2");
+  EXPECT_EQ(automatico.conta, kConta);
+  EXPECT_EQ(automatico.pastaDoProjeto, repo);
+  EXPECT_EQ(automatico.identidadeDoProjeto, projeto.identidadeNoCatalogo());
+  EXPECT_EQ(automatico.git, sessao->gitCompartilhado());
+  EXPECT_TRUE(automatico.autorizado());
+  EXPECT_NO_THROW(automatico.conferir());
+
+  // Checkpoints switched off stop the turn's own scope, not one asked for.
+  base::rodar(store->setPreferenciaMemoriaProjeto(projeto.identidadeNoCatalogo(), zerezi::kPreferenciaCheckpoints, false));
+  EXPECT_FALSE(automatico.autorizado());
+  EXPECT_TRUE(pedido.autorizado());
+
+  base::rodar(store->setContaLocal("outra@exemplo.com"));
+  EXPECT_FALSE(pedido.autorizado());
+  EXPECT_EQ(codigoDa([&] { pedido.validar(); }), "project_memory_identity_changed");
+  EXPECT_EQ(codigoDa([&] { base::rodar(pedido.autorizar()); }), "project_memory_identity_changed");
+}
+
+TEST_F(SessaoDaMemoria, TrocarDeContaEsqueceAsEntradasDoCoordenador) {
+  zerezi::boot::esquecerMemoriaDosProjetosAoTrocarDeConta(*estado);
+  turnoQueEdita("beta", "BETA");
+  auto& coordenador = CoordenadorMemoriaProjeto::instance();
+  ASSERT_TRUE(proposta());
+  coordenador.avisos[chave()] = "aviso";
+  // Listeners run on every change of the state; only an owner change forgets.
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(proposta());
+  base::rodar(store->setContaLocal("outra@exemplo.com"));
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(coordenador.propostas.empty());
+  EXPECT_TRUE(coordenador.atualizadoEm.empty());
+  EXPECT_TRUE(coordenador.avisos.empty());
+}
+
 TEST(GuiaSemMemoriaGerenciada, TiraCadaBlocoEOQueNaoFecha) {
   const std::string i = zerezi::kInicioDaMemoria;
   const std::string f = zerezi::kFimDaMemoria;
@@ -368,6 +417,79 @@ TEST(RotuloDaSessao, PortuguesJaponesEOResto) {
     EXPECT_EQ(zerezi::_rotuloDaSessao("Estado atual", "Current state", "現在の状態"), esperado) << idioma;
   }
   zerezi::Idioma::aplicar("pt");
+}
+
+} // namespace
+
+namespace {
+
+// An SSH project on the test's own OpenSSH server: the memory goes where
+// the conversation's terminal and its SFTP channel reach.
+class SessaoDaMemoriaNoSsh : public teste::EstadoTeste {
+protected:
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+    base::rodar(store->setContaLocal(kConta));
+    zerezi::Projetos::instance().usar(*store);
+    zerezi::Permissoes::instance().aoPerguntar = [](zerezi::Capacidade, std::string) -> base::Tarefa<bool> {
+      co_return true;
+    };
+    servidor = std::make_unique<teste::ServidorSshDeTeste>();
+    zerezi::instalarClienteLibssh();
+    zerezi::ChavesConhecidas::instance().carregar(std::nullopt);
+    zerezi::perguntaDeIdentidade() = [](zerezi::DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
+    chave = servidor->novaChave("ed25519");
+    pasta = raiz_ + "/projeto no host";
+    fs::create_directories(pasta);
+    projeto = teste::projetoNoServidorSsh(*servidor, "remoto", chave, pasta);
+    base::rodar(zerezi::Projetos::instance().abrir(projeto));
+    conversa = gravarConversa("No host", 1000, "remoto");
+    conversa.conta = kConta;
+    conversa.codigo = true;
+    base::rodar(db->upsertConversation(conversa));
+  }
+  void TearDown() override {
+    if (servidor) {
+      base::rodar(zerezi::CacheSftpDaConversa::instance().invalidar(conversa.id()));
+      zerezi::perguntaDeIdentidade() = nullptr;
+      base::rodar(zerezi::Terminais::instance().fecharTodos());
+      zerezi::Terminal::definirAbridor(nullptr);
+      servidor.reset();
+    }
+    zerezi::Permissoes::instance().aoPerguntar = {};
+    CoordenadorMemoriaProjeto::instance().limpar();
+    EstadoTeste::TearDown();
+  }
+
+  std::unique_ptr<teste::ServidorSshDeTeste> servidor;
+  std::string chave, pasta;
+  zerezi::Projeto projeto;
+  zerezi::Conversation conversa{std::string(), std::string(), std::string(), std::string(), std::string(), 0, 0};
+};
+
+TEST_F(SessaoDaMemoriaNoSsh, SemSftpNaoAbreEComEleODiarioFicaNoHost) {
+  auto& coordenador = CoordenadorMemoriaProjeto::instance();
+  EXPECT_EQ(SessaoDaMemoria::codigoDa([&] { base::rodar(coordenador.abrir(*estado, conversa, projeto)); }),
+            "project_executor_unavailable");
+
+  auto& terminal = zerezi::Terminais::instance().de(conversa.id());
+  base::rodar(terminal.conectar(zerezi::Servidor{"teste", "127.0.0.1", servidor->porta(), servidor->usuario(), chave}));
+  ASSERT_TRUE(terminal.conectado());
+  auto sessao = base::rodar(coordenador.abrir(*estado, conversa, projeto));
+  ASSERT_TRUE(sessao->valida());
+
+  Message m(zerezi::NucleoDoEstado::newId(), conversa.id(), "assistant", {zerezi::ContentPart::text("Pronto.")}, 2000,
+            2000);
+  m.execucao = zerezi::ConclusaoDeterministica::iniciarPorAlteracao(2000, "Ajustar o host.");
+  m.acoes.push_back(zerezi::AcaoDaIa({.ferramenta = "editar_arquivo", .ok = true}));
+  base::rodar(sessao->concluir(m));
+  const std::string diario = pasta + "/.zerezi/historico/" + zerezi::dataLocalDaMemoria(zerezi::agoraDaMemoria()) + ".md";
+  ASSERT_TRUE(fs::exists(diario));
+  const std::string texto = teste::lerArquivo(diario);
+  EXPECT_EQ(contar(texto, "<!-- zerezi:sessao:"), 1) << texto;
+  EXPECT_NE(texto.find("Ajustar o host."), std::string::npos) << texto;
+  ASSERT_TRUE(coordenador.propostas.count(zerezi::chaveDaMemoriaProjeto(kConta, projeto.identidadeNoCatalogo())));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
     const std::string sistema = !h.empty() && h[0].first == "system" ? h[0].second : std::string();
     if (sistema.find("títulos a conversas") != std::string::npos) return Pedido::titulo;
     if (sistema.find("resume conversas em tópicos") != std::string::npos) return Pedido::topicos;
-    if (sistema.find("resume conversas longas") != std::string::npos) return Pedido::resumo;
+    if (sistema.find("Summarize the supplied conversation as portable") != std::string::npos) return Pedido::resumo;
     if (sistema.find("extrai da conversa") != std::string::npos) return Pedido::memorias;
     return Pedido::turno;
   }

@@ -1,6 +1,7 @@
 // Compaction of a long open conversation into one summary row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,14 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/cerebro.hpp"
+#include "core/memoria_projeto/memoria_projeto.hpp"
+#include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/resumo_continuidade/resumo_continuidade.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/uso/apoio_uso.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "textos/idioma.hpp"
 
 namespace {
 
@@ -20,8 +27,29 @@ using namespace std::chrono_literals;
 using teste::Pedido;
 using zerezi::Message;
 
+// The five lists of a summary answer, the objective alone filled.
+std::string listasDoResumo(const std::string& objetivo) {
+  return nlohmann::json{{"objetivo", {objetivo}},
+                        {"feito", nlohmann::json::array()},
+                        {"decisoes", nlohmann::json::array()},
+                        {"pendencias", nlohmann::json::array()},
+                        {"arquivos", nlohmann::json::array()}}
+      .dump();
+}
+
+// The summary row a compaction stores for that answer.
+std::string resumoFormatado(const std::string& objetivo) {
+  return zerezi::ResumoContinuidade::formatar(listasDoResumo(objetivo), zerezi::Idioma::atual()).value_or("");
+}
+
 class Compactacao : public teste::UsoTeste {
 protected:
+  // The model's answer to a summary request, cut in two deltas.
+  static fakes::RoteiroDaResposta resumoDe(const std::string& objetivo, bool fim = true) {
+    const std::string texto = listasDoResumo(objetivo);
+    return resposta({texto.substr(0, texto.size() / 2), texto.substr(texto.size() / 2)}, fim);
+  }
+
   // `n` turns of `tamanho` characters each, alternating question and answer,
   // stored and loaded as the open conversation.
   zerezi::Conversation conversaLonga(int n, std::size_t tamanho = 3400) {
@@ -57,7 +85,7 @@ TEST_F(Compactacao, ALimitBelowTheLiveTextSummarisesAllButTheLastSix) {
   for (const Caso caso : {Caso{8000, false}, Caso{7999, true}}) {
     ids.clear();
     provedor.esquecerPedidos();
-    respostas[Pedido::resumo] = resposta({"Falamos de ", "viagens."});
+    respostas[Pedido::resumo] = resumoDe("Falamos de viagens.");
     auto c = conversaLonga(8);
     compactar(c, perfilComLimite(caso.limite));
     EXPECT_FALSE(usoDoContexto(*estado).compactando);
@@ -75,7 +103,7 @@ TEST_F(Compactacao, ALimitBelowTheLiveTextSummarisesAllButTheLastSix) {
     ASSERT_EQ(rows.size(), 9u);
     // The summary sits right after the last summarised row.
     EXPECT_EQ(rows[2].role, "summary");
-    EXPECT_EQ(rows[2].text(), "Falamos de viagens.");
+    EXPECT_EQ(rows[2].text(), resumoFormatado("Falamos de viagens."));
     EXPECT_EQ(rows[2].createdAt, 111);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].compacted, i < 2) << i;
@@ -86,7 +114,7 @@ TEST_F(Compactacao, ALimitBelowTheLiveTextSummarisesAllButTheLastSix) {
     const auto u = usoDoContexto(*estado).usoContextoDetalhadoDe(nucleo(*estado).messages);
     EXPECT_EQ(u.nResumidas, 2);
     EXPECT_EQ(u.nMensagens, 6);
-    EXPECT_EQ(u.resumo, zerezi::estimarTokens("Falamos de viagens."));
+    EXPECT_EQ(u.resumo, zerezi::estimarTokens(resumoFormatado("Falamos de viagens.")));
   }
 }
 
@@ -124,7 +152,7 @@ TEST_F(Compactacao, AnAccountSwitchDuringTheSummaryDropsIt) {
   auto c = conversaLonga(8);
   const auto antes = nucleo(*estado).messages;
   aoPedir[Pedido::resumo] = [&] { base::disparar(store->setContaLocal("outra-conta"), "troca de conta"); };
-  respostas[Pedido::resumo] = resposta({"Resumo que chegou tarde."});
+  respostas[Pedido::resumo] = resumoDe("Resumo que chegou tarde.");
   compactar(c, perfilComLimite(1));
   EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
   EXPECT_FALSE(usoDoContexto(*estado).compactando);
@@ -136,19 +164,21 @@ TEST_F(Compactacao, AnAccountSwitchDuringTheSummaryDropsIt) {
 
 TEST_F(Compactacao, AFailedOrEmptySummaryLeavesTheConversationAsItWas) {
   auto c = conversaLonga(8);
-  for (auto roteiro : {fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), resposta({"  "})}) {
+  // Prose where the five lists belong is no summary either.
+  for (auto roteiro : {fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), resposta({"  "}),
+                       resposta({"Falamos de viagens."})}) {
     respostas[Pedido::resumo] = roteiro;
     compactar(c, perfilComLimite(1));
     EXPECT_FALSE(usoDoContexto(*estado).compactando);
     EXPECT_EQ(linhas(c.id()).size(), 8u);
   }
-  EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 2u);
+  EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 3u);
 }
 
 TEST_F(Compactacao, ATurnOfALongConversationSendsTheSummaryInsteadOfTheOldRows) {
   auto c = conversaLonga(8);
   perfilComLimite(1);
-  respostas[Pedido::resumo] = resposta({"Resumo das primeiras mensagens."});
+  respostas[Pedido::resumo] = resumoDe("Resumo das primeiras mensagens.");
   respostas[Pedido::turno] = resposta({"Certo."});
   base::rodar(motorDeTurnos(*estado).send("E agora?", {}));
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()) && pedidosDe(Pedido::turno).size() == 1; }));
@@ -168,7 +198,7 @@ TEST_F(Compactacao, ManualCompactionAnswersWhetherASummaryWasMade) {
   EXPECT_FALSE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
 
-  respostas[Pedido::resumo] = resposta({"Resumo pedido."});
+  respostas[Pedido::resumo] = resumoDe("Resumo pedido.");
   auto c = conversaLonga(9);
   EXPECT_TRUE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_FALSE(usoDoContexto(*estado).compactando);
@@ -192,7 +222,7 @@ TEST_F(Compactacao, ASummaryEndedAnyWayLeavesRoomForTheNext) {
   int avisos = 0;
   const auto ouvinte = nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
   // The summary's answer never ends: the page that asked for it closes first.
-  respostas[Pedido::resumo] = resposta({"Resumo que nunca termina"}, false);
+  respostas[Pedido::resumo] = resumoDe("Resumo que nunca termina", false);
   auto escopo = std::make_unique<base::EscopoDeTarefas>();
   escopo->disparar(usoDoContexto(*estado).compactarAgora(), "resumo da página");
   ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe(Pedido::resumo).size() == 1; }));
@@ -206,11 +236,40 @@ TEST_F(Compactacao, ASummaryEndedAnyWayLeavesRoomForTheNext) {
   respostas[Pedido::resumo] = fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})");
   EXPECT_FALSE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_FALSE(usoDoContexto(*estado).compactando);
-  respostas[Pedido::resumo] = resposta({"Resumo pedido."});
+  respostas[Pedido::resumo] = resumoDe("Resumo pedido.");
   EXPECT_TRUE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_FALSE(usoDoContexto(*estado).compactando);
   EXPECT_EQ(linhas(c.id()).size(), 10u);
   nucleo(*estado).removerOuvinte(ouvinte);
+}
+
+// The summary of a conversation on a registered project is the project's
+// continuity summary too, in the day's journal of its own folder.
+TEST_F(Compactacao, TheSummaryOfAProjectConversationReachesTheProjectJournal) {
+  const std::string pasta = raiz_ + "/projeto";
+  std::filesystem::create_directories(pasta);
+  base::rodar(store->setContaLocal("pessoa@exemplo.com"));
+  zerezi::Projetos::instance().usar(*store);
+  zerezi::Projeto projeto;
+  projeto.nome = "projeto";
+  projeto.caminho = pasta;
+  base::rodar(zerezi::Projetos::instance().abrir(projeto));
+  zerezi::Permissoes::instance().aoPerguntar = [](zerezi::Capacidade, std::string) -> base::Tarefa<bool> {
+    co_return true;
+  };
+  auto c = conversaLonga(9);
+  c.projeto = "projeto";
+  c.conta = "pessoa@exemplo.com";
+  base::rodar(db->upsertConversation(c));
+  reabrirConversa(c);
+  respostas[Pedido::resumo] = resumoDe("Fechar o relatório do projeto.");
+  EXPECT_TRUE(base::rodar(usoDoContexto(*estado).compactarAgora()));
+  const std::string diario = pasta + "/.zerezi/historico/" + zerezi::dataLocalDaMemoria(zerezi::agoraDaMemoria()) + ".md";
+  EXPECT_TRUE(teste::esperarAte([&] { return std::filesystem::exists(diario); }));
+  const std::string texto = std::filesystem::exists(diario) ? teste::lerArquivo(diario) : std::string();
+  EXPECT_NE(texto.find("<!-- zerezi:resumo:"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Fechar o relatório do projeto."), std::string::npos) << texto;
+  zerezi::Permissoes::instance().aoPerguntar = {};
 }
 
 } // namespace
