@@ -9,6 +9,7 @@
 #include "core/ferramentas/git/git_fluxo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi {
 namespace {
@@ -44,15 +45,7 @@ void conflitosTexto(GtkWidget* vista, const std::string& texto) {
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista)), texto.c_str(), static_cast<int>(texto.size()));
 }
 
-std::string conflitosLer(GtkWidget* vista) {
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista));
-  GtkTextIter i, f;
-  gtk_text_buffer_get_bounds(b, &i, &f);
-  char* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
-}
+std::string conflitosLer(GtkWidget* vista) { return gtk::textoDaVista(vista); }
 
 void conflitosMostrar(const Conflitos& c) {
   gtk_widget_set_visible(c->espera, c->carregando);

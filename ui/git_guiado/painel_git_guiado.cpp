@@ -82,14 +82,7 @@ base::Tarefa<std::optional<std::string>> painelGitPedir(PainelGit p, std::string
   RespostaDoDialogoGit resposta(d);
   const int r = co_await resposta;
   if (r != GTK_RESPONSE_ACCEPT) co_return std::nullopt;
-  if (GTK_IS_ENTRY(campo)) co_return std::string(gtk_entry_get_text(GTK_ENTRY(campo)));
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
-  GtkTextIter i, f;
-  gtk_text_buffer_get_bounds(b, &i, &f);
-  char* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-  std::string texto = s ? s : "";
-  g_free(s);
-  co_return texto;
+  co_return gtk::textoDoCampo(campo);
 }
 
 base::Tarefa<bool> painelGitConfirmar(PainelGit p, std::string titulo, std::string texto) {

@@ -8,6 +8,7 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::git_tarefa_paralela {
 namespace {
@@ -24,16 +25,7 @@ struct EstadoDoFormularioParalelo {
   base::EscopoDeTarefas escopo;
 };
 
-std::string textoDoCampoParalelo(GtkWidget* campo) {
-  if (GTK_IS_ENTRY(campo)) return gtk_entry_get_text(GTK_ENTRY(campo));
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
-  GtkTextIter i, f;
-  gtk_text_buffer_get_bounds(b, &i, &f);
-  gchar* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
-}
+std::string textoDoCampoParalelo(GtkWidget* campo) { return gtk::textoDoCampo(campo); }
 
 base::Tarefa<void> enviarFormularioParalelo(EstadoDoFormularioParalelo& e, std::vector<std::string> valores) {
   e.ocupado = true;

@@ -9,6 +9,7 @@
 #include "core/mcp/mcp.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/resposta_do_dialogo.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi {
 
@@ -43,15 +44,7 @@ struct CamposDoEditor {
   GtkWidget* fuso = nullptr;
   GtkWidget* salvar = nullptr;
 
-  std::string textoDoPedido() const {
-    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pedido));
-    GtkTextIter inicio, fim;
-    gtk_text_buffer_get_bounds(b, &inicio, &fim);
-    char* s = gtk_text_buffer_get_text(b, &inicio, &fim, FALSE);
-    std::string r = s ? s : "";
-    g_free(s);
-    return r;
-  }
+  std::string textoDoPedido() const { return gtk::textoDaVista(pedido); }
   std::optional<AgendaDeRelatorio> agendaASalvar() const {
     const std::string texto = gtk_entry_get_text(GTK_ENTRY(quando));
     if (original && texto == quandoInicial) return original->agenda;

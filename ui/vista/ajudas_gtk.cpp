@@ -1,4 +1,5 @@
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 #include <gtk/gtk.h>
 
@@ -32,13 +33,7 @@ void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar) {
 
 std::string textoDoCampo(GtkWidget* campo) {
   if (GTK_IS_ENTRY(campo)) return gtk_entry_get_text(GTK_ENTRY(campo));
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
-  GtkTextIter i, f;
-  gtk_text_buffer_get_bounds(b, &i, &f);
-  gchar* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-  std::string r = s;
-  g_free(s);
-  return r;
+  return textoDaVista(campo);
 }
 
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {

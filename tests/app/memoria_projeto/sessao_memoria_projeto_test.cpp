@@ -437,6 +437,8 @@ protected:
     };
     servidor = std::make_unique<teste::ServidorSshDeTeste>();
     zerezi::instalarClienteLibssh();
+    // A booted state of an earlier test may have left its saver behind.
+    zerezi::ChavesConhecidas::instance().aoGravar = {};
     zerezi::ChavesConhecidas::instance().carregar(std::nullopt);
     zerezi::perguntaDeIdentidade() = [](zerezi::DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
     chave = servidor->novaChave("ed25519");

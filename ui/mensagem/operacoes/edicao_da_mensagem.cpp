@@ -4,6 +4,7 @@
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi {
 
@@ -14,15 +15,7 @@ struct PedidoDeEdicao {
   std::function<void(std::string)> aoReenviar;
 };
 
-std::string textoDo(GtkWidget* campo) {
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
-  GtkTextIter a, z;
-  gtk_text_buffer_get_bounds(b, &a, &z);
-  char* s = gtk_text_buffer_get_text(b, &a, &z, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
-}
+std::string textoDo(GtkWidget* campo) { return gtk::textoDaVista(campo); }
 
 void acertarBotao(GtkTextBuffer* b, gpointer dlg) {
   GtkTextIter a, z;
