@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/arquivo_atomico.hpp"
@@ -143,6 +144,17 @@ std::string ComandosSalvos::pastaPessoal() const {
 void ComandosSalvos::definir(std::vector<ComandoSalvo> lista) {
   itens_ = std::move(lista);
   notifyListeners();
+}
+
+base::Tarefa<void> ComandosSalvos::recarregar(std::optional<Projeto> projeto) {
+  try {
+    auto carga = carregar(std::move(projeto));
+    co_await std::move(carga);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    // A folder that cannot be listed leaves the list the store had.
+  }
 }
 
 base::Tarefa<std::vector<ComandoSalvo>> ComandosSalvos::carregar(std::optional<Projeto> projeto) {

@@ -51,6 +51,8 @@ public:
   // Reads both folders (the project's when given and not a network folder).
   // A folder that cannot be listed fails the load and the list stays.
   base::Tarefa<std::vector<ComandoSalvo>> carregar(std::optional<Projeto> projeto);
+  // The same for screens: a failed load leaves the list as it was and raises nothing.
+  base::Tarefa<void> recarregar(std::optional<Projeto> projeto);
   // Raises ErroDeFormato for a bad name or an empty text.
   base::Tarefa<ComandoSalvo> salvar(std::string descricao, std::string nome, std::string texto);
   base::Tarefa<void> remover(std::string nome);

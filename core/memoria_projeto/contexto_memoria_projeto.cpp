@@ -60,7 +60,7 @@ std::string contextoComecoLimpo(const std::string& guia, std::size_t orcamento) 
 
 // The journal without its portable-summary blocks: the summary is told once.
 std::string contextoSemResumos(const std::string& texto) {
-  static const base::Regex bloco("<!-- zerezi:resumo:[a-f0-9]+ -->[\\s\\S]*?<!-- /zerezi:resumo -->");
+  static const base::Regex bloco(kPadraoDoResumoPortavel);
   return bloco.substituir(texto, "");
 }
 

@@ -405,7 +405,7 @@ std::string MemoriaProjeto::_modelo(const std::string& data) {
 }
 
 base::Tarefa<EstadoMemoriaProjeto> MemoriaProjeto::carregar() {
-  static const base::Regex kResumo(R"(<!-- zerezi:resumo:[a-f0-9]+ -->[\s\S]*?<!-- /zerezi:resumo -->)");
+  static const base::Regex kResumo(kPadraoDoResumoPortavel);
   _validar();
   EstadoMemoriaProjeto estado;
   auto lerGuia = _ler("AGENTS.md");

@@ -80,6 +80,9 @@ private:
 
 inline constexpr const char* kInicioDaMemoria = "<!-- zerezi:memoria:inicio -->";
 inline constexpr const char* kFimDaMemoria = "<!-- zerezi:memoria:fim -->";
+// One portable-summary block of a journal, markers included.
+inline constexpr const char* kPadraoDoResumoPortavel =
+    R"(<!-- zerezi:resumo:[a-f0-9]+ -->[\s\S]*?<!-- /zerezi:resumo -->)";
 
 // The clock of the memory's timestamps and dates (microseconds since the
 // epoch); tests move it. Local time, as the journals' names are.

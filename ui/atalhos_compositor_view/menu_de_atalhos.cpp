@@ -51,17 +51,6 @@ std::string textoDe(GtkTextBuffer* b) {
   return r;
 }
 
-base::Tarefa<void> carregarEmSilencio(std::optional<Projeto> projeto) {
-  try {
-    auto carga = ComandosSalvos::instance().carregar(std::move(projeto));
-    co_await std::move(carga);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception&) {
-    // A folder that cannot be listed leaves the previous list.
-  }
-}
-
 } // namespace
 
 PosicaoDoMenu posicaoDoMenu(int topo, int alturaDaTela) {
@@ -186,7 +175,8 @@ void MenuDeAtalhos::desenganchar() {
 }
 
 void MenuDeAtalhos::carregarComandos() {
-  escopo_.disparar(carregarEmSilencio(campos_.projeto ? campos_.projeto() : std::nullopt), "comandos salvos");
+  escopo_.disparar(ComandosSalvos::instance().recarregar(campos_.projeto ? campos_.projeto() : std::nullopt),
+                   "comandos salvos");
 }
 
 void MenuDeAtalhos::atualizarProjeto() {

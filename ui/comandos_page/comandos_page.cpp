@@ -44,14 +44,8 @@ struct PaginaDosComandos {
   base::Tarefa<void> carregar() {
     std::optional<Projeto> projeto;
     if (!Permissoes::naCercaDaDazudir()) projeto = Projetos::instance().atual;
-    try {
-      auto carga = ComandosSalvos::instance().carregar(std::move(projeto));
-      co_await std::move(carga);
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (const std::exception&) {
-      // A folder that cannot be listed leaves the list the store had.
-    }
+    auto carga = ComandosSalvos::instance().recarregar(std::move(projeto));
+    co_await std::move(carga);
     carregando = false;
     mostrar();
   }
