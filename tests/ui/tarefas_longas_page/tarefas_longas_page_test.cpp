@@ -262,7 +262,8 @@ TEST_F(PaginaDeTarefasLongas, UmExecutorRecusadoNaoDeixaTokenNoCofre) {
   // Saved: the token is in the secret store, never in the catalogue file.
   gtk_button_clicked(GTK_BUTTON(em("executor-adicionar")));
   salvarExecutor("Meu Build!", "https://build.example/zerezi", "tok-123");
-  ASSERT_EQ(CatalogoExecutoresExternos::instance().itens().size(), 1u);
+  ASSERT_TRUE(teste::esperarAte([] { return CatalogoExecutoresExternos::instance().itens().size() == 1u; }))
+      << "the save goes through the secret store and a worker thread";
   const ConfiguracaoExecutorExterno c = CatalogoExecutoresExternos::instance().itens()[0];
   EXPECT_EQ(c.id.rfind("external.meu-build.", 0), 0u) << c.id;
   EXPECT_EQ(cofre->segredos["apikey_executor_" + c.id], "tok-123");
@@ -276,7 +277,8 @@ TEST_F(PaginaDeTarefasLongas, UmExecutorRecusadoNaoDeixaTokenNoCofre) {
   // Edited with the token left empty: the stored token stays.
   escolherNoMenu("executor-edit-" + c.id);
   salvarExecutor("Build da casa", "https://build.example/v2", "");
-  EXPECT_EQ(CatalogoExecutoresExternos::instance().itens()[0].name, "Build da casa");
+  EXPECT_TRUE(
+      teste::esperarAte([] { return CatalogoExecutoresExternos::instance().itens()[0].name == "Build da casa"; }));
   EXPECT_EQ(cofre->segredos["apikey_executor_" + c.id], "tok-123");
 
   // A test marks the row; removing asks, then drops the entry and its token.
@@ -312,7 +314,7 @@ TEST_F(PaginaDeTarefasLongas, UmExecutorTestadoRodaUmBuildAteOFimNoHistorico) {
 
   gtk_button_clicked(GTK_BUTTON(em("executor-adicionar")));
   salvarExecutor("CI local", falso.endpoint(), "tok-ci");
-  ASSERT_EQ(CatalogoExecutoresExternos::instance().itens().size(), 1u);
+  ASSERT_TRUE(teste::esperarAte([] { return CatalogoExecutoresExternos::instance().itens().size() == 1u; }));
   const ConfiguracaoExecutorExterno c = CatalogoExecutoresExternos::instance().itens()[0];
 
   // The real connection test: the row is marked and tells what the executor is.
