@@ -51,7 +51,7 @@ bool IntegracoesDasDazudirs::abrir(const std::string& dazudirId) {
 }
 
 std::string MissoesDaDazudir::instrucao(const Automacao& automacao) {
-  return automacao.prompt.empty() ? automacao.titulo : automacao.prompt;
+  return automacao.instrucao.empty() ? automacao.titulo : automacao.instrucao;
 }
 
 } // namespace zerezi

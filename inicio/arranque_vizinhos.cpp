@@ -75,6 +75,8 @@
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
+#include "ui/automacoes_painel/automacoes_painel.hpp"
+#include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
@@ -178,6 +180,8 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeConexoes();
   instalarPaginaDeWorktrees();
   instalarPaginaDeTarefasLongas();
+  instalarPaginaDeAutomacoes();
+  instalarPaginaDeAutomacoesZerezi();
 }
 
 void instalarGanchosDaLateral() {

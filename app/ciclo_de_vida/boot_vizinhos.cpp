@@ -12,7 +12,8 @@
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"
-#include "core/automacoes/casa_zerezi.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
+#include "core/hooks_zerezi/hooks_zerezi.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/conversa/conversa_ferramentas.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
@@ -236,20 +237,24 @@ base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
 }
 
 base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho) {
-  auto executor = [](const Automacao& a) -> base::Tarefa<std::string> {
+  auto& automacoes = Automacoes::instance();
+  automacoes.executor = [](const Automacao& a) -> base::Tarefa<std::string> {
     auto instrucao = MissoesDaDazudir::instrucao(a);
     auto t = co_await Tarefas::instance().iniciarTrabalhador(a.conversaId, instrucao, a.titulo, "", 0, {}, a.perfil,
                                                            a.provedorId, a.modelo);
     co_return t.id;
   };
-  auto portao = [&s](const Automacao& a) {
+  automacoes.podeDespachar = [&s](const Automacao& a) -> std::optional<bool> {
     if (!s.prontoParaAutomacoes) return false;
     if (!a.dazudirId.empty()) return DazudirsEstado::instance().podeExecutarRotina(a);
     return true;
   };
-  co_await Automacoes::instance().carregar(executor, portao, idAparelho, [&s]() -> base::Tarefa<void> {
-    co_await s.sincronizarAutomacoesConta();
-  });
+  automacoes.aparelhoId = idAparelho;
+  automacoes.sincronizarConta = [&s] {
+    base::disparar([](AppState* e) -> base::Tarefa<void> { co_await e->sincronizarAutomacoesConta(); }(&s),
+                   "sincronizar as automações");
+  };
+  co_await automacoes.carregar();
 }
 
 void carregarChavesConhecidas(AppState& s) {
@@ -264,7 +269,7 @@ void ganchoDeTarefaConcluida(AppState& s) {
     base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
     base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
     bool daAutomacao = false;
-    for (const auto& a : Automacoes::instance().lista) {
+    for (const auto& a : Automacoes::instance().itens()) {
       if (!a.dazudirId.empty() && a.ultimaTarefaId == t.id) daAutomacao = true;
     }
     if (!deveAvisarFimDaTarefa(t, {.emPrimeiroPlano = s.emPrimeiroPlano, .daAutomacao = daAutomacao})) return;
@@ -336,7 +341,7 @@ void soltarGanchos(AppState& s) {
   t.contaLocal = nullptr;
   Ferramentas::instance().entregarEmOutroChat = nullptr;
   registroDeConvitesDeChat() = nullptr;
-  Automacoes::instance().portao = [](const Automacao&) { return false; };
+  Automacoes::instance().podeDespachar = [](const Automacao&) -> std::optional<bool> { return false; };
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().criarCliente = nullptr;
   projetosRemotos(s).registrarNuvemDaCasa = nullptr;

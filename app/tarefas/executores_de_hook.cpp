@@ -10,7 +10,7 @@
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/texto.hpp"
-#include "core/automacoes/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "rede/transporte_http.hpp"

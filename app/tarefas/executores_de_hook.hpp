@@ -1,7 +1,7 @@
 #pragma once
 // The executors of the hook actions this application runs itself.
 #include "base/tarefa.hpp"
-#include "core/automacoes/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 
 namespace zerezi {
 

@@ -12,7 +12,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
-#include "core/automacoes/casa_zerezi.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
 #include "core/git/git_paralelo.hpp"
 #include "core/paralelas/pedido_paralelo.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
@@ -142,7 +142,7 @@ base::Tarefa<nlohmann::ordered_json> ParalelasNoApp::_atenderParalelaUmaVez(ZiVi
   const auto& cifra = cifraDoCanalParalelo();
   if (!cifra.selo || !cifra.digest) throw std::runtime_error("executor channel cipher not installed");
   EntradaDoDiario entrada{chaveDoDono, aparelho, canal.id, operacaoId, cifra.digest(ciphertext)};
-  ExecucaoUnicaParalela diario(CasaZerezi::pasta() + "/executor-receipts");
+  ExecucaoUnicaParalela diario(CasaZerezi::raiz() + "/executor-receipts");
   auto executar = diario.executar(operacao, std::move(entrada), conferir, cifra.selo(canal.segredo));
   co_return co_await std::move(executar);
 }

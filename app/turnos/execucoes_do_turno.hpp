@@ -13,7 +13,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
-#include "core/automacoes/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/conversation.hpp"

@@ -1,98 +1,189 @@
 #pragma once
-// Scheduled prompts: each runs as an agent worker when it comes due.
+// Scheduled prompts: each runs as an agent worker in its conversation when it
+// comes due, also once late after the computer was off. One store per
+// process, kept in <application support>/automations/automations.json and
+// mirrored in the account.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/cancelamento.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
 
+enum class FrequenciaAutomacao { umaVez, aCadaHora, diariamente, semanalmente };
+
+std::string nomeDaFrequencia(FrequenciaAutomacao f);
+// Exactly the name, letter case included.
+std::optional<FrequenciaAutomacao> frequenciaPorNome(const std::string& nome);
+
+// Times are milliseconds since the Unix epoch.
 struct Automacao {
   std::string id;
-  std::string dazudirId; // the companion it belongs to, empty when none
   std::string titulo;
-  std::string prompt;
-  std::string conversaId;
+  std::string instrucao;
   std::string perfil;
+  std::string dazudirId; // the companion it belongs to, empty for the person's own
+  int intervaloMinutos = 60;
+  bool atrasada = false; // this run makes up for time the app was closed; never stored
   std::string provedorId;
   std::string modelo;
+  std::string conversaId;
+  FrequenciaAutomacao frequencia = FrequenciaAutomacao::umaVez;
+  std::int64_t proximaExecucao = 0;
+  bool ativa = true;
+  bool executando = false;
+  std::optional<std::int64_t> ultimaExecucao;
+  std::string ultimoEstado;
   std::string ultimaTarefaId;
-  // ---- as the account keeps it (automacoes_da_conta.cpp) ----
+  std::int64_t execucoes = 0;
+  std::string aparelhoId;
   std::int64_t revisao = 0;
-  std::string aparelhoId; // empty: this device
   bool pendenteSync = true;
-  int intervaloMinutos = 60;
-  std::int64_t pedidoDeExecucaoEm = 0;   // the latest run-now request from elsewhere
-  std::int64_t execucaoConfirmadaEm = 0; // the latest one this device took
+  std::int64_t executarAgoraEm = 0;
+  std::int64_t executarAgoraConfirmadoEm = 0;
 
-  nlohmann::json toJson() const;
-  static Automacao fromJson(const nlohmann::json& mapa);
+  nlohmann::ordered_json toJson() const;
+  // None for a record without id, conversation, instruction, known frequency
+  // or next time; raises std::invalid_argument for a number field holding
+  // something else. `recuperarInterrompida`: a stored run under way reads as
+  // ended, "interrompida".
+  static std::optional<Automacao> fromJson(const nlohmann::json& mapa, bool recuperarInterrompida = true);
+};
+
+// What the new-automation dialog hands the store.
+struct NovaAutomacao {
+  std::string conversaId;
+  FrequenciaAutomacao frequencia = FrequenciaAutomacao::umaVez;
+  std::string instrucao;
+  std::string modelo;
+  std::string perfil;
+  std::int64_t proximaExecucao = 0;
+  std::string provedorId;
+  std::string titulo;
+};
+
+struct EdicaoAutomacao {
+  std::string id;
+  FrequenciaAutomacao frequencia = FrequenciaAutomacao::umaVez;
+  std::string instrucao;
+  std::int64_t proximaExecucao = 0;
+  std::string titulo;
+  std::optional<int> intervaloMinutos; // absent: unchanged
+  std::optional<std::string> perfil;   // absent: unchanged; empty clears
+  std::optional<std::string> provedorId;
+  std::optional<std::string> modelo;
 };
 
 class Store;
 
-class Automacoes {
+class Automacoes : public base::Ouvivel {
 public:
   static constexpr std::chrono::seconds kIntervalo{20};
 
   static Automacoes& instance();
 
   Automacoes();
-  ~Automacoes();
+  ~Automacoes() override;
 
-  // Starts an automation's run; answers the new task's id.
+  // The file; a test points the application-support folder elsewhere.
+  static std::string arquivo();
+  static void definirPastaParaTestes(std::optional<std::string> pasta);
+
+  // ---- installed by start-up before `carregar` ----
+  // Starts an automation's run as a worker task; answers the task's id.
   using Executor = std::function<base::Tarefa<std::string>(const Automacao&)>;
-  // Whether an automation may run now.
-  using Portao = std::function<bool(const Automacao&)>;
-
+  // False: not now (the automation stays due); anything else lets it go.
+  using PodeDespachar = std::function<std::optional<bool>(const Automacao&)>;
   Executor executor;
-  Portao portao;
-  std::string idAparelho;
-  std::function<base::Tarefa<void>()> sincronizarConta;
+  PodeDespachar podeDespachar;
+  std::string aparelhoId;
+  // Asks for an account sync without waiting for it.
+  std::function<void()> sincronizarConta;
+  // The one clock of the store, the panel and the dialog; tests replace it.
+  std::function<std::chrono::system_clock::time_point()> agora = [] { return std::chrono::system_clock::now(); };
+  std::int64_t agoraMs() const;
 
-  std::vector<Automacao> lista;
-
-  // Keeps the collaborators, loads the automations and starts the due timer.
-  base::Tarefa<void> carregar(Executor executor, Portao portao, std::string idAparelho,
-                              std::function<base::Tarefa<void>()> sincronizarConta);
-  // Runs the automations that came due and the gate lets through.
-  base::Tarefa<void> verificarVencidas();
-  // Stops the due timer and waits for the pending save.
+  // ---- the store ----
+  // Replaces the content with the file's and starts the due timer.
+  base::Tarefa<void> carregar();
+  // Stops the due timer and waits for the pending saves.
   base::Tarefa<void> encerrar();
   bool relogioAndando() const { return relogio_ != nullptr; }
 
+  std::vector<Automacao> itens() const { return lista_; }
+  std::vector<Automacao> daConversa(const std::string& conversaId) const;
+  std::optional<Automacao> porId(const std::string& id) const;
+
+  // Each change saves (and waits), tells the listeners, then asks for a
+  // sync. Refusals raise std::invalid_argument / std::logic_error with the
+  // person's message and change nothing.
+  base::Tarefa<Automacao> criar(NovaAutomacao nova);
+  base::Tarefa<void> atualizar(EdicaoAutomacao edicao);
+  base::Tarefa<void> definirAtiva(std::string id, bool ativa);
+  base::Tarefa<void> excluir(std::string id);
+
+  // ---- the schedule ----
+  // Dispatches every due automation, one after the other.
+  base::Tarefa<void> verificarVencidas();
+  // Dispatches one at once, forced: also when off or already running.
+  base::Tarefa<void> executarAgora(std::string id);
+  // The end of a run's task (its id and state name); other tasks change nothing.
+  base::Tarefa<void> registrarConclusao(std::string tarefaId, std::string estado);
+  // The run goes on after a restart.
+  base::Tarefa<void> registrarRetomada(std::string id);
+  // The next run after `depois` (the scheduled time stepped by the period).
+  static std::int64_t proximaDepois(const Automacao& a, std::int64_t depois);
+
   // ---- the account's copy (automacoes_da_conta.cpp) ----
-  // The store of the "enabled here" marks, handed in by start-up.
+  // The settings store holding the "switched on here" marks.
   void usar(Store& store);
   void soltar() { store_.soltar(); }
-  // Ids deleted here that the account still has to hear of, with their revision.
+  // Deleted ids the account still has to hear of, with their revision.
   std::map<std::string, std::int64_t> apagadas;
-  // Every automation for the service, and a deletion record for each deleted one.
+  // Every automation for the service, then a record per deletion.
   nlohmann::json paraSincronia() const;
   // Merges the account's automations of this device; the ids whose run-now
-  // request is newer than the last one taken (now taken).
-  std::vector<std::string> aplicarSincronia(const nlohmann::json& lista, const std::string& idDoAparelho);
-  // An automation from the account runs on this computer only once the person
-  // enabled it here. False when it did not run.
-  base::Tarefa<bool> executarAgora(std::string id);
+  // request is new here (now confirmed).
+  base::Tarefa<std::vector<std::string>> aplicarSincronia(nlohmann::json lista, std::string idDoAparelho);
+  // A record that came from the account (new, or changed elsewhere) runs on
+  // this computer only once the person switched it on here; one made or
+  // changed here is on. True when no settings store was handed in.
   bool ligadaAqui(const std::string& id) const;
   base::Tarefa<void> ligarAqui(std::string id, bool ligada);
+  // The companion's routines.
+  base::Tarefa<void> adicionarDaDazudir(Automacao automacao);
+  base::Tarefa<void> trocarConversaDaDazudir(std::string antiga, std::string nova);
+
+  // Tests start from an empty store, or one holding what they put in.
+  void esvaziarParaTestes();
+  void incluirParaTestes(Automacao a) { lista_.push_back(std::move(a)); }
 
 private:
   base::Tarefa<void> relogio(base::Cancelamento parar);
+  base::Tarefa<void> _despachar(std::string id, std::int64_t quando, bool forcado);
+  base::Tarefa<void> _persistir();
+  // Save, tell, ask for a sync: how every change ends.
+  base::Tarefa<void> _concluirMudanca();
+  void _pedirSincronia();
 
   Store& store() const;
   StoreEntregue store_{"Automacoes"};
+  std::vector<Automacao> lista_;
+  std::set<std::string> emDespacho_;
+  std::set<std::string> atrasadasNoInicio_;
+  std::optional<std::string> arquivoInvalido_;
   std::unique_ptr<base::EscopoDeTarefas> relogio_;
   std::optional<base::Cancelamento> pararRelogio_;
 };

@@ -102,7 +102,7 @@ std::vector<Entrada> entradasDoHistorico(Painel& p, const std::vector<const Mess
 void desenharAutomacoes(GtkWidget* caixa, const std::string& conversa, bool todas) {
   gtk::esvaziar(caixa);
   int n = 0;
-  for (const auto& a : Automacoes::instance().lista) {
+  for (const auto& a : Automacoes::instance().itens()) {
     if (!todas && a.conversaId != conversa) continue;
     ++n;
     GtkWidget* l = gtk_label_new((a.titulo + " · " + std::to_string(a.intervaloMinutos) + " min").c_str());
@@ -265,7 +265,7 @@ void Painel::redesenhar() {
   }
   const std::size_t longas = comMissao.size();
   std::size_t automacoes = 0;
-  for (const auto& a : Automacoes::instance().lista) automacoes += todas || a.conversaId == conversa;
+  for (const auto& a : Automacoes::instance().itens()) automacoes += todas || a.conversaId == conversa;
   std::size_t paralelas = 0;
   for (const Tarefa* t : sel::tarefasVisiveisParaConversa(daConta, id, todas)) paralelas += !t->areaParalela.empty();
   const std::size_t contas[] = {atuais.size() + execucoesAtuais.size(), longas,

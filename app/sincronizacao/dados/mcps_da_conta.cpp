@@ -193,7 +193,7 @@ base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
   sincronizandoAutomacoes = true;
   try {
     auto& automacoes = Automacoes::instance();
-    if (automacoes.idAparelho.empty()) automacoes.idAparelho = aparelho;
+    if (automacoes.aparelhoId.empty()) automacoes.aparelhoId = aparelho;
     auto cli = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(cli);
     if (!cliente) throw LlmException(t("Entre na sua conta Zerezi."));
@@ -202,7 +202,8 @@ base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
     const nlohmann::json resposta = co_await std::move(envio);
     nlohmann::json lista = nlohmann::json::array();
     if (auto it = resposta.find("data"); it != resposta.end() && it->is_array()) lista = *it;
-    const auto pedidas = automacoes.aplicarSincronia(lista, aparelho);
+    auto aplicar = automacoes.aplicarSincronia(lista, aparelho);
+    const auto pedidas = co_await std::move(aplicar);
     for (const auto& id : pedidas) {
       auto execucao = automacoes.executarAgora(id);
       co_await std::move(execucao);

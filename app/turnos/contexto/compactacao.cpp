@@ -12,7 +12,7 @@
 #include "app/memoria_projeto/sessao_memoria_projeto.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
-#include "core/automacoes/cerebro.hpp"
+#include "core/cerebro/cerebro.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"

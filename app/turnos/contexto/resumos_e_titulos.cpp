@@ -14,8 +14,8 @@
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
-#include "core/automacoes/cerebro.hpp"
-#include "core/automacoes/titulo_automatico.hpp"
+#include "core/cerebro/cerebro.hpp"
+#include "core/cerebro/titulo_automatico.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -15,7 +15,7 @@
 #include "app/presets/tom_personalidade.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "base/texto.hpp"
-#include "core/automacoes/cerebro.hpp"
+#include "core/cerebro/cerebro.hpp"
 #include "core/mencoes/contexto_mencionado.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/ciclo/contexto_interno.hpp"

@@ -26,14 +26,13 @@ protected:
     base::rodar(store->setIdAparelho("ap-1"));
     auto& a = Automacoes::instance();
     a.usar(*store);
-    a.lista.clear();
-    a.apagadas.clear();
-    a.idAparelho.clear();
+    a.esvaziarParaTestes();
+    a.aparelhoId.clear();
     Automacao resumo;
     resumo.id = "a1";
     resumo.titulo = "Resumo do dia";
     resumo.intervaloMinutos = 15;
-    a.lista.push_back(resumo);
+    a.incluirParaTestes(resumo);
     a.apagadas["a-velha"] = 3;
     a.executor = [this](const Automacao& x) -> base::Tarefa<std::string> {
       rodadas.push_back(x.id);
@@ -42,8 +41,7 @@ protected:
   }
   void TearDown() override {
     Automacoes::instance().executor = nullptr;
-    Automacoes::instance().lista.clear();
-    Automacoes::instance().apagadas.clear();
+    Automacoes::instance().esvaziarParaTestes();
     ComConta::TearDown();
   }
 
@@ -51,8 +49,8 @@ protected:
   void servicoPede(std::int64_t pedido) {
     servico.responder("POST", "/zu/automacoes/sync", [pedido](const PedidoAoServico&) {
       json a1 = {{"id", "a1"}, {"titulo", "Resumo do dia"}, {"aparelho_id", "ap-1"}, {"revisao", 4},
-                 {"pedido_execucao_em", pedido}};
-      json deOutro = {{"id", "b1"}, {"aparelho_id", "ap-2"}, {"pedido_execucao_em", pedido}};
+                 {"executar_agora_em", pedido}};
+      json deOutro = {{"id", "b1"}, {"aparelho_id", "ap-2"}, {"executar_agora_em", pedido}};
       return RespostaDoServico{200, json{{"data", {a1, deOutro}}}.dump()};
     });
   }
@@ -81,9 +79,9 @@ TEST_F(AutomacoesTest, ARunStartedFromTheWebRunsOnceAndIsConfirmedInTheSameSync)
   EXPECT_FALSE(primeira[0].contains("intervalo_minutos"));
   EXPECT_EQ(primeira[0]["aparelho_id"], "ap-1");
   EXPECT_EQ(primeira[1], json::parse(R"({"id":"a-velha","revisao":3,"apagada":true,"aparelho_id":"ap-1"})"));
-  EXPECT_EQ(corpos[1]["automacoes"][0]["execucao_confirmada_em"], 50);
+  EXPECT_EQ(corpos[1]["automacoes"][0]["executar_agora_confirmado_em"], 50);
 
-  const auto& a = Automacoes::instance().lista;
+  const auto a = Automacoes::instance().itens();
   ASSERT_EQ(a.size(), 1u) << "another device's automation is not taken";
   EXPECT_EQ(a[0].intervaloMinutos, 15);
   EXPECT_FALSE(a[0].pendenteSync);
@@ -100,7 +98,7 @@ TEST_F(AutomacoesTest, AnAutomationNotEnabledHereNeverRuns) {
   servicoPede(50);
   base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
   EXPECT_TRUE(rodadas.empty());
-  EXPECT_FALSE(base::rodar(Automacoes::instance().executarAgora("a1")));
+  base::rodar(Automacoes::instance().executarAgora("a1"));
   EXPECT_TRUE(rodadas.empty());
   EXPECT_FALSE(Automacoes::instance().ligadaAqui("a1"));
 }
@@ -119,7 +117,7 @@ TEST_F(AutomacoesTest, AFailedSyncIsOnlyPutOff) {
   servico.responder("POST", "/zu/automacoes/sync", responde(503, {{"error", {{"message", "fora"}}}}));
   base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
   EXPECT_FALSE(dadosDaConta(*estado).sincronizandoAutomacoes);
-  EXPECT_EQ(Automacoes::instance().lista.size(), 1u);
+  EXPECT_EQ(Automacoes::instance().itens().size(), 1u);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
-#include "core/automacoes/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"

@@ -11,7 +11,7 @@
 #include "app/estado/familias/uso_do_contexto.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
-#include "core/automacoes/cerebro.hpp"
+#include "core/cerebro/cerebro.hpp"
 #include "core/memoria_projeto/memoria_projeto.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"

@@ -14,7 +14,7 @@
 #include "app/sincronizacao/conversas/medido_local.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
-#include "core/automacoes/cerebro.hpp"
+#include "core/cerebro/cerebro.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "tests/app/uso/apoio_uso.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/automacoes/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/permissoes/modo_plano.hpp"
 
 using zerezi::EventosZerezi;

@@ -1,9 +1,9 @@
-#include "core/automacoes/titulo_automatico.hpp"
+#include "core/cerebro/titulo_automatico.hpp"
 
 #include <glib.h>
 
 #include "base/texto.hpp"
-#include "core/automacoes/pedido_ao_modelo.hpp"
+#include "core/cerebro/pedido_ao_modelo.hpp"
 
 namespace zerezi {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/automacoes/cerebro.hpp"
+#include "core/cerebro/cerebro.hpp"
 #include "data/registros/memoria.hpp"
 #include "tests/data/banco/banco_teste.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "base/tarefa.hpp"
 
-#include "core/automacoes/casa_zerezi.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
 
 TEST(CasaZerezi, PrepareCreatesThePrivateHomeFolderUnderHome) {
   char* raiz = g_dir_make_tmp("casa-XXXXXX", nullptr);
@@ -18,7 +18,7 @@ TEST(CasaZerezi, PrepareCreatesThePrivateHomeFolderUnderHome) {
   std::filesystem::create_directories(casa);
   std::string antigo = g_getenv("HOME") ? g_getenv("HOME") : "";
   g_setenv("HOME", casa.c_str(), TRUE);
-  EXPECT_EQ(zerezi::CasaZerezi::pasta(), casa + "/.zerezi");
+  EXPECT_EQ(zerezi::CasaZerezi::raiz(), casa + "/.zerezi");
   base::rodar(zerezi::CasaZerezi::preparar());
   struct stat st {};
   ASSERT_EQ(::stat((casa + "/.zerezi").c_str(), &st), 0);

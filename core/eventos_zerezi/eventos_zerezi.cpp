@@ -1,5 +1,6 @@
-#include "core/automacoes/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -76,6 +77,24 @@ std::string nomeDoTipo(TipoEventoZerezi tipo) {
   return {};
 }
 
+std::string nomeDaAcao(TipoAcaoHookZerezi acao) {
+  switch (acao) {
+  case TipoAcaoHookZerezi::notificacao: return "notificacao";
+  case TipoAcaoHookZerezi::shell: return "shell";
+  case TipoAcaoHookZerezi::http: return "http";
+  case TipoAcaoHookZerezi::mcp: return "mcp";
+  case TipoAcaoHookZerezi::agente: return "agente";
+  }
+  return {};
+}
+
+bool HookZerezi::aceita(const EventoZerezi& evento) const {
+  if (!habilitado) return false;
+  if (std::find(eventos.begin(), eventos.end(), evento.tipo()) == eventos.end()) return false;
+  if (!conversaId.empty() && conversaId != evento.conversaId()) return false;
+  return projetoId.empty() || projetoId == evento.projetoId();
+}
+
 EventoZerezi::EventoZerezi(TipoEventoZerezi tipo, std::string conversaId, const nlohmann::ordered_json& dados,
                            std::string projetoId, std::string tarefaId)
     : tipo_(tipo), conversaId_(std::move(conversaId)), projetoId_(std::move(projetoId)),
@@ -124,6 +143,14 @@ base::Tarefa<std::vector<ResultadoHookZerezi>> EventosZerezi::emitir(EventoZerez
   co_return {};
 }
 
+void EventosZerezi::registrarHook(HookZerezi hook) { hooks_.push_back(std::move(hook)); }
+
+void EventosZerezi::removerHook(const std::string& id) {
+  std::erase_if(hooks_, [&](const HookZerezi& h) { return h.id == id; });
+}
+
+std::vector<HookZerezi> EventosZerezi::hooks() const { return hooks_; }
+
 void EventosZerezi::registrarExecutor(TipoAcaoHookZerezi acao, Executor executor) {
   executores_[acao] = std::move(executor);
 }
@@ -151,7 +178,7 @@ base::Tarefa<ResultadoHookZerezi> EventosZerezi::executar(HookZerezi hook, Event
         *fim = erro;
       }(it->second, hook, evento, fim),
       "hook " + hook.id);
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto limite = std::chrono::steady_clock::now() + limiteDoHook;
   while (!*fim && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(20));
   if (!*fim) {
     r.erro = "tempo esgotado";

@@ -1,4 +1,4 @@
-#include "core/automacoes/casa_zerezi.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -16,10 +16,10 @@
 
 namespace zerezi {
 
-std::string CasaZerezi::pasta() { return plataforma::pastaPessoal() + "/.zerezi"; }
+std::string CasaZerezi::raiz() { return plataforma::pastaPessoal() + "/.zerezi"; }
 
 base::Tarefa<void> CasaZerezi::preparar() {
-  std::string caminho = pasta();
+  std::string caminho = raiz();
   auto criar = [caminho] {
     if (g_mkdir_with_parents(caminho.c_str(), 0700) != 0)
       throw std::runtime_error("não criei " + caminho + ": " + std::strerror(errno));
@@ -58,7 +58,7 @@ std::map<std::string, std::optional<std::string>>& casaRetratosEmCurso() {
 base::Tarefa<void> CasaZerezi::gravarRetrato(std::string pasta, std::string nome, std::string texto) {
   static const base::Regex kNomeSimples("^[a-zA-Z0-9._-]+$");
   if ((pasta != "habilidades" && pasta != "mcps" && pasta != "configuracoes") || !kNomeSimples.testar(nome)) co_return;
-  const std::string dir = CasaZerezi::pasta() + "/" + pasta;
+  const std::string dir = CasaZerezi::raiz() + "/" + pasta;
   const std::string destino = dir + "/" + nome;
   auto& emCurso = casaRetratosEmCurso();
   if (auto it = emCurso.find(destino); it != emCurso.end()) {
@@ -82,15 +82,10 @@ base::Tarefa<void> CasaZerezi::gravarRetrato(std::string pasta, std::string nome
   casaRetratosEmCurso().erase(destino);
 }
 
-CatalogoHooksZerezi& CatalogoHooksZerezi::instance() {
-  static CatalogoHooksZerezi c;
-  return c;
-}
+base::Tarefa<void> CasaZerezi::arquivarConversa(Conversation, std::vector<Message>) { co_return; }
 
-// Hooks live in the home folder once the hooks page writes them.
-base::Tarefa<void> CatalogoHooksZerezi::carregar() {
-  carregado = true;
-  co_return;
+base::Tarefa<std::string> pastaLocalDaBiblioteca(std::string sub) {
+  co_return CasaZerezi::raiz() + "/biblioteca" + (sub.empty() ? std::string() : "/" + sub);
 }
 
 } // namespace zerezi

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/texto.hpp"
-#include "core/automacoes/casa_zerezi.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 
 namespace zerezi {
@@ -147,7 +147,7 @@ Instrucoes coletar(const std::string& casa, const std::vector<std::string>& dire
 base::Tarefa<std::string> CasaZerezi::instrucoes(std::function<void(const std::string&)> registrar,
                                                  std::vector<std::string> diretorios, std::optional<bool> agentes,
                                                  std::optional<std::string> pasta) {
-  auto ler = base::emTrabalhador([casa = CasaZerezi::pasta(), diretorios = std::move(diretorios), agentes,
+  auto ler = base::emTrabalhador([casa = CasaZerezi::raiz(), diretorios = std::move(diretorios), agentes,
                                   pasta = std::move(pasta)] { return coletar(casa, diretorios, agentes, pasta); });
   Instrucoes r = co_await std::move(ler);
   if (registrar) {

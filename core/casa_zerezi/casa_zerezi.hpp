@@ -1,19 +1,22 @@
 #pragma once
-// The home folder ~/.zerezi: chat archives, hooks and the companion's files.
+// The home folder ~/.zerezi: the person's visible copy of their chats, the
+// library's local files, snapshots and the machine's instruction files.
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 
 namespace zerezi {
 
 class CasaZerezi {
 public:
-  // $HOME/.zerezi.
-  static std::string pasta();
-  // Creates the folder (mode 0700) when missing; raises when it cannot.
+  // $HOME/.zerezi ("/tmp" when HOME is unset), computed at each use.
+  static std::string raiz();
+  // Creates the tree and the two starter files when missing; never fails.
   static base::Tarefa<void> preparar();
   // A copy for the person to read in ~/.zerezi/<pasta>/<nome>, replaced
   // whole. Only the folders "habilidades", "mcps" and "configuracoes" and
@@ -31,13 +34,16 @@ public:
   static base::Tarefa<std::string> instrucoes(std::function<void(const std::string&)> registrar,
                                               std::vector<std::string> diretorios, std::optional<bool> agentes,
                                               std::optional<std::string> pasta);
+
+  // The Markdown copy of a conversation in chats/<safe id>.md, from its
+  // messages in the order given; background conversations are left out.
+  // Never fails: a failure is logged and the old copy stays.
+  static base::Tarefa<void> arquivarConversa(Conversation conversa, std::vector<Message> mensagens);
 };
 
-class CatalogoHooksZerezi {
-public:
-  static CatalogoHooksZerezi& instance();
-  base::Tarefa<void> carregar();
-  bool carregado = false;
-};
+// The library's local folder (or its subfolder `sub`), made when missing;
+// completes with its path and, unlike the rest, raises when it cannot.
+base::Tarefa<std::string> pastaLocalDaBiblioteca(std::string sub = {});
+
 
 } // namespace zerezi

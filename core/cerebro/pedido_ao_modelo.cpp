@@ -1,4 +1,4 @@
-#include "core/automacoes/pedido_ao_modelo.hpp"
+#include "core/cerebro/pedido_ao_modelo.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/automacoes/cerebro.hpp"
+#include "core/cerebro/cerebro.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/automacoes/pedido_ao_modelo.hpp"
-#include "core/automacoes/titulo_automatico.hpp"
+#include "core/cerebro/pedido_ao_modelo.hpp"
+#include "core/cerebro/titulo_automatico.hpp"
 #include "core/resumo_continuidade/resumo_continuidade.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"

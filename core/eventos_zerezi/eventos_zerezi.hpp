@@ -1,8 +1,7 @@
 #pragma once
-// The event bus: where the app announces what a turn does (a tool about to
-// run, ran or failed, a checkpoint stored, a test ran) for whoever listens.
-// Hooks react here once their catalogue exists; until then an emission only
-// reaches the stream's listeners and no hook runs.
+// The event bus: where the app announces what a turn does (a prompt sent, a
+// tool about to run, ran or failed, a checkpoint, a test, a compaction, the
+// turn's end) for its listeners and the enabled hooks.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -60,11 +59,23 @@ private:
 
 enum class TipoAcaoHookZerezi { notificacao, shell, http, mcp, agente };
 
-// One hook of the person's hooks file: what it reacts with and how.
+std::string nomeDaAcao(TipoAcaoHookZerezi acao);
+
+// One hook of the person's hooks file: the events it listens to, what it
+// does, and where it is limited to. Immutable: a change makes a new record.
 struct HookZerezi {
   std::string id;
+  std::vector<TipoEventoZerezi> eventos; // first-seen order, no repeats
   TipoAcaoHookZerezi acao = TipoAcaoHookZerezi::notificacao;
   std::map<std::string, std::string> configuracao;
+  std::vector<std::string> permissoes; // kept and written back, read by nobody
+  std::string conversaId;              // empty: any conversation
+  std::string projetoId;               // empty: any project
+  bool habilitado = false;
+
+  // Enabled, listening to the event's kind, and within its limits.
+  bool aceita(const EventoZerezi& evento) const;
+  bool operator==(const HookZerezi&) const = default;
 };
 
 struct ResultadoHookZerezi {
@@ -83,21 +94,34 @@ public:
   std::size_t ouvir(Ouvinte ouvinte);
   void pararDeOuvir(std::size_t id);
 
-  // Nothing at all in plan mode; otherwise published to the listeners. One
-  // result per hook that ran, never a failure because of a hook.
+  // Adds a hook after those there; raises std::invalid_argument with the
+  // person's message for a bad id, a repeated id or no event.
+  void registrarHook(HookZerezi hook);
+  void removerHook(const std::string& id);
+  // The registered hooks, in registration order.
+  std::vector<HookZerezi> hooks() const;
+
+  // Nothing at all in plan mode; otherwise published to the listeners, then
+  // every accepting hook runs at once, each waited for at most 30 s. One
+  // result per hook that ran, in the hooks' order; never a failure because
+  // of a hook.
   base::Tarefa<std::vector<ResultadoHookZerezi>> emitir(EventoZerezi evento);
 
   using Executor = std::function<base::Tarefa<void>(const HookZerezi&, const EventoZerezi&)>;
   // One executor per action kind; a later one replaces the earlier.
   void registrarExecutor(TipoAcaoHookZerezi acao, Executor executor);
   void removerExecutores() { executores_.clear(); }
-  // Runs the hook through its kind's executor within 30 s: a failure, a
+  // Runs the hook through its kind's executor within the limit: a failure, a
   // time-out or a kind with no executor is a failed result with its text.
   base::Tarefa<ResultadoHookZerezi> executar(HookZerezi hook, EventoZerezi evento);
+
+  // The wait for one hook; tests shorten it.
+  std::chrono::milliseconds limiteDoHook{30000};
 
 private:
   std::map<std::size_t, Ouvinte> ouvintes_;
   std::map<TipoAcaoHookZerezi, Executor> executores_;
+  std::vector<HookZerezi> hooks_;
   std::size_t proximo_ = 0;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/automacoes/casa_zerezi.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
 
 namespace fs = std::filesystem;
 
