@@ -28,4 +28,9 @@ void girar(std::chrono::milliseconds duracao) {
   esperarAte([fim] { return g_get_monotonic_time() >= fim; }, duracao + std::chrono::milliseconds(100));
 }
 
+void esvaziar(std::chrono::milliseconds limite) {
+  const gint64 fim = g_get_monotonic_time() + limite.count() * 1000;
+  while (g_main_context_pending(nullptr) && g_get_monotonic_time() < fim) g_main_context_iteration(nullptr, FALSE);
+}
+
 } // namespace teste

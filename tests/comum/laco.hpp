@@ -12,4 +12,8 @@ bool esperarAte(const std::function<bool()>& pronto,
 // Runs the loop for a while, letting queued work happen.
 void girar(std::chrono::milliseconds duracao);
 
+// Runs the loop until nothing is ready to run, or `limite` passes: on a
+// loaded machine a fixed spin can end before the idle work it waits for.
+void esvaziar(std::chrono::milliseconds limite = std::chrono::milliseconds(2000));
+
 } // namespace teste

@@ -560,6 +560,7 @@ TEST_F(VistaDaMensagem, UmaRespostaAbertaInteiraRepousaOsBlocosDeixadosParaTras)
     gtk_adjustment_set_value(ajuste, std::min(fim, gtk_adjustment_get_value(ajuste) +
                                                        gtk_adjustment_get_page_size(ajuste)));
     teste::girar(30ms);
+    teste::esvaziar();
     maisJanelas = std::max(maisJanelas, janelasSob(gtk_widget_get_window(janela)));
     return paragrafos().size() == std::size_t(kSecoes) && gtk_adjustment_get_value(ajuste) >= fim - 0.5 &&
            fim == gtk_adjustment_get_upper(ajuste) - gtk_adjustment_get_page_size(ajuste);

@@ -85,10 +85,12 @@ protected:
     ASSERT_NE(b, nullptr) << nome;
     gtk_button_clicked(GTK_BUTTON(b));
     teste::girar(30ms);
+    teste::esvaziar();
   }
   void buscar(const char* s) {
     gtk_entry_set_text(GTK_ENTRY(teste::achar(central, "missoes-busca")), s);
     teste::girar(40ms);
+    teste::esvaziar();
   }
   std::vector<std::string> entradasDoMenu(GtkWidget* menu) {
     std::vector<std::string> r;
