@@ -92,7 +92,8 @@ Conversation conversa(std::string id, std::string titulo = "Plano de viagem") {
 
 Message mensagem(std::string papel, std::vector<ContentPart> partes) {
   static int n = 0;
-  return Message("m" + std::to_string(++n), "c", std::move(papel), std::move(partes), n, n);
+  ++n;
+  return Message("m" + std::to_string(n), "c", std::move(papel), std::move(partes), n, n);
 }
 
 } // namespace
