@@ -87,6 +87,7 @@ base::Tarefa<void> AppState::boot() {
   _ligarPush();
   boot::ganchoDeTarefaConcluida(*this);
   boot::prepararCasa();
+  boot::instalarArquivoDaCasa(*this);
 
   passo("mcp");
   boot::comecarMcp(*this);

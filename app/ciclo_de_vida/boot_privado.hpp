@@ -36,6 +36,9 @@ base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho
 void carregarChavesConhecidas(AppState& s);
 void ganchoDeTarefaConcluida(AppState& s);
 void prepararCasa();
+// Each conversation the state adds to gets its Markdown copy in the home folder.
+void instalarArquivoDaCasa(AppState& s);
+void soltarArquivoDaCasa(AppState& s);
 void comecarMcp(AppState& s);
 // The inbox reaches the service with the account provider's address and key.
 void darCredencialAsMensagens(AppState& s);

@@ -345,6 +345,7 @@ void soltarGanchos(AppState& s) {
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().criarCliente = nullptr;
   projetosRemotos(s).registrarNuvemDaCasa = nullptr;
+  soltarArquivoDaCasa(s);
   Mcp::instance().aoMudarFilaDaConta = nullptr;
   Mcp::instance().escopoDaConversa = nullptr;
   Mcp::instance().gravarCopiaNaCasa = nullptr;

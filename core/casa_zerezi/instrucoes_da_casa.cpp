@@ -1,6 +1,9 @@
 // Gathering the instruction files of a turn into one text for the system
 // prompt. Only local files are read; the caller passes no folder for a
 // project on another machine.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +65,12 @@ public:
       if (!fs::is_regular_file(caminho) || fs::file_size(caminho) > kMaiorArquivo) return;
       std::ifstream arquivo(caminho, std::ios::binary);
       if (!arquivo) return;
-      std::string bruto((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+      // Read no more than the limit allows, even if the file grew meanwhile.
+      std::string bruto(kMaiorArquivo + 1, '\0');
+      arquivo.read(bruto.data(), static_cast<std::streamsize>(bruto.size()));
+      if (arquivo.bad()) return;
+      bruto.resize(static_cast<std::size_t>(arquivo.gcount()));
+      if (bruto.size() > kMaiorArquivo) return;
       std::string texto = base::aparar(RedatorDeSegredos::redigir(base::utf8Leniente(bruto)));
       if (texto.empty()) return;
       if (base::comprimentoUtf16(texto) > kMaiorTexto) texto = base::cortarUtf16(texto, kMaiorTexto) + "\n[... cortado ...]";
@@ -122,7 +130,11 @@ Instrucoes coletar(const std::string& casa, const std::vector<std::string>& dire
   std::optional<fs::path> projeto;
   if (pasta && !base::aparar(*pasta).empty()) projeto = normalizado(base::aparar(*pasta));
   Coleta coleta(projeto);
-  coleta.juntar(fs::path(casa) / "ZEREZI.md", "Instruções desta máquina");
+  // Without HOME the home folder sits in the shared /tmp: a folder someone
+  // else made there must not speak to the AI for this person.
+  struct stat dono {};
+  if (::stat(casa.c_str(), &dono) == 0 && dono.st_uid == ::geteuid())
+    coleta.juntar(fs::path(casa) / "ZEREZI.md", "Instruções desta máquina");
   if (projeto) {
     const fs::path& p = *projeto;
     coleta.juntar(p / ".zerezi/ZEREZI.md", "Instruções deste projeto");

@@ -151,3 +151,19 @@ TEST_F(InstrucoesDaCasa, AProjectThatIsTheHomeReadsTheMachineFileOnce) {
       [this](const std::string& r) { lidos_.push_back(r); }, {".zerezi"}, std::nullopt, casa_.string()));
   EXPECT_EQ(texto, "# Instruções desta máquina\nmaquina");
 }
+
+// What goes into the prompt leaves the computer: secrets never do, and a
+// folder of the project that is a link to elsewhere brings nothing in.
+TEST_F(InstrucoesDaCasa, RemovesSecretsAndFollowsNoFolderLinkOut) {
+  const std::string chave = "sk-" + std::string(24, 'A');
+  noProjeto("CLAUDE.md", "use a chave " + chave + " no deploy");
+  escrever(raiz_ / "fora/ZEREZI.md", "pasta de fora");
+  fs::create_symlink(raiz_ / "fora", projeto_ / "atalho");
+
+  const std::string texto = ler({"atalho"}, true);
+  EXPECT_EQ(titulos(texto), (std::vector<std::string>{"CLAUDE.md deste projeto"}));
+  EXPECT_EQ(texto.find(chave), std::string::npos);
+  EXPECT_NE(texto.find("no deploy"), std::string::npos);
+  EXPECT_EQ(texto.find("pasta de fora"), std::string::npos);
+  EXPECT_EQ(lidos_, (std::vector<std::string>{"CLAUDE.md"}));
+}
