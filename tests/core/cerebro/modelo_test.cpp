@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,7 +168,8 @@ TEST_F(CerebroComModelo, ExtractionStoresWhatTheAnswerListsWithinItsLimits) {
       {"a sentence then a list", quatroTurnos(), "Aqui está o que achei: [\"Mora em Recife\"] pronto.", true,
        {"Mora em Recife"}},
       {"a JSON object", quatroTurnos(), "{\"fatos\": \"Mora em Recife\"}", true, {}},
-      {"bullets under a heading", quatroTurnos(), "Fatos novos:\n- Mora em Recife\n  * Usa Linux no trabalho\n• 12345678",
+      {"bullets under a heading", quatroTurnos(),
+       "Fatos novos:\n- Mora em Recife\n  * Usa Linux no trabalho\n• 12345678",
        true, {"Mora em Recife", "Usa Linux no trabalho"}},
       {"same key as a stored one", quatroTurnos(), "[\"a PESSOA mora,  em recife!\", \"Gosta de café forte\"]", true,
        {"A pessoa mora em Recife.", "Gosta de café forte"}, {"A pessoa mora em Recife."}},
@@ -201,10 +202,12 @@ TEST_F(CerebroComModelo, ExtractionStoresWhatTheAnswerListsWithinItsLimits) {
 
 TEST_F(CerebroComModelo, ExtractionAsksOnceWithTheLastTwelveTurnsAndStoresLocalRecords) {
   std::vector<Message> mensagens;
-  for (int i = 0; i < 13; ++i) mensagens.push_back(msg(std::to_string(i), i % 2 ? "assistant" : "user", "t" + std::to_string(i), i));
+  for (int i = 0; i < 13; ++i)
+    mensagens.push_back(msg(std::to_string(i), i % 2 ? "assistant" : "user", "t" + std::to_string(i), i));
   // Neither counts toward the twelve.
   mensagens.insert(mensagens.begin() + 5, msg("s", "summary", "Resumo", 5));
-  mensagens.insert(mensagens.begin() + 8, msg("x", "tool", zerezi::blocoDeContextoInterno("nota", "memoria_projeto"), 7));
+  mensagens.insert(mensagens.begin() + 8,
+                   msg("x", "tool", zerezi::blocoDeContextoInterno("nota", "memoria_projeto"), 7));
   roteiro = responde("[\"Mora em Recife há dez anos\"]");
   EXPECT_EQ(extrair(mensagens), 1);
 
@@ -262,7 +265,8 @@ TEST(LeituraDaLista, AJsonListElseBulletLines) {
       {"[]", {}},
       {"{\"a\": [\"x\"]}", {"x"}}, // the brackets inside are a list
       {"{\"a\": 1}", {}},
-      {"Fatos:\n - Mora em Recife\n* Curto!!\n•   Usa Linux no trabalho:\nTexto solto e longo", {"Mora em Recife", "Texto solto e longo"}},
+      {"Fatos:\n - Mora em Recife\n* Curto!!\n•   Usa Linux no trabalho:\nTexto solto e longo",
+       {"Mora em Recife", "Texto solto e longo"}},
   };
   for (const auto& [resposta, itens] : casos) EXPECT_EQ(Cerebro::_lerLista(resposta), itens) << resposta;
 }
@@ -271,7 +275,8 @@ TEST(LeituraDaLista, AJsonListElseBulletLines) {
 
 TEST(PrecisaCompactar, TheProvidersChoiceTheSettingAndTheThresholds) {
   std::vector<Message> oito;
-  for (int i = 0; i < 8; ++i) oito.push_back(msg(std::to_string(i), i % 2 ? "assistant" : "user", std::string(34, 'a'), i));
+  for (int i = 0; i < 8; ++i)
+    oito.push_back(msg(std::to_string(i), i % 2 ? "assistant" : "user", std::string(34, 'a'), i));
   // 8 × 10 tokens.
   std::vector<Message> seteVivas = oito;
   seteVivas[0].compacted = true;
@@ -477,7 +482,8 @@ TEST_F(CerebroComModelo, TopicsAskWithTheRecentTranscript) {
       "comentario seu.";
   roteiro = responde("  • Viagem\n• Orçamento  ");
   // "Pessoa: " + 31 is 39 characters: too little.
-  EXPECT_EQ(base::rodar(TituloAutomatico::emTopicos("k", {msg("1", "user", std::string(31, 'a'), 1)}, "m", perfil)), "");
+  const std::vector<Message> curta = {msg("1", "user", std::string(31, 'a'), 1)};
+  EXPECT_EQ(base::rodar(TituloAutomatico::emTopicos("k", curta, "m", perfil)), "");
   EXPECT_TRUE(provedor.pedidos().empty());
 
   const std::vector<Message> conversa = {msg("1", "user", std::string(2000, 'p'), 1), msg("2", "assistant", "  ", 2),
