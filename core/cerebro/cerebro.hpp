@@ -16,38 +16,53 @@
 namespace zerezi {
 
 class Db;
+class Store;
 
 // Characters (UTF-16 units) / 3.4, rounded up; 0 for an empty text.
 std::int64_t estimarTokens(std::string_view texto);
 
 class Cerebro {
 public:
-  // `autoResumo` already resolved (the provider's, else the setting).
-  static bool precisaCompactar(const std::vector<Message>& mensagens, std::int64_t janela, bool autoResumo,
-                               std::int64_t limite, std::int64_t total);
+  // One question to the model (one user message, no reasoning, no web
+  // search, temperature 0.2); the answer trimmed. A provider failure raises.
+  static base::Tarefa<std::string> _perguntar(std::string chave, std::string pergunta, std::string sistema,
+                                              std::string modelo, ProviderProfile perfil);
 
-  // Summarises all but the last 6 of the live turns (when there are at
-  // least 8) into one "summary" row stored right after the last summarised
-  // one, which are marked compacted. None when nothing was summarised, the
-  // model gave nothing usable or `identidadeValida` turned false.
-  static base::Tarefa<std::optional<Message>> compactar(Db& db, std::string conta, std::string chave,
+  // `forcar` is the provider's own choice of automatic summaries: false
+  // forbids, true allows even with `autoCompact` off, none follows it.
+  // `usados` is what the conversation takes of the window now.
+  static bool precisaCompactar(const std::vector<Message>& mensagens, std::int64_t janela,
+                               std::optional<bool> forcar, std::int64_t limite, std::int64_t usados,
+                               bool autoCompact);
+
+  // Summarises all but the last 6 of the conversation's live turns (when
+  // there are at least 8) into one "summary" row, 1 ms after the last
+  // summarised one, and marks those compacted, all in one transaction. None
+  // when the conversation is another account's, there is too little, the
+  // model gave nothing usable, or the local account (or its generation), the
+  // conversation's owner or `identidadeValida` changed on the way.
+  static base::Tarefa<std::optional<Message>> compactar(Db& db, const Store& store, std::string chave,
                                                         Conversation conversa, std::vector<Message> mensagens,
                                                         std::string modelo, ProviderProfile perfil,
-                                                        std::function<bool()> identidadeValida);
+                                                        std::function<bool()> identidadeValida = {});
 
-  // Stores what the conversation says of the person that the account's
-  // memories do not hold yet; answers how many were stored.
-  static base::Tarefa<std::int64_t> extrair(Db& db, std::string conta, std::string chave,
-                                            std::vector<Message> mensagens, std::string modelo, std::string titulo,
+  // Stores, as the local account's, at most 5 facts about the person that
+  // the model finds in the last turns and the account does not hold yet;
+  // answers how many were stored. Nothing while memory is off.
+  static base::Tarefa<std::int64_t> extrair(Db& db, const Store& store, std::string chave,
+                                            std::vector<Message> mensagens, std::string modelo, std::string origem,
                                             ProviderProfile perfil);
 
   // The account's active memories for the system prompt, the most recently
   // updated first; empty when memory is off or holds nothing.
   static base::Tarefa<std::string> blocoDeMemoria(Db& db, std::string conta, bool memoriaAtiva);
 
-  // The memory lines of a model's answer (a JSON list of texts, else one
-  // per line), trimmed and without repeats.
-  static std::vector<std::string> lerMemorias(const std::string& bruto);
+  // The items of a model's list answer: a JSON list of texts (the first "["
+  // to the last "]"), else one per bulleted line.
+  static std::vector<std::string> _lerLista(const std::string& resposta);
+
+  // The instruction of the extraction, with the facts already stored.
+  static std::string sistemaDaExtracao(const std::vector<std::string>& guardados);
 };
 
 } // namespace zerezi

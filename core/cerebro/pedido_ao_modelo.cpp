@@ -24,8 +24,10 @@ base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfi
   mensagens.emplace_back("user", std::move(pedido));
   ChatOptions opcoes;
   opcoes.thinking = "off";
+  opcoes.webSearch = false;
   PedidoDeChat extras;
   extras.system = RedatorDeSegredos::redigir(sistema);
+  extras.temperature = 0.2;
   auto fluxo = transporte->chat(std::move(chave), RedatorDeSegredos::mensagens(mensagens), std::move(modelo),
                                 std::move(opcoes), std::move(perfil), std::move(extras));
   std::string texto;
@@ -43,10 +45,12 @@ base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfi
       // A withdrawal takes back the last UTF-16 units written.
       texto = base::semOsUltimosUtf16(texto, static_cast<std::size_t>(std::max<std::int64_t>(0, ev->retirar)));
     } else if (ev->tipo == "error") {
-      throw LlmException(ev->erro.value_or("O provedor devolveu erro."));
+      const std::string erro = base::aparar(ev->erro.value_or(""));
+      throw LlmException(erro.empty() ? "falha" : erro);
     }
   }
-  co_return texto;
+  // Leaving this frame, by any way, drops the stream and with it the request.
+  co_return base::aparar(texto);
 }
 
 } // namespace zerezi

@@ -1,6 +1,7 @@
 #pragma once
 // One short request to a model outside a turn (titles, summaries,
-// memories): the whole answer as text, with no tools.
+// memories): one user message, no reasoning, no web search, temperature
+// 0.2; the whole answer as trimmed text, with no tools.
 #include <chrono>
 #include <string>
 

@@ -3,162 +3,121 @@
 #include <glib.h>
 
 #include "base/texto.hpp"
-#include "core/cerebro/pedido_ao_modelo.hpp"
+#include "core/cerebro/cerebro.hpp"
 
 namespace zerezi {
 
 namespace {
 
-constexpr std::size_t kTranscricaoDosTopicos = 9000;
-constexpr std::size_t kTextosDoTitulo = 1200;
+constexpr std::size_t kMaterialMinimo = 12;
+constexpr std::size_t kMaterialDoTitulo = 1200;
 constexpr std::size_t kTituloMaximo = 60;
+constexpr std::size_t kPorMensagem = 900;
+constexpr std::size_t kTopicosMinimo = 40;
+constexpr std::size_t kTranscricaoDosTopicos = 9000;
 
-const char* const kSistemaDoTitulo =
-    "Você dá títulos a conversas. Responda só com o título, em até 6 palavras, no idioma da conversa, "
-    "sem aspas, sem pontuação final e sem explicações.";
-const char* const kSistemaDosTopicos =
-    "Você resume conversas em tópicos. Responda só com até 6 linhas, cada uma começando com \"• \", "
-    "curtas, no idioma da conversa, com os assuntos e decisões principais.";
+bool espaco(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::vector<std::string> linhasDe(const std::string& texto) {
-  std::vector<std::string> r;
-  std::string atual;
-  for (char c : texto) {
-    if (c == '\n' || c == '\r') {
-      r.push_back(atual);
-      atual.clear();
-    } else {
-      atual += c;
-    }
+template <typename Aceita>
+std::string semInicio(const std::string& s, Aceita aceita) {
+  const char* p = s.c_str();
+  const char* fim = p + s.size();
+  while (p < fim) {
+    const char* prox = g_utf8_find_next_char(p, fim);
+    if (!prox) prox = fim;
+    if (!aceita(g_utf8_get_char_validated(p, prox - p))) break;
+    p = prox;
   }
-  r.push_back(atual);
-  return r;
+  return std::string(p, fim);
 }
 
-bool comecaCom(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
-
-// Leading list marks and emphasis a model puts before a line.
-std::string semMarcasIniciais(std::string s) {
-  for (;;) {
-    s = base::aparar(s);
-    if (comecaCom(s, "•")) {
-      s.erase(0, std::string_view("•").size());
-    } else if (!s.empty() && (s[0] == '-' || s[0] == '*' || s[0] == '#' || s[0] == '>')) {
-      s.erase(0, 1);
-    } else {
-      return s;
-    }
+template <typename Aceita>
+std::string semFim(const std::string& s, Aceita aceita) {
+  const char* inicio = s.c_str();
+  const char* p = inicio + s.size();
+  while (p > inicio) {
+    const char* ant = g_utf8_find_prev_char(inicio, p);
+    if (!ant) ant = inicio;
+    if (!aceita(g_utf8_get_char_validated(ant, p - ant))) break;
+    p = ant;
   }
+  return std::string(inicio, p);
+}
+
+bool aspaOuMarca(char32_t c) {
+  return c == '"' || c == U'\u201C' || c == U'\u201D' || c == '\'' || c == '`' || c == '*' || espaco(c);
+}
+
+// The last `maximo` UTF-16 units of a text.
+std::string ultimosUtf16(const std::string& texto, std::size_t maximo) {
+  const std::size_t n = base::comprimentoUtf16(texto);
+  if (n <= maximo) return texto;
+  return texto.substr(base::cortarUtf16(texto, n - maximo).size());
 }
 
 } // namespace
 
-std::string TituloAutomatico::limparTitulo(const std::string& bruto) {
-  std::string linha;
-  for (const auto& l : linhasDe(bruto)) {
-    if (!base::aparar(l).empty()) {
-      linha = l;
-      break;
-    }
+const char* const TituloAutomatico::kSistemaDoTitulo =
+    "Você nomeia conversas. Responda SOMENTE com o título, sem aspas, sem ponto final, sem prefixo. No máximo 6 "
+    "palavras, no idioma da conversa. O título diz o assunto, não é um resumo.";
+
+const char* const TituloAutomatico::kSistemaDosTopicos =
+    "Resuma a conversa em topicos curtos, um por linha, comecando com \"• \". No maximo 6 topicos. Diga o que foi "
+    "TRATADO e o que ficou DECIDIDO, nao repita a conversa. Responda no idioma da conversa, sem titulo e sem "
+    "comentario seu.";
+
+std::string TituloAutomatico::_limparTitulo(const std::string& resposta) {
+  std::string linha = base::aparar(resposta);
+  if (const auto fim = linha.find_first_of("\r\n"); fim != std::string::npos) linha.resize(fim);
+  linha = base::aparar(linha);
+  linha = semInicio(linha, [](char32_t c) { return aspaOuMarca(c) || c == '-'; });
+  linha = semFim(linha, [](char32_t c) { return aspaOuMarca(c) || c == '.'; });
+
+  static GRegex* const kRotulo =
+      g_regex_new("^(t[íi]tulo|title)\\s*[:\\-]\\s*", G_REGEX_CASELESS, static_cast<GRegexMatchFlags>(0), nullptr);
+  GMatchInfo* achado = nullptr;
+  if (g_regex_match(kRotulo, linha.c_str(), static_cast<GRegexMatchFlags>(0), &achado)) {
+    gint inicio = 0;
+    gint fim = 0;
+    g_match_info_fetch_pos(achado, 0, &inicio, &fim);
+    linha.erase(0, static_cast<std::size_t>(fim));
   }
-  // Quotes and emphasis anywhere in it.
-  std::string limpo;
-  for (std::size_t i = 0; i < linha.size();) {
-    bool pulou = false;
-    for (std::string_view q : {"\"", "'", "`", "*", "“", "”", "«", "»"}) {
-      if (linha.compare(i, q.size(), q) == 0) {
-        i += q.size();
-        pulou = true;
-        break;
-      }
-    }
-    if (!pulou) limpo += linha[i++];
-  }
-  limpo = semMarcasIniciais(limpo);
-  for (std::string_view rotulo : {"título:", "titulo:", "title:"}) {
-    if (base::minusculas(limpo.substr(0, rotulo.size())) == rotulo) limpo = base::aparar(limpo.substr(rotulo.size()));
-  }
-  // At most six words, single spaces, no final stop.
-  std::vector<std::string> palavras;
-  std::string palavra;
-  for (char c : limpo + " ") {
-    if (c == ' ' || c == '\t') {
-      if (!palavra.empty()) palavras.push_back(std::move(palavra));
-      palavra.clear();
-    } else {
-      palavra += c;
-    }
-  }
-  std::string titulo;
-  for (std::size_t i = 0; i < palavras.size() && i < 6; ++i) titulo += (i ? " " : "") + palavras[i];
-  while (!titulo.empty() && (titulo.back() == '.' || titulo.back() == ':' || titulo.back() == ';')) titulo.pop_back();
-  return base::aparar(base::cortarUtf16(titulo, kTituloMaximo));
+  g_match_info_free(achado);
+
+  if (base::comprimentoUtf16(linha) <= kTituloMaximo) return linha;
+  return semFim(base::cortarUtf16(linha, kTituloMaximo), espaco) + "...";
 }
 
-std::string TituloAutomatico::limparTopicos(const std::string& bruto) {
+std::string TituloAutomatico::transcricaoDosTopicos(const std::vector<Message>& mensagens) {
   std::string r;
-  int n = 0;
-  for (const auto& l : linhasDe(bruto)) {
-    const std::string item = semMarcasIniciais(l);
-    if (item.empty() || n >= 6) continue;
-    if (n++) r += "\n";
-    r += "• " + item;
-  }
-  return r;
-}
-
-std::string TituloAutomatico::transcricao(const std::vector<Message>& mensagens, std::size_t maximo) {
-  std::vector<std::string> linhas;
-  std::size_t total = 0;
-  for (auto it = mensagens.rbegin(); it != mensagens.rend() && total < maximo; ++it) {
-    const std::string texto = it->text();
+  for (const auto& m : mensagens) {
+    const std::string texto = m.text();
     if (texto.empty()) continue;
-    std::string linha = std::string(it->role == "assistant" ? "Assistente: " : "Pessoa: ") + texto;
-    const std::size_t n = base::comprimentoUtf16(linha);
-    if (total + n > maximo) {
-      // The oldest line kept loses its start.
-      std::string fim = linha;
-      const std::size_t sobra = maximo - total;
-      const std::size_t corte = n - sobra;
-      fim = linha.substr(base::cortarUtf16(linha, corte).size());
-      linha = fim;
-    }
-    total += base::comprimentoUtf16(linha);
-    linhas.push_back(std::move(linha));
-  }
-  std::string r;
-  for (auto it = linhas.rbegin(); it != linhas.rend(); ++it) {
-    if (!r.empty()) r += "\n";
-    r += *it;
+    r += std::string(m.role == "user" ? "Pessoa" : "IA") + ": " + base::cortarUtf16(texto, kPorMensagem) + "\n";
   }
   return r;
 }
 
 base::Tarefa<std::string> TituloAutomatico::emTopicos(std::string chave, std::vector<Message> mensagens,
                                                       std::string modelo, ProviderProfile perfil) {
-  const std::string texto = transcricao(mensagens, kTranscricaoDosTopicos);
-  if (base::comprimentoUtf16(base::aparar(texto)) < 40) co_return std::string();
-  auto pedido = pedirAoModelo(std::move(chave), std::move(perfil), std::move(modelo), kSistemaDosTopicos,
-                              "Conversa:\n" + texto);
-  const std::string bruto = co_await std::move(pedido);
-  co_return limparTopicos(bruto);
+  std::string texto = base::aparar(transcricaoDosTopicos(mensagens));
+  if (base::comprimentoUtf16(texto) < kTopicosMinimo) co_return std::string();
+  // The most recent turns are the ones that stay.
+  texto = ultimosUtf16(texto, kTranscricaoDosTopicos);
+  auto pedido = Cerebro::_perguntar(std::move(chave), std::move(texto), kSistemaDosTopicos, std::move(modelo),
+                                    std::move(perfil));
+  co_return co_await std::move(pedido);
 }
 
 base::Tarefa<std::string> TituloAutomatico::titularConversa(std::string chave, std::string modelo, std::string pergunta,
                                                             ProviderProfile perfil, std::string resposta) {
-  pergunta = base::aparar(pergunta);
-  resposta = base::aparar(resposta);
-  if (base::comprimentoUtf16(pergunta) + base::comprimentoUtf16(resposta) < 12) co_return std::string();
-  // The question keeps at least half of the room.
-  const std::size_t metade = kTextosDoTitulo / 2;
-  const std::size_t nPergunta = std::min(base::comprimentoUtf16(pergunta),
-                                         std::max(metade, kTextosDoTitulo - base::comprimentoUtf16(resposta)));
-  pergunta = base::cortarUtf16(pergunta, nPergunta);
-  resposta = base::cortarUtf16(resposta, kTextosDoTitulo - base::comprimentoUtf16(pergunta));
+  std::string material = base::aparar(pergunta) + "\n\n" + base::aparar(resposta);
+  if (base::comprimentoUtf16(base::aparar(material)) < kMaterialMinimo) co_return std::string();
+  material = base::cortarUtf16(material, kMaterialDoTitulo);
   std::string bruto;
   try {
-    auto pedido = pedirAoModelo(std::move(chave), std::move(perfil), std::move(modelo), kSistemaDoTitulo,
-                                "Pergunta:\n" + pergunta + "\n\nResposta:\n" + resposta);
+    auto pedido = Cerebro::_perguntar(std::move(chave), std::move(material), kSistemaDoTitulo, std::move(modelo),
+                                      std::move(perfil));
     bruto = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -166,7 +125,7 @@ base::Tarefa<std::string> TituloAutomatico::titularConversa(std::string chave, s
     g_debug("[titulo] pedido falhou: %s", e.what());
     co_return std::string();
   }
-  co_return limparTitulo(bruto);
+  co_return _limparTitulo(bruto);
 }
 
 } // namespace zerezi

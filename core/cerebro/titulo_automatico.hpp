@@ -1,5 +1,5 @@
 #pragma once
-// Titles and topic summaries of a conversation, asked from its model.
+// Titles and topic lists of a conversation, asked from its model.
 #include <string>
 #include <vector>
 
@@ -11,21 +11,23 @@ namespace zerezi {
 
 class TituloAutomatico {
 public:
-  // "• " lines, at most 6; empty when the transcript holds under 40
-  // characters. A failure of the provider reaches the caller.
+  // The model's topic list, trimmed; empty (nothing asked) when the
+  // transcript holds under 40 characters. A provider failure raises.
   static base::Tarefa<std::string> emTopicos(std::string chave, std::vector<Message> mensagens, std::string modelo,
                                              ProviderProfile perfil);
-  // At most 6 words and 60 characters; empty when the two texts hold under
-  // 12 characters or the call fails.
+  // A cleaned title of at most 60 characters (then "..."); empty when
+  // question and answer hold under 12 characters or the model failed.
   static base::Tarefa<std::string> titularConversa(std::string chave, std::string modelo, std::string pergunta,
                                                    ProviderProfile perfil, std::string resposta);
 
-  // The model's answer made a title: first line, no quotes, marks or label.
-  static std::string limparTitulo(const std::string& bruto);
-  // The model's answer made topic lines.
-  static std::string limparTopicos(const std::string& bruto);
-  // "Pessoa:"/"Assistente:" lines, the most recent `maximo` UTF-16 units.
-  static std::string transcricao(const std::vector<Message>& mensagens, std::size_t maximo);
+  // The model's answer made a title: its first line without surrounding
+  // quotes, marks, final period or a "Título:" label.
+  static std::string _limparTitulo(const std::string& resposta);
+  // "Pessoa: "/"IA: " lines, 900 characters of each message at most.
+  static std::string transcricaoDosTopicos(const std::vector<Message>& mensagens);
+
+  static const char* const kSistemaDoTitulo;
+  static const char* const kSistemaDosTopicos;
 };
 
 } // namespace zerezi

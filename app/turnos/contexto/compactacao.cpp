@@ -13,6 +13,7 @@
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/cerebro/cerebro.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -124,28 +125,30 @@ base::Tarefa<void> guardarResumoNoProjeto(GuardaDaCompactacao guarda, Conversati
   }
 }
 
-// The model's summary and the rows it leaves; true when one was made.
-base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
-                                 std::vector<Message> copia, std::string modelo, ProviderProfile perfil) {
+// The model's summary and the rows it leaves: how many rows the conversation
+// holds after it, or none when no summary was made.
+base::Tarefa<std::optional<std::size_t>> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda,
+                                                       Conversation conversa, std::vector<Message> copia,
+                                                       std::string modelo, ProviderProfile perfil) {
   auto ler = provedoresEMotores(a).keyOf(perfil.id());
   std::string chave = co_await std::move(ler);
-  if (!guarda.vale()) co_return false;
-  auto compactar = Cerebro::compactar(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(), std::move(chave),
-                                      conversa, std::move(copia), std::move(modelo), std::move(perfil),
-                                      [&guarda] { return guarda.vale(); });
+  if (!guarda.vale()) co_return std::nullopt;
+  auto compactar = Cerebro::compactar(nucleo(a).db, nucleo(a).store, std::move(chave), conversa, std::move(copia),
+                                      std::move(modelo), std::move(perfil), [&guarda] { return guarda.vale(); });
   const std::optional<Message> resumo = co_await std::move(compactar);
-  if (!resumo || !guarda.vale()) co_return false;
+  if (!resumo || !guarda.vale()) co_return std::nullopt;
   auto atualizar = recarregar(a, guarda);
-  co_await std::move(atualizar);
+  const std::size_t n = co_await std::move(atualizar);
   if (guarda.identidadeDoProjeto)
     usoDoContexto(a)._depoisDaCompactacao(guardarResumoNoProjeto(guarda, std::move(conversa), *resumo));
-  co_return true;
+  co_return n;
 }
 
 // One summary with `compactando` on for as long as it runs.
-base::Tarefa<bool> resumirCompactando(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
-                                      std::vector<Message> copia, std::string modelo, ProviderProfile perfil,
-                                      const char* oque) {
+base::Tarefa<std::optional<std::size_t>> resumirCompactando(AppState& a, const GuardaDaCompactacao& guarda,
+                                                            Conversation conversa, std::vector<Message> copia,
+                                                            std::string modelo, ProviderProfile perfil,
+                                                            const char* oque) {
   const MarcaDaCompactacao marca(a);
   try {
     auto resumir = resumirAberta(a, guarda, std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil));
@@ -153,9 +156,9 @@ base::Tarefa<bool> resumirCompactando(AppState& a, const GuardaDaCompactacao& gu
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    g_debug("[compactacao] %s falhou: %s", oque, e.what());
+    g_message("%s falhou: %s", oque, e.what());
   }
-  co_return false;
+  co_return std::nullopt;
 }
 
 std::int64_t limiteDeResumo(const ProviderProfile& perfil) {
@@ -171,8 +174,9 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
   const std::vector<Message> copia = nucleo(a).messages;
   const UsoContextoDetalhado uso = usoContextoDetalhadoDe(copia, &conversa, modelo);
   if (compactando) co_return;
-  const bool autoResumo = perfil.autoResumo.value_or(nucleo(a).store.autoCompact());
-  if (!Cerebro::precisaCompactar(copia, uso.janela, autoResumo, limiteDeResumo(perfil), uso.total)) co_return;
+  if (!Cerebro::precisaCompactar(copia, uso.janela, perfil.autoResumo, limiteDeResumo(perfil), uso.total,
+                                 nucleo(a).store.autoCompact()))
+    co_return;
 
   const std::int64_t resumivel = uso.mensagens + uso.resumo + _tokensDasFerramentas(copia);
   const std::int64_t base = std::max(uso.total, resumivel);
@@ -184,7 +188,13 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
   }
 
   auto resumir = resumirCompactando(a, guarda, conversa, copia, modelo, perfil, "compactação");
-  if (co_await std::move(resumir)) ++compactacoesFeitas_;
+  const std::optional<std::size_t> restantes = co_await std::move(resumir);
+  if (!restantes) co_return;
+  ++compactacoesFeitas_;
+  // Only an automatic compaction is announced; its hooks are not waited for.
+  const nlohmann::ordered_json dados = {{"mensagens", *restantes}};
+  EventoZerezi evento(TipoEventoZerezi::compactacao, conversa.id(), dados, base::aparar(conversa.projeto));
+  trabalhos_.disparar(EventosZerezi::instance().emitir(std::move(evento)), "[compactacao] evento");
 }
 
 base::Tarefa<bool> UsoDoContexto::compactarAgora() {
@@ -198,7 +208,7 @@ base::Tarefa<bool> UsoDoContexto::compactarAgora() {
   const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
   const std::string modelo = base::aparar(conversa.model).empty() ? perfil.model : conversa.model;
   auto resumir = resumirCompactando(a, guarda, conversa, nucleo(a).messages, modelo, perfil, "resumo manual");
-  const bool feito = co_await std::move(resumir);
+  const bool feito = (co_await std::move(resumir)).has_value();
   if (feito) ++compactacoesFeitas_;
   co_return feito;
 }

@@ -114,7 +114,6 @@ base::Tarefa<void> UsoDoContexto::_talvezLembrar(ProviderProfile perfil, std::st
     auto contar = nucleo(a).store.setMemoriaContador(agora ? 0 : contador);
     co_await std::move(contar);
     if (!agora) co_return;
-    const std::string conta = sincronizacaoDaConta(a).contaDasConversas();
     auto ler = nucleo(a).db.getConversation(conversa.id());
     const std::optional<Conversation> guardada = co_await std::move(ler);
     if (!guardada) co_return;
@@ -122,11 +121,11 @@ base::Tarefa<void> UsoDoContexto::_talvezLembrar(ProviderProfile perfil, std::st
     std::vector<Message> mensagens = co_await std::move(listar);
     auto chave = provedoresEMotores(a).keyOf(perfil.id());
     std::string k = co_await std::move(chave);
-    auto extrair = Cerebro::extrair(nucleo(a).db, conta, std::move(k), std::move(mensagens), std::move(modelo),
-                                    guardada->title, std::move(perfil));
+    auto extrair = Cerebro::extrair(nucleo(a).db, nucleo(a).store, std::move(k), std::move(mensagens),
+                                    std::move(modelo), guardada->title, std::move(perfil));
     const std::int64_t novas = co_await std::move(extrair);
     if (novas > 0) {
-      auto contagem = nucleo(a).db.countMemorias(conta);
+      auto contagem = nucleo(a).db.countMemorias(sincronizacaoDaConta(a).contaDasConversas());
       nucleo(a).totalMemorias = co_await std::move(contagem);
       nucleo(a).notifyListeners();
       trabalhos_.disparar(dadosDaConta(a).sincronizarMemorias(), "[memoria] sincronizar");
@@ -134,7 +133,7 @@ base::Tarefa<void> UsoDoContexto::_talvezLembrar(ProviderProfile perfil, std::st
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    g_debug("[memoria] extração falhou: %s", e.what());
+    g_message("memória falhou: %s", e.what());
   }
 }
 
@@ -163,7 +162,7 @@ base::Tarefa<void> UsoDoContexto::_titular(ProviderProfile perfil, std::string m
     if (!agora || nucleo(a).store.geracaoDaConta() != geracao) co_return;
     // A rename by the person, or another title, came first.
     if (agora->tituladaPorIa || agora->title != tituloAntes) {
-      g_debug("[titulo] resposta atrasada descartada para %s", id.c_str());
+      g_message("[titulo] resposta atrasada descartada para %s", id.c_str());
       co_return;
     }
     agora->title = titulo;

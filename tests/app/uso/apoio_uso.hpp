@@ -42,10 +42,10 @@ protected:
   static Pedido tipoDe(const fakes::PedidoAoProvedor& p) {
     auto h = historico(p);
     const std::string sistema = !h.empty() && h[0].first == "system" ? h[0].second : std::string();
-    if (sistema.find("títulos a conversas") != std::string::npos) return Pedido::titulo;
-    if (sistema.find("resume conversas em tópicos") != std::string::npos) return Pedido::topicos;
+    if (sistema.find("Você nomeia conversas") != std::string::npos) return Pedido::titulo;
+    if (sistema.find("Resuma a conversa em topicos") != std::string::npos) return Pedido::topicos;
     if (sistema.find("Summarize the supplied conversation as portable") != std::string::npos) return Pedido::resumo;
-    if (sistema.find("extrai da conversa") != std::string::npos) return Pedido::memorias;
+    if (sistema.find("Extraia fatos DURÁVEIS") != std::string::npos) return Pedido::memorias;
     return Pedido::turno;
   }
 

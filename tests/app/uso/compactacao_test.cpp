@@ -12,6 +12,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/cerebro/cerebro.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/memoria_projeto/memoria_projeto.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -132,6 +133,26 @@ TEST_F(Compactacao, SevenLiveRowsOrSummariesOffNeverCompact) {
   compactar(longa, perfil);
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
   EXPECT_EQ(linhas(longa.id()).size(), 12u);
+}
+
+TEST_F(Compactacao, OnlyAnAutomaticCompactionIsAnnouncedWithTheRowsLeft) {
+  std::vector<std::pair<std::string, std::int64_t>> ouvidos;
+  auto& eventos = zerezi::EventosZerezi::instance();
+  const auto ouvinte = eventos.ouvir([&](const zerezi::EventoZerezi& e) {
+    if (e.tipo() == zerezi::TipoEventoZerezi::compactacao)
+      ouvidos.emplace_back(e.conversaId(), e.dados().value("mensagens", std::int64_t{-1}));
+  });
+  respostas[Pedido::resumo] = resumoDe("Resumo pedido.");
+  conversaLonga(9);
+  ASSERT_TRUE(base::rodar(usoDoContexto(*estado).compactarAgora()));
+
+  ids.clear();
+  auto c = conversaLonga(8);
+  compactar(c, perfilComLimite(1));
+  ASSERT_EQ(linhas(c.id()).size(), 9u);
+  ASSERT_TRUE(teste::esperarAte([&] { return !ouvidos.empty(); }));
+  eventos.pararDeOuvir(ouvinte);
+  EXPECT_EQ(ouvidos, (std::vector<std::pair<std::string, std::int64_t>>{{c.id(), 9}}));
 }
 
 TEST_F(Compactacao, NoCompactionWhenTheSummaryWouldNotGiveRoomBack) {

@@ -210,12 +210,14 @@ TEST_F(Titulos, TheTitleTopicsAndMemoriesOfATurnCarryNoSecret) {
   const std::vector<std::string> segredos = {"sk-AbCdEfGhIjKlMnOpQrStUv12", "Hunter2Forte"};
   turno(c, "Minha chave é sk-AbCdEfGhIjKlMnOpQrStUv12 e o .env tem password=Hunter2Forte;\n"
            "Como leio isso no Python?");
+  // Memories need four turns to go on; the second answer brings them.
+  turno(c, "E no Node?");
   ASSERT_TRUE(teste::esperarAte([&] { return usoDoContexto(*estado).trabalhosDoUsoPendentes() == 0; }));
 
-  for (auto tipo : {Pedido::titulo, Pedido::topicos, Pedido::memorias}) {
+  for (auto [tipo, vezes] : {std::pair{Pedido::titulo, 1u}, {Pedido::topicos, 2u}, {Pedido::memorias, 1u}}) {
     const auto pedidos = pedidosDe(tipo);
-    ASSERT_EQ(pedidos.size(), 1u) << static_cast<int>(tipo);
-    const std::string pedido = pedidoDoUsuario(pedidos[0]);
+    ASSERT_EQ(pedidos.size(), vezes) << static_cast<int>(tipo);
+    const std::string pedido = pedidoDoUsuario(pedidos.back());
     EXPECT_NE(pedido.find("Como leio isso no Python?"), std::string::npos) << static_cast<int>(tipo);
     EXPECT_NE(pedido.find(zerezi::RedatorDeSegredos::kMarcador), std::string::npos) << static_cast<int>(tipo);
   }
@@ -223,22 +225,10 @@ TEST_F(Titulos, TheTitleTopicsAndMemoriesOfATurnCarryNoSecret) {
     for (const auto& segredo : segredos) EXPECT_EQ(p.corpo.find(segredo), std::string::npos) << segredo;
 }
 
-TEST(TituloLimpo, TheModelsAnswerBecomesAShortTitle) {
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"Viagem ao litoral", "Viagem ao litoral"},
-      {"\n\n  **Título:** \"Plano de estudos.\"  \nexplicação", "Plano de estudos"},
-      {"# Receita de bolo de cenoura com cobertura de chocolate", "Receita de bolo de cenoura com"},
-      {"“Aspas curvas”", "Aspas curvas"},
-      {std::string(70, 'a'), std::string(60, 'a')},
-      {"   ", ""},
-  };
-  for (const auto& [bruto, titulo] : casos) EXPECT_EQ(TituloAutomatico::limparTitulo(bruto), titulo) << bruto;
-}
-
 TEST_F(Titulos, TheTopicSummaryFollowsEveryCompletedTurn) {
   auto c = abrir();
   respostas[Pedido::turno] = resposta({"Resposta com detalhes sobre o assunto pedido."});
-  respostas[Pedido::topicos] = resposta({"- Viagem\n* Orçamento\n\n"});
+  respostas[Pedido::topicos] = resposta({"• Viagem\n• Orçamento\n\n"});
   turno(c, "Quero ajuda com a viagem e o orçamento");
   ASSERT_TRUE(teste::esperarAte([&] {
     return !usoDoContexto(*estado).resumoDaConversa(c.id()).empty() && !usoDoContexto(*estado).resumoEmCurso(c.id());
@@ -282,12 +272,6 @@ TEST_F(Titulos, MemoriesAreExtractedEveryNthTurnAcrossConversations) {
   EXPECT_EQ(store->memoriaContador(), 0);
   const auto memorias = base::rodar(db->listMemorias(sincronizacaoDaConta(*estado).contaDasConversas()));
   ASSERT_EQ(memorias.size(), 2u);
-}
-
-TEST(LeituraDeMemorias, AJsonListOrOneLinePerMemory) {
-  EXPECT_EQ(zerezi::Cerebro::lerMemorias("Aqui: [\"A\", 3, \" B \", \"a\"]"), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(zerezi::Cerebro::lerMemorias("- Um\n* Dois\n\n"), (std::vector<std::string>{"Um", "Dois"}));
-  EXPECT_TRUE(zerezi::Cerebro::lerMemorias("[]").empty());
 }
 
 } // namespace
