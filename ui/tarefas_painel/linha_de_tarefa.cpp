@@ -125,6 +125,18 @@ GtkWidget* detalhes(Painel& p, const Tarefa& tarefa) {
   if (tarefa.perfilAgente)
     gtk_container_add(GTK_CONTAINER(chips), infoChip("avatar-default-symbolic", "Perfil", tarefa.perfilAgente->nome));
   gtk_box_pack_start(GTK_BOX(caixa), chips, FALSE, FALSE, 0);
+  // A titled command (a hook's, say) still shows what it runs, whole.
+  if (!tarefa.agente && !tarefa.comando.empty() && tarefa.titulo != tarefa.comando) {
+    GtkWidget* comando = gtk_label_new(tarefa.comando.c_str());
+    gtk_widget_set_name(comando, "comando-da-tarefa");
+    gtk_label_set_selectable(GTK_LABEL(comando), TRUE);
+    gtk_label_set_line_wrap(GTK_LABEL(comando), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(comando), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_xalign(GTK_LABEL(comando), 0);
+    estiloLocal(comando, "font-family: monospace;");
+    atk_object_set_name(gtk_widget_get_accessible(comando), (t("Comando") + std::string(": ") + tarefa.comando).c_str());
+    gtk_box_pack_start(GTK_BOX(caixa), comando, FALSE, FALSE, 0);
+  }
   if (tarefa.agente && (tarefa.estado == EstadoTarefa::rodando || tarefa.estado == EstadoTarefa::pausada)) {
     GtkWidget* orientar = gtk_button_new_with_label(t("Orientar trabalhador"));
     gtk_widget_set_name(orientar, "orientar-trabalhador");

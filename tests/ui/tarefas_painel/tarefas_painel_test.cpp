@@ -280,6 +280,8 @@ TEST_F(PainelDeTarefas, ACommandTaskIsPausedResumedAndStoppedOnItsRealProcess) {
     saida = ate("saida-da-tarefa");
     return saida && teste::textoDe(saida).find("comecou") != std::string::npos;
   }));
+  ASSERT_NE(ate("comando-da-tarefa"), nullptr) << "a titled command shows what it runs";
+  EXPECT_EQ(teste::textoDe(ate("comando-da-tarefa")), "echo comecou; sleep 60");
 
   clicar(ate("parar-tarefa", ate("tarefa-" + t.id)));
   ASSERT_TRUE(teste::esperarAte([&] { return tarefa(t.id)->estado == EstadoTarefa::parada; }, 10s));
