@@ -3,10 +3,13 @@
 // image tool over the provider's image endpoint.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/estado/familias/ferramentas_do_turno.hpp"
 #include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
@@ -15,6 +18,7 @@
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
@@ -665,14 +669,21 @@ TEST_F(CofreDoTurnoTest, CadaChamadaDeUmTurnoDeCodigoFicaNoDiarioDaExecucao) {
   EXPECT_EQ(quebrou.saida, "Erro ao executar quebrar: disco cheio");
 }
 
-// Every step of a call is announced on the bus with its conversation and
-// project: before, after (commands and tests as tests), failure and checkpoint.
-TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
+// Every step of a turn is announced on the bus with its conversation and
+// project: the prompt, each call before, after (commands and tests as tests),
+// failure and checkpoint, then the turn's end.
+TEST_F(CofreDoTurnoTest, CadaPassoDeUmTurnoEAnunciadoNoBarramento) {
   std::vector<std::string> anunciados;
   auto& bus = zerezi::EventosZerezi::instance();
   const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
     std::string linha = zerezi::nomeDoTipo(e.tipo()) + " " + e.conversaId() + " " + e.projetoId();
-    for (const auto& [k, v] : e.dados().items()) linha += " " + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+    for (const auto& [k, v] : e.dados().items()) {
+      // A duration is whatever the clock said; only its kind is checked.
+      const std::string valor = k == "duracao_ms" ? (v.is_number_unsigned() || v.get<std::int64_t>() >= 0 ? "#" : "?")
+                                : v.is_string() ? v.get<std::string>()
+                                                : v.dump();
+      linha += " " + k + "=" + valor;
+    }
     anunciados.push_back(linha);
   });
   registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
@@ -702,8 +713,18 @@ TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
   esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
   bus.pararDeOuvir(ouvinte);
 
+  std::optional<zerezi::Message> resposta;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") resposta = m;
+  }
+  // A coding turn whose tests failed ends blocked: a failed task to the bus.
+  ASSERT_TRUE(resposta);
+  ASSERT_EQ(resposta->status, "blocked");
   const std::string onde = conversa.id() + " " + conversa.projeto;
+  // The prompt names the project by its stable identity, the rest by name.
+  const std::string estavel = zerezi::Projetos::instance().porNome("proj")->identidadeEstavel();
   EXPECT_EQ(anunciados, (std::vector<std::string>{
+                            "promptEnviado " + conversa.id() + " " + estavel + " modo=code segundo_plano=false",
                             "antesFerramenta " + onde + " ferramenta=escrever_arquivo modo=code",
                             "checkpoint " + onde + " ferramenta=escrever_arquivo",
                             "depoisFerramenta " + onde + " ferramenta=escrever_arquivo ok=true",
@@ -711,7 +732,61 @@ TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
                             "teste " + onde + " ferramenta=rodar_testes ok=false",
                             "antesFerramenta " + onde + " ferramenta=quebrar modo=code",
                             "falhaFerramenta " + onde + " ferramenta=quebrar classe=std::runtime_error",
+                            "tarefaFalhou " + onde + " status=blocked ferramentas=" +
+                                std::to_string(resposta->acoes.size()) + " duracao_ms=#",
                         }));
+}
+
+// A project no registry knows goes by its name; the end's kind follows the
+// answer's status.
+TEST_F(FerramentasDoTurnoTest, UmProjetoDesconhecidoVaiPeloNomeEOFimSegueOStatus) {
+  std::vector<std::string> anunciados;
+  auto& bus = zerezi::EventosZerezi::instance();
+  const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
+    anunciados.push_back(zerezi::nomeDoTipo(e.tipo()) + " " + e.projetoId() + " " +
+                         e.dados().value("status", e.dados().value("modo", "")));
+  });
+  conversa.projeto = "sem-registro";
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  const std::map<std::string, std::string> fimPorStatus = {
+      {"completed", "tarefaConcluida"}, {"cancelled", "cancelamento"}, {"failed", "tarefaFalhou"},
+      {"blocked", "tarefaFalhou"}};
+  roteiro({resposta({"Pronto."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+  bus.pararDeOuvir(ouvinte);
+  std::string status;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") status = m.status;
+  }
+  ASSERT_TRUE(fimPorStatus.count(status)) << status;
+  EXPECT_EQ(anunciados, (std::vector<std::string>{"promptEnviado legado:sem-registro code",
+                                                  fimPorStatus.at(status) + " sem-registro " + status}));
+}
+
+// A turn in plan mode tells the bus nothing: neither its prompt nor its end.
+TEST_F(FerramentasDoTurnoTest, UmTurnoNoModoPlanoNaoAnunciaNada) {
+  std::vector<std::string> anunciados;
+  auto& bus = zerezi::EventosZerezi::instance();
+  const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) { anunciados.push_back(zerezi::nomeDoTipo(e.tipo())); });
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(conversa.id(), true));
+  roteiro({resposta({"1. Ler x.txt"})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Planeje", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+  bus.pararDeOuvir(ouvinte);
+  base::rodar(planoDaConversa(*estado).definirModoPlano(conversa.id(), false));
+  std::optional<zerezi::Message> plano;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") plano = m;
+  }
+  ASSERT_TRUE(plano);
+  EXPECT_EQ(plano->status, "completed");
+  EXPECT_EQ(zerezi::PlanoDaConversa::planoDe(*plano), zerezi::PlanoDoTurno{"1. Ler x.txt"});
+  EXPECT_TRUE(anunciados.empty()) << anunciados.front();
 }
 
 } // namespace
