@@ -193,7 +193,8 @@ TEST_F(ArquivoDeAutomacoes, ApagadasFicamNoArquivoComARevisaoDeQuandoSairam) {
 
   zerezi::Automacoes outra;
   base::rodar(outra.carregar());
-  EXPECT_EQ(outra.apagadas, (std::map<std::string, std::int64_t>{{"a", 3}}));
+  using Apagada = std::pair<std::string, std::int64_t>;
+  EXPECT_EQ(std::vector<Apagada>(outra.apagadas.begin(), outra.apagadas.end()), (std::vector<Apagada>{{"a", 3}}));
   base::rodar(outra.encerrar());
 }
 
