@@ -16,7 +16,7 @@ namespace zerezi {
 
 namespace {
 
-std::string textoDe(const nlohmann::json& m, const char* chave) { return base::campo::formaDeTexto(m, chave); }
+std::string formaDe(const nlohmann::json& m, const char* chave) { return base::campo::formaDeTexto(m, chave); }
 
 // The record as the service gets it; the period stays on the device.
 nlohmann::json paraOServico(const Automacao& a, const std::string& aparelhoDaLoja) {
@@ -37,17 +37,17 @@ bool mudouOQueAPessoaEscolheu(const Automacao& local, const Automacao& recebida)
 }
 
 // What one request carried: each record as sent, and each tombstone.
-struct Enviado {
+struct EnvioLembrado {
   bool conhecido = false;
   std::map<std::string, nlohmann::json> registros;
   std::map<std::string, std::int64_t> apagadas;
 
-  explicit Enviado(const nlohmann::json& lista) {
+  explicit EnvioLembrado(const nlohmann::json& lista) {
     if (!lista.is_array()) return;
     conhecido = true;
     for (const auto& e : lista) {
       if (!e.is_object()) continue;
-      const std::string id = textoDe(e, "id");
+      const std::string id = formaDe(e, "id");
       auto ap = e.find("apagada");
       if (ap != e.end() && ap->is_boolean() && ap->get<bool>())
         apagadas[id] = base::campo::inteiro(e, "revisao").value_or(0);
@@ -80,7 +80,7 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
   // Read as empty it would drop every confirmed automation of this device.
   if (!lista.is_array()) throw std::invalid_argument("a resposta da sincronia de automações não é uma lista");
   aparelhoId = idDoAparelho;
-  const Enviado foi(enviado);
+  const EnvioLembrado foi(enviado);
 
   // Changed here after the request went: the answer was made without it.
   auto mudouDepoisDoEnvio = [&](const Automacao& a) {
@@ -110,20 +110,26 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
   std::vector<std::string> pedidas;
   std::vector<std::string> ordemRecebida;
   std::map<std::string, Automacao> recebidas;
+  std::set<std::string> mantidas; // changed here since the request went
   for (const auto& e : lista) {
-    if (!e.is_object() || textoDe(e, "aparelho_id") != idDoAparelho) continue;
-    const std::string id = base::aparar(textoDe(e, "id"));
+    if (!e.is_object() || formaDe(e, "aparelho_id") != idDoAparelho) continue;
+    const std::string id = base::aparar(formaDe(e, "id"));
     if (id.empty()) continue;
     Automacao* daqui = local(id);
     if (daqui && mudouDepoisDoEnvio(*daqui)) {
-      // Kept as it is now; a run-now request in the answer still counts.
+      // Kept as it is now, in the answer's place; a run-now request in the
+      // answer still counts.
+      Automacao mantida = *daqui;
       auto pedido = base::campo::inteiro(e, "executar_agora_em").value_or(0);
-      if (pedido > daqui->executarAgoraConfirmadoEm) {
-        daqui->executarAgoraEm = std::max(daqui->executarAgoraEm, pedido);
-        daqui->executarAgoraConfirmadoEm = pedido;
+      if (pedido > mantida.executarAgoraConfirmadoEm) {
+        mantida.executarAgoraEm = std::max(mantida.executarAgoraEm, pedido);
+        mantida.executarAgoraConfirmadoEm = pedido;
         if (std::find(pedidas.begin(), pedidas.end(), id) == pedidas.end()) pedidas.push_back(id);
       }
-      daqui->pendenteSync = true;
+      mantida.pendenteSync = true;
+      mantidas.insert(id);
+      if (!recebidas.contains(id)) ordemRecebida.push_back(id);
+      recebidas.insert_or_assign(id, std::move(mantida));
       continue;
     }
     if (auto ap = e.find("apagada"); ap != e.end() && ap->is_boolean() && ap->get<bool>()) {
@@ -135,7 +141,7 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
       desligar.insert(id);
       continue;
     }
-    if (apagadaDepoisDoEnvio(id)) continue;
+    if (apagadaDepoisDoEnvio(id) || mantidas.contains(id)) continue;
     nlohmann::json copia = e;
     copia["pendente_sync"] = false;
     if (auto d = e.find("dazudir_id"); d == e.end() || d->is_null()) copia["dazudir_id"] = daqui ? daqui->dazudirId : "";
@@ -151,14 +157,15 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
     recebidas.insert_or_assign(id, std::move(*lida));
   }
 
-  // Pending: changed here and not in the answer, or changed since it went.
+  // Pending: changed here and not in the answer (made since it went, too).
   std::vector<Automacao> pendentes;
   std::set<std::string> idsPendentes;
   for (const auto& a : lista_) {
+    if (recebidas.contains(a.id)) continue;
     const bool mudou = mudouDepoisDoEnvio(a);
-    if (((a.pendenteSync && !recebidas.contains(a.id)) || mudou) && idsPendentes.insert(a.id).second) {
+    if ((a.pendenteSync || mudou) && idsPendentes.insert(a.id).second) {
       Automacao p = a;
-      p.pendenteSync = p.pendenteSync || mudou;
+      p.pendenteSync = true;
       pendentes.push_back(std::move(p));
     }
   }
@@ -172,10 +179,10 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
     if (postas.insert(a.id).second) nova.push_back(a);
   }
   for (const auto& id : ordemRecebida) {
-    if (idsPendentes.contains(id) || !postas.insert(id).second) continue;
+    if (!postas.insert(id).second) continue;
     Automacao& r = recebidas.at(id);
     const Automacao* antes = local(id);
-    if (!antes || mudouOQueAPessoaEscolheu(*antes, r)) desligar.insert(id);
+    if (!mantidas.contains(id) && (!antes || mudouOQueAPessoaEscolheu(*antes, r))) desligar.insert(id);
     nova.push_back(std::move(r));
   }
   for (auto& p : pendentes) {
@@ -185,8 +192,7 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
   }
   for (const auto& a : lista_)
     if (!postas.contains(a.id)) desligar.insert(a.id); // gone: its mark goes too
-  for (const auto& id : ordemRecebida)
-    if (!idsPendentes.contains(id)) apagadas.erase(id);
+  for (const auto& id : ordemRecebida) apagadas.erase(id);
   lista_ = std::move(nova);
 
   // The marks change before anything waits, so no check in between runs a

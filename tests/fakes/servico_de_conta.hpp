@@ -161,8 +161,9 @@ public:
 
   // ---- this device's automations on the account (servico_de_conta_automacoes.cpp) ----
   // POST /zu/automacoes/sync from now on behaves as the account would: it
-  // takes the sending device's records (a run-now mark never goes down),
-  // applies its deletions unless the account holds a later revision, keeps
+  // takes the sending device's records unless the account holds a later
+  // revision (a run-now mark never goes down), applies its deletions on the
+  // same terms, keeps
   // the deletions, and answers every record of the account, other devices'
   // too, a deletion as {id, apagada: true, aparelho_id, revisao}.
   void atenderAutomacoes();

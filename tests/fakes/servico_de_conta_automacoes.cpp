@@ -44,6 +44,12 @@ struct ServicoDeConta::AutomacoesDaConta {
         continue;
       }
       if (atual && apagado(*atual) && inteiro(*atual, "revisao") >= revisao) continue;
+      if (atual && !apagado(*atual) && inteiro(*atual, "revisao") > revisao) {
+        // Edited elsewhere since: that edit stays, the device's confirmation counts.
+        (*atual)["executar_agora_confirmado_em"] =
+            std::max(inteiro(*atual, "executar_agora_confirmado_em"), inteiro(e, "executar_agora_confirmado_em"));
+        continue;
+      }
       json novo = e;
       novo["aparelho_id"] = aparelho;
       novo.erase("pendente_sync");
