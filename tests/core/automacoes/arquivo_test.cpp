@@ -98,7 +98,7 @@ TEST_F(ArquivoDeAutomacoes, CadaRegistroELidoComoGuardado) {
       com("sem-instrucao", {{"instrucao", "   "}}),
       com("curto", {{"frequencia", "aCadaHora"}, {"intervalo_minutos", 5}}),
       com("longo", {{"intervalo_minutos", 1'000'000.7}}),
-      com("padrao", {}),
+      com("padrao", json::object()),
       com("textos", {{"ativa", "false"}, {"pendente_sync", "false"}, {"titulo", 5}, {"id", "  textos "}}),
       com("desligada", {{"ativa", false}, {"pendente_sync", false}}),
       com("rodava", {{"executando", true}, {"ultimo_estado", "rodando"}, {"ultima_execucao", nullptr}}),
