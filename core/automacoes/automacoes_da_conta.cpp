@@ -103,6 +103,8 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
     return it == lista_.end() ? nullptr : &*it;
   };
 
+  // Each confirmation made here, with the value it replaced.
+  std::map<std::string, std::int64_t> antesDeConfirmar;
   std::set<std::string> marcasAntes;
   if (store_.entregue()) marcasAntes = store().automacoesLigadasAqui();
   std::set<std::string> desligar;
@@ -122,6 +124,7 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
       Automacao mantida = *daqui;
       auto pedido = base::campo::inteiro(e, "executar_agora_em").value_or(0);
       if (pedido > mantida.executarAgoraConfirmadoEm) {
+        antesDeConfirmar.emplace(id, mantida.executarAgoraConfirmadoEm);
         mantida.executarAgoraEm = std::max(mantida.executarAgoraEm, pedido);
         mantida.executarAgoraConfirmadoEm = pedido;
         if (std::find(pedidas.begin(), pedidas.end(), id) == pedidas.end()) pedidas.push_back(id);
@@ -150,6 +153,7 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
     if (!lida) continue;
     if (daqui) lida->atrasada = daqui->atrasada; // never sent: only this device knows
     if (lida->executarAgoraConfirmadoEm < lida->executarAgoraEm) {
+      antesDeConfirmar.emplace(id, lida->executarAgoraConfirmadoEm);
       lida->executarAgoraConfirmadoEm = lida->executarAgoraEm;
       if (std::find(pedidas.begin(), pedidas.end(), id) == pedidas.end()) pedidas.push_back(id);
     }
@@ -203,8 +207,22 @@ base::Tarefa<std::vector<std::string>> Automacoes::aplicarSincronia(nlohmann::js
     for (const auto& id : desligar) marcas.erase(id);
     if (marcas != marcasAntes) gravarMarcas.emplace(store().setAutomacoesLigadasAqui(marcas));
   }
-  co_await _persistir();
+  std::exception_ptr falha;
+  try {
+    co_await _persistir();
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha) {
+    // Nothing runs when the pass fails here: the requests must come back
+    // with the next answer instead of going as confirmed.
+    for (auto& a : lista_)
+      if (auto it = antesDeConfirmar.find(a.id);
+          it != antesDeConfirmar.end() && std::find(pedidas.begin(), pedidas.end(), a.id) != pedidas.end())
+        a.executarAgoraConfirmadoEm = it->second;
+  }
   notifyListeners();
+  if (falha) std::rethrow_exception(falha);
   if (gravarMarcas) co_await std::move(*gravarMarcas);
   co_return pedidas;
 }

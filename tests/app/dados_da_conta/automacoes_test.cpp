@@ -13,6 +13,7 @@
 #include "core/automacoes/automacoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 
 namespace {
@@ -247,6 +248,27 @@ TEST_F(AutomacoesTest, ARunRequestedElsewhereRunsOnceAndIsConfirmed) {
   passar();
   EXPECT_EQ(rodadas.size(), 1u) << "a confirmed request does not run again";
   EXPECT_EQ(enviados().size(), 4u);
+}
+
+// A merge that cannot be saved runs nothing; the request is not taken as
+// done, so the next pass runs it.
+TEST_F(AutomacoesTest, ARunRequestIsNotLostWhenTheMergeCannotBeSaved) {
+  incluirLigada(daqui("a1"));
+  servico.atenderAutomacoes();
+  passar();
+  servico.pedirParaRodarAgora("ap-1", "a1", 9);
+  const std::string bloqueio = raiz_ + "/nao-e-pasta";
+  teste::escreverArquivo(bloqueio, "x");
+  Automacoes::definirPastaParaTestes(bloqueio);
+
+  passar();
+  EXPECT_TRUE(rodadas.empty());
+  EXPECT_EQ(automacoes().porId("a1")->executarAgoraConfirmadoEm, 0);
+
+  Automacoes::definirPastaParaTestes(raiz_ + "/suporte");
+  passar();
+  EXPECT_EQ(rodadas, (std::vector<std::string>{"a1"}));
+  EXPECT_EQ(automacoes().porId("a1")->executarAgoraConfirmadoEm, 9);
 }
 
 // The account can ask this computer to run a prompt as an agent with the
