@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -87,6 +88,37 @@ struct EdicaoAutomacao {
 };
 
 class Store;
+namespace banco {
+class Fila;
+}
+
+// Deleted ids with the revision each had, in the order they were deleted:
+// the account hears of them in that order.
+class ApagadasAutomacoes {
+public:
+  using Item = std::pair<std::string, std::int64_t>;
+  // The revision of `id`; a new id goes last, with 0.
+  std::int64_t& operator[](const std::string& id) {
+    for (auto& [i, r] : itens_)
+      if (i == id) return r;
+    return itens_.emplace_back(id, 0).second;
+  }
+  const std::int64_t* revisao(const std::string& id) const {
+    for (const auto& [i, r] : itens_)
+      if (i == id) return &r;
+    return nullptr;
+  }
+  bool contains(const std::string& id) const { return revisao(id) != nullptr; }
+  std::size_t erase(const std::string& id) { return std::erase_if(itens_, [&](const Item& x) { return x.first == id; }); }
+  void clear() { itens_.clear(); }
+  bool empty() const { return itens_.empty(); }
+  std::size_t size() const { return itens_.size(); }
+  std::vector<Item>::const_iterator begin() const { return itens_.begin(); }
+  std::vector<Item>::const_iterator end() const { return itens_.end(); }
+
+private:
+  std::vector<Item> itens_;
+};
 
 class Automacoes : public base::Ouvivel {
 public:
@@ -151,12 +183,17 @@ public:
   void usar(Store& store);
   void soltar() { store_.soltar(); }
   // Deleted ids the account still has to hear of, with their revision.
-  std::map<std::string, std::int64_t> apagadas;
+  ApagadasAutomacoes apagadas;
   // Every automation for the service, then a record per deletion.
   nlohmann::json paraSincronia() const;
   // Merges the account's automations of this device; the ids whose run-now
   // request is new here (now confirmed).
   base::Tarefa<std::vector<std::string>> aplicarSincronia(nlohmann::json lista, std::string idDoAparelho);
+  // The same, given what `paraSincronia` gave for that request: what
+  // changed here since it went (a run, an edit, a switch, a move, a
+  // deletion) is kept over the answer, pending, and goes with the next one.
+  base::Tarefa<std::vector<std::string>> aplicarSincronia(nlohmann::json lista, std::string idDoAparelho,
+                                                          nlohmann::json enviado);
   // A record that came from the account (new, or changed elsewhere) runs on
   // this computer only once the person switched it on here; one made or
   // changed here is on. True when no settings store was handed in.
@@ -172,6 +209,10 @@ public:
 
 private:
   base::Tarefa<void> relogio(base::Cancelamento parar);
+  void pararOrelogio();
+  Automacao* _achar(const std::string& id);
+  const Automacao* _achar(const std::string& id) const;
+  base::Tarefa<void> _ligarAquiSeHouverStore(std::string id);
   base::Tarefa<void> _despachar(std::string id, std::int64_t quando, bool forcado);
   base::Tarefa<void> _persistir();
   // Save, tell, ask for a sync: how every change ends.
@@ -186,6 +227,11 @@ private:
   std::optional<std::string> arquivoInvalido_;
   std::unique_ptr<base::EscopoDeTarefas> relogio_;
   std::optional<base::Cancelamento> pararRelogio_;
+  // Saves take their turn here, one after the other.
+  std::unique_ptr<banco::Fila> gravacoes_;
+  std::int64_t ultimoMicros_ = 0;
+  // The timer's checks, which it does not wait for; last, so gone first.
+  base::EscopoDeTarefas verificacoes_;
 };
 
 } // namespace zerezi

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include <sys/socket.h>
@@ -60,6 +61,13 @@ struct ServicoDeConta::Estado {
     guint fonte = 0;
   };
   std::vector<std::unique_ptr<Adiada>> adiadas;
+  // Routes whose answers wait for soltarRespostas(), and those waiting.
+  std::set<std::pair<std::string, std::string>> retidas;
+  struct Retida {
+    SoupServerMessage* msg;
+    RespostaDoServico resposta;
+  };
+  std::vector<Retida> esperando;
   // With TLS: the folder of the certificate made for this service, removed with it.
   std::string pastaTls, certificado, chave;
 
@@ -129,6 +137,11 @@ struct ServicoDeConta::Estado {
       r = {404, R"({"error":{"message":"not found","type":"not_found"}})"};
     }
 
+    if (e->retidas.contains({p.metodo, p.caminho})) {
+      soup_server_message_pause(msg);
+      e->esperando.push_back({SOUP_SERVER_MESSAGE(g_object_ref(msg)), std::move(r)});
+      return;
+    }
     if (r.atraso.count() <= 0) {
       aplicar(msg, r);
       return;
@@ -174,6 +187,8 @@ ServicoDeConta::~ServicoDeConta() {
     g_object_unref(a->msg);
   }
   e_->adiadas.clear();
+  for (auto& r : e_->esperando) g_object_unref(r.msg);
+  e_->esperando.clear();
   soup_server_disconnect(e_->servidor);
   g_object_unref(e_->servidor);
   if (!e_->pastaTls.empty()) {
@@ -260,6 +275,23 @@ void ServicoDeConta::atenderNuvemDaCasa(const std::string& baseUrl, const std::s
 void ServicoDeConta::atenderAvisos(const std::string& identidade, RespostaDoServico nova, RespostaDoServico antiga) {
   responder("POST", "/zu/conversations/" + identidade + "/aviso-encaminhar", std::move(nova));
   responder("POST", "/zu/conversations/" + identidade + "/aviso-resposta", std::move(antiga));
+}
+
+void ServicoDeConta::reterRespostas(const std::string& metodo, const std::string& caminho) {
+  e_->retidas.insert({metodo, caminho});
+}
+
+int ServicoDeConta::respostasRetidas() const { return static_cast<int>(e_->esperando.size()); }
+
+void ServicoDeConta::soltarRespostas() {
+  e_->retidas.clear();
+  auto esperando = std::move(e_->esperando);
+  e_->esperando.clear();
+  for (auto& r : esperando) {
+    Estado::aplicar(r.msg, r.resposta);
+    soup_server_message_unpause(r.msg);
+    g_object_unref(r.msg);
+  }
 }
 
 const std::vector<PedidoAoServico>& ServicoDeConta::pedidos() const { return e_->pedidos; }

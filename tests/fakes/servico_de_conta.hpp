@@ -3,6 +3,7 @@
 // test's main loop. Each test scripts the answers per method and path and reads
 // back every request it received.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _SoupServer SoupServer;
@@ -74,6 +77,12 @@ public:
   void responderPorPrefixo(const std::string& metodo, const std::string& prefixo, Manipulador manipulador);
   // Answer for requests no registration matches; 404 with an error object by default.
   void responderOutros(Manipulador manipulador);
+
+  // Answers of this route wait (the request is recorded, its answer made at
+  // once) until soltarRespostas(), which also ends the holding.
+  void reterRespostas(const std::string& metodo, const std::string& caminho);
+  int respostasRetidas() const;
+  void soltarRespostas();
 
   // Every request received, in order, including those the HTTP server itself
   // refused with 400 before any handler ran (a path that climbs with "..").
@@ -150,7 +159,27 @@ public:
   // Any answer, for the failures (a status, a body that is no catalogue).
   void atenderCatalogoMcp(RespostaDoServico resposta);
 
+  // ---- this device's automations on the account (servico_de_conta_automacoes.cpp) ----
+  // POST /zu/automacoes/sync from now on behaves as the account would: it
+  // takes the sending device's records unless the account holds a later
+  // revision (a run-now mark never goes down), applies its deletions on the
+  // same terms, keeps
+  // the deletions, and answers every record of the account, other devices'
+  // too, a deletion as {id, apagada: true, aparelho_id, revisao}.
+  void atenderAutomacoes();
+  // The account's records in the order they first came; a test changes them
+  // as the web or another device would.
+  std::vector<nlohmann::json>& automacoesNaConta();
+  // The record of `id` on `aparelho`, or none.
+  nlohmann::json* automacaoNaConta(const std::string& aparelho, const std::string& id);
+  // Another device or the web asks `aparelho` to run `id` at once.
+  void pedirParaRodarAgora(const std::string& aparelho, const std::string& id, std::int64_t marca);
+
+  struct AutomacoesDaConta;
+
 private:
+  std::unique_ptr<AutomacoesDaConta, void (*)(AutomacoesDaConta*)> automacoes_{nullptr, nullptr};
+  AutomacoesDaConta& contaDeAutomacoes();
   SoupServer* servidorSoup() const;
   std::unique_ptr<TerminalDaNuvem, void (*)(TerminalDaNuvem*)> terminal_{nullptr, nullptr};
 };

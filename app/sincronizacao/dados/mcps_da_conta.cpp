@@ -187,10 +187,16 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
 base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
   auto& s = app();
   const std::string aparelho = nucleo(s).store.idAparelho();
+  // One pass at a time; one asked for meanwhile is dropped, the next change
+  // or registration starts the next.
   if (sincronizandoAutomacoes || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta ||
       aparelho.empty())
     co_return;
   sincronizandoAutomacoes = true;
+  struct Fim {
+    bool& emCurso;
+    ~Fim() { emCurso = false; }
+  } fim{sincronizandoAutomacoes};
   try {
     auto& automacoes = Automacoes::instance();
     if (automacoes.aparelhoId.empty()) automacoes.aparelhoId = aparelho;
@@ -198,11 +204,18 @@ base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
     auto cliente = co_await std::move(cli);
     if (!cliente) throw LlmException(t("Entre na sua conta Zerezi."));
     ZiVidu z = *cliente;
-    auto envio = z.sincronizarAutomacoes(aparelho, automacoes.paraSincronia());
+    // What went is kept: the store may change while the answer is on its way.
+    const nlohmann::json enviado = automacoes.paraSincronia();
+    auto envio = z.sincronizarAutomacoes(aparelho, enviado);
     const nlohmann::json resposta = co_await std::move(envio);
     nlohmann::json lista = nlohmann::json::array();
-    if (auto it = resposta.find("data"); it != resposta.end() && it->is_array()) lista = *it;
-    auto aplicar = automacoes.aplicarSincronia(lista, aparelho);
+    if (auto it = resposta.find("data"); it != resposta.end()) {
+      // Anything but a list would read as "no automations" and drop them here
+      // (only the console sees this text).
+      if (!it->is_array()) throw LlmException("A lista de automações da conta veio incompleta.");
+      lista = *it;
+    }
+    auto aplicar = automacoes.aplicarSincronia(std::move(lista), aparelho, enviado);
     const auto pedidas = co_await std::move(aplicar);
     for (const auto& id : pedidas) {
       auto execucao = automacoes.executarAgora(id);
@@ -215,7 +228,6 @@ base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
   } catch (...) {
     g_debug("[automacoes] sincronia adiada: %s", textoDaFalha(std::current_exception()).c_str());
   }
-  sincronizandoAutomacoes = false;
 }
 
 } // namespace zerezi
