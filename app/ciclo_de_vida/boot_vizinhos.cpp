@@ -238,10 +238,16 @@ base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
 
 base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho) {
   auto& automacoes = Automacoes::instance();
+  // The automation is copied in: the store's record may change while the
+  // worker starts. Empty profile, provider and model: the conversation's own.
   automacoes.executor = [](const Automacao& a) -> base::Tarefa<std::string> {
-    auto instrucao = MissoesDaDazudir::instrucao(a);
-    auto t = co_await Tarefas::instance().iniciarTrabalhador(a.conversaId, instrucao, a.titulo, "", 0, {}, a.perfil,
-                                                           a.provedorId, a.modelo);
+    const Automacao automacao = a;
+    std::string instrucao = MissoesDaDazudir::instrucao(automacao);
+    std::map<std::string, std::string> semPermissoesHerdadas;
+    auto iniciar = Tarefas::instance().iniciarTrabalhador(automacao.conversaId, std::move(instrucao), automacao.titulo,
+                                                          std::string(), 0, std::move(semPermissoesHerdadas),
+                                                          automacao.perfil, automacao.provedorId, automacao.modelo);
+    Tarefa t = co_await std::move(iniciar);
     co_return t.id;
   };
   automacoes.podeDespachar = [&s](const Automacao& a) -> std::optional<bool> {
@@ -268,6 +274,9 @@ void ganchoDeTarefaConcluida(AppState& s) {
     CoordenadorEquipes::instance().sincronizarTarefa(t);
     base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
     base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
+    // Every task that ends; one that is no automation's run changes nothing.
+    base::disparar(Automacoes::instance().registrarConclusao(t.id, nomeDoEstado(t.estado)),
+                   "fim da execução da automação");
     bool daAutomacao = false;
     for (const auto& a : Automacoes::instance().itens()) {
       if (!a.dazudirId.empty() && a.ultimaTarefaId == t.id) daAutomacao = true;

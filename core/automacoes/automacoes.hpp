@@ -87,6 +87,9 @@ struct EdicaoAutomacao {
 };
 
 class Store;
+namespace banco {
+class Fila;
+}
 
 class Automacoes : public base::Ouvivel {
 public:
@@ -172,6 +175,10 @@ public:
 
 private:
   base::Tarefa<void> relogio(base::Cancelamento parar);
+  void pararOrelogio();
+  Automacao* _achar(const std::string& id);
+  const Automacao* _achar(const std::string& id) const;
+  base::Tarefa<void> _ligarAquiSeHouverStore(std::string id);
   base::Tarefa<void> _despachar(std::string id, std::int64_t quando, bool forcado);
   base::Tarefa<void> _persistir();
   // Save, tell, ask for a sync: how every change ends.
@@ -186,6 +193,9 @@ private:
   std::optional<std::string> arquivoInvalido_;
   std::unique_ptr<base::EscopoDeTarefas> relogio_;
   std::optional<base::Cancelamento> pararRelogio_;
+  // Saves take their turn here, one after the other.
+  std::unique_ptr<banco::Fila> gravacoes_;
+  std::int64_t ultimoMicros_ = 0;
 };
 
 } // namespace zerezi
