@@ -119,22 +119,23 @@ base::Tarefa<std::optional<Dia>> escolherDia(GtkWidget* origem, std::int64_t qua
     GtkWidget* escolher;
   };
   auto escolha = std::make_shared<Escolha>(Escolha{primeiro, ultimo, inicio, escolher});
+  auto aoEscolher = +[](GtkCalendar* c, gpointer p) {
+    auto& e = **static_cast<std::shared_ptr<Escolha>*>(p);
+    guint a = 0, m = 0, dd = 0;
+    gtk_calendar_get_date(c, &a, &m, &dd);
+    e.dia = Dia{int(a), int(m) + 1, int(dd)};
+    gtk_widget_set_sensitive(e.escolher, e.dia >= e.primeiro && e.dia <= e.ultimo);
+  };
   g_signal_connect_data(
-      calendario, "day-selected", G_CALLBACK(+[](GtkCalendar* c, gpointer p) {
-        auto& e = **static_cast<std::shared_ptr<Escolha>*>(p);
-        guint a = 0, m = 0, dd = 0;
-        gtk_calendar_get_date(c, &a, &m, &dd);
-        e.dia = Dia{int(a), int(m) + 1, int(dd)};
-        gtk_widget_set_sensitive(e.escolher, e.dia >= e.primeiro && e.dia <= e.ultimo);
-      }),
-      new std::shared_ptr<Escolha>(escolha),
+      calendario, "day-selected", G_CALLBACK(aoEscolher), new std::shared_ptr<Escolha>(escolha),
       [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<Escolha>*>(p); }, GConnectFlags{});
   g_signal_connect(calendario, "day-selected-double-click", G_CALLBACK(+[](GtkCalendar*, gpointer dialogo) {
                      gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_ACCEPT);
                    }),
                    d);
   gtk_widget_show_all(d);
-  const int resposta = co_await gtk::RespostaDoDialogo(d);
+  gtk::RespostaDoDialogo espera(d);
+  const int resposta = co_await espera;
   const Dia dia = escolha->dia;
   if (resposta != GTK_RESPONSE_ACCEPT || dia < primeiro || dia > ultimo) co_return std::nullopt;
   co_return dia;
@@ -178,17 +179,19 @@ base::Tarefa<std::optional<std::pair<int, int>>> escolherHora(GtkWidget* origem,
     std::shared_ptr<std::pair<int, int>> lida;
     GtkWidget *hora, *minuto;
   };
+  auto aoResponder = +[](GtkDialog*, int, gpointer p) {
+    auto* c = static_cast<Campos*>(p);
+    gtk_spin_button_update(GTK_SPIN_BUTTON(c->hora));
+    gtk_spin_button_update(GTK_SPIN_BUTTON(c->minuto));
+    *c->lida = {gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(c->hora)),
+                gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(c->minuto))};
+  };
   g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer p) {
-        auto* c = static_cast<Campos*>(p);
-        gtk_spin_button_update(GTK_SPIN_BUTTON(c->hora));
-        gtk_spin_button_update(GTK_SPIN_BUTTON(c->minuto));
-        *c->lida = {gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(c->hora)),
-                    gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(c->minuto))};
-      }),
-      new Campos{lida, hora, minuto}, [](gpointer p, GClosure*) { delete static_cast<Campos*>(p); }, GConnectFlags{});
+      d, "response", G_CALLBACK(aoResponder), new Campos{lida, hora, minuto},
+      [](gpointer p, GClosure*) { delete static_cast<Campos*>(p); }, GConnectFlags{});
   gtk_widget_show_all(d);
-  const int resposta = co_await gtk::RespostaDoDialogo(d);
+  gtk::RespostaDoDialogo espera(d);
+  const int resposta = co_await espera;
   if (resposta != GTK_RESPONSE_ACCEPT) co_return std::nullopt;
   co_return *lida;
 }
@@ -434,25 +437,25 @@ base::Tarefa<std::optional<NovaAutomacaoPedido>> DialogoNovaAutomacao(GtkWidget*
     std::optional<NovaAutomacaoPedido> pedido;
   };
   auto fim = std::make_shared<Resposta>(Resposta{e, std::nullopt});
+  auto aoResponder = +[](GtkDialog* dialogo, int resposta, gpointer p) {
+    auto& r = **static_cast<std::shared_ptr<Resposta>*>(p);
+    if (resposta != kRespostaSalvar) return;
+    EstadoDoDialogo& e = *r.e;
+    const std::string instrucao = gtk::textoDoCampo(e.instrucao);
+    if (base::aparar(instrucao).empty()) {
+      g_signal_stop_emission_by_name(dialogo, "response");
+      return;
+    }
+    NovaAutomacaoPedido pedido{.titulo = gtk::textoDoCampo(e.titulo),
+                               .instrucao = instrucao,
+                               .frequencia = e.frequencia,
+                               .proximaExecucao = e.quando,
+                               .perfil = e.perfil};
+    std::tie(pedido.provedorId, pedido.modelo) = dividirMotor(e.motor);
+    r.pedido = std::move(pedido);
+  };
   g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkDialog* dialogo, int resposta, gpointer p) {
-        auto& r = **static_cast<std::shared_ptr<Resposta>*>(p);
-        if (resposta != kRespostaSalvar) return;
-        EstadoDoDialogo& e = *r.e;
-        const std::string instrucao = gtk::textoDoCampo(e.instrucao);
-        if (base::aparar(instrucao).empty()) {
-          g_signal_stop_emission_by_name(dialogo, "response");
-          return;
-        }
-        NovaAutomacaoPedido pedido{.titulo = gtk::textoDoCampo(e.titulo),
-                                   .instrucao = instrucao,
-                                   .frequencia = e.frequencia,
-                                   .proximaExecucao = e.quando,
-                                   .perfil = e.perfil};
-        std::tie(pedido.provedorId, pedido.modelo) = dividirMotor(e.motor);
-        r.pedido = std::move(pedido);
-      }),
-      new std::shared_ptr<Resposta>(fim),
+      d, "response", G_CALLBACK(aoResponder), new std::shared_ptr<Resposta>(fim),
       [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<Resposta>*>(p); }, GConnectFlags{});
   g_signal_connect(d, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
                      auto* e = static_cast<EstadoDoDialogo*>(p);
@@ -462,7 +465,8 @@ base::Tarefa<std::optional<NovaAutomacaoPedido>> DialogoNovaAutomacao(GtkWidget*
   gtk_widget_show_all(d);
   gtk_widget_grab_focus(instrucao.empty() ? e->instrucao : e->titulo);
 
-  const int resposta = co_await gtk::RespostaDoDialogo(d);
+  gtk::RespostaDoDialogo espera(d);
+  const int resposta = co_await espera;
   if (resposta != kRespostaSalvar) co_return std::nullopt;
   co_return fim->pedido;
 }
