@@ -209,7 +209,10 @@ protected:
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(d, "automacao-instrucao-campo"))), instrucao,
                              -1);
   }
-  static std::string texto(GtkWidget* w) { return w ? teste::textoDe(w) : "<none>"; }
+  static std::string texto(GtkWidget* w) {
+    if (w && GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
+    return w ? teste::textoDe(w) : "<none>";
+  }
   static bool ativo(GtkWidget* w) { return w && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)); }
   // The first item of a card's "Mais opções" menu of that name.
   GtkWidget* doMenu(GtkWidget* cartao, const char* nome) {
@@ -233,7 +236,7 @@ protected:
 
 TEST_F(PainelDeAutomacoes, WithNoConversationOpenTheOverviewListsEverythingAndCreatesNothing) {
   incluir(registro("a1", "c1", "Resumo diário", "x", kAgora + kHora));
-  incluir(registro("a2", "c2", "Monitor", "y", kAgora + 2 * kHora, false));
+  incluir(registro("a2", "c2", "Vigia", "y", kAgora + 2 * kHora, false));
   instalarPaginaDeAutomacoes();
   ASSERT_TRUE(PaginasDosAjustes::tem("automacoes")) << "the account menu's row opens it";
   GtkWidget* pagina = mostrar(PaginasDosAjustes::criar("automacoes", *estado, false));
@@ -495,10 +498,10 @@ TEST_F(PainelDeAutomacoes, CardsShowTheirStateAndActOnTheStore) {
   // The switch goes to the store.
   gtk_switch_set_active(GTK_SWITCH(achar(ate("automacao-t"), "automacao-ativa")), FALSE);
   ASSERT_TRUE(teste::esperarAte([&] { return !Automacoes::instance().porId("t")->ativa; }));
-  EXPECT_TRUE(gtk_widget_get_style_context(achar(ate("automacao-t"), "automacao-icone")) &&
-              gtk_style_context_has_class(gtk_widget_get_style_context(achar(ate("automacao-t"), "automacao-icone")),
-                                          "dim-label"))
-      << "dimmed when off";
+  EXPECT_TRUE(teste::esperarAte([&] {
+    GtkWidget* icone = achar(ate("automacao-t"), "automacao-icone");
+    return icone && gtk_style_context_has_class(gtk_widget_get_style_context(icone), "dim-label");
+  })) << "dimmed when off";
 
   // Deleting asks first; only "Excluir" deletes.
   clicar(doMenu(ate("automacao-q"), "automacao-excluir"));
