@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
@@ -21,6 +22,8 @@
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/automacoes_painel/automacoes_painel.hpp"
 #include "ui/automacoes_painel/automacoes_painel_privado.hpp"
+#include "ui/moldura/lateral/painel_da_conta.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -270,6 +273,29 @@ TEST_F(PainelDeAutomacoes, WithNoConversationOpenTheOverviewListsEverythingAndCr
   clicar(achar(pagina, "automacoes-busca-limpar"));
   EXPECT_NE(ate("automacao-a2"), nullptr);
   EXPECT_FALSE(gtk_widget_get_visible(achar(pagina, "automacoes-busca-limpar")));
+}
+
+TEST_F(PainelDeAutomacoes, TheAccountMenusRowOpensThePage) {
+  instalarPaginaDeAutomacoes();
+  incluir(registro("a1", "c1", "Resumo diário", "x", kAgora + kHora));
+  auto navegador = std::make_unique<PilhaDePaginas>();
+  Navegador::definirRaiz(navegador.get());
+  GtkWidget* inicio = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(inicio), MenuDaConta(*estado), FALSE, FALSE, 0);
+  navegador->empilhar(inicio);
+  mostrar(navegador->widget());
+  clicar(achar(janela, "menu-da-conta-linha"));
+  GtkWidget* linha = ate("menu-da-conta-automacoes");
+  ASSERT_NE(linha, nullptr);
+  clicar(linha);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* p = navegador->paginaAtual();
+    return p && gtk_widget_get_name(p) == std::string("pagina-automacoes");
+  }));
+  EXPECT_NE(ate("automacao-a1"), nullptr) << "every conversation's";
+  gtk_widget_destroy(janela);
+  janela = nullptr;
+  Navegador::definirRaiz(nullptr);
 }
 
 TEST_F(PainelDeAutomacoes, QuickRequestAndTheRecommendedSectionInAnEmptyStore) {
