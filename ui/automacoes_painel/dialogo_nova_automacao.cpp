@@ -270,12 +270,8 @@ GtkWidget* escolhaDoMotor(AppState& estado, const std::shared_ptr<EstadoDoDialog
 }
 
 GtkWidget* chipsDaFrequencia(const std::shared_ptr<EstadoDoDialogo>& e) {
-  GtkWidget* linha = gtk_flow_box_new();
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_name(linha, "automacao-frequencias");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(linha), GTK_SELECTION_NONE);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(linha), 4);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(linha), 6);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(linha), 6);
   GtkWidget* primeiro = nullptr;
   for (FrequenciaAutomacao f : kFrequencias) {
     GtkWidget* chip =
@@ -296,7 +292,7 @@ GtkWidget* chipsDaFrequencia(const std::shared_ptr<EstadoDoDialogo>& e) {
           if (e && gtk_toggle_button_get_active(b)) e->frequencia = elo->f;
         }),
         new Elo{e, f}, [](gpointer d, GClosure*) { delete static_cast<Elo*>(d); }, GConnectFlags{});
-    gtk_container_add(GTK_CONTAINER(linha), chip);
+    gtk_box_pack_start(GTK_BOX(linha), chip, FALSE, FALSE, 0);
   }
   return linha;
 }

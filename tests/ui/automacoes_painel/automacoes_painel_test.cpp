@@ -298,6 +298,19 @@ TEST_F(PainelDeAutomacoes, TheAccountMenusRowOpensThePage) {
   Navegador::definirRaiz(nullptr);
 }
 
+TEST_F(PainelDeAutomacoes, TheNewButtonGoesUnderTheTitleOnANarrowPanel) {
+  for (const auto& [largura, orientacao] :
+       {std::pair{420, GTK_ORIENTATION_VERTICAL}, std::pair{640, GTK_ORIENTATION_HORIZONTAL}}) {
+    GtkWidget* painel = mostrar(AutomacoesPainel(*estado, "c1", false), largura);
+    GtkWidget* cabecalho = achar(painel, "automacoes-cabecalho");
+    EXPECT_TRUE(
+        teste::esperarAte([&] { return gtk_orientable_get_orientation(GTK_ORIENTABLE(cabecalho)) == orientacao; }, 2s))
+        << largura << " px wide, allocated " << gtk_widget_get_allocated_width(painel);
+    gtk_widget_destroy(janela);
+    janela = nullptr;
+  }
+}
+
 TEST_F(PainelDeAutomacoes, QuickRequestAndTheRecommendedSectionInAnEmptyStore) {
   const auto c = abrir("Principal");
   GtkWidget* painel = mostrar(AutomacoesPainel(*estado, c.id(), false));
@@ -542,7 +555,7 @@ TEST_F(PainelDeAutomacoes, CardsShowTheirStateAndActOnTheStore) {
   clicar(achar(pergunta, "dialogo-botao-excluir"));
   ASSERT_TRUE(teste::esperarAte([&] { return !Automacoes::instance().porId("q"); }));
   ASSERT_TRUE(teste::esperarAte([&] { return !achar(painel, "automacao-q"); }));
-  EXPECT_EQ(Automacoes::instance().apagadas.count("q"), 1u);
+  EXPECT_TRUE(Automacoes::instance().apagadas.contains("q")) << "its tombstone is kept";
 }
 
 TEST_F(PainelDeAutomacoes, TheTasksPanelTabShowsTheConversationsAutomations) {
