@@ -208,23 +208,24 @@ base::Tarefa<void> Automacoes::carregar() {
     auto ler = base::emTrabalhador([caminho] { return lerArquivo(caminho); });
     const std::optional<std::string> texto = co_await std::move(ler);
     if (texto) {
-      json raiz;
+      // In file order: the tombstones reach the account in the order they were made.
+      ordered_json raiz;
       try {
-        raiz = json::parse(*texto);
+        raiz = ordered_json::parse(*texto);
       } catch (const json::parse_error& e) {
         // The parser's message quotes the file, and the file holds prompts.
         throw std::runtime_error("o arquivo de automações não é JSON válido (byte " + std::to_string(e.byte) + ")");
       }
       if (!raiz.is_object()) throw std::runtime_error("o arquivo de automações não é um objeto");
-      const json* itens = base::campo::membro(raiz, "automacoes");
+      const ordered_json* itens = base::campo::membro(raiz, "automacoes");
       if (itens && !itens->is_array()) throw std::runtime_error("'automacoes' não é uma lista");
       if (itens) {
         for (const auto& item : *itens) {
           if (!item.is_object()) continue;
-          if (auto a = Automacao::fromJson(item, true)) lista_.push_back(std::move(*a));
+          if (auto a = Automacao::fromJson(json(item), true)) lista_.push_back(std::move(*a));
         }
       }
-      if (const json* mortas = base::campo::membro(raiz, "apagadas"); mortas && mortas->is_object()) {
+      if (const ordered_json* mortas = base::campo::membro(raiz, "apagadas"); mortas && mortas->is_object()) {
         for (const auto& [chave, valor] : mortas->items()) {
           json entrada = {{"v", valor}};
           const std::int64_t revisao = numeroDe(entrada, "v").value_or(0);
@@ -275,7 +276,7 @@ base::Tarefa<void> Automacoes::relogio(base::Cancelamento parar) {
   for (;;) {
     co_await base::esperar(kIntervalo, parar);
     // A tick does not wait for the last check; a failed check ends alone.
-    base::disparar(verificarVencidas(), "verificar as automações vencidas");
+    verificacoes_.disparar(verificarVencidas(), "verificar as automações vencidas");
   }
 }
 

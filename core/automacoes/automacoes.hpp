@@ -196,6 +196,8 @@ private:
   // Saves take their turn here, one after the other.
   std::unique_ptr<banco::Fila> gravacoes_;
   std::int64_t ultimoMicros_ = 0;
+  // The timer's checks, which it does not wait for; last, so gone first.
+  base::EscopoDeTarefas verificacoes_;
 };
 
 } // namespace zerezi

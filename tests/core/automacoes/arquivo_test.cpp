@@ -98,7 +98,7 @@ TEST_F(ArquivoDeAutomacoes, CadaRegistroELidoComoGuardado) {
       com("sem-instrucao", {{"instrucao", "   "}}),
       com("curto", {{"frequencia", "aCadaHora"}, {"intervalo_minutos", 5}}),
       com("longo", {{"intervalo_minutos", 1'000'000.7}}),
-      com("padrao", {}),
+      com("padrao", json::object()),
       com("textos", {{"ativa", "false"}, {"pendente_sync", "false"}, {"titulo", 5}, {"id", "  textos "}}),
       com("desligada", {{"ativa", false}, {"pendente_sync", false}}),
       com("rodava", {{"executando", true}, {"ultimo_estado", "rodando"}, {"ultima_execucao", nullptr}}),
@@ -193,7 +193,8 @@ TEST_F(ArquivoDeAutomacoes, ApagadasFicamNoArquivoComARevisaoDeQuandoSairam) {
 
   zerezi::Automacoes outra;
   base::rodar(outra.carregar());
-  EXPECT_EQ(outra.apagadas, (std::map<std::string, std::int64_t>{{"a", 3}}));
+  using Apagada = std::pair<std::string, std::int64_t>;
+  EXPECT_EQ(std::vector<Apagada>(outra.apagadas.begin(), outra.apagadas.end()), (std::vector<Apagada>{{"a", 3}}));
   base::rodar(outra.encerrar());
 }
 
