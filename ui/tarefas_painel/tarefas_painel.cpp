@@ -16,6 +16,7 @@
 #include "core/tarefas/tarefas.hpp"
 #include "core/tarefas/tarefas_painel.hpp"
 #include "textos/idioma.hpp"
+#include "ui/automacoes_painel/automacoes_painel.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/objetivo_conversa/objetivo_conversa.hpp"
 #include "ui/tarefas_painel/tarefas_painel_privado.hpp"
@@ -96,23 +97,6 @@ std::vector<Entrada> entradasDoHistorico(Painel& p, const std::vector<const Mess
     entradas.push_back(i.tarefa ? entradaDaTarefa(p, *i.tarefa, true) : entradaDaExecucao(p, *i.execucao));
   if (itens.empty()) entradas.push_back(entradaVazia("Nada por aqui ainda."));
   return entradas;
-}
-
-// The conversation's automations by name and interval, until their own panel takes this tab.
-void desenharAutomacoes(GtkWidget* caixa, const std::string& conversa, bool todas) {
-  gtk::esvaziar(caixa);
-  int n = 0;
-  for (const auto& a : Automacoes::instance().itens()) {
-    if (!todas && a.conversaId != conversa) continue;
-    ++n;
-    GtkWidget* l = gtk_label_new((a.titulo + " · " + std::to_string(a.intervaloMinutos) + " min").c_str());
-    gtk_widget_set_name(l, ("automacao-" + a.id).c_str());
-    gtk_label_set_xalign(GTK_LABEL(l), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
-    gtk_box_pack_start(GTK_BOX(caixa), l, FALSE, FALSE, 0);
-  }
-  if (n == 0) gtk_box_pack_start(GTK_BOX(caixa), vazio("Nenhuma automação nesta conversa."), FALSE, FALSE, 0);
-  gtk_widget_show_all(caixa);
 }
 
 } // namespace
@@ -264,8 +248,8 @@ void Painel::redesenhar() {
     comMissao.push_back(conversa);
   }
   const std::size_t longas = comMissao.size();
-  std::size_t automacoes = 0;
-  for (const auto& a : Automacoes::instance().itens()) automacoes += todas || a.conversaId == conversa;
+  const std::size_t automacoes =
+      todas ? Automacoes::instance().itens().size() : Automacoes::instance().daConversa(conversa).size();
   std::size_t paralelas = 0;
   for (const Tarefa* t : sel::tarefasVisiveisParaConversa(daConta, id, todas)) paralelas += !t->areaParalela.empty();
   const std::size_t contas[] = {atuais.size() + execucoesAtuais.size(), longas,
@@ -310,11 +294,10 @@ void Painel::redesenhar() {
   } else if (aba == 2) {
     completa = sincronizar(historico, entradasDoHistorico(*this, execucoesPassadas, legadas, historicas),
                            kOrcamentoDoPassoUs);
-  } else if (aba == 3) {
-    desenharAutomacoes(automacoes_, conversa, todas);
   }
   sujas[aba] = !completa;
-  sujas[4] = false; // the parallel-tasks panel follows the registry itself
+  // The automations and parallel-tasks panels follow their stores themselves.
+  sujas[3] = sujas[4] = false;
   if (!completa)
     continuacao = g_idle_add(
         [](gpointer d) -> gboolean {
@@ -407,9 +390,8 @@ GtkWidget* TarefasPainel(CamposDoTarefasPainel campos) {
   for (GtkWidget* rolagem : {p->rolagemDaLista, p->vistas[1], p->vistas[2]})
     g_signal_connect(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem)), "value-changed",
                      G_CALLBACK(crescer), p);
-  Lista automacoes;
-  p->vistas[3] = listaRolavel(automacoes);
-  p->automacoes_ = automacoes.caixa;
+  p->vistas[3] = AutomacoesPainel(p->campos.estado, p->campos.todasAsConversas ? std::nullopt : p->campos.conversaId,
+                                  p->campos.todasAsConversas);
   const std::string conversa = p->campos.todasAsConversas ? "" : p->campos.conversaId.value_or("");
   p->vistas[4] = TarefasParalelasPainel(conversa);
   for (int i = 0; i < 5; ++i)
@@ -430,6 +412,7 @@ GtkWidget* TarefasPainel(CamposDoTarefasPainel campos) {
   ouvir(CoordenadorEquipes::instance());
   ouvir(p->campos.estado);
   ouvir(MissoesLongas::instance());
+  ouvir(Automacoes::instance()); // the tab's count
   p->ouvintes.emplace_back(&pedido, pedido.adicionarOuvinte([p] {
     auto& pedido = pedidoDeAbaDasTarefas();
     if (auto i = tarefas_painel::indiceDaAba(pedido.valor())) {

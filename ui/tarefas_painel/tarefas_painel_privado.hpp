@@ -70,7 +70,6 @@ struct Painel {
   Lista agora, longa, historico;
   GtkWidget* rolagemDaLista = nullptr; // the "Agora" list, hidden under a worker view
   GtkWidget* lugarDoAgente = nullptr;
-  GtkWidget* automacoes_ = nullptr;
   // One guidance text for the rows and the worker view.
   GtkTextBuffer* guia = nullptr;
   GtkWidget* campoDaLinha = nullptr;

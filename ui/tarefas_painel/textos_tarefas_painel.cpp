@@ -16,8 +16,6 @@ constexpr Traducao kLinhas[] = {
      "進行中の長期タスクはありません。"},
     {"Nada por aqui ainda.", "Nothing here yet.", "Nada por aquí todavía.", "まだ何もありません。"},
     {"Limpar terminadas", "Clear finished", "Limpiar terminadas", "終了したものを消去"},
-    {"Nenhuma automação nesta conversa.", "No automation in this conversation.",
-     "Ninguna automatización en esta conversación.", "この会話には自動化がありません。"},
     {"Não foi possível orientar este trabalhador.", "Could not guide this worker.",
      "No se pudo orientar a este trabajador.", "このワーカーに指示を送れませんでした。"},
     {"falhou", "failed", "falló", "失敗"},
