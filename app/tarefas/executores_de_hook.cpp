@@ -4,68 +4,236 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/tarefas/executores_de_hook.hpp"
+#include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "data/log_local.hpp"
 #include "rede/transporte_http.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string hookConfiguracao(const HookZerezi& hook, const char* chave) {
   auto it = hook.configuracao.find(chave);
   return it == hook.configuracao.end() ? std::string() : base::aparar(it->second);
 }
 
-} // namespace
+// One line in the local log per run, however the run ends: returned,
+// failed, or dropped by the bus while it still waited.
+class DesfechoDoHook {
+public:
+  DesfechoDoHook(const HookZerezi& hook, const EventoZerezi& evento)
+      : id_(hook.id), acao_(nomeDaAcao(hook.acao)), evento_(nomeDoTipo(evento.tipo())) {}
+  ~DesfechoDoHook() {
+    nlohmann::json d = {{"hook", id_}, {"acao", acao_}, {"evento", evento_}, {"ok", erro_ && erro_->empty()}};
+    if (!erro_) d["erro"] = "interrompido";
+    else if (!erro_->empty()) d["erro"] = *erro_;
+    if (!endereco.empty()) d["url"] = endereco;
+    LogLocal::instance().registrar("hook_executado", d, erro_ && erro_->empty() ? NivelDoLog::info : NivelDoLog::aviso);
+  }
+  DesfechoDoHook(const DesfechoDoHook&) = delete;
+  DesfechoDoHook& operator=(const DesfechoDoHook&) = delete;
 
-base::Tarefa<void> executarHookDeNotificacao(HookZerezi hook, EventoZerezi evento) {
-  std::string titulo = hookConfiguracao(hook, "titulo");
-  std::string texto = hookConfiguracao(hook, "texto");
-  if (texto.empty()) texto = nomeDoTipo(evento.tipo());
-  if (titulo.empty()) titulo = "Zerezi";
-  auto avisar = Notificacoes::instance().avisar(titulo, texto);
-  co_await std::move(avisar);
+  void concluiu() { erro_ = std::string(); }
+  void falhou(std::string erro) { erro_ = erro.empty() ? std::string("falhou") : std::move(erro); }
+
+  std::string endereco; // already masked
+
+private:
+  std::string id_, acao_, evento_;
+  std::optional<std::string> erro_; // none: the run never came to an end
+};
+
+// ---- shell ----
+
+// The task of each hook's last run; "" while it is still being started.
+std::map<std::string, std::string>& execucoesDosHooks() {
+  static std::map<std::string, std::string> m;
+  return m;
 }
 
-base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento) {
+bool tarefaEmCurso(const std::string& id) {
+  const Tarefa* tarefa = Tarefas::instance().porId(id);
+  return tarefa && (tarefa->estado == EstadoTarefa::rodando || tarefa->estado == EstadoTarefa::pausada);
+}
+
+// Frees the hook's slot unless a started task took it.
+struct VagaDoHook {
+  std::string hookId;
+  bool tomada = false;
+  ~VagaDoHook() {
+    if (tomada) return;
+    auto& m = execucoesDosHooks();
+    if (auto it = m.find(hookId); it != m.end() && it->second.empty()) m.erase(it);
+  }
+};
+
+base::Tarefa<void> rodarHookDeShell(const HookZerezi& hook, const EventoZerezi& evento) {
   const std::string comando = hookConfiguracao(hook, "comando");
   if (comando.empty()) co_return;
-  // The command comes from the person's hooks file and goes, whole, through
-  // the same gate as one the AI proposes; nothing of the event is put into it.
+  // One run per hook: a frequent event must not fill the process limit and
+  // crowd out the person's own tasks.
+  auto& emCurso = execucoesDosHooks();
+  if (auto it = emCurso.find(hook.id); it != emCurso.end()) {
+    if (it->second.empty() || tarefaEmCurso(it->second))
+      throw std::runtime_error(t("Hook ainda em execução: ") + hook.id + ".");
+    emCurso.erase(it);
+  }
+  emCurso[hook.id] = "";
+  VagaDoHook vaga{hook.id};
+  // The command comes from the person's hooks file and goes, whole and as
+  // written, through the same gate as one the AI proposes; nothing of the
+  // event is put into it.
   auto iniciar = Tarefas::instance().iniciar(comando, evento.conversaId(), "Hook " + hook.id, {.porIA = true});
-  co_await std::move(iniciar);
+  const Tarefa tarefa = co_await std::move(iniciar);
+  // A start that failed comes back as a failed record without an exit code.
+  if (tarefa.id.empty() || (tarefa.estado == EstadoTarefa::falhou && !tarefa.codigoSaida)) {
+    const std::string porque = base::aparar(tarefa.saida);
+    throw std::runtime_error(porque.empty() ? t("A tarefa do hook não começou.") : porque);
+  }
+  emCurso[hook.id] = tarefa.id;
+  vaga.tomada = true;
 }
 
-base::Tarefa<void> executarHookHttp(HookZerezi hook, EventoZerezi evento) {
-  const std::string url = hookConfiguracao(hook, "url");
+// ---- http ----
+
+struct DestinoDoHook {
+  std::string endereco;
+  std::string host;
+};
+
+// Checked at every run, not only when saved: a hand-edited hooks file can
+// hold anything.
+DestinoDoHook destinoDoHook(const std::string& url) {
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri || !g_uri_get_host(uri) || std::string(g_uri_get_host(uri)).empty()) {
-    if (uri) g_uri_unref(uri);
-    throw std::invalid_argument("endereço inválido: " + url);
-  }
-  const std::string host = g_uri_get_host(uri);
-  const std::string esquema = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
-  g_uri_unref(uri);
-  if (esquema != "http" && esquema != "https") throw std::invalid_argument("endereço inválido: " + url);
-  auto exigir = Permissoes::instance().exigir(Capacidade::redeExterna, "hook " + hook.id + " -> " + host);
+  const char* host = uri ? g_uri_get_host(uri) : nullptr;
+  // GUri lower-cases the scheme: "HTTPS" is https.
+  const bool https = uri && g_strcmp0(g_uri_get_scheme(uri), "https") == 0 && host && *host;
+  const bool credenciais = uri && g_uri_get_userinfo(uri);
+  DestinoDoHook d{url, host ? host : ""};
+  if (uri) g_uri_unref(uri);
+  if (!https) throw std::invalid_argument(t("Hook de HTTP exige uma URL https."));
+  if (credenciais) throw std::invalid_argument(t("A URL do hook não pode levar usuário e senha."));
+  return d;
+}
+
+base::Tarefa<void> postarHook(const HookZerezi& hook, const EventoZerezi& evento,
+                              std::chrono::steady_clock::time_point prazoFinal) {
+  const DestinoDoHook destino = destinoDoHook(hookConfiguracao(hook, "url"));
+  auto exigir = Permissoes::instance().exigir(Capacidade::redeExterna, "hook " + hook.id + " -> " + destino.host);
   co_await std::move(exigir);
-  transporte::ClienteHttp cliente(std::chrono::seconds(30));
-  transporte::PedidoHttp pedido("POST", url);
-  pedido.corpo(evento.toJson().dump(), "application/json");
+  // The bus waits for a hook only so long; what it no longer waits for is
+  // not left running, nor sent once the wait is over.
+  const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazoFinal - std::chrono::steady_clock::now());
+  const std::string textoDoPrazo = t("O hook passou do tempo limite.");
+  if (resta <= 0ms) throw std::runtime_error(textoDoPrazo);
+  base::Cancelamento fim;
+  transporte::Prazo prazo(resta, fim);
+  transporte::ClienteHttp cliente;
+  transporte::PedidoHttp pedido("POST", destino.endereco, fim);
+  pedido.corpo(RedatorDeSegredos::redigirValor(evento.toJson()).dump(), "application/json");
   // Only the address the hook names is called: a redirect is an answer, not
   // a second address to go to.
   soup_message_add_flags(pedido.msg(), SOUP_MESSAGE_NO_REDIRECT);
-  auto envio = transporte::sendOrThrow(cliente, pedido, std::chrono::seconds(30));
-  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
-  const int status = resposta.status();
-  if (status >= 400) throw std::runtime_error("HTTP " + std::to_string(status));
+  int status = 0;
+  try {
+    auto envio = transporte::sendOrThrow(cliente, pedido, resta + 1s);
+    transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+    status = resposta.status();
+  } catch (const base::TarefaCancelada&) {
+    if (!prazo.esgotado()) throw;
+    throw std::runtime_error(textoDoPrazo);
+  }
+  if (status >= 300) throw std::runtime_error("HTTP " + std::to_string(status));
+}
+
+// Runs one executor's body with its outcome logged and its failure passed on.
+template <typename Corpo>
+base::Tarefa<void> comDesfecho(DesfechoDoHook& desfecho, Corpo corpo) {
+  try {
+    co_await std::move(corpo);
+  } catch (const base::TarefaCancelada&) {
+    desfecho.falhou("cancelado");
+    throw;
+  } catch (const std::exception& e) {
+    desfecho.falhou(e.what());
+    throw;
+  }
+  desfecho.concluiu();
+}
+
+} // namespace
+
+std::string enderecoDoHookParaLog(const std::string& url) {
+  const std::string aparado = base::aparar(url);
+  GUri* uri = g_uri_parse(aparado.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr);
+  if (!uri) return "[endereço inválido]";
+  std::string consulta;
+  if (const char* q = g_uri_get_query(uri)) {
+    // The names of the parameters say what was sent; their values may be keys.
+    gchar** partes = g_strsplit(q, "&", -1);
+    for (gchar** p = partes; *p; ++p) {
+      if (!consulta.empty()) consulta += '&';
+      const std::string parte = *p;
+      const auto igual = parte.find('=');
+      consulta += (igual == std::string::npos ? parte : parte.substr(0, igual)) + "=***";
+    }
+    g_strfreev(partes);
+  }
+  gchar* texto = g_uri_join(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri), g_uri_get_userinfo(uri) ? "***" : nullptr,
+                            g_uri_get_host(uri), g_uri_get_port(uri), g_uri_get_path(uri),
+                            g_uri_get_query(uri) ? consulta.c_str() : nullptr,
+                            g_uri_get_fragment(uri) ? "***" : nullptr);
+  g_uri_unref(uri);
+  std::string r = texto ? texto : "[endereço inválido]";
+  g_free(texto);
+  return r;
+}
+
+base::Tarefa<void> executarHookDeNotificacao(HookZerezi hook, EventoZerezi evento) {
+  DesfechoDoHook desfecho(hook, evento);
+  auto corpo = [](HookZerezi hook, EventoZerezi evento) -> base::Tarefa<void> {
+    std::string titulo = hookConfiguracao(hook, "titulo");
+    std::string texto = hookConfiguracao(hook, "texto");
+    if (texto.empty()) texto = nomeDoTipo(evento.tipo());
+    if (titulo.empty()) titulo = "Zerezi";
+    // Without the service the notice would be dropped; that is no success.
+    if (!Notificacoes::instance().iniciadas()) throw std::runtime_error(t("Avisos da área de trabalho indisponíveis."));
+    auto avisar = Notificacoes::instance().avisar(titulo, texto);
+    co_await std::move(avisar);
+  }(hook, evento);
+  auto correr = comDesfecho(desfecho, std::move(corpo));
+  co_await std::move(correr);
+}
+
+base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento) {
+  DesfechoDoHook desfecho(hook, evento);
+  auto correr = comDesfecho(desfecho, rodarHookDeShell(hook, evento));
+  co_await std::move(correr);
+}
+
+base::Tarefa<void> executarHookHttp(HookZerezi hook, EventoZerezi evento) {
+  const auto prazoFinal = std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook;
+  DesfechoDoHook desfecho(hook, evento);
+  desfecho.endereco = enderecoDoHookParaLog(hookConfiguracao(hook, "url"));
+  auto correr = comDesfecho(desfecho, postarHook(hook, evento, prazoFinal));
+  co_await std::move(correr);
 }
 
 void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {

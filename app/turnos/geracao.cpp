@@ -9,6 +9,7 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/area_de_trabalho.hpp"
+#include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/memoria_projeto/sessao_memoria_projeto.hpp"
@@ -17,6 +18,7 @@
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/governanca/conclusao/conclusao_deterministica.hpp"
 #include "core/governanca/conclusao/metricas_coding.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
@@ -117,6 +119,41 @@ struct Turno {
   std::string contaDaArea;
   // The project memory's session of a coding turn, kept from its preparation to its end.
   std::shared_ptr<SessaoMemoriaProjeto> memoriaDoProjeto;
+  // The bus heard the prompt (once, whatever route answers) and the turn's end.
+  bool promptAnunciado = false;
+  bool fimAnunciado = false;
+
+  // Awaited: the hooks of a sent prompt may hold the turn. The bus itself
+  // stays silent in plan mode.
+  base::Tarefa<void> anunciarPrompt() {
+    if (promptAnunciado || modoPlano || !ultimaPergunta) co_return;
+    promptAnunciado = true;
+    nlohmann::ordered_json dados;
+    dados["modo"] = a.modoCodigoDe(&conversa) ? "code" : "chat";
+    dados["segundo_plano"] = conversa.segundoPlano;
+    auto emitir = EventosZerezi::instance().emitir(
+        EventoZerezi(TipoEventoZerezi::promptEnviado, conversa.id(), dados,
+                     projetosDasConversas(a)._projetoIdDaConversa(conversa)));
+    co_await std::move(emitir);
+  }
+
+  // Not awaited; none while the task waits to be continued.
+  void anunciarFim() {
+    if (fimAnunciado || !msg) return;
+    fimAnunciado = true;
+    if (msg->execucao && msg->execucao->etapa == "aguardando_continuacao") return;
+    const std::string& status = msg->status;
+    const TipoEventoZerezi tipo = status == "completed"   ? TipoEventoZerezi::tarefaConcluida
+                                  : status == "cancelled" ? TipoEventoZerezi::cancelamento
+                                                          : TipoEventoZerezi::tarefaFalhou;
+    nlohmann::ordered_json dados;
+    dados["status"] = status;
+    dados["ferramentas"] = msg->acoes.size();
+    dados["duracao_ms"] = msg->duracaoMs.value_or(0);
+    motor.semSeguir_.disparar(
+        EventosZerezi::instance().emitir(EventoZerezi(tipo, conversa.id(), dados, base::aparar(conversa.projeto))),
+        "[geracao] fim do turno no barramento");
+  }
 
   // Once the answer is stored with its final status; not for a parallel
   // task's work tree, which is not the project folder.
@@ -351,6 +388,9 @@ struct Turno {
         auto montarSistema = a._systemPromptDoTurno(conversa, perfil, modelo, modoPlano, ferramentas, area);
         const std::string sistema = co_await std::move(montarSistema);
         conferir();
+        auto anuncio = anunciarPrompt();
+        co_await std::move(anuncio);
+        conferir();
         msg->model = modelo;
         int tentativas = 0;
         int continuacoes = 0;
@@ -489,6 +529,7 @@ struct Turno {
     co_await std::move(gravar);
     conferir();
     mensagemGravada = true;
+    anunciarFim();
     if (a.current && a.current->id() == conversa.id()) {
       for (auto& m : a.messages) {
         if (m.id() == msg->id()) m = *msg;
@@ -575,6 +616,7 @@ struct Turno {
       } catch (const std::exception& e) {
         g_debug("[geracao] não foi possível persistir a falha final: %s", e.what());
       }
+      anunciarFim();
     } else if (!msg) {
       try {
         auto falhar = motor._failLast(conversa, "falha_preparacao: " + erro);

@@ -6,7 +6,11 @@
 #include <memory>
 #include <optional>
 #include <cstdio>
+#include <stdexcept>
 
+#include <glib.h>
+
+#include "base/sinal.hpp"
 #include "base/texto.hpp"
 #include "core/permissoes/modo_plano.hpp"
 
@@ -135,15 +139,98 @@ std::size_t EventosZerezi::ouvir(Ouvinte ouvinte) {
 
 void EventosZerezi::pararDeOuvir(std::size_t id) { ouvintes_.erase(id); }
 
+namespace {
+
+// What one action left behind: its error text once it ended (empty for a
+// success), and the token that wakes the wait for it.
+struct DesfechoDaAcao {
+  std::optional<std::string> erro;
+  base::Cancelamento fim;
+};
+
+// Owned by the bus, not by the emission: the limit ends the wait, not the
+// action, and whatever it does later lands here, read by nobody.
+base::Tarefa<void> correrAcao(EventosZerezi::Executor executor, HookZerezi hook, EventoZerezi evento,
+                              std::shared_ptr<DesfechoDaAcao> desfecho) {
+  std::string erro;
+  try {
+    auto correr = executor(hook, evento);
+    co_await std::move(correr);
+  } catch (const std::exception& e) {
+    erro = e.what();
+    if (erro.empty()) erro = "O hook " + hook.id + " falhou.";
+  } catch (...) {
+    erro = "O hook " + hook.id + " falhou.";
+  }
+  desfecho->erro = std::move(erro);
+  desfecho->fim.cancelar();
+}
+
+// One hook of an emission; the last to end wakes the emission.
+base::Tarefa<void> correrNaEmissao(EventosZerezi* bus, HookZerezi hook, EventoZerezi evento,
+                                   ResultadoHookZerezi* saida, std::size_t* restantes, base::Sinal* todos) {
+  const std::string id = hook.id;
+  try {
+    auto executar = bus->executar(std::move(hook), std::move(evento));
+    *saida = co_await std::move(executar);
+  } catch (const std::exception& e) {
+    *saida = ResultadoHookZerezi{.id = id, .concluiu = false, .erro = e.what()};
+  }
+  if (--*restantes == 0) todos->disparar();
+}
+
+bool idDeHookValido(const std::string& id) {
+  if (id.size() < 3 || id.size() > 128) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    const bool base = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!base && (i == 0 || (c != '.' && c != '_' && c != '-'))) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool EventosZerezi::idValido(const std::string& id) { return idDeHookValido(id); }
+
 base::Tarefa<std::vector<ResultadoHookZerezi>> EventosZerezi::emitir(EventoZerezi evento) {
   if (ModoPlano::ativo()) co_return {};
   // A listener may stop listening while it hears.
   const auto ouvintes = ouvintes_;
-  for (const auto& [id, ouvinte] : ouvintes) ouvinte(evento);
-  co_return {};
+  for (const auto& [id, ouvinte] : ouvintes) {
+    try {
+      ouvinte(evento);
+    } catch (const std::exception& e) {
+      g_warning("[eventos] um ouvinte falhou com %s: %s", nomeDoTipo(evento.tipo()).c_str(), e.what());
+    }
+  }
+  // The selection is fixed now; later changes of the table do not touch it.
+  std::vector<HookZerezi> escolhidos;
+  for (const auto& h : hooks_) {
+    if (h.aceita(evento)) escolhidos.push_back(h);
+  }
+  if (escolhidos.empty()) co_return {};
+  std::vector<ResultadoHookZerezi> resultados(escolhidos.size());
+  std::size_t restantes = escolhidos.size();
+  base::Sinal todos;
+  // Declared last: an emission dropped midway ends its waits before the
+  // results they write into go away.
+  base::EscopoDeTarefas corridas;
+  for (std::size_t i = 0; i < escolhidos.size(); ++i) {
+    corridas.disparar(correrNaEmissao(this, std::move(escolhidos[i]), evento, &resultados[i], &restantes, &todos),
+                      "hook na emissão");
+  }
+  if (restantes > 0) co_await todos.esperar();
+  co_return resultados;
 }
 
-void EventosZerezi::registrarHook(HookZerezi hook) { hooks_.push_back(std::move(hook)); }
+void EventosZerezi::registrarHook(HookZerezi hook) {
+  if (!idDeHookValido(hook.id)) throw std::invalid_argument("ID de hook inválido.");
+  if (std::any_of(hooks_.begin(), hooks_.end(), [&](const HookZerezi& h) { return h.id == hook.id; }))
+    throw std::invalid_argument("Hook já registrado: " + hook.id + ".");
+  if (hook.eventos.empty()) throw std::invalid_argument("Hook sem evento não pode ser registrado.");
+  hooks_.push_back(std::move(hook));
+}
 
 void EventosZerezi::removerHook(const std::string& id) {
   std::erase_if(hooks_, [&](const HookZerezi& h) { return h.id == id; });
@@ -158,33 +245,26 @@ void EventosZerezi::registrarExecutor(TipoAcaoHookZerezi acao, Executor executor
 base::Tarefa<ResultadoHookZerezi> EventosZerezi::executar(HookZerezi hook, EventoZerezi evento) {
   ResultadoHookZerezi r{.id = hook.id};
   auto it = executores_.find(hook.acao);
-  if (it == executores_.end()) {
-    r.erro = "sem executor";
+  if (it == executores_.end() || !it->second) {
+    r.erro = "Executor não disponível para " + nomeDaAcao(hook.acao) + ".";
     co_return r;
   }
-  auto fim = std::make_shared<std::optional<std::string>>();
-  base::EscopoDeTarefas escopo;
-  escopo.disparar(
-      [](Executor executor, HookZerezi h, EventoZerezi e, std::shared_ptr<std::optional<std::string>> fim)
-          -> base::Tarefa<void> {
-        std::string erro;
-        try {
-          auto correr = executor(h, e);
-          co_await std::move(correr);
-        } catch (const std::exception& x) {
-          erro = x.what();
-          if (erro.empty()) erro = "falhou";
-        }
-        *fim = erro;
-      }(it->second, hook, evento, fim),
-      "hook " + hook.id);
-  const auto limite = std::chrono::steady_clock::now() + limiteDoHook;
-  while (!*fim && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(20));
-  if (!*fim) {
-    r.erro = "tempo esgotado";
+  const auto limite = limiteDoHook;
+  auto desfecho = std::make_shared<DesfechoDaAcao>();
+  acoes_.disparar(correrAcao(it->second, hook, std::move(evento), desfecho), "hook " + hook.id);
+  // One timer raced against the action's end; nothing here touches the bus
+  // after the wait.
+  if (!desfecho->erro) {
+    try {
+      co_await base::esperar(limite, desfecho->fim);
+    } catch (const base::TarefaCancelada&) {
+    }
+  }
+  if (!desfecho->erro) {
+    r.erro = "O hook " + hook.id + " não terminou em " + std::to_string(limite.count()) + " ms.";
     co_return r;
   }
-  r.erro = **fim;
+  r.erro = *desfecho->erro;
   r.concluiu = r.erro.empty();
   co_return r;
 }

@@ -97,6 +97,8 @@ public:
   // Adds a hook after those there; raises std::invalid_argument with the
   // person's message for a bad id, a repeated id or no event.
   void registrarHook(HookZerezi hook);
+  // 3 to 128 of a-z, 0-9, '.', '_', '-', beginning with a letter or digit.
+  static bool idValido(const std::string& id);
   void removerHook(const std::string& id);
   // The registered hooks, in registration order.
   std::vector<HookZerezi> hooks() const;
@@ -123,6 +125,8 @@ private:
   std::map<TipoAcaoHookZerezi, Executor> executores_;
   std::vector<HookZerezi> hooks_;
   std::size_t proximo_ = 0;
+  // Actions still running after their wait ended; they end with the bus.
+  base::EscopoDeTarefas acoes_;
 };
 
 } // namespace zerezi

@@ -1,6 +1,7 @@
 #pragma once
 // The person's hooks: kept in <application support>/hooks/catalogo.json and
 // mirrored on the event bus, where only the enabled ones are registered.
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,10 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
+
+namespace base {
+class Sinal;
+}
 
 namespace zerezi {
 
@@ -28,8 +33,8 @@ public:
   static std::string arquivo();
   static void definirPastaParaTestes(std::optional<std::string> pasta);
 
-  // Replaces the table with the file's hooks; an unusable file is copied
-  // aside and the catalogue starts empty. Never fails.
+  // Replaces the table with the file's hooks ("zerezi.hooks.v1"); an
+  // unusable file is copied aside and the catalogue starts empty. Never fails.
   base::Tarefa<void> carregar();
   bool carregado = false;
 
@@ -37,13 +42,25 @@ public:
   std::set<std::string> idsDisponiveis() const;
 
   // Each change writes the file first, then the table and the bus, then
-  // tells the listeners; a refused or failed one changes nothing.
+  // tells the listeners; a refused or failed one changes nothing. Changes
+  // take turns, so the file ends holding every one the table holds.
+  // Refusals raise std::invalid_argument, an unknown id std::runtime_error.
   base::Tarefa<HookZerezi> salvar(HookZerezi hook);
   base::Tarefa<void> remover(std::string id);
   base::Tarefa<void> definirHabilitado(std::string id, bool habilitado);
 
 private:
+  class Vez;
+  // Removes every hook from the bus and registers the enabled ones again; a
+  // hook the bus refuses is left off it, logged.
+  void sincronizarBarramento();
+  // Writes the file holding `novos`; only then the table, the bus and the
+  // listeners follow.
+  base::Tarefa<void> gravarComo(std::vector<HookZerezi> novos);
+
   std::vector<HookZerezi> hooks_;
+  // The end of the latest change; the next one waits for it.
+  std::shared_ptr<base::Sinal> ultimaVez_;
 };
 
 } // namespace zerezi

@@ -63,8 +63,8 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
 
 // Commands count as tests for the hooks that watch them.
 bool contaComoTeste(const std::string& nome) {
-  return base::minusculas(nome).find("test") != std::string::npos || nome == "rodar_comando" ||
-         nome == "rodar_em_segundo_plano";
+  const std::string n = base::minusculas(nome);
+  return n.find("test") != std::string::npos || n == "rodar_comando" || n == "rodar_em_segundo_plano";
 }
 
 // The data of a call's event: the tool and one more entry.

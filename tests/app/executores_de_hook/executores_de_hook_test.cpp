@@ -1,68 +1,172 @@
-// The hook executors against a real HTTP server on loopback and the real
-// background-task registry: what is posted, what a status means, that a
-// redirect is never followed, and that a shell hook starts a task.
+// The hook executors against real things: an HTTPS server on loopback whose
+// certificate a CA made for the test signs, the real background-task runner
+// with its shell, the permission gate, the local log, and the event bus.
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <libsoup/soup.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/tarefa.hpp"
+#include "core/permissoes/modo_plano.hpp"
+#include "core/segredos/redator_de_segredos.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "data/log_local.hpp"
+#include "plataforma/pastas_padrao.hpp"
+#include "rede/transporte_http.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace zerezi {
 namespace {
+
+std::string lerArquivo(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool rodarComando(const std::string& c) { return std::system((c + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A loopback HTTPS server with a certificate for 127.0.0.1 signed by `ca`
+// (made in `pasta`), recording what reaches it.
+class ServidorDeHooks {
+public:
+  struct Recebido {
+    std::string caminho, corpo, tipo;
+  };
+
+  ServidorDeHooks(const std::string& pasta, const std::string& ca) {
+    const std::string chave = pasta + "/srv-" + ca + ".key", pedidoCsr = pasta + "/srv-" + ca + ".csr",
+                      cert = pasta + "/srv-" + ca + ".pem", ext = pasta + "/ext.cnf";
+    std::ofstream(ext) << "subjectAltName=IP:127.0.0.1\n";
+    const std::string caPem = pasta + "/" + ca + ".pem", caKey = pasta + "/" + ca + ".key";
+    if (!rodarComando("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + chave +
+                      " -out " + pedidoCsr + " -subj /CN=127.0.0.1") ||
+        !rodarComando("openssl x509 -req -in " + pedidoCsr + " -CA " + caPem + " -CAkey " + caKey +
+                      " -CAcreateserial -out " + cert + " -days 1 -extfile " + ext))
+      return;
+    GError* erro = nullptr;
+    GTlsCertificate* certificado = g_tls_certificate_new_from_files(cert.c_str(), chave.c_str(), &erro);
+    if (!certificado) {
+      g_clear_error(&erro);
+      return;
+    }
+    servidor_ = soup_server_new("tls-certificate", certificado, nullptr);
+    g_object_unref(certificado);
+    soup_server_add_handler(servidor_, nullptr, &ServidorDeHooks::atender, this, nullptr);
+    if (!soup_server_listen_local(servidor_, 0,
+                                  SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | SOUP_SERVER_LISTEN_HTTPS),
+                                  &erro)) {
+      g_clear_error(&erro);
+      return;
+    }
+    GSList* uris = soup_server_get_uris(servidor_);
+    porta_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+  ~ServidorDeHooks() {
+    if (!servidor_) return;
+    soup_server_disconnect(servidor_);
+    g_object_unref(servidor_);
+  }
+  bool pronto() const { return porta_ > 0; }
+  std::string base() const { return "127.0.0.1:" + std::to_string(porta_); }
+
+  std::vector<Recebido> recebidos;
+  // Requests to /mudo stay unanswered; these count those whose connection closed.
+  int caladas = 0, fechadas = 0;
+
+private:
+  static void aoDesconectar(SoupServerMessage*, gpointer d) { ++static_cast<ServidorDeHooks*>(d)->fechadas; }
+  static void atender(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer d) {
+    auto* self = static_cast<ServidorDeHooks*>(d);
+    SoupMessageBody* corpo = soup_server_message_get_request_body(msg);
+    const char* tipo = soup_message_headers_get_content_type(soup_server_message_get_request_headers(msg), nullptr);
+    self->recebidos.push_back({caminho, std::string(corpo->data ? corpo->data : "", corpo->length), tipo ? tipo : ""});
+    const std::string c = caminho;
+    if (c == "/mudo") {
+      ++self->caladas;
+      g_signal_connect(msg, "disconnected", G_CALLBACK(&ServidorDeHooks::aoDesconectar), self);
+      soup_server_message_pause(msg);
+      return;
+    }
+    if (c == "/muda") {
+      soup_server_message_set_redirect(msg, 302, "/segundo");
+      return;
+    }
+    soup_server_message_set_status(msg, c == "/erro" ? 500 : 204, nullptr);
+  }
+
+  SoupServer* servidor_ = nullptr;
+  int porta_ = 0;
+};
 
 class ExecutoresDeHook : public teste_governanca::ComPermissoes {
 protected:
   void SetUp() override {
     ComPermissoes::SetUp();
-    servidor = soup_server_new(nullptr, nullptr);
-    GError* erro = nullptr;
-    ASSERT_TRUE(soup_server_listen_local(servidor, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &erro));
-    GSList* uris = soup_server_get_uris(servidor);
-    porta = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        servidor, nullptr,
-        +[](SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer d) {
-          auto* self = static_cast<ExecutoresDeHook*>(d);
-          SoupMessageBody* corpo = soup_server_message_get_request_body(msg);
-          self->recebidos.push_back(
-              {caminho, std::string(corpo->data ? corpo->data : "", corpo->length),
-               soup_message_headers_get_content_type(soup_server_message_get_request_headers(msg), nullptr)
-                   ?: ""});
-          const std::string c = caminho;
-          const int status = c == "/nao-existe" ? 404 : c == "/muda" ? 302 : 204;
-          if (status == 302)
-            soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", "/segundo");
-          soup_server_message_set_status(msg, status, nullptr);
-        },
-        this, nullptr);
     char* d = g_dir_make_tmp("hooks-XXXXXX", nullptr);
-    Tarefas::instance().definirRaizParaTestes(d);
+    pasta = d;
     g_free(d);
+    xdgAntes = g_getenv("XDG_DATA_HOME") ? g_getenv("XDG_DATA_HOME") : "";
+    g_setenv("XDG_DATA_HOME", (pasta + "/dados").c_str(), TRUE);
+    Tarefas::instance().definirRaizParaTestes(pasta);
+    Tarefas::instance().intervaloDoMonitor = 50ms;
+    for (const char* ca : {"ca", "outra-ca"})
+      ASSERT_TRUE(rodarComando("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
+                               pasta + "/" + ca + ".key -out " + pasta + "/" + ca + ".pem -days 1 -subj /CN=" + ca));
+    servidor = std::make_unique<ServidorDeHooks>(pasta, "ca");
+    estranho = std::make_unique<ServidorDeHooks>(pasta, "outra-ca");
+    ASSERT_TRUE(servidor->pronto() && estranho->pronto());
+    // The client trusts the test's CA only, as it trusts the system's in use.
+    fabricaAntes = transporte::clienteHttp();
+    transporte::clienteHttp() = [ca = pasta + "/ca.pem"] {
+      SoupSession* s = soup_session_new();
+      GTlsDatabase* confianca = g_tls_file_database_new(ca.c_str(), nullptr);
+      soup_session_set_tls_database(s, confianca);
+      g_object_unref(confianca);
+      return s;
+    };
+    limiteAntes = EventosZerezi::instance().limiteDoHook;
   }
   void TearDown() override {
-    for (const auto& t : Tarefas::instance().lista)
-      if (t.ativa()) base::rodar(Tarefas::instance().parar(t.id));
-    soup_server_disconnect(servidor);
-    g_object_unref(servidor);
+    EventosZerezi::instance().limiteDoHook = limiteAntes;
+    transporte::clienteHttp() = fabricaAntes;
+    servidor.reset();
+    estranho.reset();
     ComPermissoes::TearDown();
+    if (xdgAntes.empty()) g_unsetenv("XDG_DATA_HOME");
+    else g_setenv("XDG_DATA_HOME", xdgAntes.c_str(), TRUE);
+    std::error_code ec;
+    fs::remove_all(pasta, ec);
   }
-  std::string url(const std::string& caminho) const {
-    return "http://127.0.0.1:" + std::to_string(porta) + caminho;
-  }
-  static HookZerezi hook(TipoAcaoHookZerezi acao, std::map<std::string, std::string> configuracao) {
-    return HookZerezi{.id = "h1", .acao = acao, .configuracao = std::move(configuracao)};
+
+  static HookZerezi hook(TipoAcaoHookZerezi acao, std::map<std::string, std::string> configuracao,
+                         std::string id = "h1") {
+    return HookZerezi{.id = std::move(id),
+                      .eventos = {TipoEventoZerezi::tarefaConcluida},
+                      .acao = acao,
+                      .configuracao = std::move(configuracao),
+                      .habilitado = true};
   }
   static EventoZerezi evento() {
-    return EventoZerezi(TipoEventoZerezi::tarefaConcluida, "c-hook", {{"titulo", "build"}}, "p1", "t9");
+    return EventoZerezi(TipoEventoZerezi::tarefaConcluida, "c-hook",
+                        {{"ferramenta", "build"}, {"nota", "minha senha=hunter22"}, {"ok", true}}, "p1", "t9");
   }
   // The executor's failure text, "" when it succeeded.
-  std::string correr(base::Tarefa<void> t) {
+  static std::string correr(base::Tarefa<void> t) {
     try {
       base::rodar(std::move(t));
       return "";
@@ -70,57 +174,213 @@ protected:
       return e.what();
     }
   }
+  std::string https(const std::string& caminho) const { return "https://" + servidor->base() + caminho; }
+  // The hook lines written to the local log so far.
+  std::vector<nlohmann::json> linhasDoLog() const {
+    base::rodar(LogLocal::instance().esvaziar());
+    std::vector<nlohmann::json> r;
+    std::istringstream texto(lerArquivo(plataforma::pastaDeSuporteDoAplicativo() + "/logs/zerezi.jsonl"));
+    for (std::string linha; std::getline(texto, linha);) {
+      auto j = nlohmann::json::parse(linha, nullptr, false);
+      if (j.is_object() && j.dump().find("hook_executado") != std::string::npos) r.push_back(std::move(j));
+    }
+    return r;
+  }
+  static fs::path pastaDaTarefa(const std::string& raiz, const std::string& id) { return fs::path(raiz) / "tasks" / id; }
+  static void ateTerminar(const std::string& id) {
+    ASSERT_TRUE(teste::esperarAte(
+        [&] {
+          const Tarefa* t = Tarefas::instance().porId(id);
+          return !t || (t->estado != EstadoTarefa::rodando && t->estado != EstadoTarefa::pausada);
+        },
+        10s));
+  }
 
-  struct Recebido {
-    std::string caminho, corpo, tipo;
-  };
-  SoupServer* servidor = nullptr;
-  int porta = 0;
-  std::vector<Recebido> recebidos;
+  std::string pasta, xdgAntes;
+  std::unique_ptr<ServidorDeHooks> servidor, estranho;
+  transporte::FabricaDeClientes fabricaAntes;
+  std::chrono::milliseconds limiteAntes{};
 };
 
-TEST_F(ExecutoresDeHook, TheEventIsPostedAndTheStatusDecides) {
+TEST_F(ExecutoresDeHook, ThePostCarriesTheEventWithItsSecretsRedacted) {
   base::rodar(p().aplicar(Politica::acessoCompleto));
-  struct Caso {
-    std::string caminho, falha;
-  } casos[] = {{"/ok", ""}, {"/muda", ""}, {"/nao-existe", "HTTP 404"}};
-  for (const auto& c : casos) {
-    recebidos.clear();
-    EXPECT_EQ(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", "  " + url(c.caminho) + " "}}),
-                                      evento())),
-              c.falha)
-        << c.caminho;
-    // A redirect is an answer: nothing goes to the address it names.
-    ASSERT_EQ(recebidos.size(), 1u) << c.caminho;
-    EXPECT_EQ(recebidos[0].caminho, c.caminho);
-    EXPECT_EQ(recebidos[0].tipo, "application/json");
-    const auto j = nlohmann::json::parse(recebidos[0].corpo);
-    EXPECT_EQ(j.at("conversa_id"), "c-hook");
-    EXPECT_EQ(j.at("tarefa_id"), "t9");
-  }
-  EXPECT_NE(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", "não é endereço"}}), evento())), "");
-  EXPECT_NE(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", "file:///etc/passwd"}}), evento())), "");
+  const EventoZerezi e = evento();
+  ASSERT_EQ(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", "  HTTPS://" + servidor->base() + "/ok "}}), e)),
+            "");
+  ASSERT_EQ(servidor->recebidos.size(), 1u);
+  EXPECT_EQ(servidor->recebidos[0].caminho, "/ok");
+  EXPECT_EQ(servidor->recebidos[0].tipo, "application/json");
+  const auto corpo = nlohmann::ordered_json::parse(servidor->recebidos[0].corpo);
+  const nlohmann::ordered_json esperado = {
+      {"tipo", "tarefaConcluida"},
+      {"conversa_id", "c-hook"},
+      {"tarefa_id", "t9"},
+      {"projeto_id", "p1"},
+      {"quando", e.toJson()["quando"]},
+      {"dados",
+       {{"ferramenta", "build"},
+        {"nota", std::string("minha senha=") + RedatorDeSegredos::kMarcador},
+        {"ok", true}}}};
+  EXPECT_EQ(corpo.dump(), esperado.dump());
+  EXPECT_EQ(servidor->recebidos[0].corpo.find("hunter22"), std::string::npos);
 }
 
-TEST_F(ExecutoresDeHook, AnAddressTheNetworkPermissionRefusesGetsNothing) {
+TEST_F(ExecutoresDeHook, EachUnsafeOrFailedPostFails) {
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  EventosZerezi::instance().limiteDoHook = 800ms;
+  struct Caso {
+    std::string nome, url, falha;
+    std::size_t chegam; // requests the trusted server sees
+  } casos[] = {
+      {"plain http", "http://" + servidor->base() + "/ok", "Hook de HTTP exige uma URL https.", 0},
+      {"no address", "não é endereço", "Hook de HTTP exige uma URL https.", 0},
+      {"credentials", "https://ana:segredo@" + servidor->base() + "/ok", "A URL do hook não pode levar usuário e senha.",
+       0},
+      {"another CA", "https://" + estranho->base() + "/ok", "Falha de TLS ao conectar. Certificado inválido não é aceito.",
+       0},
+      {"redirect", https("/muda"), "HTTP 302", 1},
+      {"server error", https("/erro"), "HTTP 500", 1},
+      {"silent server", https("/mudo"), "O hook passou do tempo limite.", 1},
+  };
+  for (const auto& c : casos) {
+    servidor->recebidos.clear();
+    estranho->recebidos.clear();
+    const auto antes = std::chrono::steady_clock::now();
+    EXPECT_EQ(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", c.url}}), evento())), c.falha) << c.nome;
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 3s) << c.nome;
+    // A redirect is an answer: nothing goes to the address it names.
+    EXPECT_EQ(servidor->recebidos.size(), c.chegam) << c.nome;
+    EXPECT_TRUE(estranho->recebidos.empty()) << c.nome;
+  }
+  // The request the limit ended is gone, not left waiting on the server.
+  EXPECT_EQ(servidor->caladas, 1);
+  EXPECT_TRUE(teste::esperarAte([&] { return servidor->fechadas == 1; }, 5s));
+}
+
+TEST_F(ExecutoresDeHook, TheNetworkPermissionIsAskedForTheHostAndARefusalSendsNothing) {
   base::rodar(p().aplicar(Politica::solicitar));
   respostas = {false};
-  EXPECT_NE(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", url("/ok")}}), evento())), "");
-  EXPECT_TRUE(recebidos.empty());
+  EXPECT_NE(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", https("/ok")}}, "aviso.build"), evento())),
+            "");
+  EXPECT_TRUE(servidor->recebidos.empty());
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].capacidade, Capacidade::redeExterna);
+  EXPECT_NE(pedidos[0].texto.find("hook aviso.build -> 127.0.0.1"), std::string::npos) << pedidos[0].texto;
 }
 
-TEST_F(ExecutoresDeHook, AShellHookStartsATaskThroughTheGateAndABlankOneNothing) {
+TEST_F(ExecutoresDeHook, TheLogKeepsEachOutcomeWithoutQueryValuesOrCredentials) {
+  struct Caso {
+    std::string url, registro;
+  } casos[] = {
+      {"https://ana:segredo@x.com:8443/a/b?token=abc&x=1#frag", "https://***@x.com:8443/a/b?token=***&x=***#***"},
+      {" https://x.com/gancho?sozinho ", "https://x.com/gancho?sozinho=***"},
+      {"https://x.com/", "https://x.com/"},
+      {"https://[::1]:9/p?a=1", "https://[::1]:9/p?a=***"},
+      {"não é endereço", "[endereço inválido]"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(enderecoDoHookParaLog(c.url), c.registro) << c.url;
+
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", https("/ok?chave=segredo-da-url")}}), evento()));
+  correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", "https://eu:senha-da-url@" + servidor->base() + "/ok"}},
+                               "h2"),
+                          evento()));
+  const auto linhas = linhasDoLog();
+  ASSERT_EQ(linhas.size(), 2u);
+  const std::string tudo = linhas[0].dump() + linhas[1].dump();
+  EXPECT_EQ(tudo.find("segredo-da-url"), std::string::npos);
+  EXPECT_EQ(tudo.find("senha-da-url"), std::string::npos);
+  EXPECT_NE(tudo.find("chave=***"), std::string::npos) << tudo;
+  EXPECT_NE(tudo.find("***@127.0.0.1"), std::string::npos) << tudo;
+  for (const char* campo : {"\"h1\"", "\"h2\"", "\"http\"", "\"tarefaConcluida\""})
+    EXPECT_NE(tudo.find(campo), std::string::npos) << campo;
+  EXPECT_NE(tudo.find("A URL do hook não pode levar usuário e senha."), std::string::npos) << tudo;
+}
+
+TEST_F(ExecutoresDeHook, AShellHookRunsTheCommandAsWrittenInTheEventsConversation) {
   base::rodar(p().aplicar(Politica::acessoCompleto));
   const auto antes = Tarefas::instance().lista.size();
   EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "  "}}), evento())), "");
   EXPECT_EQ(Tarefas::instance().lista.size(), antes);
 
-  EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "echo '$(x)'"}}), evento())), "");
+  const std::string comando = R"(X=valor; echo "a $X" '$X' $(printf sub) `printf crase`; exit 3)";
+  EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", comando}}), evento())), "");
   ASSERT_EQ(Tarefas::instance().lista.size(), antes + 1);
-  const Tarefa& t = Tarefas::instance().lista.back();
+  const Tarefa t = Tarefas::instance().lista.back();
   EXPECT_EQ(t.titulo, "Hook h1");
   EXPECT_EQ(t.conversaId, "c-hook");
-  EXPECT_EQ(t.comando, "echo '$(x)'");
+  EXPECT_EQ(t.comando, comando);
+  ateTerminar(t.id);
+  const fs::path arquivos = pastaDaTarefa(pasta, t.id);
+  EXPECT_EQ(lerArquivo(arquivos / "command.sh"), comando);
+  EXPECT_EQ(lerArquivo(arquivos / "output.log"), "a valor $X sub crase\n");
+  EXPECT_EQ(std::atoi(lerArquivo(arquivos / "exit.code").c_str()), 3);
+}
+
+TEST_F(ExecutoresDeHook, AShellHookRunsOnceAtATimeAndTheGateCanRefuseIt) {
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  const HookZerezi h = hook(TipoAcaoHookZerezi::shell, {{"comando", "sleep 30"}});
+  const std::string ocupado = "Hook ainda em execução: h1.";
+  // Two events at once: the second finds the first still starting.
+  std::vector<std::string> falhas;
+  base::rodar([&]() -> base::Tarefa<void> {
+    base::EscopoDeTarefas escopo;
+    for (int i = 0; i < 2; ++i)
+      escopo.disparar([](HookZerezi h, std::vector<std::string>& falhas) -> base::Tarefa<void> {
+        try {
+          auto t = executarHookDeShell(h, evento());
+          co_await std::move(t);
+        } catch (const std::exception& e) {
+          falhas.push_back(e.what());
+        }
+      }(h, falhas), "hook");
+    while (escopo.emAndamento()) co_await base::esperar(10ms);
+  }());
+  EXPECT_EQ(falhas, std::vector<std::string>{ocupado});
+  ASSERT_EQ(Tarefas::instance().lista.size(), 1u);
+  const std::string primeira = Tarefas::instance().lista.back().id;
+  // While it runs, another event starts nothing; another hook still runs.
+  EXPECT_EQ(correr(executarHookDeShell(h, evento())), ocupado);
+  EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "true"}}, "h2"), evento())), "");
+  EXPECT_EQ(Tarefas::instance().lista.size(), 2u);
+  // Once it stopped, the hook runs again.
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(primeira)));
+  EXPECT_EQ(correr(executarHookDeShell(h, evento())), "");
+  EXPECT_EQ(Tarefas::instance().lista.size(), 3u);
+  base::rodar(Tarefas::instance().parar(Tarefas::instance().lista.back().id));
+
+  // The gate asks as for the AI's own command, and a refusal starts nothing
+  // and leaves the hook free.
+  base::rodar(p().aplicar(Politica::solicitar));
+  respostas = {false};
+  pedidos.clear();
+  const HookZerezi outro = hook(TipoAcaoHookZerezi::shell, {{"comando", "touch " + pasta + "/feito"}}, "h3");
+  EXPECT_NE(correr(executarHookDeShell(outro, evento())), "");
+  EXPECT_EQ(Tarefas::instance().lista.size(), 3u);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_NE(pedidos[0].texto.find("touch " + pasta + "/feito"), std::string::npos) << pedidos[0].texto;
+  respostas = {true};
+  EXPECT_EQ(correr(executarHookDeShell(outro, evento())), "");
+  EXPECT_EQ(Tarefas::instance().lista.size(), 4u);
+}
+
+TEST_F(ExecutoresDeHook, InPlanModeTheBusPostsNothing) {
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  auto& bus = EventosZerezi::instance();
+  bus.registrarExecutor(TipoAcaoHookZerezi::http, executarHookHttp);
+  bus.registrarHook(hook(TipoAcaoHookZerezi::http, {{"url", https("/ok")}}, "plano.h"));
+  const auto emitir = [&](bool plano) {
+    return base::rodar(ModoPlano::comModo(plano, [&] { return bus.emitir(evento()); }));
+  };
+  EXPECT_TRUE(emitir(true).empty());
+  EXPECT_TRUE(servidor->recebidos.empty());
+  // The same emission outside plan mode reaches the server.
+  const auto fora = emitir(false);
+  bus.removerHook("plano.h");
+  bus.removerExecutores();
+  ASSERT_EQ(fora.size(), 1u);
+  EXPECT_TRUE(fora[0].concluiu) << fora[0].erro;
+  EXPECT_EQ(servidor->recebidos.size(), 1u);
 }
 
 TEST_F(ExecutoresDeHook, TheBusRunsAHookThroughItsKindsExecutor) {
