@@ -7,6 +7,7 @@
 #include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
@@ -15,6 +16,7 @@
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
@@ -665,14 +667,21 @@ TEST_F(CofreDoTurnoTest, CadaChamadaDeUmTurnoDeCodigoFicaNoDiarioDaExecucao) {
   EXPECT_EQ(quebrou.saida, "Erro ao executar quebrar: disco cheio");
 }
 
-// Every step of a call is announced on the bus with its conversation and
-// project: before, after (commands and tests as tests), failure and checkpoint.
-TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
+// Every step of a turn is announced on the bus with its conversation and
+// project: the prompt, each call before, after (commands and tests as tests),
+// failure and checkpoint, then the turn's end.
+TEST_F(CofreDoTurnoTest, CadaPassoDeUmTurnoEAnunciadoNoBarramento) {
   std::vector<std::string> anunciados;
   auto& bus = zerezi::EventosZerezi::instance();
   const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
     std::string linha = zerezi::nomeDoTipo(e.tipo()) + " " + e.conversaId() + " " + e.projetoId();
-    for (const auto& [k, v] : e.dados().items()) linha += " " + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+    for (const auto& [k, v] : e.dados().items()) {
+      // A duration is whatever the clock said; only its kind is checked.
+      const std::string valor = k == "duracao_ms" ? (v.is_number_unsigned() || v.get<std::int64_t>() >= 0 ? "#" : "?")
+                                : v.is_string() ? v.get<std::string>()
+                                                : v.dump();
+      linha += " " + k + "=" + valor;
+    }
     anunciados.push_back(linha);
   });
   registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
@@ -702,8 +711,17 @@ TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
   esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
   bus.pararDeOuvir(ouvinte);
 
+  std::optional<zerezi::Message> resposta;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") resposta = m;
+  }
+  ASSERT_TRUE(resposta);
+  ASSERT_EQ(resposta->status, "completed");
   const std::string onde = conversa.id() + " " + conversa.projeto;
+  // The prompt names the project by its stable identity, the rest by name.
+  const std::string estavel = zerezi::Projetos::instance().porNome("proj")->identidadeEstavel();
   EXPECT_EQ(anunciados, (std::vector<std::string>{
+                            "promptEnviado " + conversa.id() + " " + estavel + " modo=code segundo_plano=false",
                             "antesFerramenta " + onde + " ferramenta=escrever_arquivo modo=code",
                             "checkpoint " + onde + " ferramenta=escrever_arquivo",
                             "depoisFerramenta " + onde + " ferramenta=escrever_arquivo ok=true",
@@ -711,7 +729,57 @@ TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
                             "teste " + onde + " ferramenta=rodar_testes ok=false",
                             "antesFerramenta " + onde + " ferramenta=quebrar modo=code",
                             "falhaFerramenta " + onde + " ferramenta=quebrar classe=std::runtime_error",
+                            "tarefaConcluida " + onde + " status=completed ferramentas=" +
+                                std::to_string(resposta->acoes.size()) + " duracao_ms=#",
                         }));
+}
+
+// A project no registry knows goes by its name; a turn that stops early ends
+// as a cancellation.
+TEST_F(FerramentasDoTurnoTest, UmProjetoDesconhecidoEUmTurnoParadoNoBarramento) {
+  std::vector<std::string> anunciados;
+  auto& bus = zerezi::EventosZerezi::instance();
+  const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
+    anunciados.push_back(zerezi::nomeDoTipo(e.tipo()) + " " + e.projetoId() + " " +
+                         e.dados().value("status", e.dados().value("modo", "")));
+  });
+  registrar("parar_tudo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    motorDeTurnos(*estado).stopEm(conversa.id(), false);
+    co_return ok("parado");
+  });
+  conversa.projeto = "sem-registro";
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  roteiro({chamadas({{"p1", "parar_tudo", nlohmann::json::object()}}), resposta({"Nunca."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Pare", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+  bus.pararDeOuvir(ouvinte);
+  ASSERT_FALSE(anunciados.empty());
+  EXPECT_EQ(anunciados.front(), "promptEnviado legado:sem-registro chat");
+  EXPECT_EQ(anunciados.back(), "cancelamento sem-registro cancelled");
+}
+
+// A turn in plan mode tells the bus nothing, not even its reading tools.
+TEST_F(FerramentasDoTurnoTest, UmTurnoNoModoPlanoNaoAnunciaNada) {
+  std::vector<std::string> anunciados;
+  auto& bus = zerezi::EventosZerezi::instance();
+  const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) { anunciados.push_back(zerezi::nomeDoTipo(e.tipo())); });
+  int leituras = 0;
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++leituras;
+    co_return ok("conteúdo");
+  });
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(conversa.id(), true));
+  roteiro({chamadas({{"l1", "ler_arquivo", {{"caminho", "x.txt"}}}}), resposta({"1. Ler x.txt"})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Planeje", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+  bus.pararDeOuvir(ouvinte);
+  base::rodar(planoDaConversa(*estado).definirModoPlano(conversa.id(), false));
+  EXPECT_EQ(leituras, 1);
+  EXPECT_TRUE(anunciados.empty()) << anunciados.front();
 }
 
 } // namespace
