@@ -149,9 +149,11 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
 
   // A hook read from the file with an action that has no executor still switches on.
   gtk_switch_set_active(GTK_SWITCH(w("hook-ligado-ponte-mcp")), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return hooksDoArquivo()[2].value("habilitado", false); }));
-  const auto noBarramento = EventosZerezi::instance().hooks();
-  EXPECT_TRUE(std::any_of(noBarramento.begin(), noBarramento.end(), [](const auto& h) { return h.id == "ponte-mcp"; }));
+  EXPECT_TRUE(teste::esperarAte([] {
+    const auto noBarramento = EventosZerezi::instance().hooks();
+    return std::any_of(noBarramento.begin(), noBarramento.end(), [](const auto& h) { return h.id == "ponte-mcp"; });
+  }));
+  EXPECT_TRUE(hooksDoArquivo()[2].value("habilitado", false));
   ASSERT_TRUE(teste::esperarAte([&] {
     GtkWidget* s = w("hook-ligado-ponte-mcp");
     return s && gtk_switch_get_active(GTK_SWITCH(s));
@@ -224,7 +226,7 @@ TEST_F(PaginaDeAutomacoes, ANewHookIsSavedOffWithItsEventsInTheOrderChosen) {
   EXPECT_EQ(gtk_entry_get_placeholder_text(GTK_ENTRY(teste::achar(d, "hook-identificador"))),
             std::string("aviso-de-falha"));
   std::vector<std::string> chips;
-  for (GtkWidget* x : teste::todos(d, [](GtkWidget* x) { return GTK_IS_TOGGLE_BUTTON(x); }))
+  for (GtkWidget* x : teste::todos(teste::achar(d, "hook-eventos"), [](GtkWidget* x) { return GTK_IS_TOGGLE_BUTTON(x); }))
     chips.push_back(teste::textoDe(gtk_bin_get_child(GTK_BIN(x))));
   EXPECT_EQ(chips, (std::vector<std::string>{"promptEnviado", "antesFerramenta", "depoisFerramenta", "falhaFerramenta",
                                              "checkpoint", "teste", "compactacao", "tarefaConcluida", "tarefaFalhou",
