@@ -15,6 +15,7 @@
 #include "app/janela/navegador.hpp"
 #include "core/hooks_zerezi/hooks_zerezi.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -79,6 +80,7 @@ struct HooksNoTurno : teste::FerramentasTeste {
     EventosZerezi::instance().removerExecutores();
     avisos.reset();
     vista.reset();
+    Projetos::instance().usar(*store);
     teste::FerramentasTeste::TearDown();
   }
 
@@ -115,15 +117,24 @@ TEST_F(HooksNoTurno, HooksMadeOnThePageFireOnATurnsToolCall) {
   criarELigar("registrar-depois", "shell", "printf 'rodou\\n' >> '" + marca + "'", "depoisFerramenta");
 
   int vezes = 0;
-  registrar("contar_linhas", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+  // A reading tool of the catalogue, with a body of the test's own.
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
     ++vezes;
     co_return ok("42 linhas");
   });
+  // A coding turn works in a project.
+  Projetos::instance().usar(*store);
+  Projeto projeto;
+  projeto.nome = "proj";
+  projeto.caminho = raiz_ + "/proj";
+  fs::create_directories(projeto.caminho);
+  base::rodar(Projetos::instance().abrir(projeto));
+  conversa.projeto = "proj";
   conversa.codigo = true;
   base::rodar(db->upsertConversation(conversa));
   base::rodar(
       operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
-  roteiro({chamadas({{"c1", "contar_linhas", nlohmann::json::object()}}), resposta({"São 42 linhas."})});
+  roteiro({chamadas({{"c1", "ler_arquivo", {{"caminho", "README.md"}}}}), resposta({"São 42 linhas."})});
   ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("Conte as linhas", {})), ResultadoEnvio::enviado);
 
   ASSERT_TRUE(teste::esperarAte([&] {
