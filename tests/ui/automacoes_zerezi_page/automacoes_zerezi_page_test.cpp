@@ -147,7 +147,9 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
   EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("hook-ligado-ponte-mcp"))));
   EXPECT_EQ(teste::controlesMalNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
 
-  // A hook read from the file with an action that has no executor still switches on.
+  // A hook read from the file with an action that has no executor still
+  // switches on; the rebuilt row keeps the keyboard where it was.
+  gtk_widget_grab_focus(w("hook-ligado-ponte-mcp"));
   gtk_switch_set_active(GTK_SWITCH(w("hook-ligado-ponte-mcp")), TRUE);
   EXPECT_TRUE(teste::esperarAte([] {
     const auto noBarramento = EventosZerezi::instance().hooks();
@@ -158,6 +160,7 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
     GtkWidget* s = w("hook-ligado-ponte-mcp");
     return s && gtk_switch_get_active(GTK_SWITCH(s));
   })) << "the rebuilt row shows what the catalogue holds";
+  EXPECT_TRUE(gtk_widget_is_focus(w("hook-ligado-ponte-mcp")));
 
   // Removing asks nothing.
   clicar("hook-remover-postar");
@@ -309,6 +312,14 @@ TEST_F(PaginaDeAutomacoes, PluginRowsSwitchAndGoAndThePageStopsListeningWhenClos
   clicar("plugin-remover-kit-docs");
   ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-kit-docs") == nullptr && visivel("plugins-vazio"); }));
   EXPECT_TRUE(CatalogoPluginsZerezi::instance().itens().empty());
+
+  // A switch flipped on a row whose plug-in has just gone says why.
+  CatalogoPluginsZerezi::instance().incluirParaTestes({.id = "kit-b", .nome = "Kit B", .versao = "2.0.0"});
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-ligado-kit-b") != nullptr; }));
+  CatalogoPluginsZerezi::instance().esvaziarParaTestes();
+  gtk_switch_set_active(GTK_SWITCH(w("plugin-ligado-kit-b")), TRUE);
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Plugin não encontrado: kit-b."); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return w("plugin-kit-b") == nullptr; }));
 
   fechar();
   EXPECT_EQ(CatalogoPluginsZerezi::instance().quantidadeDeOuvintes(), ouvintesAntes);
