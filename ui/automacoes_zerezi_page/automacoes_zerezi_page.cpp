@@ -174,7 +174,7 @@ struct PaginaAutomacoesZerezi {
     }
     gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
 
-    GtkWidget* s = chave("hook-ligado-" + h.id, h.id, h.habilitado);
+    GtkWidget* s = chave("hook-ligado-" + h.id, std::string(t("Ligar o hook")) + " " + h.id, h.habilitado);
     g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
                             auto* id = static_cast<std::string*>(d);
                             auto* p = static_cast<PaginaAutomacoesZerezi*>(
@@ -207,7 +207,7 @@ struct PaginaAutomacoesZerezi {
     gtk_box_pack_start(GTK_BOX(textos), conta_extra::rotulo("plugin-componentes", resumoDoPlugin(p), true), FALSE,
                        FALSE, 0);
     gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-    GtkWidget* s = chave("plugin-ligado-" + p.id, p.nome, p.habilitado);
+    GtkWidget* s = chave("plugin-ligado-" + p.id, std::string(t("Ligar o plugin")) + " " + p.nome, p.habilitado);
     g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
                             auto* id = static_cast<std::string*>(d);
                             auto* p = static_cast<PaginaAutomacoesZerezi*>(

@@ -144,6 +144,8 @@ base::Tarefa<std::optional<HookZerezi>> pedirNovoHook() {
     GtkWidget* chip = gtk_toggle_button_new_with_label(nome.c_str());
     gtk_widget_set_name(chip, ("hook-evento-" + nome).c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(chip), "chip");
+    // The kind's own name is shown; a screen reader also hears what it is for.
+    atk_object_set_name(gtk_widget_get_accessible(chip), (std::string(t("Quando disparar")) + ": " + nome).c_str());
     p->chips.emplace_back(chip, tipo);
     g_signal_connect(chip, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer dado) {
                        static_cast<DialogoDeHook*>(dado)->aoMudarChip(GTK_WIDGET(b));

@@ -27,6 +27,8 @@ constexpr Traducao kLinhas[] = {
     {"Comando a executar", "Command to run", "Comando a ejecutar", "実行するコマンド"},
     {"URL https de destino", "Destination https URL", "URL https de destino", "送信先の https URL"},
     {"Quando disparar", "When to fire", "Cuándo disparar", "実行するタイミング"},
+    {"Ligar o hook", "Switch on the hook", "Activar el hook", "フックをオンにする"},
+    {"Ligar o plugin", "Switch on the plug-in", "Activar el plugin", "プラグインをオンにする"},
     {"Hook criado (desligado)", "Hook created (off)", "Hook creado (desactivado)", "フックを作成しました（オフ）"},
 };
 RegistroDeTabela registro(kLinhas);

@@ -169,6 +169,26 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
   EXPECT_EQ(hooksDoArquivo()[0].value("id", ""), "avisar-falha");
 }
 
+TEST_F(PaginaDeAutomacoes, EveryControlIsNamedInTheInterfacesLanguage) {
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "shell"}, {"configuracao", {{"comando", "make"}}},
+        {"habilitado", false}}}));
+  CatalogoPluginsZerezi::instance().incluirParaTestes({.id = "kit", .nome = "Kit", .versao = "1.0.0"});
+  teste::NomesNosIdiomas nomes;
+  for (const char* idioma : {"pt", "en", "ja"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    abrirPagina();
+    EXPECT_EQ(nomes.malNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
+    GtkWidget* d = abrirDialogo();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(nomes.malNomeados(d), std::vector<std::string>{});
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-cancelar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("dialogo-de-hook") == nullptr; }));
+    fechar();
+  }
+}
+
 TEST_F(PaginaDeAutomacoes, ASwitchTheCatalogueCannotWriteShowsWhyAndGoesBack) {
   gravarHooks(nlohmann::json::array(
       {{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "notificacao"}, {"habilitado", false}}}));
