@@ -10,6 +10,7 @@
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -122,12 +123,13 @@ base::Tarefa<std::optional<HookZerezi>> pedirNovoHook() {
   gtk_box_pack_start(GTK_BOX(caixa), rotuloDoDialogo("hook-acao-rotulo", t("Ação"), p->acao), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->acao, FALSE, FALSE, 0);
 
-  p->campo = gtk_entry_new();
-  gtk_widget_set_name(p->campo, "hook-configuracao");
+  // Wrapping lines: a command is read whole before it is saved, never half
+  // hidden past the end of a one-line field.
+  GtkWidget* rolagemDoCampo = conta_extra::campoDeVariasLinhas("hook-configuracao", "", 2, 12, &p->campo);
   p->rotuloDoCampo = rotuloDoDialogo("hook-configuracao-rotulo", "", p->campo);
   p->seguirAAcao();
   gtk_box_pack_start(GTK_BOX(caixa), p->rotuloDoCampo, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), p->campo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagemDoCampo, FALSE, FALSE, 0);
 
   GtkWidget* legenda = rotuloDoDialogo("hook-quando-disparar", t("Quando disparar"), nullptr);
   gtk_widget_set_margin_top(legenda, 6);

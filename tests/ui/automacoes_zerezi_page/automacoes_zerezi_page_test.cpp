@@ -20,6 +20,7 @@
 #include "tests/comum/arquivos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -86,8 +87,13 @@ struct PaginaDeAutomacoes : teste::JanelaDosAjustes {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chip), !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(chip)));
   }
   static void escrever(GtkWidget* d, const char* campo, const std::string& texto) {
-    gtk_entry_set_text(GTK_ENTRY(teste::achar(d, campo)), texto.c_str());
+    GtkWidget* c = teste::achar(d, campo);
+    if (GTK_IS_ENTRY(c))
+      gtk_entry_set_text(GTK_ENTRY(c), texto.c_str());
+    else
+      gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c)), texto.c_str(), -1);
   }
+  static std::string lido(GtkWidget* d, const char* campo) { return gtk::textoDoCampo(teste::achar(d, campo)); }
   static bool criarLigado(GtkWidget* d) { return gtk_widget_get_sensitive(teste::achar(d, "dialogo-botao-criar")); }
   void criar(GtkWidget* d) {
     gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-criar")));
@@ -262,7 +268,9 @@ TEST_F(PaginaDeAutomacoes, ANewHookIsSavedOffWithItsEventsInTheOrderChosen) {
   EXPECT_EQ(teste::textoDe(teste::achar(d, "hook-configuracao-rotulo")), "URL https de destino");
   escolherAcao(d, "shell");
   EXPECT_EQ(teste::textoDe(teste::achar(d, "hook-configuracao-rotulo")), "Comando a executar");
-  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(teste::achar(d, "hook-configuracao"))), std::string("  ./rodar.sh --tudo  "));
+  EXPECT_EQ(lido(d, "hook-configuracao"), "  ./rodar.sh --tudo  ");
+  EXPECT_EQ(gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(teste::achar(d, "hook-configuracao"))), GTK_WRAP_WORD_CHAR)
+      << "a long command wraps, shown whole";
 
   escrever(d, "hook-identificador", "  rodar-testes ");
   marcar(d, "falhaFerramenta");

@@ -93,7 +93,7 @@ struct HooksNoTurno : teste::FerramentasTeste {
     ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dialogo-de-hook")) && gtk_widget_get_visible(d); }));
     gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "hook-identificador")), id.c_str());
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(teste::achar(d, "hook-acao")), acao);
-    gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "hook-configuracao")), valor.c_str());
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(teste::achar(d, "hook-configuracao"))), valor.c_str(), -1);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(d, "hook-evento-" + evento)), TRUE);
     gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-criar")));
     ASSERT_TRUE(teste::esperarAte([&] { return w("hook-ligado-" + id) != nullptr; })) << id;
