@@ -34,18 +34,20 @@ std::string hookConfiguracao(const HookZerezi& hook, const char* chave) {
   return it == hook.configuracao.end() ? std::string() : base::aparar(it->second);
 }
 
-// One line in the local log per run, however the run ends: returned,
-// failed, or dropped by the bus while it still waited.
+// One line in the local log per run, however it ends: done, failed or
+// cancelled.
 class DesfechoDoHook {
 public:
   DesfechoDoHook(const HookZerezi& hook, const EventoZerezi& evento)
       : id_(hook.id), acao_(nomeDaAcao(hook.acao)), evento_(nomeDoTipo(evento.tipo())) {}
   ~DesfechoDoHook() {
-    nlohmann::json d = {{"hook", id_}, {"acao", acao_}, {"evento", evento_}, {"ok", erro_ && erro_->empty()}};
-    if (!erro_) d["erro"] = "interrompido";
-    else if (!erro_->empty()) d["erro"] = *erro_;
+    // A run that never came to an end was dropped with the bus as the
+    // process ends, when the log may be gone already.
+    if (!erro_) return;
+    nlohmann::json d = {{"hook", id_}, {"acao", acao_}, {"evento", evento_}, {"ok", erro_->empty()}};
+    if (!erro_->empty()) d["erro"] = *erro_;
     if (!endereco.empty()) d["url"] = endereco;
-    LogLocal::instance().registrar("hook_executado", d, erro_ && erro_->empty() ? NivelDoLog::info : NivelDoLog::aviso);
+    LogLocal::instance().registrar("hook_executado", d, erro_->empty() ? NivelDoLog::info : NivelDoLog::aviso);
   }
   DesfechoDoHook(const DesfechoDoHook&) = delete;
   DesfechoDoHook& operator=(const DesfechoDoHook&) = delete;
@@ -57,7 +59,7 @@ public:
 
 private:
   std::string id_, acao_, evento_;
-  std::optional<std::string> erro_; // none: the run never came to an end
+  std::optional<std::string> erro_; // none: not ended yet
 };
 
 // ---- shell ----

@@ -66,6 +66,7 @@ public:
     servidor_ = soup_server_new("tls-certificate", certificado, nullptr);
     g_object_unref(certificado);
     soup_server_add_handler(servidor_, nullptr, &ServidorDeHooks::atender, this, nullptr);
+    g_signal_connect(servidor_, "request-aborted", G_CALLBACK(&ServidorDeHooks::aoPerder), this);
     if (!soup_server_listen_local(servidor_, 0,
                                   SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | SOUP_SERVER_LISTEN_HTTPS),
                                   &erro)) {
@@ -84,12 +85,22 @@ public:
   bool pronto() const { return porta_ > 0; }
   std::string base() const { return "127.0.0.1:" + std::to_string(porta_); }
 
+  // Answers the requests held at /mudo now; a client still there gets the answer.
+  void responderCaladas() {
+    for (SoupServerMessage* m : caladas_) {
+      soup_server_message_set_status(m, 204, nullptr);
+      soup_server_message_unpause(m);
+    }
+    caladas_.clear();
+  }
+
   std::vector<Recebido> recebidos;
-  // Requests to /mudo stay unanswered; these count those whose connection closed.
-  int caladas = 0, fechadas = 0;
+  // Requests to /mudo stay unanswered until responderCaladas; `perdidas`
+  // counts answers that found no client to take them.
+  int caladas = 0, perdidas = 0;
 
 private:
-  static void aoDesconectar(SoupServerMessage*, gpointer d) { ++static_cast<ServidorDeHooks*>(d)->fechadas; }
+  static void aoPerder(SoupServer*, SoupServerMessage*, gpointer d) { ++static_cast<ServidorDeHooks*>(d)->perdidas; }
   static void atender(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer d) {
     auto* self = static_cast<ServidorDeHooks*>(d);
     SoupMessageBody* corpo = soup_server_message_get_request_body(msg);
@@ -98,7 +109,7 @@ private:
     const std::string c = caminho;
     if (c == "/mudo") {
       ++self->caladas;
-      g_signal_connect(msg, "disconnected", G_CALLBACK(&ServidorDeHooks::aoDesconectar), self);
+      self->caladas_.push_back(msg);
       soup_server_message_pause(msg);
       return;
     }
@@ -111,6 +122,7 @@ private:
 
   SoupServer* servidor_ = nullptr;
   int porta_ = 0;
+  std::vector<SoupServerMessage*> caladas_;
 };
 
 class ExecutoresDeHook : public teste_governanca::ComPermissoes {
@@ -147,6 +159,7 @@ protected:
     servidor.reset();
     estranho.reset();
     ComPermissoes::TearDown();
+    base::rodar(Tarefas::instance()._persistir());
     if (xdgAntes.empty()) g_unsetenv("XDG_DATA_HOME");
     else g_setenv("XDG_DATA_HOME", xdgAntes.c_str(), TRUE);
     std::error_code ec;
@@ -252,9 +265,11 @@ TEST_F(ExecutoresDeHook, EachUnsafeOrFailedPostFails) {
     EXPECT_EQ(servidor->recebidos.size(), c.chegam) << c.nome;
     EXPECT_TRUE(estranho->recebidos.empty()) << c.nome;
   }
-  // The request the limit ended is gone, not left waiting on the server.
+  // The request the limit ended is gone, not left waiting on the server:
+  // the late answer finds nobody.
   EXPECT_EQ(servidor->caladas, 1);
-  EXPECT_TRUE(teste::esperarAte([&] { return servidor->fechadas == 1; }, 5s));
+  servidor->responderCaladas();
+  EXPECT_TRUE(teste::esperarAte([&] { return servidor->perdidas == 1; }, 5s));
 }
 
 TEST_F(ExecutoresDeHook, TheNetworkPermissionIsAskedForTheHostAndARefusalSendsNothing) {

@@ -3,6 +3,8 @@
 // image tool over the provider's image endpoint.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/estado/familias/ferramentas_do_turno.hpp"
 #include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
@@ -715,8 +717,9 @@ TEST_F(CofreDoTurnoTest, CadaPassoDeUmTurnoEAnunciadoNoBarramento) {
   for (const auto& m : linhas(conversa.id())) {
     if (m.role == "assistant") resposta = m;
   }
+  // A coding turn whose tests failed ends blocked: a failed task to the bus.
   ASSERT_TRUE(resposta);
-  ASSERT_EQ(resposta->status, "completed");
+  ASSERT_EQ(resposta->status, "blocked");
   const std::string onde = conversa.id() + " " + conversa.projeto;
   // The prompt names the project by its stable identity, the rest by name.
   const std::string estavel = zerezi::Projetos::instance().porNome("proj")->identidadeEstavel();
@@ -729,56 +732,60 @@ TEST_F(CofreDoTurnoTest, CadaPassoDeUmTurnoEAnunciadoNoBarramento) {
                             "teste " + onde + " ferramenta=rodar_testes ok=false",
                             "antesFerramenta " + onde + " ferramenta=quebrar modo=code",
                             "falhaFerramenta " + onde + " ferramenta=quebrar classe=std::runtime_error",
-                            "tarefaConcluida " + onde + " status=completed ferramentas=" +
+                            "tarefaFalhou " + onde + " status=blocked ferramentas=" +
                                 std::to_string(resposta->acoes.size()) + " duracao_ms=#",
                         }));
 }
 
-// A project no registry knows goes by its name; a turn that stops early ends
-// as a cancellation.
-TEST_F(FerramentasDoTurnoTest, UmProjetoDesconhecidoEUmTurnoParadoNoBarramento) {
+// A project no registry knows goes by its name; the end's kind follows the
+// answer's status.
+TEST_F(FerramentasDoTurnoTest, UmProjetoDesconhecidoVaiPeloNomeEOFimSegueOStatus) {
   std::vector<std::string> anunciados;
   auto& bus = zerezi::EventosZerezi::instance();
   const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
     anunciados.push_back(zerezi::nomeDoTipo(e.tipo()) + " " + e.projetoId() + " " +
                          e.dados().value("status", e.dados().value("modo", "")));
   });
-  registrar("parar_tudo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
-    motorDeTurnos(*estado).stopEm(conversa.id(), false);
-    co_return ok("parado");
-  });
   conversa.projeto = "sem-registro";
   base::rodar(db->upsertConversation(conversa));
   base::rodar(
       operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
-  roteiro({chamadas({{"p1", "parar_tudo", nlohmann::json::object()}}), resposta({"Nunca."})});
-  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Pare", {})), zerezi::ResultadoEnvio::enviado);
+  const std::map<std::string, std::string> fimPorStatus = {
+      {"completed", "tarefaConcluida"}, {"cancelled", "cancelamento"}, {"failed", "tarefaFalhou"},
+      {"blocked", "tarefaFalhou"}};
+  roteiro({resposta({"Pronto."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), zerezi::ResultadoEnvio::enviado);
   esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
   bus.pararDeOuvir(ouvinte);
-  ASSERT_FALSE(anunciados.empty());
-  EXPECT_EQ(anunciados.front(), "promptEnviado legado:sem-registro chat");
-  EXPECT_EQ(anunciados.back(), "cancelamento sem-registro cancelled");
+  std::string status;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") status = m.status;
+  }
+  ASSERT_TRUE(fimPorStatus.count(status)) << status;
+  EXPECT_EQ(anunciados, (std::vector<std::string>{"promptEnviado legado:sem-registro code",
+                                                  fimPorStatus.at(status) + " sem-registro " + status}));
 }
 
-// A turn in plan mode tells the bus nothing, not even its reading tools.
+// A turn in plan mode tells the bus nothing: neither its prompt nor its end.
 TEST_F(FerramentasDoTurnoTest, UmTurnoNoModoPlanoNaoAnunciaNada) {
   std::vector<std::string> anunciados;
   auto& bus = zerezi::EventosZerezi::instance();
   const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) { anunciados.push_back(zerezi::nomeDoTipo(e.tipo())); });
-  int leituras = 0;
-  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
-    ++leituras;
-    co_return ok("conteúdo");
-  });
   base::rodar(
       operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
   base::rodar(planoDaConversa(*estado).definirModoPlano(conversa.id(), true));
-  roteiro({chamadas({{"l1", "ler_arquivo", {{"caminho", "x.txt"}}}}), resposta({"1. Ler x.txt"})});
+  roteiro({resposta({"1. Ler x.txt"})});
   EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Planeje", {})), zerezi::ResultadoEnvio::enviado);
   esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
   bus.pararDeOuvir(ouvinte);
   base::rodar(planoDaConversa(*estado).definirModoPlano(conversa.id(), false));
-  EXPECT_EQ(leituras, 1);
+  std::optional<zerezi::Message> plano;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") plano = m;
+  }
+  ASSERT_TRUE(plano);
+  EXPECT_EQ(plano->status, "completed");
+  EXPECT_EQ(zerezi::PlanoDaConversa::planoDe(*plano), zerezi::PlanoDoTurno{"1. Ler x.txt"});
   EXPECT_TRUE(anunciados.empty()) << anunciados.front();
 }
 

@@ -158,13 +158,14 @@ TEST_F(CatalogoHooks, AUsableFileLoadsWhatItCanAndPutsTheEnabledOnTheBus) {
   // The hand-edited id the bus refuses stays in the catalogue, off the bus;
   // the others still get there.
   EXPECT_EQ(noBarramento(), (std::vector<std::string>{"misto", "mcp.hook", "ultimo"}));
-  const HookZerezi& misto = catalogo().itens()[0];
+  const auto itens = catalogo().itens();
+  const HookZerezi& misto = itens[0];
   EXPECT_EQ(misto.eventos, (std::vector<TipoEventoZerezi>{TipoEventoZerezi::teste, TipoEventoZerezi::checkpoint}));
   EXPECT_EQ(misto.configuracao, (std::map<std::string, std::string>{{"titulo", "T"}, {"n", "3"}, {"z", "null"}}));
   EXPECT_EQ(misto.permissoes, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(misto.conversaId, "c1");
   EXPECT_EQ(misto.projetoId, "p");
-  EXPECT_FALSE(catalogo().itens()[3].habilitado);
+  EXPECT_FALSE(itens[3].habilitado);
   EXPECT_EQ(catalogo().idsDisponiveis(),
             (std::set<std::string>{"misto", "mcp.hook", "Editado A Mao", "desligado", "ultimo"}));
   EXPECT_TRUE(copiasGuardadas().empty());
@@ -269,25 +270,25 @@ TEST_F(CatalogoHooks, SwitchingTakesTheHookOffTheBusAndBackAtOnce) {
 // Changes started before the earlier ones wrote all end up in the file.
 TEST_F(CatalogoHooks, OverlappingChangesAllReachTheFile) {
   base::rodar(catalogo().carregar());
-  base::rodar(catalogo().salvar(hook("um", TipoAcaoHookZerezi::notificacao, {}, false)));
-  base::rodar(catalogo().salvar(hook("dois", TipoAcaoHookZerezi::notificacao, {}, false)));
-  base::rodar(catalogo().salvar(hook("tres")));
+  base::rodar(catalogo().salvar(hook("hook-um", TipoAcaoHookZerezi::notificacao, {}, false)));
+  base::rodar(catalogo().salvar(hook("hook-dois", TipoAcaoHookZerezi::notificacao, {}, false)));
+  base::rodar(catalogo().salvar(hook("hook-tres")));
   int feitas = 0;
   auto contar = [&](base::Tarefa<void> t) -> base::Tarefa<void> {
     co_await std::move(t);
     ++feitas;
   };
   base::EscopoDeTarefas escopo;
-  escopo.disparar(contar(catalogo().definirHabilitado("um", true)), "um");
-  escopo.disparar(contar(catalogo().definirHabilitado("dois", true)), "dois");
-  escopo.disparar(contar(catalogo().remover("tres")), "tres");
-  escopo.disparar(contar(salvarSemValor(hook("quatro"))), "quatro");
+  escopo.disparar(contar(catalogo().definirHabilitado("hook-um", true)), "hook-um");
+  escopo.disparar(contar(catalogo().definirHabilitado("hook-dois", true)), "hook-dois");
+  escopo.disparar(contar(catalogo().remover("hook-tres")), "hook-tres");
+  escopo.disparar(contar(salvarSemValor(hook("hook-quatro"))), "hook-quatro");
   ASSERT_TRUE(teste::esperarAte([&] { return feitas == 4; }));
-  EXPECT_EQ(noBarramento(), (std::vector<std::string>{"um", "dois", "quatro"}));
+  EXPECT_EQ(noBarramento(), (std::vector<std::string>{"hook-um", "hook-dois", "hook-quatro"}));
   const auto tabela = catalogo().itens();
   base::rodar(catalogo().carregar());
   EXPECT_EQ(catalogo().itens(), tabela);
-  EXPECT_EQ(ids(tabela), (std::vector<std::string>{"um", "dois", "quatro"}));
+  EXPECT_EQ(ids(tabela), (std::vector<std::string>{"hook-um", "hook-dois", "hook-quatro"}));
   for (const auto& h : tabela) EXPECT_TRUE(h.habilitado) << h.id;
 }
 
