@@ -60,7 +60,7 @@ const std::vector<Linha>& tabela() {
        {"git", "isolamento", "tarefas"}},
       {"tarefas-longas", "Tarefas longas", "Programação", "tarefas-longas", "alarm-symbolic",
        {"missões", "checkpoint", "orçamento", "retomada"}},
-      {"automacoes", "Automações do Zerezi", "Programação", "automacoes", "media-playlist-repeat-symbolic",
+      {"automacoes", "Automações do Zerezi", "Programação", "automacoes-zerezi", "media-playlist-repeat-symbolic",
        {"hooks", "eventos", "agendamento"}},
       {"agentes", "Perfis de agentes", "Programação", "agentes", "system-users-symbolic",
        {"especialistas", "trabalhadores", "delegar"}},

@@ -2,14 +2,404 @@
 
 #include <gtk/gtk.h>
 
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "base/tarefa.hpp"
+#include "core/hooks_zerezi/hooks_zerezi.hpp"
+#include "core/plugins/catalogo_plugins.hpp"
+#include "core/plugins/disponiveis/disponiveis_para_plugins.hpp"
+#include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/automacoes_zerezi_page/dialogo_de_hook.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/miolo.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
 namespace zerezi {
 
-GtkWidget* AutomacoesZereziPage(AppState&, bool) {
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(caixa, "automacoes-zerezi-page");
-  return caixa;
+std::function<base::Tarefa<void>(AppState&, GtkWidget*)> abrirLojaDePlugins;
+std::function<base::Tarefa<void>(AppState&, GtkWidget*)> instalarPluginDeArquivo;
+
+namespace {
+
+const char* rotuloDaAcao(TipoAcaoHookZerezi acao) {
+  switch (acao) {
+  case TipoAcaoHookZerezi::notificacao:
+    return "Aviso";
+  case TipoAcaoHookZerezi::shell:
+    return "Comando";
+  case TipoAcaoHookZerezi::http:
+    return "HTTP";
+  case TipoAcaoHookZerezi::mcp:
+    return "MCP";
+  case TipoAcaoHookZerezi::agente:
+    return "Agente";
+  }
+  return "Aviso";
 }
 
-void instalarPaginaDeAutomacoesZerezi() {}
+std::string resumoDoHook(const HookZerezi& h) {
+  std::string r = std::string(t(rotuloDaAcao(h.acao))) + " · ";
+  for (std::size_t i = 0; i < h.eventos.size(); ++i) r += (i ? ", " : "") + nomeDoTipo(h.eventos[i]);
+  return r;
+}
+
+std::string resumoDoPlugin(const ManifestoPluginZerezi& p) {
+  std::string r;
+  for (std::size_t i = 0; i < p.componentes.size(); ++i) r += (i ? ", " : "") + p.componentes[i].chave();
+  return r;
+}
+
+std::string valorDe(const HookZerezi& h, const char* chave) {
+  auto it = h.configuracao.find(chave);
+  return it == h.configuracao.end() ? std::string() : it->second;
+}
+
+GtkWidget* comClasse(GtkWidget* w, const char* classe) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(w), classe);
+  return w;
+}
+
+// A half's header: title and subtitle on the left, its buttons on the right.
+GtkWidget* cabecalhoDaMetade(const char* nome, const char* titulo, const char* subtitulo, GtkWidget** botoes) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(linha, nome);
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  const std::string n = nome;
+  GtkWidget* tit = conta_extra::rotulo((n + "-titulo").c_str(), t(titulo));
+  gtk_box_pack_start(GTK_BOX(textos), comClasse(tit, "titulo"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos), conta_extra::rotulo((n + "-subtitulo").c_str(), t(subtitulo), true), FALSE,
+                     FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+  *botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_valign(*botoes, GTK_ALIGN_CENTER);
+  gtk_box_pack_end(GTK_BOX(linha), *botoes, FALSE, FALSE, 0);
+  return linha;
+}
+
+GtkWidget* acharPorNome(GtkWidget* w, const std::string& nome) {
+  if (nome == gtk_widget_get_name(w)) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* achado = nullptr;
+  for (GList* f = filhos; f && !achado; f = f->next) achado = acharPorNome(GTK_WIDGET(f->data), nome);
+  g_list_free(filhos);
+  return achado;
+}
+
+GtkWidget* botaoComTexto(const char* nome, const char* icone, const char* texto) {
+  GtkWidget* b = gtk_button_new();
+  gtk_widget_set_name(b, nome);
+  GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dentro), gtk_label_new(texto), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(b), dentro);
+  atk_object_set_name(gtk_widget_get_accessible(b), texto);
+  return b;
+}
+
+struct PaginaAutomacoesZerezi {
+  AppState* estado = nullptr;
+  GtkWidget* raiz = nullptr;
+  GtkWidget* lista = nullptr;
+  base::Ouvivel::Id ouvinteHooks = 0;
+  base::Ouvivel::Id ouvintePlugins = 0;
+  guint reconstrucao = 0;
+  base::EscopoDeTarefas tarefas;
+
+  void avisar(const std::string& texto) {
+    if (raiz && gtk_widget_get_mapped(raiz)) avisarNoTopo(raiz, AvisoNoTopo{.texto = texto});
+  }
+
+  // Catalogues notify from inside their operations, and a switch that asked
+  // for the change is still in its own signal: rebuild once, on the loop.
+  void agendar() {
+    if (reconstrucao || !lista) return;
+    reconstrucao = g_idle_add(
+        +[](gpointer d) -> gboolean {
+          auto* p = static_cast<PaginaAutomacoesZerezi*>(d);
+          p->reconstrucao = 0;
+          p->mostrar();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  GtkWidget* chave(const std::string& nome, const std::string& leitura, bool ligada) {
+    GtkWidget* s = gtk_switch_new();
+    gtk_widget_set_name(s, nome.c_str());
+    gtk_switch_set_active(GTK_SWITCH(s), ligada);
+    gtk_widget_set_valign(s, GTK_ALIGN_CENTER);
+    atk_object_set_name(gtk_widget_get_accessible(s), leitura.c_str());
+    return s;
+  }
+
+  GtkWidget* remover(const std::string& nome) {
+    GtkWidget* b = gtk::botaoDeIcone("user-trash-symbolic", nome.c_str(), t("Remover"));
+    gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
+    return b;
+  }
+
+  GtkWidget* linhaDoHook(const HookZerezi& h) {
+    GtkWidget* moldura = gtk_frame_new(nullptr);
+    gtk_widget_set_name(moldura, ("hook-" + h.id).c_str());
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(linha), 10);
+    GtkWidget* icone = gtk_image_new_from_icon_name("weather-storm-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+    gtk_widget_set_valign(icone, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_box_pack_start(GTK_BOX(textos), comClasse(conta_extra::rotulo("hook-id", h.id), "titulo-do-cartao"), FALSE,
+                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), conta_extra::rotulo("hook-resumo", resumoDoHook(h), true), FALSE, FALSE, 0);
+    // What a shell or HTTP hook does is shown whole: nothing of a command
+    // that runs on its own may hide behind an ellipsis.
+    std::string detalhe;
+    const char* nomeDoDetalhe = nullptr;
+    if (h.acao == TipoAcaoHookZerezi::shell) {
+      detalhe = valorDe(h, "comando");
+      nomeDoDetalhe = "hook-comando";
+    } else if (h.acao == TipoAcaoHookZerezi::http) {
+      detalhe = valorDe(h, "url");
+      nomeDoDetalhe = "hook-url";
+    }
+    if (nomeDoDetalhe) {
+      GtkWidget* d = conta_extra::rotulo(nomeDoDetalhe, detalhe);
+      gtk_label_set_line_wrap_mode(GTK_LABEL(d), PANGO_WRAP_WORD_CHAR);
+      gtk_label_set_selectable(GTK_LABEL(d), TRUE);
+      gtk_box_pack_start(GTK_BOX(textos), comClasse(d, "monospace"), FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+
+    GtkWidget* s = chave("hook-ligado-" + h.id, std::string(t("Ligar o hook")) + " " + h.id, h.habilitado);
+    g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
+                            auto* id = static_cast<std::string*>(d);
+                            auto* p = static_cast<PaginaAutomacoesZerezi*>(
+                                g_object_get_data(G_OBJECT(s), "zerezi-pagina-automacoes"));
+                            if (p) p->tarefas.disparar(p->ligarHook(*id, gtk_switch_get_active(s)), "ligar um hook");
+                          }),
+                          new std::string(h.id),
+                          +[](gpointer d, GClosure*) { delete static_cast<std::string*>(d); }, G_CONNECT_DEFAULT);
+    g_object_set_data(G_OBJECT(s), "zerezi-pagina-automacoes", this);
+    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    GtkWidget* r = remover("hook-remover-" + h.id);
+    gtk::aoClicar(r, [this, id = h.id] { tarefas.disparar(removerHook(id), "remover um hook"); });
+    gtk_box_pack_start(GTK_BOX(linha), r, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(moldura), linha);
+    return moldura;
+  }
+
+  GtkWidget* linhaDoPlugin(const ManifestoPluginZerezi& p) {
+    GtkWidget* moldura = gtk_frame_new(nullptr);
+    gtk_widget_set_name(moldura, ("plugin-" + p.id).c_str());
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(linha), 10);
+    GtkWidget* icone = gtk_image_new_from_icon_name("application-x-addon-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+    gtk_widget_set_valign(icone, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_box_pack_start(GTK_BOX(textos),
+                       comClasse(conta_extra::rotulo("plugin-nome", p.nome + " " + p.versao), "titulo-do-cartao"),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), conta_extra::rotulo("plugin-componentes", resumoDoPlugin(p), true), FALSE,
+                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+    GtkWidget* s = chave("plugin-ligado-" + p.id, std::string(t("Ligar o plugin")) + " " + p.nome, p.habilitado);
+    g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
+                            auto* id = static_cast<std::string*>(d);
+                            auto* p = static_cast<PaginaAutomacoesZerezi*>(
+                                g_object_get_data(G_OBJECT(s), "zerezi-pagina-automacoes"));
+                            if (p)
+                              p->tarefas.disparar(p->ligarPlugin(*id, gtk_switch_get_active(s)), "ligar um plugin");
+                          }),
+                          new std::string(p.id),
+                          +[](gpointer d, GClosure*) { delete static_cast<std::string*>(d); }, G_CONNECT_DEFAULT);
+    g_object_set_data(G_OBJECT(s), "zerezi-pagina-automacoes", this);
+    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    GtkWidget* r = remover("plugin-remover-" + p.id);
+    gtk::aoClicar(r, [this, id = p.id] { tarefas.disparar(removerPlugin(id), "remover um plugin"); });
+    gtk_box_pack_start(GTK_BOX(linha), r, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(moldura), linha);
+    return moldura;
+  }
+
+  // Rebuilt from the catalogues, keeping the focused control (by its name)
+  // and the scroll where they were.
+  void mostrar() {
+    if (!lista) return;
+    std::string focado;
+    GtkWidget* topo = gtk_widget_get_toplevel(lista);
+    if (GTK_IS_WINDOW(topo))
+      if (GtkWidget* f = gtk_window_get_focus(GTK_WINDOW(topo)); f && gtk_widget_is_ancestor(f, lista))
+        focado = gtk_widget_get_name(f);
+    GtkAdjustment* rolagem = nullptr;
+    for (GtkWidget* w = lista; w && !rolagem; w = gtk_widget_get_parent(w))
+      if (GTK_IS_SCROLLED_WINDOW(w)) rolagem = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w));
+    const double posicao = rolagem ? gtk_adjustment_get_value(rolagem) : 0;
+    montar();
+    if (rolagem) gtk_adjustment_set_value(rolagem, posicao);
+    if (!focado.empty())
+      if (GtkWidget* f = acharPorNome(lista, focado)) gtk_widget_grab_focus(f);
+  }
+
+  void montar() {
+    gtk::esvaziar(lista);
+    GtkWidget* botoes = nullptr;
+    gtk_box_pack_start(GTK_BOX(lista),
+                       cabecalhoDaMetade("hooks-cabecalho", "Hooks",
+                                         "Reagem a eventos do trabalho: ferramenta, checkpoint, tarefa e cancelamento.",
+                                         &botoes),
+                       FALSE, FALSE, 0);
+    GtkWidget* novo = botaoComTexto("hooks-novo", "list-add-symbolic", t("Novo"));
+    gtk::aoClicar(novo, [this] { tarefas.disparar(criarHook(), "criar um hook"); });
+    gtk_box_pack_start(GTK_BOX(botoes), novo, FALSE, FALSE, 0);
+    const auto hooks = CatalogoHooksZerezi::instance().itens();
+    if (hooks.empty())
+      gtk_box_pack_start(GTK_BOX(lista), conta_extra::rotulo("hooks-vazio", t("Nenhum hook ainda."), true), FALSE,
+                         FALSE, 0);
+    for (const auto& h : hooks) gtk_box_pack_start(GTK_BOX(lista), linhaDoHook(h), FALSE, FALSE, 0);
+
+    GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+    gtk_widget_set_name(divisor, "automacoes-zerezi-divisor");
+    gtk_widget_set_margin_top(divisor, 12);
+    gtk_widget_set_margin_bottom(divisor, 12);
+    gtk_box_pack_start(GTK_BOX(lista), divisor, FALSE, FALSE, 0);
+
+    gtk_box_pack_start(
+        GTK_BOX(lista),
+        cabecalhoDaMetade("plugins-cabecalho", "Plugins",
+                          "Um plugin só agrupa o que já existe. Ele nasce desligado e nada é copiado ou renomeado.",
+                          &botoes),
+        FALSE, FALSE, 0);
+    GtkWidget* loja = botaoComTexto("plugins-loja", "system-software-install-symbolic", t("Loja"));
+    gtk_widget_set_sensitive(loja, static_cast<bool>(abrirLojaDePlugins));
+    gtk::aoClicar(loja, [this] { tarefas.disparar(depois(abrirLojaDePlugins), "abrir a loja de plugins"); });
+    gtk_box_pack_start(GTK_BOX(botoes), loja, FALSE, FALSE, 0);
+    GtkWidget* arquivo = gtk::botaoDeIcone("document-open-symbolic", "plugins-instalar-de-arquivo",
+                                           t("Instalar de um arquivo"));
+    gtk_widget_set_sensitive(arquivo, static_cast<bool>(instalarPluginDeArquivo));
+    gtk::aoClicar(arquivo,
+                  [this] { tarefas.disparar(depois(instalarPluginDeArquivo), "instalar um plugin de um arquivo"); });
+    gtk_box_pack_start(GTK_BOX(botoes), arquivo, FALSE, FALSE, 0);
+    const auto plugins = CatalogoPluginsZerezi::instance().itens();
+    if (plugins.empty())
+      gtk_box_pack_start(GTK_BOX(lista), conta_extra::rotulo("plugins-vazio", t("Nenhum plugin instalado."), true),
+                         FALSE, FALSE, 0);
+    for (const auto& p : plugins) gtk_box_pack_start(GTK_BOX(lista), linhaDoPlugin(p), FALSE, FALSE, 0);
+    gtk_widget_show_all(lista);
+  }
+
+  base::Tarefa<void> depois(const std::function<base::Tarefa<void>(AppState&, GtkWidget*)>& gancho) {
+    if (!gancho || !raiz) co_return;
+    auto feito = gancho(*estado, raiz);
+    co_await std::move(feito);
+    agendar();
+  }
+
+  base::Tarefa<void> criarHook() {
+    auto pedido = pedirNovoHook();
+    std::optional<HookZerezi> novo = co_await std::move(pedido);
+    if (!novo || !raiz) co_return;
+    std::string falha;
+    try {
+      auto salvo = CatalogoHooksZerezi::instance().salvar(*novo);
+      co_await std::move(salvo);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      falha = e.what();
+    }
+    if (falha.empty())
+      avisar(std::string(t("Hook criado (desligado)")) + ": " + novo->id);
+    else
+      avisar(falha);
+  }
+
+  base::Tarefa<void> ligarHook(std::string id, bool ligado) {
+    std::string falha;
+    try {
+      auto feito = CatalogoHooksZerezi::instance().definirHabilitado(id, ligado);
+      co_await std::move(feito);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      falha = e.what();
+    }
+    if (falha.empty()) co_return;
+    avisar(falha);
+    agendar(); // the switch goes back to what the catalogue holds
+  }
+
+  base::Tarefa<void> removerHook(std::string id) {
+    auto feito = CatalogoHooksZerezi::instance().remover(std::move(id));
+    co_await std::move(feito);
+  }
+
+  base::Tarefa<void> ligarPlugin(std::string id, bool ligado) {
+    std::string falha;
+    try {
+      auto feito = CatalogoPluginsZerezi::instance().definirHabilitado(
+          id, ligado, componentesDisponiveisParaPlugins(), permissoesConhecidasParaPlugins());
+      co_await std::move(feito);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      falha = e.what();
+    }
+    if (falha.empty()) co_return;
+    avisar(falha);
+    agendar();
+  }
+
+  base::Tarefa<void> removerPlugin(std::string id) {
+    auto feito = CatalogoPluginsZerezi::instance().remover(std::move(id));
+    co_await std::move(feito);
+  }
+
+  void parar() {
+    if (ouvinteHooks) CatalogoHooksZerezi::instance().removerOuvinte(ouvinteHooks);
+    if (ouvintePlugins) CatalogoPluginsZerezi::instance().removerOuvinte(ouvintePlugins);
+    ouvinteHooks = ouvintePlugins = 0;
+    if (reconstrucao) g_source_remove(reconstrucao);
+    reconstrucao = 0;
+    raiz = lista = nullptr;
+  }
+};
+
+} // namespace
+
+GtkWidget* AutomacoesZereziPage(AppState& estado, bool embutida) {
+  auto* p = new PaginaAutomacoesZerezi();
+  p->estado = &estado;
+  p->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(p->lista, "automacoes-zerezi-lista");
+  gtk_widget_set_margin_bottom(p->lista, 32);
+  GtkWidget* pagina = conta_extra::pagina(
+      "automacoes-zerezi-conteudo", conta_extra::cabecalho(t("Automações do Zerezi"), embutida), Miolo(p->lista, 820));
+  gtk_widget_set_name(pagina, "automacoes-zerezi-page");
+  p->raiz = pagina;
+  g_object_set_data_full(G_OBJECT(pagina), "zerezi-automacoes-zerezi", p, [](gpointer d) {
+    auto* p = static_cast<PaginaAutomacoesZerezi*>(d);
+    p->parar();
+    delete p;
+  });
+  g_signal_connect(pagina, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     static_cast<PaginaAutomacoesZerezi*>(d)->parar();
+                   }),
+                   p);
+  p->ouvinteHooks = CatalogoHooksZerezi::instance().adicionarOuvinte([p] { p->agendar(); });
+  p->ouvintePlugins = CatalogoPluginsZerezi::instance().adicionarOuvinte([p] { p->agendar(); });
+  p->mostrar();
+  gtk_widget_show_all(pagina);
+  return pagina;
+}
+
+void instalarPaginaDeAutomacoesZerezi() {
+  PaginasDosAjustes::registrar("automacoes-zerezi",
+                               [](AppState& estado, bool embutida) { return AutomacoesZereziPage(estado, embutida); });
+}
 
 } // namespace zerezi

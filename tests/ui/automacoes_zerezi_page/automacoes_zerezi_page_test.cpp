@@ -1,0 +1,382 @@
+// The hooks-and-plug-ins page, opened from the settings as the person does:
+// the rows it draws from the two catalogues, the switches and removals it
+// hands them, and the new-hook dialog.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/fluxo.hpp"
+#include "core/eventos_zerezi/eventos_zerezi.hpp"
+#include "core/hooks_zerezi/hooks_zerezi.hpp"
+#include "core/mcp/mcp.hpp"
+#include "core/plugins/catalogo_plugins.hpp"
+#include "core/plugins/disponiveis/disponiveis_para_plugins.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kComandoLongo =
+    "cd /srv/projetos/loja && ./scripts/avisar-equipe.sh --canal plantao --nivel alto --mensagem "
+    "'a ferramenta falhou durante o turno; veja o registro completo antes de tentar de novo' "
+    "&& tee -a /var/log/zerezi-hooks.log";
+
+struct PaginaDeAutomacoes : teste::JanelaDosAjustes {
+  void SetUp() override {
+    teste::JanelaDosAjustes::SetUp();
+    CatalogoHooksZerezi::definirPastaParaTestes(pastaDoApp());
+    base::rodar(CatalogoHooksZerezi::instance().carregar());
+    CatalogoPluginsZerezi::instance().esvaziarParaTestes();
+    instalarPaginaDeAutomacoesZerezi();
+  }
+  void TearDown() override {
+    fechar();
+    CatalogoPluginsZerezi::instance().esvaziarParaTestes();
+    fs::remove_all(fs::path(CatalogoHooksZerezi::arquivo()).parent_path());
+    base::rodar(CatalogoHooksZerezi::instance().carregar());
+    CatalogoHooksZerezi::definirPastaParaTestes(std::nullopt);
+    teste::JanelaDosAjustes::TearDown();
+  }
+
+  void gravarHooks(const nlohmann::json& hooks) {
+    fs::create_directories(fs::path(CatalogoHooksZerezi::arquivo()).parent_path());
+    teste::escreverArquivo(CatalogoHooksZerezi::arquivo(),
+                           nlohmann::json{{"schema", "zerezi.hooks.v1"}, {"hooks", hooks}}.dump());
+    base::rodar(CatalogoHooksZerezi::instance().carregar());
+  }
+  nlohmann::json hooksDoArquivo() {
+    return nlohmann::json::parse(teste::lerArquivo(CatalogoHooksZerezi::arquivo())).at("hooks");
+  }
+
+  // The settings opened on the page.
+  void abrirPagina() {
+    abrir("automacoes", 1200);
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("automacoes-zerezi-page"); }));
+  }
+  GtkWidget* linha(const std::string& nome) { return w(nome); }
+  std::string textoEm(const std::string& linhaNome, const std::string& nome) {
+    GtkWidget* l = linha(linhaNome);
+    return l ? teste::textoDe(teste::achar(l, nome)) : "";
+  }
+
+  // Opens the new-hook dialog from the page's "Novo".
+  GtkWidget* abrirDialogo() {
+    clicar("hooks-novo");
+    GtkWidget* d = nullptr;
+    EXPECT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dialogo-de-hook")) && gtk_widget_get_visible(d); }));
+    return d;
+  }
+  static void escolherAcao(GtkWidget* d, const char* acao) {
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(teste::achar(d, "hook-acao")), acao);
+  }
+  static void marcar(GtkWidget* d, const std::string& evento) {
+    GtkWidget* chip = teste::achar(d, "hook-evento-" + evento);
+    ASSERT_NE(chip, nullptr) << evento;
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chip), !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(chip)));
+  }
+  static void escrever(GtkWidget* d, const char* campo, const std::string& texto) {
+    GtkWidget* c = teste::achar(d, campo);
+    if (GTK_IS_ENTRY(c))
+      gtk_entry_set_text(GTK_ENTRY(c), texto.c_str());
+    else
+      gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c)), texto.c_str(), -1);
+  }
+  static std::string lido(GtkWidget* d, const char* campo) { return gtk::textoDoCampo(teste::achar(d, campo)); }
+  static bool criarLigado(GtkWidget* d) { return gtk_widget_get_sensitive(teste::achar(d, "dialogo-botao-criar")); }
+  void criar(GtkWidget* d) {
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-criar")));
+    teste::girar(60ms);
+  }
+};
+
+TEST_F(PaginaDeAutomacoes, EmptyShowsBothHalvesWithTheirEmptyLines) {
+  abrirPagina();
+  EXPECT_EQ(teste::textoDe(w("hooks-cabecalho-titulo")), "Hooks");
+  EXPECT_EQ(teste::textoDe(w("hooks-cabecalho-subtitulo")),
+            "Reagem a eventos do trabalho: ferramenta, checkpoint, tarefa e cancelamento.");
+  EXPECT_TRUE(visivel("hooks-novo"));
+  EXPECT_EQ(teste::textoDe(w("hooks-vazio")), "Nenhum hook ainda.");
+  EXPECT_TRUE(visivel("automacoes-zerezi-divisor"));
+  EXPECT_EQ(teste::textoDe(w("plugins-cabecalho-titulo")), "Plugins");
+  EXPECT_EQ(teste::textoDe(w("plugins-vazio")), "Nenhum plugin instalado.");
+  // The store and the manifest reader are not here: their buttons wait.
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("plugins-loja")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("plugins-instalar-de-arquivo")));
+  EXPECT_EQ(teste::controlesMalNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
+}
+
+TEST_F(PaginaDeAutomacoes, TheSettingsSearchFindsItByItsWords) {
+  for (const char* palavra : {"hooks", "eventos", "Agendamento"}) {
+    SCOPED_TRACE(palavra);
+    abrir("conta", 1200);
+    buscar(palavra);
+    ASSERT_TRUE(visivel("ajustes-desktop-Automações do Zerezi"));
+    clicar("ajustes-desktop-Automações do Zerezi");
+    EXPECT_TRUE(teste::esperarAte([&] { return visivel("automacoes-zerezi-page"); }));
+    fechar();
+  }
+}
+
+TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "avisar-falha"}, {"eventos", {"teste", "falhaFerramenta"}}, {"acao", "shell"},
+        {"configuracao", {{"comando", kComandoLongo}}}, {"habilitado", false}},
+       {{"id", "postar"}, {"eventos", {"tarefaConcluida"}}, {"acao", "http"},
+        {"configuracao", {{"url", "https://ganchos.exemplo.com/zerezi"}}}, {"habilitado", true}},
+       {{"id", "ponte-mcp"}, {"eventos", {"checkpoint"}}, {"acao", "mcp"}, {"habilitado", false}}}));
+  abrirPagina();
+  EXPECT_EQ(w("hooks-vazio"), nullptr);
+  EXPECT_EQ(textoEm("hook-avisar-falha", "hook-id"), "avisar-falha");
+  EXPECT_EQ(textoEm("hook-avisar-falha", "hook-resumo"), "Comando · teste, falhaFerramenta");
+  GtkWidget* comando = teste::achar(linha("hook-avisar-falha"), "hook-comando");
+  ASSERT_NE(comando, nullptr);
+  EXPECT_EQ(teste::textoDe(comando), kComandoLongo);
+  EXPECT_EQ(gtk_label_get_ellipsize(GTK_LABEL(comando)), PANGO_ELLIPSIZE_NONE);
+  EXPECT_TRUE(gtk_label_get_line_wrap(GTK_LABEL(comando)));
+  EXPECT_EQ(textoEm("hook-postar", "hook-resumo"), "HTTP · tarefaConcluida");
+  EXPECT_EQ(textoEm("hook-postar", "hook-url"), "https://ganchos.exemplo.com/zerezi");
+  EXPECT_EQ(textoEm("hook-ponte-mcp", "hook-resumo"), "MCP · checkpoint");
+  EXPECT_EQ(teste::achar(linha("hook-ponte-mcp"), "hook-comando"), nullptr);
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("hook-ligado-postar"))));
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("hook-ligado-ponte-mcp"))));
+  EXPECT_EQ(teste::controlesMalNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
+
+  // A hook read from the file with an action that has no executor still
+  // switches on; the rebuilt row keeps the keyboard where it was.
+  gtk_widget_grab_focus(w("hook-ligado-ponte-mcp"));
+  gtk_switch_set_active(GTK_SWITCH(w("hook-ligado-ponte-mcp")), TRUE);
+  EXPECT_TRUE(teste::esperarAte([] {
+    const auto noBarramento = EventosZerezi::instance().hooks();
+    return std::any_of(noBarramento.begin(), noBarramento.end(), [](const auto& h) { return h.id == "ponte-mcp"; });
+  }));
+  EXPECT_TRUE(hooksDoArquivo()[2].value("habilitado", false));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* s = w("hook-ligado-ponte-mcp");
+    return s && gtk_switch_get_active(GTK_SWITCH(s));
+  })) << "the rebuilt row shows what the catalogue holds";
+  EXPECT_TRUE(gtk_widget_is_focus(w("hook-ligado-ponte-mcp")));
+
+  // Removing asks nothing.
+  clicar("hook-remover-postar");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("hook-postar") == nullptr; }));
+  EXPECT_EQ(hooksDoArquivo().size(), 2u);
+  EXPECT_EQ(hooksDoArquivo()[0].value("id", ""), "avisar-falha");
+}
+
+TEST_F(PaginaDeAutomacoes, EveryControlIsNamedInTheInterfacesLanguage) {
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "shell"}, {"configuracao", {{"comando", "make"}}},
+        {"habilitado", false}}}));
+  CatalogoPluginsZerezi::instance().incluirParaTestes({.id = "kit", .nome = "Kit", .versao = "1.0.0"});
+  teste::NomesNosIdiomas nomes;
+  for (const char* idioma : {"pt", "en", "ja"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    abrirPagina();
+    EXPECT_EQ(nomes.malNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
+    GtkWidget* d = abrirDialogo();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(nomes.malNomeados(d), std::vector<std::string>{});
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-cancelar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("dialogo-de-hook") == nullptr; }));
+    fechar();
+  }
+}
+
+TEST_F(PaginaDeAutomacoes, ASwitchTheCatalogueCannotWriteShowsWhyAndGoesBack) {
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "notificacao"}, {"habilitado", false}}}));
+  abrirPagina();
+  // The file's place taken by a folder: the write's rename cannot land.
+  fs::remove(CatalogoHooksZerezi::arquivo());
+  fs::create_directories(CatalogoHooksZerezi::arquivo() + "/x");
+  gtk_switch_set_active(GTK_SWITCH(w("hook-ligado-avisar")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return !teste::todos(janela, [](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), "aviso_texto") == 0; })
+                .empty();
+  }));
+  EXPECT_FALSE(CatalogoHooksZerezi::instance().itens()[0].habilitado);
+  EXPECT_TRUE(teste::esperarAte([&] {
+    GtkWidget* s = w("hook-ligado-avisar");
+    return s && !gtk_switch_get_active(GTK_SWITCH(s));
+  }));
+  fs::remove_all(CatalogoHooksZerezi::arquivo());
+}
+
+TEST_F(PaginaDeAutomacoes, CreateWaitsForAnIdAndAnEventInEitherOrder) {
+  abrirPagina();
+  struct Caso {
+    const char* nome;
+    bool idPrimeiro;
+  };
+  for (const Caso& c : {Caso{"id first", true}, Caso{"event first", false}}) {
+    SCOPED_TRACE(c.nome);
+    GtkWidget* d = abrirDialogo();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(criarLigado(d));
+    if (c.idPrimeiro) {
+      escrever(d, "hook-identificador", "   ");
+      EXPECT_FALSE(criarLigado(d)) << "blanks are no id";
+      escrever(d, "hook-identificador", "aviso-de-falha");
+    } else {
+      marcar(d, "teste");
+    }
+    EXPECT_FALSE(criarLigado(d));
+    if (c.idPrimeiro)
+      marcar(d, "teste");
+    else
+      escrever(d, "hook-identificador", "aviso-de-falha");
+    EXPECT_TRUE(criarLigado(d));
+    marcar(d, "teste");
+    EXPECT_FALSE(criarLigado(d)) << "no event left";
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-cancelar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("dialogo-de-hook") == nullptr; }));
+  }
+  EXPECT_TRUE(CatalogoHooksZerezi::instance().itens().empty()) << "cancelling saves nothing";
+}
+
+TEST_F(PaginaDeAutomacoes, ANewHookIsSavedOffWithItsEventsInTheOrderChosen) {
+  abrirPagina();
+  GtkWidget* d = abrirDialogo();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  EXPECT_EQ(gtk_entry_get_placeholder_text(GTK_ENTRY(teste::achar(d, "hook-identificador"))),
+            std::string("aviso-de-falha"));
+  std::vector<std::string> chips;
+  for (GtkWidget* x : teste::todos(teste::achar(d, "hook-eventos"), [](GtkWidget* x) { return GTK_IS_TOGGLE_BUTTON(x); }))
+    chips.push_back(teste::textoDe(gtk_bin_get_child(GTK_BIN(x))));
+  EXPECT_EQ(chips, (std::vector<std::string>{"promptEnviado", "antesFerramenta", "depoisFerramenta", "falhaFerramenta",
+                                             "checkpoint", "teste", "compactacao", "tarefaConcluida", "tarefaFalhou",
+                                             "cancelamento"}));
+
+  // The setting's label follows the action, and what was typed stays.
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "hook-configuracao-rotulo")), "Texto do aviso");
+  escrever(d, "hook-configuracao", "  ./rodar.sh --tudo  ");
+  escolherAcao(d, "http");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "hook-configuracao-rotulo")), "URL https de destino");
+  escolherAcao(d, "shell");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "hook-configuracao-rotulo")), "Comando a executar");
+  EXPECT_EQ(lido(d, "hook-configuracao"), "  ./rodar.sh --tudo  ");
+  EXPECT_EQ(gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(teste::achar(d, "hook-configuracao"))), GTK_WRAP_WORD_CHAR)
+      << "a long command wraps, shown whole";
+
+  escrever(d, "hook-identificador", "  rodar-testes ");
+  marcar(d, "falhaFerramenta");
+  marcar(d, "teste");
+  criar(d);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Hook criado (desligado): rodar-testes"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("hook-rodar-testes") != nullptr; }));
+  EXPECT_EQ(textoEm("hook-rodar-testes", "hook-resumo"), "Comando · falhaFerramenta, teste");
+  EXPECT_EQ(textoEm("hook-rodar-testes", "hook-comando"), "./rodar.sh --tudo");
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("hook-ligado-rodar-testes"))));
+  const auto salvos = hooksDoArquivo();
+  ASSERT_EQ(salvos.size(), 1u);
+  EXPECT_EQ(salvos[0].dump(), nlohmann::json::parse(R"({"id":"rodar-testes","eventos":["falhaFerramenta","teste"],)"
+                                                     R"("acao":"shell","configuracao":{"comando":"./rodar.sh --tudo"},)"
+                                                     R"("habilitado":false})")
+                                  .dump());
+  EXPECT_TRUE(EventosZerezi::instance().hooks().empty()) << "an off hook is not on the bus";
+}
+
+TEST_F(PaginaDeAutomacoes, ACreationTheCatalogueRefusesShowsOnlyItsMessage) {
+  abrirPagina();
+  struct Caso {
+    const char* id;
+    const char* acao;
+    const char* valor;
+    const char* aviso;
+  };
+  for (const Caso& c : {Caso{"postar", "http", "http://ganchos.exemplo.com/", "Hook de HTTP exige uma URL https."},
+                        Caso{"ab", "notificacao", "oi", "ID de hook inválido."}}) {
+    SCOPED_TRACE(c.id);
+    GtkWidget* d = abrirDialogo();
+    ASSERT_NE(d, nullptr);
+    escrever(d, "hook-identificador", c.id);
+    escolherAcao(d, c.acao);
+    escrever(d, "hook-configuracao", c.valor);
+    marcar(d, "tarefaConcluida");
+    criar(d);
+    EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, c.aviso); }));
+    EXPECT_EQ(teste::janelaChamada("dialogo-de-hook"), nullptr) << "the dialog's result is gone";
+  }
+  EXPECT_TRUE(CatalogoHooksZerezi::instance().itens().empty());
+  EXPECT_FALSE(fs::exists(CatalogoHooksZerezi::arquivo()));
+  EXPECT_TRUE(visivel("hooks-vazio"));
+}
+
+TEST_F(PaginaDeAutomacoes, PluginRowsSwitchAndGoAndThePageStopsListeningWhenClosed) {
+  const auto ouvintesAntes = CatalogoPluginsZerezi::instance().quantidadeDeOuvintes();
+  const auto ouvintesDosHooks = CatalogoHooksZerezi::instance().quantidadeDeOuvintes();
+  abrirPagina();
+  EXPECT_GT(CatalogoPluginsZerezi::instance().quantidadeDeOuvintes(), ouvintesAntes);
+  CatalogoPluginsZerezi::instance().incluirParaTestes(
+      {.id = "kit-docs",
+       .nome = "Kit de documentos",
+       .versao = "1.2.0",
+       .componentes = {{TipoComponentePlugin::mcp, "docs"}, {TipoComponentePlugin::hook, "avisar"}}});
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-kit-docs") != nullptr; }));
+  EXPECT_EQ(w("plugins-vazio"), nullptr);
+  EXPECT_EQ(textoEm("plugin-kit-docs", "plugin-nome"), "Kit de documentos 1.2.0");
+  EXPECT_EQ(textoEm("plugin-kit-docs", "plugin-componentes"), "mcp:docs, hook:avisar");
+  EXPECT_EQ(teste::controlesMalNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
+
+  gtk_switch_set_active(GTK_SWITCH(w("plugin-ligado-kit-docs")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto itens = CatalogoPluginsZerezi::instance().itens();
+    return !itens.empty() && itens[0].habilitado;
+  }));
+  clicar("plugin-remover-kit-docs");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-kit-docs") == nullptr && visivel("plugins-vazio"); }));
+  EXPECT_TRUE(CatalogoPluginsZerezi::instance().itens().empty());
+
+  // A switch flipped on a row whose plug-in has just gone says why.
+  CatalogoPluginsZerezi::instance().incluirParaTestes({.id = "kit-b", .nome = "Kit B", .versao = "2.0.0"});
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-ligado-kit-b") != nullptr; }));
+  CatalogoPluginsZerezi::instance().esvaziarParaTestes();
+  gtk_switch_set_active(GTK_SWITCH(w("plugin-ligado-kit-b")), TRUE);
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Plugin não encontrado: kit-b."); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return w("plugin-kit-b") == nullptr; }));
+
+  fechar();
+  EXPECT_EQ(CatalogoPluginsZerezi::instance().quantidadeDeOuvintes(), ouvintesAntes);
+  EXPECT_EQ(CatalogoHooksZerezi::instance().quantidadeDeOuvintes(), ouvintesDosHooks);
+  CatalogoPluginsZerezi::instance().incluirParaTestes({.id = "depois", .nome = "Depois", .versao = "1.0.0"});
+  teste::girar(30ms); // a closed page is not rebuilt
+}
+
+TEST_F(PaginaDeAutomacoes, WhatAPluginMayNameIsWhatIsHere) {
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "notificacao"}, {"habilitado", false}},
+       {{"id", "postar"}, {"eventos", {"teste"}}, {"acao", "http"}, {"configuracao", {{"url", "https://a.b/"}}},
+        {"habilitado", true}}}));
+  auto& mcp = Mcp::instance();
+  const auto antes = mcp.servidores;
+  ServidorMcp docs;
+  docs.nome = "Docs Internos";
+  docs.url = "https://docs.exemplo.com/mcp";
+  mcp.servidores.push_back(docs);
+  const auto d = componentesDisponiveisParaPlugins();
+  mcp.servidores = antes;
+  EXPECT_TRUE(d.at(TipoComponentePlugin::mcp).count("docs_internos"));
+  EXPECT_EQ(d.at(TipoComponentePlugin::hook), (std::set<std::string>{"avisar", "postar"})) << "on or off";
+  EXPECT_TRUE(d.at(TipoComponentePlugin::habilidade).empty());
+  EXPECT_TRUE(d.count(TipoComponentePlugin::agente));
+  EXPECT_EQ(permissoesConhecidasParaPlugins(),
+            (std::vector<std::string>{"terminal_local", "terminal_ssh", "rede_externa", "navegador", "aplicativos",
+                                      "controle_aparelho", "arquivos", "controle_remoto", "mcp", "agentes", "obsidian",
+                                      "mensagens"}));
+}
+
+} // namespace
