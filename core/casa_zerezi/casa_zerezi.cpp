@@ -17,7 +17,17 @@
 
 namespace zerezi {
 
+namespace {
+std::optional<std::string>& raizDeTeste() {
+  static std::optional<std::string> r;
+  return r;
+}
+} // namespace
+
+void CasaZerezi::definirRaizParaTestes(std::optional<std::string> raiz) { raizDeTeste() = std::move(raiz); }
+
 std::string CasaZerezi::raiz() {
+  if (raizDeTeste()) return *raizDeTeste();
   const char* casa = g_getenv("HOME");
   return std::string(casa && *casa ? casa : "/tmp") + "/.zerezi";
 }

@@ -16,6 +16,9 @@ class CasaZerezi {
 public:
   // $HOME/.zerezi ("/tmp" when HOME is unset), computed at each use.
   static std::string raiz();
+  // Tests that boot a whole state keep its home folder in their own
+  // temporary folder (empty: HOME again).
+  static void definirRaizParaTestes(std::optional<std::string> raiz);
   // Creates the tree and the two starter files when missing; never fails.
   static base::Tarefa<void> preparar();
   // A copy for the person to read in ~/.zerezi/<pasta>/<nome>, replaced

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/estado/app_state.hpp"
+#include "core/casa_zerezi/casa_zerezi.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/log_local.hpp"
@@ -28,6 +29,8 @@ void EstadoTeste::SetUp() {
   raiz_ = r;
   g_free(r);
   g_setenv("XDG_DATA_HOME", raiz_.c_str(), TRUE);
+  // Start-up writes the home folder's starter files; never into the real one.
+  zerezi::CasaZerezi::definirRaizParaTestes(raiz_ + "/casa/.zerezi");
   fs::create_directories(pastaDoApp());
   // Missions left going by an earlier test of the same program would hold
   // this one's mission slots; the new folder has none.
@@ -54,6 +57,7 @@ void EstadoTeste::reabrir() {
 }
 
 void EstadoTeste::TearDown() {
+  zerezi::CasaZerezi::definirRaizParaTestes(std::nullopt);
   estado.reset();
   if (db) base::rodar(db->fechar());
   if (store) base::rodar(store->persistido());

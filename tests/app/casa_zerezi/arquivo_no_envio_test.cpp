@@ -25,6 +25,7 @@ protected:
     casa_ = fs::path(raiz_) / "pessoa";
     fs::create_directories(casa_);
     g_setenv("HOME", casa_.c_str(), TRUE);
+    zerezi::CasaZerezi::definirRaizParaTestes(std::nullopt); // this test reads HOME itself
   }
   void TearDown() override {
     TurnosTeste::TearDown();
