@@ -139,6 +139,8 @@ base::Tarefa<std::optional<HookZerezi>> pedirNovoHook() {
   gtk_widget_set_name(chips, "hook-eventos");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(chips), GTK_SELECTION_NONE);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(chips), 4);
+  // Without a floor the dialog is sized for one chip a line: ten rows tall.
+  gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(chips), 3);
   gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(chips), 4);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(chips), 4);
   for (TipoEventoZerezi tipo : kEventos) {
