@@ -143,14 +143,47 @@ struct PaginaAutomacoesZerezi {
     return b;
   }
 
-  GtkWidget* linhaDoHook(const HookZerezi& h) {
+  // One row of either list: icon, texts, the switch and the remove button.
+  // `ligar` and `tirar` get the row's id; the switch's state is read when it moves.
+  GtkWidget* linhaDoCatalogo(const std::string& prefixo, const std::string& id, const char* icone,
+                             const std::string& leituraDaChave, bool ligado, GtkWidget* textos,
+                             base::Tarefa<void> (PaginaAutomacoesZerezi::*ligar)(std::string, bool),
+                             base::Tarefa<void> (PaginaAutomacoesZerezi::*tirar)(std::string)) {
     GtkWidget* moldura = gtk_frame_new(nullptr);
-    gtk_widget_set_name(moldura, ("hook-" + h.id).c_str());
+    gtk_widget_set_name(moldura, (prefixo + "-" + id).c_str());
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_container_set_border_width(GTK_CONTAINER(linha), 10);
-    GtkWidget* icone = gtk_image_new_from_icon_name("weather-storm-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
-    gtk_widget_set_valign(icone, GTK_ALIGN_START);
-    gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+    GtkWidget* imagem = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
+    gtk_widget_set_valign(imagem, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(linha), imagem, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+
+    GtkWidget* s = chave(prefixo + "-ligado-" + id, leituraDaChave, ligado);
+    struct Dado {
+      std::string id;
+      base::Tarefa<void> (PaginaAutomacoesZerezi::*ligar)(std::string, bool);
+      std::string prefixo;
+    };
+    g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
+                            auto* dado = static_cast<Dado*>(d);
+                            auto* p = static_cast<PaginaAutomacoesZerezi*>(
+                                g_object_get_data(G_OBJECT(s), "zerezi-pagina-automacoes"));
+                            if (p)
+                              p->tarefas.disparar((p->*(dado->ligar))(dado->id, gtk_switch_get_active(s)),
+                                                  "ligar um " + dado->prefixo);
+                          }),
+                          new Dado{id, ligar, prefixo}, +[](gpointer d, GClosure*) { delete static_cast<Dado*>(d); },
+                          G_CONNECT_DEFAULT);
+    g_object_set_data(G_OBJECT(s), "zerezi-pagina-automacoes", this);
+    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    GtkWidget* r = remover(prefixo + "-remover-" + id);
+    gtk::aoClicar(r, [this, id, tirar, prefixo] { tarefas.disparar((this->*tirar)(id), "remover um " + prefixo); });
+    gtk_box_pack_start(GTK_BOX(linha), r, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(moldura), linha);
+    return moldura;
+  }
+
+  GtkWidget* linhaDoHook(const HookZerezi& h) {
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_box_pack_start(GTK_BOX(textos), comClasse(conta_extra::rotulo("hook-id", h.id), "titulo-do-cartao"), FALSE,
                        FALSE, 0);
@@ -172,58 +205,21 @@ struct PaginaAutomacoesZerezi {
       gtk_label_set_selectable(GTK_LABEL(d), TRUE);
       gtk_box_pack_start(GTK_BOX(textos), comClasse(d, "monospace"), FALSE, FALSE, 0);
     }
-    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-
-    GtkWidget* s = chave("hook-ligado-" + h.id, std::string(t("Ligar o hook")) + " " + h.id, h.habilitado);
-    g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
-                            auto* id = static_cast<std::string*>(d);
-                            auto* p = static_cast<PaginaAutomacoesZerezi*>(
-                                g_object_get_data(G_OBJECT(s), "zerezi-pagina-automacoes"));
-                            if (p) p->tarefas.disparar(p->ligarHook(*id, gtk_switch_get_active(s)), "ligar um hook");
-                          }),
-                          new std::string(h.id),
-                          +[](gpointer d, GClosure*) { delete static_cast<std::string*>(d); }, G_CONNECT_DEFAULT);
-    g_object_set_data(G_OBJECT(s), "zerezi-pagina-automacoes", this);
-    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
-    GtkWidget* r = remover("hook-remover-" + h.id);
-    gtk::aoClicar(r, [this, id = h.id] { tarefas.disparar(removerHook(id), "remover um hook"); });
-    gtk_box_pack_start(GTK_BOX(linha), r, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(moldura), linha);
-    return moldura;
+    return linhaDoCatalogo("hook", h.id, "weather-storm-symbolic", std::string(t("Ligar o hook")) + " " + h.id,
+                           h.habilitado, textos, &PaginaAutomacoesZerezi::ligarHook,
+                           &PaginaAutomacoesZerezi::removerHook);
   }
 
   GtkWidget* linhaDoPlugin(const ManifestoPluginZerezi& p) {
-    GtkWidget* moldura = gtk_frame_new(nullptr);
-    gtk_widget_set_name(moldura, ("plugin-" + p.id).c_str());
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_container_set_border_width(GTK_CONTAINER(linha), 10);
-    GtkWidget* icone = gtk_image_new_from_icon_name("application-x-addon-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
-    gtk_widget_set_valign(icone, GTK_ALIGN_START);
-    gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_box_pack_start(GTK_BOX(textos),
                        comClasse(conta_extra::rotulo("plugin-nome", p.nome + " " + p.versao), "titulo-do-cartao"),
                        FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(textos), conta_extra::rotulo("plugin-componentes", resumoDoPlugin(p), true), FALSE,
                        FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-    GtkWidget* s = chave("plugin-ligado-" + p.id, std::string(t("Ligar o plugin")) + " " + p.nome, p.habilitado);
-    g_signal_connect_data(s, "notify::active", G_CALLBACK(+[](GtkSwitch* s, GParamSpec*, gpointer d) {
-                            auto* id = static_cast<std::string*>(d);
-                            auto* p = static_cast<PaginaAutomacoesZerezi*>(
-                                g_object_get_data(G_OBJECT(s), "zerezi-pagina-automacoes"));
-                            if (p)
-                              p->tarefas.disparar(p->ligarPlugin(*id, gtk_switch_get_active(s)), "ligar um plugin");
-                          }),
-                          new std::string(p.id),
-                          +[](gpointer d, GClosure*) { delete static_cast<std::string*>(d); }, G_CONNECT_DEFAULT);
-    g_object_set_data(G_OBJECT(s), "zerezi-pagina-automacoes", this);
-    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
-    GtkWidget* r = remover("plugin-remover-" + p.id);
-    gtk::aoClicar(r, [this, id = p.id] { tarefas.disparar(removerPlugin(id), "remover um plugin"); });
-    gtk_box_pack_start(GTK_BOX(linha), r, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(moldura), linha);
-    return moldura;
+    return linhaDoCatalogo("plugin", p.id, "application-x-addon-symbolic",
+                           std::string(t("Ligar o plugin")) + " " + p.nome, p.habilitado, textos,
+                           &PaginaAutomacoesZerezi::ligarPlugin, &PaginaAutomacoesZerezi::removerPlugin);
   }
 
   // Rebuilt from the catalogues, keeping the focused control (by its name)
