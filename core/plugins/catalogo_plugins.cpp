@@ -5,20 +5,6 @@
 
 namespace zerezi {
 
-std::string nomeDoTipoDeComponente(TipoComponentePlugin tipo) {
-  switch (tipo) {
-  case TipoComponentePlugin::habilidade:
-    return "habilidade";
-  case TipoComponentePlugin::mcp:
-    return "mcp";
-  case TipoComponentePlugin::agente:
-    return "agente";
-  case TipoComponentePlugin::hook:
-    return "hook";
-  }
-  return "habilidade";
-}
-
 CatalogoPluginsZerezi& CatalogoPluginsZerezi::instance() {
   static CatalogoPluginsZerezi c;
   return c;

@@ -8,42 +8,9 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/plugin_manifesto/validador_plugin.hpp"
 
 namespace zerezi {
-
-enum class TipoComponentePlugin { habilidade, mcp, agente, hook };
-
-std::string nomeDoTipoDeComponente(TipoComponentePlugin tipo);
-
-// One component a plug-in includes, by its kind and its id within the kind.
-struct ReferenciaComponentePlugin {
-  TipoComponentePlugin tipo = TipoComponentePlugin::habilidade;
-  std::string id;
-
-  // "<kind>:<id>", as shown and as reported.
-  std::string chave() const { return nomeDoTipoDeComponente(tipo) + ":" + id; }
-  bool operator==(const ReferenciaComponentePlugin&) const = default;
-};
-
-// An installed plug-in, as much of it as the catalogue lists.
-struct ManifestoPluginZerezi {
-  std::string id;
-  std::string nome;
-  std::string versao;
-  std::vector<ReferenciaComponentePlugin> componentes;
-  bool habilitado = false;
-
-  ManifestoPluginZerezi copiarCom(bool ligado) const {
-    ManifestoPluginZerezi c = *this;
-    c.habilitado = ligado;
-    return c;
-  }
-  bool operator==(const ManifestoPluginZerezi&) const = default;
-};
-
-// What exists on this computer, per component kind; a kind left out counts
-// as having nothing.
-using ComponentesDisponiveis = std::map<TipoComponentePlugin, std::set<std::string>>;
 
 class CatalogoPluginsZerezi : public base::Ouvivel {
 public:
