@@ -37,6 +37,7 @@ struct PaginaDeAutomacoes : teste::JanelaDosAjustes {
   void SetUp() override {
     teste::JanelaDosAjustes::SetUp();
     CatalogoHooksZerezi::definirPastaParaTestes(pastaDoApp());
+    CatalogoPluginsZerezi::definirPastaParaTestes(pastaDoApp());
     base::rodar(CatalogoHooksZerezi::instance().carregar());
     CatalogoPluginsZerezi::instance().esvaziarParaTestes();
     instalarPaginaDeAutomacoesZerezi();
@@ -45,8 +46,10 @@ struct PaginaDeAutomacoes : teste::JanelaDosAjustes {
     fechar();
     CatalogoPluginsZerezi::instance().esvaziarParaTestes();
     fs::remove_all(fs::path(CatalogoHooksZerezi::arquivo()).parent_path());
+    fs::remove_all(fs::path(CatalogoPluginsZerezi::arquivo()).parent_path());
     base::rodar(CatalogoHooksZerezi::instance().carregar());
     CatalogoHooksZerezi::definirPastaParaTestes(std::nullopt);
+    CatalogoPluginsZerezi::definirPastaParaTestes(std::nullopt);
     teste::JanelaDosAjustes::TearDown();
   }
 
@@ -332,11 +335,30 @@ TEST_F(PaginaDeAutomacoes, PluginRowsSwitchAndGoAndThePageStopsListeningWhenClos
   EXPECT_EQ(textoEm("plugin-kit-docs", "plugin-componentes"), "mcp:docs, hook:avisar");
   EXPECT_EQ(teste::controlesMalNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
 
+  // Switching on validates again: what it names is not here.
   gtk_switch_set_active(GTK_SWITCH(w("plugin-ligado-kit-docs")), TRUE);
+  EXPECT_TRUE(teste::esperarAte([&] {
+    return teste::mostraAviso(janela, "Componente não encontrado: mcp:docs. Componente não encontrado: hook:avisar.");
+  }));
+  EXPECT_FALSE(CatalogoPluginsZerezi::instance().itens()[0].habilitado);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* s = w("plugin-ligado-kit-docs");
+    return s && !gtk_switch_get_active(GTK_SWITCH(s));
+  })) << "the switch goes back";
+
+  // Once its hook exists, a plug-in made of it switches on and the file says so.
+  gravarHooks(nlohmann::json::array({{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "notificacao"}}}));
+  CatalogoPluginsZerezi::instance().incluirParaTestes(
+      {.id = "kit-hook", .nome = "Kit do hook", .versao = "1.0.0", .componentes = {{TipoComponentePlugin::hook, "avisar"}}});
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-ligado-kit-hook") != nullptr; }));
+  gtk_switch_set_active(GTK_SWITCH(w("plugin-ligado-kit-hook")), TRUE);
   ASSERT_TRUE(teste::esperarAte([&] {
     const auto itens = CatalogoPluginsZerezi::instance().itens();
-    return !itens.empty() && itens[0].habilitado;
+    return itens.size() == 2u && itens[1].habilitado;
   }));
+  EXPECT_TRUE(nlohmann::json::parse(teste::lerArquivo(CatalogoPluginsZerezi::arquivo()))["plugins"][1]["habilitado"]);
+  clicar("plugin-remover-kit-hook");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-kit-hook") == nullptr; }));
   clicar("plugin-remover-kit-docs");
   ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-kit-docs") == nullptr && visivel("plugins-vazio"); }));
   EXPECT_TRUE(CatalogoPluginsZerezi::instance().itens().empty());
