@@ -77,6 +77,7 @@
 #include "textos/idioma.hpp"
 #include "ui/automacoes_painel/automacoes_painel.hpp"
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
+#include "ui/plugins_acoes/acoes_de_plugins.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
@@ -182,6 +183,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeTarefasLongas();
   instalarPaginaDeAutomacoes();
   instalarPaginaDeAutomacoesZerezi();
+  instalarAcoesDePlugins();
 }
 
 void instalarGanchosDaLateral() {

@@ -10,7 +10,8 @@
 namespace zerezi::largura {
 
 base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* origem, std::string titulo, EscolhaNoSistema tipo,
-                                                           std::optional<std::string> filtro) {
+                                                           std::optional<std::string> filtro,
+                                                           std::vector<std::string> padroes) {
   EsperaDoFechamento espera;
   auto escolhido = std::make_shared<std::optional<std::string>>();
   GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
@@ -22,7 +23,8 @@ base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* origem, st
   if (filtro) {
     GtkFileFilter* f = gtk_file_filter_new();
     gtk_file_filter_set_name(f, filtro->c_str());
-    gtk_file_filter_add_pattern(f, "*");
+    if (padroes.empty()) gtk_file_filter_add_pattern(f, "*");
+    for (const auto& p : padroes) gtk_file_filter_add_pattern(f, p.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(d), f);
   }
   struct Resposta {

@@ -3,6 +3,7 @@
 // of its own: the chosen path, or nothing when the person cancelled.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 
@@ -12,9 +13,10 @@ namespace zerezi::largura {
 
 enum class EscolhaNoSistema { pasta, arquivo };
 
-// Modal to the window of `origem`; `filtro` names the one filter shown (all
-// files) for a file choice, none for no filter.
+// Modal to the window of `origem`; `filtro` names the one filter shown for a
+// file choice (all files, or only those matching `padroes`), none for no filter.
 base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* origem, std::string titulo, EscolhaNoSistema tipo,
-                                                           std::optional<std::string> filtro = std::nullopt);
+                                                           std::optional<std::string> filtro = std::nullopt,
+                                                           std::vector<std::string> padroes = {});
 
 } // namespace zerezi::largura

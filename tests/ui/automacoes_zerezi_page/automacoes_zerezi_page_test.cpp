@@ -20,6 +20,7 @@
 #include "tests/comum/arquivos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
+#include "ui/plugins_acoes/acoes_de_plugins.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 using namespace zerezi;
@@ -376,6 +377,56 @@ TEST_F(PaginaDeAutomacoes, PluginRowsSwitchAndGoAndThePageStopsListeningWhenClos
   EXPECT_EQ(CatalogoHooksZerezi::instance().quantidadeDeOuvintes(), ouvintesDosHooks);
   CatalogoPluginsZerezi::instance().incluirParaTestes({.id = "depois", .nome = "Depois", .versao = "1.0.0"});
   teste::girar(30ms); // a closed page is not rebuilt
+}
+
+// "Instalar de um arquivo": the person reads the sheet first; the plug-in
+// comes in switched off, and a file that is no manifest installs nothing.
+TEST_F(PaginaDeAutomacoes, APluginFromAFileIsReadFirstAndComesInOff) {
+  gravarHooks(nlohmann::json::array({{{"id", "avisar"}, {"eventos", {"teste"}}, {"acao", "notificacao"}}}));
+  const std::string manifesto = raiz_ + "/kit.json";
+  teste::escreverArquivo(manifesto, nlohmann::json{{"schema", "zerezi.plugin.v1"},
+                                                   {"id", "kit-arquivo"},
+                                                   {"nome", "Kit do arquivo"},
+                                                   {"versao", "1.0.0"},
+                                                   {"origem", "externo"},
+                                                   {"autor", "Ana"},
+                                                   {"habilitado", true},
+                                                   {"permissoes", {"terminal_local", "rede_externa"}},
+                                                   {"componentes", {{{"tipo", "hook"}, {"id", "avisar"}}}}}
+                                                   .dump());
+  const std::string lista = raiz_ + "/lista.json";
+  teste::escreverArquivo(lista, "[1, 2]");
+  std::string escolhido = manifesto;
+  instalarAcoesDePlugins();
+  AcoesDePlugins::escolherArquivo() = [&escolhido](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
+    co_return escolhido;
+  };
+  abrirPagina();
+  ASSERT_TRUE(gtk_widget_get_sensitive(w("plugins-instalar-de-arquivo")));
+
+  clicar("plugins-instalar-de-arquivo");
+  GtkWidget* ficha = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (ficha = teste::janelaChamada("dialogo-ficha-plugin")) != nullptr; }));
+  std::string textos;
+  for (GtkWidget* l : teste::todos(ficha, [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
+    textos += std::string(gtk_label_get_text(GTK_LABEL(l))) + "\n";
+  EXPECT_NE(textos.find("De: Ana · 1.0.0"), std::string::npos) << textos;
+  EXPECT_NE(textos.find("Permissões que ele pede:\nterminal_local, rede_externa"), std::string::npos) << textos;
+  EXPECT_NE(textos.find("Ele entra desligado. Nada roda até você ligar."), std::string::npos) << textos;
+  EXPECT_TRUE(CatalogoPluginsZerezi::instance().itens().empty()) << "nothing before the person says so";
+  gtk_button_clicked(GTK_BUTTON(teste::achar(ficha, "dialogo-botao-instalar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Instalado (desligado): Kit do arquivo"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("plugin-ligado-kit-arquivo") != nullptr; }));
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("plugin-ligado-kit-arquivo"))));
+  ASSERT_EQ(CatalogoPluginsZerezi::instance().itens().size(), 1u);
+  EXPECT_FALSE(CatalogoPluginsZerezi::instance().itens()[0].habilitado);
+
+  escolhido = lista;
+  clicar("plugins-instalar-de-arquivo");
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "O manifesto precisa ser um objeto JSON."); }));
+  EXPECT_EQ(teste::janelaChamada("dialogo-ficha-plugin"), nullptr);
+  EXPECT_EQ(CatalogoPluginsZerezi::instance().itens().size(), 1u);
+  instalarPluginDeArquivo = nullptr;
 }
 
 TEST_F(PaginaDeAutomacoes, WhatAPluginMayNameIsWhatIsHere) {
