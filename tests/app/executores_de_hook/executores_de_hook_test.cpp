@@ -159,6 +159,8 @@ protected:
     servidor.reset();
     estranho.reset();
     ComPermissoes::TearDown();
+    // A task still watched at exit would outlive the singletons its watch uses.
+    base::rodar(Tarefas::instance().pararTudo());
     base::rodar(Tarefas::instance()._persistir());
     if (xdgAntes.empty()) g_unsetenv("XDG_DATA_HOME");
     else g_setenv("XDG_DATA_HOME", xdgAntes.c_str(), TRUE);

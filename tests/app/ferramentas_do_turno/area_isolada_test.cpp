@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 class AreaIsolada : public teste::FerramentasTeste {
 protected:
@@ -303,8 +304,9 @@ TEST_F(AreaIsolada, AListaDeMudancasAcompanhaCadaEscritaEAInspecaoFinalEsperaAsP
     }
   });
   base::rodar(estado->sendEm(conversa.id(), "Edite a.txt e crie b, c e d."));
+  // Three writes and the final inspection: slow under the sanitizers.
   ASSERT_TRUE(teste::esperarAte(
-      [&] { return linhas(conversa.id()).size() == 2 && !motor._sessaoDe(conversa.id()).gerando; }));
+      [&] { return linhas(conversa.id()).size() == 2 && !motor._sessaoDe(conversa.id()).gerando; }, 30s));
   const auto ms = linhas(conversa.id());
   const zerezi::Message* r = respostaDe(ms);
   ASSERT_TRUE(r && r->execucao);
