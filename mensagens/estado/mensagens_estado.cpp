@@ -13,4 +13,6 @@ void MensagensEstado::ligar() {
   notifyListeners();
 }
 
+base::Tarefa<void> MensagensEstado::carregar() { co_return; }
+
 } // namespace zerezi

@@ -1,6 +1,7 @@
 #pragma once
 // The messaging inbox state of the main process.
 #include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
 
 namespace zerezi {
 
@@ -10,6 +11,9 @@ public:
   // Starts the inbox state (its account and polling arrive with the inbox).
   void ligar();
   bool ligado() const { return ligado_; }
+  // Reloads the connected messaging accounts from the service when someone
+  // is signed in, and tells the listeners; a failed request changes nothing.
+  base::Tarefa<void> carregar();
 
 private:
   bool ligado_ = false;

@@ -177,9 +177,36 @@ public:
 
   struct AutomacoesDaConta;
 
+  // ---- the account's skills and connections (servico_de_conta_habilidades.cpp) ----
+  // GET /zu/skills answers {"data": the catalogue}; POST /zu/skills {id, ligar}
+  // sets that entry's "ligada" and answers the whole catalogue (an unknown id:
+  // 404). The catalogue is the test's to change.
+  void atenderHabilidades(nlohmann::json catalogo);
+  nlohmann::json& habilidadesNaConta();
+
+  // The connection routes: POST /zu/github/iniciar and /zu/google/iniciar
+  // answer {url}; GET /zu/github and /zu/google answer {conectado} true from
+  // the `consultasAteConectar`-th poll on; POST /zu/whatsapp/coexistencia/iniciar
+  // answers {url, state}, GET .../status {status: "pending"} and then "done"
+  // with {modo: "coexistencia"}; POST /zu/database, /zu/email, /zu/whatsapp
+  // accept; the DELETEs of each and /zu/meta/conta/<id> accept. A connection
+  // made marks its catalogue entries "conectado" (and a delete unmarks them).
+  // Bodies stay in pedidos().
+  struct ConexoesDaConta {
+    int consultasAteConectar = 3;
+    std::string urlDeAutorizacao = "https://autorizar.example/oauth";
+    std::map<std::string, int> consultas; // "github", "google", "coexistencia": polls so far
+  };
+  void atenderConexoes();
+  ConexoesDaConta& conexoesDaConta();
+
+  struct HabilidadesDaConta;
+
 private:
   std::unique_ptr<AutomacoesDaConta, void (*)(AutomacoesDaConta*)> automacoes_{nullptr, nullptr};
   AutomacoesDaConta& contaDeAutomacoes();
+  std::unique_ptr<HabilidadesDaConta, void (*)(HabilidadesDaConta*)> habilidades_{nullptr, nullptr};
+  HabilidadesDaConta& contaDeHabilidades();
   SoupServer* servidorSoup() const;
   std::unique_ptr<TerminalDaNuvem, void (*)(TerminalDaNuvem*)> terminal_{nullptr, nullptr};
 };

@@ -104,6 +104,10 @@ GtkWidget* AbaDoMcp(AppState& estado, CarregadorDaLojaMcp carregarLoja) {
 
 } // namespace
 
+GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
+  return HabilidadesPage(estado, opcoes.embutida, std::move(opcoes.carregarLoja));
+}
+
 GtkWidget* HabilidadesPage(AppState& estado, bool embutida, CarregadorDaLojaMcp carregarLoja) {
   GtkWidget* abas = gtk_stack_new();
   gtk_widget_set_name(abas, "habilidades-abas");

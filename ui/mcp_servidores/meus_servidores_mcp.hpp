@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/habilidades/catalogo_habilidades.hpp"
 #include "core/mcp_loja/loja_mcp.hpp"
 #include "data/registros/valor_json.hpp"
 
@@ -39,9 +40,5 @@ void abrirFichaDoServidorMcp(AppState& estado, GtkWidget* origem, const Servidor
 void abrirFormularioMcp(AppState& estado, GtkWidget* origem, std::optional<ServidorMcp> servidor,
                         std::optional<ItemDaLoja> item);
 
-// A skill entry belongs to the server: its "mcp_servidor" (else, for the
-// maker's own connectors, its id) names the server's slug, name or the last
-// segment of its address's path, once each is normalised.
-bool habilidadePertenceAoServidorMcp(const ValorJson& entrada, const ServidorMcp& servidor);
 
 } // namespace zerezi

@@ -15,22 +15,6 @@ namespace zerezi {
 
 namespace {
 
-// Lower case, each run of anything but a-z and 0-9 as one "_", none at the ends.
-std::string normalMcpSrv(const std::string& s) {
-  std::string r;
-  bool sep = false;
-  for (char c : base::minusculas(s)) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      if (sep && !r.empty()) r += '_';
-      sep = false;
-      r += c;
-    } else {
-      sep = true;
-    }
-  }
-  return r;
-}
-
 std::string textoDaEntradaMcpSrv(const ValorJson& entrada, const char* chave) {
   const auto& j = entrada.json();
   if (!j.is_object()) return {};
@@ -39,42 +23,12 @@ std::string textoDaEntradaMcpSrv(const ValorJson& entrada, const char* chave) {
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-// The last non-empty segment of an address's path.
-std::string ultimoSegmentoMcpSrv(const std::string& url) {
-  std::string resto = url;
-  if (auto e = resto.find("://"); e != std::string::npos) {
-    resto = resto.substr(e + 3);
-    auto barra = resto.find('/');
-    resto = barra == std::string::npos ? std::string() : resto.substr(barra);
-  }
-  resto = resto.substr(0, resto.find_first_of("?#"));
-  while (!resto.empty() && resto.back() == '/') resto.pop_back();
-  auto barra = resto.rfind('/');
-  return barra == std::string::npos ? resto : resto.substr(barra + 1);
-}
-
 bool instaladoMcpSrv(const ItemDaLoja& item, const std::vector<ServidorMcp>& servidores) {
   return std::any_of(servidores.begin(), servidores.end(),
                      [&](const ServidorMcp& s) { return s.slug() == item.slug || s.nome == item.nome; });
 }
 
 } // namespace
-
-bool habilidadePertenceAoServidorMcp(const ValorJson& entrada, const ServidorMcp& servidor) {
-  std::string identidade = base::aparar(textoDaEntradaMcpSrv(entrada, "mcp_servidor"));
-  if (identidade.empty()) {
-    // The maker's own connectors carry their server in their id.
-    const std::string id = base::aparar(textoDaEntradaMcpSrv(entrada, "id"));
-    if (base::minusculas(id).rfind("zerezi_", 0) == 0) identidade = id;
-  }
-  identidade = normalMcpSrv(identidade);
-  if (identidade.empty()) return false;
-  for (const std::string& candidato :
-       {servidor.slug(), servidor.nome, ultimoSegmentoMcpSrv(servidor.url)}) {
-    if (normalMcpSrv(candidato) == identidade) return true;
-  }
-  return false;
-}
 
 namespace mcp_servidores {
 

@@ -1,0 +1,84 @@
+#pragma once
+// The hub page's state, shared by its tabs: the catalogue and the switch of a
+// skill, and the connections' busy flag and status lines. Owned by the page's
+// root widget; `raiz` is null once the page is gone, and every result that
+// arrives later is dropped.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/tarefa.hpp"
+#include "core/habilidades/catalogo_habilidades.hpp"
+#include "ui/habilidades/habilidades_page.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class AppState;
+class ZiVidu;
+
+class EstadoHabilidades {
+public:
+  EstadoHabilidades(AppState& estado, OpcoesHabilidadesPage opcoes);
+  EstadoHabilidades(const EstadoHabilidades&) = delete;
+  EstadoHabilidades& operator=(const EstadoHabilidades&) = delete;
+
+  AppState& app;
+  OpcoesHabilidadesPage opcoes;
+  GtkWidget* raiz = nullptr;
+  bool montada() const { return raiz != nullptr; }
+
+  std::vector<ValorJson> catalogo;
+  bool carregando = true;
+  std::optional<std::string> erro;
+  std::optional<std::string> alternando;
+  std::map<std::string, std::string> filtros{{"habilidade", "todos"}, {"conexao", "todos"}, {"mcp", "todos"}};
+
+  bool conectando = false;
+  std::map<std::string, std::string> estadosDeConexao;
+  std::map<std::string, bool> errosDeConexao;
+  // The waits' clock; tests move it.
+  RelogioDaConexao relogio = RelogioDaConexao::padrao();
+
+  // ---- the catalogue and the page (estado_habilidades.cpp, habilidades_page.cpp, aba_habilidades.cpp) ----
+  // None when nobody is signed in (20-second limit).
+  base::Tarefa<std::optional<ZiVidu>> cliente();
+  base::Tarefa<void> carregar();
+  void guardar(const nlohmann::json& resposta);
+  base::Tarefa<void> alternar(ValorJson entrada, bool ligar);
+  // Rebuilds the tab bodies from the fields above.
+  void repintar();
+  base::Tarefa<void> fichaDaHabilidade(ValorJson entrada);
+  // Shows tab 0, 1 or 2 (after the current frame, while the page is shown).
+  void irParaAba(int indice);
+  // The search text in use, and whether a text matches it.
+  std::string busca() const;
+  bool corresponde(const std::string& texto) const;
+
+  // ---- the connections tab (conexoes.cpp, conexoes_meta.cpp, conexoes_formularios.cpp) ----
+  // An entry's icon name (the skill rows and sheets use it too).
+  static const char* icone(const std::string& id);
+  // Fills `caixa` with what the connections tab shows after its message
+  // line: the channels card, one row per provider, the site chat, the
+  // official connectors and the notes vault, as the search allows.
+  void preencherAbaConexoes(GtkWidget* caixa, const std::vector<ValorJson>& visiveis, bool mostrarChatDoSite);
+  GtkWidget* linhaDeConexao(const GrupoDeProvedor& grupo);
+  base::Tarefa<void> fichaDoProvedor(GrupoDeProvedor grupo);
+  void marcarConexao(const std::string& provedor, const std::string& texto, bool erro = false, bool avisar = false);
+  base::Tarefa<bool> acompanharConexao(InterpretarConexao interpretar, ConsultarConexao consultar,
+                                       std::string provedor,
+                                       std::chrono::seconds limite = std::chrono::seconds(180));
+  base::Tarefa<void> conectarProvedor(std::string nome);
+  base::Tarefa<void> desconectarProvedor(std::string nome);
+  // The connect flows' own members go below this line.
+
+  // Tasks of this page; they end with it.
+  base::EscopoDeTarefas escopo;
+};
+
+} // namespace zerezi
