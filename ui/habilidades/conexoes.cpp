@@ -16,4 +16,9 @@ base::Tarefa<bool> EstadoHabilidades::acompanharConexao(InterpretarConexao, Cons
 base::Tarefa<void> EstadoHabilidades::conectarProvedor(std::string) { co_return; }
 base::Tarefa<void> EstadoHabilidades::desconectarProvedor(std::string) { co_return; }
 
+bool EstadoHabilidades::whatsappPodeMais() const { return false; }
+bool EstadoHabilidades::metaPodeMais() const { return false; }
+std::vector<ValorJson> EstadoHabilidades::numerosWhatsapp() const { return {}; }
+std::vector<ValorJson> EstadoHabilidades::contasMeta() const { return {}; }
+
 } // namespace zerezi

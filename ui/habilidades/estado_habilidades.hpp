@@ -75,7 +75,25 @@ public:
                                        std::chrono::seconds limite = std::chrono::seconds(180));
   base::Tarefa<void> conectarProvedor(std::string nome);
   base::Tarefa<void> desconectarProvedor(std::string nome);
-  // The connect flows' own members go below this line.
+  // Facts of the catalogue the flows read.
+  bool whatsappPodeMais() const;
+  bool metaPodeMais() const;
+  std::vector<ValorJson> numerosWhatsapp() const;
+  std::vector<ValorJson> contasMeta() const;
+
+  // ---- WhatsApp, Facebook and Instagram (conexoes_meta.cpp) ----
+  base::Tarefa<void> conectarWhatsapp();
+  // The "Facebook e Instagram" connection, and the disconnect of one Page or account.
+  base::Tarefa<void> conectarMetaPaginas();
+  base::Tarefa<void> desconectarMeta();
+  // Its own members go below this line.
+
+  // ---- database, private e-mail, GitHub, Google (conexoes_formularios.cpp) ----
+  base::Tarefa<void> conectarBanco();
+  base::Tarefa<void> conectarEmailPrivado();
+  base::Tarefa<void> conectarGithub();
+  base::Tarefa<void> conectarGoogle();
+  // Its own members go below this line.
 
   // Tasks of this page; they end with it.
   base::EscopoDeTarefas escopo;
