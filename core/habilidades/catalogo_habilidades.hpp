@@ -22,13 +22,16 @@ struct ServidorMcp;
 // New entries, in order: "zu" dropped, the maker's connectors marked
 // "nativa"/"mcp" with their server, "database_read" made a database connection.
 std::vector<ValorJson> normalizarCatalogoHabilidades(const std::vector<ValorJson>& entradas);
-// The catalogue answer's "data" (none: empty); throws std::runtime_error when
-// "data" is not a list of objects.
+// The catalogue answer's "data" (absent or null: empty); throws
+// std::runtime_error "O catálogo veio em um formato inesperado." when "data"
+// is not a list of objects.
 std::vector<ValorJson> entradasDaResposta(const nlohmann::json& resposta);
 // The trimmed "mcp_servidor", else the maker's table for the id, else none.
 std::optional<std::string> servidorMcpDaHabilidade(const ValorJson& entrada);
 // Lower case, each run outside a–z0–9 one "_", none at the ends.
 std::string identidadeMcp(const std::string& texto);
+// The entry's server identity is one of the server's slug, name or last
+// address path segment (the finance service also answers to its old names).
 bool habilidadePertenceAoServidorMcp(const ValorJson& entrada, const ServidorMcp& servidor);
 
 // Loose readers of an entry: a text is the text form of whatever the key
@@ -70,6 +73,7 @@ using ConsultarConexao = std::function<base::Tarefa<nlohmann::json>()>;
 using MarcarConexao = std::function<void(const std::string& provedor, const std::string& texto, bool erro, bool avisar)>;
 // Marks "Aguardando confirmação", polls every 2 s one at a time until
 // success, an error, three failures in a row or `limite`; true on success.
+// A cancelled task ends the wait without a mark.
 base::Tarefa<bool> acompanharConexao(InterpretarConexao interpretar, ConsultarConexao consultar,
                                      MarcarConexao marcar, std::string provedor,
                                      std::chrono::seconds limite = std::chrono::seconds(180),

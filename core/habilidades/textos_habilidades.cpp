@@ -12,8 +12,6 @@ constexpr Traducao kLinhasDasHabilidades[] = {
     {"Não conectou", "Did not connect", "No se conectó", "接続できませんでした"},
     {"Conexão caiu; não consegui conferir", "The connection dropped; I couldn't check",
      "La conexión se cayó; no pude comprobarlo", "接続が切れたため、確認できませんでした"},
-    {"Não conectou; tente novamente", "Did not connect; try again", "No se conectó; inténtalo de nuevo",
-     "接続できませんでした。もう一度お試しください"},
     {"Conectar conta Google", "Connect Google account", "Conectar cuenta de Google", "Google アカウントを接続"},
     {"Abrindo o Google...", "Opening Google...", "Abriendo Google...", "Google を開いています..."},
     {"Desconectar conta Google", "Disconnect Google account", "Desconectar cuenta de Google",
