@@ -117,7 +117,7 @@ struct LojaDePlugins : teste::JanelaDosAjustes {
     GtkWidget* d = esperarJanela("dialogo-instalar-por-link");
     ASSERT_NE(d, nullptr);
     GtkWidget* campo = teste::achar(d, "dialogo-campo");
-    EXPECT_TRUE(gtk_widget_has_focus(campo));
+    EXPECT_TRUE(gtk_widget_is_focus(campo));
     EXPECT_EQ(std::string(gtk_entry_get_placeholder_text(GTK_ENTRY(campo))), "https://…/plugin.json");
     gtk_entry_set_text(GTK_ENTRY(campo), endereco.c_str());
     gtk_widget_activate(campo);
@@ -152,40 +152,40 @@ struct LojaDePlugins : teste::JanelaDosAjustes {
 TEST_F(LojaDePlugins, ListsEntriesAndInstallsOneWithoutReloading) {
   json longo = manifestoDaLoja("longo");
   longo["descricao"] = std::string(2000, 'x');
-  json semDescricao = manifestoDaLoja("b", "Bia");
+  json semDescricao = manifestoDaLoja("kit-b", "Bia");
   semDescricao.erase("descricao");
-  publicar(json::array({entradaDaLoja("a"), {{"manifesto", semDescricao}}, {{"manifesto", longo}}}));
+  publicar(json::array({entradaDaLoja("kit-a"), {{"manifesto", semDescricao}}, {{"manifesto", longo}}}));
   CatalogoPluginsZerezi::instance().incluirParaTestes(ManifestoPluginZerezi::fromJson(semDescricao));
   fakes::ServicoDeConta servico;
   entrar(servico);
   abrirLoja();
 
-  EXPECT_EQ(texto("loja-plugin-a", "loja-plugin-titulo"), "Kit a 1.0.0");
-  EXPECT_EQ(texto("loja-plugin-a", "loja-plugin-resumo"), "de Ana · Junta o que já existe.");
-  EXPECT_EQ(texto("loja-plugin-b", "loja-plugin-resumo"), "de Bia");
+  EXPECT_EQ(texto("loja-plugin-kit-a", "loja-plugin-titulo"), "Kit kit-a 1.0.0");
+  EXPECT_EQ(texto("loja-plugin-kit-a", "loja-plugin-resumo"), "de Ana · Junta o que já existe.");
+  EXPECT_EQ(texto("loja-plugin-kit-b", "loja-plugin-resumo"), "de Bia");
   EXPECT_EQ(gtk_label_get_lines(GTK_LABEL(teste::achar(w("loja-plugin-longo"), "loja-plugin-resumo"))), 3);
-  EXPECT_NE(w("loja-plugin-instalado-b"), nullptr);
-  EXPECT_EQ(w("loja-plugin-instalar-b"), nullptr);
-  ASSERT_NE(w("loja-plugin-instalar-a"), nullptr);
+  EXPECT_NE(w("loja-plugin-instalado-kit-b"), nullptr);
+  EXPECT_EQ(w("loja-plugin-instalar-kit-b"), nullptr);
+  ASSERT_NE(w("loja-plugin-instalar-kit-a"), nullptr);
   EXPECT_TRUE(teste::controlesMalNomeados(loja()).empty());
 
   // Gone from the server now: a reload would show the failure card.
   despublicar();
-  clicar("loja-plugin-instalar-a");
+  clicar("loja-plugin-instalar-kit-a");
   GtkWidget* ficha = esperarJanela("dialogo-ficha-plugin");
   ASSERT_NE(ficha, nullptr);
-  EXPECT_FALSE(instalado("a")) << "nothing before the person says so";
+  EXPECT_FALSE(instalado("kit-a")) << "nothing before the person says so";
   apertar(ficha, "dialogo-botao-instalar");
-  ASSERT_TRUE(teste::esperarAte([&] { return w("loja-plugin-instalado-a") != nullptr; }));
-  EXPECT_TRUE(teste::mostraAviso(janela, "Instalado (desligado): Kit a"));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("loja-plugin-instalado-kit-a") != nullptr; }));
+  EXPECT_TRUE(teste::mostraAviso(janela, "Instalado (desligado): Kit kit-a"));
   EXPECT_EQ(w("loja-plugins-erro"), nullptr);
-  ASSERT_TRUE(instalado("a"));
+  ASSERT_TRUE(instalado("kit-a"));
   EXPECT_FALSE(CatalogoPluginsZerezi::instance().itens().back().habilitado);
   EXPECT_TRUE(teste::esperarAte([&] { return usos(servico) == 1; })) << "one install counted on the account";
 
   // Back on the hooks page, which rebuilt when the store closed.
   clicar("pagina-voltar");
-  ASSERT_TRUE(teste::esperarAte([&] { return visivel("automacoes-zerezi-page") && w("plugin-ligado-a"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("automacoes-zerezi-page") && w("plugin-ligado-kit-a"); }));
   EXPECT_EQ(loja(), nullptr);
 }
 
@@ -203,9 +203,9 @@ TEST_F(LojaDePlugins, AFailureShowsItsCardAndRefreshLoadsAgain) {
   EXPECT_EQ(teste::textoDe(w("loja-plugins-vazio")), "Nenhum plugin publicado ainda.");
   EXPECT_EQ(teste::textoDe(w("loja-plugins-vazio-dica")), "Você ainda pode instalar por link, no ícone acima.");
 
-  publicar(json{{"plugins", {entradaDaLoja("a")}}});
+  publicar(json{{"plugins", {entradaDaLoja("kit-a")}}});
   clicar("loja-plugins-atualizar");
-  ASSERT_TRUE(teste::esperarAte([&] { return w("loja-plugin-a") != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("loja-plugin-kit-a") != nullptr; }));
   EXPECT_EQ(w("loja-plugins-vazio"), nullptr);
 }
 
