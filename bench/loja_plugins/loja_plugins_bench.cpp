@@ -39,6 +39,13 @@ void girar(double duracao) {
   while (Relogio::now() < fim) g_main_context_iteration(nullptr, FALSE);
 }
 
+// About 500 characters of words, as a long description reads.
+std::string descricao(int i) {
+  std::string r = "Junta ferramentas de revisão, testes e publicação " + std::to_string(i) + ".";
+  while (r.size() < 420) r += " Revisa o código, roda os testes do projeto e publica a versão quando tudo passa.";
+  return r;
+}
+
 std::string indice() {
   nlohmann::json lista = nlohmann::json::array();
   for (int i = 0; i < kEntradas; ++i) {
@@ -50,8 +57,7 @@ std::string indice() {
                        {"versao", "1.2." + std::to_string(i)},
                        {"origem", "externo"},
                        {"autor", "Equipe " + std::to_string(i % 17)},
-                       {"descricao", std::string("Junta ferramentas de revisão, testes e publicação. ") +
-                                         std::string(520, 'a' + i % 26)},
+                       {"descricao", descricao(i)},
                        {"permissoes", {"terminal_local", "rede_externa"}},
                        {"mcp_servidores", {{{"slug", "docs-" + std::to_string(i)}, {"url", "https://docs.exemplo.com/mcp"}}}},
                        {"componentes", {{{"tipo", "mcp"}, {"id", "docs-" + std::to_string(i)}}}}}},
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
   zerezi::CatalogoPluginsZerezi::definirPastaParaTestes(ambiente.raiz);
   teste::ServidorNginxDeTeste nginx;
   const std::string texto = indice();
+  if (texto.size() > zerezi::LojaPlugins::kTamanhoMaximo) {
+    std::fprintf(stderr, "loja_plugins_bench: the index (%zu bytes) passed the store's limit\n", texto.size());
+    return 1;
+  }
   nginx.servir("/plugins/catalogo.json", texto);
   const std::string endereco = nginx.endereco("/plugins/catalogo.json");
   GTlsDatabase* confianca = nginx.confianca();
@@ -146,7 +156,7 @@ int main(int argc, char** argv) {
                            return FALSE;
                          }),
                          &desenhou);
-  bancada::Figura pagina_, todas, cru, lacunas;
+  bancada::Figura pagina_, todas, cru, lacunas, lacunasAteDesenhar;
   for (int r = 0; r < rodadas; ++r) {
     cru.somar(semPagina(endereco, confianca));
     girar(100);
@@ -159,6 +169,7 @@ int main(int argc, char** argv) {
     gtk_widget_queue_draw(lista);
     while (!desenhou) g_main_context_iteration(nullptr, TRUE);
     pagina_.somar(ms(Relogio::now() - inicio));
+    lacunasAteDesenhar.somar(lacuna.ms);
     while (cartoes(lista) < kEntradas) g_main_context_iteration(nullptr, TRUE);
     desenhou = false;
     while (!desenhou) g_main_context_iteration(nullptr, TRUE);
@@ -173,6 +184,8 @@ int main(int argc, char** argv) {
   std::printf("  all %d cards made     %8.1f ms (median)\n", kEntradas, todas.mediana());
   std::printf("  longest loop gap      %8.1f ms (median), %.1f ms (worst) (goal <= 16)\n", lacunas.mediana(),
               lacunas.pior());
+  std::printf("    of which until drawn %6.1f ms (median): the old cards go, the first ones are made\n",
+              lacunasAteDesenhar.mediana());
   zerezi::Navegador::definirRaiz(nullptr);
   gtk_widget_destroy(janela);
   zerezi::LojaPlugins::instance().definirParaTestes(std::nullopt, nullptr);

@@ -31,7 +31,7 @@ constexpr int kLarguraDaLoja = 880;
 // Cards made at once (more than a tall window shows), then per idle turn:
 // hundreds of entries never hold the loop for long.
 constexpr std::size_t kPrimeirosCartoes = 24;
-constexpr std::size_t kCartoesPorVez = 24;
+constexpr std::size_t kCartoesPorVez = 8;
 
 GtkWidget* comClasse(GtkWidget* w, const char* classe) {
   gtk_style_context_add_class(gtk_widget_get_style_context(w), classe);
@@ -39,6 +39,7 @@ GtkWidget* comClasse(GtkWidget* w, const char* classe) {
 }
 
 GtkWidget* acharPorNome(GtkWidget* w, const std::string& nome) {
+  if (!gtk_widget_get_visible(w)) return nullptr;
   if (nome == gtk_widget_get_name(w)) return w;
   if (!GTK_IS_CONTAINER(w)) return nullptr;
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
@@ -90,6 +91,9 @@ struct PaginaDaLoja {
   std::size_t proximo = 0;
   std::vector<std::string> instalados;
   guint lote = 0;
+  // Cards of an earlier build, hidden, destroyed a batch per idle turn.
+  std::vector<GtkWidget*> velhos;
+  guint limpeza = 0;
 
   bool montada() const { return raiz != nullptr; }
 
@@ -160,10 +164,15 @@ struct PaginaDaLoja {
       if (GtkWidget* f = acharPorNome(lista, focado)) gtk_widget_grab_focus(f);
   }
 
+  void por(GtkWidget* w) {
+    gtk_box_pack_start(GTK_BOX(lista), w, FALSE, FALSE, 0);
+    gtk_widget_show_all(w);
+  }
+
   void montar() {
     if (lote) g_source_remove(lote);
     lote = 0;
-    gtk::esvaziar(lista);
+    tirarOsAnteriores();
     if (carregando) {
       GtkWidget* girando = gtk_spinner_new();
       gtk_widget_set_name(girando, "loja-plugins-carregando");
@@ -171,31 +180,22 @@ struct PaginaDaLoja {
       gtk_widget_set_halign(girando, GTK_ALIGN_CENTER);
       gtk_widget_set_margin_top(girando, 48);
       gtk_spinner_start(GTK_SPINNER(girando));
-      gtk_box_pack_start(GTK_BOX(lista), girando, FALSE, FALSE, 0);
-      gtk_widget_show_all(lista);
+      por(girando);
       return;
     }
     if (!erro.empty()) {
       GtkWidget* texto = conta_extra::rotulo("loja-plugins-erro-texto", erro, true);
       gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
-      gtk_box_pack_start(GTK_BOX(lista),
-                         cartao("loja-plugins-erro", "network-offline-symbolic",
-                                conta_extra::rotulo("loja-plugins-erro-titulo", t("Não consegui abrir a loja")), texto,
-                                nullptr),
-                         FALSE, FALSE, 0);
+      por(cartao("loja-plugins-erro", "network-offline-symbolic",
+                 conta_extra::rotulo("loja-plugins-erro-titulo", t("Não consegui abrir a loja")), texto, nullptr));
     } else if (itens.empty()) {
-      gtk_box_pack_start(GTK_BOX(lista), conta_extra::rotulo("loja-plugins-vazio", t("Nenhum plugin publicado ainda.")),
-                         FALSE, FALSE, 0);
-      gtk_box_pack_start(
-          GTK_BOX(lista),
-          conta_extra::rotulo("loja-plugins-vazio-dica", t("Você ainda pode instalar por link, no ícone acima."), true),
-          FALSE, FALSE, 0);
+      por(conta_extra::rotulo("loja-plugins-vazio", t("Nenhum plugin publicado ainda.")));
+      por(conta_extra::rotulo("loja-plugins-vazio-dica", t("Você ainda pode instalar por link, no ícone acima."), true));
     }
     instalados.clear();
     for (const auto& p : CatalogoPluginsZerezi::instance().itens()) instalados.push_back(p.id);
     proximo = 0;
     acrescentar(kPrimeirosCartoes);
-    gtk_widget_show_all(lista);
   }
 
   void acrescentar(std::size_t quantos) {
@@ -204,8 +204,7 @@ struct PaginaDaLoja {
       const auto& m = itens[proximo].manifesto;
       const bool instalado = std::find(instalados.begin(), instalados.end(), m.id) != instalados.end();
       GtkWidget* c = cartaoDaEntrada(m, instalado);
-      gtk_box_pack_start(GTK_BOX(lista), c, FALSE, FALSE, 0);
-      gtk_widget_show_all(c);
+      por(c);
     }
     if (proximo < itens.size() && !lote)
       lote = g_idle_add(
@@ -218,9 +217,44 @@ struct PaginaDaLoja {
           this);
   }
 
+  // Hundreds of cards cost tens of milliseconds to destroy: they are
+  // hidden at once and go over the next idle turns; a few go at once.
+  void tirarOsAnteriores() {
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+    std::vector<GtkWidget*> agora;
+    for (GList* f = filhos; f; f = f->next) {
+      auto* w = GTK_WIDGET(f->data);
+      if (std::find(velhos.begin(), velhos.end(), w) == velhos.end()) agora.push_back(w);
+    }
+    g_list_free(filhos);
+    if (agora.size() <= kCartoesPorVez) {
+      for (GtkWidget* w : agora) gtk_widget_destroy(w);
+      return;
+    }
+    for (GtkWidget* w : agora) {
+      gtk_widget_hide(w);
+      velhos.push_back(w);
+    }
+    if (!limpeza)
+      limpeza = g_idle_add(
+          +[](gpointer d) -> gboolean {
+            auto* p = static_cast<PaginaDaLoja*>(d);
+            for (std::size_t i = 0; i < kCartoesPorVez && !p->velhos.empty(); ++i) {
+              gtk_widget_destroy(p->velhos.back());
+              p->velhos.pop_back();
+            }
+            if (!p->velhos.empty()) return G_SOURCE_CONTINUE;
+            p->limpeza = 0;
+            return G_SOURCE_REMOVE;
+          },
+          this);
+  }
+
   void parar() {
     if (lote) g_source_remove(lote);
-    lote = 0;
+    if (limpeza) g_source_remove(limpeza);
+    lote = limpeza = 0;
+    velhos.clear(); // the page's own destruction takes them
     raiz = lista = nullptr;
   }
 };
