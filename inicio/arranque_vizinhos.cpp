@@ -77,6 +77,7 @@
 #include "textos/idioma.hpp"
 #include "ui/automacoes_painel/automacoes_painel.hpp"
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
+#include "ui/loja_plugins_page/loja_plugins_page.hpp"
 #include "ui/plugins_acoes/acoes_de_plugins.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
@@ -184,6 +185,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeAutomacoes();
   instalarPaginaDeAutomacoesZerezi();
   instalarAcoesDePlugins();
+  instalarLojaDePlugins();
 }
 
 void instalarGanchosDaLateral() {

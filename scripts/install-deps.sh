@@ -58,6 +58,8 @@ pacotes=(
   # tests: the reference reader the line-break rules of .editorconfig are
   # checked against
   editorconfig
+  # tests: the HTTPS server the plug-in store's downloads are read from
+  nginx-light
 )
 
 faltando=()

@@ -12,6 +12,12 @@ constexpr Traducao kLinhas[] = {
     {"O arquivo não é um JSON válido.", "The file is not valid JSON.", "El archivo no es un JSON válido.", "ファイルは有効な JSON ではありません。"},
     {"O manifesto precisa ser um objeto JSON.", "The manifest must be a JSON object.", "El manifiesto debe ser un objeto JSON.", "マニフェストは JSON オブジェクトである必要があります。"},
     {"Não consegui ler o arquivo.", "Could not read the file.", "No pude leer el archivo.", "ファイルを読み取れませんでした。"},
+    {"Instalar por link", "Install from a link", "Instalar desde un enlace", "リンクからインストール"},
+    {"Endereço HTTPS do manifesto", "HTTPS address of the manifest", "Dirección HTTPS del manifiesto", "マニフェストの HTTPS アドレス"},
+    {"O plugin sai deste aparelho. Você pode instalar de novo quando quiser.",
+     "The plug-in leaves this device. You can install it again whenever you like.",
+     "El plugin sale de este dispositivo. Puedes instalarlo de nuevo cuando quieras.",
+     "プラグインはこのデバイスから削除されます。いつでも再インストールできます。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
