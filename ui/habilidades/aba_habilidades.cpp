@@ -410,6 +410,15 @@ void pintarCorpo(EstadoHabilidades& e, CorpoDaAba& c) {
     desenharHabilidades(e, c, daAba);
     mostrarHabilidades(e, c, q, filtro);
   } else if (c.chave == "conexao") {
+    // Its cards load from the service when made: made again only when what
+    // they are drawn from changed, not at every repaint of another tab.
+    std::string assinatura = e.busca() + '\n' + (chat ? "1" : "0") + (e.conectando ? "1" : "0") + '\n' +
+                             e.alternando.value_or("") + '\n';
+    for (const auto& [k, v] : e.estadosDeConexao) assinatura += k + '=' + v + '\n';
+    for (const auto& [k, v] : e.errosDeConexao) assinatura += k + (v ? "!" : ".") + '\n';
+    for (const ValorJson& x : visiveis) assinatura += x.json().dump() + '\n';
+    if (c.conexoesDesenhadas == assinatura) return;
+    c.conexoesDesenhadas = assinatura;
     gtk::esvaziar(c.conteudo);
     e.preencherAbaConexoes(c.conteudo, visiveis, chat);
     gtk_widget_show_all(c.conteudo);

@@ -66,6 +66,8 @@ struct CorpoDaAba {
   GtkWidget* titulos[3]{};
   // What the servers list was last handed.
   std::optional<std::string> mcpDesenhado;
+  // What the connections content was last drawn from.
+  std::optional<std::string> conexoesDesenhadas;
 };
 
 struct VistaDasAbas {

@@ -110,7 +110,11 @@ base::Tarefa<void> EstadoHabilidades::alternar(ValorJson entrada, bool ligar) {
 }
 
 std::string EstadoHabilidades::busca() const {
-  if (opcoes.busca) return gtk_entry_get_text(GTK_ENTRY(opcoes.busca));
+  if (opcoes.busca) {
+    // The page's own watch of the embedding page's entry knows when it is gone.
+    GtkWidget* campo = vista ? vista->buscaExterna : opcoes.busca;
+    return campo ? gtk_entry_get_text(GTK_ENTRY(campo)) : std::string();
+  }
   if (vista && vista->buffer) return gtk_entry_buffer_get_text(vista->buffer);
   return {};
 }

@@ -150,6 +150,10 @@ GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
   e->vista = std::make_shared<VistaDasAbas>();
   VistaDasAbas& v = *e->vista;
   v.buffer = gtk_entry_buffer_new(nullptr, 0);
+  if (e->opcoes.busca) {
+    v.buscaExterna = e->opcoes.busca;
+    g_object_add_weak_pointer(G_OBJECT(v.buscaExterna), reinterpret_cast<gpointer*>(&v.buscaExterna));
+  }
 
   GtkWidget* raiz;
   if (e->opcoes.categoriaFixa) {
@@ -208,8 +212,6 @@ GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
 
   v.ouvinteMcp = Mcp::instance().adicionarOuvinte([e] { e->repintar(); });
   if (e->opcoes.busca) {
-    v.buscaExterna = e->opcoes.busca;
-    g_object_add_weak_pointer(G_OBJECT(v.buscaExterna), reinterpret_cast<gpointer*>(&v.buscaExterna));
     v.sinalDaBusca = g_signal_connect_swapped(v.buscaExterna, "changed", G_CALLBACK(+[](gpointer d) {
                                                 static_cast<EstadoHabilidades*>(d)->repintar();
                                               }),

@@ -22,11 +22,11 @@ TEST(CorDoIconePersonalizar, FollowsTheSeedsCodeUnits) {
   EXPECT_EQ(longa, corDoIconePersonalizar(std::string(500, 'z') + "ção"));
 }
 
-struct Cartoes : testing::Test {
+struct CartoesPersonalizar : testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 };
 
-TEST_F(Cartoes, TheCardReadsAsOneButtonWithItsStateAndTheGridTakesTwoColumnsFrom640) {
+TEST_F(CartoesPersonalizar, TheCardReadsAsOneButtonWithItsStateAndTheGridTakesTwoColumnsFrom640) {
   auto cartao = [](const char* titulo, const char* estado, const char* texto) {
     return criarCartaoPersonalizar({.icone = "application-x-addon-symbolic",
                                     .titulo = titulo,

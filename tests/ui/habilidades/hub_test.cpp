@@ -37,6 +37,8 @@ json catalogo() {
 
 struct Hub : teste::TelaDoMcp {
   GtkWidget* abrir(OpcoesHabilidadesPage o = {}) {
+    // The MCP tab's store answers from here, never from the network.
+    if (!o.carregarLoja) o.carregarLoja = [](std::string) -> base::Tarefa<ResultadoLojaMcp> { co_return ResultadoLojaMcp{}; };
     pagina = mostrar(HabilidadesPage(*estado, std::move(o)));
     return pagina;
   }
@@ -253,7 +255,7 @@ TEST_F(Hub, SearchFiltersAndMessagesFollowTheTextTyped) {
     EXPECT_EQ(visivel("habilidades-limpar-habilidade"), std::string(c.busca).size() > 0) << c.busca;
   }
   // The search is one text for every tab; the MCP tab leaves its empty state to the servers list.
-  EXPECT_EQ(teste::textoDe(w("habilidades-busca-mcp")), "ninguém");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("habilidades-busca-mcp"))), "ninguém");
   EXPECT_EQ(mensagem("mcp"), "");
   EXPECT_EQ(mensagem("conexao"), t("Nada por aqui ainda."));
   gtk_entry_set_text(GTK_ENTRY(w("habilidades-busca-habilidade")), "chat do site");
@@ -261,7 +263,7 @@ TEST_F(Hub, SearchFiltersAndMessagesFollowTheTextTyped) {
   EXPECT_EQ(mensagem("conexao"), "") << "the site chat matches";
   gtk_button_clicked(GTK_BUTTON(w("habilidades-limpar-habilidade")));
   teste::girar(10ms);
-  EXPECT_EQ(teste::textoDe(w("habilidades-busca-conexao")), "");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("habilidades-busca-conexao"))), "");
 }
 
 TEST_F(Hub, TheGridGroupsSkillsInSectionsAndItsAddButtonSwitchesOn) {
