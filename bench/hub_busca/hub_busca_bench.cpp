@@ -8,10 +8,13 @@
 // Goal: no gap over 16 ms.
 //
 // Run under an X server: xvfb-run -a build/bench/hub_busca/hub_busca_bench
+// (BANCO_BUSCA=<text> types another search; BANCO_DETALHE=1 prints each letter's gap).
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -73,13 +76,18 @@ Medida digitar(GtkWidget* janela, GtkWidget* busca, bancada::MaiorLacuna& lacuna
   lacuna.ms = 0;
   lacuna.ultima = Relogio::now();
   std::string texto;
-  for (const char* c = kBusca; *c; ++c) {
+  const char* procura = std::getenv("BANCO_BUSCA") ? std::getenv("BANCO_BUSCA") : kBusca;
+  for (const char* c = procura; *c; ++c) {
     texto += *c;
     const auto t0 = Relogio::now();
     gtk_entry_set_text(GTK_ENTRY(busca), texto.c_str());
+    const double antes = lacuna.ms;
+    lacuna.ms = 0;
     atePintar(janela);
     m.porLetra.somar(bancada::msDesde(t0));
     girar(30);
+    if (std::getenv("BANCO_DETALHE")) std::fprintf(stderr, "  \"%s\": gap %.1f ms\n", texto.c_str(), lacuna.ms);
+    lacuna.ms = std::max(antes, lacuna.ms);
   }
   m.lacuna = lacuna.ms;
   return m;

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -253,6 +254,8 @@ GtkWidget* cartaoDeHabilidade(EstadoHabilidades& e, const ValorJson& x) {
 // switch in progress changed; the search and the filter only hide them.
 void desenharHabilidades(EstadoHabilidades& e, CorpoDaAba& c, const std::vector<ValorJson>& daAba) {
   if (c.desenhadas && *c.desenhadas == daAba && c.alternandoDesenhado == e.alternando) return;
+  c.aMostrar.clear();
+  ++c.geracaoDeMostrar;
   gtk::esvaziar(c.conteudo);
   c.itens.clear();
   for (auto& s : c.secoes) s = nullptr;
@@ -274,7 +277,7 @@ void desenharHabilidades(EstadoHabilidades& e, CorpoDaAba& c, const std::vector<
     }
     std::size_t i[3] = {0, 0, 0};
     for (auto& [s, x] : ordem)
-      c.itens.push_back({*x, textoDeBusca(*x), gtk_widget_get_parent(cartoes[s][i[s]++]), s});
+      c.itens.push_back({*x, textoDeBusca(*x), cartoes[s][i[s]++], s});
   } else {
     GtkWidget* lista = gtk_list_box_new();
     gtk_widget_set_name(lista, "habilidades-lista");
@@ -306,20 +309,77 @@ void desenharHabilidades(EstadoHabilidades& e, CorpoDaAba& c, const std::vector<
   c.alternandoDesenhado = e.alternando;
 }
 
+// Rows shown at once; the rest follow between frames, so clearing a search
+// over hundreds of entries never holds the loop (mapping a row is the cost).
+constexpr std::size_t kMostrarPorVez = 40;
+
+struct MostrarDepois {
+  GWeakRef conteudo;
+  CorpoDaAba* corpo;
+  unsigned geracao;
+};
+
+gboolean mostrarOResto(gpointer d) {
+  auto* p = static_cast<MostrarDepois*>(d);
+  auto* conteudo = static_cast<GtkWidget*>(g_weak_ref_get(&p->conteudo));
+  if (!conteudo) return G_SOURCE_REMOVE;
+  g_object_unref(conteudo);
+  CorpoDaAba& c = *p->corpo;
+  if (c.geracaoDeMostrar != p->geracao) return G_SOURCE_REMOVE;
+  std::size_t n = 0;
+  while (!c.aMostrar.empty() && n++ < kMostrarPorVez) {
+    gtk_widget_set_visible(c.aMostrar.front(), TRUE);
+    c.aMostrar.pop_front();
+  }
+  return c.aMostrar.empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
 void mostrarHabilidades(EstadoHabilidades& e, CorpoDaAba& c, const std::string& q, const std::string& filtro) {
   int contagem[3] = {0, 0, 0};
+  ++c.geracaoDeMostrar;
+  c.aMostrar.clear();
+  std::vector<GtkWidget*> esconder, mostrar;
   for (const ItemDaAba& i : c.itens) {
     const bool ver = contemBusca(i.busca, q) && passaFiltro(filtro, i.entrada);
-    gtk_widget_set_visible(i.widget, ver);
     if (ver) ++contagem[i.secao];
+    if (ver != static_cast<bool>(gtk_widget_get_visible(i.widget))) (ver ? mostrar : esconder).push_back(i.widget);
+  }
+  // Many rows leave at once while their list is off screen: one unmap of
+  // the list instead of one per row.
+  std::vector<GtkWidget*> listas;
+  if (esconder.size() > kMostrarPorVez)
+    for (GtkWidget* w : esconder)
+      if (GtkWidget* pai = gtk_widget_get_parent(w);
+          gtk_widget_get_visible(pai) && std::find(listas.begin(), listas.end(), pai) == listas.end())
+        listas.push_back(pai);
+  for (GtkWidget* l : listas) gtk_widget_hide(l);
+  for (GtkWidget* w : esconder) gtk_widget_hide(w);
+  for (std::size_t i = 0; i < mostrar.size(); ++i) {
+    if (i < kMostrarPorVez)
+      gtk_widget_show(mostrar[i]);
+    else
+      c.aMostrar.push_back(mostrar[i]);
+  }
+  for (GtkWidget* l : listas) gtk_widget_show(l);
+  if (!c.aMostrar.empty()) {
+    auto* p = new MostrarDepois{{}, &c, c.geracaoDeMostrar};
+    g_weak_ref_init(&p->conteudo, c.conteudo);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, mostrarOResto, p, +[](gpointer d) {
+      auto* p = static_cast<MostrarDepois*>(d);
+      g_weak_ref_clear(&p->conteudo);
+      delete p;
+    });
   }
   if (!emGrade(e)) return;
   static const char* const kTitulos[3] = {"Ativas", "Disponíveis", "Indisponíveis nesta conta"};
   for (int s = 0; s < 3; ++s) {
     gtk_widget_set_visible(c.secoes[s], contagem[s] > 0);
     const bool compacto = s == 2 || (s == 1 && contagem[0] > 0);
+    const int chave = contagem[s] * 2 + compacto;
+    if (c.titulos[s] && c.tituloDesenhado[s] == chave) continue;
     if (c.titulos[s]) gtk_widget_destroy(c.titulos[s]);
     c.titulos[s] = TituloSecaoPersonalizar(t(kTitulos[s]), contagem[s], compacto);
+    c.tituloDesenhado[s] = chave;
     gtk_widget_show_all(c.titulos[s]);
     gtk_box_pack_start(GTK_BOX(c.secoes[s]), c.titulos[s], FALSE, FALSE, 0);
   }

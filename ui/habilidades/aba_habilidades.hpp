@@ -2,6 +2,7 @@
 // The hub's widgets behind EstadoHabilidades: the tab labels, the three
 // tab bodies, and the rules they are drawn by. Inside the hub only.
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ bool contemBusca(const std::string& textoMinusculo, const std::string& buscaMinu
 struct ItemDaAba {
   ValorJson entrada;
   std::string busca;   // textoDeBusca
-  GtkWidget* widget;   // the list row, or the card's grid cell
+  GtkWidget* widget;   // the list row, or the card
   int secao = 0;       // grid section 0..2
 };
 
@@ -64,6 +65,10 @@ struct CorpoDaAba {
   std::vector<ItemDaAba> itens;
   GtkWidget* secoes[3]{};
   GtkWidget* titulos[3]{};
+  int tituloDesenhado[3]{};
+  // Rows still to be shown after a search widened, a few per idle.
+  std::deque<GtkWidget*> aMostrar;
+  unsigned geracaoDeMostrar = 0;
   // What the servers list was last handed.
   std::optional<std::string> mcpDesenhado;
   // What the connections content was last drawn from.
@@ -91,6 +96,7 @@ struct VistaDasAbas {
   GtkWidget* buscaExterna = nullptr;
   unsigned long sinalDaBusca = 0;
   bool trocandoAba = false;
+  bool repinturaAgendada = false;
 };
 
 // Builds the body of tab `chave` into the view and answers it.

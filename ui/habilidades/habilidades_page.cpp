@@ -141,6 +141,31 @@ void aoMedir(GtkWidget* raiz, GdkRectangle* r, gpointer) {
   });
 }
 
+gboolean repintarAgendado(gpointer d) {
+  if (auto* raiz = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(d)))) {
+    if (EstadoHabilidades* e = estadoDe(raiz); e && e->vista) {
+      e->vista->repinturaAgendada = false;
+      e->repintar();
+    }
+    g_object_unref(raiz);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// One repaint for the changes of one turn of the loop (a replaced text
+// arrives as a deletion and an insertion), still before the next frame.
+void repintarLogo(gpointer d) {
+  auto* e = static_cast<EstadoHabilidades*>(d);
+  if (!e->montada() || !e->vista || e->vista->repinturaAgendada) return;
+  e->vista->repinturaAgendada = true;
+  auto* fraca = g_new0(GWeakRef, 1);
+  g_weak_ref_init(fraca, e->raiz);
+  g_idle_add_full(G_PRIORITY_HIGH_IDLE, repintarAgendado, fraca, +[](gpointer d) {
+    g_weak_ref_clear(static_cast<GWeakRef*>(d));
+    g_free(d);
+  });
+}
+
 } // namespace pagina_do_hub
 
 GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
@@ -212,15 +237,9 @@ GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
 
   v.ouvinteMcp = Mcp::instance().adicionarOuvinte([e] { e->repintar(); });
   if (e->opcoes.busca) {
-    v.sinalDaBusca = g_signal_connect_swapped(v.buscaExterna, "changed", G_CALLBACK(+[](gpointer d) {
-                                                static_cast<EstadoHabilidades*>(d)->repintar();
-                                              }),
-                                              e);
+    v.sinalDaBusca = g_signal_connect_swapped(v.buscaExterna, "changed", G_CALLBACK(repintarLogo), e);
   } else {
-    g_signal_connect_swapped(v.buffer, "notify::text", G_CALLBACK(+[](gpointer d) {
-                               static_cast<EstadoHabilidades*>(d)->repintar();
-                             }),
-                             e);
+    g_signal_connect_swapped(v.buffer, "notify::text", G_CALLBACK(repintarLogo), e);
   }
 
   gtk_widget_show_all(raiz);

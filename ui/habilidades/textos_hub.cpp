@@ -27,6 +27,14 @@ constexpr Traducao kLinhas[] = {
      "When on, this skill is available for the AI to use whenever a request needs it.",
      "Activada, esta habilidad queda disponible para que la IA la use cuando la solicitud lo necesite.",
      "オンにすると、依頼に必要なときに AI がこのスキルを使えるようになります。"},
+    {"As conversas ficam no seu aparelho: o Zerezi só repassa, cifrado. Nunca usa o número da Tamsel.",
+     "Conversations stay on your device: Zerezi only relays them, encrypted. It never uses Tamsel's number.",
+     "Las conversaciones quedan en tu dispositivo: Zerezi solo las reenvía, cifradas. Nunca usa el número de Tamsel.",
+     "会話はあなたのデバイスに残ります。Zerezi は暗号化して中継するだけで、Tamsel の番号は使いません。"},
+    {"As conversas ficam no seu aparelho: o Zerezi só repassa, cifrado. Nunca usa as Páginas da Tamsel.",
+     "Conversations stay on your device: Zerezi only relays them, encrypted. It never uses Tamsel's Pages.",
+     "Las conversaciones quedan en tu dispositivo: Zerezi solo las reenvía, cifradas. Nunca usa las Páginas de Tamsel.",
+     "会話はあなたのデバイスに残ります。Zerezi は暗号化して中継するだけで、Tamsel のページは使いません。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -61,14 +61,50 @@ GtkWidget* rotuloDeUmaLinha(const std::string& texto, const char* classe) {
   return r;
 }
 
-gboolean aplicarColunas(gpointer d) {
+// The grid's cards in their order, its column count and whether a new
+// placing is due; kept on the grid itself.
+struct EstadoDaGrade {
+  std::vector<GtkWidget*> cartoes;
+  int colunas = 1;
+  bool agendada = false;
+};
+
+EstadoDaGrade& estadoDaGrade(GtkWidget* g) {
+  return *static_cast<EstadoDaGrade*>(g_object_get_data(G_OBJECT(g), "zerezi-grade"));
+}
+
+// The shown cards take the cells in order; a hidden card keeps its old
+// cell, where it takes no room.
+void posicionar(GtkWidget* g) {
+  EstadoDaGrade& e = estadoDaGrade(g);
+  int k = 0;
+  for (GtkWidget* c : e.cartoes) {
+    if (!gtk_widget_get_visible(c)) continue;
+    gtk_container_child_set(GTK_CONTAINER(g), c, "left-attach", k % e.colunas, "top-attach", k / e.colunas, nullptr);
+    ++k;
+  }
+}
+
+gboolean posicionarAgendado(gpointer d) {
   if (auto* g = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(d)))) {
-    const guint n = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(g), "zerezi-colunas"));
-    gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(g), n);
-    gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(g), n);
+    estadoDaGrade(g).agendada = false;
+    posicionar(g);
     g_object_unref(g);
   }
   return G_SOURCE_REMOVE;
+}
+
+// Before the next layout, once for every change of the same turn.
+void agendarPosicoes(GtkWidget* g) {
+  EstadoDaGrade& e = estadoDaGrade(g);
+  if (e.agendada) return;
+  e.agendada = true;
+  auto* fraca = g_new0(GWeakRef, 1);
+  g_weak_ref_init(fraca, g);
+  g_idle_add_full(G_PRIORITY_HIGH_IDLE, posicionarAgendado, fraca, +[](gpointer d) {
+    g_weak_ref_clear(static_cast<GWeakRef*>(d));
+    g_free(d);
+  });
 }
 
 } // namespace
@@ -135,34 +171,29 @@ GtkWidget* criarCartaoPersonalizar(CartaoPersonalizar c) {
 }
 
 GtkWidget* GradePersonalizar(std::vector<GtkWidget*> cartoes) {
-  GtkWidget* grade = gtk_flow_box_new();
+  // A grid placed by hand rather than a flow box: laying out a flow box of
+  // many cards costs several measurements of each, too slow while typing.
+  GtkWidget* grade = gtk_grid_new();
   gtk_widget_set_name(grade, "grade-personalizar");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(grade), GTK_SELECTION_NONE);
-  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(grade), TRUE);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(grade), 18);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(grade), 0);
-  gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(grade), 1);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(grade), 1);
+  gtk_grid_set_column_homogeneous(GTK_GRID(grade), TRUE);
+  gtk_grid_set_column_spacing(GTK_GRID(grade), 18);
   gtk_widget_set_valign(grade, GTK_ALIGN_START);
-  for (GtkWidget* c : cartoes) {
-    gtk_container_add(GTK_CONTAINER(grade), c);
-    // The card's own controls take the focus, not a cell around them.
-    GtkWidget* celula = gtk_widget_get_parent(c);
-    gtk_widget_set_can_focus(celula, FALSE);
-    gtk_widget_set_valign(celula, GTK_ALIGN_START);
+  auto* estado = new EstadoDaGrade{cartoes};
+  g_object_set_data_full(G_OBJECT(grade), "zerezi-grade", estado,
+                         [](gpointer d) { delete static_cast<EstadoDaGrade*>(d); });
+  for (std::size_t i = 0; i < cartoes.size(); ++i) {
+    gtk_widget_set_hexpand(cartoes[i], TRUE);
+    gtk_widget_set_valign(cartoes[i], GTK_ALIGN_START);
+    gtk_grid_attach(GTK_GRID(grade), cartoes[i], 0, static_cast<int>(i), 1, 1);
+    g_signal_connect_swapped(cartoes[i], "notify::visible", G_CALLBACK(agendarPosicoes), grade);
   }
-  // The width decides the columns; the change waits for the next idle so
-  // that it is not made inside the allocation that revealed it.
+  // The width decides the columns.
   g_signal_connect(grade, "size-allocate", G_CALLBACK(+[](GtkWidget* g, GdkRectangle* r, gpointer) {
-                     const guint colunas = r->width >= kLarguraDeDuasColunas ? 2 : 1;
-                     if (gtk_flow_box_get_max_children_per_line(GTK_FLOW_BOX(g)) == colunas) return;
-                     g_object_set_data(G_OBJECT(g), "zerezi-colunas", GUINT_TO_POINTER(colunas));
-                     auto* fraca = g_new0(GWeakRef, 1);
-                     g_weak_ref_init(fraca, g);
-                     g_idle_add_full(G_PRIORITY_HIGH_IDLE, aplicarColunas, fraca, +[](gpointer d) {
-                       g_weak_ref_clear(static_cast<GWeakRef*>(d));
-                       g_free(d);
-                     });
+                     EstadoDaGrade& e = estadoDaGrade(g);
+                     const int colunas = r->width >= kLarguraDeDuasColunas ? 2 : 1;
+                     if (e.colunas == colunas) return;
+                     e.colunas = colunas;
+                     agendarPosicoes(g);
                    }),
                    nullptr);
   return grade;

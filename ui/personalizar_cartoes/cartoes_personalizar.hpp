@@ -24,8 +24,8 @@ struct CartaoPersonalizar {
 // The tile colour of a seed (0xRRGGBB), the same on every page.
 std::uint32_t corDoIconePersonalizar(const std::string& semente);
 GtkWidget* criarCartaoPersonalizar(CartaoPersonalizar cartao);
-// Two per row from 640 pixels of width, else one. A GtkFlowBox: each card
-// sits in its own GtkFlowBoxChild (hide that to hide the card).
+// Two per row from 640 pixels of width, else one. A hidden card leaves no
+// hole: the shown ones close up in their order.
 GtkWidget* GradePersonalizar(std::vector<GtkWidget*> cartoes);
 // The title, " · " and the count; `compacto`: a small pill.
 GtkWidget* TituloSecaoPersonalizar(const std::string& titulo, int contagem, bool compacto = false);
