@@ -8,7 +8,8 @@
 // Goal: no gap over 16 ms.
 //
 // Run under an X server: xvfb-run -a build/bench/hub_busca/hub_busca_bench
-// (BANCO_BUSCA=<text> types another search; BANCO_DETALHE=1 prints each letter's gap).
+// (BANCO_BUSCA=<text> types another search; BANCO_DETALHE=1 prints each letter's gap;
+// BANCO_SO_GRADE=1 measures the cards alone).
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   } formas[] = {{"rows (framed page)", std::nullopt}, {"cards (one-tab grid)", "habilidade"}};
   std::printf("hub_busca: %d entries, \"%s\" typed letter by letter\n", kEntradas, kBusca);
   for (const Forma& f : formas) {
+    if (std::getenv("BANCO_SO_GRADE") && !f.fixa) continue;
     GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
     zerezi::OpcoesHabilidadesPage o;

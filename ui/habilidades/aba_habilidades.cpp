@@ -344,15 +344,6 @@ void mostrarHabilidades(EstadoHabilidades& e, CorpoDaAba& c, const std::string& 
     if (ver) ++contagem[i.secao];
     if (ver != static_cast<bool>(gtk_widget_get_visible(i.widget))) (ver ? mostrar : esconder).push_back(i.widget);
   }
-  // Many rows leave at once while their list is off screen: one unmap of
-  // the list instead of one per row.
-  std::vector<GtkWidget*> listas;
-  if (esconder.size() > kMostrarPorVez)
-    for (GtkWidget* w : esconder)
-      if (GtkWidget* pai = gtk_widget_get_parent(w);
-          gtk_widget_get_visible(pai) && std::find(listas.begin(), listas.end(), pai) == listas.end())
-        listas.push_back(pai);
-  for (GtkWidget* l : listas) gtk_widget_hide(l);
   for (GtkWidget* w : esconder) gtk_widget_hide(w);
   for (std::size_t i = 0; i < mostrar.size(); ++i) {
     if (i < kMostrarPorVez)
@@ -360,7 +351,6 @@ void mostrarHabilidades(EstadoHabilidades& e, CorpoDaAba& c, const std::string& 
     else
       c.aMostrar.push_back(mostrar[i]);
   }
-  for (GtkWidget* l : listas) gtk_widget_show(l);
   if (!c.aMostrar.empty()) {
     auto* p = new MostrarDepois{{}, &c, c.geracaoDeMostrar};
     g_weak_ref_init(&p->conteudo, c.conteudo);

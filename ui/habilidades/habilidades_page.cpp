@@ -194,7 +194,6 @@ GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
     gtk_box_pack_start(GTK_BOX(raiz), v.espera, FALSE, FALSE, 0);
     GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
     gtk_widget_set_vexpand(rolagem, TRUE);
     gtk_container_add(GTK_CONTAINER(rolagem), Miolo(criarCorpoDaAba(*e, aba), kLarguraDoMiolo));
     gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
