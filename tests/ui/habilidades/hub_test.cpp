@@ -301,4 +301,69 @@ TEST_F(Hub, TheGridGroupsSkillsInSectionsAndItsAddButtonSwitchesOn) {
   EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));
 }
 
+TEST_F(Hub, TheSheetSwitchesAndClosesAndTheRefreshAsksAgain) {
+  entrar();
+  servico.atenderHabilidades(catalogo());
+  abrir();
+  ASSERT_TRUE(teste::esperarAte([&] { return w("habilidade-switch-visao") != nullptr; }));
+  auto leituras = [&] {
+    int n = 0;
+    for (const auto& p : servico.pedidos()) n += p.metodo == "GET" && p.caminho == "/zu/skills";
+    return n;
+  };
+  EXPECT_EQ(leituras(), 1);
+
+  gtk_widget_activate(w("habilidade-linha-visao"));
+  ASSERT_TRUE(teste::esperarAte([&] { return naFicha("ficha-alternar-visao") != nullptr; }));
+  GtkWidget* alternar = naFicha("ficha-alternar-visao");
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(alternar)), std::string(t("Ligar")));
+  EXPECT_EQ(teste::textoDe(naFicha("ficha-estado-texto")), t("Desligada"));
+  EXPECT_EQ(naFicha("ficha-capacidades"), nullptr) << "no capabilities, no chips";
+  gtk_button_clicked(GTK_BUTTON(alternar));
+  ASSERT_TRUE(teste::esperarAte([&] { return ficha() == nullptr; })) << "the sheet closes";
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* s = w("habilidade-switch-visao");
+    return s && gtk_switch_get_active(GTK_SWITCH(s)) && gtk_widget_get_sensitive(s);
+  }));
+  EXPECT_EQ(postsDeHabilidades(), (std::vector<json>{{{"id", "visao"}, {"ligar", true}}}));
+
+  // A connection or an unavailable skill has no toggle in its sheet; its reason is shown.
+  gtk_widget_activate(w("habilidade-linha-audio"));
+  ASSERT_TRUE(teste::esperarAte([&] { return naFicha("ficha-fechar") != nullptr; }));
+  EXPECT_EQ(naFicha("ficha-alternar-audio"), nullptr);
+  EXPECT_EQ(teste::textoDe(naFicha("ficha-motivo")), "Só no plano Pro");
+  gtk_button_clicked(GTK_BUTTON(naFicha("ficha-fechar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return ficha() == nullptr; }));
+
+  gtk_button_clicked(GTK_BUTTON(w("habilidades-atualizar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return leituras() == 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !visivel("habilidades-carregando"); }));
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("habilidade-switch-visao"))));
+}
+
+TEST_F(Hub, EveryControlReadsInTheInterfacesLanguage) {
+  teste::NoIdioma ingles("en");
+  abrirCom(catalogo());
+  EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(w("habilidades-aba-botao-habilidade"))),
+               (std::string(t("Habilidades")) + ": 2").c_str());
+}
+
+TEST_F(Hub, ANarrowWindowKeepsTheTabsIconAndCountOnly) {
+  abrirCom(catalogo());
+  auto rotuloVisivel = [&] {
+    return visivel("habilidades-aba-botao-habilidade") &&
+           !teste::todos(w("habilidades-aba-botao-habilidade"), [](GtkWidget* x) {
+              return GTK_IS_LABEL(x) && gtk_widget_is_visible(x) && teste::textoDe(x) == t("Habilidades");
+            }).empty();
+  };
+  EXPECT_TRUE(rotuloVisivel());
+  gtk_widget_set_size_request(janela, -1, -1);
+  gtk_window_resize(GTK_WINDOW(janela), 380, 800);
+  EXPECT_TRUE(teste::esperarAte([&] { return !rotuloVisivel(); }));
+  EXPECT_TRUE(visivel("habilidades-contagem-habilidade"));
+  gtk_window_resize(GTK_WINDOW(janela), 1100, 800);
+  EXPECT_TRUE(teste::esperarAte([&] { return rotuloVisivel(); }));
+}
+
 } // namespace
