@@ -87,6 +87,12 @@ public:
   base::Tarefa<void> conectarMetaPaginas();
   base::Tarefa<void> desconectarMeta();
   // Its own members go below this line.
+  // The two ways of connecting WhatsApp Business: the person's own API
+  // credentials, or the number kept in the phone app (authorised in the browser).
+  base::Tarefa<void> conectarWhatsappApi();
+  base::Tarefa<void> conectarWhatsappCoexistencia();
+  // How an answer of the coexistence status reads: "success", "pending" or "error:…".
+  std::string interpretarCoexistencia(const nlohmann::json& resposta);
 
   // ---- database, private e-mail, GitHub, Google (conexoes_formularios.cpp) ----
   base::Tarefa<void> conectarBanco();
