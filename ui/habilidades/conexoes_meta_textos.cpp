@@ -16,8 +16,6 @@ constexpr Traducao kLinhas[] = {
      "Enter the number, Phone Number ID and permanent token of your own WhatsApp Business account.",
      "Indica el número, el Phone Number ID y el token permanente de tu propia cuenta de WhatsApp Business.",
      "ご自身の WhatsApp Business アカウントの番号、Phone Number ID、永続トークンを入力してください。"},
-    {"Conectar WhatsApp Business", "Connect WhatsApp Business", "Conectar WhatsApp Business",
-     "WhatsApp Business を接続"},
     {"Estes dados são da SUA conta da Meta. Pegue-os no painel do WhatsApp Business, em Configurações da API.",
      "These details belong to YOUR Meta account. Get them in the WhatsApp Business dashboard, under API settings.",
      "Estos datos son de TU cuenta de Meta. Obténlos en el panel de WhatsApp Business, en Configuración de la API.",
