@@ -154,16 +154,23 @@ void EstadoHabilidades::preencherAbaConexoes(GtkWidget* caixa, const std::vector
     gtk_box_pack_start(GTK_BOX(caixa), w, FALSE, FALSE, 0);
     gtk_widget_show_all(w);
   };
-  if (semBusca || corresponde("LINE LINE WORKS Telegram Mensagens")) por(CanaisBot());
+  // The channels' cards in named holders, so the tab's order can be read.
+  auto cartao = [](const char* nome, GtkWidget* conteudo) {
+    GtkWidget* w = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(w, nome);
+    gtk_box_pack_start(GTK_BOX(w), conteudo, FALSE, FALSE, 0);
+    return w;
+  };
+  if (semBusca || corresponde("LINE LINE WORKS Telegram Mensagens")) por(cartao("conexoes-canais-bot", CanaisBot()));
   bool chatPosto = false;
   for (const auto& g : porProvedor(visiveis)) {
     por(linhaDeConexao(g));
     if (g.nome == "Facebook e Instagram" && mostrarChatDoSite && !chatPosto) {
-      por(ChatDoSiteCartao());
+      por(cartao("conexoes-chat-do-site", ChatDoSiteCartao()));
       chatPosto = true;
     }
   }
-  if (mostrarChatDoSite && !chatPosto) por(ChatDoSiteCartao());
+  if (mostrarChatDoSite && !chatPosto) por(cartao("conexoes-chat-do-site", ChatDoSiteCartao()));
   if (!semBusca) return;
   por(ConectoresOficiais(app));
   // The card may call back after the page is gone.
@@ -527,7 +534,7 @@ base::Tarefa<void> EstadoHabilidades::desconectarProvedor(std::string nome) {
       auto recarga = carregar();
       co_await std::move(recarga);
     }
-    projetosRemotos(app).recarregarFerramentasDaCasa();
+    recarregarFerramentasDaCasa();
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
@@ -541,6 +548,13 @@ base::Tarefa<void> EstadoHabilidades::desconectarProvedor(std::string nome) {
   if (!montada()) co_return;
   conectando = false;
   repintar();
+}
+
+void EstadoHabilidades::recarregarFerramentasDaCasa() {
+  if (aoRecarregarFerramentas)
+    aoRecarregarFerramentas();
+  else
+    projetosRemotos(app).recarregarFerramentasDaCasa();
 }
 
 bool EstadoHabilidades::whatsappPodeMais() const { return algumPodeMais(catalogo, "whatsapp"); }

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familias/projetos_remotos.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
@@ -194,7 +193,7 @@ base::Tarefa<void> EstadoHabilidades::conectarBanco() {
       auto recarga = carregar();
       co_await std::move(recarga);
     }
-    projetosRemotos(app).recarregarFerramentasDaCasa();
+    recarregarFerramentasDaCasa();
   } catch (const base::TarefaCancelada&) {
     apagar(segredo);
     throw;
@@ -270,7 +269,7 @@ base::Tarefa<void> EstadoHabilidades::conectarEmailPrivado() {
       auto recarga = carregar();
       co_await std::move(recarga);
     }
-    projetosRemotos(app).recarregarFerramentasDaCasa();
+    recarregarFerramentasDaCasa();
   } catch (const base::TarefaCancelada&) {
     apagar(segredo);
     throw;
@@ -322,7 +321,7 @@ base::Tarefa<void> EstadoHabilidades::conectarNoNavegador(std::string provedor) 
         auto recarga = carregar();
         co_await std::move(recarga);
       }
-      projetosRemotos(app).recarregarFerramentasDaCasa();
+      recarregarFerramentasDaCasa();
     }
   } catch (const base::TarefaCancelada&) {
     throw;

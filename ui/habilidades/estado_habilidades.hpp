@@ -98,6 +98,10 @@ public:
   base::Tarefa<std::optional<std::optional<std::string>>> escolherNumeroWhatsapp(std::vector<ValorJson> numeros);
   // GitHub and Google: authorised in the browser, then followed on the service.
   base::Tarefa<void> conectarNoNavegador(std::string provedor);
+  // After a connection changed: the application reconnects the account's
+  // home tool server (through `aoRecarregarFerramentas` when set, for tests).
+  void recarregarFerramentasDaCasa();
+  std::function<void()> aoRecarregarFerramentas;
   // Callbacks that may outlive the page hold it weakly.
   std::shared_ptr<int> vidaDasConexoes_ = std::make_shared<int>(0);
 
