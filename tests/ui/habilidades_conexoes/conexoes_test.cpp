@@ -64,7 +64,10 @@ TEST_F(Conexoes, AStatusLineReplacesTheSubtitleAndBusyDisablesTheButtons) {
   GtkWidget* conectar = naAba("conexao-conectar-GitHub");
   ASSERT_NE(conectar, nullptr);
   EXPECT_FALSE(gtk_widget_get_sensitive(conectar));
-  EXPECT_EQ(gtk_widget_get_tooltip_text(conectar), std::string(t("Abrindo o GitHub...")));
+  gchar* dica = gtk_widget_get_tooltip_text(conectar);
+  EXPECT_EQ(std::string(dica ? dica : ""), t("Abrindo o GitHub..."));
+  g_free(dica);
+  EXPECT_THAT(teste::controlesMalNomeados(aba), testing::IsEmpty());
 }
 
 TEST_F(Conexoes, ASearchForTelegramKeepsTheChannelsAndHidesConnectorsAndVault) {
@@ -265,6 +268,7 @@ TEST_F(Conexoes, TheProviderSheetOffersTheActionsOfItsState) {
   auto feito = iniciar(e->fichaDoProvedor(grupos[0]));
   GtkWidget* ficha = dialogo("ficha-provedor");
   ASSERT_NE(ficha, nullptr);
+  EXPECT_THAT(teste::controlesMalNomeados(ficha), testing::IsEmpty());
   EXPECT_NE(teste::achar(ficha, "conectar-outro-whatsapp"), nullptr);
   EXPECT_NE(teste::achar(ficha, "ficha-desconectar"), nullptr);
   EXPECT_EQ(teste::achar(ficha, "ficha-conectar"), nullptr);
@@ -278,6 +282,32 @@ TEST_F(Conexoes, TheProviderSheetOffersTheActionsOfItsState) {
   EXPECT_EQ(json::parse(pedidosA("POST", "/zu/skills")[0].corpo), (json{{"id", "whatsapp"}, {"ligar", false}}));
   clicar(ficha, "ficha-fechar");
   ASSERT_TRUE(terminar(feito));
+}
+
+} // namespace
+
+namespace {
+
+// The hub page itself, opened on its connections tab: the rows are there and
+// a connect button starts the flow.
+TEST_F(Conexoes, TheHubsConnectionsTabShowsTheRowsAndStartsAFlow) {
+  servico.atenderHabilidades(json::array({teste::conexao("github", "GitHub", false)}));
+  servico.conexoesDaConta().consultasAteConectar = 1000;
+  OpcoesHabilidadesPage o;
+  o.abaInicial = 1;
+  GtkWidget* pagina = mostrar(HabilidadesPage(*estado, std::move(o)));
+  GtkWidget* conectar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (conectar = teste::achar(pagina, "conexao-conectar-GitHub")) != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(conectar));
+  ASSERT_TRUE(teste::esperarAte([&] { return !navegador.abertos.empty(); }));
+  EXPECT_EQ(navegador.abertos[0], "https://autorizar.example/oauth");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* sub = teste::achar(pagina, "conexao-subtitulo-GitHub");
+    return sub && teste::textoDe(sub) == t("Aguardando confirmação");
+  }));
+  GtkWidget* agora = teste::achar(pagina, "conexao-conectar-GitHub");
+  ASSERT_NE(agora, nullptr);
+  EXPECT_FALSE(gtk_widget_get_sensitive(agora));
 }
 
 } // namespace

@@ -114,6 +114,7 @@ TEST_F(Formularios, ChoosingAnEngineReplacesTheTypedPortAndOpenMcpSendsNothing) 
   auto feito = iniciar(e->conectarBanco());
   GtkWidget* d = dialogo("formulario-banco");
   ASSERT_NE(d, nullptr);
+  EXPECT_THAT(teste::controlesMalNomeados(d), testing::IsEmpty());
   digitar(d, "banco-porta", "7777");
   escolher(d, "banco-tipo", "mysql");
   EXPECT_EQ(texto(d, "banco-porta"), "3306");
@@ -131,6 +132,7 @@ TEST_F(Formularios, ChoosingAnEngineReplacesTheTypedPortAndOpenMcpSendsNothing) 
 
 TEST_F(Formularios, TheEmailBodyFallsBackToTheAddressAndTheDefaultPorts) {
   const json corpo = enviar(false, [](GtkWidget* d) {
+    EXPECT_THAT(teste::controlesMalNomeados(d), testing::IsEmpty());
     digitar(d, "email-endereco", " eu@exemplo.com ");
     digitar(d, "email-usuario", "  ");
     digitar(d, "email-senha", " p@ss ");
