@@ -103,6 +103,16 @@ public:
   base::Tarefa<void> conectarGithub();
   base::Tarefa<void> conectarGoogle();
   // Its own members go below this line.
+  // The WhatsApp number to disconnect: none when dismissed, an empty choice for every number.
+  base::Tarefa<std::optional<std::optional<std::string>>> escolherNumeroWhatsapp(std::vector<ValorJson> numeros);
+  // GitHub and Google: authorised in the browser, then followed on the service.
+  base::Tarefa<void> conectarNoNavegador(std::string provedor);
+  // After a connection changed: the application reconnects the account's
+  // home tool server (through `aoRecarregarFerramentas` when set, for tests).
+  void recarregarFerramentasDaCasa();
+  std::function<void()> aoRecarregarFerramentas;
+  // Callbacks that may outlive the page hold it weakly.
+  std::shared_ptr<int> vidaDasConexoes_ = std::make_shared<int>(0);
 
   // Tasks of this page; they end with it.
   base::EscopoDeTarefas escopo;
