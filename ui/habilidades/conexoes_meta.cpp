@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familias/projetos_remotos.hpp"
 #include "base/cancelamento.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
@@ -150,7 +149,7 @@ base::Tarefa<void> EstadoHabilidades::conectarWhatsappApi() {
     marcarConexao(fluxo_meta::kMeta, "Conectado com sucesso", false, true);
     auto recarga = carregar();
     co_await std::move(recarga);
-    projetosRemotos(app).recarregarFerramentasDaCasa();
+    recarregarFerramentasDaCasa();
   } catch (const base::TarefaCancelada&) {
     fluxo_meta::apagar(token);
     throw;
@@ -211,7 +210,7 @@ base::Tarefa<void> EstadoHabilidades::conectarWhatsappCoexistencia() {
       base::disparar(MensagensEstado::instance().carregar(), "recarregar as contas de Mensagens");
       auto recarga = carregar();
       co_await std::move(recarga);
-      projetosRemotos(app).recarregarFerramentasDaCasa();
+      recarregarFerramentasDaCasa();
     }
   } catch (const base::TarefaCancelada&) {
     throw;

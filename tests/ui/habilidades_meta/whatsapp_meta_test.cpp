@@ -38,6 +38,7 @@ protected:
     // Each pause moves the clock by its length and lasts a millisecond.
     e->relogio.agoraMs = [agora = agora] { return *agora; };
     e->relogio.esperar = [agora = agora](std::chrono::milliseconds d) { return avancar(agora, d); };
+    e->aoRecarregarFerramentas = [this] { ++recargasDaCasa; };
   }
   void TearDown() override {
     e->raiz = nullptr;
@@ -73,6 +74,7 @@ protected:
 
   std::shared_ptr<std::int64_t> agora = std::make_shared<std::int64_t>(0);
   std::unique_ptr<zerezi::EstadoHabilidades> e;
+  int recargasDaCasa = 0;
 };
 
 TEST_F(HubMetaTest, TheChoiceOffersBothWaysAndDismissingItStartsNothing) {
@@ -112,6 +114,7 @@ TEST_F(HubMetaTest, TheApiFormSendsTrimmedValuesAndARefusalTurnsTheLineRedWithou
   EXPECT_FALSE(linhaDaMetaEmErro());
   EXPECT_FALSE(e->conectando);
   EXPECT_FALSE(pedidosDe("GET", "/zu/skills").empty()) << "the catalogue is reloaded";
+  EXPECT_EQ(recargasDaCasa, 1) << "the home tools are fetched again";
 
   // The service refuses, quoting what it was given.
   const std::string token = "EAAGsegredo-que-nao-sai";
@@ -171,6 +174,8 @@ TEST_F(HubMetaTest, CoexistenceReadsEachAnswerOfTheService) {
     EXPECT_EQ(linhaDaMetaEmErro(), caso.erro);
     EXPECT_EQ(abertas.size(), caso.abre ? 1u : 0u);
     EXPECT_FALSE(e->conectando);
+    EXPECT_EQ(recargasDaCasa, caso.erro ? 0 : 1);
+    recargasDaCasa = 0;
     const bool reabriuAsContas = !pedidosDe("GET", "/zu/mensagens/").empty();
     EXPECT_EQ(reabriuAsContas || teste::esperarAte([&] { return !pedidosDe("GET", "/zu/mensagens/").empty(); }, 300ms),
               !caso.erro)
