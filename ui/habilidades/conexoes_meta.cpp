@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +15,6 @@
 #include "mensagens/canais/conectar_meta.hpp"
 #include "mensagens/canais/dialogo_do_canal.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
-#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
@@ -47,6 +47,17 @@ std::string semOSegredo(std::string texto, const std::string& segredo) {
   return texto;
 }
 
+// The failure's own text, for the person.
+std::string textoDoFluxo(std::exception_ptr falha) {
+  try {
+    std::rethrow_exception(falha);
+  } catch (const std::exception& x) {
+    return base::semPrefixoDeExcecao(x.what());
+  } catch (...) {
+    return "Não conectou";
+  }
+}
+
 void apagar(std::string& segredo) {
   std::fill(segredo.begin(), segredo.end(), '\0');
   segredo.clear();
@@ -73,6 +84,24 @@ GtkWidget* campoDoFormulario(GtkWidget* area, const char* rotulo, const char* no
   atk_object_set_name(gtk_widget_get_accessible(e), rotulo);
   gtk_box_pack_start(GTK_BOX(area), e, FALSE, FALSE, 0);
   return e;
+}
+
+// How an answer of the coexistence status reads: "success", "pending" or
+// "error:…"; a passing failure of a pending answer goes to `ultimoErro`.
+std::string interpretarCoexistencia(const json& resposta, std::string& ultimoErro) {
+  const std::string status = campo::formaDeTexto(resposta, "status");
+  if (status == "done") {
+    const json* resultado = campo::membro(resposta, "result");
+    if (resultado && resultado->is_object() && campo::formaDeTexto(*resultado, "modo") == "coexistencia")
+      return "success";
+    return "error:A conexão concluída não é do WhatsApp Business do celular";
+  }
+  if (status == "error") {
+    const std::string erro = campo::formaDeTexto(resposta, "error");
+    return "error:" + (erro.empty() ? std::string("Não conectou") : erro);
+  }
+  ultimoErro = base::aparar(campo::formaDeTexto(resposta, "ultimo_erro"));
+  return "pending";
 }
 
 } // namespace fluxo_meta
@@ -154,7 +183,7 @@ base::Tarefa<void> EstadoHabilidades::conectarWhatsappApi() {
     fluxo_meta::apagar(token);
     throw;
   } catch (...) {
-    falha = fluxo_meta::semOSegredo(textoDaFalha(std::current_exception()), base::aparar(token));
+    falha = fluxo_meta::semOSegredo(fluxo_meta::textoDoFluxo(std::current_exception()), base::aparar(token));
   }
   fluxo_meta::apagar(token);
   if (falha) marcarConexao(fluxo_meta::kMeta, *falha, true, true);
@@ -162,24 +191,6 @@ base::Tarefa<void> EstadoHabilidades::conectarWhatsappApi() {
     conectando = false;
     repintar();
   }
-}
-
-std::string EstadoHabilidades::interpretarCoexistencia(const json& resposta) {
-  const std::string status = campo::formaDeTexto(resposta, "status");
-  if (status == "done") {
-    const json* resultado = campo::membro(resposta, "result");
-    if (resultado && resultado->is_object() && campo::formaDeTexto(*resultado, "modo") == "coexistencia")
-      return "success";
-    return "error:A conexão concluída não é do WhatsApp Business do celular";
-  }
-  if (status == "error") {
-    const std::string erro = campo::formaDeTexto(resposta, "error");
-    return "error:" + (erro.empty() ? std::string("Não conectou") : erro);
-  }
-  // Still pending: a passing failure on the service's side shows, quietly.
-  if (std::string ultimo = base::aparar(campo::formaDeTexto(resposta, "ultimo_erro")); !ultimo.empty())
-    marcarConexao(fluxo_meta::kMeta, ultimo, true, false);
-  return "pending";
 }
 
 base::Tarefa<void> EstadoHabilidades::conectarWhatsappCoexistencia() {
@@ -202,7 +213,14 @@ base::Tarefa<void> EstadoHabilidades::conectarWhatsappCoexistencia() {
     if (aberta == canais::AberturaDaAutorizacao::semNavegador) throw fluxo_meta::FalhaDoFluxo("Não consegui abrir o navegador.");
 
     ConsultarConexao consultar = [servico = *z, state] { return fluxo_meta::estadoDaCoexistencia(servico, state); };
-    InterpretarConexao interpretar = [this](const json& resposta) { return interpretarCoexistencia(resposta); };
+    // Marks only while the page state lives: the wait may outlast it.
+    InterpretarConexao interpretar = [this, vida = std::weak_ptr<int>(vidaDasConexoes_)](const json& resposta) {
+      std::string ultimo;
+      std::string r = fluxo_meta::interpretarCoexistencia(resposta, ultimo);
+      // Still pending with a passing failure on the service's side: shown quietly.
+      if (!ultimo.empty() && vida.lock()) marcarConexao(fluxo_meta::kMeta, ultimo, true, false);
+      return r;
+    };
     auto espera = acompanharConexao(std::move(interpretar), std::move(consultar), fluxo_meta::kMeta, std::chrono::seconds(900));
     const bool conectado = co_await std::move(espera);
     if (conectado) {
@@ -215,7 +233,7 @@ base::Tarefa<void> EstadoHabilidades::conectarWhatsappCoexistencia() {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    falha = textoDaFalha(std::current_exception());
+    falha = fluxo_meta::textoDoFluxo(std::current_exception());
   }
   if (falha) marcarConexao(fluxo_meta::kMeta, *falha, true, true);
   if (montada()) {

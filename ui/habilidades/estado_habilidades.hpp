@@ -94,8 +94,6 @@ public:
   // credentials, or the number kept in the phone app (authorised in the browser).
   base::Tarefa<void> conectarWhatsappApi();
   base::Tarefa<void> conectarWhatsappCoexistencia();
-  // How an answer of the coexistence status reads: "success", "pending" or "error:…".
-  std::string interpretarCoexistencia(const nlohmann::json& resposta);
 
   // ---- database, private e-mail, GitHub, Google (conexoes_formularios.cpp) ----
   base::Tarefa<void> conectarBanco();
