@@ -90,6 +90,10 @@ public:
   base::Tarefa<void> conectarMetaPaginas();
   base::Tarefa<void> desconectarMeta();
   // Its own members go below this line.
+  // The two ways of connecting WhatsApp Business: the person's own API
+  // credentials, or the number kept in the phone app (authorised in the browser).
+  base::Tarefa<void> conectarWhatsappApi();
+  base::Tarefa<void> conectarWhatsappCoexistencia();
 
   // ---- database, private e-mail, GitHub, Google (conexoes_formularios.cpp) ----
   base::Tarefa<void> conectarBanco();
@@ -97,6 +101,16 @@ public:
   base::Tarefa<void> conectarGithub();
   base::Tarefa<void> conectarGoogle();
   // Its own members go below this line.
+  // The WhatsApp number to disconnect: none when dismissed, an empty choice for every number.
+  base::Tarefa<std::optional<std::optional<std::string>>> escolherNumeroWhatsapp(std::vector<ValorJson> numeros);
+  // GitHub and Google: authorised in the browser, then followed on the service.
+  base::Tarefa<void> conectarNoNavegador(std::string provedor);
+  // After a connection changed: the application reconnects the account's
+  // home tool server (through `aoRecarregarFerramentas` when set, for tests).
+  void recarregarFerramentasDaCasa();
+  std::function<void()> aoRecarregarFerramentas;
+  // Callbacks that may outlive the page hold it weakly.
+  std::shared_ptr<int> vidaDasConexoes_ = std::make_shared<int>(0);
 
   // Tasks of this page; they end with it.
   base::EscopoDeTarefas escopo;
