@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -13,30 +16,85 @@ namespace zerezi {
 
 namespace {
 
-std::string ultimoSegmento(const std::string& url) {
-  std::string resto = url;
-  if (auto e = resto.find("://"); e != std::string::npos) {
-    resto = resto.substr(e + 3);
-    auto barra = resto.find('/');
-    resto = barra == std::string::npos ? std::string() : resto.substr(barra);
-  }
-  resto = resto.substr(0, resto.find_first_of("?#"));
-  while (!resto.empty() && resto.back() == '/') resto.pop_back();
-  auto barra = resto.rfind('/');
-  return barra == std::string::npos ? resto : resto.substr(barra + 1);
+struct ConectorDoFabricante {
+  std::string_view id;
+  std::string_view slug;
+};
+
+// The maker's own services, served to the application as MCP servers.
+constexpr std::array<ConectorDoFabricante, 9> kConectores{{
+    {"mcp_tamsel", "tamsel"},
+    {"mcp_pralico", "pralico"},
+    {"mcp_lumar", "lumar"},
+    {"mcp_vetrio", "vetrio"},
+    {"mcp_quenda", "quenda"},
+    {"mcp_sorvela", "sorvela"},
+    {"mcp_tibaru", "tibaru"},
+    {"mcp_nevoca", "nevoca"},
+    {"financas_orvi", "orvi_fin"},
+}};
+
+// The finance service's server is also known by the names it had before.
+constexpr std::string_view kSlugFinancas = "orvi_fin";
+constexpr std::array<std::string_view, 2> kApelidosFinancas{"orvi", "orvi_pagamentos"};
+
+const ConectorDoFabricante* conectorDe(const std::string& id) {
+  for (const auto& c : kConectores)
+    if (c.id == id) return &c;
+  return nullptr;
 }
+
+// The last path segment, when the address parses and has a path segment.
+std::optional<std::string> ultimoSegmento(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return std::nullopt;
+  std::string caminho = g_uri_get_path(uri);
+  g_uri_unref(uri);
+  if (!caminho.empty() && caminho.front() == '/') caminho.erase(0, 1);
+  if (caminho.empty()) return std::nullopt;
+  const auto barra = caminho.rfind('/');
+  return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+const char* const kFormatoInesperado = "O catálogo veio em um formato inesperado.";
 
 } // namespace
 
-std::vector<ValorJson> normalizarCatalogoHabilidades(const std::vector<ValorJson>& entradas) { return entradas; }
+std::vector<ValorJson> normalizarCatalogoHabilidades(const std::vector<ValorJson>& entradas) {
+  std::vector<ValorJson> r;
+  r.reserve(entradas.size());
+  for (const auto& entrada : entradas) {
+    const std::string id = textoDaHabilidade(entrada, "id");
+    if (id == "zu") continue;
+    ValorJson copia = entrada;
+    auto& j = copia.json();
+    if (j.is_object()) {
+      if (const auto* c = conectorDe(id)) {
+        j["tipo"] = "nativa";
+        j["categoria"] = "mcp";
+        j["mcp_servidor"] = std::string(c->slug);
+      } else if (id == "database_read") {
+        j["tipo"] = "conectar";
+        j["provedor"] = "database";
+        j["categoria"] = "conexao";
+        j["grupo"] = "Bancos de dados";
+      }
+    }
+    r.push_back(std::move(copia));
+  }
+  return r;
+}
 
 std::vector<ValorJson> entradasDaResposta(const nlohmann::json& resposta) {
   std::vector<ValorJson> r;
-  if (!resposta.is_object() || !resposta.contains("data")) return r;
-  const auto& d = resposta["data"];
-  if (!d.is_array()) throw std::runtime_error("O catálogo veio em um formato inesperado.");
-  for (const auto& e : d) {
-    if (!e.is_object()) throw std::runtime_error("O catálogo veio em um formato inesperado.");
+  if (resposta.is_null()) return r;
+  if (!resposta.is_object()) throw std::runtime_error(kFormatoInesperado);
+  auto d = resposta.find("data");
+  if (d == resposta.end() || d->is_null()) return r;
+  if (!d->is_array()) throw std::runtime_error(kFormatoInesperado);
+  r.reserve(d->size());
+  for (const auto& e : *d) {
+    if (!e.is_object()) throw std::runtime_error(kFormatoInesperado);
     r.emplace_back(nlohmann::ordered_json::parse(e.dump()));
   }
   return r;
@@ -66,6 +124,7 @@ std::string categoriaDaHabilidade(const ValorJson& entrada) {
 std::optional<std::string> servidorMcpDaHabilidade(const ValorJson& entrada) {
   std::string s = base::aparar(textoDaHabilidade(entrada, "mcp_servidor"));
   if (!s.empty()) return s;
+  if (const auto* c = conectorDe(textoDaHabilidade(entrada, "id"))) return std::string(c->slug);
   return std::nullopt;
 }
 
@@ -85,42 +144,20 @@ std::string identidadeMcp(const std::string& texto) {
 }
 
 bool habilidadePertenceAoServidorMcp(const ValorJson& entrada, const ServidorMcp& servidor) {
-  std::string identidade = base::aparar(textoDaHabilidade(entrada, "mcp_servidor"));
-  if (identidade.empty()) {
-    const std::string id = base::aparar(textoDaHabilidade(entrada, "id"));
-    if (base::minusculas(id).rfind("zerezi_", 0) == 0) identidade = id;
-  }
-  identidade = identidadeMcp(identidade);
-  if (identidade.empty()) return false;
-  for (const std::string& candidato : {servidor.slug(), servidor.nome, ultimoSegmento(servidor.url)})
-    if (identidadeMcp(candidato) == identidade) return true;
-  return false;
-}
+  const auto slug = servidorMcpDaHabilidade(entrada);
+  if (!slug) return false;
+  // A slug of separators only has no identity and would match every nameless server.
+  const std::string procurada = identidadeMcp(*slug);
+  if (procurada.empty()) return false;
 
-bool GrupoDeProvedor::conectado() const {
-  for (const auto& e : itens)
-    if (flagDaHabilidade(e, "conectado")) return true;
-  return false;
-}
-
-std::string provedorDe(const ValorJson& entrada) { return base::aparar(textoDaHabilidade(entrada, "grupo")); }
-int ordemDoProvedor(const std::string&) { return 6; }
-std::vector<GrupoDeProvedor> porProvedor(const std::vector<ValorJson>&) { return {}; }
-std::string chaveDoProvedor(const std::string& nome) { return nome; }
-bool provedorConectavel(const std::string&) { return false; }
-std::string rotuloConectar(const std::string&, bool) { return "Conectar"; }
-std::string rotuloDesconectar(const std::string&) { return "Desconectar"; }
-
-RelogioDaConexao& RelogioDaConexao::padrao() {
-  static RelogioDaConexao r{
-      .agoraMs = [] { return static_cast<std::int64_t>(g_get_monotonic_time() / 1000); },
-      .esperar = [](std::chrono::milliseconds d) -> base::Tarefa<void> { co_await base::esperar(d); }};
-  return r;
-}
-
-base::Tarefa<bool> acompanharConexao(InterpretarConexao, ConsultarConexao, MarcarConexao, std::string,
-                                     std::chrono::seconds, RelogioDaConexao) {
-  co_return false;
+  std::vector<std::string> identidades{identidadeMcp(servidor.slug()), identidadeMcp(servidor.nome)};
+  if (auto segmento = ultimoSegmento(servidor.url)) identidades.push_back(identidadeMcp(*segmento));
+  for (const auto& apelido : kApelidosFinancas)
+    if (std::find(identidades.begin(), identidades.end(), apelido) != identidades.end()) {
+      identidades.emplace_back(kSlugFinancas);
+      break;
+    }
+  return std::find(identidades.begin(), identidades.end(), procurada) != identidades.end();
 }
 
 UltimoCatalogoHabilidades& UltimoCatalogoHabilidades::instance() {
