@@ -21,6 +21,7 @@ namespace zerezi {
 
 class AppState;
 class ZiVidu;
+struct VistaDasAbas;
 
 class EstadoHabilidades {
 public:
@@ -59,6 +60,8 @@ public:
   // The search text in use, and whether a text matches it.
   std::string busca() const;
   bool corresponde(const std::string& texto) const;
+  // The page's widgets (aba_habilidades.hpp); none for a state without a page.
+  std::shared_ptr<VistaDasAbas> vista;
 
   // ---- the connections tab (conexoes.cpp, conexoes_meta.cpp, conexoes_formularios.cpp) ----
   // An entry's icon name (the skill rows and sheets use it too).
