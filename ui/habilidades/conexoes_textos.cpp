@@ -4,6 +4,8 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhasDasConexoes[] = {
+    // After the count of a provider's entries.
+    {"recursos", "resources", "recursos", "件のリソース"},
     {"Nenhuma conta conectada", "No account connected", "Ninguna cuenta conectada", "接続済みのアカウントはありません"},
     {"Recursos desta conexão", "What this connection offers", "Recursos de esta conexión", "この接続のリソース"},
     {"Conectar outro número", "Connect another number", "Conectar otro número", "別の番号を接続"},
