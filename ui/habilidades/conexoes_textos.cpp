@@ -108,8 +108,6 @@ constexpr Traducao kLinhasDasConexoes[] = {
      "Inicia sesión en tu cuenta para conectar GitHub.", "GitHub を接続するにはアカウントにログインしてください。"},
     {"Entre na sua conta para conectar o Google.", "Sign in to your account to connect Google.",
      "Inicia sesión en tu cuenta para conectar Google.", "Google を接続するにはアカウントにログインしてください。"},
-    {"Não consegui abrir a autorização agora.", "I couldn't open the authorisation right now.",
-     "No pude abrir la autorización ahora.", "今は認証ページを開けませんでした。"},
 };
 RegistroDeTabela registroDasConexoes(kLinhasDasConexoes);
 } // namespace
