@@ -72,6 +72,7 @@ public:
   void preencherAbaConexoes(GtkWidget* caixa, const std::vector<ValorJson>& visiveis, bool mostrarChatDoSite);
   GtkWidget* linhaDeConexao(const GrupoDeProvedor& grupo);
   base::Tarefa<void> fichaDoProvedor(GrupoDeProvedor grupo);
+  // `texto`: a source text (translated here) or the service's own words.
   void marcarConexao(const std::string& provedor, const std::string& texto, bool erro = false, bool avisar = false);
   base::Tarefa<bool> acompanharConexao(InterpretarConexao interpretar, ConsultarConexao consultar,
                                        std::string provedor,

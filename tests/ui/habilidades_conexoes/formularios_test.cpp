@@ -203,3 +203,21 @@ TEST_F(Formularios, WithoutAnAccountTheFormSaysSoAndSendsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Formularios, BothFormsReadRightInEnglish) {
+  teste::NoIdioma ingles("en");
+  for (bool banco : {true, false}) {
+    SCOPED_TRACE(banco ? "banco" : "email");
+    auto feito = iniciar(banco ? e->conectarBanco() : e->conectarEmailPrivado());
+    GtkWidget* d = dialogo(banco ? "formulario-banco" : "formulario-email");
+    ASSERT_NE(d, nullptr);
+    EXPECT_THAT(teste::controlesMalNomeados(d), testing::IsEmpty());
+    clicar(d, banco ? "banco-cancelar" : "email-cancelar");
+    ASSERT_TRUE(terminar(feito));
+  }
+  EXPECT_TRUE(servico.pedidos().empty());
+}
+
+} // namespace
