@@ -9,7 +9,7 @@
 //
 // Run under an X server: xvfb-run -a build/bench/hub_busca/hub_busca_bench
 // (BANCO_BUSCA=<text> types another search; BANCO_DETALHE=1 prints each letter's gap;
-// BANCO_SO_GRADE=1 measures the cards alone).
+// BANCO_SO_GRADE=1 measures the cards alone; BANCO_LARGURA=<px> the window's width).
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   for (const Forma& f : formas) {
     if (std::getenv("BANCO_SO_GRADE") && !f.fixa) continue;
     GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
+    const int largura = std::getenv("BANCO_LARGURA") ? std::atoi(std::getenv("BANCO_LARGURA")) : 1200;
+    gtk_window_set_default_size(GTK_WINDOW(janela), largura, 900);
     zerezi::OpcoesHabilidadesPage o;
     o.categoriaFixa = f.fixa;
     o.carregarCatalogo = [lista]() -> base::Tarefa<nlohmann::json> { co_return nlohmann::json{{"data", lista}}; };

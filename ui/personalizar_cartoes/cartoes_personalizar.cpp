@@ -73,15 +73,19 @@ EstadoDaGrade& estadoDaGrade(GtkWidget* g) {
   return *static_cast<EstadoDaGrade*>(g_object_get_data(G_OBJECT(g), "zerezi-grade"));
 }
 
-// The shown cards take the cells in order; a hidden card keeps its old
-// cell, where it takes no room.
+// The shown cards take the cells in order; the hidden ones wait in the
+// first cell, where they take no room and add no lines to measure.
 void posicionar(GtkWidget* g) {
   EstadoDaGrade& e = estadoDaGrade(g);
   int k = 0;
   for (GtkWidget* c : e.cartoes) {
-    if (!gtk_widget_get_visible(c)) continue;
-    gtk_container_child_set(GTK_CONTAINER(g), c, "left-attach", k % e.colunas, "top-attach", k / e.colunas, nullptr);
-    ++k;
+    const bool visivel = gtk_widget_get_visible(c);
+    const int esquerda = visivel ? k % e.colunas : 0, topo = visivel ? k / e.colunas : 0;
+    int l = 0, t = 0;
+    gtk_container_child_get(GTK_CONTAINER(g), c, "left-attach", &l, "top-attach", &t, nullptr);
+    if (l != esquerda || t != topo)
+      gtk_container_child_set(GTK_CONTAINER(g), c, "left-attach", esquerda, "top-attach", topo, nullptr);
+    k += visivel;
   }
 }
 
