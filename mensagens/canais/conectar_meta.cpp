@@ -1,8 +1,399 @@
 #include "mensagens/canais/conectar_meta.hpp"
 
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/cancelamento.hpp"
+#include "base/json_campos.hpp"
+#include "base/texto.hpp"
+#include "mensagens/canais/autorizacao_no_navegador.hpp"
+#include "mensagens/canais/dialogo_do_canal.hpp"
+#include "mensagens/canais/pedido_de_mensagens.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/vista/widget_vivo.hpp"
+
 namespace zerezi {
 
-base::Tarefa<bool> ConectarMeta::conectar(GtkWidget*) { co_return false; }
-base::Tarefa<bool> ConectarMeta::desconectar(GtkWidget*, std::string) { co_return false; }
+using nlohmann::json;
+namespace campo = base::campo;
+
+namespace {
+
+constexpr int kRespostaDoServico = 1;
+constexpr int kConectarEscolhidas = 2;
+
+void avisar(const gtk::WidgetVivo& contexto, const std::string& texto) {
+  if (!contexto.widget()) return;
+  AvisoNoTopo aviso;
+  aviso.texto = texto;
+  avisarNoTopo(contexto.widget(), std::move(aviso));
+}
+
+void recarregarContas() { base::disparar(MensagensEstado::instance().carregar(), "recarregar as contas de Mensagens"); }
+
+// ---- the wait for the person on Meta's side ----
+
+struct Espera {
+  std::string state;
+  GtkWidget* dialogo = nullptr; // valid while `fim` is false
+  GtkWidget* instrucao = nullptr;
+  gint64 inicio = 0;
+  bool passoDoCodigo = false;
+  bool fim = false;
+  std::optional<json> resultado;
+
+  void encerrar(json r) {
+    if (fim) return;
+    resultado = std::move(r);
+    fim = true;
+    gtk_dialog_response(GTK_DIALOG(dialogo), kRespostaDoServico);
+  }
+};
+
+// One poll at a time: the next pause starts when the previous answer came.
+base::Tarefa<void> consultarMeta(std::shared_ptr<Espera> e, canais::SessaoDeMensagens sessao) {
+  for (;;) {
+    auto pausa = base::esperar(ConectarMeta::ritmo().intervalo);
+    co_await std::move(pausa);
+    if (e->fim) co_return;
+    json r;
+    std::optional<std::string> falha;
+    try {
+      auto pedido = sessao.pedir("GET", "/meta/estado", nullptr, Consulta{{"state", e->state}});
+      r = co_await std::move(pedido);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (...) {
+      falha = canais::textoDoErroDeMensagens(std::current_exception());
+    }
+    if (e->fim) co_return;
+    if (falha) {
+      const auto passou = std::chrono::microseconds(g_get_monotonic_time() - e->inicio);
+      if (passou > ConectarMeta::ritmo().toleranciaDeFalhas || falha->find("expirou") != std::string::npos) {
+        e->encerrar(json{{"status", "error"}, {"error", *falha}});
+        co_return;
+      }
+      continue;
+    }
+    const std::string status = campo::formaDeTexto(r, "status");
+    if (status == "confirmar") {
+      if (!e->passoDoCodigo) {
+        e->passoDoCodigo = true;
+        gtk_label_set_text(GTK_LABEL(e->instrucao), t("Falta um passo: digite este código na página que abriu no navegador."));
+      }
+      continue;
+    }
+    if (status == "pending") continue;
+    e->encerrar(std::move(r));
+    co_return;
+  }
+}
+
+GtkWidget* rotuloDoCodigo(const std::string& codigo) {
+  GtkWidget* r = gtk_label_new(codigo.c_str());
+  gtk_widget_set_name(r, "meta-codigo");
+  gtk_label_set_selectable(GTK_LABEL(r), TRUE);
+  PangoAttrList* a = pango_attr_list_new();
+  pango_attr_list_insert(a, pango_attr_size_new(30 * PANGO_SCALE));
+  pango_attr_list_insert(a, pango_attr_weight_new(PANGO_WEIGHT_ULTRABOLD));
+  pango_attr_list_insert(a, pango_attr_letter_spacing_new(8 * PANGO_SCALE));
+  gtk_label_set_attributes(GTK_LABEL(r), a);
+  pango_attr_list_unref(a);
+  return r;
+}
+
+// Closes with the service's last answer (or the failure it made of the
+// polls), none when the person cancels.
+base::Tarefa<std::optional<json>> esperarMeta(GtkWidget* contexto, std::string state, std::string codigo,
+                                              canais::SessaoDeMensagens sessao) {
+  GtkWidget* d = canais::novoDialogoDoCanal(contexto, "meta-esperando", t("Conectar Messenger e Instagram"), 440);
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  GtkWidget* giro = gtk_spinner_new();
+  gtk_spinner_start(GTK_SPINNER(giro));
+  gtk_widget_set_valign(giro, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(linha), giro, FALSE, FALSE, 0);
+  GtkWidget* instrucao = canais::textoDoDialogo(
+      t("Entre no Facebook, escolha as Páginas e autorize. Depois, na página do navegador, digite este código."),
+      "meta-instrucao");
+  gtk_box_pack_start(GTK_BOX(linha), instrucao, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(area), linha, FALSE, FALSE, 0);
+  if (!codigo.empty()) gtk_box_pack_start(GTK_BOX(area), rotuloDoCodigo(codigo), FALSE, FALSE, 8);
+  canais::botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL, "dialogo-botao-cancelar");
+
+  auto e = std::make_shared<Espera>();
+  e->state = std::move(state);
+  e->dialogo = d;
+  e->instrucao = instrucao;
+  e->inicio = g_get_monotonic_time();
+  // Destroyed in reverse: the polls learn the end first, then the dialog
+  // goes, then the poll in flight.
+  base::EscopoDeTarefas polls;
+  dialogos::AguardaResposta resposta(d, std::nullopt);
+  struct Fim {
+    std::shared_ptr<Espera> e;
+    ~Fim() { e->fim = true; }
+  } fim{e};
+  polls.disparar(consultarMeta(e, std::move(sessao)), "consultar a conexão da Meta");
+  const int r = co_await resposta;
+  e->fim = true;
+  if (r == kRespostaDoServico && e->resultado) co_return std::move(e->resultado);
+  co_return std::nullopt;
+}
+
+// ---- the choice of Pages and channels ----
+
+struct Escolhas {
+  // In the order the Pages were first touched; a Page keeps its entry.
+  std::vector<std::pair<std::string, std::set<std::string>>> porPagina;
+  GtkWidget* conectar = nullptr;
+
+  std::set<std::string>& de(const std::string& pagina) {
+    for (auto& [id, canais] : porPagina)
+      if (id == pagina) return canais;
+    porPagina.emplace_back(pagina, std::set<std::string>{});
+    return porPagina.back().second;
+  }
+  json lista() const {
+    json r = json::array();
+    for (const auto& [id, canais] : porPagina)
+      if (!canais.empty())
+        r.push_back({{"page_id", id}, {"messenger", canais.count("messenger") > 0},
+                     {"instagram", canais.count("instagram") > 0}});
+    return r;
+  }
+};
+
+struct Elo {
+  std::shared_ptr<Escolhas> escolhas;
+  std::string pagina;
+  std::string canal;
+};
+
+GtkWidget* opcaoDaPagina(const std::shared_ptr<Escolhas>& escolhas, const json& pagina, const std::string& canal,
+                         const std::string& rotulo, bool bloqueada) {
+  const std::string id = campo::formaDeTexto(pagina, "page_id");
+  const auto ja = campo::textos(pagina, "ja");
+  const bool conectada = std::find(ja.begin(), ja.end(), canal) != ja.end();
+  GtkWidget* b = gtk_check_button_new();
+  gtk_widget_set_name(b, ("meta-escolha-" + canal + "-" + id).c_str());
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* titulo = gtk_label_new(rotulo.c_str());
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
+  if (conectada) {
+    GtkWidget* sub = gtk_label_new(t("Já conectada"));
+    gtk_label_set_xalign(GTK_LABEL(sub), 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
+    gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);
+    atk_object_set_description(gtk_widget_get_accessible(b), t("Já conectada"));
+  }
+  gtk_container_add(GTK_CONTAINER(b), textos);
+  atk_object_set_name(gtk_widget_get_accessible(b), rotulo.c_str());
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), conectada);
+  gtk_widget_set_sensitive(b, !conectada && !bloqueada);
+  g_signal_connect_data(b, "toggled", G_CALLBACK(+[](GtkToggleButton* botao, gpointer dado) {
+                          auto* elo = static_cast<Elo*>(dado);
+                          auto& canais = elo->escolhas->de(elo->pagina);
+                          if (gtk_toggle_button_get_active(botao)) canais.insert(elo->canal);
+                          else canais.erase(elo->canal);
+                          gtk_widget_set_sensitive(elo->escolhas->conectar, !elo->escolhas->lista().empty());
+                        }),
+                        new Elo{escolhas, id, canal}, [](gpointer d, GClosure*) { delete static_cast<Elo*>(d); },
+                        GConnectFlags{});
+  return b;
+}
+
+GtkWidget* nota(const std::string& texto, const char* classe) {
+  GtkWidget* r = canais::textoDoDialogo(texto, "meta-nota");
+  gtk_style_context_add_class(gtk_widget_get_style_context(r), classe);
+  return r;
+}
+
+GtkWidget* cartaoDaPagina(const std::shared_ptr<Escolhas>& escolhas, const json& pagina) {
+  const std::string id = campo::formaDeTexto(pagina, "page_id");
+  const bool casa = pagina.value("casa", json()) == json(true);
+  const bool podeResponder = pagina.value("pode_responder", json(true)) != json(false);
+  const bool bloqueada = casa || !podeResponder;
+  GtkWidget* cartao = gtk_frame_new(nullptr);
+  gtk_widget_set_name(cartao, ("meta-pagina-" + id).c_str());
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_container_set_border_width(GTK_CONTAINER(caixa), 10);
+  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabeca), gtk_image_new_from_icon_name("user-bookmarks-symbolic", GTK_ICON_SIZE_DND),
+                     FALSE, FALSE, 0);
+  GtkWidget* nome = gtk_label_new(campo::formaDeTexto(pagina, "nome").c_str());
+  gtk_label_set_xalign(GTK_LABEL(nome), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
+  PangoAttrList* negrito = pango_attr_list_new();
+  pango_attr_list_insert(negrito, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(nome), negrito);
+  pango_attr_list_unref(negrito);
+  gtk_box_pack_start(GTK_BOX(cabeca), nome, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), cabeca, FALSE, FALSE, 0);
+  if (casa) gtk_box_pack_start(GTK_BOX(caixa), nota(t("Página oficial da Tamsel: não entra na caixa do Zerezi."), "error"), FALSE, FALSE, 0);
+  else if (!podeResponder)
+    gtk_box_pack_start(GTK_BOX(caixa), nota(t("Você não tem permissão para responder mensagens desta Página."), "error"),
+                       FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), opcaoDaPagina(escolhas, pagina, "messenger", "Messenger", bloqueada), FALSE, FALSE, 0);
+  if (!campo::formaDeTexto(pagina, "ig_id").empty())
+    gtk_box_pack_start(GTK_BOX(caixa),
+                       opcaoDaPagina(escolhas, pagina, "instagram", "Instagram @" + campo::formaDeTexto(pagina, "ig_usuario"),
+                                     bloqueada),
+                       FALSE, FALSE, 0);
+  else
+    gtk_box_pack_start(GTK_BOX(caixa), nota(t("Sem conta profissional do Instagram ligada a esta Página."), "dim-label"),
+                       FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(cartao), caixa);
+  return cartao;
+}
+
+// The choices, none when cancelled or when nothing new was chosen.
+base::Tarefa<std::optional<json>> escolherPaginas(GtkWidget* contexto, json estado) {
+  GtkWidget* d = canais::novoDialogoDoCanal(contexto, "meta-escolher-paginas", t("Escolha as Páginas"), 480);
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  auto escolhas = std::make_shared<Escolhas>();
+  std::vector<json> paginas;
+  if (const json* lista = campo::membro(estado, "paginas"); lista && lista->is_array())
+    for (const auto& p : *lista)
+      if (p.is_object()) paginas.push_back(p);
+  canais::botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL, "dialogo-botao-cancelar");
+  escolhas->conectar = canais::botaoDoDialogo(d, t("Conectar"), kConectarEscolhidas, "meta-conectar-escolhidas", true);
+  gtk_widget_set_sensitive(escolhas->conectar, FALSE);
+  if (paginas.empty()) {
+    gtk_box_pack_start(GTK_BOX(area),
+                       canais::textoDoDialogo(t("A Meta não mostrou nenhuma Página. Confira se você administra uma "
+                                                "Página do Facebook e se marcou ela na autorização.")),
+                       FALSE, FALSE, 0);
+  } else {
+    GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_widget_set_name(rolagem, "meta-paginas");
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 420);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
+    GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    for (const auto& p : paginas) gtk_box_pack_start(GTK_BOX(coluna), cartaoDaPagina(escolhas, p), FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(rolagem), coluna);
+    gtk_box_pack_start(GTK_BOX(area), rolagem, TRUE, TRUE, 0);
+  }
+  dialogos::AguardaResposta resposta(d, std::nullopt);
+  const int r = co_await resposta;
+  if (r != kConectarEscolhidas) co_return std::nullopt;
+  json lista = escolhas->lista();
+  if (lista.empty()) co_return std::nullopt;
+  co_return lista;
+}
+
+} // namespace
+
+ConectarMeta::Ritmo& ConectarMeta::ritmo() {
+  static Ritmo r;
+  return r;
+}
+
+base::Tarefa<bool> ConectarMeta::conectar(GtkWidget* contexto) {
+  gtk::WidgetVivo vivo(contexto);
+  std::optional<canais::SessaoDeMensagens> sessao;
+  json inicio;
+  std::optional<std::string> falha;
+  try {
+    auto captura = canais::SessaoDeMensagens::capturar();
+    sessao = co_await std::move(captura);
+    auto pedido = sessao->pedir("POST", "/meta/iniciar", nullptr);
+    inicio = co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    falha = canais::textoDoErroDeMensagens(std::current_exception());
+  }
+  if (falha) {
+    avisar(vivo, *falha);
+    co_return false;
+  }
+  const std::string state = campo::formaDeTexto(inicio, "state");
+  const std::string url = base::aparar(campo::formaDeTexto(inicio, "url"));
+  const std::string codigo = campo::formaDeTexto(inicio, "codigo");
+  if (base::aparar(state).empty() || url.empty()) co_return false;
+
+  auto abrir = canais::abrirAutorizacao(url);
+  switch (co_await std::move(abrir)) {
+  case canais::AberturaDaAutorizacao::aberta:
+    break;
+  case canais::AberturaDaAutorizacao::recusada:
+    avisar(vivo, t("Não consegui abrir a autorização agora."));
+    co_return false;
+  case canais::AberturaDaAutorizacao::semNavegador:
+    avisar(vivo, t("Não consegui abrir o navegador."));
+    co_return false;
+  }
+  if (!vivo.widget()) co_return false;
+
+  auto espera = esperarMeta(vivo.widget(), state, codigo, *sessao);
+  std::optional<json> fim = co_await std::move(espera);
+  if (!fim || !vivo.widget()) co_return false;
+  if (campo::formaDeTexto(*fim, "status") != "escolher") {
+    std::string erro = base::aparar(campo::formaDeTexto(*fim, "error"));
+    avisar(vivo, erro.empty() ? std::string(t("Não conectou; tente novamente")) : erro);
+    co_return false;
+  }
+
+  auto escolha = escolherPaginas(vivo.widget(), std::move(*fim));
+  std::optional<json> escolhas = co_await std::move(escolha);
+  if (!escolhas || escolhas->empty() || !vivo.widget()) co_return false;
+
+  json resposta;
+  try {
+    json corpo = {{"state", state}, {"escolhas", std::move(*escolhas)}};
+    auto pedido = sessao->pedir("POST", "/meta/conectar", std::move(corpo), std::nullopt, std::chrono::seconds(60));
+    resposta = co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    falha = canais::textoDoErroDeMensagens(std::current_exception());
+  }
+  if (falha) {
+    avisar(vivo, *falha);
+    co_return false;
+  }
+  const json* contas = campo::membro(resposta, "contas");
+  const std::size_t n = contas && contas->is_array() ? contas->size() : 0;
+  recarregarContas();
+  avisar(vivo, n == 1 ? t("Conectada. As mensagens novas chegam em Mensagens.")
+                      : t("Conectadas. As mensagens novas chegam em Mensagens."));
+  co_return n > 0;
+}
+
+base::Tarefa<bool> ConectarMeta::desconectar(GtkWidget* contexto, std::string id) {
+  gtk::WidgetVivo vivo(contexto);
+  std::optional<std::string> falha;
+  try {
+    auto captura = canais::SessaoDeMensagens::capturar();
+    const canais::SessaoDeMensagens sessao = co_await std::move(captura);
+    auto pedido = sessao.pedir("DELETE", "/meta/conta/" + canais::componenteDaUri(id), nullptr);
+    co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    falha = canais::textoDoErroDeMensagens(std::current_exception());
+  }
+  if (falha) {
+    avisar(vivo, *falha);
+    co_return false;
+  }
+  recarregarContas();
+  co_return true;
+}
 
 } // namespace zerezi

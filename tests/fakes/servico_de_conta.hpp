@@ -200,6 +200,24 @@ public:
   void atenderConexoes();
   ConexoesDaConta& conexoesDaConta();
 
+  // The inbox's Meta connection, under the messaging prefix /zu/mensagens:
+  // POST /meta/iniciar answers {state, url, codigo}; GET /meta/estado answers
+  // {status: "pending"} until the `consultasAteEscolher`-th poll, then
+  // {status: "escolher", paginas}; POST /meta/conectar {state, escolhas}
+  // answers one account per chosen channel in `contas` and lists them in the
+  // catalogue's "meta_paginas" entry; DELETE /meta/conta/<id> takes the
+  // account out of it. GET / (the inbox's accounts) answers {contas: contasDaCaixa}.
+  // JSON values are texts; the routes' state lives as long as the service.
+  struct MetaDaConta {
+    std::string urlDeAutorizacao = "https://autorizar.example/meta";
+    std::string codigo = "482913";
+    int consultasAteEscolher = 2;
+    int consultas = 0;
+    std::string paginas = "[]";
+    std::string contasDaCaixa = "[]";
+  };
+  MetaDaConta& atenderMeta();
+
   struct HabilidadesDaConta;
 
 private:

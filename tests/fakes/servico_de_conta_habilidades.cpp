@@ -1,4 +1,6 @@
 // The account's skills catalogue and its connection routes, as the fake service keeps them.
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/fakes/servico_de_conta.hpp"
@@ -88,6 +90,52 @@ void ServicoDeConta::atenderConexoes() {
   responderPorPrefixo("DELETE", "/zu/meta/conta/", [](const PedidoAoServico&) {
     return RespostaDoServico{200, R"({"ok":true})"};
   });
+}
+
+ServicoDeConta::MetaDaConta& ServicoDeConta::atenderMeta() {
+  auto* h = &contaDeHabilidades();
+  auto meta = std::make_shared<MetaDaConta>();
+  const std::string raiz = "/zu/mensagens";
+  responder("GET", raiz + "/", [meta](const PedidoAoServico&) {
+    return RespostaDoServico{200, json{{"contas", json::parse(meta->contasDaCaixa)}}.dump()};
+  });
+  responder("POST", raiz + "/meta/iniciar", [meta](const PedidoAoServico&) {
+    return RespostaDoServico{
+        200, json{{"state", "estado-meta-1"}, {"url", meta->urlDeAutorizacao}, {"codigo", meta->codigo}}.dump()};
+  });
+  responder("GET", raiz + "/meta/estado", [meta](const PedidoAoServico&) {
+    if (++meta->consultas < meta->consultasAteEscolher) return RespostaDoServico{200, R"({"status":"pending"})"};
+    return RespostaDoServico{200, json{{"status", "escolher"}, {"paginas", json::parse(meta->paginas)}}.dump()};
+  });
+  responder("POST", raiz + "/meta/conectar", [h](const PedidoAoServico& p) {
+    const json corpo = json::parse(p.corpo, nullptr, false);
+    json contas = json::array();
+    if (corpo.is_object() && corpo.contains("escolhas") && corpo["escolhas"].is_array())
+      for (const auto& e : corpo["escolhas"]) {
+        const std::string pagina = e.value("page_id", std::string());
+        for (const std::string canal : {"messenger", "instagram"})
+          if (e.value(canal, false)) contas.push_back({{"id", canal + ":" + pagina}, {"canal", canal}, {"nome", pagina}});
+      }
+    for (auto& e : h->catalogo)
+      if (e.is_object() && e.value("id", std::string()) == "meta_paginas") {
+        for (const auto& c : contas) e["contas_meta"].push_back(c);
+        e["conectado"] = !e["contas_meta"].empty();
+      }
+    return RespostaDoServico{200, json{{"contas", contas}}.dump()};
+  });
+  responderPorPrefixo("DELETE", raiz + "/meta/conta/", [h, raiz](const PedidoAoServico& p) {
+    const std::string id = p.caminho.substr((raiz + "/meta/conta/").size());
+    for (auto& e : h->catalogo)
+      if (e.is_object() && e.value("id", std::string()) == "meta_paginas" && e.contains("contas_meta")) {
+        json restantes = json::array();
+        for (const auto& c : e["contas_meta"])
+          if (!c.is_object() || c.value("id", std::string()) != id) restantes.push_back(c);
+        e["contas_meta"] = restantes;
+        e["conectado"] = !restantes.empty();
+      }
+    return RespostaDoServico{200, R"({"ok":true})"};
+  });
+  return *meta;
 }
 
 } // namespace fakes

@@ -21,6 +21,7 @@ namespace zerezi {
 
 class AppState;
 class ZiVidu;
+struct VistaDasAbas;
 
 class EstadoHabilidades {
 public:
@@ -59,6 +60,8 @@ public:
   // The search text in use, and whether a text matches it.
   std::string busca() const;
   bool corresponde(const std::string& texto) const;
+  // The page's widgets (aba_habilidades.hpp); none for a state without a page.
+  std::shared_ptr<VistaDasAbas> vista;
 
   // ---- the connections tab (conexoes.cpp, conexoes_meta.cpp, conexoes_formularios.cpp) ----
   // An entry's icon name (the skill rows and sheets use it too).
@@ -69,6 +72,7 @@ public:
   void preencherAbaConexoes(GtkWidget* caixa, const std::vector<ValorJson>& visiveis, bool mostrarChatDoSite);
   GtkWidget* linhaDeConexao(const GrupoDeProvedor& grupo);
   base::Tarefa<void> fichaDoProvedor(GrupoDeProvedor grupo);
+  // `texto`: a source text (translated here) or the service's own words.
   void marcarConexao(const std::string& provedor, const std::string& texto, bool erro = false, bool avisar = false);
   base::Tarefa<bool> acompanharConexao(InterpretarConexao interpretar, ConsultarConexao consultar,
                                        std::string provedor,
@@ -87,6 +91,10 @@ public:
   base::Tarefa<void> conectarMetaPaginas();
   base::Tarefa<void> desconectarMeta();
   // Its own members go below this line.
+  // The two ways of connecting WhatsApp Business: the person's own API
+  // credentials, or the number kept in the phone app (authorised in the browser).
+  base::Tarefa<void> conectarWhatsappApi();
+  base::Tarefa<void> conectarWhatsappCoexistencia();
 
   // ---- database, private e-mail, GitHub, Google (conexoes_formularios.cpp) ----
   base::Tarefa<void> conectarBanco();
@@ -94,6 +102,16 @@ public:
   base::Tarefa<void> conectarGithub();
   base::Tarefa<void> conectarGoogle();
   // Its own members go below this line.
+  // The WhatsApp number to disconnect: none when dismissed, an empty choice for every number.
+  base::Tarefa<std::optional<std::optional<std::string>>> escolherNumeroWhatsapp(std::vector<ValorJson> numeros);
+  // GitHub and Google: authorised in the browser, then followed on the service.
+  base::Tarefa<void> conectarNoNavegador(std::string provedor);
+  // After a connection changed: the application reconnects the account's
+  // home tool server (through `aoRecarregarFerramentas` when set, for tests).
+  void recarregarFerramentasDaCasa();
+  std::function<void()> aoRecarregarFerramentas;
+  // Callbacks that may outlive the page hold it weakly.
+  std::shared_ptr<int> vidaDasConexoes_ = std::make_shared<int>(0);
 
   // Tasks of this page; they end with it.
   base::EscopoDeTarefas escopo;

@@ -26,14 +26,14 @@ TEST_F(AbaMcpDoHub, TheSearchAndTheChipsChooseTheServersAndTheReportsEntryFollow
   }));
   gtk_stack_set_visible_child_name(GTK_STACK(teste::achar(pagina, "habilidades-abas")), "mcp");
   ASSERT_TRUE(teste::esperarAte([&] { return linha("docs") && gtk_widget_is_visible(linha("docs")); }));
-  EXPECT_TRUE(visivel("habilidades-relatorios"));
+  EXPECT_TRUE(visivel("habilidades-relatorios-mcp"));
   // The entry shows its name, not an empty button.
-  auto rotulos = teste::todos(w("habilidades-relatorios"), [](GtkWidget* x) { return GTK_IS_LABEL(x); });
+  auto rotulos = teste::todos(w("habilidades-relatorios-mcp"), [](GtkWidget* x) { return GTK_IS_LABEL(x); });
   ASSERT_EQ(rotulos.size(), 1u);
   EXPECT_TRUE(gtk_widget_is_visible(rotulos[0]));
   EXPECT_EQ(teste::textoDe(rotulos[0]), t("Relatórios programados"));
 
-  GtkWidget* busca = w("habilidades-busca");
+  GtkWidget* busca = w("habilidades-busca-mcp");
   struct Caso {
     const char* busca;
     const char* chip;
@@ -49,10 +49,10 @@ TEST_F(AbaMcpDoHub, TheSearchAndTheChipsChooseTheServersAndTheReportsEntryFollow
   };
   for (const auto& c : casos) {
     gtk_entry_set_text(GTK_ENTRY(busca), c.busca);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w(std::string("habilidades-filtro-") + c.chip)), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w(std::string("habilidades-filtro-mcp-") + c.chip)), TRUE);
     teste::girar(std::chrono::milliseconds(20));
     EXPECT_EQ(linhas(), c.linhas) << c.busca << " " << c.chip;
-    EXPECT_EQ(visivel("habilidades-relatorios"), c.relatorios) << c.busca;
+    EXPECT_EQ(visivel("habilidades-relatorios-mcp"), c.relatorios) << c.busca;
   }
   EXPECT_EQ(leituras, 1) << "the store is read once, not at every keystroke";
   EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));

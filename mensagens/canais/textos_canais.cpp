@@ -1,0 +1,62 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhas[] = {
+    {"Entre na sua conta Zerezi para usar Mensagens.", "Sign in to your Zerezi account to use Messages.",
+     "Inicia sesión en tu cuenta de Zerezi para usar Mensajes.", "メッセージを使うには Zerezi アカウントにサインインしてください。"},
+    {"A conta mudou. Abra a conversa novamente.", "The account changed. Open the conversation again.",
+     "La cuenta cambió. Abre la conversación de nuevo.", "アカウントが変わりました。会話をもう一度開いてください。"},
+    {"Entre no Facebook, escolha as Páginas e autorize. Depois, na página do navegador, digite este código.",
+     "Sign in to Facebook, choose the Pages and authorise. Then type this code on the browser page.",
+     "Entra en Facebook, elige las Páginas y autoriza. Después, en la página del navegador, escribe este código.",
+     "Facebook にログインし、ページを選んで許可してください。その後、ブラウザーのページにこのコードを入力してください。"},
+    {"Falta um passo: digite este código na página que abriu no navegador.",
+     "One step left: type this code on the page that opened in the browser.",
+     "Falta un paso: escribe este código en la página que se abrió en el navegador.",
+     "あと一歩です：ブラウザーで開いたページにこのコードを入力してください。"},
+    {"Escolha as Páginas", "Choose the Pages", "Elige las Páginas", "ページを選択"},
+    {"Já conectada", "Already connected", "Ya conectada", "接続済み"},
+    {"Página oficial da Tamsel: não entra na caixa do Zerezi.",
+     "Tamsel's official Page: it does not join the Zerezi inbox.",
+     "Página oficial de Tamsel: no entra en la bandeja de Zerezi.",
+     "Tamsel の公式ページです：Zerezi の受信箱には入りません。"},
+    {"Você não tem permissão para responder mensagens desta Página.",
+     "You are not allowed to answer this Page's messages.",
+     "No tienes permiso para responder los mensajes de esta Página.",
+     "このページのメッセージに返信する権限がありません。"},
+    {"Sem conta profissional do Instagram ligada a esta Página.",
+     "No Instagram professional account linked to this Page.",
+     "Sin cuenta profesional de Instagram vinculada a esta Página.",
+     "このページにリンクされた Instagram プロアカウントはありません。"},
+    {"A Meta não mostrou nenhuma Página. Confira se você administra uma Página do Facebook e se marcou ela na "
+     "autorização.",
+     "Meta showed no Page. Check that you manage a Facebook Page and that you ticked it in the authorisation.",
+     "Meta no mostró ninguna Página. Comprueba que administras una Página de Facebook y que la marcaste en la "
+     "autorización.",
+     "Meta にページが表示されませんでした。Facebook ページを管理していて、許可のときにそのページを選んだか確認してください。"},
+    {"Não consegui abrir a autorização agora.", "I couldn't open the authorisation right now.",
+     "No pude abrir la autorización ahora.", "今は認証ページを開けませんでした。"},
+    {"Conectada. As mensagens novas chegam em Mensagens.", "Connected. New messages arrive in Messages.",
+     "Conectada. Los mensajes nuevos llegan a Mensajes.", "接続しました。新しいメッセージはメッセージに届きます。"},
+    {"Conectadas. As mensagens novas chegam em Mensagens.", "Connected. New messages arrive in Messages.",
+     "Conectadas. Los mensajes nuevos llegan a Mensajes.", "接続しました。新しいメッセージはメッセージに届きます。"},
+    {"O atendimento do seu site entra em Mensagens.", "Your website's support arrives in Messages.",
+     "La atención de tu sitio entra en Mensajes.", "サイトのサポートはメッセージに届きます。"},
+    {"As configurações do chat do site ainda não estão disponíveis neste aplicativo.",
+     "The website chat settings are not available in this app yet.",
+     "La configuración del chat del sitio aún no está disponible en esta aplicación.",
+     "サイトチャットの設定はこのアプリではまだ使えません。"},
+    {"Canais de Mensagens", "Messaging channels", "Canales de mensajes", "メッセージチャネル"},
+    {"A conexão deste canal ainda não está disponível neste aplicativo.",
+     "Connecting this channel is not available in this app yet.",
+     "La conexión de este canal aún no está disponible en esta aplicación.",
+     "このチャネルの接続はこのアプリではまだ使えません。"},
+    {"LINE WORKS usa um bot da empresa. Não permite ler conversas entre pessoas.",
+     "LINE WORKS uses a company bot. It does not allow reading conversations between people.",
+     "LINE WORKS usa un bot de la empresa. No permite leer conversaciones entre personas.",
+     "LINE WORKS は会社のボットを使います。人同士の会話は読めません。"},
+};
+RegistroDeTabela registro(kLinhas);
+} // namespace
+} // namespace zerezi::textos
