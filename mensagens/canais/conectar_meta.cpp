@@ -377,6 +377,11 @@ base::Tarefa<bool> ConectarMeta::conectar(GtkWidget* contexto) {
 
 base::Tarefa<bool> ConectarMeta::desconectar(GtkWidget* contexto, std::string id) {
   gtk::WidgetVivo vivo(contexto);
+  // "", "." and ".." stay path segments even escaped, and would delete something else.
+  if (id.empty() || id == "." || id == "..") {
+    avisar(vivo, t("Não consegui falar com o servidor. Tente de novo."));
+    co_return false;
+  }
   std::optional<std::string> falha;
   try {
     auto captura = canais::SessaoDeMensagens::capturar();

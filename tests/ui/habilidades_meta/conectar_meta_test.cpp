@@ -214,7 +214,7 @@ TEST_F(ConectarMetaTest, FailedPollsAreBorneUntilTheLimitAndCancellingStopsThePo
 }
 
 TEST_F(ConectarMetaTest, DisconnectingSendsTheIdAsOneSegmentAndShowsARefusal) {
-  const std::string id = "../pg/1 ?x=y#z";
+  const std::string id = "pg/1 ?x=y#z";
   auto c = disparar(zerezi::ConectarMeta::desconectar(pagina, id));
   ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
   EXPECT_TRUE(*c->valor);
@@ -228,6 +228,17 @@ TEST_F(ConectarMetaTest, DisconnectingSendsTheIdAsOneSegmentAndShowsARefusal) {
   EXPECT_EQ(apagados[0].consulta, "");
   EXPECT_TRUE(teste::esperarAte([&] { return !pedidosDe("GET", "/zu/mensagens/").empty(); }))
       << "the inbox accounts are reloaded";
+
+  // An id that is a dot segment would name another path: nothing is sent.
+  for (const char* ponto : {"..", ".", ""}) {
+    c = disparar(zerezi::ConectarMeta::desconectar(pagina, ponto));
+    ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
+    EXPECT_FALSE(*c->valor) << ponto;
+  }
+  apagados.clear();
+  for (const auto& p : servico.pedidos())
+    if (p.metodo == "DELETE") apagados.push_back(p);
+  EXPECT_EQ(apagados.size(), 1u);
 
   servico.responderPorPrefixo("DELETE", "/zu/mensagens/meta/conta/",
                               [](const fakes::PedidoAoServico&) {
