@@ -58,6 +58,8 @@ pacotes=(
   # tests: the reference reader the line-break rules of .editorconfig are
   # checked against
   editorconfig
+  # tests: PDF variants made from office files and the reference text reader
+  qpdf poppler-utils
 )
 
 faltando=()
