@@ -1,5 +1,5 @@
 // The PDF reader against pdftotext on one LibreOffice-made PDF of about
-// 20 MB (some 1,500 pages of text and a few photographs), in the same run:
+// 20 MB (some 2,000 pages of text and fifteen photographs), in the same run:
 // the median wall time of each over several runs, and the peak memory of one
 // run of each in a child process. Goal: the reader within 2x pdftotext.
 //
@@ -20,6 +20,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,9 @@ std::string fazerPdf(const std::string& pasta) {
                           "tabela", "análise", "contrato", "página",  "resultado", "Zürich",   "naïve"};
   std::string html = "<html><body><h1>Relatório</h1>";
   guint32 s = 1;
-  for (int i = 0; i < 45000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     if (i % 40 == 0) html += "<h2>Seção " + std::to_string(i) + "</h2>";
-    if (i % 9000 == 0) {
+    if (i % 4000 == 0) {
       const std::string nome = "foto" + std::to_string(i) + ".png";
       gravar(pasta + "/" + nome, png(1200, 900, static_cast<guint32>(i + 3)));
       html += "<p><img src=\"" + nome + "\" width=\"600\"></p>";
@@ -156,9 +157,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     palavras = 0;
-    for (std::size_t k = 0; k < r.texto.size(); ++k)
-      if (r.texto[k] != ' ' && r.texto[k] != '\n' && (k == 0 || r.texto[k - 1] == ' ' || r.texto[k - 1] == '\n'))
-        ++palavras;
+    std::istringstream in(r.texto);
+    for (std::string p; in >> p;) ++palavras;
 
     const auto [tempo, pico] = noFilho([&] {
       execlp("pdftotext", "pdftotext", "-q", pdf.c_str(), "/dev/null", static_cast<char*>(nullptr));
@@ -170,8 +170,18 @@ int main(int argc, char** argv) {
   // One more read of ours alone in a child, for its peak memory.
   picoNosso = noFilho([&] { (void)zerezi::PdfTexto::extrair(bytes); }).second;
 
+  // The same words as poppler reads, counted alike.
+  const std::string referencia = pasta + "/pdftotext.txt";
+  const std::string comando = "pdftotext -q -enc UTF-8 '" + pdf + "' '" + referencia + "'";
+  std::size_t palavrasPoppler = 0;
+  if (std::system(comando.c_str()) == 0) {
+    std::ifstream in(referencia);
+    for (std::string p; in >> p;) ++palavrasPoppler;
+  }
+
   const double m = nosso.mediana(), p = poppler.mediana();
-  std::printf("pdf: %s, %.1f MB, %zu words\n", pdf.c_str(), static_cast<double>(bytes.size()) / 1048576.0, palavras);
+  std::printf("pdf: %s, %.1f MB, %zu words (pdftotext: %zu)\n", pdf.c_str(),
+              static_cast<double>(bytes.size()) / 1048576.0, palavras, palavrasPoppler);
   std::printf("PdfTexto:  median %.0f ms (worst %.0f), peak %.0f MB (with the file in memory)\n", m, nosso.pior(),
               picoNosso);
   std::printf("pdftotext: median %.0f ms (worst %.0f), peak %.0f MB\n", p, poppler.pior(), picoPoppler);

@@ -23,7 +23,8 @@ std::string Documentos::extensaoDe(const std::string& nome) {
 
 std::string Documentos::mimeDe(const std::string& nome) {
   const std::string e = extensaoDe(nome);
-  if (documentos::tipoDeTexto(e)) return "text/plain";
+  // Scripts are read as text but are not typed as text: they are not documents.
+  if (documentos::tipoDeTexto(e) && e != "sh") return "text/plain";
   static const std::map<std::string, std::string> tipos = {
       {"pdf", "application/pdf"},
       {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},

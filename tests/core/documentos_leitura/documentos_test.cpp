@@ -121,13 +121,15 @@ TEST(DocumentosLeitura, TheModelReceivesTheTextBetweenMarkersCutAt60000Units) {
   zerezi::Idioma::aplicar("pt");
   const std::string inicio = "[Documento anexado: a.txt]\n", fim = "\n[fim do documento: a.txt]";
   const std::string exato(60000, 'x');
-  EXPECT_EQ(Documentos::paraOModelo("a.txt", exato), inicio + exato + fim);
-  EXPECT_EQ(Documentos::paraOModelo("a.txt", exato + "y"),
-            inicio + exato + "\n[documento cortado aqui: é maior que cabe numa mensagem]" + fim);
+  // Compared whole, printed never: 60,000 characters.
+  EXPECT_TRUE(Documentos::paraOModelo("a.txt", exato) == inicio + exato + fim);
+  EXPECT_TRUE(Documentos::paraOModelo("a.txt", exato + "y") ==
+              inicio + exato + "\n[documento cortado aqui: é maior que cabe numa mensagem]" + fim);
   // Counted in UTF-16 units: an emoji is two, and is never split.
-  const std::string emojis = std::string(59999, 'x') + "😀";
-  EXPECT_EQ(Documentos::paraOModelo("a.txt", emojis), inicio + emojis + fim);
-  EXPECT_NE(Documentos::paraOModelo("a.txt", emojis + "z").find("cortado"), std::string::npos);
+  const std::string emojis = std::string(59998, 'x') + "😀";
+  EXPECT_TRUE(Documentos::paraOModelo("a.txt", emojis) == inicio + emojis + fim);
+  EXPECT_TRUE(Documentos::paraOModelo("a.txt", emojis + "z") ==
+              inicio + emojis + "\n[documento cortado aqui: é maior que cabe numa mensagem]" + fim);
   zerezi::Idioma::aplicar("en");
   EXPECT_EQ(Documentos::paraOModelo("b.pdf", "t"), "[Attached document: b.pdf]\nt\n[end of document: b.pdf]");
   zerezi::Idioma::aplicar("pt");
@@ -147,7 +149,7 @@ TEST(JsonFora, DecodesSmallTextsAtOnceAndLargeOnesOnAWorker) {
 
   // Small and invalid: at the call. Large and invalid: through the task.
   EXPECT_THROW(jsonDecodeFora("{\"a\": 1,}"), nlohmann::json::parse_error);
-  const std::string grande = "[" + std::string(99998, '1') + ",";
+  const std::string grande = "[\"" + std::string(99996, 'a') + "\",";
   auto tarefa = jsonDecodeFora(grande);
   EXPECT_THROW(base::rodar(std::move(tarefa)), nlohmann::json::parse_error);
   // The threshold counts UTF-16 units, not bytes.

@@ -51,6 +51,7 @@ std::map<std::string, int> palavras(const std::string& texto) {
 }
 
 std::string motivoOuTexto(const zerezi::ResultadoPdf& r) { return r.erro ? "!" + *r.erro : r.texto; }
+std::string motivoOuTexto(const zerezi::LeituraDoc& r) { return r.erro ? "!" + *r.erro : r.texto; }
 
 // Files made once for the suite: LibreOffice's PDF of a report with
 // headings, a table, bold and typographic punctuation, and its variants.
