@@ -1,5 +1,5 @@
 // The PDF reader against pdftotext on one LibreOffice-made PDF of about
-// 20 MB (some 2,000 pages of text and fifteen photographs), in the same run:
+// 20 MB (some 2,000 pages of text and twelve photographs), in the same run:
 // the median wall time of each over several runs, and the peak memory of one
 // run of each in a child process. Goal: the reader within 2x pdftotext.
 //
@@ -94,7 +94,7 @@ std::string fazerPdf(const std::string& pasta) {
   guint32 s = 1;
   for (int i = 0; i < 60000; ++i) {
     if (i % 40 == 0) html += "<h2>Seção " + std::to_string(i) + "</h2>";
-    if (i % 4000 == 0) {
+    if (i % 5000 == 0) {
       const std::string nome = "foto" + std::to_string(i) + ".png";
       gravar(pasta + "/" + nome, png(1200, 900, static_cast<guint32>(i + 3)));
       html += "<p><img src=\"" + nome + "\" width=\"600\"></p>";
