@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto.hpp"
+
 namespace zerezi::json_fora {
 
 namespace {
@@ -24,6 +26,14 @@ void somar(const ojson& v, std::size_t& total) {
 
 std::string codificar(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
 
+base::Tarefa<ojson> pronto(ojson valor) { co_return valor; }
+
+base::Tarefa<ojson> decodificarNoTrabalhador(std::string texto) {
+  auto trabalho = [t = std::move(texto)] { return ojson::parse(t); };
+  ojson valor = co_await base::emTrabalhador(std::move(trabalho));
+  co_return valor;
+}
+
 } // namespace
 
 std::size_t tamanhoEstimado(const ojson& valor) {
@@ -37,6 +47,13 @@ base::Tarefa<std::string> jsonEncodeFora(ojson objeto) {
   auto trabalho = [o = std::move(objeto)] { return codificar(o); };
   std::string texto = co_await base::emTrabalhador(std::move(trabalho));
   co_return texto;
+}
+
+base::Tarefa<ojson> jsonDecodeFora(std::string texto) {
+  // Not a coroutine itself: a small text's error reaches the caller at once.
+  if (texto.size() <= kLimiteNoLugar || base::comprimentoUtf16(texto) <= kLimiteNoLugar)
+    return pronto(ojson::parse(texto));
+  return decodificarNoTrabalhador(std::move(texto));
 }
 
 } // namespace zerezi::json_fora

@@ -60,6 +60,8 @@ pacotes=(
   editorconfig
   # tests: the HTTPS server the plug-in store's downloads are read from
   nginx-light
+  # tests: PDF variants made from office files and the reference text reader
+  qpdf poppler-utils
 )
 
 faltando=()

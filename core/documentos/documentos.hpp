@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/tarefa.hpp"
@@ -15,6 +17,8 @@ namespace zerezi {
 struct LeituraDoc {
   std::string texto;
   std::optional<std::string> erro;
+  // No reason and some text that is not white space.
+  bool ok() const;
 };
 
 class Documentos {
@@ -24,16 +28,29 @@ public:
   static std::string extensaoDe(const std::string& nome);
   // The MIME type a name suggests; "application/octet-stream" when unknown.
   static std::string mimeDe(const std::string& nome);
+  // "PDF", "Word", "Excel", "PowerPoint", "CSV" or the extension in upper case.
+  static std::string rotuloDe(const std::string& nome);
+  // Whether the media library keeps a file of this name (no programs, scripts
+  // or archives; a name without extension neither).
+  static bool permitidoNaBiblioteca(const std::string& nome);
+  static bool ehImagemRaster(const std::string& nome);
+  // The text of a document's bytes, its kind told by the extension of
+  // `nome`; never raises. Blocking: run on a worker.
+  static LeituraDoc lerBytes(const std::string& bytes, const std::string& nome);
   // Stores a cloud file's bytes in the library's nuvem folder as "<id>.<ext>";
   // the local path. Raises ErroDeFormato for an id other than 32 lower-case
   // hex digits, a kind the library does not keep, or 0 or over 20 MiB.
   static base::Tarefa<std::string> guardarDaNuvem(std::vector<std::uint8_t> bytes, std::string idDaNuvem,
                                                   std::string nome);
-  // The readable text of a document, or the reason it has none.
+  // The readable text of a document, or the reason it has none: LeituraDoc
+  // with the reason named motivo, as its readers know it.
   struct Leitura {
     std::string texto;
     std::optional<std::string> motivo;
+    bool ok() const;
   };
+  // The file read on a worker: "o arquivo sumiu da pasta", "passa do teto de
+  // tamanho" (over 20 MiB), "não consegui abrir o arquivo", or lerBytes.
   static base::Tarefa<Leitura> ler(std::string caminho);
   // The text as the model receives it: between a heading and an end line
   // naming the document, cut at 60,000 characters with a note.
@@ -42,5 +59,10 @@ public:
   // decimal in the interface language's separator.
   static std::string tamanhoEscrito(std::int64_t bytes);
 };
+
+namespace documentos {
+// For a background worker: lerBytes of (bytes, file name).
+LeituraDoc lerDocumentoNoFundo(const std::pair<std::string, std::string>& par);
+} // namespace documentos
 
 } // namespace zerezi

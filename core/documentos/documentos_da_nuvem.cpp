@@ -61,11 +61,12 @@ base::Tarefa<Documentos::Leitura> Documentos::ler(std::string caminho) {
     if (tamanho > kTetoDoArquivo) return {{}, std::string("passa do teto de tamanho")};
     std::ifstream in(caminho, std::ios::binary);
     if (!in) return {{}, std::string("não consegui abrir o arquivo")};
-    std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!documentos::tipoDeTexto(extensaoDe(caminho)) || texto.find('\0') != std::string::npos ||
-        !g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
-      return {{}, std::string("não sei extrair o texto deste tipo de arquivo")};
-    return {std::move(texto), std::nullopt};
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {{}, std::string("não consegui abrir o arquivo")};
+    // It may have grown since its size was asked.
+    if (bytes.size() > kTetoDoArquivo) return {{}, std::string("passa do teto de tamanho")};
+    LeituraDoc lida = documentos::lerBytes(bytes, caminho);
+    return {std::move(lida.texto), std::move(lida.erro)};
   };
   Leitura leitura = co_await base::emTrabalhador(std::move(ler));
   co_return leitura;

@@ -7,6 +7,7 @@
 
 #include "base/texto.hpp"
 #include "core/documentos/leitores_office.hpp"
+#include "core/documentos/pdf_texto.hpp"
 
 namespace zerezi::documentos {
 
@@ -82,6 +83,11 @@ LeituraDoc lerBytes(const std::string& bytes, const std::string& nome) {
   const std::string extensao = Documentos::extensaoDe(nome);
   // Whatever a reader raises, the file is taken as damaged.
   try {
+    if (extensao == "pdf") {
+      ResultadoPdf pdf = PdfTexto::extrair(bytes);
+      if (pdf.ok()) return {std::move(pdf.texto), std::nullopt};
+      return {{}, pdf.erro.value_or("o arquivo não tem texto dentro")};
+    }
     if (extensao == "docx") return _fim(_docx(bytes));
     if (extensao == "xlsx") return _fim(_xlsx(bytes));
     if (extensao == "pptx") return _fim(_pptx(bytes));

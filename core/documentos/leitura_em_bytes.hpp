@@ -11,9 +11,10 @@ namespace zerezi::documentos {
 // Kinds whose bytes are their text (extension in lower case, no dot).
 bool tipoDeTexto(const std::string& extensao);
 
-// The text of a plain-text, Word, Excel or PowerPoint document, or the
+// The text of a PDF, plain-text, Word, Excel or PowerPoint document, or the
 // reason there is none: "o arquivo não tem texto dentro", "formato que o
-// app não sabe ler", "o arquivo parece danificado" or the old-Office reason.
+// app não sabe ler", "o arquivo parece danificado", the old-Office reason or
+// one of the PDF reader's.
 // Blocking: run on a worker.
 LeituraDoc lerBytes(const std::string& bytes, const std::string& nome);
 

@@ -91,7 +91,7 @@ TEST_F(GuardarAnexosTest, AnImageAndADocumentAreStoredInTheLibrary) {
   const ContentPart& doc = partes[2];
   EXPECT_EQ(doc.type(), "doc");
   EXPECT_EQ(doc.nome(), std::optional<std::string>("notas.md"));
-  EXPECT_EQ(doc.mime(), std::optional<std::string>("text/markdown"));
+  EXPECT_EQ(doc.mime(), std::optional<std::string>("text/plain"));
   EXPECT_EQ(doc.tamanho(), std::optional<std::int64_t>(14));
   EXPECT_TRUE(doc.lido());
   EXPECT_FALSE(doc.motivo());
@@ -126,7 +126,7 @@ TEST_F(GuardarAnexosTest, AnUnreadDocumentTravelsMarkedUnreadWithItsReason) {
   }
   EXPECT_EQ(partes[0].motivo()->rfind("formato antigo do Office", 0), 0u);
   EXPECT_EQ(partes[1].motivo(), std::optional<std::string>("o arquivo não tem texto dentro"));
-  EXPECT_EQ(partes[2].motivo(), std::optional<std::string>("formato que o app não sabe ler"));
+  EXPECT_EQ(partes[2].motivo(), std::optional<std::string>("não consegui abrir o miolo do arquivo"));
   ASSERT_EQ(avisos.size(), 3u);
   EXPECT_EQ(avisos[1], "vazio.txt: o arquivo não tem texto dentro");
   EXPECT_EQ(erros, std::vector<bool>(3, false)) << "an unread document is no failure";
