@@ -35,6 +35,7 @@
 #include "core/area_trabalho/copias_temporarias.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/controle_aparelho/controle_aparelho.hpp"
+#include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/aparelho/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/comando/rodar_comando.hpp"
@@ -329,6 +330,14 @@ void prepararPermissoes(AppState&) {
   // A planning turn's reads answer through the bounded plan reads only.
   ligarModoPlanoNoExecutor();
   ligarMcpNoExecutor();
+  // The notes vault answers its own tools; its writes ask through this gate.
+  Ferramentas::instance().vizinhos.obsidian = [](std::string nome,
+                                                 nlohmann::ordered_json args) -> base::Tarefa<ResultadoDeModulo> {
+    auto chamada = CofreObsidian::instance().executar(std::move(nome), std::move(args));
+    CofreObsidian::Resultado r = co_await std::move(chamada);
+    co_return ResultadoDeModulo{r.ok, std::move(r.rotulo), std::move(r.saida)};
+  };
+  ferramentas::efeitoDoCofre = [](const std::string& nome) { return CofreObsidian::escreve(nome); };
   p.aoPerguntar = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;

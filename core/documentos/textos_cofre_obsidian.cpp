@@ -5,7 +5,6 @@ namespace {
 
 constexpr Traducao kLinhas[] = {
     {"Nenhum cofre escolhido.", "No vault chosen.", "Ningún almacén elegido.", "保管庫が選ばれていません。"},
-    {"Não consegui ler a pasta.", "I couldn't read the folder.", "No pude leer la carpeta.", "フォルダーを読み取れませんでした。"},
 };
 
 RegistroDeTabela registro(kLinhas);
