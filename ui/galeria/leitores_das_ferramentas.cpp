@@ -20,10 +20,9 @@ void instalarLeitoresDasFerramentas() {
     co_return pagina;
   };
   v.lerDocumento = [](std::string bytes, std::string caminho) -> base::Tarefa<LeituraDoc> {
+    // PDFs too: the app's own reader, with its caps, gives the model the same text as an attachment.
     auto ler = [bytes = std::move(bytes), caminho = std::move(caminho)]() -> LeituraDoc {
-      if (Documentos::extensaoDe(caminho) != "pdf") return documentos::lerBytes(bytes, caminho);
-      auto pdf = textoDoPdf(bytes);
-      return {std::move(pdf.texto), std::move(pdf.motivo)};
+      return documentos::lerBytes(bytes, caminho);
     };
     auto leitura = co_await base::emTrabalhador(std::move(ler));
     co_return leitura;

@@ -139,30 +139,4 @@ std::optional<std::string> primeiraPaginaDoPdf(const std::string& bytes) {
   return pagina(*pdf, d.doc, 0);
 }
 
-TextoDoPdf textoDoPdf(const std::string& bytes) {
-  const BibliotecaDoPdf* pdf = bibliotecaDoPdf();
-  if (!pdf || !pdf->textoDaPagina) return {{}, std::string("o leitor de PDF não está instalado")};
-  DocumentoDoPdf d(*pdf, bytes);
-  if (!d.doc) return {{}, std::string("o arquivo parece danificado")};
-  std::string texto;
-  bool algum = false;
-  const int total = pdf->quantasPaginas(d.doc);
-  for (int i = 0; i < total; ++i) {
-    PopplerPage* p = pdf->pagina(d.doc, i);
-    if (!p) continue;
-    gchar* t = pdf->textoDaPagina(p);
-    g_object_unref(p);
-    if (i > 0) texto += "\n\f\n";
-    if (t) {
-      for (const gchar* c = t; *c; ++c)
-        if (!g_ascii_isspace(*c)) algum = true;
-      texto += t;
-      g_free(t);
-    }
-  }
-  // A scan has pages but no text layer.
-  if (!algum) return {{}, std::string("o arquivo não tem texto dentro")};
-  return {std::move(texto), std::nullopt};
-}
-
 } // namespace zerezi::galeria

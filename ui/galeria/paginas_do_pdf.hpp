@@ -35,12 +35,4 @@ PaginasDoPdf rasterizarBytes(const std::string& bytes, std::shared_ptr<Acompanha
 // The first page alone as PNG bytes, or none; on the calling thread.
 std::optional<std::string> primeiraPaginaDoPdf(const std::string& bytes);
 
-// The text of every page, pages parted by a form feed line, or the reason
-// there is none; on the calling thread.
-struct TextoDoPdf {
-  std::string texto;
-  std::optional<std::string> motivo;
-};
-TextoDoPdf textoDoPdf(const std::string& bytes);
-
 } // namespace zerezi::galeria
