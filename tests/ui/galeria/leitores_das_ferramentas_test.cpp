@@ -160,7 +160,7 @@ TEST_F(LeitoresDasFerramentas, PdfDaOTextoAPrimeiraPaginaEUmaCopiaGuardadaPeloCo
   escrever("ruim.pdf", "%PDF-1.4 quebrado");
   const auto ruim = ler("ruim.pdf");
   EXPECT_FALSE(ruim.ok);
-  EXPECT_TRUE(ruim.texto.starts_with("Erro em ler_arquivo: Não consegui ler ruim.pdf: o arquivo parece danificado."))
+  EXPECT_TRUE(ruim.texto.starts_with("Erro em ler_arquivo: Não consegui ler ruim.pdf: não consegui abrir o miolo do arquivo."))
       << ruim.texto;
 }
 
