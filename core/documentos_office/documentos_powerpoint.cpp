@@ -1,6 +1,7 @@
 // PowerPoint presentations: a title-and-content deck of our own theme, and
 // text replacements per slide in any presentation.
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/documentos_office/documentos_office.hpp"
 #include "core/documentos_office/ooxml_privado.hpp"
@@ -42,25 +44,25 @@ std::string pptParagrafo(const std::string& texto) {
   return "<a:p><a:r><a:rPr lang=\"pt-BR\" dirty=\"0\"/><a:t>" + ooxml::escapar(texto) + "</a:t></a:r></a:p>";
 }
 
-std::string pptTextoDe(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string pptTextoDe(const Json& v) { return base::campo::comoTexto(v); }
 
-// The items of a slide: its list of topics, or one per line of its content.
+// The bullets of a slide: its list of topics, else one per line of its
+// content without a leading "-" or "•"; at most 30.
 std::vector<std::string> pptTopicos(const Json& slide) {
   std::vector<std::string> r;
   if (auto it = slide.find("topicos"); it != slide.end() && it->is_array()) {
     for (const auto& t : *it)
       if (std::string s = base::aparar(pptTextoDe(t)); !s.empty()) r.push_back(std::move(s));
-    if (!r.empty()) return r;
-  }
-  if (auto it = slide.find("conteudo"); it != slide.end() && it->is_string()) {
-    std::stringstream s(it->get<std::string>());
+  } else {
+    std::stringstream s(base::campo::formaDeTexto(slide, "conteudo"));
     for (std::string linha; std::getline(s, linha);) {
       std::string l = base::aparar(linha);
-      if (l.starts_with("- ") || l.starts_with("* ")) l = base::aparar(l.substr(2));
-      if (l.starts_with("• ")) l = base::aparar(l.substr(std::string("• ").size()));
+      if (l.starts_with("-")) l = base::aparar(l.substr(1));
+      else if (l.starts_with("•")) l = base::aparar(l.substr(std::string("•").size()));
       if (!l.empty()) r.push_back(std::move(l));
     }
   }
+  if (r.size() > 30) r.resize(30);
   return r;
 }
 
@@ -137,58 +139,29 @@ std::string pptRelacoes(const std::vector<std::pair<std::string, std::string>>& 
   return r + "</Relationships>";
 }
 
-// The slide parts of a presentation in their showing order.
-std::vector<std::string> pptSlides(const ooxml::Pacote& pacote, const std::string& apresentacao) {
-  pugi::xml_document d;
-  ooxml::lerXml(d, pacote.parte(apresentacao), apresentacao);
-  const std::string parteRels = ooxml::relacoesDe(apresentacao);
-  pugi::xml_document rels;
-  ooxml::lerXml(rels, pacote.parte(parteRels), parteRels);
-  std::map<std::string, std::string> alvos;
-  for (pugi::xml_node r = ooxml::filho(rels.document_element(), "Relationship"); r; r = r.next_sibling())
-    alvos[r.attribute("Id").value()] = ooxml::alvoRelativo(apresentacao, r.attribute("Target").value());
-  std::vector<std::string> r;
-  for (pugi::xml_node s = ooxml::filho(ooxml::filho(d.document_element(), "sldIdLst"), "sldId"); s;
-       s = s.next_sibling()) {
-    if (ooxml::nomeLocal(s) != "sldId") continue;
-    for (auto a : s.attributes()) {
-      if (!std::string_view(a.name()).ends_with(":id")) continue;
-      if (auto it = alvos.find(a.value()); it != alvos.end() && pacote.tem(it->second)) r.push_back(it->second);
-    }
+// The number in the slide part's name that a replacement names; a text
+// holding a number counts too.
+int pptNumeroDoSlide(const Json& s) {
+  const Json* v = base::campo::membro(s, "slide");
+  double n = 0;
+  if (v && v->is_number()) {
+    n = v->get<double>();
+  } else if (v && v->is_string()) {
+    const std::string t = base::aparar(v->get<std::string>());
+    char* fim = nullptr;
+    n = t.empty() ? 0 : std::strtod(t.c_str(), &fim);
+    if (!t.empty() && *fim) n = 0;
   }
-  return r;
-}
-
-// The slide number of a replacement; none when it names no slide.
-std::optional<long long> pptNumeroDoSlide(const Json& s) {
-  auto it = s.find("slide");
-  if (it == s.end() || it->is_null()) return std::nullopt;
-  long long n = 0;
-  bool valido = false;
-  if (it->is_number_integer()) {
-    n = it->get<long long>();
-    valido = true;
-  } else if (it->is_number_float() && std::isfinite(it->get<double>())) {
-    n = static_cast<long long>(std::trunc(it->get<double>()));
-    valido = true;
-  } else if (it->is_string()) {
-    const std::string t = base::aparar(it->get<std::string>());
-    try {
-      std::size_t fim = 0;
-      n = std::stoll(t, &fim);
-      valido = fim == t.size();
-    } catch (const std::exception&) {
-      valido = false;
-    }
-  }
-  if (!valido || n < 1) throw std::runtime_error("slide precisa ser um inteiro maior que zero.");
-  return n;
+  if (!std::isfinite(n) || std::trunc(n) < 1 || std::trunc(n) > 200)
+    throw std::runtime_error("O número do slide precisa começar em 1.");
+  return static_cast<int>(std::trunc(n));
 }
 
 } // namespace
 
 std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slides, const std::string& titulo) {
-  if (!slides.is_array() || slides.empty()) throw std::runtime_error("A apresentação precisa de pelo menos um slide.");
+  if (!slides.is_array() || slides.empty() || slides.size() > 200)
+    throw std::runtime_error("Informe entre 1 e 200 slides.");
   ooxml::Pacote p;
   const std::string cab = ooxml::kCabecalhoXml;
   const std::string tipo = "application/vnd.openxmlformats-officedocument.presentationml.";
@@ -222,12 +195,14 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
     ++numero;
     if (!slide.is_object()) throw std::runtime_error("Cada slide precisa ser um objeto.");
     const auto itTitulo = slide.find("titulo");
-    const std::string tituloDoSlide = itTitulo != slide.end() && !itTitulo->is_null() ? pptTextoDe(*itTitulo) : "";
+    const std::string tituloDoSlide = base::aparar(itTitulo != slide.end() && !itTitulo->is_null()
+                                                       ? pptTextoDe(*itTitulo)
+                                                       : "Slide " + std::to_string(numero));
     const auto topicos = pptTopicos(slide);
     std::string corpo;
     for (const auto& t : topicos) corpo += pptParagrafo(t);
     std::string formas = pptForma(2, "Título " + std::to_string(numero), "<p:ph type=\"title\"/>", "",
-                                  tituloDoSlide.empty() ? "" : pptParagrafo(tituloDoSlide));
+                                  pptParagrafo(tituloDoSlide));
     if (!corpo.empty()) formas += pptForma(3, "Conteúdo " + std::to_string(numero), "<p:ph idx=\"1\"/>", "", corpo);
     const std::string nome = "slide" + std::to_string(numero) + ".xml";
     p.por("ppt/slides/" + nome, cab + "<p:sld " + kNsApresentacao + "><p:cSld><p:spTree>" + kGrupoDaArvore + formas +
@@ -264,49 +239,29 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
   p.por("ppt/tableStyles.xml", cab + "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                                      "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"/>");
   p.por("docProps/core.xml", ooxml::propriedadesDoNucleo(titulo));
-  p.por("docProps/app.xml", ooxml::propriedadesDoAplicativo());
+  p.por("docProps/app.xml", ooxml::propriedadesDoAplicativo("Microsoft Office PowerPoint", numero));
   return p.gravar();
 }
 
 std::string DocumentosOffice::editarPowerPoint(const std::string& bytes, const nlohmann::ordered_json& substituicoes) {
-  if (!substituicoes.is_array() || substituicoes.empty())
-    throw std::runtime_error("Nenhuma substituição para fazer na apresentação.");
+  ooxml::validarOriginal(bytes, "apresentação");
+  if (!substituicoes.is_array() || substituicoes.empty()) throw std::runtime_error("Informe ao menos uma substituição.");
   ooxml::Pacote pacote = ooxml::Pacote::ler(bytes);
-  const std::string apresentacao = ooxml::parteRaiz(pacote, "ppt/presentation.xml");
-  if (!pacote.tem(apresentacao)) throw std::runtime_error("O arquivo não é uma apresentação PowerPoint (.pptx).");
-  const auto slides = pptSlides(pacote, apresentacao);
-  std::map<std::size_t, std::unique_ptr<pugi::xml_document>> abertos;
-  auto slideAberto = [&](std::size_t i) -> pugi::xml_document& {
-    auto& d = abertos[i];
-    if (!d) {
-      d = std::make_unique<pugi::xml_document>();
-      ooxml::lerXml(*d, pacote.parte(slides[i]), slides[i]);
-    }
-    return *d;
-  };
-
+  // Each slide read once: a later replacement sees the earlier ones.
+  std::map<std::string, std::unique_ptr<pugi::xml_document>> abertos;
   for (const auto& s : substituicoes) {
     if (!s.is_object()) throw std::runtime_error("Cada substituição precisa ser um objeto.");
-    const auto numero = pptNumeroDoSlide(s);
-    if (numero && *numero > static_cast<long long>(slides.size()))
-      throw std::runtime_error("A apresentação tem " + std::to_string(slides.size()) + " slides; o slide " +
-                               std::to_string(*numero) + " não existe.");
-    const auto itAntigo = s.find("antigo");
-    const std::string antigo = itAntigo != s.end() && itAntigo->is_string() ? itAntigo->get<std::string>() : "";
-    if (antigo.empty()) throw std::runtime_error("Cada substituição precisa de um texto em antigo.");
-    const auto itNovo = s.find("novo");
-    const std::string novo = itNovo != s.end() && itNovo->is_string() ? itNovo->get<std::string>() : "";
-    int trocas = 0;
-    for (std::size_t i = 0; i < slides.size(); ++i) {
-      if (numero && static_cast<long long>(i + 1) != *numero) continue;
-      trocas += ooxml::trocarNosParagrafos(slideAberto(i).document_element(), antigo, novo, false);
+    const int n = pptNumeroDoSlide(s);
+    const std::string parte = "ppt/slides/slide" + std::to_string(n) + ".xml";
+    auto& d = abertos[parte];
+    if (!d) {
+      if (!pacote.tem(parte)) throw std::runtime_error("Não achei o slide " + std::to_string(n) + ".");
+      d = std::make_unique<pugi::xml_document>();
+      ooxml::lerXmlEstrito(*d, pacote.parte(parte), parte);
     }
-    if (trocas == 0)
-      throw std::runtime_error(numero ? "Texto não encontrado no slide " + std::to_string(*numero) + ": \"" + antigo +
-                                            "\"."
-                                      : "Texto não encontrado na apresentação: \"" + antigo + "\".");
+    ooxml::substituirUnico(d->document_element(), s, false);
   }
-  for (const auto& [i, d] : abertos) pacote.por(slides[i], ooxml::gravarXml(*d));
+  for (const auto& [parte, d] : abertos) pacote.por(parte, ooxml::gravarXml(*d));
   return pacote.gravar();
 }
 
