@@ -31,17 +31,28 @@ const char* kGrupoDaArvore =
     "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
     "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>";
 
-// A placeholder shape; `posicao` is its frame on the master, empty elsewhere.
-std::string pptForma(int id, const std::string& nome, const std::string& ph, const std::string& posicao,
-                     const std::string& paragrafos) {
+// A text box of the slide, without fill or outline, its insets 0.
+std::string pptCaixa(int id, const std::string& nome, const char* x, const char* y, const char* cx, const char* cy,
+                     const char* ancora, const std::string& paragrafos) {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + nome +
-         "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + ph + "</p:nvPr></p:nvSpPr><p:spPr>" +
-         posicao + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + (paragrafos.empty() ? "<a:p/>" : paragrafos) +
-         "</p:txBody></p:sp>";
+         "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + x + "\" y=\"" + y +
+         "\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+         "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr>"
+         "<p:txBody><a:bodyPr wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"" +
+         ancora + "\"/><a:lstStyle/>" + paragrafos + "</p:txBody></p:sp>";
 }
 
+std::string pptCaixaDeTexto(const std::string& titulo) {
+  return pptCaixa(2, "Título", "685800", "457200", "10820400", "1143000", "ctr",
+                  "<a:p><a:r><a:rPr lang=\"pt-BR\" sz=\"3200\" b=\"1\"/><a:t>" + ooxml::escapar(titulo) +
+                      "</a:t></a:r><a:endParaRPr lang=\"pt-BR\" sz=\"3200\"/></a:p>");
+}
+
+// One bullet of the content box.
 std::string pptParagrafo(const std::string& texto) {
-  return "<a:p><a:r><a:rPr lang=\"pt-BR\" dirty=\"0\"/><a:t>" + ooxml::escapar(texto) + "</a:t></a:r></a:p>";
+  return "<a:p><a:pPr marL=\"342900\" indent=\"-285750\"><a:buChar char=\"•\"/></a:pPr><a:r><a:rPr lang=\"pt-BR\" "
+         "sz=\"2400\"/><a:t>" +
+         ooxml::escapar(texto) + "</a:t></a:r><a:endParaRPr lang=\"pt-BR\" sz=\"2400\"/></a:p>";
 }
 
 std::string pptTextoDe(const Json& v) { return base::campo::comoTexto(v); }
@@ -71,20 +82,22 @@ const char* kTemaDaApresentacao =
     "<a:clrScheme name=\"Zerezi\">"
     "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
     "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
-    "<a:dk2><a:srgbClr val=\"1F2937\"/></a:dk2><a:lt2><a:srgbClr val=\"F3F4F6\"/></a:lt2>"
-    "<a:accent1><a:srgbClr val=\"2563EB\"/></a:accent1><a:accent2><a:srgbClr val=\"16A34A\"/></a:accent2>"
-    "<a:accent3><a:srgbClr val=\"EA580C\"/></a:accent3><a:accent4><a:srgbClr val=\"9333EA\"/></a:accent4>"
-    "<a:accent5><a:srgbClr val=\"0891B2\"/></a:accent5><a:accent6><a:srgbClr val=\"DC2626\"/></a:accent6>"
-    "<a:hlink><a:srgbClr val=\"2563EB\"/></a:hlink><a:folHlink><a:srgbClr val=\"7C3AED\"/></a:folHlink>"
+    "<a:dk2><a:srgbClr val=\"203864\"/></a:dk2><a:lt2><a:srgbClr val=\"E9EFF7\"/></a:lt2>"
+    "<a:accent1><a:srgbClr val=\"5067A5\"/></a:accent1><a:accent2><a:srgbClr val=\"2CB5A0\"/></a:accent2>"
+    "<a:accent3><a:srgbClr val=\"ED7D31\"/></a:accent3><a:accent4><a:srgbClr val=\"A5A5A5\"/></a:accent4>"
+    "<a:accent5><a:srgbClr val=\"FFC000\"/></a:accent5><a:accent6><a:srgbClr val=\"70AD47\"/></a:accent6>"
+    "<a:hlink><a:srgbClr val=\"0563C1\"/></a:hlink><a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink>"
     "</a:clrScheme>"
     "<a:fontScheme name=\"Zerezi\">"
-    "<a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont>"
-    "<a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
+    "<a:majorFont><a:latin typeface=\"Aptos Display\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont>"
+    "<a:minorFont><a:latin typeface=\"Aptos\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
     "</a:fontScheme>"
     "<a:fmtScheme name=\"Zerezi\">"
     "<a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
-    "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
-    "</a:fillStyleLst>"
+    "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+    "<a:gs pos=\"100000\"><a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/></a:schemeClr></a:gs></a:gsLst>"
+    "<a:lin ang=\"5400000\" scaled=\"0\"/></a:gradFill>"
+    "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst>"
     "<a:lnStyleLst><a:ln w=\"6350\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
     "<a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
     "<a:ln w=\"19050\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln></a:lnStyleLst>"
@@ -95,26 +108,19 @@ const char* kTemaDaApresentacao =
     "</a:bgFillStyleLst>"
     "</a:fmtScheme></a:themeElements></a:theme>";
 
+const char* kMapaDeCores = "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+                           "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+                           "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>";
+
 std::string pptMestre() {
-  const std::string titulo = "<a:xfrm><a:off x=\"838200\" y=\"365125\"/><a:ext cx=\"10515600\" cy=\"1325563\"/></a:xfrm>"
-                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
-  const std::string corpo = "<a:xfrm><a:off x=\"838200\" y=\"1825625\"/><a:ext cx=\"10515600\" cy=\"4351338\"/></a:xfrm>"
-                            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
   return std::string(ooxml::kCabecalhoXml) + "<p:sldMaster " + kNsApresentacao +
-         "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" +
-         kGrupoDaArvore + pptForma(2, "Título", "<p:ph type=\"title\"/>", titulo, "") +
-         pptForma(3, "Texto", "<p:ph type=\"body\" idx=\"1\"/>", corpo, "") +
-         "</p:spTree></p:cSld>"
-         "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
-         "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
-         "folHlink=\"folHlink\"/>"
+         "><p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill><a:effectLst/></p:bgPr>"
+         "</p:bg><p:spTree>" +
+         kGrupoDaArvore + "</p:spTree></p:cSld>" + kMapaDeCores +
          "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
          "<p:txStyles>"
-         "<p:titleStyle><a:lvl1pPr algn=\"l\"><a:defRPr sz=\"4000\" b=\"1\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
-         "</a:solidFill><a:latin typeface=\"+mj-lt\"/></a:defRPr></a:lvl1pPr></p:titleStyle>"
-         "<p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:spcBef><a:spcPts val=\"1000\"/></a:spcBef>"
-         "<a:buFont typeface=\"Arial\"/><a:buChar char=\"•\"/><a:defRPr sz=\"2400\"><a:solidFill>"
-         "<a:schemeClr val=\"tx1\"/></a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr>"
+         "<p:titleStyle><a:lvl1pPr algn=\"l\"><a:defRPr sz=\"3200\" b=\"1\"/></a:lvl1pPr></p:titleStyle>"
+         "<p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-285750\"><a:defRPr sz=\"2400\"/></a:lvl1pPr>"
          "</p:bodyStyle>"
          "<p:otherStyle><a:defPPr><a:defRPr lang=\"pt-BR\"/></a:defPPr></p:otherStyle>"
          "</p:txStyles></p:sldMaster>";
@@ -122,9 +128,7 @@ std::string pptMestre() {
 
 std::string pptLayout() {
   return std::string(ooxml::kCabecalhoXml) + "<p:sldLayout " + kNsApresentacao +
-         " type=\"obj\" preserve=\"1\"><p:cSld name=\"Título e conteúdo\"><p:spTree>" + kGrupoDaArvore +
-         pptForma(2, "Título", "<p:ph type=\"title\"/>", "", "") +
-         pptForma(3, "Conteúdo", "<p:ph idx=\"1\"/>", "", "") +
+         " type=\"blank\" preserve=\"1\"><p:cSld name=\"Em branco\"><p:spTree>" + kGrupoDaArvore +
          "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
 }
 
@@ -184,11 +188,8 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
   // PowerPoint expects the three property parts even when they say nothing.
   for (const char* parte : {"presProps", "viewProps", "tableStyles"})
     tipos += "<Override PartName=\"/ppt/" + std::string(parte) + ".xml\" ContentType=\"" + tipo + parte + "+xml\"/>";
-  std::vector<std::pair<std::string, std::string>> relacoes{{"slideMaster", "slideMasters/slideMaster1.xml"},
-                                                            {"theme", "theme/theme1.xml"},
-                                                            {"presProps", "presProps.xml"},
-                                                            {"viewProps", "viewProps.xml"},
-                                                            {"tableStyles", "tableStyles.xml"}};
+  // The master first and the slides after it: slide n is rId(n + 1).
+  std::vector<std::pair<std::string, std::string>> relacoes{{"slideMaster", "slideMasters/slideMaster1.xml"}};
   std::string ids;
   int numero = 0;
   for (const auto& slide : slides) {
@@ -201,9 +202,9 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
     const auto topicos = pptTopicos(slide);
     std::string corpo;
     for (const auto& t : topicos) corpo += pptParagrafo(t);
-    std::string formas = pptForma(2, "Título " + std::to_string(numero), "<p:ph type=\"title\"/>", "",
-                                  pptParagrafo(tituloDoSlide));
-    if (!corpo.empty()) formas += pptForma(3, "Conteúdo " + std::to_string(numero), "<p:ph idx=\"1\"/>", "", corpo);
+    if (corpo.empty()) corpo = "<a:p><a:endParaRPr lang=\"pt-BR\" sz=\"2400\"/></a:p>";
+    const std::string formas = pptCaixaDeTexto(tituloDoSlide) + pptCaixa(3, "Conteúdo", "914400", "1828800", "10363200",
+                                                                         "4114800", "t", corpo);
     const std::string nome = "slide" + std::to_string(numero) + ".xml";
     p.por("ppt/slides/" + nome, cab + "<p:sld " + kNsApresentacao + "><p:cSld><p:spTree>" + kGrupoDaArvore + formas +
                                     "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
@@ -212,6 +213,10 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
     relacoes.emplace_back("slide", "slides/" + nome);
     ids += "<p:sldId id=\"" + std::to_string(255 + numero) + "\" r:id=\"rId" + std::to_string(relacoes.size()) +
            "\"/>";
+  }
+  for (const char* parte : {"theme/theme1.xml", "presProps.xml", "viewProps.xml", "tableStyles.xml"}) {
+    const std::string alvo = parte;
+    relacoes.emplace_back(alvo.starts_with("theme") ? "theme" : alvo.substr(0, alvo.find('.')), alvo);
   }
   p.por("[Content_Types].xml", tipos + "</Types>");
   p.por("_rels/.rels",
@@ -224,8 +229,9 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
             " saveSubsetFonts=\"1\"><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"
             "</p:sldMasterIdLst><p:sldIdLst>" +
             ids +
-            "</p:sldIdLst><p:sldSz cx=\"12192000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>"
-            "</p:presentation>");
+            "</p:sldIdLst><p:sldSz cx=\"12192000\" cy=\"6858000\" type=\"screen16x9\"/>"
+            "<p:notesSz cx=\"6858000\" cy=\"9144000\"/><p:defaultTextStyle><a:lvl1pPr><a:defRPr lang=\"pt-BR\"/>"
+            "</a:lvl1pPr></p:defaultTextStyle></p:presentation>");
   p.por("ppt/_rels/presentation.xml.rels", pptRelacoes(relacoes));
   p.por("ppt/slideMasters/slideMaster1.xml", pptMestre());
   p.por("ppt/slideMasters/_rels/slideMaster1.xml.rels",
