@@ -31,6 +31,7 @@ pacotes=(
   xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
   # independent readers of the office files the tools write
   python3-openpyxl python3-docx libreoffice-impress-nogui
+  python3-nbformat libreoffice-writer-nogui libreoffice-calc-nogui
   # an independent reader of the executor channel's seals and proofs, the
   # queue-key envelopes and the signed queue requests
   python3-cryptography

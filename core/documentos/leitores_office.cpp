@@ -260,10 +260,12 @@ std::optional<std::string> _parte(const ooxml::Pacote& pacote, const std::string
   return std::nullopt;
 }
 
-std::vector<std::string> _partes(const ooxml::Pacote& pacote, const std::regex& padrao) {
+std::vector<std::string> _partes(const ooxml::Pacote& pacote, const base::Regex& padrao) {
   std::vector<std::pair<std::uint64_t, const std::string*>> achadas;
-  for (const auto& [nome, conteudo] : pacote.partes())
-    if (std::regex_match(nome, padrao)) achadas.emplace_back(_ordem(nome), &conteudo);
+  for (const auto& [nome, conteudo] : pacote.partes()) {
+    const auto c = padrao.buscar(nome);
+    if (c && c->inicio() == 0 && c->fim() == nome.size()) achadas.emplace_back(_ordem(nome), &conteudo);
+  }
   std::stable_sort(achadas.begin(), achadas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> r;
   for (const auto& [_, conteudo] : achadas) r.push_back(base::utf8Leniente(*conteudo));
@@ -295,7 +297,7 @@ std::string _docx(const std::string& bytes) {
 
 std::string _pptx(const std::string& bytes) {
   const auto pacote = _zip(bytes);
-  static const std::regex kSlides(R"(ppt/slides/slide[0-9]+\.xml)");
+  static const base::Regex kSlides(R"(^ppt/slides/slide[0-9]+\.xml$)");
   std::vector<std::string> linhas;
   int k = 0;
   for (const auto& slide : _partes(pacote, kSlides)) {
@@ -313,7 +315,7 @@ std::string _xlsx(const std::string& bytes) {
   const auto pacote = _zip(bytes);
   const auto compartilhadas = tabelaCompartilhada(pacote);
   const auto nomes = _nomesDasAbas(pacote);
-  static const std::regex kAbas(R"(xl/worksheets/sheet[0-9]+\.xml)");
+  static const base::Regex kAbas(R"(^xl/worksheets/sheet[0-9]+\.xml$)");
   std::vector<std::string> linhas;
   std::size_t i = 0;
   for (const auto& aba : _partes(pacote, kAbas)) {

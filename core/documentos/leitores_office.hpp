@@ -4,11 +4,11 @@
 // a part that uses other prefixes than the usual ones gives no text.
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/regex.hpp"
 #include "core/documentos_office/pacote_ooxml.hpp"
 
 namespace zerezi::documentos {
@@ -29,7 +29,7 @@ ooxml::Pacote _zip(const std::string& bytes);
 // The part's text (ill-formed UTF-8 as U+FFFD), or none when it is missing.
 std::optional<std::string> _parte(const ooxml::Pacote& pacote, const std::string& nome);
 // The texts of the parts whose whole name matches, by their order number.
-std::vector<std::string> _partes(const ooxml::Pacote& pacote, const std::regex& padrao);
+std::vector<std::string> _partes(const ooxml::Pacote& pacote, const base::Regex& padrao);
 // The sheet names of xl/workbook.xml in document order; none without it.
 std::vector<std::string> _nomesDasAbas(const ooxml::Pacote& pacote);
 // &lt; &gt; &quot; &apos;, then numeric references, then &amp; last, so an

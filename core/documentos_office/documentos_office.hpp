@@ -11,17 +11,18 @@ namespace zerezi {
 
 class DocumentosOffice {
 public:
-  // `conteudo` in simple Markdown: "#", "##" and "###" headings, "- " items
-  // and **bold**; `titulo` goes into the file's properties.
+  // One paragraph a line of `conteudo`: "# " a title, "## " and "### "
+  // headings, "- " and "* " list items; `titulo` goes into the file's
+  // properties.
   static std::string criarWord(const std::string& conteudo, const std::string& titulo);
   // Each replacement {antigo, novo} must find its text exactly once; then
-  // `acrescentar` (simple Markdown) is added at the end.
+  // the paragraphs of `acrescentar` go at the end of the body.
   static std::string editarWord(const std::string& bytes, const nlohmann::ordered_json& substituicoes,
                                 const std::string& acrescentar);
   // Each slide {titulo, topicos} or {titulo, conteudo} with one item a line.
   static std::string criarPowerPoint(const nlohmann::ordered_json& slides, const std::string& titulo);
-  // Each replacement {slide, antigo, novo} changes every occurrence on that
-  // slide (on every slide when `slide` is absent).
+  // Each replacement {slide, antigo, novo} must find its text exactly once
+  // on the slide part of that number (ppt/slides/slide<n>.xml).
   static std::string editarPowerPoint(const std::string& bytes, const nlohmann::ordered_json& substituicoes);
 };
 

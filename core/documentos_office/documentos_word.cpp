@@ -2,8 +2,6 @@
 // that keep the run formatting where each replaced text began.
 #include "core/documentos_office/documentos_office.hpp"
 
-#include <algorithm>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -18,108 +16,77 @@ constexpr const char* kNsWord = "http://schemas.openxmlformats.org/wordprocessin
 
 // Which of our styles the document has; without one its look is made by hand.
 struct EstilosDoWord {
-  bool titulos = true;
+  bool titulo = true;
+  bool titulo1 = true;
+  bool titulo2 = true;
   bool lista = true;
 };
 
-std::string wordRuns(std::string_view texto, std::string_view ns, std::string_view rPrExtra) {
-  std::string r;
-  bool negrito = false;
-  std::size_t i = 0;
-  while (i <= texto.size()) {
-    std::size_t fim = texto.find("**", i);
-    // An opening "**" with no closing one is text.
-    if (fim != std::string_view::npos && !negrito && texto.find("**", fim + 2) == std::string_view::npos)
-      fim = std::string_view::npos;
-    const std::string_view pedaco = texto.substr(i, fim == std::string_view::npos ? std::string_view::npos : fim - i);
-    if (!pedaco.empty()) {
-      std::string rPr = std::string(rPrExtra);
-      if (negrito) rPr = "<" + std::string(ns) + "b/>" + rPr;
-      r += "<" + std::string(ns) + "r>";
-      if (!rPr.empty()) r += "<" + std::string(ns) + "rPr>" + rPr + "</" + std::string(ns) + "rPr>";
-      r += "<" + std::string(ns) + "t xml:space=\"preserve\">" + ooxml::escapar(pedaco) + "</" + std::string(ns) +
-           "t></" + std::string(ns) + "r>";
-    }
-    if (fim == std::string_view::npos) break;
-    negrito = !negrito;
-    i = fim + 2;
-  }
-  return r;
-}
-
-std::string wordParagrafo(std::string_view ns, std::string_view pPr, std::string_view runs) {
-  std::string r = "<" + std::string(ns) + "p>";
-  if (!pPr.empty()) r += "<" + std::string(ns) + "pPr>" + std::string(pPr) + "</" + std::string(ns) + "pPr>";
-  return r + std::string(runs) + "</" + std::string(ns) + "p>";
-}
-
-// The paragraphs of simple Markdown, with the element prefix `ns` ("w:").
-std::string wordDoMarkdown(const std::string& conteudo, std::string_view ns, const EstilosDoWord& estilos) {
-  std::string r;
-  std::stringstream s(conteudo);
+std::string wordParagrafo(std::string_view ns, std::string_view pPr, std::string_view rPr, std::string_view texto) {
   const std::string w(ns);
-  for (std::string linha; std::getline(s, linha);) {
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    const std::string aparada = base::aparar(linha);
-    if (aparada.empty()) continue;
-    int nivel = 0;
-    while (nivel < static_cast<int>(aparada.size()) && aparada[nivel] == '#') ++nivel;
-    if (nivel >= 1 && nivel <= 6 && nivel < static_cast<int>(aparada.size()) && aparada[nivel] == ' ') {
-      const int n = std::min(nivel, 3);
-      const std::string texto = base::aparar(aparada.substr(nivel + 1));
-      if (estilos.titulos) {
-        r += wordParagrafo(ns, "<" + w + "pStyle " + w + "val=\"Heading" + std::to_string(n) + "\"/>",
-                           wordRuns(texto, ns, ""));
-      } else {
-        const int tamanho = n == 1 ? 32 : n == 2 ? 28 : 24;
-        r += wordParagrafo(ns, "", wordRuns(texto, ns, "<" + w + "b/><" + w + "sz " + w + "val=\"" +
-                                                           std::to_string(tamanho) + "\"/>"));
-      }
-      continue;
+  std::string r = "<" + w + "p>";
+  if (!pPr.empty()) r += "<" + w + "pPr>" + std::string(pPr) + "</" + w + "pPr>";
+  r += "<" + w + "r>";
+  if (!rPr.empty()) r += "<" + w + "rPr>" + std::string(rPr) + "</" + w + "rPr>";
+  return r + "<" + w + "t xml:space=\"preserve\">" + ooxml::escapar(texto) + "</" + w + "t></" + w + "r></" + w + "p>";
+}
+
+// The paragraphs of the text, one a line, with the element prefix `ns`
+// ("w:"): "# ", "## " and "### " open a title and two heading levels, "- "
+// and "* " a list item; a blank line is an empty paragraph.
+std::string wordBlocos(const std::string& conteudo, std::string_view ns, const EstilosDoWord& estilos) {
+  const std::string w(ns);
+  auto estilo = [&](const char* id) { return "<" + w + "pStyle " + w + "val=\"" + id + "\"/>"; };
+  auto aMao = [&](int tamanho) { return "<" + w + "b/><" + w + "sz " + w + "val=\"" + std::to_string(tamanho) + "\"/>"; };
+  std::string r;
+  std::string texto = conteudo;
+  for (std::size_t i = texto.find("\r\n"); i != std::string::npos; i = texto.find("\r\n", i)) texto.erase(i, 1);
+  std::size_t inicio = 0;
+  for (;;) {
+    const std::size_t fim = texto.find('\n', inicio);
+    const std::string linha = base::aparar(texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+    if (linha.empty()) {
+      r += "<" + w + "p/>";
+    } else if (linha.starts_with("### ")) {
+      r += wordParagrafo(ns, estilos.titulo2 ? estilo("Heading2") : "", estilos.titulo2 ? "" : aMao(26), linha.substr(4));
+    } else if (linha.starts_with("## ")) {
+      r += wordParagrafo(ns, estilos.titulo1 ? estilo("Heading1") : "", estilos.titulo1 ? "" : aMao(30), linha.substr(3));
+    } else if (linha.starts_with("# ")) {
+      r += wordParagrafo(ns, estilos.titulo ? estilo("Title") : "", estilos.titulo ? "" : aMao(40), linha.substr(2));
+    } else if ((linha[0] == '-' || linha[0] == '*') && linha.size() > 1 && (linha[1] == ' ' || linha[1] == '\t')) {
+      const std::string item = "• " + base::aparar(linha.substr(1));
+      r += wordParagrafo(ns,
+                         estilos.lista ? estilo("ListParagraph")
+                                       : "<" + w + "ind " + w + "left=\"720\" " + w + "hanging=\"360\"/>",
+                         "", item);
+    } else {
+      r += wordParagrafo(ns, "", "", linha);
     }
-    if (aparada.size() > 2 && (aparada[0] == '-' || aparada[0] == '*' || aparada[0] == '+') && aparada[1] == ' ') {
-      const std::string texto = base::aparar(aparada.substr(2));
-      if (estilos.lista) {
-        r += wordParagrafo(ns, "<" + w + "pStyle " + w + "val=\"ListBullet\"/>", wordRuns(texto, ns, ""));
-      } else {
-        r += wordParagrafo(ns, "<" + w + "ind " + w + "left=\"720\" " + w + "hanging=\"360\"/>",
-                           wordRuns("• " + texto, ns, ""));
-      }
-      continue;
-    }
-    r += wordParagrafo(ns, "", wordRuns(aparada, ns, ""));
+    if (fim == std::string::npos) break;
+    inicio = fim + 1;
   }
   return r;
 }
 
 const char* kEstilosDoWord =
     "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:cs=\"Calibri\"/>"
-    "<w:sz w:val=\"22\"/><w:lang w:val=\"pt-BR\"/></w:rPr></w:rPrDefault>"
-    "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Aptos\" w:hAnsi=\"Aptos\"/>"
+    "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr></w:rPrDefault>"
+    "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\" w:line=\"276\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
     "</w:docDefaults>"
-    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
-    "</w:style>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:next w:val=\"Normal\"/><w:pPr><w:spacing w:after=\"300\"/></w:pPr>"
+    "<w:rPr><w:b/><w:color w:val=\"203864\"/><w:sz w:val=\"40\"/></w:rPr></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
-    "<w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:spacing w:before=\"360\" w:after=\"120\"/>"
-    "<w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:next w:val=\"Normal\"/><w:pPr><w:keepNext/><w:spacing w:before=\"280\" w:after=\"120\"/></w:pPr>"
+    "<w:rPr><w:b/><w:color w:val=\"2F5597\"/><w:sz w:val=\"30\"/></w:rPr></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"Normal\"/>"
-    "<w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:spacing w:before=\"240\" w:after=\"80\"/>"
-    "<w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr></w:style>"
-    "<w:style w:type=\"paragraph\" w:styleId=\"Heading3\"><w:name w:val=\"heading 3\"/><w:basedOn w:val=\"Normal\"/>"
-    "<w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:spacing w:before=\"200\" w:after=\"60\"/>"
-    "<w:outlineLvl w:val=\"2\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr></w:style>"
-    "<w:style w:type=\"paragraph\" w:styleId=\"ListBullet\"><w:name w:val=\"List Bullet\"/>"
-    "<w:basedOn w:val=\"Normal\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr>"
-    "<w:spacing w:after=\"60\"/></w:pPr></w:style>"
+    "<w:next w:val=\"Normal\"/><w:pPr><w:keepNext/><w:spacing w:before=\"220\" w:after=\"80\"/></w:pPr>"
+    "<w:rPr><w:b/><w:color w:val=\"4472C4\"/><w:sz w:val=\"26\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
+    "<w:basedOn w:val=\"Normal\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:style>"
     "</w:styles>";
-
-const char* kNumeracaoDoWord =
-    "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-    "<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/>"
-    "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"•\"/>"
-    "<w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
-    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
 
 // The styles part of the document, from its relationships.
 std::string wordParteDeEstilos(const ooxml::Pacote& pacote, const std::string& documento) {
@@ -134,31 +101,30 @@ std::string wordParteDeEstilos(const ooxml::Pacote& pacote, const std::string& d
 }
 
 EstilosDoWord wordEstilosDe(const ooxml::Pacote& pacote, const std::string& documento) {
-  EstilosDoWord e{false, false};
+  EstilosDoWord e{false, false, false, false};
   const std::string parte = wordParteDeEstilos(pacote, documento);
   if (parte.empty() || !pacote.tem(parte)) return e;
   pugi::xml_document d;
   ooxml::lerXml(d, pacote.parte(parte), parte);
-  bool h1 = false, h2 = false, h3 = false;
+  e.titulo = e.titulo1 = e.titulo2 = false;
   for (pugi::xml_node s = d.document_element().first_child(); s; s = s.next_sibling()) {
     if (ooxml::nomeLocal(s) != "style") continue;
     std::string id;
     for (auto a : s.attributes())
       if (std::string_view(a.name()).ends_with("styleId")) id = a.value();
-    h1 = h1 || id == "Heading1";
-    h2 = h2 || id == "Heading2";
-    h3 = h3 || id == "Heading3";
-    e.lista = e.lista || id == "ListBullet";
+    e.titulo = e.titulo || id == "Title";
+    e.titulo1 = e.titulo1 || id == "Heading1";
+    e.titulo2 = e.titulo2 || id == "Heading2";
+    e.lista = e.lista || id == "ListParagraph";
   }
-  e.titulos = h1 && h2 && h3;
   return e;
 }
 
 } // namespace
 
 std::string DocumentosOffice::criarWord(const std::string& conteudo, const std::string& titulo) {
-  if (base::aparar(conteudo).empty()) throw std::runtime_error("O documento precisa de algum conteúdo.");
-  const std::string corpo = wordDoMarkdown(conteudo, "w:", EstilosDoWord{});
+  if (base::aparar(conteudo).empty()) throw std::runtime_error("O conteúdo do documento está vazio.");
+  const std::string corpo = wordBlocos(conteudo, "w:", EstilosDoWord{});
   const std::string cab = ooxml::kCabecalhoXml;
   ooxml::Pacote p;
   p.por("[Content_Types].xml",
@@ -169,8 +135,6 @@ std::string DocumentosOffice::criarWord(const std::string& conteudo, const std::
               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
               "<Override PartName=\"/word/styles.xml\" "
               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-              "<Override PartName=\"/word/numbering.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>"
               "<Override PartName=\"/docProps/core.xml\" "
               "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
               "<Override PartName=\"/docProps/app.xml\" "
@@ -199,54 +163,40 @@ std::string DocumentosOffice::criarWord(const std::string& conteudo, const std::
               "<Relationship Id=\"rId1\" "
               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
               "Target=\"styles.xml\"/>"
-              "<Relationship Id=\"rId2\" "
-              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering\" "
-              "Target=\"numbering.xml\"/>"
               "</Relationships>");
   p.por("word/styles.xml", cab + kEstilosDoWord);
-  p.por("word/numbering.xml", cab + kNumeracaoDoWord);
   p.por("docProps/core.xml", ooxml::propriedadesDoNucleo(titulo));
-  p.por("docProps/app.xml", ooxml::propriedadesDoAplicativo());
+  p.por("docProps/app.xml", ooxml::propriedadesDoAplicativo("Microsoft Office Word"));
   return p.gravar();
 }
 
 std::string DocumentosOffice::editarWord(const std::string& bytes, const nlohmann::ordered_json& substituicoes,
                                          const std::string& acrescentar) {
+  ooxml::validarOriginal(bytes, "documento");
   const bool temTrocas = substituicoes.is_array() && !substituicoes.empty();
   const bool temAcrescimo = !base::aparar(acrescentar).empty();
   if (!temTrocas && !temAcrescimo)
-    throw std::runtime_error("Nada para mudar: mande substituicoes ou um texto em acrescentar.");
+    throw std::runtime_error("Informe uma substituição ou um conteúdo para acrescentar.");
   ooxml::Pacote pacote = ooxml::Pacote::ler(bytes);
   const std::string documento = ooxml::parteRaiz(pacote, "word/document.xml");
-  if (!pacote.tem(documento)) throw std::runtime_error("O arquivo não é um documento Word (.docx).");
+  if (!pacote.tem(documento)) throw std::runtime_error("DOCX sem document.xml.");
   pugi::xml_document d;
-  ooxml::lerXml(d, pacote.parte(documento), documento);
+  ooxml::lerXmlEstrito(d, pacote.parte(documento), documento);
   pugi::xml_node corpo = ooxml::filho(d.document_element(), "body");
-  if (!corpo) throw std::runtime_error("O documento Word não tem corpo (body).");
+  if (!corpo) throw std::runtime_error("DOCX sem document.xml.");
 
-  if (temTrocas) {
-    for (const auto& s : substituicoes) {
-      if (!s.is_object()) throw std::runtime_error("Cada substituição precisa ser um objeto.");
-      const auto itAntigo = s.find("antigo");
-      const std::string antigo = itAntigo != s.end() && itAntigo->is_string() ? itAntigo->get<std::string>() : "";
-      if (antigo.empty()) throw std::runtime_error("Cada substituição precisa de um texto em antigo.");
-      const auto itNovo = s.find("novo");
-      const std::string novo = itNovo != s.end() && itNovo->is_string() ? itNovo->get<std::string>() : "";
-      const int vezes = ooxml::contarNosParagrafos(corpo, antigo);
-      if (vezes == 0) throw std::runtime_error("Texto não encontrado no documento: \"" + antigo + "\".");
-      if (vezes > 1)
-        throw std::runtime_error("O texto \"" + antigo + "\" aparece " + std::to_string(vezes) +
-                                 " vezes no documento; mande um trecho maior, que seja único.");
-      ooxml::trocarNosParagrafos(corpo, antigo, novo, true);
-    }
-  }
+  // The parser decodes character references, so "&#169;" is matched as the
+  // sign it stands for and written back as that sign.
+  if (temTrocas)
+    for (const auto& s : substituicoes) ooxml::substituirUnico(corpo, s, true);
 
   if (temAcrescimo) {
     const std::string ns(ooxml::prefixoDe(corpo));
     pugi::xml_document novos;
-    const std::string fragmento = "<raiz>" + wordDoMarkdown(acrescentar, ns, wordEstilosDe(pacote, documento)) + "</raiz>";
+    const std::string fragmento = "<raiz>" + wordBlocos(acrescentar, ns, wordEstilosDe(pacote, documento)) + "</raiz>";
     ooxml::lerXml(novos, fragmento, documento);
-    // The section properties close the body; new paragraphs go before them.
+    // The body's own section properties close it; those inside a paragraph's
+    // properties end an earlier section and stay where they are.
     pugi::xml_node secao;
     for (pugi::xml_node f = corpo.last_child(); f; f = f.previous_sibling()) {
       if (f.type() != pugi::node_element) continue;

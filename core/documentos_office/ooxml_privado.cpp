@@ -2,9 +2,15 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_campos.hpp"
+#include "base/texto.hpp"
 
 namespace zerezi::ooxml {
 namespace {
@@ -184,8 +190,10 @@ std::string parteRaiz(const Pacote& pacote, const std::string& padrao) {
 
 std::string propriedadesDoNucleo(std::string_view titulo) {
   GDateTime* agora = g_date_time_new_now_utc();
-  gchar* quando = g_date_time_format(agora, "%Y-%m-%dT%H:%M:%SZ");
-  const std::string data = quando;
+  gchar* quando = g_date_time_format(agora, "%Y-%m-%dT%H:%M:%S");
+  char milesimos[16];
+  std::snprintf(milesimos, sizeof milesimos, ".%03dZ", g_date_time_get_microsecond(agora) / 1000);
+  const std::string data = std::string(quando) + milesimos;
   g_free(quando);
   g_date_time_unref(agora);
   return std::string(kCabecalhoXml) +
@@ -193,16 +201,44 @@ std::string propriedadesDoNucleo(std::string_view titulo) {
          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
          "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
          "<dc:title>" +
-         escapar(titulo) + "</dc:title><dc:creator>Zerezi</dc:creator>" +
-         "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + data + "</dcterms:created>" +
-         "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + data + "</dcterms:modified></cp:coreProperties>";
+         escapar(base::aparar(titulo)) + "</dc:title><dc:creator>Zerezi</dc:creator>" +
+         "<cp:lastModifiedBy>Zerezi</cp:lastModifiedBy>" + "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + data +
+         "</dcterms:created>" + "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + data +
+         "</dcterms:modified></cp:coreProperties>";
 }
 
-std::string propriedadesDoAplicativo() {
-  return std::string(kCabecalhoXml) +
-         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-         "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-         "<Application>Zerezi</Application></Properties>";
+std::string propriedadesDoAplicativo(std::string_view aplicativo, std::optional<int> slides) {
+  std::string r = std::string(kCabecalhoXml) +
+                  "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                  "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+                  "<Application>" +
+                  escapar(aplicativo) + "</Application><AppVersion>16.0000</AppVersion>";
+  if (slides)
+    r += "<PresentationFormat>Widescreen</PresentationFormat><Slides>" + std::to_string(*slides) +
+         "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides>";
+  return r + "</Properties>";
+}
+
+void validarOriginal(const std::string& bytes, std::string_view nome) {
+  if (bytes.empty() || bytes.size() > kMaximoDoArquivo)
+    throw std::runtime_error("O " + std::string(nome) + " está vazio ou passa de 20 MB.");
+}
+
+void lerXmlEstrito(pugi::xml_document& doc, const std::string& texto, const std::string& parte) {
+  if (!base::utf8SemReparo(texto)) throw std::runtime_error("A parte " + parte + " do arquivo não é UTF-8 válido.");
+  lerXml(doc, texto, parte);
+}
+
+void substituirUnico(pugi::xml_node raiz, const nlohmann::ordered_json& substituicao, bool preservarEspacos) {
+  const std::string antigo = base::campo::formaDeTexto(substituicao, "antigo");
+  const std::string novo = base::campo::formaDeTexto(substituicao, "novo");
+  if (antigo.empty()) throw std::runtime_error("O texto antigo não pode ser vazio.");
+  const int vezes = contarNosParagrafos(raiz, antigo);
+  if (vezes == 0) throw std::runtime_error("Não achei o texto exato \"" + antigo + "\".");
+  if (vezes > 1)
+    throw std::runtime_error("O texto \"" + antigo + "\" aparece " + std::to_string(vezes) +
+                             " vezes; envie mais contexto.");
+  trocarNosParagrafos(raiz, antigo, novo, preservarEspacos);
 }
 
 int contarNosParagrafos(const pugi::xml_node& raiz, std::string_view antigo) {

@@ -2,8 +2,11 @@
 // What the office writers share: XML parts read and written with pugixml,
 // names compared without their namespace prefix, texts made safe for XML,
 // and replacement of a text that may run across several runs of a paragraph.
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <pugixml.hpp>
 
@@ -39,9 +42,16 @@ std::string alvoRelativo(const std::string& parteDeOrigem, const std::string& al
 // The relationships part of a part ("xl/workbook.xml" → "xl/_rels/workbook.xml.rels").
 std::string relacoesDe(const std::string& parte);
 
-// The document properties (title, dates) and the application part.
+// The document properties (title, dates) and the application part; the
+// slide count only for presentations.
 std::string propriedadesDoNucleo(std::string_view titulo);
-std::string propriedadesDoAplicativo();
+std::string propriedadesDoAplicativo(std::string_view aplicativo, std::optional<int> slides = std::nullopt);
+
+// Refuses a file to edit that is empty or over 20 MB; `nome` is the noun
+// of the message ("documento").
+void validarOriginal(const std::string& bytes, std::string_view nome);
+// lerXml, for a part that must be valid UTF-8 as it stands.
+void lerXmlEstrito(pugi::xml_document& doc, const std::string& texto, const std::string& parte);
 
 // How many times `antigo` occurs in the paragraphs under `raiz` (elements of
 // local name "p"; their text is that of the "t" elements inside runs), each
@@ -51,5 +61,8 @@ int contarNosParagrafos(const pugi::xml_node& raiz, std::string_view antigo);
 // that run's formatting holds. `preservarEspacos` marks changed texts with
 // xml:space="preserve" (Word needs it; DrawingML keeps spaces anyway).
 int trocarNosParagrafos(pugi::xml_node raiz, std::string_view antigo, std::string_view novo, bool preservarEspacos);
+// One replacement {antigo, novo} that must find its text exactly once in
+// the paragraphs under `raiz`; throws a text for the model otherwise.
+void substituirUnico(pugi::xml_node raiz, const nlohmann::ordered_json& substituicao, bool preservarEspacos);
 
 } // namespace zerezi::ooxml

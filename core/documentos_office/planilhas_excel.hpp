@@ -14,8 +14,9 @@ public:
   // texts (one beginning with "=" is a formula), null for an empty cell.
   // Answers the file's bytes.
   static std::string criar(const nlohmann::ordered_json& linhas, const std::string& aba);
-  // Each change is {celula, valor} or {celula, formula}; a null value clears
-  // the cell and keeps its format. An empty `aba` is the first sheet.
+  // Each change is {celula, valor} or {celula, formula}; a null or missing
+  // value clears the cell. A changed cell keeps its format. An empty `aba`
+  // is the first sheet; a name is found in any case.
   static std::string editar(const std::string& bytes, const nlohmann::ordered_json& alteracoes,
                             const std::string& aba);
 };

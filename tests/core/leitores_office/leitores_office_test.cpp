@@ -73,7 +73,7 @@ TEST(LeitoresOffice, OrdemDaParteEOsNomesQueCasam) {
                                                                {"ppt/slides/_rels/slide1.xml.rels", "rel"},
                                                                {"ppt/slides/slide1.xml", "um"},
                                                                {"ppt/slides/slideX.xml", "x"}}));
-  EXPECT_EQ(zerezi::documentos::_partes(pacote, std::regex(R"(ppt/slides/slide[0-9]+\.xml)")),
+  EXPECT_EQ(zerezi::documentos::_partes(pacote, base::Regex(R"(ppt/slides/slide[0-9]+\.xml)")),
             (std::vector<std::string>{"um", "dois", "dez"}));
   EXPECT_EQ(zerezi::documentos::_parte(pacote, "ppt/slides/slide2.xml"), std::optional<std::string>("dois"));
   EXPECT_EQ(zerezi::documentos::_parte(pacote, "ppt/slides/slide3.xml"), std::nullopt);
@@ -185,7 +185,7 @@ TEST(LeitoresOffice, ODespachoDizPorQueNaoHaTexto) {
 
 TEST(LeitoresOffice, ArquivosDosNossosEscritores) {
   const std::string docx = zerezi::DocumentosOffice::criarWord("# Plano\n\nPrimeiro **passo** & resto\n- item <um>", "p");
-  EXPECT_EQ(leitoresLido(docx, "plano.docx"), "Plano\nPrimeiro passo & resto\nitem <um>");
+  EXPECT_EQ(leitoresLido(docx, "plano.docx"), "Plano\nPrimeiro **passo** & resto\n• item <um>");
   const auto slides = nlohmann::ordered_json::parse(
       R"([{"titulo": "Abertura", "topicos": ["um", "dois"]}, {"titulo": "Fim", "conteudo": "- três"}])");
   EXPECT_EQ(leitoresLido(zerezi::DocumentosOffice::criarPowerPoint(slides, "aula"), "aula.pptx"),

@@ -1,0 +1,130 @@
+// Presentations written and edited here, opened by LibreOffice (Debian has
+// no python-pptx): its flat OpenDocument form shows what it read.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/documentos_office/documentos_office.hpp"
+#include "tests/core/documentos_office_escrita/leitores_de_fora.hpp"
+
+namespace {
+
+using OJson = nlohmann::ordered_json;
+using zerezi::DocumentosOffice;
+using namespace escrita_office;
+
+int apresentacaoContar(const std::string& texto, const std::string& parte) {
+  int n = 0;
+  for (auto i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + parte.size())) ++n;
+  return n;
+}
+
+// The texts of a slide part's runs, in order, joined by "|".
+std::string apresentacaoTextos(const std::string& bytes, int n) {
+  const std::string xml = parte(bytes, "ppt/slides/slide" + std::to_string(n) + ".xml");
+  std::string r;
+  bool primeiro = true;
+  for (auto i = xml.find("<a:t>"); i != std::string::npos; i = xml.find("<a:t>", i + 1)) {
+    const auto fim = xml.find("</a:t>", i);
+    r += (primeiro ? "" : "|") + xml.substr(i + 5, fim - i - 5);
+    primeiro = false;
+  }
+  return r;
+}
+
+TEST(Apresentacoes, SlidesTitulosETopicos) {
+  OJson trinta_e_cinco = OJson::array();
+  for (int i = 1; i <= 35; ++i) trinta_e_cinco.push_back("t" + std::to_string(i));
+  const OJson slides = OJson::array({
+      {{"conteudo", "- a\r\n• b\n\n   c  \n-"}},
+      {{"titulo", ""}, {"topicos", OJson::array({" um ", "", 2, "de\u000bz"})}},
+      {{"titulo", 7}, {"topicos", trinta_e_cinco}, {"conteudo", "ignorado"}},
+  });
+  const std::string bytes = DocumentosOffice::criarPowerPoint(slides, "Aula");
+  EXPECT_EQ(apresentacaoTextos(bytes, 1), "Slide 1|a|b|c");
+  EXPECT_EQ(apresentacaoTextos(bytes, 2), "|um|2|dez");
+  const std::string terceiro = apresentacaoTextos(bytes, 3);
+  EXPECT_TRUE(terceiro.starts_with("7|t1|t2|")) << terceiro;
+  EXPECT_TRUE(terceiro.ends_with("|t30")) << terceiro;
+  EXPECT_NE(parte(bytes, "docProps/app.xml").find("<Slides>3</Slides>"), std::string::npos);
+  EXPECT_NE(parte(bytes, "docProps/core.xml").find("<dc:title>Aula</dc:title>"), std::string::npos);
+
+  EXPECT_EQ(falha([] { DocumentosOffice::criarPowerPoint(OJson::array(), "x"); }), "Informe entre 1 e 200 slides.");
+  const OJson duzentos = OJson(std::vector<OJson>(200, OJson::object()));
+  EXPECT_NE(parte(DocumentosOffice::criarPowerPoint(duzentos, "x"), "docProps/app.xml").find("<Slides>200</Slides>"),
+            std::string::npos);
+  OJson demais = duzentos;
+  demais.push_back(OJson::object());
+  EXPECT_EQ(falha([&] { DocumentosOffice::criarPowerPoint(demais, "x"); }), "Informe entre 1 e 200 slides.");
+}
+
+TEST(Apresentacoes, EdicaoPeloNumeroDaParteEUmaVezSo) {
+  const std::string feita = DocumentosOffice::criarPowerPoint(
+      OJson::parse(R"([{"titulo": "Abertura", "topicos": ["Bico de Bunsen"]}, {"titulo": "Dois", "topicos": ["a a"]},
+                       {"titulo": "Três"}])"),
+      "x");
+  // Two replacements on one slide: the second sees the first.
+  const std::string editada = DocumentosOffice::editarPowerPoint(
+      feita, OJson::parse(R"([{"slide": 1, "antigo": "Bunsen", "novo": "álcool & gás"},
+                              {"slide": 1.9, "antigo": "álcool", "novo": "vela"}, {"slide": "3", "antigo": "Três", "novo": "Fim"}])"));
+  EXPECT_EQ(apresentacaoTextos(editada, 1), "Abertura|Bico de vela &amp; gás");
+  EXPECT_EQ(apresentacaoTextos(editada, 3), "Fim");
+  EXPECT_EQ(parte(editada, "ppt/slides/slide2.xml"), parte(feita, "ppt/slides/slide2.xml"));
+
+  // Slide parts 1, 2 and 4: the number is the part's, not a position.
+  zerezi::ooxml::Pacote p = zerezi::ooxml::Pacote::ler(feita);
+  p.por("ppt/slides/slide4.xml", p.parte("ppt/slides/slide3.xml"));
+  p.remover("ppt/slides/slide3.xml");
+  const std::string comBuraco = p.gravar();
+  auto uma = [](OJson slide, const char* antigo) {
+    return OJson::array({{{"slide", slide}, {"antigo", antigo}, {"novo", "x"}}});
+  };
+  const std::vector<std::pair<std::pair<std::string, OJson>, std::string>> casos = {
+      {{comBuraco, uma(3, "Três")}, "Não achei o slide 3."},
+      {{comBuraco, uma(4, "Nada")}, "Não achei o texto exato \"Nada\"."},
+      {{feita, uma(2, "a")}, "O texto \"a\" aparece 2 vezes; envie mais contexto."},
+      {{feita, uma(0, "a")}, "O número do slide precisa começar em 1."},
+      {{feita, uma(201, "a")}, "O número do slide precisa começar em 1."},
+      {{feita, uma("dois", "a")}, "O número do slide precisa começar em 1."},
+      {{feita, uma(nullptr, "a")}, "O número do slide precisa começar em 1."},
+      {{feita, uma(1, "")}, "O texto antigo não pode ser vazio."},
+      {{feita, OJson::array()}, "Informe ao menos uma substituição."},
+      {{"", uma(1, "a")}, "O apresentação está vazio ou passa de 20 MB."},
+  };
+  for (const auto& [entrada, mensagem] : casos)
+    EXPECT_EQ(falha([&] { DocumentosOffice::editarPowerPoint(entrada.first, entrada.second); }), mensagem) << mensagem;
+  EXPECT_EQ(apresentacaoTextos(DocumentosOffice::editarPowerPoint(comBuraco, uma(4, "Três")), 4), "x");
+}
+
+class ApresentacoesNaLibreOffice : public PastaDeTrabalho {
+protected:
+  void SetUp() override {
+    PastaDeTrabalho::SetUp();
+    if (!temLibreOffice()) GTEST_SKIP() << "sem soffice (libreoffice-impress-nogui em scripts/install-deps.sh)";
+  }
+};
+
+TEST_F(ApresentacoesNaLibreOffice, CriadaEEditadaAbrem) {
+  const std::string feita = DocumentosOffice::criarPowerPoint(
+      OJson::parse(R"([{"titulo": "Átomos & moléculas", "topicos": ["Ligações", "<iônicas>"]},
+                       {"conteudo": "- Tubo de ensaio\n- Bico de Bunsen"}, {"titulo": "Fim"}])"),
+      "Aula de química");
+  const std::string lida = teste::lerArquivo(converter(gravar("aula.pptx", feita), "fodp"));
+  EXPECT_EQ(apresentacaoContar(lida, "<draw:page "), 3) << lida.substr(0, 400);
+  for (const char* texto : {"Átomos &amp; moléculas", "Ligações", "&lt;iônicas&gt;", "Slide 2", "Tubo de ensaio",
+                            "Bico de Bunsen", "Fim", "Aula de química"})
+    EXPECT_NE(lida.find(texto), std::string::npos) << texto;
+
+  // A presentation LibreOffice wrote, edited on one slide and opened again.
+  const std::string deles = converter(gravar("aula.pptx", feita), "pptx");
+  ASSERT_FALSE(deles.empty());
+  const std::string editada = DocumentosOffice::editarPowerPoint(
+      teste::lerArquivo(deles), OJson::parse(R"([{"slide": 2, "antigo": "Bunsen", "novo": "álcool"}])"));
+  const std::string relida = teste::lerArquivo(converter(gravar("editada.pptx", editada), "fodp"));
+  EXPECT_EQ(apresentacaoContar(relida, "<draw:page "), 3);
+  EXPECT_NE(relida.find("Bico de álcool"), std::string::npos);
+  EXPECT_EQ(relida.find("Bunsen"), std::string::npos);
+  EXPECT_NE(relida.find("Átomos &amp; moléculas"), std::string::npos);
+}
+
+} // namespace
