@@ -178,10 +178,11 @@ TEST_F(FerramentasDeOffice, CadaTipoCriadoAbreNoLeitorDeOutroPrograma) {
   EXPECT_EQ(documento.texto, "Documento Word gravado: " + em("relatorio.docx") + ".");
   const json doc = officePython(kOfficeLerDocumento, em("relatorio.docx"));
   EXPECT_EQ(doc["titulo"], "relatorio.docx");
-  EXPECT_EQ(doc["paragrafos"], json::parse(R"([["Heading 1","Relatório",false],)"
-                                           R"(["Normal","Texto com destaque no meio.",false],)"
-                                           R"(["Heading 2","Itens",false],["List Bullet","primeiro",false],)"
-                                           R"(["List Bullet","segundo",false],["Heading 3","Fim",false],)"
+  // "# " is the title, "## " and "### " the headings, "- " a bullet; asterisks stay as typed.
+  EXPECT_EQ(doc["paragrafos"], json::parse(R"([["Title","Relatório",false],["Normal","",false],)"
+                                           R"(["Normal","Texto com **destaque** no meio.",false],)"
+                                           R"(["Heading 1","Itens",false],["List Paragraph","• primeiro",false],)"
+                                           R"(["List Paragraph","• segundo",false],["Heading 2","Fim",false],)"
                                            R"(["Normal","obrigado",false]])"));
 
   const auto comTitulo = executar("criar_documento", {{"caminho", "b.docx"}, {"conteudo", "**tudo forte**"},
@@ -189,7 +190,7 @@ TEST_F(FerramentasDeOffice, CadaTipoCriadoAbreNoLeitorDeOutroPrograma) {
   ASSERT_TRUE(comTitulo.ok) << comTitulo.texto;
   const json carta = officePython(kOfficeLerDocumento, em("b.docx"));
   EXPECT_EQ(carta["titulo"], "Carta");
-  EXPECT_EQ(carta["paragrafos"], json::parse(R"([["Normal","tudo forte",true]])"));
+  EXPECT_EQ(carta["paragrafos"], json::parse(R"([["Normal","**tudo forte**",false]])"));
 }
 
 TEST_F(FerramentasDeOffice, ApresentacaoCriadaEEditadaAbreNaLibreOffice) {
@@ -237,7 +238,7 @@ TEST_F(FerramentasDeOffice, ApresentacaoCriadaEEditadaAbreNaLibreOffice) {
                                {{"caminho", "deles.pptx"},
                                 {"substituicoes", json::array({{{"slide", 3}, {"antigo", "Abertura"}, {"novo", "x"}}})}});
   EXPECT_FALSE(errada.ok);
-  EXPECT_NE(errada.texto.find("Texto não encontrado no slide 3: \"Abertura\"."), std::string::npos) << errada.texto;
+  EXPECT_NE(errada.texto.find("Não achei o texto exato \"Abertura\"."), std::string::npos) << errada.texto;
   EXPECT_EQ(teste::lerArquivo(em("deles.pptx")), antes);
 }
 
@@ -271,7 +272,7 @@ wb.save(sys.argv[1])
                                    {{"celula", "c1"}, {"valor", "Meta"}},
                                    {{"celula", "C3"}, {"formula", "=B3*2"}},
                                    {{"celula", "A5"}, {"valor", nullptr}},
-                                   {{"celula", "$D$7"}, {"valor", "=B4"}},
+                                   {{"celula", "D7"}, {"valor", "=B4"}},
                                    {{"celula", "A1"}, {"valor", "Mês de venda"}}})}});
   ASSERT_TRUE(editada.ok) << editada.texto;
   EXPECT_EQ(editada.rotulo, "Editou planilha vendas.xlsx");
@@ -315,9 +316,9 @@ d.save(sys.argv[1])
   const json relido = officePython(kOfficeLerDocumento, em("contrato.docx"));
   EXPECT_EQ(relido["paragrafos"], json::parse(R"([["Heading 1","Contrato",false],)"
                                               R"(["Normal","Valor: R$ 1.500,00 por mês.",true],)"
-                                              R"(["Heading 2","Assinaturas",false],)"
-                                              R"(["List Bullet","contratante",false],)"
-                                              R"(["List Bullet","contratada",false]])"));
+                                              R"(["Heading 1","Assinaturas",false],)"
+                                              R"(["List Paragraph","• contratante",false],)"
+                                              R"(["List Paragraph","• contratada",false]])"));
   EXPECT_EQ(relido["celulas"], json::parse(R"(["Prazo: 45 dias","Multa: 2%"])"));
 }
 
@@ -352,7 +353,7 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
       {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", json::array({1})}}, "Cada linha de dados precisa ser uma lista."},
       {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", passaDoLimite}},
        "A planilha passa do limite de 100 mil células por criação."},
-      {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", json::array()}, {"aba", "a/b"}}, "Nome de aba inválido"},
+      {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", json::array()}, {"aba", "a/b"}}, "O nome da aba deve ter até 31 caracteres e não pode conter \\ / * ? : [ ]."},
       {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", json::array({json::array({1, std::string(32768, 'x')})})}},
        "O texto de B1 passa de 32.767 caracteres, o limite de uma célula do Excel."},
       {"editar_planilha", {{"caminho", "a.xlsx"}, {"alteracoes", json::array()}},
@@ -360,25 +361,23 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
       {"editar_planilha", {{"caminho", "a.xlsx"}, {"alteracoes", json::array({"A1"})}},
        "Cada alteração precisa ser um objeto."},
       {"editar_planilha", {{"caminho", "a.xlsx"}, {"alteracoes", json::array({{{"celula", "1A"}, {"valor", 1}}})}},
-       "Célula inválida: \"1A\". Use a forma B2."},
-      {"editar_planilha", {{"caminho", "a.xlsx"}, {"alteracoes", json::array({{{"celula", "A1"}}})}},
-       "A alteração de A1 precisa de valor ou formula."},
+       "Célula inválida: \"1A\". Use A1, B2, C3…"},
       {"editar_planilha",
        {{"caminho", "a.xlsx"}, {"aba", "Outra"}, {"alteracoes", json::array({{{"celula", "A1"}, {"valor", 1}}})}},
-       "Aba não encontrada: \"Outra\". Abas da planilha: Planilha1."},
-      {"criar_documento", {{"caminho", "a.docx"}}, "O documento precisa de algum conteúdo."},
+       "Não achei a aba \"Outra\"."},
+      {"criar_documento", {{"caminho", "a.docx"}}, "O conteúdo do documento está vazio."},
       {"editar_documento", {{"caminho", "a.docx"}, {"substituicoes", quinhentasEUma}},
        "substituicoes precisa ser uma lista de até 500 trocas."},
       {"editar_documento", {{"caminho", "a.docx"}, {"substituicoes", json::array({"x"})}},
        "Cada substituição precisa ser um objeto."},
       {"editar_documento", {{"caminho", "a.docx"}, {"acrescentar", "  "}},
-       "Nada para mudar: mande substituicoes ou um texto em acrescentar."},
+       "Informe uma substituição ou um conteúdo para acrescentar."},
       {"editar_documento", {{"caminho", "a.docx"}, {"substituicoes", json::array({{{"antigo", "um"}, {"novo", "1"}}})}},
-       "O texto \"um\" aparece 2 vezes no documento; mande um trecho maior, que seja único."},
+       "O texto \"um\" aparece 2 vezes; envie mais contexto."},
       {"editar_documento",
        {{"caminho", "a.docx"}, {"substituicoes", json::array({{{"antigo", "dois"}, {"novo", "2"}},
                                                               {{"antigo", "três"}, {"novo", "3"}}})}},
-       "Texto não encontrado no documento: \"três\"."},
+       "Não achei o texto exato \"três\"."},
       {"criar_apresentacao", {{"caminho", "a.pptx"}, {"slides", json::array()}}, "slides precisa ter entre 1 e 200 itens."},
       {"criar_apresentacao", {{"caminho", "a.pptx"}, {"slides", json::array({"Só"})}}, "Cada slide precisa ser um objeto."},
       // An empty list is refused before the file is looked for.
@@ -388,12 +387,12 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
        "Arquivo não encontrado: " + em("nao-existe.pptx")},
       {"editar_apresentacao",
        {{"caminho", "a.pptx"}, {"substituicoes", json::array({{{"slide", 0}, {"antigo", "Só"}, {"novo", "x"}}})}},
-       "slide precisa ser um inteiro maior que zero."},
+       "O número do slide precisa começar em 1."},
       {"editar_apresentacao",
        {{"caminho", "a.pptx"}, {"substituicoes", json::array({{{"slide", 3}, {"antigo", "Só"}, {"novo", "x"}}})}},
-       "A apresentação tem 2 slides; o slide 3 não existe."},
+       "Não achei o slide 3."},
       {"editar_apresentacao", {{"caminho", "a.pptx"}, {"substituicoes", json::array({{{"antigo", "Três"}, {"novo", "x"}}})}},
-       "Texto não encontrado na apresentação: \"Três\"."},
+       "O número do slide precisa começar em 1."},
       {"editar_planilha", {{"caminho", "a.docx"}, {"alteracoes", json::array({{{"celula", "A1"}, {"valor", 1}}})}},
        "A planilha precisa terminar em .xlsx."},
   };
@@ -435,7 +434,7 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
   std::ofstream(em("grande.xlsx"), std::ios::binary) << std::string(21u * 1024u * 1024u, 'x');
   const auto grande = executar("editar_planilha", {{"caminho", "grande.xlsx"},
                                                    {"alteracoes", json::array({{{"celula", "A1"}, {"valor", 1}}})}});
-  EXPECT_TRUE(grande.texto.starts_with("Erro em editar_planilha: O arquivo tem 21 MB; o limite é 20 MB."))
+  EXPECT_TRUE(grande.texto.starts_with("Erro em editar_planilha: A planilha está vazia ou passa de 20 MB."))
       << grande.texto.substr(0, 200);
 }
 

@@ -410,7 +410,7 @@ TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormat
     EXPECT_NE(corpo.find("/9j/cGl4ZWlz"), std::string::npos) << corpo;
     EXPECT_NE(corpo.find("Imagem tela.png (0 KB), anexada abaixo em 3x2."), std::string::npos) << corpo;
     EXPECT_NE(corpo.find("texto de relatório"), std::string::npos) << corpo;
-    EXPECT_NE(corpo.find("# Célula 1 (code)\\nsoma(1, 2)"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("### Célula 1 [code]\\nsoma(1, 2)"), std::string::npos) << corpo;
     EXPECT_EQ(corpo.find("a leitura de documentos ainda não"), std::string::npos);
     motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
   }
@@ -838,10 +838,13 @@ TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
   teste::escreverArquivo(repo + "/quebrado.ipynb", "{ não é json\n");
   const auto lido = executar("ler_arquivo", {{"caminho", "n.ipynb"}});
   EXPECT_EQ(lido.rotulo, "Leu n.ipynb");
-  EXPECT_EQ(lido.texto, "# Célula 1 (markdown)\n# Título\ntexto\n\n# Célula 2 (code)\nprint(1 + 2)\n# Saída\n3");
+  EXPECT_EQ(lido.texto,
+            "[Notebook Jupyter com 2 célula(s). Esta é uma leitura por célula, não o JSON do arquivo: para mudar, "
+            "use editar_notebook com o número da célula.]\n\n### Célula 1 [markdown]\n# Título\ntexto\n\n"
+            "### Célula 2 [code] (execução 1)\nprint(1 + 2)\n--- saídas (1) ---\n[stdout] 3");
   EXPECT_TRUE(executar("editar_notebook", {{"caminho", "n.ipynb"}, {"acao", "ler_celulas"}, {"quantidade_linhas", 2}})
-                  .texto.starts_with("[Leitura com 8 linhas; exibindo 1-2. Use linha_inicial e quantidade_linhas para "
-                                     "continuar.]\n# Célula 1 (markdown)\n# Título"));
+                  .texto.starts_with("[Leitura com 10 linhas; exibindo 1-2. Use linha_inicial e quantidade_linhas para "
+                                     "continuar.]\n[Notebook Jupyter com 2 célula(s)."));
   // Not a notebook after all: read as the numbered text it is.
   EXPECT_EQ(executar("ler_arquivo", {{"caminho", "quebrado.ipynb"}}).texto, "     1\t{ não é json");
 
