@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/endereco_https.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 
@@ -26,16 +27,6 @@ const base::Regex& padraoDaVersao() {
   return r;
 }
 
-// An https address with an authority part; the scheme compares without case.
-bool enderecoHttps(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  const char* esquema = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  const bool ok = esquema && g_ascii_strcasecmp(esquema, "https") == 0 && host && *host;
-  g_uri_unref(uri);
-  return ok;
-}
 
 bool trazCredencial(const DefinicaoServidorMcp& d) {
   for (const std::string* valor : {&d.slug, &d.nome, &d.url, &d.descricao}) {
@@ -70,7 +61,7 @@ ResultadoValidacaoPlugin ValidadorPluginZerezi::validar(const ManifestoPluginZer
   for (const auto& d : m.mcpServidores) {
     trazidos.insert(d.slug);
     if (!padraoDoSlug().testar(d.slug)) erros.push_back("Identificador de servidor MCP inválido: " + d.slug + ".");
-    if (!enderecoHttps(d.url)) erros.push_back("O servidor MCP " + d.slug + " precisa de uma URL HTTPS.");
+    if (!base::enderecoHttpsComHost(d.url)) erros.push_back("O servidor MCP " + d.slug + " precisa de uma URL HTTPS.");
     if (trazCredencial(d)) erros.push_back("O servidor MCP " + d.slug + " não pode trazer credencial.");
   }
   if (!padraoDoId().testar(m.id)) erros.push_back("ID de plugin inválido.");

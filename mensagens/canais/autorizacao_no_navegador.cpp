@@ -6,19 +6,12 @@
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/cancelamento.hpp"
+#include "base/endereco_https.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi::canais {
 
-bool autorizacaoSegura(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  const char* esquema = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  const bool ok = esquema && g_ascii_strcasecmp(esquema, "https") == 0 && host && *host;
-  g_uri_unref(uri);
-  return ok;
-}
+bool autorizacaoSegura(const std::string& url) { return base::enderecoHttpsComHost(url); }
 
 base::Tarefa<AberturaDaAutorizacao> abrirAutorizacao(std::string url) {
   if (!autorizacaoSegura(url)) co_return AberturaDaAutorizacao::recusada;

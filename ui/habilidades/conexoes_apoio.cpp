@@ -5,8 +5,8 @@
 #include <charconv>
 #include <climits>
 
-#include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
+#include "mensagens/canais/dialogo_do_canal.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::conexoes {
@@ -21,38 +21,12 @@ void instalarCss() {
                              ".conexao-marca { border-radius: 8px; background-color: alpha(currentColor, 0.08); }\n");
 }
 
-namespace {
-
-GtkWindow* janelaDe(GtkWidget* origem) {
-  GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  if (GTK_IS_WINDOW(topo)) return GTK_WINDOW(topo);
-  Navegador* n = Navegador::raiz();
-  return n ? n->janela() : nullptr;
-}
-
-} // namespace
 
 GtkWidget* novoDialogo(GtkWidget* origem, const std::string& nome, const std::string& titulo, int largura,
                        GtkWidget** corpo) {
   instalarCss();
-  GtkWidget* d = gtk_dialog_new();
-  gtk_widget_set_name(d, nome.c_str());
-  gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
-  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-  if (GtkWindow* janela = janelaDe(origem)) {
-    gtk_window_set_transient_for(GTK_WINDOW(d), janela);
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
-  }
-  gtk_window_set_default_size(GTK_WINDOW(d), largura, -1);
+  GtkWidget* d = canais::novoDialogoDoCanal(origem, nome, titulo, largura);
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
-  gtk_container_set_border_width(GTK_CONTAINER(area), 12);
-  gtk_box_set_spacing(GTK_BOX(area), 8);
-  GtkWidget* cabeca = gtk_label_new(titulo.c_str());
-  gtk_widget_set_name(cabeca, "dialogo-titulo");
-  gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(cabeca), TRUE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
-  gtk_box_pack_start(GTK_BOX(area), cabeca, FALSE, FALSE, 0);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
@@ -111,18 +85,6 @@ GtkWidget* nota(const std::string& texto, bool apagada) {
   gtk_label_set_max_width_chars(GTK_LABEL(r), 60);
   if (apagada) gtk_style_context_add_class(gtk_widget_get_style_context(r), "dim-label");
   return r;
-}
-
-bool autorizacaoSegura(const std::string& url) {
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  const char* esquema = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  const bool ok = esquema && g_ascii_strcasecmp(esquema, "https") == 0 && host && *host;
-  g_uri_unref(uri);
-  return ok;
 }
 
 int portaOu(const std::string& texto, int reserva) {

@@ -25,10 +25,6 @@ GtkWidget* campo(GtkWidget* caixa, const std::string& nome, const std::string& r
 // A wrapped, left-aligned label.
 GtkWidget* nota(const std::string& texto, bool apagada = true);
 
-// Whether the service's authorisation address may go to the browser: https
-// with a host, nothing else.
-bool autorizacaoSegura(const std::string& url);
-
 // The decimal integer of a trimmed text (an optional sign, digits only), or
 // `reserva`.
 int portaOu(const std::string& texto, int reserva);

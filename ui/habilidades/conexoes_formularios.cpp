@@ -11,6 +11,7 @@
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/cancelamento.hpp"
+#include "base/endereco_https.hpp"
 #include "base/texto.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -298,7 +299,7 @@ base::Tarefa<void> EstadoHabilidades::conectarNoNavegador(std::string provedor) 
     if (r.is_object() && r.contains("url") && !r["url"].is_null())
       url = r["url"].is_string() ? r["url"].get<std::string>() : r["url"].dump();
     // Only a secure page of the service may be handed to the browser.
-    if (url.empty() || !conexoes::autorizacaoSegura(url))
+    if (url.empty() || !base::enderecoHttpsComHost(url))
       throw std::runtime_error("Não consegui abrir a autorização agora.");
     try {
       auto abrir = AberturaDeUrls::instance().abrir(url);

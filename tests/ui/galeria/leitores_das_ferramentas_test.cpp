@@ -172,7 +172,7 @@ TEST_F(LeitoresDasFerramentas, WordChegaComoTextoNumeradoEUmPacoteQuebradoDizPor
   ASSERT_TRUE(a.ok) << a.texto;
   EXPECT_EQ(a.rotulo, "Leu plano.docx");
   EXPECT_EQ(a.detalhe, pasta + "/plano.docx");
-  EXPECT_TRUE(a.texto.starts_with("     1\tPlano\n     2\tPrimeiro passo\n     3\titem")) << a.texto;
+  EXPECT_TRUE(a.texto.starts_with("     1\tPlano\n     2\tPrimeiro **passo**\n     3\t• item")) << a.texto;
   EXPECT_TRUE(a.imagens.empty());
 
   escrever("quebrada.xlsx", "PK\x03\x04 não é um pacote");
