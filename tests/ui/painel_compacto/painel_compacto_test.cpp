@@ -36,6 +36,9 @@ protected:
   void SetUp() override {
     OperacoesTeste::SetUp();
     esvaziarMosaico();
+    // The area is process-wide: a window drawn by a test before may have
+    // narrowed the mosaic's ceiling to what fitted it.
+    AreaTrabalho::instance().ajustarTetoDoMosaico(zerezi::area_trabalho::kTetoMaximoDoMosaico);
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
     // Notices go to the overlay around the panel.
