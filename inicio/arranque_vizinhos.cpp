@@ -77,6 +77,11 @@
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 #include "ui/automacoes_painel/automacoes_painel.hpp"
+#include "ui/biblioteca/biblioteca_page.hpp"
+#include "ui/importar_page/importar_page.hpp"
+#include "ui/memoria_page/memoria_page.hpp"
+#include "ui/personalidade_page/personalidade_page.hpp"
+#include "ui/personalizar/personalizar_page.hpp"
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
 #include "ui/loja_plugins_page/loja_plugins_page.hpp"
 #include "ui/plugins_acoes/acoes_de_plugins.hpp"
@@ -173,6 +178,11 @@ void instalarPaginasDosAjustes() {
   instalarPaginasDaContaExtra();
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
+  instalarPaginaDaBiblioteca();
+  instalarPaginaDeMemoria();
+  instalarPaginaDePersonalidade();
+  instalarPaginaDeImportar();
+  instalarPaginaDePersonalizar();
   instalarPaginaDosNavegadores();
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();

@@ -69,7 +69,7 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
   for (std::size_t i = 0; i < m.parts.size(); ++i) {
     const auto& p = m.parts[i];
     ItemDaBiblioteca it;
-    it.chave = m.id() + ":" + std::to_string(i);
+    it.id = m.id() + ":" + std::to_string(i);
     it.conversaId = m.conversationId;
     it.mensagemId = m.id();
     it.indice = static_cast<int>(i);
@@ -84,7 +84,7 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
       it.nome = nome.empty() ? nomeDoEndereco(endereco) : nome;
       it.storage = "remoto";
       it.origem = OrigemImagem::gerada;
-      it.soLeitura = true;
+      it.remoto = true;
     } else if (p.type() == "video_gerado") {
       auto info = p.infoDoVideo();
       std::string caminho = base::aparar(p.path().value_or(""));
@@ -124,7 +124,7 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
       it.tamanho = p.tamanho() ? *p.tamanho() : tamanhoDoArquivo(caminho);
       it.cloudId = p.cloudId();
       it.storage = p.storage();
-      it.origem = origemDaParte(m, p);
+      it.origem = biblioteca::origemDaParte(m, p);
       it.sensivel = p.sensitive();
     } else {
       continue;

@@ -82,6 +82,8 @@ bool contem(const fs::path& raiz, const fs::path& p) {
 
 } // namespace
 
+namespace biblioteca {
+
 OrigemImagem origemDaImagem(const Message& m) {
   if (m.role == "user") return OrigemImagem::enviada;
   for (const auto& a : m.acoes) {
@@ -103,6 +105,116 @@ OrigemImagem origemDaParte(const Message& m, const ContentPart& p) {
       caminho.find("/imagens/privadas/") != std::string::npos)
     return OrigemImagem::gerada;
   return origemDaImagem(m);
+}
+
+namespace {
+
+bool umDe(std::string_view v, std::initializer_list<std::string_view> lista) {
+  return std::find(lista.begin(), lista.end(), v) != lista.end();
+}
+
+bool mimeRaster(std::string_view mime) {
+  auto m = base::minusculasAscii(base::aparar(mime));
+  return umDe(m, {"image/jpeg", "image/png", "image/webp", "image/gif"});
+}
+
+} // namespace
+
+TipoDoArquivo tipoDoArquivo(std::string_view nomeOuCaminho, std::string_view mime) {
+  const auto e = extensaoDe(nomeOuCaminho);
+  if (umDe(e, {"jpg", "jpeg", "png", "webp", "gif"})) return TipoDoArquivo::imagem;
+  if (umDe(e, {"mp4", "mov", "webm", "mkv", "avi", "m4v"})) return TipoDoArquivo::video;
+  if (umDe(e, {"mp3", "wav", "ogg", "m4a", "aac", "flac", "opus"})) return TipoDoArquivo::audio;
+  if (umDe(e, {"glb", "gltf", "stl", "obj", "fbx", "3mf", "ply", "usdz"})) return TipoDoArquivo::modelo3d;
+  if (umDe(e, {"py",   "js",  "ts",   "tsx",  "jsx",  "dart", "php", "java", "kt",   "swift", "c",   "h",
+               "cpp",  "cs",  "go",   "rs",   "rb",   "sh",   "ps1", "sql",  "html", "htm",   "css", "scss",
+               "json", "yaml", "yml", "xml",  "toml", "ini",  "lua", "r",    "vue",  "svelte"}))
+    return TipoDoArquivo::codigo;
+  if (!e.empty()) return TipoDoArquivo::documento;
+  if (mimeRaster(mime)) return TipoDoArquivo::imagem;
+  const auto m = base::minusculasAscii(base::aparar(mime));
+  if (m.starts_with("video/")) return TipoDoArquivo::video;
+  if (m.starts_with("audio/")) return TipoDoArquivo::audio;
+  if (m.starts_with("model/")) return TipoDoArquivo::modelo3d;
+  if (!m.empty() && m != "application/octet-stream") return TipoDoArquivo::documento;
+  return TipoDoArquivo::outro;
+}
+
+std::string_view nomeDoTipo(TipoDoArquivo tipo) {
+  switch (tipo) {
+  case TipoDoArquivo::imagem: return "imagem";
+  case TipoDoArquivo::video: return "video";
+  case TipoDoArquivo::documento: return "documento";
+  case TipoDoArquivo::codigo: return "codigo";
+  case TipoDoArquivo::modelo3d: return "modelo3d";
+  case TipoDoArquivo::audio: return "audio";
+  case TipoDoArquivo::outro: break;
+  }
+  return "outro";
+}
+
+std::string_view nomeDaOrigem(OrigemDoFiltro origem) {
+  switch (origem) {
+  case OrigemDoFiltro::geradas: return "geradas";
+  case OrigemDoFiltro::enviadas: return "enviadas";
+  case OrigemDoFiltro::recebidas: return "recebidas";
+  case OrigemDoFiltro::todas: break;
+  }
+  return "todas";
+}
+
+} // namespace biblioteca
+
+namespace {
+const std::string& nomeUsado(const ItemDaBiblioteca& i) { return base::aparar(i.nome).empty() ? i.caminho : i.nome; }
+} // namespace
+
+TipoDoArquivo ItemDaBiblioteca::tipo() const {
+  const auto& n = nomeUsado(*this);
+  const auto t = biblioteca::tipoDoArquivo(n, "");
+  if (t != TipoDoArquivo::outro && t != TipoDoArquivo::documento) return t;
+  if (ehImagemRaster()) return TipoDoArquivo::imagem;
+  return biblioteca::tipoDoArquivo(n, mime);
+}
+
+bool ItemDaBiblioteca::ehImagemRaster() const {
+  return biblioteca::umDe(extensaoDe(nomeUsado(*this)), {"jpg", "jpeg", "png", "webp", "gif"}) ||
+         biblioteca::mimeRaster(mime);
+}
+
+bool ItemDaBiblioteca::videoSemArquivo() const {
+  if (videoId.empty()) return false;
+  if (caminho.empty()) return true;
+  std::error_code ec;
+  return !fs::exists(caminho, ec);
+}
+
+const FiltroDaBiblioteca& FiltroDaBiblioteca::padrao() {
+  static const FiltroDaBiblioteca f;
+  return f;
+}
+
+bool FiltroDaBiblioteca::aceita(const ItemDaBiblioteca& item) const {
+  if (!tipos.empty()) {
+    const auto t = item.tipo();
+    // "Documentos" also admits files of no known type.
+    if (!tipos.count(t) && !(t == TipoDoArquivo::outro && tipos.count(TipoDoArquivo::documento))) return false;
+  }
+  switch (origem) {
+  case OrigemDoFiltro::todas: return true;
+  case OrigemDoFiltro::geradas: return item.origem == OrigemImagem::gerada;
+  case OrigemDoFiltro::enviadas: return item.origem == OrigemImagem::enviada;
+  case OrigemDoFiltro::recebidas: return item.origem == OrigemImagem::recebida;
+  }
+  return true;
+}
+
+FiltroDaBiblioteca FiltroDaBiblioteca::copiar(std::optional<std::set<TipoDoArquivo>> novosTipos,
+                                              std::optional<OrigemDoFiltro> novaOrigem) const {
+  FiltroDaBiblioteca f = *this;
+  if (novosTipos) f.tipos = std::move(*novosTipos);
+  if (novaOrigem) f.origem = *novaOrigem;
+  return f;
 }
 
 namespace documentos {

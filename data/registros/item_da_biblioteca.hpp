@@ -3,6 +3,7 @@
 // message. Nothing is copied for it; the records own only their texts.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,16 @@ namespace zerezi {
 class Message;
 class ContentPart;
 
-enum class OrigemImagem { enviada, gerada, recebida };
+// File classes, in the order the library lists its type chips (no chip for `outro`).
+enum class TipoDoArquivo { imagem, video, documento, codigo, modelo3d, audio, outro };
+enum class OrigemImagem { enviada, recebida, gerada };
+// The origin choice of the library page.
+enum class OrigemDoFiltro { todas, geradas, enviadas, recebidas };
+// What the database narrows by: the message role only.
 enum class FiltroBiblioteca { todas, enviadas, recebidas };
 
 struct ItemDaBiblioteca {
-  std::string chave; // "<message id>:<part index>"
+  std::string id; // "<message id>:<part index>"
   std::string conversaId;
   std::string mensagemId;
   int indice = 0;
@@ -31,12 +37,32 @@ struct ItemDaBiblioteca {
   OrigemImagem origem = OrigemImagem::enviada;
   std::int64_t criadoEm = 0;
   bool sensivel = false;
-  bool soLeitura = false;
+  bool remoto = false; // a link to a file that exists only at a remote address
   std::string videoId;
   double duracao = 0;
 
+  // Computed on each call; `videoSemArquivo` looks at the disk.
+  TipoDoArquivo tipo() const;
+  bool ehImagemRaster() const;
   bool naNuvem() const { return storage == "cloud" && cloudId && !cloudId->empty(); }
+  bool videoSemArquivo() const;
+  // Links and generated videos are neither deleted nor moved to or from the cloud.
+  bool soLeitura() const { return remoto || storage == "video"; }
   friend bool operator==(const ItemDaBiblioteca&, const ItemDaBiblioteca&) = default;
+};
+
+// The type and origin filter of the library page; the conversation and the
+// period are the page's own.
+struct FiltroDaBiblioteca {
+  std::set<TipoDoArquivo> tipos; // empty: every type
+  OrigemDoFiltro origem = OrigemDoFiltro::todas;
+
+  static const FiltroDaBiblioteca& padrao();
+  bool aceita(const ItemDaBiblioteca& item) const;
+  bool vazio() const { return tipos.empty() && origem == OrigemDoFiltro::todas; }
+  FiltroDaBiblioteca copiar(std::optional<std::set<TipoDoArquivo>> tipos = std::nullopt,
+                            std::optional<OrigemDoFiltro> origem = std::nullopt) const;
+  friend bool operator==(const FiltroDaBiblioteca&, const FiltroDaBiblioteca&) = default;
 };
 
 struct PaginaDaBiblioteca {
@@ -53,9 +79,6 @@ struct OpcoesDaBiblioteca {
   int offset = 0;
 };
 
-// Who a file of a message came from: the person, a generator, or an answer.
-OrigemImagem origemDaParte(const Message& mensagem, const ContentPart& parte);
-OrigemImagem origemDaImagem(const Message& mensagem);
 
 namespace documentos {
 // Executables and packages are never kept in the library; a name without an
@@ -66,6 +89,15 @@ bool extensaoRecusada(std::string_view extensao);
 } // namespace documentos
 
 namespace biblioteca {
+// The class of a file from its name (the extension decides) or, without an
+// extension, from its MIME text.
+TipoDoArquivo tipoDoArquivo(std::string_view nomeOuCaminho, std::string_view mime);
+// Who a file of a message came from: the person, a generator, or an answer.
+OrigemImagem origemDaParte(const Message& mensagem, const ContentPart& parte);
+OrigemImagem origemDaImagem(const Message& mensagem);
+// The values' own names, used in display keys ("biblioteca-tipo-imagem").
+std::string_view nomeDoTipo(TipoDoArquivo tipo);
+std::string_view nomeDaOrigem(OrigemDoFiltro origem);
 // The library folder of the home folder (<home>/.zerezi/biblioteca), or its
 // subfolder `sub`; created private when missing. Raises std::runtime_error
 // when the user has no home folder.

@@ -268,6 +268,18 @@ void PaginaDoChat::montarTrilho() {
         abrirTela("conexoes", [this] { return PaginasDosAjustes::criar("ssh", estado_, false); }, *n,
                   DestinoDoTrilho::conexoes);
     };
+  if (PaginasDosAjustes::tem("biblioteca"))
+    rail.aoBiblioteca = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("biblioteca", [this] { return PaginasDosAjustes::criar("biblioteca", estado_, false); }, *n,
+                  DestinoDoTrilho::biblioteca);
+    };
+  if (PaginasDosAjustes::tem("personalizar"))
+    rail.aoPersonalizar = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("personalizar", [this] { return PaginasDosAjustes::criar("personalizar", estado_, false); }, *n,
+                  DestinoDoTrilho::personalizar);
+    };
   // Follow-up of the long missions, in the layout area over the chat.
   rail.aoTarefas = [this] {
     if (Navegador* n = Navegador::raiz())

@@ -108,7 +108,7 @@ TEST_F(BibliotecaBancoTest, PagesCountRowsNotItems) {
   EXPECT_FALSE(resto.temMais);
   EXPECT_EQ(resto.proximoOffset, 25);
   ASSERT_EQ(resto.itens.size(), 3u);
-  EXPECT_EQ(resto.itens[0].chave, tres.id() + ":0");
+  EXPECT_EQ(resto.itens[0].id, tres.id() + ":0");
   EXPECT_EQ(resto.itens[1].indice, 2);
   EXPECT_EQ(resto.itens[2].indiceRemoto, 2);
 }
@@ -171,7 +171,7 @@ TEST_F(BibliotecaBancoTest, ItemsOfEachKindOfPart) {
   const auto& r1 = p.itens[2];
   EXPECT_EQ(r1.nome, "relatorio.csv");
   EXPECT_EQ(r1.storage, "remoto");
-  EXPECT_TRUE(r1.soLeitura);
+  EXPECT_TRUE(r1.soLeitura());
   EXPECT_EQ(r1.indiceRemoto, -1);
   EXPECT_EQ(r1.origem, OrigemImagem::gerada);
   EXPECT_EQ(p.itens[3].nome, "dados");
@@ -189,7 +189,7 @@ TEST_F(BibliotecaBancoTest, ItemsOfEachKindOfPart) {
   EXPECT_EQ(v2.tamanho, 7);
   EXPECT_TRUE(v2.sensivel);
   EXPECT_EQ(v2.nome, "video-gerado-local-12.mp4");
-  EXPECT_EQ(v2.chave, m.id() + ":7");
+  EXPECT_EQ(v2.id, m.id() + ":7");
 }
 
 TEST_F(BibliotecaBancoTest, OriginOfParts) {
@@ -216,7 +216,7 @@ TEST_F(BibliotecaBancoTest, OriginOfParts) {
       {&ia, ContentPart::image("image/png", "/a.png"), OrigemImagem::recebida},
       {&geradora, ContentPart::image("image/png", "/a.png"), OrigemImagem::gerada},
   };
-  for (const auto& caso : casos) EXPECT_EQ(origemDaParte(*caso.m, caso.p), caso.esperada) << caso.p.path().value_or("");
+  for (const auto& caso : casos) EXPECT_EQ(biblioteca::origemDaParte(*caso.m, caso.p), caso.esperada) << caso.p.path().value_or("");
 }
 
 TEST_F(BibliotecaBancoTest, DeletionLeavesMarkersInPlaceAndAnswersFreedPaths) {
