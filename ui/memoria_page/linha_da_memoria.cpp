@@ -34,6 +34,8 @@ struct Linha {
   GtkWidget* apagar = nullptr;
   gulong sinalDoInterruptor = 0;
   bool apagando = false; // a swipe is waiting for its answer
+  // The press just ended a swipe: the list's tap that follows is not one.
+  bool arrastada = false;
 };
 
 Linha* linhaDe(GtkWidget* row) { return static_cast<Linha*>(g_object_get_data(G_OBJECT(row), "zerezi-linha-memoria")); }
@@ -79,6 +81,7 @@ void aoArrastar(GtkGestureDrag* g, gdouble dxBruto, gdouble, gpointer d) {
   auto* l = static_cast<Linha*>(d);
   if (l->apagando) return;
   const double dx = rumoAoInicio(*l, dxBruto);
+  if (std::abs(dx) > 8) l->arrastada = true;
   // Sideways and towards the start: the swipe owns the press, not the list.
   if (dx < -8 && gtk_gesture_get_sequence_state(GTK_GESTURE(g), gtk_gesture_single_get_current_sequence(
                                                                     GTK_GESTURE_SINGLE(g))) != GTK_EVENT_SEQUENCE_CLAIMED)
@@ -90,6 +93,13 @@ void aoSoltar(GtkGestureDrag*, gdouble dxBruto, gdouble, gpointer d) {
   auto* l = static_cast<Linha*>(d);
   if (l->apagando) return;
   const double dx = rumoAoInicio(*l, dxBruto);
+  if (l->arrastada) {
+    // Cleared once the list has seen this release.
+    g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer d) {
+      if (Linha* l = linhaDe(static_cast<GtkWidget*>(d))) l->arrastada = false;
+      return G_SOURCE_REMOVE;
+    }, g_object_ref(l->row), g_object_unref);
+  }
   const int largura = gtk_widget_get_allocated_width(l->row);
   if (largura <= 0 || -dx < largura * kDeslizeQueApaga) {
     deslocar(*l, 0);
@@ -106,6 +116,12 @@ void aoMudarInterruptor(GtkSwitch*, gboolean ligado, gpointer d) {
 }
 
 } // namespace
+
+void ativarLinha(GtkWidget* row) {
+  Linha* l = linhaDe(row);
+  if (!l || l->arrastada || l->apagando) return;
+  base::disparar(editar(l->pagina->shared_from_this(), l->memoria), "editar memória");
+}
 
 void instalarEstilos() {
   static bool feito = false;
@@ -176,9 +192,15 @@ GtkWidget* novaLinha(Pagina& p, const Memoria& m) {
   gtk_style_context_add_class(gtk_widget_get_style_context(l->fundo), "memoria-fundo");
   gtk_widget_set_no_show_all(l->fundo, TRUE);
   gtk_box_pack_end(GTK_BOX(caixa), l->fundo, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(row), caixa);
+  // The list takes the pointer events of its rows: the swipe needs a window
+  // of its own under the row's controls.
+  GtkWidget* toque = gtk_event_box_new();
+  gtk_widget_set_name(toque, "memoria-toque");
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(toque), FALSE);
+  gtk_container_add(GTK_CONTAINER(toque), caixa);
+  gtk_container_add(GTK_CONTAINER(row), toque);
 
-  GtkGesture* arrasto = gtk_gesture_drag_new(row);
+  GtkGesture* arrasto = gtk_gesture_drag_new(toque);
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(arrasto), GTK_PHASE_BUBBLE);
   g_signal_connect(arrasto, "drag-update", G_CALLBACK(aoArrastar), l);
   g_signal_connect(arrasto, "drag-end", G_CALLBACK(aoSoltar), l);

@@ -27,6 +27,16 @@ namespace {
 // Room under the last row for the floating button.
 constexpr int kFolgaDoBotao = 88;
 
+constexpr const char* kExplicacaoComConta =
+    "Enquanto vocês conversam, o Zerezi anota o que vale lembrar depois — seu jeito de trabalhar, seus projetos e "
+    "como você gosta das respostas. A memória é privada da sua conta e sincroniza entre Android, Windows e OpenWebUI.";
+constexpr const char* kExplicacaoSemConta =
+    "Enquanto vocês conversam, o app anota o que vale lembrar depois — seu jeito de trabalhar, seus projetos, como "
+    "você gosta das respostas. Sem uma conta conectada, fica somente neste aparelho.";
+constexpr const char* kNadaGuardado =
+    "Nada guardado ainda. Conversa um pouco que ele começa a anotar sozinho — ou use o botão Lembrar para escrever "
+    "você mesmo.";
+
 GtkWidget* rotulo(const char* nome, bool quebra) {
   GtkWidget* r = gtk_label_new(nullptr);
   gtk_widget_set_name(r, nome);
@@ -80,8 +90,7 @@ GtkWidget* vazio() {
   GtkWidget* icone = gtk_image_new_from_icon_name("user-info-symbolic", GTK_ICON_SIZE_DIALOG);
   gtk_style_context_add_class(gtk_widget_get_style_context(icone), "dim-label");
   gtk_box_pack_start(GTK_BOX(caixa), icone, FALSE, FALSE, 0);
-  GtkWidget* texto = gtk_label_new(t("Nada guardado ainda. Conversa um pouco que ele começa a anotar sozinho — ou use o "
-                                     "botão Lembrar para escrever você mesmo."));
+  GtkWidget* texto = gtk_label_new(t(kNadaGuardado));
   gtk_widget_set_name(texto, "memoria-vazia-texto");
   gtk_label_set_justify(GTK_LABEL(texto), GTK_JUSTIFY_CENTER);
   gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
@@ -138,13 +147,7 @@ void Pagina::repintar() {
   const bool comConta = conectada();
   gtk_widget_set_visible(botaoSincronizar, comConta);
   gtk_widget_set_visible(botaoApagarTudo, !memorias.empty());
-  gtk::definirTexto(explicacao,
-                    comConta ? t("Enquanto vocês conversam, o Zerezi anota o que vale lembrar depois — seu jeito de "
-                                 "trabalhar, seus projetos e como você gosta das respostas. A memória é privada da sua "
-                                 "conta e sincroniza entre Android, Windows e OpenWebUI.")
-                             : t("Enquanto vocês conversam, o app anota o que vale lembrar depois — seu jeito de "
-                                 "trabalhar, seus projetos, como você gosta das respostas. Sem uma conta conectada, "
-                                 "fica somente neste aparelho."));
+  gtk::definirTexto(explicacao, comConta ? t(kExplicacaoComConta) : t(kExplicacaoSemConta));
   const bool ativa = nucleo(app).store.memoriaAtiva();
   gtk::definirTexto(subtituloDoInterruptor, ativa ? t("usando nas respostas") : t("desligada: nada é anotado nem usado"));
   if (gtk_switch_get_active(GTK_SWITCH(interruptor)) != ativa) gtk_switch_set_active(GTK_SWITCH(interruptor), ativa);
@@ -238,15 +241,8 @@ GtkWidget* MemoriaPage(AppState& estado, bool embutida) {
   Pagina* pp = p.get();
   gtk::aoClicar(p->botaoSincronizar, [pp] { base::disparar(sincronizar(pp->shared_from_this()), "sincronizar memórias"); });
   gtk::aoClicar(p->botaoApagarTudo, [pp] { base::disparar(esquecerTudo(pp->shared_from_this()), "esquecer memórias"); });
-  g_signal_connect(p->lista, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* row, gpointer d) {
-                     auto* p = static_cast<Pagina*>(d);
-                     for (const auto& m : p->memorias)
-                       if (p->linhas.count(m.id()) && p->linhas.at(m.id()) == GTK_WIDGET(row)) {
-                         base::disparar(editar(p->shared_from_this(), m), "editar memória");
-                         return;
-                       }
-                   }),
-                   pp);
+  g_signal_connect(p->lista, "row-activated",
+                   G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* row, gpointer) { ativarLinha(GTK_WIDGET(row)); }), nullptr);
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<Pagina*>(d);
                      p->raiz = nullptr;

@@ -66,6 +66,8 @@ base::Tarefa<void> sincronizar(std::shared_ptr<Pagina> p);
 // A list row named "memoria:linha:" + the id.
 GtkWidget* novaLinha(Pagina& p, const Memoria& m);
 void atualizarLinha(GtkWidget* linha, const Memoria& m);
+// A tap or Enter on the row: the editor, unless the press was a swipe.
+void ativarLinha(GtkWidget* linha);
 void instalarEstilos();
 
 } // namespace zerezi::memoria_page

@@ -68,6 +68,15 @@ struct MemoriasDaConta {
 };
 
 struct TelaDaMemoria : TelaDaConta {
+  void SetUp() override {
+    TelaDaConta::SetUp();
+    gtk_window_resize(GTK_WINDOW(janela), 1000, 760);
+    esperarAte([&] {
+      int l = 0, a = 0;
+      gtk_window_get_size(GTK_WINDOW(janela), &l, &a);
+      return l == 1000;
+    });
+  }
   void TearDown() override {
     for (const char* nome : {"memoria-editor", "memoria-confirmar", "memoria-esquecer-tudo"})
       while (GtkWidget* j = janelaChamada(nome)) gtk_widget_destroy(j);
@@ -91,11 +100,19 @@ struct TelaDaMemoria : TelaDaConta {
     return m;
   }
   std::vector<zerezi::Memoria> noBanco() { return base::rodar(db->listMemorias(conta())); }
+  static std::optional<zerezi::Memoria> comTexto(const std::vector<zerezi::Memoria>& lista, const std::string& texto) {
+    for (const auto& m : lista)
+      if (m.texto == texto) return m;
+    return std::nullopt;
+  }
+  static bool temClasse(GtkWidget* w, const char* classe) {
+    return gtk_style_context_has_class(gtk_widget_get_style_context(w), classe);
+  }
 
   // The page, once its first reload is done.
   GtkWidget* abrir() {
     pagina = mostrar(zerezi::MemoriaPage(*estado, false));
-    EXPECT_TRUE(esperarAte([&] { return !visivel("memoria-carregando"); }));
+    EXPECT_TRUE(esperarAte([&] { return !visivel("memoria-carregando") && gtk_widget_get_allocated_width(pagina) > 500; }));
     esvaziar();
     return pagina;
   }
@@ -137,11 +154,18 @@ struct TelaDaMemoria : TelaDaConta {
 
   // A press, a pull of `dx` px along the row and a release, as a pointer does.
   void deslizar(GtkWidget* row, double dx) {
-    GtkAllocation a;
-    gtk_widget_get_allocation(row, &a);
-    GdkWindow* janelaDoRow = gtk_widget_get_window(row);
+    GtkWidget* toque = achar(row, "memoria-toque");
+    ASSERT_NE(toque, nullptr);
+    // The event box's own input window, where the display sends the pointer.
+    GdkWindow* janelaDoRow = nullptr;
+    for (GList* f = gdk_window_peek_children(gtk_widget_get_window(toque)); f; f = f->next) {
+      gpointer dono = nullptr;
+      gdk_window_get_user_data(GDK_WINDOW(f->data), &dono);
+      if (dono == toque) janelaDoRow = GDK_WINDOW(f->data);
+    }
+    ASSERT_NE(janelaDoRow, nullptr);
     GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-    const double x0 = a.x + a.width * 0.8, y = a.y + a.height / 2.0;
+    const double x0 = gtk_widget_get_allocated_width(toque) * 0.8, y = gtk_widget_get_allocated_height(toque) / 2.0;
     guint32 tempo = 1000;
     auto mandar = [&](GdkEventType tipo, double x) {
       GdkEvent* e = gdk_event_new(tipo);

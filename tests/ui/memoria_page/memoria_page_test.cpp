@@ -14,20 +14,9 @@
 #include "ui/avisos_na_tela/esconder_avisos.hpp"
 
 using namespace zerezi;
-using namespace teste;
 using nlohmann::json;
 
 namespace {
-
-bool temClasse(GtkWidget* w, const char* classe) {
-  return gtk_style_context_has_class(gtk_widget_get_style_context(w), classe);
-}
-
-std::optional<Memoria> comTexto(const std::vector<Memoria>& lista, const std::string& texto) {
-  for (const auto& m : lista)
-    if (m.texto == texto) return m;
-  return std::nullopt;
-}
 
 struct PaginaDeMemoria : teste::TelaDaMemoria {};
 
@@ -41,10 +30,10 @@ TEST_F(PaginaDeMemoria, WritingAndEditingStayOnThisDeviceAndBlankTextsChangeNoth
   gtk_button_clicked(GTK_BUTTON(w("memoria-lembrar")));
   GtkWidget* d = dialogo("memoria-editor");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(textoDe(achar(d, "dialogo-titulo")), "Lembrar disto");
-  EXPECT_TRUE(gtk_widget_has_focus(achar(d, "dialogo-campo")));
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Lembrar disto");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d)), teste::achar(d, "dialogo-campo"));
   responderAoEditor("  prefere café sem açúcar \n");
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 1; }));
 
   auto banco = noBanco();
   ASSERT_EQ(banco.size(), 1u);
@@ -71,17 +60,17 @@ TEST_F(PaginaDeMemoria, WritingAndEditingStayOnThisDeviceAndBlankTextsChangeNoth
     if (c.editar) gtk_widget_activate(linha(nova.id()));
     else gtk_button_clicked(GTK_BUTTON(w("memoria-lembrar")));
     responderAoEditor(c.texto, c.botao);
-    girar(std::chrono::milliseconds(50));
+    teste::girar(std::chrono::milliseconds(50));
     EXPECT_EQ(noBanco(), std::vector<Memoria>{nova}) << c.texto;
   }
 
   gtk_widget_activate(linha(nova.id()));
   d = dialogo("memoria-editor");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(textoDe(achar(d, "dialogo-titulo")), "Editar lembrança");
-  EXPECT_EQ(textoDe(achar(d, "dialogo-campo")), "prefere café sem açúcar");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Editar lembrança");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-campo")), "prefere café sem açúcar");
   responderAoEditor("prefere chá");
-  ASSERT_TRUE(esperarAte([&] { return linhas() == std::vector<std::string>{"prefere chá"}; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"prefere chá"}; }));
   banco = noBanco();
   ASSERT_EQ(banco.size(), 1u);
   EXPECT_EQ(banco[0].id(), nova.id());
@@ -89,7 +78,7 @@ TEST_F(PaginaDeMemoria, WritingAndEditingStayOnThisDeviceAndBlankTextsChangeNoth
   EXPECT_EQ(banco[0].createdAt, nova.createdAt);
   EXPECT_GE(banco[0].updatedAt, nova.updatedAt);
   EXPECT_TRUE(servico.pedidos().empty()) << "nothing goes to a service without an account";
-  EXPECT_TRUE(controlesMalNomeados(pagina).empty()) << testing::PrintToString(controlesMalNomeados(pagina));
+  EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));
 }
 
 TEST_F(PaginaDeMemoria, SwitchingOneOffStrikesItThroughAndTheListComesBackFromTheDatabase) {
@@ -99,24 +88,24 @@ TEST_F(PaginaDeMemoria, SwitchingOneOffStrikesItThroughAndTheListComesBackFromTh
   EXPECT_EQ(linhas(), (std::vector<std::string>{"tem um gato", "mora em Lisboa"})) << "latest change first";
   EXPECT_EQ(resumo(nova.id()), "anotada na conversa · sincronizada na sua conta");
 
-  GtkWidget* interruptor = achar(linha(antiga.id()), "memoria:ativa:" + antiga.id());
+  GtkWidget* interruptor = teste::achar(linha(antiga.id()), "memoria:ativa:" + antiga.id());
   gtk_switch_set_active(GTK_SWITCH(interruptor), FALSE);
-  ASSERT_TRUE(esperarAte([&] { return !comTexto(noBanco(), "mora em Lisboa")->ativa; }));
-  ASSERT_TRUE(esperarAte([&] { return linhas().front() == "mora em Lisboa"; })) << "it changed last";
+  ASSERT_TRUE(teste::esperarAte([&] { return !comTexto(noBanco(), "mora em Lisboa")->ativa; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().front() == "mora em Lisboa"; })) << "it changed last";
   const auto desligada = *comTexto(noBanco(), "mora em Lisboa");
   EXPECT_EQ(desligada.syncState, "dirty");
   EXPECT_GT(desligada.updatedAt, 2000);
   GtkWidget* row = linha(antiga.id());
-  EXPECT_FALSE(gtk_switch_get_state(GTK_SWITCH(achar(row, "memoria:ativa:" + antiga.id()))));
-  EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(achar(row, "memoria-texto")))).find("<s>"), std::string::npos);
-  EXPECT_TRUE(temClasse(achar(row, "memoria-icone"), "dim-label"));
-  EXPECT_FALSE(temClasse(achar(row, "memoria-icone"), "memoria-icone-ativa"));
-  EXPECT_TRUE(temClasse(achar(linha(nova.id()), "memoria-icone"), "memoria-icone-ativa"));
+  EXPECT_FALSE(gtk_switch_get_state(GTK_SWITCH(teste::achar(row, "memoria:ativa:" + antiga.id()))));
+  EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(teste::achar(row, "memoria-texto")))).find("<s>"), std::string::npos);
+  EXPECT_TRUE(temClasse(teste::achar(row, "memoria-icone"), "dim-label"));
+  EXPECT_FALSE(temClasse(teste::achar(row, "memoria-icone"), "memoria-icone-ativa"));
+  EXPECT_TRUE(temClasse(teste::achar(linha(nova.id()), "memoria-icone"), "memoria-icone-ativa"));
 
   // Another writer's memory shows at the next reload, which every action ends with.
   gravar("escreve em Rust", 1'000'000'000'000'000);
-  gtk_switch_set_active(GTK_SWITCH(achar(linha(antiga.id()), "memoria:ativa:" + antiga.id())), TRUE);
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 3; }));
+  gtk_switch_set_active(GTK_SWITCH(teste::achar(linha(antiga.id()), "memoria:ativa:" + antiga.id())), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 3; }));
   EXPECT_EQ(linhas().front(), "escreve em Rust");
   EXPECT_TRUE(comTexto(noBanco(), "mora em Lisboa")->ativa);
 }
@@ -128,14 +117,13 @@ TEST_F(PaginaDeMemoria, TheMasterSwitchIsStoredAndChangesOnlyItsSubtitle) {
   EXPECT_EQ(texto("memoria-ativa-resumo"), "usando nas respostas");
 
   gtk_switch_set_active(GTK_SWITCH(w("memoria-ativa")), FALSE);
-  ASSERT_TRUE(esperarAte([&] { return !store->memoriaAtiva(); }));
-  esvaziar();
-  EXPECT_EQ(texto("memoria-ativa-resumo"), "desligada: nada é anotado nem usado");
+  EXPECT_TRUE(teste::esperarAte([&] { return texto("memoria-ativa-resumo") == "desligada: nada é anotado nem usado"; }));
+  EXPECT_FALSE(store->memoriaAtiva());
   EXPECT_EQ(linhas(), std::vector<std::string>{"mora em Lisboa"});
 
   // The page goes before the state it reads.
   pilha->desempilhar();
-  esvaziar();
+  teste::esvaziar();
   reabrir();
   EXPECT_FALSE(store->memoriaAtiva()) << "written to the settings file";
   abrir();
@@ -148,25 +136,25 @@ TEST_F(PaginaDeMemoria, TheButtonAsksBeforeForgettingAndForgettingAllEmptiesThis
   gravar("escreve em Rust", 3000);
   abrir();
 
-  gtk_button_clicked(GTK_BUTTON(achar(linha(a.id()), "memoria:apagar:" + a.id())));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(linha(a.id()), "memoria:apagar:" + a.id())));
   GtkWidget* d = dialogo("memoria-confirmar");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(textoDe(achar(d, "dialogo-titulo")), "Esquecer esta lembrança?");
-  EXPECT_EQ(textoDe(achar(d, "dialogo-texto")), "mora em Lisboa");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Esquecer esta lembrança?");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")), "mora em Lisboa");
   clicarNoDialogo("memoria-confirmar", "dialogo-botao-cancelar");
   EXPECT_EQ(noBanco().size(), 3u);
 
-  gtk_button_clicked(GTK_BUTTON(achar(linha(a.id()), "memoria:apagar:" + a.id())));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(linha(a.id()), "memoria:apagar:" + a.id())));
   clicarNoDialogo("memoria-confirmar", "memoria:confirmar-apagar");
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 2; }));
   EXPECT_FALSE(comTexto(noBanco(), "mora em Lisboa"));
 
   gtk_button_clicked(GTK_BUTTON(w("memoria-apagar-tudo")));
   d = dialogo("memoria-esquecer-tudo");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(textoDe(achar(d, "dialogo-texto")), "Apaga todas as lembranças deste aparelho. As conversas continuam.");
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")), "Apaga todas as lembranças deste aparelho. As conversas continuam.");
   clicarNoDialogo("memoria-esquecer-tudo", "memoria:confirmar-esquecer-tudo");
-  ASSERT_TRUE(esperarAte([&] { return visivel("memoria-vazia"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("memoria-vazia"); }));
   EXPECT_TRUE(noBanco().empty());
   EXPECT_TRUE(linhas().empty());
   EXPECT_FALSE(visivel("memoria-apagar-tudo"));
@@ -182,15 +170,16 @@ TEST_F(PaginaDeMemoria, ASwipeTowardsTheStartForgetsWithoutAskingAndAShortOneDoe
   ASSERT_GT(largura, 100);
 
   deslizar(row, -largura * 0.1);
-  girar(std::chrono::milliseconds(50));
+  teste::girar(std::chrono::milliseconds(50));
   EXPECT_EQ(noBanco().size(), 2u);
-  EXPECT_FALSE(gtk_widget_get_visible(achar(linha(a.id()), "memoria-fundo-do-deslize")));
+  EXPECT_FALSE(gtk_widget_get_visible(teste::achar(linha(a.id()), "memoria-fundo-do-deslize")));
+  EXPECT_EQ(teste::janelaChamada("memoria-editor"), nullptr) << "a swipe is not a tap";
 
   deslizar(row, -largura * 0.6);
-  ASSERT_TRUE(esperarAte([&] { return linhas() == std::vector<std::string>{"tem um gato"}; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"tem um gato"}; }));
   EXPECT_EQ(noBanco(), std::vector<Memoria>{b});
-  EXPECT_EQ(janelaChamada("memoria-confirmar"), nullptr) << "a swipe does not ask";
-  EXPECT_EQ(janelaChamada("memoria-editor"), nullptr) << "nor opens the editor";
+  EXPECT_EQ(teste::janelaChamada("memoria-confirmar"), nullptr) << "a swipe does not ask";
+  EXPECT_EQ(teste::janelaChamada("memoria-editor"), nullptr) << "nor opens the editor";
 }
 
 TEST_F(PaginaDeMemoria, IsRegisteredForTheSettingsAndTheProfile) {
@@ -199,7 +188,7 @@ TEST_F(PaginaDeMemoria, IsRegisteredForTheSettingsAndTheProfile) {
   pagina = mostrar(PaginasDosAjustes::criar("memoria", *estado, true));
   ASSERT_NE(pagina, nullptr);
   EXPECT_EQ(std::string(gtk_widget_get_name(pagina)), "pagina-memoria");
-  EXPECT_EQ(achar(pagina, "pagina-voltar"), nullptr) << "inside the settings pane it has no back button";
+  EXPECT_EQ(teste::achar(pagina, "pagina-voltar"), nullptr) << "inside the settings pane it has no back button";
 }
 
 struct PaginaDeMemoriaNaConta : teste::TelaDaMemoria {
@@ -211,10 +200,21 @@ struct PaginaDeMemoriaNaConta : teste::TelaDaMemoria {
   // The page with its start-up sync done.
   GtkWidget* abrirSincronizada() {
     abrir();
-    EXPECT_TRUE(esperarAte([&] { return contarPedidos("GET", "/zu/memories") >= 1; }));
-    esvaziar();
-    girar(std::chrono::milliseconds(50));
+    EXPECT_TRUE(teste::esperarAte([&] { return contarPedidos("GET", "/zu/memories") >= 1; }));
+    teste::esvaziar();
+    teste::girar(std::chrono::milliseconds(50));
     return pagina;
+  }
+  bool mostra(const std::string& aviso) const {
+    const auto a = avisos();
+    return std::find(a.begin(), a.end(), aviso) != a.end();
+  }
+  // The refusal's notice, with the failure's words after the page's own.
+  bool avisoDeRecusa() const {
+    const std::string inicio = "Não foi possível apagar esta lembrança da conta. ";
+    for (const auto& a : avisos())
+      if (a.rfind(inicio, 0) == 0 && a.size() > inicio.size()) return true;
+    return false;
   }
   int contarPedidos(const std::string& metodo, const std::string& caminho) const {
     return static_cast<int>(std::count_if(servico.pedidos().begin(), servico.pedidos().end(), [&](const auto& p) {
@@ -224,10 +224,19 @@ struct PaginaDeMemoriaNaConta : teste::TelaDaMemoria {
   teste::MemoriasDaConta contaDasMemorias;
 };
 
+TEST_F(PaginaDeMemoriaNaConta, EveryControlReadsInTheInterfacesLanguage) {
+  gravar("mora em Lisboa", 1000, "srv-9", "error");
+  teste::NoIdioma ingles("en");
+  abrirSincronizada();
+  ASSERT_FALSE(linhas().empty());
+  EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));
+  EXPECT_EQ(texto("memoria-ativa-resumo"), "used in answers");
+}
+
 TEST_F(PaginaDeMemoriaNaConta, OpeningSyncsAndAManualSyncReportsWhatChanged) {
   contaDasMemorias.lista = json::array({{{"id", "srv-1"}, {"texto", "usa Linux"}, {"revisao", 1}}});
   abrirSincronizada();
-  ASSERT_TRUE(esperarAte([&] { return linhas() == std::vector<std::string>{"usa Linux"}; }))
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"usa Linux"}; }))
       << "the start-up sync brings the account's memory";
   EXPECT_TRUE(visivel("memoria-sincronizar"));
   EXPECT_NE(texto("memoria-explicacao-texto").find("privada da sua conta"), std::string::npos);
@@ -249,11 +258,11 @@ TEST_F(PaginaDeMemoriaNaConta, OpeningSyncsAndAManualSyncReportsWhatChanged) {
     for (const auto& m : c.novas) contaDasMemorias.lista.push_back(m);
     if (c.falhaDoGet) contaDasMemorias.falhas["GET"] = c.falhaDoGet;
     esconderAvisos();
+    teste::esvaziar();
     gtk_button_clicked(GTK_BUTTON(w("memoria-sincronizar")));
-    ASSERT_TRUE(esperarAte([&] { return !avisos().empty(); })) << c.nome;
-    const std::string esperado = c.aviso.empty() ? dadosDaConta(*estado).erroDeMemoria : c.aviso;
-    EXPECT_FALSE(esperado.empty()) << c.nome;
-    EXPECT_EQ(avisos().back(), esperado) << c.nome;
+    auto esperado = [&] { return c.aviso.empty() ? dadosDaConta(*estado).erroDeMemoria : c.aviso; };
+    EXPECT_TRUE(teste::esperarAte([&] { return !esperado().empty() && mostra(esperado()); }))
+        << c.nome << ": " << testing::PrintToString(avisos());
     EXPECT_EQ(linhas().size(), c.linhas) << c.nome;
     EXPECT_FALSE(visivel("memoria-carregando")) << c.nome;
   }
@@ -264,15 +273,15 @@ TEST_F(PaginaDeMemoriaNaConta, AMemoryWrittenHereGoesToTheAccountAndAFailedSyncK
   abrirSincronizada();
   gtk_button_clicked(GTK_BUTTON(w("memoria-lembrar")));
   responderAoEditor("prefere respostas curtas");
-  ASSERT_TRUE(esperarAte([&] { return contarPedidos("POST", "/zu/memories") == 1 && linhas().size() == 1; }));
-  ASSERT_TRUE(esperarAte([&] { return noBanco().size() == 1 && noBanco()[0].syncState == "synced"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return contarPedidos("POST", "/zu/memories") == 1 && linhas().size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return noBanco().size() == 1 && noBanco()[0].syncState == "synced"; }));
   EXPECT_EQ(contaDasMemorias.lista.at(0)["texto"], "prefere respostas curtas");
   EXPECT_EQ(resumo(noBanco()[0].id()), "você escreveu · sincronizada na sua conta");
 
   contaDasMemorias.falhas["GET"] = 503;
   gtk_button_clicked(GTK_BUTTON(w("memoria-lembrar")));
   responderAoEditor("tem dois gatos");
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 2; }));
   const auto guardada = comTexto(noBanco(), "tem dois gatos");
   ASSERT_TRUE(guardada);
   EXPECT_EQ(guardada->syncState, "local");
@@ -283,30 +292,29 @@ TEST_F(PaginaDeMemoriaNaConta, ForgettingReachesTheAccountAndARefusalKeepsTheMem
   contaDasMemorias.lista = json::array({{{"id", "srv-1"}, {"texto", "usa Linux"}, {"revisao", 1}},
                                         {{"id", "srv-2"}, {"texto", "tem um gato"}, {"revisao", 1}}});
   abrirSincronizada();
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 2; }));
   const std::string linux = comTexto(noBanco(), "usa Linux")->id();
   const std::string gato = comTexto(noBanco(), "tem um gato")->id();
 
-  gtk_button_clicked(GTK_BUTTON(achar(linha(linux), "memoria:apagar:" + linux)));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(linha(linux), "memoria:apagar:" + linux)));
   clicarNoDialogo("memoria-confirmar", "memoria:confirmar-apagar");
-  ASSERT_TRUE(esperarAte([&] { return linhas() == std::vector<std::string>{"tem um gato"}; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"tem um gato"}; }));
   EXPECT_EQ(contarPedidos("DELETE", "/zu/memories/srv-1"), 1);
   EXPECT_EQ(contaDasMemorias.lista.size(), 1u);
 
   // Refused by the service: by the button, then by a swipe that slides back.
   contaDasMemorias.falhas["DELETE"] = 500;
-  gtk_button_clicked(GTK_BUTTON(achar(linha(gato), "memoria:apagar:" + gato)));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(linha(gato), "memoria:apagar:" + gato)));
   clicarNoDialogo("memoria-confirmar", "memoria:confirmar-apagar");
-  ASSERT_TRUE(esperarAte([&] { return !avisos().empty(); }));
-  EXPECT_EQ(avisos().back().rfind("Não foi possível apagar esta lembrança da conta. ", 0), 0u) << avisos().back();
-  EXPECT_GT(avisos().back().size(), std::string("Não foi possível apagar esta lembrança da conta. ").size());
+  EXPECT_TRUE(teste::esperarAte([&] { return avisoDeRecusa(); })) << testing::PrintToString(avisos());
   esconderAvisos();
+  teste::esvaziar();
   GtkWidget* row = linha(gato);
   deslizar(row, -gtk_widget_get_allocated_width(row) * 0.7);
-  ASSERT_TRUE(esperarAte([&] { return !avisos().empty(); }));
-  esvaziar();
+  EXPECT_TRUE(teste::esperarAte([&] { return contarPedidos("DELETE", "/zu/memories/srv-2") == 2 && avisoDeRecusa(); }));
+  teste::esvaziar();
   ASSERT_EQ(linha(gato), row) << "the row came back";
-  EXPECT_FALSE(gtk_widget_get_visible(achar(row, "memoria-fundo-do-deslize")));
+  EXPECT_FALSE(gtk_widget_get_visible(teste::achar(row, "memoria-fundo-do-deslize")));
   EXPECT_EQ(contarPedidos("DELETE", "/zu/memories/srv-2"), 2);
   ASSERT_EQ(noBanco().size(), 1u);
   EXPECT_EQ(noBanco()[0].texto, "tem um gato");
@@ -317,26 +325,25 @@ TEST_F(PaginaDeMemoriaNaConta, ForgettingAllSpeaksOfTheAccountAndKeepsWhatTheAcc
   contaDasMemorias.lista = json::array({{{"id", "srv-1"}, {"texto", "usa Linux"}, {"revisao", 1}}});
   gravar("só aqui", 1000);
   abrirSincronizada();
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 2 && contarPedidos("POST", "/zu/memories") == 1; }));
-  esvaziar();
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 2 && contarPedidos("POST", "/zu/memories") == 1; }));
+  teste::esvaziar();
   contaDasMemorias.falhas["DELETE"] = 500;
 
   gtk_button_clicked(GTK_BUTTON(w("memoria-apagar-tudo")));
   GtkWidget* d = dialogo("memoria-esquecer-tudo");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(textoDe(achar(d, "dialogo-texto")),
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")),
             "Apaga as lembranças da sua conta e dos aparelhos sincronizados. As conversas continuam.");
   clicarNoDialogo("memoria-esquecer-tudo", "memoria:confirmar-esquecer-tudo");
   auto marcadas = [&] {
     const auto banco = noBanco();
     return banco.size() == 2 && std::all_of(banco.begin(), banco.end(), [](const Memoria& m) { return m.syncState == "error"; });
   };
-  ASSERT_TRUE(esperarAte(marcadas));
-  ASSERT_TRUE(esperarAte([&] { return linhas().size() == 2; }));
-  esvaziar();
+  ASSERT_TRUE(teste::esperarAte(marcadas));
   for (const auto& m : noBanco()) {
-    EXPECT_NE(resumo(m.id()).find("não sincronizada"), std::string::npos) << m.texto;
-    EXPECT_TRUE(temClasse(achar(linha(m.id()), "memoria-resumo"), "memoria-erro")) << m.texto;
+    EXPECT_TRUE(teste::esperarAte([&] { return resumo(m.id()).find("não sincronizada") != std::string::npos; }))
+        << m.texto << ": " << resumo(m.id());
+    EXPECT_TRUE(temClasse(teste::achar(linha(m.id()), "memoria-resumo"), "memoria-erro")) << m.texto;
   }
   EXPECT_TRUE(avisos().empty()) << "forgetting all shows no notice of its own";
   capturar();
