@@ -395,7 +395,10 @@ void arrumarCabecalho(EstadoDaBiblioteca& e) {
   gtk_widget_set_visible(v.linhaEstreita2, !v.largo);
   gtk_widget_set_visible(v.linhaEstreita3, !v.largo);
   gtk_widget_set_visible(v.vagaDoSubtitulo, v.largo);
-  gtk_widget_show_all(v.linhaLarga);
+  gtk_widget_set_visible(v.linhaLarga, TRUE);
+  // The rows skip a window's show-all, so what moved in is shown here.
+  for (GtkWidget* w : {v.titulo, v.subtitulo, v.busca, v.vagaDoArmazenamento, v.vagaDoAlternador, v.selecionar})
+    gtk_widget_show_all(w);
 }
 
 void repintar(EstadoDaBiblioteca& e) {
@@ -470,7 +473,8 @@ GtkWidget* montarPagina(std::shared_ptr<EstadoDaBiblioteca> e) {
 
   GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   nomear(raiz, "pagina-biblioteca", t("Biblioteca"));
-  v.barraDeTitulo = conta_extra::cabecalho(t("Biblioteca"), false);
+  v.barraDeTitulo = conta_extra::cabecalho(t("Biblioteca"), e->embutida);
+  gtk_widget_show_all(v.barraDeTitulo);
   gtk_widget_set_no_show_all(v.barraDeTitulo, TRUE);
   gtk_box_pack_start(GTK_BOX(raiz), v.barraDeTitulo, FALSE, FALSE, 0);
 
@@ -565,7 +569,6 @@ GtkWidget* montarPagina(std::shared_ptr<EstadoDaBiblioteca> e) {
                      gtk_widget_set_visible(e->vista->barraDeTitulo, !largura::embutidaComMoldura(w, e->embutida));
                    }),
                    pe);
-  gtk_widget_set_visible(v.barraDeTitulo, !e->embutida);
 
   e->raiz = raiz;
   // One repaint per turn of the loop, after the tap that asked for it: the

@@ -102,6 +102,36 @@ TEST_F(CargaDaBiblioteca, ATypeTapDuringALoadIsIgnoredAndAPeriodReloadsAfterItDr
   EXPECT_EQ(e().periodo, PeriodoBiblioteca::hoje);
 }
 
+TEST_F(CargaDaBiblioteca, TheChipsNarrowTheListAndATapOnTheActiveOriginGoesBack) {
+  auto c = conversa("Chips");
+  ContentPart::Campos d;
+  d.type = "doc";
+  d.path = imagem("x.png").path();
+  d.nome = "notas.pdf";
+  d.mime = "application/pdf";
+  mensagem(c, "user", {imagem("foto.png"), ContentPart(d)}, 10);
+  abrir();
+  ASSERT_EQ(e().itens.size(), 2u);
+  auto tocar = [&](const char* nome) {
+    GtkWidget* b = w(nome);
+    ASSERT_TRUE(b && GTK_IS_BUTTON(b)) << nome;
+    gtk_button_clicked(GTK_BUTTON(b));
+    ASSERT_TRUE(carregou());
+  };
+  tocar("biblioteca-tipo-documento");
+  EXPECT_EQ(nomes(), std::vector<std::string>{"notas.pdf"});
+  tocar("biblioteca-tipo-documento");
+  EXPECT_EQ(e().itens.size(), 2u);
+  tocar("biblioteca-origem-geradas");
+  EXPECT_TRUE(e().itens.empty());
+  EXPECT_FALSE(teste::todos(pagina, [](GtkWidget* x) {
+                 return GTK_IS_LABEL(x) && teste::textoDe(x) == t("Nada neste filtro");
+               }).empty());
+  tocar("biblioteca-origem-geradas");
+  EXPECT_EQ(e().filtro.origem, OrigemDoFiltro::todas);
+  EXPECT_EQ(e().itens.size(), 2u);
+}
+
 TEST_F(CargaDaBiblioteca, PeriodBoundsStartAtLocalMidnight) {
   const std::int64_t agora = NucleoDoEstado::nowMs();
   const std::int64_t meiaNoite = _inicioDoDia(agora);
