@@ -427,7 +427,20 @@ void repintar(EstadoDaBiblioteca& e) {
   g_signal_handlers_block_matched(v.selecionar, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &e);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(v.selecionar), e.selecionando);
   g_signal_handlers_unblock_matched(v.selecionar, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &e);
-  colocar(v.vagaDasPastilhas, e.selecionando ? barraDeSelecao(e) : pastilhas(e));
+  // Rebuilt only when what they show changed: a menu hangs from a chip.
+  std::string marca = e.selecionando ? "s" : "f";
+  if (e.selecionando) {
+    for (const auto& i : e.selecionadasCarregadas()) marca += i.id + "\n";
+    marca += std::to_string(e.itens.size());
+  } else {
+    for (auto tipo : e.filtro.tipos) marca += std::to_string(static_cast<int>(tipo));
+    marca += "|" + std::to_string(static_cast<int>(e.filtro.origem)) + "|" +
+             std::to_string(static_cast<int>(e.periodo)) + "|" + e.conversaEscolhida.value_or("-");
+  }
+  if (marca != v.marcaDasPastilhas) {
+    v.marcaDasPastilhas = marca;
+    colocar(v.vagaDasPastilhas, e.selecionando ? barraDeSelecao(e) : pastilhas(e));
+  }
   colocar(v.vagaDoCorpo, corpo(e));
 }
 

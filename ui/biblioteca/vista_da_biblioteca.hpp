@@ -2,6 +2,7 @@
 // The widgets of the library page that stay while it lives (the repaint
 // fills the slots again from the state), and the layout rules.
 #include <memory>
+#include <string>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -41,6 +42,7 @@ struct VistaDaBiblioteca {
   int larguraDaGrade = 0;
   bool trocandoBusca = false;
   bool repinturaAgendada = false;
+  std::string marcaDasPastilhas;
 };
 
 // Builds the page's widgets around `e` (which the root widget then owns).
