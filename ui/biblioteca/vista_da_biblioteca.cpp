@@ -45,7 +45,8 @@ void instalarEstilos() {
                            " .biblioteca-titulo.estreito { font-size: 16px; }"
                            " .biblioteca-barra-selecao { border-radius: 14px; padding: 4px 8px;"
                            " background-color: alpha(@theme_selected_bg_color, 0.18); }"
-                           " .biblioteca-fim { font-size: 11px; }");
+                           " .biblioteca-fim { font-size: 11px; }"
+                           " #biblioteca-grade flowboxchild { padding: 0; }");
 }
 
 void nomear(GtkWidget* w, const std::string& nome, const std::string& acessivel = {}) {
@@ -261,7 +262,7 @@ GtkWidget* botaoDeMenu(Fraca pagina, const ItemDaBiblioteca& item) {
 void ajustarGrade(EstadoDaBiblioteca& e, int largura) {
   VistaDaBiblioteca& v = *e.vista;
   if (!v.grade) return;
-  const GradeDaBiblioteca g = gradeParaLargura(largura);
+  const GradeDaBiblioteca g = gradeParaLargura(std::min(largura, kLarguraMaxima));
   gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(v.grade), static_cast<guint>(g.colunas));
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(v.grade), static_cast<guint>(g.colunas));
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(v.grade), static_cast<guint>(g.espaco));
@@ -272,6 +273,29 @@ void ajustarGrade(EstadoDaBiblioteca& e, int largura) {
     if (filho) gtk_widget_set_size_request(filho, g.lado, g.lado);
   }
   g_list_free(filhos);
+}
+
+GtkWidget* botaoCarregarMais(EstadoDaBiblioteca& e) {
+  Fraca pagina = e.weak_from_this();
+  GtkWidget* mais = gtk_button_new();
+  nomear(mais, "biblioteca-carregar-mais", t("Carregar mais"));
+  GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  if (e.carregando) {
+    GtkWidget* s = gtk_spinner_new();
+    gtk_spinner_start(GTK_SPINNER(s));
+    gtk_box_pack_start(GTK_BOX(dentro), s, FALSE, FALSE, 0);
+    gtk_widget_set_sensitive(mais, FALSE);
+  } else {
+    gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON),
+                       FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(dentro), gtk_label_new(t("Carregar mais")), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(mais), dentro);
+  gtk_widget_set_halign(mais, GTK_ALIGN_CENTER);
+  gtk::aoClicar(mais, [pagina] {
+    if (auto s = pagina.lock()) s->carregarMais();
+  });
+  return mais;
 }
 
 GtkWidget* corpo(EstadoDaBiblioteca& e) {
@@ -294,10 +318,17 @@ GtkWidget* corpo(EstadoDaBiblioteca& e) {
                        if (auto s = pagina.lock()) s->recarregar();
                      });
     const bool vazio = e.filtro.vazio() && e.periodo == PeriodoBiblioteca::todas;
-    return _Estado("folder-pictures-symbolic", vazio ? t("Nenhum arquivo por aqui") : t("Nada neste filtro"),
-                   e.vinculada() ? t("Imagens, documentos e arquivos desta conversa aparecem aqui.")
-                                 : t("Imagens, documentos e códigos das conversas aparecerão aqui."),
-                   {});
+    GtkWidget* estado = _Estado("folder-pictures-symbolic", vazio ? t("Nenhum arquivo por aqui") : t("Nada neste filtro"),
+                                e.vinculada() ? t("Imagens, documentos e arquivos desta conversa aparecem aqui.")
+                                              : t("Imagens, documentos e códigos das conversas aparecerão aqui."),
+                                {});
+    if (!e.temMais) return estado;
+    // A narrow filter can read a whole load without a match while older
+    // rows remain: they must stay reachable.
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_box_pack_start(GTK_BOX(caixa), estado, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), botaoCarregarMais(e), FALSE, FALSE, 8);
+    return caixa;
   }
   const auto visiveis = e._visiveis();
   if (visiveis.empty())
@@ -314,7 +345,12 @@ GtkWidget* corpo(EstadoDaBiblioteca& e) {
       nomear(m, "imagem-biblioteca-" + item.id, _tituloDoItem(item));
       gtk_container_add(GTK_CONTAINER(v.grade), m);
     }
-    gtk_box_pack_start(GTK_BOX(caixa), v.grade, FALSE, FALSE, 0);
+    // Tiles never stretch the grid down the page.
+    gtk_widget_set_vexpand(v.grade, FALSE);
+    gtk_widget_set_valign(v.grade, GTK_ALIGN_START);
+    GtkWidget* faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_pack_start(GTK_BOX(faixa), v.grade, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), Miolo(faixa, kLarguraMaxima), FALSE, FALSE, 0);
     ajustarGrade(e, v.larguraDaGrade > 0 ? v.larguraDaGrade : 600);
   } else {
     GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -328,25 +364,7 @@ GtkWidget* corpo(EstadoDaBiblioteca& e) {
     gtk_box_pack_start(GTK_BOX(caixa), Miolo(lista, kLarguraMaxima), FALSE, FALSE, 0);
   }
   if (e.temMais) {
-    GtkWidget* mais = gtk_button_new();
-    nomear(mais, "biblioteca-carregar-mais", t("Carregar mais"));
-    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    if (e.carregando) {
-      GtkWidget* s = gtk_spinner_new();
-      gtk_spinner_start(GTK_SPINNER(s));
-      gtk_box_pack_start(GTK_BOX(dentro), s, FALSE, FALSE, 0);
-      gtk_widget_set_sensitive(mais, FALSE);
-    } else {
-      gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_BUTTON),
-                         FALSE, FALSE, 0);
-    }
-    gtk_box_pack_start(GTK_BOX(dentro), gtk_label_new(t("Carregar mais")), FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(mais), dentro);
-    gtk_widget_set_halign(mais, GTK_ALIGN_CENTER);
-    gtk::aoClicar(mais, [pagina] {
-      if (auto s = pagina.lock()) s->carregarMais();
-    });
-    gtk_box_pack_start(GTK_BOX(caixa), mais, FALSE, FALSE, 8);
+    gtk_box_pack_start(GTK_BOX(caixa), botaoCarregarMais(e), FALSE, FALSE, 8);
   } else {
     GtkWidget* fim = gtk_label_new(t("Fim da biblioteca"));
     nomear(fim, "biblioteca-fim");

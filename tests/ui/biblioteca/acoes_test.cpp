@@ -77,7 +77,7 @@ TEST(EnderecosQueSaem, OnlyWebAddressesWithAHost) {
 
 TEST_F(AcoesDaBiblioteca, ALinkOpensOnlyAsAWebAddress) {
   auto c = conversa("Links");
-  mensagem(c, "assistant", {link("file:///etc/passwd"), link("https://exemplo.test/a.zip")}, 10);
+  mensagem(c, "assistant", {link("file:///etc/passwd", "passwd"), link("https://exemplo.test/a.zip", "a.zip")}, 10);
   abrir();
   ASSERT_EQ(e().itens.size(), 2u);
   base::rodar(_abrirArquivo(fraca(), item("passwd")));
@@ -91,7 +91,7 @@ TEST_F(AcoesDaBiblioteca, ALinkOpensOnlyAsAWebAddress) {
 TEST_F(AcoesDaBiblioteca, TheSelectionBarFollowsWhatIsSelected) {
   auto c = conversa("Mistura");
   mensagem(c, "user", {imagem("s1.png", true), imagem("s2.png", true)}, 30);
-  mensagem(c, "assistant", {link("https://exemplo.test/l.zip")}, 20);
+  mensagem(c, "assistant", {link("https://exemplo.test/l.zip", "l.zip")}, 20);
   abrir();
   ASSERT_EQ(e().itens.size(), 3u);
 
@@ -133,7 +133,7 @@ TEST_F(AcoesDaBiblioteca, TheSelectionBarFollowsWhatIsSelected) {
 TEST_F(AcoesDaBiblioteca, BulkDeletionSignedOutAsksForTheImagesOnlyAndRewritesTheMessage) {
   auto c = conversa("Local");
   auto m = mensagem(c, "user", {imagem("a.png"), imagem("b.png")}, 30);
-  mensagem(c, "assistant", {link("https://exemplo.test/l.zip")}, 20);
+  mensagem(c, "assistant", {link("https://exemplo.test/l.zip", "l.zip")}, 20);
   abrir();
   for (const auto& i : e().itens) e()._comecarSelecao(i.id);
   teste::esvaziar();

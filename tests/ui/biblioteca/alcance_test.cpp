@@ -80,7 +80,7 @@ TEST_F(AlcanceDaBiblioteca, TheChatPanelsSideShowsThisConversationsFilesOnly) {
 TEST_F(AlcanceDaBiblioteca, APictureOfThePageWithAFewEntries) {
   auto c = conversa("Viagem");
   mensagem(c, "user", {imagem("praia.png"), imagem("mapa.png")}, 30);
-  mensagem(c, "assistant", {link("https://exemplo.test/roteiro.pdf")}, 20);
+  mensagem(c, "assistant", {link("https://exemplo.test/roteiro.pdf", "roteiro.pdf")}, 20);
   abrir();
   gtk_window_resize(GTK_WINDOW(janela), 1100, 700);
   teste::girar(300ms);

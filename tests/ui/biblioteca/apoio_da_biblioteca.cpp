@@ -68,11 +68,12 @@ ContentPart ComBiblioteca::imagem(const std::string& nome, bool sensivel) {
   return ContentPart::image("image/png", caminho.string(), std::nullopt, std::nullopt, nome, std::nullopt, sensivel);
 }
 
-ContentPart ComBiblioteca::link(const std::string& endereco) {
+ContentPart ComBiblioteca::link(const std::string& endereco, const std::string& nome) {
   ContentPart::Campos c;
   c.type = "arquivo_remoto";
   c.text = endereco;
   c.storage = "remoto";
+  c.nome = nome;
   return ContentPart(std::move(c));
 }
 

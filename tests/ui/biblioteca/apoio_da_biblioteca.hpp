@@ -30,7 +30,7 @@ protected:
                            std::optional<std::string> id = std::nullopt);
   // A real image file under the profile, and its part.
   zerezi::ContentPart imagem(const std::string& nome, bool sensivel = false);
-  static zerezi::ContentPart link(const std::string& endereco);
+  static zerezi::ContentPart link(const std::string& endereco, const std::string& nome);
 
   // The page, placed in the window and loaded.
   GtkWidget* abrir(std::optional<std::string> conversaId = std::nullopt, bool embutida = false);
