@@ -1,0 +1,1 @@
+// The library pieces under a display.
