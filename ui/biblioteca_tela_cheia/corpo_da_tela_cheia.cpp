@@ -57,14 +57,14 @@ GtkWidget* imagemDoItem(AppState& estado, const ItemDaBiblioteca& item, const Co
   const bool coberta = item.sensivel && !como.revelado;
   GtkWidget* sobre = gtk_overlay_new();
   GtkWidget* imagem = imagemAmpliavel(estado, item.caminho, coberta ? ModoDaImagem::desfocada : ModoDaImagem::nitida,
-                                      (coberta ? "imagem-desfocada-biblioteca-" : "imagem-biblioteca-") + item.id);
+                                      (coberta ? "imagem-desfocada-tela-cheia-" : "imagem-tela-cheia-") + item.id);
   gtk_container_add(GTK_CONTAINER(sobre), imagem);
   if (!coberta) {
     g_object_set_data(G_OBJECT(sobre), "zerezi-imagem", imagem);
     return sobre;
   }
   GtkWidget* veu = gtk_event_box_new();
-  gtk_widget_set_name(veu, ("veu-biblioteca-" + item.id).c_str());
+  gtk_widget_set_name(veu, ("veu-tela-cheia-" + item.id).c_str());
   gtk_style_context_add_class(gtk_widget_get_style_context(veu), "tela-cheia-veu");
   GtkWidget* revelar = botaoComIcone(t("Ver conteúdo sensível"), "view-reveal-symbolic", "revelar-biblioteca-" + item.id);
   gtk_widget_set_valign(revelar, GTK_ALIGN_CENTER);

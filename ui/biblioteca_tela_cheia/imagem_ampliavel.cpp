@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "base/objeto_g.hpp"
 #include "base/tarefa.hpp"
+#include "ui/biblioteca_pecas/desfoque.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
 
 namespace zerezi::biblioteca_ui {
@@ -91,68 +91,22 @@ base::Tarefa<void> decodificar(GtkWidget* w, AppState* estado, std::string fonte
   base::ObjetoG<GdkPixbuf> pix = co_await std::move(carregar);
   // The scope dies with the view, so `w` is still alive here.
   im = de(w);
-  if (pix && im->modo == ModoDaImagem::desfocada) {
-    // The decode may share its pixels; blur a copy of our own.
-    GdkPixbuf* copia = gdk_pixbuf_copy(pix.get());
-    if (copia) {
-      desfocarPixbuf(copia, kSigmaPequeno);
-      pix = base::ObjetoG<GdkPixbuf>(copia);
-    }
-  }
+  if (pix && im->modo == ModoDaImagem::desfocada)
+    pix = base::ObjetoG<GdkPixbuf>(desfocarGaussiano(pix.get(), kSigmaPequeno));
   im->pixbuf = std::move(pix);
   im->pronta = true;
   gtk_widget_queue_draw(w);
 }
 
-void passagemDeCaixa(std::vector<double>& origem, std::vector<double>& destino, int w, int h, int canais, int raio,
-                     bool horizontal) {
-  const int n = horizontal ? w : h, linhas = horizontal ? h : w;
-  const double largura = 2.0 * raio + 1;
-  for (int l = 0; l < linhas; ++l) {
-    for (int c = 0; c < canais; ++c) {
-      auto em = [&](int i) -> double& {
-        i = std::clamp(i, 0, n - 1);
-        const int x = horizontal ? i : l, y = horizontal ? l : i;
-        return origem[(static_cast<std::size_t>(y) * w + x) * canais + c];
-      };
-      double soma = 0;
-      for (int i = -raio; i <= raio; ++i) soma += em(i);
-      for (int i = 0; i < n; ++i) {
-        const int x = horizontal ? i : l, y = horizontal ? l : i;
-        destino[(static_cast<std::size_t>(y) * w + x) * canais + c] = soma / largura;
-        soma += em(i + raio + 1) - em(i - raio);
-      }
-    }
-  }
-}
-
 } // namespace
-
-void desfocarPixbuf(GdkPixbuf* pixbuf, double sigma) {
-  if (!pixbuf || sigma <= 0 || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return;
-  const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-  const int canais = gdk_pixbuf_get_n_channels(pixbuf), passo = gdk_pixbuf_get_rowstride(pixbuf);
-  guchar* px = gdk_pixbuf_get_pixels(pixbuf);
-  std::vector<double> a(static_cast<std::size_t>(w) * h * canais), b(a.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w * canais; ++x) a[static_cast<std::size_t>(y) * w * canais + x] = px[y * passo + x];
-  // Three box passes of this width give a Gaussian of `sigma`.
-  const double ideal = std::sqrt(12.0 * sigma * sigma / 3 + 1);
-  const int raio = std::max(1, static_cast<int>(std::lround((ideal - 1) / 2)));
-  for (int passada = 0; passada < 3; ++passada) {
-    passagemDeCaixa(a, b, w, h, canais, raio, true);
-    passagemDeCaixa(b, a, w, h, canais, raio, false);
-  }
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w * canais; ++x)
-      px[y * passo + x] = static_cast<guchar>(std::clamp(std::lround(a[static_cast<std::size_t>(y) * w * canais + x]), 0L, 255L));
-}
 
 GtkWidget* imagemAmpliavel(AppState& estado, const std::string& fonte, ModoDaImagem modo, const std::string& nome) {
   GtkWidget* w = gtk_drawing_area_new();
   gtk_widget_set_name(w, nome.c_str());
   gtk_widget_set_hexpand(w, TRUE);
   gtk_widget_set_vexpand(w, TRUE);
+  // Presses and moves reach the view, and from it the pager's drag above.
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_TOUCH_MASK);
   auto* im = new Imagem;
   im->modo = modo;
   g_object_set_data_full(G_OBJECT(w), "zerezi-imagem-ampliavel", im, [](gpointer d) { delete static_cast<Imagem*>(d); });

@@ -5,7 +5,6 @@
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace zerezi {
 
@@ -28,9 +27,6 @@ void ampliarImagem(GtkWidget* imagem, double fator, double x, double y);
 bool moverImagem(GtkWidget* imagem, double dx, double dy);
 // The picture has been decoded (or failed to).
 bool imagemPronta(GtkWidget* imagem);
-
-// A Gaussian blur of `sigma` pixels (three box passes), in place.
-void desfocarPixbuf(GdkPixbuf* pixbuf, double sigma);
 
 } // namespace biblioteca_ui
 } // namespace zerezi

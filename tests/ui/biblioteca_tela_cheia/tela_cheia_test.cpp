@@ -356,32 +356,32 @@ TEST_F(TelaCheiaTest, FindingTheItemInItsConversationClosesTheViewerFirst) {
 
 TEST_F(TelaCheiaTest, ASensitivePictureStaysCoveredUntilRevealedInThisViewerOnly) {
   ASSERT_TRUE(abrir({imagem("s", true), imagem("p")}, 0));
-  EXPECT_TRUE(w("imagem-desfocada-biblioteca-s"));
-  EXPECT_FALSE(w("imagem-biblioteca-s"));
-  EXPECT_TRUE(visivel("veu-biblioteca-s"));
+  EXPECT_TRUE(w("imagem-desfocada-tela-cheia-s"));
+  EXPECT_FALSE(w("imagem-tela-cheia-s"));
+  EXPECT_TRUE(visivel("veu-tela-cheia-s"));
   clicar("revelar-biblioteca-s");
   teste::esvaziar();
-  EXPECT_TRUE(w("imagem-biblioteca-s"));
-  EXPECT_FALSE(w("veu-biblioteca-s"));
+  EXPECT_TRUE(w("imagem-tela-cheia-s"));
+  EXPECT_FALSE(w("veu-tela-cheia-s"));
   EXPECT_FALSE(w("tela-cheia-baixar")) << "no download of a sensitive item, revealed or not";
 
   ASSERT_TRUE(teclar(GDK_KEY_Right));
-  EXPECT_TRUE(w("imagem-biblioteca-p")) << "a plain picture is never covered";
-  EXPECT_FALSE(w("veu-biblioteca-p"));
+  EXPECT_TRUE(w("imagem-tela-cheia-p")) << "a plain picture is never covered";
+  EXPECT_FALSE(w("veu-tela-cheia-p"));
   ASSERT_TRUE(teclar(GDK_KEY_Left));
-  EXPECT_TRUE(w("imagem-biblioteca-s")) << "still revealed on the way back";
-  EXPECT_FALSE(w("veu-biblioteca-s"));
+  EXPECT_TRUE(w("imagem-tela-cheia-s")) << "still revealed on the way back";
+  EXPECT_FALSE(w("veu-tela-cheia-s"));
 
   clicar("tela-cheia-fechar");
   ASSERT_TRUE(fechada());
   ASSERT_TRUE(abrir({imagem("s", true)}, 0));
-  EXPECT_TRUE(w("veu-biblioteca-s")) << "a new viewer covers it again";
-  EXPECT_FALSE(w("imagem-biblioteca-s"));
+  EXPECT_TRUE(w("veu-tela-cheia-s")) << "a new viewer covers it again";
+  EXPECT_FALSE(w("imagem-tela-cheia-s"));
 }
 
 TEST_F(TelaCheiaTest, ThePictureZoomsWithCtrlAndTheWheelBetweenOneAndFive) {
   ASSERT_TRUE(abrir({imagem("a")}, 0));
-  GtkWidget* img = w("imagem-biblioteca-a");
+  GtkWidget* img = w("imagem-tela-cheia-a");
   ASSERT_TRUE(img);
   ASSERT_TRUE(teste::esperarAte([&] { return imagemPronta(img); }));
   auto rolar = [&](GdkScrollDirection direcao, GdkModifierType estado) {
@@ -461,7 +461,7 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
   EXPECT_NE(texto("tela-cheia-tipo-do-arquivo").find(" · "), std::string::npos) << "a size above 0 is shown";
 
   ASSERT_TRUE(teclar(GDK_KEY_Right));
-  EXPECT_FALSE(w("imagem-biblioteca-r")) << "a remote picture is never drawn here";
+  EXPECT_FALSE(w("imagem-tela-cheia-r")) << "a remote picture is never drawn here";
   ASSERT_TRUE(w("abrir-arquivo-r"));
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(w("abrir-arquivo-r"))), std::string("Abrir no navegador"));
 }
