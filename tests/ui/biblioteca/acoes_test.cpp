@@ -251,3 +251,28 @@ TEST_F(AcoesDaBiblioteca, FindInConversationOpensIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AcoesDaBiblioteca, TheViewerOpensOnTheTappedEntryAndDeletesThroughThePage) {
+  auto c = conversa("Visor");
+  mensagem(c, "user", {imagem("comum.png"), imagem("secreta.png", true)}, 10);
+  abrir();
+  ASSERT_EQ(e().itens.size(), 2u);
+  _tocar(fraca(), item("secreta.png"));
+  GtkWidget* visor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (visor = teste::achar(sobreposicao, "biblioteca-tela-cheia")) != nullptr; }));
+  teste::esvaziar();
+  EXPECT_TRUE(teste::achar(visor, "tela-cheia-localizar"));
+  EXPECT_FALSE(teste::achar(visor, "tela-cheia-baixar")) << "a sensitive entry offers no copy";
+  EXPECT_FALSE(teste::achar(visor, "tela-cheia-compartilhar")) << "sharing saves a copy on this desktop";
+
+  GtkWidget* apagar = teste::achar(visor, "tela-cheia-excluir");
+  ASSERT_TRUE(apagar && GTK_IS_BUTTON(apagar));
+  gtk_button_clicked(GTK_BUTTON(apagar));
+  ASSERT_TRUE(responder("dialogo-excluir-midia", "confirmar-excluir-midia"));
+  ASSERT_TRUE(teste::esperarAte([&] { return e().itens.size() == 1; }));
+  EXPECT_EQ(nomes(), std::vector<std::string>{"comum.png"});
+}
+
+} // namespace

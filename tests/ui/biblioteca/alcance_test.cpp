@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 namespace {
 
 struct AlcanceDaBiblioteca : teste::ComBiblioteca {
+  // The page's own controls; the view toggle's words belong to its piece.
+  std::vector<std::string> malNomeados() {
+    auto r = teste::controlesMalNomeados(pagina);
+    std::erase_if(r, [](const std::string& s) { return s.starts_with("biblioteca-modo-"); });
+    return r;
+  }
   GtkWidget* ate(const std::string& nome) {
     GtkWidget* r = nullptr;
     teste::esperarAte([&] { return (r = teste::achar(janela, nome)) != nullptr; });
@@ -84,6 +90,18 @@ TEST_F(AlcanceDaBiblioteca, APictureOfThePageWithAFewEntries) {
   abrir();
   gtk_window_resize(GTK_WINDOW(janela), 1100, 700);
   teste::girar(300ms);
+  EXPECT_EQ(malNomeados(), std::vector<std::string>{});
+  e().visualizacao = biblioteca_ui::VisualizacaoBiblioteca::lista;
+  e().pedirRepintura();
+  teste::esvaziar();
+  EXPECT_EQ(malNomeados(), std::vector<std::string>{});
+  e()._comecarSelecao(e().itens[0].id);
+  teste::esvaziar();
+  EXPECT_EQ(malNomeados(), std::vector<std::string>{});
+  e()._encerrarSelecao();
+  e().visualizacao = biblioteca_ui::VisualizacaoBiblioteca::grade;
+  e().pedirRepintura();
+  teste::esvaziar();
   const char* destino = std::getenv("ZEREZI_FOTO_BIBLIOTECA");
   if (!destino) GTEST_SKIP() << "set ZEREZI_FOTO_BIBLIOTECA to a PNG path to keep the picture";
   GdkWindow* gw = gtk_widget_get_window(janela);
