@@ -19,7 +19,7 @@ using A = AcaoImagem;
 
 namespace {
 
-struct AcoesDaBiblioteca : teste::ComBiblioteca {
+struct AcoesDaPaginaDaBiblioteca : teste::ComBiblioteca {
   Fraca fraca() { return e().weak_from_this(); }
   const ItemDaBiblioteca& item(const std::string& nome) {
     for (const auto& i : e().itens)
@@ -75,7 +75,7 @@ TEST(EnderecosQueSaem, OnlyWebAddressesWithAHost) {
   for (const auto& c : casos) EXPECT_EQ(enderecoDaWeb(c.endereco), c.sai) << c.endereco;
 }
 
-TEST_F(AcoesDaBiblioteca, ALinkOpensOnlyAsAWebAddress) {
+TEST_F(AcoesDaPaginaDaBiblioteca, ALinkOpensOnlyAsAWebAddress) {
   auto c = conversa("Links");
   mensagem(c, "assistant", {link("file:///etc/passwd", "passwd"), link("https://exemplo.test/a.zip", "a.zip")}, 10);
   abrir();
@@ -88,7 +88,7 @@ TEST_F(AcoesDaBiblioteca, ALinkOpensOnlyAsAWebAddress) {
   EXPECT_EQ(abertas, std::vector<std::string>{"https://exemplo.test/a.zip"});
 }
 
-TEST_F(AcoesDaBiblioteca, TheSelectionBarFollowsWhatIsSelected) {
+TEST_F(AcoesDaPaginaDaBiblioteca, TheSelectionBarFollowsWhatIsSelected) {
   auto c = conversa("Mistura");
   mensagem(c, "user", {imagem("s1.png", true), imagem("s2.png", true)}, 30);
   mensagem(c, "assistant", {link("https://exemplo.test/l.zip", "l.zip")}, 20);
@@ -130,7 +130,7 @@ TEST_F(AcoesDaBiblioteca, TheSelectionBarFollowsWhatIsSelected) {
   EXPECT_FALSE(e().selecionando) << "deselecting the last entry ends the mode";
 }
 
-TEST_F(AcoesDaBiblioteca, BulkDeletionSignedOutAsksForTheImagesOnlyAndRewritesTheMessage) {
+TEST_F(AcoesDaPaginaDaBiblioteca, BulkDeletionSignedOutAsksForTheImagesOnlyAndRewritesTheMessage) {
   auto c = conversa("Local");
   auto m = mensagem(c, "user", {imagem("a.png"), imagem("b.png")}, 30);
   mensagem(c, "assistant", {link("https://exemplo.test/l.zip", "l.zip")}, 20);
@@ -158,7 +158,7 @@ TEST_F(AcoesDaBiblioteca, BulkDeletionSignedOutAsksForTheImagesOnlyAndRewritesTh
     }
 }
 
-TEST_F(AcoesDaBiblioteca, ARefusedDeletionLeavesTheLibraryAndAConfirmedOneAnswersTheViewer) {
+TEST_F(AcoesDaPaginaDaBiblioteca, ARefusedDeletionLeavesTheLibraryAndAConfirmedOneAnswersTheViewer) {
   entrarNaConta();
   auto c = conversa("Sincronizada", "srv");
   mensagem(c, "user", {imagem("a.png")}, 10, "srv:m1");
@@ -202,7 +202,7 @@ TEST_F(AcoesDaBiblioteca, ARefusedDeletionLeavesTheLibraryAndAConfirmedOneAnswer
   EXPECT_FALSE(teste::janelaChamada("dialogo-excluir-midia"));
 }
 
-TEST_F(AcoesDaBiblioteca, DecliningTheSensitiveCloudQuestionChangesNothing) {
+TEST_F(AcoesDaPaginaDaBiblioteca, DecliningTheSensitiveCloudQuestionChangesNothing) {
   entrarNaConta();
   auto c = conversa("Sensivel", "srv");
   mensagem(c, "user", {imagem("s.png", true)}, 10, "srv:m1");
@@ -224,7 +224,7 @@ TEST_F(AcoesDaBiblioteca, DecliningTheSensitiveCloudQuestionChangesNothing) {
               }).empty());
 }
 
-TEST_F(AcoesDaBiblioteca, StorageUsageComesFromTheAccountAndIsUnavailableWithoutOne) {
+TEST_F(AcoesDaPaginaDaBiblioteca, StorageUsageComesFromTheAccountAndIsUnavailableWithoutOne) {
   auto c = conversa("Local");
   mensagem(c, "user", {imagem("a.png")}, 10);
   abrir();
@@ -241,7 +241,7 @@ TEST_F(AcoesDaBiblioteca, StorageUsageComesFromTheAccountAndIsUnavailableWithout
   EXPECT_FALSE(e().armazenamentoIndisponivel);
 }
 
-TEST_F(AcoesDaBiblioteca, FindInConversationOpensIt) {
+TEST_F(AcoesDaPaginaDaBiblioteca, FindInConversationOpensIt) {
   auto c = conversa("Alvo");
   mensagem(c, "user", {imagem("a.png")}, 10);
   abrir();
@@ -254,7 +254,7 @@ TEST_F(AcoesDaBiblioteca, FindInConversationOpensIt) {
 
 namespace {
 
-TEST_F(AcoesDaBiblioteca, TheViewerOpensOnTheTappedEntryAndDeletesThroughThePage) {
+TEST_F(AcoesDaPaginaDaBiblioteca, TheViewerOpensOnTheTappedEntryAndDeletesThroughThePage) {
   auto c = conversa("Visor");
   mensagem(c, "user", {imagem("comum.png"), imagem("secreta.png", true)}, 10);
   abrir();
