@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
-#include <charconv>
 #include <cstdio>
 
 #include "app/estado/app_state.hpp"
@@ -31,11 +30,13 @@ CorDaPeca doTema(std::string nome, unsigned reserva) {
   return c;
 }
 
-// to_chars ignores the locale: sizes always read with a full stop.
-std::string comDecimais(double v, int casas) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, casas);
-  return std::string(buf, r.ptr);
+// n / d rounded to `casas` (0 or 1) decimals, halves up, with a full stop
+// whatever the locale: in whole numbers, so 5.25 reads 5.3 as a person rounds.
+std::string comDecimais(std::int64_t n, std::int64_t d, int casas) {
+  const __int128 escala = casas ? 10 : 1;
+  const auto q = static_cast<std::int64_t>((__int128(n) * escala * 2 + d) / (__int128(d) * 2));
+  if (!casas) return std::to_string(q);
+  return std::to_string(q / 10) + "." + std::to_string(q % 10);
 }
 
 } // namespace
@@ -96,9 +97,9 @@ std::string _quando(std::int64_t ms) {
 
 std::string _bytes(std::int64_t n) {
   constexpr std::int64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
-  if (n >= kGB) return comDecimais(double(n) / double(kGB), 1) + " GB";
-  if (n >= kMB) return comDecimais(double(n) / double(kMB), n < 100 * kMB ? 1 : 0) + " MB";
-  if (n >= kKB) return comDecimais(double(n) / double(kKB), 0) + " KB";
+  if (n >= kGB) return comDecimais(n, kGB, 1) + " GB";
+  if (n >= kMB) return comDecimais(n, kMB, n < 100 * kMB ? 1 : 0) + " MB";
+  if (n >= kKB) return comDecimais(n, kKB, 0) + " KB";
   return std::to_string(n) + " B";
 }
 

@@ -23,6 +23,7 @@ constexpr Traducao kLinhas[] = {
      "Espacio usado en la nube. Lo que no esté allí sigue guardado en este dispositivo.",
      "クラウドの使用容量。クラウドにないものはこのデバイスに保存されたままです。"},
     {"Grade", "Grid", "Cuadrícula", "グリッド"},
+    {"Lista", "List", "Lista", "リスト"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

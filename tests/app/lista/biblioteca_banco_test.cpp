@@ -350,15 +350,16 @@ TEST_F(BibliotecaBancoTest, NamesAndIndexesOfEntriesFollowTheirParts) {
   comNome.path = "/f/x.png";
   comNome.nome = "  retrato.png ";
   mensagem(c, "assistant",
-           {apagada(), doc("/d/a.pdf", "a.pdf"), ContentPart(comNome), remoto("https://h.example"),
-            remoto("https://h.example?ir=/a/b.txt"), remoto("https://h.example/pasta/relat%C3%B3rio%20final.pdf#p2"),
-            remoto("https://h.example/a%2Fb.txt"),
+           {apagada(), doc("/d/a.pdf", "a.pdf"), ContentPart(comNome), remoto("https://h.example", ""),
+            remoto("https://h.example?ir=/a/b.txt", " "), remoto("https://h.example/pasta/relat%C3%B3rio%20final.pdf#p2", ""),
+            remoto("https://h.example/a%2Fb.txt", ""),
             ContentPart::videoGerado(ordered_json{{"id", "z"}, {"estado", "pronto"}, {"bytes", 1e30}, {"cloud_id", 77}})},
            10);
   auto itens = listar("").itens;
   ASSERT_EQ(itens.size(), 7u);
   EXPECT_EQ(itens[1].nome, "retrato.png");
   EXPECT_EQ(itens[1].indiceRemoto, 2); // after a deleted medium and a document
+  // A blank name falls back to the address; a missing one is read as "arquivo".
   EXPECT_EQ(itens[2].nome, "");        // an address without a path
   EXPECT_EQ(itens[3].nome, "");        // a slash of the query is no path
   EXPECT_EQ(itens[4].nome, "relatório final.pdf");

@@ -4,7 +4,6 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
-#include <clocale>
 #include <ctime>
 #include <set>
 
@@ -33,18 +32,11 @@ TEST(BytesDaBiblioteca, ThresholdsAndDecimals) {
       {104857600, "100 MB"},
       {1073741823, "1024 MB"},
       {1073741824, "1.0 GB"},
-      {5LL * 1073741824 + 1073741824 / 4, "5.3 GB"},
+      {5LL * 1073741824 + 1073741824 / 4, "5.3 GB"}, // a half rounds up
+      {1101004, "1.0 MB"},
+      {1101005, "1.1 MB"},
   };
   for (const auto& [n, texto] : casos) EXPECT_EQ(_bytes(n), texto) << n;
-}
-
-TEST(BytesDaBiblioteca, AFullStopWhateverTheLocale) {
-  const char* antes = setlocale(LC_NUMERIC, nullptr);
-  std::string guardado = antes ? antes : "C";
-  if (!setlocale(LC_NUMERIC, "pt_BR.UTF-8") && !setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma";
-  EXPECT_EQ(_bytes(1572864), "1.5 MB");
-  setlocale(LC_NUMERIC, guardado.c_str());
 }
 
 std::int64_t localEmMs(int ano, int mes, int dia, int hora, int minuto, double segundos) {
