@@ -88,6 +88,15 @@ TEST_F(AcoesDaPaginaDaBiblioteca, ALinkOpensOnlyAsAWebAddress) {
   EXPECT_EQ(abertas, std::vector<std::string>{"https://exemplo.test/a.zip"});
 }
 
+TEST_F(AcoesDaPaginaDaBiblioteca, AFileEntryOpensInsideTheApp) {
+  auto c = conversa("Arquivo");
+  mensagem(c, "user", {imagem("foto.png")}, 10);
+  abrir();
+  base::disparar(_abrirArquivo(fraca(), e().itens[0]), "abrir arquivo");
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::achar(sobreposicao, "visualizador-midia") != nullptr; }));
+  EXPECT_TRUE(abertas.empty()) << "nothing is handed to the desktop";
+}
+
 TEST_F(AcoesDaPaginaDaBiblioteca, TheSelectionBarFollowsWhatIsSelected) {
   auto c = conversa("Mistura");
   mensagem(c, "user", {imagem("s1.png", true), imagem("s2.png", true)}, 30);

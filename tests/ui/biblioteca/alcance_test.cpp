@@ -22,12 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct AlcanceDaBiblioteca : teste::ComBiblioteca {
-  // The page's own controls; the view toggle's words belong to its piece.
-  std::vector<std::string> malNomeados() {
-    auto r = teste::controlesMalNomeados(pagina);
-    std::erase_if(r, [](const std::string& s) { return s.starts_with("biblioteca-modo-"); });
-    return r;
-  }
+  std::vector<std::string> malNomeados() { return teste::controlesMalNomeados(pagina); }
   GtkWidget* ate(const std::string& nome) {
     GtkWidget* r = nullptr;
     teste::esperarAte([&] { return (r = teste::achar(janela, nome)) != nullptr; });
