@@ -1,12 +1,10 @@
 // What the library page does with its entries: selection, the entry menu,
 // and the actions shared with the full-screen viewer.
-#include <atk/atk.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 #include "app/estado/familias/midias_da_biblioteca.hpp"
