@@ -11,15 +11,7 @@
 
 namespace zerezi {
 
-std::string Documentos::extensaoDe(const std::string& nome) {
-  const auto barra = nome.find_last_of("/\\");
-  const std::string base = barra == std::string::npos ? nome : nome.substr(barra + 1);
-  const std::string baixo = base::minusculasAscii(base);
-  if (baixo == "dockerfile" || baixo == "makefile" || baixo == "gitignore") return baixo;
-  const auto ponto = base.rfind('.');
-  if (ponto == std::string::npos || ponto == 0 || ponto + 1 == base.size()) return {};
-  return base::minusculasAscii(base.substr(ponto + 1));
-}
+std::string Documentos::extensaoDe(const std::string& nome) { return documentos::extensaoDe(nome); }
 
 std::string Documentos::mimeDe(const std::string& nome) {
   const std::string e = extensaoDe(nome);

@@ -1,5 +1,7 @@
 // The media library's queries: the library has no table of its own, it is
 // read out of the message parts.
+#include <glib.h>
+
 #include <filesystem>
 #include <map>
 
@@ -45,21 +47,39 @@ std::string ultimoSegmento(std::string_view caminho) {
   return base::aparar(barra == std::string_view::npos ? caminho : caminho.substr(barra + 1));
 }
 
+// A path segment as the address means it: percent escapes decoded, kept
+// as written when they do not decode to text or hide a slash.
+std::string semEscapes(const std::string& segmento) {
+  char* d = g_uri_unescape_string(segmento.c_str(), "/");
+  if (!d) return segmento;
+  std::string r = g_utf8_validate(d, -1, nullptr) ? std::string(d) : segmento;
+  g_free(d);
+  return r;
+}
+
 // The name of a remote file from its address: the last segment of the
 // address's path, or of the text when it is no address.
 std::string nomeDoEndereco(const std::string& texto) {
   auto esquema = texto.find("://");
   if (esquema == std::string::npos) return ultimoSegmento(texto);
-  auto inicio = texto.find('/', esquema + 3);
-  if (inicio == std::string::npos) return {};
-  auto fim = texto.find_first_of("?#", inicio);
-  return ultimoSegmento(std::string_view(texto).substr(inicio, fim == std::string::npos ? fim : fim - inicio));
+  auto fimDoHost = texto.find_first_of("/?#", esquema + 3);
+  if (fimDoHost == std::string::npos || texto[fimDoHost] != '/') return {};
+  auto fim = texto.find_first_of("?#", fimDoHost);
+  auto caminho = std::string_view(texto).substr(fimDoHost, fim == std::string::npos ? fim : fim - fimDoHost);
+  return semEscapes(ultimoSegmento(caminho));
+}
+
+// Errors count as no file: one unreadable folder must not fail the page.
+bool existe(const std::string& caminho) {
+  std::error_code ec;
+  return !caminho.empty() && fs::exists(caminho, ec);
 }
 
 std::int64_t tamanhoDoArquivo(const std::string& caminho) {
-  if (caminho.empty() || !fs::exists(caminho)) return 0;
-  if (!fs::is_regular_file(caminho)) return 0;
-  return static_cast<std::int64_t>(fs::file_size(caminho));
+  std::error_code ec;
+  if (caminho.empty() || !fs::is_regular_file(caminho, ec)) return 0;
+  auto n = fs::file_size(caminho, ec);
+  return ec ? 0 : static_cast<std::int64_t>(n);
 }
 
 bool ehMidiaContada(const std::string& tipo) { return tipo == "image" || tipo == "doc" || tipo == "media_deleted"; }
@@ -88,7 +108,7 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
     } else if (p.type() == "video_gerado") {
       auto info = p.infoDoVideo();
       std::string caminho = base::aparar(p.path().value_or(""));
-      if (!caminho.empty() && !fs::exists(caminho)) caminho.clear();
+      if (!existe(caminho)) caminho.clear();
       if (caminho.empty() && campo::texto(info, "estado") != "pronto") continue;
       it.caminho = caminho;
       it.mime = "video/mp4";
@@ -98,10 +118,10 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
       it.nome = "video-gerado-" + prefixo + ".mp4";
       if (!caminho.empty()) {
         it.tamanho = tamanhoDoArquivo(caminho);
-      } else if (auto b = campo::numero(info, "bytes")) {
-        it.tamanho = static_cast<std::int64_t>(*b);
+      } else {
+        it.tamanho = campo::inteiro(info, "bytes").value_or(0);
       }
-      auto nuvem = campo::texto(info, "cloud_id");
+      auto nuvem = campo::formaDeTexto(info, "cloud_id");
       if (!nuvem.empty()) it.cloudId = nuvem;
       it.storage = "video";
       it.origem = OrigemImagem::gerada;
@@ -120,7 +140,7 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
       }
       it.caminho = caminho;
       it.mime = p.mime().value_or("application/octet-stream");
-      it.nome = p.nome() ? *p.nome() : ultimoSegmento(caminho);
+      it.nome = p.nome() ? base::aparar(*p.nome()) : ultimoSegmento(caminho);
       it.tamanho = p.tamanho() ? *p.tamanho() : tamanhoDoArquivo(caminho);
       it.cloudId = p.cloudId();
       it.storage = p.storage();

@@ -46,20 +46,6 @@ constexpr std::array<std::string_view, 69> kRecusadas{
     "war",  "ear",      "crx",      "xpi",     "hta",    "pif",   "cpl",     "ocx",   "sys",    "command",
     "run",  "appimage", "gadget",   "workflow", "action", "scpt", "scptd",   "wasm",  "elf"};
 
-// The extension of the last component, lower-cased; a leading dot alone is none.
-std::string extensaoDe(std::string_view nome) {
-  auto barra = nome.find_last_of("/\\");
-  auto base = barra == std::string_view::npos ? nome : nome.substr(barra + 1);
-  auto ponto = base.rfind('.');
-  if (ponto != std::string_view::npos && ponto > 0) {
-    auto e = base::minusculasAscii(base.substr(ponto + 1));
-    if (!e.empty()) return e;
-  }
-  auto inteiro = base::minusculasAscii(base);
-  if (inteiro == "dockerfile" || inteiro == "makefile" || inteiro == "gitignore") return inteiro;
-  return {};
-}
-
 // Attachments and extracted texts are the person's alone: without a home
 // folder there is no library, never one in the shared temporary folder.
 fs::path casaZerezi() { return fs::path(plataforma::pastaPessoal()) / ".zerezi"; }
@@ -81,6 +67,8 @@ bool contem(const fs::path& raiz, const fs::path& p) {
 }
 
 } // namespace
+
+using documentos::extensaoDe;
 
 namespace biblioteca {
 
@@ -218,6 +206,17 @@ FiltroDaBiblioteca FiltroDaBiblioteca::copiar(std::optional<std::set<TipoDoArqui
 }
 
 namespace documentos {
+
+std::string extensaoDe(std::string_view nome) {
+  auto barra = nome.find_last_of("/\\");
+  auto base = barra == std::string_view::npos ? nome : nome.substr(barra + 1);
+  auto baixo = base::minusculasAscii(base);
+  if (baixo == "dockerfile" || baixo == "makefile" || baixo == "gitignore") return baixo;
+  auto ponto = base.rfind('.');
+  // A leading dot alone (".bashrc") or a trailing one is no extension.
+  if (ponto == std::string_view::npos || ponto == 0 || ponto + 1 == base.size()) return {};
+  return base::minusculasAscii(base.substr(ponto + 1));
+}
 
 bool extensaoRecusada(std::string_view extensao) {
   return extensao.empty() || std::find(kRecusadas.begin(), kRecusadas.end(), extensao) != kRecusadas.end();

@@ -81,6 +81,10 @@ struct OpcoesDaBiblioteca {
 
 
 namespace documentos {
+// The extension of the last component, lower case, without its dot; the
+// base names Dockerfile, Makefile and gitignore stand as their own; else "".
+// The one rule: the document facts of core answer with it too.
+std::string extensaoDe(std::string_view nome);
 // Executables and packages are never kept in the library; a name without an
 // extension is refused too. Only the last extension counts.
 bool permitidoNaBiblioteca(std::string_view nome);

@@ -9,6 +9,7 @@
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/bancada/resumo_painel.hpp"
+#include "ui/biblioteca/biblioteca_page.hpp"
 #include "ui/navegador_painel/navegador_painel.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 #include "ui/projeto_painel/visualizador_arquivo.hpp"
@@ -166,7 +167,7 @@ struct FrameDaBancada {
         return textoCentrado(t("Abra um arquivo da conversa ou do projeto para visualizar."));
       return VisualizadorArquivo(estado, id);
     }
-    case Painel::biblioteca: return textoCentrado(t("Biblioteca deste chat"));
+    case Painel::biblioteca: return BibliotecaPage(estado, id, true);
     case Painel::resumo: return ResumoPainel(estado, {}, id);
     case Painel::terminal: return TerminalView(id);
     case Painel::navegador: return NavegadorPainel(id);

@@ -1,7 +1,9 @@
 #pragma once
 // The pieces the library draws its entries and header with: covers, tiles,
 // rows, badges, chips, the storage pill, the empty state and the view
-// toggle. Each shows what it is given and reports taps to the page.
+// toggle. Each shows what it is given and reports taps to the page. Texts
+// handed in (labels, titles) are shown as given: the caller translates them.
+// A tile is named "imagem-biblioteca-<id>" and a row "linha-biblioteca-<id>".
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +19,9 @@ namespace biblioteca_ui {
 struct ToquesDoItem {
   std::function<void()> aoTocar;
   std::function<void()> aoPressionarLongo;
-  std::function<void(int x, int y)> aoMenu; // root-window coordinates
+  // In the coordinates of the piece's toplevel window, as `largura::Ponto`
+  // and `largura::menuNoPonteiro` take them.
+  std::function<void(int x, int y)> aoMenu;
 };
 
 // The cover of a generated video; the cover file is looked up once.

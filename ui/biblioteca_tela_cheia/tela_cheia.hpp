@@ -23,6 +23,8 @@ struct OperacoesDaTelaCheia {
 // ("biblioteca-tela-cheia"), which is destroyed when the viewer closes.
 GtkWidget* abrirTelaCheia(AppState& estado, GtkWidget* contexto, std::vector<ItemDaBiblioteca> itens, int indice,
                           OperacoesDaTelaCheia operacoes);
+// False once the viewer `tela` has begun to close (it fades out first).
+bool telaCheiaAberta(GtkWidget* tela);
 
 } // namespace biblioteca_ui
 } // namespace zerezi

@@ -1,11 +1,13 @@
 // The media library read out of the stored message parts, on a real database.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
+#include "core/documentos/documentos.hpp"
 #include "data/ligacao/acoes_banco_ipc.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
@@ -339,6 +341,148 @@ TEST_F(BibliotecaBancoTest, ChildWindowsWriteThroughTheLink) {
   // Missing lists and foreign entries are tolerated by the main process.
   EXPECT_EQ(base::rodar(db->executarIpc("excluir_midias", nlohmann::json::object())), nlohmann::json::array());
   EXPECT_EQ(base::rodar(db->executarIpc("excluir_midias", {{"itens", {1, "x"}}})), nlohmann::json::array());
+}
+
+TEST_F(BibliotecaBancoTest, NamesAndIndexesOfEntriesFollowTheirParts) {
+  auto c = conversa("");
+  ContentPart::Campos comNome;
+  comNome.type = "image";
+  comNome.path = "/f/x.png";
+  comNome.nome = "  retrato.png ";
+  mensagem(c, "assistant",
+           {apagada(), doc("/d/a.pdf", "a.pdf"), ContentPart(comNome), remoto("https://h.example", ""),
+            remoto("https://h.example?ir=/a/b.txt", " "), remoto("https://h.example/pasta/relat%C3%B3rio%20final.pdf#p2", ""),
+            remoto("https://h.example/a%2Fb.txt", ""),
+            ContentPart::videoGerado(ordered_json{{"id", "z"}, {"estado", "pronto"}, {"bytes", 1e30}, {"cloud_id", 77}})},
+           10);
+  auto itens = listar("").itens;
+  ASSERT_EQ(itens.size(), 7u);
+  EXPECT_EQ(itens[1].nome, "retrato.png");
+  EXPECT_EQ(itens[1].indiceRemoto, 2); // after a deleted medium and a document
+  // A blank name falls back to the address; a missing one is read as "arquivo".
+  EXPECT_EQ(itens[2].nome, "");        // an address without a path
+  EXPECT_EQ(itens[3].nome, "");        // a slash of the query is no path
+  EXPECT_EQ(itens[4].nome, "relatório final.pdf");
+  EXPECT_EQ(itens[5].nome, "a%2Fb.txt"); // an escaped slash stays escaped
+  EXPECT_EQ(itens[6].cloudId, std::optional<std::string>("77"));
+  EXPECT_EQ(itens[6].tamanho, std::numeric_limits<std::int64_t>::max()); // clamped, not overflowed
+}
+
+TEST_F(BibliotecaBancoTest, AGeneratedVideoWithoutItsFileStaysListedWhileReady) {
+  auto pasta = fs::path(raiz_) / "videos";
+  fs::create_directories(pasta);
+  const auto arquivo = (pasta / "v.mp4").string();
+  std::ofstream(arquivo) << "123";
+  auto c = conversa("");
+  mensagem(c, "assistant",
+           {ContentPart::videoGerado(ordered_json{{"id", "pronto1"}, {"estado", "pronto"}, {"bytes", 42}}, arquivo),
+            ContentPart::videoGerado(ordered_json{{"id", "gerando"}, {"estado", "gerando"}}, arquivo + ".outro")},
+           10);
+  auto antes = listar("").itens;
+  ASSERT_EQ(antes.size(), 1u);
+  EXPECT_EQ(antes[0].tamanho, 3);
+  EXPECT_FALSE(antes[0].videoSemArquivo());
+
+  fs::remove(arquivo);
+  EXPECT_TRUE(antes[0].videoSemArquivo()); // looked up on each call
+  auto depois = listar("").itens;
+  ASSERT_EQ(depois.size(), 1u);
+  EXPECT_EQ(depois[0].caminho, "");
+  EXPECT_EQ(depois[0].tamanho, 42);
+  EXPECT_TRUE(depois[0].videoSemArquivo());
+  EXPECT_TRUE(depois[0].soLeitura());
+  ItemDaBiblioteca naoVideo;
+  EXPECT_FALSE(naoVideo.videoSemArquivo());
+}
+
+TEST(TipoDoArquivo, ByExtensionFirstThenByMime) {
+  struct Caso {
+    const char* nome;
+    const char* mime;
+    TipoDoArquivo doArquivo; // biblioteca::tipoDoArquivo
+    TipoDoArquivo doItem;    // ItemDaBiblioteca::tipo
+    bool raster;
+  };
+  using T = TipoDoArquivo;
+  const Caso casos[] = {
+      {"photo.JPG", "", T::imagem, T::imagem, true},
+      {"/x/anim.gif", "application/octet-stream", T::imagem, T::imagem, true},
+      {"scan.heic", "image/heic", T::documento, T::documento, false},
+      {"scan", "image/png", T::imagem, T::imagem, true},
+      {"foto.bin", " IMAGE/PNG ", T::documento, T::imagem, true}, // a raster MIME overrides a document name
+      {"Dockerfile", "", T::documento, T::documento, false},
+      {"/src/Makefile", "text/x-makefile", T::documento, T::documento, false},
+      {"sem-extensao", "application/octet-stream", T::outro, T::outro, false},
+      {"sem-extensao", "", T::outro, T::outro, false},
+      {".bashrc", "", T::outro, T::outro, false},
+      {"notes", "text/plain", T::documento, T::documento, false},
+      {"clip", "video/webm", T::video, T::video, false},
+      {"clip.MKV", "", T::video, T::video, false},
+      {"voz", "audio/ogg", T::audio, T::audio, false},
+      {"musica.opus", "", T::audio, T::audio, false},
+      {"peca", "model/gltf-binary", T::modelo3d, T::modelo3d, false},
+      {"peca.3mf", "", T::modelo3d, T::modelo3d, false},
+      {"app.svelte", "", T::codigo, T::codigo, false},
+      {"r.R", "", T::codigo, T::codigo, false},
+      {"install.ps1", "", T::codigo, T::codigo, false},
+      {"C:\\docs\\plan.xlsx", "", T::documento, T::documento, false},
+      {"imagem.svg", "image/svg+xml", T::documento, T::documento, false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(biblioteca::tipoDoArquivo(c.nome, c.mime), c.doArquivo) << c.nome << " " << c.mime;
+    ItemDaBiblioteca it;
+    it.nome = c.nome;
+    it.mime = c.mime;
+    EXPECT_EQ(it.tipo(), c.doItem) << c.nome << " " << c.mime;
+    EXPECT_EQ(it.ehImagemRaster(), c.raster) << c.nome << " " << c.mime;
+  }
+  // A blank name falls back to the path.
+  ItemDaBiblioteca semNome;
+  semNome.nome = "  ";
+  semNome.caminho = "/x/clipe.mov";
+  EXPECT_EQ(semNome.tipo(), TipoDoArquivo::video);
+}
+
+TEST(FiltroDaBiblioteca, TypesOriginsAndCopies) {
+  auto item = [](const char* nome, const char* mime, OrigemImagem origem) {
+    ItemDaBiblioteca it;
+    it.nome = nome;
+    it.mime = mime;
+    it.origem = origem;
+    return it;
+  };
+  const auto foto = item("a.png", "", OrigemImagem::gerada);
+  const auto solto = item("sem", "", OrigemImagem::enviada);
+  const auto texto = item("a.txt", "", OrigemImagem::recebida);
+  const auto& padrao = FiltroDaBiblioteca::padrao();
+  EXPECT_TRUE(padrao.vazio());
+  for (const auto* it : {&foto, &solto, &texto}) EXPECT_TRUE(padrao.aceita(*it));
+
+  auto docs = padrao.copiar(std::set{TipoDoArquivo::documento});
+  EXPECT_FALSE(docs.vazio());
+  EXPECT_TRUE(docs.aceita(solto)); // "Documentos" admits files of no known type
+  EXPECT_TRUE(docs.aceita(texto));
+  EXPECT_FALSE(docs.aceita(foto));
+  auto imagens = padrao.copiar(std::set{TipoDoArquivo::imagem});
+  EXPECT_FALSE(imagens.aceita(solto));
+  EXPECT_TRUE(imagens.aceita(foto));
+
+  auto geradas = imagens.copiar(std::nullopt, OrigemDoFiltro::geradas);
+  EXPECT_EQ(geradas.tipos, imagens.tipos); // kept when not given
+  EXPECT_TRUE(geradas.aceita(foto));
+  EXPECT_FALSE(padrao.copiar(std::nullopt, OrigemDoFiltro::enviadas).aceita(foto));
+  EXPECT_TRUE(padrao.copiar(std::nullopt, OrigemDoFiltro::enviadas).aceita(solto));
+  EXPECT_TRUE(padrao.copiar(std::nullopt, OrigemDoFiltro::recebidas).aceita(texto));
+  EXPECT_FALSE(padrao.copiar(std::nullopt, OrigemDoFiltro::recebidas).aceita(solto));
+  EXPECT_EQ(geradas.copiar(std::set<TipoDoArquivo>{}, OrigemDoFiltro::todas), padrao);
+  EXPECT_TRUE(FiltroDaBiblioteca::padrao().vazio()); // the shared constant is untouched
+}
+
+TEST(TipoDoArquivo, DocumentFactsUseTheSameExtension) {
+  for (const char* nome : {"a.TAR.GZ", "Makefile", ".bashrc", "ponto.", "/p.d/sem", "C:\\x\\Foto.JpG", "gitignore"})
+    EXPECT_EQ(Documentos::extensaoDe(nome), documentos::extensaoDe(nome)) << nome;
+  EXPECT_EQ(documentos::extensaoDe("/p.d/sem"), "");
+  EXPECT_EQ(documentos::extensaoDe("C:\\x\\Foto.JpG"), "jpg");
 }
 
 TEST(PermitidoNaBiblioteca, RefusesExecutablesPackagesAndNamesWithoutExtension) {

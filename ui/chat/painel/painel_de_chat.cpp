@@ -32,6 +32,7 @@
 #include "ui/anexos/anexos.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/bancada/resumo_painel.hpp"
+#include "ui/biblioteca/biblioteca_page.hpp"
 #include "ui/chat/cabecalho/chips_de_contexto.hpp"
 #include "ui/chat/compositor/citacao.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
@@ -436,6 +437,8 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
                                 for (const Message* m : _naTela()) r.push_back(*m);
                                 return std::optional(std::move(r));
                               }});
+  else if (painelAberto_ == "biblioteca")
+    conteudo = BibliotecaPage(estado_, id_, true);
   else if (painelAberto_ == "term") {
     conteudo = TerminalView(id_);
     gtk_widget_set_name(conteudo, ("term-mosaico-" + id_).c_str());

@@ -46,7 +46,9 @@ BotoesDoPainel botoesDoPainel(ContextoDoPainel contexto) {
   return b;
 }
 
-bool lateralDisponivel(const std::string& chave) { return chave == "resumo" || chave == "term" || chave == "tasks"; }
+bool lateralDisponivel(const std::string& chave) {
+  return chave == "biblioteca" || chave == "resumo" || chave == "term" || chave == "tasks";
+}
 
 std::vector<BotaoDoCabecalho> botoesDoCabecalho(ContextoDoPainel contexto, const std::optional<std::string>& lateral,
                                                 const area_trabalho::EntradaDaAtividade& atividade) {

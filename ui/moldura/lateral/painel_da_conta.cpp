@@ -168,7 +168,8 @@ void PainelDaConta::montarLista() {
   for (const LinhaDaConta& l : linhasDoPainelDaConta(quem)) {
     // Rows whose page is not part of this application are left out.
     const bool temPagina = l.chave == "uso" || l.chave == "avisos" || l.chave == "ajustes" || l.chave == "atalho" ||
-                           ((l.chave == "perfil" || l.chave == "habilidades" || l.chave == "automacoes") &&
+                           ((l.chave == "perfil" || l.chave == "habilidades" || l.chave == "automacoes" ||
+                             l.chave == "biblioteca") &&
                             PaginasDosAjustes::tem(l.chave));
     if (l.titulo) {
       GtkWidget* cab = rotuloDoPainelDaConta(l.rotulo, "font-size: 10px; font-weight: bold; letter-spacing: 0.8px;");
