@@ -26,6 +26,7 @@
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/personalidade_page/personalidade_page.hpp"
+#include "ui/settings_page/publico/settings_page.hpp"
 
 namespace {
 
@@ -281,6 +282,36 @@ TEST_F(PaginaDaPersonalidadeTest, TheSavedToneReachesTheModel) {
   salvar();
   sistema = sistemaDeUmTurno();
   EXPECT_TRUE(sistema.starts_with("Responda como um pirata educado.\n\nEstas instruções definem apenas o estilo")) << sistema;
+}
+
+// The settings' conversation section shows the tone now stored and opens the page.
+TEST_F(PaginaDaPersonalidadeTest, TheSettingsRowShowsTheCurrentToneAndOpensThePage) {
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 800);
+  navegador = std::make_unique<zerezi::PilhaDePaginas>();
+  gtk_container_add(GTK_CONTAINER(janela), navegador->widget());
+  zerezi::Navegador::definirRaiz(navegador.get());
+  gtk_widget_show_all(janela);
+  navegador->empilhar(gtk_label_new("chat"));
+  navegador->empilhar(zerezi::SettingsPage(*estado, "conversa"));
+  teste::girar(60ms);
+  auto textosDaLinha = [&] {
+    std::string r;
+    GtkWidget* linha = achar(janela, "ajustes-personalidade");
+    if (!linha) return std::string("<sem linha>");
+    for (GtkWidget* l : teste::todos(linha, [](GtkWidget* x) { return GTK_IS_LABEL(x); })) r += teste::textoDe(l) + "|";
+    return r;
+  };
+  EXPECT_EQ(textosDaLinha(), "Personalidade: Amigável|" + zerezi::descricaoDaPersonalidade(TomPersonalidade::amigavel) + "|");
+
+  base::rodar(store->setPersonalidade("fria"));
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return textosDaLinha().starts_with("Personalidade: Fria|"); }, 3000ms))
+      << textosDaLinha();
+
+  clicar("ajustes-personalidade");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "pagina-personalidade") != nullptr; }, 3000ms));
+  EXPECT_EQ(tomNaTela(), "fria");
 }
 
 TEST_F(PaginaDaPersonalidadeTest, EveryControlIsNamedInEachLanguage) {
