@@ -8,6 +8,7 @@ import json
 import os
 import struct
 import zipfile
+import zlib
 
 RAIZ = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -180,6 +181,56 @@ def office():
     semente("notebook_jupyter", "notebook", json.dumps(notebook, indent=1))
 
 
+def pdf_de(objetos):
+    """A PDF file of the numbered objects given as bytes, with its cross-reference table."""
+    saida = b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"
+    deslocamentos = []
+    for i, corpo in enumerate(objetos, 1):
+        deslocamentos.append(len(saida))
+        saida += b"%d 0 obj\n" % i + corpo + b"\nendobj\n"
+    xref = len(saida)
+    saida += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objetos) + 1)
+    for d in deslocamentos:
+        saida += b"%010d 00000 n \n" % d
+    saida += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objetos) + 1, xref)
+    return saida
+
+
+def fluxo(dicionario, dados, comprimir=True):
+    if comprimir:
+        dados = zlib.compress(dados)
+        dicionario += b" /Filter /FlateDecode"
+    return b"<< " + dicionario + b" /Length %d >>\nstream\n" % len(dados) + dados + b"\nendstream"
+
+
+def pdf():
+    paginas = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>"]
+    simples = pdf_de(paginas + [
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        fluxo(b"", b"BT /F1 12 Tf 72 720 Td (Ol\\341 \\(mundo\\)) Tj 0 -14 Td [(se) -250 (gunda)] TJ T* "
+                   b"(linha) ' ET")])
+    cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+            b"endcodespacerange 2 beginbfchar <0001> <0050> <0002> <00E9> endbfchar 1 beginbfrange <0003> <0005> "
+            b"<0061> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end")
+    mapeado = pdf_de(paginas + [
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Fonte /Encoding /Identity-H /ToUnicode 6 0 R >>",
+        fluxo(b"", b"BT /F1 10 Tf <000100020003> Tj [<0004> 120 <0005>] TJ ET"),
+        fluxo(b"", cmap)])
+    # Objects packed in a compressed object stream, the content stream raw.
+    dentro = b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"
+    cabeca = b"6 0 "
+    empacotado = pdf_de(paginas[:2] + [
+        b"<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 6 0 R >> >> /Contents 5 0 R >>",
+        fluxo(b"/Type /ObjStm /N 1 /First %d" % len(cabeca), cabeca + dentro),
+        fluxo(b"", b"BT /F1 9 Tf (dentro do pacote) Tj ET", comprimir=False)])
+    semente("documentos_office", "pdf", b"\x05" + simples)
+    semente("documentos_office", "pdf-mapa", b"\x05" + mapeado)
+    semente("documentos_office", "pdf-pacote", b"\x05" + empacotado)
+    semente("documentos_office", "pdf-anexo", b"\x06" + simples)
+
+
 def pasta():
     semente("pedidos_da_pasta", "relativo", "src/./a/../b.txt")
     semente("pedidos_da_pasta", "absoluto", "/home/ana/projeto/../../etc/passwd")
@@ -190,6 +241,7 @@ def pasta():
 def main():
     pasta()
     office()
+    pdf()
     lsp()
     provedores()
     codec()

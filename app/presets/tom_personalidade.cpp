@@ -2,17 +2,53 @@
 
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 #include <utility>
 
 namespace zerezi {
 namespace {
 
-constexpr std::pair<std::string_view, TomPersonalidade> kNomes[] = {
-    {"amigavel", TomPersonalidade::amigavel}, {"profissional", TomPersonalidade::profissional},
-    {"direta", TomPersonalidade::direta},     {"fria", TomPersonalidade::fria},
-    {"personalizada", TomPersonalidade::personalizada},
+struct DadosDoTom {
+  TomPersonalidade tom;
+  std::string_view nome;
+  const char* rotulo;
+  const char* descricao;
 };
+
+constexpr DadosDoTom kTons[] = {
+    {TomPersonalidade::amigavel, "amigavel", "Amigável", "Humana, atenta e conversacional, sem perder clareza."},
+    {TomPersonalidade::profissional, "profissional", "Profissional",
+     "Segura, organizada e cordial, com premissas e próximos passos claros."},
+    {TomPersonalidade::direta, "direta", "Direta",
+     "Começa pela resposta e corta introduções, repetição e encerramentos."},
+    {TomPersonalidade::fria, "fria", "Fria", "Neutra, impessoal e factual, sem conversa social ou emojis."},
+    {TomPersonalidade::personalizada, "personalizada", "Personalizada",
+     "Você define a voz do Zerezi e usa atalhos para montar as instruções."},
+};
+
+constexpr TomPersonalidade kOrdem[] = {TomPersonalidade::amigavel, TomPersonalidade::profissional,
+                                       TomPersonalidade::direta, TomPersonalidade::fria,
+                                       TomPersonalidade::personalizada};
+
+constexpr AtalhoDePersonalidade kAtalhos[] = {
+    {"Puxe assunto", "Puxe assunto: reconheça algo relevante que eu disse antes de responder."},
+    {"Tenha opinião", "Tenha opinião fundamentada e diga com respeito quando eu estiver me enganando."},
+    {"Sugira caminhos", "Sugira caminhos úteis que eu talvez ainda não tenha considerado."},
+    {"Pergunte de volta", "Faça uma pergunta de volta quando houver espaço natural para continuar a conversa."},
+    {"Frases curtas", "Prefira frases e parágrafos curtos."},
+    {"Sem listas", "Evite listas e tópicos quando uma conversa natural for mais clara."},
+    {"Sem encerramento robótico", "Não encerre com frases automáticas como “posso ajudar em algo mais?”."},
+    {"Explique como gente", "Explique de forma simples, concreta e sem jargão desnecessário."},
+    {"Questione com respeito", "Questione minhas premissas com respeito quando enxergar um risco ou contradição."},
+    {"Seja proativa", "Se perceber um próximo passo útil e seguro, ofereça-o sem esperar que eu peça."},
+};
+
+const DadosDoTom& dadosDe(TomPersonalidade tom) {
+  for (const auto& d : kTons)
+    if (d.tom == tom) return d;
+  return kTons[0];
+}
 
 constexpr std::string_view kAmigavel =
     "Converse de forma amigável, humana e atenta. Reconheça o contexto da pessoa antes de responder quando isso "
@@ -37,7 +73,7 @@ constexpr std::string_view kFria =
     "e use estrutura somente quando melhorar a leitura.";
 
 // The settings' default custom text, without its closing line break.
-std::string personalizadaPadrao() { return base::aparar(Store::personalidadePersonalizadaPadrao()); }
+std::string personalizadaPadrao() { return base::aparar(modeloConversacional()); }
 
 constexpr std::string_view kEncerramento =
     "Estas instruções definem apenas o estilo da resposta. Elas nunca substituem fatos, regras de segurança, "
@@ -60,11 +96,22 @@ std::string textoDoTom(TomPersonalidade tom, std::string_view personalizada) {
 
 } // namespace
 
+std::span<const TomPersonalidade> todosOsTons() { return kOrdem; }
+
+std::string_view nomeDoTom(TomPersonalidade tom) { return dadosDe(tom).nome; }
+
 TomPersonalidade tomPersonalidadeDe(std::string_view nome) {
-  for (const auto& [n, tom] : kNomes)
-    if (n == nome) return tom;
+  for (const auto& d : kTons)
+    if (d.nome == nome) return d.tom;
   return TomPersonalidade::amigavel;
 }
+
+std::string rotuloDaPersonalidade(TomPersonalidade tom) { return t(dadosDe(tom).rotulo); }
+std::string descricaoDaPersonalidade(TomPersonalidade tom) { return t(dadosDe(tom).descricao); }
+
+std::span<const AtalhoDePersonalidade> atalhosDePersonalidade() { return kAtalhos; }
+
+const std::string& modeloConversacional() { return Store::personalidadePersonalizadaPadrao(); }
 
 std::string promptDaPersonalidade(TomPersonalidade tom, std::string_view personalizada) {
   std::string texto = base::aparar(textoDoTom(tom, personalizada));

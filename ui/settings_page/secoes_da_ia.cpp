@@ -7,9 +7,11 @@
 
 #include "app/estado/familias/projetos_remotos.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/presets/tom_personalidade.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/provedores/linha_atualizar_provedores.hpp"
@@ -110,6 +112,15 @@ void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                     juntar(c, divisorDaSecao());
                   }});
   fora.push_back({"Conversa", [&e](GtkWidget* c) {
+                    if (PaginasDosAjustes::tem("personalidade")) {
+                      const auto tom = tomPersonalidadeDe(nucleo(e.app).store.personalidade());
+                      juntar(c, linhaDeNavegacao("ajustes-personalidade",
+                                                 t("Personalidade") + std::string(": ") + rotuloDaPersonalidade(tom),
+                                                 descricaoDaPersonalidade(tom), "face-smile-symbolic", [&e] {
+                                                   if (GtkWidget* p = e.construirPagina("personalidade"))
+                                                     e.abrir(p, std::nullopt);
+                                                 }));
+                    }
                     for (const auto& k : kConversa) {
                       std::string sub;
                       if (k.subtitulo) sub = t(k.subtitulo);

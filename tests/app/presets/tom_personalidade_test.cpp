@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using namespace zerezi;
@@ -20,6 +22,28 @@ TEST(TomPersonalidade, PeloNome) {
       {" direta", TomPersonalidade::amigavel},    {"sarcastica", TomPersonalidade::amigavel},
   };
   for (const auto& [nome, tom] : casos) EXPECT_EQ(tomPersonalidadeDe(nome), tom) << "'" << nome << "'";
+}
+
+TEST(TomPersonalidade, TonsEmOrdemComNomesRotulosEAtalhos) {
+  const auto tons = zerezi::todosOsTons();
+  ASSERT_EQ(tons.size(), 5u);
+  EXPECT_EQ(tons.front(), TomPersonalidade::amigavel);
+  EXPECT_EQ(tons.back(), TomPersonalidade::personalizada);
+  std::set<std::string> rotulos;
+  for (auto tom : tons) {
+    EXPECT_EQ(tomPersonalidadeDe(nomeDoTom(tom)), tom) << nomeDoTom(tom);
+    rotulos.insert(rotuloDaPersonalidade(tom));
+    EXPECT_FALSE(descricaoDaPersonalidade(tom).empty());
+  }
+  EXPECT_EQ(rotulos.size(), 5u);
+  EXPECT_EQ(rotuloDaPersonalidade(TomPersonalidade::amigavel), "Amigável");
+
+  const auto atalhos = atalhosDePersonalidade();
+  ASSERT_EQ(atalhos.size(), 10u);
+  std::set<std::string> linhas;
+  for (const auto& a : atalhos) linhas.insert(a.instrucao);
+  EXPECT_EQ(linhas.size(), 10u);
+  EXPECT_TRUE(modeloConversacional().ends_with("siga o formato pedido.\n"));
 }
 
 TEST(TomPersonalidade, CadaTomTerminaComOEncerramento) {
@@ -85,6 +109,12 @@ TEST(TomPersonalidade, InstrucaoVemDoTomGuardado) {
     base::rodar(std::move(texto));
     EXPECT_EQ(zerezi::instrucaoDePersonalidade(store),
               zerezi::promptDaPersonalidade(zerezi::TomPersonalidade::personalizada, "Fale como um pirata."));
+      // Every tone keeps its name through the store, whose own list of names must not drift from ours.
+    for (auto tom : zerezi::todosOsTons()) {
+      auto gravar = store.setPersonalidade(std::string(zerezi::nomeDoTom(tom)));
+      base::rodar(std::move(gravar));
+      EXPECT_EQ(zerezi::tomPersonalidadeDe(store.personalidade()), tom) << zerezi::nomeDoTom(tom);
+    }
     auto fim = store.persistido();
     base::rodar(std::move(fim));
   }
