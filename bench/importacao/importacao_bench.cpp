@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/estado/familias/importacao.hpp"
 #include "bench/comum/ambiente.hpp"
@@ -35,6 +36,7 @@ void escreverLogs(const std::string& home, int quantos) {
     const fs::path p = fs::path(home) / ".claude/projects" / ("projeto-" + std::to_string(i % 20)) /
                        ("sessao-" + std::to_string(i) + ".jsonl");
     fs::create_directories(p.parent_path());
+    {
     std::ofstream f(p, std::ios::binary);
     const std::string sessao = "sessao-" + std::to_string(i);
     for (int t = 0; t < 20; ++t) {
@@ -45,6 +47,8 @@ void escreverLogs(const std::string& home, int quantos) {
         << ": como organizo o módulo de pagamentos, os testes e a migração do banco sem parar o serviço?"
         << R"("}]}})" << "\n";
     }
+    }
+    // Once closed, or the close would stamp it again.
     fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(i));
   }
 }
@@ -123,23 +127,61 @@ int main(int argc, char** argv) {
   girar(200);
 
   bancada::MaiorLacuna lacuna;
+  // BANCO_DETALHE=1: every gap over 16 ms, when and how many rows stood.
+  std::vector<std::string> detalhes;
+  Relogio::time_point inicio = Relogio::now();
+  Relogio::time_point anterior = Relogio::now();
+  bancada::Sonda detalhe([&] {
+    const auto agora = Relogio::now();
+    const double gap = std::chrono::duration<double, std::milli>(agora - anterior).count();
+    anterior = agora;
+    if (pagina && gap > 16 && std::getenv("BANCO_DETALHE")) {
+      GtkWidget* lista = bancada::achar(pagina, "importar-conversas");
+      GList* filhos = lista ? gtk_container_get_children(GTK_CONTAINER(lista)) : nullptr;
+      char b[160];
+      std::snprintf(b, sizeof b, "    gap %.1f ms ending at %.1f ms, view %s, %u rows", gap,
+                    std::chrono::duration<double, std::milli>(agora - inicio).count(), vista(pagina).c_str(),
+                    g_list_length(filhos));
+      g_list_free(filhos);
+      detalhes.push_back(b);
+    }
+    return true;
+  });
   girar(50);
   lacuna.ms = 0;
   lacuna.ultima = Relogio::now();
   const auto t0 = Relogio::now();
+  inicio = t0;
+  detalhes.clear();
   g_signal_emit_by_name(bancada::achar(pagina, "importar-fonte-claude-code"), "activate");
   esperar([&] { return vista(pagina) == "conversas" && bancada::achar(pagina, "importar-conversa-0"); });
   atePintar(janela);
   const double primeira = bancada::msDesde(t0);
-  const std::string ultima = "importar-conversa-" + std::to_string(lidas - 1);
-  esperar([&] { return bancada::achar(pagina, ultima.c_str()) != nullptr; });
-  atePintar(janela);
-  const double todas = bancada::msDesde(t0);
   girar(50);
   const double lacunaAbrir = lacuna.ms;
-  std::printf("  %-34s %8.1f ms to the list shown (%.1fx the bare read), %.1f ms to every row\n",
-              "page opening the source", primeira, primeira / std::max(bare.mediana(), 0.001), todas);
+  std::printf("  %-34s %8.1f ms to the list shown (%.1fx the bare read)\n", "page opening the source", primeira,
+              primeira / std::max(bare.mediana(), 0.001));
   std::printf("  %-34s %8.1f ms longest loop gap (goal 16)\n", "  meanwhile", lacunaAbrir);
+  for (const auto& d : detalhes) std::printf("%s\n", d.c_str());
+
+  // Down to the last row, a screenful at a time.
+  detalhes.clear();
+  lacuna.ms = 0;
+  lacuna.ultima = Relogio::now();
+  inicio = Relogio::now();
+  const std::string ultima = "importar-conversa-" + std::to_string(lidas - 1);
+  GtkAdjustment* a =
+      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(bancada::achar(pagina, "importar-rolagem-conversas")));
+  esperar([&] {
+    gtk_adjustment_set_value(a, gtk_adjustment_get_value(a) + gtk_adjustment_get_page_size(a));
+    girar(16);
+    return bancada::achar(pagina, ultima.c_str()) != nullptr;
+  });
+  std::printf("  %-34s %8.1f ms, longest loop gap %.1f ms (goal 16)\n", "scrolling to the last row",
+              bancada::msDesde(inicio), lacuna.ms);
+  for (const auto& d : detalhes) std::printf("%s\n", d.c_str());
+  gtk_adjustment_set_value(a, 0);
+  girar(100);
 
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(bancada::achar(pagina, "importar-marcar-1")), TRUE);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(bancada::achar(pagina, "importar-marcar-2")), TRUE);
@@ -154,9 +196,18 @@ int main(int argc, char** argv) {
   std::printf("  %-34s %8.1f ms to the frame, gap %.1f ms\n", "search \"conversa 49\"", bancada::msDesde(tb),
               lacuna.ms);
   foto(janela, "busca");
+  // For comparison: the same window painted again, nothing changed.
+  girar(100);
+  lacuna.ms = 0;
+  lacuna.ultima = Relogio::now();
+  const auto tp = Relogio::now();
+  atePintar(janela);
+  std::printf("  %-34s %8.1f ms to the frame, gap %.1f ms\n", "a repaint, nothing changed", bancada::msDesde(tp),
+              lacuna.ms);
   gtk_entry_set_text(GTK_ENTRY(bancada::achar(pagina, "importar-busca")), "");
   girar(100);
   gtk_widget_destroy(janela);
+  pagina = nullptr;
   girar(100);
 
   // The import of all of them, as the page starts it.

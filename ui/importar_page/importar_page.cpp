@@ -33,9 +33,12 @@ namespace zerezi {
 namespace {
 
 constexpr int kLarguraDoMiolo = 860;
-// Rows made per turn of the loop: a whole source at once would hold the
-// window for longer than a frame.
-constexpr std::size_t kLinhasPorVez = 25;
+// Rows are made for the matching conversations as the list scrolls towards
+// them: each row added costs more the longer the list, so a whole source of
+// rows at once would hold the window for a long while.
+constexpr std::size_t kPrimeirasLinhas = 15;
+// Time a turn of the loop may spend adding rows while scrolling.
+constexpr gint64 kFatiaUs = 6000;
 
 void instalarEstilos() {
   static bool feito = false;
@@ -48,6 +51,7 @@ void instalarEstilos() {
 }
 
 struct LinhaDaConversa {
+  std::size_t indice = 0; // in `conversas`
   GtkWidget* linha = nullptr;
   GtkWidget* marca = nullptr;
   GtkWidget* etiqueta = nullptr;
@@ -92,6 +96,10 @@ struct Pagina {
   GtkWidget* selecionarVisiveis = nullptr;
   GtkWidget* listaDeConversas = nullptr;
   GtkWidget* nenhuma = nullptr;
+  GtkAdjustment* rolagem = nullptr;
+  // The conversations matching the search, and the rows made for the first of them.
+  std::vector<std::size_t> mostradas;
+  std::string consultaMostrada;
   std::vector<LinhaDaConversa> linhas;
   guint enchimento = 0;
   bool mudandoMarcas = false;
@@ -231,19 +239,14 @@ void desenharBarra(Pagina& p) {
 // Check boxes, tags and what depends on the search, for the rows made so far.
 void desenharConversas(Pagina& p) {
   if (!p.aberta) return;
-  const std::string q = consulta(p);
-  std::size_t casam = 0;
-  for (std::size_t i = 0; i < p.conversas.size(); ++i) {
-    const bool c = casa(p, i, q);
-    if (c) ++casam;
-    if (i >= p.linhas.size()) continue;
-    const LinhaDaConversa& l = p.linhas[i];
-    gtk_widget_set_visible(l.linha, c);
+  const std::size_t casam = p.mostradas.size();
+  for (const LinhaDaConversa& l : p.linhas) {
+    const std::string& chave = p.conversas[l.indice].arquivo;
     p.mudandoMarcas = true;
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l.marca), p.selecao.count(p.conversas[i].arquivo) > 0);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l.marca), p.selecao.count(chave) > 0);
     p.mudandoMarcas = false;
     gtk_widget_set_sensitive(l.marca, !p.importando);
-    gtk_widget_set_visible(l.etiqueta, p.importadas.count(p.conversas[i].arquivo) > 0);
+    gtk_widget_set_visible(l.etiqueta, p.importadas.count(chave) > 0);
   }
   gtk::definirTexto(p.contagem, std::to_string(casam) + " " + t("conversas"));
   gtk_widget_set_sensitive(p.selecionarVisiveis, casam > 0);
@@ -309,6 +312,7 @@ LinhaDaConversa linhaDaConversa(Pagina& p, std::size_t i) {
   const ConversaDeFora& c = p.conversas[i];
   const std::string sufixo = std::to_string(i);
   LinhaDaConversa l;
+  l.indice = i;
   l.linha = gtk_list_box_row_new();
   gtk_widget_set_name(l.linha, ("importar-conversa-" + sufixo).c_str());
   gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(l.linha), FALSE);
@@ -349,20 +353,33 @@ LinhaDaConversa linhaDaConversa(Pagina& p, std::size_t i) {
   return l;
 }
 
+void acrescentarLinha(Pagina& p) {
+  LinhaDaConversa l = linhaDaConversa(p, p.mostradas[p.linhas.size()]);
+  gtk_widget_show_all(l.linha);
+  gtk_container_add(GTK_CONTAINER(p.listaDeConversas), l.linha);
+  p.linhas.push_back(l);
+}
+
+bool pertoDoFim(const Pagina& p) {
+  const double fim = gtk_adjustment_get_upper(p.rolagem);
+  const double pagina = gtk_adjustment_get_page_size(p.rolagem);
+  return gtk_adjustment_get_value(p.rolagem) + 2 * pagina >= fim;
+}
+
 gboolean encherUmPouco(gpointer dado) {
   auto* p = static_cast<Pagina*>(dado);
-  const std::size_t ate = std::min(p->conversas.size(), p->linhas.size() + kLinhasPorVez);
-  const std::size_t de = p->linhas.size();
-  for (std::size_t i = de; i < ate; ++i) {
-    LinhaDaConversa l = linhaDaConversa(*p, i);
-    gtk_widget_show_all(l.linha);
-    gtk_container_add(GTK_CONTAINER(p->listaDeConversas), l.linha);
-    p->linhas.push_back(l);
-  }
+  const gint64 inicio = g_get_monotonic_time();
+  while (p->linhas.size() < p->mostradas.size() && g_get_monotonic_time() - inicio < kFatiaUs) acrescentarLinha(*p);
   desenharConversas(*p);
-  if (p->linhas.size() < p->conversas.size()) return G_SOURCE_CONTINUE;
   p->enchimento = 0;
   return G_SOURCE_REMOVE;
+}
+
+// The list moved or grew: more rows when its end comes near.
+void talvezEncher(Pagina& p) {
+  if (p.fechada() || p.enchimento || p.linhas.size() >= p.mostradas.size() || !pertoDoFim(p)) return;
+  // Not inside the allocation that changed the adjustment.
+  p.enchimento = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, encherUmPouco, &p, nullptr);
 }
 
 void pararDeEncher(Pagina& p) {
@@ -370,14 +387,69 @@ void pararDeEncher(Pagina& p) {
   p.enchimento = 0;
 }
 
+GtkWidget* novaListaDeConversas() {
+  GtkWidget* lista = gtk_list_box_new();
+  gtk_widget_set_name(lista, "importar-conversas");
+  gtk_list_box_set_selection_mode(GTK_LIST_BOX(lista), GTK_SELECTION_NONE);
+  gtk_list_box_set_header_func(GTK_LIST_BOX(lista), separadores, nullptr, nullptr);
+  return lista;
+}
+
+// Destroys a list taken off the screen a few rows per turn of the loop:
+// hundreds of rows at once would hold the window. Owns a reference.
+gboolean descartarUmPouco(gpointer dado) {
+  auto* lista = static_cast<GtkWidget*>(dado);
+  const gint64 inicio = g_get_monotonic_time();
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+  for (GList* l = g_list_last(filhos); l && g_get_monotonic_time() - inicio < kFatiaUs; l = l->prev)
+    gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(filhos);
+  filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+  const bool vazia = filhos == nullptr;
+  g_list_free(filhos);
+  if (!vazia) return G_SOURCE_CONTINUE;
+  gtk_widget_destroy(lista);
+  g_object_unref(lista);
+  return G_SOURCE_REMOVE;
+}
+
 void esvaziarConversas(Pagina& p) {
   pararDeEncher(p);
   p.linhas.clear();
-  gtk::esvaziar(p.listaDeConversas);
+  p.mostradas.clear();
+  if (!p.listaDeConversas) return;
+  // A new list in place of the old one, which is hidden and goes in the
+  // background: taking hundreds of rows off the screen at once (each check
+  // box with a window of its own) holds the window for a long while.
+  GtkWidget* velha = p.listaDeConversas;
+  GtkWidget* caixa = gtk_widget_get_parent(velha);
+  p.listaDeConversas = novaListaDeConversas();
+  gtk_box_pack_start(GTK_BOX(caixa), p.listaDeConversas, FALSE, FALSE, 0);
+  int lugar = 0;
+  gtk_container_child_get(GTK_CONTAINER(caixa), velha, "position", &lugar, nullptr);
+  gtk_box_reorder_child(GTK_BOX(caixa), p.listaDeConversas, lugar);
+  gtk_widget_show(p.listaDeConversas);
+  gtk_widget_set_name(velha, "importar-conversas-descartadas");
+  gtk_widget_hide(velha);
+  g_object_ref(velha);
+  g_idle_add_full(G_PRIORITY_LOW, descartarUmPouco, velha, nullptr);
+}
+
+// The rows of the conversations matching the search, from the top.
+void remontarLinhas(Pagina& p) {
+  esvaziarConversas(p);
+  p.consultaMostrada = consulta(p);
+  p.mostradas = filtradas(p);
+  const gint64 inicio = g_get_monotonic_time();
+  while (p.linhas.size() < std::min(p.mostradas.size(), kPrimeirasLinhas) &&
+         g_get_monotonic_time() - inicio < kFatiaUs / 2)
+    acrescentarLinha(p);
+  gtk_adjustment_set_value(p.rolagem, 0);
+  if (p.linhas.size() < p.mostradas.size())
+    p.enchimento = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, encherUmPouco, &p, nullptr);
 }
 
 void mostrarConversas(Pagina& p) {
-  esvaziarConversas(p);
   gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(p.iconeAberta)), p.iconeAberta);
   GtkWidget* cabeca = gtk_widget_get_parent(p.nomeAberta);
   p.iconeAberta = iconeDaFonte(p.aberta->id);
@@ -385,9 +457,7 @@ void mostrarConversas(Pagina& p) {
   gtk_box_reorder_child(GTK_BOX(cabeca), p.iconeAberta, 1);
   gtk_widget_show(p.iconeAberta);
   gtk::definirTexto(p.nomeAberta, p.aberta->nome);
-  // The first rows at once, the rest a few at a time.
-  if (encherUmPouco(&p) == G_SOURCE_CONTINUE)
-    p.enchimento = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, encherUmPouco, &p, nullptr);
+  remontarLinhas(p);
 }
 
 base::Tarefa<void> abrir(Pagina* p, Vida vida, FonteDeImportacao fonte) {
@@ -569,8 +639,11 @@ void desenharFontes(Pagina& p) {
   p.mudandoInterruptor = false;
   const std::set<std::string> sincronizadas = ligado ? store.fontesDeImportacaoSincronizadas() : std::set<std::string>{};
   gtk::esvaziar(p.listaDeFontes);
-  for (const auto& f : p.fontes) gtk_container_add(GTK_CONTAINER(p.listaDeFontes), linhaDaFonte(f, sincronizadas.count(f.id) > 0));
-  gtk_widget_show_all(p.listaDeFontes);
+  for (const auto& f : p.fontes) {
+    GtkWidget* linha = linhaDaFonte(f, sincronizadas.count(f.id) > 0);
+    gtk_widget_show_all(linha);
+    gtk_container_add(GTK_CONTAINER(p.listaDeFontes), linha);
+  }
   gtk_widget_set_visible(p.listaDeFontes, !p.fontes.empty());
   gtk_widget_set_visible(p.nadaEncontrado, p.fontes.empty());
 }
@@ -703,7 +776,10 @@ GtkWidget* vistaDasConversas(Pagina& p) {
   atk_object_set_name(gtk_widget_get_accessible(p.busca), t("Buscar conversa"));
   g_signal_connect_swapped(p.busca, "changed", G_CALLBACK(+[](gpointer d) {
                              auto* p = static_cast<Pagina*>(d);
-                             if (!p->fechada()) desenhar(*p);
+                             if (p->fechada()) return;
+                             if (p->aberta && !p->carregando && consulta(*p) != p->consultaMostrada)
+                               remontarLinhas(*p);
+                             desenhar(*p);
                            }),
                            &p);
   gtk_box_pack_start(GTK_BOX(linhaDaBusca), p.busca, TRUE, TRUE, 0);
@@ -733,16 +809,17 @@ GtkWidget* vistaDasConversas(Pagina& p) {
   gtk_widget_set_no_show_all(p.nenhuma, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(p.nenhuma), "dim-label");
   gtk_box_pack_start(GTK_BOX(conteudo), p.nenhuma, FALSE, FALSE, 0);
-  p.listaDeConversas = gtk_list_box_new();
-  gtk_widget_set_name(p.listaDeConversas, "importar-conversas");
-  gtk_list_box_set_selection_mode(GTK_LIST_BOX(p.listaDeConversas), GTK_SELECTION_NONE);
-  gtk_list_box_set_header_func(GTK_LIST_BOX(p.listaDeConversas), separadores, nullptr, nullptr);
+  p.listaDeConversas = novaListaDeConversas();
   gtk_box_pack_start(GTK_BOX(conteudo), p.listaDeConversas, FALSE, FALSE, 0);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(rolagem, "importar-rolagem-conversas");
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_widget_set_vexpand(rolagem, TRUE);
   gtk_container_add(GTK_CONTAINER(rolagem), conteudo);
+  p.rolagem = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  for (const char* sinal : {"value-changed", "changed"})
+    g_signal_connect_swapped(p.rolagem, sinal, G_CALLBACK(+[](gpointer d) { talvezEncher(*static_cast<Pagina*>(d)); }),
+                             &p);
   gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
   return Miolo(coluna, kLarguraDoMiolo);
 }

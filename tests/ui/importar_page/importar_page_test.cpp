@@ -107,31 +107,38 @@ struct PaginaDeImportar : teste::TelaDaConta {
     })) << vista();
     teste::girar(20ms);
   }
-  // The titles of the rows shown, in order.
+  // The conversations the list has rows for, in order, by their place in the source.
+  std::vector<std::string> indices() {
+    std::vector<std::string> r;
+    GtkWidget* lista = w("importar-conversas");
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+    for (GList* l = filhos; l; l = l->next) {
+      const std::string nome = gtk_widget_get_name(GTK_WIDGET(l->data));
+      if (gtk_widget_get_visible(GTK_WIDGET(l->data))) r.push_back(nome.substr(std::string("importar-conversa-").size()));
+    }
+    g_list_free(filhos);
+    return r;
+  }
+  std::string titulo(const std::string& i) { return texto("importar-titulo-" + i); }
   std::vector<std::string> visiveis() {
     std::vector<std::string> r;
-    for (int i = 0; GtkWidget* l = w("importar-conversa-" + std::to_string(i)); ++i)
-      if (gtk_widget_get_visible(l)) r.push_back(texto("importar-titulo-" + std::to_string(i)));
+    for (const auto& i : indices()) r.push_back(titulo(i));
     return r;
   }
-  int indiceDe(const std::string& titulo) {
-    for (int i = 0; w("importar-conversa-" + std::to_string(i)); ++i)
-      if (texto("importar-titulo-" + std::to_string(i)) == titulo) return i;
-    ADD_FAILURE() << "no row " << titulo;
-    return -1;
+  std::string indiceDe(const std::string& t) {
+    for (const auto& i : indices())
+      if (titulo(i) == t) return i;
+    ADD_FAILURE() << "no row " << t;
+    return "?";
   }
-  GtkToggleButton* marca(const std::string& titulo) {
-    return GTK_TOGGLE_BUTTON(w("importar-marcar-" + std::to_string(indiceDe(titulo))));
-  }
+  GtkToggleButton* marca(const std::string& t) { return GTK_TOGGLE_BUTTON(w("importar-marcar-" + indiceDe(t))); }
   std::vector<std::string> marcadas() {
     std::vector<std::string> r;
-    for (int i = 0; GtkWidget* m = w("importar-marcar-" + std::to_string(i)); ++i)
-      if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(m))) r.push_back(texto("importar-titulo-" + std::to_string(i)));
+    for (const auto& i : indices())
+      if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("importar-marcar-" + i)))) r.push_back(titulo(i));
     return r;
   }
-  bool jaImportada(const std::string& titulo) {
-    return gtk_widget_get_visible(w("importar-ja-importada-" + std::to_string(indiceDe(titulo))));
-  }
+  bool jaImportada(const std::string& t) { return gtk_widget_get_visible(w("importar-ja-importada-" + indiceDe(t))); }
   void buscar(const std::string& q) {
     gtk_entry_set_text(GTK_ENTRY(w("importar-busca")), q.c_str());
     teste::girar(10ms);
@@ -197,7 +204,7 @@ TEST_F(PaginaDeImportar, SelectedConversationsHiddenByTheSearchAreImportedTooAnd
   EXPECT_FALSE(visivel("importar-procurar-novamente")) << "the refresh belongs to the sources";
   EXPECT_EQ(visiveis(), (std::vector<std::string>{"Corrigir bug", "Planejar viagem", "Receita de bolo"}));
   EXPECT_EQ(texto("importar-contagem"), std::string("3 ") + t("conversas"));
-  EXPECT_EQ(texto("importar-resumo-" + std::to_string(indiceDe("Receita de bolo"))),
+  EXPECT_EQ(texto("importar-resumo-" + indiceDe("Receita de bolo")),
             std::string("2 ") + t("mensagens") + " · 05/03/2026");
   EXPECT_FALSE(visivel("importar-barra")) << "nothing selected";
 
@@ -265,25 +272,32 @@ TEST_F(PaginaDeImportar, SelectingTheVisibleOnesAddsOrRemovesOnlyThem) {
   gtk_toggle_button_set_active(marca("Gama verde"), TRUE);
   struct Passo {
     const char* busca;
-    V marcadas;
+    V marcadas; // of the rows shown
+    int selecionadas; // hidden ones too
   } passos[] = {
       // Some visible ones unselected: all visible ones are added.
-      {"azul", {"Gama verde", "Alfa azul", "Beta azul"}},
+      {"azul", {"Alfa azul", "Beta azul"}, 3},
       // All visible ones selected: only they go.
-      {"azul", {"Gama verde"}},
-      {"", {"Gama verde", "Alfa azul", "Beta azul"}},
-      {"", {}},
+      {"azul", {}, 1},
+      {"", {"Alfa azul", "Beta azul", "Gama verde"}, 3},
+      {"", {}, 0},
   };
   for (const auto& p : passos) {
     buscar(p.busca);
     clicar("importar-selecionar-visiveis");
     teste::girar(10ms);
     V m = marcadas();
-    V esperadas = p.marcadas;
     std::sort(m.begin(), m.end());
-    std::sort(esperadas.begin(), esperadas.end());
-    EXPECT_EQ(m, esperadas) << "\"" << p.busca << "\"";
+    EXPECT_EQ(m, p.marcadas) << "\"" << p.busca << "\"";
+    EXPECT_EQ(visivel("importar-barra"), p.selecionadas > 0);
+    if (p.selecionadas > 0) {
+      EXPECT_EQ(texto("importar-importar"), std::string(t("Importar")) + " " + std::to_string(p.selecionadas));
+    }
   }
+  buscar("");
+  gtk_toggle_button_set_active(marca("Gama verde"), TRUE);
+  buscar("verde");
+  EXPECT_EQ(marcadas(), V{"Gama verde"}) << "a row made again shows its selection";
 
   buscar("nada disso");
   EXPECT_TRUE(visiveis().empty());
@@ -332,6 +346,34 @@ TEST_F(PaginaDeImportar, BackAndAnotherSourceStartWithNoSearchAndNoSelection) {
   EXPECT_EQ(visiveis(), (std::vector<std::string>{"Beta"}));
   EXPECT_TRUE(marcadas().empty());
   EXPECT_FALSE(visivel("importar-barra"));
+}
+
+TEST_F(PaginaDeImportar, ALongSourceGetsItsRowsAsTheListScrollsAndTheSearchReachesTheLastOnes) {
+  constexpr int kLogs = 150;
+  for (int i = 0; i < kLogs; ++i)
+    log(".claude/projects/p/" + std::to_string(i) + ".jsonl",
+        logClaude("s" + std::to_string(i), {{"user", "Pedido " + std::to_string(i)}, {"assistant", "Resposta"}}), i);
+  abrirPagina();
+  abrirFonte("claude-code", 1);
+  EXPECT_EQ(texto("importar-contagem"), std::to_string(kLogs) + " " + t("conversas"));
+  const std::size_t primeiras = indices().size();
+  EXPECT_LT(primeiras, static_cast<std::size_t>(kLogs)) << "not every row at once";
+
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w("importar-rolagem-conversas")));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a));
+    return indices().size() == static_cast<std::size_t>(kLogs);
+  })) << indices().size();
+  EXPECT_EQ(visiveis().back(), "Pedido " + std::to_string(kLogs - 1)) << "oldest last";
+
+  // Everything visible selected, the rows not yet made included.
+  buscar("");
+  clicar("importar-selecionar-visiveis");
+  teste::girar(10ms);
+  EXPECT_EQ(texto("importar-importar"), std::string(t("Importar")) + " " + std::to_string(kLogs));
+  buscar("pedido 149");
+  EXPECT_EQ(visiveis(), (std::vector<std::string>{"Pedido 149"}));
+  EXPECT_EQ(marcadas(), (std::vector<std::string>{"Pedido 149"}));
 }
 
 // A reader of the test's own in place of a known source's, put back after.
