@@ -445,7 +445,7 @@ void remontarLinhas(Pagina& p) {
          g_get_monotonic_time() - inicio < kFatiaUs / 2)
     acrescentarLinha(p);
   gtk_adjustment_set_value(p.rolagem, 0);
-  if (p.linhas.size() < p.mostradas.size())
+  if (p.linhas.size() < p.mostradas.size() && !p.enchimento)
     p.enchimento = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, encherUmPouco, &p, nullptr);
 }
 
