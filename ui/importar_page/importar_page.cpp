@@ -578,13 +578,26 @@ base::Tarefa<void> importar(Pagina* p, Vida vida) {
     falha = std::current_exception();
   }
   if (vida.expired() || p->fechada()) co_return;
-  p->importando = false;
   if (falha) {
-    // The selection stays, so that the same import can be tried again.
+    // Those written before the failure are tagged; the selection stays, so
+    // that the same import can be tried again.
+    const std::set<std::string> tentadas(caminhos.begin(), caminhos.end());
+    std::vector<ConversaDeFora> daFonte;
+    if (p->geracao == geracao)
+      for (const auto& c : p->conversas)
+        if (tentadas.count(c.arquivo)) daFonte.push_back(c);
+    for (const auto& c : daFonte) {
+      auto ja = importacaoDaBiblioteca(p->app).conversaJaImportada(c);
+      const bool feita = co_await std::move(ja);
+      if (vida.expired() || p->fechada()) co_return;
+      if (feita && p->geracao == geracao) p->importadas.insert(c.arquivo);
+    }
+    p->importando = false;
     desenhar(*p);
     avisar(*p, falhaParaTela(*p, "Não consegui importar as conversas", falha));
     co_return;
   }
+  p->importando = false;
   if (p->geracao == geracao) {
     p->importadas.insert(caminhos.begin(), caminhos.end());
     p->selecao.clear();

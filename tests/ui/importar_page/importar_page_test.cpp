@@ -14,7 +14,9 @@
 
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "core/documentos/importador.hpp"
+#include "data/banco/conexao_do_banco.hpp"
 #include "data/banco/db.hpp"
+#include "data/banco/sqlite.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/ui/conta_extra/apoio.hpp"
 #include "textos/idioma.hpp"
@@ -185,6 +187,14 @@ TEST_F(PaginaDeImportar, WithoutLogsItSaysSoAndBothRefreshesSearchAgain) {
   procurarDeNovo("importar-busca-automatica");
   EXPECT_TRUE(visivel("importar-fonte-claude-code"));
   EXPECT_TRUE(visivel("importar-fonte-codex"));
+
+  // Every control reads in the interface's language.
+  fecharPagina();
+  teste::NoIdioma ingles("en");
+  abrirPagina();
+  abrirFonte("codex", 2);
+  EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));
+  EXPECT_EQ(texto("importar-contagem"), "2 conversations");
 }
 
 TEST_F(PaginaDeImportar, SelectedConversationsHiddenByTheSearchAreImportedTooAndOnlyOnce) {
@@ -374,6 +384,33 @@ TEST_F(PaginaDeImportar, ALongSourceGetsItsRowsAsTheListScrollsAndTheSearchReach
   buscar("pedido 149");
   EXPECT_EQ(visiveis(), (std::vector<std::string>{"Pedido 149"}));
   EXPECT_EQ(marcadas(), (std::vector<std::string>{"Pedido 149"}));
+}
+
+TEST_F(PaginaDeImportar, AFailedImportLeavesTheProgressWithTheReasonAndKeepsTheSelection) {
+  // Read newest first: the good one is written before the broken one fails.
+  log(".claude/projects/a/1.jsonl", logClaude("1", {{"user", "Boa"}}), 1);
+  log(".claude/projects/a/2.jsonl", logClaude("2", {{"user", "Quebra"}}), 2);
+  auto conexao = base::rodar(db->db());
+  base::rodar(conexao->executar([](sqlite::Conexao& c) {
+    c.executar("CREATE TRIGGER quebra BEFORE INSERT ON conversations WHEN NEW.title = 'Quebra'"
+               " BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
+  }));
+  abrirPagina();
+  abrirFonte("claude-code", 2);
+  clicar("importar-selecionar-visiveis");
+  clicar("importar-importar");
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }));
+  EXPECT_EQ(avisos().front().rfind(t("Não consegui importar as conversas"), 0), 0u) << avisos().front();
+  EXPECT_FALSE(visivel("importar-progresso"));
+  EXPECT_TRUE(gtk_widget_is_sensitive(w("importar-importar"))) << "it can be tried again";
+  EXPECT_EQ(texto("importar-importar"), std::string(t("Importar")) + " 2");
+  EXPECT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(marca("Boa"))));
+  EXPECT_TRUE(jaImportada("Boa")) << "written before the failure";
+  EXPECT_FALSE(jaImportada("Quebra"));
+
+  base::rodar(conexao->executar([](sqlite::Conexao& c) { c.executar("DROP TRIGGER quebra;"); }));
+  importar(std::string("1 ") + t("conversas novas ou atualizadas"));
+  EXPECT_TRUE(jaImportada("Quebra"));
 }
 
 // A reader of the test's own in place of a known source's, put back after.
