@@ -1,0 +1,51 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhas[] = {
+    {"Procurar novamente", "Search again", "Buscar de nuevo", "もう一度探す"},
+    {"Importando", "Importing", "Importando", "インポート中"},
+    {"Importar", "Import", "Importar", "インポート"},
+    {"Traga seus chats de outros aplicativos de IA para o Zerezi.", "Bring your chats from other AI apps into Zerezi.",
+     "Trae tus chats de otras aplicaciones de IA a Zerezi.", "ほかの AI アプリのチャットを Zerezi に取り込みます。"},
+    {"A busca é local e somente leitura. Ferramentas, tokens, comandos e raciocínio privado não são copiados.",
+     "The search is local and read-only. Tools, tokens, commands and private reasoning are not copied.",
+     "La búsqueda es local y de solo lectura. No se copian herramientas, tokens, comandos ni razonamiento privado.",
+     "検索はこのコンピューター内だけで行い、読み取り専用です。ツール、トークン、コマンド、非公開の推論はコピーされません。"},
+    {"Sincronização automática", "Automatic sync", "Sincronización automática", "自動同期"},
+    {"Manter importações sincronizadas", "Keep imports in sync", "Mantener las importaciones sincronizadas",
+     "インポートを同期したままにする"},
+    {"Depois de importar uma origem, traz chats novos e atualizações ao abrir o Zerezi.",
+     "After you import a source, new chats and updates come in when Zerezi opens.",
+     "Después de importar un origen, trae chats nuevos y actualizaciones al abrir Zerezi.",
+     "一度インポートした取り込み元から、Zerezi を開くたびに新しいチャットと更新を取り込みます。"},
+    {"Encontrado neste computador", "Found on this computer", "Encontrado en esta computadora",
+     "このコンピューターで見つかったもの"},
+    {"Busca automática", "Automatic search", "Búsqueda automática", "自動検索"},
+    {"Não achei históricos compatíveis. Procuro Claude Code, OpenAI Codex e Gemini CLI.",
+     "No compatible history found. I look for Claude Code, OpenAI Codex and Gemini CLI.",
+     "No encontré historiales compatibles. Busco Claude Code, OpenAI Codex y Gemini CLI.",
+     "対応する履歴が見つかりませんでした。Claude Code、OpenAI Codex、Gemini CLI を探します。"},
+    {"conversas encontradas", "conversations found", "conversaciones encontradas", "件の会話が見つかりました"},
+    {"Buscar conversa", "Search conversations", "Buscar conversación", "会話を検索"},
+    {"Selecionar visíveis", "Select visible", "Seleccionar visibles", "表示中を選択"},
+    {"Nenhuma conversa encontrada.", "No conversation found.", "No se encontró ninguna conversación.",
+     "会話が見つかりません。"},
+    {"Já importada", "Already imported", "Ya importada", "インポート済み"},
+    {"conversas novas ou atualizadas", "new or updated conversations", "conversaciones nuevas o actualizadas",
+     "件の新規または更新された会話"},
+    {"Nada duplicado: este histórico já estava no Zerezi.", "Nothing duplicated: this history was already in Zerezi.",
+     "Nada duplicado: este historial ya estaba en Zerezi.", "重複なし：この履歴はすでに Zerezi にありました。"},
+    {"Sincronizada", "Synced", "Sincronizada", "同期済み"},
+    {"Não consegui procurar os históricos", "Could not search for histories", "No pude buscar los historiales",
+     "履歴を探せませんでした"},
+    {"Não consegui ler as conversas desta origem", "Could not read this source's conversations",
+     "No pude leer las conversaciones de este origen", "この取り込み元の会話を読めませんでした"},
+    {"Não consegui importar as conversas", "Could not import the conversations", "No pude importar las conversaciones",
+     "会話をインポートできませんでした"},
+    {"Não consegui guardar a preferência", "Could not save the preference", "No pude guardar la preferencia",
+     "設定を保存できませんでした"},
+};
+RegistroDeTabela registro(kLinhas);
+} // namespace
+} // namespace zerezi::textos
