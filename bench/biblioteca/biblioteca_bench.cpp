@@ -2,7 +2,8 @@
 // files each, in 500 conversations) in a real database: the bare library
 // query for 24 rows, beside the same query followed by the 24 grid tiles
 // built, shown and drawn (their ratio), and the main loop's longest gap while
-// the page is made and its covers decode (goal: 16 ms). Medians of several runs.
+// the page is made and its covers decode (goal: 16 ms); then the same page
+// made a few tiles per loop turn. Medians of several runs.
 //
 // Run under an X server: xvfb-run -a build/bench/biblioteca/biblioteca_bench [runs, default 9]
 #include <gtk/gtk.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
@@ -27,6 +29,13 @@ constexpr int kConversas = 500;
 constexpr int kMensagens = 10000;
 constexpr int kPagina = 24;
 constexpr int kImagens = 48; // distinct picture files the messages point at
+constexpr std::size_t kPorVolta = 6;
+
+void limpar(GtkWidget* grade) {
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(grade));
+  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
+  g_list_free(filhos);
+}
 
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -105,10 +114,9 @@ int main(int argc, char** argv) {
 
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
-  GtkWidget* grade = gtk_flow_box_new();
-  gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(grade), 6);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(grade), 6);
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(grade), GTK_SELECTION_NONE);
+  GtkWidget* grade = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grade), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grade), 6);
   gtk_container_add(GTK_CONTAINER(janela), grade);
   gtk_widget_show_all(janela);
   bool desenhou = false;
@@ -120,7 +128,7 @@ int main(int argc, char** argv) {
   girar(200);
 
   const std::string conta = zerezi::sincronizacaoDaConta(*ambiente.estado).contaDasConversas();
-  bancada::Figura cru, pagina, lacunas;
+  bancada::Figura cru, pagina, lacunas, construir, desenhar, adicionar, emLotes, lacunasEmLotes;
   std::size_t itens = 0;
   for (int r = 0; r < rodadas; ++r) {
     {
@@ -134,31 +142,63 @@ int main(int argc, char** argv) {
       bancada::MaiorLacuna lacuna;
       const auto inicio = Relogio::now();
       auto p = base::rodar(ambiente.db->listarImagensDaBiblioteca(conta, std::nullopt, kPagina));
+      const auto antesDasPecas = Relogio::now();
+      std::vector<GtkWidget*> feitas_;
       for (const auto& it : p.itens) {
         GtkWidget* tile = zerezi::biblioteca_ui::_Miniatura(*ambiente.estado, it, false, false, {});
         gtk_widget_set_size_request(tile, 160, 160);
-        gtk_container_add(GTK_CONTAINER(grade), tile);
+        feitas_.push_back(tile);
       }
+      const auto soPecas = Relogio::now();
+      construir.somar(ms(soPecas - antesDasPecas));
+      for (std::size_t i = 0; i < feitas_.size(); ++i)
+        gtk_grid_attach(GTK_GRID(grade), feitas_[i], int(i % 6), int(i / 6), 1, 1);
+      const auto postas = Relogio::now();
       gtk_widget_show_all(grade);
+      adicionar.somar(ms(postas - soPecas));
+      const auto feitas = Relogio::now();
       desenhou = false;
       while (!desenhou) g_main_context_iteration(nullptr, TRUE);
+      desenhar.somar(ms(Relogio::now() - feitas));
       pagina.somar(ms(Relogio::now() - inicio));
       // The covers decode after the first frame: their gaps count too.
       girar(400);
       lacunas.somar(lacuna.ms);
     }
-    GList* filhos = gtk_container_get_children(GTK_CONTAINER(grade));
-    for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
-    g_list_free(filhos);
+    limpar(grade);
+    girar(100);
+    {
+      // The same page made a few tiles per loop turn, as a page may spread it.
+      bancada::MaiorLacuna lacuna;
+      const auto inicio = Relogio::now();
+      auto p = base::rodar(ambiente.db->listarImagensDaBiblioteca(conta, std::nullopt, kPagina));
+      for (std::size_t i = 0; i < p.itens.size(); ++i) {
+        GtkWidget* tile = zerezi::biblioteca_ui::_Miniatura(*ambiente.estado, p.itens[i], false, false, {});
+        gtk_widget_set_size_request(tile, 160, 160);
+        gtk_grid_attach(GTK_GRID(grade), tile, int(i % 6), int(i / 6), 1, 1);
+        gtk_widget_show_all(tile);
+        if (i % kPorVolta == kPorVolta - 1) g_main_context_iteration(nullptr, FALSE);
+      }
+      desenhou = false;
+      while (!desenhou) g_main_context_iteration(nullptr, TRUE);
+      emLotes.somar(ms(Relogio::now() - inicio));
+      girar(400);
+      lacunasEmLotes.somar(lacuna.ms);
+    }
+    limpar(grade);
     girar(100);
   }
   std::printf("biblioteca_bench: %d entries in %d messages, first page of %d rows (%zu entries), %d runs\n",
               kMensagens * 2, kMensagens, kPagina, itens, rodadas);
   std::printf("  bare library query    %8.1f ms (median)\n", cru.mediana());
-  std::printf("  query + 24 tiles drawn %7.1f ms (median), ratio %.2f\n", pagina.mediana(),
+  std::printf("  query + %zu tiles drawn %6.1f ms (median), ratio %.2f\n", itens, pagina.mediana(),
               pagina.mediana() / std::max(cru.mediana(), 0.001));
+  std::printf("    of which tiles made  %6.1f ms, put in the window %.1f ms, first frame %.1f ms (medians)\n",
+              construir.mediana(), adicionar.mediana(), desenhar.mediana());
   std::printf("  longest loop gap      %8.1f ms (median), %.1f ms (worst) (goal <= 16)\n", lacunas.mediana(),
               lacunas.pior());
+  std::printf("  %zu tiles a loop turn   %7.1f ms to drawn (median), longest gap %.1f ms (median), %.1f ms (worst)\n",
+              kPorVolta, emLotes.mediana(), lacunasEmLotes.mediana(), lacunasEmLotes.pior());
   gtk_widget_destroy(janela);
   return 0;
 }

@@ -18,7 +18,6 @@
 #include "ui/biblioteca_pecas/pecas_privado.hpp"
 #include "ui/mensagem/midias/imagem_da_fonte.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi::biblioteca_ui {
 
@@ -33,6 +32,11 @@ constexpr unsigned kCorDoVideo = 0xD9485F;
 // What the cover's own surface paints: a picture or a tint, then a veil.
 struct SuperficieDaCapa {
   Pixbuf imagem;
+  // The picture as cairo paints it, converted once rather than every frame.
+  cairo_surface_t* pintura = nullptr;
+  ~SuperficieDaCapa() {
+    if (pintura) cairo_surface_destroy(pintura);
+  }
   CorDaPeca tinta;
   double opacidadeDaTinta = 0;
   double veu = 0; // black, this opaque
@@ -55,12 +59,13 @@ gboolean pintarSuperficie(GtkWidget* w, cairo_t* cr, gpointer) {
   cairo_clip(cr);
   if (s->imagem) {
     GdkPixbuf* p = s->imagem.get();
+    if (!s->pintura) s->pintura = gdk_cairo_surface_create_from_pixbuf(p, 1, nullptr);
     const double pw = gdk_pixbuf_get_width(p), ph = gdk_pixbuf_get_height(p);
     const double escala = std::max(l / pw, a / ph);
     cairo_save(cr);
     cairo_translate(cr, (l - pw * escala) / 2, (a - ph * escala) / 2);
     cairo_scale(cr, escala, escala);
-    gdk_cairo_set_source_pixbuf(cr, p, 0, 0);
+    cairo_set_source_surface(cr, s->pintura, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -185,12 +190,13 @@ GtkWidget* caixaDeTipo(const ItemDaBiblioteca& item, bool compacto) {
   gtk_widget_set_valign(coluna, GTK_ALIGN_CENTER);
   gtk_widget_set_margin_start(coluna, 8);
   gtk_widget_set_margin_end(coluna, 8);
-  const std::string css = "color: " + detalhe::cssDaCor(cor) + ";";
+  // One class per type: a style sheet per widget costs a parse each.
+  const std::string classeDoTipo = "zb-tipo-" + std::string(biblioteca::nomeDoTipo(tipo));
 
   c->icone = gtk_image_new_from_icon_name(_iconeDoTipo(tipo, item.nome).c_str(), GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(c->icone, ("capa-tipo-icone-" + item.id).c_str());
   gtk_image_set_pixel_size(GTK_IMAGE(c->icone), 30);
-  estiloLocal(c->icone, css);
+  gtk_style_context_add_class(gtk_widget_get_style_context(c->icone), classeDoTipo.c_str());
   gtk_box_pack_start(GTK_BOX(coluna), c->icone, FALSE, FALSE, 0);
 
   std::string ext = Documentos::extensaoDe(item.nome);
@@ -203,7 +209,7 @@ GtkWidget* caixaDeTipo(const ItemDaBiblioteca& item, bool compacto) {
   g_free(marcado);
   gtk_widget_set_name(c->extensao, ("capa-tipo-extensao-" + item.id).c_str());
   gtk_label_set_ellipsize(GTK_LABEL(c->extensao), PANGO_ELLIPSIZE_END);
-  estiloLocal(c->extensao, css);
+  gtk_style_context_add_class(gtk_widget_get_style_context(c->extensao), classeDoTipo.c_str());
   gtk_box_pack_start(GTK_BOX(coluna), c->extensao, FALSE, FALSE, 0);
 
   c->nome = gtk_label_new(item.nome.c_str());

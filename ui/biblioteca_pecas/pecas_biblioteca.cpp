@@ -26,7 +26,11 @@ namespace detalhe {
 void instalarEstilos() {
   static bool instalado = false;
   if (instalado) return;
-  instalado = gtk::instalarCss(R"(
+  std::string tipos;
+  for (auto t : {TipoDoArquivo::imagem, TipoDoArquivo::video, TipoDoArquivo::documento, TipoDoArquivo::codigo,
+                 TipoDoArquivo::modelo3d, TipoDoArquivo::audio, TipoDoArquivo::outro})
+    tipos += ".zb-tipo-" + std::string(biblioteca::nomeDoTipo(t)) + " { color: " + cssDaCor(_corDoTipo(t)) + "; }\n";
+  instalado = gtk::instalarCss((tipos + R"(
 button.zb-peca, button.zb-peca:hover, button.zb-peca:active, button.zb-peca:checked {
   padding: 0; margin: 0; border: none; background: none; box-shadow: none; min-height: 0; min-width: 0;
 }
@@ -56,7 +60,7 @@ button.zb-pastilha.zb-ativa label { font-weight: bold; }
 .zb-armazenamento.zb-cheio image { color: @error_color; }
 .zb-estado-titulo { font-weight: bold; }
 .zb-estado-texto { font-size: 12px; }
-)");
+)").c_str());
 }
 
 std::string cssDaCor(const CorDaPeca& cor, double opacidade) {
@@ -279,7 +283,6 @@ GtkWidget* _Miniatura(AppState& estado, const ItemDaBiblioteca& item, bool selec
   GtkWidget* envolto = ligarToques(botao, capa, e);
   gtk_widget_set_name(botao, ("botao-imagem-biblioteca-" + item.id).c_str());
   nomeAcessivel(botao, rotuloAcessivel(item));
-  gtk_widget_set_tooltip_text(botao, _tituloDoItem(item).c_str());
   gtk_container_add(GTK_CONTAINER(sobre), envolto);
 
   auto cantos = [&](GtkWidget* w, GtkAlign h, GtkAlign v, int margem, const std::string& nome) {
