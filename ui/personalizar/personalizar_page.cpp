@@ -194,6 +194,16 @@ base::Tarefa<void> buscarHabilidadesParaInstalados(AppState* app) {
 
 // ---- the section's view ----
 
+GtkWidget* filhoChamado(GtkWidget* w, const char* nome) {
+  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* achado = nullptr;
+  for (GList* f = filhos; f && !achado; f = f->next) achado = filhoChamado(GTK_WIDGET(f->data), nome);
+  g_list_free(filhos);
+  return achado;
+}
+
 void montarVista(EstadoPersonalizar& e) {
   const bool plugins = e.secao == SecaoPersonalizar::plugins;
   const std::string chave = std::string(plugins ? "plugins-" : "habilidades-") + std::to_string(e.versao);
@@ -229,6 +239,11 @@ void montarVista(EstadoPersonalizar& e) {
       o.carregarCatalogo = [usado, app] { return catalogoDoCacheUmaVez(usado, app); };
     }
     e.vista = HabilidadesPage(e.app, std::move(o));
+    // The hub's header refreshes; the embedded page's own button would repeat it.
+    if (GtkWidget* r = filhoChamado(e.vista, "habilidades-atualizar")) {
+      gtk_widget_set_no_show_all(r, TRUE);
+      gtk_widget_hide(r);
+    }
   }
   e.chaveDaVista = chave;
   e.categoriaDaVista = categoria;

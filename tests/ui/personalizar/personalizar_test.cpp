@@ -417,6 +417,7 @@ TEST_F(Personalizar, CtrlFAndMetaFReachTheSearchFromInsideTheSection) {
     ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
     ev->key.keyval = c.tecla;
     ev->key.state = c.mods;
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_window_propagate_key_event(GTK_WINDOW(janela), &ev->key);
     gdk_event_free(ev);
     EXPECT_EQ(gtk_widget_is_focus(campo), c.foca) << c.tecla << " " << c.mods;

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -116,12 +118,20 @@ struct SecaoDePlugins : teste::TelaDaConta {
     teste::girar(30ms);
   }
   // Card ids shown with `prefixo` ("plugin-meu-", "plugin-cartao-"), in order.
+  // In reading order on screen: rows down, then left to right.
   std::vector<std::string> cartoes(const std::string& prefixo) const {
-    std::vector<std::string> r;
+    std::vector<std::tuple<int, int, std::string>> achados;
     for (GtkWidget* x : teste::todos(pagina, [&](GtkWidget* x) {
            return GTK_IS_BUTTON(x) && std::string(gtk_widget_get_name(x)).rfind(prefixo, 0) == 0;
-         }))
-      if (gtk_widget_is_visible(x)) r.push_back(std::string(gtk_widget_get_name(x)).substr(prefixo.size()));
+         })) {
+      if (!gtk_widget_is_visible(x)) continue;
+      int px = 0, py = 0;
+      gtk_widget_translate_coordinates(x, pagina, 0, 0, &px, &py);
+      achados.emplace_back(py, px, std::string(gtk_widget_get_name(x)).substr(prefixo.size()));
+    }
+    std::sort(achados.begin(), achados.end());
+    std::vector<std::string> r;
+    for (auto& [y, x, id] : achados) r.push_back(id);
     return r;
   }
   std::vector<std::string> titulosDeSecao() const {
