@@ -16,7 +16,9 @@
 #include "core/loja_plugins/loja_plugins.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/plugins/catalogo_plugins.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/conta_extra/apoio.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "textos/idioma.hpp"
 #include "ui/personalizar/estado_personalizar.hpp"
 #include "ui/personalizar/personalizar_page.hpp"
@@ -422,6 +424,34 @@ TEST_F(Personalizar, CtrlFAndMetaFReachTheSearchFromInsideTheSection) {
     gdk_event_free(ev);
     EXPECT_EQ(gtk_widget_is_focus(campo), c.foca) << c.tecla << " " << c.mods;
   }
+}
+
+// Reached as the person does: the settings page's rail, and the page id that
+// sends someone to connect an account.
+struct PersonalizarAlcancado : teste::JanelaDosAjustes {
+  void SetUp() override {
+    JanelaDosAjustes::SetUp();
+    LojaPlugins::instance().definirParaTestes("https://127.0.0.1:9/plugins/catalogo.json", nullptr);
+    instalarPaginaDePersonalizar();
+  }
+  void TearDown() override {
+    JanelaDosAjustes::TearDown();
+    LojaPlugins::instance().definirParaTestes(std::nullopt, nullptr);
+  }
+};
+
+TEST_F(PersonalizarAlcancado, TheSettingsRailOpensTheSkillsSectionAndTheConnectionsIdItsSection) {
+  abrir("conta", 1300);
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-personalizar"); }));
+  clicar("trilho-personalizar");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("personalizar"); }));
+  EXPECT_EQ(teste::textoDe(w("personalizar-titulo")), t("Habilidades"));
+
+  GtkWidget* conexoes = PaginasDosAjustes::criar("personalizar-conexoes", *estado, false);
+  ASSERT_NE(conexoes, nullptr);
+  pilha->empilhar(conexoes);
+  teste::girar(60ms);
+  EXPECT_EQ(teste::textoDe(teste::achar(conexoes, "personalizar-titulo")), t("Conexões"));
 }
 
 } // namespace
