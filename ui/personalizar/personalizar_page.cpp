@@ -273,12 +273,6 @@ GtkWidget* linhaDoMenu(const std::string& nome, const char* icone, int tamanho, 
   return linha;
 }
 
-struct AcaoDaLinha {
-  EstadoPersonalizar* e;
-  SecaoPersonalizar secao;
-  std::optional<bool> meusPlugins;
-};
-
 // A chip's click, or a menu row's activation (the list box dispatches it).
 void aoAtivar(GtkWidget* w, std::function<void()> f) {
   auto* fn = new std::function<void()>(std::move(f));
