@@ -149,7 +149,8 @@ base::Tarefa<void> instalarEMostrar(EstadoPersonalizar* e, bool porLink) {
 
 nlohmann::json respostaDoCache() {
   nlohmann::json lista = nlohmann::json::array();
-  for (const ValorJson& v : UltimoCatalogoHabilidades::instance().valor()) lista.push_back(nlohmann::json::parse(v.json().dump()));
+  for (const ValorJson& v : UltimoCatalogoHabilidades::instance().valor())
+    lista.push_back(nlohmann::json::parse(v.json().dump()));
   return nlohmann::json{{"data", std::move(lista)}};
 }
 
@@ -281,7 +282,8 @@ void aoAtivar(GtkWidget* w, std::function<void()> f) {
                            [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
     return;
   }
-  g_signal_connect_data(w, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
+  g_signal_connect_data(w, "clicked",
+                        G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
                         fn, +[](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
                         GConnectFlags{});
 }
@@ -363,7 +365,8 @@ void preencherCompacto(EstadoPersonalizar& e, const std::vector<Instalado>& inst
   if (GTK_IS_VIEWPORT(linha)) linha = gtk_bin_get_child(GTK_BIN(linha));
   gtk::esvaziar(linha);
   for (const auto& d : secoesPersonalizar()) {
-    GtkWidget* c = chip(std::string("personalizar-secao-") + d.nome, d.icone, 16, t(d.titulo), d.secao == e.secao, true);
+    GtkWidget* c =
+        chip(std::string("personalizar-secao-") + d.nome, d.icone, 16, t(d.titulo), d.secao == e.secao, true);
     const SecaoPersonalizar s = d.secao;
     // A chip goes where it says; pressing the current one keeps it pressed.
     aoAtivar(c, [pe, s] { irPara(*pe, s); });
@@ -436,8 +439,9 @@ void arrumarCabecalho(EstadoPersonalizar& e) {
 
 void refazer(EstadoPersonalizar& e) {
   if (!e.montada()) return;
-  const std::vector<Instalado> instalados = instaladosPersonalizar(
-      CatalogoPluginsZerezi::instance().itens(), UltimoCatalogoHabilidades::instance().valor(), Mcp::instance().externos());
+  const std::vector<Instalado> instalados =
+      instaladosPersonalizar(CatalogoPluginsZerezi::instance().itens(), UltimoCatalogoHabilidades::instance().valor(),
+                             Mcp::instance().externos());
   if (e.largo) {
     gtk_widget_hide(e.topoCompacto);
     gtk_widget_show(e.lado);
@@ -543,7 +547,8 @@ GtkWidget* campoDeBusca(EstadoPersonalizar& e) {
                                                        cheio ? "window-close-symbolic" : nullptr);
                      if (cheio) gtk_entry_set_icon_tooltip_text(b, GTK_ENTRY_ICON_SECONDARY, t("Limpar"));
                      // The skills hub reads the field on its own.
-                     if (e->vista && e->secao == SecaoPersonalizar::plugins) repintarSecaoPlugins(e->vista, e->meusPlugins);
+                     if (e->vista && e->secao == SecaoPersonalizar::plugins)
+                       repintarSecaoPlugins(e->vista, e->meusPlugins);
                    }),
                    &e);
   return b;
@@ -583,7 +588,8 @@ GtkWidget* botaoAdicionar(EstadoPersonalizar& e) {
   };
   EstadoPersonalizar* pe = &e;
   for (const auto& en : kEntradas) {
-    GtkWidget* item = gtk::botaoDeLinha((std::string("personalizar-adicionar-") + en.valor).c_str(), en.icone, t(en.rotulo));
+    const std::string nome = std::string("personalizar-adicionar-") + en.valor;
+    GtkWidget* item = gtk::botaoDeLinha(nome.c_str(), en.icone, t(en.rotulo));
     comClasse(item, "personalizar-adicionar-entrada");
     if (GtkWidget* linha = gtk_bin_get_child(GTK_BIN(item)); GTK_IS_CONTAINER(linha)) {
       GList* filhos = gtk_container_get_children(GTK_CONTAINER(linha));
@@ -678,8 +684,8 @@ GtkWidget* PersonalizarPage(AppState& estado, OpcoesPersonalizarPage opcoes) {
   gtk_list_box_set_selection_mode(GTK_LIST_BOX(e->menu), GTK_SELECTION_SINGLE);
   gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(e->menu), TRUE);
   g_signal_connect(e->menu, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* r, gpointer) {
-                     if (auto* f = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(r), "zerezi-ao-ativar")))
-                       (*f)();
+                     auto* f = static_cast<std::function<void()>*>(g_object_get_data(G_OBJECT(r), "zerezi-ao-ativar"));
+                     if (f) (*f)();
                    }),
                    nullptr);
   gtk_container_add(GTK_CONTAINER(e->lado), e->menu);

@@ -25,7 +25,10 @@ TEST(CorDoIconePersonalizar, CountsUtf16CodeUnitsAndWrapsAt31Bits) {
   struct Caso {
     const char* utf8;
     std::u16string utf16;
-  } casos[] = {{"a", u"a"}, {"", u""}, {"ação", u"ação"}, {"plugin-revisor-de-código-muito-longo", u"plugin-revisor-de-código-muito-longo"}};
+  } casos[] = {{"a", u"a"},
+               {"", u""},
+               {"ação", u"ação"},
+               {"plugin-revisor-de-código-muito-longo", u"plugin-revisor-de-código-muito-longo"}};
   for (const auto& c : casos) EXPECT_EQ(corDoIconePersonalizar(c.utf8), referencia(c.utf16)) << c.utf8;
   EXPECT_EQ(corDoIconePersonalizar("a"), 0x7C3AEDu);
   EXPECT_EQ(corDoIconePersonalizar(""), 0x2563EBu);
