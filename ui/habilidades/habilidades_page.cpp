@@ -195,7 +195,10 @@ GtkWidget* HabilidadesPage(AppState& estado, OpcoesHabilidadesPage opcoes) {
     GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_widget_set_vexpand(rolagem, TRUE);
-    gtk_container_add(GTK_CONTAINER(rolagem), Miolo(criarCorpoDaAba(*e, aba), kLarguraDoMiolo));
+    GtkWidget* miolo = Miolo(criarCorpoDaAba(*e, aba), kLarguraDoMiolo);
+    // A short tab starts at the top of a tall page, under the page's header.
+    gtk_widget_set_valign(miolo, GTK_ALIGN_START);
+    gtk_container_add(GTK_CONTAINER(rolagem), miolo);
     gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
     v.conteudo = rolagem;
   } else {

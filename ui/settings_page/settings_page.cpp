@@ -98,6 +98,12 @@ GtkWidget* trilho(EstadoDosAjustes& e) {
   c.aoTarefas = destino("tarefas-longas");
   c.aoConexoes = destino("ssh");
   c.aoIaLocal = destino("ia-local");
+  if (PaginasDosAjustes::tem("personalizar"))
+    c.aoPersonalizar = [&e, app = &e.app] {
+      if (Navegador* n = navegadorDe(e.raiz))
+        abrirTela("personalizar", [app] { return PaginasDosAjustes::criar("personalizar", *app, false); }, *n,
+                  DestinoDoTrilho::personalizar);
+    };
   c.aoAjustes = [&e] {
     e.voltarAoTopo();
     e.destinoAtualId = "conta";
