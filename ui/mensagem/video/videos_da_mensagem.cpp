@@ -7,10 +7,13 @@
 #include "app/video/cliente_do_video.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
+#include "app/janela/navegador.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/midias/transparencia_midia.hpp"
 #include "ui/mensagem/video/player_de_video.hpp"
 #include "ui/mensagem/video/video_gerado.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 
 namespace zerezi {
 
@@ -27,8 +30,17 @@ OpcoesDoCartaoDoVideo opcoesDoCartao(AppState& estado) {
                              const std::string& nome) {
     base::disparar(compartilharArquivo(estado, origem, caminho, mime, nome), "compartilhar o vídeo");
   };
-  o.transparencia = [](bool ativa, std::optional<double> posicao, std::optional<double> estimativa) {
-    return TransparenciaDaMidia(ativa, posicao, estimativa);
+  o.transparencia = [&estado](bool ativa, std::optional<double> posicao, std::optional<double> estimativa) {
+    // The note's link leads to the customisation hub's connections, once it exists.
+    std::function<void()> aoConectar;
+    if (PaginasDosAjustes::tem("personalizar-conexoes"))
+      aoConectar = [&estado] {
+        if (Navegador* n = Navegador::raiz())
+          abrirTela(
+              "personalizar", [&estado] { return PaginasDosAjustes::criar("personalizar-conexoes", estado, false); },
+              *n, DestinoDoTrilho::personalizar);
+      };
+    return TransparenciaDaMidia(ativa, posicao, estimativa, std::move(aoConectar));
   };
   return o;
 }
