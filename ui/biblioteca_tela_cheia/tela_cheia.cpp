@@ -35,6 +35,7 @@ void instalarCss() {
                            "#biblioteca-tela-cheia-fundo .tela-cheia-titulo-do-cartao { font-weight: 600; }"
                            "#biblioteca-tela-cheia-fundo button.tela-cheia-acao { color: white; padding: 6px 2px; }"
                            "#biblioteca-tela-cheia-fundo button.tela-cheia-acao image { color: white; }"
+                           "#tela-cheia-fechar { color: white; }"
                            ".tela-cheia-veu { background-color: rgba(0,0,0,0.46); }");
 }
 
@@ -177,8 +178,10 @@ void TelaCheia::atualizarAcoes() {
   gtk::esvaziar(acoes);
   if (itens.empty() || !ops.acoesDe) return;
   std::weak_ptr<TelaCheia> fraco = weak_from_this();
+  guint quantos = 0;
   for (AcaoImagem a : ops.acoesDe(itens[atual])) {
     if (a == AcaoImagem::abrir) continue;
+    ++quantos;
     const RotuloComIcone daPagina = ops.rotuloDaAcao ? ops.rotuloDaAcao(a) : RotuloComIcone{};
     GtkWidget* b = _BotaoDaTelaCheia("tela-cheia-" + std::string(nomeDaAcao(a)), rotuloNaTelaCheia(a, daPagina.rotulo),
                                      daPagina.icone, [fraco, a] {
@@ -188,6 +191,8 @@ void TelaCheia::atualizarAcoes() {
     // The button takes the focus, not the flow box's cell around it.
     gtk_widget_set_can_focus(gtk_widget_get_parent(b), FALSE);
   }
+  // One line as wide as its buttons, so that it centres; narrower, it wraps.
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(acoes), std::max(1u, quantos));
   gtk_widget_show_all(acoes);
 }
 
@@ -435,7 +440,6 @@ void montar(TelaCheia* v) {
   v->acoes = gtk_flow_box_new();
   gtk_widget_set_name(v->acoes, "tela-cheia-acoes");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(v->acoes), GTK_SELECTION_NONE);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(v->acoes), 16);
   gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(v->acoes), TRUE);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(v->acoes), 4);
   gtk_widget_set_can_focus(v->acoes, FALSE);

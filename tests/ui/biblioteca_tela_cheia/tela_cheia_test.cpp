@@ -158,6 +158,12 @@ struct TelaCheiaTest : teste::EstadoTeste {
     return tela;
   }
   GtkWidget* w(const std::string& nome) { return tela ? achar(tela, nome) : nullptr; }
+  // Pages already shown stay in the pager: look inside the item's own.
+  std::string naPagina(const std::string& id, const std::string& nome) {
+    GtkWidget* p = w("pagina-tela-cheia-" + id);
+    GtkWidget* x = p ? achar(p, nome) : nullptr;
+    return x ? teste::textoDe(x) : "<" + nome + " ausente em " + id + ">";
+  }
   std::string texto(const std::string& nome) {
     GtkWidget* x = w(nome);
     return x ? teste::textoDe(x) : "<" + nome + " ausente>";
@@ -426,7 +432,7 @@ TEST_F(TelaCheiaTest, AVideoPlaysItsFileOrOffersTheDownloadAndSaysWhenItFails) {
   ASSERT_TRUE(w("video-baixar-e-tocar"));
   EXPECT_EQ(texto("video-baixar-e-tocar-rotulo"), "Baixar e tocar");
   EXPECT_EQ(botoes(), std::vector<std::string>{"tela-cheia-localizar"});
-  clicar("video-baixar-e-tocar");
+  gtk_button_clicked(GTK_BUTTON(w("video-baixar-e-tocar"))); // looked at before the reply comes
   EXPECT_EQ(texto("video-baixar-e-tocar-rotulo"), "Baixando o vídeo");
   EXPECT_FALSE(gtk_widget_get_sensitive(w("video-baixar-e-tocar")));
   ASSERT_TRUE(teste::esperarAte([&] { return w("video-falha-tela-cheia") != nullptr; }));
@@ -448,8 +454,8 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
   remota.remoto = true;
   remota.caminho = "https://exemplo.test/foto.png";
   ASSERT_TRUE(abrir({semNome, comTamanho, remota}, 0));
-  EXPECT_EQ(texto("tela-cheia-nome-do-arquivo"), "Arquivo");
-  const std::string soTipo = texto("tela-cheia-tipo-do-arquivo");
+  EXPECT_EQ(naPagina("d", "tela-cheia-nome-do-arquivo"), "Arquivo");
+  const std::string soTipo = naPagina("d", "tela-cheia-tipo-do-arquivo");
   EXPECT_EQ(soTipo.find(" · "), std::string::npos) << soTipo << ": no size of 0 bytes";
   ASSERT_TRUE(w("abrir-arquivo-d"));
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(w("abrir-arquivo-d"))), std::string("Abrir"));
@@ -458,7 +464,8 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
   EXPECT_EQ(abertos, std::vector<std::string>{"d"});
 
   ASSERT_TRUE(teclar(GDK_KEY_Right));
-  EXPECT_NE(texto("tela-cheia-tipo-do-arquivo").find(" · "), std::string::npos) << "a size above 0 is shown";
+  EXPECT_EQ(naPagina("t", "tela-cheia-nome-do-arquivo"), "tabela.pdf");
+  EXPECT_EQ(naPagina("t", "tela-cheia-tipo-do-arquivo"), soTipo + " · 1.0 MB");
 
   ASSERT_TRUE(teclar(GDK_KEY_Right));
   EXPECT_FALSE(w("imagem-tela-cheia-r")) << "a remote picture is never drawn here";
@@ -467,11 +474,13 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
 }
 
 TEST_F(TelaCheiaTest, AnotherAccountEmptiesTheViewerAndNoActionReachesTheFormerItems) {
-  ASSERT_TRUE(abrir({imagem("a"), imagem("b")}, 0));
+  ASSERT_TRUE(abrir({documento("a", "a.pdf", 1), imagem("b")}, 0));
   trocarDeConta(false); // the scope moved, no notice yet
   clicar("tela-cheia-excluir");
   clicar("abrir-arquivo-a");
+  teste::esvaziar();
   EXPECT_TRUE(chamadas.empty()) << "an action checks the scope itself";
+  EXPECT_TRUE(abertos.empty());
   nucleo(*estado).notifyListeners();
   EXPECT_FALSE(telaCheiaAberta(tela));
   EXPECT_FALSE(w("pagina-tela-cheia-a")) << "nothing of the former account stays";
