@@ -36,6 +36,15 @@ void instalarCss() {
                            "#biblioteca-tela-cheia-fundo button.tela-cheia-acao { color: white; padding: 6px 2px; }"
                            "#biblioteca-tela-cheia-fundo button.tela-cheia-acao image { color: white; }"
                            "#tela-cheia-fechar { color: white; }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao { background-image: none;"
+                           " background-color: rgba(255,255,255,0.16); border-color: rgba(255,255,255,0.3);"
+                           " color: white; text-shadow: none; box-shadow: none; -gtk-icon-shadow: none; }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao:hover {"
+                           " background-color: rgba(255,255,255,0.26); }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao:disabled {"
+                           " background-color: rgba(255,255,255,0.08); }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao:disabled label {"
+                           " color: rgba(255,255,255,0.6); }"
                            ".tela-cheia-veu { background-color: rgba(0,0,0,0.46); }");
 }
 
