@@ -415,6 +415,58 @@ TEST_F(TelaCheiaTest, ThePictureZoomsWithCtrlAndTheWheelBetweenOneAndFive) {
   EXPECT_FALSE(moverImagem(img, 40, 0)) << "nothing to pan at its fitted size";
 }
 
+// A press, a move and a release of the first button over `alvo`, as the
+// display would deliver them.
+void arrastar(GtkWidget* alvo, double x0, double x1) {
+  GdkWindow* janela = gtk_widget_get_window(alvo);
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  guint32 tempo = 1000;
+  auto enviar = [&](GdkEventType tipo, double x) {
+    GdkEvent* e = gdk_event_new(tipo);
+    if (tipo == GDK_MOTION_NOTIFY) {
+      e->motion.window = GDK_WINDOW(g_object_ref(janela));
+      e->motion.x = x;
+      e->motion.y = 200;
+      e->motion.state = GDK_BUTTON1_MASK;
+      e->motion.time = tempo;
+    } else {
+      e->button.window = GDK_WINDOW(g_object_ref(janela));
+      e->button.x = x;
+      e->button.y = 200;
+      e->button.button = 1;
+      e->button.time = tempo;
+      if (tipo == GDK_BUTTON_RELEASE) e->button.state = GDK_BUTTON1_MASK;
+    }
+    tempo += 16;
+    gdk_event_set_device(e, ponteiro);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  };
+  enviar(GDK_BUTTON_PRESS, x0);
+  for (int i = 1; i <= 5; ++i) enviar(GDK_MOTION_NOTIFY, x0 + (x1 - x0) * i / 5);
+  enviar(GDK_BUTTON_RELEASE, x1);
+  teste::girar(20ms);
+}
+
+TEST_F(TelaCheiaTest, ADragTurnsThePageUnlessItPansAZoomedPicture) {
+  ASSERT_TRUE(abrir({imagem("a"), imagem("b")}, 0));
+  teste::girar(100ms);
+  arrastar(w("imagem-tela-cheia-a"), 500, 480);
+  EXPECT_EQ(texto("tela-cheia-contador"), "1/2") << "a short drag is no swipe";
+  arrastar(w("imagem-tela-cheia-a"), 500, 300);
+  EXPECT_EQ(texto("tela-cheia-contador"), "2/2");
+  teste::girar(300ms);
+
+  GtkWidget* b = w("imagem-tela-cheia-b");
+  ASSERT_TRUE(teste::esperarAte([&] { return imagemPronta(b); }));
+  ampliarImagem(b, 3, 400, 200);
+  arrastar(b, 300, 500);
+  EXPECT_EQ(texto("tela-cheia-contador"), "2/2") << "the drag moved the zoomed picture";
+  ampliarImagem(b, 0.1, 400, 200);
+  arrastar(b, 300, 500);
+  EXPECT_EQ(texto("tela-cheia-contador"), "1/2");
+}
+
 TEST_F(TelaCheiaTest, AVideoPlaysItsFileOrOffersTheDownloadAndSaysWhenItFails) {
   const std::string mp4 = (fs::path(raiz_) / (kVideo + ".mp4")).string();
   std::ofstream(mp4) << "MP4";
