@@ -50,7 +50,10 @@ void instalarCss() {
 
 struct TelaCheia : std::enable_shared_from_this<TelaCheia> {
   TelaCheia(AppState& e, OperacoesDaTelaCheia o) : estado(e), ops(std::move(o)) {}
-  ~TelaCheia() { pararDeOuvir(); }
+  ~TelaCheia() {
+    pararDeOuvir();
+    esquecerFocoAnterior();
+  }
 
   AppState& estado;
   OperacoesDaTelaCheia ops;
@@ -62,6 +65,7 @@ struct TelaCheia : std::enable_shared_from_this<TelaCheia> {
   base::Ouvivel::Id ouvinte = 0;
 
   GtkWidget* camada = nullptr; // the revealer on the window's overlay
+  GtkWidget* focoAnterior = nullptr; // where the keyboard was; back there on closing
   GtkWidget* fundo = nullptr;
   GtkWidget* barra = nullptr;
   GtkWidget* titulo = nullptr;
@@ -79,6 +83,10 @@ struct TelaCheia : std::enable_shared_from_this<TelaCheia> {
   double rolagem = 0;
   guint32 ultimaPassagem = 0;
 
+  void esquecerFocoAnterior() {
+    if (focoAnterior) g_object_remove_weak_pointer(G_OBJECT(focoAnterior), reinterpret_cast<gpointer*>(&focoAnterior));
+    focoAnterior = nullptr;
+  }
   void pararDeOuvir() {
     if (ouvinte) nucleo(estado).removerOuvinte(std::exchange(ouvinte, 0));
   }
@@ -229,6 +237,9 @@ void TelaCheia::fechar() {
   if (arraste) gtk_event_controller_reset(GTK_EVENT_CONTROLLER(arraste));
   gtk_widget_set_sensitive(fundo, FALSE);
   gtk_revealer_set_reveal_child(GTK_REVEALER(camada), FALSE);
+  if (focoAnterior && gtk_widget_get_toplevel(focoAnterior) == gtk_widget_get_toplevel(camada))
+    gtk_widget_grab_focus(focoAnterior);
+  esquecerFocoAnterior();
   // Destroyed once faded out, from the loop: the close may come from one of its own buttons.
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, kFade + 30,
@@ -484,6 +495,9 @@ GtkWidget* abrirTelaCheia(AppState& estado, GtkWidget* contexto, std::vector<Ite
   v->itens = std::move(itens);
   v->atual = std::clamp(indice, 0, static_cast<int>(v->itens.size()) - 1);
   v->escopo = _escopoDaBiblioteca(estado);
+  if (GtkWidget* topo = gtk_widget_get_toplevel(sobre); GTK_IS_WINDOW(topo))
+    if ((v->focoAnterior = gtk_window_get_focus(GTK_WINDOW(topo))))
+      g_object_add_weak_pointer(G_OBJECT(v->focoAnterior), reinterpret_cast<gpointer*>(&v->focoAnterior));
   montar(v.get());
   std::weak_ptr<TelaCheia> fraco = v;
   v->ouvinte = nucleo(estado).adicionarOuvinte([fraco] {

@@ -552,7 +552,8 @@ TEST_F(TelaCheiaTest, ADeletionThatEndsAfterTheAccountChangedLeavesTheViewerAlon
   EXPECT_TRUE(fechada());
 }
 
-TEST_F(TelaCheiaTest, TheKeyboardStaysInsideTheViewer) {
+TEST_F(TelaCheiaTest, TheKeyboardStaysInsideTheViewerAndGoesBackWhereItWas) {
+  gtk_widget_grab_focus(abaixo);
   ASSERT_TRUE(abrir({imagem("a"), imagem("b")}, 0));
   GtkWidget* fundo = w("biblioteca-tela-cheia-fundo");
   ASSERT_TRUE(fundo);
@@ -570,6 +571,8 @@ TEST_F(TelaCheiaTest, TheKeyboardStaysInsideTheViewer) {
       g_object_unref(px);
     }
   }
+  ASSERT_TRUE(teclar(GDK_KEY_Escape));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), abaixo);
 }
 
 } // namespace
