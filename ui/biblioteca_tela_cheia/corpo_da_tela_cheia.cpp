@@ -48,6 +48,7 @@ GtkWidget* botaoComIcone(const std::string& texto, const char* icone, const std:
   gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
   nomear(b, nome, texto);
   gtk_widget_set_halign(b, GTK_ALIGN_CENTER);
+  gtk_style_context_add_class(gtk_widget_get_style_context(b), "tela-cheia-botao");
   return b;
 }
 
@@ -219,6 +220,7 @@ void redesenharVideo(VideoNaTelaCheia* v) {
   gtk_box_pack_start(GTK_BOX(linha), rotuloDoBotao, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(botao), linha);
   nomear(botao, "video-baixar-e-tocar", texto);
+  gtk_style_context_add_class(gtk_widget_get_style_context(botao), "tela-cheia-botao");
   gtk_widget_set_halign(botao, GTK_ALIGN_CENTER);
   gtk_widget_set_sensitive(botao, !v->baixando);
   g_signal_connect(botao, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/objeto_g.hpp"
 #include "base/tarefa.hpp"
@@ -16,18 +17,23 @@ namespace {
 // Large enough for a full-screen picture zoomed a good way in; a bigger
 // decode would cost memory for detail few screens can show.
 constexpr int kLadoNitido = 2560;
-// A covered picture is decoded this small: no detail exists to leak. Blurred
-// with sigma 2 here, it reads like sigma 28 on a page about 900 px across.
+// A covered picture is decoded this small, so no detail exists to leak, and
+// blurred at that size by what sigma 28 is at the size it is drawn.
 constexpr int kLadoDesfocado = 64;
-constexpr double kSigmaPequeno = 2.0;
+constexpr double kSigmaNaTela = 28.0;
 
 struct Imagem {
   base::ObjetoG<GdkPixbuf> pixbuf;
+  base::ObjetoG<GdkPixbuf> borrada; // the small decode blurred, for `sigmaDaBorrada`
+  double sigmaDaBorrada = 0;
   ModoDaImagem modo = ModoDaImagem::nitida;
   bool pronta = false;
   double escala = 1.0;
   double ox = 0, oy = 0; // pan, in view pixels, from the centred position
   double escalaNoGesto = 1.0;
+  // The picture's own size when its file tells it: a blur is drawn as large
+  // as the sharp picture would be. 0 when unknown (spread over the box).
+  int larguraNatural = 0, alturaNatural = 0;
   base::EscopoDeTarefas tarefas;
 };
 
@@ -39,9 +45,13 @@ Imagem* de(GtkWidget* w) {
 double encaixe(const Imagem& im, double w, double h) {
   if (!im.pixbuf) return 1.0;
   const double pw = gdk_pixbuf_get_width(im.pixbuf.get()), ph = gdk_pixbuf_get_height(im.pixbuf.get());
-  const double caber = std::min(w / pw, h / ph);
-  // A small sharp picture keeps its own size; a blur is always spread over the box.
-  return im.modo == ModoDaImagem::nitida ? std::min(caber, 1.0) : caber;
+  if (im.modo == ModoDaImagem::desfocada) {
+    if (im.larguraNatural <= 0 || im.alturaNatural <= 0) return std::min(w / pw, h / ph);
+    const double natural = std::min({w / im.larguraNatural, h / im.alturaNatural, 1.0});
+    return natural * im.larguraNatural / pw;
+  }
+  // A small picture keeps its own size.
+  return std::min({w / pw, h / ph, 1.0});
 }
 
 void limitarDeslocamento(Imagem& im, GtkWidget* w) {
@@ -73,11 +83,23 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer) {
   const double pw = gdk_pixbuf_get_width(im->pixbuf.get()), ph = gdk_pixbuf_get_height(im->pixbuf.get());
   const double s = encaixe(*im, bw, bh) * im->escala;
   cairo_save(cr);
+  GdkPixbuf* fonte = im->pixbuf.get();
+  if (im->modo == ModoDaImagem::desfocada) {
+    const double sigma = kSigmaNaTela / std::max(s, 1e-3);
+    if (!im->borrada || std::abs(sigma - im->sigmaDaBorrada) > 0.25) {
+      im->borrada = base::ObjetoG<GdkPixbuf>(desfocarGaussiano(im->pixbuf.get(), sigma));
+      im->sigmaDaBorrada = sigma;
+    }
+    if (!im->borrada) return FALSE;
+    fonte = im->borrada.get();
+  }
   cairo_translate(cr, bw / 2 + im->ox - pw * s / 2, bh / 2 + im->oy - ph * s / 2);
   cairo_scale(cr, s, s);
-  gdk_cairo_set_source_pixbuf(cr, im->pixbuf.get(), 0, 0);
+  gdk_cairo_set_source_pixbuf(cr, fonte, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr),
                            im->modo == ModoDaImagem::desfocada ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
+  // No dark rim where the filter would read past the edge.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr, 0, 0, pw, ph);
   cairo_fill(cr);
   cairo_restore(cr);
@@ -87,12 +109,21 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer) {
 base::Tarefa<void> decodificar(GtkWidget* w, AppState* estado, std::string fonte) {
   Imagem* im = de(w);
   const int lado = im->modo == ModoDaImagem::desfocada ? kLadoDesfocado : kLadoNitido;
+  if (im->modo == ModoDaImagem::desfocada && g_path_is_absolute(fonte.c_str())) {
+    auto medir = [fonte] {
+      std::pair<int, int> t{0, 0};
+      gdk_pixbuf_get_file_info(fonte.c_str(), &t.first, &t.second);
+      return t;
+    };
+    const auto [l, a] = co_await base::emTrabalhador(std::move(medir));
+    im = de(w);
+    im->larguraNatural = l;
+    im->alturaNatural = a;
+  }
   auto carregar = carregarImagemDaFonte(estado, std::move(fonte), lado, lado);
   base::ObjetoG<GdkPixbuf> pix = co_await std::move(carregar);
   // The scope dies with the view, so `w` is still alive here.
   im = de(w);
-  if (pix && im->modo == ModoDaImagem::desfocada)
-    pix = base::ObjetoG<GdkPixbuf>(desfocarGaussiano(pix.get(), kSigmaPequeno));
   im->pixbuf = std::move(pix);
   im->pronta = true;
   gtk_widget_queue_draw(w);

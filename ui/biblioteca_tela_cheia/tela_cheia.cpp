@@ -35,12 +35,25 @@ void instalarCss() {
                            "#biblioteca-tela-cheia-fundo .tela-cheia-titulo-do-cartao { font-weight: 600; }"
                            "#biblioteca-tela-cheia-fundo button.tela-cheia-acao { color: white; padding: 6px 2px; }"
                            "#biblioteca-tela-cheia-fundo button.tela-cheia-acao image { color: white; }"
+                           "#tela-cheia-fechar { color: white; }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao { background-image: none;"
+                           " background-color: rgba(255,255,255,0.16); border-color: rgba(255,255,255,0.3);"
+                           " color: white; text-shadow: none; box-shadow: none; -gtk-icon-shadow: none; }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao:hover {"
+                           " background-color: rgba(255,255,255,0.26); }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao:disabled {"
+                           " background-color: rgba(255,255,255,0.08); }"
+                           "#biblioteca-tela-cheia-fundo button.tela-cheia-botao:disabled label {"
+                           " color: rgba(255,255,255,0.6); }"
                            ".tela-cheia-veu { background-color: rgba(0,0,0,0.46); }");
 }
 
 struct TelaCheia : std::enable_shared_from_this<TelaCheia> {
   TelaCheia(AppState& e, OperacoesDaTelaCheia o) : estado(e), ops(std::move(o)) {}
-  ~TelaCheia() { pararDeOuvir(); }
+  ~TelaCheia() {
+    pararDeOuvir();
+    esquecerFocoAnterior();
+  }
 
   AppState& estado;
   OperacoesDaTelaCheia ops;
@@ -52,6 +65,7 @@ struct TelaCheia : std::enable_shared_from_this<TelaCheia> {
   base::Ouvivel::Id ouvinte = 0;
 
   GtkWidget* camada = nullptr; // the revealer on the window's overlay
+  GtkWidget* focoAnterior = nullptr; // where the keyboard was; back there on closing
   GtkWidget* fundo = nullptr;
   GtkWidget* barra = nullptr;
   GtkWidget* titulo = nullptr;
@@ -69,6 +83,10 @@ struct TelaCheia : std::enable_shared_from_this<TelaCheia> {
   double rolagem = 0;
   guint32 ultimaPassagem = 0;
 
+  void esquecerFocoAnterior() {
+    if (focoAnterior) g_object_remove_weak_pointer(G_OBJECT(focoAnterior), reinterpret_cast<gpointer*>(&focoAnterior));
+    focoAnterior = nullptr;
+  }
   void pararDeOuvir() {
     if (ouvinte) nucleo(estado).removerOuvinte(std::exchange(ouvinte, 0));
   }
@@ -177,8 +195,10 @@ void TelaCheia::atualizarAcoes() {
   gtk::esvaziar(acoes);
   if (itens.empty() || !ops.acoesDe) return;
   std::weak_ptr<TelaCheia> fraco = weak_from_this();
+  guint quantos = 0;
   for (AcaoImagem a : ops.acoesDe(itens[atual])) {
     if (a == AcaoImagem::abrir) continue;
+    ++quantos;
     const RotuloComIcone daPagina = ops.rotuloDaAcao ? ops.rotuloDaAcao(a) : RotuloComIcone{};
     GtkWidget* b = _BotaoDaTelaCheia("tela-cheia-" + std::string(nomeDaAcao(a)), rotuloNaTelaCheia(a, daPagina.rotulo),
                                      daPagina.icone, [fraco, a] {
@@ -188,6 +208,8 @@ void TelaCheia::atualizarAcoes() {
     // The button takes the focus, not the flow box's cell around it.
     gtk_widget_set_can_focus(gtk_widget_get_parent(b), FALSE);
   }
+  // One line as wide as its buttons, so that it centres; narrower, it wraps.
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(acoes), std::max(1u, quantos));
   gtk_widget_show_all(acoes);
 }
 
@@ -215,6 +237,9 @@ void TelaCheia::fechar() {
   if (arraste) gtk_event_controller_reset(GTK_EVENT_CONTROLLER(arraste));
   gtk_widget_set_sensitive(fundo, FALSE);
   gtk_revealer_set_reveal_child(GTK_REVEALER(camada), FALSE);
+  if (focoAnterior && gtk_widget_get_toplevel(focoAnterior) == gtk_widget_get_toplevel(camada))
+    gtk_widget_grab_focus(focoAnterior);
+  esquecerFocoAnterior();
   // Destroyed once faded out, from the loop: the close may come from one of its own buttons.
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, kFade + 30,
@@ -435,7 +460,6 @@ void montar(TelaCheia* v) {
   v->acoes = gtk_flow_box_new();
   gtk_widget_set_name(v->acoes, "tela-cheia-acoes");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(v->acoes), GTK_SELECTION_NONE);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(v->acoes), 16);
   gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(v->acoes), TRUE);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(v->acoes), 4);
   gtk_widget_set_can_focus(v->acoes, FALSE);
@@ -471,6 +495,9 @@ GtkWidget* abrirTelaCheia(AppState& estado, GtkWidget* contexto, std::vector<Ite
   v->itens = std::move(itens);
   v->atual = std::clamp(indice, 0, static_cast<int>(v->itens.size()) - 1);
   v->escopo = _escopoDaBiblioteca(estado);
+  if (GtkWidget* topo = gtk_widget_get_toplevel(sobre); GTK_IS_WINDOW(topo))
+    if ((v->focoAnterior = gtk_window_get_focus(GTK_WINDOW(topo))))
+      g_object_add_weak_pointer(G_OBJECT(v->focoAnterior), reinterpret_cast<gpointer*>(&v->focoAnterior));
   montar(v.get());
   std::weak_ptr<TelaCheia> fraco = v;
   v->ouvinte = nucleo(estado).adicionarOuvinte([fraco] {

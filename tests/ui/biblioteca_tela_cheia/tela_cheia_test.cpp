@@ -158,6 +158,12 @@ struct TelaCheiaTest : teste::EstadoTeste {
     return tela;
   }
   GtkWidget* w(const std::string& nome) { return tela ? achar(tela, nome) : nullptr; }
+  // Pages already shown stay in the pager: look inside the item's own.
+  std::string naPagina(const std::string& id, const std::string& nome) {
+    GtkWidget* p = w("pagina-tela-cheia-" + id);
+    GtkWidget* x = p ? achar(p, nome) : nullptr;
+    return x ? teste::textoDe(x) : "<" + nome + " ausente em " + id + ">";
+  }
   std::string texto(const std::string& nome) {
     GtkWidget* x = w(nome);
     return x ? teste::textoDe(x) : "<" + nome + " ausente>";
@@ -409,6 +415,58 @@ TEST_F(TelaCheiaTest, ThePictureZoomsWithCtrlAndTheWheelBetweenOneAndFive) {
   EXPECT_FALSE(moverImagem(img, 40, 0)) << "nothing to pan at its fitted size";
 }
 
+// A press, a move and a release of the first button over `alvo`, as the
+// display would deliver them.
+void arrastar(GtkWidget* alvo, double x0, double x1) {
+  GdkWindow* janela = gtk_widget_get_window(alvo);
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  guint32 tempo = 1000;
+  auto enviar = [&](GdkEventType tipo, double x) {
+    GdkEvent* e = gdk_event_new(tipo);
+    if (tipo == GDK_MOTION_NOTIFY) {
+      e->motion.window = GDK_WINDOW(g_object_ref(janela));
+      e->motion.x = x;
+      e->motion.y = 200;
+      e->motion.state = GDK_BUTTON1_MASK;
+      e->motion.time = tempo;
+    } else {
+      e->button.window = GDK_WINDOW(g_object_ref(janela));
+      e->button.x = x;
+      e->button.y = 200;
+      e->button.button = 1;
+      e->button.time = tempo;
+      if (tipo == GDK_BUTTON_RELEASE) e->button.state = GDK_BUTTON1_MASK;
+    }
+    tempo += 16;
+    gdk_event_set_device(e, ponteiro);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  };
+  enviar(GDK_BUTTON_PRESS, x0);
+  for (int i = 1; i <= 5; ++i) enviar(GDK_MOTION_NOTIFY, x0 + (x1 - x0) * i / 5);
+  enviar(GDK_BUTTON_RELEASE, x1);
+  teste::girar(20ms);
+}
+
+TEST_F(TelaCheiaTest, ADragTurnsThePageUnlessItPansAZoomedPicture) {
+  ASSERT_TRUE(abrir({imagem("a"), imagem("b")}, 0));
+  teste::girar(100ms);
+  arrastar(w("imagem-tela-cheia-a"), 500, 480);
+  EXPECT_EQ(texto("tela-cheia-contador"), "1/2") << "a short drag is no swipe";
+  arrastar(w("imagem-tela-cheia-a"), 500, 300);
+  EXPECT_EQ(texto("tela-cheia-contador"), "2/2");
+  teste::girar(300ms);
+
+  GtkWidget* b = w("imagem-tela-cheia-b");
+  ASSERT_TRUE(teste::esperarAte([&] { return imagemPronta(b); }));
+  ampliarImagem(b, 3, 400, 200);
+  arrastar(b, 300, 500);
+  EXPECT_EQ(texto("tela-cheia-contador"), "2/2") << "the drag moved the zoomed picture";
+  ampliarImagem(b, 0.1, 400, 200);
+  arrastar(b, 300, 500);
+  EXPECT_EQ(texto("tela-cheia-contador"), "1/2");
+}
+
 TEST_F(TelaCheiaTest, AVideoPlaysItsFileOrOffersTheDownloadAndSaysWhenItFails) {
   const std::string mp4 = (fs::path(raiz_) / (kVideo + ".mp4")).string();
   std::ofstream(mp4) << "MP4";
@@ -426,7 +484,7 @@ TEST_F(TelaCheiaTest, AVideoPlaysItsFileOrOffersTheDownloadAndSaysWhenItFails) {
   ASSERT_TRUE(w("video-baixar-e-tocar"));
   EXPECT_EQ(texto("video-baixar-e-tocar-rotulo"), "Baixar e tocar");
   EXPECT_EQ(botoes(), std::vector<std::string>{"tela-cheia-localizar"});
-  clicar("video-baixar-e-tocar");
+  gtk_button_clicked(GTK_BUTTON(w("video-baixar-e-tocar"))); // looked at before the reply comes
   EXPECT_EQ(texto("video-baixar-e-tocar-rotulo"), "Baixando o vídeo");
   EXPECT_FALSE(gtk_widget_get_sensitive(w("video-baixar-e-tocar")));
   ASSERT_TRUE(teste::esperarAte([&] { return w("video-falha-tela-cheia") != nullptr; }));
@@ -448,8 +506,8 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
   remota.remoto = true;
   remota.caminho = "https://exemplo.test/foto.png";
   ASSERT_TRUE(abrir({semNome, comTamanho, remota}, 0));
-  EXPECT_EQ(texto("tela-cheia-nome-do-arquivo"), "Arquivo");
-  const std::string soTipo = texto("tela-cheia-tipo-do-arquivo");
+  EXPECT_EQ(naPagina("d", "tela-cheia-nome-do-arquivo"), "Arquivo");
+  const std::string soTipo = naPagina("d", "tela-cheia-tipo-do-arquivo");
   EXPECT_EQ(soTipo.find(" · "), std::string::npos) << soTipo << ": no size of 0 bytes";
   ASSERT_TRUE(w("abrir-arquivo-d"));
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(w("abrir-arquivo-d"))), std::string("Abrir"));
@@ -458,7 +516,8 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
   EXPECT_EQ(abertos, std::vector<std::string>{"d"});
 
   ASSERT_TRUE(teclar(GDK_KEY_Right));
-  EXPECT_NE(texto("tela-cheia-tipo-do-arquivo").find(" · "), std::string::npos) << "a size above 0 is shown";
+  EXPECT_EQ(naPagina("t", "tela-cheia-nome-do-arquivo"), "tabela.pdf");
+  EXPECT_EQ(naPagina("t", "tela-cheia-tipo-do-arquivo"), soTipo + " · 1.0 MB");
 
   ASSERT_TRUE(teclar(GDK_KEY_Right));
   EXPECT_FALSE(w("imagem-tela-cheia-r")) << "a remote picture is never drawn here";
@@ -467,11 +526,13 @@ TEST_F(TelaCheiaTest, AnyOtherFileGetsACardWithItsNameTypeAndOpenButton) {
 }
 
 TEST_F(TelaCheiaTest, AnotherAccountEmptiesTheViewerAndNoActionReachesTheFormerItems) {
-  ASSERT_TRUE(abrir({imagem("a"), imagem("b")}, 0));
+  ASSERT_TRUE(abrir({documento("a", "a.pdf", 1), imagem("b")}, 0));
   trocarDeConta(false); // the scope moved, no notice yet
   clicar("tela-cheia-excluir");
   clicar("abrir-arquivo-a");
+  teste::esvaziar();
   EXPECT_TRUE(chamadas.empty()) << "an action checks the scope itself";
+  EXPECT_TRUE(abertos.empty());
   nucleo(*estado).notifyListeners();
   EXPECT_FALSE(telaCheiaAberta(tela));
   EXPECT_FALSE(w("pagina-tela-cheia-a")) << "nothing of the former account stays";
@@ -491,7 +552,8 @@ TEST_F(TelaCheiaTest, ADeletionThatEndsAfterTheAccountChangedLeavesTheViewerAlon
   EXPECT_TRUE(fechada());
 }
 
-TEST_F(TelaCheiaTest, TheKeyboardStaysInsideTheViewer) {
+TEST_F(TelaCheiaTest, TheKeyboardStaysInsideTheViewerAndGoesBackWhereItWas) {
+  gtk_widget_grab_focus(abaixo);
   ASSERT_TRUE(abrir({imagem("a"), imagem("b")}, 0));
   GtkWidget* fundo = w("biblioteca-tela-cheia-fundo");
   ASSERT_TRUE(fundo);
@@ -509,6 +571,8 @@ TEST_F(TelaCheiaTest, TheKeyboardStaysInsideTheViewer) {
       g_object_unref(px);
     }
   }
+  ASSERT_TRUE(teclar(GDK_KEY_Escape));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), abaixo);
 }
 
 } // namespace
