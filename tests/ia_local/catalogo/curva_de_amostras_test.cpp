@@ -104,7 +104,7 @@ TEST_F(Pintura, PicoPertoDoTopoEBaseNaBorda) {
 TEST_F(Pintura, ZerosCorremAoLongoDaBorda) {
   CurvaLocal(lista({0, 0, 0, 0}), {0, 0, 1, 1}).pintar(cr, 100, 34);
   EXPECT_GT(alfa(superficie, 50, 33), 0);
-  EXPECT_EQ(alfa(superficie, 50, 31), 0);
+  EXPECT_EQ(alfa(superficie, 50, 32), 0) << "2 px wide, half of it under the edge";
   EXPECT_EQ(alfa(superficie, 50, 10), 0);
 }
 
