@@ -61,7 +61,7 @@ int alfa(cairo_surface_t* s, int x, int y) {
   return static_cast<int>(*px >> 24);
 }
 
-struct Pintura : ::testing::Test {
+struct CurvaDeAmostrasPintura : ::testing::Test {
   void SetUp() override {
     superficie = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 34);
     cr = cairo_create(superficie);
@@ -80,7 +80,7 @@ struct Pintura : ::testing::Test {
   cairo_t* cr = nullptr;
 };
 
-TEST_F(Pintura, PicoPertoDoTopoEBaseNaBorda) {
+TEST_F(CurvaDeAmostrasPintura, PicoPertoDoTopoEBaseNaBorda) {
   cairo_set_line_width(cr, 5);
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
   CurvaLocal(lista({5, 10, 5}), {1, 0, 0, 1}).pintar(cr, 100, 34);
@@ -101,14 +101,14 @@ TEST_F(Pintura, PicoPertoDoTopoEBaseNaBorda) {
   EXPECT_EQ(r, 0);
 }
 
-TEST_F(Pintura, ZerosCorremAoLongoDaBorda) {
+TEST_F(CurvaDeAmostrasPintura, ZerosCorremAoLongoDaBorda) {
   CurvaLocal(lista({0, 0, 0, 0}), {0, 0, 1, 1}).pintar(cr, 100, 34);
   EXPECT_GT(alfa(superficie, 50, 33), 0);
   EXPECT_EQ(alfa(superficie, 50, 32), 0) << "2 px wide, half of it under the edge";
   EXPECT_EQ(alfa(superficie, 50, 10), 0);
 }
 
-TEST_F(Pintura, UmaAmostraNaoDesenhaNada) {
+TEST_F(CurvaDeAmostrasPintura, UmaAmostraNaoDesenhaNada) {
   CurvaLocal(lista({42}), {0, 0, 0, 1}).pintar(cr, 100, 34);
   EXPECT_EQ(pintados(), 0);
 }
