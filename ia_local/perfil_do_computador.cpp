@@ -18,7 +18,8 @@
 
 namespace zerezi {
 
-namespace {
+// Named apart: the folder's sources may share one unity translation unit.
+namespace texto_do_perfil {
 
 std::vector<std::string_view> linhas(std::string_view texto) {
   std::vector<std::string_view> saida;
@@ -98,7 +99,7 @@ std::vector<std::string_view> porBrancos(std::string_view s) {
 
 bool contem(std::string_view s, std::string_view parte) { return s.find(parte) != std::string_view::npos; }
 
-} // namespace
+} // namespace texto_do_perfil
 
 const char* nomeDoFabricante(FabricanteGpu f) {
   switch (f) {
@@ -152,9 +153,9 @@ nlohmann::ordered_json PerfilDoComputador::toJson() const {
 MemoriaLida lerMeminfo(std::string_view texto) {
   std::optional<std::int64_t> total, disponivel, livre, cache, buffers;
   auto primeira = [](std::optional<std::int64_t>& campo, std::string_view linha, std::string_view chave) {
-    if (!campo) campo = kibDaLinha(linha, chave);
+    if (!campo) campo = texto_do_perfil::kibDaLinha(linha, chave);
   };
-  for (std::string_view l : linhas(texto)) {
+  for (std::string_view l : texto_do_perfil::linhas(texto)) {
     primeira(total, l, "MemTotal");
     primeira(disponivel, l, "MemAvailable");
     primeira(livre, l, "MemFree");
@@ -175,34 +176,34 @@ CpuLida lerCpuinfo(std::string_view texto) {
   std::set<std::string> pares;
   std::string fisico = "0";
   bool temModelo = false, temFlags = false;
-  for (std::string_view l : linhas(texto)) {
-    if (auto v = valorDaChave(l, "processor")) {
+  for (std::string_view l : texto_do_perfil::linhas(texto)) {
+    if (auto v = texto_do_perfil::valorDaChave(l, "processor")) {
       ++logicos;
       continue;
     }
     if (!temModelo) {
-      if (auto v = valorDaChave(l, "model name"); v && !v->empty()) {
-        c.modelo = std::string(semBrancos(*v));
+      if (auto v = texto_do_perfil::valorDaChave(l, "model name"); v && !v->empty()) {
+        c.modelo = std::string(texto_do_perfil::semBrancos(*v));
         temModelo = true;
         continue;
       }
     }
-    if (auto v = valorDaChave(l, "physical id")) {
-      if (auto n = numero<long long>(semBrancos(*v))) fisico = std::to_string(*n);
+    if (auto v = texto_do_perfil::valorDaChave(l, "physical id")) {
+      if (auto n = texto_do_perfil::numero<long long>(texto_do_perfil::semBrancos(*v))) fisico = std::to_string(*n);
       continue;
     }
-    if (auto v = valorDaChave(l, "core id")) {
-      if (auto n = numero<long long>(semBrancos(*v))) pares.insert(fisico + ":" + std::to_string(*n));
+    if (auto v = texto_do_perfil::valorDaChave(l, "core id")) {
+      if (auto n = texto_do_perfil::numero<long long>(texto_do_perfil::semBrancos(*v))) pares.insert(fisico + ":" + std::to_string(*n));
       continue;
     }
-    if (auto v = valorDaChave(l, "cpu cores")) {
-      if (!nucleosDeclarados) nucleosDeclarados = numero<int>(semBrancos(*v));
+    if (auto v = texto_do_perfil::valorDaChave(l, "cpu cores")) {
+      if (!nucleosDeclarados) nucleosDeclarados = texto_do_perfil::numero<int>(texto_do_perfil::semBrancos(*v));
       continue;
     }
     if (!temFlags) {
-      if (auto v = valorDaChave(l, "flags")) {
+      if (auto v = texto_do_perfil::valorDaChave(l, "flags")) {
         std::string_view resto = *v;
-        while (!resto.empty() && branco(resto.front())) resto.remove_prefix(1);
+        while (!resto.empty() && texto_do_perfil::branco(resto.front())) resto.remove_prefix(1);
         if (resto.empty()) continue;
         temFlags = true;
         std::size_t i = 0;
@@ -226,25 +227,25 @@ CpuLida lerCpuinfo(std::string_view texto) {
 std::vector<GpuDetectada> lerNvidiaSmi(std::string_view texto) {
   std::vector<GpuDetectada> gpus;
   constexpr std::int64_t kMiB = 1048576;
-  for (std::string_view l : linhas(texto)) {
+  for (std::string_view l : texto_do_perfil::linhas(texto)) {
     std::vector<std::string_view> campos;
     std::size_t i = 0;
     while (i <= l.size()) {
       std::size_t j = l.find(',', i);
       if (j == std::string_view::npos) j = l.size();
-      campos.push_back(semBrancos(l.substr(i, j - i)));
+      campos.push_back(texto_do_perfil::semBrancos(l.substr(i, j - i)));
       i = j + 1;
     }
     if (campos.size() < 2 || campos[0].empty()) continue;
-    auto total = numero<std::int64_t>(campos[1]);
+    auto total = texto_do_perfil::numero<std::int64_t>(campos[1]);
     if (!total) continue;
     GpuDetectada g;
     g.nome = std::string(campos[0]);
     g.fabricante = FabricanteGpu::nvidia;
     g.vram = *total * kMiB;
     if (campos.size() > 2)
-      if (auto livre = numero<std::int64_t>(campos[2])) g.vramLivre = *livre * kMiB;
-    if (campos.size() > 3) g.temperatura = numero<double>(campos[3]);
+      if (auto livre = texto_do_perfil::numero<std::int64_t>(campos[2])) g.vramLivre = *livre * kMiB;
+    if (campos.size() > 3) g.temperatura = texto_do_perfil::numero<double>(campos[3]);
     gpus.push_back(std::move(g));
   }
   return gpus;
@@ -252,20 +253,20 @@ std::vector<GpuDetectada> lerNvidiaSmi(std::string_view texto) {
 
 std::optional<std::int64_t> lerDf(std::string_view texto) {
   std::vector<std::string_view> cheias;
-  for (std::string_view l : linhas(texto))
-    if (!semBrancos(l).empty()) cheias.push_back(l);
+  for (std::string_view l : texto_do_perfil::linhas(texto))
+    if (!texto_do_perfil::semBrancos(l).empty()) cheias.push_back(l);
   if (cheias.size() < 2) return std::nullopt;
-  const auto campos = porBrancos(semBrancos(cheias.back()));
+  const auto campos = texto_do_perfil::porBrancos(texto_do_perfil::semBrancos(cheias.back()));
   if (campos.size() < 4) return std::nullopt;
-  auto blocos = numero<std::int64_t>(campos[3]);
+  auto blocos = texto_do_perfil::numero<std::int64_t>(campos[3]);
   if (!blocos) return std::nullopt;
   return *blocos * 1024;
 }
 
 std::vector<std::pair<std::string, std::string>> lerLspci(std::string_view texto) {
   std::vector<std::pair<std::string, std::string>> vistos;
-  for (std::string_view l : linhas(texto)) {
-    if (!contem(l, "VGA") && !contem(l, "3D controller") && !contem(l, "Display controller")) continue;
+  for (std::string_view l : texto_do_perfil::linhas(texto)) {
+    if (!texto_do_perfil::contem(l, "VGA") && !texto_do_perfil::contem(l, "3D controller") && !texto_do_perfil::contem(l, "Display controller")) continue;
     std::vector<std::string_view> aspas;
     std::size_t i = 0;
     while (true) {
@@ -277,7 +278,7 @@ std::vector<std::pair<std::string, std::string>> lerLspci(std::string_view texto
       i = b + 1;
     }
     if (aspas.size() < 3) continue;
-    std::string chave = minusculas(aspas[1]);
+    std::string chave = texto_do_perfil::minusculas(aspas[1]);
     std::string nome = std::string(aspas[1]) + " " + std::string(aspas[2]);
     auto it = std::find_if(vistos.begin(), vistos.end(), [&](const auto& p) { return p.first == chave; });
     if (it != vistos.end())
@@ -289,21 +290,21 @@ std::vector<std::pair<std::string, std::string>> lerLspci(std::string_view texto
 }
 
 bool pareceIntegrada(std::string_view nome, std::int64_t vram) {
-  const std::string n = minusculas(nome);
-  if (contem(n, "arc ") && !contem(n, "graphics")) return false;
-  if (contem(n, "intel")) return true;
+  const std::string n = texto_do_perfil::minusculas(nome);
+  if (texto_do_perfil::contem(n, "arc ") && !texto_do_perfil::contem(n, "graphics")) return false;
+  if (texto_do_perfil::contem(n, "intel")) return true;
   static const base::Regex radeonIntegrada(R"(radeon\(tm\) graphics|radeon graphics|vega \d+ graphics)");
   if (radeonIntegrada.testar(n)) return true;
   return vram > 0 && vram < 536870912;
 }
 
 FabricanteGpu fabricantePeloNome(std::string_view nome) {
-  const std::string n = minusculas(nome);
-  if (contem(n, "nvidia") || contem(n, "geforce") || contem(n, "quadro") || contem(n, "rtx"))
+  const std::string n = texto_do_perfil::minusculas(nome);
+  if (texto_do_perfil::contem(n, "nvidia") || texto_do_perfil::contem(n, "geforce") || texto_do_perfil::contem(n, "quadro") || texto_do_perfil::contem(n, "rtx"))
     return FabricanteGpu::nvidia;
-  if (contem(n, "amd") || contem(n, "radeon") || contem(n, "ati ")) return FabricanteGpu::amd;
-  if (contem(n, "intel")) return FabricanteGpu::intel;
-  if (contem(n, "apple")) return FabricanteGpu::apple;
+  if (texto_do_perfil::contem(n, "amd") || texto_do_perfil::contem(n, "radeon") || texto_do_perfil::contem(n, "ati ")) return FabricanteGpu::amd;
+  if (texto_do_perfil::contem(n, "intel")) return FabricanteGpu::intel;
+  if (texto_do_perfil::contem(n, "apple")) return FabricanteGpu::apple;
   return FabricanteGpu::outra;
 }
 
@@ -339,7 +340,7 @@ base::Tarefa<std::optional<std::string>> executarDeVerdade(std::string comando, 
     co_return std::nullopt;
   }
   std::string texto = base::utf8Leniente(*saida);
-  if (status == 0 || !semBrancos(texto).empty()) co_return texto;
+  if (status == 0 || !texto_do_perfil::semBrancos(texto).empty()) co_return texto;
   co_return std::nullopt;
 }
 
@@ -381,7 +382,7 @@ base::Tarefa<std::vector<GpuDetectada>> AnalisadorDoComputador::gpusPeloSysfs(bo
     auto lerVendor = lerFora(pasta + "vendor");
     const auto vendor = co_await std::move(lerVendor);
     if (!vendor) continue;
-    const std::string_view v = semBrancos(*vendor);
+    const std::string_view v = texto_do_perfil::semBrancos(*vendor);
     FabricanteGpu f = v == "0x1002"   ? FabricanteGpu::amd
                       : v == "0x8086" ? FabricanteGpu::intel
                       : v == "0x10de" ? FabricanteGpu::nvidia
@@ -392,15 +393,15 @@ base::Tarefa<std::vector<GpuDetectada>> AnalisadorDoComputador::gpusPeloSysfs(bo
     const auto textoTotal = co_await std::move(lerTotal);
     auto lerUsada = lerFora(pasta + "mem_info_vram_used");
     const auto textoUsada = co_await std::move(lerUsada);
-    const std::int64_t total = numero<std::int64_t>(semBrancos(textoTotal.value_or(""))).value_or(0);
-    const std::int64_t usada = numero<std::int64_t>(semBrancos(textoUsada.value_or(""))).value_or(0);
+    const std::int64_t total = texto_do_perfil::numero<std::int64_t>(texto_do_perfil::semBrancos(textoTotal.value_or(""))).value_or(0);
+    const std::int64_t usada = texto_do_perfil::numero<std::int64_t>(texto_do_perfil::semBrancos(textoUsada.value_or(""))).value_or(0);
 
     std::string nome;
     if (f != FabricanteGpu::outra) {
       for (const auto& [chave, rotulo] : nomes) {
-        const bool casa = f == FabricanteGpu::amd     ? contem(chave, "amd") || contem(chave, "ati ")
-                          : f == FabricanteGpu::intel ? contem(chave, "intel")
-                                                      : contem(chave, "nvidia");
+        const bool casa = f == FabricanteGpu::amd     ? texto_do_perfil::contem(chave, "amd") || texto_do_perfil::contem(chave, "ati ")
+                          : f == FabricanteGpu::intel ? texto_do_perfil::contem(chave, "intel")
+                                                      : texto_do_perfil::contem(chave, "nvidia");
         if (casa) {
           nome = rotulo;
           break;
@@ -464,8 +465,8 @@ base::Tarefa<PerfilDoComputador> AnalisadorDoComputador::analisar(std::string pa
   std::vector<std::string> unameArgs{"-m"};
   auto uname = executar_("uname", std::move(unameArgs));
   const auto saidaUname = co_await std::move(uname);
-  const std::string_view maquina = semBrancos(saidaUname ? std::string_view(*saidaUname) : std::string_view());
-  p.arquitetura = contem(maquina, "aarch64") || contem(maquina, "arm64") ? "arm64" : "x64";
+  const std::string_view maquina = texto_do_perfil::semBrancos(saidaUname ? std::string_view(*saidaUname) : std::string_view());
+  p.arquitetura = texto_do_perfil::contem(maquina, "aarch64") || texto_do_perfil::contem(maquina, "arm64") ? "arm64" : "x64";
   co_return p;
 }
 

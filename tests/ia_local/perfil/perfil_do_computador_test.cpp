@@ -10,15 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "comum/arquivos.hpp"
-#include "comum/laco.hpp"
-#include "comum/linhas_do_log.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/comum/linhas_do_log.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+// Named apart: the folder's tests may share one unity translation unit.
+namespace perfil_teste {
 
 constexpr std::int64_t kMiB = 1048576;
 
@@ -392,7 +393,7 @@ TEST_F(PerfilComandos, PresentAbsentFailingAndSilent) {
 }
 
 TEST_F(PerfilComandos, HangingPastTheLimitIsKilled) {
-  script("nvidia-smi", "echo metade\nexec sleep 30\n");
+  script("nvidia-smi", "echo metade\nexec /bin/sleep 30\n");
   teste::LinhasDoLog log;
   const auto antes = std::chrono::steady_clock::now();
   EXPECT_EQ(rodar("nvidia-smi", {}, 300ms), std::nullopt);
@@ -467,11 +468,11 @@ TEST(PerfilAnalises, ConcurrentCallersShareOneRunAndTheEngineRequestIsKept) {
 
   // An engine restarted meanwhile is another request: its memory was not in use while measuring.
   liberar = false;
-  auto t = analises.analisar();
+  base::disparar(chamar(), "terceira");
   ASSERT_TRUE(teste::esperarAte([&] { return unames == 2; }));
   ligado = std::make_shared<int>(2);
   liberar = true;
-  base::rodar(std::move(t));
+  ASSERT_TRUE(teste::esperarAte([&] { return perfis.size() == 3; }));
   EXPECT_EQ(analises.pedidoNaAnalise(), nullptr);
   fs::remove_all(raiz);
 }
@@ -492,4 +493,4 @@ TEST(PerfilAnalises, AFailureReachesEveryCallerAndTheNextCallStartsAfresh) {
   EXPECT_TRUE(analises.perfil());
 }
 
-} // namespace
+} // namespace perfil_teste
