@@ -63,6 +63,8 @@ pacotes=(
   nginx-light
   # tests: PDF variants made from office files and the reference text reader
   qpdf poppler-utils
+  # the graphics cards' names for the local AI's computer profile
+  pciutils
 )
 
 faltando=()
