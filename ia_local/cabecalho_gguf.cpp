@@ -237,6 +237,12 @@ ChavesGguf lerPares(int fd) {
   return chaves;
 }
 
+// Every figure of a model is looked up under its architecture's name.
+const ValorGguf* doModelo(const ChavesGguf& chaves, const std::string& arquitetura, const char* nome) {
+  auto it = chaves.find(arquitetura + "." + nome);
+  return it == chaves.end() ? nullptr : &it->second;
+}
+
 // A number truncated to an integer; booleans, texts and lists are not numbers.
 std::optional<std::int64_t> inteiro(const ValorGguf* v) {
   if (!v) return std::nullopt;
@@ -263,10 +269,7 @@ std::vector<std::int64_t> numerosDa(const std::vector<ElementoGguf>& l) {
 } // namespace
 
 std::optional<std::int64_t> calcularKvPorToken(const std::string& arquitetura, const ChavesGguf& chaves) {
-  const auto achar = [&](const char* nome) -> const ValorGguf* {
-    auto it = chaves.find(arquitetura + "." + nome);
-    return it == chaves.end() ? nullptr : &it->second;
-  };
+  const auto achar = [&](const char* nome) { return doModelo(chaves, arquitetura, nome); };
 
   const auto camadas = inteiro(achar("block_count"));
   if (!camadas || *camadas <= 0) return std::nullopt;
@@ -334,14 +337,13 @@ std::optional<std::int64_t> calcularKvPorToken(const std::string& arquitetura, c
   return soma;
 }
 
-CabecalhoGguf LeitorGguf::derivar(const ChavesGguf& chaves) {
+namespace {
+
+CabecalhoGguf derivar(const ChavesGguf& chaves) {
   std::string arquitetura;
   if (auto it = chaves.find("general.architecture"); it != chaves.end())
     if (auto s = std::get_if<std::string>(&it->second)) arquitetura = *s;
-  const auto achar = [&](const char* nome) -> const ValorGguf* {
-    auto it = chaves.find(arquitetura + "." + nome);
-    return it == chaves.end() ? nullptr : &it->second;
-  };
+  const auto achar = [&](const char* nome) { return doModelo(chaves, arquitetura, nome); };
   return CabecalhoGguf{
       .camadas = inteiro(achar("block_count")),
       .contextoMaximo = inteiro(achar("context_length")),
@@ -349,7 +351,7 @@ CabecalhoGguf LeitorGguf::derivar(const ChavesGguf& chaves) {
   };
 }
 
-std::optional<ChavesGguf> LeitorGguf::lerChaves(const std::string& caminho) {
+std::optional<ChavesGguf> lerChaves(const std::string& caminho) {
   Descritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
   if (d.fd() < 0) return std::nullopt;
   try {
@@ -360,6 +362,8 @@ std::optional<ChavesGguf> LeitorGguf::lerChaves(const std::string& caminho) {
     return std::nullopt;
   }
 }
+
+} // namespace
 
 std::optional<CabecalhoGguf> LeitorGguf::lerAgora(const std::string& caminho) {
   auto chaves = lerChaves(caminho);

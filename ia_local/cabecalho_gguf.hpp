@@ -46,12 +46,6 @@ public:
 
   // The same, blocking, for a caller already on a worker.
   static std::optional<CabecalhoGguf> lerAgora(const std::string& caminho);
-
-  // The decoded pairs alone, blocking; none on the same failures.
-  static std::optional<ChavesGguf> lerChaves(const std::string& caminho);
-
-  // The figures derived from decoded pairs.
-  static CabecalhoGguf derivar(const ChavesGguf& chaves);
 };
 
 // KV cache bytes per token of context for `arquitetura` (the value of

@@ -98,6 +98,13 @@ private:
   std::uint64_t pares_ = 0;
 };
 
+// What every thread of this process has read so far.
+std::uint64_t bytesLidosPeloProcesso() {
+  const std::string io = teste::lerArquivo("/proc/self/io");
+  const auto pos = io.find("rchar: ");
+  return pos == std::string::npos ? 0 : std::stoull(io.substr(pos + 7));
+}
+
 struct Gguf : ::testing::Test {
   void SetUp() override {
     char modelo[] = "/tmp/gguf-XXXXXX";
@@ -264,11 +271,18 @@ TEST_F(Gguf, LargeVocabularyIsSkippedQuicklyAndTensorsAreNeverRead) {
     for (int i = 0; i < 150000; ++i) w.texto("a b");
   });
   std::string bytes = e.bytes();
+  const std::size_t cabecalho = bytes.size();
   // Tensor data past the header: garbage the reader must not need.
   bytes.append(64u << 20, '\xff');
+  const std::string caminho = pasta + "/grande.gguf";
+  teste::escreverArquivo(caminho, bytes);
+
+  const auto lidosAntes = bytesLidosPeloProcesso();
   const auto inicio = std::chrono::steady_clock::now();
-  EXPECT_EQ(ler(bytes), kLlama);
+  EXPECT_EQ(base::rodar(LeitorGguf::ler(caminho)), kLlama);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
+  // The header and at most one piece of read-ahead.
+  EXPECT_LT(bytesLidosPeloProcesso() - lidosAntes, cabecalho + LeitorGguf::kPedaco + 4096);
 }
 
 TEST_F(Gguf, AStringOfExactly16MiBIsRead) {
