@@ -17,6 +17,8 @@
 
 namespace zerezi {
 
+// Named for this file: a unity batch shares its anonymous namespace.
+namespace leitor_gguf {
 namespace {
 
 // Ends a read; the text only helps a debugger, nothing is reported.
@@ -267,8 +269,10 @@ std::vector<std::int64_t> numerosDa(const std::vector<ElementoGguf>& l) {
 }
 
 } // namespace
+} // namespace leitor_gguf
 
 std::optional<std::int64_t> calcularKvPorToken(const std::string& arquitetura, const ChavesGguf& chaves) {
+  using namespace leitor_gguf;
   const auto achar = [&](const char* nome) { return doModelo(chaves, arquitetura, nome); };
 
   const auto camadas = inteiro(achar("block_count"));
@@ -337,6 +341,7 @@ std::optional<std::int64_t> calcularKvPorToken(const std::string& arquitetura, c
   return soma;
 }
 
+namespace leitor_gguf {
 namespace {
 
 CabecalhoGguf derivar(const ChavesGguf& chaves) {
@@ -364,11 +369,12 @@ std::optional<ChavesGguf> lerChaves(const std::string& caminho) {
 }
 
 } // namespace
+} // namespace leitor_gguf
 
 std::optional<CabecalhoGguf> LeitorGguf::lerAgora(const std::string& caminho) {
-  auto chaves = lerChaves(caminho);
+  auto chaves = leitor_gguf::lerChaves(caminho);
   if (!chaves) return std::nullopt;
-  return derivar(*chaves);
+  return leitor_gguf::derivar(*chaves);
 }
 
 base::Tarefa<std::optional<CabecalhoGguf>> LeitorGguf::ler(std::string caminho) {

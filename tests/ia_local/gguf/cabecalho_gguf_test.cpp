@@ -15,6 +15,8 @@
 
 using namespace zerezi;
 
+// Named for this file: a unity batch shares its anonymous namespace.
+namespace teste_gguf {
 namespace {
 
 // Writes GGUF headers byte by byte, little-endian.
@@ -387,3 +389,4 @@ TEST(KvPorToken, FromTheArchitecturesKeys) {
 }
 
 } // namespace
+} // namespace teste_gguf
