@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gio/gio.h>
@@ -245,7 +246,13 @@ constexpr const char* kArquivosDoSistema[] = {
 };
 
 struct Estado {
+  // GIO's file database reads its file again when it verifies, so the file
+  // lives as long as the context; removed with it and at exit.
+  ~Estado() {
+    if (!arquivo.empty()) g_unlink(arquivo.c_str());
+  }
   GTlsDatabase* contexto = nullptr;
+  std::string arquivo;
   bool feito = false;
   std::string raizesDoSistema;
   std::string adicionais;
@@ -279,10 +286,35 @@ std::string arquivoDoSistema(GTlsDatabase* padrao) {
   return {};
 }
 
-// GIO builds a database only from a file: the bundle goes through a private
-// temporary file, removed as soon as it is read.
+// How many certificates `pem` holds, each parsed on its own so that one bad
+// block fails the whole text; -1 with `erro` set on the first bad one.
+int certificadosLegiveis(const std::string& pem, GError** erro) {
+  static constexpr std::string_view kInicio = "-----BEGIN CERTIFICATE-----";
+  static constexpr std::string_view kFim = "-----END CERTIFICATE-----";
+  int quantos = 0;
+  std::size_t i = pem.find(kInicio);
+  while (i != std::string::npos) {
+    const std::size_t fim = pem.find(kFim, i);
+    if (fim == std::string::npos) {
+      g_set_error_literal(erro, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, "certificado sem o fim");
+      return -1;
+    }
+    const std::size_t n = fim + kFim.size() - i;
+    GTlsCertificate* c = g_tls_certificate_new_from_pem(pem.data() + i, static_cast<gssize>(n), erro);
+    if (!c) return -1;
+    g_object_unref(c);
+    ++quantos;
+    i = pem.find(kInicio, fim);
+  }
+  return quantos;
+}
+
+// GIO builds a database only from a file: the bundle goes to a private file
+// of this process, in the user's own runtime folder.
 GTlsDatabase* carregar(const std::string& pem, GError** erro) {
-  std::string modelo = std::string(g_get_user_runtime_dir()) + "/zerezi-raizes-XXXXXX";
+  const std::string pasta = g_get_user_runtime_dir();
+  g_mkdir_with_parents(pasta.c_str(), 0700);
+  std::string modelo = pasta + "/zerezi-raizes-XXXXXX";
   std::vector<char> nome(modelo.begin(), modelo.end());
   nome.push_back('\0');
   const int fd = g_mkstemp_full(nome.data(), O_RDWR | O_CLOEXEC, 0600);
@@ -306,7 +338,11 @@ GTlsDatabase* carregar(const std::string& pem, GError** erro) {
   }
   ::close(fd);
   GTlsDatabase* db = g_tls_file_database_new(nome.data(), erro);
-  g_unlink(nome.data());
+  if (db) {
+    estado().arquivo = nome.data();
+  } else {
+    g_unlink(nome.data());
+  }
   return db;
 }
 
@@ -317,10 +353,8 @@ GTlsDatabase* fazerContexto() {
   const std::string extras = std::string(kRaizesExtras) + estado().adicionais;
 
   GError* erro = nullptr;
-  GList* lista = g_tls_certificate_list_new_from_pem(extras.c_str(), static_cast<gssize>(extras.size()), &erro);
-  const guint quantos = g_list_length(lista);
-  g_list_free_full(lista, g_object_unref);
-  if (erro) {
+  const int quantos = certificadosLegiveis(extras, &erro);
+  if (quantos < 0) {
     registrar(mensagem(erro));
     return padrao;
   }
@@ -377,6 +411,8 @@ void refazerContextoTlsIaLocal(std::string raizesDoSistema, std::string adiciona
   Estado& e = estado();
   // Clients already made keep their own reference.
   g_clear_object(&e.contexto);
+  if (!e.arquivo.empty()) g_unlink(e.arquivo.c_str());
+  e.arquivo.clear();
   e.feito = false;
   e.raizesDoSistema = std::move(raizesDoSistema);
   e.adicionais = std::move(adicionais);

@@ -37,7 +37,8 @@ void escrever(const std::string& caminho, const std::string& texto) {
 }
 
 // A folder of certificates made by openssl: two roots, an intermediate and
-// leaves for 127.0.0.1 (good, expired, for another host, from the other root).
+// leaves for 127.0.0.1 (through the intermediate, straight from the root,
+// expired, for another host, from the other root).
 class Certificados {
 public:
   Certificados() {
@@ -56,13 +57,14 @@ public:
              "authorityKeyIdentifier=keyid\n");
     // `openssl ca` is the only way openssl 3.0 sets dates in the past.
     escrever(c("ca.cnf"), "[ca]\ndefault_ca=teste\n[teste]\ndatabase=" + c("index.txt") + "\nnew_certs_dir=" + pasta_ +
-                              "\nserial=" + c("serial") + "\ndefault_md=sha256\npolicy=livre\n[livre]\ncommonName=supplied\n");
+                              "\nserial=" + c("serial") + "\ndefault_md=sha256\nunique_subject=no\npolicy=livre\n[livre]\ncommonName=supplied\n");
     escrever(c("index.txt"), "");
     escrever(c("serial"), "1000\n");
     raiz("raiz", "Raiz de teste");
     raiz("plataforma", "Raiz da plataforma de teste");
     assinar("inter", "Intermediaria de teste", "raiz", "inter");
     assinar("folha", "127.0.0.1", "inter", "local");
+    assinar("direta", "127.0.0.1", "raiz", "local");
     assinar("outro", "outro.exemplo", "raiz", "outro");
     assinar("vencida", "127.0.0.1", "raiz", "local", "-startdate 20200101000000Z -enddate 20200102000000Z");
     assinar("da_plataforma", "127.0.0.1", "plataforma", "local");
@@ -168,9 +170,9 @@ protected:
 Certificados* RaizesDeConfianca::certs_ = nullptr;
 
 TEST_F(RaizesDeConfianca, OsNoveExtrasVemNaOrdemEInteiros) {
-  const std::string_view texto = ia_local::raizesExtras();
+  escrever(certs_->c("extras.pem"), std::string(ia_local::raizesExtras()));
   GError* erro = nullptr;
-  GList* lista = g_tls_certificate_list_new_from_pem(texto.data(), static_cast<gssize>(texto.size()), &erro);
+  GList* lista = g_tls_certificate_list_new_from_file(certs_->c("extras.pem").c_str(), &erro);
   ASSERT_EQ(erro, nullptr) << erro->message;
   std::vector<std::string> nomes;
   for (GList* l = lista; l; l = l->next) {
@@ -214,6 +216,7 @@ TEST_F(RaizesDeConfianca, DoisClientesDistintosComUmSoContexto) {
 TEST_F(RaizesDeConfianca, AceitaSoCadeiasValidasAteUmaRaizConhecida) {
   ServidorTls cadeia(certs_->c("folha_cadeia.pem"), certs_->c("folha.key"));
   ServidorTls daPlataforma(certs_->c("da_plataforma.pem"), certs_->c("da_plataforma.key"));
+  ServidorTls direta(certs_->c("direta.pem"), certs_->c("direta.key"));
   ServidorTls vencida(certs_->c("vencida.pem"), certs_->c("vencida.key"));
   ServidorTls outroHost(certs_->c("outro.pem"), certs_->c("outro.key"));
   ServidorTls semIntermediaria(certs_->c("folha.pem"), certs_->c("folha.key"));
@@ -229,7 +232,8 @@ TEST_F(RaizesDeConfianca, AceitaSoCadeiasValidasAteUmaRaizConhecida) {
       {"chain to a root nobody added", cadeia, false, false},
       {"signed by the platform, extras added", daPlataforma, true, true},
       {"signed by the platform alone", daPlataforma, false, true},
-      {"expired, under an extra root", vencida, true, false},
+      {"signed by an extra root itself", direta, true, true},
+      {"expired, signed by the same root", vencida, true, false},
       {"certificate for another host", outroHost, true, false},
       {"intermediate not sent", semIntermediaria, true, false},
   };
