@@ -409,7 +409,7 @@ std::unique_ptr<transporte::ClienteHttp> clienteHttpIaLocal() {
 
 void refazerContextoTlsIaLocal(std::string raizesDoSistema, std::string adicionais) {
   Estado& e = estado();
-  // Clients already made keep their own reference.
+  // Clients made before keep the old context but lose its file; tests make new ones.
   g_clear_object(&e.contexto);
   if (!e.arquivo.empty()) g_unlink(e.arquivo.c_str());
   e.arquivo.clear();

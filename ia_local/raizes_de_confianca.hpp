@@ -31,7 +31,8 @@ std::unique_ptr<transporte::ClienteHttp> clienteHttpIaLocal();
 // For tests: what the next context is made of. `raizesDoSistema` is the
 // platform's PEM file (empty: found as the platform keeps it); `adicionais`
 // are PEM roots added beside the extra ones through the same path. Drops the
-// shared context so that the next call makes it again.
+// shared context so that the next call makes it again; clients made before
+// stop trusting anything.
 void refazerContextoTlsIaLocal(std::string raizesDoSistema, std::string adicionais);
 
 } // namespace zerezi::ia_local
