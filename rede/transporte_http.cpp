@@ -121,6 +121,9 @@ ClienteHttp::ClienteHttp(std::chrono::seconds inatividade) : ClienteHttp() {
 ClienteHttp::ClienteHttp(SoupSession* compartilhado)
     : sessao_(compartilhado ? SOUP_SESSION(g_object_ref(compartilhado)) : clienteHttp()()),
       proprio_(compartilhado == nullptr) {}
+std::unique_ptr<ClienteHttp> ClienteHttp::adotar(SoupSession* sessao) {
+  return std::unique_ptr<ClienteHttp>(new ClienteHttp(sessao, true));
+}
 ClienteHttp::~ClienteHttp() {
   if (proprio_) soup_session_abort(sessao_);
   g_object_unref(sessao_);

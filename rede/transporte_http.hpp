@@ -73,12 +73,15 @@ public:
   // Sends on `compartilhado`, which stays open when this is dropped; nullptr
   // makes a client of its own.
   explicit ClienteHttp(SoupSession* compartilhado);
+  // Takes over `sessao` and its reference, closed when dropped as one of its own.
+  static std::unique_ptr<ClienteHttp> adotar(SoupSession* sessao);
   ~ClienteHttp();
   ClienteHttp(const ClienteHttp&) = delete;
   ClienteHttp& operator=(const ClienteHttp&) = delete;
   SoupSession* sessao() const noexcept { return sessao_; }
 
 private:
+  ClienteHttp(SoupSession* sessao, bool proprio) : sessao_(sessao), proprio_(proprio) {}
   SoupSession* sessao_;
   bool proprio_ = true;
 };
