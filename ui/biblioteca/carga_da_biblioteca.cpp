@@ -116,51 +116,40 @@ base::Tarefa<void> EstadoDaBiblioteca::_recarregar() {
     recargaPendente = true;
     co_return;
   }
-  const std::int64_t g = geracao;
-  carregando = true;
-  erro.reset();
-  proximoOffset = 0;
-  pedirRepintura();
-  std::optional<std::string> falha;
-  try {
-    auto busca = _buscar(0, g);
-    ResultadoDaBusca r = co_await std::move(busca);
-    if (vigente(g) && !recargaPendente) {
-      itens = std::move(r.itens);
-      std::set<std::string> carregados;
-      for (const auto& i : itens) carregados.insert(i.id);
-      std::erase_if(selecionados, [&](const std::string& id) { return !carregados.contains(id); });
-      proximoOffset = r.offset;
-      temMais = r.temMais;
-    }
-  } catch (const std::exception& e) {
-    falha = e.what();
-  }
-  if (!vigente(g)) co_return;
-  if (falha && !recargaPendente) erro = falha;
-  carregando = false;
-  if (recargaPendente) {
-    recargaPendente = false;
-    recarregar();
-  }
-  pedirRepintura();
+  auto carga = _carregar(true);
+  co_await std::move(carga);
 }
 
 base::Tarefa<void> EstadoDaBiblioteca::_carregarMais() {
   if (carregando || !temMais) co_return;
+  auto carga = _carregar(false);
+  co_await std::move(carga);
+}
+
+// One load: from the first row, replacing what is shown, or from the next
+// offset, adding the entries not shown yet.
+base::Tarefa<void> EstadoDaBiblioteca::_carregar(bool doInicio) {
   const std::int64_t g = geracao;
   carregando = true;
   erro.reset();
+  if (doInicio) proximoOffset = 0;
   pedirRepintura();
   std::optional<std::string> falha;
   try {
     auto busca = _buscar(proximoOffset, g);
     ResultadoDaBusca r = co_await std::move(busca);
     if (vigente(g) && !recargaPendente) {
-      std::set<std::string> vistos;
-      for (const auto& i : itens) vistos.insert(i.id);
-      for (auto& i : r.itens)
-        if (vistos.insert(i.id).second) itens.push_back(std::move(i));
+      if (doInicio) {
+        itens = std::move(r.itens);
+        std::set<std::string> carregados;
+        for (const auto& i : itens) carregados.insert(i.id);
+        std::erase_if(selecionados, [&](const std::string& id) { return !carregados.contains(id); });
+      } else {
+        std::set<std::string> vistos;
+        for (const auto& i : itens) vistos.insert(i.id);
+        for (auto& i : r.itens)
+          if (vistos.insert(i.id).second) itens.push_back(std::move(i));
+      }
       proximoOffset = r.offset;
       temMais = r.temMais;
     }

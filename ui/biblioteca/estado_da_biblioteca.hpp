@@ -102,6 +102,7 @@ public:
   base::Tarefa<ResultadoDaBusca> _buscar(int offset, std::int64_t g);
   base::Tarefa<void> _recarregar();
   base::Tarefa<void> _carregarMais();
+  base::Tarefa<void> _carregar(bool doInicio);
   base::Tarefa<void> _carregarStorage();
   void recarregar();
   void carregarMais();
