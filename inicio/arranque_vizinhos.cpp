@@ -294,11 +294,6 @@ void darGanchosAoAtualizador(AppState& s) {
   };
 }
 
-void iniciarIaLocal() {
-  IaLocal::instance().iniciar();
-  MotorDeTurnos::provedoresQueSaemDoAr().insert(IaLocal::kProvedor);
-}
-
 void iniciarAtualizadorDeProvedores() {
   auto& a = AtualizadorDeProvedores::instance();
   a.aviso = [](std::string texto) {

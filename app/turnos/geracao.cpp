@@ -229,6 +229,7 @@ struct Turno {
       conversa.model = modeloDaReserva;
     }
     const ProviderProfile* escolhido = nullptr;
+    bool desviado = false;
     for (const auto& p : a.providers) {
       if (p.id() == conversa.providerId) escolhido = &p;
     }
@@ -242,12 +243,29 @@ struct Turno {
     perfil = *escolhido;
     perfilDaAdmissao = perfil;
     modelo = base::aparar(conversa.model.empty() ? perfil.model : conversa.model);
+    if (const auto& desvio = MotorDeTurnos::desvioDoMotor()) {
+      auto perguntar = desvio(perfil, modelo);
+      std::optional<RotaDeMotor> rota = co_await std::move(perguntar);
+      conferir();
+      if (rota && !rota->recusa.empty()) {
+        auto r = recusar(rota->recusa, true);
+        co_await std::move(r);
+        co_return false;
+      }
+      if (rota) {
+        // The conversation stays bound to its own engine; only this turn moves.
+        desviado = rota->perfil.id() != perfil.id();
+        perfil = rota->perfil;
+        perfilDaAdmissao = perfil;
+        modelo = base::aparar(rota->modelo);
+      }
+    }
     if (modelo.empty()) {
       auto r = recusar("Nenhum modelo selecionado. Escolha um modelo no topo da conversa.", false);
       co_await std::move(r);
       co_return false;
     }
-    if (conversa.providerId != perfil.id()) {
+    if (!desviado && conversa.providerId != perfil.id()) {
       conversa.providerId = perfil.id();
       auto gravar = a.db.upsertConversation(conversa);
       co_await std::move(gravar);

@@ -30,6 +30,11 @@ std::set<std::string>& MotorDeTurnos::provedoresQueSaemDoAr() {
   return ids;
 }
 
+MotorDeTurnos::DesvioDoMotor& MotorDeTurnos::desvioDoMotor() {
+  static DesvioDoMotor desvio;
+  return desvio;
+}
+
 std::int64_t MotorDeTurnos::maiorEstimativaDeTokens() const {
   std::int64_t maior = 0;
   for (const auto& [id, m] : _medidas) maior = std::max(maior, m.tokens);

@@ -28,6 +28,7 @@ class Message;
 class ProviderProfile;
 class RelogioDoTurno;
 class SessaoMemoriaProjeto;
+struct RotaDeMotor;
 struct CadeiaDeGravacoes;
 struct EntradaDaEscuta;
 struct OutMessage;
@@ -180,6 +181,10 @@ public:
   static std::vector<std::string>& frasesJaLegiveis();
   // Providers whose profiles may leave the list while the application runs.
   static std::set<std::string>& provedoresQueSaemDoAr();
+  // Asked before every generation with the turn's provider and model: none
+  // lets the turn go on; a route moves it, or refuses it with its text.
+  using DesvioDoMotor = std::function<base::Tarefa<std::optional<RotaDeMotor>>(ProviderProfile, std::string)>;
+  static DesvioDoMotor& desvioDoMotor();
 
   // ---- turn entry ----
   // The open conversation (a new one when none is open). Plan-mode refusals

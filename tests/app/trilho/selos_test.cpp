@@ -130,9 +130,9 @@ TEST(Mensageiros, KnownKindsAndTheGenericOne) {
 
 TEST(Veredito, Labels) {
   using S = zerezi::Veredito::Selo;
-  EXPECT_EQ((zerezi::Veredito{S::liso, "", ""}.rotulo()), "Roda liso");
-  EXPECT_EQ((zerezi::Veredito{S::lento, "", ""}.rotulo()), "Roda lento");
-  EXPECT_EQ((zerezi::Veredito{S::naoCabe, "", ""}.rotulo()), "Não cabe");
+  EXPECT_EQ((zerezi::Veredito{.selo = S::liso}.rotulo()), "Roda liso");
+  EXPECT_EQ((zerezi::Veredito{.selo = S::lento}.rotulo()), "Roda lento");
+  EXPECT_EQ((zerezi::Veredito{.selo = S::naoCabe}.rotulo()), "Não cabe");
 }
 
 } // namespace

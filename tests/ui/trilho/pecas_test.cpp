@@ -209,8 +209,8 @@ TEST_F(Pecas, ContextPageClosedMidSummarySaysNothing) {
 TEST_F(Pecas, CatalogueBadgeByVerdict) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* nada = SeloDoCatalogo(std::nullopt);
-  GtkWidget* lento = SeloDoCatalogo(Veredito{Veredito::Selo::lento, "Pouca memória livre.", "Feche outros apps."});
-  GtkWidget* liso = SeloDoCatalogo(Veredito{Veredito::Selo::liso, "Cabe folgado.", ""});
+  GtkWidget* lento = SeloDoCatalogo(Veredito{.selo = Veredito::Selo::lento, .explicacao = "Pouca memória livre.", .sugestao = "Feche outros apps."});
+  GtkWidget* liso = SeloDoCatalogo(Veredito{.selo = Veredito::Selo::liso, .explicacao = "Cabe folgado."});
   for (GtkWidget* s : {nada, lento, liso}) gtk_box_pack_start(GTK_BOX(caixa), s, 0, 0, 0);
   mostrar(caixa);
   EXPECT_FALSE(teste::achar(nada, "selo-texto"));
