@@ -123,6 +123,66 @@ TEST_F(Motores, TheLocalAiGoingOffTheAirHandsItsConversationToTheReserveUntilItI
   EXPECT_EQ(motorDeTurnos(*estado).motorDeReserva(), nullptr);
 }
 
+// The route hook decides each generation: refused, moved for this turn
+// only, or left alone.
+TEST_F(Motores, TheRouteHookRefusesOrMovesATurnWithoutRebindingTheConversation) {
+  fakes::ProvedorDeIa local;
+  zerezi::ProviderProfile perfil(zerezi::IaLocal::kProvedor);
+  perfil.name = "Zerezi Local";
+  perfil.baseUrl = local.endereco() + "/v1";
+  perfil.model = "llama";
+  base::rodar(provedoresEMotores(*estado).saveProvider(perfil, std::string("k-local")));
+  auto c = abrir();
+  c.providerId = zerezi::IaLocal::kProvedor;
+  c.model = "llama";
+  base::rodar(db->upsertConversation(c));
+  nucleo(*estado).current = c;
+  local.responder("POST", "/v1/chat/completions", resposta({"Daqui mesmo."}));
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Da nuvem."}));
+
+  std::vector<std::pair<std::string, std::string>> perguntas;
+  std::optional<zerezi::RotaDeMotor> proxima;
+  zerezi::MotorDeTurnos::desvioDoMotor() = [&](ProviderProfile p, std::string modelo)
+      -> base::Tarefa<std::optional<zerezi::RotaDeMotor>> {
+    perguntas.emplace_back(p.id(), modelo);
+    co_return proxima;
+  };
+  struct Limpar {
+    ~Limpar() { zerezi::MotorDeTurnos::desvioDoMotor() = nullptr; }
+  } limpar;
+
+  // None: the turn goes where it was going.
+  base::rodar(motorDeTurnos(*estado).send("Oi", {}));
+  EXPECT_EQ(local.pedidos().size(), 1u);
+  ASSERT_EQ(perguntas.size(), 1u);
+  EXPECT_EQ(perguntas[0], std::make_pair(std::string("zerezi-local"), std::string("llama")));
+
+  // A refusal fails the answer with its text and asks nobody.
+  const std::string parou = "O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.";
+  proxima = zerezi::RotaDeMotor(perfil, "llama", parou);
+  base::rodar(motorDeTurnos(*estado).send("E agora?", {}));
+  EXPECT_EQ(local.pedidos().size(), 1u);
+  EXPECT_TRUE(provedor.pedidos().empty());
+  EXPECT_EQ(linhas(c.id()).back().status, "failed");
+  EXPECT_EQ(linhas(c.id()).back().error, parou);
+
+  // A route elsewhere serves this turn, trimmed, and the conversation stays
+  // on its own engine for when it is back.
+  proxima = zerezi::RotaDeMotor(provedoresEMotores(*estado).providers.front(), " m1 ");
+  base::rodar(motorDeTurnos(*estado).send("De novo?", {}));
+  ASSERT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], "m1");
+  EXPECT_EQ(linhas(c.id()).back().text(), "Da nuvem.");
+  EXPECT_EQ(base::rodar(db->getConversation(c.id()))->providerId, "zerezi-local");
+  EXPECT_EQ(nucleo(*estado).current->providerId, "zerezi-local");
+
+  // An empty model on the route fails as any turn without a model.
+  proxima = zerezi::RotaDeMotor(provedoresEMotores(*estado).providers.front(), " ");
+  base::rodar(motorDeTurnos(*estado).send("Sem modelo?", {}));
+  EXPECT_EQ(linhas(c.id()).back().error, "Nenhum modelo selecionado. Escolha um modelo no topo da conversa.");
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+}
+
 // Tools that fail at once: the turn does not wait out the probe's limit.
 TEST_F(Motores, AProbeThatFailsFastDoesNotHoldTheTurn) {
   const std::string vazia = raiz_ + "/sem-ferramentas";
