@@ -219,7 +219,8 @@ base::Tarefa<void> Baixador::_gravarRegistro() {
       if (d->estado != EstadoDoDownload::concluido) lista.push_back(d->toJson());
     std::string texto = lista.dump(2);
     try {
-      auto escrita = base::emTrabalhador([arquivo, texto = std::move(texto)] { gravarRegistroAtomico(arquivo, texto); });
+      auto escrita =
+          base::emTrabalhador([arquivo, texto = std::move(texto)] { gravarRegistroAtomico(arquivo, texto); });
       co_await escrita;
     } catch (const std::exception&) {
       // The registry keeps its previous content.

@@ -78,7 +78,8 @@ private:
 // `corpo` to every request.
 class ServidorTls {
 public:
-  ServidorTls(const std::string& cadeia, const std::string& chave, std::string corpo = "ok") : corpo_(std::move(corpo)) {
+  ServidorTls(const std::string& cadeia, const std::string& chave, std::string corpo = "ok")
+      : corpo_(std::move(corpo)) {
     GError* erro = nullptr;
     GTlsCertificate* cert = g_tls_certificate_new_from_files(cadeia.c_str(), chave.c_str(), &erro);
     if (!cert) throw std::runtime_error(erro->message);

@@ -90,13 +90,14 @@ TEST(Baixador, RegistroLidoVoltaPausadoSemRepetidosNemConcluidos) {
   comErro["erro"] = "O arquivo não existe mais no Hugging Face.";
   json semBaixados = registro("novo", "naFila");
   semBaixados.erase("baixados");
-  json ilegiveis = json::array({
-      {{"modelo", "texto"}, {"estado", "pausado"}},
-      {{"pasta", "/x"}},
-      [] { json r = registro("tamanho-texto", "pausado"); r["modelo"]["arquivos"][0]["tamanho"] = "grande"; return r; }(),
-      [] { json r = registro("baixados-texto", "pausado"); r["baixados"] = "muitos"; return r; }(),
-      [] { json r = registro("arquivo-texto", "pausado"); r["modelo"]["arquivos"] = json::array({"a.gguf"}); return r; }(),
-  });
+  json tamanhoTexto = registro("tamanho-texto", "pausado");
+  tamanhoTexto["modelo"]["arquivos"][0]["tamanho"] = "grande";
+  json baixadosTexto = registro("baixados-texto", "pausado");
+  baixadosTexto["baixados"] = "muitos";
+  json arquivoTexto = registro("arquivo-texto", "pausado");
+  arquivoTexto["modelo"]["arquivos"] = json::array({"a.gguf"});
+  const json ilegiveis = json::array({{{"modelo", "texto"}, {"estado", "pausado"}}, {{"pasta", "/x"}}, tamanhoTexto,
+                                      baixadosTexto, arquivoTexto});
   json lista = json::array({registro("a", "baixando", 500), registro("b", "conferido?"), curado, "não é objeto",
                             registro("a", "erro", 7), registro("pronto", "concluido"), comErro, semBaixados});
   for (const auto& r : ilegiveis) lista.push_back(r);

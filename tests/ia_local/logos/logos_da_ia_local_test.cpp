@@ -2,6 +2,7 @@
 // the size limit, the disk cache and one fetch per path and run.
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <libsoup/soup.h>
 
 #include <chrono>
 #include <filesystem>
@@ -215,6 +216,31 @@ TEST_F(Logos, SoDeServidoresDeConfianca) {
     l.base = c.servidor.endereco() + "ia-local/";
     EXPECT_EQ(carregar("logos/phi.webp").has_value(), c.vem) << l.base;
   }
+}
+
+// A server that takes the request and never answers must not hold the
+// path's load (and every view waiting on it) for longer than the limits.
+TEST_F(Logos, ServidorMudoDesisteNoPrazo) {
+  SoupServer* mudo = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(
+      mudo, nullptr,
+      [](SoupServer*, SoupServerMessage* m, const char*, GHashTable*, gpointer) { soup_server_message_pause(m); },
+      nullptr, nullptr);
+  ASSERT_TRUE(soup_server_listen_local(mudo, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
+  GSList* uris = soup_server_get_uris(mudo);
+  const int porta = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+
+  auto& l = LogosDaIaLocal::instance();
+  l.base = "http://127.0.0.1:" + std::to_string(porta) + "/ia-local/";
+  l.prazoDeConexaoS = 1;
+  l.prazoDeRespostaS = 1;
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(carregar("logos/mudo.webp"), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(4));
+  EXPECT_TRUE(l.tentouSemSucesso("logos/mudo.webp"));
+  soup_server_disconnect(mudo);
+  g_object_unref(mudo);
 }
 
 } // namespace
