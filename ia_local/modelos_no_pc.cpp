@@ -191,7 +191,9 @@ std::string ModeloNoPc::apelido() const {
       r.push_back(c);
     }
   }
-  return r.empty() ? "modelo-local" : r;
+  // A name of symbols alone leaves only a dash: no name to serve it under.
+  if (r.find_first_not_of('-') == std::string::npos) return "modelo-local";
+  return r;
 }
 
 PastasConhecidas PastasConhecidas::doProcesso() {

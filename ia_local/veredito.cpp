@@ -288,7 +288,7 @@ std::optional<std::string> EspecificacaoDoModelo::quantizacaoDoNome(std::string_
   std::string maiusculo(nome);
   for (char& c : maiusculo)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const Quantizacao* melhor = nullptr;
+  const dv::Quantizacao* melhor = nullptr;
   for (const auto& q : dv::kQuantizacoes) {
     const std::string_view n = q.nome;
     if (maiusculo.find(n) == std::string::npos) continue;

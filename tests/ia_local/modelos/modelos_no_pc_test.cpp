@@ -160,6 +160,7 @@ TEST(ModeloNoPcApelido, Apelidos) {
   const std::pair<const char*, const char*> casos[] = {
       {"(beta) Model.gguf", "-beta-model"},
       {"()[]!.GGUF", "modelo-local"},
+      {".gguf", "modelo-local"},
       {"Model-Q4_K_M-00001-of-00002.gguf", "model-q4_k_m"},
       {"Model-Q4_K_M.gguf", "model-q4_k_m"},
       {"MODEL-00003-OF-00009.GGUF", "model"},

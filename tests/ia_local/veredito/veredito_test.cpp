@@ -93,9 +93,15 @@ TEST(Veredito, ExemplosDeCabimento) {
     EXPECT_EQ(v.camadas, 32);
     EXPECT_EQ(v.bytesDoKv, 131'072 * c.contexto);
     EXPECT_EQ(v.orcamentoGpu, c.orcamentoGpu);
-    if (c.explicacao) EXPECT_EQ(v.explicacao, c.explicacao);
-    if (c.resumo) EXPECT_EQ(v.resumo, c.resumo);
-    if (c.sugestao) EXPECT_EQ(v.sugestao, c.sugestao);
+    if (c.explicacao) {
+      EXPECT_EQ(v.explicacao, c.explicacao);
+    }
+    if (c.resumo) {
+      EXPECT_EQ(v.resumo, c.resumo);
+    }
+    if (c.sugestao) {
+      EXPECT_EQ(v.sugestao, c.sugestao);
+    }
     EXPECT_FALSE(v.resumo.empty());
   }
 }
@@ -151,8 +157,12 @@ TEST(Veredito, ChipApple) {
     EXPECT_EQ(v.selo, c.selo);
     EXPECT_EQ(v.camadasNaGpu, c.camadasNaGpu);
     EXPECT_EQ(v.orcamentoGpu, c.orcamento);
-    if (c.explicacao) EXPECT_EQ(v.explicacao, c.explicacao);
-    if (c.resumo) EXPECT_EQ(v.resumo, c.resumo);
+    if (c.explicacao) {
+      EXPECT_EQ(v.explicacao, c.explicacao);
+    }
+    if (c.resumo) {
+      EXPECT_EQ(v.resumo, c.resumo);
+    }
   }
 }
 
