@@ -98,6 +98,8 @@ private:
   std::uint64_t pares_ = 0;
 };
 
+constexpr std::uintmax_t kPesosEsparsos = 64ull * 1024 * 1024;
+
 std::vector<std::string> escreverModelos(const std::string& home, int quantos, std::size_t tokens) {
   const std::string arquivo = Escritor()
                                   .textoEm("general.architecture", "llama")
@@ -120,6 +122,9 @@ std::vector<std::string> escreverModelos(const std::string& home, int quantos, s
                        ("Modelo-" + std::to_string(i) + "-Q4_K_M.gguf");
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << arquivo;
+    // The rest of the weights as a hole: a real file's size at no disk cost,
+    // and any read of it would show in the bytes read.
+    fs::resize_file(p, arquivo.size() + kPesosEsparsos);
   }
   return raizes;
 }
@@ -159,8 +164,10 @@ int main() {
   std::uintmax_t total = 0;
   for (const auto& e : fs::recursive_directory_iterator(raiz))
     if (e.is_regular_file()) total += e.file_size();
-  std::printf("ia_local_varredura: %d GGUF files, %zu tokens each, %.1f MB on disk (warm cache)\n", quantos, tokens,
-              static_cast<double>(total) / 1e6);
+  std::printf("ia_local_varredura: %d GGUF files, %zu tokens each, %.1f MB each (%.1f MB of header and tensor "
+              "bytes, the rest a hole; warm cache)\n",
+              quantos, tokens, static_cast<double>(total) / quantos / 1e6,
+              static_cast<double>(total / static_cast<std::uintmax_t>(std::max(quantos, 1)) - kPesosEsparsos) / 1e6);
 
   bancada::Figura bare, bareBytes;
   std::size_t vistos = 0;
@@ -180,6 +187,17 @@ int main() {
   }
   std::printf("  %-36s %9.1f ms median, %10.0f bytes read (%zu files)\n", "stat walk, bare", bare.mediana(),
               bareBytes.mediana(), vistos);
+
+  bancada::Figura soScan, soScanBytes;
+  for (int i = 0; i < 5; ++i) {
+    const auto b0 = bytesLidos();
+    const auto t0 = Relogio::now();
+    vistos = base::rodar(zerezi::procurarModelosNoPc(raiz + std::string("/ZereziIA/modelos"), pastas)).size();
+    soScan.somar(msDesde(t0));
+    soScanBytes.somar(static_cast<double>(bytesLidos() - b0));
+  }
+  std::printf("  %-36s %9.1f ms median, %10.0f bytes read (%zu models)\n", "scan alone (procurarModelosNoPc)",
+              soScan.mediana(), soScanBytes.mediana(), vistos);
 
   bancada::Figura tempo, bytes, lacunas;
   Medida m;
