@@ -82,6 +82,9 @@ RegistroDeTabela registroDoVeredito(kTextosDoVeredito);
 // Named rather than anonymous: the folder is built as one unit.
 namespace detalhe_do_veredito {
 
+constexpr const char* kTextoParcial = "Não cabe todo na placa: {g} de {c} camadas vão para a placa de vídeo e o resto "
+                                      "roda na CPU. Funciona, mas responde mais devagar.";
+
 constexpr std::int64_t kMiB = 1024LL * 1024;
 constexpr std::int64_t kGiB = 1024 * kMiB;
 
@@ -154,7 +157,8 @@ Veredito avaliarSemSugestao(const EspecificacaoDoModelo& m, const PerfilDoComput
       } else {
         v.selo = Selo::naoCabe;
         const std::string m2 = gb(limite);
-        v.explicacao = preencher(t("Precisa de {n} GB e este Mac tem {m} GB disponíveis agora."), {{"n", n}, {"m", m2}});
+        v.explicacao =
+            preencher(t("Precisa de {n} GB e este Mac tem {m} GB disponíveis agora."), {{"n", n}, {"m", m2}});
         v.resumo = preencher(t("Precisa de {n} GB; este PC dá {m} GB"), {{"n", n}, {"m", m2}});
       }
     }
@@ -202,9 +206,7 @@ Veredito avaliarSemSugestao(const EspecificacaoDoModelo& m, const PerfilDoComput
     v.selo = Selo::lento;
     const std::string g = std::to_string(v.camadasNaGpu);
     const std::string c = std::to_string(layers);
-    v.explicacao = preencher(t("Não cabe todo na placa: {g} de {c} camadas vão para a placa de vídeo e o resto roda na "
-                               "CPU. Funciona, mas responde mais devagar."),
-                             {{"g", g}, {"c", c}});
+    v.explicacao = preencher(t(kTextoParcial), {{"g", g}, {"c", c}});
     v.resumo = preencher(t("{g} de {c} camadas na placa, o resto na CPU"), {{"g", g}, {"c", c}});
   }
 
@@ -332,7 +334,8 @@ std::string gb(std::int64_t bytes) {
 std::string nomeCurtoDaPlaca(std::string_view nome) {
   const std::string_view limpo = dv::semBrancosNasPontas(nome);
   for (std::string_view prefixo : {"NVIDIA GeForce ", "NVIDIA ", "AMD ", "Intel(R) ", "Intel "}) {
-    if (limpo.starts_with(prefixo) && limpo.size() > prefixo.size() + 2) return std::string(limpo.substr(prefixo.size()));
+    if (limpo.starts_with(prefixo) && limpo.size() > prefixo.size() + 2)
+      return std::string(limpo.substr(prefixo.size()));
   }
   return std::string(limpo);
 }

@@ -33,7 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double msDesde(Relogio::time_point t0) { return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count(); }
+double msDesde(Relogio::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
+}
 
 std::uint64_t bytesLidos() {
   std::ifstream f("/proc/self/io");
@@ -112,8 +114,11 @@ std::vector<std::string> escreverModelos(const std::string& home, int quantos, s
                                   .tensor(256 * 1024)
                                   .bytes();
   const std::vector<std::string> pastas = {
-      home + "/ZereziIA/modelos",          home + "/ZereziIA/modelos/familia-a", home + "/ZereziIA/modelos/familia-b/v2",
-      home + "/.lmstudio/models/pub/repo", home + "/.cache/lm-studio/models/outro",
+      home + "/ZereziIA/modelos",
+      home + "/ZereziIA/modelos/familia-a",
+      home + "/ZereziIA/modelos/familia-b/v2",
+      home + "/.lmstudio/models/pub/repo",
+      home + "/.cache/lm-studio/models/outro",
   };
   std::vector<std::string> raizes = {home + "/ZereziIA/modelos", home + "/.lmstudio/models",
                                      home + "/.cache/lm-studio/models"};
@@ -217,8 +222,8 @@ int main() {
   }
   std::printf("  %-36s %9.1f ms median, %10.0f bytes read (%zu models, %zu headers)\n", "scan + one header read each",
               tempo.mediana(), bytes.mediana(), m.modelos, m.cabecalhos);
-  std::printf("  %-36s %9.1fx the stat walk, %.0f bytes per model\n", "", tempo.mediana() / std::max(bare.mediana(), 0.001),
-              bytes.mediana() / static_cast<double>(std::max<std::size_t>(m.modelos, 1)));
+  std::printf("  %-36s %9.1fx the stat walk, %.0f bytes per model\n", "",
+              tempo.mediana() / std::max(bare.mediana(), 0.001), bytes.mediana() / static_cast<double>(std::max<std::size_t>(m.modelos, 1)));
   const double pior = lacunas.pior();
   std::printf("  %-36s %9.1f ms longest loop gap (goal 16): %s\n", "  meanwhile", pior, pior <= 16 ? "met" : "MISSED");
 

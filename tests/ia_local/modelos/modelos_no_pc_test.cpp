@@ -23,7 +23,8 @@ namespace modelos_teste {
 using O = OrigemDoModelo;
 
 std::string manifesto(const std::string& digest, const char* tipo = "application/vnd.ollama.image.model") {
-  return std::string(R"({"schemaVersion":2,"layers":[{"mediaType":"application/vnd.ollama.image.license","digest":"sha256:00"},)") +
+  return std::string(R"({"schemaVersion":2,"layers":[)") +
+         R"({"mediaType":"application/vnd.ollama.image.license","digest":"sha256:00"},)" +
          R"({"mediaType":")" + tipo + R"(","digest":")" + digest + R"(","size":9}]})";
 }
 
@@ -88,7 +89,8 @@ TEST_F(ModelosNoPc, TodasAsFontesNumaListaOrdenada) {
   texto(".ollama/models/manifests/registry.ollama.ai/library/llama3/8b", manifesto("sha256:" + hex));
   arquivo(".ollama/models/blobs/sha256-" + hex, 60);
   texto(".ollama/models/manifests/registry.ollama.ai/library/qwen/7b", manifesto("sha256:" + std::string(64, 'b')));
-  texto(".ollama/models/manifests/registry.ollama.ai/library/mistral/latest", manifesto("sha256:" + std::string(64, 'c')));
+  texto(".ollama/models/manifests/registry.ollama.ai/library/mistral/latest",
+        manifesto("sha256:" + std::string(64, 'c')));
   arquivo(".ollama/models/blobs/sha256-" + std::string(64, 'c'), 60, false);
   texto(".ollama/models/manifests/registry.ollama.ai/library/cano/1b", manifesto("sha256:" + std::string(64, 'd')));
   fifo(".ollama/models/blobs/sha256-" + std::string(64, 'd'));

@@ -69,8 +69,8 @@ TEST(Veredito, ExemplosDeCabimento) {
       // same card that fits with its free memory known no longer does.
       {"card without free memory", pc(32 * kGiB, 16 * kGiB, {rtx(6'420'036'584 + 400 * kMiB, std::nullopt)}), 8192,
        Selo::lento, 30, 6'420'036'584 - 200 * kMiB, nullptr, nullptr, nullptr},
-      {"same card reporting it free", pc(32 * kGiB, 16 * kGiB, {rtx(6'420'036'584 + 400 * kMiB, 6'420'036'584 + 400 * kMiB)}),
-       8192, Selo::liso, 999, 6'420'036'584 + 200 * kMiB, nullptr, nullptr, ""},
+      {"same card reporting it free",
+       pc(32 * kGiB, 16 * kGiB, {rtx(6'420'036'584 + 400 * kMiB, 6'420'036'584 + 400 * kMiB)}), 8192, Selo::liso, 999, 6'420'036'584 + 200 * kMiB, nullptr, nullptr, ""},
       {"integrated card is never used",
        pc(32 * kGiB, 16 * kGiB, {placa("Intel(R) Iris Xe Graphics", 16 * kGiB, 16 * kGiB, true)}), 8192, Selo::lento, 0,
        0, "Roda só no processador (6.0 GB de memória). Funciona, mas responde devagar.",
