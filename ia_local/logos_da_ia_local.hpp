@@ -18,9 +18,10 @@ public:
 
   // The disk cache; none means no disk cache.
   std::optional<std::string> pasta;
-  // False under the test harness: only the disk cache is read.
+  // False: only the disk cache is read (tests that must not reach out).
   bool podeBaixar = true;
-  // Where logo paths are resolved ("https://…/ia-local/").
+  // Where logo paths are resolved ("https://…/ia-local/"): the service's
+  // scheme, host and port.
   std::string base;
   // Shortened by tests.
   int prazoDeConexaoS = 8;
@@ -38,6 +39,8 @@ public:
 private:
   LogosDaIaLocal();
   struct Pendente;
+  base::Tarefa<std::optional<Bytes>> _carregar(std::string caminho);
+  base::Tarefa<std::optional<Bytes>> _baixar(std::string endereco);
   std::map<std::string, std::optional<Bytes>> memoria_;
   std::map<std::string, std::shared_ptr<Pendente>> pendentes_;
 };

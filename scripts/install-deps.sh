@@ -65,6 +65,8 @@ pacotes=(
   qpdf poppler-utils
   # the graphics cards' names for the local AI's computer profile
   pciutils
+  # the plain streamed read the local AI's answer benchmark compares with
+  curl
 )
 
 faltando=()
