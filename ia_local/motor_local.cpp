@@ -34,7 +34,8 @@ namespace zerezi {
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named apart: the folder is built as one unity translation unit.
+namespace motor_d {
 
 constexpr std::size_t kLinhasGuardadas = 200;
 constexpr std::uintmax_t kLimiteDoRegistro = 4194304;
@@ -258,7 +259,103 @@ std::map<std::string, std::string> ambienteDoProcesso() {
   return r;
 }
 
-} // namespace
+
+// Cancels a token once the time is up.
+class Relogio {
+public:
+  Relogio(std::chrono::milliseconds prazo, base::Cancelamento fim) : fim_(std::move(fim)) {
+    id_ = g_timeout_add(static_cast<guint>(prazo.count()), &Relogio::vencer, this);
+  }
+  ~Relogio() {
+    if (id_) g_source_remove(id_);
+  }
+  Relogio(const Relogio&) = delete;
+  Relogio& operator=(const Relogio&) = delete;
+
+private:
+  static gboolean vencer(gpointer p) {
+    auto* r = static_cast<Relogio*>(p);
+    r->id_ = 0;
+    r->fim_.cancelar();
+    return G_SOURCE_REMOVE;
+  }
+  base::Cancelamento fim_;
+  guint id_ = 0;
+};
+
+// Status of GET /health, or none on any failure.
+base::Tarefa<std::optional<int>> consultarSaude(int porta, std::string chave, std::chrono::milliseconds prazo) {
+  base::ObjetoG<SoupSession> sessao(soup_session_new_with_options(
+      "timeout", static_cast<guint>(std::clamp<long>((prazo.count() + 999) / 1000, 1, 3)), "max-conns", 2, nullptr));
+  std::string url = "http://127.0.0.1:" + std::to_string(porta) + "/health";
+  base::ObjetoG<SoupMessage> m(soup_message_new("GET", url.c_str()));
+  if (!m) co_return std::nullopt;
+  std::string autorizacao = "Bearer " + chave;
+  soup_message_headers_replace(soup_message_get_request_headers(m.get()), "authorization", autorizacao.c_str());
+  base::Cancelamento fim;
+  Relogio relogio(prazo, fim);
+  std::optional<int> status;
+  try {
+    SoupSession* s = sessao.get();
+    SoupMessage* msg = m.get();
+    auto chamada = base::gio(
+        [s, msg](GCancellable* c, GAsyncReadyCallback cb, gpointer dado) {
+          soup_session_send_and_read_async(s, msg, G_PRIORITY_DEFAULT, c, cb, dado);
+        },
+        fim);
+    base::ResultadoGio r = co_await chamada;
+    GError* erro = nullptr;
+    GBytes* corpo = soup_session_send_and_read_finish(s, r, &erro);
+    if (corpo) {
+      g_bytes_unref(corpo);
+      status = static_cast<int>(soup_message_get_status(msg));
+    }
+    if (erro) g_error_free(erro);
+  } catch (const base::TarefaCancelada&) {
+  }
+  soup_session_abort(sessao.get());
+  co_return status;
+}
+
+
+// Reads one output stream line by line until its end.
+base::Tarefa<void> ouvirFluxo(GInputStream* cru, std::function<void(std::string)> aoLer,
+                              std::function<void()> aoFechar) {
+  base::ObjetoG<GDataInputStream> dados(g_data_input_stream_new(cru));
+  g_data_input_stream_set_newline_type(dados.get(), G_DATA_STREAM_NEWLINE_TYPE_LF);
+  for (;;) {
+    GDataInputStream* s = dados.get();
+    auto chamada = base::gio([s](GCancellable* c, GAsyncReadyCallback cb, gpointer u) {
+      g_data_input_stream_read_line_async(s, G_PRIORITY_DEFAULT, c, cb, u);
+    });
+    base::ResultadoGio r;
+    try {
+      r = co_await chamada;
+    } catch (const base::TarefaCancelada&) {
+      break;
+    }
+    GError* erro = nullptr;
+    gsize n = 0;
+    char* linha = g_data_input_stream_read_line_finish(s, r, &n, &erro);
+    if (erro) g_error_free(erro);
+    if (!linha) break;
+    gchar* valida = g_utf8_make_valid(linha, static_cast<gssize>(n));
+    g_free(linha);
+    std::string texto = valida;
+    g_free(valida);
+    if (!texto.empty() && texto.back() == '\r') texto.pop_back();
+    aoLer(std::move(texto));
+  }
+  aoFechar();
+}
+
+template <typename P>
+base::Tarefa<void> esperarSaida(std::shared_ptr<P> p, std::chrono::milliseconds prazo) {
+  auto limite = std::chrono::steady_clock::now() + prazo;
+  while (!p->terminou && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(15));
+}
+
+} // namespace motor_d
 
 const char* nomeDoEstado(EstadoDoMotor estado) {
   switch (estado) {
@@ -314,8 +411,8 @@ struct MotorLocal::Interno {
   }
   void apagarArquivosDoPid() {
     if (!opcoes.pastaDeTrabalho) return;
-    apagarSemFalhar(arquivo("motor.pid"));
-    apagarSemFalhar(arquivo("motor.identidade.json"));
+    motor_d::apagarSemFalhar(arquivo("motor.pid"));
+    motor_d::apagarSemFalhar(arquivo("motor.identidade.json"));
   }
 };
 
@@ -354,7 +451,7 @@ std::map<std::string, std::string> MotorLocal::ambienteDoServidor(const std::map
                                                                   const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> r;
   for (const auto& [nome, valor] : doPai)
-    if (!maiusculas(nome).starts_with("LLAMA_")) r[nome] = valor;
+    if (!motor_d::maiusculas(nome).starts_with("LLAMA_")) r[nome] = valor;
   for (const auto& [nome, valor] : extra) r[nome] = valor;
   return r;
 }
@@ -397,8 +494,8 @@ std::optional<std::string> MotorLocal::identidadeDoMotor(int pid) {
   std::error_code ec;
   fs::path exe = fs::read_symlink(base + "/exe", ec);
   if (ec || exe.filename() != "llama-server") return std::nullopt;
-  auto boot = lerArquivo("/proc/sys/kernel/random/boot_id");
-  auto stat = lerArquivo(base + "/stat");
+  auto boot = motor_d::lerArquivo("/proc/sys/kernel/random/boot_id");
+  auto stat = motor_d::lerArquivo(base + "/stat");
   if (!boot || !stat) return std::nullopt;
   std::string id = base::aparar(*boot);
   static const base::Regex kBoot("^[a-f0-9-]{36}$");
@@ -430,11 +527,11 @@ std::string MotorLocal::explicarSaida(int codigo) const {
     tudo += l;
     tudo += '\n';
   }
-  tudo = minusculas(tudo);
+  tudo = motor_d::minusculas(tudo);
   auto tem = [&](const char* s) { return tudo.find(s) != std::string::npos; };
-  if (tem("out of memory") || tem("failed to allocate") || tem("unable to allocate")) return t(kSemMemoria);
-  if (tem("failed to load model") || tem("error loading model")) return t(kModeloRuim);
-  std::string r = t(kSaiu);
+  if (tem("out of memory") || tem("failed to allocate") || tem("unable to allocate")) return t(motor_d::kSemMemoria);
+  if (tem("failed to load model") || tem("error loading model")) return t(motor_d::kModeloRuim);
+  std::string r = t(motor_d::kSaiu);
   auto p = r.find("{n}");
   if (p != std::string::npos) r.replace(p, 3, std::to_string(codigo));
   return r;
@@ -496,13 +593,13 @@ base::Tarefa<std::optional<std::string>> MotorLocal::localizarExecutavel(bool pr
   } else if (const char* v = g_getenv("ZEREZI_LLAMA_SERVER")) {
     candidato = v;
   }
-  if (!candidato.empty()) co_return existeArquivo(candidato) ? std::optional<std::string>(candidato) : std::nullopt;
+  if (!candidato.empty()) co_return motor_d::existeArquivo(candidato) ? std::optional<std::string>(candidato) : std::nullopt;
   if (preferirCuda && d_->opcoes.pastaDeTrabalho) {
     std::string cuda = (d_->arquivo("motor-cuda") / "llama-server").string();
-    if (existeArquivo(cuda)) co_return cuda;
+    if (motor_d::existeArquivo(cuda)) co_return cuda;
   }
   std::string embutido = (fs::path(pastaEmbutida()) / "llama-server").string();
-  if (existeArquivo(embutido)) co_return embutido;
+  if (motor_d::existeArquivo(embutido)) co_return embutido;
   // This build ships no engine of its own, so one installed on the PATH serves.
   if (gchar* achado = g_find_program_in_path("llama-server")) {
     std::string r = achado;
@@ -514,108 +611,6 @@ base::Tarefa<std::optional<std::string>> MotorLocal::localizarExecutavel(bool pr
 
 // ---- process ----
 
-namespace {
-
-// Cancels a token once the time is up.
-class Relogio {
-public:
-  Relogio(std::chrono::milliseconds prazo, base::Cancelamento fim) : fim_(std::move(fim)) {
-    id_ = g_timeout_add(static_cast<guint>(prazo.count()), &Relogio::vencer, this);
-  }
-  ~Relogio() {
-    if (id_) g_source_remove(id_);
-  }
-  Relogio(const Relogio&) = delete;
-  Relogio& operator=(const Relogio&) = delete;
-
-private:
-  static gboolean vencer(gpointer p) {
-    auto* r = static_cast<Relogio*>(p);
-    r->id_ = 0;
-    r->fim_.cancelar();
-    return G_SOURCE_REMOVE;
-  }
-  base::Cancelamento fim_;
-  guint id_ = 0;
-};
-
-// Status of GET /health, or none on any failure.
-base::Tarefa<std::optional<int>> consultarSaude(int porta, std::string chave, std::chrono::milliseconds prazo) {
-  base::ObjetoG<SoupSession> sessao(soup_session_new_with_options(
-      "timeout", static_cast<guint>(std::clamp<long>((prazo.count() + 999) / 1000, 1, 3)), "max-conns", 2, nullptr));
-  std::string url = "http://127.0.0.1:" + std::to_string(porta) + "/health";
-  base::ObjetoG<SoupMessage> m(soup_message_new("GET", url.c_str()));
-  if (!m) co_return std::nullopt;
-  std::string autorizacao = "Bearer " + chave;
-  soup_message_headers_replace(soup_message_get_request_headers(m.get()), "authorization", autorizacao.c_str());
-  base::Cancelamento fim;
-  Relogio relogio(prazo, fim);
-  std::optional<int> status;
-  try {
-    SoupSession* s = sessao.get();
-    SoupMessage* msg = m.get();
-    auto chamada = base::gio(
-        [s, msg](GCancellable* c, GAsyncReadyCallback cb, gpointer dado) {
-          soup_session_send_and_read_async(s, msg, G_PRIORITY_DEFAULT, c, cb, dado);
-        },
-        fim);
-    base::ResultadoGio r = co_await chamada;
-    GError* erro = nullptr;
-    GBytes* corpo = soup_session_send_and_read_finish(s, r, &erro);
-    if (corpo) {
-      g_bytes_unref(corpo);
-      status = static_cast<int>(soup_message_get_status(msg));
-    }
-    if (erro) g_error_free(erro);
-  } catch (const base::TarefaCancelada&) {
-  }
-  soup_session_abort(sessao.get());
-  co_return status;
-}
-
-} // namespace
-
-namespace {
-
-// Reads one output stream line by line until its end.
-base::Tarefa<void> ouvirFluxo(GInputStream* cru, std::function<void(std::string)> aoLer,
-                              std::function<void()> aoFechar) {
-  base::ObjetoG<GDataInputStream> dados(g_data_input_stream_new(cru));
-  g_data_input_stream_set_newline_type(dados.get(), G_DATA_STREAM_NEWLINE_TYPE_LF);
-  for (;;) {
-    GDataInputStream* s = dados.get();
-    auto chamada = base::gio([s](GCancellable* c, GAsyncReadyCallback cb, gpointer u) {
-      g_data_input_stream_read_line_async(s, G_PRIORITY_DEFAULT, c, cb, u);
-    });
-    base::ResultadoGio r;
-    try {
-      r = co_await chamada;
-    } catch (const base::TarefaCancelada&) {
-      break;
-    }
-    GError* erro = nullptr;
-    gsize n = 0;
-    char* linha = g_data_input_stream_read_line_finish(s, r, &n, &erro);
-    if (erro) g_error_free(erro);
-    if (!linha) break;
-    gchar* valida = g_utf8_make_valid(linha, static_cast<gssize>(n));
-    g_free(linha);
-    std::string texto = valida;
-    g_free(valida);
-    if (!texto.empty() && texto.back() == '\r') texto.pop_back();
-    aoLer(std::move(texto));
-  }
-  aoFechar();
-}
-
-template <typename P>
-base::Tarefa<void> esperarSaida(std::shared_ptr<P> p, std::chrono::milliseconds prazo) {
-  auto limite = std::chrono::steady_clock::now() + prazo;
-  while (!p->terminou && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(15));
-}
-
-} // namespace
-
 base::Tarefa<void> MotorLocal::desligar(bool silencioso) {
   auto* d = d_.get();
   ++d->geracao;
@@ -623,11 +618,11 @@ base::Tarefa<void> MotorLocal::desligar(bool silencioso) {
   if (auto p = std::exchange(d->processo, nullptr)) {
     if (!p->terminou) {
       g_subprocess_send_signal(p->sub.get(), SIGTERM);
-      auto espera = esperarSaida(p, d->opcoes.esperaDoTerm);
+      auto espera = motor_d::esperarSaida(p, d->opcoes.esperaDoTerm);
       co_await std::move(espera);
       if (!p->terminou) {
         g_subprocess_force_exit(p->sub.get());
-        auto espera2 = esperarSaida(p, d->opcoes.esperaDoKill);
+        auto espera2 = motor_d::esperarSaida(p, d->opcoes.esperaDoKill);
         co_await std::move(espera2);
       }
     }
@@ -652,7 +647,7 @@ base::Tarefa<void> MotorLocal::matarOrfao() {
   fs::path arqId = d->arquivo("motor.identidade.json");
   std::optional<long long> pid;
   bool temArquivoDePid = false;
-  if (auto texto = lerArquivo(arqPid)) {
+  if (auto texto = motor_d::lerArquivo(arqPid)) {
     temArquivoDePid = true;
     std::string s = base::aparar(*texto);
     char* fim = nullptr;
@@ -661,7 +656,7 @@ base::Tarefa<void> MotorLocal::matarOrfao() {
     if (!s.empty() && fim == s.c_str() + s.size() && errno == 0) pid = v;
   }
   std::optional<std::string> esperada;
-  if (auto texto = lerArquivo(arqId)) {
+  if (auto texto = motor_d::lerArquivo(arqId)) {
     try {
       auto j = nlohmann::json::parse(*texto);
       if (j.is_object()) {
@@ -674,8 +669,8 @@ base::Tarefa<void> MotorLocal::matarOrfao() {
       esperada.reset();
     }
   }
-  apagarSemFalhar(arqPid);
-  apagarSemFalhar(arqId);
+  motor_d::apagarSemFalhar(arqPid);
+  motor_d::apagarSemFalhar(arqId);
   if (!pid || *pid <= 0 || *pid > 0x7fffffff || *pid == d->pidProprio || !esperada) co_return;
   auto atual = identidadeDoMotor(static_cast<int>(*pid));
   if (atual && *atual == *esperada) ::kill(static_cast<pid_t>(*pid), SIGKILL);
@@ -706,26 +701,26 @@ base::Tarefa<void> MotorLocal::ligar(PedidoDoMotor pedido, bool preferirCuda, Re
     auto busca = localizarExecutavel(preferirCuda);
     auto executavel = co_await std::move(busca);
     if (d->geracao != minha) co_return;
-    if (!executavel) throw FalhaDoMotor(t(kSemExecutavel));
-    if (!existeArquivo(d->pedido->caminhoDoModelo)) throw FalhaDoMotor(t(kSemModelo));
+    if (!executavel) throw motor_d::FalhaDoMotor(t(motor_d::kSemExecutavel));
+    if (!motor_d::existeArquivo(d->pedido->caminhoDoModelo)) throw motor_d::FalhaDoMotor(t(motor_d::kSemModelo));
     auto orfao = matarOrfao();
     co_await std::move(orfao);
     if (d->geracao != minha) co_return;
 
     for (int tentativa = 0;; ++tentativa) {
-      auto porta = portaLivre(tentativa == 0 ? d->opcoes.portaPreferida : 0);
-      if (!porta) throw FalhaDoMotor(t(kSemPorta));
+      auto porta = motor_d::portaLivre(tentativa == 0 ? d->opcoes.portaPreferida : 0);
+      if (!porta) throw motor_d::FalhaDoMotor(t(motor_d::kSemPorta));
       if (d->opcoes.depoisDeEscolherAPorta) d->opcoes.depoisDeEscolherAPorta(*porta);
       auto resultado = iniciarProcesso(*executavel, *porta, minha);
       co_await std::move(resultado);
       if (d->geracao != minha) co_return;
       if (d->estado == EstadoDoMotor::ligado) co_return;
       // The port was lost to another process: try again elsewhere.
-      if (tentativa + 1 >= kTentativasDePorta) throw FalhaDoMotor(t(kSemPorta));
+      if (tentativa + 1 >= motor_d::kTentativasDePorta) throw motor_d::FalhaDoMotor(t(motor_d::kSemPorta));
       d->linhasRecentes.clear();
       d->buffers.clear();
     }
-  } catch (const FalhaDoMotor& e) {
+  } catch (const motor_d::FalhaDoMotor& e) {
     textoDaFalha = e.what();
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -739,17 +734,17 @@ base::Tarefa<void> MotorLocal::ligar(PedidoDoMotor pedido, bool preferirCuda, Re
   d->estado = EstadoDoMotor::erro;
   d->erro = textoDaFalha;
   notifyListeners();
-  throw FalhaDoMotor(textoDaFalha);
+  throw motor_d::FalhaDoMotor(textoDaFalha);
 }
 
 void MotorLocal::ouvirLinha(const std::shared_ptr<Processo>& p, std::string linha) {
   auto* d = d_.get();
-  if (linhaDePortaTomada(linha)) p->portaTomada = true;
+  if (motor_d::linhaDePortaTomada(linha)) p->portaTomada = true;
   if (d->geracao != p->geracao) return;
   if ((!d->pedido || d->pedido->registrar) && !d->registroSuspenso) {
     d->escreverNoRegistro(linha);
     d->linhasRecentes.push_back(linha);
-    while (d->linhasRecentes.size() > kLinhasGuardadas) d->linhasRecentes.pop_front();
+    while (d->linhasRecentes.size() > motor_d::kLinhasGuardadas) d->linhasRecentes.pop_front();
   }
   if (auto b = bufferDaLinha(linha)) d->buffers[b->chave] = b->registro;
   if (auto v = velocidadeDaLinha(linha); v && *v > 0) {
@@ -791,7 +786,7 @@ base::Tarefa<void> MotorLocal::vigiarSaida(std::shared_ptr<Processo> p) {
 // `ligando` when the port was lost, or throws.
 base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta, std::uint64_t minha) {
   auto* d = d_.get();
-  std::string chave = chaveAleatoria();
+  std::string chave = motor_d::chaveAleatoria();
   auto argumentos = argumentosDoServidor(*d->pedido, porta);
   std::string pastaDoExe = fs::path(executavel).parent_path().string();
   if (pastaDoExe.empty()) pastaDoExe = ".";
@@ -804,16 +799,16 @@ base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta
   if (d->pedido->registrar && d->opcoes.pastaDeTrabalho) {
     fs::path log = d->arquivo("motor.log");
     std::error_code ec;
-    if (fs::exists(log, ec) && fs::file_size(log, ec) > kLimiteDoRegistro && !ec) apagarSemFalhar(log);
+    if (fs::exists(log, ec) && fs::file_size(log, ec) > motor_d::kLimiteDoRegistro && !ec) motor_d::apagarSemFalhar(log);
     d->registro = std::fopen(log.c_str(), "ab");
     if (d->registro) {
-      std::string inicio = "\n=== " + horaLocalIso() + " " + fs::path(executavel).filename().string();
+      std::string inicio = "\n=== " + motor_d::horaLocalIso() + " " + fs::path(executavel).filename().string();
       for (const auto& a : argumentos) inicio += " " + a;
       d->escreverNoRegistro(inicio);
     }
   }
 
-  auto doPai = ambienteDoProcesso();
+  auto doPai = motor_d::ambienteDoProcesso();
   std::string ldAntigo = doPai.contains("LD_LIBRARY_PATH") ? doPai["LD_LIBRARY_PATH"] : "";
   std::map<std::string, std::string> extra = {
       {"LLAMA_API_KEY", chave},
@@ -850,8 +845,8 @@ base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta
 
   auto aoLer = [this, p](std::string linha) { ouvirLinha(p, std::move(linha)); };
   auto aoFechar = [p] { --p->fluxosAbertos; };
-  d->tarefas.disparar(ouvirFluxo(g_subprocess_get_stdout_pipe(sub), aoLer, aoFechar), "motor: stdout");
-  d->tarefas.disparar(ouvirFluxo(g_subprocess_get_stderr_pipe(sub), aoLer, aoFechar), "motor: stderr");
+  d->tarefas.disparar(motor_d::ouvirFluxo(g_subprocess_get_stdout_pipe(sub), aoLer, aoFechar), "motor: stdout");
+  d->tarefas.disparar(motor_d::ouvirFluxo(g_subprocess_get_stderr_pipe(sub), aoLer, aoFechar), "motor: stderr");
   d->tarefas.disparar(vigiarSaida(p), "motor: saída");
 
   auto identidade = identidadeDoMotor(p->pid);
@@ -860,34 +855,34 @@ base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta
     co_return;
   }
   auto falhaDeSaida = [&]() -> std::string { return d->erro.empty() ? explicarSaida(p->codigo) : d->erro; };
-  if (p->saiu && !p->portaTomada) throw FalhaDoMotor(falhaDeSaida());
+  if (p->saiu && !p->portaTomada) throw motor_d::FalhaDoMotor(falhaDeSaida());
 
   if (d->opcoes.pastaDeTrabalho) {
     if (identidade) {
       nlohmann::json j = {{"pid", p->pid}, {"inicio", *identidade}};
-      escreverDuravel(d->arquivo("motor.identidade.json"), j.dump());
+      motor_d::escreverDuravel(d->arquivo("motor.identidade.json"), j.dump());
     }
-    escreverDuravel(d->arquivo("motor.pid"), std::to_string(p->pid));
+    motor_d::escreverDuravel(d->arquivo("motor.pid"), std::to_string(p->pid));
   }
 
   auto prazo = std::chrono::steady_clock::now() + d->opcoes.prazoDeCarga;
   while (d->geracao == minha) {
     if (p->saiu) {
       if (p->portaTomada) co_return;
-      throw FalhaDoMotor(falhaDeSaida());
+      throw motor_d::FalhaDoMotor(falhaDeSaida());
     }
-    auto dono = donoDaPorta(p->pid, porta);
-    if (dono == DonoDaPorta::estranho) {
+    auto dono = motor_d::donoDaPorta(p->pid, porta);
+    if (dono == motor_d::DonoDaPorta::estranho) {
       // Someone else holds the port: never hand it the key.
       d->processo.reset();
       p->portaTomada = true;
       g_subprocess_force_exit(sub);
-      auto espera = esperarSaida(p, d->opcoes.esperaDoKill);
+      auto espera = motor_d::esperarSaida(p, d->opcoes.esperaDoKill);
       co_await std::move(espera);
       co_return;
     }
-    if (dono == DonoDaPorta::filho) {
-      auto consulta = consultarSaude(porta, chave, d->opcoes.prazoDaConsulta);
+    if (dono == motor_d::DonoDaPorta::filho) {
+      auto consulta = motor_d::consultarSaude(porta, chave, d->opcoes.prazoDaConsulta);
       auto status = co_await std::move(consulta);
       if (d->geracao != minha) co_return;
       if (status == 200) {
@@ -897,7 +892,7 @@ base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta
         co_return;
       }
     }
-    if (std::chrono::steady_clock::now() > prazo) throw FalhaDoMotor(t(kDemorou));
+    if (std::chrono::steady_clock::now() > prazo) throw motor_d::FalhaDoMotor(t(motor_d::kDemorou));
     co_await base::esperar(d->opcoes.passoDaCarga);
   }
 }
@@ -912,7 +907,7 @@ base::Tarefa<void> MotorLocal::lacoDoVigia(std::uint64_t minha) {
   for (;;) {
     co_await base::esperar(d->opcoes.intervaloDoVigia);
     if (d->geracao != minha || d->estado != EstadoDoMotor::ligado || !d->porta) co_return;
-    auto consulta = consultarSaude(*d->porta, d->chave, d->opcoes.prazoDaConsulta);
+    auto consulta = motor_d::consultarSaude(*d->porta, d->chave, d->opcoes.prazoDaConsulta);
     auto status = co_await std::move(consulta);
     if (d->geracao != minha || d->estado != EstadoDoMotor::ligado) co_return;
     if (status == 200) {
@@ -926,7 +921,7 @@ base::Tarefa<void> MotorLocal::lacoDoVigia(std::uint64_t minha) {
     d->porta.reset();
     d->chave.clear();
     d->estado = EstadoDoMotor::erro;
-    d->erro = t(kParou);
+    d->erro = t(motor_d::kParou);
     notifyListeners();
     d->apagarArquivosDoPid();
     co_return;
