@@ -212,6 +212,45 @@ TEST_F(MotorProcesso, StartsWithAFreshKeyItKeepsOutOfFilesAndACleanEnvironment) 
   EXPECT_FALSE(fs::exists(trabalho / "motor.identidade.json"));
 }
 
+TEST_F(MotorProcesso, KeepsTheLast200LinesAndTheGpuBuffersTheServerReports) {
+  nlohmann::json buffers = nlohmann::json::array();
+  buffers.push_back("llama_kv_cache:      CUDA0 KV buffer size =   512.00 MiB");
+  buffers.push_back("llama_context:  CUDA_Host compute buffer size =    16.50 MiB");
+  buffers.push_back("load_tensors:   CPU_Mapped model buffer size =  4096.00 MiB");
+  for (int i = 0; i < 250; ++i) buffers.push_back("linha " + std::to_string(i));
+  roteiro(nlohmann::json{{"buffers", buffers}}.dump());
+  // A log past 4 MiB starts again; a smaller one is appended to.
+  fs::create_directories(trabalho);
+  teste::escreverArquivo((trabalho / "motor.log").string(), std::string(4194305, 'x'));
+  auto m = novo();
+  base::rodar(m->ligar(pedido));
+  ASSERT_TRUE(teste::esperarAte([&] { return !m->linhasRecentes().empty() && m->linhasRecentes().back() == "srv  update_slots: all slots are idle"; }));
+  EXPECT_EQ(m->linhasRecentes().size(), 200u);
+  EXPECT_EQ(m->memoriaGpuAlocada(), std::optional<std::int64_t>(536870912));
+  EXPECT_EQ(m->memoriaRamAlocada(), std::optional<std::int64_t>(17301504));
+  auto tamanho = fs::file_size(trabalho / "motor.log");
+  EXPECT_LT(tamanho, 100000u);
+  EXPECT_EQ(teste::lerArquivo((trabalho / "motor.log").string()).find("xxx"), std::string::npos);
+
+  // Suspended output is neither logged nor kept until the next start.
+  m->suspenderRegistroAteReiniciar();
+  EXPECT_TRUE(m->linhasRecentes().empty());
+  pedir("POST", m->baseUrl() + "/chat/completions", m->chave(), R"({"messages":[{"role":"user","content":"oi"}]})");
+  EXPECT_TRUE(teste::esperarAte([&] { return m->tokensPorSegundo().has_value(); }));
+  EXPECT_TRUE(m->linhasRecentes().empty());
+  EXPECT_EQ(teste::lerArquivo((trabalho / "motor.log").string()).find("eval time"), std::string::npos);
+
+  // Without registrar nothing is kept, but the log of an earlier start stays and grows no start line.
+  PedidoDoMotor calado = pedido;
+  calado.registrar = false;
+  base::rodar(m->ligar(calado));
+  teste::girar(100ms);
+  EXPECT_TRUE(m->linhasRecentes().empty());
+  EXPECT_EQ(m->memoriaGpuAlocada(), std::optional<std::int64_t>(536870912));
+  EXPECT_EQ(fs::file_size(trabalho / "motor.log"), tamanho);
+  base::rodar(m->desligar());
+}
+
 TEST_F(MotorProcesso, PreferredPortTakenGivesASystemPort) {
   opcoes.portaPreferida = 39281;
   Estranho ocupante;
@@ -285,6 +324,31 @@ TEST_F(MotorProcesso, MissingModelAndAHangAtLoad) {
   EXPECT_THROW(base::rodar(m->ligar(pedido)), std::exception);
   EXPECT_EQ(m->estado(), EstadoDoMotor::erro);
   EXPECT_EQ(m->erro(), "O modelo demorou demais para carregar. Veja o registro do motor.");
+}
+
+TEST_F(MotorProcesso, TheReevaluatedRequestIsTheOneStartedAndItsFailureIsReported) {
+  std::string outro = (pasta / "outro.gguf").string();
+  teste::escreverArquivo(outro, "GGUF");
+  auto m = novo();
+  MotorLocal::Reavaliar trocar = [&]() -> base::Tarefa<PedidoDoMotor> {
+    PedidoDoMotor p = pedido;
+    p.caminhoDoModelo = outro;
+    p.apelido = "outro";
+    co_return p;
+  };
+  base::rodar(m->ligar(pedido, false, trocar));
+  EXPECT_EQ(m->pedido()->apelido, "outro");
+  auto modelos = pedir("GET", m->baseUrl() + "/models", m->chave());
+  EXPECT_NE(modelos.corpo.find("\"outro\""), std::string::npos);
+
+  MotorLocal::Reavaliar falhar = []() -> base::Tarefa<PedidoDoMotor> {
+    throw std::runtime_error("sem modelo ativo");
+    co_return PedidoDoMotor{};
+  };
+  EXPECT_THROW(base::rodar(m->ligar(pedido, false, falhar)), std::exception);
+  EXPECT_EQ(m->estado(), EstadoDoMotor::erro);
+  EXPECT_EQ(m->erro(), "sem modelo ativo");
+  EXPECT_EQ(m->porta(), std::nullopt);
 }
 
 TEST_F(MotorProcesso, SixMissedHealthChecksKillTheEngine) {
