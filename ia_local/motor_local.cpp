@@ -613,7 +613,7 @@ base::Tarefa<std::optional<std::string>> MotorLocal::localizarExecutavel(bool pr
 
 base::Tarefa<void> MotorLocal::desligar(bool silencioso) {
   auto* d = d_.get();
-  ++d->geracao;
+  const std::uint64_t minha = ++d->geracao;
   d->falhasSeguidas = 0;
   if (auto p = std::exchange(d->processo, nullptr)) {
     if (!p->terminou) {
@@ -626,6 +626,8 @@ base::Tarefa<void> MotorLocal::desligar(bool silencioso) {
         co_await std::move(espera2);
       }
     }
+    // A start or stop made meanwhile owns the state and the files now.
+    if (d->geracao != minha) co_return;
   }
   d->apagarArquivosDoPid();
   d->fecharRegistro();
@@ -678,8 +680,11 @@ base::Tarefa<void> MotorLocal::matarOrfao() {
 
 base::Tarefa<void> MotorLocal::ligar(PedidoDoMotor pedido, bool preferirCuda, Reavaliar reavaliar) {
   auto* d = d_.get();
+  const std::uint64_t antes = d->geracao;
   auto parada = desligar(true);
   co_await std::move(parada);
+  // Another start came while the old process was stopping: it wins.
+  if (d->geracao != antes + 1) co_return;
   const std::uint64_t minha = ++d->geracao;
   d->registroSuspenso = false;
   d->pedido = std::make_shared<const PedidoDoMotor>(std::move(pedido));
@@ -731,6 +736,7 @@ base::Tarefa<void> MotorLocal::ligar(PedidoDoMotor pedido, bool preferirCuda, Re
   // Keep the recent lines: they explain the failure in the log view.
   auto parada2 = desligar(true);
   co_await std::move(parada2);
+  if (d->geracao != minha + 1) co_return;
   d->estado = EstadoDoMotor::erro;
   d->erro = textoDaFalha;
   notifyListeners();

@@ -417,6 +417,37 @@ TEST_F(MotorProcesso, ASupersededStartEndsQuietlyAndKillsItsProcess) {
   base::rodar(m->desligar());
 }
 
+TEST_F(MotorProcesso, AStartMadeWhileAnOldProcessIsStoppingIsNotUndoneByThatStop) {
+  roteiro(R"({"ignorar_term":true})");
+  opcoes.esperaDoTerm = 600ms;
+  auto m = novo();
+  base::rodar(m->ligar(pedido));
+  int velho = lerPid(trabalho / "motor.pid");
+
+  std::string outro = (pasta / "outro.gguf").string();
+  teste::escreverArquivo(outro, "GGUF");
+  PedidoDoMotor b = pedido, c = pedido;
+  b.caminhoDoModelo = c.caminhoDoModelo = outro;
+  b.apelido = "b";
+  c.apelido = "c";
+  bool bTerminou = false;
+  auto ligarB = [&]() -> base::Tarefa<void> {
+    auto t = m->ligar(b);
+    co_await std::move(t);
+    bTerminou = true;
+  };
+  base::disparar(ligarB(), "b");
+  base::rodar(m->ligar(c));
+  ASSERT_TRUE(teste::esperarAte([&] { return bTerminou; }));
+  EXPECT_FALSE(vivo(velho));
+  EXPECT_EQ(m->estado(), EstadoDoMotor::ligado);
+  EXPECT_EQ(m->pedido()->apelido, "c");
+  int pid = lerPid(trabalho / "motor.pid");
+  EXPECT_TRUE(vivo(pid));
+  EXPECT_EQ(pedir("GET", m->baseUrl() + "/models", m->chave()).status, 200);
+  base::rodar(m->desligar());
+}
+
 TEST_F(MotorProcesso, AnOrphanOfAKilledAppIsKilledOnlyWhenItsIdentityMatches) {
   // The app starts an engine and is killed without a chance to stop it.
   const char* argv[] = {ZEREZI_MOTOR_ORFAO_AUXILIAR, opcoes.executavelForcado->c_str(), trabalho.c_str(),
