@@ -550,6 +550,7 @@ std::optional<double> MotorLocal::tokensPorSegundo() const { return d_->tokensPo
 const std::map<std::string, BufferDoMotor>& MotorLocal::buffers() const { return d_->buffers; }
 const std::deque<std::string>& MotorLocal::linhasRecentes() const { return d_->linhasRecentes; }
 std::uint64_t MotorLocal::geracao() const { return d_->geracao; }
+int MotorLocal::falhasSeguidas() const { return d_->falhasSeguidas; }
 std::string MotorLocal::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d_->porta.value_or(0)) + "/v1"; }
 
 std::optional<std::int64_t> MotorLocal::memoriaGpuAlocada() const {

@@ -95,6 +95,8 @@ public:
   const std::map<std::string, BufferDoMotor>& buffers() const;
   const std::deque<std::string>& linhasRecentes() const;
   std::uint64_t geracao() const;
+  // Health checks missed in a row by the watch.
+  int falhasSeguidas() const;
 
   // http://127.0.0.1:<port>/v1 (port 0 when none).
   std::string baseUrl() const;

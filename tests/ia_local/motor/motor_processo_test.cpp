@@ -373,6 +373,23 @@ TEST_F(MotorProcesso, SixMissedHealthChecksKillTheEngine) {
   EXPECT_EQ(m->erro(), "O motor da IA local parou de responder.");
 }
 
+TEST_F(MotorProcesso, FiveMissesThenAnAnswerStartTheCountAgain) {
+  opcoes.intervaloDoVigia = 300ms;
+  opcoes.prazoDaConsulta = 250ms;
+  auto m = novo();
+  base::rodar(m->ligar(pedido));
+  int pid = lerPid(trabalho / "motor.pid");
+  // A stopped process takes connections but answers none.
+  ::kill(pid, SIGSTOP);
+  bool cinco = teste::esperarAte([&] { return m->falhasSeguidas() == 5; }, 10s);
+  ::kill(pid, SIGCONT);
+  ASSERT_TRUE(cinco);
+  EXPECT_TRUE(teste::esperarAte([&] { return m->falhasSeguidas() == 0; }, 5s));
+  EXPECT_EQ(m->estado(), EstadoDoMotor::ligado);
+  EXPECT_TRUE(vivo(pid));
+  base::rodar(m->desligar());
+}
+
 TEST_F(MotorProcesso, AnEngineThatIgnoresTermIsKilled) {
   roteiro(R"({"ignorar_term":true})");
   opcoes.esperaDoTerm = 400ms;
