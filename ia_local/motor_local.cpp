@@ -196,7 +196,8 @@ std::set<std::string> escutasNaPorta(int porta) {
     while (std::getline(in, linha)) {
       std::istringstream campos(linha);
       std::string sl, local, remoto, estado, filas, tempo, retrans, uid, timeout, inode;
-      if (!(campos >> sl >> local >> remoto >> estado >> filas >> tempo >> retrans >> uid >> timeout >> inode)) continue;
+      if (!(campos >> sl >> local >> remoto >> estado >> filas >> tempo >> retrans >> uid >> timeout >> inode))
+        continue;
       if (estado != "0A") continue;
       auto dois = local.find(':');
       if (dois == std::string::npos || local.substr(dois + 1) != portaHex) continue;
@@ -352,7 +353,8 @@ base::Tarefa<void> ouvirFluxo(GInputStream* cru, std::function<void(std::string)
 template <typename P>
 base::Tarefa<void> esperarSaida(std::shared_ptr<P> p, std::chrono::milliseconds prazo) {
   auto limite = std::chrono::steady_clock::now() + prazo;
-  while (!p->terminou && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(15));
+  while (!p->terminou && std::chrono::steady_clock::now() < limite)
+    co_await base::esperar(std::chrono::milliseconds(15));
 }
 
 } // namespace motor_d
@@ -472,7 +474,8 @@ std::optional<double> MotorLocal::velocidadeDaLinha(std::string_view linha) {
 std::optional<MotorLocal::BufferLido> MotorLocal::bufferDaLinha(std::string_view linha) {
   // CUDA_Host carries no device number in the server's own lines.
   static const base::Regex kPadrao(
-      R"(\b(CPU(?:_Mapped|_Host)?|CUDA\d*(?:_Host)?|Vulkan\d+|Metal)\s+(model|KV|compute|output) buffer size\s*=\s*([\d.]+)\s*MiB)");
+      R"(\b(CPU(?:_Mapped|_Host)?|CUDA\d*(?:_Host)?|Vulkan\d+|Metal)\s+(model|KV|compute|output))"
+      R"( buffer size\s*=\s*([\d.]+)\s*MiB)");
   auto m = kPadrao.buscar(linha);
   if (!m) return std::nullopt;
   const std::string& dispositivo = m->grupo(1)->texto;
@@ -594,7 +597,8 @@ base::Tarefa<std::optional<std::string>> MotorLocal::localizarExecutavel(bool pr
   } else if (const char* v = g_getenv("ZEREZI_LLAMA_SERVER")) {
     candidato = v;
   }
-  if (!candidato.empty()) co_return motor_d::existeArquivo(candidato) ? std::optional<std::string>(candidato) : std::nullopt;
+  if (!candidato.empty())
+    co_return motor_d::existeArquivo(candidato) ? std::optional<std::string>(candidato) : std::nullopt;
   if (preferirCuda && d_->opcoes.pastaDeTrabalho) {
     std::string cuda = (d_->arquivo("motor-cuda") / "llama-server").string();
     if (motor_d::existeArquivo(cuda)) co_return cuda;
@@ -806,7 +810,8 @@ base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta
   if (d->pedido->registrar && d->opcoes.pastaDeTrabalho) {
     fs::path log = d->arquivo("motor.log");
     std::error_code ec;
-    if (fs::exists(log, ec) && fs::file_size(log, ec) > motor_d::kLimiteDoRegistro && !ec) motor_d::apagarSemFalhar(log);
+    if (fs::exists(log, ec) && fs::file_size(log, ec) > motor_d::kLimiteDoRegistro && !ec)
+      motor_d::apagarSemFalhar(log);
     d->registro = std::fopen(log.c_str(), "ab");
     if (d->registro) {
       std::string inicio = "\n=== " + motor_d::horaLocalIso() + " " + fs::path(executavel).filename().string();
@@ -831,8 +836,8 @@ base::Tarefa<void> MotorLocal::iniciarProcesso(std::string executavel, int porta
   for (const auto& a : argumentos) argv.push_back(a.c_str());
   argv.push_back(nullptr);
 
-  base::ObjetoG<GSubprocessLauncher> lancador(
-      g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE)));
+  auto saidas = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
+  base::ObjetoG<GSubprocessLauncher> lancador(g_subprocess_launcher_new(saidas));
   g_subprocess_launcher_set_environ(lancador.get(), const_cast<gchar**>(envp.data()));
   g_subprocess_launcher_set_cwd(lancador.get(), pastaDoExe.c_str());
   GError* erro = nullptr;

@@ -183,7 +183,8 @@ TEST_F(MotorProcesso, StartsWithAFreshKeyItKeepsOutOfFilesAndACleanEnvironment) 
     }
   }
   std::vector<std::string> argv = env["argv"];
-  EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()), MotorLocal::argumentosDoServidor(pedido, *m->porta()));
+  EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()),
+            MotorLocal::argumentosDoServidor(pedido, *m->porta()));
 
   int pid = lerPid(trabalho / "motor.pid");
   ASSERT_GT(pid, 0);
@@ -224,7 +225,9 @@ TEST_F(MotorProcesso, KeepsTheLast200LinesAndTheGpuBuffersTheServerReports) {
   teste::escreverArquivo((trabalho / "motor.log").string(), std::string(4194305, 'x'));
   auto m = novo();
   base::rodar(m->ligar(pedido));
-  ASSERT_TRUE(teste::esperarAte([&] { return !m->linhasRecentes().empty() && m->linhasRecentes().back() == "srv  update_slots: all slots are idle"; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return !m->linhasRecentes().empty() && m->linhasRecentes().back() == "srv  update_slots: all slots are idle";
+  }));
   EXPECT_EQ(m->linhasRecentes().size(), 200u);
   EXPECT_EQ(m->memoriaGpuAlocada(), std::optional<std::int64_t>(536870912));
   EXPECT_EQ(m->memoriaRamAlocada(), std::optional<std::int64_t>(17301504));
