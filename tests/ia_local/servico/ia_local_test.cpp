@@ -9,119 +9,19 @@
 #include <stdexcept>
 
 #include "base/ouvivel.hpp"
+#include "ia_local/baixador.hpp"
 #include "ia_local/motor_local.hpp"
 #include "ia_local/servidor_local.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ia_local/servico/servico_falso.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace servico_teste {
-
-const std::string kDesligada = "A IA local está desligada. Escolha outro modelo no topo da conversa.";
-const std::string kParou = "O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.";
-const std::string kConfigMudou = "A configuração mudou. A sugestão não foi aplicada.";
-
-// The application state as the service sees it through its hooks.
-struct EstadoFalso : base::Ouvivel {
-  std::vector<ProviderProfile> provedores;
-  std::string ativo;
-  std::optional<ProviderProfile> reserva;
-  std::map<std::string, std::string> chaves;
-  std::vector<std::pair<std::string, std::string>> realocacoes;
-  std::vector<std::string> conversasLocais;
-  std::map<std::string, std::string> avisos;
-  int notificacoes = 0;
-  std::optional<std::string> conta;
-
-  GanchosDaIaLocal ganchos() {
-    GanchosDaIaLocal g;
-    g.provedores = [this] { return provedores; };
-    g.salvarProvedor = [this](ProviderProfile p) -> base::Tarefa<void> {
-      auto it = std::find_if(provedores.begin(), provedores.end(), [&](auto& x) { return x.id() == p.id(); });
-      if (it != provedores.end()) *it = p;
-      else provedores.push_back(p);
-      if (ativo.empty()) ativo = p.id();
-      co_return;
-    };
-    g.removerProvedor = [this](std::string id) -> base::Tarefa<void> {
-      std::erase_if(provedores, [&](auto& x) { return x.id() == id; });
-      co_return;
-    };
-    g.provedorAtivoGuardado = [this] { return ativo; };
-    g.definirProvedorAtivo = [this](std::string id) -> base::Tarefa<void> {
-      ativo = id;
-      co_return;
-    };
-    g.motorDeReserva = [this] { return reserva; };
-    g.realocarConversas = [this](std::string nota, std::string recusa) -> base::Tarefa<int> {
-      realocacoes.emplace_back(nota, recusa);
-      co_return 0;
-    };
-    g.chavesDaSessao = [this]() -> std::map<std::string, std::string>& { return chaves; };
-    g.conversasDoProvedor = [this](const std::string& p) {
-      return p == IaLocal::kProvedor ? conversasLocais : std::vector<std::string>{};
-    };
-    g.avisarNoMotor = [this](const std::string& c, std::string aviso) { avisos[c] = std::move(aviso); };
-    g.notificar = [this] { ++notificacoes; };
-    g.contaAtual = [this] { return conta; };
-    g.ouvirEstado = [this](std::function<void()> f) { return adicionarOuvinte(std::move(f)); };
-    return g;
-  }
-};
-
-ProviderProfile provedor(const std::string& id, const std::string& preset = {}, const std::string& modelo = {}) {
-  ProviderProfile p(id);
-  p.name = id;
-  if (!preset.empty()) p.presetId = preset;
-  p.model = modelo;
-  p.baseUrl = "https://" + id + ".example/v1";
-  return p;
-}
-
-class PastaTemporaria {
-public:
-  PastaTemporaria() {
-    char modelo[] = "/tmp/ia-local-servico-XXXXXX";
-    caminho = mkdtemp(modelo);
-  }
-  ~PastaTemporaria() {
-    std::error_code ec;
-    fs::remove_all(caminho, ec);
-  }
-  std::string caminho;
-};
-
-// A service on a temporary support folder, with a fake state and a home
-// holding no other tool's models.
-struct Servico {
-  PastaTemporaria pasta;
-  EstadoFalso estado;
-  IaLocal ia;
-
-  Servico() {
-    ia.ganchos = estado.ganchos();
-    ia.pastasConhecidas = PastasConhecidas{pasta.caminho + "/home", {}};
-    ia.fabricaDoAnalisador = [] {
-      return AnalisadorDoComputador(
-          [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> {
-            co_return std::nullopt;
-          },
-          [](const std::string& caminho) -> std::optional<std::string> {
-            if (caminho == "/proc/meminfo") return "MemTotal: 16777216 kB\nMemAvailable: 8388608 kB\n";
-            return std::nullopt;
-          });
-    };
-  }
-  std::string pastaDaIa() const { return pasta.caminho + "/ia_local"; }
-  void escreverConfig(const std::string& texto) {
-    fs::create_directories(pastaDaIa());
-    teste::escreverArquivo(pastaDaIa() + "/config.json", texto);
-  }
-};
 
 // ---- configuration ----
 
