@@ -276,6 +276,47 @@ TEST(IaLocalSugestao, ChoosingAModelDropsThePendingSuggestion) {
   EXPECT_EQ(s.ia.config().modeloAtivo, "/m/outro.gguf");
 }
 
+TEST(IaLocalSugestao, AppliedOnlyWhileTheModelStillFitsTheIntent) {
+  // The fake computer has no graphics card and no AVX2: every model runs slowly.
+  struct Caso {
+    const char* nome;
+    std::uint32_t treinado;
+    std::int64_t sugerido;
+    IntencaoLocal intencao;
+    std::string aviso;
+  } casos[] = {
+      {"fits: applied", 32768, 4096, IntencaoLocal::papear, "Sugestão aplicada."},
+      {"longer than trained", 8192, 16384, IntencaoLocal::papear, "O hardware mudou. Confira a sugestão atualizada."},
+      {"an agent needs it smooth", 32768, 4096, IntencaoLocal::agente,
+       "O hardware mudou. Confira a sugestão atualizada."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Servico s;
+    base::rodar(s.ia.iniciar(s.pasta.caminho));
+    const std::string modelos = s.pasta.caminho + "/modelos";
+    fs::create_directories(modelos);
+    teste::escreverArquivo(modelos + "/qwen-q4_k_m.gguf", gguf(c.treinado));
+    s.ia.config().pastaDeModelos = modelos;
+    base::rodar(s.ia.atualizarModelosNoPc());
+    ASSERT_EQ(s.ia.modelosNoPc().size(), 1u);
+
+    SugestaoLocal sugestao;
+    sugestao.modelo.id = "qwen";
+    sugestao.modelo.arquivos = {ArquivoDoModelo{"sub/qwen-q4_k_m.gguf", 10, ""}};
+    sugestao.contexto = c.sugerido;
+    sugestao.motor = "CUDA";
+    sugestao.intencao = c.intencao;
+    base::rodar(s.ia.aplicarSugestao(sugestao));
+    EXPECT_EQ(s.ia.avisoDaSugestao(), c.aviso);
+    const bool aplicada = c.aviso == "Sugestão aplicada.";
+    EXPECT_EQ(s.ia.config().contexto, aplicada ? c.sugerido : 8192);
+    EXPECT_EQ(s.ia.config().preferirCuda, aplicada);
+    EXPECT_EQ(s.ia.config().modeloAtivo, aplicada ? s.ia.modelosNoPc()[0].caminho : "");
+    EXPECT_FALSE(s.ia.sugestaoPendente);
+  }
+}
+
 // ---- devices ----
 
 TEST(IaLocalRetrato, WithTheEngineOffTheConfiguredContextAndNoModel) {

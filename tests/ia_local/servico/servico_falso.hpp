@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -121,5 +122,30 @@ struct Servico {
     teste::escreverArquivo(pastaDaIa() + "/config.json", texto);
   }
 };
+
+// A GGUF header that names its trained context, padded to a model-like size.
+inline std::string gguf(std::uint32_t contexto) {
+  std::string b = "GGUF";
+  const auto u32 = [&b](std::uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u64 = [&b](std::uint64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); };
+  const auto texto = [&](const std::string& s) {
+    u64(s.size());
+    b += s;
+  };
+  u32(3);
+  u64(0); // tensors
+  u64(3); // pairs
+  texto("general.architecture");
+  u32(8);
+  texto("llama");
+  texto("llama.block_count");
+  u32(4);
+  u32(4);
+  texto("llama.context_length");
+  u32(4);
+  u32(contexto);
+  b.append(64 * 1024, '\0');
+  return b;
+}
 
 } // namespace servico_teste
