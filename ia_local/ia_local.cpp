@@ -146,7 +146,8 @@ base::Tarefa<void> IaLocal::_ligarAoAbrir() {
   try {
     co_await atualizarModelosNoPc();
     co_await analisar();
-    co_await ligarMotor();
+    // Route checks of turns sent meanwhile join this same start.
+    co_await _religarUmaVez();
   } catch (const std::exception& e) {
     // The engine keeps its error state and text.
     g_debug("[ia-local] ligar ao abrir: %s", e.what());

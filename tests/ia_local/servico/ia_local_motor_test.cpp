@@ -28,8 +28,11 @@ struct ComMotor : Servico {
   std::string modelos = pasta.caminho + "/modelos";
   std::string modelo = modelos + "/qwen-teste-q4_k_m.gguf";
 
-  explicit ComMotor(std::uint32_t contextoTreinado = 32768, const std::string& roteiro = R"({"carga_ms": 300})") {
+  explicit ComMotor(std::uint32_t contextoTreinado = 32768, const std::string& roteiro = R"({"carga_ms": 300})",
+                    bool ligadaAoAbrir = false) {
     fs::create_directories(modelos);
+    if (ligadaAoAbrir)
+      escreverConfig(nlohmann::json{{"ativo", true}, {"pastaDeModelos", modelos}}.dump());
     teste::escreverArquivo(modelo, gguf(contextoTreinado));
     fakes::escreverRoteiroDoLlama(modelo, roteiro);
     ia.fabricaDoMotor = [] {
@@ -119,6 +122,14 @@ TEST(IaLocalComMotor, SwitchingOnLowersTheContextToTheTrainedOneAndADeadEngineWa
   ASSERT_TRUE(teste::esperarAte([&] { return s.ia.motor().estado() == EstadoDoMotor::erro; }, 10s));
   EXPECT_EQ(s.estado.avisos, (std::map<std::string, std::string>{{"c1", kParou}, {"aberta", kParou}}));
   EXPECT_GE(s.estado.notificacoes, 1);
+}
+
+TEST(IaLocalComMotor, SwitchedOnAtTheLastRunTheEngineComesUpAtOpen) {
+  ComMotor s(32768, R"({"carga_ms": 300})", true);
+  ASSERT_TRUE(teste::esperarAte([&] { return !s.estado.provedores.empty(); }, 20s)) << s.ia.motor().erro();
+  EXPECT_EQ(s.ia.motor().estado(), EstadoDoMotor::ligado);
+  EXPECT_EQ(s.estado.provedores[0].baseUrl, s.ia.motor().baseUrl());
+  EXPECT_EQ(s.ia.config().modeloAtivo, s.modelo);
 }
 
 TEST(IaLocalComMotor, AStartThatFailsPostsNoNoticeAndSwitchesBackOff) {
