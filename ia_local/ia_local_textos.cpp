@@ -8,10 +8,6 @@ constexpr Traducao kLinhas[] = {
     {"Baixe um modelo do catálogo para ligar a IA local.", "Download a model from the catalogue to turn on local AI.",
      "Descarga un modelo del catálogo para encender la IA local.",
      "ローカル AI をオンにするには、カタログからモデルをダウンロードしてください。"},
-    {"Faltou memória para este modelo. Escolha um menor ou diminua o contexto.",
-     "Not enough memory for this model. Choose a smaller one or lower the context.",
-     "No hay memoria suficiente para este modelo. Elige uno más pequeño o reduce el contexto.",
-     "このモデルにはメモリが足りません。小さいモデルを選ぶか、コンテキストを減らしてください。"},
     {"O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.",
      "The local AI engine stopped. Turn local AI back on or choose another model at the top of the conversation.",
      "El motor de la IA local se detuvo. Vuelve a encender la IA local o elige otro modelo en la parte superior de la "

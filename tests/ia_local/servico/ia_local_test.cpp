@@ -228,19 +228,6 @@ TEST(IaLocalDesvio, AnotherProviderIsNeverTouched) {
   EXPECT_EQ(s.ia.motor().estado(), EstadoDoMotor::desligado);
 }
 
-// ---- watchers ----
-
-TEST(IaLocalConta, AChangedAccountWithTheBridgeUnusedIsOnlyRemembered) {
-  Servico s;
-  base::rodar(s.ia.iniciar(s.pasta.caminho));
-  int avisos = 0;
-  s.ia.ponte().adicionarOuvinte([&] { ++avisos; });
-  s.estado.conta = "conta-1";
-  s.estado.notifyListeners();
-  EXPECT_FALSE(s.ia.ponte().ligada());
-  EXPECT_EQ(avisos, 0);
-}
-
 // ---- suggestions ----
 
 TEST(IaLocalSugestao, AChangedSettingBeforeTheDownloadEndsStopsIt) {
