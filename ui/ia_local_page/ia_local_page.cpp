@@ -118,14 +118,21 @@ GtkWidget* rotulo(const char* nome, const std::string& texto, const char* css = 
   return r;
 }
 
+// Restyles only on a change: every notification refreshes the page.
+void colorir(GtkWidget* w, const std::string& css) {
+  const auto* antes = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "zerezi-css-da-ia-local"));
+  if (antes && css == antes) return;
+  g_object_set_data_full(G_OBJECT(w), "zerezi-css-da-ia-local", g_strdup(css.c_str()), g_free);
+  estilizar(w, css);
+}
+
 void apagado(GtkWidget* w) { gtk_style_context_add_class(gtk_widget_get_style_context(w), "dim-label"); }
 
 // A titled section: an icon, the title in bold and, at the right, `acao`.
 GtkWidget* cartao(const char* nome, const char* icone, const std::string& titulo, GtkWidget* acao, GtkWidget** corpo) {
   GtkWidget* quadro = gtk_frame_new(nullptr);
   gtk_widget_set_name(quadro, nome);
-  estilizar(quadro, "frame { border-radius: 16px; padding: 16px; }"
-                    " frame > border { border-radius: 16px; border-color: alpha(@borders, 0.6); }");
+  estilizar(quadro, "frame > border { border-radius: 16px; border-color: alpha(@borders, 0.6); }");
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
   gtk_container_add(GTK_CONTAINER(quadro), coluna);
@@ -148,6 +155,7 @@ struct PaginaDaIaLocal {
   // Outlives the page inside the work it started.
   std::shared_ptr<PaginaDaIaLocal*> vida;
   base::Ouvivel::Id ouvinte = 0;
+  guint relogio = 0; // the periodic analysis while the page is open
   bool ocupado = false;
   bool escrevendo = false; // the page itself sets a switch
   std::string erroAoAlternar;
@@ -216,8 +224,8 @@ void PaginaDaIaLocal::atualizar() {
   }
   if (e == EstadoVisivel::ligado && motor.tokensPorSegundo()) linha += " · " + velocidadeLegivel(*motor.tokensPorSegundo());
   gtk::definirTexto(linhaDoEstado, linha);
-  estilizar(linhaDoEstado, std::string("label { color: ") + corDoEstado(e) + "; }");
-  estilizar(iconeDoEstado, std::string("image { color: ") + corDoEstado(e) + "; }");
+  colorir(linhaDoEstado, std::string("label { color: ") + corDoEstado(e) + "; }");
+  colorir(iconeDoEstado, std::string("image { color: ") + corDoEstado(e) + "; }");
   gtk_widget_set_visible(giroDoEstado, e == EstadoVisivel::carregando);
   gtk_widget_set_visible(iconeDoEstado, e != EstadoVisivel::carregando);
   if (e == EstadoVisivel::carregando)
@@ -230,7 +238,7 @@ void PaginaDaIaLocal::atualizar() {
   else
     gtk_spinner_stop(GTK_SPINNER(giroOcupado));
   gtk::definirTexto(onOff, ia.config().ativo ? "ON" : "OFF");
-  estilizar(onOff, ia.config().ativo ? "label { font-weight: bold; letter-spacing: 1px; color: #16A34A; }"
+  colorir(onOff, ia.config().ativo ? "label { font-weight: bold; letter-spacing: 1px; color: #16A34A; }"
                                      : "label { font-weight: bold; letter-spacing: 1px; color: alpha(@theme_fg_color, 0.6); }");
 
   escrevendo = true;
@@ -242,7 +250,7 @@ void PaginaDaIaLocal::atualizar() {
   gtk::definirTexto(erroDaChave, erroAoAlternar);
   gtk_widget_set_visible(erroDaChave, !erroAoAlternar.empty());
   gtk::definirTexto(rotuloDoMotor, rotuloDoEstado(e));
-  estilizar(rotuloDoMotor, std::string("label { font-weight: bold; color: ") + corDoEstado(e) + "; }");
+  colorir(rotuloDoMotor, std::string("label { font-weight: bold; color: ") + corDoEstado(e) + "; }");
   gtk::definirTexto(erroDoMotor, motor.erro());
   gtk_widget_set_visible(erroDoMotor, !motor.erro().empty());
   gtk::definirTexto(velocidade, motor.tokensPorSegundo() ? velocidadeLegivel(*motor.tokensPorSegundo())
@@ -427,7 +435,8 @@ void PaginaDaIaLocal::usar(const ModeloNoPc& m) {
       [](gpointer d) { delete static_cast<std::pair<std::shared_ptr<PaginaDaIaLocal*>, ModeloNoPc>*>(d); });
 }
 
-base::Tarefa<void> reanalisarAgora(std::shared_ptr<PaginaDaIaLocal*> vida, IaLocal& ia) {
+// A periodic analysis only reports a failure; the person's own one also clears it.
+base::Tarefa<void> reanalisarAgora(std::shared_ptr<PaginaDaIaLocal*> vida, IaLocal& ia, bool limparAoConseguir = true) {
   bool falhou = false;
   try {
     auto passo = ia.analisar();
@@ -436,7 +445,10 @@ base::Tarefa<void> reanalisarAgora(std::shared_ptr<PaginaDaIaLocal*> vida, IaLoc
     falhou = true;
   }
   if (PaginaDaIaLocal* p = *vida) {
-    p->erroDoPainel = falhou ? t("Não foi possível atualizar o hardware.") : "";
+    if (falhou)
+      p->erroDoPainel = t("Não foi possível atualizar o hardware.");
+    else if (limparAoConseguir)
+      p->erroDoPainel.clear();
     p->atualizar();
   }
 }
@@ -669,11 +681,19 @@ GtkWidget* IaLocalPage(AppState& estado, bool embutida, IaLocal* qual) {
                      auto* p = static_cast<PaginaDaIaLocal*>(d);
                      if (p->ouvinte) p->ia.removerOuvinte(p->ouvinte);
                      p->ouvinte = 0;
+                     if (p->relogio) g_source_remove(p->relogio);
+                     p->relogio = 0;
                      p->raiz = nullptr;
                      *p->vida = nullptr;
                    }),
                    p);
   p->ouvinte = ia.adicionarOuvinte([p] { p->atualizar(); });
+  // Free memory changes while the page is open: measure again every 20 s.
+  p->relogio = g_timeout_add_seconds(20, +[](gpointer d) -> gboolean {
+    auto* p = static_cast<PaginaDaIaLocal*>(d);
+    if (!p->ia.analisando() && p->ia.iniciado()) base::disparar(reanalisarAgora(p->vida, p->ia, false), "analisar o computador");
+    return G_SOURCE_CONTINUE;
+  }, p);
   p->atualizar();
   // Loading starts once the page is on screen, not while it is merely built.
   g_signal_connect(p->raiz, "map", G_CALLBACK(+[](GtkWidget* w, gpointer d) {
