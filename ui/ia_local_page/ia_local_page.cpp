@@ -397,8 +397,10 @@ void PaginaDaIaLocal::alternar(bool ligar) {
   if (ocupado) return;
   ocupado = true;
   erroAoAlternar.clear();
-  atualizar();
+  // Started first: the service stores the wanted state at once, so the
+  // refresh below shows it rather than the state before the change.
   base::disparar(alternarAgora(vida, ia, ligar), "ligar ou desligar a IA local");
+  atualizar();
 }
 
 base::Tarefa<void> usarAgora(std::shared_ptr<PaginaDaIaLocal*> vida, IaLocal& ia, ModeloNoPc m) {

@@ -10,12 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "base/tarefa.hpp"
 #include "ia_local/ia_local.hpp"
+#include "ia_local/motor_local.hpp"
+#include "ia_local/perfil_do_computador.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
@@ -45,9 +49,25 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     fs::remove_all(pasta);
     fs::create_directories(pasta / "modelos");
     ia = std::make_unique<zerezi::IaLocal>();
-    ia->config().pastaDeModelos = (pasta / "modelos").string();
+    // A computer of 16 GiB with 8 free and no graphics card, and no engine program to find.
+    ia->fabricaDoAnalisador = [] {
+      return zerezi::AnalisadorDoComputador(
+          [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
+          [](const std::string& caminho) -> std::optional<std::string> {
+            if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
+            if (caminho == "/proc/cpuinfo") return "processor\t: 0\nmodel name\t: Processador de Teste\n";
+            return std::nullopt;
+          });
+    };
+    ia->fabricaDoMotor = [this] {
+      zerezi::MotorLocal::Opcoes o;
+      o.executavelForcado = (pasta / "sem-motor").string();
+      return std::make_unique<zerezi::MotorLocal>(o);
+    };
     // Only the models folder: nothing of the person's other tools.
     ia->pastasConhecidas = zerezi::PastasConhecidas{(pasta / "casa").string(), {}};
+    base::rodar(ia->iniciar((pasta / "suporte").string()));
+    ia->config().pastaDeModelos = (pasta / "modelos").string();
   }
   void TearDown() override {
     JanelaDosAjustes::TearDown();
@@ -97,11 +117,17 @@ TEST_F(PaginaDaIaLocalTest, AServiceNeverStartedShowsOffAndWhereToPutModels) {
 
 TEST_F(PaginaDaIaLocalTest, TheSwitchesShowWhatTheServiceStoredAfterEachChange) {
   abrirPagina();
-  // No model to run: the service ends switched off, and the page says so.
+  // No model to run: the service ends switched off, and the page says why.
   gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), TRUE);
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("ia-local-ligar"))) << "one change at a time";
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(w("ia-local-ligar")); }, 10000ms));
-  EXPECT_EQ(ligada(), ia->config().ativo);
-  EXPECT_EQ(teste::textoDe(w("ia-local-on-off")), ia->config().ativo ? "ON" : "OFF");
+  EXPECT_FALSE(ia->config().ativo);
+  EXPECT_FALSE(ligada());
+  EXPECT_EQ(teste::textoDe(w("ia-local-on-off")), "OFF");
+  EXPECT_EQ(teste::textoDe(w("ia-local-estado")), t("Parada com erro"));
+  ASSERT_FALSE(ia->motor().erro().empty());
+  EXPECT_TRUE(visivel("ia-local-motor-erro"));
+  EXPECT_EQ(teste::textoDe(w("ia-local-motor-erro")), ia->motor().erro());
 
   gtk_switch_set_active(GTK_SWITCH(w("ia-local-nuvem")), TRUE);
   EXPECT_TRUE(ia->config().nuvemQuandoNaoAguentar);
@@ -122,6 +148,13 @@ TEST_F(PaginaDaIaLocalTest, ModelsFoundAreListedAndUsarMakesOneActive) {
   const std::string usar = "ia-local-usar-" + alfa.apelido();
   ASSERT_TRUE(visivel(usar));
   EXPECT_EQ(teste::textoDe(w("ia-local-modelo-nome-" + alfa.apelido())), alfa.nome);
+  ASSERT_TRUE(teste::esperarAte([&] { return ia->perfil().has_value() && visivel("ia-local-pc-ram"); }, 10000ms));
+  EXPECT_EQ(teste::textoDe(w("ia-local-pc-cpu")), "Processador de Teste");
+  EXPECT_EQ(teste::textoDe(w("ia-local-pc-ram")), t("Memória (RAM)") + std::string(": 8.0 / 16 GB livres"));
+  const auto veredito = ia->veredito(ia->especificacaoDe(alfa));
+  ASSERT_TRUE(veredito);
+  EXPECT_NE(teste::textoDe(w("ia-local-modelo-detalhe-" + alfa.apelido())).find(veredito->rotulo()), std::string::npos)
+      << "the row carries its fit label once the computer is known";
   EXPECT_TRUE(visivel("ia-local-usar-" + ia->modelosNoPc()[1].apelido()));
   EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
 
