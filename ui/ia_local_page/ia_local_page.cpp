@@ -599,7 +599,7 @@ GtkWidget* cartaoDoPc(PaginaDaIaLocal& p) {
 
 GtkWidget* cartaoDoUso(PaginaDaIaLocal& p) {
   GtkWidget* corpo = nullptr;
-  GtkWidget* c = cartao("ia-local-uso", "utilities-system-monitor-symbolic", t("Uso recente"), nullptr, &corpo);
+  GtkWidget* c = cartao("ia-local-uso", "document-open-recent-symbolic", t("Uso recente"), nullptr, &corpo);
   GtkWidget* sub = rotulo("ia-local-uso-subtitulo", t("Só nesta sessão, sem enviar dados."), "label { font-size: 12.5px; }");
   apagado(sub);
   gtk_box_pack_start(GTK_BOX(corpo), sub, FALSE, FALSE, 0);

@@ -7,6 +7,7 @@
 #include <atk/atk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,6 +88,17 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     gtk_widget_show_all(janela);
     teste::girar(60ms);
   }
+  // Where a picture of the page goes, when the run asks for one.
+  void fotografar() {
+    const char* destino = std::getenv("ZEREZI_FOTO_DA_IA_LOCAL");
+    if (!destino || !*destino) return;
+    teste::girar(300ms);
+    GdkPixbuf* foto = gdk_pixbuf_get_from_window(gtk_widget_get_window(janela), 0, 0, gtk_widget_get_allocated_width(janela),
+                                                 gtk_widget_get_allocated_height(janela));
+    ASSERT_TRUE(foto);
+    gdk_pixbuf_save(foto, destino, "png", nullptr, nullptr);
+    g_object_unref(foto);
+  }
   bool ligada() { return gtk_switch_get_active(GTK_SWITCH(w("ia-local-ligar"))); }
   void gguf(const std::string& nome, std::size_t bytes = 4096) {
     std::ofstream f(pasta / "modelos" / nome, std::ios::binary);
@@ -162,6 +174,7 @@ TEST_F(PaginaDaIaLocalTest, ModelsFoundAreListedAndUsarMakesOneActive) {
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("ia-local-em-uso-" + alfa.apelido()); }, 10000ms));
   EXPECT_EQ(ia->config().modeloAtivo, alfa.caminho);
   EXPECT_FALSE(w(usar)) << "the active model has no Usar button";
+  fotografar();
 
   // A model added later shows after "Procurar de novo".
   gguf("gama-1b-f16.gguf");
