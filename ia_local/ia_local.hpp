@@ -2,6 +2,7 @@
 // Local AI: the inference engine of the active model, the models on this
 // computer, the computer profile, the downloads and the local provider
 // profile "zerezi-local" offered to every conversation while the engine runs.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,6 +101,8 @@ public:
   base::Tarefa<void> usar(ModeloNoPc modelo);
   base::Tarefa<void> ligarMotor();
   base::Tarefa<void> salvar();
+  // Records the suggestion and completes it at once when its model is here.
+  base::Tarefa<void> aplicarSugestao(SugestaoLocal sugestao);
 
   const ConfigIaLocal& config() const { return config_; }
   ConfigIaLocal& config() { return config_; }
@@ -142,6 +145,9 @@ public:
 
   // ---- watchers and suggestions ----
   base::Tarefa<std::optional<RotaDeMotor>> _desvioNaGeracao(ProviderProfile provedor, std::string modelo);
+  // How long a route check waits for a starting engine, and how often it looks.
+  std::chrono::milliseconds passoDaEsperaDoMotor{300};
+  std::chrono::milliseconds prazoDaEsperaDoMotor{240000};
   void _motorTalvezCaiu();
   void _contaTalvezMudou();
   base::Tarefa<void> _concluirSugestao();
@@ -157,11 +163,32 @@ public:
   std::optional<SugestaoPendente> sugestaoPendente;
   std::uint64_t geracaoDaSugestao = 0;
 
+  // The local provider profile at the engine's address; its removal moves
+  // the conversations that used it.
+  base::Tarefa<void> _registrarProvedor(std::string apelido);
+  base::Tarefa<void> _tirarProvedor();
+
+  // The model started when none is chosen: the largest that runs smoothly,
+  // else the smallest that fits or cannot be judged.
+  std::optional<ModeloNoPc> _escolherAutomatico() const;
+  static std::optional<ModeloNoPc>
+  escolherEntre(const std::vector<std::pair<ModeloNoPc, std::optional<Veredito>>>& candidatos);
+
   // For tests, before first use: how the engine and the analyser are made.
   std::function<std::unique_ptr<MotorLocal>()> fabricaDoMotor;
   std::function<AnalisadorDoComputador()> fabricaDoAnalisador;
 
 private:
+  base::Tarefa<void> _ligarAoAbrir();
+  base::Tarefa<PedidoDoMotor> _reavaliar(EspecificacaoDoModelo especificacao, PedidoDoMotor pedido);
+  base::Tarefa<void> _mostrarErroNoMotor(std::string texto);
+  // One restart at a time for route checks: later checks wait for the same one.
+  base::Tarefa<void> _religarUmaVez();
+  std::optional<ProviderProfile> _perfilLocal() const;
+  std::optional<ProviderProfile> _provedorDaNuvem() const;
+  AnalisesDoComputador& _analises();
+  void _ouvir();
+
   struct Interno;
   std::unique_ptr<Interno> d_;
   ConfigIaLocal config_;

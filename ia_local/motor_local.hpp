@@ -56,8 +56,12 @@ public:
     int falhasParaDesistir = 6;
     std::chrono::milliseconds esperaDoTerm{5000};
     std::chrono::milliseconds esperaDoKill{5000};
+    // The whole health query (connection and answer).
+    std::chrono::milliseconds prazoDaConsulta{5000};
     // The port tried first.
     int portaPreferida = 39281;
+    // Runs once a port is chosen, before the engine binds it (tests take it then).
+    std::function<void(int porta)> depoisDeEscolherAPorta;
   };
 
   MotorLocal();
@@ -91,6 +95,8 @@ public:
   const std::map<std::string, BufferDoMotor>& buffers() const;
   const std::deque<std::string>& linhasRecentes() const;
   std::uint64_t geracao() const;
+  // Health checks missed in a row by the watch.
+  int falhasSeguidas() const;
 
   // http://127.0.0.1:<port>/v1 (port 0 when none).
   std::string baseUrl() const;
@@ -120,6 +126,13 @@ public:
 
 private:
   struct Interno;
+  struct Processo;
+  base::Tarefa<void> iniciarProcesso(std::string executavel, int porta, std::uint64_t minha);
+  base::Tarefa<void> vigiarSaida(std::shared_ptr<Processo> p);
+  void ouvirLinha(const std::shared_ptr<Processo>& p, std::string linha);
+  void vigiar(std::uint64_t minha);
+  base::Tarefa<void> lacoDoVigia(std::uint64_t minha);
+
   std::unique_ptr<Interno> d_;
 };
 

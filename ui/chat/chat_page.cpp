@@ -280,6 +280,12 @@ void PaginaDoChat::montarTrilho() {
         abrirTela("personalizar", [this] { return PaginasDosAjustes::criar("personalizar", estado_, false); }, *n,
                   DestinoDoTrilho::personalizar);
     };
+  if (PaginasDosAjustes::tem("ia-local"))
+    rail.aoIaLocal = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("ia-local", [this] { return PaginasDosAjustes::criar("ia-local", estado_, false); }, *n,
+                  DestinoDoTrilho::iaLocal);
+    };
   // Follow-up of the long missions, in the layout area over the chat.
   rail.aoTarefas = [this] {
     if (Navegador* n = Navegador::raiz())

@@ -97,7 +97,12 @@ GtkWidget* trilho(EstadoDosAjustes& e) {
   c.aoBiblioteca = destino("biblioteca");
   c.aoTarefas = destino("tarefas-longas");
   c.aoConexoes = destino("ssh");
-  c.aoIaLocal = destino("ia-local");
+  if (PaginasDosAjustes::tem("ia-local"))
+    c.aoIaLocal = [&e, app = &e.app] {
+      if (Navegador* n = navegadorDe(e.raiz))
+        abrirTela("ia-local", [app] { return PaginasDosAjustes::criar("ia-local", *app, false); }, *n,
+                  DestinoDoTrilho::iaLocal);
+    };
   if (PaginasDosAjustes::tem("personalizar"))
     c.aoPersonalizar = [&e, app = &e.app] {
       if (Navegador* n = navegadorDe(e.raiz))

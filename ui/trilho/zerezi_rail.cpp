@@ -61,12 +61,13 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
   gtk_box_pack_start(GTK_BOX(coluna), botoes_, FALSE, FALSE, 0);
 
   // Destinations whose feature state does not exist in this application
-  // (local AI, messages) have no button.
+  // (messages) have no button.
   botao(campos_.aoInicio, DestinoDoTrilho::inicio, "Início", "go-home-symbolic", true);
   botao(campos_.aoBiblioteca, DestinoDoTrilho::biblioteca, "Biblioteca da conta", "folder-documents-symbolic");
   botao(campos_.aoTarefas, DestinoDoTrilho::tarefas, "Tarefas longas", "alarm-symbolic");
   botao(campos_.aoConexoes, DestinoDoTrilho::conexoes, "Conexões", "network-server-symbolic");
   botao(campos_.aoPersonalizar, DestinoDoTrilho::personalizar, "Personalizar", "view-grid-symbolic");
+  botao(campos_.aoIaLocal, DestinoDoTrilho::iaLocal, "IA local", "computer-symbolic");
 
   GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_widget_set_margin_start(divisor, 10);

@@ -1,0 +1,52 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhas[] = {
+    {"Carregando o modelo…", "Loading the model…", "Cargando el modelo…", "モデルを読み込み中…"},
+    {"Parada com erro", "Stopped with an error", "Detenida con error", "エラーで停止"},
+    {"nenhuma placa encontrada (roda no processador)", "no graphics card found (runs on the processor)",
+     "no se encontró tarjeta gráfica (funciona en el procesador)", "グラフィックカードなし（プロセッサーで動作）"},
+    {"integrada", "integrated", "integrada", "内蔵"},
+    {"{nome}: uso não medido", "{nome}: usage not measured", "{nome}: uso no medido", "{nome}: 使用量は未計測"},
+    {"{nome}: {livre} / {total} GB livres", "{nome}: {livre} / {total} GB free", "{nome}: {livre} / {total} GB libres",
+     "{nome}: {total} GB 中 {livre} GB 空き"},
+    {"Velocidade ainda não medida", "Speed not measured yet", "Velocidad aún no medida", "速度はまだ計測されていません"},
+    {"Velocidade medida (tokens/s)", "Measured speed (tokens/s)", "Velocidad medida (tokens/s)", "計測された速度 (tokens/s)"},
+    {"Nenhum modelo ainda. Coloque arquivos GGUF em {pasta} e toque em \"Procurar de novo\".",
+     "No models yet. Put GGUF files in {pasta} and press \"Search again\".",
+     "Ningún modelo todavía. Pon archivos GGUF en {pasta} y toca \"Buscar de nuevo\".",
+     "モデルはまだありません。GGUF ファイルを {pasta} に置いて「もう一度探す」を押してください。"},
+    {"Usar", "Use", "Usar", "使う"},
+    {"Seu computador", "Your computer", "Tu ordenador", "あなたのコンピューター"},
+    {"Em uso", "In use", "En uso", "使用中"},
+    {"Memória (RAM)", "Memory (RAM)", "Memoria (RAM)", "メモリ (RAM)"},
+    {"Analisando memória, placa de vídeo e processador…", "Analysing memory, graphics card and processor…",
+     "Analizando memoria, tarjeta gráfica y procesador…", "メモリ、グラフィックカード、プロセッサーを分析中…"},
+    {"Não foi possível mudar a IA local agora.", "Couldn't switch the local AI right now.",
+     "No fue posible cambiar la IA local ahora.", "今はローカル AI を切り替えられませんでした。"},
+    {"Não foi possível atualizar o hardware.", "Couldn't update the hardware.", "No fue posible actualizar el hardware.",
+     "ハードウェアを更新できませんでした。"},
+    {"Ativar IA local", "Turn on local AI", "Activar IA local", "ローカル AI をオンにする"},
+    {"Modelos no seu PC", "Models on your PC", "Modelos en tu PC", "PC 上のモデル"},
+    {"Inclui os que você já tem no LM Studio e no Ollama — usados no lugar, sem copiar.",
+     "Includes the ones you already have in LM Studio and Ollama — used in place, not copied.",
+     "Incluye los que ya tienes en LM Studio y Ollama — usados en su lugar, sin copiar.",
+     "LM Studio と Ollama にあるものも含みます — コピーせずその場で使います。"},
+    {"Analisar de novo", "Analyse again", "Analizar de nuevo", "もう一度分析"},
+    {"Uso recente", "Recent use", "Uso reciente", "最近の使用"},
+    {"Só nesta sessão, sem enviar dados.", "This session only, no data sent.", "Solo en esta sesión, sin enviar datos.",
+     "このセッションのみ。データは送信しません。"},
+    {"Aguardando mais medições…", "Waiting for more measurements…", "Esperando más mediciones…", "さらなる計測を待っています…"},
+    {"Nuvem de reserva", "Cloud fallback", "Nube de reserva", "予備のクラウド"},
+    {"Usar a nuvem quando o PC não aguentar", "Use the cloud when the PC can't cope",
+     "Usar la nube cuando el PC no aguante", "PC で処理しきれないときはクラウドを使う"},
+    {"Se o motor local cair ou não conseguir carregar, a mensagem vai pelo Zerezi na nuvem.",
+     "If the local engine goes down or can't load, the message goes through Zerezi in the cloud.",
+     "Si el motor local se cae o no logra cargar, el mensaje va por Zerezi en la nube.",
+     "ローカルエンジンが落ちたり読み込めなかったりすると、メッセージはクラウドの Zerezi 経由で送られます。"},
+    {"{n} tokens/s", "{n} tokens/s", "{n} tokens/s", "{n} tokens/s"},
+};
+RegistroDeTabela registro(kLinhas);
+} // namespace
+} // namespace zerezi::textos
