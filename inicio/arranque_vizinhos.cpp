@@ -79,6 +79,7 @@
 #include "ui/automacoes_painel/automacoes_painel.hpp"
 #include "ui/biblioteca/biblioteca_page.hpp"
 #include "ui/importar_page/importar_page.hpp"
+#include "ui/ia_local_page/ia_local_page.hpp"
 #include "ui/memoria_page/memoria_page.hpp"
 #include "ui/personalidade_page/personalidade_page.hpp"
 #include "ui/personalizar/personalizar_page.hpp"
@@ -183,6 +184,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDePersonalidade();
   instalarPaginaDeImportar();
   instalarPaginaDePersonalizar();
+  instalarPaginaDeIaLocal();
   instalarPaginaDosNavegadores();
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();
