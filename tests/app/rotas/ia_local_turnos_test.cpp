@@ -109,6 +109,14 @@ protected:
     return {};
   }
 
+  // Answers asked of the cloud; as the house's service it is also asked for usage.
+  int pedidosDeResposta() const {
+    int n = 0;
+    for (const auto& p : provedor.pedidos())
+      if (p.metodo == "POST" && p.caminho == "/v1/chat/completions") ++n;
+    return n;
+  }
+
   // The engine's log opens every start with "=== <time> llama-server …".
   int iniciosNoRegistro() const {
     std::ifstream f(ia_->pastaDaIaLocal().value_or("") + "/motor.log");
@@ -133,7 +141,7 @@ TEST_F(IaLocalNosTurnos, AnAnswerStreamsFromTheLocalEngineAndFollowsItToANewPort
 
   base::rodar(motorDeTurnos(*estado).send("Oi", {}));
   EXPECT_EQ(linhas(c.id()).back().text(), "Olá do modelo local.");
-  EXPECT_TRUE(provedor.pedidos().empty());
+  EXPECT_EQ(pedidosDeResposta(), 0);
   // The key lives only in memory.
   EXPECT_EQ(zerezi::ProvedoresEMotores::chavesDaSessao().at(IaLocal::kProvedor), ia_->motor().chave());
   EXPECT_FALSE(base::rodar(store->readKey(IaLocal::kProvedor)));
@@ -178,13 +186,17 @@ TEST_F(IaLocalNosTurnos, ABrokenEngineHandsTheTurnToTheCloudOnlyWhenTheFallbackI
   EXPECT_EQ(linhas(c.id()).back().status, "failed");
   EXPECT_EQ(linhas(c.id()).back().error,
             "O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.");
-  EXPECT_TRUE(provedor.pedidos().empty());
+  EXPECT_EQ(pedidosDeResposta(), 0);
 
   ia_->config().nuvemQuandoNaoAguentar = true;
   base::rodar(motorDeTurnos(*estado).send("E agora?", {}));
   EXPECT_EQ(linhas(c.id()).back().text(), "Da nuvem.");
-  ASSERT_EQ(provedor.pedidos().size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], "m1");
+  ASSERT_EQ(pedidosDeResposta(), 1);
+  for (const auto& p : provedor.pedidos()) {
+    if (p.caminho == "/v1/chat/completions") {
+      EXPECT_EQ(nlohmann::json::parse(p.corpo)["model"], "m1");
+    }
+  }
   // The conversation keeps its own engine for when it is back.
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->providerId, IaLocal::kProvedor);
 }

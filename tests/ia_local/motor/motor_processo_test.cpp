@@ -355,14 +355,15 @@ TEST_F(MotorProcesso, TheReevaluatedRequestIsTheOneStartedAndItsFailureIsReporte
 }
 
 TEST_F(MotorProcesso, SixMissedHealthChecksKillTheEngine) {
-  roteiro(R"({"parar_apos_ms":200})");
+  // Long enough healthy for a start on a loaded machine to see it answer.
+  roteiro(R"({"parar_apos_ms":3000})");
   opcoes.intervaloDoVigia = 100ms;
   opcoes.prazoDaConsulta = 150ms;
   auto m = novo();
   base::rodar(m->ligar(pedido));
   int pid = lerPid(trabalho / "motor.pid");
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(teste::esperarAte([&] { return m->estado() == EstadoDoMotor::erro; }, 10s));
+  ASSERT_TRUE(teste::esperarAte([&] { return m->estado() == EstadoDoMotor::erro; }, 15s));
   EXPECT_EQ(m->erro(), "O motor da IA local parou de responder.");
   EXPECT_EQ(m->porta(), std::nullopt);
   EXPECT_EQ(m->chave(), "");

@@ -6,12 +6,15 @@
 
 #include <atk/atk.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,15 @@
 #include "ia_local/ia_local.hpp"
 #include "ia_local/motor_local.hpp"
 #include "ia_local/perfil_do_computador.hpp"
+#include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/provedores.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/provedores/ganchos_da_ia_local.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
+#include "tests/fakes/llama_server_falso.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
@@ -191,6 +203,105 @@ TEST(VelocidadeLegivel, OneDecimalBelowTenNoneFromTenWithAPointInEveryLanguage) 
   } casos[] = {{4.24, "4.2"}, {12.6, "13"}, {10, "10"}, {9.96, "10.0"}, {0, "0.0"}, {42.5, "43"}};
   for (const auto& c : casos)
     EXPECT_EQ(zerezi::velocidadeLegivel(c.v), std::string(c.esperado) + " tokens/s") << c.v;
+}
+
+// The person's whole way: the switch starts the engine on the model found,
+// a conversation on "Zerezi Local" gets its streamed answer, and switching
+// off leaves no engine process.
+TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLeavesNoProcess) {
+  const fs::path modelo = pasta / "modelos" / "Pequeno-Q4_K_M.gguf";
+  gguf("Pequeno-Q4_K_M.gguf");
+  fakes::escreverRoteiroDoLlama(modelo.string(), R"({"carga_ms": 300, "resposta": "Resposta local em partes."})");
+  ia = std::make_unique<zerezi::IaLocal>();
+  ia->fabricaDoAnalisador = [] {
+    return zerezi::AnalisadorDoComputador(
+        [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
+        [](const std::string& caminho) -> std::optional<std::string> {
+          if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
+          if (caminho == "/proc/cpuinfo") return "processor\t: 0\nflags\t: avx2\n";
+          return std::nullopt;
+        });
+  };
+  ia->fabricaDoMotor = [] {
+    zerezi::MotorLocal::Opcoes o;
+    o.executavelForcado = fakes::caminhoDoLlamaServer();
+    o.passoDaCarga = 50ms;
+    o.esperaDoTerm = 2s;
+    return std::make_unique<zerezi::MotorLocal>(o);
+  };
+  ia->pastasConhecidas = zerezi::PastasConhecidas{(pasta / "casa").string(), {}};
+  ia->ganchos = zerezi::ganchosDaIaLocal(*estado);
+  zerezi::MotorDeTurnos::provedoresQueSaemDoAr().insert(zerezi::IaLocal::kProvedor);
+  zerezi::MotorDeTurnos::desvioDoMotor() = [this](zerezi::ProviderProfile p, std::string m) {
+    return ia->_desvioNaGeracao(std::move(p), std::move(m));
+  };
+  struct Limpar {
+    ~Limpar() {
+      zerezi::MotorDeTurnos::desvioDoMotor() = nullptr;
+      zerezi::MotorDeTurnos::provedoresQueSaemDoAr().erase(zerezi::IaLocal::kProvedor);
+    }
+  } limpar;
+  base::rodar(ia->iniciar((pasta / "suporte").string()));
+  ia->config().pastaDeModelos = (pasta / "modelos").string();
+  abrirPagina();
+
+  gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("ia-local-estado")).rfind(t("Ligada"), 0) == 0; }, 20000ms))
+      << teste::textoDe(w("ia-local-estado")) << " " << ia->motor().erro();
+  EXPECT_TRUE(ligada());
+  const auto& provedores = provedoresEMotores(*estado).providers;
+  const auto local = std::find_if(provedores.begin(), provedores.end(),
+                                  [](const zerezi::ProviderProfile& p) { return p.id() == zerezi::IaLocal::kProvedor; });
+  ASSERT_NE(local, provedores.end());
+  EXPECT_EQ(local->name, "Zerezi Local");
+  EXPECT_EQ(local->model, "pequeno-q4_k_m");
+
+  auto c = gravarConversa("Local", 1000);
+  c.providerId = zerezi::IaLocal::kProvedor;
+  c.model = local->model;
+  base::rodar(db->upsertConversation(c));
+  base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "Oi"));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        const auto ms = base::rodar(db->listMessages(c.id()));
+        return ms.size() == 2 && ms.back().status != "streaming";
+      },
+      20000ms));
+  const auto ms = base::rodar(db->listMessages(c.id()));
+  EXPECT_EQ(ms.back().status, "completed") << ms.back().error.value_or("");
+  EXPECT_EQ(ms.back().text(), "Resposta local em partes.");
+
+  // The engine's speed line reaches the page.
+  ASSERT_TRUE(teste::esperarAte([&] { return ia->motor().tokensPorSegundo().has_value(); }, 5000ms));
+  const std::string programa = fs::weakly_canonical(fakes::caminhoDoLlamaServer()).string();
+  // Engines of this process: other test programs may run their own.
+  const auto engines = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::error_code erro;
+      if (fs::read_symlink(e.path() / "exe", erro).string() != programa) continue;
+      std::ifstream stat(e.path() / "stat");
+      std::string linha;
+      std::getline(stat, linha);
+      const auto fim = linha.rfind(')');
+      if (fim == std::string::npos) continue;
+      std::istringstream resto(linha.substr(fim + 2));
+      std::string estadoDoProcesso;
+      long pai = 0;
+      resto >> estadoDoProcesso >> pai;
+      if (pai == ::getpid()) ++n;
+    }
+    return n;
+  };
+  EXPECT_GE(engines(), 1);
+
+  gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), FALSE);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("ia-local-estado")).rfind(t("Desligada"), 0) == 0; }, 20000ms));
+  EXPECT_FALSE(ia->config().ativo);
+  EXPECT_EQ(std::count_if(provedores.begin(), provedores.end(),
+                          [](const zerezi::ProviderProfile& p) { return p.id() == zerezi::IaLocal::kProvedor; }),
+            0);
+  ASSERT_TRUE(teste::esperarAte([&] { return engines() == 0; }, 5000ms)) << "no engine left in /proc";
 }
 
 // Reached as the person does: the rail of the settings page.
