@@ -51,6 +51,25 @@ protected:
     nucleo(*estado).current = c;
     return c;
   }
+
+  // The local AI's profile saved at `local`, with its key.
+  ProviderProfile perfilLocal(fakes::ProvedorDeIa& local) {
+    ProviderProfile perfil(zerezi::IaLocal::kProvedor);
+    perfil.name = "Zerezi Local";
+    perfil.baseUrl = local.endereco() + "/v1";
+    perfil.model = "llama";
+    base::rodar(provedoresEMotores(*estado).saveProvider(perfil, std::string("k-local")));
+    return perfil;
+  }
+  // An open conversation on that profile.
+  Conversation abertaNoPerfilLocal() {
+    auto c = abrir();
+    c.providerId = zerezi::IaLocal::kProvedor;
+    c.model = "llama";
+    base::rodar(db->upsertConversation(c));
+    nucleo(*estado).current = c;
+    return c;
+  }
 };
 
 TEST_F(Motores, AReserveEngineTakesOverWhenTheLocalAiLeaves) {
@@ -80,16 +99,8 @@ TEST_F(Motores, AReserveEngineTakesOverWhenTheLocalAiLeaves) {
 // while a conversation still names it, then saved again.
 TEST_F(Motores, TheLocalAiGoingOffTheAirHandsItsConversationToTheReserveUntilItIsBack) {
   fakes::ProvedorDeIa local;
-  zerezi::ProviderProfile perfil(zerezi::IaLocal::kProvedor);
-  perfil.name = "Zerezi Local";
-  perfil.baseUrl = local.endereco() + "/v1";
-  perfil.model = "llama";
-  base::rodar(provedoresEMotores(*estado).saveProvider(perfil, std::string("k-local")));
-  auto c = abrir();
-  c.providerId = zerezi::IaLocal::kProvedor;
-  c.model = "llama";
-  base::rodar(db->upsertConversation(c));
-  nucleo(*estado).current = c;
+  const ProviderProfile perfil = perfilLocal(local);
+  auto c = abertaNoPerfilLocal();
   local.responder("POST", "/v1/chat/completions", resposta({"Daqui mesmo."}));
   provedor.responder("POST", "/v1/chat/completions", resposta({"Sigo aqui."}));
 
@@ -127,16 +138,8 @@ TEST_F(Motores, TheLocalAiGoingOffTheAirHandsItsConversationToTheReserveUntilItI
 // only, or left alone.
 TEST_F(Motores, TheRouteHookRefusesOrMovesATurnWithoutRebindingTheConversation) {
   fakes::ProvedorDeIa local;
-  zerezi::ProviderProfile perfil(zerezi::IaLocal::kProvedor);
-  perfil.name = "Zerezi Local";
-  perfil.baseUrl = local.endereco() + "/v1";
-  perfil.model = "llama";
-  base::rodar(provedoresEMotores(*estado).saveProvider(perfil, std::string("k-local")));
-  auto c = abrir();
-  c.providerId = zerezi::IaLocal::kProvedor;
-  c.model = "llama";
-  base::rodar(db->upsertConversation(c));
-  nucleo(*estado).current = c;
+  const ProviderProfile perfil = perfilLocal(local);
+  auto c = abertaNoPerfilLocal();
   local.responder("POST", "/v1/chat/completions", resposta({"Daqui mesmo."}));
   provedor.responder("POST", "/v1/chat/completions", resposta({"Da nuvem."}));
 

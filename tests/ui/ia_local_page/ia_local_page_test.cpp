@@ -62,16 +62,8 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     fs::remove_all(pasta);
     fs::create_directories(pasta / "modelos");
     ia = std::make_unique<zerezi::IaLocal>();
-    // A computer of 16 GiB with 8 free and no graphics card, and no engine program to find.
-    ia->fabricaDoAnalisador = [] {
-      return zerezi::AnalisadorDoComputador(
-          [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
-          [](const std::string& caminho) -> std::optional<std::string> {
-            if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
-            if (caminho == "/proc/cpuinfo") return "processor\t: 0\nmodel name\t: Processador de Teste\n";
-            return std::nullopt;
-          });
-    };
+    // No engine program to find.
+    ia->fabricaDoAnalisador = &computadorDeTeste;
     ia->fabricaDoMotor = [this] {
       zerezi::MotorLocal::Opcoes o;
       o.executavelForcado = (pasta / "sem-motor").string();
@@ -82,6 +74,17 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     base::rodar(ia->iniciar((pasta / "suporte").string()));
     ia->config().pastaDeModelos = (pasta / "modelos").string();
   }
+  // A computer of 16 GiB with 8 free and no graphics card.
+  static zerezi::AnalisadorDoComputador computadorDeTeste() {
+    return zerezi::AnalisadorDoComputador(
+        [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
+        [](const std::string& caminho) -> std::optional<std::string> {
+          if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
+          if (caminho == "/proc/cpuinfo") return "processor\t: 0\nmodel name\t: Processador de Teste\n";
+          return std::nullopt;
+        });
+  }
+
   void TearDown() override {
     JanelaDosAjustes::TearDown();
     ia.reset();
@@ -213,15 +216,7 @@ TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLe
   gguf("Pequeno-Q4_K_M.gguf");
   fakes::escreverRoteiroDoLlama(modelo.string(), R"({"carga_ms": 300, "resposta": "Resposta local em partes."})");
   ia = std::make_unique<zerezi::IaLocal>();
-  ia->fabricaDoAnalisador = [] {
-    return zerezi::AnalisadorDoComputador(
-        [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
-        [](const std::string& caminho) -> std::optional<std::string> {
-          if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
-          if (caminho == "/proc/cpuinfo") return "processor\t: 0\nflags\t: avx2\n";
-          return std::nullopt;
-        });
-  };
+  ia->fabricaDoAnalisador = &computadorDeTeste;
   ia->fabricaDoMotor = [] {
     zerezi::MotorLocal::Opcoes o;
     o.executavelForcado = fakes::caminhoDoLlamaServer();
