@@ -284,8 +284,9 @@ base::Tarefa<std::optional<std::string>> CatalogoIaLocal::_buscarDeVerdade(std::
   co_return std::nullopt;
 }
 
-base::Tarefa<CatalogoLido> carregarCatalogo(std::string pastaDaIaLocal) {
+base::Tarefa<CatalogoLido> carregarCatalogo(std::string pastaDaIaLocal, std::optional<std::string> endereco) {
   CatalogoIaLocal c;
+  if (endereco) c.enderecoDoCatalogo = std::move(*endereco);
   c.cache = (fs::path(pastaDaIaLocal) / "catalogo.json").string();
   auto carga = c.carregar();
   co_await std::move(carga);

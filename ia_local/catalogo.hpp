@@ -98,7 +98,9 @@ public:
 };
 
 // The catalogue for the local AI: fetched, cached as "catalogo.json" in
-// `pastaDaIaLocal`, else the cache, else the built-in copy.
-base::Tarefa<CatalogoLido> carregarCatalogo(std::string pastaDaIaLocal);
+// `pastaDaIaLocal`, else the cache, else the built-in copy. `endereco`
+// replaces the product site's address.
+base::Tarefa<CatalogoLido> carregarCatalogo(std::string pastaDaIaLocal,
+                                            std::optional<std::string> endereco = std::nullopt);
 
 } // namespace zerezi

@@ -9,6 +9,8 @@
 #include "base/json_campos.hpp"
 #include "ia_local/catalogo.hpp"
 #include "ia_local/veredito.hpp"
+#include "textos/idioma.hpp"
+#include "textos/tabelas.hpp"
 
 namespace zerezi {
 
@@ -18,6 +20,16 @@ namespace catalogo {
 namespace {
 
 constexpr const char* kSemResposta = "sem resposta";
+constexpr const char* kSemHub = "Não consegui falar com o Hugging Face agora.";
+
+namespace textos_do_hub {
+using textos::Traducao;
+constexpr Traducao kLinhas[] = {
+    {kSemHub, "Couldn't reach Hugging Face right now.", "No pude conectar con Hugging Face ahora.",
+     "現在 Hugging Face に接続できませんでした。"},
+};
+textos::RegistroDeTabela registro(kLinhas);
+} // namespace textos_do_hub
 constexpr std::string_view kPrefixoDaLicenca = "license:";
 
 std::string minusculas(std::string_view s) {
@@ -108,6 +120,8 @@ ModeloParaBaixar RepositorioHf::paraBaixar(const OpcaoDoRepositorio& opcao) cons
 }
 
 namespace catalogo {
+
+std::string textoSemRespostaDoHub() { return t(kSemHub); }
 
 std::vector<ResultadoDaBusca> lerBuscaHf(std::string_view resposta) {
   std::vector<ResultadoDaBusca> r;

@@ -52,6 +52,9 @@ struct RepositorioHf {
 
 namespace catalogo {
 
+// What the interface says when the hub gave no answer, translated.
+std::string textoSemRespostaDoHub();
+
 // The hits of a search answer; another shape gives none.
 std::vector<ResultadoDaBusca> lerBuscaHf(std::string_view resposta);
 

@@ -4,7 +4,6 @@
 #include <glib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -192,8 +191,6 @@ protected:
   static void SetUpTestSuite() {
     if (teste::ServidorNginxDeTeste::indisponivel()) return;
     nginx_ = new teste::ServidorNginxDeTeste("    location = /ia-local/quebrado.json { return 500; }\n");
-    // The product site of this run; read once, so before anything asks.
-    setenv("ZEREZI_SERVICO_URL", nginx_->endereco("/api").c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete nginx_;
@@ -232,8 +229,7 @@ teste::ServidorNginxDeTeste* CarregamentoDoCatalogo::nginx_ = nullptr;
 TEST_F(CarregamentoDoCatalogo, DoSiteGuardaACopiaEDepoisCaiNaCopiaENaEmbutida) {
   const std::string bom = catalogoCom(json::array({modelo("a"), modelo("b")}));
   nginx_->servir("/ia-local/catalogo.json", bom);
-  // The lead's entry point: the product site's address and the local-AI folder.
-  const CatalogoLido lido = base::rodar(carregarCatalogo(pasta_));
+  const CatalogoLido lido = base::rodar(carregarCatalogo(pasta_, nginx_->endereco("/ia-local/catalogo.json")));
   EXPECT_EQ(ids(lido.modelos), (std::vector<std::string>{"a", "b"}));
   const std::string cache = pasta_ + "/catalogo.json";
   EXPECT_EQ(teste::lerArquivo(cache), bom);
