@@ -260,7 +260,8 @@ base::Tarefa<std::optional<std::string>> CatalogoIaLocal::_buscarDeVerdade(std::
     base::Cancelamento fim;
     transporte::PedidoHttp pedido("GET", endereco, fim);
     // Connecting, then the response's head.
-    auto envio = transporte::sendOrThrow(*cliente, pedido, std::chrono::seconds(kConexaoDoCatalogoS + kRespostaDoCatalogoS));
+    const auto limite = std::chrono::seconds(kConexaoDoCatalogoS + kRespostaDoCatalogoS);
+    auto envio = transporte::sendOrThrow(*cliente, pedido, limite);
     transporte::RespostaEmFluxo resposta = co_await std::move(envio);
     const int status = resposta.status();
     std::string corpo;
@@ -275,7 +276,8 @@ base::Tarefa<std::optional<std::string>> CatalogoIaLocal::_buscarDeVerdade(std::
       }
     }
     if (status != 200) throw std::runtime_error("HTTP " + std::to_string(status));
-    if (!g_utf8_validate_len(corpo.data(), static_cast<gssize>(corpo.size()), nullptr)) throw std::runtime_error("UTF-8 inválido");
+    if (!g_utf8_validate_len(corpo.data(), static_cast<gssize>(corpo.size()), nullptr))
+      throw std::runtime_error("UTF-8 inválido");
     co_return corpo;
   } catch (const std::exception& e) {
     erro = e.what();

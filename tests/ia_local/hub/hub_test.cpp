@@ -169,7 +169,9 @@ TEST(BuscaNoHub, PedidosQueFaz) {
   c.hub = kHub;
   c.buscar = [&](std::string endereco) -> base::Tarefa<std::optional<std::string>> {
     pedidos.push_back(endereco);
-    co_return endereco.find("/tree/") != std::string::npos ? "[]" : (endereco.find("?search=") != std::string::npos ? "[]" : "{}");
+    // A list for the search and the tree, an object for the details.
+    const bool detalhes = endereco.find("expand") != std::string::npos;
+    co_return detalhes ? "{}" : "[]";
   };
   EXPECT_TRUE(base::rodar(c.buscarNoHuggingFace(" \t ")).empty());
   EXPECT_TRUE(pedidos.empty());
