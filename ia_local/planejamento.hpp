@@ -25,24 +25,21 @@ struct OpcaoDeContexto {
 
 // The standard sizes up to the model's maximum, and the maximum itself
 // (8192 when the model states none); ascending, never empty.
-std::vector<std::int64_t>
-contextosDoModelo(const EspecificacaoDoModelo &especificacao);
-std::vector<OpcaoDeContexto>
-avaliarContextos(const EspecificacaoDoModelo &especificacao,
-                 const PerfilDoComputador &perfil,
-                 std::optional<std::int64_t> contextoRodando,
-                 std::optional<double> velocidade);
+std::vector<std::int64_t> contextosDoModelo(const EspecificacaoDoModelo& especificacao);
+std::vector<OpcaoDeContexto> avaliarContextos(const EspecificacaoDoModelo& especificacao,
+                                              const PerfilDoComputador& perfil,
+                                              std::optional<std::int64_t> contextoRodando,
+                                              std::optional<double> velocidade);
 // "Roda leve", "Roda lento" or "Roda pesado / pode travar", translated.
-const char *rotuloDeCarga(Selo selo);
-bool suportaAgenteLocal(const ModeloParaBaixar &modelo);
+const char* rotuloDeCarga(Selo selo);
+bool suportaAgenteLocal(const ModeloParaBaixar& modelo);
 // None when no curated model fits for that purpose.
-std::optional<SugestaoLocal>
-sugerirUsoLocal(const std::vector<ModeloParaBaixar> &modelos,
-                const PerfilDoComputador &perfil, IntencaoLocal intencao,
-                bool cudaInstalado);
+std::optional<SugestaoLocal> sugerirUsoLocal(const std::vector<ModeloParaBaixar>& modelos,
+                                             const PerfilDoComputador& perfil, IntencaoLocal intencao,
+                                             bool cudaInstalado);
 // The reason shown with a suggestion, translated.
-const char *porqueDe(IntencaoLocal intencao);
+const char* porqueDe(IntencaoLocal intencao);
 // The quantisation of the model's first file, or "Não informada" translated.
-std::string quantizacaoDe(const SugestaoLocal &sugestao);
+std::string quantizacaoDe(const SugestaoLocal& sugestao);
 
 } // namespace zerezi
