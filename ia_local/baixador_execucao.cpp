@@ -539,7 +539,8 @@ base::Tarefa<void> Baixador::_baixarModelo(std::shared_ptr<Download> d) {
     for (const auto& a : d->modelo.arquivos) {
       const std::string destino = _destino(*d, a);
       if (tamanhoDe(destino) == a.tamanho) continue;
-      precisa += a.tamanho - std::max<std::int64_t>(tamanhoDe(destino + ".part"), 0);
+      // A ".part" beyond an unknown size must not lower what the others need.
+      precisa += std::max<std::int64_t>(a.tamanho - std::max<std::int64_t>(tamanhoDe(destino + ".part"), 0), 0);
     }
     if (discoLivre) {
       auto consulta = discoLivre(d->pasta);

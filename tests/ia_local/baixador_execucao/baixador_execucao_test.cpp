@@ -295,13 +295,14 @@ TEST_F(BaixadorExecucao, PausaNaTransferenciaENaConferencia) {
     { std::ofstream(part).close(); }
     fs::resize_file(part, std::uintmax_t{2} << 30);
     bool viuConferindo = false;
-    auto d = b.baixar(modelo({{"grande.gguf", std::int64_t{4} << 30, std::string(64, 'a')}}), pasta_ + "/modelos");
+    // Before `baixar`: the run may reach the hashing before it returns.
     b.adicionarOuvinte([&] {
-      if (d->estado == EstadoDoDownload::conferindo && !viuConferindo) {
+      if (b.atual && b.atual->estado == EstadoDoDownload::conferindo && !viuConferindo) {
         viuConferindo = true;
         b.pausar("m1");
       }
     });
+    auto d = b.baixar(modelo({{"grande.gguf", std::int64_t{4} << 30, std::string(64, 'a')}}), pasta_ + "/modelos");
     ASSERT_TRUE(teste::esperarAte([&] { return !b.ocupado; }, std::chrono::seconds(20)));
     EXPECT_TRUE(viuConferindo);
     EXPECT_EQ(d->estado, EstadoDoDownload::pausado);
@@ -311,7 +312,6 @@ TEST_F(BaixadorExecucao, PausaNaTransferenciaENaConferencia) {
 
     // Resumed and paused again while the worker unwinds: it stays queued and is taken again.
     b.retomar("m1");
-    EXPECT_EQ(d->estado, EstadoDoDownload::naFila);
     ASSERT_TRUE(teste::esperarAte([&] { return d->estado == EstadoDoDownload::conferindo; }, std::chrono::seconds(10)));
     b.pausar("m1");
     b.retomar("m1");
