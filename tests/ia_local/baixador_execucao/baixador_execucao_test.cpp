@@ -61,7 +61,8 @@ protected:
                          "    location = /l403 { return 403; }\n"
                          "    location = /l500 { return 500; }\n"
                          "    location = /semlocal { return 300; }\n"
-                         "    location = /parahttp { return 302 http://127.0.0.1:1/arquivos/a.gguf; }\n";
+                         "    location = /parahttp { return 302 http://127.0.0.1:1/arquivos/a.gguf; }\n"
+                         "    location = /semninguem { return 302 https://127.0.0.1:1/arquivos/a.gguf; }\n";
     // Chains of 7 and of 8 redirects to the same file.
     for (int n : {7, 8})
       for (int i = 1; i <= n; ++i) {
@@ -224,6 +225,7 @@ TEST_F(BaixadorExecucao, FalhasTerminamEmErroComOTextoCerto) {
       {"semlocal", "", {}, false, kNaoRespondeu, true},
       {"parahttp", "", {}, false, kNaoRespondeu, true},
       {"c8/1", "", {}, false, kNaoRespondeu, true},
+      {"semninguem", "", {}, false, kCaiu, true}, // nobody listens where it leads
       // 3,000,000 bytes + 1 GiB of margin against 100 bytes free.
       {"arquivos/a.gguf", "", std::int64_t{100}, false,
        "Falta espaço no disco: o modelo precisa de mais 1.1 GB livres nesta pasta.", false},
