@@ -78,6 +78,25 @@ public:
   base::Tarefa<void> ocioso();
   std::shared_ptr<Download> porId(const std::string& id) const;
 
+  // ---- the run ----
+
+  // Refuse files the catalogue gives no SHA-256 for (packages that run as code).
+  bool exigirSha256 = false;
+  // Queues `modelo`; a known model keeps its record and folder. Starts the run.
+  std::shared_ptr<Download> baixar(const ModeloParaBaixar& modelo, const std::string& pastaBase);
+  void retomar(const std::string& id);
+  // Stops it, deletes its ".part" files (finished files stay) and forgets it.
+  base::Tarefa<void> cancelar(std::string id);
+  base::Tarefa<void> esquecerConcluidos(std::function<bool(const Download&)> teste);
+  // The user's text for a hub's refusal, translated.
+  static std::string _mensagemHttp(int status);
+  // <pastaBase>/<each part of repo>, without "" and "..".
+  static std::string pastaDoModelo(const std::string& pastaBase, const std::string& repo);
+  static std::string _destino(const Download& download, const ArquivoDoModelo& arquivo);
+
+  void _processar();
+  base::Tarefa<void> _baixarModelo(std::shared_ptr<Download> download);
+
 private:
   struct Gravacao;
   std::shared_ptr<Gravacao> gravacao_;
