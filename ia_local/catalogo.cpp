@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
+#include "ia_local/arquivos_da_ia_local.hpp"
 #include "ia_local/raizes_de_confianca.hpp"
 #include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
@@ -47,42 +48,6 @@ std::string minusculasDoCatalogo(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = g_ascii_tolower(c);
   return r;
-}
-
-std::optional<std::string> lerCopiaDoCatalogo(const std::string& arquivo) {
-  std::error_code ec;
-  if (!fs::is_regular_file(arquivo, ec)) return std::nullopt;
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Blocking. Readers see the old copy or the new one, never half of one.
-void gravarCopiaDoCatalogo(const std::string& arquivo, const std::string& bytes) {
-  fs::create_directories(fs::path(arquivo).parent_path());
-  const std::string temporario = arquivo + ".tmp";
-  const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), temporario);
-  std::size_t feito = 0;
-  bool ok = true;
-  while (feito < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporario.c_str(), arquivo.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temporario.c_str());
-    throw std::system_error(e, std::generic_category(), arquivo);
-  }
 }
 
 // A catalogue worth using: readable and with at least one model.
@@ -221,7 +186,7 @@ base::Tarefa<std::vector<ModeloParaBaixar>> CatalogoIaLocal::carregar() {
       lido = std::move(*l);
       if (cache) {
         try {
-          auto escrita = base::emTrabalhador([a = *cache, b = std::move(*corpo)] { gravarCopiaDoCatalogo(a, b); });
+          auto escrita = base::emTrabalhador([a = *cache, b = std::move(*corpo)] { ia_local::substituirArquivo(a, b); });
           co_await std::move(escrita);
         } catch (const std::exception& e) {
           // The next load writes it again.
@@ -234,7 +199,7 @@ base::Tarefa<std::vector<ModeloParaBaixar>> CatalogoIaLocal::carregar() {
   if (cache) {
     std::optional<std::string> guardado;
     try {
-      auto leitura = base::emTrabalhador([a = *cache] { return lerCopiaDoCatalogo(a); });
+      auto leitura = base::emTrabalhador([a = *cache] { return ia_local::lerArquivoInteiro(a); });
       guardado = co_await std::move(leitura);
     } catch (const std::exception&) {
     }

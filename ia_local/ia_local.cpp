@@ -198,9 +198,12 @@ Baixador& IaLocal::baixador() {
   return *d_->baixador;
 }
 Baixador& IaLocal::baixadorCuda() {
-  if (!d_->baixadorCuda)
+  if (!d_->baixadorCuda) {
     d_->baixadorCuda = std::make_unique<Baixador>([this](std::string pasta) { return _discoLivre(std::move(pasta)); },
                                                   &Baixador::enderecoDoPacoteCuda);
+    // Packages become an executable: none is taken without its digest.
+    d_->baixadorCuda->exigirSha256 = true;
+  }
   return *d_->baixadorCuda;
 }
 ControladorServidorLocal& IaLocal::servidorLocal() {

@@ -15,6 +15,7 @@
 
 #include "base/sinal.hpp"
 #include "ia_local/catalogo_de_modelos.hpp"
+#include "ia_local/arquivos_da_ia_local.hpp"
 #include "ia_local/raizes_de_confianca.hpp"
 #include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
@@ -53,41 +54,6 @@ std::string resolverLogo(const std::string& base, const std::string& caminho) {
   return s;
 }
 
-std::optional<std::string> lerCacheDoLogo(const std::string& arquivo) {
-  std::error_code ec;
-  if (!fs::is_regular_file(arquivo, ec)) return std::nullopt;
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Blocking; the cache file never shows half an image.
-void gravarCacheDoLogo(const std::string& arquivo, const std::string& bytes) {
-  fs::create_directories(fs::path(arquivo).parent_path());
-  const std::string temporario = arquivo + ".tmp";
-  const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), temporario);
-  std::size_t feito = 0;
-  bool ok = true;
-  while (feito < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporario.c_str(), arquivo.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temporario.c_str());
-    throw std::system_error(e, std::generic_category(), arquivo);
-  }
-}
 
 } // namespace
 
@@ -135,7 +101,7 @@ base::Tarefa<std::optional<LogosDaIaLocal::Bytes>> LogosDaIaLocal::_carregar(std
   if (pasta) arquivo = (fs::path(*pasta) / fs::path(caminho).filename()).string();
   if (arquivo) {
     try {
-      auto leitura = base::emTrabalhador([a = *arquivo] { return lerCacheDoLogo(a); });
+      auto leitura = base::emTrabalhador([a = *arquivo] { return ia_local::lerArquivoInteiro(a); });
       std::optional<Bytes> guardado = co_await leitura;
       if (guardado && pareceImagem(*guardado)) co_return guardado;
     } catch (const std::exception&) {
@@ -147,7 +113,7 @@ base::Tarefa<std::optional<LogosDaIaLocal::Bytes>> LogosDaIaLocal::_carregar(std
   if (!bytes || !pareceImagem(*bytes)) co_return std::nullopt;
   if (arquivo) {
     try {
-      auto escrita = base::emTrabalhador([a = *arquivo, b = *bytes] { gravarCacheDoLogo(a, b); });
+      auto escrita = base::emTrabalhador([a = *arquivo, b = *bytes] { ia_local::substituirArquivo(a, b); });
       co_await escrita;
     } catch (const std::exception&) {
       // The logo still shows; the next run fetches it again.
