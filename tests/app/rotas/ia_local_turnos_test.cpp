@@ -29,18 +29,6 @@ using namespace std::chrono_literals;
 using zerezi::EstadoDoMotor;
 using zerezi::IaLocal;
 
-// The smallest GGUF file the scan accepts: magic, version, no tensors, no keys.
-void escreverGgufVazio(const std::string& caminho) {
-  std::ofstream f(caminho, std::ios::binary);
-  const char magia[4] = {'G', 'G', 'U', 'F'};
-  const std::uint32_t versao = 3;
-  const std::uint64_t zero = 0;
-  f.write(magia, 4);
-  f.write(reinterpret_cast<const char*>(&versao), 4);
-  f.write(reinterpret_cast<const char*>(&zero), 8);
-  f.write(reinterpret_cast<const char*>(&zero), 8);
-}
-
 class IaLocalNosTurnos : public teste::TurnosTeste {
 protected:
   void SetUp() override {
@@ -51,7 +39,8 @@ protected:
     modelos_ = raiz_ + "/modelos";
     std::filesystem::create_directories(modelos_);
     modelo_ = modelos_ + "/Pequeno-Q4_K_M.gguf";
-    escreverGgufVazio(modelo_);
+    // The scan knows a model by its magic; the stand-in never reads it.
+    teste::escreverArquivo(modelo_, "GGUF");
 
     ia_ = std::make_unique<IaLocal>();
     ia_->ganchos = zerezi::ganchosDaIaLocal(*estado);
