@@ -18,6 +18,7 @@
 #include "base/tarefa.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "ia_local/cabecalho_gguf.hpp"
+#include "ia_local/catalogo.hpp"
 #include "ia_local/catalogo_de_modelos.hpp"
 #include "ia_local/modelos_no_pc.hpp"
 #include "ia_local/perfil_do_computador.hpp"
@@ -127,8 +128,35 @@ public:
   // For tests: the folders the scan reads beside the models folder.
   std::optional<PastasConhecidas> pastasConhecidas;
 
-  // ---- catalogue ----
+  // ---- catalogue and model operations ----
   std::vector<ModeloParaBaixar> catalogo;
+  std::vector<FamiliaDoCatalogo> familias;
+  std::map<std::string, std::string> logos; // author in lower case → logo path
+  std::optional<ModeloParaBaixar::Data> catalogoAtualizadoEm;
+  bool carregandoCatalogo = false;
+  // One load at a time: a second call while one runs returns at once.
+  base::Tarefa<void> carregarCatalogo();
+  // Records the accepted licence and queues the download.
+  std::shared_ptr<Download> baixar(const ModeloParaBaixar& modelo);
+  bool licencaJaAceita(const ModeloParaBaixar& modelo) const;
+  base::Tarefa<void> cancelarDownload(std::string id);
+  // Only this system's own models, never the active one; true when removed.
+  base::Tarefa<bool> remover(ModeloNoPc modelo);
+  // The pending suggestion's model id while its download is queued or running.
+  std::optional<std::string> sugestaoEmDownload() const;
+  std::optional<FamiliaDoCatalogo> familia(const std::string& nome) const;
+  std::string logoDe(const std::string& familia, const std::string& autor = {}) const;
+
+  // ---- the engine's CUDA build ----
+  // False when the build carries no published digests for the packages:
+  // nothing unchecked is downloaded to run.
+  bool cudaDisponivel() const;
+  // Queues the packages' download; installs them when it completes.
+  void baixarCuda();
+  base::Tarefa<void> _extrairCuda(Download download, std::string pastaCuda);
+  base::Tarefa<bool> cudaInstalado() const;
+  // "Não consegui instalar a aceleração CUDA: {e}", empty after a good install.
+  const std::string& erroDaInstalacaoCuda() const { return erroDaInstalacaoCuda_; }
 
   // ---- profile and fit ----
   base::Tarefa<PerfilDoComputador> analisar();
@@ -197,6 +225,7 @@ private:
   std::vector<ModeloNoPc> modelosNoPc_;
   std::map<std::string, std::optional<CabecalhoGguf>> cabecalhos_;
   std::string avisoDaSugestao_;
+  std::string erroDaInstalacaoCuda_;
 };
 
 } // namespace zerezi

@@ -14,6 +14,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "ia_local/curva_de_amostras.hpp"
+#include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/modelos_no_pc.hpp"
 #include "ia_local/motor_local.hpp"
@@ -33,39 +34,6 @@ namespace {
 constexpr int kLarguraDoMiolo = 1180;
 constexpr std::size_t kAmostrasDoGrafico = 30;
 constexpr double kAlturaDoGrafico = 34;
-
-enum class EstadoVisivel { desligado, carregando, ligado, erro };
-
-EstadoVisivel estadoVisivel(const IaLocal& ia) {
-  switch (ia.motor().estado()) {
-  case EstadoDoMotor::erro: return EstadoVisivel::erro;
-  case EstadoDoMotor::ligado: return EstadoVisivel::ligado;
-  case EstadoDoMotor::ligando: return EstadoVisivel::carregando;
-  case EstadoDoMotor::desligado: break;
-  }
-  return ia.config().ativo ? EstadoVisivel::carregando : EstadoVisivel::desligado;
-}
-
-const char* rotuloDoEstado(EstadoVisivel e) {
-  switch (e) {
-  case EstadoVisivel::desligado: return t("Desligada");
-  case EstadoVisivel::carregando: return t("Carregando o modelo…");
-  case EstadoVisivel::ligado: return t("Ligada");
-  case EstadoVisivel::erro: return t("Parada com erro");
-  }
-  return "";
-}
-
-// CSS colour of the state; the off state keeps the theme's own.
-const char* corDoEstado(EstadoVisivel e) {
-  switch (e) {
-  case EstadoVisivel::desligado: return "alpha(@theme_fg_color, 0.6)";
-  case EstadoVisivel::carregando: return "#D97706";
-  case EstadoVisivel::ligado: return "#16A34A";
-  case EstadoVisivel::erro: return "@error_color";
-  }
-  return "";
-}
 
 // One decimal whatever the locale's separator.
 std::string umaDecimal(double v) {
@@ -654,10 +622,6 @@ GtkWidget* cartaoDaNuvem(PaginaDaIaLocal& p) {
 
 } // namespace
 
-std::string velocidadeLegivel(double v) {
-  std::string n = v < 10 ? umaDecimal(v) : std::to_string(std::llround(v));
-  return preencher(t("{n} tokens/s"), {{"n", n}});
-}
 
 GtkWidget* IaLocalPage(AppState& estado, bool embutida, IaLocal* qual) {
   IaLocal& ia = qual ? *qual : IaLocal::instance();

@@ -18,7 +18,4 @@ GtkWidget* IaLocalPage(AppState& estado, bool embutida = false, IaLocal* ia = nu
 // Registers the page as "ia-local" for the settings and the rail.
 void instalarPaginaDeIaLocal();
 
-// "{n} tokens/s", one decimal below 10 and none from 10 up, always with a decimal point.
-std::string velocidadeLegivel(double tokensPorSegundo);
-
 } // namespace zerezi

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/trilho/selos.hpp"
+#include "ia_local/estado_visivel.hpp"
 #include "ia_local/veredito.hpp"
 #include "mensagens/estado/mensageiros.hpp"
 #include "textos/idioma.hpp"
@@ -214,6 +215,13 @@ GtkWidget* MarcaDeNovo() {
                " letter-spacing: 0.2px; color: @theme_selected_fg_color; background-color: @theme_selected_bg_color; }");
   gtk_widget_set_valign(r, GTK_ALIGN_CENTER);
   gtk_widget_set_halign(r, GTK_ALIGN_START);
+  gtk_widget_show(r);
+  return r;
+}
+
+GtkWidget* SeloDaIaLocal(EstadoVisivel estado) {
+  GtkWidget* r = gtk_label_new(textoDoSeloDoEstado(estado));
+  gtk_widget_set_name(r, (std::string("ia-local-selo-") + nomeDe(estado)).c_str());
   gtk_widget_show(r);
   return r;
 }

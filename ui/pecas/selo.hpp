@@ -12,6 +12,7 @@ namespace zerezi {
 
 struct PapelDaConta;
 struct Veredito;
+enum class EstadoVisivel;
 
 // A CSS colour of a 0xRRGGBB colour at `opacidade`.
 std::string rgba(std::uint32_t cor, double opacidade);
@@ -54,5 +55,8 @@ GtkWidget* SeloDoCanal(const std::string& canal, int tamanho);
 
 // The small "Novo" tag beside a new item ("marca-de-novo").
 GtkWidget* MarcaDeNovo();
+
+// The local AI's tiny state pill on the rail ("ia-local-selo-<state>").
+GtkWidget* SeloDaIaLocal(EstadoVisivel estado);
 
 } // namespace zerezi

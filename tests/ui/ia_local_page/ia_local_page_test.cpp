@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "base/tarefa.hpp"
+#include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/motor_local.hpp"
 #include "ia_local/perfil_do_computador.hpp"

@@ -1,0 +1,13 @@
+#include "ui/ia_local_page/secoes.hpp"
+
+#include <gtk/gtk.h>
+
+#include "ui/ia_local_page/estado_da_pagina.hpp"
+
+namespace zerezi {
+
+Secoes secoesDosAjustes(EstadoDaPaginaIaLocal&) { return {}; }
+GtkWidget* linhaDaAceleracao(EstadoDaPaginaIaLocal&) { return CartaoLocal({}); }
+void abrirLogDoMotor(EstadoDaPaginaIaLocal&) {}
+
+} // namespace zerezi

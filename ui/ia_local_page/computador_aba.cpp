@@ -1,0 +1,11 @@
+#include "ui/ia_local_page/secoes.hpp"
+
+#include <gtk/gtk.h>
+
+#include "ui/ia_local_page/estado_da_pagina.hpp"
+
+namespace zerezi {
+
+Secoes secoesDoComputador(EstadoDaPaginaIaLocal&) { return {}; }
+
+} // namespace zerezi

@@ -1,0 +1,12 @@
+#include "ui/ia_local_page/secoes.hpp"
+
+#include <gtk/gtk.h>
+
+#include "ui/ia_local_page/estado_da_pagina.hpp"
+
+namespace zerezi {
+
+GtkWidget* seletorDeContexto(EstadoDaPaginaIaLocal&) { return CartaoLocal({}); }
+GtkWidget* cartaoDaSugestao(EstadoDaPaginaIaLocal&) { return CartaoLocal({}); }
+
+} // namespace zerezi
