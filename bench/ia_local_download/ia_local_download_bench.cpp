@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "ia_local/baixador.hpp"
 #include "ia_local/raizes_de_confianca.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/comum/servidor_nginx_de_teste.hpp"
 
 namespace {
@@ -37,12 +39,10 @@ constexpr double kMetaRehash = 1.3;
 
 double segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
 
-template <typename F>
-bool girarAte(F pronto, std::chrono::seconds limite) {
-  const auto fim = Relogio::now() + limite;
-  while (!pronto() && Relogio::now() < fim)
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  return pronto();
+// Blocks on the loop between events, as the application does: a poll with
+// a sleep would add its nap to every chunk.
+bool girarAte(const std::function<bool()>& pronto, std::chrono::seconds limite) {
+  return teste::esperarAte(pronto, limite);
 }
 
 // Runs a program (argument vector, no shell) and answers its output, or none.
