@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/sinal.hpp"
+#include "ia_local/enderecos_da_ia_local.hpp"
+#include "ia_local/motor_cuda.hpp"
 #include "ia_local/raizes_de_confianca.hpp"
 #include "rede/transporte_http.hpp"
 
@@ -155,11 +157,12 @@ std::string Baixador::enderecoNoHuggingFace(const std::string& repo, const std::
     caminho += '/';
     i = barra + 1;
   }
-  return "https://huggingface.co/" + repo + "/resolve/main/" + caminho;
+  return ia_local::enderecoDoHub() + "/" + repo + "/resolve/main/" + caminho;
 }
 
 std::string Baixador::enderecoDoPacoteCuda(const std::string&, const std::string& nome) {
-  return "https://github.com/ggml-org/llama.cpp/releases/download/b11696/" + nome;
+  return ia_local::enderecoDosLancamentos() + "/ggml-org/llama.cpp/releases/download/" + motor_cuda::kLancamento + "/" +
+         nome;
 }
 
 base::Tarefa<void> Baixador::carregarRegistro() {

@@ -15,6 +15,7 @@
 
 #include "base/json_campos.hpp"
 #include "ia_local/arquivos_da_ia_local.hpp"
+#include "ia_local/enderecos_da_ia_local.hpp"
 #include "ia_local/raizes_de_confianca.hpp"
 #include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
@@ -176,7 +177,7 @@ std::string CatalogoIaLocal::enderecoPadraoDoCatalogo() {
   return r;
 }
 
-std::string CatalogoIaLocal::hubPadrao() { return "https://huggingface.co"; }
+std::string CatalogoIaLocal::hubPadrao() { return ia_local::enderecoDoHub(); }
 
 base::Tarefa<std::vector<ModeloParaBaixar>> CatalogoIaLocal::carregar() {
   auto busca = buscar(enderecoDoCatalogo);

@@ -21,6 +21,7 @@
 #include "ia_local/catalogo.hpp"
 #include "ia_local/catalogo_de_modelos.hpp"
 #include "ia_local/modelos_no_pc.hpp"
+#include "ia_local/motor_cuda.hpp"
 #include "ia_local/perfil_do_computador.hpp"
 #include "ia_local/veredito.hpp"
 
@@ -134,6 +135,8 @@ public:
   std::map<std::string, std::string> logos; // author in lower case → logo path
   std::optional<ModeloParaBaixar::Data> catalogoAtualizadoEm;
   bool carregandoCatalogo = false;
+  // For tests: the catalogue's address instead of the product site's.
+  std::optional<std::string> enderecoDoCatalogo;
   // One load at a time: a second call while one runs returns at once.
   base::Tarefa<void> carregarCatalogo();
   // Records the accepted licence and queues the download.
@@ -157,6 +160,8 @@ public:
   base::Tarefa<bool> cudaInstalado() const;
   // "Não consegui instalar a aceleração CUDA: {e}", empty after a good install.
   const std::string& erroDaInstalacaoCuda() const { return erroDaInstalacaoCuda_; }
+  // For tests: the packages instead of this platform's published ones.
+  std::optional<std::vector<PacoteDoMotor>> pacotesCuda;
 
   // ---- profile and fit ----
   base::Tarefa<PerfilDoComputador> analisar();

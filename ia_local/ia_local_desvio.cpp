@@ -96,11 +96,13 @@ void IaLocal::_contaTalvezMudou() {
 base::Tarefa<void> IaLocal::aplicarSugestao(SugestaoLocal sugestao) {
   ++geracaoDaSugestao;
   const bool aqui = jaBaixado(sugestao.modelo).has_value();
+  const ModeloParaBaixar modelo = sugestao.modelo;
   sugestaoPendente = SugestaoPendente{config_.modeloAtivo, config_.contexto, config_.preferirCuda, std::move(sugestao)};
   avisoDaSugestao_.clear();
   notifyListeners();
   // A model not here yet completes the suggestion when its download ends.
   if (aqui) co_await _concluirSugestao();
+  else baixar(modelo);
 }
 
 base::Tarefa<void> IaLocal::_concluirSugestao() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "base/ouvivel.hpp"
+#include "ia_local/baixador.hpp"
 #include "ia_local/ia_local.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
 
 namespace servico_teste {
 
@@ -115,6 +118,13 @@ struct Servico {
             return std::nullopt;
           });
     };
+    // Nothing reaches the real hub: a suggested model's download fails at once.
+    ia.baixador().endereco = [](const std::string&, const std::string& nome) { return "https://127.0.0.1:9/" + nome; };
+  }
+  // A download's run holds the downloader: let it end before the service goes.
+  ~Servico() {
+    teste::esperarAte([this] { return !ia.baixador().ocupado && !ia.baixadorCuda().ocupado; },
+                      std::chrono::milliseconds(20000));
   }
   std::string pastaDaIa() const { return pasta.caminho + "/ia_local"; }
   void escreverConfig(const std::string& texto) {
