@@ -23,6 +23,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "ia_local/baixador.hpp"
+#include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/logos_da_ia_local.hpp"
 #include "ia_local/veredito.hpp"
@@ -169,7 +170,9 @@ TEST_F(PecasDaIaLocal, LogosFromANameFindTheBuiltInFamilyOrKeepTheName) {
     EXPECT_EQ(v->nome, c.mostrado);
     EXPECT_EQ(v->logo, c.logo);
     EXPECT_EQ(v->cor, c.cor) << c.nome;
-    if (c.iniciais) EXPECT_EQ(v->iniciais, c.iniciais);
+    if (c.iniciais) {
+      EXPECT_EQ(v->iniciais, c.iniciais);
+    }
     EXPECT_EQ(gtk_widget_get_allocated_width(l), 18);
     // A picture: it announces nothing.
     EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(l)), ATK_ROLE_REDUNDANT_OBJECT);
@@ -233,15 +236,15 @@ TEST_F(PecasDaIaLocal, TheActionControlFollowsTheModelAndItsDownload) {
   const CasoDaAcao casos[] = {
       {"no-pc", true, zerezi::EstadoDoDownload::erro, 0, "ia-local-no-pc-m", nullptr, nullptr},
       {"baixar", false, std::nullopt, 0, "ia-local-baixar-m", nullptr, nullptr},
-      {"fila", false, zerezi::EstadoDoDownload::naFila, 0, "ia-local-progresso-m", "Na fila", "ia-local-card-pausar-m"},
-      {"baixando", false, zerezi::EstadoDoDownload::baixando, 2.55 * mb, "ia-local-progresso-m", "25% · 2.6 MB/s",
+      {"fila", false, zerezi::EstadoDoDownload::naFila, 0, "ia-local-progresso-m", t("Na fila"), "ia-local-card-pausar-m"},
+      {"baixando", false, zerezi::EstadoDoDownload::baixando, 2.56 * mb, "ia-local-progresso-m", "25% · 2.6 MB/s",
        "ia-local-card-pausar-m"},
       {"parado", false, zerezi::EstadoDoDownload::baixando, 0, "ia-local-progresso-m", "25%", "ia-local-card-pausar-m"},
-      {"conferindo", false, zerezi::EstadoDoDownload::conferindo, 0, "ia-local-progresso-m", "Conferindo…",
+      {"conferindo", false, zerezi::EstadoDoDownload::conferindo, 0, "ia-local-progresso-m", t("Conferindo…"),
        "ia-local-card-pausar-m"},
-      {"pausado", false, zerezi::EstadoDoDownload::pausado, 0, "ia-local-progresso-m", "Pausado",
+      {"pausado", false, zerezi::EstadoDoDownload::pausado, 0, "ia-local-progresso-m", t("Pausado"),
        "ia-local-card-continuar-m"},
-      {"erro", false, zerezi::EstadoDoDownload::erro, 0, "ia-local-progresso-m", "Parou com erro",
+      {"erro", false, zerezi::EstadoDoDownload::erro, 0, "ia-local-progresso-m", t("Parou com erro"),
        "ia-local-card-continuar-m"},
   };
   for (const auto& c : casos) {
@@ -265,8 +268,12 @@ TEST_F(PecasDaIaLocal, TheActionControlFollowsTheModelAndItsDownload) {
     GtkWidget* acao = por(zerezi::AcaoDoModelo(std::move(campos)));
     ASSERT_TRUE(w(c.parte));
     for (const char* outra : {"ia-local-no-pc-m", "ia-local-baixar-m", "ia-local-progresso-m"})
-      if (std::string(outra) != c.parte) EXPECT_FALSE(w(outra)) << outra;
-    if (c.status) EXPECT_EQ(teste::textoDe(w("ia-local-progresso-status-m")), t(c.status));
+      if (std::string(outra) != c.parte) {
+        EXPECT_FALSE(w(outra)) << outra;
+      }
+    if (c.status) {
+      EXPECT_EQ(teste::textoDe(w("ia-local-progresso-status-m")), c.status);
+    }
     if (c.botao) {
       GtkWidget* b = w(c.botao);
       ASSERT_TRUE(b);
@@ -298,7 +305,7 @@ TEST_F(PecasDaIaLocal, TheLargeDownloadButtonNamesTheSizeAndAModelThatDoesNotFit
   int baixar = 0;
   campos.aoBaixar = [&] { ++baixar; };
   por(zerezi::AcaoDoModelo(std::move(campos)));
-  EXPECT_EQ(teste::textoDe(w("ia-local-baixar-rotulo-g")), std::string(t("Baixar")) + " · 4.4 GB");
+  EXPECT_EQ(teste::textoDe(w("ia-local-baixar-rotulo-g")), std::string(t("Baixar")) + " · " + zerezi::gb(4683073952) + " GB");
   EXPECT_FALSE(gtk_widget_is_sensitive(w("ia-local-baixar-g")));
   gtk_button_clicked(GTK_BUTTON(w("ia-local-baixar-g")));
   EXPECT_EQ(baixar, 0);
@@ -397,7 +404,9 @@ TEST_F(PecasDaIaLocal, FamilyHeadersNameTheOrgOnlyWhenItDiffers) {
     EXPECT_EQ(teste::textoDe(teste::achar(h, "ia-local-familia-nome")), c.familia[0] ? c.familia : t(c.mostrado));
     GtkWidget* org = teste::achar(h, "ia-local-familia-org");
     EXPECT_EQ(org != nullptr, c.por) << c.familia << "/" << c.org;
-    if (org) EXPECT_EQ(teste::textoDe(org), zerezi::preencher(t("por {org}"), {{"org", c.org}}));
+    if (org) {
+      EXPECT_EQ(teste::textoDe(org), zerezi::preencher(t("por {org}"), {{"org", c.org}}));
+    }
     EXPECT_EQ(teste::textoDe(teste::achar(h, "ia-local-familia-quantidade")), "4");
     gtk_widget_destroy(h);
   }

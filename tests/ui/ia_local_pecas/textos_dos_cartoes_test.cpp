@@ -2,9 +2,11 @@
 // marks and the card height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
+#include "ia_local/catalogo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ia_local_page/catalogo_cartoes.hpp"
 #include "ui/ia_local_page/logo_do_modelo.hpp"
