@@ -78,6 +78,18 @@ std::string velocidadeLegivel(double v) {
   return preencher(t("{n} tokens/s"), {{"n", n}});
 }
 
-std::string dicaDoEstado(const IaLocal&) { return t("IA local"); }
+std::string dicaDoEstado(const IaLocal& ia) {
+  const MotorLocal& motor = ia.motor();
+  const EstadoVisivel e = estadoVisivel(ia);
+  std::string dica = std::string(t("IA local")) + " · " + rotuloDoEstado(e);
+  auto juntar = [&dica](const std::string& parte) {
+    if (!parte.empty()) dica += " · " + parte;
+  };
+  // A local AI that is off names no model, even one left from an earlier run.
+  if (e != EstadoVisivel::desligado && motor.pedido()) juntar(motor.pedido()->apelido);
+  if (e == EstadoVisivel::ligado && motor.tokensPorSegundo()) juntar(velocidadeLegivel(*motor.tokensPorSegundo()));
+  if (e == EstadoVisivel::erro) juntar(motor.erro());
+  return dica;
+}
 
 } // namespace zerezi

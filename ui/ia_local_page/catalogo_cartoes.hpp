@@ -68,6 +68,8 @@ GtkWidget* PilulaComMenu(const std::string& rotulo, std::vector<std::pair<int, s
 
 // 226 px at text scale 1, scaled, within 226 … 226 × 2.2.
 double alturaDoCartao(double escalaDoTexto);
+// The person's text scale (1 at the toolkit's 96 dpi); `w` null: the default screen's.
+double escalaDoTexto(GtkWidget* w);
 struct EtiquetaDoModelo {
   const char* rotulo; // untranslated source text
   const char* icone;

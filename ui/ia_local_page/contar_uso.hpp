@@ -6,7 +6,7 @@ namespace zerezi {
 
 class AppState;
 
-// "ia-local-contar-uso"; reads the setting at every build.
+// A row with the switch "ia-local-contar-uso"; reads the setting at every build.
 GtkWidget* InterruptorContarUsoIaLocal(AppState& estado);
 
 } // namespace zerezi

@@ -22,4 +22,14 @@ std::optional<FamiliaDoCatalogo> familiaDaReserva(const std::string& familia);
 // From a model or file name alone, 18 px.
 GtkWidget* logoPeloNome(const std::string& nome);
 
+// What a logo widget shows now; none for another widget.
+struct VistaDoLogo {
+  std::string nome;
+  std::string logo;
+  std::uint32_t cor = 0; // ARGB, the fallback already applied
+  std::string iniciais;
+  bool imagem = false; // a decoded picture, not the initials
+};
+std::optional<VistaDoLogo> vistaDoLogo(GtkWidget* logo);
+
 } // namespace zerezi

@@ -222,6 +222,15 @@ GtkWidget* MarcaDeNovo() {
 GtkWidget* SeloDaIaLocal(EstadoVisivel estado) {
   GtkWidget* r = gtk_label_new(textoDoSeloDoEstado(estado));
   gtk_widget_set_name(r, (std::string("ia-local-selo-") + nomeDe(estado)).c_str());
+  const std::string base = "label { border-radius: 999px; padding: 0 4px; min-width: 8px; font-size: 8px;"
+                           " font-weight: 900; ";
+  if (estado == EstadoVisivel::desligado)
+    estilizar(r, base + "background-color: shade(@theme_bg_color, 0.88); border: 1px solid @borders;"
+                        " color: alpha(@theme_fg_color, 0.62); }");
+  else
+    estilizar(r, base + "background-color: " + corDoEstado(estado) + "; color: white; }");
+  gtk_widget_set_halign(r, GTK_ALIGN_END);
+  gtk_widget_set_valign(r, GTK_ALIGN_START);
   gtk_widget_show(r);
   return r;
 }

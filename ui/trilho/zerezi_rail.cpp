@@ -8,6 +8,8 @@
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/ouvivel.hpp"
+#include "ia_local/estado_visivel.hpp"
+#include "ia_local/ia_local.hpp"
 #include "textos/idioma.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/conta/publico/entrar.hpp"
@@ -42,6 +44,7 @@ ZereziRail* ZereziRail::de(GtkWidget* w) {
 
 ZereziRail::~ZereziRail() {
   if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
+  if (ouvinteDaIaLocal_) IaLocal::instance().removerOuvinte(ouvinteDaIaLocal_);
 }
 
 ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado), campos_(std::move(campos)) {
@@ -85,14 +88,19 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
 
   gtk_widget_show_all(raiz_);
   ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
+  // Only read: listening never starts the local AI.
+  if (botaoDaIaLocal_) ouvinteDaIaLocal_ = IaLocal::instance().adicionarOuvinte([this] { atualizarIaLocal(); });
   // Destroyed is gone: a widget still referenced elsewhere is not rebuilt.
   g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* r = static_cast<ZereziRail*>(d);
                      if (r->ouvinte_) nucleo(r->estado_).removerOuvinte(r->ouvinte_);
                      r->ouvinte_ = 0;
+                     if (r->ouvinteDaIaLocal_) IaLocal::instance().removerOuvinte(r->ouvinteDaIaLocal_);
+                     r->ouvinteDaIaLocal_ = 0;
                    }),
                    this);
   atualizar();
+  atualizarIaLocal();
 }
 
 void ZereziRail::botao(const std::function<void()>& aoTocar, DestinoDoTrilho destino, const char* rotulo,
@@ -125,6 +133,12 @@ void ZereziRail::botao(const std::function<void()>& aoTocar, DestinoDoTrilho des
     gtk_overlay_add_overlay(GTK_OVERLAY(lugar), seloDoInicio_);
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(lugar), seloDoInicio_, TRUE);
     gtk_widget_set_no_show_all(seloDoInicio_, TRUE);
+  }
+  if (destino == DestinoDoTrilho::iaLocal) {
+    lugar = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(lugar), b);
+    botaoDaIaLocal_ = b;
+    lugarDaIaLocal_ = lugar;
   }
   gtk_box_pack_start(GTK_BOX(botoes_), lugar, FALSE, FALSE, 0);
   if (destino == campos_.destinoAtual)
@@ -163,6 +177,23 @@ void ZereziRail::atualizar() {
   if (assinatura == assinaturaDoRodape_) return;
   assinaturaDoRodape_ = assinatura;
   montarRodape();
+}
+
+void ZereziRail::atualizarIaLocal() {
+  if (!botaoDaIaLocal_) return;
+  const IaLocal& ia = IaLocal::instance();
+  const std::string dica = dicaDoEstado(ia);
+  gtk_widget_set_tooltip_text(botaoDaIaLocal_, dica.c_str());
+  atk_object_set_description(gtk_widget_get_accessible(botaoDaIaLocal_), dica.c_str());
+  const EstadoVisivel e = estadoVisivel(ia);
+  const std::string nome = std::string("ia-local-selo-") + nomeDe(e);
+  if (seloDaIaLocal_ && nome == gtk_widget_get_name(seloDaIaLocal_)) return;
+  if (seloDaIaLocal_) gtk_widget_destroy(seloDaIaLocal_);
+  seloDaIaLocal_ = SeloDaIaLocal(e);
+  gtk_widget_set_margin_top(seloDaIaLocal_, 2);
+  gtk_widget_set_margin_end(seloDaIaLocal_, 0);
+  gtk_overlay_add_overlay(GTK_OVERLAY(lugarDaIaLocal_), seloDaIaLocal_);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(lugarDaIaLocal_), seloDaIaLocal_, TRUE);
 }
 
 void ZereziRail::montarRodape() {

@@ -52,6 +52,8 @@ private:
   void botao(const std::function<void()>& aoTocar, DestinoDoTrilho destino, const char* rotulo, const char* icone,
              bool comSelo = false);
   void atualizar();
+  // The local-AI button's hint and badge, from the local AI as it stands.
+  void atualizarIaLocal();
   void montarRodape();
   void abrirMenuDaConta();
   void abrirMenuAdmin();
@@ -64,7 +66,11 @@ private:
   GtkWidget* seloDoInicio_ = nullptr;
   GtkWidget* perfil_ = nullptr;
   GtkWidget* menuAdmin_ = nullptr;
+  GtkWidget* botaoDaIaLocal_ = nullptr;
+  GtkWidget* lugarDaIaLocal_ = nullptr;
+  GtkWidget* seloDaIaLocal_ = nullptr;
   std::uint64_t ouvinte_ = 0;
+  std::uint64_t ouvinteDaIaLocal_ = 0;
   std::string assinaturaDoRodape_;
 };
 
