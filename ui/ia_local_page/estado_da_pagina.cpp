@@ -2,7 +2,14 @@
 
 #include <gtk/gtk.h>
 
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "base/tarefa.hpp"
 #include "ia_local/ia_local.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
 
 namespace zerezi {
 
@@ -17,6 +24,7 @@ void EstadoDaPaginaIaLocal::atualizarPainel(const std::function<void()>& mudanca
   repintar();
 }
 
+// The frame coalesces: many calls before the next idle make one rebuild.
 void EstadoDaPaginaIaLocal::repintar() {
   if (mostrada() && _repintar) _repintar();
 }
@@ -25,28 +33,34 @@ void EstadoDaPaginaIaLocal::irPara(AbaDaIaLocal aba) {
   if (mostrada() && _irPara) _irPara(aba);
 }
 
-void EstadoDaPaginaIaLocal::aviso(const std::string&) {}
-
-void EstadoDaPaginaIaLocal::religar() {}
-
-GtkWidget* CartaoLocal(CamposDoCartaoLocal campos) {
-  GtkWidget* w = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  for (GtkWidget* f : campos.filhos) gtk_box_pack_start(GTK_BOX(w), f, FALSE, FALSE, 0);
-  gtk_widget_show(w);
-  return w;
+void EstadoDaPaginaIaLocal::aviso(const std::string& texto) {
+  if (!mostrada()) return;
+  esconderAvisos();
+  AvisoNoTopo a;
+  a.texto = texto;
+  avisarNoTopo(raiz, std::move(a));
 }
 
-GtkWidget* PastilhaLocal(const std::string&, const std::string& texto) {
-  GtkWidget* w = gtk_label_new(texto.c_str());
-  gtk_widget_show(w);
-  return w;
+namespace estado_da_pagina_ia_local {
+
+base::Tarefa<void> religarAgora(std::weak_ptr<EstadoDaPaginaIaLocal> fraca, IaLocal& ia) {
+  try {
+    auto passo = ia.ligarMotor();
+    co_await std::move(passo);
+  } catch (const std::exception&) {
+    // The engine shows its own state and error.
+  } catch (...) {
+  }
+  if (auto p = fraca.lock()) p->atualizarPainel([&] { p->ocupado = false; });
 }
 
-GtkWidget* GradeLocal(std::vector<GtkWidget*> filhos) {
-  GtkWidget* w = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  for (GtkWidget* f : filhos) gtk_box_pack_start(GTK_BOX(w), f, FALSE, FALSE, 0);
-  gtk_widget_show(w);
-  return w;
+} // namespace estado_da_pagina_ia_local
+
+void EstadoDaPaginaIaLocal::religar() {
+  if (ocupado) return;
+  ocupado = true;
+  repintar();
+  base::disparar(estado_da_pagina_ia_local::religarAgora(weak_from_this(), ia), "religar o motor local");
 }
 
 } // namespace zerezi

@@ -1,6 +1,7 @@
-// The local-AI page: what it shows of the service, the switch following the
-// stored state after a change, the models on this computer with their
-// "Usar" buttons, and the rail button that opens it.
+// The local-AI page: its header and switch following the service, the strip
+// of seven tabs, the overview and engine tab, the chart samples, repaints
+// that coalesce and keep a kept section in place, the engine test against
+// the stand-in engine, and the rail button that opens it.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,8 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ia_local/vitrine.hpp"
+#include "ui/ia_local_page/estado_da_pagina.hpp"
 #include "ui/ia_local_page/ia_local_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
@@ -93,36 +97,49 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
   }
 
   // The page over the test's own service, in a window of its own.
-  void abrirPagina() {
+  void abrirPagina(zerezi::AbaDaIaLocal aba = zerezi::AbaDaIaLocal::visao, bool carregar = true, int largura = 1200) {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1000, 900);
+    gtk_window_set_default_size(GTK_WINDOW(janela), largura, 900);
     pilha = std::make_unique<zerezi::PilhaDePaginas>();
     gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
     zerezi::Navegador::definirRaiz(pilha.get());
-    pagina = zerezi::IaLocalPage(*estado, false, ia.get());
+    pagina = zerezi::IaLocalPage(*estado, false, ia.get(), aba, carregar);
     pilha->empilhar(pagina);
     gtk_widget_show_all(janela);
     teste::girar(60ms);
   }
   // Where a picture of the page goes, when the run asks for one.
-  void fotografar() {
-    const char* destino = std::getenv("ZEREZI_FOTO_DA_IA_LOCAL");
-    if (!destino || !*destino) return;
+  void fotografar(const std::string& nome) {
+    const char* pasta = std::getenv("ZEREZI_FOTO_DA_IA_LOCAL");
+    if (!pasta || !*pasta) return;
+    const std::string destino = std::string(pasta) + "/shot-" + nome + ".png";
     teste::girar(300ms);
     GdkPixbuf* foto = gdk_pixbuf_get_from_window(gtk_widget_get_window(janela), 0, 0, gtk_widget_get_allocated_width(janela),
                                                  gtk_widget_get_allocated_height(janela));
     ASSERT_TRUE(foto);
-    gdk_pixbuf_save(foto, destino, "png", nullptr, nullptr);
+    gdk_pixbuf_save(foto, destino.c_str(), "png", nullptr, nullptr);
     g_object_unref(foto);
   }
   bool ligada() { return gtk_switch_get_active(GTK_SWITCH(w("ia-local-ligar"))); }
+  // The tab buttons as the strip lists them.
+  std::vector<GtkWidget*> abas() {
+    std::vector<GtkWidget*> v;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(w("ia-local-abas")));
+    for (GList* l = filhos; l; l = l->next) v.push_back(GTK_WIDGET(l->data));
+    g_list_free(filhos);
+    return v;
+  }
+  bool abaAtiva(zerezi::AbaDaIaLocal a) {
+    GtkWidget* b = w(std::string("ia-local-aba-") + zerezi::nomeDe(a));
+    return b && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b));
+  }
   void gguf(const std::string& nome, std::size_t bytes = 4096) {
     std::ofstream f(pasta / "modelos" / nome, std::ios::binary);
     f << "GGUF" << std::string(bytes - 4, '\0');
   }
 };
 
-TEST_F(PaginaDaIaLocalTest, AServiceNeverStartedShowsOffAndWhereToPutModels) {
+TEST_F(PaginaDaIaLocalTest, AServiceNeverStartedShowsOffTheSevenTabsAndAnEmptyOverview) {
   abrirPagina();
   GtkWidget* chave = w("ia-local-ligar");
   ASSERT_TRUE(chave);
@@ -131,73 +148,235 @@ TEST_F(PaginaDaIaLocalTest, AServiceNeverStartedShowsOffAndWhereToPutModels) {
   EXPECT_TRUE(gtk_widget_get_can_focus(chave));
   EXPECT_EQ(teste::textoDe(w("ia-local-on-off")), "OFF");
   EXPECT_EQ(teste::textoDe(w("ia-local-estado")), t("Desligada"));
-  EXPECT_EQ(teste::textoDe(w("ia-local-velocidade")), t("Velocidade ainda não medida"));
-  ASSERT_TRUE(visivel("ia-local-modelos-vazio"));
-  EXPECT_NE(teste::textoDe(w("ia-local-modelos-vazio")).find(ia->pastaDeModelos()), std::string::npos)
-      << teste::textoDe(w("ia-local-modelos-vazio"));
+  EXPECT_TRUE(abaAtiva(zerezi::AbaDaIaLocal::visao));
+
+  // The engine card: off, nothing to test, no restart, no hand-over.
+  EXPECT_EQ(teste::textoDe(w("ia-local-motor-estado")), t("Desligada"));
+  ASSERT_TRUE(visivel("ia-local-testar"));
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("ia-local-testar")));
+  EXPECT_FALSE(w("ia-local-usar-no-chat"));
+  EXPECT_FALSE(w("ia-local-religar"));
+  EXPECT_FALSE(w("ia-local-motor-erro"));
   EXPECT_TRUE(visivel("ia-local-grafico-aguardando"));
-  EXPECT_FALSE(visivel("ia-local-grafico"));
+  EXPECT_FALSE(w("ia-local-grafico-curva"));
   EXPECT_TRUE(visivel("ia-local-analisar"));
-  EXPECT_TRUE(visivel("ia-local-procurar"));
-  EXPECT_TRUE(visivel("ia-local-nuvem"));
+  EXPECT_TRUE(visivel("ia-local-sem-downloads"));
   EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+  fotografar("visao");
+
+  // No active model: the empty card leads to the catalogue.
+  clicar("ia-local-abrir-catalogo");
+  EXPECT_TRUE(abaAtiva(zerezi::AbaDaIaLocal::catalogo));
+  EXPECT_FALSE(w("ia-local-motor")) << "the overview's sections leave with it";
+  clicar("ia-local-aba-motor");
+  EXPECT_TRUE(visivel("ia-local-motor-aba"));
+  EXPECT_EQ(teste::textoDe(w("ia-local-motor-modelo")), t("Nenhum modelo ainda. Escolha um no catálogo."));
+  EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+  fotografar("motor");
 }
 
-TEST_F(PaginaDaIaLocalTest, TheSwitchesShowWhatTheServiceStoredAfterEachChange) {
+// Every tab can be the first; the strip lists the same seven in the same
+// order, named, reachable by keyboard, one of them chosen.
+TEST_F(PaginaDaIaLocalTest, EachInitialTabOpensFirstAndTheStripKeepsItsOrder) {
+  for (const auto inicial : zerezi::kAbasDaIaLocal) {
+    SCOPED_TRACE(zerezi::nomeDe(inicial));
+    abrirPagina(inicial, false);
+    const auto botoes = abas();
+    ASSERT_EQ(botoes.size(), std::size(zerezi::kAbasDaIaLocal));
+    for (std::size_t i = 0; i < botoes.size(); ++i) {
+      const auto a = zerezi::kAbasDaIaLocal[i];
+      EXPECT_EQ(gtk_widget_get_name(botoes[i]), std::string("ia-local-aba-") + zerezi::nomeDe(a));
+      EXPECT_EQ(nomeAcessivel(botoes[i]), zerezi::rotuloDe(a));
+      EXPECT_TRUE(gtk_widget_get_can_focus(botoes[i]));
+      EXPECT_EQ(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(botoes[i])), a == inicial);
+      EXPECT_EQ(gtk_widget_get_allocated_height(botoes[i]), 44);
+    }
+    EXPECT_EQ(visivel("ia-local-servidor"), inicial == zerezi::AbaDaIaLocal::servidor);
+    EXPECT_EQ(visivel("ia-local-motor"), inicial == zerezi::AbaDaIaLocal::visao);
+    fechar();
+  }
+}
+
+// Nothing is loaded nor analysed, yet what the service learns still shows.
+TEST_F(PaginaDaIaLocalTest, WithoutLoadingThePageReadsNothingButFollowsTheService) {
+  gguf("Alfa-3B-Q4_K_M.gguf");
+  abrirPagina(zerezi::AbaDaIaLocal::visao, false);
+  teste::girar(400ms);
+  EXPECT_FALSE(ia->perfil());
+  EXPECT_TRUE(ia->modelosNoPc().empty());
+  EXPECT_TRUE(visivel("ia-local-pc-analisando"));
+  EXPECT_FALSE(visivel("ia-local-aba-contador"));
+
+  base::rodar(ia->atualizarModelosNoPc());
+  ia->notifyListeners();
+  teste::girar(60ms);
+  EXPECT_TRUE(visivel("ia-local-aba-contador")) << "the Modelos tab counts the models found";
+  base::rodar(ia->analisar());
+  teste::girar(60ms);
+  EXPECT_TRUE(visivel("ia-local-pc-ram"));
+}
+
+// Loading rescans and analyses; each analysis, even with the same result,
+// is a new point of the memory chart.
+TEST_F(PaginaDaIaLocalTest, LoadingReadsTheComputerAndEachAnalysisAddsAMemorySample) {
+  gguf("Alfa-3B-Q4_K_M.gguf");
   abrirPagina();
-  // No model to run: the service ends switched off, and the page says why.
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("ia-local-pc-ram") && visivel("ia-local-aba-contador"); }, 10000ms));
+  EXPECT_EQ(ia->modelosNoPc().size(), 1u);
+  EXPECT_EQ(teste::textoDe(w("ia-local-pc-cpu")), "Processador de Teste");
+  EXPECT_EQ(teste::textoDe(w("ia-local-pc-ram")), t("Memória (RAM)") + std::string(": 8.0 / 16 GB livres"));
+  EXPECT_EQ(teste::textoDe(w("ia-local-grafico-ram-titulo")), t("RAM do PC em uso (GB)") + std::string(" · 8.0"));
+  EXPECT_TRUE(visivel("ia-local-grafico-ram-aguardando"));
+
+  clicar("ia-local-analisar");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("ia-local-grafico-ram-curva"); }, 10000ms))
+      << "a second analysis with the same figures is a second sample";
+  EXPECT_FALSE(w("ia-local-grafico-ram-aguardando"));
+  EXPECT_FALSE(w("ia-local-erro-do-painel"));
+}
+
+TEST_F(PaginaDaIaLocalTest, SamplesSkipARepeatedSpeedKeepTheNewestThirtyAndCountEachReading) {
+  zerezi::EstadoDaPaginaIaLocal p(*estado, *ia);
+  zerezi::registrarAmostra(p, 12.5, nullptr, nullptr);
+  zerezi::registrarAmostra(p, 12.5, nullptr, nullptr);
+  zerezi::registrarAmostra(p, std::nullopt, nullptr, nullptr);
+  EXPECT_EQ(p.amostrasDeVelocidade, std::vector<double>{12.5});
+  for (int i = 1; i <= 31; ++i) zerezi::registrarAmostra(p, i, nullptr, nullptr);
+  ASSERT_EQ(p.amostrasDeVelocidade.size(), 30u);
+  EXPECT_EQ(p.amostrasDeVelocidade.front(), 2);
+  EXPECT_EQ(p.amostrasDeVelocidade.back(), 31);
+  EXPECT_TRUE(p.amostrasDeRam.empty());
+
+  zerezi::PerfilDoComputador pc;
+  pc.ramTotal = 16LL << 30;
+  pc.ramLivre = 6LL << 30;
+  int a = 0, b = 0;
+  zerezi::registrarAmostra(p, std::nullopt, &pc, &a);
+  zerezi::registrarAmostra(p, std::nullopt, &pc, &a);
+  EXPECT_EQ(p.amostrasDeRam, std::vector<double>{10}) << "one reading, one sample";
+  zerezi::registrarAmostra(p, std::nullopt, &pc, &b);
+  EXPECT_EQ(p.amostrasDeRam, (std::vector<double>{10, 10})) << "equal figures of a new reading";
+  pc.ramLivre = 0;
+  zerezi::registrarAmostra(p, std::nullopt, &pc, &a);
+  EXPECT_EQ(p.amostrasDeRam.size(), 2u) << "free memory not measured is no figure";
+  for (int i = 0; i < 40; ++i) {
+    pc.ramLivre = (16LL << 30) - (static_cast<long long>(i) << 28);
+    zerezi::registrarAmostra(p, std::nullopt, &pc, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(100 + i)));
+  }
+  ASSERT_EQ(p.amostrasDeRam.size(), 30u);
+  EXPECT_DOUBLE_EQ(p.amostrasDeRam.back(), 39 / 4.0);
+}
+
+// No model to run: the service ends switched off and says why; the page
+// shows it without a notice.
+TEST_F(PaginaDaIaLocalTest, SwitchingOnWithNoModelEndsInAnErrorWithoutANotice) {
+  abrirPagina();
   gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), TRUE);
   EXPECT_FALSE(gtk_widget_get_sensitive(w("ia-local-ligar"))) << "one change at a time";
+  EXPECT_TRUE(visivel("ia-local-ocupado") || visivel("ia-local-carregando"));
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(w("ia-local-ligar")); }, 10000ms));
+  EXPECT_FALSE(visivel("ia-local-ocupado"));
   EXPECT_FALSE(ia->config().ativo);
   EXPECT_FALSE(ligada());
   EXPECT_EQ(teste::textoDe(w("ia-local-on-off")), "OFF");
   EXPECT_EQ(teste::textoDe(w("ia-local-estado")), t("Parada com erro"));
   ASSERT_FALSE(ia->motor().erro().empty());
-  EXPECT_TRUE(visivel("ia-local-motor-erro"));
   EXPECT_EQ(teste::textoDe(w("ia-local-motor-erro")), ia->motor().erro());
-
-  gtk_switch_set_active(GTK_SWITCH(w("ia-local-nuvem")), TRUE);
-  EXPECT_TRUE(ia->config().nuvemQuandoNaoAguentar);
-  ia->config().nuvemQuandoNaoAguentar = false;
-  ia->notifyListeners();
-  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("ia-local-nuvem"))))
-      << "a change made elsewhere reaches the switch";
+  EXPECT_EQ(teste::textoDe(w("ia-local-saude-erro")), ia->motor().erro());
+  EXPECT_FALSE(w("ia-local-religar")) << "nothing to restart while switched off";
+  EXPECT_FALSE(teste::mostraAviso(janela, t("IA local ligada. Escolha \"Zerezi Local\" no seletor de modelo.")));
 }
 
-TEST_F(PaginaDaIaLocalTest, ModelsFoundAreListedAndUsarMakesOneActive) {
-  gguf("Alfa-3B-Q4_K_M.gguf");
-  gguf("beta-7b-q8_0.gguf", 8192);
+TEST_F(PaginaDaIaLocalTest, ClosingThePageDuringASwitchLetsItFinishQuietly) {
   abrirPagina();
-  ASSERT_TRUE(teste::esperarAte([&] { return ia->modelosNoPc().size() == 2 && !visivel("ia-local-modelos-vazio"); },
-                                10000ms))
-      << "the page rescans the models folder when shown";
-  const zerezi::ModeloNoPc alfa = ia->modelosNoPc()[0];
-  const std::string usar = "ia-local-usar-" + alfa.apelido();
-  ASSERT_TRUE(visivel(usar));
-  EXPECT_EQ(teste::textoDe(w("ia-local-modelo-nome-" + alfa.apelido())), alfa.nome);
-  ASSERT_TRUE(teste::esperarAte([&] { return ia->perfil().has_value() && visivel("ia-local-pc-ram"); }, 10000ms));
-  EXPECT_EQ(teste::textoDe(w("ia-local-pc-cpu")), "Processador de Teste");
-  EXPECT_EQ(teste::textoDe(w("ia-local-pc-ram")), t("Memória (RAM)") + std::string(": 8.0 / 16 GB livres"));
-  const auto veredito = ia->veredito(ia->especificacaoDe(alfa));
-  ASSERT_TRUE(veredito);
-  EXPECT_NE(teste::textoDe(w("ia-local-modelo-detalhe-" + alfa.apelido())).find(veredito->rotulo()), std::string::npos)
-      << "the row carries its fit label once the computer is known";
-  EXPECT_TRUE(visivel("ia-local-usar-" + ia->modelosNoPc()[1].apelido()));
-  EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+  gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), TRUE);
+  fechar();
+  ASSERT_TRUE(teste::esperarAte([&] { return !ia->config().ativo && !ia->motor().erro().empty(); }, 10000ms));
+  teste::girar(100ms);
+  // A page opened afterwards shows where the switch ended.
+  abrirPagina(zerezi::AbaDaIaLocal::visao, false);
+  EXPECT_EQ(teste::textoDe(w("ia-local-estado")), t("Parada com erro"));
+}
 
-  clicar(usar);
-  ASSERT_TRUE(teste::esperarAte([&] { return visivel("ia-local-em-uso-" + alfa.apelido()); }, 10000ms));
-  EXPECT_EQ(ia->config().modeloAtivo, alfa.caminho);
-  EXPECT_FALSE(w(usar)) << "the active model has no Usar button";
-  fotografar();
+// Notifications pile up into one rebuild at idle; a section a tab hands
+// again stays where it is, so a field keeps its focus and text.
+TEST_F(PaginaDaIaLocalTest, RepaintsCoalesceAndKeepAKeptSectionInPlace) {
+  abrirPagina(zerezi::AbaDaIaLocal::visao, false);
+  GtkWidget* antes = w("ia-local-motor");
+  ASSERT_TRUE(antes);
+  g_object_add_weak_pointer(G_OBJECT(antes), reinterpret_cast<gpointer*>(&antes));
+  for (int i = 0; i < 50; ++i) ia->notifyListeners();
+  EXPECT_TRUE(antes) << "nothing is rebuilt inside the notification";
+  teste::girar(60ms);
+  EXPECT_FALSE(antes) << "the old sections are gone";
+  GtkWidget* depois = w("ia-local-motor");
+  ASSERT_TRUE(depois);
+  teste::girar(60ms);
+  EXPECT_EQ(w("ia-local-motor"), depois) << "no rebuild left pending";
 
-  // A model added later shows after "Procurar de novo".
-  gguf("gama-1b-f16.gguf");
-  clicar("ia-local-procurar");
-  ASSERT_TRUE(teste::esperarAte([&] { return ia->modelosNoPc().size() == 3; }, 10000ms));
-  teste::girar(30ms);
-  EXPECT_TRUE(visivel("ia-local-usar-" + ia->modelosNoPc()[2].apelido()));
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* campo = gtk_entry_new();
+  GtkWidget* velho = gtk_label_new("velho");
+  g_object_ref_sink(campo); // kept by its owner across repaints
+  GtkWidget* janela2 = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(janela2), coluna);
+  zerezi::reconciliarSecoes(coluna, {velho, campo});
+  gtk_widget_show_all(janela2);
+  gtk_widget_grab_focus(campo);
+  gtk_entry_set_text(GTK_ENTRY(campo), "qwen");
+  gtk_editable_set_position(GTK_EDITABLE(campo), 2);
+  g_object_add_weak_pointer(G_OBJECT(velho), reinterpret_cast<gpointer*>(&velho));
+  GtkWidget* novo = gtk_label_new("novo");
+  zerezi::reconciliarSecoes(coluna, {novo, campo});
+  EXPECT_FALSE(velho);
+  EXPECT_EQ(gtk_widget_get_parent(campo), coluna);
+  EXPECT_TRUE(gtk_widget_has_focus(campo));
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(campo)), 2);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "qwen");
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(coluna));
+  ASSERT_EQ(g_list_length(filhos), 2u);
+  EXPECT_EQ(filhos->data, novo);
+  EXPECT_EQ(filhos->next->data, campo);
+  g_list_free(filhos);
+  // Another tab without it: the field leaves the column but lives on for its owner.
+  zerezi::reconciliarSecoes(coluna, {});
+  EXPECT_FALSE(gtk_widget_get_parent(campo));
+  gtk_widget_destroy(janela2);
+  g_object_unref(campo);
+}
+
+TEST_F(PaginaDaIaLocalTest, TheGridTakesThreeTwoOrOneColumnsByItsWidth) {
+  const struct {
+    int largura;
+    int colunas;
+  } casos[] = {{1300, 3}, {900, 2}, {600, 1}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.largura);
+    GtkWidget* j = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    std::vector<GtkWidget*> cartoes;
+    for (int i = 0; i < 8; ++i) cartoes.push_back(gtk_label_new(std::to_string(i).c_str()));
+    GtkWidget* grade = zerezi::GradeLocal(cartoes);
+    gtk_widget_set_size_request(grade, c.largura, -1);
+    gtk_container_add(GTK_CONTAINER(j), grade);
+    gtk_widget_show_all(j);
+    teste::girar(100ms);
+    GtkAllocation a0, a1;
+    gtk_widget_get_allocation(cartoes[0], &a0);
+    gtk_widget_get_allocation(cartoes[1], &a1);
+    const int esperada = (c.largura - 12 * (c.colunas - 1)) / c.colunas;
+    EXPECT_NEAR(a0.width, esperada, 1);
+    if (c.colunas > 1) {
+      EXPECT_EQ(a1.y, a0.y);
+      EXPECT_EQ(a1.x, a0.x + a0.width + 12);
+      GtkAllocation an;
+      gtk_widget_get_allocation(cartoes[static_cast<std::size_t>(c.colunas)], &an);
+      EXPECT_EQ(an.x, a0.x) << "the next row starts at the left";
+      EXPECT_GE(an.y, a0.y + a0.height + 12);
+    } else {
+      EXPECT_GE(a1.y, a0.y + a0.height + 12);
+    }
+    gtk_widget_destroy(j);
+  }
 }
 
 TEST(VelocidadeLegivel, OneDecimalBelowTenNoneFromTenWithAPointInEveryLanguage) {
@@ -215,7 +394,9 @@ TEST(VelocidadeLegivel, OneDecimalBelowTenNoneFromTenWithAPointInEveryLanguage) 
 TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLeavesNoProcess) {
   const fs::path modelo = pasta / "modelos" / "Pequeno-Q4_K_M.gguf";
   gguf("Pequeno-Q4_K_M.gguf");
-  fakes::escreverRoteiroDoLlama(modelo.string(), R"({"carga_ms": 300, "resposta": "Resposta local em partes."})");
+  const fs::path pedidos = pasta / "pedidos.txt";
+  fakes::escreverRoteiroDoLlama(modelo.string(), R"({"carga_ms": 300, "resposta": "Resposta local em partes.", "gravar_pedidos": ")" +
+                                                     pedidos.string() + R"("})");
   ia = std::make_unique<zerezi::IaLocal>();
   ia->fabricaDoAnalisador = &computadorDeTeste;
   ia->fabricaDoMotor = [] {
@@ -291,6 +472,41 @@ TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLe
   };
   EXPECT_GE(engines(), 1);
 
+  // The engine tab's test: one short completion with the engine's key (the
+  // stand-in refuses any other), reported as a notice.
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w("ia-local-aba-motor")), TRUE);
+  teste::girar(60ms);
+  {
+    const auto rotulos = teste::todos(w("ia-local-backend"), [](GtkWidget* x) { return GTK_IS_LABEL(x); });
+    ASSERT_EQ(rotulos.size(), 1u);
+    EXPECT_EQ(teste::textoDe(rotulos[0]), "CPU") << "no layers on a graphics card";
+  }
+  ASSERT_TRUE(visivel("ia-local-testar"));
+  EXPECT_TRUE(gtk_widget_get_sensitive(w("ia-local-testar")));
+  clicar("ia-local-testar");
+  EXPECT_TRUE(teste::textoDe(w("ia-local-testar")) == t("Testando…") ||
+              teste::mostraAviso(janela, t("Teste concluído. A velocidade vem do registro do motor.")));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return teste::mostraAviso(janela, t("Teste concluído. A velocidade vem do registro do motor.")); }, 10000ms));
+  teste::girar(60ms);
+  EXPECT_EQ(teste::textoDe(w("ia-local-testar")), t("Testar"));
+  {
+    std::ifstream f(pedidos);
+    std::stringstream tudo;
+    tudo << f.rdbuf();
+    EXPECT_NE(tudo.str().find("POST /v1/chat/completions"), std::string::npos) << tudo.str();
+  }
+  fotografar("motor-ligado");
+
+  // Handed to the conversation from the overview.
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w("ia-local-aba-visao")), TRUE);
+  teste::girar(60ms);
+  ASSERT_TRUE(visivel("ia-local-usar-no-chat"));
+  clicar("ia-local-usar-no-chat");
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return teste::mostraAviso(janela, t("Pronto: as próximas mensagens desta conversa vão para a IA local.")); },
+      5000ms));
+
   gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), FALSE);
   ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("ia-local-estado")).rfind(t("Desligada"), 0) == 0; }, 20000ms));
   EXPECT_FALSE(ia->config().ativo);
@@ -298,6 +514,7 @@ TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLe
                           [](const zerezi::ProviderProfile& p) { return p.id() == zerezi::IaLocal::kProvedor; }),
             0);
   ASSERT_TRUE(teste::esperarAte([&] { return engines() == 0; }, 5000ms)) << "no engine left in /proc";
+  EXPECT_TRUE(teste::mostraAviso(janela, t("IA local desligada. Nenhum processo ficou rodando.")));
 }
 
 // Reached as the person does: the rail of the settings page.
