@@ -59,6 +59,12 @@ struct PerfilDoComputador {
   // The dedicated card with the most video memory (the first on a tie);
   // integrated cards and cards without memory never count.
   const GpuDetectada* melhorGpu() const;
+  // Some detected card is NVIDIA's: the CUDA build may help.
+  bool temNvidia() const {
+    for (const auto& g : gpus)
+      if (g.fabricante == FabricanteGpu::nvidia) return true;
+    return false;
+  }
 
   // Keys in a fixed order, as paired devices read them.
   nlohmann::ordered_json toJson() const;
