@@ -123,7 +123,7 @@ struct Campo {
   static void soltar(GtkWidget* e) {
     GtkWidget* pai = gtk_widget_get_parent(e);
     if (!pai) return;
-    if (gtk_widget_is_focus(e) && gtk_widget_has_focus(e)) {
+    if (gtk_widget_is_focus(e)) {
       g_object_set_data(G_OBJECT(e), "ia-local-posicao", GINT_TO_POINTER(gtk_editable_get_position(GTK_EDITABLE(e))));
       g_signal_handlers_disconnect_by_func(e, reinterpret_cast<gpointer>(&Campo::aoMostrar), nullptr);
       g_signal_connect(e, "map", G_CALLBACK(&Campo::aoMostrar), nullptr);
@@ -141,8 +141,8 @@ struct Campo {
   // The box holding it may go before the new card is made: it lets the
   // field go first, so the field is never destroyed with it.
   static void guardarAoDestruir(GtkWidget* caixa, GtkWidget* e) {
-    g_signal_connect_object(caixa, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer campo) {
-                              soltar(GTK_WIDGET(campo));
+    g_signal_connect_object(caixa, "destroy", G_CALLBACK(+[](GtkWidget* velha, gpointer campo) {
+                              if (gtk_widget_get_parent(GTK_WIDGET(campo)) == velha) soltar(GTK_WIDGET(campo));
                             }),
                             e, GConnectFlags(0));
   }

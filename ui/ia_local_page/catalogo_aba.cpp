@@ -133,9 +133,9 @@ GtkWidget* separador() {
   return s;
 }
 
-// Listed families first, then those only the models name; a name no model
-// has is dropped.
-std::vector<std::string> familiasDoMenu(const IaLocal& ia) {
+} // namespace abacat
+
+std::vector<std::string> familiasDoFiltro(const IaLocal& ia) {
   std::vector<std::string> ordem;
   std::set<std::string> vistas, comModelo;
   for (const auto& m : ia.catalogo)
@@ -148,6 +148,8 @@ std::vector<std::string> familiasDoMenu(const IaLocal& ia) {
   for (const auto& m : ia.catalogo) juntar(m.familia);
   return ordem;
 }
+
+namespace abacat {
 
 GtkWidget* barraDeFiltros(EstadoDaPaginaIaLocal& p) {
   std::weak_ptr<EstadoDaPaginaIaLocal> fraco = p.weak_from_this();
@@ -173,7 +175,7 @@ GtkWidget* barraDeFiltros(EstadoDaPaginaIaLocal& p) {
   gtk_box_pack_start(GTK_BOX(linha), tamanho, FALSE, FALSE, 0);
 
   // The menu's values are positions: 0 is every family, n the n-th name.
-  const std::vector<std::string> nomes = familiasDoMenu(p.ia);
+  const std::vector<std::string> nomes = familiasDoFiltro(p.ia);
   std::vector<std::pair<int, std::string>> opcoes{{0, t("Todas as famílias")}};
   int escolhida = 0;
   for (std::size_t i = 0; i < nomes.size(); ++i) {

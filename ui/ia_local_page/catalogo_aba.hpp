@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 #include "ia_local/catalogo.hpp"
@@ -25,6 +26,10 @@ base::Tarefa<bool> pedirLicencaEBaixarEsperando(std::weak_ptr<EstadoDaPaginaIaLo
 
 // The licence dialog alone: true only for "Baixar" with the tick set.
 base::Tarefa<bool> perguntarLicenca(GtkWidget* sobre, ModeloParaBaixar modelo);
+
+// The family menu's names: the catalogue's families in their order, then
+// those only models name; never one without a model.
+std::vector<std::string> familiasDoFiltro(const IaLocal& ia);
 
 // 3 columns from 940 px, 2 from 600, else 1.
 int colunasDoCatalogo(int largura);

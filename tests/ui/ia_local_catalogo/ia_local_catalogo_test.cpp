@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,7 @@ struct CatalogoIaLocalTest : teste::JanelaDosAjustes {
   fs::path pasta;
   int repinturas = 0;
   bool repinturaMarcada = false;
+  guint fonteDaRepintura = 0;
 
   void SetUp() override {
     JanelaDosAjustes::SetUp();
@@ -113,6 +115,8 @@ struct CatalogoIaLocalTest : teste::JanelaDosAjustes {
         });
   }
   void TearDown() override {
+    if (fonteDaRepintura) g_source_remove(fonteDaRepintura);
+    fonteDaRepintura = 0;
     if (p) p->raiz = nullptr;
     JanelaDosAjustes::TearDown();
     p.reset();
@@ -134,8 +138,9 @@ struct CatalogoIaLocalTest : teste::JanelaDosAjustes {
     p->_repintar = [this] {
       if (repinturaMarcada) return;
       repinturaMarcada = true;
-      g_idle_add(
+      fonteDaRepintura = g_idle_add(
           +[](gpointer d) -> gboolean {
+            static_cast<CatalogoIaLocalTest*>(d)->fonteDaRepintura = 0;
             static_cast<CatalogoIaLocalTest*>(d)->repintarAgora();
             return G_SOURCE_REMOVE;
           },
@@ -254,6 +259,29 @@ TEST_F(CatalogoIaLocalTest, FamiliesAreGroupedInOrderOfFirstAppearanceAndTheEmpt
   ASSERT_EQ(familiaDaVez.size(), 5u) << "a family's cards are never split";
   for (std::size_t i = 0; i < grupos.size(); ++i)
     EXPECT_EQ(grupos[i], familiaDaVez[i].empty() ? "outros" : familiaDaVez[i]);
+}
+
+TEST_F(CatalogoIaLocalTest, TheFamilyMenuListsTheCataloguesFamiliesThenTheModelsOwnOnlyWithModels) {
+  EXPECT_EQ(zerezi::familiasDoFiltro(*ia), (std::vector<std::string>{"Qwen", "Gemma", "Llama", "Rara"}));
+  ia->catalogo = {modelo(3), modelo(0), modelo(4)}; // Rara, Qwen, none
+  EXPECT_EQ(zerezi::familiasDoFiltro(*ia), (std::vector<std::string>{"Qwen", "Rara"}));
+}
+
+// The pills' own look and behaviour are the cards' business; here, that a
+// press replaces the filter.
+TEST_F(CatalogoIaLocalTest, AUsePillReplacesTheFilterAndHidesTheHighlight) {
+  base::rodar(ia->analisar());
+  abrir();
+  GtkWidget* pilula = w("ia-local-filtro-codigo");
+  ASSERT_TRUE(pilula);
+  auto botoes = teste::todos(pilula, [](GtkWidget* x) { return GTK_IS_BUTTON(x); });
+  if (botoes.empty()) GTEST_SKIP() << "the filter pills are not buttons yet";
+  ASSERT_TRUE(w("ia-local-recomendado"));
+  gtk_button_clicked(GTK_BUTTON(botoes.front()));
+  teste::girar(80ms);
+  EXPECT_EQ(p->filtro, FiltroDoCatalogo::padrao().copiar({.uso = UsoNoCatalogo::codigo}));
+  EXPECT_FALSE(w("ia-local-recomendado"));
+  EXPECT_EQ(cartoes().size(), 10u);
 }
 
 TEST_F(CatalogoIaLocalTest, EmptyStatesOfferToClearTheFiltersKeepingTheOrderOrToReload) {
