@@ -37,7 +37,7 @@
 #include "ui/ia_local_page/secoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
-namespace {
+namespace teste_do_catalogo_ia_local {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -104,10 +104,15 @@ struct CatalogoIaLocalTest : teste::JanelaDosAjustes {
                     {"Llama", "Meta", "", std::nullopt}, {"Vazia", "Ninguém", "", std::nullopt}};
     for (int i = 0; i < 50; ++i) ia->catalogo.push_back(modelo(i));
   }
-  // A computer of 16 GiB with 8 free and no graphics card.
+  // A computer of 16 GiB with 8 free, no graphics card and 30 GiB of free disk.
   static zerezi::AnalisadorDoComputador computadorDeTeste() {
     return zerezi::AnalisadorDoComputador(
-        [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
+        [](std::string programa, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> {
+          if (programa == "df")
+            co_return std::string("Filesystem 1024-blocks Used Available Capacity Mounted on\n"
+                                  "/dev/teste 62914560 31457280 31457280 50% /\n");
+          co_return std::nullopt;
+        },
         [](const std::string& caminho) -> std::optional<std::string> {
           if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
           if (caminho == "/proc/cpuinfo") return "processor\t: 0\nmodel name\t: Processador de Teste\n";
@@ -414,28 +419,39 @@ TEST_F(CatalogoIaLocalTest, AnEmptyLicenceIsNamedAsNotStatedAndAlwaysAsked) {
   }
 }
 
+// 30 GiB free: one GiB must stay free beyond the model.
 TEST_F(CatalogoIaLocalTest, TooLittleFreeDiskRefusesBeforeAnyDownload) {
   base::rodar(ia->analisar());
   ASSERT_TRUE(ia->perfil());
-  if (!ia->perfil()->discoLivre) GTEST_SKIP() << "the profile measured no free disk here";
+  ASSERT_EQ(ia->perfil()->discoLivre, 30 * kGiB);
   abrir();
-  ModeloParaBaixar grande = modelo(2);
-  grande.arquivos = {{"enorme.gguf", *ia->perfil()->discoLivre, ""}}; // no room for the GiB kept free
-  std::optional<bool> fim;
-  base::disparar(pedir(p, grande, &fim), "teste");
-  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-licenca") != nullptr; }));
-  GtkWidget* d = teste::janelaChamada("ia-local-licenca");
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(d, "ia-local-aceito")), TRUE);
-  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "ia-local-aceitar-e-baixar")));
-  ASSERT_TRUE(teste::esperarAte([&] { return fim.has_value(); }));
-  EXPECT_FALSE(*fim);
-  EXPECT_TRUE(ia->baixador().downloads.empty());
-  EXPECT_FALSE(ia->licencaJaAceita(grande)) << "no acceptance recorded";
+  struct Caso {
+    std::int64_t tamanho;
+    bool baixa;
+  };
+  int n = 0;
+  for (const Caso& c : {Caso{30 * kGiB - kGiB / 2, false}, Caso{29 * kGiB, true}, Caso{40 * kGiB, false}}) {
+    ModeloParaBaixar m = modelo(2);
+    m.id = "disco-" + std::to_string(n++);
+    m.arquivos = {{m.id + ".gguf", c.tamanho, ""}};
+    std::optional<bool> fim;
+    base::disparar(pedir(p, m, &fim), "teste");
+    ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-licenca") != nullptr; }));
+    GtkWidget* d = teste::janelaChamada("ia-local-licenca");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(d, "ia-local-aceito")), TRUE);
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, "ia-local-aceitar-e-baixar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return fim.has_value(); }));
+    EXPECT_EQ(*fim, c.baixa) << c.tamanho;
+    EXPECT_EQ(ia->baixador().porId(m.id) != nullptr, c.baixa) << c.tamanho;
+    if (!c.baixa) {
+      EXPECT_FALSE(ia->licencaJaAceita(m)) << "no acceptance recorded";
+    }
+  }
 }
 
 // ---- the hub ----
 
-class BuscaNoHubTest : public CatalogoIaLocalTest {
+class CatalogoBuscaNoHubTest : public CatalogoIaLocalTest {
 protected:
   static void SetUpTestSuite() {
     CatalogoIaLocalTest::SetUpTestSuite();
@@ -467,7 +483,7 @@ protected:
         {{"type", "file"}, {"path", "M-Q8_0-00001-of-00003.gguf"}, {"size", 3 * kGiB}},
         {{"type", "file"}, {"path", "M-Q8_0-00002-of-00003.gguf"}, {"size", 3 * kGiB}},
         {{"type", "file"}, {"path", "M-Q8_0-00003-of-00003.gguf"}, {"size", 3 * kGiB}},
-        {{"type", "file"}, {"path", "M-F32.gguf"}, {"size", 60 * kGiB}},
+        {{"type", "file"}, {"path", "M-F16.gguf"}, {"size", 60 * kGiB}},
     });
     for (const char* repo : {"org0/Qwen-0-GGUF", "org1/Qwen-1-GGUF"}) {
       const bool restrito = std::string(repo) == "org1/Qwen-1-GGUF";
@@ -486,9 +502,9 @@ protected:
   }
   static teste::ServidorNginxDeTeste* nginx_;
 };
-teste::ServidorNginxDeTeste* BuscaNoHubTest::nginx_ = nullptr;
+teste::ServidorNginxDeTeste* CatalogoBuscaNoHubTest::nginx_ = nullptr;
 
-TEST_F(BuscaNoHubTest, ResultsAreRowsInTheHubsOrderAndTheFieldSurvivesRepaints) {
+TEST_F(CatalogoBuscaNoHubTest, ResultsAreRowsInTheHubsOrderAndTheFieldSurvivesRepaints) {
   abrir();
   buscarPor("qwen");
   ASSERT_TRUE(p->resultados);
@@ -525,7 +541,7 @@ TEST_F(BuscaNoHubTest, ResultsAreRowsInTheHubsOrderAndTheFieldSurvivesRepaints) 
   EXPECT_TRUE(w("ia-local-busca-nada"));
 }
 
-TEST_F(BuscaNoHubTest, AHubThatDoesNotAnswerShowsTheErrorAndKeepsTheResults) {
+TEST_F(CatalogoBuscaNoHubTest, AHubThatDoesNotAnswerShowsTheErrorAndKeepsTheResults) {
   abrir();
   buscarPor("qwen");
   ASSERT_TRUE(p->resultados);
@@ -537,7 +553,7 @@ TEST_F(BuscaNoHubTest, AHubThatDoesNotAnswerShowsTheErrorAndKeepsTheResults) {
   EXPECT_TRUE(w("ia-local-buscar")) << "the button is back";
 }
 
-TEST_F(BuscaNoHubTest, TheRepositorySheetListsVariantsAndQueuesTheChosenOne) {
+TEST_F(CatalogoBuscaNoHubTest, TheRepositorySheetListsVariantsAndQueuesTheChosenOne) {
   base::rodar(ia->analisar());
   abrir();
   buscarPor("qwen");
@@ -552,8 +568,8 @@ TEST_F(BuscaNoHubTest, TheRepositorySheetListsVariantsAndQueuesTheChosenOne) {
   ASSERT_EQ(opcoes.size(), 3u);
   EXPECT_EQ(opcoes[0].rfind("Q4_K_M: " + zerezi::gb(kGiB) + " GB · ", 0), 0u) << opcoes[0];
   EXPECT_EQ(opcoes[1].rfind("Q8_0: " + zerezi::gb(9 * kGiB) + " GB · 3 " + t("partes") + " · ", 0), 0u) << opcoes[1];
-  EXPECT_EQ(opcoes[2], "F32: " + zerezi::gb(60 * kGiB) + " GB · " + t("Não cabe")) << opcoes[2];
-  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(folha, "ia-local-baixar-opcao-F32"))) << "does not fit";
+  EXPECT_EQ(opcoes[2], "F16: " + zerezi::gb(60 * kGiB) + " GB · " + t("Não cabe")) << opcoes[2];
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(folha, "ia-local-baixar-opcao-F16"))) << "does not fit";
   EXPECT_TRUE(gtk_widget_get_sensitive(teste::achar(folha, "ia-local-baixar-opcao-Q4_K_M")));
   EXPECT_EQ(teste::controlesMalNomeados(folha), std::vector<std::string>{});
   fotografar(folha, "repositorio.png");
@@ -570,14 +586,14 @@ TEST_F(BuscaNoHubTest, TheRepositorySheetListsVariantsAndQueuesTheChosenOne) {
   EXPECT_EQ(baixado.licenca, "apache-2.0");
 }
 
-TEST_F(BuscaNoHubTest, AGatedRepositoryOffersNoDownload) {
+TEST_F(CatalogoBuscaNoHubTest, AGatedRepositoryOffersNoDownload) {
   abrir();
   buscarPor("qwen");
   gtk_button_clicked(GTK_BUTTON(w("ia-local-resultado-org1/Qwen-1-GGUF")));
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-repositorio-popover") != nullptr; }));
   GtkWidget* folha = teste::janelaChamada("ia-local-repositorio-popover");
   EXPECT_TRUE(teste::achar(folha, "ia-local-repositorio-restrito"));
-  for (const char* o : {"Q4_K_M", "Q8_0", "F32"}) {
+  for (const char* o : {"Q4_K_M", "Q8_0", "F16"}) {
     GtkWidget* b = teste::achar(folha, std::string("ia-local-baixar-opcao-") + o);
     ASSERT_TRUE(b) << o;
     EXPECT_FALSE(gtk_widget_get_sensitive(b)) << o;
@@ -597,7 +613,7 @@ TEST(ColocacaoDaFolhaDoRepositorio, StaysInsideTheWindowUnderTheRow) {
     zerezi::ColocacaoDaFolha esperada;
   };
   for (const auto& c : std::vector<Caso>{
-           {500, 400, 0, 10, 40, {16, 16, 468, 352}},
+           {500, 400, 0, 10, 40, {16, 32, 468, 352}},
            {1400, 1000, 300, 200, 48, {300, 248, 620, 560}},
            {1400, 1000, 1200, 900, 48, {764, 424, 620, 560}},
            {20, 30, 5, 5, 5, {16, 16, 0, 0}},
@@ -606,4 +622,4 @@ TEST(ColocacaoDaFolhaDoRepositorio, StaysInsideTheWindowUnderTheRow) {
   }
 }
 
-} // namespace
+} // namespace teste_do_catalogo_ia_local
