@@ -352,6 +352,8 @@ GtkWidget* DestaqueRecomendado(CamposDoDestaque c) {
   gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(nomeESelo), FALSE);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(nomeESelo), 2);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(nomeESelo), 10);
+  // As wide as its content: the pill right after the name.
+  gtk_widget_set_halign(nomeESelo, GTK_ALIGN_START);
   GtkWidget* nome = rotuloEstilizado(nomeDoModelo(m), "font-weight: 800; font-size: 20px;", false);
   gtk_widget_set_name(nome, "ia-local-recomendado-nome");
   gtk_container_add(GTK_CONTAINER(nomeESelo), nome);
