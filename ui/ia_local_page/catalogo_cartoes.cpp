@@ -128,11 +128,12 @@ GtkWidget* AcaoDoModelo(CamposDaAcaoDoModelo c) {
     gtk_container_add(GTK_CONTAINER(b), linha);
     atk_object_set_name(gtk_widget_get_accessible(b), (texto + " " + nomeDoModelo(c.modelo)).c_str());
     // Tonal: the accent at a light tint rather than the theme's plain button.
-    estilizar(b, std::string("button { border-radius: 10px; border: none; box-shadow: none; background-image: none;"
-                             " background-color: alpha(@theme_selected_bg_color, 0.16); color: @theme_fg_color;"
-                             " padding: ") +
-                     (c.grande ? "8px 18px" : "4px 12px") + "; font-weight: 600; }" +
-                     " button:disabled { background-color: alpha(@theme_fg_color, 0.06); }");
+    std::string css = "button { border-radius: 10px; border: none; box-shadow: none; background-image: none;"
+                      " background-color: alpha(@theme_selected_bg_color, 0.16); color: @theme_fg_color;"
+                      " font-weight: 600; padding: ";
+    css.append(c.grande ? "8px 18px" : "4px 12px");
+    css.append("; } button:disabled { background-color: alpha(@theme_fg_color, 0.06); }");
+    estilizar(b, css);
     if (c.grande) gtk_widget_set_size_request(b, 180, -1);
     gtk_widget_set_sensitive(b, !c.naoCabe);
     if (!c.naoCabe) comAcao(b, std::move(c.aoBaixar));
@@ -351,6 +352,8 @@ GtkWidget* DestaqueRecomendado(CamposDoDestaque c) {
   gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(nomeESelo), FALSE);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(nomeESelo), 2);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(nomeESelo), 10);
+  // As wide as its content: the pill right after the name.
+  gtk_widget_set_halign(nomeESelo, GTK_ALIGN_START);
   GtkWidget* nome = rotuloEstilizado(nomeDoModelo(m), "font-weight: 800; font-size: 20px;", false);
   gtk_widget_set_name(nome, "ia-local-recomendado-nome");
   gtk_container_add(GTK_CONTAINER(nomeESelo), nome);

@@ -20,7 +20,7 @@
 #include "tests/fakes/llama_server_falso.hpp"
 #include "textos/idioma.hpp"
 
-namespace {
+namespace dica_do_estado_teste {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ TEST_F(DicaDoEstado, AnEngineThatFailedNamesTheModelAndTheError) {
   EXPECT_EQ(zerezi::dicaDoEstado(*ia), dica({t("IA local"), t("Parada com erro"), "qwen-teste", erro}));
 }
 
-} // namespace
+} // namespace dica_do_estado_teste

@@ -8,7 +8,7 @@
 #include "ia_local/motor_local.hpp"
 #include "textos/idioma.hpp"
 
-namespace {
+namespace estado_visivel_teste {
 
 using zerezi::EstadoDoMotor;
 using zerezi::EstadoVisivel;
@@ -57,4 +57,4 @@ TEST(VelocidadeLegivel, OneDecimalBelowTenRoundedAndNoneFromTen) {
     EXPECT_EQ(zerezi::velocidadeLegivel(c.v), zerezi::preencher(zerezi::t("{n} tokens/s"), {{"n", c.n}})) << c.v;
 }
 
-} // namespace
+} // namespace estado_visivel_teste

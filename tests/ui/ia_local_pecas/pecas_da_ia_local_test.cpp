@@ -23,6 +23,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "ia_local/baixador.hpp"
+#include "ia_local/catalogo.hpp"
 #include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/logos_da_ia_local.hpp"
@@ -39,7 +40,7 @@
 #include "ui/pecas/selo.hpp"
 #include "ui/trilho/zerezi_rail.hpp"
 
-namespace {
+namespace pecas_ia_local_teste {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -155,12 +156,12 @@ TEST_F(PecasDaIaLocal, LogosFromANameFindTheBuiltInFamilyOrKeepTheName) {
   struct Caso {
     const char* nome;
     const char* mostrado;
-    const char* logo;
+    std::string logo;
     std::uint32_t cor;
     const char* iniciais;
   } casos[] = {
       {"Meta-Llama-3-8B-Instruct.Q4_K_M.gguf", "Llama", "", zerezi::corDeReserva("Llama"), "L"},
-      {"qwen2.5-coder-7b-instruct-q4_k_m.gguf", "Qwen", "logos/qwen-4541937d070c.webp", 0xFF615CED, nullptr},
+      {"qwen2.5-coder-7b-instruct-q4_k_m.gguf", "Qwen", zerezi::familiaDaReserva("Qwen").value().logo, 0xFF615CED, nullptr},
       {"meu-modelo.gguf", "meu-modelo.gguf", "", zerezi::corDeReserva("meu-modelo.gguf"), nullptr},
   };
   for (const auto& c : casos) {
@@ -390,6 +391,23 @@ TEST_F(PecasDaIaLocal, CardsShowTheVerdictTheMarksAndTheirNumbers) {
     curtos.push_back(teste::textoDe(l));
   ASSERT_EQ(curtos.size(), 3u);
   EXPECT_EQ(curtos[2], zerezi::preencher(t("há {n} dias"), {{"n", "3"}}));
+
+  // The highlight of the recommended model, with the action in its row at this width.
+  zerezi::CamposDaAcaoDoModelo a3;
+  a3.modelo = modelo("destaque");
+  a3.grande = true;
+  por(zerezi::DestaqueRecomendado({.modelo = a3.modelo,
+                                   .veredito = veredito(zerezi::Veredito::Selo::liso),
+                                   .logo = "",
+                                   .cor = 0xFF615CED,
+                                   .acao = zerezi::AcaoDoModelo(a3),
+                                   .agora = agora}));
+  teste::girar(80ms);
+  ASSERT_TRUE(visivel("ia-local-recomendado"));
+  EXPECT_TRUE(gtk_widget_is_ancestor(w("ia-local-baixar-destaque"), w("ia-local-recomendado")));
+  EXPECT_EQ(teste::textoDe(w("ia-local-recomendado-texto")),
+            "Bom para programar, com respostas rápidas e um contexto longo. Cabe com folga");
+  EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
   fotografar("cartoes");
 }
 
@@ -437,6 +455,7 @@ TEST_F(PecasDaIaLocal, ThePillMenuTicksTheCurrentValueAndHandsBackTheChoice) {
 TEST_F(PecasDaIaLocal, TheRailShowsTheLocalAiBadgeAndFollowsItsState) {
   auto& ia = zerezi::IaLocal::instance();
   const bool antes = ia.config().ativo;
+  const bool iniciadoAntes = ia.iniciado();
   zerezi::CamposDoTrilho campos;
   campos.aoIaLocal = [] {};
   zerezi::ZereziRail* trilho = zerezi::ZereziRail::criar(*estado, campos);
@@ -448,7 +467,7 @@ TEST_F(PecasDaIaLocal, TheRailShowsTheLocalAiBadgeAndFollowsItsState) {
   EXPECT_EQ(std::string(dica), zerezi::dicaDoEstado(ia));
   g_free(dica);
   EXPECT_EQ(nomeAcessivel(botao), t("IA local"));
-  EXPECT_FALSE(ia.iniciado()) << "the rail only reads the local AI";
+  EXPECT_EQ(ia.iniciado(), iniciadoAntes) << "the rail only reads the local AI";
 
   ia.config().ativo = true;
   ia.notifyListeners();
@@ -513,4 +532,4 @@ TEST_F(PecasDaIaLocal, TheUsageSwitchStartsOffAndItsValueDecidesWhatReachesTheAc
   EXPECT_EQ(usos().size(), 1u);
 }
 
-} // namespace
+} // namespace pecas_ia_local_teste

@@ -11,7 +11,7 @@
 #include "ui/ia_local_page/catalogo_cartoes.hpp"
 #include "ui/ia_local_page/logo_do_modelo.hpp"
 
-namespace {
+namespace textos_dos_cartoes_teste {
 
 using namespace std::chrono;
 using zerezi::t;
@@ -33,7 +33,8 @@ TEST(CorDeReserva, TheSameNameGetsTheSameColourWhateverItsCase) {
 TEST(FamiliaDaReserva, TheBuiltInFamiliesByExactId) {
   const auto qwen = zerezi::familiaDaReserva("Qwen");
   ASSERT_TRUE(qwen);
-  EXPECT_EQ(qwen->logo, "logos/qwen-4541937d070c.webp");
+  EXPECT_EQ(qwen->logo.rfind("logos/qwen-", 0), 0u) << qwen->logo;
+  EXPECT_TRUE(zerezi::caminhoDeLogoSeguro(qwen->logo)) << qwen->logo;
   EXPECT_EQ(qwen->cor, std::optional<std::uint32_t>(0xFF615CED));
   const auto granite = zerezi::familiaDaReserva("Granite");
   ASSERT_TRUE(granite);
@@ -105,4 +106,4 @@ TEST(AlturaDoCartao, TheTextScaleWithinOneToTwoPointTwo) {
   for (const auto& c : casos) EXPECT_DOUBLE_EQ(zerezi::alturaDoCartao(c.escala), c.altura) << c.escala;
 }
 
-} // namespace
+} // namespace textos_dos_cartoes_teste
