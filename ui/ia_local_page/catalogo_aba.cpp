@@ -30,6 +30,10 @@ namespace abacat {
 
 constexpr std::int64_t kFolgaDoDisco = 1073741824; // one GiB kept free beyond the model
 constexpr const char* kColunas = "ia-local-catalogo-colunas";
+constexpr const char* kSubtituloDoCatalogo = "Modelos de código aberto com licença livre, baixados direto do Hugging "
+                                             "Face. O selo diz como cada um roda neste PC.";
+constexpr const char* kLicencaLivre = "É uma licença livre: pode usar, inclusive no trabalho. O download vem direto "
+                                      "do Hugging Face.";
 
 // One sheet for every catalogue tab: a provider per widget would be parsed
 // again for each of some fifty cards at every repaint.
@@ -437,8 +441,7 @@ GtkWidget* cartaoDoCatalogo(EstadoDaPaginaIaLocal& p) {
   }
   return CartaoLocal({.icone = "starred-symbolic",
                       .titulo = t("Catálogo"),
-                      .subtitulo = t("Modelos de código aberto com licença livre, baixados direto do Hugging Face. O "
-                                     "selo diz como cada um roda neste PC."),
+                      .subtitulo = t(kSubtituloDoCatalogo),
                       .acao = data,
                       .filhos = {corpoDoCatalogo(p)},
                       .chave = "ia-local-catalogo"});
@@ -491,8 +494,7 @@ base::Tarefa<bool> perguntarLicenca(GtkWidget* sobre, ModeloParaBaixar m) {
   gtk_label_set_xalign(GTK_LABEL(frase), 0);
   gtk_box_pack_start(GTK_BOX(caixa), frase, FALSE, FALSE, 0);
   GtkWidget* nota = abacat::rotulo(catalogo::licencaPermissiva(m.licenca)
-                                       ? t("É uma licença livre: pode usar, inclusive no trabalho. O download vem direto "
-                                           "do Hugging Face.")
+                                       ? t(abacat::kLicencaLivre)
                                        : t("Esta licença pode ter restrições. Leia antes de usar."),
                                    "ia-local-licenca-nota", true);
   gtk_widget_set_name(nota, "ia-local-licenca-nota");

@@ -44,6 +44,8 @@ constexpr Traducao kLinhas[] = {
      "例: qwen、mistral、gemma、phi"},
     {"Nada encontrado com esse nome.", "Nothing found with that name.", "Nada encontrado con ese nombre.",
      "その名前では見つかりませんでした。"},
+    // After a count: "3 partes".
+    {"partes", "parts", "partes", "分割"},
     {"Este repositório não tem arquivos GGUF.", "This repository has no GGUF files.",
      "Este repositorio no tiene archivos GGUF.", "このリポジトリには GGUF ファイルがありません。"},
 };

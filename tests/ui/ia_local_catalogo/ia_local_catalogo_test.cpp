@@ -379,7 +379,8 @@ TEST_F(CatalogoIaLocalTest, TheLicenceDialogGuardsEachDownloadNotYetAccepted) {
   base::disparar(pedir(p, m, &fim), "teste");
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-licenca") != nullptr; }));
   GtkWidget* d = teste::janelaChamada("ia-local-licenca");
-  EXPECT_NE(teste::textoDe(teste::achar(d, "ia-local-licenca-nota")).find(t("É uma licença livre")), std::string::npos);
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "ia-local-licenca-nota")),
+            t("É uma licença livre: pode usar, inclusive no trabalho. O download vem direto do Hugging Face."));
   fotografar(d, "licenca.png");
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(d, "ia-local-aceito")), TRUE);
   ASSERT_TRUE(gtk_widget_get_sensitive(teste::achar(d, "ia-local-aceitar-e-baixar")));
