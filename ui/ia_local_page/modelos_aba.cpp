@@ -22,30 +22,27 @@
 #include "ui/ia_local_page/logo_do_modelo.hpp"
 #include "ui/ia_local_page/secoes.hpp"
 #include "ui/pecas/selo.hpp"
-#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
 namespace modelos_aba {
 
-constexpr std::uint32_t kVerde = 0x16A34A;
-constexpr std::uint32_t kAmbar = 0xB45309;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Origem {
   const char* rotulo; // shown as it is, in every language
   const char* icone;
-  std::string cor; // a CSS colour
+  const char* classe; // its colour
 };
 
 Origem origemDe(OrigemDoModelo o) {
   switch (o) {
-  case OrigemDoModelo::zerezi: return {"Zerezi", "media-flash-symbolic", "@theme_selected_bg_color"};
-  case OrigemDoModelo::lmStudio: return {"LM Studio", "applications-science-symbolic", "#7C3AED"};
-  case OrigemDoModelo::ollama: return {"Ollama", "face-monkey-symbolic", "#0F766E"};
+  case OrigemDoModelo::zerezi: return {"Zerezi", "media-flash-symbolic", "ia-local-ml-zerezi"};
+  case OrigemDoModelo::lmStudio: return {"LM Studio", "applications-science-symbolic", "ia-local-ml-lmstudio"};
+  case OrigemDoModelo::ollama: return {"Ollama", "face-monkey-symbolic", "ia-local-ml-ollama"};
   }
-  return {"", "", "@theme_fg_color"};
+  return {"", "", "ia-local-ml-zerezi"};
 }
 
 // One decimal with a point whatever the locale.
@@ -57,6 +54,55 @@ std::string umaDecimal(double v) {
 void nomear(GtkWidget* w, const std::string& nome, const std::string& acessivel) {
   gtk_widget_set_name(w, nome.c_str());
   atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
+}
+
+// One sheet for the screen: a per-widget provider for each of hundreds of
+// rows made a repaint take most of a second.
+constexpr const char* kCss = R"(
+.ia-local-ml-nome { font-weight: 600; }
+.ia-local-ml-miudo { font-size: 12.5px; }
+.ia-local-ml-erro { font-size: 12.5px; color: @error_color; }
+.ia-local-ml-ponto { border-radius: 10px; background-color: @theme_base_color; border: 1px solid @borders; }
+.ia-local-ml-zerezi { color: @theme_selected_bg_color; }
+.ia-local-ml-lmstudio { color: #7C3AED; }
+.ia-local-ml-ollama { color: #0F766E; }
+.ia-local-ml-em-uso { border-radius: 8px; padding: 4px 10px; border: 1px solid @borders; }
+.ia-local-ml-verde { color: #16A34A; }
+.ia-local-ml-selo { border-radius: 20px; padding: 1px 6px; }
+.ia-local-ml-selo label { font-size: 11px; font-weight: bold; }
+.ia-local-ml-selo.liso { background-color: alpha(#16A34A, 0.12); }
+.ia-local-ml-selo.liso label { color: #16A34A; }
+.ia-local-ml-selo.lento { background-color: alpha(#B45309, 0.12); }
+.ia-local-ml-selo.lento label { color: #B45309; }
+.ia-local-ml-selo.nao-cabe { background-color: alpha(@error_color, 0.12); }
+.ia-local-ml-selo.nao-cabe label { color: @error_color; }
+.ia-local-ml-contador { font-size: 11px; font-weight: bold; color: @theme_selected_bg_color;
+  background-color: alpha(@theme_selected_bg_color, 0.14); border-radius: 10px; padding: 0 6px; }
+.ia-local-ml-barra trough, .ia-local-ml-barra progress { min-height: 6px; border-radius: 4px; }
+.ia-local-ml-tonal { background-image: none; background-color: alpha(@theme_selected_bg_color, 0.14);
+  border-color: transparent; }
+)";
+
+void folhaDeEstilo() {
+  static bool instalada = false;
+  if (!instalada) instalada = gtk::instalarCss(kCss);
+}
+
+GtkWidget* classe(GtkWidget* w, const char* nome) {
+  folhaDeEstilo();
+  gtk_style_context_add_class(gtk_widget_get_style_context(w), nome);
+  return w;
+}
+
+// A one-line label cut with an ellipsis, styled by a class of the sheet.
+GtkWidget* rotulo(const std::string& texto, const char* estilo, bool reticencias = true) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  if (reticencias) {
+    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
+  }
+  return classe(l, estilo);
 }
 
 GtkWidget* apagado(GtkWidget* w) {
@@ -104,8 +150,10 @@ GtkWidget* logoComOrigem(EstadoDaPaginaIaLocal& p, const ModeloNoPc& m) {
   gtk_widget_set_size_request(ponto, 20, 20);
   gtk_widget_set_halign(ponto, GTK_ALIGN_END);
   gtk_widget_set_valign(ponto, GTK_ALIGN_END);
-  estilizar(ponto, "box { border-radius: 10px; background-color: @theme_base_color; border: 1px solid @borders; }");
-  GtkWidget* icone = iconeColorido(o.icone, 12, o.cor);
+  classe(ponto, "ia-local-ml-ponto");
+  GtkWidget* icone = gtk_image_new_from_icon_name(o.icone, GTK_ICON_SIZE_MENU);
+  gtk_image_set_pixel_size(GTK_IMAGE(icone), 12);
+  classe(icone, o.classe);
   gtk_widget_set_halign(icone, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(icone, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(ponto), icone, TRUE, TRUE, 0);
@@ -155,8 +203,8 @@ GtkWidget* dialogoDeRemocao(GtkWidget* contexto, const ModeloNoPc& m) {
   gtk_style_context_add_class(gtk_widget_get_style_context(sim), "destructive-action");
   // A stray Enter never deletes a model.
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
-  gtk_widget_grab_focus(nao);
   gtk_widget_show_all(d);
+  gtk_widget_grab_focus(nao);
   return d;
 }
 
@@ -193,13 +241,13 @@ GtkWidget* linhaModeloNoPc(EstadoDaPaginaIaLocal& p, const ModeloNoPc& m) {
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
-  GtkWidget* nome = rotuloEstilizado(m.nome, "font-weight: 600;");
+  GtkWidget* nome = rotulo(m.nome, "ia-local-ml-nome");
   gtk_widget_set_name(nome, ("ia-local-modelo-nome-" + apelido).c_str());
   gtk_widget_set_tooltip_text(nome, m.nome.c_str());
   gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
   GtkWidget* detalhes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* det = apagado(
-      rotuloEstilizado(std::string(origemDe(m.origem).rotulo) + " · " + gb(m.tamanho) + " GB", "font-size: 12.5px;"));
+      rotulo(std::string(origemDe(m.origem).rotulo) + " · " + gb(m.tamanho) + " GB", "ia-local-ml-miudo"));
   gtk_widget_set_name(det, ("ia-local-modelo-detalhe-" + apelido).c_str());
   gtk_box_pack_start(GTK_BOX(detalhes), det, FALSE, FALSE, 0);
   GtkWidget* selo = SeloCabimento(veredito);
@@ -225,8 +273,9 @@ GtkWidget* linhaModeloNoPc(EstadoDaPaginaIaLocal& p, const ModeloNoPc& m) {
     GtkWidget* uso = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_set_name(uso, ("ia-local-em-uso-" + apelido).c_str());
     gtk_widget_set_valign(uso, GTK_ALIGN_CENTER);
-    estilizar(uso, "box { border-radius: 8px; padding: 4px 10px; border: 1px solid @borders; }");
-    gtk_box_pack_start(GTK_BOX(uso), iconeColorido("object-select-symbolic", 16, "#16A34A"), FALSE, FALSE, 0);
+    classe(uso, "ia-local-ml-em-uso");
+    GtkWidget* marca = gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_box_pack_start(GTK_BOX(uso), classe(marca, "ia-local-ml-verde"), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(uso), gtk_label_new(t("Em uso")), FALSE, FALSE, 0);
     gtk_box_pack_end(GTK_BOX(linha), uso, FALSE, FALSE, 0);
   } else {
@@ -262,8 +311,7 @@ GtkWidget* vazio(EstadoDaPaginaIaLocal& p) {
   nomear(abrir, "ia-local-abrir-catalogo", t("Abrir o catálogo"));
   gtk_widget_set_halign(abrir, GTK_ALIGN_CENTER);
   gtk_widget_set_margin_top(abrir, 12);
-  estilizar(abrir, "button { background-image: none; background-color: alpha(@theme_selected_bg_color, 0.14); "
-                   "border-color: transparent; }");
+  classe(abrir, "ia-local-ml-tonal");
   auto vida = p.weak_from_this();
   gtk::aoClicar(abrir, [vida] {
     if (auto pp = vida.lock()) pp->irPara(AbaDaIaLocal::catalogo);
@@ -285,12 +333,14 @@ GtkWidget* cartaoDosModelos(EstadoDaPaginaIaLocal& p) {
     gtk_box_pack_start(GTK_BOX(corpo), linhaModeloNoPc(p, modelos[i]), FALSE, FALSE, 0);
   }
   gtk_widget_show_all(corpo);
-  return CartaoLocal({.icone = "drive-harddisk-symbolic",
+  GtkWidget* cartao = CartaoLocal({.icone = "drive-harddisk-symbolic",
                       .titulo = t("Modelos no seu PC"),
                       .subtitulo = t("Inclui os que você já tem no LM Studio e no Ollama — usados no lugar, sem copiar."),
                       .acao = procurar,
                       .filhos = {corpo},
                       .chave = "ia-local-modelos-no-pc"});
+  gtk_widget_set_name(cartao, "ia-local-modelos-no-pc");
+  return cartao;
 }
 
 std::string rotuloDoDownload(EstadoDoDownload e) {
@@ -322,11 +372,11 @@ GtkWidget* blocoDoDownload(IaLocal& ia, const Download& d) {
   gtk_widget_set_margin_bottom(bloco, 10);
 
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_pack_start(GTK_BOX(topo), rotuloEstilizado(d.modelo.nome, "font-weight: 600;"), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(topo), rotulo(d.modelo.nome, "ia-local-ml-nome"), TRUE, TRUE, 0);
   std::string numeros = gb(d.baixados) + " / " + gb(total) + " GB";
   if (d.estado == EstadoDoDownload::baixando && d.velocidade > 0)
     numeros += " · " + umaDecimal(d.velocidade / kMiB) + " MB/s";
-  GtkWidget* bytes = apagado(rotuloEstilizado(numeros, "font-size: 12.5px;", false));
+  GtkWidget* bytes = apagado(rotulo(numeros, "ia-local-ml-miudo", false));
   gtk_widget_set_name(bytes, ("ia-local-download-numeros-" + id).c_str());
   gtk_box_pack_end(GTK_BOX(topo), bytes, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bloco), topo, FALSE, FALSE, 0);
@@ -336,14 +386,14 @@ GtkWidget* blocoDoDownload(IaLocal& ia, const Download& d) {
   const double fracao = total > 0 ? std::clamp(static_cast<double>(d.baixados) / static_cast<double>(total), 0.0, 1.0) : 0.0;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(barra), fracao);
   atk_object_set_name(gtk_widget_get_accessible(barra), d.modelo.nome.c_str());
-  estilizar(barra, "progressbar trough, progressbar progress { min-height: 6px; border-radius: 4px; }");
+  classe(barra, "ia-local-ml-barra");
   gtk_widget_set_margin_top(barra, 6);
   gtk_box_pack_start(GTK_BOX(bloco), barra, FALSE, FALSE, 0);
 
   GtkWidget* base = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_margin_top(base, 4);
-  GtkWidget* estado = d.erro.empty() ? apagado(rotuloEstilizado(rotuloDoDownload(d.estado), "font-size: 12.5px;"))
-                                     : rotuloEstilizado(d.erro, "font-size: 12.5px; color: @error_color;");
+  GtkWidget* estado = d.erro.empty() ? apagado(rotulo(rotuloDoDownload(d.estado), "ia-local-ml-miudo"))
+                                     : rotulo(d.erro, "ia-local-ml-erro");
   gtk_widget_set_name(estado, ("ia-local-download-estado-" + id).c_str());
   gtk_widget_set_tooltip_text(estado, gtk_label_get_text(GTK_LABEL(estado)));
   gtk_box_pack_start(GTK_BOX(base), estado, TRUE, TRUE, 0);
@@ -386,12 +436,14 @@ GtkWidget* cartaoDeDownloads(EstadoDaPaginaIaLocal& p) {
   for (const auto& d : downloads)
     if (d && d->estado != EstadoDoDownload::concluido) blocos.push_back(modelos_aba::blocoDoDownload(p.ia, *d));
   for (GtkWidget* b : blocos) gtk_widget_show_all(b);
-  return CartaoLocal({.icone = "folder-download-symbolic",
+  GtkWidget* cartao = CartaoLocal({.icone = "folder-download-symbolic",
                       .titulo = t("Downloads"),
                       .subtitulo = std::nullopt,
                       .acao = nullptr,
                       .filhos = std::move(blocos),
                       .chave = "ia-local-downloads"});
+  gtk_widget_set_name(cartao, "ia-local-downloads");
+  return cartao;
 }
 
 GtkWidget* SeloCabimento(const std::optional<Veredito>& veredito) {
@@ -403,30 +455,25 @@ GtkWidget* SeloCabimento(const std::optional<Veredito>& veredito) {
     return nada;
   }
   const char* marca = "•";
-  std::string cor;
-  std::string fundo;
+  const char* classe = "";
   switch (veredito->selo) {
   case Selo::liso:
     marca = "🟢";
-    cor = "#16A34A";
-    fundo = rgba(modelos_aba::kVerde, 0.12);
+    classe = "liso";
     break;
   case Selo::lento:
     marca = "🟡";
-    cor = "#B45309";
-    fundo = rgba(modelos_aba::kAmbar, 0.12);
+    classe = "lento";
     break;
   case Selo::naoCabe:
     marca = "🔴";
-    cor = "@error_color";
-    fundo = "alpha(@error_color, 0.12)";
+    classe = "nao-cabe";
     break;
   }
-  GtkWidget* pilula = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  GtkWidget* pilula = modelos_aba::classe(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0), "ia-local-ml-selo");
   gtk_widget_set_name(pilula, "ia-local-cabimento");
-  estilizar(pilula, "box { border-radius: 20px; padding: 1px 6px; background-color: " + fundo + "; }");
-  GtkWidget* texto =
-      rotuloEstilizado(std::string(marca) + " " + veredito->rotulo(), "font-size: 11px; font-weight: bold; color: " + cor + ";", false);
+  gtk_style_context_add_class(gtk_widget_get_style_context(pilula), classe);
+  GtkWidget* texto = gtk_label_new((std::string(marca) + " " + veredito->rotulo()).c_str());
   gtk_widget_set_name(texto, "ia-local-cabimento-texto");
   gtk_box_pack_start(GTK_BOX(pilula), texto, FALSE, FALSE, 0);
   if (!veredito->explicacao.empty()) gtk_widget_set_tooltip_text(pilula, veredito->explicacao.c_str());
@@ -435,11 +482,7 @@ GtkWidget* SeloCabimento(const std::optional<Veredito>& veredito) {
 }
 
 GtkWidget* Contador(int n) {
-  GtkWidget* r = rotuloEstilizado(std::to_string(n),
-                                  "font-size: 11px; font-weight: bold; color: @theme_selected_bg_color; "
-                                  "background-color: alpha(@theme_selected_bg_color, 0.14); border-radius: 10px; "
-                                  "padding: 0 6px;",
-                                  false);
+  GtkWidget* r = modelos_aba::rotulo(std::to_string(n), "ia-local-ml-contador", false);
   gtk_widget_set_name(r, "ia-local-contador");
   gtk_widget_set_valign(r, GTK_ALIGN_CENTER);
   gtk_widget_show(r);

@@ -34,7 +34,7 @@
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
-namespace {
+namespace modelos_aba_teste {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -43,11 +43,6 @@ using zerezi::EstadoDoDownload;
 
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
-
-std::string nomeAcessivel(GtkWidget* w) {
-  const char* n = atk_object_get_name(gtk_widget_get_accessible(w));
-  return n ? n : "";
-}
 
 std::string dica(GtkWidget* w) {
   gchar* d = gtk_widget_get_tooltip_text(w);
@@ -501,4 +496,4 @@ TEST_F(ModelosAbaTest, AFolderOfManyModelsRepaintsQuickly) {
   EXPECT_TRUE(w("ia-local-usar-" + modelo("modelo-299-7B-Q4_K_M.gguf").apelido()));
 }
 
-} // namespace
+} // namespace modelos_aba_teste
