@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/familias/aparelho_da_conta.hpp"
 #include "app/estado/familias/ferramentas_do_turno.hpp"
 #include "app/estado/familias/modelos_da_conversa.hpp"
 #include "app/estado/familias/modos.hpp"
@@ -213,6 +214,9 @@ struct EventosDaEscuta {
   std::string id;
   Message& msg = *sessao.viva;
   std::string bruto;
+  // Set for an answer of the local engine: its token counts go to the
+  // account's statistics when the person allows it.
+  AppState* contarUsoLocal = nullptr;
   TextoPublicoProgressivo filtro{sessao.resposta};
   bool temTexto = !soEspacos(sessao.resposta);
 
@@ -311,6 +315,9 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
     if (ev.usage && ev.usage->json().is_object() && ev.usage->json().value("zerezi_aguardando_acao", false))
       turnos::aguardarContinuacao(msg, NucleoDoEstado::nowMs());
     anotarUso(sessao, msg, ev.usage);
+    if (contarUsoLocal && msg.tokensIn.value_or(0) + msg.tokensOut.value_or(0) > 0)
+      base::disparar(aparelhoDaConta(*contarUsoLocal).contarUsoDaIaLocal(msg.tokensIn.value_or(0), msg.tokensOut.value_or(0)),
+                     "contar o uso da IA local");
     sessao.cortada = ev.cortada;
     fim->completar();
   } else if (tipo == "error") {
@@ -372,6 +379,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   sessao.fechadaPeloGuarda = false;
 
   EventosDaEscuta eventos{*this, sessao, relogio, fim, conversa.id()};
+  if (e.perfil.presetId == std::optional<std::string>("zerezi-local")) eventos.contarUsoLocal = &a;
   SessaoDeConversa* s = &sessao;
   const auto limiteDoSilencio = zu ? turnos::kSilencioZu : turnos::kSilencio;
   const int toleradosComFerramenta = zu ? 2 : 3;
