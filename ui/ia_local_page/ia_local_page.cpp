@@ -464,9 +464,9 @@ void reconciliarSecoes(GtkWidget* coluna, const std::vector<GtkWidget*>& novas) 
       if (GtkWidget* pai = gtk_widget_get_parent(s)) gtk_container_remove(GTK_CONTAINER(pai), s);
       gtk_box_pack_start(GTK_BOX(coluna), s, FALSE, FALSE, 0);
       g_object_unref(s);
+      gtk_widget_show_all(s);
     }
     gtk_box_reorder_child(GTK_BOX(coluna), s, i++);
-    gtk_widget_show(s);
   }
 }
 
@@ -524,6 +524,7 @@ GtkWidget* IaLocalPage(AppState& estado, bool embutida, IaLocal* qual, AbaDaIaLo
   gtk_widget_set_margin_end(m->coluna, 16);
   gtk_widget_set_margin_top(m->coluna, 16);
   gtk_widget_set_margin_bottom(m->coluna, 32);
+  gtk_widget_show(m->coluna);
   m->mioloDaColuna = Miolo(m->coluna, kLarguraDoMiolo);
   gtk_widget_set_no_show_all(m->mioloDaColuna, TRUE);
   gtk_box_pack_start(GTK_BOX(lugar), m->mioloDaColuna, FALSE, FALSE, 0);

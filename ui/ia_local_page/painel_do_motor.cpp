@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -41,6 +42,19 @@ namespace zerezi {
 
 namespace painel_do_motor_local {
 
+// Fixed styles are parsed once and shared: a repaint every 250 ms builds
+// these views again, and a sheet per widget would be parsed every time.
+void estiloFixo(GtkWidget* w, const std::string& css) {
+  static std::map<std::string, GtkCssProvider*> folhas;
+  GtkCssProvider*& p = folhas[css];
+  if (!p) {
+    p = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(p, css.c_str(), -1, nullptr);
+  }
+  gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(p),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 constexpr double kAlturaDoGrafico = 34;
 
 // One decimal whatever the locale's separator.
@@ -56,7 +70,7 @@ GtkWidget* rotulo(const char* nome, const std::string& texto, const char* css = 
   gtk_label_set_xalign(GTK_LABEL(r), 0);
   gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
-  if (css) estilizar(r, css);
+  if (css) estiloFixo(r, css);
   return r;
 }
 
@@ -99,6 +113,8 @@ GtkWidget* pastilhas(std::vector<GtkWidget*> filhos) {
   for (GtkWidget* c : filhos) {
     if (!c) continue;
     gtk_container_add(GTK_CONTAINER(f), c);
+    // Each chip as wide as its text: a cell stretched to the line would spread them.
+    gtk_widget_set_halign(gtk_widget_get_parent(c), GTK_ALIGN_START);
     gtk_widget_set_can_focus(gtk_widget_get_parent(c), FALSE);
   }
   return f;
@@ -297,10 +313,10 @@ GtkWidget* botaoDoLog(EstadoDaPaginaIaLocal& p) {
 GtkWidget* faixaDeErro(const std::string& texto) {
   GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_name(l, "ia-local-erro-do-painel");
-  estilizar(l, "box { border-radius: 12px; padding: 10px 14px; background-color: alpha(@error_color, 0.10); "
+  estiloFixo(l, "box { border-radius: 12px; padding: 10px 14px; background-color: alpha(@error_color, 0.10); "
                "border: 1px solid alpha(@error_color, 0.35); }");
   GtkWidget* img = gtk_image_new_from_icon_name("dialog-error-symbolic", GTK_ICON_SIZE_MENU);
-  estilizar(img, "image { color: @error_color; }");
+  estiloFixo(img, "image { color: @error_color; }");
   gtk_box_pack_start(GTK_BOX(l), img, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(l), rotulo("ia-local-erro-do-painel-texto", texto, "label { color: @error_color; }"), TRUE,
                      TRUE, 0);
@@ -341,8 +357,9 @@ GtkWidget* cartaoDoMotorNaVisao(EstadoDaPaginaIaLocal& p) {
   const MotorLocal& motor = ia.motor();
   const EstadoVisivel e = estadoVisivel(ia);
   std::vector<GtkWidget*> filhos;
-  filhos.push_back(rotulo("ia-local-motor-estado", rotuloDoEstado(e),
-                          (std::string("label { font-weight: bold; color: ") + corDoEstado(e) + "; }").c_str()));
+  // Off is the outline colour: too faint for text, so text takes the muted colour.
+  const std::string cor = e == EstadoVisivel::desligado ? "alpha(@theme_fg_color, 0.65)" : corDoEstado(e);
+  filhos.push_back(rotulo("ia-local-motor-estado", rotuloDoEstado(e), ("label { font-weight: bold; color: " + cor + "; }").c_str()));
   if (!motor.erro().empty()) {
     GtkWidget* erro = rotulo("ia-local-motor-erro", motor.erro(), "label { color: @error_color; }");
     gtk_label_set_selectable(GTK_LABEL(erro), TRUE);

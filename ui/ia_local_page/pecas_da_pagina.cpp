@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +14,25 @@ namespace zerezi {
 
 namespace pecas_da_pagina_ia_local {
 
+// Fixed styles are parsed once and shared: a repaint every 250 ms builds
+// these views again, and a sheet per widget would be parsed every time.
+void estiloFixo(GtkWidget* w, const std::string& css) {
+  static std::map<std::string, GtkCssProvider*> folhas;
+  GtkCssProvider*& p = folhas[css];
+  if (!p) {
+    p = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(p, css.c_str(), -1, nullptr);
+  }
+  gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(p),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 GtkWidget* rotuloSimples(const std::string& texto, const char* css) {
   GtkWidget* r = gtk_label_new(texto.c_str());
   gtk_label_set_xalign(GTK_LABEL(r), 0);
   gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
-  estilizar(r, css);
+  estiloFixo(r, css);
   return r;
 }
 
@@ -74,7 +88,7 @@ GtkWidget* CartaoLocal(CamposDoCartaoLocal campos) {
   using namespace pecas_da_pagina_ia_local;
   GtkWidget* quadro = gtk_frame_new(nullptr);
   if (!campos.chave.empty()) gtk_widget_set_name(quadro, campos.chave.c_str());
-  estilizar(quadro, "frame > border { border-radius: 16px; border: 1px solid alpha(@borders, 0.6); }");
+  estiloFixo(quadro, "frame > border { border-radius: 16px; border: 1px solid alpha(@borders, 0.6); }");
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
   gtk_container_add(GTK_CONTAINER(quadro), coluna);
@@ -83,10 +97,10 @@ GtkWidget* CartaoLocal(CamposDoCartaoLocal campos) {
   GtkWidget* fundo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_size_request(fundo, 34, 34);
   gtk_widget_set_valign(fundo, GTK_ALIGN_CENTER);
-  estilizar(fundo, "box { background-color: alpha(@theme_selected_bg_color, 0.12); border-radius: 9px; }");
+  estiloFixo(fundo, "box { background-color: alpha(@theme_selected_bg_color, 0.12); border-radius: 9px; }");
   GtkWidget* icone = gtk_image_new_from_icon_name(campos.icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
   gtk_image_set_pixel_size(GTK_IMAGE(icone), 18);
-  estilizar(icone, "image { color: @theme_selected_bg_color; }");
+  estiloFixo(icone, "image { color: @theme_selected_bg_color; }");
   gtk_box_set_center_widget(GTK_BOX(fundo), icone);
   gtk_box_pack_start(GTK_BOX(topo), fundo, FALSE, FALSE, 0);
   GtkWidget* titulo = rotuloSimples(campos.titulo, "label { font-weight: bold; font-size: 16px; }");
@@ -115,18 +129,19 @@ GtkWidget* CartaoLocal(CamposDoCartaoLocal campos) {
 }
 
 GtkWidget* PastilhaLocal(const std::string& icone, const std::string& texto) {
+  using namespace pecas_da_pagina_ia_local;
   GtkWidget* w = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_halign(w, GTK_ALIGN_START);
-  estilizar(w, "box { background-color: alpha(shade(@theme_bg_color, 0.92), 0.7); border-radius: 20px; "
+  estiloFixo(w, "box { background-color: alpha(shade(@theme_bg_color, 0.92), 0.7); border-radius: 20px; "
                "padding: 4px 10px; }");
   if (!icone.empty()) {
     GtkWidget* img = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU);
     gtk_image_set_pixel_size(GTK_IMAGE(img), 14);
-    estilizar(img, "image { color: alpha(@theme_fg_color, 0.65); }");
+    estiloFixo(img, "image { color: alpha(@theme_fg_color, 0.65); }");
     gtk_box_pack_start(GTK_BOX(w), img, FALSE, FALSE, 0);
   }
   GtkWidget* r = gtk_label_new(texto.c_str());
-  estilizar(r, "label { font-size: 12.5px; }");
+  estiloFixo(r, "label { font-size: 12.5px; }");
   gtk_box_pack_start(GTK_BOX(w), r, FALSE, FALSE, 0);
   gtk_widget_show_all(w);
   return w;

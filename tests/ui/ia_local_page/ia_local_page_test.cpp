@@ -322,7 +322,9 @@ TEST_F(PaginaDaIaLocalTest, RepaintsCoalesceAndKeepAKeptSectionInPlace) {
   gtk_container_add(GTK_CONTAINER(janela2), coluna);
   zerezi::reconciliarSecoes(coluna, {velho, campo});
   gtk_widget_show_all(janela2);
+  teste::girar(30ms);
   gtk_widget_grab_focus(campo);
+  ASSERT_TRUE(gtk_widget_is_focus(campo));
   gtk_entry_set_text(GTK_ENTRY(campo), "qwen");
   gtk_editable_set_position(GTK_EDITABLE(campo), 2);
   g_object_add_weak_pointer(G_OBJECT(velho), reinterpret_cast<gpointer*>(&velho));
@@ -330,7 +332,7 @@ TEST_F(PaginaDaIaLocalTest, RepaintsCoalesceAndKeepAKeptSectionInPlace) {
   zerezi::reconciliarSecoes(coluna, {novo, campo});
   EXPECT_FALSE(velho);
   EXPECT_EQ(gtk_widget_get_parent(campo), coluna);
-  EXPECT_TRUE(gtk_widget_has_focus(campo));
+  EXPECT_TRUE(gtk_widget_is_focus(campo));
   EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(campo)), 2);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "qwen");
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(coluna));
@@ -514,7 +516,8 @@ TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLe
                           [](const zerezi::ProviderProfile& p) { return p.id() == zerezi::IaLocal::kProvedor; }),
             0);
   ASSERT_TRUE(teste::esperarAte([&] { return engines() == 0; }, 5000ms)) << "no engine left in /proc";
-  EXPECT_TRUE(teste::mostraAviso(janela, t("IA local desligada. Nenhum processo ficou rodando.")));
+  EXPECT_TRUE(teste::esperarAte(
+      [&] { return teste::mostraAviso(janela, t("IA local desligada. Nenhum processo ficou rodando.")); }, 5000ms));
 }
 
 // Reached as the person does: the rail of the settings page.
