@@ -247,7 +247,7 @@ void mostrarRegistro(EstadoDaPaginaIaLocal& p, const std::string& texto, const s
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(vista), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(vista), 8);
   gtk_text_view_set_top_margin(GTK_TEXT_VIEW(vista), 8);
-  estilizar(vista, "textview { font-size: 11.5pt; }");
+  estilizar(vista, "textview { font-size: 11.5px; }");
   atk_object_set_name(gtk_widget_get_accessible(vista), t("Registro do motor"));
   const std::string mostrado = texto.empty() ? std::string(t("O motor ainda não foi ligado.")) : texto;
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista)), mostrado.c_str(), -1);
@@ -338,7 +338,7 @@ GtkWidget* linhaDaAceleracao(EstadoDaPaginaIaLocal& p) {
                                              "respostas mais rápidas (download opcional de ~0,7 GB).")
                                          : t("Placa NVIDIA encontrada. A aceleração CUDA ainda não pode ser baixada "
                                              "com segurança nesta versão."),
-                              "font-size: 12.5pt;");
+                              "font-size: 12.5px;");
     gtk_box_pack_start(GTK_BOX(linha), texto, TRUE, TRUE, 0);
     if (disponivel) {
       GtkWidget* b = botao("ia-local-baixar-cuda", t("Baixar CUDA"), "folder-download-symbolic");
@@ -398,8 +398,9 @@ Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
   {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     const std::string pasta = ia.pastaDeModelos();
-    GtkWidget* caminho = rotulo("ia-local-pasta-modelos", pasta, "font-size: 12.5pt;");
+    GtkWidget* caminho = rotulo("ia-local-pasta-modelos", pasta, "font-size: 12.5px;");
     gtk_label_set_selectable(GTK_LABEL(caminho), TRUE);
+    gtk_widget_set_can_focus(caminho, FALSE);
     gtk_label_set_lines(GTK_LABEL(caminho), 2);
     gtk_label_set_ellipsize(GTK_LABEL(caminho), PANGO_ELLIPSIZE_MIDDLE);
     gtk_widget_set_tooltip_text(caminho, pasta.c_str());

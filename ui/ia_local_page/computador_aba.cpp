@@ -90,6 +90,8 @@ GtkWidget* Medidor(const std::string& chave, const char* nomeDoIcone, std::uint3
   gtk_box_pack_start(GTK_BOX(caixa), topo, FALSE, FALSE, 0);
   GtkWidget* valor = rotulo(chave + "-texto", texto, "font-size: 13.5px;");
   gtk_label_set_selectable(GTK_LABEL(valor), TRUE);
+  // Copied with the pointer; taking the focus would select it all.
+  gtk_widget_set_can_focus(valor, FALSE);
   gtk_widget_set_margin_top(valor, 8);
   gtk_box_pack_start(GTK_BOX(caixa), valor, FALSE, FALSE, 0);
   if (fracao) {

@@ -127,7 +127,7 @@ GtkWidget* OpcaoContexto(EstadoDaPaginaIaLocal& p, const OpcaoDeContexto& o, std
   apagado(vel);
   gtk_box_pack_start(GTK_BOX(coluna), vel, FALSE, FALSE, 0);
   if (!o.veredito.explicacao.empty()) {
-    GtkWidget* ex = rotulo(chave + "-explicacao", o.veredito.explicacao, "font-size: 12pt;");
+    GtkWidget* ex = rotulo(chave + "-explicacao", o.veredito.explicacao, "font-size: 12px;");
     apagado(ex);
     gtk_box_pack_start(GTK_BOX(coluna), ex, FALSE, FALSE, 0);
   }
