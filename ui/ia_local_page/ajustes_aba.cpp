@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cancelamento.hpp"
@@ -27,6 +28,15 @@
 namespace zerezi {
 
 namespace ajustes_d {
+
+// The card under its key whatever the shared card does with it: tests and
+// the frame find the sections by name.
+GtkWidget* cartaoComChave(CamposDoCartaoLocal campos) {
+  const std::string chave = campos.chave;
+  GtkWidget* c = CartaoLocal(std::move(campos));
+  if (!chave.empty()) gtk_widget_set_name(c, chave.c_str());
+  return c;
+}
 
 constexpr std::size_t kLinhasDoRegistro = 200;
 
@@ -213,7 +223,7 @@ std::optional<std::string> ultimasLinhasDoArquivo(const std::string& caminho, st
   const std::size_t de = linhas.size() > n ? linhas.size() - n : 0;
   std::string texto;
   for (std::size_t i = de; i < linhas.size(); ++i) {
-    if (!texto.empty()) texto += '\n';
+    if (i > de) texto += '\n';
     texto += linhas[i];
   }
   return texto;
@@ -237,7 +247,7 @@ void mostrarRegistro(EstadoDaPaginaIaLocal& p, const std::string& texto, const s
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(vista), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(vista), 8);
   gtk_text_view_set_top_margin(GTK_TEXT_VIEW(vista), 8);
-  estilizar(vista, "textview { font-size: 11.5pt; }");
+  estilizar(vista, "textview { font-size: 11.5px; }");
   atk_object_set_name(gtk_widget_get_accessible(vista), t("Registro do motor"));
   const std::string mostrado = texto.empty() ? std::string(t("O motor ainda não foi ligado.")) : texto;
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista)), mostrado.c_str(), -1);
@@ -275,9 +285,9 @@ base::Tarefa<void> verLog(std::weak_ptr<EstadoDaPaginaIaLocal> fraco) {
   const std::deque<std::string> guardadas = motor.linhasRecentes();
   p.reset();
   std::string texto;
-  for (const auto& l : guardadas) {
-    if (!texto.empty()) texto += '\n';
-    texto += l;
+  for (std::size_t i = 0; i < guardadas.size(); ++i) {
+    if (i > 0) texto += '\n';
+    texto += guardadas[i];
   }
   if (texto.empty() && arquivo && g_file_test(arquivo->c_str(), G_FILE_TEST_EXISTS)) {
     const std::string caminho = *arquivo;
@@ -328,7 +338,7 @@ GtkWidget* linhaDaAceleracao(EstadoDaPaginaIaLocal& p) {
                                              "respostas mais rápidas (download opcional de ~0,7 GB).")
                                          : t("Placa NVIDIA encontrada. A aceleração CUDA ainda não pode ser baixada "
                                              "com segurança nesta versão."),
-                              "font-size: 12.5pt;");
+                              "font-size: 12.5px;");
     gtk_box_pack_start(GTK_BOX(linha), texto, TRUE, TRUE, 0);
     if (disponivel) {
       GtkWidget* b = botao("ia-local-baixar-cuda", t("Baixar CUDA"), "folder-download-symbolic");
@@ -372,13 +382,13 @@ Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
                                     base::disparar(iap->salvar(), "salvar os ajustes da IA local");
                                   });
   s.push_back(GradeLocal({
-      CartaoLocal({.icone = "weather-overcast-symbolic", .titulo = t("Nuvem de reserva"), .filhos = {nuvem},
+      cartaoComChave({.icone = "weather-overcast-symbolic", .titulo = t("Nuvem de reserva"), .filhos = {nuvem},
                    .chave = "ia-local-ajustes-nuvem"}),
-      CartaoLocal({.icone = "utilities-system-monitor-symbolic", .titulo = t("Estatísticas"),
+      cartaoComChave({.icone = "utilities-system-monitor-symbolic", .titulo = t("Estatísticas"),
                    .filhos = {InterruptorContarUsoIaLocal(p.app)}, .chave = "ia-local-ajustes-estatisticas"}),
   }));
 
-  s.push_back(CartaoLocal({.icone = "format-justify-fill-symbolic",
+  s.push_back(cartaoComChave({.icone = "format-justify-fill-symbolic",
                            .titulo = t("Contexto"),
                            .subtitulo = std::string(t("Quanto da conversa o modelo enxerga de uma vez. Mais contexto usa mais memória.")),
                            .filhos = {seletorDeContexto(p)},
@@ -388,8 +398,9 @@ Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
   {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     const std::string pasta = ia.pastaDeModelos();
-    GtkWidget* caminho = rotulo("ia-local-pasta-modelos", pasta, "font-size: 12.5pt;");
+    GtkWidget* caminho = rotulo("ia-local-pasta-modelos", pasta, "font-size: 12.5px;");
     gtk_label_set_selectable(GTK_LABEL(caminho), TRUE);
+    gtk_widget_set_can_focus(caminho, FALSE);
     gtk_label_set_lines(GTK_LABEL(caminho), 2);
     gtk_label_set_ellipsize(GTK_LABEL(caminho), PANGO_ELLIPSIZE_MIDDLE);
     gtk_widget_set_tooltip_text(caminho, pasta.c_str());
@@ -405,11 +416,11 @@ Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
       if (auto q = fraco.lock(); q && q->mostrada()) trocarPasta(*q, trocar);
     });
     gtk_box_pack_end(GTK_BOX(linha), trocar, FALSE, FALSE, 0);
-    grade.push_back(CartaoLocal({.icone = "folder-symbolic", .titulo = t("Pasta de modelos"), .filhos = {linha},
+    grade.push_back(cartaoComChave({.icone = "folder-symbolic", .titulo = t("Pasta de modelos"), .filhos = {linha},
                                  .chave = "ia-local-ajustes-pasta"}));
   }
   if (mostrarCuda(p))
-    grade.push_back(CartaoLocal({.icone = "starred-symbolic", .titulo = t("Aceleração CUDA (NVIDIA)"),
+    grade.push_back(cartaoComChave({.icone = "starred-symbolic", .titulo = t("Aceleração CUDA (NVIDIA)"),
                                  .filhos = {linhaDaAceleracao(p)}, .chave = "ia-local-ajustes-cuda"}));
   {
     GtkWidget* abrir = botao("ia-local-abrir-registro", t("Abrir o registro"), "document-open-symbolic");
@@ -418,7 +429,7 @@ Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
     gtk::aoClicar(abrir, [fraco] {
       if (auto q = fraco.lock(); q && q->mostrada()) abrirLogDoMotor(*q);
     });
-    grade.push_back(CartaoLocal({.icone = "text-x-generic-symbolic",
+    grade.push_back(cartaoComChave({.icone = "text-x-generic-symbolic",
                                  .titulo = t("Registro do motor"),
                                  .subtitulo = std::string(t("As últimas linhas do motor, para entender um erro.")),
                                  .filhos = {abrir},

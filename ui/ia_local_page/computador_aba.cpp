@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/tarefa.hpp"
@@ -25,6 +26,15 @@
 namespace zerezi {
 
 namespace computador_d {
+
+// The card under its key whatever the shared card does with it: tests and
+// the frame find the sections by name.
+GtkWidget* cartaoComChave(CamposDoCartaoLocal campos) {
+  const std::string chave = campos.chave;
+  GtkWidget* c = CartaoLocal(std::move(campos));
+  if (!chave.empty()) gtk_widget_set_name(c, chave.c_str());
+  return c;
+}
 
 constexpr std::uint32_t kAzul = 0xFF2563EB;
 constexpr std::uint32_t kRoxo = 0xFF7C3AED;
@@ -80,6 +90,8 @@ GtkWidget* Medidor(const std::string& chave, const char* nomeDoIcone, std::uint3
   gtk_box_pack_start(GTK_BOX(caixa), topo, FALSE, FALSE, 0);
   GtkWidget* valor = rotulo(chave + "-texto", texto, "font-size: 13.5px;");
   gtk_label_set_selectable(GTK_LABEL(valor), TRUE);
+  // Copied with the pointer; taking the focus would select it all.
+  gtk_widget_set_can_focus(valor, FALSE);
   gtk_widget_set_margin_top(valor, 8);
   gtk_box_pack_start(GTK_BOX(caixa), valor, FALSE, FALSE, 0);
   if (fracao) {
@@ -269,7 +281,7 @@ GtkWidget* oQueCabe(EstadoDaPaginaIaLocal& p) {
     pp->irPara(AbaDaIaLocal::catalogo);
   });
   corpo.push_back(ver);
-  return CartaoLocal({.icone = "emblem-ok-symbolic",
+  return cartaoComChave({.icone = "emblem-ok-symbolic",
                       .titulo = t("O que cabe neste PC"),
                       .subtitulo = preencher(t("Os modelos do catálogo, medidos com o contexto de {n}k tokens."),
                                              {{"n", std::to_string(ia.config().contexto / 1024)}}),
@@ -314,7 +326,7 @@ Secoes secoesDoComputador(EstadoDaPaginaIaLocal& p) {
     corpo.push_back(faixa);
   }
   Secoes s;
-  s.push_back(CartaoLocal({.icone = "computer-symbolic",
+  s.push_back(cartaoComChave({.icone = "computer-symbolic",
                            .titulo = t("Seu computador"),
                            .acao = analisar,
                            .filhos = corpo,

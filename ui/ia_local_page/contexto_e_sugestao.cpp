@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cancelamento.hpp"
@@ -27,6 +28,15 @@
 namespace zerezi {
 
 namespace contexto_d {
+
+// The card under its key whatever the shared card does with it: tests and
+// the frame find the sections by name.
+GtkWidget* cartaoComChave(CamposDoCartaoLocal campos) {
+  const std::string chave = campos.chave;
+  GtkWidget* c = CartaoLocal(std::move(campos));
+  if (!chave.empty()) gtk_widget_set_name(c, chave.c_str());
+  return c;
+}
 
 GtkWidget* rotulo(const std::string& nome, const std::string& texto, const std::string& css = {}) {
   GtkWidget* r = gtk_label_new(texto.c_str());
@@ -117,7 +127,7 @@ GtkWidget* OpcaoContexto(EstadoDaPaginaIaLocal& p, const OpcaoDeContexto& o, std
   apagado(vel);
   gtk_box_pack_start(GTK_BOX(coluna), vel, FALSE, FALSE, 0);
   if (!o.veredito.explicacao.empty()) {
-    GtkWidget* ex = rotulo(chave + "-explicacao", o.veredito.explicacao, "font-size: 12pt;");
+    GtkWidget* ex = rotulo(chave + "-explicacao", o.veredito.explicacao, "font-size: 12px;");
     apagado(ex);
     gtk_box_pack_start(GTK_BOX(coluna), ex, FALSE, FALSE, 0);
   }
@@ -301,7 +311,7 @@ GtkWidget* cartaoDaSugestao(EstadoDaPaginaIaLocal& p) {
     gtk_box_pack_start(GTK_BOX(estado), usar, FALSE, FALSE, 0);
   }
   corpo.push_back(estado);
-  return CartaoLocal({.icone = "starred-symbolic",
+  return cartaoComChave({.icone = "starred-symbolic",
                       .titulo = t("Recomendado para você"),
                       .subtitulo = std::string(t("O que você quer fazer?")),
                       .filhos = corpo,
