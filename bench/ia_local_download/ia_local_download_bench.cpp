@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
   const std::int64_t tamanhoA = gibA * kGiB;
   const std::string servido = nginx.pasta() + "/www/grande.gguf";
   esparso(servido, tamanhoA);
-  const auto digestoA = digestoDe(servido);
+  // curl does not check the file: its time plus sha256sum's is the fair pair.
+  double tShaA = 0;
+  const auto digestoA = digestoDe(servido, &tShaA);
   if (!digestoA) {
     std::fprintf(stderr, "sha256sum failed\n");
     return 2;
@@ -186,7 +188,9 @@ int main(int argc, char** argv) {
   std::printf("(a) %.0f GiB do nginx no loopback (TLS, CA de teste)\n", gb);
   std::printf("    Baixador (com SHA-256):  %.2f s  (%.0f MB/s)\n", tBaixador, tamanhoA / 1048576.0 / tBaixador);
   std::printf("    curl -o:                 %.2f s  (%.0f MB/s)\n", tCurl, tamanhoA / 1048576.0 / tCurl);
+  std::printf("    sha256sum do mesmo arquivo: %.2f s\n", tShaA);
   std::printf("    Baixador / curl: %.3f× (meta ≤ %.2f×)\n", tBaixador / std::max(1e-6, tCurl), kMetaDownload);
+  std::printf("    Baixador / (curl + sha256sum): %.3f×\n", tBaixador / std::max(1e-6, tCurl + tShaA));
   std::printf("(b) retomada de um .part de %.0f GiB\n", static_cast<double>(noDisco) / kGiB);
   std::printf("    re-hash do Baixador:     %.2f s\n", tRehash);
   std::printf("    sha256sum:               %.2f s\n", tSha);
