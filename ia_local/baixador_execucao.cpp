@@ -20,6 +20,7 @@
 #include <libsoup/soup.h>
 
 #include "rede/transporte_http.hpp"
+#include "sync/primitivas_cripto.hpp"
 #include "textos/idioma.hpp"
 #include "textos/tabelas.hpp"
 
@@ -149,27 +150,21 @@ base::Tarefa<void> apagar(std::string caminho) {
   co_await remocao;
 }
 
+// OpenSSL's SHA-256 runs several times faster than GLib's on a model's gigabytes.
 class Hash {
 public:
-  Hash() : h_(g_checksum_new(G_CHECKSUM_SHA256)) {}
-  ~Hash() { g_checksum_free(h_); }
-  Hash(const Hash&) = delete;
-  Hash& operator=(const Hash&) = delete;
-  GChecksum* get() const { return h_; }
-  void somar(const std::string& bytes) {
-    g_checksum_update(h_, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
-  }
-  // Lower-case hexadecimal; the hash takes no more bytes after it.
-  std::string fechar() const { return g_checksum_get_string(h_); }
+  void somar(const std::string& bytes) { h_.somar(bytes.data(), bytes.size()); }
+  void somar(const void* bytes, std::size_t n) { h_.somar(bytes, n); }
+  std::string fechar() { return h_.fechar(); }
 
 private:
-  GChecksum* h_;
+  primitivas::Sha256EmPartes h_;
 };
 
 // The first `ate` bytes of `caminho` into `hash`, on a worker, one slice at a
 // time so that a pause stops it between slices.
 base::Tarefa<void> hashear(Baixador& b, std::string caminho, std::int64_t ate, Hash& hash) {
-  GChecksum* h = hash.get();
+  Hash* h = &hash;
   std::int64_t feito = 0;
   while (feito < ate) {
     if (b.pausando) throw Pausa{};
@@ -184,7 +179,7 @@ base::Tarefa<void> hashear(Baixador& b, std::string caminho, std::int64_t ate, H
         const ssize_t n = ::pread(fd, buf.data(), quero, static_cast<off_t>(feito + lidos));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        g_checksum_update(h, buf.data(), n);
+        h->somar(buf.data(), static_cast<std::size_t>(n));
         lidos += n;
       }
       ::close(fd);

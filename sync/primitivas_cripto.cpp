@@ -29,6 +29,11 @@ struct PrimitivasAbertas {
   decltype(&EVP_DecryptFinal_ex) fecharDecifra;
   decltype(&EVP_Digest) resumir;
   decltype(&EVP_sha256) sha256;
+  decltype(&EVP_MD_CTX_new) novoResumo;
+  decltype(&EVP_MD_CTX_free) soltarResumo;
+  decltype(&EVP_DigestInit_ex) iniciarResumo;
+  decltype(&EVP_DigestUpdate) somarAoResumo;
+  decltype(&EVP_DigestFinal_ex) fecharResumo;
   decltype(&EVP_Q_mac) mac;
   decltype(&RAND_bytes) bytesAleatorios;
   decltype(&OPENSSL_cleanse) limpar;
@@ -68,6 +73,11 @@ const PrimitivasAbertas* primitivasCarregar() {
                   resolverSimbolo(lib, "EVP_DecryptUpdate", c.decifrarParte) &&
                   resolverSimbolo(lib, "EVP_DecryptFinal_ex", c.fecharDecifra) &&
                   resolverSimbolo(lib, "EVP_Digest", c.resumir) && resolverSimbolo(lib, "EVP_sha256", c.sha256) &&
+                  resolverSimbolo(lib, "EVP_MD_CTX_new", c.novoResumo) &&
+                  resolverSimbolo(lib, "EVP_MD_CTX_free", c.soltarResumo) &&
+                  resolverSimbolo(lib, "EVP_DigestInit_ex", c.iniciarResumo) &&
+                  resolverSimbolo(lib, "EVP_DigestUpdate", c.somarAoResumo) &&
+                  resolverSimbolo(lib, "EVP_DigestFinal_ex", c.fecharResumo) &&
                   resolverSimbolo(lib, "EVP_Q_mac", c.mac) && resolverSimbolo(lib, "RAND_bytes", c.bytesAleatorios) &&
                   resolverSimbolo(lib, "OPENSSL_cleanse", c.limpar) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_new_id", c.novoContextoDeChave) &&
@@ -150,6 +160,32 @@ std::string sha256(std::string_view bytes) {
   if (c.resumir(bytes.data(), bytes.size(), u(md), &n, c.sha256(), nullptr) != 1 || n != md.size())
     throw std::runtime_error("falha no SHA-256");
   return md;
+}
+
+Sha256EmPartes::Sha256EmPartes() {
+  const auto& c = cripto();
+  ctx_ = c.novoResumo();
+  if (!ctx_ || c.iniciarResumo(static_cast<EVP_MD_CTX*>(ctx_), c.sha256(), nullptr) != 1) {
+    if (ctx_) c.soltarResumo(static_cast<EVP_MD_CTX*>(ctx_));
+    throw std::runtime_error("falha no SHA-256");
+  }
+}
+
+Sha256EmPartes::~Sha256EmPartes() {
+  if (ctx_) cripto().soltarResumo(static_cast<EVP_MD_CTX*>(ctx_));
+}
+
+void Sha256EmPartes::somar(const void* bytes, std::size_t n) {
+  if (n && cripto().somarAoResumo(static_cast<EVP_MD_CTX*>(ctx_), bytes, n) != 1)
+    throw std::runtime_error("falha no SHA-256");
+}
+
+std::string Sha256EmPartes::fechar() {
+  std::string md(32, '\0');
+  unsigned int n = 0;
+  if (cripto().fecharResumo(static_cast<EVP_MD_CTX*>(ctx_), u(md), &n) != 1 || n != md.size())
+    throw std::runtime_error("falha no SHA-256");
+  return hex(md);
 }
 
 std::string hex(std::string_view bytes) {

@@ -14,6 +14,20 @@ inline constexpr std::size_t kTagGcm = 16;
 inline constexpr std::size_t kChaveX25519 = 32;
 
 std::string sha256(std::string_view bytes);
+// SHA-256 fed in parts (a file as it arrives); one thread at a time.
+class Sha256EmPartes {
+public:
+  Sha256EmPartes();
+  ~Sha256EmPartes();
+  Sha256EmPartes(const Sha256EmPartes&) = delete;
+  Sha256EmPartes& operator=(const Sha256EmPartes&) = delete;
+  void somar(const void* bytes, std::size_t n);
+  // Lower-case hexadecimal; takes no more parts after it.
+  std::string fechar();
+
+private:
+  void* ctx_ = nullptr;
+};
 // Lower-case hexadecimal.
 std::string hex(std::string_view bytes);
 std::string hmacSha256(std::string_view chave, std::string_view mensagem);

@@ -11,7 +11,6 @@ constexpr Traducao kLinhas[] = {
      "先月のダウンロード数 {n}"},
     {"{n} curtidas no Hugging Face", "{n} likes on Hugging Face", "{n} me gusta en Hugging Face",
      "Hugging Face で {n} いいね"},
-    {"Atualizado em {data}", "Updated on {data}", "Actualizado el {data}", "{data} に更新"},
     {"Recomendado para o seu PC", "Recommended for your PC", "Recomendado para tu PC", "この PC へのおすすめ"},
     {"por {org}", "by {org}", "de {org}", "提供: {org}"},
     {"ontem", "yesterday", "ayer", "昨日"},

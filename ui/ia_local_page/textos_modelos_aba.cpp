@@ -24,7 +24,6 @@ constexpr Traducao kLinhas[] = {
      "ファイルを確認中 (SHA-256)…"},
     {"Pausado — continua de onde parou", "Paused — resumes where it stopped", "En pausa: sigue donde se quedó",
      "一時停止中 — 止まったところから再開します"},
-    {"Parou com erro", "Stopped on an error", "Se detuvo con un error", "エラーで停止しました"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
