@@ -24,6 +24,8 @@ pacotes=(
   # media viewer: PDF pages, audio playback, WebP images
   libpoppler-glib-dev libgstreamer1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good webp-pixbuf-loader
+  # the local-AI screens mark each model's fit with a coloured emoji
+  fonts-noto-color-emoji
   # office files the tools write: the zip package and its XML parts
   libzip-dev libpugixml-dev
   # tests

@@ -50,6 +50,8 @@ struct Computador {
   std::int64_t ramTotalKb = 16LL * 1024 * 1024;
   std::int64_t ramLivreKb = 8LL * 1024 * 1024;
   std::string nvidiaSmi;
+  // How long each probe takes, so a test can watch an analysis under way.
+  std::chrono::milliseconds demora{0};
   std::string cpuinfo = "processor\t: 0\nmodel name\t: Processador de Teste\ncpu cores\t: 4\nflags\t\t: fpu avx2\n";
 };
 
@@ -73,6 +75,7 @@ struct AjustesDaIaLocalTest : teste::JanelaDosAjustes {
     ia->fabricaDoAnalisador = [c] {
       return zerezi::AnalisadorDoComputador(
           [c](std::string comando, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> {
+            if (c->demora.count() > 0) co_await base::esperar(c->demora);
             if (comando == "nvidia-smi" && !c->nvidiaSmi.empty()) co_return c->nvidiaSmi;
             co_return std::nullopt;
           },
@@ -540,11 +543,13 @@ TEST_F(AjustesDaIaLocalTest, WhatFitsCountsTheCatalogueAndJumpsToTheSmoothOnes) 
 TEST_F(AjustesDaIaLocalTest, AnalysingAgainIsOffWhileAnAnalysisRuns) {
   analisar();
   abrir(zerezi::secoesDoComputador);
-  if (!x("ia-local-analisar")) GTEST_SKIP() << "the shared card does not place its action yet";
+  ASSERT_TRUE(x("ia-local-analisar"));
+  computador->demora = 400ms;
   tocar("ia-local-analisar");
   EXPECT_TRUE(ia->analisando());
   EXPECT_FALSE(gtk_widget_get_sensitive(x("ia-local-analisar")));
   ASSERT_TRUE(teste::esperarAte([&] { return !ia->analisando(); }, 10000ms));
+  teste::girar(50ms); // the repaint after the analysis' notice
   EXPECT_TRUE(gtk_widget_get_sensitive(x("ia-local-analisar")));
 }
 
