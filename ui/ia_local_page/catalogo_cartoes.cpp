@@ -419,7 +419,7 @@ GtkWidget* CabecalhoDaFamilia(const std::string& familia, const std::string& org
   gtk_widget_set_name(linha, ("ia-local-familia-" + familia).c_str());
   gtk_box_pack_start(GTK_BOX(linha), LogoDoModelo(mostrado, logo, cor, 30), FALSE, FALSE, 0);
   GtkWidget* nome = rotuloEstilizado(mostrado, "font-weight: bold; font-size: 15px;", false);
-  gtk_widget_set_name(nome, "ia-local-familia-nome");
+  gtk_widget_set_name(nome, "ia-local-cabecalho-nome");
   gtk_box_pack_start(GTK_BOX(linha), nome, FALSE, FALSE, 0);
   auto baixo = [](const std::string& s) {
     gchar* b = g_utf8_strdown(s.c_str(), -1);
@@ -429,14 +429,14 @@ GtkWidget* CabecalhoDaFamilia(const std::string& familia, const std::string& org
   };
   if (!org.empty() && baixo(org) != baixo(mostrado)) {
     GtkWidget* por = apagado(preencher(t("por {org}"), {{"org", org}}));
-    gtk_widget_set_name(por, "ia-local-familia-org");
+    gtk_widget_set_name(por, "ia-local-cabecalho-org");
     gtk_box_pack_start(GTK_BOX(linha), por, FALSE, TRUE, 0);
   }
   GtkWidget* conta = rotuloEstilizado(std::to_string(quantidade),
                                       "font-size: 11px; font-weight: bold; border-radius: 999px; padding: 0 7px;"
                                       " color: " + acento(cor) + "; background-color: " + acentoA(cor, 0.14) + ";",
                                       false);
-  gtk_widget_set_name(conta, "ia-local-familia-quantidade");
+  gtk_widget_set_name(conta, "ia-local-cabecalho-quantidade");
   gtk_widget_set_valign(conta, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(linha), conta, FALSE, FALSE, 0);
   GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);

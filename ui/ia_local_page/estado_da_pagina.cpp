@@ -16,7 +16,33 @@ namespace zerezi {
 EstadoDaPaginaIaLocal::EstadoDaPaginaIaLocal(AppState& a, IaLocal& i)
     : app(a), ia(i), intencao(IntencaoLocal::papear) {}
 
-EstadoDaPaginaIaLocal::~EstadoDaPaginaIaLocal() = default;
+EstadoDaPaginaIaLocal::~EstadoDaPaginaIaLocal() { soltarGuardadas(); }
+
+GtkWidget* EstadoDaPaginaIaLocal::guardada(const std::string& chave, const std::string& assinatura,
+                                           const std::function<GtkWidget*()>& construir) {
+  auto it = guardadas_.find(chave);
+  if (it != guardadas_.end() && it->second.assinatura == assinatura) return it->second.widget;
+  GtkWidget* novo = construir();
+  if (!novo) return nullptr;
+  g_object_ref_sink(novo);
+  if (it != guardadas_.end()) {
+    GtkWidget* velho = it->second.widget;
+    it->second = Guardada{assinatura, novo};
+    g_object_unref(velho);
+  } else {
+    guardadas_.emplace(chave, Guardada{assinatura, novo});
+  }
+  return novo;
+}
+
+void EstadoDaPaginaIaLocal::soltarGuardadas() {
+  auto todas = std::move(guardadas_);
+  guardadas_.clear();
+  for (auto& [chave, g] : todas) {
+    if (GtkWidget* pai = gtk_widget_get_parent(g.widget)) gtk_container_remove(GTK_CONTAINER(pai), g.widget);
+    g_object_unref(g.widget);
+  }
+}
 
 void EstadoDaPaginaIaLocal::atualizarPainel(const std::function<void()>& mudanca) {
   if (!mostrada()) return;

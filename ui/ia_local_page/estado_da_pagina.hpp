@@ -4,6 +4,7 @@
 // three small views every tab builds its sections from.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,9 +68,24 @@ struct EstadoDaPaginaIaLocal : std::enable_shared_from_this<EstadoDaPaginaIaLoca
   // Restarts the engine with the active model and the stored settings.
   void religar();
 
+  // A section kept across repaints while `assinatura` stays the same, built
+  // again only when what it shows changed: a download's progress repaints the
+  // page four times a second. Kept alive across tabs; released with the page.
+  GtkWidget* guardada(const std::string& chave, const std::string& assinatura,
+                      const std::function<GtkWidget*()>& construir);
+  // Drops every kept section (the page is closing).
+  void soltarGuardadas();
+
   // Set by the frame.
   std::function<void()> _repintar;
   std::function<void(AbaDaIaLocal)> _irPara;
+
+private:
+  struct Guardada {
+    std::string assinatura;
+    GtkWidget* widget = nullptr; // one reference held
+  };
+  std::map<std::string, Guardada> guardadas_;
 };
 
 // A section card: the icon in a tinted rounded square, the title, an action

@@ -563,6 +563,7 @@ GtkWidget* IaLocalPage(AppState& estado, bool embutida, IaLocal* qual, AbaDaIaLo
                      m->p->_repintar = nullptr;
                      m->p->_irPara = nullptr;
                      if (fechar) fechar();
+                     m->p->soltarGuardadas();
                      // Work still running holds only a weak reference: it ends without touching the page.
                      m->p.reset();
                    }),

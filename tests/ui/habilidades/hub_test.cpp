@@ -26,7 +26,7 @@ json catalogo() {
   return json::array({
       {{"id", "internet"}, {"nome", "Internet"}, {"descricao", "Busca na web"}, {"disponivel", true},
        {"ligada", true}, {"capacidades", json::array({"ver", "resumir"})}},
-      {{"id", "visao"}, {"nome", "Visão"}, {"descricao", "Lê imagens"}, {"disponivel", true}, {"ligada", false}},
+      {{"id", "visao"}, {"nome", "Visão de imagens"}, {"descricao", "Lê imagens"}, {"disponivel", true}, {"ligada", false}},
       {{"id", "microsoft_word"}, {"nome", "Word"}, {"descricao", "Arquivos .docx"}, {"tipo", "integrada"}},
       {{"id", "audio"}, {"nome", "Ditado"}, {"motivo", "Só no plano Pro"}},
       {{"id", "zu"}, {"nome", "Agente ZU"}, {"disponivel", true}},

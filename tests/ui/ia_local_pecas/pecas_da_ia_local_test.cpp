@@ -419,13 +419,13 @@ TEST_F(PecasDaIaLocal, FamilyHeadersNameTheOrgOnlyWhenItDiffers) {
                {"Gemma", "Google", "Gemma", true}};
   for (const auto& c : casos) {
     GtkWidget* h = por(zerezi::CabecalhoDaFamilia(c.familia, c.org, "", std::nullopt, 4));
-    EXPECT_EQ(teste::textoDe(teste::achar(h, "ia-local-familia-nome")), c.familia[0] ? c.familia : t(c.mostrado));
-    GtkWidget* org = teste::achar(h, "ia-local-familia-org");
+    EXPECT_EQ(teste::textoDe(teste::achar(h, "ia-local-cabecalho-nome")), c.familia[0] ? c.familia : t(c.mostrado));
+    GtkWidget* org = teste::achar(h, "ia-local-cabecalho-org");
     EXPECT_EQ(org != nullptr, c.por) << c.familia << "/" << c.org;
     if (org) {
       EXPECT_EQ(teste::textoDe(org), zerezi::preencher(t("por {org}"), {{"org", c.org}}));
     }
-    EXPECT_EQ(teste::textoDe(teste::achar(h, "ia-local-familia-quantidade")), "4");
+    EXPECT_EQ(teste::textoDe(teste::achar(h, "ia-local-cabecalho-quantidade")), "4");
     gtk_widget_destroy(h);
   }
 }
