@@ -334,18 +334,14 @@ TEST_F(CatalogoIaLocalTest, ColumnsFollowTheWidthAndControlsAreNamed) {
   fotografar(janela, "catalogo.png");
 }
 
-// A repaint of the tab with fifty cards, as during a download's progress.
-TEST_F(CatalogoIaLocalTest, ARepaintOfFiftyCardsIsQuick) {
+// Repaints of the tab with fifty cards, as during a download's progress:
+// the cards stay usable and named. Their speed is the page bench's.
+TEST_F(CatalogoIaLocalTest, RepaintsOfFiftyCardsKeepTheTabWhole) {
   base::rodar(ia->analisar());
   abrir();
-  constexpr int kVezes = 20;
-  const auto inicio = std::chrono::steady_clock::now();
-  for (int i = 0; i < kVezes; ++i) repintarAgora();
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() / kVezes;
-  RecordProperty("repintura_ms", std::to_string(ms));
-  std::printf("catalogue repaint: %.2f ms\n", ms);
-  EXPECT_LT(ms, 16.0);
+  for (int i = 0; i < 20; ++i) repintarAgora();
+  EXPECT_EQ(cartoes().size(), 50u);
+  EXPECT_EQ(teste::controlesMalNomeados(raiz), std::vector<std::string>{});
 }
 
 // Runs the download request to its end, keeping its answer.
@@ -434,6 +430,7 @@ TEST_F(CatalogoIaLocalTest, TooLittleFreeDiskRefusesBeforeAnyDownload) {
   for (const Caso& c : {Caso{30 * kGiB - kGiB / 2, false}, Caso{29 * kGiB, true}, Caso{40 * kGiB, false}}) {
     ModeloParaBaixar m = modelo(2);
     m.id = "disco-" + std::to_string(n++);
+    m.repo = "disco/" + m.id; // a licence accepted for one is not for the next
     m.arquivos = {{m.id + ".gguf", c.tamanho, ""}};
     std::optional<bool> fim;
     base::disparar(pedir(p, m, &fim), "teste");
