@@ -19,6 +19,7 @@
 #include <glib.h>
 #include <libsoup/soup.h>
 
+#include "base/sinal.hpp"
 #include "rede/transporte_http.hpp"
 #include "sync/primitivas_cripto.hpp"
 #include "textos/idioma.hpp"
@@ -35,7 +36,9 @@ constexpr int kMaximoDePedidos = 8;
 constexpr const char* kAgente = "ChatZereziIA";
 constexpr std::chrono::seconds kPrazoDeConexao{20};
 constexpr std::chrono::seconds kPrazoDeInatividade{30};
-constexpr std::size_t kPedacoDoCorpo = 262144;
+// The body is written and hashed on a worker a batch at a time: one hop per
+// few MiB instead of one per TLS record.
+constexpr std::size_t kLoteDoCorpo = 4 * 1048576;
 // A pause is seen between two slices of a hash on the worker.
 constexpr std::int64_t kFatiaDoHash = 16 * 1048576;
 constexpr std::chrono::milliseconds kIntervaloDeAviso{250};
@@ -151,14 +154,15 @@ base::Tarefa<void> apagar(std::string caminho) {
 }
 
 // OpenSSL's SHA-256 runs several times faster than GLib's on a model's gigabytes.
+// Shared, so that work on a worker still has it when the run is dropped.
 class Hash {
 public:
-  void somar(const std::string& bytes) { h_.somar(bytes.data(), bytes.size()); }
-  void somar(const void* bytes, std::size_t n) { h_.somar(bytes, n); }
-  std::string fechar() { return h_.fechar(); }
+  void somar(const void* bytes, std::size_t n) { h_->somar(bytes, n); }
+  std::string fechar() { return h_->fechar(); }
+  std::shared_ptr<primitivas::Sha256EmPartes> partes() const { return h_; }
 
 private:
-  primitivas::Sha256EmPartes h_;
+  std::shared_ptr<primitivas::Sha256EmPartes> h_ = std::make_shared<primitivas::Sha256EmPartes>();
 };
 
 // The first `ate` bytes of `caminho` into `hash`, on a worker, one slice at a
@@ -198,11 +202,9 @@ public:
   Escrita() = default;
   Escrita(const Escrita&) = delete;
   Escrita& operator=(const Escrita&) = delete;
+  // The last reference closes the stream: a worker may still be writing on it.
   ~Escrita() {
-    if (s_) {
-      g_output_stream_close(s_, nullptr, nullptr);
-      g_object_unref(s_);
-    }
+    if (s_) g_object_unref(s_);
   }
 
   // From the start (the old content dropped), or after what is there.
@@ -221,16 +223,13 @@ public:
     s_ = G_OUTPUT_STREAM(s);
   }
 
-  base::Tarefa<void> escrever(const std::string& bytes) {
-    GOutputStream* s = s_;
-    const std::string* p = &bytes;
-    auto iniciar = [s, p](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_output_stream_write_all_async(s, p->data(), p->size(), G_PRIORITY_DEFAULT, c, cb, d);
-    };
-    auto chamada = base::gio(iniciar);
-    base::ResultadoGio r = co_await chamada;
+  // A new reference, for a worker to write on while nothing else does.
+  GOutputStream* fluxo() const { return s_ ? G_OUTPUT_STREAM(g_object_ref(s_)) : nullptr; }
+
+  // Blocking: on a worker only.
+  static void escreverJa(GOutputStream* s, const char* bytes, std::size_t n) {
     GError* erro = nullptr;
-    if (!g_output_stream_write_all_finish(s, r, nullptr, &erro)) lancar(erro, "");
+    if (!g_output_stream_write_all(s, bytes, n, nullptr, nullptr, &erro)) lancar(erro, "");
   }
 
   base::Tarefa<void> fechar() {
@@ -255,6 +254,70 @@ private:
     throw std::runtime_error(caminho.empty() ? m : caminho + ": " + m);
   }
   GOutputStream* s_ = nullptr;
+};
+
+// A batch on its way to disk.
+struct LoteEmVoo {
+  base::Sinal pronto;
+  std::exception_ptr falha;
+};
+
+// Writes and hashes `n` bytes of `lote` on a worker; all it touches is
+// shared, so a run dropped meanwhile leaves the worker nothing dangling.
+base::Tarefa<void> gravarLote(std::shared_ptr<LoteEmVoo> voo, std::shared_ptr<GOutputStream> s,
+                              std::shared_ptr<primitivas::Sha256EmPartes> h, std::shared_ptr<std::string> lote,
+                              std::size_t n) {
+  try {
+    auto trabalho = base::emTrabalhador([s, h, lote, n] {
+      Escrita::escreverJa(s.get(), lote->data(), n);
+      h->somar(lote->data(), n);
+    });
+    co_await trabalho;
+  } catch (...) {
+    voo->falha = std::current_exception();
+  }
+  voo->pronto.disparar();
+}
+
+// The body gathered into batches, each written and hashed on a worker while
+// the next one is read; one batch at a time, so order and the hash hold.
+class GravadorEmLotes {
+public:
+  GravadorEmLotes(const Escrita& escrita, const Hash& hash)
+      : s_(escrita.fluxo(), g_object_unref), h_(hash.partes()) {}
+
+  char* livre() { return lote_->data() + cheio_; }
+  std::size_t espaco() const { return lote_->size() - cheio_; }
+  void encher(std::size_t n) { cheio_ += n; }
+
+  // What is gathered goes to a worker once the batch before it is done.
+  base::Tarefa<void> entregar() {
+    co_await terminar();
+    if (cheio_ == 0) co_return;
+    auto voo = std::make_shared<LoteEmVoo>();
+    escopo_.disparar(gravarLote(voo, s_, h_, lote_, cheio_), "gravar o download");
+    anterior_ = std::move(voo);
+    std::swap(lote_, reserva_);
+    cheio_ = 0;
+  }
+
+  // Waits for the batch on the worker and throws its failure.
+  base::Tarefa<void> terminar() {
+    if (!anterior_) co_return;
+    const std::shared_ptr<LoteEmVoo> voo = std::move(anterior_);
+    auto espera = voo->pronto.esperar();
+    co_await espera;
+    if (voo->falha) std::rethrow_exception(voo->falha);
+  }
+
+private:
+  std::shared_ptr<GOutputStream> s_;
+  std::shared_ptr<primitivas::Sha256EmPartes> h_;
+  std::shared_ptr<std::string> lote_ = std::make_shared<std::string>(kLoteDoCorpo, '\0');
+  std::shared_ptr<std::string> reserva_ = std::make_shared<std::string>(kLoteDoCorpo, '\0');
+  std::size_t cheio_ = 0;
+  std::shared_ptr<LoteEmVoo> anterior_;
+  base::EscopoDeTarefas escopo_;
 };
 
 class Execucao {
@@ -373,18 +436,26 @@ private:
     auto comecoDaJanela = Relogio::now();
     std::int64_t janela = 0;
     std::exception_ptr falha;
+    GravadorEmLotes gravador(escrita, hash);
+    auto entregue = comecoDaJanela;
     try {
-      auto pedacos = resposta.pedacos(kPedacoDoCorpo);
-      while (auto pedaco = co_await pedacos.proximo()) {
+      for (;;) {
+        // The pause falls between two reads; what has arrived is kept.
         if (b_.pausando) throw Pausa{};
-        auto gravacao = escrita.escrever(*pedaco);
-        co_await std::move(gravacao);
-        hash.somar(*pedaco);
-        const auto n = static_cast<std::int64_t>(pedaco->size());
+        auto leitura = resposta.lerEm(gravador.livre(), gravador.espaco());
+        const std::size_t lidos = co_await std::move(leitura);
+        if (lidos == 0) break;
+        gravador.encher(lidos);
+        const auto n = static_cast<std::int64_t>(lidos);
         inicio += n;
         d_->baixados = inicio;
         janela += n;
         const auto agora = Relogio::now();
+        // A slow body still reaches the disk as it comes, not only in full batches.
+        if (gravador.espaco() == 0 || agora - entregue >= kIntervaloDeAviso) {
+          entregue = agora;
+          co_await gravador.entregar();
+        }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora - comecoDaJanela).count();
         if (ms >= 1000) {
           d_->velocidade = static_cast<double>(janela) * 1000.0 / static_cast<double>(ms);
@@ -398,6 +469,13 @@ private:
       }
     } catch (...) {
       falha = std::current_exception();
+    }
+    // Whatever arrived reaches the disk, on a failure or a pause too.
+    try {
+      co_await gravador.entregar();
+      co_await gravador.terminar();
+    } catch (...) {
+      if (!falha) falha = std::current_exception();
     }
     try {
       co_await escrita.fechar();

@@ -201,6 +201,20 @@ base::Fluxo<std::string> RespostaEmFluxo::pedacos(std::size_t tamanho) {
   }
 }
 
+base::Tarefa<std::size_t> RespostaEmFluxo::lerEm(char* destino, std::size_t n) {
+  const base::Cancelamento token = aborto_ ? *aborto_ : base::Cancelamento();
+  GInputStream* corpo = corpo_;
+  auto iniciar = [corpo, destino, n](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_input_stream_read_async(corpo, destino, n, G_PRIORITY_DEFAULT, c, cb, d);
+  };
+  auto leitura = base::gio(iniciar, token);
+  base::ResultadoGio r = co_await leitura;
+  GError* erro = nullptr;
+  const gssize lidos = g_input_stream_read_finish(corpo, r, &erro);
+  if (lidos < 0) lancarFalhaDeEnvio(erro, msg_);
+  co_return static_cast<std::size_t>(lidos);
+}
+
 base::Tarefa<std::string> RespostaEmFluxo::lerTudo() {
   std::string tudo;
   auto p = pedacos(65536);

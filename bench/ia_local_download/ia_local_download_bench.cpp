@@ -1,7 +1,8 @@
 // Model downloads at a real size, in the same run:
 // (a) a 2 GiB file (made sparse) from nginx on loopback with the test CA,
 //     through the models downloader (its SHA-256 check included), beside
-//     `curl -o` of the same file; goal ≤ 1.2×;
+//     `curl -o` of the same file; goal ≤ 1.2×, with no main-loop gap over
+//     16 ms meanwhile;
 // (b) resuming a 1 GiB ".part": the downloader's re-hash of what is already
 //     on disk, beside `sha256sum` of the same file; goal ≤ 1.3×.
 //
@@ -36,6 +37,31 @@ using Relogio = std::chrono::steady_clock;
 constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;
 constexpr double kMetaDownload = 1.2;
 constexpr double kMetaRehash = 1.3;
+constexpr double kMetaDoLacoMs = 16;
+
+// The longest the main loop went without running a 4 ms tick, while alive;
+// from the first tick on, so the caller's own start-up call is not counted.
+class VigiaDoLaco {
+public:
+  VigiaDoLaco() : ultimo_(Relogio::now()) { id_ = g_timeout_add(4, &VigiaDoLaco::tique, this); }
+  ~VigiaDoLaco() { g_source_remove(id_); }
+  VigiaDoLaco(const VigiaDoLaco&) = delete;
+  VigiaDoLaco& operator=(const VigiaDoLaco&) = delete;
+  double maiorMs() const { return std::chrono::duration<double, std::milli>(maior_).count(); }
+
+private:
+  static gboolean tique(gpointer p) {
+    auto* v = static_cast<VigiaDoLaco*>(p);
+    const auto agora = Relogio::now();
+    if (v->tiques_++ > 0) v->maior_ = std::max(v->maior_, agora - v->ultimo_);
+    v->ultimo_ = agora;
+    return G_SOURCE_CONTINUE;
+  }
+  guint id_ = 0;
+  Relogio::time_point ultimo_;
+  long tiques_ = 0;
+  Relogio::duration maior_{};
+};
 
 double segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -128,20 +154,23 @@ int main(int argc, char** argv) {
   m.repo = "bancada/grande";
   m.arquivos = {{"grande.gguf", tamanhoA, *digestoA}};
   double tBaixador = 0;
+  double lacoMs = 0;
   bool baixadorOk = false;
   {
     auto bp = novoBaixador(nginx);
     Baixador& b = *bp;
+    VigiaDoLaco vigia;
     const auto t0 = Relogio::now();
     auto d = b.baixar(m, raiz + "/modelos");
     girarAte([&] { return !b.ocupado && d->estado != EstadoDoDownload::naFila; }, std::chrono::seconds(600));
     tBaixador = segundos(Relogio::now() - t0);
+    lacoMs = vigia.maiorMs();
     baixadorOk = d->estado == EstadoDoDownload::concluido;
     if (!baixadorOk) std::fprintf(stderr, "download: %s (%s)\n", nomeDoEstado(d->estado), d->erro.c_str());
   }
   fs::remove_all(raiz + "/modelos", ec);
   fs::remove(servido, ec);
-  if (!curlOk || !baixadorOk) ++falhas;
+  if (!curlOk || !baixadorOk || lacoMs > kMetaDoLacoMs) ++falhas;
 
   // (b) the re-hash of a resumed ".part": a file one MiB longer than what is on disk.
   const std::int64_t noDisco = gibB * kGiB;
@@ -191,6 +220,7 @@ int main(int argc, char** argv) {
   std::printf("    sha256sum do mesmo arquivo: %.2f s\n", tShaA);
   std::printf("    Baixador / curl: %.3f× (meta ≤ %.2f×)\n", tBaixador / std::max(1e-6, tCurl), kMetaDownload);
   std::printf("    Baixador / (curl + sha256sum): %.3f×\n", tBaixador / std::max(1e-6, tCurl + tShaA));
+  std::printf("    maior pausa do laço principal: %.1f ms (meta ≤ %.0f ms)\n", lacoMs, kMetaDoLacoMs);
   std::printf("(b) retomada de um .part de %.0f GiB\n", static_cast<double>(noDisco) / kGiB);
   std::printf("    re-hash do Baixador:     %.2f s\n", tRehash);
   std::printf("    sha256sum:               %.2f s\n", tSha);
