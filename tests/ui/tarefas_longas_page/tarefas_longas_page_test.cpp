@@ -367,8 +367,9 @@ TEST_F(PaginaDeTarefasLongas, UmExecutorTestadoRodaUmBuildAteOFimNoHistorico) {
   falso.artefatos = {{{"name", "log.txt"}, {"url", "https://a.example/log"}},
                      {{"name", "app.tar"}, {"url", "https://a.example/app"}}};
   gtk_button_clicked(GTK_BUTTON(em("execucao-atualizar-" + r.localId)));
+  // The state and the artefacts come in two reads: wait for the second.
   ASSERT_TRUE(teste::esperarAte([&] {
-    return em(linha) && teste::textoDe(em(linha)).find("Concluída") != std::string::npos;
+    return em(linha) && teste::textoDe(em(linha)).find("artefatos") != std::string::npos;
   }))
       << (em(linha) ? teste::textoDe(em(linha)) : "");
   EXPECT_EQ(teste::textoDe(em(linha)), "CI local · Concluída · R$ 12.50 · 2 artefatos");
