@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -148,6 +149,8 @@ struct Campo {
   }
 };
 
+std::string logoDaLinha(EstadoDaPaginaIaLocal& p, const ResultadoDaBusca& r);
+
 GtkWidget* linhaDaBusca(EstadoDaPaginaIaLocal& p, const ResultadoDaBusca& r) {
   const std::string autor = r.autor();
   const std::string nome = r.nome();
@@ -159,10 +162,8 @@ GtkWidget* linhaDaBusca(EstadoDaPaginaIaLocal& p, const ResultadoDaBusca& r) {
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   const std::string familia = familiaPeloNome(nome);
-  std::string logo;
-  if (auto it = p.ia.logos.find(minusculas(autor)); it != p.ia.logos.end()) logo = it->second;
-  if (logo.empty()) logo = p.ia.logoDe(familia);
-  gtk_box_pack_start(GTK_BOX(linha), LogoDoModelo(autor, logo, corDaFamilia(p, familia), 36), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), LogoDoModelo(autor, logoDaLinha(p, r), corDaFamilia(p, familia), 36), FALSE,
+                     FALSE, 0);
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
@@ -387,7 +388,39 @@ ColocacaoDaFolha colocacaoDaFolha(int sw, int sh, int x, int y, int h) {
   return c;
 }
 
-GtkWidget* cartaoDaBuscaHf(EstadoDaPaginaIaLocal& p) {
+namespace buscahf {
+
+std::string logoDaLinha(EstadoDaPaginaIaLocal& p, const ResultadoDaBusca& r) {
+  std::string logo;
+  if (auto it = p.ia.logos.find(minusculas(r.autor())); it != p.ia.logos.end()) logo = it->second;
+  if (logo.empty()) logo = p.ia.logoDe(familiaPeloNome(r.nome()));
+  return logo;
+}
+
+// Everything the search card shows; the field itself is named by its
+// address, so a new field builds a new card.
+std::string assinaturaDaBusca(EstadoDaPaginaIaLocal& p) {
+  std::string s;
+  auto campo = [&s](const std::string& x) {
+    s += x;
+    s += '\x1f';
+  };
+  campo(Idioma::atual());
+  campo(std::to_string(reinterpret_cast<std::uintptr_t>(p.busca)));
+  campo(std::to_string(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(p.busca), "ia-local-cartao-desfeito"))));
+  campo(p.buscando ? "buscando" : "-");
+  campo(p.erroDaBusca);
+  campo(p.resultados ? std::to_string(p.resultados->size()) : "-");
+  if (p.resultados)
+    for (const auto& r : *p.resultados) {
+      const auto cor = corDaFamilia(p, familiaPeloNome(r.nome()));
+      campo(r.id + "|" + std::to_string(r.downloads) + "|" + std::to_string(r.likes) + "|" + r.licenca + "|" +
+            logoDaLinha(p, r) + "|" + (cor ? std::to_string(*cor) : "-"));
+    }
+  return s;
+}
+
+GtkWidget* construirCartaoDaBusca(EstadoDaPaginaIaLocal& p) {
   buscahf::instalarEstilos();
   std::vector<GtkWidget*> filhos;
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -432,6 +465,39 @@ GtkWidget* cartaoDaBuscaHf(EstadoDaPaginaIaLocal& p) {
                       .subtitulo = t("Qualquer modelo GGUF público. Fora do catálogo, confira a licença antes de usar."),
                       .filhos = std::move(filhos),
                       .chave = "ia-local-busca"});
+}
+
+// The kept card lives in a grid remade at each repaint: a grid that goes
+// with the card still inside (the tab left) destroys it, and the count of
+// such losses on the field makes the next repaint build the card again.
+void contarCartaoDesfeito(GtkWidget* cartao, gpointer campo) {
+  if (g_object_get_data(G_OBJECT(campo), "ia-local-cartao-atual") != cartao) return;
+  g_object_set_data(G_OBJECT(campo), "ia-local-cartao-atual", nullptr);
+  const guint n = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(campo), "ia-local-cartao-desfeito"));
+  g_object_set_data(G_OBJECT(campo), "ia-local-cartao-desfeito", GUINT_TO_POINTER(n + 1));
+}
+
+} // namespace buscahf
+
+GtkWidget* cartaoDaBuscaHf(EstadoDaPaginaIaLocal& p) {
+  if (!p.busca) p.busca = buscahf::Campo::criar(p);
+  GtkWidget* c = p.guardada("ia-local-busca", buscahf::assinaturaDaBusca(p), [&p] {
+    GtkWidget* novo = buscahf::construirCartaoDaBusca(p);
+    g_object_set_data(G_OBJECT(p.busca), "ia-local-cartao-atual", novo);
+    g_signal_connect_object(novo, "destroy", G_CALLBACK(&buscahf::contarCartaoDesfeito), p.busca, GConnectFlags(0));
+    return novo;
+  });
+  // Kept: out of the grid being replaced, the field keeping its focus and cursor.
+  if (GtkWidget* pai = c ? gtk_widget_get_parent(c) : nullptr) {
+    if (p.busca && gtk_widget_is_focus(p.busca)) {
+      g_object_set_data(G_OBJECT(p.busca), "ia-local-posicao",
+                        GINT_TO_POINTER(gtk_editable_get_position(GTK_EDITABLE(p.busca))));
+      g_signal_handlers_disconnect_by_func(p.busca, reinterpret_cast<gpointer>(&buscahf::Campo::aoMostrar), nullptr);
+      g_signal_connect(p.busca, "map", G_CALLBACK(&buscahf::Campo::aoMostrar), nullptr);
+    }
+    gtk_container_remove(GTK_CONTAINER(pai), c);
+  }
+  return c;
 }
 
 } // namespace zerezi

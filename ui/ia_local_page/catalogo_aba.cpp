@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/previa/previa.hpp"
 #include "ia_local/baixador.hpp"
 #include "ia_local/catalogo.hpp"
@@ -291,6 +293,7 @@ struct Repintura {
     c.modelo = m;
     c.noPc = p.ia.jaBaixado(m).has_value();
     c.download = downloadDe(p.ia, m);
+    c.baixador = &p.ia.baixador();
     c.naoCabe = v && v->selo == Selo::naoCabe;
     c.grande = grande;
     auto fraco_ = fraco;
@@ -344,7 +347,48 @@ GtkWidget* esqueleto(int colunas) {
   return caixa;
 }
 
-GtkWidget* corpoDoCatalogo(EstadoDaPaginaIaLocal& p) {
+// Everything the catalogue card shows, in one string: the card is built
+// again only when it changes. A download's bytes and speed stay out; the
+// progress blocks follow them themselves.
+std::string assinaturaDoCatalogo(Repintura& r) {
+  EstadoDaPaginaIaLocal& p = r.p;
+  IaLocal& ia = p.ia;
+  std::string s;
+  auto campo = [&s](const std::string& x) {
+    s += x;
+    s += '\x1f';
+  };
+  auto cor = [](std::optional<std::uint32_t> c) { return c ? std::to_string(*c) : std::string("-"); };
+  campo(Idioma::atual());
+  campo(std::to_string(escalaDoTexto(nullptr)));
+  campo(ia.catalogoAtualizadoEm ? std::to_string(ia.catalogoAtualizadoEm->time_since_epoch().count()) : "-");
+  campo(ia.carregandoCatalogo ? "carregando" : "-");
+  const FiltroDoCatalogo& f = p.filtro;
+  campo(std::to_string(static_cast<int>(f.uso)) + "/" + std::to_string(static_cast<int>(f.tamanho)) + "/" +
+        std::to_string(static_cast<int>(f.ordem)) + "/" + (f.familia ? "=" + *f.familia : "*"));
+  for (const auto& fam : ia.familias) campo(fam.id + "|" + fam.orgNome + "|" + fam.logo + "|" + cor(fam.cor));
+  for (const auto& m : ia.catalogo) {
+    campo(m.toJson().dump());
+    // The record keeps dates to the day; the order may use their hour.
+    auto segundos = [](const std::optional<ModeloParaBaixar::Data>& d) {
+      return d ? std::to_string(d->time_since_epoch().count()) : std::string("-");
+    };
+    campo(segundos(m.criadoEm) + "|" + segundos(m.atualizadoEm));
+    campo(r.logo(m) + "|" + ia.logoDe(m.familia) + "|" + cor(corDaFamilia(p, m.familia)));
+    if (const auto& v = r.veredito(m))
+      campo(std::to_string(static_cast<int>(v->selo)) + "|" + v->resumo + "|" + v->explicacao + "|" + v->sugestao);
+    else
+      campo("?");
+    campo(ia.jaBaixado(m) ? "no-pc" : "-");
+    const auto d = downloadDe(ia, m);
+    campo(d ? nomeDoEstado(d->estado) : "-");
+    campo(catalogo::novoEm(m, r.agora) ? "novo" : "-");
+    campo(m.atualizadoEm ? haQuanto(*m.atualizadoEm, r.agora) : "-");
+  }
+  return s;
+}
+
+GtkWidget* corpoDoCatalogo(EstadoDaPaginaIaLocal& p, Repintura& r) {
   IaLocal& ia = p.ia;
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   int colunas = 3;
@@ -358,7 +402,6 @@ GtkWidget* corpoDoCatalogo(EstadoDaPaginaIaLocal& p) {
     return corpo;
   }
 
-  Repintura r(p);
   const FuncaoDeSelo selo = r.selo();
   std::vector<ModeloParaBaixar> visiveis;
   for (const auto& m : ia.catalogo)
@@ -430,7 +473,7 @@ GtkWidget* corpoDoCatalogo(EstadoDaPaginaIaLocal& p) {
   return corpo;
 }
 
-GtkWidget* cartaoDoCatalogo(EstadoDaPaginaIaLocal& p) {
+GtkWidget* cartaoDoCatalogo(EstadoDaPaginaIaLocal& p, Repintura& r) {
   instalarEstilos();
   GtkWidget* data = nullptr;
   if (p.ia.catalogoAtualizadoEm) {
@@ -443,7 +486,7 @@ GtkWidget* cartaoDoCatalogo(EstadoDaPaginaIaLocal& p) {
                       .titulo = t("Catálogo"),
                       .subtitulo = t(kSubtituloDoCatalogo),
                       .acao = data,
-                      .filhos = {corpoDoCatalogo(p)},
+                      .filhos = {corpoDoCatalogo(p, r)},
                       .chave = "ia-local-catalogo"});
 }
 
@@ -455,7 +498,8 @@ Secoes secoesDoCatalogo(EstadoDaPaginaIaLocal& p) {
   Secoes s;
   if (temDownloads(p.ia)) s.push_back(cartaoDeDownloads(p));
   s.push_back(GradeLocal({cartaoDaBuscaHf(p), cartaoDaSugestao(p)}));
-  s.push_back(abacat::cartaoDoCatalogo(p));
+  abacat::Repintura r(p);
+  s.push_back(p.guardada("ia-local-catalogo", abacat::assinaturaDoCatalogo(r), [&] { return abacat::cartaoDoCatalogo(p, r); }));
   return s;
 }
 

@@ -82,6 +82,46 @@ gboolean pulsar(GtkWidget* w, GdkFrameClock* relogio, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// The bar and the status line of one model's record, kept up to date from
+// the downloader until the block goes.
+struct SeguidorDoDownload {
+  Baixador* baixador = nullptr;
+  base::Ouvivel::Id ouvinte = 0;
+  bool ouvindo = false;
+  std::string id;
+  GtkWidget* barra = nullptr;
+  GtkWidget* linha = nullptr;
+  bool pulsando = false;
+
+  void atualizar() const {
+    const auto d = baixador->porId(id);
+    // A change of state rebuilds the block; only the figures move here.
+    if (!d || d->estado == EstadoDoDownload::concluido) return;
+    if (!pulsando) {
+      const double f = std::clamp(d->progresso(), 0.0, 1.0);
+      if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)) != f)
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(barra), f);
+    }
+    const std::string texto = rotuloDoDownload(*d);
+    if (texto != gtk_label_get_text(GTK_LABEL(linha))) gtk_label_set_text(GTK_LABEL(linha), texto.c_str());
+  }
+};
+
+void seguirDownload(GtkWidget* bloco, Baixador& baixador, const std::string& id, GtkWidget* barra, GtkWidget* linha,
+                    bool pulsando) {
+  auto* s = new SeguidorDoDownload{&baixador, 0, false, id, barra, linha, pulsando};
+  g_object_set_data_full(G_OBJECT(bloco), "zerezi-seguidor-do-download", s,
+                         [](gpointer d) { delete static_cast<SeguidorDoDownload*>(d); });
+  s->ouvinte = baixador.adicionarOuvinte([s] { s->atualizar(); });
+  s->ouvindo = true;
+  g_signal_connect(bloco, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* seguidor = static_cast<SeguidorDoDownload*>(d);
+                     if (seguidor->ouvindo) seguidor->baixador->removerOuvinte(seguidor->ouvinte);
+                     seguidor->ouvindo = false;
+                   }),
+                   s);
+}
+
 void comAcao(GtkWidget* b, std::function<void()> f) {
   if (f) gtk::aoClicar(b, std::move(f));
 }
@@ -178,6 +218,7 @@ GtkWidget* AcaoDoModelo(CamposDaAcaoDoModelo c) {
   gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
   comAcao(botao, retomar ? std::move(c.aoContinuar) : std::move(c.aoPausar));
   gtk_box_pack_start(GTK_BOX(bloco), botao, FALSE, FALSE, 0);
+  if (c.baixador) seguirDownload(bloco, *c.baixador, id, barra, linha, d.estado == EstadoDoDownload::naFila);
   gtk_widget_show_all(bloco);
   return bloco;
 }

@@ -25,6 +25,9 @@ struct CamposDaAcaoDoModelo {
   ModeloParaBaixar modelo;
   bool noPc = false;
   std::optional<Download> download; // the model's unfinished download
+  // Given: the progress block follows the record there while it lives, so a
+  // download's bytes need no rebuild.
+  Baixador* baixador = nullptr;
   bool naoCabe = false;
   std::function<void()> aoBaixar, aoPausar, aoContinuar;
   bool grande = false;

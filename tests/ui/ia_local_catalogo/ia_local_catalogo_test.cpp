@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -159,12 +160,18 @@ struct CatalogoIaLocalTest : teste::JanelaDosAjustes {
     repinturaMarcada = false;
     if (!p || !p->raiz) return;
     const zerezi::Secoes novas = zerezi::secoesDoCatalogo(*p);
+    // A section the tab gives again stays where it is, as in the frame.
     GList* velhas = gtk_container_get_children(GTK_CONTAINER(raiz));
-    for (GList* l = velhas; l; l = l->next) gtk_widget_destroy(static_cast<GtkWidget*>(l->data));
+    for (GList* l = velhas; l; l = l->next)
+      if (std::find(novas.begin(), novas.end(), l->data) == novas.end()) gtk_widget_destroy(static_cast<GtkWidget*>(l->data));
     g_list_free(velhas);
+    int i = 0;
     for (GtkWidget* s : novas) {
-      gtk_box_pack_start(GTK_BOX(raiz), s, FALSE, FALSE, 0);
-      gtk_widget_show(s);
+      if (gtk_widget_get_parent(s) != raiz) {
+        gtk_box_pack_start(GTK_BOX(raiz), s, FALSE, FALSE, 0);
+        gtk_widget_show(s);
+      }
+      gtk_box_reorder_child(GTK_BOX(raiz), s, i++);
     }
     ++repinturas;
   }
@@ -342,6 +349,77 @@ TEST_F(CatalogoIaLocalTest, RepaintsOfFiftyCardsKeepTheTabWhole) {
   for (int i = 0; i < 20; ++i) repintarAgora();
   EXPECT_EQ(cartoes().size(), 50u);
   EXPECT_EQ(teste::controlesMalNomeados(raiz), std::vector<std::string>{});
+}
+
+// A download's progress moves the card's bar where it is; a change of what
+// the card says (paused, then on the computer) builds it again.
+TEST_F(CatalogoIaLocalTest, ADownloadsProgressMovesTheCardsBarInPlaceAndItsStateRebuildsTheCard) {
+  base::rodar(ia->analisar());
+  const ModeloParaBaixar m = ia->catalogo[1];
+  auto d = std::make_shared<zerezi::Download>();
+  d->modelo = m;
+  d->estado = zerezi::EstadoDoDownload::baixando;
+  d->baixados = m.tamanho() / 4;
+  ia->baixador().downloads.push_back(d);
+  abrir();
+  GtkWidget* cartao = w("ia-local-card-m1");
+  GtkWidget* barra = w("ia-local-progresso-barra-m1");
+  ASSERT_TRUE(cartao && barra);
+  EXPECT_NEAR(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)), 0.25, 1e-6);
+  EXPECT_EQ(teste::textoDe(w("ia-local-progresso-status-m1")), "25%");
+
+  d->baixados = m.tamanho() / 4 * 3;
+  d->velocidade = 2 * 1024.0 * 1024.0;
+  ia->baixador().notifyListeners();
+  repintarAgora();
+  EXPECT_EQ(w("ia-local-card-m1"), cartao) << "rebuilt for bytes alone";
+  EXPECT_EQ(w("ia-local-progresso-barra-m1"), barra);
+  EXPECT_NEAR(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)), 0.75, 1e-6);
+  EXPECT_EQ(teste::textoDe(w("ia-local-progresso-status-m1")), "75% · 2.0 MB/s");
+
+  d->estado = zerezi::EstadoDoDownload::pausado;
+  d->velocidade = 0;
+  ia->baixador().notifyListeners();
+  repintarAgora();
+  EXPECT_NE(w("ia-local-card-m1"), cartao);
+  EXPECT_EQ(teste::textoDe(w("ia-local-progresso-status-m1")), t("Pausado"));
+  EXPECT_TRUE(w("ia-local-card-continuar-m1"));
+  EXPECT_FALSE(w("ia-local-card-pausar-m1"));
+  cartao = w("ia-local-card-m1");
+
+  // Finished: the file is in the models' folder and the card says so.
+  d->estado = zerezi::EstadoDoDownload::concluido;
+  d->baixados = m.tamanho();
+  std::ofstream(pasta / "modelos" / m.arquivos.front().nome) << "GGUF";
+  base::rodar(ia->atualizarModelosNoPc());
+  ASSERT_TRUE(ia->jaBaixado(m));
+  ia->baixador().notifyListeners();
+  repintarAgora();
+  EXPECT_NE(w("ia-local-card-m1"), cartao);
+  EXPECT_TRUE(w("ia-local-no-pc-m1"));
+  EXPECT_FALSE(w("ia-local-progresso-m1"));
+  EXPECT_EQ(cartoes().size(), 50u);
+  EXPECT_EQ(teste::controlesMalNomeados(raiz), std::vector<std::string>{});
+}
+
+// Another tab shown, the frame takes the sections out; back on this tab,
+// every card is whole again, kept or not.
+TEST_F(CatalogoIaLocalTest, LeavingTheTabAndComingBackShowsWholeCards) {
+  base::rodar(ia->analisar());
+  abrir();
+  for (int volta = 0; volta < 2; ++volta) {
+    SCOPED_TRACE(volta);
+    GList* secoes = gtk_container_get_children(GTK_CONTAINER(raiz));
+    for (GList* l = secoes; l; l = l->next) gtk_container_remove(GTK_CONTAINER(raiz), static_cast<GtkWidget*>(l->data));
+    g_list_free(secoes);
+    teste::girar(20ms);
+    repintarAgora();
+    teste::girar(20ms);
+    EXPECT_TRUE(w("ia-local-busca-campo"));
+    EXPECT_TRUE(w("ia-local-buscar"));
+    EXPECT_TRUE(w("ia-local-recomendado"));
+    EXPECT_EQ(cartoes().size(), 50u);
+  }
 }
 
 // Runs the download request to its end, keeping its answer.

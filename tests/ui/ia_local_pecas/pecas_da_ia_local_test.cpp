@@ -222,6 +222,44 @@ TEST_F(PecasDaIaLocal, ALoadThatEndsAfterTheLogoIsGoneIsDropped) {
   EXPECT_TRUE(zerezi::vistaDoLogo(outro)->imagem) << "bytes in memory show at once";
 }
 
+// Given the downloader, the progress block follows its record in place and
+// stops listening when it goes: a listener left behind would touch a dead widget.
+TEST_F(PecasDaIaLocal, TheProgressBlockFollowsItsRecordUntilItGoes) {
+  zerezi::Baixador baixador([](std::string) -> base::Tarefa<std::optional<std::int64_t>> { co_return std::nullopt; });
+  auto d = std::make_shared<zerezi::Download>();
+  d->modelo = modelo("m");
+  d->modelo.arquivos = {{"m.gguf", 400, ""}};
+  d->estado = zerezi::EstadoDoDownload::baixando;
+  d->baixados = 100;
+  baixador.downloads.push_back(d);
+  const std::size_t ouvintes = baixador.quantidadeDeOuvintes();
+  zerezi::CamposDaAcaoDoModelo campos;
+  campos.modelo = d->modelo;
+  campos.download = *d;
+  campos.baixador = &baixador;
+  GtkWidget* acao = por(zerezi::AcaoDoModelo(std::move(campos)));
+  GtkWidget* barra = w("ia-local-progresso-barra-m");
+  ASSERT_TRUE(barra);
+  EXPECT_EQ(baixador.quantidadeDeOuvintes(), ouvintes + 1);
+  EXPECT_NEAR(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)), 0.25, 1e-6);
+
+  d->baixados = 300;
+  d->velocidade = 1.5 * 1024 * 1024;
+  baixador.notifyListeners();
+  EXPECT_EQ(w("ia-local-progresso-barra-m"), barra);
+  EXPECT_NEAR(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)), 0.75, 1e-6);
+  EXPECT_EQ(teste::textoDe(w("ia-local-progresso-status-m")), "75% · 1.5 MB/s");
+
+  // A record gone or finished leaves the block as it was, for the rebuild to replace.
+  baixador.downloads.clear();
+  baixador.notifyListeners();
+  EXPECT_NEAR(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)), 0.75, 1e-6);
+
+  gtk_widget_destroy(acao);
+  EXPECT_EQ(baixador.quantidadeDeOuvintes(), ouvintes);
+  baixador.notifyListeners();
+}
+
 struct CasoDaAcao {
   const char* nome;
   bool noPc;
