@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/motor_local.hpp"
+#include "ia_local/perfil_do_computador.hpp"
 #include "ia_local/planejamento.hpp"
 #include "ia_local/veredito.hpp"
 #include "ia_local/vitrine.hpp"
@@ -249,12 +252,38 @@ GtkWidget* seletorDeContexto(EstadoDaPaginaIaLocal& p) {
   return caixa;
 }
 
+namespace contexto_d {
+
+std::optional<SugestaoLocal> sugestaoPara(EstadoDaPaginaIaLocal& p, const std::optional<PerfilDoComputador>& perfil) {
+  if (!perfil) return std::nullopt;
+  return sugerirUsoLocal(p.ia.catalogo, *perfil, p.intencao, p.cudaInstalado);
+}
+
+} // namespace contexto_d
+
+// Everything the suggestion card shows and its button applies; a running
+// download's progress is none of it.
+std::string assinaturaDaSugestao(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  const auto perfil = ia.perfilParaPlanejar();
+  const auto sugestao = contexto_d::sugestaoPara(p, perfil);
+  nlohmann::ordered_json a = {Idioma::atual(), static_cast<int>(p.intencao), p.ocupado, perfil.has_value(),
+                              ia.carregandoCatalogo, ia.sugestaoEmDownload().value_or(""), ia.avisoDaSugestao()};
+  if (sugestao) {
+    const auto cor = corDaFamilia(p, sugestao->modelo.familia);
+    a.push_back(sugestao->modelo.toJson());
+    a.push_back({sugestao->contexto, sugestao->motor, static_cast<int>(sugestao->veredito.selo),
+                 sugestao->veredito.bytesNecessarios, sugestao->veredito.camadasNaGpu, sugestao->veredito.explicacao,
+                 static_cast<int>(sugestao->intencao), cor ? static_cast<std::int64_t>(*cor) : -1});
+  }
+  return a.dump();
+}
+
 GtkWidget* cartaoDaSugestao(EstadoDaPaginaIaLocal& p) {
   using namespace contexto_d;
   IaLocal& ia = p.ia;
   const auto perfil = ia.perfilParaPlanejar();
-  std::optional<SugestaoLocal> sugestao;
-  if (perfil) sugestao = sugerirUsoLocal(ia.catalogo, *perfil, p.intencao, p.cudaInstalado);
+  const auto sugestao = sugestaoPara(p, perfil);
 
   std::vector<GtkWidget*> corpo;
   corpo.push_back(chipsDeIntencao(p));
