@@ -213,6 +213,25 @@ GtkWidget* chipsDeIntencao(EstadoDaPaginaIaLocal& p) {
 
 } // namespace contexto_d
 
+// Everything the context selector shows and its options apply.
+std::string assinaturaDoSeletorDeContexto(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  nlohmann::ordered_json a = {Idioma::atual(), gtk::temaEscuro(), p.ocupado, ia.config().contexto};
+  const auto ativo = ia.modeloAtivo();
+  const auto perfil = ia.perfilParaPlanejar();
+  if (!ativo || !perfil) return a.dump();
+  const EspecificacaoDoModelo espec = ia.especificacaoDe(*ativo);
+  std::optional<std::int64_t> rodando;
+  const MotorLocal& m = ia.motor();
+  if (m.estado() == EstadoDoMotor::ligado && m.pedido() && m.pedido()->caminhoDoModelo == ativo->caminho)
+    rodando = m.pedido()->contexto;
+  a.push_back(espec.contextoMaximo ? *espec.contextoMaximo : std::int64_t{-1});
+  for (const auto& o : avaliarContextos(espec, *perfil, rodando, m.tokensPorSegundo()))
+    a.push_back({o.contexto, static_cast<int>(o.veredito.selo), o.veredito.bytesNecessarios, o.veredito.bytesDoKv,
+                 o.tokensPorSegundo ? *o.tokensPorSegundo : -1.0, o.veredito.explicacao});
+  return a.dump();
+}
+
 GtkWidget* seletorDeContexto(EstadoDaPaginaIaLocal& p) {
   using namespace contexto_d;
   IaLocal& ia = p.ia;

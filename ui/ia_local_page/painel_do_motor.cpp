@@ -46,6 +46,8 @@ namespace zerezi {
 std::string assinaturaDosDownloads(IaLocal& ia);
 // Defined beside the suggestion card.
 std::string assinaturaDaSugestao(EstadoDaPaginaIaLocal& p);
+// Defined beside the context selector.
+std::string assinaturaDoSeletorDeContexto(EstadoDaPaginaIaLocal& p);
 
 namespace painel_do_motor_local {
 
@@ -659,8 +661,9 @@ Secoes secoesDaVisao(EstadoDaPaginaIaLocal& p) {
   return s;
 }
 
-Secoes secoesDoMotor(EstadoDaPaginaIaLocal& p) {
-  using namespace painel_do_motor_local;
+namespace painel_do_motor_local {
+
+GtkWidget* cartaoDoMotorNaAba(EstadoDaPaginaIaLocal& p) {
   IaLocal& ia = p.ia;
   const MotorLocal& motor = ia.motor();
   const EstadoVisivel e = estadoVisivel(ia);
@@ -678,13 +681,31 @@ Secoes secoesDoMotor(EstadoDaPaginaIaLocal& p) {
     filhos.push_back(erro);
   }
   filhos.push_back(linhaDe({botaoTestar(p), botaoDoLog(p)}));
+  return CartaoLocal({"weather-storm-symbolic", t("Motor"), std::string(t("Modelo, desempenho e contexto em um só lugar.")),
+                      nullptr, std::move(filhos), "ia-local-motor-aba"});
+}
+
+std::string assinaturaDoMotorNaAba(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  const MotorLocal& motor = ia.motor();
+  std::string a = Idioma::atual();
+  juntar(a, static_cast<int>(estadoVisivel(ia)), static_cast<int>(motor.estado()), backendDoMotor(p),
+         motor.tokensPorSegundo(), nomeDoModeloEmUso(ia), motor.erro(), p.testando);
+  return a;
+}
+
+} // namespace painel_do_motor_local
+
+Secoes secoesDoMotor(EstadoDaPaginaIaLocal& p) {
+  using namespace painel_do_motor_local;
   Secoes s;
-  s.push_back(CartaoLocal({"weather-storm-symbolic", t("Motor"), std::string(t("Modelo, desempenho e contexto em um só lugar.")),
-                           nullptr, std::move(filhos), "ia-local-motor-aba"}));
-  s.push_back(CartaoLocal({"format-indent-more-symbolic", t("Janela de contexto"),
-                           std::string(t("Mais contexto usa mais memória. Compare a carga antes de aplicar.")), nullptr,
-                           {seletorDeContexto(p)}, "ia-local-janela-de-contexto"}));
-  if (temNvidia(ia))
+  s.push_back(p.guardada("motor-aba", assinaturaDoMotorNaAba(p), [&p] { return cartaoDoMotorNaAba(p); }));
+  s.push_back(p.guardada("motor-contexto", assinaturaDoSeletorDeContexto(p), [&p] {
+    return CartaoLocal({"format-indent-more-symbolic", t("Janela de contexto"),
+                        std::string(t("Mais contexto usa mais memória. Compare a carga antes de aplicar.")), nullptr,
+                        {seletorDeContexto(p)}, "ia-local-janela-de-contexto"});
+  }));
+  if (temNvidia(p.ia))
     s.push_back(CartaoLocal({"go-up-symbolic", t("Aceleração CUDA (NVIDIA)"), std::nullopt, nullptr, {linhaDaAceleracao(p)},
                              "ia-local-aceleracao"}));
   return s;
