@@ -402,6 +402,8 @@ TEST_F(PaginaDaIaLocalTest, ProgressKeepsTheOverviewCardsAndTheEngineStateRebuil
   d->estado = zerezi::EstadoDoDownload::baixando;
   d->baixados = std::int64_t{1} << 30;
   ia->baixador().downloads.push_back(d);
+  // Never the real hub.
+  ia->baixador().endereco = [](const std::string&, const std::string& nome) { return "http://127.0.0.1:9/" + nome; };
   abrirPagina(zerezi::AbaDaIaLocal::visao, false);
   const char* nomes[] = {"ia-local-modelo-ativo", "ia-local-motor",  "ia-local-computador",     "ia-local-uso",
                          "ia-local-saude",        "ia-local-atualizacoes", "ia-local-quem-pode-usar", "ia-local-downloads",
@@ -437,7 +439,7 @@ TEST_F(PaginaDaIaLocalTest, ProgressKeepsTheOverviewCardsAndTheEngineStateRebuil
   const std::string estadoAgora = zerezi::rotuloDoEstado(zerezi::estadoVisivel(*ia));
   EXPECT_EQ(teste::textoDe(w("ia-local-motor-estado")), estadoAgora);
   EXPECT_TRUE(mostra(w("ia-local-quem-pode-usar"), zerezi::preencher(zerezi::t("Este PC: {estado}"), {{"estado", estadoAgora}})));
-  EXPECT_EQ(w("ia-local-downloads"), antes[7]) << "the downloads did not change";
+  EXPECT_EQ(teste::textoDe(w("ia-local-download-numeros-grande")), "2.5 / 4.0 GB");
   for (GtkWidget** x : {&motor, &saude, &quem})
     if (*x) g_object_remove_weak_pointer(G_OBJECT(*x), reinterpret_cast<gpointer*>(x));
   ia->baixador().downloads.clear();
