@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,16 @@ using Relogio = std::chrono::steady_clock;
 namespace {
 
 constexpr int kModelosNoCatalogo = 50;
+constexpr int kModelosNaPasta = 300;
+
+// A GGUF file of `bytes`, sparse so a folder of big models costs no disk.
+void gguf(const std::filesystem::path& arquivo, std::int64_t bytes) {
+  {
+    std::ofstream f(arquivo, std::ios::binary);
+    f << "GGUF";
+  }
+  std::filesystem::resize_file(arquivo, static_cast<std::uintmax_t>(bytes));
+}
 
 void girar(double ms) {
   const auto fim = Relogio::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
@@ -108,6 +120,12 @@ int main(int argc, char** argv) {
   base::rodar(ia.iniciar(raiz + "/suporte"));
   std::filesystem::create_directories(raiz + "/modelos");
   ia.config().pastaDeModelos = raiz + "/modelos";
+  for (int i = 0; i < kModelosNaPasta; ++i) {
+    char nome[64];
+    std::snprintf(nome, sizeof nome, "modelo-%03d-7B-Q4_K_M.gguf", i);
+    gguf(raiz + "/modelos/" + nome, (std::int64_t{4} << 30) + i);
+  }
+  base::rodar(ia.atualizarModelosNoPc());
   base::rodar(ia.analisar());
   for (int i = 0; i < kModelosNoCatalogo; ++i) {
     zerezi::ModeloParaBaixar m;
@@ -130,8 +148,8 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(janela);
   girar(300);
 
-  std::printf("ia_local_pagina: a download notifying every 250 ms, %d catalogue models, %.0f s per tab\n",
-              kModelosNoCatalogo, porAba / 1000);
+  std::printf("ia_local_pagina: a download notifying every 250 ms, %zu models on disk, %d catalogue models, %.0f s per tab\n",
+              ia.modelosNoPc().size(), kModelosNoCatalogo, porAba / 1000);
   std::printf("  longest loop gap   %8.1f ms with no page\n", semPagina);
   for (const auto aba : zerezi::kAbasDaIaLocal) {
     GtkWidget* b = bancada::achar(pagina, (std::string("ia-local-aba-") + zerezi::nomeDe(aba)).c_str());

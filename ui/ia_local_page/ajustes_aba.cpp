@@ -369,6 +369,9 @@ GtkWidget* linhaDaAceleracao(EstadoDaPaginaIaLocal& p) {
 
 void abrirLogDoMotor(EstadoDaPaginaIaLocal& p) { base::disparar(ajustes_d::verLog(p.weak_from_this()), "abrir o registro do motor"); }
 
+// Defined beside the context selector.
+std::string assinaturaDoSeletorDeContexto(EstadoDaPaginaIaLocal& p);
+
 Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
   using namespace ajustes_d;
   IaLocal& ia = p.ia;
@@ -388,11 +391,14 @@ Secoes secoesDosAjustes(EstadoDaPaginaIaLocal& p) {
                    .filhos = {InterruptorContarUsoIaLocal(p.app)}, .chave = "ia-local-ajustes-estatisticas"}),
   }));
 
-  s.push_back(cartaoComChave({.icone = "format-justify-fill-symbolic",
-                           .titulo = t("Contexto"),
-                           .subtitulo = std::string(t("Quanto da conversa o modelo enxerga de uma vez. Mais contexto usa mais memória.")),
-                           .filhos = {seletorDeContexto(p)},
-                           .chave = "ia-local-ajustes-contexto"}));
+  s.push_back(p.guardada("ajustes-contexto", assinaturaDoSeletorDeContexto(p), [&p] {
+    return ajustes_d::cartaoComChave(
+        {.icone = "format-justify-fill-symbolic",
+         .titulo = t("Contexto"),
+         .subtitulo = std::string(t("Quanto da conversa o modelo enxerga de uma vez. Mais contexto usa mais memória.")),
+         .filhos = {seletorDeContexto(p)},
+         .chave = "ia-local-ajustes-contexto"});
+  }));
 
   std::vector<GtkWidget*> grade;
   {

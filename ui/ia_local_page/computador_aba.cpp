@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/tarefa.hpp"
 #include "ia_local/catalogo.hpp"
 #include "ia_local/catalogo_de_modelos.hpp"
@@ -291,8 +293,50 @@ GtkWidget* oQueCabe(EstadoDaPaginaIaLocal& p) {
 
 } // namespace computador_d
 
+namespace computador_d {
+
+// What the analysis card shows: the profile read, temperatures too.
+std::string assinaturaDaAnalise(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  nlohmann::ordered_json a = {Idioma::atual(), gtk::temaEscuro(), ia.analisando()};
+  if (const auto& pc = ia.perfil()) {
+    a.push_back(pc->toJson());
+    for (const auto& g : pc->gpus) a.push_back(g.temperatura ? *g.temperatura : -1000.0);
+  }
+  return a.dump();
+}
+
+// What the fit card shows: the counts per class, the largest that runs well, the context.
+std::string assinaturaDoQueCabe(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  nlohmann::ordered_json a = {Idioma::atual(), gtk::temaEscuro(), ia.config().contexto};
+  if (const auto perfil = ia.perfilParaPlanejar()) {
+    int contagem[3] = {0, 0, 0};
+    const ModeloParaBaixar* maior = nullptr;
+    for (const auto& m : ia.catalogo) {
+      const Veredito v = avaliarCabimento(catalogo::especificacao(m), *perfil, ia.config().contexto);
+      ++contagem[static_cast<int>(v.selo)];
+      if (v.selo == Selo::liso && (!maior || m.tamanho() > maior->tamanho())) maior = &m;
+    }
+    a.push_back({contagem[0], contagem[1], contagem[2]});
+    if (maior) a.push_back({maior->nome, maior->tamanho()});
+  }
+  return a.dump();
+}
+
+GtkWidget* cartaoDaAnalise(EstadoDaPaginaIaLocal& p);
+
+} // namespace computador_d
+
 Secoes secoesDoComputador(EstadoDaPaginaIaLocal& p) {
   using namespace computador_d;
+  Secoes s;
+  s.push_back(p.guardada("computador-analise", assinaturaDaAnalise(p), [&p] { return cartaoDaAnalise(p); }));
+  if (p.ia.perfil()) s.push_back(p.guardada("computador-o-que-cabe", assinaturaDoQueCabe(p), [&p] { return oQueCabe(p); }));
+  return s;
+}
+
+GtkWidget* computador_d::cartaoDaAnalise(EstadoDaPaginaIaLocal& p) {
   IaLocal& ia = p.ia;
   const auto& perfil = ia.perfil();
 
@@ -325,14 +369,11 @@ Secoes secoesDoComputador(EstadoDaPaginaIaLocal& p) {
     gtk_widget_set_margin_top(faixa, 12);
     corpo.push_back(faixa);
   }
-  Secoes s;
-  s.push_back(cartaoComChave({.icone = "computer-symbolic",
-                           .titulo = t("Seu computador"),
-                           .acao = analisar,
-                           .filhos = corpo,
-                           .chave = "ia-local-analise"}));
-  if (perfil) s.push_back(oQueCabe(p));
-  return s;
+  return cartaoComChave({.icone = "computer-symbolic",
+                      .titulo = t("Seu computador"),
+                      .acao = analisar,
+                      .filhos = corpo,
+                      .chave = "ia-local-analise"});
 }
 
 } // namespace zerezi

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/motor_local.hpp"
+#include "ia_local/perfil_do_computador.hpp"
 #include "ia_local/planejamento.hpp"
 #include "ia_local/veredito.hpp"
 #include "ia_local/vitrine.hpp"
@@ -210,6 +213,25 @@ GtkWidget* chipsDeIntencao(EstadoDaPaginaIaLocal& p) {
 
 } // namespace contexto_d
 
+// Everything the context selector shows and its options apply.
+std::string assinaturaDoSeletorDeContexto(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  nlohmann::ordered_json a = {Idioma::atual(), gtk::temaEscuro(), p.ocupado, ia.config().contexto};
+  const auto ativo = ia.modeloAtivo();
+  const auto perfil = ia.perfilParaPlanejar();
+  if (!ativo || !perfil) return a.dump();
+  const EspecificacaoDoModelo espec = ia.especificacaoDe(*ativo);
+  std::optional<std::int64_t> rodando;
+  const MotorLocal& m = ia.motor();
+  if (m.estado() == EstadoDoMotor::ligado && m.pedido() && m.pedido()->caminhoDoModelo == ativo->caminho)
+    rodando = m.pedido()->contexto;
+  a.push_back(espec.contextoMaximo ? *espec.contextoMaximo : std::int64_t{-1});
+  for (const auto& o : avaliarContextos(espec, *perfil, rodando, m.tokensPorSegundo()))
+    a.push_back({o.contexto, static_cast<int>(o.veredito.selo), o.veredito.bytesNecessarios, o.veredito.bytesDoKv,
+                 o.tokensPorSegundo ? *o.tokensPorSegundo : -1.0, o.veredito.explicacao});
+  return a.dump();
+}
+
 GtkWidget* seletorDeContexto(EstadoDaPaginaIaLocal& p) {
   using namespace contexto_d;
   IaLocal& ia = p.ia;
@@ -249,12 +271,38 @@ GtkWidget* seletorDeContexto(EstadoDaPaginaIaLocal& p) {
   return caixa;
 }
 
+namespace contexto_d {
+
+std::optional<SugestaoLocal> sugestaoPara(EstadoDaPaginaIaLocal& p, const std::optional<PerfilDoComputador>& perfil) {
+  if (!perfil) return std::nullopt;
+  return sugerirUsoLocal(p.ia.catalogo, *perfil, p.intencao, p.cudaInstalado);
+}
+
+} // namespace contexto_d
+
+// Everything the suggestion card shows and its button applies; a running
+// download's progress is none of it.
+std::string assinaturaDaSugestao(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  const auto perfil = ia.perfilParaPlanejar();
+  const auto sugestao = contexto_d::sugestaoPara(p, perfil);
+  nlohmann::ordered_json a = {Idioma::atual(), static_cast<int>(p.intencao), p.ocupado, perfil.has_value(),
+                              ia.carregandoCatalogo, ia.sugestaoEmDownload().value_or(""), ia.avisoDaSugestao()};
+  if (sugestao) {
+    const auto cor = corDaFamilia(p, sugestao->modelo.familia);
+    a.push_back(sugestao->modelo.toJson());
+    a.push_back({sugestao->contexto, sugestao->motor, static_cast<int>(sugestao->veredito.selo),
+                 sugestao->veredito.bytesNecessarios, sugestao->veredito.camadasNaGpu, sugestao->veredito.explicacao,
+                 static_cast<int>(sugestao->intencao), cor ? static_cast<std::int64_t>(*cor) : -1});
+  }
+  return a.dump();
+}
+
 GtkWidget* cartaoDaSugestao(EstadoDaPaginaIaLocal& p) {
   using namespace contexto_d;
   IaLocal& ia = p.ia;
   const auto perfil = ia.perfilParaPlanejar();
-  std::optional<SugestaoLocal> sugestao;
-  if (perfil) sugestao = sugerirUsoLocal(ia.catalogo, *perfil, p.intencao, p.cudaInstalado);
+  const auto sugestao = sugestaoPara(p, perfil);
 
   std::vector<GtkWidget*> corpo;
   corpo.push_back(chipsDeIntencao(p));

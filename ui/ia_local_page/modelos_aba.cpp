@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <type_traits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,12 @@
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
+
+// What the downloads card shows but a running download's bytes and speed,
+// which its blocks follow themselves.
+std::string assinaturaDosDownloads(IaLocal& ia);
+// Defined beside the suggestion card.
+std::string assinaturaDaSugestao(EstadoDaPaginaIaLocal& p);
 
 namespace modelos_aba {
 
@@ -320,6 +328,41 @@ GtkWidget* vazio(EstadoDaPaginaIaLocal& p) {
   return bloco;
 }
 
+// Fields apart by a separator no name holds.
+void juntar(std::string&) {}
+template <typename T, typename... R> void juntar(std::string& a, const T& v, const R&... resto) {
+  a += '\x1f';
+  if constexpr (std::is_arithmetic_v<T>)
+    a += std::to_string(v);
+  else
+    a += v;
+  juntar(a, resto...);
+}
+
+// Everything the card shows: each row's file, origin, size, fit and logo, the
+// active model and the language; a change to any of them builds it again.
+std::string assinaturaDosModelos(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  std::string a = Idioma::atual();
+  juntar(a, ia.config().modeloAtivo);
+  std::map<std::string, const ModeloParaBaixar*> doCatalogo;
+  for (const auto& m : ia.catalogo)
+    for (const auto& arq : m.arquivos) doCatalogo.emplace(ultimoSegmento(arq.nome), &m);
+  for (const auto& m : ia.modelosNoPc()) {
+    juntar(a, m.caminho, m.nome, static_cast<int>(m.origem), m.tamanho);
+    const auto it = doCatalogo.find(m.nome);
+    const ModeloParaBaixar* achado = it == doCatalogo.end() ? nullptr : it->second;
+    const std::string familia = achado ? achado->familia : familiaPeloNome(m.nome);
+    juntar(a, familia, achado && !achado->logo.empty() ? achado->logo : ia.logoDe(familia),
+           static_cast<long long>(corDaFamilia(p, familia).value_or(0x1000000)));
+    if (const auto v = ia.veredito(ia.especificacaoDe(m)))
+      juntar(a, static_cast<int>(v->selo), v->explicacao);
+    else
+      juntar(a, "-");
+  }
+  return a;
+}
+
 GtkWidget* cartaoDosModelos(EstadoDaPaginaIaLocal& p) {
   IaLocal& ia = p.ia;
   GtkWidget* procurar = gtk::botaoDeIcone("view-refresh-symbolic", "ia-local-procurar", t("Procurar de novo"));
@@ -364,27 +407,65 @@ GtkWidget* botaoDoDownload(const std::string& nome, const std::string& rotulo, c
   return b;
 }
 
+std::string numerosDe(const Download& d) {
+  std::string numeros = gb(d.baixados) + " / " + gb(d.total()) + " GB";
+  if (d.estado == EstadoDoDownload::baixando && d.velocidade > 0)
+    numeros += " · " + umaDecimal(d.velocidade / kMiB) + " MB/s";
+  return numeros;
+}
+
+double fracaoDe(const Download& d) {
+  const std::int64_t total = d.total();
+  return total > 0 ? std::clamp(static_cast<double>(d.baixados) / static_cast<double>(total), 0.0, 1.0) : 0.0;
+}
+
+// A block follows its record's bytes and speed itself, so the card that
+// holds it is kept while only those change.
+struct Seguidor {
+  IaLocal* ia;
+  std::string id;
+  GtkWidget* barra;
+  GtkWidget* numeros;
+  base::Ouvivel::Id ouvinte = 0;
+
+  void mostrar() const {
+    const auto d = ia->baixador().porId(id);
+    if (!d) return;
+    const std::string texto = numerosDe(*d);
+    if (texto != gtk_label_get_text(GTK_LABEL(numeros))) gtk_label_set_text(GTK_LABEL(numeros), texto.c_str());
+    const double fracao = fracaoDe(*d);
+    if (fracao != gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)))
+      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(barra), fracao);
+  }
+};
+
+void seguirProgresso(IaLocal& ia, GtkWidget* bloco, const std::string& id, GtkWidget* barra, GtkWidget* numeros) {
+  auto* s = new Seguidor{&ia, id, barra, numeros};
+  s->ouvinte = ia.baixador().adicionarOuvinte([s] { s->mostrar(); });
+  g_signal_connect(bloco, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* s = static_cast<Seguidor*>(d);
+                     s->ia->baixador().removerOuvinte(s->ouvinte);
+                     delete s;
+                   }),
+                   s);
+}
+
 GtkWidget* blocoDoDownload(IaLocal& ia, const Download& d) {
   const std::string id = d.modelo.id;
-  const std::int64_t total = d.total();
   GtkWidget* bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(bloco, ("ia-local-download-" + id).c_str());
   gtk_widget_set_margin_bottom(bloco, 10);
 
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_pack_start(GTK_BOX(topo), rotulo(d.modelo.nome, "ia-local-ml-nome"), TRUE, TRUE, 0);
-  std::string numeros = gb(d.baixados) + " / " + gb(total) + " GB";
-  if (d.estado == EstadoDoDownload::baixando && d.velocidade > 0)
-    numeros += " · " + umaDecimal(d.velocidade / kMiB) + " MB/s";
-  GtkWidget* bytes = apagado(rotulo(numeros, "ia-local-ml-miudo", false));
+  GtkWidget* bytes = apagado(rotulo(numerosDe(d), "ia-local-ml-miudo", false));
   gtk_widget_set_name(bytes, ("ia-local-download-numeros-" + id).c_str());
   gtk_box_pack_end(GTK_BOX(topo), bytes, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bloco), topo, FALSE, FALSE, 0);
 
   GtkWidget* barra = gtk_progress_bar_new();
   gtk_widget_set_name(barra, ("ia-local-download-barra-" + id).c_str());
-  const double fracao = total > 0 ? std::clamp(static_cast<double>(d.baixados) / static_cast<double>(total), 0.0, 1.0) : 0.0;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(barra), fracao);
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(barra), fracaoDe(d));
   atk_object_set_name(gtk_widget_get_accessible(barra), d.modelo.nome.c_str());
   classe(barra, "ia-local-ml-barra");
   gtk_widget_set_margin_top(barra, 6);
@@ -412,16 +493,28 @@ GtkWidget* blocoDoDownload(IaLocal& ia, const Download& d) {
                                                     [&ia, id] { ia.baixador().retomar(id); }),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bloco), base, FALSE, FALSE, 0);
+  seguirProgresso(ia, bloco, id, barra, bytes);
   return bloco;
 }
 
 } // namespace modelos_aba
 
 Secoes secoesDosModelos(EstadoDaPaginaIaLocal& p) {
-  Secoes s{modelos_aba::cartaoDosModelos(p)};
-  if (temDownloads(p.ia)) s.push_back(cartaoDeDownloads(p));
-  s.push_back(cartaoDaSugestao(p));
+  Secoes s{p.guardada("modelos-no-pc", modelos_aba::assinaturaDosModelos(p),
+                      [&p] { return modelos_aba::cartaoDosModelos(p); })};
+  if (temDownloads(p.ia))
+    s.push_back(p.guardada("modelos-downloads", assinaturaDosDownloads(p.ia), [&p] { return cartaoDeDownloads(p); }));
+  s.push_back(p.guardada("modelos-sugestao", assinaturaDaSugestao(p), [&p] { return cartaoDaSugestao(p); }));
   return s;
+}
+
+std::string assinaturaDosDownloads(IaLocal& ia) {
+  std::string a = Idioma::atual();
+  for (const auto& d : ia.baixador().downloads) {
+    if (!d || d->estado == EstadoDoDownload::concluido) continue;
+    modelos_aba::juntar(a, d->modelo.id, d->modelo.nome, static_cast<int>(d->estado), d->erro, d->total());
+  }
+  return a;
 }
 
 bool temDownloads(IaLocal& ia) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <type_traits>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -40,7 +42,29 @@
 
 namespace zerezi {
 
+// Defined beside the downloads card.
+std::string assinaturaDosDownloads(IaLocal& ia);
+// Defined beside the suggestion card.
+std::string assinaturaDaSugestao(EstadoDaPaginaIaLocal& p);
+// Defined beside the context selector.
+std::string assinaturaDoSeletorDeContexto(EstadoDaPaginaIaLocal& p);
+
 namespace painel_do_motor_local {
+
+// Fields apart by a separator no name holds.
+void juntar(std::string&) {}
+template <typename T, typename... R> void juntar(std::string& a, const T& v, const R&... resto) {
+  a += '\x1f';
+  if constexpr (std::is_same_v<T, bool>)
+    a += v ? '1' : '0';
+  else if constexpr (std::is_arithmetic_v<T>)
+    a += std::to_string(v);
+  else if constexpr (std::is_same_v<T, std::optional<double>> || std::is_same_v<T, std::optional<std::int64_t>>)
+    a += v ? std::to_string(*v) : std::string("-");
+  else
+    a += v;
+  juntar(a, resto...);
+}
 
 // Fixed styles are parsed once and shared: a repaint every 250 ms builds
 // these views again, and a sheet per widget would be parsed every time.
@@ -531,19 +555,115 @@ bool temNvidia(IaLocal& ia) {
 
 } // namespace painel_do_motor_local
 
+namespace painel_do_motor_local {
+
+// ---- what each overview card shows, so a repaint that changes none of it keeps the card ----
+
+std::string assinaturaDoModeloAtivo(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  std::string a = Idioma::atual();
+  if (const auto ativo = ia.modeloAtivo()) {
+    juntar(a, ativo->caminho, ativo->nome, ativo->tamanho);
+    if (ia.perfil())
+      if (const auto v = ia.veredito(ia.especificacaoDe(*ativo), ia.config().contexto))
+        juntar(a, static_cast<int>(v->selo), v->explicacao);
+  }
+  return a;
+}
+
+std::string assinaturaDoMotor(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  const MotorLocal& motor = ia.motor();
+  std::string a = Idioma::atual();
+  const auto& pedido = motor.pedido();
+  juntar(a, static_cast<int>(estadoVisivel(ia)), static_cast<int>(motor.estado()), motor.erro(),
+         pedido ? pedido->contexto : std::int64_t{-1}, ia.config().contexto, ia.config().ativo, motor.tokensPorSegundo(),
+         motor.memoriaGpuAlocada(), motor.memoriaRamAlocada(), p.testando, p.ocupado);
+  if (const auto ativo = ia.modeloAtivo())
+    if (const auto v = ia.veredito(ia.especificacaoDe(*ativo), ia.config().contexto)) juntar(a, v->bytesNecessarios);
+  return a;
+}
+
+std::string assinaturaDoComputador(EstadoDaPaginaIaLocal& p) {
+  std::string a = Idioma::atual();
+  juntar(a, p.ia.analisando());
+  if (const auto& pc = p.ia.perfil()) juntar(a, pc->toJson().dump());
+  return a;
+}
+
+std::string assinaturaDoUso(EstadoDaPaginaIaLocal& p) {
+  std::string a = Idioma::atual();
+  for (double v : p.amostrasDeVelocidade) juntar(a, v);
+  juntar(a, "ram");
+  for (double v : p.amostrasDeRam) juntar(a, v);
+  return a;
+}
+
+std::string assinaturaDaSaude(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  std::string a = Idioma::atual();
+  const GpuDetectada* g = ia.perfil() ? ia.perfil()->melhorGpu() : nullptr;
+  juntar(a, g && g->temperatura ? std::llround(*g->temperatura) : -1000LL, static_cast<int>(ia.motor().estado()),
+         ia.motor().erro());
+  return a;
+}
+
+std::string assinaturaDasAtualizacoes(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  const auto agora = std::chrono::system_clock::now();
+  std::string a = Idioma::atual();
+  juntar(a, static_cast<long long>(std::count_if(ia.catalogo.begin(), ia.catalogo.end(),
+                                                 [&](const ModeloParaBaixar& m) { return catalogo::novoEm(m, agora); })),
+         ia.carregandoCatalogo);
+  return a;
+}
+
+std::string assinaturaDeQuemPodeUsar(EstadoDaPaginaIaLocal& p) {
+  std::string a = Idioma::atual();
+  juntar(a, static_cast<int>(estadoVisivel(p.ia)));
+  return a;
+}
+
+std::string assinaturaDosDownloadsNaVisao(EstadoDaPaginaIaLocal& p) {
+  return temDownloads(p.ia) ? "com" + assinaturaDosDownloads(p.ia) : "sem" + Idioma::atual();
+}
+
+// A card of the grid leaves its old row before a new grid takes it.
+void soltarDoPai(GtkWidget* w) {
+  if (GtkWidget* pai = gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(pai), w);
+}
+
+} // namespace painel_do_motor_local
+
 Secoes secoesDaVisao(EstadoDaPaginaIaLocal& p) {
   using namespace painel_do_motor_local;
   Secoes s;
-  if (!p.erroDoPainel.empty()) s.push_back(faixaDeErro(p.erroDoPainel));
-  s.push_back(GradeLocal({cartaoDoModeloAtivo(p), cartaoDoMotorNaVisao(p), cartaoDoComputador(p), cartaoDoUso(p),
-                          cartaoDaSaude(p), cartaoDasAtualizacoes(p), cartaoDeQuemPodeUsar(p), cartaoDosDownloads(p)}));
-  s.push_back(cartaoDaSugestao(p));
-  s.push_back(atalhos(p));
+  if (!p.erroDoPainel.empty())
+    s.push_back(p.guardada("visao-erro", p.erroDoPainel, [&p] { return faixaDeErro(p.erroDoPainel); }));
+  const std::vector<GtkWidget*> cartoes{
+      p.guardada("visao-modelo-ativo", assinaturaDoModeloAtivo(p), [&p] { return cartaoDoModeloAtivo(p); }),
+      p.guardada("visao-motor", assinaturaDoMotor(p), [&p] { return cartaoDoMotorNaVisao(p); }),
+      p.guardada("visao-computador", assinaturaDoComputador(p), [&p] { return cartaoDoComputador(p); }),
+      p.guardada("visao-uso", assinaturaDoUso(p), [&p] { return cartaoDoUso(p); }),
+      p.guardada("visao-saude", assinaturaDaSaude(p), [&p] { return cartaoDaSaude(p); }),
+      p.guardada("visao-atualizacoes", assinaturaDasAtualizacoes(p), [&p] { return cartaoDasAtualizacoes(p); }),
+      p.guardada("visao-quem-pode-usar", assinaturaDeQuemPodeUsar(p), [&p] { return cartaoDeQuemPodeUsar(p); }),
+      p.guardada("visao-downloads", assinaturaDosDownloadsNaVisao(p), [&p] { return cartaoDosDownloads(p); })};
+  // The grid is kept while every card is; a new one takes the kept cards from the old.
+  std::string assinatura;
+  for (GtkWidget* c : cartoes) juntar(assinatura, std::to_string(reinterpret_cast<std::uintptr_t>(c)));
+  s.push_back(p.guardada("visao-grade", assinatura, [&cartoes] {
+    for (GtkWidget* c : cartoes) soltarDoPai(c);
+    return GradeLocal(cartoes);
+  }));
+  s.push_back(p.guardada("visao-sugestao", assinaturaDaSugestao(p), [&p] { return cartaoDaSugestao(p); }));
+  s.push_back(p.guardada("visao-atalhos", Idioma::atual(), [&p] { return atalhos(p); }));
   return s;
 }
 
-Secoes secoesDoMotor(EstadoDaPaginaIaLocal& p) {
-  using namespace painel_do_motor_local;
+namespace painel_do_motor_local {
+
+GtkWidget* cartaoDoMotorNaAba(EstadoDaPaginaIaLocal& p) {
   IaLocal& ia = p.ia;
   const MotorLocal& motor = ia.motor();
   const EstadoVisivel e = estadoVisivel(ia);
@@ -561,13 +681,31 @@ Secoes secoesDoMotor(EstadoDaPaginaIaLocal& p) {
     filhos.push_back(erro);
   }
   filhos.push_back(linhaDe({botaoTestar(p), botaoDoLog(p)}));
+  return CartaoLocal({"weather-storm-symbolic", t("Motor"), std::string(t("Modelo, desempenho e contexto em um só lugar.")),
+                      nullptr, std::move(filhos), "ia-local-motor-aba"});
+}
+
+std::string assinaturaDoMotorNaAba(EstadoDaPaginaIaLocal& p) {
+  IaLocal& ia = p.ia;
+  const MotorLocal& motor = ia.motor();
+  std::string a = Idioma::atual();
+  juntar(a, static_cast<int>(estadoVisivel(ia)), static_cast<int>(motor.estado()), backendDoMotor(p),
+         motor.tokensPorSegundo(), nomeDoModeloEmUso(ia), motor.erro(), p.testando);
+  return a;
+}
+
+} // namespace painel_do_motor_local
+
+Secoes secoesDoMotor(EstadoDaPaginaIaLocal& p) {
+  using namespace painel_do_motor_local;
   Secoes s;
-  s.push_back(CartaoLocal({"weather-storm-symbolic", t("Motor"), std::string(t("Modelo, desempenho e contexto em um só lugar.")),
-                           nullptr, std::move(filhos), "ia-local-motor-aba"}));
-  s.push_back(CartaoLocal({"format-indent-more-symbolic", t("Janela de contexto"),
-                           std::string(t("Mais contexto usa mais memória. Compare a carga antes de aplicar.")), nullptr,
-                           {seletorDeContexto(p)}, "ia-local-janela-de-contexto"}));
-  if (temNvidia(ia))
+  s.push_back(p.guardada("motor-aba", assinaturaDoMotorNaAba(p), [&p] { return cartaoDoMotorNaAba(p); }));
+  s.push_back(p.guardada("motor-contexto", assinaturaDoSeletorDeContexto(p), [&p] {
+    return CartaoLocal({"format-indent-more-symbolic", t("Janela de contexto"),
+                        std::string(t("Mais contexto usa mais memória. Compare a carga antes de aplicar.")), nullptr,
+                        {seletorDeContexto(p)}, "ia-local-janela-de-contexto"});
+  }));
+  if (temNvidia(p.ia))
     s.push_back(CartaoLocal({"go-up-symbolic", t("Aceleração CUDA (NVIDIA)"), std::nullopt, nullptr, {linhaDaAceleracao(p)},
                              "ia-local-aceleracao"}));
   return s;

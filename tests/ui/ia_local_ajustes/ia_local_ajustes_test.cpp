@@ -34,6 +34,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ia_local_page/estado_da_pagina.hpp"
+#include "ui/ia_local_page/ia_local_page.hpp"
 #include "ui/ia_local_page/secoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -144,8 +145,7 @@ struct AjustesDaIaLocalTest : teste::JanelaDosAjustes {
   }
   void repintar() {
     if (!caixa) return;
-    zerezi::gtk::esvaziar(caixa);
-    for (GtkWidget* s : aba(*p)) gtk_box_pack_start(GTK_BOX(caixa), s, FALSE, FALSE, 0);
+    zerezi::reconciliarSecoes(caixa, aba(*p));
     gtk_widget_show_all(caixa);
   }
   void fecharAba() {

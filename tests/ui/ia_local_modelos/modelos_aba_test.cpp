@@ -30,6 +30,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ia_local_page/estado_da_pagina.hpp"
+#include "ui/ia_local_page/ia_local_page.hpp"
 #include "ui/ia_local_page/secoes.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -141,8 +142,7 @@ struct ModelosAbaTest : teste::JanelaDosAjustes {
   }
   void reconstruir() {
     ++repinturas;
-    zerezi::gtk::esvaziar(caixa);
-    for (GtkWidget* s : zerezi::secoesDosModelos(*p)) gtk_box_pack_start(GTK_BOX(caixa), s, FALSE, FALSE, 0);
+    zerezi::reconciliarSecoes(caixa, zerezi::secoesDosModelos(*p));
     gtk_widget_show(caixa);
   }
   void escanear() {
@@ -472,8 +472,10 @@ TEST(Contador, ShowsTheNumber) {
   }
 }
 
-// A folder of a few hundred models still repaints at once.
-TEST_F(ModelosAbaTest, AFolderOfManyModelsRepaintsQuickly) {
+// A folder of a few hundred models: every row is there and named; a
+// download's progress keeps the card and moves its bar in place, while a model
+// leaving the folder builds the card again.
+TEST_F(ModelosAbaTest, AFolderOfManyModelsKeepsItsCardThroughProgressAndRebuildsWhenOneGoes) {
   constexpr int kModelos = 300;
   for (int i = 0; i < kModelos; ++i) {
     char nome[64];
@@ -483,17 +485,43 @@ TEST_F(ModelosAbaTest, AFolderOfManyModelsRepaintsQuickly) {
   escanear();
   ASSERT_EQ(ia->modelosNoPc().size(), static_cast<std::size_t>(kModelos));
   base::rodar(ia->analisar());
+  auto d = download("grande", 4 * kGiB, EstadoDoDownload::baixando, kGiB, 2 * kMiB);
   abrirAba();
-  const auto inicio = std::chrono::steady_clock::now();
-  constexpr int kVezes = 5;
-  for (int i = 0; i < kVezes; ++i) {
-    reconstruir();
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  for (const auto& m : ia->modelosNoPc()) {
+    SCOPED_TRACE(m.nome);
+    EXPECT_EQ(teste::textoDe(w("ia-local-modelo-nome-" + m.apelido())), m.nome);
+    EXPECT_TRUE(visivel("ia-local-usar-" + m.apelido()));
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count() / kVezes;
-  std::printf("repaint of %d models: %lld ms\n", kModelos, static_cast<long long>(ms));
-  EXPECT_LT(ms, 1500) << "one repaint of " << kModelos << " rows";
-  EXPECT_TRUE(w("ia-local-usar-" + modelo("modelo-299-7B-Q4_K_M.gguf").apelido()));
+  EXPECT_EQ(teste::controlesMalNomeados(caixa), std::vector<std::string>{});
+
+  GtkWidget* cartao = w("ia-local-modelos-no-pc");
+  GtkWidget* downloads = w("ia-local-downloads");
+  ASSERT_TRUE(cartao);
+  ASSERT_TRUE(downloads);
+  g_object_add_weak_pointer(G_OBJECT(cartao), reinterpret_cast<gpointer*>(&cartao));
+  g_object_add_weak_pointer(G_OBJECT(downloads), reinterpret_cast<gpointer*>(&downloads));
+  const int antes = repinturas;
+  d->baixados = 2 * kGiB;
+  d->velocidade = 3 * kMiB;
+  ia->baixador().notifyListeners();
+  teste::girar(30ms);
+  EXPECT_GT(repinturas, antes) << "the tab was repainted";
+  EXPECT_EQ(w("ia-local-modelos-no-pc"), cartao) << "progress keeps the models card";
+  EXPECT_EQ(w("ia-local-downloads"), downloads) << "and the downloads card";
+  EXPECT_EQ(teste::textoDe(w("ia-local-download-numeros-grande")), "2.0 / 4.0 GB · 3.0 MB/s");
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(w("ia-local-download-barra-grande"))), 0.5);
+
+  const std::string saiu = modelo("modelo-007-7B-Q4_K_M.gguf").apelido();
+  ASSERT_TRUE(w("ia-local-modelo-" + saiu));
+  fs::remove(proprio("modelo-007-7B-Q4_K_M.gguf"));
+  escanear();
+  teste::girar(30ms);
+  EXPECT_FALSE(cartao) << "a model gone builds the card again";
+  EXPECT_FALSE(w("ia-local-modelo-" + saiu));
+  EXPECT_TRUE(w("ia-local-modelo-" + modelo("modelo-008-7B-Q4_K_M.gguf").apelido()));
+  EXPECT_EQ(w("ia-local-downloads"), downloads) << "the downloads did not change";
+  if (cartao) g_object_remove_weak_pointer(G_OBJECT(cartao), reinterpret_cast<gpointer*>(&cartao));
+  if (downloads) g_object_remove_weak_pointer(G_OBJECT(downloads), reinterpret_cast<gpointer*>(&downloads));
 }
 
 } // namespace modelos_aba_teste

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "base/tarefa.hpp"
+#include "ia_local/baixador.hpp"
 #include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/motor_local.hpp"
@@ -132,6 +133,10 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
   bool abaAtiva(zerezi::AbaDaIaLocal a) {
     GtkWidget* b = w(std::string("ia-local-aba-") + zerezi::nomeDe(a));
     return b && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b));
+  }
+  // Some label under `raiz` reads `texto`.
+  static bool mostra(GtkWidget* raiz, const std::string& texto) {
+    return !teste::todos(raiz, [&](GtkWidget* x) { return GTK_IS_LABEL(x) && teste::textoDe(x) == texto; }).empty();
   }
   void gguf(const std::string& nome, std::size_t bytes = 4096) {
     std::ofstream f(pasta / "modelos" / nome, std::ios::binary);
@@ -305,12 +310,15 @@ TEST_F(PaginaDaIaLocalTest, RepaintsCoalesceAndKeepAKeptSectionInPlace) {
   GtkWidget* antes = w("ia-local-motor");
   ASSERT_TRUE(antes);
   g_object_add_weak_pointer(G_OBJECT(antes), reinterpret_cast<gpointer*>(&antes));
+  // The engine card shows the context size: a new one rebuilds it.
+  ia->config().contexto = 12288;
   for (int i = 0; i < 50; ++i) ia->notifyListeners();
   EXPECT_TRUE(antes) << "nothing is rebuilt inside the notification";
   teste::girar(60ms);
   EXPECT_FALSE(antes) << "the old sections are gone";
   GtkWidget* depois = w("ia-local-motor");
   ASSERT_TRUE(depois);
+  EXPECT_TRUE(mostra(depois, "12288 tokens"));
   teste::girar(60ms);
   EXPECT_EQ(w("ia-local-motor"), depois) << "no rebuild left pending";
 
@@ -379,6 +387,62 @@ TEST_F(PaginaDaIaLocalTest, TheGridTakesThreeTwoOrOneColumnsByItsWidth) {
     }
     gtk_widget_destroy(j);
   }
+}
+
+// A download's progress repaints the overview four times a second: every card
+// stays, the downloads card moves its bar in place, and a change a card shows
+// (the engine's state) builds that card again.
+TEST_F(PaginaDaIaLocalTest, ProgressKeepsTheOverviewCardsAndTheEngineStateRebuildsItsCards) {
+  auto d = std::make_shared<zerezi::Download>();
+  d->modelo.id = "grande";
+  d->modelo.nome = "Modelo grande";
+  d->modelo.repo = "dono/grande";
+  d->modelo.arquivos.push_back({"grande-Q4_K_M.gguf", std::int64_t{4} << 30, {}});
+  d->pasta = (pasta / "modelos" / "dono").string();
+  d->estado = zerezi::EstadoDoDownload::baixando;
+  d->baixados = std::int64_t{1} << 30;
+  ia->baixador().downloads.push_back(d);
+  // Never the real hub.
+  ia->baixador().endereco = [](const std::string&, const std::string& nome) { return "http://127.0.0.1:9/" + nome; };
+  abrirPagina(zerezi::AbaDaIaLocal::visao, false);
+  const char* nomes[] = {"ia-local-modelo-ativo", "ia-local-motor",  "ia-local-computador",     "ia-local-uso",
+                         "ia-local-saude",        "ia-local-atualizacoes", "ia-local-quem-pode-usar", "ia-local-downloads",
+                         "ia-local-sugestao"};
+  std::vector<GtkWidget*> antes;
+  for (const char* n : nomes) {
+    antes.push_back(w(n));
+    ASSERT_TRUE(antes.back()) << n;
+  }
+  for (int i = 0; i < 3; ++i) {
+    d->baixados += std::int64_t{1} << 29;
+    ia->baixador().notifyListeners();
+    teste::girar(30ms);
+  }
+  for (std::size_t i = 0; i < antes.size(); ++i) EXPECT_EQ(w(nomes[i]), antes[i]) << nomes[i] << " is kept";
+  EXPECT_EQ(teste::textoDe(w("ia-local-download-numeros-grande")), "2.5 / 4.0 GB");
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(w("ia-local-download-barra-grande"))), 0.625);
+
+  // Switching on with no model ends in an error: the cards that show the state follow it.
+  GtkWidget* motor = antes[1];
+  GtkWidget* saude = antes[4];
+  GtkWidget* quem = antes[6];
+  g_object_add_weak_pointer(G_OBJECT(motor), reinterpret_cast<gpointer*>(&motor));
+  g_object_add_weak_pointer(G_OBJECT(saude), reinterpret_cast<gpointer*>(&saude));
+  g_object_add_weak_pointer(G_OBJECT(quem), reinterpret_cast<gpointer*>(&quem));
+  gtk_switch_set_active(GTK_SWITCH(w("ia-local-ligar")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(w("ia-local-ligar")); }, 10000ms));
+  ASSERT_FALSE(ia->motor().erro().empty());
+  teste::girar(60ms);
+  EXPECT_FALSE(motor) << "the engine card is built again";
+  EXPECT_FALSE(saude) << "the health card shows the engine's error";
+  EXPECT_FALSE(quem) << "who may use it shows the state";
+  const std::string estadoAgora = zerezi::rotuloDoEstado(zerezi::estadoVisivel(*ia));
+  EXPECT_EQ(teste::textoDe(w("ia-local-motor-estado")), estadoAgora);
+  EXPECT_TRUE(mostra(w("ia-local-quem-pode-usar"), zerezi::preencher(zerezi::t("Este PC: {estado}"), {{"estado", estadoAgora}})));
+  EXPECT_EQ(teste::textoDe(w("ia-local-download-numeros-grande")), "2.5 / 4.0 GB");
+  for (GtkWidget** x : {&motor, &saude, &quem})
+    if (*x) g_object_remove_weak_pointer(G_OBJECT(*x), reinterpret_cast<gpointer*>(x));
+  ia->baixador().downloads.clear();
 }
 
 TEST(VelocidadeLegivel, OneDecimalBelowTenNoneFromTenWithAPointInEveryLanguage) {
