@@ -479,6 +479,11 @@ void contarCartaoDesfeito(GtkWidget* cartao, gpointer campo) {
 
 } // namespace buscahf
 
+std::string assinaturaDaBuscaHf(EstadoDaPaginaIaLocal& p) {
+  if (!p.busca) p.busca = buscahf::Campo::criar(p);
+  return buscahf::assinaturaDaBusca(p);
+}
+
 GtkWidget* cartaoDaBuscaHf(EstadoDaPaginaIaLocal& p) {
   if (!p.busca) p.busca = buscahf::Campo::criar(p);
   GtkWidget* c = p.guardada("ia-local-busca", buscahf::assinaturaDaBusca(p), [&p] {

@@ -496,8 +496,11 @@ int colunasDoCatalogo(int largura) { return largura >= 940 ? 3 : largura >= 600 
 
 Secoes secoesDoCatalogo(EstadoDaPaginaIaLocal& p) {
   Secoes s;
-  if (temDownloads(p.ia)) s.push_back(cartaoDeDownloads(p));
-  s.push_back(GradeLocal({cartaoDaBuscaHf(p), cartaoDaSugestao(p)}));
+  if (temDownloads(p.ia))
+    s.push_back(p.guardada("catalogo-downloads", assinaturaDosDownloads(p.ia), [&p] { return cartaoDeDownloads(p); }));
+  // The search and the suggestion side by side, kept while neither changed.
+  s.push_back(p.guardada("catalogo-busca-e-sugestao", assinaturaDaBuscaHf(p) + "\n" + assinaturaDaSugestao(p),
+                         [&p] { return GradeLocal({cartaoDaBuscaHf(p), cartaoDaSugestao(p)}); }));
   abacat::Repintura r(p);
   s.push_back(p.guardada("ia-local-catalogo", abacat::assinaturaDoCatalogo(r), [&] { return abacat::cartaoDoCatalogo(p, r); }));
   return s;

@@ -51,6 +51,11 @@ void abrirLogDoMotor(EstadoDaPaginaIaLocal& p);
 GtkWidget* seletorDeContexto(EstadoDaPaginaIaLocal& p);
 GtkWidget* cartaoDaSugestao(EstadoDaPaginaIaLocal& p);
 
+// What a kept section shows, so that a section holding it is kept with it.
+std::string assinaturaDaBuscaHf(EstadoDaPaginaIaLocal& p);
+std::string assinaturaDaSugestao(EstadoDaPaginaIaLocal& p);
+std::string assinaturaDosDownloads(IaLocal& ia);
+
 // The "Servidor local" tab, shown as it is.
 GtkWidget* ServidorLocalPainel(IaLocal& ia);
 
