@@ -175,16 +175,8 @@ struct AjustesDaIaLocalTest : teste::JanelaDosAjustes {
     base::rodar(ia->analisar());
     teste::girar(30ms);
   }
-  void fotografar(const std::string& nome) {
-    const char* destino = std::getenv("ZEREZI_FOTOS_DOS_AJUSTES");
-    if (!destino || !*destino) return;
-    teste::girar(300ms);
-    GdkPixbuf* foto = gdk_pixbuf_get_from_window(gtk_widget_get_window(janela), 0, 0, gtk_widget_get_allocated_width(janela),
-                                                 gtk_widget_get_allocated_height(janela));
-    ASSERT_TRUE(foto);
-    gdk_pixbuf_save(foto, (std::string(destino) + "/shot-" + nome + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(foto);
-  }
+  void fotografar(const std::string& nome) { teste::fotografar(janela, "ZEREZI_FOTOS_DOS_AJUSTES", "shot-" + nome + ".png"); }
+
   fs::path gguf(const std::string& nome, std::size_t bytes = 4096, const fs::path& onde = {}) {
     const fs::path c = (onde.empty() ? pasta / "modelos" : onde) / nome;
     std::ofstream f(c, std::ios::binary);

@@ -199,16 +199,9 @@ struct CatalogoIaLocalTest : teste::JanelaDosAjustes {
     return r;
   }
   void fotografar(GtkWidget* janelaDaFoto, const std::string& nome) {
-    teste::girar(200ms);
-    GdkWindow* gw = gtk_widget_get_window(janelaDaFoto);
-    if (!gw) return;
-    GdkPixbuf* foto = gdk_pixbuf_get_from_window(gw, 0, 0, gtk_widget_get_allocated_width(janelaDaFoto),
-                                                 gtk_widget_get_allocated_height(janelaDaFoto));
-    if (!foto) return;
-    const char* pastaDasFotos = std::getenv("ZEREZI_FOTOS_DO_CATALOGO");
-    if (pastaDasFotos && *pastaDasFotos) gdk_pixbuf_save(foto, (std::string(pastaDasFotos) + "/" + nome).c_str(), "png", nullptr, nullptr);
-    g_object_unref(foto);
+    teste::fotografar(janelaDaFoto, "ZEREZI_FOTOS_DO_CATALOGO", nome);
   }
+
 };
 
 // What the tab shows of the catalogue for each filter, compared with what

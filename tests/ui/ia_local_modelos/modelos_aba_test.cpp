@@ -25,6 +25,7 @@
 #include "ia_local/motor_local.hpp"
 #include "ia_local/perfil_do_computador.hpp"
 #include "ia_local/veredito.hpp"
+#include "tests/ia_local/computador_de_teste.hpp"
 #include "tests/fakes/llama_server_falso.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -68,7 +69,7 @@ struct ModelosAbaTest : teste::JanelaDosAjustes {
     fs::remove_all(pasta);
     fs::create_directories(pasta / "modelos");
     ia = std::make_unique<zerezi::IaLocal>();
-    ia->fabricaDoAnalisador = &computadorDeTeste;
+    ia->fabricaDoAnalisador = &teste::computadorDeTeste;
     ia->fabricaDoMotor = [] {
       zerezi::MotorLocal::Opcoes o;
       o.executavelForcado = fakes::caminhoDoLlamaServer();
@@ -85,16 +86,6 @@ struct ModelosAbaTest : teste::JanelaDosAjustes {
     ia->baixador().endereco = [](const std::string&, const std::string& nome) { return "http://127.0.0.1:9/" + nome; };
   }
 
-  // A computer of 16 GiB with 8 free and no graphics card.
-  static zerezi::AnalisadorDoComputador computadorDeTeste() {
-    return zerezi::AnalisadorDoComputador(
-        [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
-        [](const std::string& caminho) -> std::optional<std::string> {
-          if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
-          if (caminho == "/proc/cpuinfo") return "processor\t: 0\nmodel name\t: Processador de Teste\n";
-          return std::nullopt;
-        });
-  }
 
   void TearDown() override {
     if (p) p->raiz = nullptr;
@@ -149,16 +140,8 @@ struct ModelosAbaTest : teste::JanelaDosAjustes {
     base::rodar(ia->atualizarModelosNoPc());
     teste::girar(30ms);
   }
-  void fotografar(const std::string& nome) {
-    const char* pasta = std::getenv("ZEREZI_FOTOS");
-    if (!pasta || !*pasta) return;
-    teste::girar(300ms);
-    GdkPixbuf* foto = gdk_pixbuf_get_from_window(gtk_widget_get_window(janela), 0, 0, gtk_widget_get_allocated_width(janela),
-                                                 gtk_widget_get_allocated_height(janela));
-    ASSERT_TRUE(foto);
-    gdk_pixbuf_save(foto, (std::string(pasta) + "/shot-" + nome + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(foto);
-  }
+  void fotografar(const std::string& nome) { teste::fotografar(janela, "ZEREZI_FOTOS", "shot-" + nome + ".png"); }
+
 
   // A GGUF file of `bytes`, made sparse so a large model costs no disk.
   static void gguf(const fs::path& arquivo, std::int64_t bytes = 4096) {

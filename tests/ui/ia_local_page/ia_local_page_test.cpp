@@ -36,6 +36,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
+#include "tests/ia_local/computador_de_teste.hpp"
 #include "tests/fakes/llama_server_falso.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -69,7 +70,7 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     fs::create_directories(pasta / "modelos");
     ia = std::make_unique<zerezi::IaLocal>();
     // No engine program to find.
-    ia->fabricaDoAnalisador = &computadorDeTeste;
+    ia->fabricaDoAnalisador = &teste::computadorDeTeste;
     ia->fabricaDoMotor = [this] {
       zerezi::MotorLocal::Opcoes o;
       o.executavelForcado = (pasta / "sem-motor").string();
@@ -79,16 +80,6 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     ia->pastasConhecidas = zerezi::PastasConhecidas{(pasta / "casa").string(), {}};
     base::rodar(ia->iniciar((pasta / "suporte").string()));
     ia->config().pastaDeModelos = (pasta / "modelos").string();
-  }
-  // A computer of 16 GiB with 8 free and no graphics card.
-  static zerezi::AnalisadorDoComputador computadorDeTeste() {
-    return zerezi::AnalisadorDoComputador(
-        [](std::string, std::vector<std::string>) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; },
-        [](const std::string& caminho) -> std::optional<std::string> {
-          if (caminho == "/proc/meminfo") return "MemTotal:       16777216 kB\nMemAvailable:    8388608 kB\n";
-          if (caminho == "/proc/cpuinfo") return "processor\t: 0\nmodel name\t: Processador de Teste\n";
-          return std::nullopt;
-        });
   }
 
   void TearDown() override {
@@ -110,17 +101,8 @@ struct PaginaDaIaLocalTest : teste::JanelaDosAjustes {
     teste::girar(60ms);
   }
   // Where a picture of the page goes, when the run asks for one.
-  void fotografar(const std::string& nome) {
-    const char* pasta = std::getenv("ZEREZI_FOTO_DA_IA_LOCAL");
-    if (!pasta || !*pasta) return;
-    const std::string destino = std::string(pasta) + "/shot-" + nome + ".png";
-    teste::girar(300ms);
-    GdkPixbuf* foto = gdk_pixbuf_get_from_window(gtk_widget_get_window(janela), 0, 0, gtk_widget_get_allocated_width(janela),
-                                                 gtk_widget_get_allocated_height(janela));
-    ASSERT_TRUE(foto);
-    gdk_pixbuf_save(foto, destino.c_str(), "png", nullptr, nullptr);
-    g_object_unref(foto);
-  }
+  void fotografar(const std::string& nome) { teste::fotografar(janela, "ZEREZI_FOTO_DA_IA_LOCAL", "shot-" + nome + ".png"); }
+
   bool ligada() { return gtk_switch_get_active(GTK_SWITCH(w("ia-local-ligar"))); }
   // The tab buttons as the strip lists them.
   std::vector<GtkWidget*> abas() {
@@ -464,7 +446,7 @@ TEST_F(PaginaDaIaLocalTest, TheSwitchStartsTheEngineAConversationAnswersAndOffLe
   fakes::escreverRoteiroDoLlama(modelo.string(), R"({"carga_ms": 300, "resposta": "Resposta local em partes.", "gravar_pedidos": ")" +
                                                      pedidos.string() + R"("})");
   ia = std::make_unique<zerezi::IaLocal>();
-  ia->fabricaDoAnalisador = &computadorDeTeste;
+  ia->fabricaDoAnalisador = &teste::computadorDeTeste;
   ia->fabricaDoMotor = [] {
     zerezi::MotorLocal::Opcoes o;
     o.executavelForcado = fakes::caminhoDoLlamaServer();

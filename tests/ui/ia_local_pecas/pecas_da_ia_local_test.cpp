@@ -128,17 +128,8 @@ struct PecasDaIaLocal : teste::EstadoTeste {
       if (std::abs(static_cast<int>((a >> d) & 0xFF) - static_cast<int>((b >> d) & 0xFF)) > tol) return false;
     return true;
   }
-  void fotografar(const std::string& nome) {
-    const char* pasta = std::getenv("ZEREZI_FOTOS_DAS_PECAS");
-    if (!pasta || !*pasta) return;
-    teste::girar(300ms);
-    GdkPixbuf* foto = gdk_pixbuf_get_from_window(gtk_widget_get_window(janela), 0, 0,
-                                                 gtk_widget_get_allocated_width(janela),
-                                                 gtk_widget_get_allocated_height(janela));
-    ASSERT_TRUE(foto);
-    gdk_pixbuf_save(foto, (std::string(pasta) + "/" + nome + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(foto);
-  }
+  void fotografar(const std::string& nome) { teste::fotografar(janela, "ZEREZI_FOTOS_DAS_PECAS", nome + ".png"); }
+
 };
 
 zerezi::ModeloParaBaixar modelo(const std::string& id) {

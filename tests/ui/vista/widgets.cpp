@@ -1,5 +1,6 @@
 #include "tests/ui/vista/widgets.hpp"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <span>
@@ -275,6 +276,19 @@ bool arrastarPara(GtkWidget* alca, GtkWidget* destino) {
   if (deu) g_signal_emit_by_name(destino, "drag-data-received", nullptr, 0, 0, dados, 0u, guint(GDK_CURRENT_TIME));
   gtk_selection_data_free(dados);
   return deu;
+}
+
+void fotografar(GtkWidget* janela, const char* variavel, const std::string& arquivo) {
+  const char* pasta = std::getenv(variavel);
+  if (!pasta || !*pasta || !janela) return;
+  girar(std::chrono::milliseconds(300));
+  GdkWindow* gw = gtk_widget_get_window(janela);
+  if (!gw) return;
+  GdkPixbuf* foto = gdk_pixbuf_get_from_window(gw, 0, 0, gtk_widget_get_allocated_width(janela),
+                                               gtk_widget_get_allocated_height(janela));
+  if (!foto) return;
+  gdk_pixbuf_save(foto, (std::string(pasta) + "/" + arquivo).c_str(), "png", nullptr, nullptr);
+  g_object_unref(foto);
 }
 
 } // namespace teste

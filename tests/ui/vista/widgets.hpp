@@ -58,6 +58,9 @@ GtkWidget* acharNasJanelas(const std::string& nome);
 // the display makes a popup fail, which a person would answer with a second
 // click.
 GtkWidget* menuAbertoPor(GtkWidget* ancora, const std::function<void()>& gesto, int limiteMs = 15000);
+// Saves a picture of `janela` as `arquivo` inside the folder the environment
+// variable `variavel` names, once drawn; nothing when it is unset.
+void fotografar(GtkWidget* janela, const char* variavel, const std::string& arquivo);
 
 class AplicativoDeTeste final : public motor::Aplicativo {
 public:
