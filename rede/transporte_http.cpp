@@ -1,5 +1,6 @@
 #include "rede/transporte_http.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -204,14 +205,24 @@ base::Fluxo<std::string> RespostaEmFluxo::pedacos(std::size_t tamanho) {
 base::Tarefa<std::size_t> RespostaEmFluxo::lerEm(char* destino, std::size_t n) {
   const base::Cancelamento token = aborto_ ? *aborto_ : base::Cancelamento();
   GInputStream* corpo = corpo_;
-  auto iniciar = [corpo, destino, n](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    g_input_stream_read_async(corpo, destino, n, G_PRIORITY_DEFAULT, c, cb, d);
+  // GIO reads into a buffer of the stream's own, which a pending read keeps
+  // alive: a reader dropped mid-read leaves nothing freed to be written into.
+  constexpr std::size_t kLeitura = std::size_t{1} << 20;
+  auto* meio = static_cast<char*>(g_object_get_data(G_OBJECT(corpo), "zerezi-leitura"));
+  if (!meio) {
+    meio = static_cast<char*>(g_malloc(kLeitura));
+    g_object_set_data_full(G_OBJECT(corpo), "zerezi-leitura", meio, g_free);
+  }
+  const std::size_t quanto = std::min(n, kLeitura);
+  auto iniciar = [corpo, meio, quanto](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_input_stream_read_async(corpo, meio, quanto, G_PRIORITY_DEFAULT, c, cb, d);
   };
   auto leitura = base::gio(iniciar, token);
   base::ResultadoGio r = co_await leitura;
   GError* erro = nullptr;
   const gssize lidos = g_input_stream_read_finish(corpo, r, &erro);
   if (lidos < 0) lancarFalhaDeEnvio(erro, msg_);
+  if (lidos > 0) std::memcpy(destino, meio, static_cast<std::size_t>(lidos));
   co_return static_cast<std::size_t>(lidos);
 }
 

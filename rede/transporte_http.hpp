@@ -131,8 +131,8 @@ public:
   base::Tarefa<std::string> lerTudo();
   // The raw body in chunks as they arrive, at most `tamanho` bytes each.
   base::Fluxo<std::string> pedacos(std::size_t tamanho = 16384);
-  // The next bytes of the body, at most `n`, into `destino` (which must live
-  // until the read ends), without an allocation per read; 0 at the end.
+  // The next bytes of the body, at most `n`, into `destino`, without an
+  // allocation per read; 0 at the end. A reader dropped mid-read is safe.
   base::Tarefa<std::size_t> lerEm(char* destino, std::size_t n);
 
 private:

@@ -22,6 +22,7 @@
 #include "ia_local/veredito.hpp"
 #include "ia_local/vitrine.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ia_local_page/catalogo_aba.hpp"
 #include "ui/ia_local_page/estado_da_pagina.hpp"
 #include "ui/ia_local_page/logo_do_modelo.hpp"
 #include "ui/ia_local_page/secoes.hpp"
@@ -150,12 +151,12 @@ base::Tarefa<void> usarSugestao(std::weak_ptr<EstadoDaPaginaIaLocal> fraco, Suge
   if (!p || !p->mostrada() || p->ocupado) co_return;
   IaLocal& ia = p->ia;
   if (!ia.jaBaixado(sugestao.modelo)) {
+    // Its licence and the free disk come first, as for any download; the
+    // suggestion is recorded only once the download is agreed to.
     const ModeloParaBaixar modelo = sugestao.modelo;
-    auto registrar = ia.aplicarSugestao(std::move(sugestao));
-    co_await std::move(registrar);
-    auto q = fraco.lock();
-    if (!q || !q->mostrada()) co_return;
-    pedirLicencaEBaixar(*q, modelo);
+    p.reset();
+    auto pedido = pedirLicencaEBaixarEsperando(fraco, modelo, std::move(sugestao));
+    co_await std::move(pedido);
     co_return;
   }
   p->atualizarPainel([&] { p->ocupado = true; });

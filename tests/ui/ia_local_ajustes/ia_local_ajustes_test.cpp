@@ -96,6 +96,8 @@ struct AjustesDaIaLocalTest : teste::JanelaDosAjustes {
       return std::make_unique<zerezi::MotorLocal>(o);
     };
     ia->pastasConhecidas = zerezi::PastasConhecidas{(pasta / "casa").string(), {}};
+    // A download a test starts must never reach the real hub.
+    ia->baixador().endereco = [](const std::string&, const std::string& nome) { return "https://127.0.0.1:9/" + nome; };
     ia->ganchos = zerezi::ganchosDaIaLocal(*estado);
     base::rodar(ia->iniciar((pasta / "suporte").string()));
     ia->config().pastaDeModelos = (pasta / "modelos").string();
@@ -103,7 +105,12 @@ struct AjustesDaIaLocalTest : teste::JanelaDosAjustes {
 
   void TearDown() override {
     fecharAba();
-    if (ia) base::rodar(ia->encerrar());
+    if (ia) {
+      // A download started by a test ends before its service goes.
+      for (const auto& d : ia->baixador().downloads) ia->baixador().pausar(d->modelo.id);
+      base::rodar(ia->baixador().ocioso());
+      base::rodar(ia->encerrar());
+    }
     JanelaDosAjustes::TearDown();
     ia.reset();
     fs::remove_all(pasta);
@@ -435,7 +442,13 @@ TEST_F(AjustesDaIaLocalTest, UsingASuggestionWhoseModelIsMissingRecordsItWithout
   tocar("ia-local-usar-sugestao");
   teste::girar(60ms);
   EXPECT_FALSE(p->ocupado) << "a download does not hold the page";
-  ASSERT_TRUE(ia->sugestaoPendente);
+  // The model's licence is asked for first, as for any download.
+  EXPECT_FALSE(ia->sugestaoPendente) << "nothing recorded before the licence is accepted";
+  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-licenca") != nullptr; }));
+  GtkWidget* dialogo = teste::janelaChamada("ia-local-licenca");
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(dialogo, "ia-local-aceito")), TRUE);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "ia-local-aceitar-e-baixar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return ia->sugestaoPendente.has_value(); }));
   EXPECT_EQ(ia->sugestaoPendente->sugestao.modelo.id, "conversa-1b");
   EXPECT_TRUE(ia->config().modeloAtivo.empty()) << "applied only once downloaded";
 }
