@@ -100,6 +100,8 @@ public:
 private:
   struct Gravacao;
   std::shared_ptr<Gravacao> gravacao_;
+  // The run; last, so that it ends before anything it uses goes.
+  base::EscopoDeTarefas rodada_;
 };
 
 } // namespace zerezi

@@ -592,7 +592,7 @@ base::Tarefa<void> Baixador::esquecerConcluidos(std::function<bool(const Downloa
 void Baixador::_processar() {
   if (ocupado) return;
   ocupado = true;
-  base::disparar(laco(*this), "baixar modelos");
+  rodada_.disparar(laco(*this), "baixar modelos");
 }
 
 base::Tarefa<void> Baixador::_baixarModelo(std::shared_ptr<Download> d) {
