@@ -12,7 +12,8 @@
 #include "ia_local/baixador.hpp"
 #include "ia_local/ia_local_interno.hpp"
 #include "ia_local/motor_local.hpp"
-#include "ia_local/servidor_local.hpp"
+#include "ia_local/ponte/ponte_pc.hpp"
+#include "ia_local/servidor_local/controlador_servidor.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {

@@ -90,7 +90,7 @@ void IaLocal::_contaTalvezMudou() {
   std::optional<std::string> conta = ganchos.contaAtual ? ganchos.contaAtual() : std::nullopt;
   if (conta == d_->contaVista) return;
   d_->contaVista = std::move(conta);
-  if (ponte().ligada() || (ponte().usarNoCelular() && config_.ativo)) ponte().sincronizar(config_.ativo);
+  if (ponte().ativa() || (ponte().usarNoCelular() && config_.ativo)) ponte().sincronizar(config_.ativo);
 }
 
 base::Tarefa<void> IaLocal::aplicarSugestao(SugestaoLocal sugestao) {

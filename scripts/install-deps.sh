@@ -69,6 +69,9 @@ pacotes=(
   pciutils
   # the plain streamed read the local AI's answer benchmark compares with
   curl
+  # the phone bridge: its QR code drawn, read back by an independent reader,
+  # and read from a camera; the network namespaces of the home-network tests
+  libqrencode-dev zbar-tools gstreamer1.0-plugins-bad iproute2
 )
 
 faltando=()
@@ -93,6 +96,16 @@ prefixo_npm="${XDG_CACHE_HOME:-$HOME/.cache}/zerezi/npm"
 if [ ! -x "$prefixo_npm/bin/pyright-langserver" ] && command -v npm >/dev/null; then
   echo "installing: pyright (npm, $prefixo_npm)"
   npm install --global --prefix "$prefixo_npm" --no-audit --no-fund pyright@1.1.390
+fi
+
+# the OpenAI client the local API's tests call it with, from npm, into the
+# user's cache
+prefixo_openai="${XDG_CACHE_HOME:-$HOME/.cache}/zerezi/npm-openai"
+if [ ! -d "$prefixo_openai/node_modules/openai" ] && command -v npm >/dev/null; then
+  echo "installing: openai (npm, $prefixo_openai)"
+  mkdir -p "$prefixo_openai"
+  npm install --prefix "$prefixo_openai" --no-audit --no-fund --loglevel=error openai@4.77.0 ||
+    echo "openai client not installed: its tests will skip"
 fi
 
 # the coding-agent tools the runtime tests drive, from npm, inside the checkout

@@ -3,7 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "ia_local/ia_local.hpp"
-#include "ia_local/servidor_local.hpp"
+#include "ia_local/ponte/ponte_pc.hpp"
+#include "ia_local/servidor_local/controlador_servidor.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ia_local_page/estado_da_pagina.hpp"
 #include "ui/pecas/miolo.hpp"

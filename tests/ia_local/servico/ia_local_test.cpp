@@ -11,7 +11,8 @@
 #include "base/ouvivel.hpp"
 #include "ia_local/baixador.hpp"
 #include "ia_local/motor_local.hpp"
-#include "ia_local/servidor_local.hpp"
+#include "ia_local/ponte/ponte_pc.hpp"
+#include "ia_local/servidor_local/controlador_servidor.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
@@ -338,7 +339,7 @@ TEST(IaLocalPonte, ReadsOnlyWhetherItIsUsedWithThePhone) {
   teste::escreverArquivo(p.caminho + "/ponte.json", R"({"usarNoCelular": true})");
   base::rodar(ponte.carregar(p.caminho));
   EXPECT_TRUE(ponte.usarNoCelular());
-  EXPECT_FALSE(ponte.ligada());
+  EXPECT_FALSE(ponte.ativa());
   teste::escreverArquivo(p.caminho + "/ponte.json", "{quebrado");
   base::rodar(ponte.carregar(p.caminho));
   EXPECT_TRUE(ponte.usarNoCelular());
