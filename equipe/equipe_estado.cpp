@@ -25,6 +25,11 @@ void EquipeEstado::ligar() {
   notifyListeners();
 }
 
+void EquipeEstado::definirEquipes(std::vector<ResumoEquipe> equipes) {
+  equipes_ = std::move(equipes);
+  notifyListeners();
+}
+
 ChatCompartilhado& ChatCompartilhado::instance() {
   static ChatCompartilhado c;
   return c;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,14 +18,24 @@ class Message;
 class Navegador;
 class ZiVidu;
 
+struct ResumoEquipe {
+  std::string id;
+  std::string nome;
+};
+
 class EquipeEstado : public base::Ouvivel {
 public:
   static EquipeEstado& instance();
   void ligar();
   bool ligado() const { return ligado_; }
+  // The user's teams from the account's access answer; empty before the
+  // first load and without an account.
+  const std::vector<ResumoEquipe>& equipes() const { return equipes_; }
+  void definirEquipes(std::vector<ResumoEquipe> equipes);
 
 private:
   bool ligado_ = false;
+  std::vector<ResumoEquipe> equipes_;
 };
 
 class ChatCompartilhado : public base::Ouvivel {
