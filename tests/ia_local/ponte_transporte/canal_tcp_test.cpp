@@ -140,6 +140,8 @@ TEST(CanalTcp, UmaLinhaSemFimPassandoDoLimiteFechaOCanal) {
       EXPECT_TRUE(par.canal->fechado());
       EXPECT_TRUE(coletor->linhas.empty());
     } else {
+      // Let the channel take in the whole unfinished line before it ends.
+      teste::girar(std::chrono::milliseconds(150));
       escreverTudo(par.peer, "\n");
       const std::size_t esperadas = caso.corpo.starts_with("curta") ? 2 : 1;
       ASSERT_TRUE(teste::esperarAte([&] { return coletor->linhas.size() == esperadas || coletor->terminou; },
