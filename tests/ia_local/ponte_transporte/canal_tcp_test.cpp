@@ -236,6 +236,7 @@ TEST(CanalTcp, DoisCanaisConversamPeloListener) {
   EXPECT_EQ(noPc->linhas.back(), "c99");
   EXPECT_EQ(noCelular->linhas[42], "p42");
   EXPECT_EQ(pc->via(), "casa");
+  EXPECT_EQ(pc->enderecoRemoto(), "127.0.0.1");
   base::rodar(celular->fechar());
   ASSERT_TRUE(teste::esperarAte([&] { return noPc->terminou && pc->fechado(); }));
   g_socket_listener_close(ouvinte);
