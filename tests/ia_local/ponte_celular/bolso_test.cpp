@@ -175,6 +175,28 @@ TEST(BolsoComPc, ModelosEChatEmFluxoPeloPc) {
   for (int i = 0; i < 200; ++i) esperado += "data: {\"i\":" + std::to_string(i) + "}\n\n";
   EXPECT_EQ(chat.corpo, esperado);
 
+  // The computer's refusals before any answer become the client's errors.
+  struct Caso {
+    std::string tipo;
+    int st;
+    std::string mensagem;
+  };
+  const std::vector<Caso> erros = {
+      {"limite", 429, "Muitos pedidos ao mesmo tempo para o PC. Tente de novo em instantes."},
+      {"motor_desligado", 503, "A IA local do seu PC (Estúdio) está desligada. Ligue em IA local no computador."},
+      {"motor", 502, "O PC não conseguiu responder agora."},
+  };
+  for (const auto& e : erros) {
+    SCOPED_TRACE(e.tipo);
+    pc.erroNoChat = std::make_pair(e.tipo, e.st);
+    const auto r = curlNoBolso({"-H", k, "--data-binary", "{\"model\":\"x\"}", base + "/chat/completions"});
+    EXPECT_EQ(r.status, e.st);
+    const auto j = JsonDaPonte::parse(r.corpo, nullptr, false);
+    EXPECT_EQ(j["error"]["type"], e.tipo);
+    EXPECT_EQ(j["error"]["message"], e.mensagem);
+  }
+  pc.erroNoChat.reset();
+
   // Cut after the pieces: the stream simply ends, with no error object.
   pc.cairAposPedacos = true;
   pc.pedacos = 2;

@@ -202,6 +202,10 @@ void PcDeTeste::atender(int fd) {
       enviarSelado(e);
     } else if (op == "chat") {
       const std::string id = campo(m, "id");
+      if (erroNoChat) {
+        enviarSelado({{"op", "erro"}, {"id", id}, {"st", erroNoChat->second}, {"tipo", erroNoChat->first}});
+        continue;
+      }
       for (int i = 0; i < pedacos; ++i)
         enviarSelado({{"op", "sse"}, {"id", id}, {"x", "data: {\"i\":" + std::to_string(i) + "}\n\n"}});
       if (cairAposPedacos) return;

@@ -54,6 +54,8 @@ public:
   bool segurarChat = false;
   // Closes the connection right after the pieces of a chat.
   bool cairAposPedacos = false;
+  // Answers chats with this "erro" (its `tipo` and `st`) before any piece.
+  std::optional<std::pair<std::string, int>> erroNoChat;
 
   // What it saw.
   std::string nomeDoAparelho() const;
