@@ -314,6 +314,7 @@ struct CanalNuvemCelular::Interno {
     while (!d->fechado) {
       JsonDaPonte corpo = {{"c", d->c}, {"espera", d->tempos.espera}};
       JsonDaPonte resposta;
+      bool deRede = false;
       try {
         auto t = d->repasse->pedir("POST", "/ap/esperar", std::move(corpo), d->tempos.prazoDaEspera, d->fimDaEscuta);
         resposta = co_await std::move(t);
@@ -323,6 +324,9 @@ struct CanalNuvemCelular::Interno {
       } catch (const base::TarefaCancelada&) {
         break;
       } catch (const std::exception&) {
+        deRede = true;
+      }
+      if (deRede) {
         if (++falhas >= 3) break;
         try {
           co_await base::esperar(d->tempos.aposFalha, d->fimDaEscuta);

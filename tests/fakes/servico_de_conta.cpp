@@ -241,6 +241,7 @@ SoupSession* ServicoDeConta::sessaoQueConfia() const {
 }
 
 SoupServer* ServicoDeConta::servidorSoup() const { return e_->servidor; }
+void ServicoDeConta::guardarPedido(PedidoAoServico pedido) { e_->pedidos.push_back(std::move(pedido)); }
 
 void ServicoDeConta::responder(const std::string& metodo, const std::string& caminho,
                                RespostaDoServico resposta) {

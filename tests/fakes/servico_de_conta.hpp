@@ -254,6 +254,7 @@ private:
   std::unique_ptr<HabilidadesDaConta, void (*)(HabilidadesDaConta*)> habilidades_{nullptr, nullptr};
   HabilidadesDaConta& contaDeHabilidades();
   SoupServer* servidorSoup() const;
+  void guardarPedido(PedidoAoServico pedido); // for handlers of their own
   std::unique_ptr<TerminalDaNuvem, void (*)(TerminalDaNuvem*)> terminal_{nullptr, nullptr};
 };
 

@@ -199,7 +199,7 @@ struct ServicoDeConta::PonteDaConta {
     PedidoAoServico pedido = pedidoRecebido(msg);
     SoupMessageBody* bruto = soup_server_message_get_request_body(msg);
     if (bruto && bruto->length > 0) pedido.corpo.assign(bruto->data, static_cast<std::size_t>(bruto->length));
-    p->servico->e_->pedidos.push_back(pedido);
+    p->servico->guardarPedido(pedido);
     const std::string caminho = std::string(caminhoCompleto).substr(std::string("/zu/ponte-local").size());
 
     for (auto it = p->falhas.begin(); it != p->falhas.end(); ++it) {
@@ -368,7 +368,7 @@ void ServicoDeConta::atenderPonte(std::vector<std::string> chaves) {
   if (!ponte_) {
     ponte_ = {new PonteDaConta, [](PonteDaConta* p) { delete p; }};
     ponte_->servico = this;
-    soup_server_add_handler(e_->servidor, "/zu/ponte-local", &PonteDaConta::aoPedir, ponte_.get(), nullptr);
+    soup_server_add_handler(servidorSoup(), "/zu/ponte-local", &PonteDaConta::aoPedir, ponte_.get(), nullptr);
   }
   ponte_->chaves = {chaves.begin(), chaves.end()};
 }

@@ -17,32 +17,14 @@
 #include "base/tarefa.hpp"
 #include "ia_local/ponte/ponte_transporte.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ia_local/ponte_transporte/coletor_de_linhas.hpp"
 
-namespace {
+namespace canal_tcp_teste {
+
+using teste_da_ponte::Coletor;
 
 using zerezi::CanalDaPonte;
 using zerezi::CanalTcp;
-
-// Every line a channel yields, read by one detached task until it ends.
-struct Coletor {
-  std::vector<std::string> linhas;
-  bool terminou = false;
-
-  static base::Tarefa<void> ler(std::shared_ptr<CanalDaPonte> canal, std::shared_ptr<Coletor> c) {
-    for (;;) {
-      auto t = canal->proximaLinha();
-      std::optional<std::string> l = co_await std::move(t);
-      if (!l) break;
-      c->linhas.push_back(std::move(*l));
-    }
-    c->terminou = true;
-  }
-  static std::shared_ptr<Coletor> de(std::shared_ptr<CanalDaPonte> canal) {
-    auto c = std::make_shared<Coletor>();
-    base::disparar(ler(std::move(canal), c), "test: reading lines");
-    return c;
-  }
-};
 
 // A listening socket on loopback the test accepts from by hand.
 struct Escuta {
@@ -158,6 +140,8 @@ TEST(CanalTcp, UmaLinhaSemFimPassandoDoLimiteFechaOCanal) {
       EXPECT_TRUE(par.canal->fechado());
       EXPECT_TRUE(coletor->linhas.empty());
     } else {
+      // Let the channel take in the whole unfinished line before it ends.
+      teste::girar(std::chrono::milliseconds(150));
       escreverTudo(par.peer, "\n");
       const std::size_t esperadas = caso.corpo.starts_with("curta") ? 2 : 1;
       ASSERT_TRUE(teste::esperarAte([&] { return coletor->linhas.size() == esperadas || coletor->terminou; },
@@ -294,4 +278,4 @@ TEST(CanalTcp, ConectarFalhaSemEsperarParaSempre) {
   for (int s : enchendo) ::close(s);
 }
 
-} // namespace
+} // namespace canal_tcp_teste

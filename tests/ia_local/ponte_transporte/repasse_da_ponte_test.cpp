@@ -12,9 +12,12 @@
 #include "base/tarefa.hpp"
 #include "ia_local/ponte/ponte_transporte.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ia_local/ponte_transporte/coletor_de_linhas.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
-namespace {
+namespace repasse_teste {
+
+using teste_da_ponte::Coletor;
 
 using fakes::RespostaDoServico;
 using fakes::ServicoDeConta;
@@ -29,25 +32,6 @@ using zerezi::RepasseErro;
 using namespace std::chrono_literals;
 
 const std::string kChave = "chave-da-conta";
-
-struct Coletor {
-  std::vector<std::string> linhas;
-  bool terminou = false;
-  static base::Tarefa<void> ler(std::shared_ptr<CanalDaPonte> canal, std::shared_ptr<Coletor> c) {
-    for (;;) {
-      auto t = canal->proximaLinha();
-      std::optional<std::string> l = co_await std::move(t);
-      if (!l) break;
-      c->linhas.push_back(std::move(*l));
-    }
-    c->terminou = true;
-  }
-  static std::shared_ptr<Coletor> de(std::shared_ptr<CanalDaPonte> canal) {
-    auto c = std::make_shared<Coletor>();
-    base::disparar(ler(std::move(canal), c), "test: reading lines");
-    return c;
-  }
-};
 
 std::vector<json> corposDe(const ServicoDeConta& s, const std::string& caminho) {
   std::vector<json> r;
@@ -418,4 +402,4 @@ TEST(CanalNuvemCelular, TresFalhasDeRedeSeguidasNaEsperaFecham) {
   ASSERT_TRUE(teste::esperarAte([&] { return pc.coletores[0]->terminou; }));
 }
 
-} // namespace
+} // namespace repasse_teste
