@@ -6,6 +6,7 @@
 #include "ia_local/ponte/ponte_protocolo.hpp"
 #include "ia_local/ponte/ponte_transporte.hpp"
 #include "sync/primitivas_cripto.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ia_local/ponte_celular/pc_de_teste.hpp"
 
 namespace {
@@ -252,6 +253,50 @@ TEST_F(PonteCelular, SemCaminhoFicaOffline) {
   auto c = base::rodar(ponte->conectar(pc.pc));
   EXPECT_FALSE(c);
   EXPECT_EQ(ponte->estadoDe(pc.pc), EstadoDoPc::offline);
+}
+
+// The home road fails; the relay says the computer is online, then refuses
+// the first batch: pairing explains the silence with the relay's reason.
+TEST_F(PonteCelular, RepasseSilenciosoExplicadoPeloPrimeiroErro) {
+  fakes::ServicoDeConta servico;
+  servico.atenderPonte({"chave-da-conta"});
+  zerezi::RepasseDaPonte doPc(servico.endereco(), "chave-da-conta");
+  JsonDaPonte espera{{"pc", pc.pc}, {"nome", "PC do teste"}, {"equipes", JsonDaPonte::array()}, {"espera", 0}};
+  base::rodar(doPc.pedir("POST", "/pc/esperar", espera));
+  ASSERT_TRUE(servico.pcNaPonte(pc.pc));
+  servico.falharNaPonte(409, "pc_offline", 1, "/ap/enviar");
+  const std::string base = servico.endereco();
+  zerezi::definirFonteDaCredencial([base]() -> base::Tarefa<std::optional<zerezi::CredencialDaConta>> {
+    co_return zerezi::CredencialDaConta{base, "chave-da-conta"};
+  });
+  zerezi::ConviteDaPonte c = zerezi::ConviteDaPonte::ler(pc.convite());
+  c.e = {"127.0.0.1:1"};
+  auto ponte = novaPonte();
+  std::exception_ptr erro;
+  try {
+    base::rodar(ponte->parear(c.paraQr()));
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  zerezi::definirFonteDaCredencial({});
+  ASSERT_TRUE(erro);
+  try {
+    std::rethrow_exception(erro);
+  } catch (const zerezi::PonteSemRede& e) {
+    EXPECT_STREQ(e.what(), "pc_offline");
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "unexpected: " << e.what();
+  }
+  // It did go through the relay: the lookup, then the pairing line on an "ap:" channel.
+  bool perguntouPcs = false;
+  std::string canal;
+  for (const auto& p : servico.pedidos()) {
+    if (p.caminho.ends_with("/pcs")) perguntouPcs = true;
+    if (p.caminho.ends_with("/ap/enviar")) canal = JsonDaPonte::parse(p.corpo, nullptr, false).value("c", "");
+  }
+  EXPECT_TRUE(perguntouPcs);
+  EXPECT_TRUE(canal.starts_with("ap:")) << canal;
+  EXPECT_EQ(canal.size(), 19u);
 }
 
 } // namespace
