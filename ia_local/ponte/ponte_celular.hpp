@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@
 namespace zerezi {
 
 class CanalDaPonte;
+
+// No road to the computer opened, or an open one went: "pc_offline",
+// "ponte fechou", "ponte caiu".
+class PonteSemRede : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+// A wait on the computer passed its deadline.
+class PontePrazoEsgotado : public std::runtime_error {
+public:
+  PontePrazoEsgotado();
+};
+// The channel ended before the computer said anything.
+class PonteSemResposta : public std::runtime_error {
+public:
+  PonteSemResposta();
+};
 
 struct PcPareado {
   std::string pc;
@@ -98,10 +116,16 @@ public:
   // An open connection, or null when neither road works.
   base::Tarefa<std::shared_ptr<ConexaoComPc>> conectar(std::string pc);
   base::Tarefa<void> atualizarEstados();
+  // Closes every open connection.
+  base::Tarefa<void> encerrar();
 
   struct Interno;
 
 private:
+  base::Tarefa<std::optional<std::string>> _privada(std::string pc);
+  base::Tarefa<std::shared_ptr<ConexaoComPc>> _conectar(std::string pc);
+  void _absorverEstado(const std::string& pc, const JsonDaPonte& relato);
+
   std::vector<PcPareado> pcs_;
   std::unique_ptr<Interno> d_;
 };
