@@ -55,6 +55,8 @@ base::Tarefa<void> mostrarArranque(motor::Aplicativo* app);
 base::Tarefa<void> carregarVersao();
 void darGanchosAoAtualizador(AppState& s);
 void iniciarIaLocal();
+// The phone side of the bridge, the local AI, then the relay's credential.
+base::Tarefa<void> encerrarIaLocal();
 void iniciarAtualizadorDeProvedores();
 void prepararPermissoes(AppState& s);
 // The project file tools, their neighbours and the vault's interrupted turns.

@@ -239,7 +239,7 @@ void prepararBandeja(bool iniciarOculta) {
     co_return;
   };
   g.fecharJanelasFlutuantes = [] { return JanelasFlutuantes::instance().fecharTodas(); };
-  g.encerrarIaLocal = [] { return IaLocal::instance().encerrar(); };
+  g.encerrarIaLocal = [] { return encerrarIaLocal(); };
   g.aoMudaremConversasFlutuantes = [](std::function<void(const std::set<std::string>&)> f) {
     JanelasFlutuantes::instance().aoMudarConversas = std::move(f);
   };
@@ -291,7 +291,7 @@ void darGanchosAoAtualizador(AppState& s) {
   u.algoAndando = [&s] { return s._algoAndando() || JanelasFlutuantes::instance().temTrabalhoAtivo(); };
   u.encerrarAntesDeAtualizar = [&s]() -> base::Tarefa<void> {
     IntegracaoNavegador::instance().parar();
-    co_await IaLocal::instance().encerrar();
+    co_await encerrarIaLocal();
     co_await s.encerrar();
   };
 }
