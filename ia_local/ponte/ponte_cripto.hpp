@@ -20,7 +20,8 @@ struct PonteCripto {
   static std::string publicaDe(std::string_view privada);
   static std::string aleatorio(std::size_t n);
   static std::string hkdf(std::string_view material, std::string_view info, std::string_view sal);
-  // Raises std::invalid_argument "chave pública inválida".
+  // Raises std::invalid_argument "chave pública inválida" (and "chave
+  // privada inválida" for an own key that is not 32 bytes).
   static std::string derivar(std::string_view info, std::string_view privada, std::string_view publicaDoOutro,
                              std::string_view sal);
   static std::string chaveDoPareamento(std::string_view ap, std::string_view privada, std::string_view pc,
@@ -39,6 +40,7 @@ struct PonteCripto {
 // loop, synchronously, so counters follow the order of the lines.
 class SessaoCifrada {
 public:
+  // `nc` and `ns` are the raw 16-byte nonces of the hello lines (not b64).
   SessaoCifrada(std::string_view nc, std::string_view ns, std::string_view segredo, bool ehPc);
   ~SessaoCifrada();
   SessaoCifrada(const SessaoCifrada&) = delete;

@@ -4,75 +4,93 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto.hpp"
+#include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
+
 namespace zerezi {
 
-namespace {
+namespace credencial_da_ponte {
 FonteDaCredencial& fonte() {
   static FonteDaCredencial f;
   return f;
 }
-} // namespace
+} // namespace credencial_da_ponte
 
-void definirFonteDaCredencial(FonteDaCredencial f) { fonte() = std::move(f); }
+void definirFonteDaCredencial(FonteDaCredencial f) { credencial_da_ponte::fonte() = std::move(f); }
+
 base::Tarefa<std::optional<CredencialDaConta>> credencialDaConta() {
-  if (!fonte()) co_return std::nullopt;
-  co_return co_await fonte()();
+  // A copy: the source may be replaced while this one runs.
+  FonteDaCredencial f = credencial_da_ponte::fonte();
+  if (!f) co_return std::nullopt;
+  auto t = f();
+  std::optional<CredencialDaConta> c = co_await std::move(t);
+  if (c && c->chave.empty()) co_return std::nullopt;
+  co_return c;
 }
-
-struct CanalTcp::Interno {};
-base::Tarefa<std::shared_ptr<CanalTcp>> CanalTcp::conectar(std::string, int) {
-  throw std::runtime_error("sem rede");
-}
-CanalTcp::CanalTcp(GSocketConnection*) : d_(std::make_shared<Interno>()) {}
-CanalTcp::~CanalTcp() = default;
-base::Tarefa<std::optional<std::string>> CanalTcp::proximaLinha() { co_return std::nullopt; }
-void CanalTcp::enviar(std::string) {}
-base::Tarefa<void> CanalTcp::fechar() { co_return; }
-bool CanalTcp::fechado() const { return true; }
-std::string CanalTcp::enderecoRemoto() const { return {}; }
 
 RepasseDaPonte::RepasseDaPonte(std::string baseUrl, std::string chave)
     : baseUrl_(std::move(baseUrl)), chave_(std::move(chave)) {}
 RepasseDaPonte::~RepasseDaPonte() = default;
-base::Tarefa<JsonDaPonte> RepasseDaPonte::pedir(std::string, std::string, std::optional<JsonDaPonte>,
-                                                std::chrono::milliseconds) {
-  throw RepasseErro(503, "", "");
+
+namespace repasse_da_ponte {
+
+// A JSON member written as text: a string as it is, anything else dumped,
+// nothing when missing or null.
+std::string comoTexto(const JsonDaPonte& objeto, const char* nome) {
+  auto it = objeto.find(nome);
+  if (it == objeto.end() || it->is_null()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
 }
 
-struct EscutaDoPc::Interno {};
-EscutaDoPc::EscutaDoPc(NovoCanal aoNovoCanal, std::vector<std::string> equipes, std::string nome, std::string pc,
-                       std::unique_ptr<RepasseDaPonte> repasse)
-    : aoNovoCanal_(std::move(aoNovoCanal)), equipes_(std::move(equipes)), nome_(std::move(nome)), pc_(std::move(pc)),
-      repasse_(std::move(repasse)) {}
-EscutaDoPc::~EscutaDoPc() = default;
-base::Tarefa<void> EscutaDoPc::iniciar() { co_return; }
-base::Tarefa<void> EscutaDoPc::parar() { co_return; }
-void EscutaDoPc::_enfileirar(std::string, std::string) {}
-
-struct CanalNuvemPc::Interno {};
-CanalNuvemPc::CanalNuvemPc(EscutaDoPc& escuta, std::string c) : escuta_(&escuta), c_(std::move(c)) {}
-CanalNuvemPc::~CanalNuvemPc() = default;
-base::Tarefa<std::optional<std::string>> CanalNuvemPc::proximaLinha() { co_return std::nullopt; }
-void CanalNuvemPc::enviar(std::string linha) { escuta_->_enfileirar(c_, std::move(linha)); }
-base::Tarefa<void> CanalNuvemPc::fechar() { co_return; }
-bool CanalNuvemPc::fechado() const { return true; }
-void CanalNuvemPc::_receber(std::string) {}
-void CanalNuvemPc::_terminar() {}
-
-struct CanalNuvemCelular::Interno {
-  std::string c;
-};
-CanalNuvemCelular::CanalNuvemCelular(std::shared_ptr<RepasseDaPonte>, std::string, std::string c)
-    : d_(std::make_shared<Interno>()) {
-  d_->c = std::move(c);
+// The answer's object; anything else (no UTF-8, no JSON, no object) is empty.
+JsonDaPonte objetoDaResposta(const std::string& corpo) {
+  if (!base::utf8SemReparo(corpo) && base::utf8Leniente(corpo) != corpo) return JsonDaPonte::object();
+  JsonDaPonte j = JsonDaPonte::parse(corpo, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return JsonDaPonte::object();
+  return j;
 }
-CanalNuvemCelular::~CanalNuvemCelular() = default;
-base::Tarefa<std::optional<std::string>> CanalNuvemCelular::proximaLinha() { co_return std::nullopt; }
-void CanalNuvemCelular::enviar(std::string) {}
-base::Tarefa<void> CanalNuvemCelular::fechar() { co_return; }
-std::string CanalNuvemCelular::nome() const { return d_->c; }
-bool CanalNuvemCelular::fechado() const { return true; }
-base::Tarefa<void> CanalNuvemCelular::primeiraEntrega() { co_return; }
-std::optional<RepasseErro> CanalNuvemCelular::primeiroErro() const { return std::nullopt; }
+
+} // namespace repasse_da_ponte
+
+base::Tarefa<JsonDaPonte> RepasseDaPonte::pedir(std::string metodo, std::string caminho,
+                                                std::optional<JsonDaPonte> corpo, std::chrono::milliseconds prazo,
+                                                std::optional<base::Cancelamento> aborto) {
+  // Read now: the client may go away while the request is in flight.
+  const std::string endereco = transporte::semBarrasNoFim(baseUrl_) + "/zu/ponte-local" + caminho;
+  const std::string autorizacao = "Bearer " + chave_;
+  base::Cancelamento fim = aborto ? aborto->filho() : base::Cancelamento();
+
+  transporte::ClienteHttp cliente;
+  transporte::PedidoHttp pedido(metodo, endereco, fim);
+  pedido.cabecalho("Authorization", autorizacao);
+  if (corpo) {
+    pedido.corpo(corpo->dump(-1, ' ', false, JsonDaPonte::error_handler_t::replace), "application/json");
+  } else {
+    pedido.cabecalho("Content-Type", "application/json");
+  }
+
+  auto envio = transporte::sendOrThrow(cliente, pedido, prazo);
+  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  std::string texto;
+  {
+    // The body gets its own deadline once the head is in.
+    transporte::Prazo prazoDoCorpo(prazo, fim);
+    try {
+      auto t = resposta.lerTudo();
+      texto = co_await std::move(t);
+    } catch (const base::TarefaCancelada&) {
+      if (!prazoDoCorpo.esgotado()) throw;
+      throw LlmException(transporte::kTextoDemorou);
+    }
+  }
+  const int status = resposta.status();
+  JsonDaPonte objeto = repasse_da_ponte::objetoDaResposta(texto);
+  if (status >= 200 && status <= 299) co_return objeto;
+  JsonDaPonte erro = JsonDaPonte::object();
+  if (auto it = objeto.find("error"); it != objeto.end() && it->is_object()) erro = *it;
+  throw RepasseErro(status, repasse_da_ponte::comoTexto(erro, "type"), repasse_da_ponte::comoTexto(erro, "message"));
+}
 
 } // namespace zerezi

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "base/tipos_gio.hpp"
 #include "ia_local/ponte/ponte_protocolo.hpp"
@@ -73,8 +74,11 @@ public:
   ~RepasseDaPonte();
   // One relay request under "/zu/ponte-local"; raises RepasseErro for a
   // non-2xx answer, the time-out error past `prazo`, or the network's error.
+  // The head and then the body each get `prazo`; `aborto` ends the request
+  // with base::TarefaCancelada. The address and key are read when it starts.
   base::Tarefa<JsonDaPonte> pedir(std::string metodo, std::string caminho, std::optional<JsonDaPonte> corpo = {},
-                                  std::chrono::milliseconds prazo = std::chrono::seconds(20));
+                                  std::chrono::milliseconds prazo = std::chrono::seconds(20),
+                                  std::optional<base::Cancelamento> aborto = std::nullopt);
   const std::string& baseUrl() const { return baseUrl_; }
   const std::string& chave() const { return chave_; }
 
@@ -89,6 +93,17 @@ class CanalNuvemPc;
 class EscutaDoPc {
 public:
   using NovoCanal = std::function<void(std::shared_ptr<CanalNuvemPc>)>;
+  // The pauses and deadlines of the poll loop; tests shorten them.
+  struct Tempos {
+    std::chrono::milliseconds aposErroDeRede{4000};
+    std::chrono::milliseconds aposErroDoRepasse{5000};
+    std::chrono::milliseconds aposRecusa{60000}; // 401 and 403
+    std::chrono::milliseconds prazoDaEspera{35000};
+    std::chrono::milliseconds prazoDoEnvio{20000};
+    std::chrono::milliseconds prazoDaSaida{5000};
+    double esperaInicial = 0.1; // seconds the relay may hold a poll, until one succeeds
+    double espera = 20;
+  };
   EscutaDoPc(NovoCanal aoNovoCanal, std::vector<std::string> equipes, std::string nome, std::string pc,
              std::unique_ptr<RepasseDaPonte> repasse);
   ~EscutaDoPc();
@@ -99,6 +114,8 @@ public:
   base::Tarefa<void> iniciar();
   base::Tarefa<void> parar();
   bool conectado() const { return conectado_; }
+  // Before iniciar().
+  void definirTempos(const Tempos& tempos);
   const RepasseDaPonte& repasse() const { return *repasse_; }
   void definirNome(std::string nome) { nome_ = std::move(nome); }
   void definirEquipes(std::vector<std::string> equipes) { equipes_ = std::move(equipes); }
@@ -110,6 +127,7 @@ public:
   struct Interno;
 
 private:
+  friend class CanalNuvemPc;
   NovoCanal aoNovoCanal_;
   std::vector<std::string> equipes_;
   std::string nome_;
@@ -146,8 +164,16 @@ private:
 // The phone's channel through the relay.
 class CanalNuvemCelular final : public CanalDaPonte {
 public:
+  struct Tempos {
+    std::chrono::milliseconds prazoDaEspera{35000};
+    std::chrono::milliseconds prazoDoEnvio{20000};
+    std::chrono::milliseconds prazoDoFecho{5000};
+    std::chrono::milliseconds aposFalha{600}; // between network failures of the poll
+    double espera = 20;
+  };
   // Starts listening at once.
   CanalNuvemCelular(std::shared_ptr<RepasseDaPonte> repasse, std::string pc, std::string c);
+  CanalNuvemCelular(std::shared_ptr<RepasseDaPonte> repasse, std::string pc, std::string c, Tempos tempos);
   ~CanalNuvemCelular() override;
   base::Tarefa<std::optional<std::string>> proximaLinha() override;
   void enviar(std::string linha) override;

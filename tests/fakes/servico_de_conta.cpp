@@ -182,6 +182,7 @@ void ServicoDeConta::ouvir(GTlsCertificate* certificado) {
 }
 
 ServicoDeConta::~ServicoDeConta() {
+  ponte_.reset(); // its held polls go before the server
   for (auto& a : e_->adiadas) {
     if (a->fonte) g_source_remove(a->fonte);
     g_object_unref(a->msg);
@@ -240,6 +241,7 @@ SoupSession* ServicoDeConta::sessaoQueConfia() const {
 }
 
 SoupServer* ServicoDeConta::servidorSoup() const { return e_->servidor; }
+void ServicoDeConta::guardarPedido(PedidoAoServico pedido) { e_->pedidos.push_back(std::move(pedido)); }
 
 void ServicoDeConta::responder(const std::string& metodo, const std::string& caminho,
                                RespostaDoServico resposta) {

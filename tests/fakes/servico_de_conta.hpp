@@ -220,12 +220,41 @@ public:
 
   struct HabilidadesDaConta;
 
+  // ---- the phone bridge's relay (servico_de_conta_ponte.cpp) ----
+  // Serves "/zu/ponte-local/..." from now on as the relay would, for the
+  // accounts of `chaves` (the bearer key; any other key: 401 "unauthorized"):
+  // POST /pc/esperar {pc, nome, equipes, espera} answers {itens} at once when
+  // lines wait, else holds up to `espera` seconds (a newer poll of the same
+  // computer answers the older one empty); a computer is online from its
+  // first poll until /pc/sair or 30 s without polling. POST /pc/enviar
+  // {pc, itens:[{c, d}]} queues lines for those phone channels. GET /pcs
+  // answers {pcs:[{pc, nome, equipes, online}]} of the key's account.
+  // POST /ap/enviar {pc, c, itens} opens channel `c` on its first batch and
+  // queues the lines for the computer (409 "pc_offline" when it is not
+  // online); POST /ap/esperar {c, espera} answers {itens, fechado} like the
+  // computer's poll; POST /ap/fechar {c} ends the channel: the computer gets
+  // {c, fim: true}. A computer leaving ends its channels ({fechado: true}).
+  // Every request is kept in pedidos() with its body.
+  void atenderPonte(std::vector<std::string> chaves = {"chave-da-conta"});
+  // The next `vezes` relay requests whose path ends with `caminho` (any when
+  // empty) answer `status` with {"error": {type, message}}; status 0 drops
+  // the connection without an answer instead.
+  void falharNaPonte(unsigned status, std::string tipo, int vezes = 1, std::string caminho = {});
+  // The relay's view, for the tests' checks.
+  bool pcNaPonte(const std::string& pc) const;           // online
+  int esperasNaPonte(const std::string& caminho) const;  // polls held now ("/pc/esperar" or "/ap/esperar")
+
+  struct PonteDaConta;
+
 private:
+  std::unique_ptr<PonteDaConta, void (*)(PonteDaConta*)> ponte_{nullptr, nullptr};
+
   std::unique_ptr<AutomacoesDaConta, void (*)(AutomacoesDaConta*)> automacoes_{nullptr, nullptr};
   AutomacoesDaConta& contaDeAutomacoes();
   std::unique_ptr<HabilidadesDaConta, void (*)(HabilidadesDaConta*)> habilidades_{nullptr, nullptr};
   HabilidadesDaConta& contaDeHabilidades();
   SoupServer* servidorSoup() const;
+  void guardarPedido(PedidoAoServico pedido); // for handlers of their own
   std::unique_ptr<TerminalDaNuvem, void (*)(TerminalDaNuvem*)> terminal_{nullptr, nullptr};
 };
 
