@@ -170,6 +170,7 @@ TEST(PonteDoPcRede, PortaOcupadaDaOutra) {
   EXPECT_NE(*p->portaEmUso(), o.portaTcp);
   EXPECT_GT(*p->portaEmUso(), 0);
   base::rodar(p->encerrar());
+  g_socket_service_stop(outro);
   g_socket_listener_close(G_SOCKET_LISTENER(outro));
   g_object_unref(outro);
   g_object_unref(a);

@@ -388,20 +388,24 @@ TEST(PedidoDeEquipe, RespostaDoMotorELimite) {
   EXPECT_EQ(r.back()["texto"], "um dois tres quatro cinco seis sete oito nove dez");
   EXPECT_EQ(r.back()["tokens"], 10);
 
-  // A body that is not a list of messages reaches the engine as an empty list.
+  // Messages that are not a list still make a well-formed request.
   auto semLista = pedidoDaEquipe("t1");
   semLista["mensagens"] = "texto";
   r = e.pedir(semLista);
   ASSERT_FALSE(r.empty());
-  EXPECT_EQ(r.back()["op"], "erro");
-  EXPECT_EQ(r.back()["tipo"], "motor");
-  EXPECT_EQ(r.back()["status"], 400);
+  EXPECT_EQ(r.back()["op"], "fim") << r.back().dump();
 
-  // Forty a minute per computer, then "falha".
-  e.mv.m.base = "http://127.0.0.1:1/v1";
-  int falhas = 0;
-  for (int i = 0; i < 40; ++i) falhas += e.pedir(pedidoDaEquipe("t1")).back()["tipo"] == "falha";
-  EXPECT_EQ(falhas, 38); // two already spent above
+  // Forty a minute per computer (two spent above), then "falha".
+  int respondidos = 0;
+  for (int i = 0; i < 40; ++i) {
+    const auto ultima = e.pedir(pedidoDaEquipe("t1")).back();
+    if (ultima["op"] == "fim") {
+      ++respondidos;
+    } else {
+      EXPECT_EQ(ultima, (JsonDaPonte{{"op", "erro"}, {"tipo", "falha"}})) << i;
+    }
+  }
+  EXPECT_EQ(respondidos, 38);
 }
 
 } // namespace
