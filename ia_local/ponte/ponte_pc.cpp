@@ -452,6 +452,7 @@ base::Tarefa<void> PonteDoPc::Interno::ajustarNuvem() {
         },
         equipes, dono.nome(), dono.pc_, std::make_unique<RepasseDaPonte>(credencial->baseUrl, credencial->chave));
     nova->aoMudar = [this] { dono.notifyListeners(); };
+    if (opcoes.prepararEscuta) opcoes.prepararEscuta(*nova);
     escuta = nova;
     tarefas.disparar(ponte_pc_detalhe::rodarEscuta(nova), "ponte: escuta do repasse");
   } else if (auto velha = std::move(escuta)) {

@@ -54,6 +54,8 @@ struct OpcoesDaPonte {
   std::chrono::milliseconds esperaDoPedidoDeEquipe{30000};
   std::chrono::milliseconds fimDoPedidoDeEquipe{5000};
   std::chrono::milliseconds intervaloDoParcial{400};
+  // Called on each new relay listener before it starts (its pauses).
+  std::function<void(EscutaDoPc&)> prepararEscuta;
 };
 
 class PonteDoPc : public base::Ouvivel {

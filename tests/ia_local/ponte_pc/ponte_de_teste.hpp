@@ -128,7 +128,7 @@ inline std::unique_ptr<zerezi::PonteDoPc> novaPonte(MotorVisto& mv, zerezi::Opco
 struct Aparelho {
   std::string ap = "aparelho-1";
   zerezi::ParDaPonte par = zerezi::PonteCripto::novoPar();
-  std::shared_ptr<zerezi::CanalTcp> canal;
+  std::shared_ptr<zerezi::CanalDaPonte> canal;
   std::unique_ptr<zerezi::SessaoCifrada> cifra;
 
   void conectar(int porta) { canal = base::rodar(zerezi::CanalTcp::conectar("127.0.0.1", porta)); }
@@ -163,6 +163,7 @@ struct Aparelho {
   JsonDaPonte ola(const std::string& pc, const std::string& publicaDoPc) {
     const std::string nc = zerezi::PonteCripto::aleatorio(16);
     enviar(JsonDaPonte{{"t", "ola"}, {"pc", pc}, {"ap", ap}, {"nc", zerezi::primitivas::b64(nc)}});
+    if (auto* nuvem = dynamic_cast<zerezi::CanalNuvemCelular*>(canal.get())) base::rodar(nuvem->primeiraEntrega());
     auto r = linha();
     if (!r) return JsonDaPonte();
     if ((*r)["t"] == "ola") {

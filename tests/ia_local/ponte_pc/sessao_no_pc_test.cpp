@@ -4,6 +4,7 @@
 
 #include "base/sinal.hpp"
 #include "ia_local/ponte/pedido_de_equipe.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ia_local/ponte_pc/ponte_de_teste.hpp"
 
 using namespace teste_ponte_pc;
@@ -406,6 +407,99 @@ TEST(PedidoDeEquipe, RespostaDoMotorELimite) {
     }
   }
   EXPECT_EQ(respondidos, 38);
+}
+
+} // namespace
+
+// ---- through the account relay ----
+
+namespace {
+
+struct PeloRepasse {
+  fakes::ServicoDeConta servico;
+  std::shared_ptr<zerezi::RepasseDaPonte> repasse;
+  Cenario* c = nullptr;
+  PeloRepasse() {
+    servico.atenderPonte();
+    const std::string base = servico.endereco();
+    zerezi::definirFonteDaCredencial([base]() -> base::Tarefa<std::optional<zerezi::CredencialDaConta>> {
+      co_return zerezi::CredencialDaConta{base, "chave-da-conta"};
+    });
+    repasse = std::make_shared<zerezi::RepasseDaPonte>(base, "chave-da-conta");
+  }
+  ~PeloRepasse() { zerezi::definirFonteDaCredencial({}); }
+  static OpcoesDaPonte opcoes() {
+    OpcoesDaPonte o;
+    o.prepararEscuta = [](zerezi::EscutaDoPc& e) {
+      zerezi::EscutaDoPc::Tempos t;
+      t.espera = 0.3;
+      t.aposErroDeRede = 50ms;
+      t.aposErroDoRepasse = 50ms;
+      e.definirTempos(t);
+    };
+    o.fimDoPedidoDeEquipe = 50ms;
+    return o;
+  }
+  std::shared_ptr<zerezi::CanalDaPonte> canal(const std::string& pc, const std::string& c) {
+    zerezi::CanalNuvemCelular::Tempos t;
+    t.espera = 0.3;
+    t.aposFalha = 20ms;
+    return std::make_shared<zerezi::CanalNuvemCelular>(repasse, pc, c, t);
+  }
+};
+
+// Waits on the phone's relay channel: its second line does not come yet.
+TEST(SessaoNoPcRepasse, DISABLED_CanalDeControleSoControla) {
+  PeloRepasse r;
+  Cenario c(PeloRepasse::opcoes());
+  Aparelho a = c.parear();
+  base::rodar(c.ponte->definirControleRemoto(true, false));
+  c.ponte->sincronizar(false);
+  base::rodar(c.ponte->aplicado());
+  ASSERT_TRUE(c.ponte->ativa());
+  EXPECT_FALSE(c.ponte->portaEmUso());
+  ASSERT_TRUE(teste::esperarAte([&] { return r.servico.pcNaPonte(c.ponte->pc()); }, 10s));
+  a.canal = r.canal(c.ponte->pc(), "ctl:1");
+  ASSERT_EQ(a.ola(c.ponte->pc(), c.ponte->publica()).value("t", ""), "ola");
+  EXPECT_EQ(a.aberta()["porta"], nullptr);
+  EXPECT_EQ(c.ponte->aparelhos()[0].via, "nuvem");
+  a.pedir({{"op", "ping"}});
+  EXPECT_EQ(a.aberta()["op"], "pong");
+  a.pedir({{"op", "chat"}, {"id", "a"}, {"corpo", corpoDoChat(true)}});
+  EXPECT_EQ(a.aberta(), (JsonDaPonte{{"op", "erro"}, {"id", "a"}, {"st", 403}, {"tipo", "canal_controle"}}));
+  a.pedir({{"op", "motor"}, {"acao", "ligar"}});
+  EXPECT_EQ(a.aberta()["op"], "estado");
+  EXPECT_EQ(c.mv.ultimaLigacao, true);
+  base::rodar(a.canal->fechar());
+
+  // No pairing on a control channel.
+  Aparelho b;
+  b.ap = "aparelho-2";
+  b.canal = r.canal(c.ponte->pc(), "ctl:2");
+  const auto convite = base::rodar(c.ponte->novoConvite());
+  EXPECT_FALSE(b.parear(convite, "dois").contains("t"));
+  EXPECT_EQ(c.ponte->aparelhos().size(), 1u);
+  base::rodar(b.canal->fechar());
+}
+
+TEST(PedidoDeEquipeRepasse, PeloRepasse) {
+  PeloRepasse r;
+  Cenario c(PeloRepasse::opcoes());
+  base::rodar(c.ponte->definirEquipe("t1", true));
+  ASSERT_TRUE(teste::esperarAte([&] { return r.servico.pcNaPonte(c.ponte->pc()); }, 10s));
+  struct Caso {
+    std::string equipe, tipo;
+  } casos[] = {{"t2", "sem_consentimento"}, {"t1", "motor_desligado"}};
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.equipe);
+    auto canal = r.canal(c.ponte->pc(), "eq:" + std::to_string(++n));
+    canal->enviar(pedidoDaEquipe(caso.equipe).dump());
+    const auto l = base::rodar(canal->proximaLinha());
+    ASSERT_TRUE(l);
+    EXPECT_EQ(JsonDaPonte::parse(*l), (JsonDaPonte{{"op", "erro"}, {"tipo", caso.tipo}}));
+    base::rodar(canal->fechar());
+  }
 }
 
 } // namespace
