@@ -1,6 +1,7 @@
 #pragma once
 // The computer's side of the phone bridge: its identity, the paired
 // devices, the invites, the switches, and what it listens on.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ouvivel.hpp"
@@ -38,6 +40,22 @@ struct AparelhoPareado {
   JsonDaPonte toJson() const;
   // Raises on a value of the wrong type.
   static AparelhoPareado fromJson(const JsonDaPonte& j);
+};
+
+// Ports and waits of the bridge; tests shorten or move them.
+struct OpcoesDaPonte {
+  int portaTcp = ponte::kPortaTcp;
+  int portaDescoberta = ponte::kPortaDescoberta;
+  std::chrono::milliseconds prazoDoOla{15000};
+  std::chrono::milliseconds ocioso{180000};
+  std::chrono::milliseconds antesDeFecharRecusa{300};
+  std::chrono::milliseconds antesDeFecharPareamento{500};
+  std::chrono::milliseconds prazoDoMotor{120000};
+  std::chrono::milliseconds esperaDoPedidoDeEquipe{30000};
+  std::chrono::milliseconds fimDoPedidoDeEquipe{5000};
+  std::chrono::milliseconds intervaloDoParcial{400};
+  // Called on each new relay listener before it starts (its pauses).
+  std::function<void(EscutaDoPc&)> prepararEscuta;
 };
 
 class PonteDoPc : public base::Ouvivel {
@@ -89,6 +107,18 @@ public:
   using Id = std::uint64_t;
   Id ouvirNovosAparelhos(std::function<void(const std::string&)> ouvinte);
   void pararDeOuvirNovosAparelhos(Id id);
+
+  // Set before `carregar`.
+  void definirOpcoes(OpcoesDaPonte opcoes);
+  const OpcoesDaPonte& opcoes() const;
+
+  // The discovery answer to one datagram from `origem`, or nothing.
+  static std::optional<std::string> respostaDaDescoberta(std::string_view pc, std::string_view datagrama,
+                                                         std::string_view origem, std::optional<int> porta);
+
+  // Used by the sessions and the team requests.
+  const AparelhoPareado* _aparelho(const std::string& id) const;
+  void _registrarVisto(const std::string& id, const std::string& via);
 
   struct Interno;
   Interno& interno() { return *d_; }
