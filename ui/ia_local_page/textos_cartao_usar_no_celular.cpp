@@ -8,6 +8,7 @@ constexpr Traducao kLinhas[] = {
     {"Copiar código para a Web", "Copy code for the Web", "Copiar código para la Web", "Web 用にコードをコピー"},
     {"Código QR para parear o celular", "QR code to pair the phone", "Código QR para emparejar el móvil", "スマートフォンをペアリングする QR コード"},
     {"Código copiado. Cole na Web do Zerezi › IA local.", "Code copied. Paste it in the Zerezi Web › Local AI.", "Código copiado. Pégalo en la Web de Zerezi › IA local.", "コードをコピーしました。Zerezi の Web › ローカル AI に貼り付けてください。"},
+    {"Equipes", "Teams", "Equipos", "チーム"},
     {"Este QR venceu.", "This QR has expired.", "Este QR venció.", "この QR は期限切れです。"},
     {"Feche e gere outro.", "Close it and make another.", "Ciérralo y genera otro.", "閉じて、新しいものを作ってください。"},
     {"Fora de casa: conectando…", "Away from home: connecting…", "Fuera de casa: conectando…", "外出先: 接続中…"},
