@@ -230,18 +230,31 @@ struct Cartao {
   GtkWidget* corpo = nullptr;
   base::Ouvivel::Id ouvinte = 0;
   PonteDoPc::Id novos = 0;
+  guint agendado = 0;
   // Shared with the tasks the card starts: they check it before touching it.
   std::shared_ptr<Cartao*> vivo;
 };
 
 void refazer(Cartao& c);
 
+// Rebuilt at the next idle moment: a switch is never destroyed inside its
+// own signal, and a burst of changes makes one build.
+void agendar(Cartao& c) {
+  if (c.agendado || !c.quadro) return;
+  c.agendado = g_idle_add(+[](gpointer d) -> gboolean {
+    auto* c = static_cast<Cartao*>(d);
+    c->agendado = 0;
+    refazer(*c);
+    return G_SOURCE_REMOVE;
+  }, &c);
+}
+
 base::Tarefa<void> alternar(std::shared_ptr<Cartao*> vivo, bool valor) {
   Cartao& c = **vivo;
   PonteDoPc& ponte = *c.ponte;
   const bool ia = c.iaLigada;
   c.ocupado = true;
-  refazer(c);
+  agendar(c);
   // The card keeps no error of its own: the switch shows what the bridge holds.
   std::exception_ptr erro;
   try {
@@ -252,7 +265,7 @@ base::Tarefa<void> alternar(std::shared_ptr<Cartao*> vivo, bool valor) {
   }
   if (*vivo) {
     (*vivo)->ocupado = false;
-    refazer(**vivo);
+    agendar(**vivo);
   }
   if (erro) std::rethrow_exception(erro);
 }
@@ -604,7 +617,7 @@ GtkWidget* CartaoUsarNoCelular(PonteDoPc& ponte, bool iaLigada) {
   c->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(c->corpo), 16);
   gtk_container_add(GTK_CONTAINER(quadro), c->corpo);
-  c->ouvinte = ponte.adicionarOuvinte([c] { refazer(*c); });
+  c->ouvinte = ponte.adicionarOuvinte([c] { agendar(*c); });
   c->novos = ponte.ouvirNovosAparelhos([c](const std::string& nome) {
     if (!c->quadro || !gtk_widget_get_mapped(c->quadro)) return;
     AvisoNoTopo a;
@@ -615,6 +628,7 @@ GtkWidget* CartaoUsarNoCelular(PonteDoPc& ponte, bool iaLigada) {
                      auto* c = static_cast<Cartao*>(dado);
                      c->ponte->removerOuvinte(c->ouvinte);
                      c->ponte->pararDeOuvirNovosAparelhos(c->novos);
+                     if (c->agendado) g_source_remove(c->agendado);
                      *c->vivo = nullptr;
                      c->quadro = nullptr;
                      delete c;

@@ -242,16 +242,29 @@ struct Pagina {
   GtkWidget* atualizar = nullptr;
   base::Ouvivel::Id ouvinte = 0;
   guint pulso = 0;
+  guint agendado = 0;
   std::shared_ptr<Pagina*> vivo;
 };
 
 void refazer(Pagina& p);
 
+// Rebuilt at the next idle moment: a switch is never destroyed inside its
+// own signal, and a burst of changes makes one build.
+void agendar(Pagina& p) {
+  if (p.agendado || !p.raiz) return;
+  p.agendado = g_idle_add(+[](gpointer d) -> gboolean {
+    auto* p = static_cast<Pagina*>(d);
+    p->agendado = 0;
+    refazer(*p);
+    return G_SOURCE_REMOVE;
+  }, &p);
+}
+
 base::Tarefa<void> atualizar(std::shared_ptr<Pagina*> vivo) {
   Pagina& p = **vivo;
   if (p.atualizando) co_return;
   p.atualizando = true;
-  refazer(p);
+  agendar(p);
   std::shared_ptr<FonteDoIaDoMeuPc> fonte = p.fonte;
   std::optional<std::string> erro;
   try {
@@ -264,7 +277,7 @@ base::Tarefa<void> atualizar(std::shared_ptr<Pagina*> vivo) {
   Pagina& q = **vivo;
   q.erro = erro.value_or("");
   q.atualizando = false;
-  refazer(q);
+  agendar(q);
 }
 
 std::string aparado(const std::string& s) {
@@ -282,7 +295,7 @@ base::Tarefa<void> parear(std::shared_ptr<Pagina*> vivo, std::optional<std::stri
   Pagina& p = **vivo;
   p.pareando = true;
   p.erro.clear();
-  refazer(p);
+  agendar(p);
   std::shared_ptr<FonteDoIaDoMeuPc> fonte = p.fonte;
   std::optional<PcPareado> pc;
   std::string erro;
@@ -302,7 +315,7 @@ base::Tarefa<void> parear(std::shared_ptr<Pagina*> vivo, std::optional<std::stri
     q.erro = erro;
   }
   q.pareando = false;
-  refazer(q);
+  agendar(q);
 }
 
 base::Tarefa<void> colar(std::shared_ptr<Pagina*> vivo) {
@@ -545,11 +558,12 @@ GtkWidget* IaDoMeuPcPage(AppState& estado, bool embutida, std::unique_ptr<FonteD
   gtk_container_add(GTK_CONTAINER(rolagem), Miolo(p->coluna, 1180));
   gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
 
-  p->ouvinte = p->fonte->mudancas().adicionarOuvinte([p] { refazer(*p); });
+  p->ouvinte = p->fonte->mudancas().adicionarOuvinte([p] { agendar(*p); });
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<Pagina*>(d);
                      p->fonte->mudancas().removerOuvinte(p->ouvinte);
                      if (p->pulso) g_source_remove(p->pulso);
+                     if (p->agendado) g_source_remove(p->agendado);
                      *p->vivo = nullptr;
                      p->raiz = nullptr;
                      p->coluna = nullptr;
