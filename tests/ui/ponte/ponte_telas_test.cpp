@@ -524,9 +524,14 @@ struct PaginaDoCelularTest : teste::JanelaDosAjustes {
     pilha->empilhar(pagina);
     teste::esvaziar();
   }
+  // The text of the label `nome`, or of the labels inside it (a chip).
   std::string texto(const std::string& nome) {
     GtkWidget* x = w(nome);
-    return x ? teste::textoDe(x) : "<none>";
+    if (!x) return "<none>";
+    if (GTK_IS_LABEL(x)) return teste::textoDe(x);
+    std::string junto;
+    for (GtkWidget* r : teste::todos(x, [](GtkWidget* c) { return GTK_IS_LABEL(c); })) junto += teste::textoDe(r);
+    return junto;
   }
   bool sensivel(const std::string& nome) {
     GtkWidget* x = w(nome);
