@@ -559,6 +559,11 @@ GtkWidget* abrirDialogoDoQr(GtkWidget* origem, PonteDoPc& ponte, const ConviteDa
   }
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(j));
   gtk_container_set_border_width(GTK_CONTAINER(area), 12);
+  gtk_box_set_spacing(GTK_BOX(area), 8);
+  // A window shown without decorations has no title bar.
+  GtkWidget* cabeca = texto(t("Parear celular"), "label { font-weight: bold; font-size: 15px; }", "ponte-dialogo-qr-titulo");
+  gtk_label_set_xalign(GTK_LABEL(cabeca), 0.5);
+  gtk_box_pack_start(GTK_BOX(area), cabeca, FALSE, FALSE, 0);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
