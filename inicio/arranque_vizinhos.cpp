@@ -80,6 +80,7 @@
 #include "ui/biblioteca/biblioteca_page.hpp"
 #include "ui/importar_page/importar_page.hpp"
 #include "ui/ia_local_page/ia_local_page.hpp"
+#include "ui/ponte/ia_do_meu_pc_page.hpp"
 #include "ui/memoria_page/memoria_page.hpp"
 #include "ui/personalidade_page/personalidade_page.hpp"
 #include "ui/personalizar/personalizar_page.hpp"
@@ -185,6 +186,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeImportar();
   instalarPaginaDePersonalizar();
   instalarPaginaDeIaLocal();
+  instalarPaginaDoIaDoMeuPc();
   instalarPaginaDosNavegadores();
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();

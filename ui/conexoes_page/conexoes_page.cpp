@@ -314,6 +314,11 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
                        .rotulo = t("Abrir terminal"),
                        .aoTocar = [this, p = *projeto, s = *sessao] { seguro(nuvem->anexar(p, s), "anexar à nuvem"); }});
   }
+  if (lugar.tipo == TipoDeLugar::compartilhada && PaginasDosAjustes::tem("ia-do-meu-pc"))
+    d.acoes.push_back({.nome = "detalhe-ia-do-meu-pc",
+                       .rotulo = t("IA do meu PC"),
+                       .icone = "computer-symbolic",
+                       .aoTocar = [this] { PaginasDosAjustes::abrir("ia-do-meu-pc", app, raiz); }});
   if (projeto && projeto->remoto()) {
     const Projeto p = *projeto;
     const bool naNuvem = p.hospedadoNaNuvem();

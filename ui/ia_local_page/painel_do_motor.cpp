@@ -34,6 +34,7 @@
 #include "ia_local/vitrine.hpp"
 #include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ia_local_page/cartao_usar_no_celular.hpp"
 #include "ui/ia_local_page/estado_da_pagina.hpp"
 #include "ui/ia_local_page/logo_do_modelo.hpp"
 #include "ui/ia_local_page/secoes.hpp"
@@ -657,6 +658,9 @@ Secoes secoesDaVisao(EstadoDaPaginaIaLocal& p) {
     return GradeLocal(cartoes);
   }));
   s.push_back(p.guardada("visao-sugestao", assinaturaDaSugestao(p), [&p] { return cartaoDaSugestao(p); }));
+  // The card follows the bridge itself; it is built again only when local AI is switched.
+  s.push_back(p.guardada("visao-usar-no-celular", Idioma::atual() + (p.ia.config().ativo ? "1" : "0"),
+                         [&p] { return CartaoUsarNoCelular(p.ia.ponte(), p.ia.config().ativo); }));
   s.push_back(p.guardada("visao-atalhos", Idioma::atual(), [&p] { return atalhos(p); }));
   return s;
 }

@@ -109,6 +109,13 @@ void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
   fora.push_back({"Provedores", [&e](GtkWidget* c) {
                     juntar(c, linhaAtualizarProvedores());
                     juntar(c, SecaoDosProvedores(e.app));
+                    if (PaginasDosAjustes::tem("ia-do-meu-pc"))
+                      juntar(c, linhaDeNavegacao("ajustes-ia-do-meu-pc", t("IA do meu PC"),
+                                                 t("Usar a IA do seu computador neste aparelho."), "computer-symbolic",
+                                                 [&e] {
+                                                   if (GtkWidget* p = e.construirPagina("ia-do-meu-pc"))
+                                                     e.abrir(p, std::nullopt);
+                                                 }));
                     juntar(c, divisorDaSecao());
                   }});
   fora.push_back({"Conversa", [&e](GtkWidget* c) {
