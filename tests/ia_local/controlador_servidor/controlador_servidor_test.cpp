@@ -439,7 +439,9 @@ TEST(ControladorServidor, AStartServesTheModelStartsItsEngineInItsFolderAndAStop
   base::rodar(c.desligar());
   EXPECT_FALSE(c.ligado());
   EXPECT_TRUE(c.carregados().empty());
-  if (pid > 0) EXPECT_TRUE(teste::esperarAte([&] { return !vivo(pid); }, 10000ms));
+  if (pid > 0) {
+    EXPECT_TRUE(teste::esperarAte([&] { return !vivo(pid); }, 10000ms));
+  }
 }
 
 } // namespace controlador_teste
