@@ -345,10 +345,15 @@ base::Tarefa<void> ControladorServidorLocal::limparOrfaos(std::string pasta) {
   auto listar = base::emTrabalhador([api] {
     std::vector<std::string> pastas;
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(api, ec))) return pastas;
-    // Entries are looked at as they are: a link to a folder is not a folder here.
-    for (fs::directory_iterator it(api); it != fs::directory_iterator(); ++it)
-      if (it->is_directory() && !it->is_symlink()) pastas.push_back(it->path().string());
+    // An unreadable folder must not keep the local AI from starting: what
+    // cannot be listed is left for the next start.
+    for (fs::directory_iterator it(api, ec), fim; !ec && it != fim; it.increment(ec)) {
+      // Entries are taken as they are: a link to a folder is not one of ours.
+      std::error_code e2;
+      if (!it->is_symlink(e2) && it->is_directory(e2)) pastas.push_back(it->path().string());
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+      g_debug("[servidor-local] pasta de motores ilegível: %s", ec.message().c_str());
     return pastas;
   });
   const std::vector<std::string> pastas = co_await std::move(listar);
