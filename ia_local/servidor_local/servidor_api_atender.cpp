@@ -482,6 +482,8 @@ base::Tarefa<void> encaminhar(std::shared_ptr<Interno> d, std::shared_ptr<Pedido
   p->medidor.terminar();
 }
 
+void soltarDaMensagem(SoupServerMessage* m);
+
 base::Tarefa<void> atender(std::shared_ptr<Interno> d, std::shared_ptr<Pedido> p) {
   UsoModeloApi uso;
   bool falhou = false;
@@ -531,6 +533,7 @@ base::Tarefa<void> atender(std::shared_ptr<Interno> d, std::shared_ptr<Pedido> p
     erro(p, falhas_api::backendUnavailable());
   }
   limpar(p);
+  if (p->roubada) soltarDaMensagem(p->msg);
   if (p->roubada || p->terminou) co_return;
   if (falhou) {
     // A relay cut short must not look complete to the client.
@@ -567,6 +570,15 @@ std::shared_ptr<Pedido> pedidoDe(SoupServerMessage* msg) {
   return p != nullptr ? *p : nullptr;
 }
 
+// Breaks the message <-> request cycle once the HTTP layer is done with it.
+void soltarDaMensagem(SoupServerMessage* m) {
+  g_signal_handlers_disconnect_matched(m, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(aoTerminar),
+                                       nullptr);
+  g_signal_handlers_disconnect_matched(m, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                       reinterpret_cast<gpointer>(aoReceberPedaco), nullptr);
+  g_object_set_data(G_OBJECT(m), "zerezi-pedido-api", nullptr);
+}
+
 void aoComecar(SoupServer*, SoupServerMessage* msg, gpointer dado) {
   auto* fraco = static_cast<std::weak_ptr<Interno>*>(dado);
   auto p = std::make_shared<Pedido>();
@@ -578,9 +590,8 @@ void aoComecar(SoupServer*, SoupServerMessage* msg, gpointer dado) {
   // finished signal breaks the cycle.
   g_signal_connect_data(msg, "finished", G_CALLBACK(aoTerminar), new std::shared_ptr<Pedido>(p), soltarPedido,
                         static_cast<GConnectFlags>(0));
-  g_signal_connect_data(msg, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
-    g_object_set_data(G_OBJECT(m), "zerezi-pedido-api", nullptr);
-  }), nullptr, nullptr, G_CONNECT_AFTER);
+  g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) { soltarDaMensagem(m); }),
+                   nullptr);
 }
 
 void aoTerCabecalhos(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer dado) {

@@ -616,7 +616,7 @@ TEST(ServidorApiComClienteOficial, ListaConversaFluxoEmbeddingsEChaveErrada) {
 TEST(ConfigServidorApi, SoIpsPrivadosLiterais) {
   EXPECT_EQ(ConfigServidorApi({" 10.0.0.2 ", "192.168.1.9"}, 8080, true).ipsPermitidos(),
             (std::set<std::string>{"10.0.0.2", "192.168.1.9"}));
-  for (const std::string& ruim : {"8.8.8.8", "127.0.0.1", "fd00::1", "localhost", "172.32.0.1", "10.0.0.0/8"}) {
+  for (const char* ruim : {"8.8.8.8", "127.0.0.1", "fd00::1", "localhost", "172.32.0.1", "10.0.0.0/8"}) {
     try {
       ConfigServidorApi({ruim}, 1, true);
       ADD_FAILURE() << ruim;
