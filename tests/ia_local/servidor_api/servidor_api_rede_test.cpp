@@ -53,8 +53,8 @@ struct Rede {
         {"ip", "-n", s, "link", "set", "lo", "up"},
         {"ip", "-n", c, "addr", "add", "10.73.0.2/24", "dev", vc},
         {"ip", "-n", c, "addr", "add", "10.73.0.3/24", "dev", vc},
-        {"ip", "-n", c, "route", "add", "203.0.113.0/24", "dev", vc},
         {"ip", "-n", c, "link", "set", vc, "up"},
+        {"ip", "-n", c, "route", "add", "203.0.113.0/24", "dev", vc},
         {"ip", "-n", c, "link", "set", "lo", "up"},
     };
     for (const auto& p : passos) {
