@@ -176,8 +176,7 @@ base::Tarefa<DestinoApiLocal> ControladorServidorLocal::iniciarMotor(std::shared
   std::error_code ec;
   if (modelo == plano.modelosPorNome.end() || pedido == plano.pedidos.end() || agora.ram < perfil.bytesRam ||
       agora.vram < perfil.bytesVram || !fs::exists(modelo->second.caminho, ec)) {
-    const FalhaApiLocal base = falhas_api::insufficientMemory();
-    throw FalhaApiLocal(base.status, base.code, "Memory or model is no longer available.");
+    throw falhas_api::memoryGone();
   }
   if (d_->geracao != inicio->geracao || !iaLocal_.config().ativo) throw falhas_api::serverStopped();
 
@@ -394,8 +393,7 @@ DestinoApiLocal compartilharMotorPrincipal(MotorLocal& motor, const PedidoDoMoto
   // model is a new request, with a new port and key.
   const PedidoDoMotor* esperado = &pedido;
   if (motor.estado() != EstadoDoMotor::ligado || motor.pedido().get() != esperado) {
-    const FalhaApiLocal base = falhas_api::modelChanged();
-    throw FalhaApiLocal(base.status, base.code, "Restart the local server after switching the main model.");
+    throw falhas_api::modelChanged();
   }
   motor.suspenderRegistroAteReiniciar();
   DestinoApiLocal destino;
