@@ -249,7 +249,7 @@ TEST(ControladorServidor, AStartWithNothingToServeTellsWhyAndLeavesNothingListen
   EXPECT_GE(avisos, 2);
 }
 
-TEST(ControladorServidor, AStopOvertakesAStartAndTwoStopsAtOnceAreOne) {
+TEST(ControladorServidor, AStopOvertakesAStartAndASecondStartMeanwhileDoesNothing) {
   ComModelo s;
   auto& c = s.ia.servidorLocal();
   const auto antes = c.geracao();
@@ -272,15 +272,15 @@ TEST(ControladorServidor, AStopOvertakesAStartAndTwoStopsAtOnceAreOne) {
     co_await std::move(d);
     ++fins;
   };
-  base::disparar(desligar(c, fins), "desligar 1");
-  base::disparar(desligar(c, fins), "desligar 2");
-  ASSERT_TRUE(teste::esperarAte([&] { return fins == 2 && terminouLigar; }, 20000ms));
+  base::disparar(desligar(c, fins), "desligar");
+  ASSERT_TRUE(teste::esperarAte([&] { return fins == 1 && terminouLigar; }, 20000ms));
   EXPECT_EQ(c.geracao(), antes + 2);
   EXPECT_FALSE(c.ocupado());
   EXPECT_FALSE(c.ligado());
   EXPECT_EQ(c.servidor(), nullptr);
   // The overtaken start says nothing: the person asked for the stop.
   EXPECT_EQ(c.mensagem(), "");
+
 }
 
 TEST(ControladorServidor, TheLentMainEngineAnswersUntilItRunsAnotherRequest) {
@@ -436,7 +436,19 @@ TEST(ControladorServidor, AStartServesTheModelStartsItsEngineInItsFolderAndAStop
   EXPECT_TRUE(teste::esperarAte([&] { return !c.carregados().empty(); }));
   EXPECT_EQ(c.carregados(), std::vector<std::string>{nome});
 
-  base::rodar(c.desligar());
+  // Two stops while the engine closes are one stop.
+  const auto antes = c.geracao();
+  int fins = 0;
+  auto desligar = [](ControladorServidorLocal& c, int& fins) -> base::Tarefa<void> {
+    auto d = c.desligar();
+    co_await std::move(d);
+    ++fins;
+  };
+  base::disparar(desligar(c, fins), "desligar 1");
+  base::disparar(desligar(c, fins), "desligar 2");
+  ASSERT_TRUE(teste::esperarAte([&] { return fins == 2; }, 20000ms));
+  EXPECT_EQ(c.geracao(), antes + 1);
+  EXPECT_FALSE(c.ocupado());
   EXPECT_FALSE(c.ligado());
   EXPECT_TRUE(c.carregados().empty());
   if (pid > 0) {
