@@ -268,8 +268,10 @@ void Estado::reconstruir() {
   auto por = [this](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(coluna), w, FALSE, FALSE, 0); };
 
   GtkWidget* principal = nullptr;
-  por(linhaDeChave("servidor-ligar", t("Servidor local"), t("API compatível com OpenAI para seus programas. Desligada por padrão."),
+  GtkWidget* linhaPrincipal = nullptr;
+  por(linhaPrincipal = linhaDeChave("servidor-ligar", t("Servidor local"), t("API compatível com OpenAI para seus programas. Desligada por padrão."),
                    ligado, !c.ocupado(), &principal));
+  gtk_widget_set_name(linhaPrincipal, "ia-local-servidor");
   ligarMudanca(principal, [fraco = weak_from_this()](GtkWidget* w) {
     auto e = fraco.lock();
     if (!e || e->montando) return;
