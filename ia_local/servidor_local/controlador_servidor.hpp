@@ -18,6 +18,7 @@ class MotorLocal;
 class ServidorApiLocal;
 class ConfigServidorApi;
 struct DestinoApiLocal;
+struct ModeloApiLocal;
 struct PedidoDoMotor;
 
 class ControladorServidorLocal : public base::Ouvivel {
@@ -40,9 +41,17 @@ public:
   const std::string& mensagem() const { return mensagem_; }
   ServidorApiLocal* servidor() const { return servidor_.get(); }
 
+  // Raised by every start and every stop; a start that sees it move gives up.
+  std::uint64_t geracao() const;
+
   struct Interno;
 
 private:
+  struct Inicio;
+  base::Tarefa<DestinoApiLocal> iniciarMotor(std::shared_ptr<const Inicio> inicio, ModeloApiLocal perfil);
+  base::Tarefa<void> pararMotores();
+  void soltarMotor(const std::string& nome, const MotorLocal* motor);
+
   IaLocal& iaLocal_;
   std::shared_ptr<ServidorApiLocal> servidor_;
   bool ocupado_ = false;

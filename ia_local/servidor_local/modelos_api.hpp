@@ -32,6 +32,22 @@ FalhaApiLocal modelsBusy();
 FalhaApiLocal invalidBackend();
 FalhaApiLocal modelBusy();
 FalhaApiLocal modelChanged();
+FalhaApiLocal memoryGone();
+FalhaApiLocal modelChangedAoEncaminhar();
+FalhaApiLocal ipDenied();
+FalhaApiLocal originDenied();
+FalhaApiLocal invalidApiKey();
+FalhaApiLocal notFound();
+FalhaApiLocal methodNotAllowed();
+FalhaApiLocal serverBusy();
+FalhaApiLocal invalidContentType();
+FalhaApiLocal bodyTooLarge();
+FalhaApiLocal timeout();
+FalhaApiLocal invalidJson();
+FalhaApiLocal invalidModel();
+FalhaApiLocal modelEndpointMismatch();
+FalhaApiLocal backendRedirect();
+FalhaApiLocal backendUnavailable();
 } // namespace falhas_api
 
 struct ModeloApiLocal {
