@@ -55,6 +55,10 @@ struct MotorDeTeste {
     SoupServerMessage* msg;
     std::size_t i = 0;
     bool fim = false;
+    guint fonte = 0;
+    ~Fluxo() {
+      if (fonte != 0) g_source_remove(fonte);
+    }
   };
 
   MotorDeTeste() {
@@ -73,7 +77,10 @@ struct MotorDeTeste {
 
   static gboolean proximo(gpointer p) {
     auto* f = static_cast<Fluxo*>(p);
-    if (f->fim) return G_SOURCE_REMOVE;
+    if (f->fim) {
+      f->fonte = 0;
+      return G_SOURCE_REMOVE;
+    }
     auto* corpo = soup_server_message_get_response_body(f->msg);
     if (f->i < f->m->eventos.size()) {
       const std::string& ev = f->m->eventos[f->i++];
@@ -83,7 +90,9 @@ struct MotorDeTeste {
       soup_message_body_complete(corpo);
     }
     soup_server_message_unpause(f->msg);
-    return f->i <= f->m->eventos.size() && !f->fim ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    if (f->i <= f->m->eventos.size()) return G_SOURCE_CONTINUE;
+    f->fonte = 0;
+    return G_SOURCE_REMOVE;
   }
 
   static void atender(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer d) {
@@ -113,12 +122,13 @@ struct MotorDeTeste {
         auto* f = static_cast<Fluxo*>(p);
         if (f->i <= f->m->eventos.size() && !f->fim) ++f->m->interrompidos;
         f->fim = true;
+        if (f->fonte != 0) g_source_remove(std::exchange(f->fonte, 0));
       }), f);
       g_signal_connect(msg, "wrote-body", G_CALLBACK(+[](SoupServerMessage*, gpointer p) {
         static_cast<Fluxo*>(p)->fim = true;
       }), f);
       g_object_set_data_full(G_OBJECT(msg), "fluxo", f, [](gpointer p) { delete static_cast<Fluxo*>(p); });
-      g_timeout_add(m->intervaloMs, proximo, f);
+      f->fonte = g_timeout_add(m->intervaloMs, proximo, f);
       return;
     }
     soup_server_message_set_status(msg, static_cast<guint>(m->status), nullptr);
