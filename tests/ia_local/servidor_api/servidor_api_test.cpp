@@ -152,8 +152,9 @@ struct Curl {
   std::string saida;
   bool terminou = false;
 
-  explicit Curl(const std::vector<std::string>& args) {
-    std::vector<const char*> argv = {"curl", "-s", "--noproxy", "*"};
+  explicit Curl(const std::vector<std::string>& args, bool curl = true) {
+    std::vector<const char*> argv;
+    if (curl) argv = {"curl", "-s", "--noproxy", "*"};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     GError* e = nullptr;
@@ -417,6 +418,32 @@ TEST_F(ServidorApi, LimiteDeDoisMiB) {
   const auto regs = servidor->registros();
   ASSERT_EQ(regs.size(), 4u);
   EXPECT_EQ(regs[2].status, 413);
+}
+
+TEST_F(ServidorApi, CorpoQueNaoChegaEmQuinzeSegundos) {
+  // A peer that promises 100 bytes, sends 8 and goes silent.
+  const fs::path script = pasta / "lento.py";
+  std::ofstream(script) << R"(import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.sendall(("POST /v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nAuthorization: Bearer %s\r\n"
+           "Content-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"model\"" % (sys.argv[1], sys.argv[2])).encode())
+data = b""
+while True:
+    b = s.recv(65536)
+    if not b:
+        break
+    data += b
+sys.stdout.write(data.decode())
+)";
+  Curl lento({"python3", script.string(), std::to_string(servidor->porta()), servidor->chave()}, false);
+  const std::string cru = lento.esperar();
+  EXPECT_EQ(cru.substr(0, 12), "HTTP/1.1 408") << cru;
+  EXPECT_NE(cru.find("\"code\":\"timeout\""), std::string::npos) << cru;
+  EXPECT_TRUE(motor.pedidos.empty());
+  ASSERT_TRUE(teste::esperarAte([&] { return servidor->registros().size() == 1; }));
+  EXPECT_EQ(servidor->registros()[0].status, 408);
+  // The slot it held is free again.
+  EXPECT_EQ(pedir("GET", "/v1/models").first, 200);
 }
 
 TEST_F(ServidorApi, QuintoPedidoSimultaneoRecusado) {
