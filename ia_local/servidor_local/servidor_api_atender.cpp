@@ -422,6 +422,7 @@ base::Tarefa<void> enviarCorpo(std::shared_ptr<Pedido> p, Saida& s, GInputStream
     auto t = lerPedaco(s, corpo, kSilencio);
     std::string pedaco = co_await std::move(t);
     if (pedaco.empty()) break;
+    if (p->terminou) throw std::runtime_error("client hung up"); // stop reading the engine
     p->medidor.adicionar(pedaco, false);
     soup_message_body_append(rb, SOUP_MEMORY_COPY, pedaco.data(), pedaco.size());
     soup_server_message_unpause(msg);

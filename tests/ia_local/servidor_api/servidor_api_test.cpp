@@ -55,6 +55,10 @@ struct MotorDeTeste {
     SoupServerMessage* msg;
     std::size_t i = 0;
     bool fim = false;
+    guint fonte = 0;
+    ~Fluxo() {
+      if (fonte != 0) g_source_remove(fonte);
+    }
   };
 
   MotorDeTeste() {
@@ -73,7 +77,10 @@ struct MotorDeTeste {
 
   static gboolean proximo(gpointer p) {
     auto* f = static_cast<Fluxo*>(p);
-    if (f->fim) return G_SOURCE_REMOVE;
+    if (f->fim) {
+      f->fonte = 0;
+      return G_SOURCE_REMOVE;
+    }
     auto* corpo = soup_server_message_get_response_body(f->msg);
     if (f->i < f->m->eventos.size()) {
       const std::string& ev = f->m->eventos[f->i++];
@@ -83,7 +90,9 @@ struct MotorDeTeste {
       soup_message_body_complete(corpo);
     }
     soup_server_message_unpause(f->msg);
-    return f->i <= f->m->eventos.size() && !f->fim ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    if (f->i <= f->m->eventos.size()) return G_SOURCE_CONTINUE;
+    f->fonte = 0;
+    return G_SOURCE_REMOVE;
   }
 
   static void atender(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer d) {
@@ -113,12 +122,13 @@ struct MotorDeTeste {
         auto* f = static_cast<Fluxo*>(p);
         if (f->i <= f->m->eventos.size() && !f->fim) ++f->m->interrompidos;
         f->fim = true;
+        if (f->fonte != 0) g_source_remove(std::exchange(f->fonte, 0));
       }), f);
       g_signal_connect(msg, "wrote-body", G_CALLBACK(+[](SoupServerMessage*, gpointer p) {
         static_cast<Fluxo*>(p)->fim = true;
       }), f);
       g_object_set_data_full(G_OBJECT(msg), "fluxo", f, [](gpointer p) { delete static_cast<Fluxo*>(p); });
-      g_timeout_add(m->intervaloMs, proximo, f);
+      f->fonte = g_timeout_add(m->intervaloMs, proximo, f);
       return;
     }
     soup_server_message_set_status(msg, static_cast<guint>(m->status), nullptr);
@@ -142,8 +152,9 @@ struct Curl {
   std::string saida;
   bool terminou = false;
 
-  explicit Curl(const std::vector<std::string>& args) {
-    std::vector<const char*> argv = {"curl", "-s", "--noproxy", "*"};
+  explicit Curl(const std::vector<std::string>& args, bool curl = true) {
+    std::vector<const char*> argv;
+    if (curl) argv = {"curl", "-s", "--noproxy", "*"};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     GError* e = nullptr;
@@ -407,6 +418,32 @@ TEST_F(ServidorApi, LimiteDeDoisMiB) {
   const auto regs = servidor->registros();
   ASSERT_EQ(regs.size(), 4u);
   EXPECT_EQ(regs[2].status, 413);
+}
+
+TEST_F(ServidorApi, CorpoQueNaoChegaEmQuinzeSegundos) {
+  // A peer that promises 100 bytes, sends 8 and goes silent.
+  const fs::path script = pasta / "lento.py";
+  std::ofstream(script) << R"(import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.sendall(("POST /v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nAuthorization: Bearer %s\r\n"
+           "Content-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"model\"" % (sys.argv[1], sys.argv[2])).encode())
+data = b""
+while True:
+    b = s.recv(65536)
+    if not b:
+        break
+    data += b
+sys.stdout.write(data.decode())
+)";
+  Curl lento({"python3", script.string(), std::to_string(servidor->porta()), servidor->chave()}, false);
+  const std::string cru = lento.esperar();
+  EXPECT_EQ(cru.substr(0, 12), "HTTP/1.1 408") << cru;
+  EXPECT_NE(cru.find("\"code\":\"timeout\""), std::string::npos) << cru;
+  EXPECT_TRUE(motor.pedidos.empty());
+  ASSERT_TRUE(teste::esperarAte([&] { return servidor->registros().size() == 1; }));
+  EXPECT_EQ(servidor->registros()[0].status, 408);
+  // The slot it held is free again.
+  EXPECT_EQ(pedir("GET", "/v1/models").first, 200);
 }
 
 TEST_F(ServidorApi, QuintoPedidoSimultaneoRecusado) {
