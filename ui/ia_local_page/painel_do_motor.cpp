@@ -127,7 +127,7 @@ GtkWidget* linhaDe(std::vector<GtkWidget*> filhos, int espaco = 8) {
   return l;
 }
 
-// Chips wrap; a flow box of chips is only text, so none of it takes focus.
+// Chips and buttons wrap; the flow box's cells take no focus, what they hold does.
 GtkWidget* pastilhas(std::vector<GtkWidget*> filhos) {
   GtkWidget* f = gtk_flow_box_new();
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(f), GTK_SELECTION_NONE);
@@ -427,8 +427,8 @@ GtkWidget* cartaoDoMotorNaVisao(EstadoDaPaginaIaLocal& p) {
     botoes.push_back(b);
   }
   botoes.push_back(botaoDoLog(p));
-  GtkWidget* linha = linhaDe(std::move(botoes));
-  filhos.push_back(linha);
+  // The buttons wrap, so three cards still fit side by side on a narrow window.
+  filhos.push_back(pastilhas(std::move(botoes)));
   return CartaoLocal({"weather-storm-symbolic", t("Motor"), std::nullopt, nullptr, std::move(filhos), "ia-local-motor"});
 }
 
