@@ -1,5 +1,7 @@
 #include "sync/primitivas_cripto.hpp"
 
+#include <string.h>
+
 #include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
@@ -36,7 +38,6 @@ struct PrimitivasAbertas {
   decltype(&EVP_DigestFinal_ex) fecharResumo;
   decltype(&EVP_Q_mac) mac;
   decltype(&RAND_bytes) bytesAleatorios;
-  decltype(&OPENSSL_cleanse) limpar;
   decltype(&EVP_PKEY_CTX_new_id) novoContextoDeChave;
   decltype(&EVP_PKEY_CTX_new) contextoDaChave;
   decltype(&EVP_PKEY_CTX_free) soltarContextoDeChave;
@@ -79,7 +80,6 @@ const PrimitivasAbertas* primitivasCarregar() {
                   resolverSimbolo(lib, "EVP_DigestUpdate", c.somarAoResumo) &&
                   resolverSimbolo(lib, "EVP_DigestFinal_ex", c.fecharResumo) &&
                   resolverSimbolo(lib, "EVP_Q_mac", c.mac) && resolverSimbolo(lib, "RAND_bytes", c.bytesAleatorios) &&
-                  resolverSimbolo(lib, "OPENSSL_cleanse", c.limpar) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_new_id", c.novoContextoDeChave) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_new", c.contextoDaChave) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_free", c.soltarContextoDeChave) &&
@@ -218,8 +218,10 @@ std::string aleatorios(std::size_t n) {
 
 void apagar(std::string& bytes) { apagar(bytes.data(), bytes.size()); }
 
+// glibc's wipe is never optimised away either, and wiping needs no libcrypto:
+// a file written at start-up keeps it out of a window that never pairs.
 void apagar(void* bytes, std::size_t n) {
-  if (n) cripto().limpar(bytes, n);
+  if (n) ::explicit_bzero(bytes, n);
 }
 
 std::string selarGcm(std::string_view chave, std::string_view nonce, std::string_view aad, std::string_view texto) {

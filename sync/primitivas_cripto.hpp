@@ -32,7 +32,7 @@ private:
 std::string hex(std::string_view bytes);
 std::string hmacSha256(std::string_view chave, std::string_view mensagem);
 std::string aleatorios(std::size_t n);
-// Overwrites the bytes where they lie (OPENSSL_cleanse): keys and shared
+// Overwrites the bytes where they lie (explicit_bzero): keys and shared
 // secrets leave no copy in freed memory.
 void apagar(std::string& bytes);
 void apagar(void* bytes, std::size_t n);

@@ -1,5 +1,8 @@
 #include "ia_local/ponte/ponte_cripto.hpp"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <limits>
 #include <stdexcept>
 
@@ -73,7 +76,21 @@ ParDaPonte PonteCripto::novoPar() {
 
 std::string PonteCripto::publicaDe(std::string_view privada) { return primitivas::publicaX25519(privada); }
 
-std::string PonteCripto::aleatorio(std::size_t n) { return primitivas::aleatorios(n); }
+// The kernel's generator: an identity or a key made at start-up does not
+// bring libcrypto into a window that never pairs.
+std::string PonteCripto::aleatorio(std::size_t n) {
+  std::string r(n, '\0');
+  std::size_t lidos = 0;
+  while (lidos < n) {
+    const ssize_t k = ::getrandom(r.data() + lidos, n - lidos, 0);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("getrandom falhou");
+    }
+    lidos += static_cast<std::size_t>(k);
+  }
+  return r;
+}
 
 std::string PonteCripto::hkdf(std::string_view material, std::string_view info, std::string_view sal) {
   return primitivas::hkdfSha256(material, sal, info, 32);

@@ -165,19 +165,24 @@ base::Tarefa<void> PonteDoPc::carregar(std::string pasta) {
       g_message("[ponte] ponte.json ilegível: %s", e.what());
     }
   }
-  if (!pc_.empty() && d_->privada.size() == 32) {
-    publica_ = PonteCripto::publicaDe(d_->privada);
-  } else {
-    // The old devices stay listed but paired with the old identity.
-    auto par = PonteCripto::novoPar();
+  // The public key is worked out at its first use: the key agreement's
+  // library stays out of a window whose bridge never comes up.
+  publica_.clear();
+  if (pc_.empty() || d_->privada.size() != 32) {
+    // The old devices stay listed but paired with the old identity. A
+    // private key is its 32-byte seed, so the kernel's random bytes are one.
     primitivas::apagar(d_->privada);
-    d_->privada = std::move(par.privada);
-    publica_ = std::move(par.publica);
+    d_->privada = PonteCripto::aleatorio(32);
     pc_ = primitivas::b64(PonteCripto::aleatorio(12));
     auto s = salvar();
     co_await std::move(s);
   }
   notifyListeners();
+}
+
+const std::string& PonteDoPc::publica() const {
+  if (publica_.empty() && d_->privada.size() == 32) publica_ = PonteCripto::publicaDe(d_->privada);
+  return publica_;
 }
 
 base::Tarefa<void> PonteDoPc::salvar() {
@@ -530,7 +535,7 @@ base::Tarefa<ConviteDaPonte> PonteDoPc::novoConvite() {
   ConviteDaPonte c;
   c.pc = pc_;
   c.n = nome();
-  c.k = publica_;
+  c.k = publica();
   c.s = PonteCripto::aleatorio(16);
   auto e = PonteProtocolo::enderecosLocais(portaEmUso().value_or(ponte::kPortaTcp));
   c.e = co_await std::move(e);

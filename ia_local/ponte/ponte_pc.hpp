@@ -94,7 +94,8 @@ public:
   bool usarNoCelular() const { return usarNoCelular_; }
   bool controleRemoto() const { return controleRemoto_; }
   const std::string& pc() const { return pc_; }
-  const std::string& publica() const { return publica_; }
+  // Worked out at its first use.
+  const std::string& publica() const;
   const std::vector<AparelhoPareado>& aparelhos() const { return aparelhos_; }
   const std::set<std::string>& equipes() const { return equipes_; }
   bool ativa() const { return ativa_; }
@@ -127,7 +128,7 @@ private:
   bool usarNoCelular_ = false;
   bool controleRemoto_ = false;
   std::string pc_;
-  std::string publica_;
+  mutable std::string publica_;
   std::vector<AparelhoPareado> aparelhos_;
   std::set<std::string> equipes_;
   bool ativa_ = false;

@@ -103,7 +103,7 @@ struct ServidorDeBolso::Interno {
 };
 
 ServidorDeBolso::ServidorDeBolso(PonteDoCelular& ponte)
-    : ponte_(ponte), chave_("ponte-" + primitivas::b64(primitivas::aleatorios(24))),
+    : ponte_(ponte), chave_("ponte-" + primitivas::b64(PonteCripto::aleatorio(24))),
       d_(std::make_unique<Interno>()) {}
 
 ServidorDeBolso::~ServidorDeBolso() { desligar(); }

@@ -335,7 +335,8 @@ TEST(IaLocalPonte, ReadsOnlyWhetherItIsUsedWithThePhone) {
                   [] { return MotorParaPonte{}; });
   base::rodar(ponte.carregar(p.caminho));
   EXPECT_FALSE(ponte.usarNoCelular());
-  EXPECT_TRUE(fs::is_empty(p.caminho));
+  // A first start writes the new identity.
+  EXPECT_TRUE(fs::exists(p.caminho + "/ponte.json"));
   teste::escreverArquivo(p.caminho + "/ponte.json", R"({"usarNoCelular": true})");
   base::rodar(ponte.carregar(p.caminho));
   EXPECT_TRUE(ponte.usarNoCelular());
