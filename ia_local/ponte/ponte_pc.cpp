@@ -501,16 +501,18 @@ void PonteDoPc::Interno::anunciarNovoAparelho(const std::string& nome) {
 
 base::Tarefa<void> PonteDoPc::definirUsarNoCelular(bool valor, bool iaAtiva) {
   usarNoCelular_ = valor;
-  auto s = salvar();
-  co_await std::move(s);
-  sincronizar(iaAtiva);
-  auto a = aplicado();
-  co_await std::move(a);
-  notifyListeners();
+  auto t = _guardarEAplicar(iaAtiva);
+  co_await std::move(t);
 }
 
 base::Tarefa<void> PonteDoPc::definirControleRemoto(bool valor, bool iaAtiva) {
   controleRemoto_ = valor;
+  auto t = _guardarEAplicar(iaAtiva);
+  co_await std::move(t);
+}
+
+// A switch changed: it is stored, applied, then told.
+base::Tarefa<void> PonteDoPc::_guardarEAplicar(bool iaAtiva) {
   auto s = salvar();
   co_await std::move(s);
   sincronizar(iaAtiva);

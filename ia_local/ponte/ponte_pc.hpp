@@ -82,6 +82,7 @@ public:
   base::Tarefa<void> definirUsarNoCelular(bool valor, bool iaAtiva);
   base::Tarefa<void> definirControleRemoto(bool valor, bool iaAtiva);
   base::Tarefa<void> definirEquipe(std::string id, bool permitida);
+  base::Tarefa<void> _guardarEAplicar(bool iaAtiva);
   base::Tarefa<ConviteDaPonte> novoConvite();
   void cancelarConvites();
   base::Tarefa<void> revogar(std::string id);
