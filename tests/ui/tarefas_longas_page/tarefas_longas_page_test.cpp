@@ -122,12 +122,18 @@ struct PaginaDeTarefasLongas : teste::JanelaDosAjustes {
     for (GtkWidget* l : teste::todos(raiz, [](GtkWidget* x) { return GTK_IS_LABEL(x); })) r += teste::textoDe(l) + "\n";
     return r;
   }
-  void escolherNoMenu(const std::string& item) {
+  GtkWidget* itemDoMenu(const std::string& item) {
     GtkWidget* w = teste::acharNasJanelas(item);
     if (!w)
       for (GtkWidget* m : teste::todos(em("executores-externos"), [](GtkWidget* x) { return GTK_IS_MENU_BUTTON(x); }))
         if (GtkMenu* menu = gtk_menu_button_get_popup(GTK_MENU_BUTTON(m)))
           if (GtkWidget* achado = teste::achar(GTK_WIDGET(menu), item)) w = achado;
+    return w;
+  }
+  // A row saved a moment ago may still be on its way to the screen.
+  void escolherNoMenu(const std::string& item) {
+    GtkWidget* w = nullptr;
+    teste::esperarAte([&] { return (w = itemDoMenu(item)) != nullptr; });
     ASSERT_NE(w, nullptr) << item;
     gtk_menu_item_activate(GTK_MENU_ITEM(w));
     teste::girar(60ms);
