@@ -239,10 +239,11 @@ struct CartaoDaPonteTest : teste::JanelaDosAjustes {
     pilha->empilhar(rolagem);
     teste::girar(60ms);
   }
+  // The switches stay insensitive while a change is applied; on a loaded
+  // machine that outlasts a spin of the loop.
   void alternar(const std::string& nome) {
-    GtkWidget* s = w(nome);
-    ASSERT_NE(s, nullptr) << nome;
-    ASSERT_TRUE(gtk_widget_get_sensitive(s)) << nome;
+    GtkWidget* s = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (s = w(nome)) != nullptr && gtk_widget_get_sensitive(s); })) << nome;
     gtk_switch_set_active(GTK_SWITCH(s), !gtk_switch_get_active(GTK_SWITCH(s)));
     teste::esvaziar();
   }
@@ -267,7 +268,7 @@ TEST_F(CartaoDaPonteTest, AsChavesChamamAPonteEOCartaoSegueOEstado) {
 
   alternar("ponte-usar-no-celular");
   EXPECT_TRUE(ponte->usarNoCelular());
-  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-parear") != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-parear") != nullptr && w("ponte-ocupado") == nullptr; }));
   EXPECT_TRUE(ligada("ponte-usar-no-celular"));
   EXPECT_TRUE(gtk_widget_get_sensitive(w("ponte-usar-no-celular"))) << "busy flag left set";
   EXPECT_EQ(w("ponte-ocupado"), nullptr);
@@ -277,13 +278,12 @@ TEST_F(CartaoDaPonteTest, AsChavesChamamAPonteEOCartaoSegueOEstado) {
 
   EXPECT_FALSE(ligada("ponte-controle-remoto"));
   alternar("ponte-controle-remoto");
-  EXPECT_TRUE(ponte->controleRemoto());
-  EXPECT_TRUE(ligada("ponte-controle-remoto"));
+  EXPECT_TRUE(teste::esperarAte([&] { return ponte->controleRemoto() && ligada("ponte-controle-remoto"); }));
   alternar("ponte-controle-remoto");
-  EXPECT_FALSE(ponte->controleRemoto());
+  EXPECT_TRUE(teste::esperarAte([&] { return !ponte->controleRemoto(); }));
 
   alternar("ponte-usar-no-celular");
-  EXPECT_FALSE(ponte->usarNoCelular());
+  EXPECT_TRUE(teste::esperarAte([&] { return !ponte->usarNoCelular(); }));
   EXPECT_TRUE(teste::esperarAte([&] { return w("ponte-parear") == nullptr; }));
   EXPECT_TRUE(teste::controlesMalNomeados(cartao).empty());
 }
@@ -295,7 +295,7 @@ TEST_F(CartaoDaPonteTest, EquipesLigamEDesligamEAvisamQueNaoSaoCifradas) {
   // Teams show only while the main switch is on.
   EXPECT_EQ(w("ponte-equipe-eq-1"), nullptr);
   alternar("ponte-usar-no-celular");
-  ASSERT_NE(w("ponte-equipe-eq-1"), nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-equipe-eq-1") != nullptr; }));
   ASSERT_NE(w("ponte-equipe-eq-2"), nullptr);
   GtkWidget* aviso = w("ponte-equipes-sem-cifra");
   ASSERT_NE(aviso, nullptr);
@@ -303,12 +303,12 @@ TEST_F(CartaoDaPonteTest, EquipesLigamEDesligamEAvisamQueNaoSaoCifradas) {
   EXPECT_EQ(w("ponte-linha-Ligue a IA local acima para os aparelhos usarem."), nullptr) << "local AI is on";
 
   alternar("ponte-equipe-eq-2");
-  EXPECT_EQ(ponte->equipes(), (std::set<std::string>{"eq-2"}));
-  EXPECT_TRUE(ligada("ponte-equipe-eq-2"));
+  EXPECT_TRUE(teste::esperarAte([&] { return ponte->equipes() == std::set<std::string>{"eq-2"}; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return ligada("ponte-equipe-eq-2"); }));
   EXPECT_FALSE(ligada("ponte-equipe-eq-1"));
   alternar("ponte-equipe-eq-1");
   alternar("ponte-equipe-eq-2");
-  EXPECT_EQ(ponte->equipes(), (std::set<std::string>{"eq-1"}));
+  EXPECT_TRUE(teste::esperarAte([&] { return ponte->equipes() == std::set<std::string>{"eq-1"}; }));
   teste::fotografar(janela, kFotos, "shot-cartao.png");
 }
 
