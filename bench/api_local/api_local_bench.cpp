@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
+#include "bench/comum/leitura_em_fluxo.hpp"
 #include "ia_local/servidor_local/modelos_api.hpp"
 #include "ia_local/servidor_local/servidor_api.hpp"
 #include "tests/comum/portas.hpp"
@@ -29,46 +30,7 @@
 namespace {
 
 using namespace zerezi;
-using Relogio = std::chrono::steady_clock;
-
-double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Medida {
-  double primeiro = 0;
-  double total = 0;
-  int pedacos = 0;
-};
-
-base::Tarefa<Medida> ler(SoupSession* s, const std::string& url, const std::string& chave) {
-  SoupMessage* m = soup_message_new("POST", url.c_str());
-  const std::string aut = "Bearer " + chave;
-  soup_message_headers_replace(soup_message_get_request_headers(m), "Authorization", aut.c_str());
-  const std::string corpo = R"({"model":"gen","stream":true,"messages":[{"role":"user","content":"oi"}]})";
-  GBytes* b = g_bytes_new(corpo.data(), corpo.size());
-  soup_message_set_request_body_from_bytes(m, "application/json", b);
-  g_bytes_unref(b);
-  Medida r;
-  const auto t0 = Relogio::now();
-  auto res = co_await base::gio([s, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_async(s, m, G_PRIORITY_DEFAULT, c, cb, d);
-  });
-  GInputStream* in = soup_session_send_finish(s, res, nullptr);
-  if (in == nullptr) throw std::runtime_error("request failed");
-  for (;;) {
-    auto rr = co_await base::gio([in](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_input_stream_read_bytes_async(in, 65536, G_PRIORITY_DEFAULT, c, cb, d);
-    });
-    GBytes* bytes = g_input_stream_read_bytes_finish(in, rr, nullptr);
-    const gsize n = bytes != nullptr ? g_bytes_get_size(bytes) : 0;
-    if (bytes != nullptr) g_bytes_unref(bytes);
-    if (n == 0) break;
-    if (r.pedacos++ == 0) r.primeiro = ms(Relogio::now() - t0);
-  }
-  r.total = ms(Relogio::now() - t0);
-  g_object_unref(in);
-  g_object_unref(m);
-  co_return r;
-}
+const char* kCorpo = R"({"model":"gen","stream":true,"messages":[{"role":"user","content":"oi"}]})";
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -115,10 +77,11 @@ int main(int argc, char** argv) {
   soup_session_set_proxy_resolver(s, nullptr);
   std::vector<double> ttfbD, ttfbA, porPedaco;
   int pedacos = 0;
-  base::rodar(ler(s, direto + "/chat/completions", "chave-do-motor")); // warm-up
+  base::rodar(bancada::lerEmFluxo(s, direto + "/chat/completions", "chave-do-motor", kCorpo)); // warm-up
   for (int i = 0; i < rodadas; ++i) {
-    const Medida d = base::rodar(ler(s, direto + "/chat/completions", "chave-do-motor"));
-    const Medida a = base::rodar(ler(s, servidor.baseUrl() + "/chat/completions", servidor.chave()));
+    const auto d = base::rodar(bancada::lerEmFluxo(s, direto + "/chat/completions", "chave-do-motor", kCorpo));
+    const auto a =
+        base::rodar(bancada::lerEmFluxo(s, servidor.baseUrl() + "/chat/completions", servidor.chave(), kCorpo));
     ttfbD.push_back(d.primeiro);
     ttfbA.push_back(a.primeiro);
     pedacos = std::max(1, d.pedacos);

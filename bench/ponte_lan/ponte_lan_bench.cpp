@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "bench/comum/leitura_em_fluxo.hpp"
 #include "ia_local/ponte/ponte_celular.hpp"
 #include "ia_local/ponte/ponte_pc.hpp"
 #include "ia_local/ponte/ponte_protocolo.hpp"
@@ -57,33 +58,6 @@ public:
   }
   std::map<std::string, std::string> itens;
 };
-
-base::Tarefa<double> direto(SoupSession* s, const std::string& url) {
-  SoupMessage* m = soup_message_new("POST", url.c_str());
-  soup_message_headers_replace(soup_message_get_request_headers(m), "Authorization", "Bearer chave-do-motor");
-  GBytes* b = g_bytes_new(kCorpo, std::strlen(kCorpo));
-  soup_message_set_request_body_from_bytes(m, "application/json", b);
-  g_bytes_unref(b);
-  const auto t0 = Relogio::now();
-  auto res = co_await base::gio([s, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_async(s, m, G_PRIORITY_DEFAULT, c, cb, d);
-  });
-  GInputStream* in = soup_session_send_finish(s, res, nullptr);
-  if (in == nullptr) throw std::runtime_error("request failed");
-  for (;;) {
-    auto rr = co_await base::gio([in](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_input_stream_read_bytes_async(in, 65536, G_PRIORITY_DEFAULT, c, cb, d);
-    });
-    GBytes* bytes = g_input_stream_read_bytes_finish(in, rr, nullptr);
-    const gsize n = bytes != nullptr ? g_bytes_get_size(bytes) : 0;
-    if (bytes != nullptr) g_bytes_unref(bytes);
-    if (n == 0) break;
-  }
-  const double total = ms(Relogio::now() - t0);
-  g_object_unref(in);
-  g_object_unref(m);
-  co_return total;
-}
 
 struct PelaPonte {
   double total = 0;
@@ -164,10 +138,11 @@ int main(int argc, char** argv) {
   soup_session_set_proxy_resolver(s, nullptr);
   std::vector<double> totalD, totalP;
   int linhas = 0;
-  base::rodar(direto(s, base + "/chat/completions")); // warm-up
+  base::rodar(bancada::lerEmFluxo(s, base + "/chat/completions", "chave-do-motor", kCorpo)); // warm-up
   base::rodar(pelaPonte(*conexao));
   for (int i = 0; i < rodadas; ++i) {
-    totalD.push_back(base::rodar(direto(s, base + "/chat/completions")));
+    const auto d = base::rodar(bancada::lerEmFluxo(s, base + "/chat/completions", "chave-do-motor", kCorpo));
+    totalD.push_back(d.total);
     const PelaPonte r = base::rodar(pelaPonte(*conexao));
     totalP.push_back(r.total);
     linhas = r.linhas;
