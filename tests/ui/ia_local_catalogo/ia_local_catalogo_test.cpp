@@ -569,6 +569,11 @@ protected:
     ASSERT_TRUE(teste::esperarAte([this] { return !p->buscando && (p->resultados || !p->erroDaBusca.empty()); }));
     teste::girar(60ms);
   }
+  // Rows are rebuilt on idle, later still on a loaded machine: wait for the row, then click it.
+  void abrirResultado(const std::string& nome) {
+    ASSERT_TRUE(teste::esperarAte([&] { return GTK_IS_BUTTON(w(nome)); })) << nome;
+    gtk_button_clicked(GTK_BUTTON(w(nome)));
+  }
   static teste::ServidorNginxDeTeste* nginx_;
 };
 teste::ServidorNginxDeTeste* CatalogoBuscaNoHubTest::nginx_ = nullptr;
@@ -626,7 +631,7 @@ TEST_F(CatalogoBuscaNoHubTest, TheRepositorySheetListsVariantsAndQueuesTheChosen
   base::rodar(ia->analisar());
   abrir();
   buscarPor("qwen");
-  gtk_button_clicked(GTK_BUTTON(w("ia-local-resultado-org0/Qwen-0-GGUF")));
+  abrirResultado("ia-local-resultado-org0/Qwen-0-GGUF");
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-repositorio-popover") != nullptr; }));
   GtkWidget* folha = teste::janelaChamada("ia-local-repositorio-popover");
   std::vector<std::string> opcoes;
@@ -658,7 +663,7 @@ TEST_F(CatalogoBuscaNoHubTest, TheRepositorySheetListsVariantsAndQueuesTheChosen
 TEST_F(CatalogoBuscaNoHubTest, AGatedRepositoryOffersNoDownload) {
   abrir();
   buscarPor("qwen");
-  gtk_button_clicked(GTK_BUTTON(w("ia-local-resultado-org1/Qwen-1-GGUF")));
+  abrirResultado("ia-local-resultado-org1/Qwen-1-GGUF");
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ia-local-repositorio-popover") != nullptr; }));
   GtkWidget* folha = teste::janelaChamada("ia-local-repositorio-popover");
   EXPECT_TRUE(teste::achar(folha, "ia-local-repositorio-restrito"));
