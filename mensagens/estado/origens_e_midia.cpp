@@ -63,7 +63,8 @@ bool pastaPrivada(const std::string& pasta) {
   if (g_mkdir_with_parents(pasta.c_str(), 0700) != 0) return false;
   struct stat st {};
   if (lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & 07777) != 0700 && st.st_uid == geteuid()) chmod(pasta.c_str(), 0700);
+  // Narrow a folder others may read; never widen one.
+  if ((st.st_mode & 077) != 0 && st.st_uid == geteuid()) chmod(pasta.c_str(), st.st_mode & 0700);
   return true;
 }
 
