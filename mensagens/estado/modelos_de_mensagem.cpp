@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
+#include "base/regex.hpp"
 #include "mensagens/estado/leitura_registros.hpp"
 
 namespace zerezi {
@@ -87,11 +87,10 @@ bool ModeloDeMensagem::aprovado() const { return estado() == "APPROVED"; }
 std::string ModeloDeMensagem::motivo() const { return mmd::lr::texto(json(), "motivo"); }
 
 std::vector<int> variaveisDoModelo(std::string_view texto) {
-  static const std::regex kVariavel("\\{\\{\\s*(\\d+)\\s*\\}\\}");
+  static const base::Regex kVariavel("\\{\\{\\s*(\\d+)\\s*\\}\\}");
   std::vector<int> r;
-  const std::string s(texto);
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), kVariavel); it != std::sregex_iterator(); ++it) {
-    std::string digitos = (*it)[1].str();
+  for (const auto& m : kVariavel.todas(texto)) {
+    std::string digitos = m.grupo(1)->texto;
     digitos.erase(0, std::min(digitos.find_first_not_of('0'), digitos.size() - 1));
     const int n = digitos.size() > 9 ? INT_MAX : std::stoi(digitos);
     if (std::find(r.begin(), r.end(), n) == r.end()) r.push_back(n);
@@ -101,8 +100,8 @@ std::vector<int> variaveisDoModelo(std::string_view texto) {
 }
 
 std::optional<std::string> problemaDoModelo(const ArgumentosDoModelo& m) {
-  static const std::regex kNome("^[a-z][a-z0-9_]{0,511}$");
-  if (!std::regex_match(m.nome, kNome))
+  static const base::Regex kNome("^[a-z][a-z0-9_]{0,511}$");
+  if (!kNome.testar(m.nome))
     return "O nome do modelo usa só letras minúsculas, números e _ (ex.: lembrete_pedido).";
   const std::string corpo = mmd::aparado(m.texto);
   const std::size_t tamanho = mmd::unidades(corpo);
@@ -111,9 +110,9 @@ std::optional<std::string> problemaDoModelo(const ArgumentosDoModelo& m) {
   if (!vars.empty()) {
     for (std::size_t i = 0; i < vars.size(); ++i)
       if (vars[i] != static_cast<int>(i + 1)) return "As variáveis precisam ser {{1}}, {{2}}… em sequência.";
-    static const std::regex kComeca("^\\s*\\{\\{");
-    static const std::regex kTermina("\\{\\{\\s*\\d+\\s*\\}\\}\\s*$");
-    if (std::regex_search(corpo, kComeca) || std::regex_search(corpo, kTermina))
+    static const base::Regex kComeca("^\\s*\\{\\{");
+    static const base::Regex kTermina("\\{\\{\\s*\\d+\\s*\\}\\}\\s*$");
+    if (kComeca.testar(corpo) || kTermina.testar(corpo))
       return "A Meta não aceita o texto começando ou terminando com uma variável.";
     bool exemplosOk = m.exemplos.size() >= vars.size();
     for (std::size_t i = 0; exemplosOk && i < vars.size(); ++i) exemplosOk = !mmd::aparado(m.exemplos[i]).empty();

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
+#include "base/regex.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {
@@ -26,26 +26,16 @@ std::string aparado(std::string_view s) {
   return std::string(s.substr(ini, fim - ini + 1));
 }
 
-// A UTF-8 aware search; an invalid pattern or text never matches.
-bool casa(const char* padrao, const std::string& texto, std::string* grupo1 = nullptr) {
-  GError* erro = nullptr;
-  GRegex* re = g_regex_new(padrao, G_REGEX_DEFAULT, G_REGEX_MATCH_DEFAULT, &erro);
-  if (!re) {
-    g_clear_error(&erro);
+// A search that hits a limit counts as no match.
+bool casa(const base::Regex& re, const std::string& texto, std::string* grupo1 = nullptr) {
+  try {
+    const auto m = re.buscar(texto);
+    if (!m) return false;
+    if (grupo1) *grupo1 = m->grupo(1) ? m->grupo(1)->texto : "";
+    return true;
+  } catch (const base::ErroDeRegex&) {
     return false;
   }
-  GMatchInfo* info = nullptr;
-  const bool ok = g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr) &&
-                  g_regex_match_full(re, texto.c_str(), static_cast<gssize>(texto.size()), 0, G_REGEX_MATCH_DEFAULT,
-                                     &info, nullptr);
-  if (ok && grupo1) {
-    gchar* g = g_match_info_fetch(info, 1);
-    *grupo1 = g ? g : "";
-    g_free(g);
-  }
-  if (info) g_match_info_free(info);
-  g_regex_unref(re);
-  return ok;
 }
 
 constexpr const char* kComAcento[] = {"á", "à", "â", "ã", "ä", "é", "è", "ê", "ë", "í", "ì", "î", "ï",
@@ -75,8 +65,8 @@ namespace om = origens_midia_detalhe;
 std::string hostDaOrigem(std::string_view texto) {
   std::string s = om::aparado(texto);
   if (s.empty() || !g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return {};
-  for (char c : s)
-    if (g_ascii_isspace(c)) return {};
+  for (const char* p = s.c_str(); *p; p = g_utf8_next_char(p))
+    if (g_unichar_isspace(g_utf8_get_char(p))) return {};
   if (s.find("://") == std::string::npos) s = "https://" + s;
   GUri* uri = g_uri_parse(s.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return {};
@@ -113,7 +103,8 @@ std::string hostDaNotaDoSite(std::string_view nota) {
   static constexpr std::string_view kInicio = "Visitante do site · ";
   if (nota.substr(0, kInicio.size()) != kInicio) return {};
   std::string endereco;
-  if (!om::casa("(?:^| · )página: (https?://[^\\s·]+)", std::string(nota), &endereco)) return {};
+  static const base::Regex kPagina("(?:^| · )página: (https?://[^\\s·]+)");
+  if (!om::casa(kPagina, std::string(nota), &endereco)) return {};
   return hostDaOrigem(endereco);
 }
 
@@ -124,9 +115,11 @@ std::string nomeDaOrigem(std::string_view apelido, std::string_view canal, std::
     if (auto h = hostDaOrigem(apelido); !h.empty()) return h;
     const std::string a = om::aparado(apelido);
     if (a.find("://") != std::string::npos) return {};
-    if (om::casa("[?#]|(?:^|\\s)\\S*[/\\\\]\\S+", a)) return {};
-    if (om::casa("(?:^|\\s)[^\\s@]+:[^\\s@]*@", a)) return {};
-    if (om::casa("^[a-zA-Z][a-zA-Z0-9+.-]*:(?:[^\\s]|$)", a)) return {};
+    // Something address-like that is not a plain name.
+    static const base::Regex kCaminho("[?#]|(?:^|\\s)\\S*[/\\\\]\\S+");
+    static const base::Regex kCredenciais("(?:^|\\s)[^\\s@]+:[^\\s@]*@");
+    static const base::Regex kEsquema("^[a-zA-Z][a-zA-Z0-9+.-]*:(?:[^\\s]|$)");
+    if (om::casa(kCaminho, a) || om::casa(kCredenciais, a) || om::casa(kEsquema, a)) return {};
     return a;
   }
   const std::string nome = om::aparado(origemNome);
@@ -176,10 +169,10 @@ bool previaImpropriaDoVisitante(std::string_view texto) {
     }
   }
   g_free(minusculo);
-  static const std::regex kImproprio(
+  static const base::Regex kImproprio(
       "\\b(?:vai tomar no cu|dar o cu|comer (?:seu|teu) cu|filh[oa] d[ae] puta|seu (?:merda|lixo|idiota)|fuck "
       "you|suck my dick|puta madre|sexo explicito)\\b");
-  return std::regex_search(dobrado, kImproprio);
+  return kImproprio.testar(dobrado);
 }
 
 std::filesystem::path arquivoDaMidia(std::string_view contaId, std::string_view midiaId) {

@@ -3,10 +3,10 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
+#include "base/regex.hpp"
 #include "mensagens/estado/leitura_registros.hpp"
 #include "mensagens/estado/mensageiros.hpp"
 #include "mensagens/estado/origens_e_midia.hpp"
@@ -48,12 +48,12 @@ std::string ultimos(const std::string& s, long n) {
   return r;
 }
 
-const std::regex& visitanteNumerado() {
-  static const std::regex r("^Visitante ([0-9A-Fa-f]{4})$");
+const base::Regex& visitanteNumerado() {
+  static const base::Regex r("^Visitante ([0-9A-Fa-f]{4})$");
   return r;
 }
-const std::regex& idDeVisitante() {
-  static const std::regex r("^v[0-9a-f]{8,}$");
+const base::Regex& idDeVisitante() {
+  static const base::Regex r("^v[0-9a-f]{8,}$");
   return r;
 }
 
@@ -273,10 +273,11 @@ std::string ConversaMsg::nome() const {
   if (auto agenda = rd::aparado(nomeAgenda); !agenda.empty()) return agenda;
   const std::string perfil = rd::aparado(nomePerfil);
   const bool site = doSite();
-  std::smatch m;
-  if (site && std::regex_match(perfil, m, rd::visitanteNumerado()))
-    return std::string(t("Visitante")) + " " + rd::maiusculas(m[1].str());
-  if (!perfil.empty() && !(site && std::regex_match(perfil, rd::idDeVisitante()))) return perfil;
+  if (site) {
+    if (const auto m = rd::visitanteNumerado().buscar(perfil))
+      return std::string(t("Visitante")) + " " + rd::maiusculas(m->grupo(1)->texto);
+  }
+  if (!perfil.empty() && !(site && rd::idDeVisitante().testar(perfil))) return perfil;
   if (site) return std::string(t("Visitante")) + " " + rd::maiusculas(rd::ultimos(id, 4));
   const std::string c = canal();
   if (c == "instagram") return "Instagram";
@@ -290,8 +291,7 @@ std::string ConversaMsg::nomeComOrigem(const ContaMensageiro* conta) const {
   const std::string rotulo = conta ? conta->origem(origemSite) : origemSite;
   const std::string perfil = rd::aparado(nomePerfil);
   const bool anonimo = rd::aparado(nomeAgenda).empty() &&
-                       (perfil.empty() || std::regex_match(perfil, rd::visitanteNumerado()) ||
-                        std::regex_match(perfil, rd::idDeVisitante()));
+                       (perfil.empty() || rd::visitanteNumerado().testar(perfil) || rd::idDeVisitante().testar(perfil));
   if (doSite() && anonimo && !rotulo.empty()) return nome() + " · " + rotulo;
   return nome();
 }
