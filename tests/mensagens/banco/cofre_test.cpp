@@ -186,7 +186,10 @@ TEST_F(CofreDasMensagensCaso, ValorMalFormadoNoChaveiro) {
   if (!comChaveiro()) GTEST_SKIP() << teste::ChaveiroDeTeste::motivoParaPular();
   const std::string nome = "mensagens_chave_teste3";
   const std::string curto = CriptoMensagens::emTexto(std::string(31, 'c'));
-  const std::string cmd = "printf %s '" + curto + "' | secret-tool store --label=x chave " + nome;
+  // Stored the way the application stores it (its schema's name included),
+  // so a new value replaces this entry.
+  const std::string cmd = "printf %s '" + curto +
+                          "' | secret-tool store --label=x xdg:schema zu.varnoque.varnoque_zu.Segredo chave " + nome;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   ASSERT_EQ(secretTool({"lookup", "chave", nome}), curto);
   const auto novo = base::rodar(segredo32DoAparelho(nome, pasta_.caminho() + "/teste3.chave"));
