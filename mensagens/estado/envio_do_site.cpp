@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "mensagens/estado/mensageiros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -50,6 +51,12 @@ namespace eds = envio_do_site_detalhe;
 
 IntencaoSiteJaGuardada::IntencaoSiteJaGuardada()
     : ErroDeEstadoMensagens(textoEnvioSite("Envio ainda não confirmado. Verifique o estado antes de enviar novamente.")) {}
+
+bool caixaSiteChatwoot(const ContaMensageiro& conta) {
+  if (conta.canal() != "site" || !conta.bridgeChatwoot()) return false;
+  const std::string id = conta.id();
+  return id == "site:cw.2.3" || id == "site:cw.2.6" || id == "site:cw.2.7";
+}
 
 std::string textoEnvioSite(std::string_view texto) { return textoEnvioSite(texto, Idioma::atual()); }
 

@@ -5,6 +5,7 @@
 // the bridged website chats, whose texts go through EnvioSiteChatwoot.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,8 @@ public:
   // must be `tipo`. `valida` tells whether the caller may still go on (its
   // session and both accounts' reply roles); it is asked before and again
   // after the media download.
-  static base::Tarefa<MensagemMsg> encaminhar(const Mensageiro& tipo, ContaMensageiro origem, MensagemMsg mensagem,
+  static base::Tarefa<MensagemMsg> encaminhar(std::shared_ptr<const Mensageiro> tipo, ContaMensageiro origem,
+                                              MensagemMsg mensagem,
                                               ContaMensageiro destino, ConversaMsg conversa,
                                               std::function<bool()> valida, std::string aparelho);
 };
