@@ -15,6 +15,7 @@
 #include "mensagens/estado/mensagens_api.hpp"
 #include "rede/llm_exception.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/mensagens/api/apoio_api.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "textos/idioma.hpp"
 
@@ -26,51 +27,7 @@ using zerezi::ErroDeEstadoMensagens;
 using zerezi::MensagensApi;
 using zerezi::SessaoDeMensagens;
 
-class ApiDeMensagens : public ::testing::Test {
-protected:
-  void SetUp() override {
-    zerezi::Idioma::aplicar("pt");
-    servico.atenderMensagens();
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    MensagensApi::usar([this]() -> base::Tarefa<std::optional<MensagensApi::Credencial>> {
-      ++leiturasDaChave;
-      if (conta.empty()) co_return std::nullopt;
-      if (aoLerChave) aoLerChave();
-      co_return MensagensApi::Credencial{endereco, chave};
-    });
-    MensagensApi::usarNome([this] { return nome; });
-  }
-  void TearDown() override {
-    MensagensApi::esquecer();
-    MensagensApi::usar({});
-    MensagensApi::usarNome({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    zerezi::Idioma::aplicar("pt");
-  }
-
-  // The failure of a task, or none when it succeeded.
-  template <typename T>
-  static std::exception_ptr falhaDe(base::Tarefa<T> tarefa) {
-    try {
-      base::rodar(std::move(tarefa));
-    } catch (...) {
-      return std::current_exception();
-    }
-    return nullptr;
-  }
-
-  fakes::ServicoDeConta servico;
-  std::string endereco;
-  std::string conta = "u1";
-  std::string chave = "chave-da-conta";
-  std::string nome = "Ana";
-  int leiturasDaChave = 0;
-  std::function<void()> aoLerChave;
-};
+class ApiDeMensagens : public teste_api::BaseDaApi {};
 
 TEST_F(ApiDeMensagens, SemContaNadaSaiEOsTextosVemNaLinguaDaInterface) {
   conta.clear();
