@@ -291,6 +291,37 @@ private:
   std::unique_ptr<EstadoDasMensagens, void (*)(EstadoDasMensagens*)> mensagens_{nullptr, nullptr};
   std::unique_ptr<PonteDaConta, void (*)(PonteDaConta*)> ponte_{nullptr, nullptr};
 
+public:
+  // ---- the inbox's device queue (servico_de_conta_mensagens_fila.cpp) ----
+  // Serves from now on, for any bearer key: POST /zu/mensagens/aparelho
+  // {aparelho, chave_publica} registers a device; GET /zu/mensagens/fila
+  // ?aparelho&versao&espera answers {versao, eventos:[{id, envelope}],
+  // presenca} at once when the device has pending events, else holds up to
+  // `espera` seconds (until an event is pushed) and answers with none; an
+  // unregistered device gets 404 {"error": {"type": "mensagens_aparelho"}}.
+  // POST /zu/mensagens/fila/confirmar {aparelho, ids} removes those events;
+  // unacknowledged ones come back in every later answer.
+  void atenderFilaDeMensagens();
+  // The "chave_publica" a device registered (base64url text), or empty.
+  std::string chavePublicaNaFila(const std::string& aparelho) const;
+  // Queues one entry for the device (an object's JSON text, sent as is),
+  // wakes its held poll, and answers the queue's new version.
+  std::int64_t empurrarNaFila(const std::string& aparelho, const std::string& entradaJson);
+  // The "presenca" of every later answer (JSON text; empty for none).
+  void presencaNaFila(const std::string& presencaJson);
+  // The device must register again.
+  void esquecerAparelhoNaFila(const std::string& aparelho);
+  // The next `vezes` polls answer `status` with {"error": {type, message}}.
+  void falharNaFila(unsigned status, std::string tipo, int vezes = 1);
+  // Ids acknowledged so far, in order; polls held now.
+  std::vector<std::int64_t> confirmadosNaFila() const;
+  int esperasNaFila() const;
+
+  struct FilaDeMensagensDaConta;
+
+private:
+  std::unique_ptr<FilaDeMensagensDaConta, void (*)(FilaDeMensagensDaConta*)> filaDeMensagens_{nullptr, nullptr};
+
   std::unique_ptr<AutomacoesDaConta, void (*)(AutomacoesDaConta*)> automacoes_{nullptr, nullptr};
   AutomacoesDaConta& contaDeAutomacoes();
   std::unique_ptr<HabilidadesDaConta, void (*)(HabilidadesDaConta*)> habilidades_{nullptr, nullptr};
