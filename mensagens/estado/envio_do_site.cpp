@@ -1,8 +1,16 @@
 #include "mensagens/estado/envio_do_site.hpp"
 
+#include <ctime>
+
 #include <glib.h>
 
+#include <nlohmann/json.hpp>
+
+#include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensageiros.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
+#include "base/texto.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -45,9 +53,97 @@ bool hexMinusculo(std::string_view s) {
   return true;
 }
 
+using nlohmann::json;
+
+[[noreturn]] void naoEnviada() { throw ErroDeEstadoMensagens(textoEnvioSite("A mensagem não foi enviada.")); }
+
+// The session is current and the connected account of the same id is still
+// bridged with a reply role.
+void conferir(const SessaoDeMensagens& sessao, const ContaMensageiro& conta) {
+  sessao.conferir();
+  if (!caixaSiteChatwoot(conta)) naoEnviada();
+  const ValorJson* objeto = MensagensEstado::instance().conta(conta.id());
+  if (!objeto) naoEnviada();
+  const ContaMensageiro ligada{json(objeto->json())};
+  if (!caixaSiteChatwoot(ligada)) naoEnviada();
+  const std::string papel = ligada.papel();
+  if (papel != "dono" && papel != "administrar" && papel != "responder") naoEnviada();
+}
+
+std::string base(const ContaMensageiro& conta, std::string_view conversa) {
+  if (!EnvioSiteChatwoot::numeroValido(conversa)) naoEnviada();
+  return "/conta/" + conta.id() + "/conversa/" + std::string(conversa);
+}
+
+void incerta(MensagemMsg& m) {
+  m.status = "uncertain";
+  m.erro = textoEnvioSite("Envio ainda não confirmado. Verifique o estado antes de enviar novamente.");
+}
+
+[[noreturn]] void malformada() { throw ErroDeFormatoMensagens("cw_operacao_resposta"); }
+
+bool ehTexto(const json& o, const char* chave, std::string_view valor) {
+  auto it = o.find(chave);
+  return it != o.end() && it->is_string() && it->get_ref<const std::string&>() == valor;
+}
+
+// The answer's verdict laid on the message; a malformed answer raises.
+void aplicarResposta(MensagemMsg& m, const json& r) {
+  if (!r.is_object()) malformada();
+  auto ok = r.find("ok");
+  if (ok == r.end() || !ok->is_boolean() || !ok->get<bool>()) malformada();
+  auto op = r.find("operacao");
+  if (op == r.end() || !op->is_object()) malformada();
+  const std::string_view prefixo = EnvioSiteChatwoot::prefixoDoId;
+  if (m.id.size() <= prefixo.size() || !ehTexto(*op, "id", std::string_view(m.id).substr(prefixo.size())))
+    malformada();
+  auto estado = op->find("estado");
+  if (estado == op->end() || !estado->is_string()) malformada();
+  const std::string& e = estado->get_ref<const std::string&>();
+  auto mensagemId = op->find("mensagem_id");
+  const bool semMensagem = !r.contains("mensagem") && (mensagemId == op->end() || mensagemId->is_null());
+  if (e == "confirmada") {
+    auto dada = r.find("mensagem");
+    if (dada == r.end() || !dada->is_object()) malformada();
+    auto minha = dada->find("minha");
+    if (!ehTexto(*dada, "id", m.id) || !ehTexto(*dada, "conta", m.contaId) ||
+        !ehTexto(*dada, "conversa", m.conversaId) || minha == dada->end() || !minha->is_boolean() ||
+        !minha->get<bool>() || !ehTexto(*dada, "status", "sent"))
+      malformada();
+    if (mensagemId == op->end() || !mensagemId->is_string()) malformada();
+    const std::string& mid = mensagemId->get_ref<const std::string&>();
+    const std::string esperado =
+        "cw.2." + m.contaId.substr(m.contaId.rfind('.') + 1) + "." + m.conversaId + ".";
+    if (!mid.starts_with(esperado) || !EnvioSiteChatwoot::numeroValido(std::string_view(mid).substr(esperado.size())))
+      malformada();
+    m.status = "sent";
+    m.erro.clear();
+    return;
+  }
+  if (e == "em_envio" || e == "incerta") {
+    if (!semMensagem) malformada();
+    incerta(m);
+    return;
+  }
+  if (e == "recusada") {
+    if (!semMensagem) malformada();
+    m.status = "failed";
+    m.erro = textoEnvioSite("A mensagem não foi enviada.");
+    return;
+  }
+  malformada();
+}
+
+std::size_t pontosDeCodigo(std::string_view texto) {
+  std::size_t n = 0;
+  for (unsigned char c : texto) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 } // namespace envio_do_site_detalhe
 
 namespace eds = envio_do_site_detalhe;
+using nlohmann::json;
 
 IntencaoSiteJaGuardada::IntencaoSiteJaGuardada()
     : ErroDeEstadoMensagens(textoEnvioSite("Envio ainda não confirmado. Verifique o estado antes de enviar novamente.")) {}
@@ -89,6 +185,144 @@ std::optional<std::string> EnvioSiteChatwoot::operacaoDe(std::string_view mensag
   if (u[14] != '4') return std::nullopt;
   if (u[19] != '8' && u[19] != '9' && u[19] != 'a' && u[19] != 'b') return std::nullopt;
   return std::string(u);
+}
+
+base::Tarefa<MensagemMsg> EnvioSiteChatwoot::enviarTexto(ContaMensageiro conta, std::string conversa,
+                                                         std::string texto, std::string aparelho, bool pelaIa,
+                                                         std::string respondeA, std::string sugestao) {
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
+  eds::conferir(sessao, conta);
+  const std::string caminho = eds::base(conta, conversa);
+  if (base::aparar(texto).empty() || texto.find('\0') != std::string::npos ||
+      !g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr) ||
+      eds::pontosDeCodigo(texto) > maximoDeCaracteres || aparelho.empty())
+    eds::naoEnviada();
+  auto abrir = MensagensEstado::instance().banco(&sessao);
+  std::shared_ptr<BancoMensagens> banco = co_await std::move(abrir);
+  eds::conferir(sessao, conta);
+  if (!banco || banco->dono() != sessao.conta()) eds::naoEnviada();
+
+  MensagemMsg m;
+  m.contaId = conta.id();
+  m.conversaId = conversa;
+  const std::string operacao = novaOperacao();
+  m.id = prefixoDoId + operacao;
+  m.ts = static_cast<std::int64_t>(std::time(nullptr));
+  m.minha = true;
+  m.origem = "app";
+  m.tipo = "text";
+  m.texto = texto;
+  m.status = "sending";
+  m.respondeA = respondeA;
+  m.porId = sessao.conta();
+  m.porNome = sessao.nome();
+  m.autorTipo = "humano";
+
+  // Kept before it goes: a send that may have happened is never lost.
+  auto primeira = MensagensEstado::instance().guardarEnviada(m, banco, &sessao);
+  co_await std::move(primeira);
+
+  try {
+    eds::conferir(sessao, conta);
+    json corpo = {{"operacao_id", operacao}, {"texto", texto}, {"aparelho", aparelho}, {"bridge_chatwoot_v1", true}};
+    if (!respondeA.empty()) corpo["responde_a"] = respondeA;
+    if (pelaIa) corpo["pela_ia"] = true;
+    if (!sugestao.empty()) corpo["sugestao"] = sugestao;
+    bool respondida = false;
+    try {
+      auto pedir = [&caminho, &corpo]() { return MensagensApi::pedir("POST", caminho + "/texto", corpo, prazo); };
+      auto envio = MensagensApi::executarNaSessao(sessao, pedir);
+      const json resposta = co_await std::move(envio);
+      eds::conferir(sessao, conta);
+      eds::aplicarResposta(m, resposta);
+      respondida = true;
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (...) {
+    }
+    if (!respondida) {
+      eds::conferir(sessao, conta);
+      eds::incerta(m);
+    }
+    bool guardada = false;
+    try {
+      auto segunda = MensagensEstado::instance().guardarEnviada(m, banco, &sessao);
+      co_await std::move(segunda);
+      guardada = true;
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (...) {
+    }
+    if (!guardada) {
+      eds::conferir(sessao, conta);
+      eds::incerta(m);
+    }
+    eds::conferir(sessao, conta);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    // Stored and maybe sent: the person must check it, never send it again.
+    if (sessao.atual()) throw IntencaoSiteJaGuardada();
+    throw;
+  }
+  co_return m;
+}
+
+base::Tarefa<MensagemMsg> EnvioSiteChatwoot::consultar(ContaMensageiro conta, MensagemMsg mensagem,
+                                                       std::string aparelho) {
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
+  eds::conferir(sessao, conta);
+  const std::optional<std::string> operacao = operacaoDe(mensagem.id);
+  if (!operacao || mensagem.contaId != conta.id() || mensagem.autorEfetivo() == "visitante" ||
+      mensagem.tipo != "text" || aparelho.empty())
+    eds::naoEnviada();
+  const std::string caminho = eds::base(conta, mensagem.conversaId);
+  auto abrir = MensagensEstado::instance().banco(&sessao);
+  std::shared_ptr<BancoMensagens> banco = co_await std::move(abrir);
+  eds::conferir(sessao, conta);
+  if (!banco || banco->dono() != sessao.conta()) eds::naoEnviada();
+  auto ler = banco->mensagem(conta.id(), mensagem.id);
+  std::optional<MensagemMsg> guardada = co_await std::move(ler);
+  eds::conferir(sessao, conta);
+  if (!guardada || guardada->conversaId != mensagem.conversaId) eds::naoEnviada();
+  MensagemMsg m = std::move(*guardada);
+  if (m.status != "sending" && m.status != "uncertain") co_return m;
+
+  bool respondida = false;
+  try {
+    const std::string endereco = caminho + "/operacao/" + *operacao;
+    const Consulta consulta{{"aparelho", aparelho}, {"bridge_chatwoot_v1", "1"}};
+    auto pedir = [&endereco, &consulta]() {
+      return MensagensApi::pedir("GET", endereco, json(nullptr), prazo, consulta);
+    };
+    auto pergunta = MensagensApi::executarNaSessao(sessao, pedir);
+    const json resposta = co_await std::move(pergunta);
+    eds::conferir(sessao, conta);
+    eds::aplicarResposta(m, resposta);
+    respondida = true;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+  if (!respondida) {
+    eds::conferir(sessao, conta);
+    eds::incerta(m);
+  }
+  bool salva = false;
+  try {
+    auto guardar = MensagensEstado::instance().guardarEnviada(m, banco, &sessao);
+    co_await std::move(guardar);
+    salva = true;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+  if (!salva) {
+    eds::conferir(sessao, conta);
+    eds::incerta(m);
+  }
+  eds::conferir(sessao, conta);
+  co_return m;
 }
 
 std::string EnvioSiteChatwoot::novaOperacao() {
