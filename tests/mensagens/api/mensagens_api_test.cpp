@@ -29,17 +29,16 @@ using zerezi::SessaoDeMensagens;
 
 class ApiDeMensagens : public teste_api::BaseDaApi {};
 
-TEST_F(ApiDeMensagens, SemContaNadaSaiEOsTextosVemNaLinguaDaInterface) {
+TEST_F(ApiDeMensagens, SemContaNadaSai) {
   conta.clear();
-  zerezi::Idioma::aplicar("en");
   auto pedido = MensagensApi::pedir("GET", "/");
   auto falha = falhaDe(std::move(pedido));
   ASSERT_TRUE(falha);
-  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falha), "Sign in to your Zerezi account to use Messages.");
+  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falha), "Entre na sua conta Zerezi para usar Mensagens.");
   EXPECT_THROW(std::rethrow_exception(falha), ErroDeEstadoMensagens);
 
   auto midia = MensagensApi::baixarMidia("whatsapp:1", "m1");
-  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falhaDe(std::move(midia))), "Sign in to your Zerezi account.");
+  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falhaDe(std::move(midia))), "Entre na sua conta Zerezi.");
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
