@@ -226,6 +226,8 @@ TEST_F(ApiDeMensagens, TextoDoErroParaCadaFalha) {
       {"state error", std::make_exception_ptr(ErroDeEstadoMensagens("Sem permissão.")), "Sem permissão."},
       {"account changed", std::make_exception_ptr(ContaMudou("A conta mudou. Abra a conversa novamente.")),
        "A conta mudou. Abra a conversa novamente."},
+      {"no answer from the network", std::make_exception_ptr(zerezi::LlmException("recusada", {.tipo = "rede"})),
+       "Não consegui falar com o servidor. Tente de novo."},
       {"format error", std::make_exception_ptr(zerezi::ErroDeFormatoMensagens("cw_operacao_resposta")),
        "Não consegui falar com o servidor. Tente de novo."},
       {"anything else", std::make_exception_ptr(std::runtime_error("boom")),
@@ -233,6 +235,15 @@ TEST_F(ApiDeMensagens, TextoDoErroParaCadaFalha) {
       {"nothing", nullptr, "Não consegui falar com o servidor. Tente de novo."},
   };
   for (const auto& c : casos) EXPECT_EQ(zerezi::textoDoErroDeMensagens(c.falha), c.esperado) << c.nome;
+}
+
+TEST_F(ApiDeMensagens, ServidorForaDoArMostraOTextoGenerico) {
+  // A port nobody listens on.
+  endereco = "http://127.0.0.1:1";
+  auto pedido = MensagensApi::pedir("GET", "/");
+  EXPECT_EQ(textoDaFalha(std::move(pedido)), "Não consegui falar com o servidor. Tente de novo.");
+  auto midia = MensagensApi::baixarMidia("whatsapp:1", "m1");
+  EXPECT_EQ(textoDaFalha(std::move(midia)), "Não consegui falar com o servidor. Tente de novo.");
 }
 
 TEST_F(ApiDeMensagens, RecusasDoServicoChegamComStatusETexto) {
