@@ -68,6 +68,10 @@ void MensagensEstado::ligar() {
       auto espera = self->d_->esperar(kRecarga, parada);
       co_await std::move(espera);
       if (parada.cancelado()) co_return;
+      // A switch the application did not announce is caught here at the latest.
+      const auto geracao = self->d_->geracao;
+      self->_contaMudou();
+      if (self->d_->geracao != geracao) continue;
       base::disparar(self->carregar(), "recarregar as contas de Mensagens");
     }
   };
@@ -199,6 +203,11 @@ void MensagensEstado::limpar() {
 }
 
 base::Tarefa<void> MensagensEstado::carregar() {
+  if (d_->ligado && d_->idDaContaAtual != mensagens_estado_detalhe::contaAtual()) {
+    // The account changed without a word: the switch clears the state and loads.
+    _contaMudou();
+    co_return;
+  }
   const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
   if (sessao.conta().empty()) co_return;
   json resposta;

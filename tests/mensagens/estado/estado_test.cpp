@@ -130,6 +130,19 @@ TEST_F(ContasEAparelho, AFailedListChangesNothingAndSwitchingAccountsDropsTheFir
   EXPECT_TRUE(estado->contas().empty());
 }
 
+TEST_F(ContasEAparelho, AReloadAfterAnUnannouncedSwitchStartsOverForTheNewAccount) {
+  entrar();
+  auto b = banco();
+  base::rodar(estado->aplicar(msgDoCliente("5511", "m1", relogio.agora)));
+  respostaDasContas = json{{"contas", json::array({{{"id", "site:9"}, {"canal", "site"}}})}};
+  contaAtual = "dono-2"; // nobody tells the state
+  base::rodar(estado->carregar());
+  ASSERT_TRUE(teste::esperarAte([this] { return estado->conta("site:9") != nullptr; }));
+  EXPECT_EQ(estado->contas().size(), 1u);
+  EXPECT_EQ(base::rodar(estado->banco())->dono(), "dono-2");
+  EXPECT_TRUE(base::rodar(banco()->contasGuardadas()).empty());
+}
+
 using FilaDeMensagens = EstadoTeste;
 
 TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNeverOpenAreGivenUp) {
