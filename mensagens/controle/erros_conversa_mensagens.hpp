@@ -32,11 +32,9 @@ public:
   IntencaoConversaIncerta();
 };
 
-// The stored draft is not the one the caller started from; the view words it.
-class ConflitoRascunhoConversa : public std::runtime_error {
-public:
-  ConflitoRascunhoConversa() : std::runtime_error("conflito_rascunho") {}
-};
+// The stored draft is not the one the caller started from; the store raises
+// it (banco_mensagens.hpp) and the view words it.
+class ConflitoRascunhoConversa;
 
 // The general refusal, "Não foi possível salvar" in the interface language.
 [[noreturn]] void recusarConversa();
