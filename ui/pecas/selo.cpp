@@ -162,17 +162,17 @@ GtkWidget* SeloDoCatalogo(const std::optional<Veredito>& veredito) {
 }
 
 GtkWidget* SeloDoCanal(const std::string& canal, int tamanho) {
-  const Mensageiro m = Mensageiros::de(canal);
+  const auto m = Mensageiros::de(canal);
   GtkWidget* area = gtk_drawing_area_new();
   gtk_widget_set_name(area, ("selo-canal-" + canal).c_str());
   gtk_widget_set_size_request(area, tamanho, tamanho);
-  gtk_widget_set_tooltip_text(area, m.nome.c_str());
+  gtk_widget_set_tooltip_text(area, m->nome().c_str());
   struct Desenho {
     std::uint32_t cor;
     std::string icone;
     int tamanho;
   };
-  auto* d = new Desenho{m.cor, m.icone, tamanho};
+  auto* d = new Desenho{m->cor(), m->icone(), tamanho};
   g_object_set_data_full(G_OBJECT(area), "zerezi-canal", d, [](gpointer p) { delete static_cast<Desenho*>(p); });
   auto pintarCanal = +[](GtkWidget* w, cairo_t* cr, gpointer p) -> gboolean {
                      const auto* d = static_cast<Desenho*>(p);

@@ -110,22 +110,22 @@ TEST(ConversaMsg, InitialsAndChannel) {
   };
   for (const auto& [nome, iniciais] : casos) {
     zerezi::ConversaMsg c;
-    c.nome = nome;
+    c.nomeAgenda = nome;
     EXPECT_EQ(c.iniciais(), iniciais) << nome;
   }
   zerezi::ConversaMsg c;
-  c.conta = "whatsapp:5511";
+  c.contaId = "whatsapp:5511";
   EXPECT_EQ(c.canal(), "whatsapp");
-  c.conta = "site";
+  c.contaId = "site";
   EXPECT_EQ(c.canal(), "site");
 }
 
 TEST(Mensageiros, KnownKindsAndTheGenericOne) {
-  EXPECT_EQ(zerezi::Mensageiros::de("whatsapp").nome, "WhatsApp");
-  EXPECT_NE(zerezi::Mensageiros::de("whatsapp").cor, zerezi::Mensageiros::de("telegram").cor);
+  EXPECT_EQ(zerezi::Mensageiros::de("whatsapp")->nome(), "WhatsApp");
+  EXPECT_NE(zerezi::Mensageiros::de("whatsapp")->cor(), zerezi::Mensageiros::de("telegram")->cor());
   const auto outro = zerezi::Mensageiros::de("pombo");
-  EXPECT_EQ(outro.canal, "pombo");
-  EXPECT_EQ(outro.icone, zerezi::Mensageiros::de("fax").icone);
+  EXPECT_EQ(outro->canal(), "pombo");
+  EXPECT_EQ(outro->icone(), zerezi::Mensageiros::de("fax")->icone());
 }
 
 TEST(Veredito, Labels) {

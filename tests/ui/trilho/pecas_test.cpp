@@ -228,9 +228,9 @@ TEST_F(Pecas, ConversationAvatarLoadsOnlySecurePhotos) {
   for (const auto& [e, carrega] : enderecos) EXPECT_EQ(fotoPodeSerCarregada(e), carrega) << e;
 
   ConversaMsg c;
-  c.conta = "telegram:1";
+  c.contaId = "telegram:1";
   c.id = "c1";
-  c.nome = "ana souza";
+  c.nomeAgenda = "ana souza";
   c.foto = "http://fotos.example/a.jpg";
   GtkWidget* a = AvatarDaConversa(c, 18);
   mostrar(a);
