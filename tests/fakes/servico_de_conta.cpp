@@ -183,6 +183,7 @@ void ServicoDeConta::ouvir(GTlsCertificate* certificado) {
 
 ServicoDeConta::~ServicoDeConta() {
   ponte_.reset(); // its held polls go before the server
+  filaDeMensagens_.reset();
   for (auto& a : e_->adiadas) {
     if (a->fonte) g_source_remove(a->fonte);
     g_object_unref(a->msg);

@@ -246,8 +246,81 @@ public:
 
   struct PonteDaConta;
 
+  // ---- the inbox's messaging endpoints (servico_de_conta_mensagens.cpp) ----
+  // Serves "/zu/mensagens/" (the accounts) and "/zu/mensagens/conta/..." from
+  // now on as the service would, for requests with one of `chaves` as bearer
+  // key (any other: 401). Sends answer {ok, mensagem} with a new id ("wamid.N";
+  // the conversation and fields echo the body); files are kept as media that
+  // GET .../midia?id= gives back; templates are kept per account (without
+  // "todos=1" only those whose "status" is "APPROVED"); reactions, read marks
+  // and new conversations ({conversa: the digits of "numero"}) are accepted.
+  // On a bridged site account a text with "bridge_chatwoot_v1" is an
+  // operation: answered by `estadoDaPonte` ("confirmada", "recusada",
+  // "incerta", "em_envio"), kept by its id and re-queried through
+  // GET .../operacao/<id>. JSON values are texts. Every request stays in
+  // pedidos() with its body. Other files of the fake serve the rest of the
+  // prefix by registrations of their own.
+  struct CaixaDeMensagens {
+    std::string contas = "[]";    // GET /zu/mensagens/ answers {contas: this}; empty: {}
+    std::string estadoDaPonte = "confirmada";
+    std::string respostaDaPonte;  // when set, every bridged send and re-query answers this body as it is
+    std::int64_t agora = 1767225600; // the "ts" of new messages
+  };
+  CaixaDeMensagens& atenderMensagens(std::vector<std::string> chaves = {"chave-da-conta"});
+  // The account's templates, a JSON array text; `aviso` goes with them.
+  void modelosNasMensagens(const std::string& conta, const std::string& modelos, const std::string& aviso = {});
+  // A media item of the account, as GET .../midia?id= gives it.
+  void midiaNasMensagens(const std::string& conta, const std::string& id, std::string bytes);
+  // The media of an account, including uploaded files (by their new id).
+  std::optional<std::string> midiaDasMensagens(const std::string& conta, const std::string& id) const;
+  // The next `vezes` inbox requests whose path ends with `caminho` (any when
+  // empty) answer `status` with `corpo`.
+  void falharNasMensagens(unsigned status, std::string corpo, int vezes = 1, std::string caminho = {});
+  // The bridge's view of an operation: its state now ("" when unknown), how
+  // many sends carried its id, and the state a re-query answers from now on.
+  std::string operacaoNaPonte(const std::string& id) const;
+  int enviosDaOperacao(const std::string& id) const;
+  void mudarOperacaoNaPonte(const std::string& id, const std::string& estado);
+  // Called with each message the fake sent (a JSON object text), for the
+  // inbox queue's half of the fake.
+  void aoEnviarNasMensagens(std::function<void(const std::string&)> ouvinte);
+
+  struct EstadoDasMensagens;
+
 private:
+  std::unique_ptr<EstadoDasMensagens, void (*)(EstadoDasMensagens*)> mensagens_{nullptr, nullptr};
   std::unique_ptr<PonteDaConta, void (*)(PonteDaConta*)> ponte_{nullptr, nullptr};
+
+public:
+  // ---- the inbox's device queue (servico_de_conta_mensagens_fila.cpp) ----
+  // Serves from now on, for any bearer key: POST /zu/mensagens/aparelho
+  // {aparelho, chave_publica} registers a device; GET /zu/mensagens/fila
+  // ?aparelho&versao&espera answers {versao, eventos:[{id, envelope}],
+  // presenca} at once when the device has pending events, else holds up to
+  // `espera` seconds (until an event is pushed) and answers with none; an
+  // unregistered device gets 404 {"error": {"type": "mensagens_aparelho"}}.
+  // POST /zu/mensagens/fila/confirmar {aparelho, ids} removes those events;
+  // unacknowledged ones come back in every later answer.
+  void atenderFilaDeMensagens();
+  // The "chave_publica" a device registered (base64url text), or empty.
+  std::string chavePublicaNaFila(const std::string& aparelho) const;
+  // Queues one entry for the device (an object's JSON text, sent as is),
+  // wakes its held poll, and answers the queue's new version.
+  std::int64_t empurrarNaFila(const std::string& aparelho, const std::string& entradaJson);
+  // The "presenca" of every later answer (JSON text; empty for none).
+  void presencaNaFila(const std::string& presencaJson);
+  // The device must register again.
+  void esquecerAparelhoNaFila(const std::string& aparelho);
+  // The next `vezes` polls answer `status` with {"error": {type, message}}.
+  void falharNaFila(unsigned status, std::string tipo, int vezes = 1);
+  // Ids acknowledged so far, in order; polls held now.
+  std::vector<std::int64_t> confirmadosNaFila() const;
+  int esperasNaFila() const;
+
+  struct FilaDeMensagensDaConta;
+
+private:
+  std::unique_ptr<FilaDeMensagensDaConta, void (*)(FilaDeMensagensDaConta*)> filaDeMensagens_{nullptr, nullptr};
 
   std::unique_ptr<AutomacoesDaConta, void (*)(AutomacoesDaConta*)> automacoes_{nullptr, nullptr};
   AutomacoesDaConta& contaDeAutomacoes();

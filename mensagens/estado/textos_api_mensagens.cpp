@@ -1,0 +1,22 @@
+// Translations of the inbox service client's and channel requests' texts.
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace textos_api_mensagens_detalhe {
+
+constexpr Traducao kLinhas[] = {
+    {"A plataforma não entregou este arquivo.", "The platform did not deliver this file.",
+     "La plataforma no entregó este archivo.", "プラットフォームからこのファイルが届きませんでした。"},
+    {"Não consegui gerar o arquivo agora.", "I couldn't generate the file right now.",
+     "No pude generar el archivo ahora.", "今はファイルを作成できませんでした。"},
+    {"Reação indisponível.", "Reaction unavailable.", "Reacción no disponible.", "リアクションは利用できません。"},
+    {"Encaminhamento indisponível.", "Forwarding unavailable.", "Reenvío no disponible.", "転送は利用できません。"},
+    {"A janela de resposta deste contato está fechada.", "This contact's reply window is closed.",
+     "La ventana de respuesta de este contacto está cerrada.", "この連絡先の返信期間は終了しています。"},
+    {"Tipo de mídia indisponível.", "Media type unavailable.", "Tipo de medio no disponible.",
+     "メディアの種類が不明です。"},
+};
+RegistroDeTabela registro(kLinhas);
+
+} // namespace textos_api_mensagens_detalhe
+} // namespace zerezi::textos
