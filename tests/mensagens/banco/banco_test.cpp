@@ -348,6 +348,10 @@ TEST_F(BancoMensagensTeste, SalvarConversaPreservaRascunhoEPerfilMaisNovo) {
     return json{{"t", "perfil"}, {"conta", kSite}, {"conversa", "v1"}, {"nome", nome}, {"email", "a@b.c"},
                 {"asof", asof}};
   };
+  auto semConversa = perfil("Sem Conversa", 300);
+  semConversa.erase("conversa");
+  base::rodar(banco->atualizarPerfilVisitante(semConversa));
+  EXPECT_TRUE(base::rodar(banco->contasGuardadas()).empty());
   base::rodar(banco->atualizarPerfilVisitante(perfil("Maria Nova", 200)));
   base::rodar(banco->guardarRascunho(kSite, "v1", "guardado"));
   auto c = conversa(kSite, "v1");
