@@ -459,8 +459,11 @@ base::Tarefa<void> BancoMensagens::atualizarPerfilVisitante(nlohmann::json event
   using namespace banco_mensagens_detalhe;
   namespace lr = leitura_registros;
   auto perfil = PerfilVisitanteSite::deEvento(evento);
-  if (!perfil) co_return;
-  auto lc = conversaOuNova(lr::texto(evento, "conta"), lr::texto(evento, "conversa"));
+  const std::string conta = lr::texto(evento, "conta");
+  const std::string id = lr::texto(evento, "conversa");
+  // A profile that names no conversation would make a row without a key.
+  if (!perfil || conta.empty() || id.empty()) co_return;
+  auto lc = conversaOuNova(conta, id);
   ConversaMsg conv = co_await std::move(lc);
   conv.perfilVisitante = std::move(perfil);
   auto g = gravarConversa(std::move(conv));
