@@ -4,6 +4,8 @@
 
 #include "base/cancelamento.hpp"
 #include "base/json_campos.hpp"
+#include "mensagens/estado/cripto_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 #include "rede/llm_exception.hpp"
 
 namespace zerezi {
@@ -30,6 +32,10 @@ bool nuncaSeAplica(std::exception_ptr erro) {
   try {
     std::rethrow_exception(erro);
   } catch (const EventoImpossivel&) {
+    return true;
+  } catch (const EnvelopeInvalido&) {
+    return true;
+  } catch (const ErroDeFormatoMensagens&) {
     return true;
   } catch (const json::exception&) {
     // A field of the wrong kind: the same event fails the same way again.

@@ -22,6 +22,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/valor_json.hpp"
+#include "mensagens/estado/mensageiros.hpp"
 
 namespace zerezi {
 
@@ -86,12 +87,13 @@ public:
   // deletes no stored conversation.
   base::Tarefa<void> carregar();
 
-  // The connected messaging accounts, in the service's order (each the
-  // account object as the service sent it).
-  const std::vector<ValorJson>& contas() const;
+  // The connected messaging accounts, in the service's order.
+  const std::vector<ContaMensageiro>& contas() const;
   bool carregado() const;
   bool visivel() const { return !contas().empty(); }
   // The first connected account of that id.
+  const ContaMensageiro* contaMensageiro(std::string_view id) const;
+  // The same account's object as the service sent it.
   const ValorJson* conta(std::string_view id) const;
   std::set<std::string> idsDasContas() const;
   // Distinct channel kinds: the known kinds in their usual order, then the others.
@@ -137,7 +139,8 @@ public:
   // Read or unread on this device only.
   base::Tarefa<void> marcarLeituraLocal(std::string conta, std::string conversa, bool lida,
                                         const SessaoDeMensagens& sessao);
-  // `estado` is "digitando" or "gravando"; `ultima` the last customer message id.
+  // `estado` is "digitando" or "gravando"; `ultima` the last customer message
+  // id. Published only for an account connected with a reply role.
   void digitandoDaVista(const void* vista, std::string conta, std::string conversa, bool ativo, std::string estado,
                         const SessaoDeMensagens& sessao, std::string ultima);
   void pararDigitacaoDaVista(const void* vista);

@@ -304,8 +304,9 @@ public:
   void atenderFilaDeMensagens();
   // The "chave_publica" a device registered (base64url text), or empty.
   std::string chavePublicaNaFila(const std::string& aparelho) const;
-  // Queues one entry for the device (an object's JSON text, sent as is),
-  // wakes its held poll, and answers the queue's new version.
+  // Queues one entry for the device (an object's JSON text, sent as is; an
+  // object without "id" gets the next one), wakes its held poll on the
+  // next turn of the loop, and answers the queue's new version.
   std::int64_t empurrarNaFila(const std::string& aparelho, const std::string& entradaJson);
   // The "presenca" of every later answer (JSON text; empty for none).
   void presencaNaFila(const std::string& presencaJson);
@@ -316,6 +317,8 @@ public:
   // Ids acknowledged so far, in order; polls held now.
   std::vector<std::int64_t> confirmadosNaFila() const;
   int esperasNaFila() const;
+  // Answers every held poll now, with what its device has pending.
+  void soltarEsperasNaFila();
 
   struct FilaDeMensagensDaConta;
 

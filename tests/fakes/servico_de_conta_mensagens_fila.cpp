@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <sys/socket.h>
 
@@ -33,7 +34,7 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
   std::vector<std::unique_ptr<Retida>> retidas;
 
   struct Entrada {
-    std::int64_t id;
+    std::optional<std::int64_t> id; // none for an entry a test gave a bad id on purpose
     json corpo;
   };
   std::map<std::string, std::string> chaves; // device → registered public key
@@ -51,6 +52,7 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
   std::deque<Falha> falhas;
 
   ~FilaDeMensagensDaConta() {
+    if (acordador) g_source_remove(acordador);
     while (!retidas.empty()) soltar(retidas.back().get(), false);
   }
 
@@ -92,11 +94,21 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
     g_object_unref(dono->msg);
   }
 
-  void acordar(const std::string& aparelho) {
-    std::vector<Retida*> dele;
-    for (auto& r : retidas)
-      if (r->aparelho == aparelho) dele.push_back(r.get());
-    for (Retida* r : dele) soltar(r, true);
+  // Held polls answer on the next turn of the loop, so that events pushed
+  // together go out in one batch.
+  guint acordador = 0;
+  void acordar() {
+    if (acordador) return;
+    acordador = g_idle_add([](gpointer d) -> gboolean {
+      auto* f = static_cast<FilaDeMensagensDaConta*>(d);
+      f->acordador = 0;
+      std::vector<Retida*> comEventos;
+      for (auto& r : f->retidas)
+        if (auto it = f->pendentes.find(r->aparelho); it != f->pendentes.end() && !it->second.empty())
+          comEventos.push_back(r.get());
+      for (Retida* r : comEventos) f->soltar(r, true);
+      return G_SOURCE_REMOVE;
+    }, this);
   }
 
   void reter(SoupServerMessage* msg, const std::string& aparelho, double espera) {
@@ -184,7 +196,7 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
           if (!id.is_number_integer()) continue;
           const auto n = id.get<std::int64_t>();
           f->confirmados.push_back(n);
-          std::erase_if(fila, [n](const Entrada& e) { return e.id == n; });
+          std::erase_if(fila, [n](const Entrada& e) { return e.id && *e.id == n; });
         }
       return responder(msg, 200, json{{"ok", true}});
     }
@@ -211,13 +223,15 @@ std::int64_t ServicoDeConta::empurrarNaFila(const std::string& aparelho, const s
   auto& f = *filaDeMensagens_;
   json corpo = json::parse(entradaJson);
   // An entry without an id gets the next one; a test may give a bad one on purpose.
-  std::int64_t id = f.proximoId;
-  if (corpo.is_object() && !corpo.contains("id")) corpo["id"] = id;
-  if (corpo.is_object() && corpo["id"].is_number_integer()) id = corpo["id"].get<std::int64_t>();
-  f.proximoId = std::max(f.proximoId, id + 1);
+  if (corpo.is_object() && !corpo.contains("id")) corpo["id"] = f.proximoId;
+  std::optional<std::int64_t> id;
+  if (corpo.is_object() && corpo["id"].is_number_integer()) {
+    id = corpo["id"].get<std::int64_t>();
+    f.proximoId = std::max(f.proximoId, *id + 1);
+  }
   f.pendentes[aparelho].push_back({id, std::move(corpo)});
   ++f.versao;
-  f.acordar(aparelho);
+  f.acordar();
   return f.versao;
 }
 
@@ -237,6 +251,11 @@ void ServicoDeConta::falharNaFila(unsigned status, std::string tipo, int vezes) 
 
 std::vector<std::int64_t> ServicoDeConta::confirmadosNaFila() const {
   return filaDeMensagens_ ? filaDeMensagens_->confirmados : std::vector<std::int64_t>{};
+}
+
+void ServicoDeConta::soltarEsperasNaFila() {
+  if (!filaDeMensagens_) return;
+  while (!filaDeMensagens_->retidas.empty()) filaDeMensagens_->soltar(filaDeMensagens_->retidas.back().get(), true);
 }
 
 int ServicoDeConta::esperasNaFila() const {

@@ -6,6 +6,7 @@
 
 #include "base/cancelamento.hpp"
 #include "mensagens/estado/fila_de_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 #include "rede/llm_exception.hpp"
 
 using nlohmann::json;
@@ -39,6 +40,7 @@ struct Lote {
     p.aplicar = [this](json evento) -> base::Tarefa<void> {
       if (evento.value("t", "") == "falha") throw std::runtime_error("database is locked");
       if (evento.value("t", "") == "torto") (void)evento.at("conta").get<int>(); // a field of the wrong kind
+      if (evento.value("t", "") == "formato") throw zerezi::ErroDeFormatoMensagens("evento_sem_mensagem");
       aplicados.push_back(evento);
       co_return;
     };
@@ -77,7 +79,8 @@ TEST(LoteDaFila, WhatIsAcknowledgedAndWhatComesBack) {
       {"an envelope that never opens is acknowledged at once",
        json::array({entrada(1, "ruim"), entrada(2, evento("msg", "b"))}), {"b"}, {1, 2}, false},
       {"a malformed event is given up, the next one still applies",
-       json::array({entrada(1, evento("torto")), entrada(2, evento("msg", "b"))}), {"b"}, {1, 2}, false},
+       json::array({entrada(1, evento("torto")), entrada(2, evento("formato")), entrada(3, evento("msg", "c"))}),
+       {"c"}, {1, 2, 3}, false},
       {"a store failure stops the batch: it and what follows stay",
        json::array({entrada(1, evento("msg", "a")), entrada(2, evento("falha")), entrada(3, evento("msg", "c"))}),
        {"a"}, {1}, true},

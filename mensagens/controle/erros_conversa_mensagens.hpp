@@ -1,0 +1,44 @@
+#pragma once
+// The failures a conversation's operations raise. Kept apart from the
+// controller so the store and the link can throw and catch them without the
+// whole controller.
+#include <stdexcept>
+#include <string>
+
+namespace zerezi {
+
+// The operation cannot go on; the text is already in the interface language.
+class ErroDeEstadoConversa : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A bad argument; the message is a short lower-case code ("opcao_expirada").
+class ErroDeArgumentoConversa : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The service accepted a send but the controller may no longer act for this
+// inbox afterwards: the send must not be repeated.
+class IntencaoConversaConsumida : public ErroDeEstadoConversa {
+public:
+  IntencaoConversaConsumida();
+};
+
+// Nobody knows whether a send went out (a link that broke mid-command).
+class IntencaoConversaIncerta : public ErroDeEstadoConversa {
+public:
+  IntencaoConversaIncerta();
+};
+
+// The stored draft is not the one the caller started from; the view words it.
+class ConflitoRascunhoConversa : public std::runtime_error {
+public:
+  ConflitoRascunhoConversa() : std::runtime_error("conflito_rascunho") {}
+};
+
+// The general refusal, "Não foi possível salvar" in the interface language.
+[[noreturn]] void recusarConversa();
+
+} // namespace zerezi
