@@ -140,6 +140,19 @@ protected:
     return n;
   }
   static std::string operacao(const MensagemMsg& m) { return m.id.substr(6); }
+  // The inbox state asks for the accounts' metadata on its own time, so
+  // requests are looked up by path, not by their place.
+  fakes::PedidoAoServico ultimo(const std::string& fim) const {
+    for (auto it = servico.pedidos().rbegin(); it != servico.pedidos().rend(); ++it)
+      if (it->caminho.ends_with(fim)) return *it;
+    ADD_FAILURE() << "no request to " << fim;
+    return {};
+  }
+  int pedidosA(const std::string& fim) const {
+    int n = 0;
+    for (const auto& p : servico.pedidos()) n += p.caminho.ends_with(fim);
+    return n;
+  }
 
   std::string pasta;
   std::string antigo;
@@ -190,7 +203,7 @@ TEST_F(EnvioDoSite, ConfirmadaFicaEnviadaNoBancoENoRetorno) {
   EXPECT_EQ(m.autorTipo, "humano");
   EXPECT_EQ(m.texto, longo);
 
-  const auto& p = servico.pedidos().back();
+  const auto p = ultimo("/texto");
   EXPECT_EQ(p.caminho, "/zu/mensagens/conta/site:cw.2.3/conversa/2147483647/texto");
   EXPECT_EQ(json::parse(p.corpo), json({{"operacao_id", operacao(m)},
                                         {"texto", longo},
@@ -226,7 +239,7 @@ TEST_F(EnvioDoSite, IncertaEsperaAPessoaEAConsultaNuncaReenvia) {
   servico.mudarOperacaoNaPonte(operacao(m), "em_envio");
   auto c1 = EnvioSiteChatwoot::consultar(contaDe("site:cw.2.3"), m, "ap-1");
   EXPECT_EQ(base::rodar(std::move(c1)).status, "uncertain");
-  const auto& q = servico.pedidos().back();
+  const auto q = ultimo("/operacao/" + operacao(m));
   EXPECT_EQ(q.metodo, "GET");
   EXPECT_EQ(q.caminho, "/zu/mensagens/conta/site:cw.2.3/conversa/12/operacao/" + operacao(m));
   EXPECT_EQ(fakes::camposDaConsulta(q.consulta), (std::map<std::string, std::string>{{"aparelho", "ap-1"},
@@ -240,10 +253,10 @@ TEST_F(EnvioDoSite, IncertaEsperaAPessoaEAConsultaNuncaReenvia) {
   EXPECT_EQ(guardada(m.id)->status, "sent");
 
   // Settled: answered from the store, without a request.
-  const auto antes = servico.pedidos().size();
+  const int antes = pedidosA("/operacao/" + operacao(m));
   auto c3 = EnvioSiteChatwoot::consultar(contaDe("site:cw.2.3"), m, "ap-1");
   EXPECT_EQ(base::rodar(std::move(c3)).status, "sent");
-  EXPECT_EQ(servico.pedidos().size(), antes);
+  EXPECT_EQ(pedidosA("/operacao/" + operacao(m)), antes);
   EXPECT_EQ(servico.enviosDaOperacao(operacao(m)), 1) << "the text went out once";
   EXPECT_EQ(enviosAoServico(), 1);
 }
@@ -312,7 +325,7 @@ TEST_F(EnvioDoSite, FalhaDoServicoFicaIncertaETrocaDeContaNaoMexeNoBanco) {
   base::EscopoDeTarefas escopo;
   escopo.disparar(trabalho(), "envio retido");
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
-  const std::string op = json::parse(servico.pedidos().back().corpo)["operacao_id"];
+  const std::string op = json::parse(ultimo("/texto").corpo)["operacao_id"];
   const std::string minha = conta;
   conta = minha + "-outra";
   servico.soltarRespostas();
@@ -355,7 +368,7 @@ TEST_F(EnvioDoSite, OCanalDoSiteLevaOTextoPelaPonte) {
   auto t = zerezi::PedidosDeCanal::enviarTexto(contaDe("site:cw.2.3"), "12", "oi", "ap-1", {true, false, "", ""});
   const MensagemMsg m = base::rodar(std::move(t));
   EXPECT_EQ(m.status, "sent");
-  const json corpo = json::parse(servico.pedidos().back().corpo);
+  const json corpo = json::parse(ultimo("/texto").corpo);
   EXPECT_EQ(corpo["operacao_id"], operacao(m));
   EXPECT_FALSE(corpo.contains("tag")) << "a human-agent tag does not apply on the bridge";
 }
