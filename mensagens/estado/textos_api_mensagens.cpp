@@ -11,8 +11,6 @@ constexpr Traducao kLinhas[] = {
      "No pude generar el archivo ahora.", "今はファイルを作成できませんでした。"},
     {"Reação indisponível.", "Reaction unavailable.", "Reacción no disponible.", "リアクションは利用できません。"},
     {"Encaminhamento indisponível.", "Forwarding unavailable.", "Reenvío no disponible.", "転送は利用できません。"},
-    {"A janela de resposta deste contato está fechada.", "This contact's reply window is closed.",
-     "La ventana de respuesta de este contacto está cerrada.", "この連絡先の返信期間は終了しています。"},
     {"Tipo de mídia indisponível.", "Media type unavailable.", "Tipo de medio no disponible.",
      "メディアの種類が不明です。"},
 };

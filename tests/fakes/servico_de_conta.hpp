@@ -269,6 +269,10 @@ public:
   CaixaDeMensagens& atenderMensagens(std::vector<std::string> chaves = {"chave-da-conta"});
   // The account's templates, a JSON array text; `aviso` goes with them.
   void modelosNasMensagens(const std::string& conta, const std::string& modelos, const std::string& aviso = {});
+  // What GET /zu/mensagens/conta/<conta>/janelas and .../atribuicoes answer
+  // (JSON object texts); by default {"janelas":{},"humano":{}} and {"atribuicoes":{}}.
+  void janelasNasMensagens(const std::string& conta, const std::string& resposta);
+  void atribuicoesNasMensagens(const std::string& conta, const std::string& resposta);
   // A media item of the account, as GET .../midia?id= gives it.
   void midiaNasMensagens(const std::string& conta, const std::string& id, std::string bytes);
   // The media of an account, including uploaded files (by their new id).

@@ -24,6 +24,8 @@ struct ServicoDeConta::EstadoDasMensagens {
   };
   std::map<std::string, Modelos> modelos;
   std::map<std::pair<std::string, std::string>, std::string> midias;
+  std::map<std::string, std::string> janelas;
+  std::map<std::string, std::string> atribuicoes;
 
   struct Operacao {
     std::string conta;
@@ -190,6 +192,12 @@ struct ServicoDeConta::EstadoDasMensagens {
       if (digitos.empty()) return erro(400, "numero_invalido", "Número inválido.");
       return {200, json{{"ok", true}, {"conversa", digitos}}.dump()};
     }
+    if (v.size() == 2 && p.metodo == "GET" && (v[1] == "janelas" || v[1] == "atribuicoes")) {
+      const auto& mapa = v[1] == "janelas" ? janelas : atribuicoes;
+      auto it = mapa.find(conta);
+      if (it != mapa.end()) return {200, it->second};
+      return {200, v[1] == "janelas" ? R"({"janelas":{},"humano":{}})" : R"({"atribuicoes":{}})"};
+    }
     if (v.size() == 2 && v[1] == "midia" && p.metodo == "GET") {
       const auto campos = camposDaConsulta(p.consulta);
       auto id = campos.find("id");
@@ -246,6 +254,16 @@ void ServicoDeConta::modelosNasMensagens(const std::string& conta, const std::st
   auto& m = mensagens_->modelos[conta];
   m.lista = json::parse(modelos);
   m.aviso = aviso;
+}
+
+void ServicoDeConta::janelasNasMensagens(const std::string& conta, const std::string& resposta) {
+  if (!mensagens_) atenderMensagens();
+  mensagens_->janelas[conta] = resposta;
+}
+
+void ServicoDeConta::atribuicoesNasMensagens(const std::string& conta, const std::string& resposta) {
+  if (!mensagens_) atenderMensagens();
+  mensagens_->atribuicoes[conta] = resposta;
 }
 
 void ServicoDeConta::midiaNasMensagens(const std::string& conta, const std::string& id, std::string bytes) {

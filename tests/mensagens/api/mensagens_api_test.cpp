@@ -19,7 +19,7 @@
 #include "tests/fakes/servico_de_conta.hpp"
 #include "textos/idioma.hpp"
 
-namespace {
+namespace teste_mensagens_api {
 
 using nlohmann::json;
 using zerezi::ContaMudou;
@@ -266,6 +266,12 @@ TEST_F(ApiDeMensagens, RecusasDoServicoChegamComStatusETexto) {
   }
   EXPECT_EQ(zerezi::textoDoErroDeMensagens(f2), "Tente mais tarde.");
 
+  // Past the time limit: the service client's own text.
+  servico.responder("GET", "/zu/mensagens/lento",
+                    fakes::RespostaDoServico{200, "{}", {}, std::chrono::milliseconds(3000)});
+  auto lento = MensagensApi::pedir("GET", "/lento", json(nullptr), std::chrono::milliseconds(150));
+  EXPECT_EQ(textoDaFalha(std::move(lento)), "O servidor demorou demais para responder. Tente sincronizar novamente.");
+
   // A key the service refuses.
   chave = "chave-velha";
   MensagensApi::esquecer();
@@ -354,4 +360,4 @@ TEST_F(ApiDeMensagens, RedirecionamentoParaOutraOrigemNaoLevaAChave) {
   EXPECT_EQ(servico.pedidos().back().cabecalho("Authorization"), "Bearer chave-da-conta");
 }
 
-} // namespace
+} // namespace teste_mensagens_api
