@@ -1,6 +1,5 @@
 #include "mensagens/estado/banco_mensagens.hpp"
 
-#include <cmath>
 #include <utility>
 
 #include <glib.h>
@@ -9,6 +8,7 @@
 #include "data/banco/trava_do_escritor.hpp"
 #include "mensagens/estado/banco_mensagens_nucleo.hpp"
 #include "mensagens/estado/cripto_mensagens.hpp"
+#include "mensagens/estado/leitura_registros.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {
@@ -103,44 +103,6 @@ base::Tarefa<std::shared_ptr<BancoMensagens>> abrirBanco(std::string conta) {
   nucleo->chave.bytes = std::move(chave.bytes);
   nucleo->caminho = caminho;
   co_return std::make_shared<BancoMensagens>(std::move(nucleo), std::move(conta));
-}
-
-std::string textoDoValor(const nlohmann::json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return v.dump();
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return std::to_string(static_cast<std::int64_t>(d));
-    return v.dump();
-  }
-  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-  return {};
-}
-
-std::string textoDe(const nlohmann::json& objeto, std::string_view chave) {
-  if (!objeto.is_object()) return {};
-  auto it = objeto.find(chave);
-  if (it == objeto.end()) return {};
-  return textoDoValor(*it);
-}
-
-std::int64_t inteiroDe(const nlohmann::json& objeto, std::string_view chave) {
-  if (!objeto.is_object()) return 0;
-  auto it = objeto.find(chave);
-  if (it == objeto.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_float()) {
-    double d = it->get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return 0;
-    return static_cast<std::int64_t>(std::trunc(d));
-  }
-  return 0;
-}
-
-bool verdadeDe(const nlohmann::json& objeto, std::string_view chave) {
-  if (!objeto.is_object()) return false;
-  auto it = objeto.find(chave);
-  return it != objeto.end() && it->is_boolean() && it->get<bool>();
 }
 
 base::Tarefa<void> TransacaoEmPassos::comecar() {
@@ -331,11 +293,11 @@ base::Tarefa<void> BancoMensagens::marcarNaoLida(std::string contaId, std::strin
 }
 
 base::Tarefa<void> BancoMensagens::guardarAprendizadoProposto(nlohmann::json aprendizado) {
-  using namespace banco_mensagens_detalhe;
-  std::string id = textoDe(aprendizado, "id");
+  namespace lr = leitura_registros;
+  std::string id = lr::texto(aprendizado, "id");
   if (id.empty()) co_return;
-  std::string conta = textoDe(aprendizado, "conta");
-  std::int64_t ts = inteiroDe(aprendizado, "ts");
+  std::string conta = lr::texto(aprendizado, "conta");
+  std::int64_t ts = lr::numero(aprendizado, "ts");
   std::string selado = nucleo_->selar(aprendizado.dump());
   auto t = nucleo_->conexao->executar([id = std::move(id), conta = std::move(conta), ts,
                                        selado = std::move(selado)](sqlite::Conexao& c) {

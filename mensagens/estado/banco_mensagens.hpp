@@ -22,11 +22,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
-#include "mensagens/estado/mensageiros.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
 
 namespace zerezi {
-
-struct MensagemMsg;
 
 // The stored draft was not the one the caller expected.
 class ConflitoRascunhoConversa : public std::runtime_error {

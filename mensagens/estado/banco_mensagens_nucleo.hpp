@@ -5,6 +5,8 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,7 @@
 #include "data/banco/conexao_do_banco.hpp"
 #include "data/banco/sqlite.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
 #include "sync/primitivas_cripto.hpp"
 
 namespace zerezi {
@@ -32,7 +35,34 @@ struct BancoMensagens::Nucleo {
   nlohmann::json abrirObjeto(std::string_view selado) const;
 };
 
+// The columns every row read names, in this order.
+#define BANCO_MENSAGENS_COLUNAS "conta_id, conversa_id, id, ts, minha, interna, status, dados_c"
+#define BANCO_CONVERSAS_COLUNAS \
+  "conta_id, conversa_id, ultimo_em, nao_lidas, ultima_entrada_em, ultima_entrada_id, meta_c"
+
 namespace banco_mensagens_detalhe {
+
+// A conversation row as the worker reads it; the main loop finishes it
+// (site-origin cache, preview) with concluirConversa.
+struct ConversaLida {
+  ConversaMsg conversa;
+  std::string metaSelada;
+  bool semOrigemNoMeta = false;
+  bool procurouNotas = false;
+  std::string hostDasNotas;
+  std::optional<MensagemMsg> ultima;
+};
+
+// Worker side.
+MensagemMsg mensagemDaLinha(const sqlite::Comando& q, const BancoMensagens::Nucleo& n, int base);
+std::optional<MensagemMsg> lerMensagem(sqlite::Conexao& c, const BancoMensagens::Nucleo& n, const std::string& conta,
+                                       const std::string& id);
+// `origemProcurada`: the site-origin cache already has this conversation.
+std::optional<ConversaLida> lerConversa(sqlite::Conexao& c, const BancoMensagens::Nucleo& n, const std::string& conta,
+                                        const std::string& id, bool origemProcurada);
+// Main loop.
+bool origemProcurada(const BancoMensagens::Nucleo& n, const std::string& conta, const std::string& id);
+ConversaMsg concluirConversa(BancoMensagens::Nucleo& n, ConversaLida&& lida);
 
 // Runs one transaction's steps across worker hops while the caller holds the
 // connection's turn: BEGIN IMMEDIATE now, ROLLBACK unless confirmed.
@@ -46,18 +76,14 @@ public:
   // Called on failure; a rollback error gives way to the first one.
   base::Tarefa<void> desfazer();
   bool aberta() const { return aberta_; }
+  // A step on the worker ran BEGIN (or COMMIT) itself.
+  void jaComecada() { aberta_ = true; }
+  void jaConfirmada() { aberta_ = false; }
 
 private:
   std::shared_ptr<banco::ConexaoDoBanco> c_;
   bool aberta_ = false;
 };
-
-// The text form of a JSON value read leniently: a text as it is, a number in
-// decimal, null and absent as "".
-std::string textoDe(const nlohmann::json& objeto, std::string_view chave);
-std::string textoDoValor(const nlohmann::json& v);
-std::int64_t inteiroDe(const nlohmann::json& objeto, std::string_view chave);
-bool verdadeDe(const nlohmann::json& objeto, std::string_view chave);
 
 } // namespace banco_mensagens_detalhe
 

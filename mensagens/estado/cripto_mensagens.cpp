@@ -150,6 +150,40 @@ base::Tarefa<bool> servicoDeSegredosResponde() {
   co_return tem == TRUE;
 }
 
+// Whether the keyring's default collection is locked. libsecret answers "no
+// such entry" for an entry it could not unlock, so an absent answer from a
+// locked keyring proves nothing.
+base::Tarefa<bool> colecaoPadraoTrancada() {
+  GError* erro = nullptr;
+  auto r = co_await base::gio([](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_bus_get(G_BUS_TYPE_SESSION, c, cb, d);
+  });
+  GDBusConnection* bus = g_bus_get_finish(r, &erro);
+  if (!bus) {
+    if (erro) g_error_free(erro);
+    co_return false;
+  }
+  auto resposta = co_await base::gio([bus](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_dbus_connection_call(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets/aliases/default",
+                           "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), G_VARIANT_TYPE("(v)"),
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, c, cb, d);
+  });
+  GVariant* v = g_dbus_connection_call_finish(bus, resposta, &erro);
+  g_object_unref(bus);
+  // No default collection yet: the first write makes one.
+  if (!v) {
+    if (erro) g_error_free(erro);
+    co_return false;
+  }
+  GVariant* dentro = nullptr;
+  g_variant_get(v, "(v)", &dentro);
+  const bool trancada = dentro && g_variant_is_of_type(dentro, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(dentro);
+  if (dentro) g_variant_unref(dentro);
+  g_variant_unref(v);
+  co_return trancada;
+}
+
 enum class Leitura { valor, ausente, falhou };
 
 } // namespace cripto_mensagens_detalhe
@@ -309,6 +343,11 @@ base::Tarefa<std::string> segredo32DoAparelho(std::string nome, std::string arqu
     auto t = servicoDeSegredosResponde();
     semServico = !(co_await std::move(t));
     if (!semServico) throw SegredoInacessivel("o cofre de segredos não entregou a chave: " + motivo);
+  }
+
+  if (!semServico && leitura == Leitura::ausente) {
+    auto t = colecaoPadraoTrancada();
+    if (co_await std::move(t)) throw SegredoInacessivel("o cofre de segredos está trancado");
   }
 
   primitivas::Apagando novo(CriptoMensagens::aleatorio(32));

@@ -84,8 +84,14 @@ base::Tarefa<std::string> baixar(std::shared_ptr<transporte::ClienteHttp> client
   transporte::PedidoHttp pedido("GET", endereco);
   guardarChaveNaOrigem(pedido.msg());
   pedido.cabecalho("Authorization", "Bearer " + chave);
-  auto envio = transporte::pedirTexto(*cliente, pedido, MensagensApi::prazoDasMidias);
-  transporte::RespostaHttp resposta = co_await std::move(envio);
+  transporte::RespostaHttp resposta;
+  try {
+    auto envio = transporte::pedirTexto(*cliente, pedido, MensagensApi::prazoDasMidias);
+    resposta = co_await std::move(envio);
+  } catch (const LlmException&) {
+    // No answer at all (the network, the time limit): not the service's refusal.
+    throw std::runtime_error("download_sem_resposta");
+  }
   sessao.conferir();
   if (resposta.status != 200) throw ErroDeEstadoMensagens(std::move(textoDaFalha));
   co_return std::move(resposta.corpo);
@@ -224,6 +230,8 @@ std::string textoDoErroDeMensagens(std::exception_ptr erro) {
   try {
     std::rethrow_exception(erro);
   } catch (const LlmException& x) {
+    // A failure of the network itself brought no word from the service.
+    if (!x.status() && x.tipo() == "rede") return t("Não consegui falar com o servidor. Tente de novo.");
     if (const json* d = x.detalhes(); d && d->is_object()) {
       auto m = d->find("message");
       if (m != d->end() && m->is_string() && !base::aparar(m->get_ref<const std::string&>()).empty())

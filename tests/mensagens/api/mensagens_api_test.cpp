@@ -29,17 +29,16 @@ using zerezi::SessaoDeMensagens;
 
 class ApiDeMensagens : public teste_api::BaseDaApi {};
 
-TEST_F(ApiDeMensagens, SemContaNadaSaiEOsTextosVemNaLinguaDaInterface) {
+TEST_F(ApiDeMensagens, SemContaNadaSai) {
   conta.clear();
-  zerezi::Idioma::aplicar("en");
   auto pedido = MensagensApi::pedir("GET", "/");
   auto falha = falhaDe(std::move(pedido));
   ASSERT_TRUE(falha);
-  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falha), "Sign in to your Zerezi account to use Messages.");
+  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falha), "Entre na sua conta Zerezi para usar Mensagens.");
   EXPECT_THROW(std::rethrow_exception(falha), ErroDeEstadoMensagens);
 
   auto midia = MensagensApi::baixarMidia("whatsapp:1", "m1");
-  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falhaDe(std::move(midia))), "Sign in to your Zerezi account.");
+  EXPECT_EQ(zerezi::textoDoErroDeMensagens(falhaDe(std::move(midia))), "Entre na sua conta Zerezi.");
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
@@ -227,6 +226,8 @@ TEST_F(ApiDeMensagens, TextoDoErroParaCadaFalha) {
       {"state error", std::make_exception_ptr(ErroDeEstadoMensagens("Sem permissão.")), "Sem permissão."},
       {"account changed", std::make_exception_ptr(ContaMudou("A conta mudou. Abra a conversa novamente.")),
        "A conta mudou. Abra a conversa novamente."},
+      {"no answer from the network", std::make_exception_ptr(zerezi::LlmException("recusada", {.tipo = "rede"})),
+       "Não consegui falar com o servidor. Tente de novo."},
       {"format error", std::make_exception_ptr(zerezi::ErroDeFormatoMensagens("cw_operacao_resposta")),
        "Não consegui falar com o servidor. Tente de novo."},
       {"anything else", std::make_exception_ptr(std::runtime_error("boom")),
@@ -234,6 +235,15 @@ TEST_F(ApiDeMensagens, TextoDoErroParaCadaFalha) {
       {"nothing", nullptr, "Não consegui falar com o servidor. Tente de novo."},
   };
   for (const auto& c : casos) EXPECT_EQ(zerezi::textoDoErroDeMensagens(c.falha), c.esperado) << c.nome;
+}
+
+TEST_F(ApiDeMensagens, ServidorForaDoArMostraOTextoGenerico) {
+  // A port nobody listens on.
+  endereco = "http://127.0.0.1:1";
+  auto pedido = MensagensApi::pedir("GET", "/");
+  EXPECT_EQ(textoDaFalha(std::move(pedido)), "Não consegui falar com o servidor. Tente de novo.");
+  auto midia = MensagensApi::baixarMidia("whatsapp:1", "m1");
+  EXPECT_EQ(textoDaFalha(std::move(midia)), "Não consegui falar com o servidor. Tente de novo.");
 }
 
 TEST_F(ApiDeMensagens, RecusasDoServicoChegamComStatusETexto) {

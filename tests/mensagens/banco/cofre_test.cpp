@@ -16,6 +16,7 @@
 #include "base/tarefa.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/cripto_mensagens.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
 #include "tests/data/preferencias/chaveiro_de_teste.hpp"
 #include "tests/mensagens/banco/apoio_banco.hpp"
 
@@ -165,6 +166,32 @@ TEST_F(CofreDasMensagensCaso, ChaveNoChaveiro) {
   EXPECT_EQ(secretTool({"lookup", "chave", nome}), CriptoMensagens::emTexto(a));
   EXPECT_FALSE(teste_banco::existe(lateral));
   EXPECT_EQ(base::rodar(segredo32DoAparelho(nome, lateral)), a);
+
+  // The store's sealed columns open with the key as the keyring gives it back.
+  if (!teste_banco::rodar({"python3", "-c", "import cryptography"}).ok()) GTEST_SKIP() << "python3-cryptography ausente";
+  auto banco = base::rodar(BancoMensagens::de("conta-chaveiro"));
+  auto m = zerezi::MensagemMsg::deEvento({{"conta", "whatsapp:1"}, {"conversa", "c"}, {"id", "m1"}, {"ts", 9},
+                                          {"origem", "webhook"}, {"texto", "segredo do cliente"}});
+  ASSERT_TRUE(base::rodar(banco->gravarMensagem(m, "eu")));
+  const auto caminho = banco->caminho();
+  base::rodar(BancoMensagens::fechar());
+  const auto chaveDoBanco =
+      secretTool({"lookup", "chave", BancoMensagens::nomeDoSegredo(BancoMensagens::nomeDoBanco("conta-chaveiro"))});
+  ASSERT_EQ(chaveDoBanco.size(), 43u);
+  EXPECT_FALSE(teste_banco::existe(BancoMensagens::pasta() + "/" + BancoMensagens::nomeDoBanco("conta-chaveiro") +
+                                   ".chave"));
+  const std::string script = R"(
+import sys, sqlite3, base64, json
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+def b(s): return base64.urlsafe_b64decode(s + '=' * (-len(s) % 4))
+k = AESGCM(b(sys.argv[2]))
+s = sqlite3.connect(sys.argv[1]).execute("SELECT dados_c FROM mensagens WHERE id = 'm1'").fetchone()[0]
+v = b(s)
+print(json.loads(k.decrypt(v[:12], v[12:], None))["texto"])
+)";
+  auto r = teste_banco::rodar({"python3", "-c", script, caminho, chaveDoBanco});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(teste_banco::aparar(r.out), "segredo do cliente");
 }
 
 TEST_F(CofreDasMensagensCaso, ArquivoLateralComChaveiroVazio) {
@@ -186,7 +213,10 @@ TEST_F(CofreDasMensagensCaso, ValorMalFormadoNoChaveiro) {
   if (!comChaveiro()) GTEST_SKIP() << teste::ChaveiroDeTeste::motivoParaPular();
   const std::string nome = "mensagens_chave_teste3";
   const std::string curto = CriptoMensagens::emTexto(std::string(31, 'c'));
-  const std::string cmd = "printf %s '" + curto + "' | secret-tool store --label=x chave " + nome;
+  // Stored the way the application stores it (its schema's name included),
+  // so a new value replaces this entry.
+  const std::string cmd = "printf %s '" + curto +
+                          "' | secret-tool store --label=x xdg:schema zu.varnoque.varnoque_zu.Segredo chave " + nome;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   ASSERT_EQ(secretTool({"lookup", "chave", nome}), curto);
   const auto novo = base::rodar(segredo32DoAparelho(nome, pasta_.caminho() + "/teste3.chave"));

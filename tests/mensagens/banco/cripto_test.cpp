@@ -12,7 +12,7 @@
 #include "sync/primitivas_cripto.hpp"
 #include "tests/mensagens/banco/apoio_banco.hpp"
 
-namespace {
+namespace cripto_mensagens_teste {
 
 using zerezi::CriptoMensagens;
 using zerezi::EnvelopeInvalido;
@@ -200,4 +200,4 @@ TEST(CriptoMensagensEnvelope, TodaFalhaEhEnvelopeInvalido) {
                EnvelopeInvalido);
 }
 
-} // namespace
+} // namespace cripto_mensagens_teste

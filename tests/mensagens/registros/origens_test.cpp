@@ -185,11 +185,15 @@ TEST_F(MidiaNoAparelho, FailuresAndEmptyIdsAreSwallowed) {
   zerezi::guardarMidiaNoAparelho("site:1", "", "x");
   EXPECT_FALSE(fs::exists(pasta()) && !fs::is_empty(pasta()));
 
+  // A folder where the file should go makes the write fail; nothing is
+  // thrown and no partial file is left beside it.
   const auto arquivo = zerezi::arquivoDaMidia("site:1", "m3");
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
-  fs::permissions(pasta(), fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory(arquivo);
   EXPECT_NO_THROW(zerezi::guardarMidiaNoAparelho("site:1", "m3", "dados"));
-  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_TRUE(fs::is_directory(arquivo));
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta())) ++n;
+  EXPECT_EQ(n, 1u);
 }
 
 } // namespace origens_msg_teste
