@@ -448,3 +448,21 @@ TEST_F(EventosDoEstado, ASentMessageIsStoredOnceWithANoticeToTheViewsAndNothingH
   EXPECT_EQ(estado->revisao(), semConta);
   EXPECT_THROW(base::rodar(estado->aplicar(msgDoCliente("5511", "m2", relogio.agora))), std::exception);
 }
+
+TEST_F(EventosDoEstado, TheServicesReplyWindowsRaiseTheLastCustomerTimeOfStoredConversations) {
+  servico.responderPorPrefixo("GET", "/zu/mensagens/conta/", [](const fakes::PedidoAoServico& p) {
+    if (p.caminho.ends_with("/janelas"))
+      return fakes::RespostaDoServico{200, R"({"janelas":{"c1":3600,"c2":null},"humano":{"c1":7200,"c2":7200}})"};
+    return fakes::RespostaDoServico{200, R"({"atribuicoes":{}})"};
+  });
+  entrar();
+  const auto agora = static_cast<std::int64_t>(relogio.agora);
+  const std::int64_t antiga = agora - 700000;
+  for (const char* c : {"c1", "c2"}) base::rodar(estado->aplicar(msgDoCliente(c, std::string("m-") + c, antiga)));
+  base::rodar(estado->carregar());
+  auto ultima = [this](const char* c) { return base::rodar(banco()->conversa(kConta, c))->ultimaEntradaEm; };
+  ASSERT_TRUE(teste::esperarAte([&] { return ultima("c1") != antiga && ultima("c2") != antiga; }));
+  EXPECT_EQ(ultima("c1"), agora + 3600 - 86400);
+  // A null window counts as 0 left, which is still later than the human-agent one.
+  EXPECT_EQ(ultima("c2"), agora - 86400);
+}
