@@ -247,6 +247,31 @@ TEST_F(FilaDeMensagens, AnAccountSwitchWhileThePollIsOpenAppliesAndAcknowledgesN
   EXPECT_FALSE(base::rodar(primeiro->conversa(kConta, "5511")));
 }
 
+TEST_F(FilaDeMensagens, PresenceComesWithEachBatchAndExpiresAtTheFirstCheckAfterItsTime) {
+  entrar();
+  int avisosAosOuvintes = 0;
+  const auto ouvinte = estado->adicionarOuvinte([&] { ++avisosAosOuvintes; });
+  servico.presencaNaFila(json{{kConta, {{"c1", {{"nome", "Ana"}}}, {"c2", {{"nome", "Bia"}, {"ate", relogio.agora + 2.5}}}}}}
+                             .dump());
+  servico.soltarEsperasNaFila();
+  ASSERT_TRUE(teste::esperarAte([this] { return estado->quemResponde(kConta, "c1").has_value(); }));
+  EXPECT_EQ(estado->quemResponde(kConta, "c1")->json().value("nome", ""), "Ana");
+  const int depoisDoLote = avisosAosOuvintes;
+  EXPECT_GE(depoisDoLote, 1);
+
+  relogio.avancar(1);
+  relogio.avancar(1);
+  EXPECT_TRUE(estado->quemResponde(kConta, "c2"));
+  relogio.avancar(1); // 3 s: Bia's time has passed
+  EXPECT_FALSE(estado->quemResponde(kConta, "c2"));
+  EXPECT_TRUE(estado->quemResponde(kConta, "c1"));
+  EXPECT_EQ(avisosAosOuvintes, depoisDoLote + 1);
+  for (int s = 0; s < 3; ++s) relogio.avancar(1); // 6 s: Ana's default time too
+  EXPECT_FALSE(estado->quemResponde(kConta, "c1"));
+  EXPECT_EQ(avisosAosOuvintes, depoisDoLote + 2);
+  estado->removerOuvinte(ouvinte);
+}
+
 using AvisosDoEstado = EstadoTeste;
 
 TEST_F(AvisosDoEstado, ANewCustomerMessageRaisesOneNoticeUnlessItCannotOrNeedNot) {
