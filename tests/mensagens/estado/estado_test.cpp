@@ -143,6 +143,24 @@ TEST_F(ContasEAparelho, AReloadAfterAnUnannouncedSwitchStartsOverForTheNewAccoun
   EXPECT_TRUE(base::rodar(banco()->contasGuardadas()).empty());
 }
 
+TEST_F(ContasEAparelho, AfterSigningOutAndInAgainTheSameDeviceKeyIsFoundAndEachAccountHasItsOwn) {
+  entrar();
+  const std::string primeira = servico.chavePublicaNaFila(kAparelho);
+  ASSERT_FALSE(primeira.empty());
+  for (const char* conta : {"", "dono-1"}) {
+    contaAtual = conta;
+    aoMudarConta();
+  }
+  servico.soltarEsperasNaFila(); // the old account's poll ends
+  const auto antes = pedidosDe("POST", "/zu/mensagens/aparelho").size();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("POST", "/zu/mensagens/aparelho").size() > antes; }));
+  EXPECT_EQ(servico.chavePublicaNaFila(kAparelho), primeira);
+
+  contaAtual = "dono-2";
+  aoMudarConta();
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.chavePublicaNaFila(kAparelho) != primeira; }));
+}
+
 using FilaDeMensagens = EstadoTeste;
 
 TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNeverOpenAreGivenUp) {
