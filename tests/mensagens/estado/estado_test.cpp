@@ -26,7 +26,17 @@ using ContasEAparelho = EstadoTeste;
 
 TEST_F(ContasEAparelho, AStartRegistersThisDevicesKeyWhenAskedAndPollsTheQueueForIt) {
   respostaDasContas["bridge_chatwoot_registro_necessario"] = true;
+  int ouvidos = 0;
+  auto ouvir = estado->ganchos().ouvirConta;
+  auto ganchos = estado->ganchos();
+  ganchos.ouvirConta = [&ouvidos, ouvir](std::function<void()> f) {
+    ++ouvidos;
+    ouvir(std::move(f));
+  };
+  estado->instalar(ganchos);
   entrar();
+  estado->ligar(); // a second start changes nothing
+  EXPECT_EQ(ouvidos, 1);
   const auto listas = pedidosDe("GET", "/zu/mensagens/");
   ASSERT_EQ(listas.size(), 2u); // asked once, registered, asked again
   EXPECT_EQ(consulta(listas[0])["aparelho"], kAparelho);
@@ -180,7 +190,8 @@ TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNev
       json{{"id", 15}, {"envelope", selar(msgDoCliente("5511", "m4", relogio.agora + 1, "tudo bem?"))}},
   });
   for (const auto& e : entradas) empurrar(e);
-  ASSERT_TRUE(teste::esperarAte([this] { return !servico.confirmadosNaFila().empty(); }));
+  // The batch is done once the loop waits before its next poll.
+  ASSERT_TRUE(teste::esperarAte([this] { return relogio.espera(250); }));
   EXPECT_EQ(servico.confirmadosNaFila(), (std::vector<std::int64_t>{10, 11, 12, 13, 14, 15}));
 
   auto b = banco();
@@ -192,8 +203,7 @@ TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNev
   EXPECT_EQ(estado->naoLidas(), 2);
   EXPECT_EQ(estado->versaoDaFila(), 7);
 
-  // The next poll waits for the pause between batches, then sends the new version.
-  ASSERT_TRUE(relogio.espera(250));
+  // The next poll sends the new version.
   relogio.avancar(0.25);
   ASSERT_TRUE(teste::esperarAte([this] { return pedidosDe("GET", "/zu/mensagens/fila").size() == 2; }));
   EXPECT_EQ(consulta(pedidosDe("GET", "/zu/mensagens/fila").back())["versao"], "7");
@@ -373,6 +383,22 @@ TEST_F(VistasDoEstado, OpeningAnUnreadConversationReportsItReadAndClosingOnlyTou
   base::rodar(estado->marcarLeituraLocal(kConta, "5511", true, sessao));
   EXPECT_EQ(estado->naoLidas(), 0);
   EXPECT_EQ(pedidosDe("POST", caminho).size(), 1u);
+
+  // Unread by hand in a conversation the customer never wrote to: zeroed on
+  // opening, with no message to report to the channel.
+  json daEquipe = msgDoCliente("7700", "e1", relogio.agora, "Olá");
+  daEquipe["minha"] = true;
+  daEquipe["origem"] = "app";
+  base::rodar(estado->aplicar(daEquipe));
+  base::rodar(estado->marcarLeituraLocal(kConta, "7700", false, sessao));
+  base::rodar(estado->abrir(kConta, "7700", sessao));
+  EXPECT_EQ(base::rodar(banco()->conversa(kConta, "7700"))->naoLidas, 0);
+  teste::esvaziar();
+  EXPECT_TRUE(pedidosDe("POST", "/zu/mensagens/conta/whatsapp:1/conversa/7700/lida").empty());
+
+  // A conversation of an account that is not connected is not recorded as open.
+  base::rodar(estado->abrir("telegram:9", "1", sessao));
+  EXPECT_FALSE(estado->estaAberta("telegram:9", "1"));
 }
 
 TEST_F(VistasDoEstado, TypingIsPublishedAtMostEveryThreeSecondsRecordingWinsAndAStopFollowsFourQuietSeconds) {
@@ -504,8 +530,8 @@ TEST_F(EventosDoEstado, TheServicesReplyWindowsRaiseTheLastCustomerTimeOfStoredC
   for (const char* c : {"c1", "c2"}) base::rodar(estado->aplicar(msgDoCliente(c, std::string("m-") + c, antiga)));
   base::rodar(estado->carregar());
   auto ultima = [this](const char* c) { return base::rodar(banco()->conversa(kConta, c))->ultimaEntradaEm; };
-  ASSERT_TRUE(teste::esperarAte([&] { return ultima("c1") != antiga && ultima("c2") != antiga; }));
-  EXPECT_EQ(ultima("c1"), agora + 3600 - 86400);
+  // The pass of the first load may still run; the values settle at the later bound.
+  EXPECT_TRUE(teste::esperarAte([&] { return ultima("c1") == agora + 3600 - 86400; })) << ultima("c1");
   // A null window counts as 0 left, which is still later than the human-agent one.
-  EXPECT_EQ(ultima("c2"), agora - 86400);
+  EXPECT_TRUE(teste::esperarAte([&] { return ultima("c2") == agora - 86400; })) << ultima("c2");
 }
