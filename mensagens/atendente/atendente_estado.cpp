@@ -35,8 +35,9 @@ bool verdadeiro(const Json& obj, const char* chave) {
   return it != obj.end() && it->is_boolean() && it->get<bool>();
 }
 
+// Both ids are encoded: an inbox id with "/" must not reach another endpoint.
 std::string caminhoDaConversa(std::string_view caixaId, std::string_view conversaId) {
-  return "/atendente/conta/" + std::string(caixaId) + "/conversa" + caminhoCodificado({conversaId});
+  return "/atendente/conta" + caminhoCodificado({caixaId}) + "/conversa" + caminhoCodificado({conversaId});
 }
 
 bool temRegras(const Json& escopo) {

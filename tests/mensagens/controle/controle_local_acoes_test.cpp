@@ -170,5 +170,48 @@ TEST_F(AcoesDoControle, ResumoESugestoesUsamOTrechoSemNotas) {
   EXPECT_EQ(json::parse(pedidosPara("/ia/sugerir").at(0).corpo)["trecho"].size(), 39u);
 }
 
+TEST_F(AcoesDoControle, AtendenteAtravesDoControleComSeusDireitos) {
+  std::vector<std::pair<std::string, json>> pedidos;
+  atendente.usarPedido([&](std::string m, std::string c, zerezi::ValorJson corpo) -> base::Tarefa<zerezi::ValorJson> {
+    pedidos.emplace_back(m + " " + c, json(corpo.json()));
+    if (c.ends_with("/modo")) co_return zerezi::ValorJson(nlohmann::ordered_json{{"aviso", "Fora do horário"}});
+    if (c.ends_with("/etiquetas")) co_return zerezi::ValorJson(nlohmann::ordered_json{{"etiquetas", corpo.json()["etiquetas"]}});
+    co_return zerezi::ValorJson(nlohmann::ordered_json::object());
+  });
+  auto& dono = controle("whatsapp:1");
+  auto& responde = controle("messenger:2");
+  int avisos = 0;
+  dono.adicionarOuvinte([&] { ++avisos; });
+
+  base::rodar(dono.assumir());
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].first, "POST /atendente/conta/whatsapp%3A1/conversa/c1/assumir");
+  EXPECT_GE(avisos, 1);
+  auto op = dono.operacional();
+  ASSERT_TRUE(op.precisa);
+  EXPECT_EQ(op.precisa->json()["motivo"], "manual");
+  EXPECT_TRUE(op.modoEfetivo.precisaDeVoce);
+
+  // Only who administers the inbox may let the AI answer by itself.
+  EXPECT_EQ(falha(responde.definirModo(zerezi::ModoIaConversa::automatico)), recusa());
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(base::rodar(responde.definirModo(zerezi::ModoIaConversa::sugerir)),
+            std::optional<std::string>("Fora do horário"));
+  EXPECT_EQ(pedidos.back().second, (json{{"modo", "sugerir"}}));
+  EXPECT_EQ(responde.operacional().modoEscolhido, "sugerir");
+
+  base::rodar(dono.etiquetar({" vip ", " ", "novo"}));
+  EXPECT_EQ(pedidos.back().second, (json{{"etiquetas", {"vip", "novo"}}}));
+  EXPECT_EQ(dono.operacional().etiquetas, (std::vector<std::string>{"vip", "novo"}));
+
+  // A controller that is no longer current shows nothing of what the attendant knows.
+  caixa->contas = json::array({{{"id", "messenger:2"}, {"canal", "messenger"}, {"papel", "responder"}}}).dump();
+  base::rodar(estado().carregar());
+  op = dono.operacional();
+  EXPECT_FALSE(op.precisa);
+  EXPECT_TRUE(op.etiquetas.empty());
+  EXPECT_EQ(falha(dono.devolver()), recusa());
+}
+
 } // namespace
 } // namespace teste_controle
