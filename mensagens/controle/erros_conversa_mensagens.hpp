@@ -5,12 +5,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "mensagens/estado/banco_mensagens.hpp" // ConflitoRascunhoConversa, raised by the store
+#include "mensagens/estado/mensagens_api.hpp"
+
 namespace zerezi {
 
-// The operation cannot go on; the text is already in the interface language.
-class ErroDeEstadoConversa : public std::runtime_error {
+// The operation cannot go on; the text is already in the interface language
+// (a state error of the inbox, so the screens show its text as it is).
+class ErroDeEstadoConversa : public ErroDeEstadoMensagens {
 public:
-  using std::runtime_error::runtime_error;
+  using ErroDeEstadoMensagens::ErroDeEstadoMensagens;
 };
 
 // A bad argument; the message is a short lower-case code ("opcao_expirada").
@@ -30,12 +34,6 @@ public:
 class IntencaoConversaIncerta : public ErroDeEstadoConversa {
 public:
   IntencaoConversaIncerta();
-};
-
-// The stored draft is not the one the caller started from; the view words it.
-class ConflitoRascunhoConversa : public std::runtime_error {
-public:
-  ConflitoRascunhoConversa() : std::runtime_error("conflito_rascunho") {}
 };
 
 // The general refusal, "Não foi possível salvar" in the interface language.
