@@ -267,7 +267,9 @@ base::Tarefa<void> MensagensEstado::carregar() {
     d_->carregado = true;
     ++d_->revisao;
     notifyListeners();
-    if (!d_->contas.empty()) {
+    // Background work follows only a started state (a load by a screen or a
+    // test alone leaves it at the list).
+    if (d_->ligado && !d_->contas.empty()) {
       base::disparar(_metaDasContas(sessao), "metadados das contas de Mensagens");
       auto atendente = [](SessaoDeMensagens s) -> base::Tarefa<void> {
         try {
