@@ -209,7 +209,11 @@ base::Tarefa<void> MensagensEstado::carregar() {
     co_return;
   }
   const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
-  if (sessao.conta().empty()) co_return;
+  // Signed out, unless nothing reads the account at all (a bare harness),
+  // where the service client's key alone decides.
+  const InstantaneoDaConta& contexto = sessao.contexto();
+  const bool semLeitor = contexto.baseUrl.empty() && contexto.conta.empty() && contexto.provedor.empty();
+  if (contexto.conta.empty() && !semLeitor) co_return;
   json resposta;
   try {
     auto pedido = _pedirContas(sessao);
@@ -263,7 +267,9 @@ base::Tarefa<void> MensagensEstado::carregar() {
     d_->carregado = true;
     ++d_->revisao;
     notifyListeners();
-    if (!d_->contas.empty()) {
+    // Background work follows only a started state (a load by a screen or a
+    // test alone leaves it at the list).
+    if (d_->ligado && !d_->contas.empty()) {
       base::disparar(_metaDasContas(sessao), "metadados das contas de Mensagens");
       auto atendente = [](SessaoDeMensagens s) -> base::Tarefa<void> {
         try {

@@ -26,7 +26,17 @@ using ContasEAparelho = EstadoTeste;
 
 TEST_F(ContasEAparelho, AStartRegistersThisDevicesKeyWhenAskedAndPollsTheQueueForIt) {
   respostaDasContas["bridge_chatwoot_registro_necessario"] = true;
+  int ouvidos = 0;
+  auto ouvir = estado->ganchos().ouvirConta;
+  auto ganchos = estado->ganchos();
+  ganchos.ouvirConta = [&ouvidos, ouvir](std::function<void()> f) {
+    ++ouvidos;
+    ouvir(std::move(f));
+  };
+  estado->instalar(ganchos);
   entrar();
+  estado->ligar(); // a second start changes nothing
+  EXPECT_EQ(ouvidos, 1);
   const auto listas = pedidosDe("GET", "/zu/mensagens/");
   ASSERT_EQ(listas.size(), 2u); // asked once, registered, asked again
   EXPECT_EQ(consulta(listas[0])["aparelho"], kAparelho);
@@ -143,6 +153,24 @@ TEST_F(ContasEAparelho, AReloadAfterAnUnannouncedSwitchStartsOverForTheNewAccoun
   EXPECT_TRUE(base::rodar(banco()->contasGuardadas()).empty());
 }
 
+TEST_F(ContasEAparelho, AfterSigningOutAndInAgainTheSameDeviceKeyIsFoundAndEachAccountHasItsOwn) {
+  entrar();
+  const std::string primeira = servico.chavePublicaNaFila(kAparelho);
+  ASSERT_FALSE(primeira.empty());
+  for (const char* conta : {"", "dono-1"}) {
+    contaAtual = conta;
+    aoMudarConta();
+  }
+  servico.soltarEsperasNaFila(); // the old account's poll ends
+  const auto antes = pedidosDe("POST", "/zu/mensagens/aparelho").size();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("POST", "/zu/mensagens/aparelho").size() > antes; }));
+  EXPECT_EQ(servico.chavePublicaNaFila(kAparelho), primeira);
+
+  contaAtual = "dono-2";
+  aoMudarConta();
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.chavePublicaNaFila(kAparelho) != primeira; }));
+}
+
 using FilaDeMensagens = EstadoTeste;
 
 TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNeverOpenAreGivenUp) {
@@ -162,7 +190,8 @@ TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNev
       json{{"id", 15}, {"envelope", selar(msgDoCliente("5511", "m4", relogio.agora + 1, "tudo bem?"))}},
   });
   for (const auto& e : entradas) empurrar(e);
-  ASSERT_TRUE(teste::esperarAte([this] { return !servico.confirmadosNaFila().empty(); }));
+  // The batch is done once the loop waits before its next poll.
+  ASSERT_TRUE(teste::esperarAte([this] { return relogio.espera(250); }));
   EXPECT_EQ(servico.confirmadosNaFila(), (std::vector<std::int64_t>{10, 11, 12, 13, 14, 15}));
 
   auto b = banco();
@@ -174,8 +203,7 @@ TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNev
   EXPECT_EQ(estado->naoLidas(), 2);
   EXPECT_EQ(estado->versaoDaFila(), 7);
 
-  // The next poll waits for the pause between batches, then sends the new version.
-  ASSERT_TRUE(relogio.espera(250));
+  // The next poll sends the new version.
   relogio.avancar(0.25);
   ASSERT_TRUE(teste::esperarAte([this] { return pedidosDe("GET", "/zu/mensagens/fila").size() == 2; }));
   EXPECT_EQ(consulta(pedidosDe("GET", "/zu/mensagens/fila").back())["versao"], "7");
@@ -245,6 +273,31 @@ TEST_F(FilaDeMensagens, AnAccountSwitchWhileThePollIsOpenAppliesAndAcknowledgesN
   // The switch closed the first account's store; nothing of the event is in it.
   auto primeiro = base::rodar(zerezi::BancoMensagens::de("dono-1"));
   EXPECT_FALSE(base::rodar(primeiro->conversa(kConta, "5511")));
+}
+
+TEST_F(FilaDeMensagens, PresenceComesWithEachBatchAndExpiresAtTheFirstCheckAfterItsTime) {
+  entrar();
+  int avisosAosOuvintes = 0;
+  const auto ouvinte = estado->adicionarOuvinte([&] { ++avisosAosOuvintes; });
+  servico.presencaNaFila(json{{kConta, {{"c1", {{"nome", "Ana"}}}, {"c2", {{"nome", "Bia"}, {"ate", relogio.agora + 2.5}}}}}}
+                             .dump());
+  servico.soltarEsperasNaFila();
+  ASSERT_TRUE(teste::esperarAte([this] { return estado->quemResponde(kConta, "c1").has_value(); }));
+  EXPECT_EQ(estado->quemResponde(kConta, "c1")->json().value("nome", ""), "Ana");
+  const int depoisDoLote = avisosAosOuvintes;
+  EXPECT_GE(depoisDoLote, 1);
+
+  relogio.avancar(1);
+  relogio.avancar(1);
+  EXPECT_TRUE(estado->quemResponde(kConta, "c2"));
+  relogio.avancar(1); // 3 s: Bia's time has passed
+  EXPECT_FALSE(estado->quemResponde(kConta, "c2"));
+  EXPECT_TRUE(estado->quemResponde(kConta, "c1"));
+  EXPECT_EQ(avisosAosOuvintes, depoisDoLote + 1);
+  for (int s = 0; s < 3; ++s) relogio.avancar(1); // 6 s: Ana's default time too
+  EXPECT_FALSE(estado->quemResponde(kConta, "c1"));
+  EXPECT_EQ(avisosAosOuvintes, depoisDoLote + 2);
+  estado->removerOuvinte(ouvinte);
 }
 
 using AvisosDoEstado = EstadoTeste;
@@ -330,6 +383,22 @@ TEST_F(VistasDoEstado, OpeningAnUnreadConversationReportsItReadAndClosingOnlyTou
   base::rodar(estado->marcarLeituraLocal(kConta, "5511", true, sessao));
   EXPECT_EQ(estado->naoLidas(), 0);
   EXPECT_EQ(pedidosDe("POST", caminho).size(), 1u);
+
+  // Unread by hand in a conversation the customer never wrote to: zeroed on
+  // opening, with no message to report to the channel.
+  json daEquipe = msgDoCliente("7700", "e1", relogio.agora, "Olá");
+  daEquipe["minha"] = true;
+  daEquipe["origem"] = "app";
+  base::rodar(estado->aplicar(daEquipe));
+  base::rodar(estado->marcarLeituraLocal(kConta, "7700", false, sessao));
+  base::rodar(estado->abrir(kConta, "7700", sessao));
+  EXPECT_EQ(base::rodar(banco()->conversa(kConta, "7700"))->naoLidas, 0);
+  teste::esvaziar();
+  EXPECT_TRUE(pedidosDe("POST", "/zu/mensagens/conta/whatsapp:1/conversa/7700/lida").empty());
+
+  // A conversation of an account that is not connected is not recorded as open.
+  base::rodar(estado->abrir("telegram:9", "1", sessao));
+  EXPECT_FALSE(estado->estaAberta("telegram:9", "1"));
 }
 
 TEST_F(VistasDoEstado, TypingIsPublishedAtMostEveryThreeSecondsRecordingWinsAndAStopFollowsFourQuietSeconds) {
@@ -447,4 +516,22 @@ TEST_F(EventosDoEstado, ASentMessageIsStoredOnceWithANoticeToTheViewsAndNothingH
   EXPECT_NO_THROW(base::rodar(estado->guardarEnviada(m)));
   EXPECT_EQ(estado->revisao(), semConta);
   EXPECT_THROW(base::rodar(estado->aplicar(msgDoCliente("5511", "m2", relogio.agora))), std::exception);
+}
+
+TEST_F(EventosDoEstado, TheServicesReplyWindowsRaiseTheLastCustomerTimeOfStoredConversations) {
+  servico.responderPorPrefixo("GET", "/zu/mensagens/conta/", [](const fakes::PedidoAoServico& p) {
+    if (p.caminho.ends_with("/janelas"))
+      return fakes::RespostaDoServico{200, R"({"janelas":{"c1":3600,"c2":null},"humano":{"c1":7200,"c2":7200}})"};
+    return fakes::RespostaDoServico{200, R"({"atribuicoes":{}})"};
+  });
+  entrar();
+  const auto agora = static_cast<std::int64_t>(relogio.agora);
+  const std::int64_t antiga = agora - 700000;
+  for (const char* c : {"c1", "c2"}) base::rodar(estado->aplicar(msgDoCliente(c, std::string("m-") + c, antiga)));
+  base::rodar(estado->carregar());
+  auto ultima = [this](const char* c) { return base::rodar(banco()->conversa(kConta, c))->ultimaEntradaEm; };
+  // The pass of the first load may still run; the values settle at the later bound.
+  EXPECT_TRUE(teste::esperarAte([&] { return ultima("c1") == agora + 3600 - 86400; })) << ultima("c1");
+  // A null window counts as 0 left, which is still later than the human-agent one.
+  EXPECT_TRUE(teste::esperarAte([&] { return ultima("c2") == agora - 86400; })) << ultima("c2");
 }
