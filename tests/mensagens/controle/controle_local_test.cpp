@@ -403,5 +403,23 @@ TEST_F(BaseDoControle, EnvioAceitoSemDireitoNoFimNaoERepetidoNemDadoComoFalho) {
   EXPECT_EQ(pedidosPara("/conversa/c1/texto").size(), 2u);
 }
 
+TEST_F(BaseDoControle, TrocaDeContaAvisaSoQuandoAValidadeMuda) {
+  base::Ouvivel aplicacao;
+  zerezi::OpcoesControleLocal opcoes;
+  opcoes.fonteDaConta = &aplicacao;
+  auto& c = controle("whatsapp:1", "c1", opcoes);
+  int avisos = 0;
+  c.adicionarOuvinte([&] { ++avisos; });
+  aplicacao.notifyListeners();
+  EXPECT_EQ(avisos, 0); // nothing changed for this conversation
+  conta = "u2";
+  aplicacao.notifyListeners();
+  EXPECT_EQ(avisos, 1);
+  aplicacao.notifyListeners();
+  EXPECT_EQ(avisos, 1);
+  c.dispose();
+  EXPECT_EQ(aplicacao.quantidadeDeOuvintes(), 0u);
+}
+
 } // namespace
 } // namespace teste_controle
