@@ -9,8 +9,6 @@ constexpr Traducao kLinhas[] = {
      "The message was accepted. Check the history before sending it again.",
      "El envío fue aceptado. Revisa el historial antes de enviarlo de nuevo.",
      "送信は受け付けられました。もう一度送る前に履歴を確認してください。"},
-    {"A janela de resposta deste contato está fechada.", "The reply window for this contact is closed.",
-     "La ventana de respuesta de este contacto está cerrada.", "この連絡先の返信期間は終了しています。"},
     {"Este canal não permite anexos.", "This channel does not allow attachments.",
      "Este canal no permite archivos adjuntos.", "このチャネルでは添付ファイルを送れません。"},
     {"A IA não tinha a informação", "The AI did not have the information", "La IA no tenía la información",

@@ -21,6 +21,7 @@ protected:
                                     {{"id", "site:w0123456789ABCDEF"}, {"canal", "site"}, {"papel", "dono"}},
                                     {{"id", "site:w0123456789abcde"}, {"canal", "site"}, {"papel", "dono"}},
                                     {{"id", "site:w0123456789abcdef0"}, {"canal", "site"}, {"papel", "dono"}},
+                                    {{"id", "site:cw.2.3"}, {"canal", "site"}, {"papel", "dono"}, {"bridge_chatwoot", true}},
                                 })
                         .dump();
     base::rodar(estado().carregar());
@@ -133,13 +134,26 @@ TEST_F(AcoesDoControle, DestinosDeEncaminhamento) {
   texto.tipo = "text";
   gravar(texto);
   auto outro = mensagem("whatsapp:1", "c1", "wamid.2", 11);
+  outro.tipo = "document";
+  outro.midiaId = "midia-2";
+  outro.midiaNome = "nota.pdf";
+  outro.midiaMime = "application/pdf";
   gravar(outro);
+  conversa("site:cw.2.3", "77", 60, "Rita");
   auto& c = controle("whatsapp:1");
+  auto nomesDe = [](const std::vector<zerezi::DestinoDaConversa>& destinos) {
+    std::vector<std::string> nomes;
+    for (const auto& d : destinos) nomes.push_back(d.nome + "/" + d.origem);
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+  };
+  // Never the conversation itself, a closed window, nor where the user only reads;
+  // a file never goes to the bridged site chat.
+  EXPECT_EQ(nomesDe(base::rodar(c.destinosEncaminhamento("wamid.2"))),
+            (std::vector<std::string>{"Aberta/Loja", "Do Messenger/messenger"}));
   auto destinos = base::rodar(c.destinosEncaminhamento("wamid.1"));
-  std::vector<std::string> nomes;
-  for (const auto& d : destinos) nomes.push_back(d.nome + "/" + d.origem);
-  std::sort(nomes.begin(), nomes.end());
-  EXPECT_EQ(nomes, (std::vector<std::string>{"Aberta/Loja", "Do Messenger/messenger"}));
+  EXPECT_EQ(nomesDe(destinos), (std::vector<std::string>{"Aberta/Loja", "Do Messenger/messenger", "Rita/site"}));
+  std::erase_if(destinos, [](const auto& d) { return d.origem == "site"; });
 
   // A token offered for another message is refused and kept.
   EXPECT_EQ(falha(c.encaminhar("wamid.2", destinos[0].capacidade)), "destino_nao_oferecido");

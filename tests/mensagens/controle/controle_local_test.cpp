@@ -20,13 +20,28 @@ TEST_F(BaseDoControle, SemContaNinguemAgeEOEstadoEOPadrao) {
   EXPECT_FALSE(c.conta());
   const std::vector<std::pair<const char*, std::function<base::Tarefa<void>()>>> recusadas = {
       {"abrir", [&] { return c.abrir(); }},
-      {"ler", [&]() -> base::Tarefa<void> { co_await c.ler(10); }},
-      {"rascunho", [&]() -> base::Tarefa<void> { co_await c.guardarRascunho("a", ""); }},
+      {"ler", [&]() -> base::Tarefa<void> {
+         auto t = c.ler(10);
+         co_await std::move(t);
+       }},
+      {"rascunho", [&]() -> base::Tarefa<void> {
+         auto t = c.guardarRascunho("a", "");
+         co_await std::move(t);
+       }},
       {"fixar", [&] { return c.fixar("m1"); }},
-      {"texto", [&]() -> base::Tarefa<void> { co_await c.enviarTexto("oi", "", ""); }},
-      {"modelos", [&]() -> base::Tarefa<void> { co_await c.carregarModelos(); }},
+      {"texto", [&]() -> base::Tarefa<void> {
+         auto t = c.enviarTexto("oi", "", "");
+         co_await std::move(t);
+       }},
+      {"modelos", [&]() -> base::Tarefa<void> {
+         auto t = c.carregarModelos();
+         co_await std::move(t);
+       }},
       {"assumir", [&] { return c.assumir(); }},
-      {"pessoas", [&]() -> base::Tarefa<void> { co_await c.pessoasAtribuicao(); }},
+      {"pessoas", [&]() -> base::Tarefa<void> {
+         auto t = c.pessoasAtribuicao();
+         co_await std::move(t);
+       }},
   };
   for (const auto& [nome, op] : recusadas) EXPECT_EQ(falha(op()), recusa()) << nome;
   EXPECT_THROW(c.atendimento(), zerezi::ErroDeEstadoConversa);
@@ -190,7 +205,8 @@ TEST_F(BaseDoControle, TrocaDeContaDuranteOEnvioNaoGravaNemRepete) {
   base::disparar(
       [](zerezi::ControleConversaLocal& c, std::exception_ptr& erro, bool& fim) -> base::Tarefa<void> {
         try {
-          co_await c.enviarTexto("oi", "", "");
+          auto envio = c.enviarTexto("oi", "", "");
+          co_await std::move(envio);
         } catch (...) {
           erro = std::current_exception();
         }
@@ -373,7 +389,8 @@ TEST_F(BaseDoControle, EnvioAceitoSemDireitoNoFimNaoERepetidoNemDadoComoFalho) {
   base::disparar(
       [](zerezi::ControleConversaLocal& c, std::exception_ptr& erro, bool& fim) -> base::Tarefa<void> {
         try {
-          co_await c.enviarTexto("oi", "", "");
+          auto envio = c.enviarTexto("oi", "", "");
+          co_await std::move(envio);
         } catch (...) {
           erro = std::current_exception();
         }
@@ -401,6 +418,24 @@ TEST_F(BaseDoControle, EnvioAceitoSemDireitoNoFimNaoERepetidoNemDadoComoFalho) {
     EXPECT_EQ(zerezi::textoDoErroDeMensagens(std::current_exception()), "fora do ar");
   }
   EXPECT_EQ(pedidosPara("/conversa/c1/texto").size(), 2u);
+}
+
+TEST_F(BaseDoControle, TrocaDeContaAvisaSoQuandoAValidadeMuda) {
+  base::Ouvivel aplicacao;
+  zerezi::OpcoesControleLocal opcoes;
+  opcoes.fonteDaConta = &aplicacao;
+  auto& c = controle("whatsapp:1", "c1", opcoes);
+  int avisos = 0;
+  c.adicionarOuvinte([&] { ++avisos; });
+  aplicacao.notifyListeners();
+  EXPECT_EQ(avisos, 0); // nothing changed for this conversation
+  conta = "u2";
+  aplicacao.notifyListeners();
+  EXPECT_EQ(avisos, 1);
+  aplicacao.notifyListeners();
+  EXPECT_EQ(avisos, 1);
+  c.dispose();
+  EXPECT_EQ(aplicacao.quantidadeDeOuvintes(), 0u);
 }
 
 } // namespace
