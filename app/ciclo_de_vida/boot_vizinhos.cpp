@@ -315,6 +315,8 @@ void darCredencialAsMensagens(AppState& s) {
     MensagensApi::Credencial credencial{std::move(endereco), std::move(chave)};
     co_return credencial;
   });
+  // Bridged site-chat sends carry the sender's name.
+  MensagensApi::usarNome([&s] { return s.conta ? s.conta->nome : std::string(); });
   // The MCP events client speaks to the service with the same credential.
   McpEventosApi::usarCredencial([]() -> base::Tarefa<std::optional<McpEventosApi::Credencial>> {
     auto c = co_await MensagensApi::instance().credencial();
