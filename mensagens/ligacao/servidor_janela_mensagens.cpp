@@ -535,16 +535,16 @@ ServidorJanelaMensagens::~ServidorJanelaMensagens() { e_->revogar(); }
 
 std::shared_ptr<ServidorJanelaMensagens> ServidorJanelaMensagens::abrir(Valida valida, Ocupado ocupado,
                                                                         Executar executar, Relogio relogio) {
-  const auto recusada = [&valida] {
+  auto e = std::make_shared<Estado>();
+  e->valida = std::move(valida);
+  const auto recusada = [&e] {
     try {
-      return !valida();
+      return !e->valida();
     } catch (...) {
       return true;
     }
   };
   if (recusada()) throw ErroProtocoloJanelaMensagens(CodigoJanelaMensagens::sessaoRevogada);
-  auto e = std::make_shared<Estado>();
-  e->valida = std::move(valida);
   e->ocupado = std::move(ocupado);
   e->executar = std::move(executar);
   e->relogio = std::move(relogio);
@@ -558,7 +558,7 @@ std::shared_ptr<ServidorJanelaMensagens> ServidorJanelaMensagens::abrir(Valida v
   g_object_unref(endereco);
   if (ok) {
     g_socket_set_listen_backlog(sock, 16);
-    ok = g_socket_listen(sock, &erro) && soup_server_listen_socket(e->servidor, sock, SOUP_SERVER_LISTEN_IPV4_ONLY, &erro);
+    ok = g_socket_listen(sock, &erro) && soup_server_listen_socket(e->servidor, sock, SoupServerListenOptions(0), &erro);
   }
   if (ok) {
     GSocketAddress* local = g_socket_get_local_address(sock, &erro);
