@@ -200,10 +200,20 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
     return e;
   }
 
+  // The pump starts once the loop is back, so the request that admitted a
+  // command is answered "in progress" and never waits for it.
   void bombear() {
     if (bombeando || revogado) return;
     bombeando = true;
-    base::disparar(rodarFila(shared_from_this()), "[janela-mensagens] fila");
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer d) -> gboolean {
+          if (auto self = static_cast<std::weak_ptr<Estado>*>(d)->lock())
+            base::disparar(rodarFila(self), "[janela-mensagens] fila");
+          return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Estado>(weak_from_this()),
+        +[](gpointer d) { delete static_cast<std::weak_ptr<Estado>*>(d); });
   }
 
   static base::Tarefa<void> rodarFila(std::shared_ptr<Estado> self) {
