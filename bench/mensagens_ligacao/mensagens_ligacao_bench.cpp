@@ -67,11 +67,16 @@ struct Cliente {
   std::string base;
   std::string token;
   std::int64_t seq = 0;
+  long trocas = 0;
 
   JsonJanela comando(SoupSession* s, K c, JsonJanela a) {
     const zerezi::PedidoJanelaMensagens p(++seq, c, a);
     auto r = trocar(s, "POST", base + "/comando", token, zerezi::jsonCanonicoJanelaMensagens(p.paraJson()));
-    while (r.status == 202) r = trocar(s, "GET", base + "/resultado/" + std::to_string(p.seq()), token);
+    ++trocas;
+    while (r.status == 202) {
+      r = trocar(s, "GET", base + "/resultado/" + std::to_string(p.seq()), token);
+      ++trocas;
+    }
     if (r.status != 200) {
       std::fprintf(stderr, "falhou: %d %s\n", r.status, r.corpo.substr(0, 200).c_str());
       std::exit(1);
@@ -147,8 +152,10 @@ int main(int argc, char** argv) {
   Nu nu;
   const std::string urlNu = "http://127.0.0.1:" + std::to_string(nu.porta) + "/";
   bancada::Figura ler, nuLer, partes, nuPost;
+  long trocasDoLer = 0;
   noCliente([&](SoupSession* s) {
     const JsonJanela snap = cliente.comando(s, K::ler, JsonJanela::object());
+    cliente.trocas = 0;
     nu.corpo = zerezi::jsonCanonicoJanelaMensagens(
         JsonJanela{{"versao", 1}, {"seq", 1}, {"estado", "ok"}, {"dados", snap}});
     for (int r = 0; r < rodadas; ++r) {
@@ -159,9 +166,11 @@ int main(int argc, char** argv) {
       trocar(s, "GET", urlNu, "");
       nuLer.somar(ms(Relogio::now() - t0));
     }
+    trocasDoLer = cliente.trocas;
   });
-  std::printf("ler 80 mensagens (%zu bytes): link %.2f ms, GET nu %.2f ms, razao %.2f (meta <= 3)\n",
-              nu.corpo.size(), ler.mediana(), nuLer.mediana(), ler.mediana() / nuLer.mediana());
+  std::printf("ler 80 mensagens (%zu bytes): link %.2f ms, GET nu %.2f ms, razao %.2f (meta <= 3), %.1f trocas HTTP por ler\n",
+              nu.corpo.size(), ler.mediana(), nuLer.mediana(), ler.mediana() / nuLer.mediana(),
+              static_cast<double>(trocasDoLer) / rodadas);
 
   std::string arquivo(zerezi::kMaiorArquivoJanela, '\0');
   for (std::size_t i = 0; i < arquivo.size(); ++i) arquivo[i] = static_cast<char>((i * 131) >> 3);
