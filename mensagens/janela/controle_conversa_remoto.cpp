@@ -10,6 +10,7 @@
 #include "mensagens/janela/cliente_janela_mensagens.hpp"
 #include "mensagens/janela/conclusao.hpp"
 #include "mensagens/ligacao/codec_janela_conversa.hpp"
+#include "mensagens/ligacao/partes_janela_mensagens.hpp"
 
 namespace zerezi {
 
@@ -651,12 +652,12 @@ base::Tarefa<EnvioDaConversa> ControleConversaRemoto::enviarModelo(std::string c
   return _envio(Comando::enviarModelo, JsonJanela{{"capacidade", capacidade}, {"variaveis", listaDeTextos(variaveis)}});
 }
 
-// Media cross the link in parts; until that path is wired the window cannot
-// fetch or send files.
-base::Tarefa<std::string> ControleConversaRemoto::obterMidia(std::string) {
-  if (!atual()) _recusar();
-  throw ComandoJanelaMensagensRecusado(CodigoJanelaMensagens::falhaNoComando);
-  co_return std::string();
+// Media cross the link in parts.
+base::Tarefa<std::string> ControleConversaRemoto::obterMidia(std::string mensagemId) {
+  if (!ligado_ || descartado_) _recusar();
+  EnviarComandoJanela enviar = [this](ComandoJanelaMensagens c, JsonJanela a) { return _mandar(c, std::move(a)); };
+  auto midia = obterMidiaEmPartes(std::move(enviar), std::move(mensagemId));
+  co_return co_await std::move(midia);
 }
 
 base::Tarefa<std::string> ControleConversaRemoto::arquivoParaSistema(std::string id) {
@@ -678,10 +679,22 @@ base::Tarefa<EnvioDaConversa> ControleConversaRemoto::enviarNota(std::string tex
   return _envio(Comando::enviarNota, JsonJanela{{"texto", texto}, {"mencoes", listaDeTextos(mencoes)}});
 }
 
-base::Tarefa<EnvioDaConversa> ControleConversaRemoto::enviarAnexo(std::string, std::string, std::string, std::string, bool) {
-  if (!atual()) _recusar();
-  throw ComandoJanelaMensagensRecusado(CodigoJanelaMensagens::falhaNoComando);
-  co_return EnvioDaConversa{};
+base::Tarefa<EnvioDaConversa> ControleConversaRemoto::enviarAnexo(std::string bytes, std::string legenda, std::string mime,
+                                                                std::string nome, bool voz) {
+  if (!ligado_ || descartado_) _recusar();
+  EnviarComandoJanela enviar = [this](ComandoJanelaMensagens c, JsonJanela a) { return _mandar(c, std::move(a)); };
+  std::optional<EnvioDaConversa> lido;
+  // The final send goes through the same path as every other send.
+  EnviarComandoJanela final = [this, &lido](ComandoJanelaMensagens c, JsonJanela a) -> base::Tarefa<JsonJanela> {
+    auto envio = _envio(c, std::move(a));
+    lido = co_await std::move(envio);
+    co_return JsonJanela();
+  };
+  auto partes = enviarAnexoEmPartes(std::move(enviar), std::move(final), [this] { return atual(); }, std::move(bytes),
+                                    std::move(legenda), std::move(mime), std::move(nome), voz);
+  co_await std::move(partes);
+  if (!lido) throw IntencaoConversaIncerta();
+  co_return std::move(*lido);
 }
 
 } // namespace zerezi
