@@ -34,7 +34,7 @@ struct ClienteJanelaMensagens::Estado {
 
 namespace cliente_janela_detalhe {
 
-using Estado = ClienteJanelaMensagens::Estado;
+using EstadoCliente = ClienteJanelaMensagens::Estado;
 constexpr std::size_t kMaiorCorpo = kMaiorRespostaJanela;
 
 RespostaJanelaMensagens resposta(std::int64_t seq, EstadoRespostaJanelaMensagens estado, CodigoJanelaMensagens codigo) {
@@ -44,9 +44,9 @@ RespostaJanelaMensagens resposta(std::int64_t seq, EstadoRespostaJanelaMensagens
 // Ends this run's turn even when its task is dropped before it started.
 struct Vez {
   Conclusao minha;
-  std::shared_ptr<Estado> e;
+  std::shared_ptr<EstadoCliente> e;
   bool ativa = true;
-  Vez(Conclusao c, std::shared_ptr<Estado> es) : minha(std::move(c)), e(std::move(es)) {}
+  Vez(Conclusao c, std::shared_ptr<EstadoCliente> es) : minha(std::move(c)), e(std::move(es)) {}
   Vez(Vez&& o) noexcept : minha(o.minha), e(std::move(o.e)), ativa(std::exchange(o.ativa, false)) {}
   Vez(const Vez&) = delete;
   ~Vez() {
@@ -72,7 +72,7 @@ bool recusaDaTroca(const RespostaJanelaMensagens& r) {
 }
 
 // One HTTP exchange, bounded by 5 s and by `fimTotal`.
-base::Tarefa<RespostaJanelaMensagens> trocar(std::shared_ptr<Estado> e, std::string metodo, std::string caminho,
+base::Tarefa<RespostaJanelaMensagens> trocar(std::shared_ptr<EstadoCliente> e, std::string metodo, std::string caminho,
                                              std::int64_t seq, std::optional<std::string> corpo,
                                              std::optional<Instante> fimTotal) {
   if (e->fechado) co_return resposta(seq, EstadoRespostaJanelaMensagens::incerta, CodigoJanelaMensagens::clienteFechado);
@@ -132,7 +132,7 @@ base::Tarefa<RespostaJanelaMensagens> trocar(std::shared_ptr<Estado> e, std::str
   co_return resposta(seq, EstadoRespostaJanelaMensagens::incerta, CodigoJanelaMensagens::prazo);
 }
 
-base::Tarefa<RespostaJanelaMensagens> rodar(std::shared_ptr<Estado> e, Conclusao anterior, [[maybe_unused]] Vez vez, std::int64_t seq,
+base::Tarefa<RespostaJanelaMensagens> rodar(std::shared_ptr<EstadoCliente> e, Conclusao anterior, [[maybe_unused]] Vez vez, std::int64_t seq,
                                             std::string corpo, Instante prazo) {
   co_await anterior;
   try {
