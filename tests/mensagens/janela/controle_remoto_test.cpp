@@ -150,3 +150,23 @@ TEST(ControleRemoto, APageOfAnotherConversationInvalidates) {
   }
   EXPECT_FALSE(c->atual());
 }
+
+TEST(ControleRemoto, TypingIsThrottledAndAStopCancelsWhatWaits) {
+  PaiDeTeste pai;
+  pai.adicionar("m1", 100);
+  auto c = conectar(pai);
+  c->digitando(true, "digitando", "a");
+  c->digitando(true, "digitando", "ab"); // within 3 s: waits in the throttle
+  c->digitando(false, "digitando", "ab");
+  ASSERT_TRUE(teste::esperarAte([&] { return pai.quantos(ComandoJanelaMensagens::digitando) == 2; }));
+  std::vector<JsonJanela> sinais;
+  for (const auto& [cmd, a] : pai.recebidos) {
+    if (cmd == ComandoJanelaMensagens::digitando) sinais.push_back(a);
+  }
+  EXPECT_EQ(sinais[0]["ativo"], true);
+  EXPECT_EQ(sinais[0]["ultima"], "a");
+  EXPECT_EQ(sinais[1]["ativo"], false) << "a stop is never delayed";
+  // The keystroke that waited was dropped with the stop.
+  teste::girar(std::chrono::milliseconds(3300));
+  EXPECT_EQ(pai.quantos(ComandoJanelaMensagens::digitando), 2);
+}
