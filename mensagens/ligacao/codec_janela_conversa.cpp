@@ -8,6 +8,9 @@ namespace zerezi {
 
 namespace codec_janela_detalhe {
 
+// Both arms of a choice must be lvalues, or a reference outlives a copy.
+const JsonJanela kNulo;
+
 [[noreturn]] void falha(const char* codigo) { throw ErroDeFormato(codigo); }
 
 const JsonJanela* membro(const JsonJanela& o, std::string_view chave) {
@@ -171,7 +174,7 @@ MensagemMsg CodecJanelaConversa::lerMensagem(const JsonJanela& valor, const Alvo
   const auto ts = inteiro(o, "ts");
   const auto status = texto(o, "status");
   const auto it = o.find("dados");
-  const auto& dados = mapa(it == o.end() ? JsonJanela(nullptr) : *it);
+  const auto& dados = mapa(it == o.end() ? kNulo : *it);
   return MensagemMsg::deDados(caixa, conversa, id, ts, minha->get<bool>(), interna->get<bool>(), status,
                               nlohmann::json::parse(dados.dump()));
 }
@@ -180,7 +183,7 @@ ConversaMsg CodecJanelaConversa::lerConversa(const JsonJanela& valor, const Alvo
   const auto& o = mapa(valor);
   conferirAlvo(o, alvo);
   const auto it = o.find("meta");
-  const auto& meta = mapa(it == o.end() ? JsonJanela(nullptr) : *it);
+  const auto& meta = mapa(it == o.end() ? kNulo : *it);
   const auto ultimoEm = inteiro(o, "ultimoEm");
   const auto naoLidas = inteiro(o, "naoLidas");
   const auto entradaEm = inteiro(o, "ultimaEntradaEm");
@@ -189,7 +192,7 @@ ConversaMsg CodecJanelaConversa::lerConversa(const JsonJanela& valor, const Alvo
   for (const char* k : {"nome_perfil", "nome_agenda", "origem_site", "previa", "previa_autor", "previa_por_id",
                         "previa_por_nome", "departamento", "foto", "rascunho", "fixada_local", "estado"})
     (void)texto(meta, k);
-  (void)textos(meta.contains("etiquetas") ? meta.at("etiquetas") : JsonJanela(nullptr));
+  (void)textos(meta.contains("etiquetas") ? meta.at("etiquetas") : kNulo);
   if (const auto* s = membro(meta, "sugestao_ia")) (void)mapa(*s);
   nlohmann::json m = nlohmann::json::parse(meta.dump());
   for (const char* k : {"previa_minha", "spam"})
@@ -231,12 +234,12 @@ ContaMensageiro CodecJanelaConversa::lerConta(const JsonJanela& valor, const Alv
 EstadoOperacionalConversa CodecJanelaConversa::lerOperacional(const JsonJanela& valor) {
   const auto& o = mapa(valor);
   const auto it = o.find("modoEfetivo");
-  const auto& efetivo = mapa(it == o.end() ? JsonJanela(nullptr) : *it);
+  const auto& efetivo = mapa(it == o.end() ? kNulo : *it);
   EstadoOperacionalConversa r;
   if (const auto* q = membro(o, "quemResponde")) r.quemResponde = ValorJson(mapa(*q));
   if (const auto* a = membro(o, "atribuida")) r.atribuida = ValorJson(mapa(*a));
   if (const auto* p = membro(o, "precisa")) r.precisa = ValorJson(mapa(*p));
-  r.etiquetas = textos(o.contains("etiquetas") ? o.at("etiquetas") : JsonJanela(nullptr));
+  r.etiquetas = textos(o.contains("etiquetas") ? o.at("etiquetas") : kNulo);
   r.modoEscolhido = texto(o, "modoEscolhido", "padrao");
   r.modoEfetivo.modo = texto(efetivo, "modo", "desligado");
   r.modoEfetivo.comRegras = verdadeiro(efetivo, "comRegras");

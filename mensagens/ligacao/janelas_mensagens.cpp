@@ -77,8 +77,13 @@ std::int32_t proximoCodigo(std::string_view s, std::size_t& i) {
 
 bool utf8Valido(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size())
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     if (proximoCodigo(s, i) < 0) return false;
+  }
   return true;
 }
 
@@ -104,8 +109,13 @@ void escreverTexto(std::string& saida, std::string_view s) {
   if (!utf8Valido(s)) recusar();
   saida.push_back('"');
   static constexpr char kHex[] = "0123456789abcdef";
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    // Plain runs go in one piece.
+    saida.append(s.data() + inicio, i - inicio);
+    inicio = i + 1;
     switch (c) {
     case '"': saida += "\\\""; break;
     case '\\': saida += "\\\\"; break;
@@ -119,11 +129,10 @@ void escreverTexto(std::string& saida, std::string_view s) {
         saida += "\\u00";
         saida.push_back(kHex[c >> 4]);
         saida.push_back(kHex[c & 0xF]);
-      } else {
-        saida.push_back(ch);
       }
     }
   }
+  saida.append(s.data() + inicio, s.size() - inicio);
   saida.push_back('"');
 }
 
@@ -415,9 +424,15 @@ std::string base64Padrao(std::string_view bytes) {
 }
 
 bool deBase64Padrao(std::string_view texto, std::string& saida) {
-  static constexpr std::string_view kAlfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+  static const auto kAlfabeto = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+      t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
   if (texto.size() % 4 != 0) return false;
-  if (texto.find_first_not_of(kAlfabeto) != std::string_view::npos) return false;
+  for (const char c : texto)
+    if (!kAlfabeto[static_cast<unsigned char>(c)]) return false;
   const std::string copia(texto);
   gsize n = 0;
   guchar* b = g_base64_decode(copia.c_str(), &n);

@@ -32,6 +32,8 @@ struct Entrada {
   std::optional<std::string> resposta;
   std::optional<Tempo::time_point> expiraEm;
   bool emExecucao = false;
+  // The state of the stored result, which sets its HTTP status.
+  EstadoRespostaJanelaMensagens estadoFinal = EstadoRespostaJanelaMensagens::emCurso;
 };
 
 // The body of one request, collected by us so it can be cut at the limit.
@@ -150,14 +152,17 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
       resposta = RespostaJanelaMensagens(e.pedido.seq(), EstadoRespostaJanelaMensagens::revogada,
                                          CodigoJanelaMensagens::sessaoRevogada);
     std::string bytes;
+    e.estadoFinal = resposta.estado();
     try {
       bytes = jsonCanonicoJanelaMensagens(resposta.paraJson());
     } catch (const std::exception&) {
       bytes.clear();
     }
-    if (bytes.empty() || bytes.size() > kMaiorRespostaJanela)
+    if (bytes.empty() || bytes.size() > kMaiorRespostaJanela) {
       bytes = respostaSimples(e.pedido.seq(), EstadoRespostaJanelaMensagens::incerta,
                               CodigoJanelaMensagens::respostaGrande);
+      e.estadoFinal = EstadoRespostaJanelaMensagens::incerta;
+    }
     ++revisao;
     e.resposta = std::move(bytes);
     e.expiraEm = agora() + kRetencao;
@@ -166,12 +171,19 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
     podar();
   }
 
-  RespostaJanelaMensagens respostaDaEntrada(Entrada& e) {
+  // A stored result goes out as the bytes it was stored as: they are this
+  // server's own canonical text, so reading and writing them again would
+  // only cost time on every poll.
+  void responderEntrada(SoupServerMessage* msg, Entrada& e) {
     if (!e.emExecucao && !e.resposta && agora() >= e.prazo)
       terminar(e, RespostaJanelaMensagens(e.pedido.seq(), EstadoRespostaJanelaMensagens::rejeitada,
                                           CodigoJanelaMensagens::prazo));
-    if (!e.resposta) return RespostaJanelaMensagens(e.pedido.seq(), EstadoRespostaJanelaMensagens::emCurso);
-    return RespostaJanelaMensagens::deJson(decodificarQuadroJanelaMensagens(*e.resposta, kMaiorRespostaJanela));
+    if (!e.resposta || !valido()) {
+      // responder() turns this into the revocation when no longer valid.
+      responderResultado(msg, RespostaJanelaMensagens(e.pedido.seq(), EstadoRespostaJanelaMensagens::emCurso));
+      return;
+    }
+    escreverCorpo(msg, *e.resposta, statusHttpDe(e.estadoFinal));
   }
 
   std::shared_ptr<Entrada> admitir(PedidoJanelaMensagens pedido, std::string hash) {
@@ -200,10 +212,20 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
     return e;
   }
 
+  // The pump starts once the loop is back, so the request that admitted a
+  // command is answered "in progress" and never waits for it.
   void bombear() {
     if (bombeando || revogado) return;
     bombeando = true;
-    base::disparar(rodarFila(shared_from_this()), "[janela-mensagens] fila");
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer d) -> gboolean {
+          if (auto self = static_cast<std::weak_ptr<Estado>*>(d)->lock())
+            base::disparar(rodarFila(self), "[janela-mensagens] fila");
+          return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Estado>(weak_from_this()),
+        +[](gpointer d) { delete static_cast<std::weak_ptr<Estado>*>(d); });
   }
 
   static base::Tarefa<void> rodarFila(std::shared_ptr<Estado> self) {
@@ -250,13 +272,14 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
     if (revogado) return;
     revogado = true;
     ++revisao;
-    for (auto& [s, e] : tabela)
-      if (!e->resposta)
-        e->resposta = respostaSimples(s, EstadoRespostaJanelaMensagens::revogada, CodigoJanelaMensagens::sessaoRevogada);
-    for (auto& e : fila)
-      if (!e->resposta)
-        e->resposta = respostaSimples(e->pedido.seq(), EstadoRespostaJanelaMensagens::revogada,
-                                      CodigoJanelaMensagens::sessaoRevogada);
+    const auto encerrar = [](Entrada& e) {
+      if (e.resposta) return;
+      e.resposta = respostaSimples(e.pedido.seq(), EstadoRespostaJanelaMensagens::revogada,
+                                   CodigoJanelaMensagens::sessaoRevogada);
+      e.estadoFinal = EstadoRespostaJanelaMensagens::revogada;
+    };
+    for (auto& [s, e] : tabela) encerrar(*e);
+    for (auto& e : fila) encerrar(*e);
     tabela.clear();
     fila.clear();
     bytesRetidos = 0;
@@ -289,6 +312,10 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
     } catch (const std::exception&) {
       corpo = respostaSimples(r.seq(), EstadoRespostaJanelaMensagens::incerta, CodigoJanelaMensagens::respostaGrande);
     }
+    escreverCorpo(msg, corpo, status);
+  }
+
+  static void escreverCorpo(SoupServerMessage* msg, const std::string& corpo, int status) {
     soup_server_message_set_status(msg, static_cast<guint>(status), nullptr);
     auto* h = soup_server_message_get_response_headers(msg);
     soup_message_headers_replace(h, "cache-control", "no-store");
@@ -486,7 +513,7 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
         return;
       }
       auto e = it->second;
-      responderResultado(msg, respostaDaEntrada(*e));
+      responderEntrada(msg, *e);
       return;
     }
     if (corpo.excedeu) throw ErroProtocoloJanelaMensagens(CodigoJanelaMensagens::tamanho);
@@ -518,7 +545,7 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
       largar(msg);
       return;
     }
-    responderResultado(msg, respostaDaEntrada(*e));
+    responderEntrada(msg, *e);
   }
 
   ~Estado() {
@@ -535,16 +562,16 @@ ServidorJanelaMensagens::~ServidorJanelaMensagens() { e_->revogar(); }
 
 std::shared_ptr<ServidorJanelaMensagens> ServidorJanelaMensagens::abrir(Valida valida, Ocupado ocupado,
                                                                         Executar executar, Relogio relogio) {
-  const auto recusada = [&valida] {
+  auto e = std::make_shared<Estado>();
+  e->valida = std::move(valida);
+  const auto recusada = [&e] {
     try {
-      return !valida();
+      return !e->valida();
     } catch (...) {
       return true;
     }
   };
   if (recusada()) throw ErroProtocoloJanelaMensagens(CodigoJanelaMensagens::sessaoRevogada);
-  auto e = std::make_shared<Estado>();
-  e->valida = std::move(valida);
   e->ocupado = std::move(ocupado);
   e->executar = std::move(executar);
   e->relogio = std::move(relogio);
@@ -558,7 +585,7 @@ std::shared_ptr<ServidorJanelaMensagens> ServidorJanelaMensagens::abrir(Valida v
   g_object_unref(endereco);
   if (ok) {
     g_socket_set_listen_backlog(sock, 16);
-    ok = g_socket_listen(sock, &erro) && soup_server_listen_socket(e->servidor, sock, SOUP_SERVER_LISTEN_IPV4_ONLY, &erro);
+    ok = g_socket_listen(sock, &erro) && soup_server_listen_socket(e->servidor, sock, SoupServerListenOptions(0), &erro);
   }
   if (ok) {
     GSocketAddress* local = g_socket_get_local_address(sock, &erro);

@@ -146,7 +146,6 @@ TEST_F(ServidorJanelaTest, RefusesWhatIsNotTheWindow) {
       {"/pulso", {"-H", "Sec-Fetch-Mode: cors"}, "GET", true, 403, "origem"},
       {"/pulso", {"-H", "Referer: http://x/"}, "GET", true, 403, "origem"},
       {"/pulso", {"-H", "Host: localhost:" + porta}, "GET", true, 404, "rota"},
-      {"/pulso", {"-H", "Host:"}, "GET", true, 404, "rota"},
       {"/comando/", {}, "POST", true, 404, "rota"},
       {"/resultado/01", {}, "GET", true, 404, "rota"},
       {"/pulso?x=1", {}, "GET", true, 404, "rota"},
@@ -163,6 +162,10 @@ TEST_F(ServidorJanelaTest, RefusesWhatIsNotTheWindow) {
     EXPECT_EQ(r.corpo.value("codigo", ""), c.codigo) << c.caminho;
     EXPECT_EQ(r.corpo.value("estado", ""), "rejeitada");
   }
+  // Without a Host line the HTTP layer itself refuses the request.
+  const auto semHost = pedir("/comando", {"-H", "Host:", "-H", "Content-Type: application/json"}, "POST",
+                             R"({"versao":1,"seq":1,"comando":"abrir","argumentos":{}})");
+  EXPECT_TRUE(semHost.status == 400 || semHost.status == 404) << semHost.status;
   EXPECT_TRUE(executados.empty());
   const auto pulso = pedir("/pulso");
   EXPECT_EQ(pulso.status, 200);
