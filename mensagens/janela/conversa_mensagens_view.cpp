@@ -2,28 +2,28 @@
 
 #include <gtk/gtk.h>
 
-#include "mensagens/janela/controle_conversa_remoto.hpp"
+#include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
 
 namespace {
 
-struct Estado {
-  ControleConversaRemoto* controle;
+struct EstadoDaVistaConversa {
+  ControleConversaMensagens* controle;
   GtkWidget* situacao;
   base::Ouvivel::Id ouvinte = 0;
 };
 
-void mostrarSituacao(Estado* e) {
-  const bool aberto = e->controle && e->controle->aberto();
+void mostrarSituacao(EstadoDaVistaConversa* e) {
+  const bool aberto = e->controle && e->controle->atual();
   gtk_label_set_text(GTK_LABEL(e->situacao), aberto ? t("Conectado") : t("Desconectado"));
 }
 
 } // namespace
 
 GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& conversaId,
-                                 ControleConversaRemoto* controle) {
+                                 ControleConversaMensagens* controle) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(caixa, "conversa_mensagens_view");
   gtk_container_set_border_width(GTK_CONTAINER(caixa), 16);
@@ -45,11 +45,11 @@ GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& 
   gtk_widget_set_halign(situacao, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(caixa), situacao, FALSE, FALSE, 0);
 
-  auto* e = new Estado{controle, situacao};
+  auto* e = new EstadoDaVistaConversa{controle, situacao};
   if (controle) e->ouvinte = controle->adicionarOuvinte([e] { mostrarSituacao(e); });
   mostrarSituacao(e);
   g_object_set_data_full(G_OBJECT(caixa), "zerezi-estado", e, [](gpointer p) {
-    auto* e = static_cast<Estado*>(p);
+    auto* e = static_cast<EstadoDaVistaConversa*>(p);
     if (e->controle && e->ouvinte) e->controle->removerOuvinte(e->ouvinte);
     delete e;
   });
