@@ -209,7 +209,11 @@ base::Tarefa<void> MensagensEstado::carregar() {
     co_return;
   }
   const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
-  if (sessao.conta().empty()) co_return;
+  // Signed out, unless nothing reads the account at all (a bare harness),
+  // where the service client's key alone decides.
+  const InstantaneoDaConta& contexto = sessao.contexto();
+  const bool semLeitor = contexto.baseUrl.empty() && contexto.conta.empty() && contexto.provedor.empty();
+  if (contexto.conta.empty() && !semLeitor) co_return;
   json resposta;
   try {
     auto pedido = _pedirContas(sessao);

@@ -143,6 +143,24 @@ TEST_F(ContasEAparelho, AReloadAfterAnUnannouncedSwitchStartsOverForTheNewAccoun
   EXPECT_TRUE(base::rodar(banco()->contasGuardadas()).empty());
 }
 
+TEST_F(ContasEAparelho, AfterSigningOutAndInAgainTheSameDeviceKeyIsFoundAndEachAccountHasItsOwn) {
+  entrar();
+  const std::string primeira = servico.chavePublicaNaFila(kAparelho);
+  ASSERT_FALSE(primeira.empty());
+  for (const char* conta : {"", "dono-1"}) {
+    contaAtual = conta;
+    aoMudarConta();
+  }
+  servico.soltarEsperasNaFila(); // the old account's poll ends
+  const auto antes = pedidosDe("POST", "/zu/mensagens/aparelho").size();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("POST", "/zu/mensagens/aparelho").size() > antes; }));
+  EXPECT_EQ(servico.chavePublicaNaFila(kAparelho), primeira);
+
+  contaAtual = "dono-2";
+  aoMudarConta();
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.chavePublicaNaFila(kAparelho) != primeira; }));
+}
+
 using FilaDeMensagens = EstadoTeste;
 
 TEST_F(FilaDeMensagens, SealedEventsAreAppliedAndAcknowledgedAndEnvelopesThatNeverOpenAreGivenUp) {
@@ -245,6 +263,31 @@ TEST_F(FilaDeMensagens, AnAccountSwitchWhileThePollIsOpenAppliesAndAcknowledgesN
   // The switch closed the first account's store; nothing of the event is in it.
   auto primeiro = base::rodar(zerezi::BancoMensagens::de("dono-1"));
   EXPECT_FALSE(base::rodar(primeiro->conversa(kConta, "5511")));
+}
+
+TEST_F(FilaDeMensagens, PresenceComesWithEachBatchAndExpiresAtTheFirstCheckAfterItsTime) {
+  entrar();
+  int avisosAosOuvintes = 0;
+  const auto ouvinte = estado->adicionarOuvinte([&] { ++avisosAosOuvintes; });
+  servico.presencaNaFila(json{{kConta, {{"c1", {{"nome", "Ana"}}}, {"c2", {{"nome", "Bia"}, {"ate", relogio.agora + 2.5}}}}}}
+                             .dump());
+  servico.soltarEsperasNaFila();
+  ASSERT_TRUE(teste::esperarAte([this] { return estado->quemResponde(kConta, "c1").has_value(); }));
+  EXPECT_EQ(estado->quemResponde(kConta, "c1")->json().value("nome", ""), "Ana");
+  const int depoisDoLote = avisosAosOuvintes;
+  EXPECT_GE(depoisDoLote, 1);
+
+  relogio.avancar(1);
+  relogio.avancar(1);
+  EXPECT_TRUE(estado->quemResponde(kConta, "c2"));
+  relogio.avancar(1); // 3 s: Bia's time has passed
+  EXPECT_FALSE(estado->quemResponde(kConta, "c2"));
+  EXPECT_TRUE(estado->quemResponde(kConta, "c1"));
+  EXPECT_EQ(avisosAosOuvintes, depoisDoLote + 1);
+  for (int s = 0; s < 3; ++s) relogio.avancar(1); // 6 s: Ana's default time too
+  EXPECT_FALSE(estado->quemResponde(kConta, "c1"));
+  EXPECT_EQ(avisosAosOuvintes, depoisDoLote + 2);
+  estado->removerOuvinte(ouvinte);
 }
 
 using AvisosDoEstado = EstadoTeste;
@@ -447,4 +490,22 @@ TEST_F(EventosDoEstado, ASentMessageIsStoredOnceWithANoticeToTheViewsAndNothingH
   EXPECT_NO_THROW(base::rodar(estado->guardarEnviada(m)));
   EXPECT_EQ(estado->revisao(), semConta);
   EXPECT_THROW(base::rodar(estado->aplicar(msgDoCliente("5511", "m2", relogio.agora))), std::exception);
+}
+
+TEST_F(EventosDoEstado, TheServicesReplyWindowsRaiseTheLastCustomerTimeOfStoredConversations) {
+  servico.responderPorPrefixo("GET", "/zu/mensagens/conta/", [](const fakes::PedidoAoServico& p) {
+    if (p.caminho.ends_with("/janelas"))
+      return fakes::RespostaDoServico{200, R"({"janelas":{"c1":3600,"c2":null},"humano":{"c1":7200,"c2":7200}})"};
+    return fakes::RespostaDoServico{200, R"({"atribuicoes":{}})"};
+  });
+  entrar();
+  const auto agora = static_cast<std::int64_t>(relogio.agora);
+  const std::int64_t antiga = agora - 700000;
+  for (const char* c : {"c1", "c2"}) base::rodar(estado->aplicar(msgDoCliente(c, std::string("m-") + c, antiga)));
+  base::rodar(estado->carregar());
+  auto ultima = [this](const char* c) { return base::rodar(banco()->conversa(kConta, c))->ultimaEntradaEm; };
+  ASSERT_TRUE(teste::esperarAte([&] { return ultima("c1") != antiga && ultima("c2") != antiga; }));
+  EXPECT_EQ(ultima("c1"), agora + 3600 - 86400);
+  // A null window counts as 0 left, which is still later than the human-agent one.
+  EXPECT_EQ(ultima("c2"), agora - 86400);
 }
