@@ -281,8 +281,8 @@ base::Tarefa<MensagemMsg> EnvioSiteChatwoot::consultar(ContaMensageiro conta, Me
   std::shared_ptr<BancoMensagens> banco = co_await std::move(abrir);
   eds::conferir(sessao, conta);
   if (!banco || banco->dono() != sessao.conta()) eds::naoEnviada();
-  // The store's message read arrives with the store's reads.
-  std::optional<MensagemMsg> guardada;
+  auto ler = banco->mensagem(conta.id(), mensagem.id);
+  std::optional<MensagemMsg> guardada = co_await std::move(ler);
   eds::conferir(sessao, conta);
   if (!guardada || guardada->conversaId != mensagem.conversaId) eds::naoEnviada();
   MensagemMsg m = std::move(*guardada);

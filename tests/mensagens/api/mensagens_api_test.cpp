@@ -19,7 +19,7 @@
 #include "tests/fakes/servico_de_conta.hpp"
 #include "textos/idioma.hpp"
 
-namespace {
+namespace teste_mensagens_api {
 
 using nlohmann::json;
 using zerezi::ContaMudou;
@@ -354,4 +354,4 @@ TEST_F(ApiDeMensagens, RedirecionamentoParaOutraOrigemNaoLevaAChave) {
   EXPECT_EQ(servico.pedidos().back().cabecalho("Authorization"), "Bearer chave-da-conta");
 }
 
-} // namespace
+} // namespace teste_mensagens_api

@@ -17,7 +17,7 @@
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "tests/mensagens/api/apoio_api.hpp"
 
-namespace {
+namespace teste_pedidos_de_canal {
 
 using nlohmann::json;
 using zerezi::ContaMensageiro;
@@ -347,4 +347,4 @@ TEST_F(EncaminharTeste, MidiaBaixadaDaOrigemEEnviadaAoDestino) {
   EXPECT_EQ(pedidosA("/anexo"), 0);
 }
 
-} // namespace
+} // namespace teste_pedidos_de_canal
