@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
 
   const std::string semente = p::aleatorios(32);
   const std::string publica = p::publicaX25519(semente);
-  bancada::Figura nosso, piso, lacuna;
+  bancada::Figura nosso, piso, lacuna, soEnvelope;
   std::size_t conferidos = 0;
   for (int r = 0; r < rodadas; ++r) {
     std::vector<std::string> envelopes;
@@ -149,6 +149,13 @@ int main(int argc, char** argv) {
       piso.somar(ms(Relogio::now() - a) / n);
     }
 
+    // The envelope's share: X25519, HKDF and AES-GCM alone.
+    {
+      const auto a = Relogio::now();
+      for (const auto& e : envelopes) conferidos += CriptoMensagens::abrirEnvelopeAgora(kAparelho, e, semente).size();
+      soEnvelope.somar(ms(Relogio::now() - a) / n);
+    }
+
     {
       bancada::MaiorLacuna gap;
       const auto a = Relogio::now();
@@ -163,6 +170,7 @@ int main(int argc, char** argv) {
   std::printf("mensagens_banco: %d eventos selados numa caixa de %d mensagens, %d rodadas\n", n, kFundo, rodadas);
   std::printf("  por evento: guardado %.3f ms, piso (AES-GCM + um INSERT) %.3f ms, razão %.2f× (meta ≤ 3×)\n",
               nosso.mediana(), piso.mediana(), razao);
+  std::printf("  dos quais abrir o envelope: %.3f ms\n", soEnvelope.mediana());
   std::printf("  maior lacuna do laço principal: %.2f ms mediana, %.2f ms pior (meta ≤ 16 ms)\n", lacuna.mediana(),
               lacuna.pior());
   std::printf("  (não lidas ao fim: %lld, bytes conferidos %zu)\n", static_cast<long long>(total), conferidos);

@@ -72,6 +72,8 @@ struct Abertura {
   banco::Sinal pronto;
   std::shared_ptr<BancoMensagens> banco;
   std::exception_ptr erro;
+  // Closed meanwhile (the account changed): what it opens is closed again.
+  bool descartada = false;
 };
 std::shared_ptr<BancoMensagens>& abertoAgora() {
   static std::shared_ptr<BancoMensagens> b;
@@ -82,8 +84,15 @@ std::shared_ptr<Abertura>& aberturaAgora() {
   return a;
 }
 
+base::Tarefa<void> fecharOAberto() {
+  auto b = std::exchange(abertoAgora(), nullptr);
+  if (!b) co_return;
+  auto t = b->fecharConexao();
+  co_await std::move(t);
+}
+
 base::Tarefa<std::shared_ptr<BancoMensagens>> abrirBanco(std::string conta) {
-  auto f = BancoMensagens::fechar();
+  auto f = fecharOAberto();
   co_await std::move(f);
   const std::string pasta = BancoMensagens::pasta();
   if (pasta.empty()) throw std::runtime_error("sem pasta de dados do aplicativo");
@@ -205,10 +214,19 @@ base::Tarefa<std::shared_ptr<BancoMensagens>> BancoMensagens::de(std::string con
     try {
       auto t = abrirBanco(contaId);
       a->banco = co_await std::move(t);
-      abertoAgora() = a->banco;
     } catch (...) {
       a->erro = std::current_exception();
     }
+    if (a->banco && a->descartada) {
+      try {
+        auto f = a->banco->fecharConexao();
+        co_await std::move(f);
+      } catch (...) {
+      }
+      a->banco.reset();
+      a->erro = std::make_exception_ptr(std::runtime_error("o banco foi fechado"));
+    }
+    if (a->banco) abertoAgora() = a->banco;
     if (aberturaAgora() == a) aberturaAgora().reset();
     a->pronto.disparar();
     if (a->erro) std::rethrow_exception(a->erro);
@@ -217,9 +235,13 @@ base::Tarefa<std::shared_ptr<BancoMensagens>> BancoMensagens::de(std::string con
 }
 
 base::Tarefa<void> BancoMensagens::fechar() {
-  auto b = std::exchange(banco_mensagens_detalhe::abertoAgora(), nullptr);
-  if (!b) co_return;
-  auto t = b->nucleo_->conexao->fechar();
+  if (auto a = banco_mensagens_detalhe::aberturaAgora()) a->descartada = true;
+  auto t = banco_mensagens_detalhe::fecharOAberto();
+  co_await std::move(t);
+}
+
+base::Tarefa<void> BancoMensagens::fecharConexao() {
+  auto t = nucleo_->conexao->fechar();
   co_await std::move(t);
 }
 

@@ -51,6 +51,8 @@ public:
   static base::Tarefa<void> fechar();
   // The open store, if any, without opening one.
   static std::shared_ptr<BancoMensagens> aberto();
+  // This instance's connection (the process-wide record is fechar's).
+  base::Tarefa<void> fecharConexao();
 
   // <application support>/mensagens
   static std::string pasta();

@@ -136,6 +136,36 @@ TEST_F(BancoMensagensTeste, AberturasSimultaneasDividemUmaETrocaDeContaFechaAAnt
   banco = outro;
 }
 
+// The account changed while its store was still opening: the opening ends
+// closed, and no store stays open for the account that left.
+TEST_F(BancoMensagensTeste, FecharDuranteAAberturaNaoDeixaOBancoAberto) {
+  base::rodar(BancoMensagens::fechar());
+  banco.reset();
+  auto corrida = []() -> base::Tarefa<std::string> {
+    std::string resultado = "pendente";
+    base::disparar(
+        [](std::string& r) -> base::Tarefa<void> {
+          try {
+            auto t = BancoMensagens::de("dono-3");
+            co_await std::move(t);
+            r = "aberto";
+          } catch (const std::exception& e) {
+            r = e.what();
+          }
+        }(resultado),
+        "abertura de teste");
+    auto f = BancoMensagens::fechar();
+    co_await std::move(f);
+    while (resultado == "pendente") co_await base::esperar(std::chrono::milliseconds(1));
+    co_return resultado;
+  };
+  EXPECT_EQ(base::rodar(corrida()), "o banco foi fechado");
+  EXPECT_EQ(BancoMensagens::aberto(), nullptr);
+  // The next opening of that account works.
+  banco = base::rodar(BancoMensagens::de("dono-3"));
+  EXPECT_EQ(BancoMensagens::aberto(), banco);
+}
+
 TEST_F(BancoMensagensTeste, ArquivoAntigoGanhaATabelaDosAprendizados) {
   base::rodar(BancoMensagens::fechar());
   const auto caminho = banco->caminho();
