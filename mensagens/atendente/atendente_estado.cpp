@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "mensagens/estado/mensagens_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 
@@ -34,8 +35,9 @@ bool verdadeiro(const Json& obj, const char* chave) {
   return it != obj.end() && it->is_boolean() && it->get<bool>();
 }
 
+// Both ids are encoded: an inbox id with "/" must not reach another endpoint.
 std::string caminhoDaConversa(std::string_view caixaId, std::string_view conversaId) {
-  return "/atendente/conta/" + std::string(caixaId) + "/conversa" + caminhoCodificado({conversaId});
+  return "/atendente/conta" + caminhoCodificado({caixaId}) + "/conversa" + caminhoCodificado({conversaId});
 }
 
 bool temRegras(const Json& escopo) {
@@ -60,7 +62,14 @@ AtendenteEstado& AtendenteEstado::instance() {
   return estado;
 }
 
-AtendenteEstado::AtendenteEstado() = default;
+// Requests go to the inbox service client unless a test installs its own.
+AtendenteEstado::AtendenteEstado()
+    : pedido_([](std::string metodo, std::string caminho, ValorJson corpo) -> base::Tarefa<ValorJson> {
+        nlohmann::json c(corpo.json());
+        auto pedido = MensagensApi::pedir(std::move(metodo), std::move(caminho), std::move(c));
+        auto r = co_await std::move(pedido);
+        co_return ValorJson(nlohmann::ordered_json(r));
+      }) {}
 
 AtendenteEstado::~AtendenteEstado() {
   if (recarga_) g_source_remove(std::exchange(recarga_, 0));

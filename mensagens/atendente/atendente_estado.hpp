@@ -39,7 +39,7 @@ public:
   AtendenteEstado(const AtendenteEstado&) = delete;
   AtendenteEstado& operator=(const AtendenteEstado&) = delete;
 
-  // Where requests go; the start-up installs the inbox service client.
+  // Where requests go: the inbox service client unless replaced (tests).
   void usarPedido(Pedido pedido) { pedido_ = std::move(pedido); }
   // The wait before a reload asked for by the service (tests shorten it).
   void definirAtrasoDaRecarga(std::chrono::milliseconds atraso) { atrasoDaRecarga_ = atraso; }

@@ -18,6 +18,7 @@
 namespace zerezi {
 
 class AtendimentoConversaLocal;
+class BancoMensagens;
 class MensagensEstado;
 class SessaoDeMensagens;
 
@@ -107,16 +108,62 @@ private:
       expira.reset();
     }
   };
+  // What every send starts from.
+  struct ContextoEnvio {
+    std::shared_ptr<BancoMensagens> banco;
+    ContaMensageiro conta;
+    bool humano = false; // the reply goes as a person's, after the 24 h window
+  };
+
+  // The entry of a token of a valid offer; an expired offer is dropped whole.
+  // The token stays until _gastar.
   template <typename T>
-  const T& _escolha(Oferta<T>& oferta, const std::string& token);
+  T _escolha(Oferta<T>& oferta, const std::string& token) {
+    if (oferta.expira && _agora() < *oferta.expira) {
+      for (const auto& [k, v] : oferta.entradas)
+        if (k == token) return v;
+      throw ErroDeArgumentoConversa("opcao_nao_oferecida");
+    }
+    oferta.limpar();
+    throw ErroDeArgumentoConversa("opcao_expirada");
+  }
   template <typename T>
-  void _gastar(Oferta<T>& oferta, const std::string& token);
+  static void _gastar(Oferta<T>& oferta, const std::string& token) {
+    std::erase_if(oferta.entradas, [&](const auto& e) { return e.first == token; });
+  }
   template <typename T>
-  void _renovar(Oferta<T>& oferta);
+  void _renovar(Oferta<T>& oferta) {
+    oferta.limpar();
+    oferta.expira = _agora() + std::chrono::seconds(validadeDaOfertaS);
+  }
 
   void _mudou();
   void _contaMudou();
   std::chrono::steady_clock::time_point _agora() const;
+  const void* _vista() const { return this; }
+
+  // Guards: each throws to stop its caller.
+  void _conferir() const;
+  void _conferirEnvio() const;
+  void _conferirDepoisDoAceite() const;
+  void _conferirEnvelope(const MensagemMsg& mensagem) const;
+  void _conferirSite() const;
+  bool _siteDireto() const;
+  std::string _rotaSite() const;
+  ContaMensageiro _contaParaLeitura() const;
+  ContaMensageiro _contaQueResponde() const;
+  base::Tarefa<std::shared_ptr<BancoMensagens>> _banco();
+  base::Tarefa<MensagemMsg> _mensagemDoAlvo(std::string mensagemId);
+  base::Tarefa<ValorJson> _pedir(std::string metodo, std::string caminho, ValorJson corpo, bool escrita,
+                                 std::chrono::milliseconds prazo);
+  base::Tarefa<ContextoEnvio> _contextoEnvio(bool nota);
+  base::Tarefa<EnvioDaConversa> _guardarAceite(MensagemMsg mensagem, std::shared_ptr<BancoMensagens> banco,
+                                               bool intencaoJaGuardada);
+  base::Tarefa<void> _acaoSite(std::string acao, ValorJson extra);
+  base::Tarefa<void> _aplicarEstadoSite(ValorJson resposta);
+  // The conversation and its excerpt for the service's AI, newest `n` messages.
+  base::Tarefa<std::pair<ConversaMsg, ValorJson>> _trecho(int n);
+  base::Tarefa<void> _atendenteNaSessao(std::function<base::Tarefa<void>()> acao);
 
   AcaoNotificacoes notificacoes_;
   std::shared_ptr<SessaoDeMensagens> sessao_;
@@ -128,8 +175,6 @@ private:
   base::Ouvivel::Id ouvinteEstado_ = 0;
   base::Ouvivel::Id ouvinteAtendente_ = 0;
   base::Ouvivel::Id ouvinteConta_ = 0;
-  // Tells this view's open mark and typing apart from other views'.
-  std::shared_ptr<const int> vista_ = std::make_shared<const int>(0);
   Relogio relogio_;
 
   Oferta<ModeloDaConversa> modelos_;

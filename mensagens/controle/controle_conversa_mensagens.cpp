@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "mensagens/estado/envio_do_site.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -64,7 +65,7 @@ IntencaoConversaConsumida::IntencaoConversaConsumida()
     : ErroDeEstadoConversa(t(std::string("O envio foi aceito. Confira o histórico antes de enviar novamente."))) {}
 
 IntencaoConversaIncerta::IntencaoConversaIncerta()
-    : ErroDeEstadoConversa(t(std::string("Envio ainda não confirmado. Verifique o estado antes de enviar novamente."))) {}
+    : ErroDeEstadoConversa(textoEnvioSite("Envio ainda não confirmado. Verifique o estado antes de enviar novamente.")) {}
 
 void recusarConversa() { throw ErroDeEstadoConversa(t(std::string("Não foi possível salvar"))); }
 

@@ -5,12 +5,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "mensagens/estado/banco_mensagens.hpp" // ConflitoRascunhoConversa, raised by the store
+#include "mensagens/estado/mensagens_api.hpp"
+
 namespace zerezi {
 
-// The operation cannot go on; the text is already in the interface language.
-class ErroDeEstadoConversa : public std::runtime_error {
+// The operation cannot go on; the text is already in the interface language
+// (a state error of the inbox, so the screens show its text as it is).
+class ErroDeEstadoConversa : public ErroDeEstadoMensagens {
 public:
-  using std::runtime_error::runtime_error;
+  using ErroDeEstadoMensagens::ErroDeEstadoMensagens;
 };
 
 // A bad argument; the message is a short lower-case code ("opcao_expirada").
@@ -31,10 +35,6 @@ class IntencaoConversaIncerta : public ErroDeEstadoConversa {
 public:
   IntencaoConversaIncerta();
 };
-
-// The stored draft is not the one the caller started from; the store raises
-// it (banco_mensagens.hpp) and the view words it.
-class ConflitoRascunhoConversa;
 
 // The general refusal, "Não foi possível salvar" in the interface language.
 [[noreturn]] void recusarConversa();

@@ -149,7 +149,7 @@ TEST(AtendenteEstado, AcoesPedemOCaminhoDaConversaEMudamSoDepoisDoServico) {
   base::rodar(a.estado.assumir("whatsapp:1", "a/b c"));
   ASSERT_EQ(a.pedidos.size(), 1u);
   EXPECT_EQ(a.pedidos[0].metodo, "POST");
-  EXPECT_EQ(a.pedidos[0].caminho, "/atendente/conta/whatsapp:1/conversa/a%2Fb%20c/assumir");
+  EXPECT_EQ(a.pedidos[0].caminho, "/atendente/conta/whatsapp%3A1/conversa/a%2Fb%20c/assumir");
   EXPECT_EQ(a.estado.precisa("whatsapp:1", "a/b c")->json(), (Json{{"motivo", "manual"}}));
 
   a.respostas.push_back("falha");
@@ -161,7 +161,7 @@ TEST(AtendenteEstado, AcoesPedemOCaminhoDaConversaEMudamSoDepoisDoServico) {
   a.respostas.push_back({{"aviso", "Modo salvo"}});
   auto aviso = base::rodar(a.estado.definirModo("whatsapp:1", "c", "sugerir"));
   EXPECT_EQ(a.pedidos.back().metodo, "PUT");
-  EXPECT_EQ(a.pedidos.back().caminho, "/atendente/conta/whatsapp:1/conversa/c/modo");
+  EXPECT_EQ(a.pedidos.back().caminho, "/atendente/conta/whatsapp%3A1/conversa/c/modo");
   EXPECT_EQ(a.pedidos.back().corpo, (Json{{"modo", "sugerir"}}));
   EXPECT_EQ(aviso, std::optional<std::string>("Modo salvo"));
   EXPECT_EQ(a.estado.modoDaConversa("whatsapp:1", "c"), "sugerir");
