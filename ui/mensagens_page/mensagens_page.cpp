@@ -82,6 +82,7 @@ void abrirConversa(Pagina& p, const std::string& conta, const std::string& conve
   try {
     OpcoesDaConversaView o;
     o.embutida = true;
+    o.fonteDaConta = &nucleo(*p.estado);
     o.acaoInicial = std::move(acao);
     vista = ConversaMensagensView(conta, conversa, std::move(o));
   } catch (...) {

@@ -6,10 +6,8 @@
 #include <utility>
 
 #include "app/desktop/abrir_janela_flutuante.hpp"
-#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/estado/nucleo/processo.hpp"
 #include "base/texto.hpp"
-#include "app/estado/app_state.hpp"
 #include "mensagens/controle/controle_conversa_local.hpp"
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
@@ -383,7 +381,7 @@ GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& 
   v->controle = opcoes.controle;
   if (!v->controle) {
     OpcoesControleLocal o;
-    o.fonteDaConta = &nucleo(AppState::instance());
+    o.fonteDaConta = opcoes.fonteDaConta;
     v->proprio = std::make_shared<ControleConversaLocal>(ControleConversaLocal::AcaoNotificacoes{}, caixaId,
                                                          conversaId, o);
     v->controle = v->proprio.get();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -23,6 +24,9 @@ struct OpcoesDaConversaView {
   ControleConversaMensagens* controle = nullptr;
   // A pane of the messages page rather than a page or window of its own.
   bool embutida = false;
+  // Told at every change of the signed-in account (the application state);
+  // only for the controller the view makes.
+  base::Ouvivel* fonteDaConta = nullptr;
 };
 
 // The widget ("mensagens-conversa-view") owns the view. Throws the argument
