@@ -149,7 +149,7 @@ base::Tarefa<void> _iniciarJanelaMensagens(motor::Aplicativo* app, ConfiguracaoJ
       opcoes.paginaInicial = ConversaMensagensView(alvo.caixaId, alvo.conversaId, j->controle.get());
       opcoes.barraPropria = false;
       opcoes.temaFixo = aparencia.tema;
-      opcoes.escalaDoTexto = aparencia.escala;
+      opcoes.escalaDoTexto = aparencia.escalaFonte;
       FechamentoJanelaMensagens* f = j->fechamento.get();
       opcoes.envolver = [f](GtkWidget* w) { return f->comAtalhos(w); };
       if (app) {

@@ -1,5 +1,6 @@
 #include "app/desktop/janelas_flutuantes.hpp"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 #include <ctime>
 
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 
 namespace zerezi {
 namespace janelas_flutuantes {
@@ -104,15 +106,163 @@ base::Tarefa<void> vigiarJanelaPrincipal(ConfigJanelaFlutuante config, std::func
 
 } // namespace janelas_flutuantes
 
+// One child window, from the moment its key is taken until its process ended
+// and its end callback ran.
+struct JanelasFlutuantes::Janela {
+  std::string chave;
+  std::function<base::Tarefa<void>()> aoEncerrar;
+  std::function<bool()> emAtividade;
+  GSubprocess* processo = nullptr;
+  bool terminou = false;  // the process is gone
+  bool encerrada = false; // the end callback ran
+  ~Janela() {
+    if (processo) g_object_unref(processo);
+  }
+};
+
+namespace janelas_flutuantes_detalhe {
+
+using Janela = JanelasFlutuantes::Janela;
+
+std::map<std::string, std::shared_ptr<Janela>>& janelas() {
+  static auto* m = new std::map<std::string, std::shared_ptr<Janela>>();
+  return *m;
+}
+
+// Forgets the window and runs its end callback, once.
+base::Tarefa<void> encerrar(std::shared_ptr<Janela> j) {
+  auto& m = janelas();
+  if (auto it = m.find(j->chave); it != m.end() && it->second == j) m.erase(it);
+  if (j->encerrada) co_return;
+  j->encerrada = true;
+  if (!j->aoEncerrar) co_return;
+  try {
+    auto fim = j->aoEncerrar();
+    co_await std::move(fim);
+  } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_filha_encerrar_falhou");
+  }
+}
+
+base::Tarefa<void> vigiar(std::shared_ptr<Janela> j) {
+  GSubprocess* p = j->processo;
+  auto r = co_await base::gio([p](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_subprocess_wait_async(p, c, cb, d);
+  });
+  g_subprocess_wait_finish(p, r, nullptr);
+  j->terminou = true;
+  co_await encerrar(j);
+}
+
+std::string executavelDoProcesso() {
+  gchar* c = g_file_read_link("/proc/self/exe", nullptr);
+  std::string r = c ? c : "";
+  g_free(c);
+  return r;
+}
+
+GSubprocess* iniciarProcesso(const std::string& executavel, const PreparoDaJanelaFilha& preparo) {
+  GSubprocessLauncher* l =
+      g_subprocess_launcher_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  for (const auto& [nome, valor] : preparo.ambiente) g_subprocess_launcher_setenv(l, nome.c_str(), valor.c_str(), TRUE);
+  std::vector<const gchar*> argv;
+  argv.push_back(executavel.c_str());
+  for (const auto& a : preparo.argumentos) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  GError* erro = nullptr;
+  GSubprocess* p = g_subprocess_launcher_spawnv(l, argv.data(), &erro);
+  g_object_unref(l);
+  if (!p) {
+    const std::string motivo = erro ? erro->message : "?";
+    g_clear_error(&erro);
+    throw std::runtime_error("janela filha: " + motivo);
+  }
+  return p;
+}
+
+base::Tarefa<void> matarEEsperar(std::shared_ptr<Janela> j) {
+  if (!j->processo || j->terminou) co_return;
+  g_subprocess_force_exit(j->processo);
+  for (int i = 0; i < 60 && !j->terminou; ++i) co_await base::esperar(std::chrono::milliseconds(50));
+}
+
+} // namespace janelas_flutuantes_detalhe
+
 JanelasFlutuantes& JanelasFlutuantes::instance() {
   static JanelasFlutuantes j;
   return j;
 }
 
-// No child window is started until the floating-window launcher lands, so
-// there is nothing to kill or wait for yet.
-base::Tarefa<void> JanelasFlutuantes::fecharTodas() { co_return; }
+base::Tarefa<ResultadoJanelaFlutuante> JanelasFlutuantes::abrirMensagens(
+    std::function<bool()> aindaValido, std::function<base::Tarefa<void>()> aoEncerrar, std::string chave,
+    std::function<bool()> emAtividade, std::function<base::Tarefa<PreparoDaJanelaFilha>()> preparar) {
+  using namespace janelas_flutuantes_detalhe;
+  auto& m = janelas();
+  const std::string completa = "mensagens:" + chave;
+  if (m.count(completa)) co_return ResultadoJanelaFlutuante::jaAberta;
+  if (m.size() >= kMaximoDeJanelas) co_return ResultadoJanelaFlutuante::limite;
 
-bool JanelasFlutuantes::temTrabalhoAtivo() const { return false; }
+  auto j = std::make_shared<Janela>();
+  j->chave = completa;
+  j->aoEncerrar = std::move(aoEncerrar);
+  j->emAtividade = std::move(emAtividade);
+  m[completa] = j;
+
+  bool falhou = false;
+  try {
+    auto preparo = preparar();
+    PreparoDaJanelaFilha p = co_await std::move(preparo);
+    if (!aindaValido || !aindaValido()) throw std::runtime_error("janela filha: já não vale");
+    const std::string exe = executavel_.empty() ? executavelDoProcesso() : executavel_;
+    if (exe.empty()) throw std::runtime_error("janela filha: executável desconhecido");
+    j->processo = iniciarProcesso(exe, p);
+    base::disparar(vigiar(j), "vigiar a janela filha");
+    if (!aindaValido()) falhou = true;
+  } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_filha_abrir_falhou", std::current_exception());
+    falhou = true;
+  }
+  if (!falhou) co_return ResultadoJanelaFlutuante::abriu;
+  co_await matarEEsperar(j);
+  co_await encerrar(j);
+  co_return ResultadoJanelaFlutuante::falhou;
+}
+
+bool JanelasFlutuantes::abertaMensagens(const std::string& chave) const {
+  return janelas_flutuantes_detalhe::janelas().count("mensagens:" + chave) > 0;
+}
+
+int JanelasFlutuantes::pidDaJanela(const std::string& chaveCompleta) const {
+  auto& m = janelas_flutuantes_detalhe::janelas();
+  auto it = m.find(chaveCompleta);
+  if (it == m.end() || !it->second->processo || it->second->terminou) return 0;
+  const gchar* id = g_subprocess_get_identifier(it->second->processo);
+  return id ? std::atoi(id) : 0;
+}
+
+std::size_t JanelasFlutuantes::quantas() const { return janelas_flutuantes_detalhe::janelas().size(); }
+
+base::Tarefa<void> JanelasFlutuantes::fecharTodas() {
+  using namespace janelas_flutuantes_detalhe;
+  std::vector<std::shared_ptr<Janela>> todas;
+  for (auto& [_, j] : janelas()) todas.push_back(j);
+  for (auto& j : todas) {
+    if (j->processo && !j->terminou) g_subprocess_force_exit(j->processo);
+  }
+  for (int i = 0; i < 60; ++i) {
+    bool vivas = false;
+    for (auto& j : todas) vivas = vivas || (j->processo && !j->terminou);
+    if (!vivas) break;
+    co_await base::esperar(std::chrono::milliseconds(50));
+  }
+  for (auto& j : todas) co_await encerrar(j);
+}
+
+bool JanelasFlutuantes::temTrabalhoAtivo() const {
+  for (const auto& [_, j] : janelas_flutuantes_detalhe::janelas()) {
+    if (j->emAtividade && j->emAtividade()) return true;
+  }
+  return false;
+}
 
 } // namespace zerezi

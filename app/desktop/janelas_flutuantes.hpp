@@ -4,10 +4,14 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "app/desktop/abrir_janela_flutuante.hpp"
 #include "base/tarefa.hpp"
 #include "data/ligacao/endpoint_banco_ipc.hpp"
 
@@ -44,9 +48,40 @@ base::Tarefa<void> vigiarJanelaPrincipal(ConfigJanelaFlutuante config, std::func
 
 } // namespace janelas_flutuantes
 
+// What a child window is started with: its options, and the variables only
+// the child's environment gets (secrets never go on a command line).
+struct PreparoDaJanelaFilha {
+  std::vector<std::string> argumentos;
+  std::vector<std::pair<std::string, std::string>> ambiente;
+};
+
 class JanelasFlutuantes {
 public:
   static JanelasFlutuantes& instance();
+
+  // At most this many child windows, open or opening, at a time.
+  static constexpr std::size_t kMaximoDeJanelas = 2;
+
+  // Opens a messages window under the key "mensagens:" + `chave`:
+  // `jaAberta` when that key is open or opening, `limite` at the maximum;
+  // otherwise runs `preparar`, checks `aindaValido`, starts this executable
+  // with the prepared options (its output discarded), checks `aindaValido`
+  // again (when false kills it, waits up to 3 s and gives `falhou`) and gives
+  // `abriu`. `aoEncerrar` runs once when the window's process ends for any
+  // reason, and also for every failure after the key was taken.
+  base::Tarefa<ResultadoJanelaFlutuante> abrirMensagens(std::function<bool()> aindaValido,
+                                                        std::function<base::Tarefa<void>()> aoEncerrar,
+                                                        std::string chave, std::function<bool()> emAtividade,
+                                                        std::function<base::Tarefa<PreparoDaJanelaFilha>()> preparar);
+  // Whether a window under "mensagens:" + `chave` is open or opening.
+  bool abertaMensagens(const std::string& chave) const;
+  // The process id of an open window, 0 when none.
+  int pidDaJanela(const std::string& chaveCompleta) const;
+  std::size_t quantas() const;
+
+  // The program children are started from; this process's executable when
+  // empty (tests start a stand-in).
+  void usarExecutavel(std::string caminho) { executavel_ = std::move(caminho); }
 
   // Receives the ids of the conversations floating windows changed.
   std::function<void(const std::set<std::string>&)> aoMudarConversas;
@@ -55,6 +90,11 @@ public:
   base::Tarefa<void> fecharTodas();
   // Whether any floating window reports running work.
   bool temTrabalhoAtivo() const;
+
+  struct Janela;
+
+private:
+  std::string executavel_;
 };
 
 } // namespace zerezi

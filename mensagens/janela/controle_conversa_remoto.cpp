@@ -13,16 +13,6 @@
 
 namespace zerezi {
 
-namespace {
-
-ModoDoTema temaDeTexto(const std::string& t) {
-  if (t == "light") return ModoDoTema::light;
-  if (t == "dark") return ModoDoTema::dark;
-  return ModoDoTema::system;
-}
-
-} // namespace
-
 ControleConversaRemoto::ControleConversaRemoto(ConfiguracaoJanelaMensagens config, std::chrono::milliseconds intervalo)
     : config_(std::move(config)), intervalo_(intervalo) {
   aparencia_.tema = ModoDoTema::system;
@@ -72,14 +62,9 @@ base::Tarefa<void> ControleConversaRemoto::_carregar() {
   if (!j.is_object()) throw std::runtime_error("janela de mensagens: resposta ilegível");
   if (descartado_) co_return;
 
-  if (auto a = j.find("aparencia"); a != j.end() && a->is_object()) {
-    aparencia_.tema = temaDeTexto(base::campo::texto(*a, "tema"));
-    if (auto e = a->find("escala"); e != a->end() && e->is_number()) aparencia_.escala = std::clamp(e->get<double>(), 0.5, 3.0);
-    if (auto i = base::campo::texto(*a, "idioma"); !i.empty()) aparencia_.idioma = i;
-    if (auto pid = a->find("pid"); pid != a->end() && pid->is_number_integer()) aparencia_.pidDoPai = pid->get<std::int64_t>();
-  }
+  if (auto a = j.find("aparencia"); a != j.end()) aparencia_ = AparenciaJanelaConversa::deJson(*a);
   if (auto a = j.find("alvo"); a != j.end() && a->is_object()) {
-    alvo_.conta = base::campo::texto(*a, "conta");
+    alvo_.contaZerezi = base::campo::texto(*a, "contaZerezi");
     alvo_.caixaId = base::campo::texto(*a, "caixaId");
     alvo_.conversaId = base::campo::texto(*a, "conversaId");
   }

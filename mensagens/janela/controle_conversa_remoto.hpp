@@ -8,6 +8,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 
 namespace zerezi {
@@ -15,21 +16,6 @@ namespace zerezi {
 namespace transporte {
 class ClienteHttp;
 }
-
-enum class ModoDoTema;
-
-struct AparenciaJanelaConversa {
-  ModoDoTema tema{};
-  double escala = 1.0; // 0.5 to 3.0
-  std::string idioma = "pt";
-  std::int64_t pidDoPai = 0;
-};
-
-struct AlvoConversaMensagens {
-  std::string conta;
-  std::string caixaId;
-  std::string conversaId;
-};
 
 class ControleConversaRemoto : public base::Ouvivel {
 public:

@@ -1,21 +1,68 @@
 #pragma once
-// The command line by which the main process starts the messages window.
+// How the main process starts a messages window: the link's port on the
+// command line, its key in the environment (never in argv, which any local
+// user can read in /proc), and the window's look in the first snapshot.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace zerezi {
+
+enum class ModoDoTema;
+
+// The environment variable the link key travels in; the window reads it once
+// and wipes it, so nothing it starts inherits the key.
+inline constexpr const char* kVariavelDaChaveDaJanelaMensagens = "ZEREZI_MENSAGENS_CHAVE";
 
 struct ConfiguracaoJanelaMensagens {
   int porta = 0;
   std::string token; // 64 lower-case hexadecimal digits
+
+  // Validates: port 1..65535, token ^[0-9a-f]{64}$; else
+  // ErroDeFormato("janela_mensagens_argumentos").
+  static ConfiguracaoJanelaMensagens criar(int porta, std::string token);
+
+  // The window's options: "--zerezi-mensagens-window=1" and
+  // "--zerezi-mensagens-port=<port>". The key goes in the environment.
+  std::vector<std::string> argumentos() const;
+  // For logs: the key is never part of it.
+  std::string texto() const;
+
   friend bool operator==(const ConfiguracaoJanelaMensagens&, const ConfiguracaoJanelaMensagens&) = default;
 };
 
 // Nothing when no argument mentions the messages window (ignoring case).
-// Otherwise exactly --zerezi-mensagens-window=1, --zerezi-mensagens-port=<1..65535>
-// and --zerezi-mensagens-token=<token>, each once; anything else throws
+// Otherwise exactly --zerezi-mensagens-window=1 and
+// --zerezi-mensagens-port=<1..65535>, each once, with `chave` a valid key;
+// a key option, any other argument or a missing key throws
 // ErroDeFormato("janela_mensagens_argumentos").
+std::optional<ConfiguracaoJanelaMensagens> analisarArgumentosJanelaMensagens(const std::vector<std::string>& args,
+                                                                             const std::optional<std::string>& chave);
+// The same with the key of this process's environment (see chaveDoAmbiente).
 std::optional<ConfiguracaoJanelaMensagens> analisarArgumentosJanelaMensagens(const std::vector<std::string>& args);
+
+// The key the main process left in the environment: read on the first call,
+// its bytes overwritten in place (so /proc/<pid>/environ no longer shows it)
+// and the variable removed; later calls answer the same copy.
+std::optional<std::string> chaveDoAmbienteDaJanelaMensagens();
+
+// The window's look, chosen by the main process.
+struct AparenciaJanelaConversa {
+  ModoDoTema tema{};
+  double escalaFonte = 1.0; // 0.5 to 3.0
+  std::string idioma = "pt"; // "pt", "en", "es" or "ja"
+  std::int64_t pidPai = 0;   // > 0
+
+  nlohmann::json paraJson() const;
+  // Refuses (ErroDeFormato("aparencia_janela_invalida")) anything but an
+  // object whose four values keep the rules above; a value out of range is
+  // refused, not limited.
+  static AparenciaJanelaConversa deJson(const nlohmann::json& valor);
+
+  friend bool operator==(const AparenciaJanelaConversa&, const AparenciaJanelaConversa&) = default;
+};
 
 } // namespace zerezi

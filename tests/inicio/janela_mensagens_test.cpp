@@ -25,6 +25,7 @@ struct PrincipalFalso {
   std::string ultimoAuth;
   bool fechada = false;
   bool respondendo = true;
+  nlohmann::json aparencia = {{"tema", "dark"}, {"escalaFonte", 1.5}, {"idioma", "pt"}, {"pidPai", 42}};
 
   PrincipalFalso() {
     soup_server_add_handler(
@@ -42,8 +43,8 @@ struct PrincipalFalso {
             soup_server_message_set_status(m, 401, nullptr);
             return;
           }
-          nlohmann::json j = {{"aparencia", {{"tema", "dark"}, {"escala", 7.0}, {"idioma", "pt"}, {"pid", 42}}},
-                              {"alvo", {{"conta", "c1"}, {"caixaId", "caixa-1"}, {"conversaId", "conv-9"}}},
+          nlohmann::json j = {{"aparencia", p->aparencia},
+                              {"alvo", {{"contaZerezi", "c1"}, {"caixaId", "caixa-1"}, {"conversaId", "conv-9"}}},
                               {"fechada", p->fechada}};
           const std::string corpo = j.dump();
           soup_server_message_set_status(m, 200, nullptr);
@@ -117,6 +118,16 @@ TEST(InicioDaJanelaMensagens, ARefusedTokenEndsWith70) {
   EXPECT_EQ(p.ultimoAuth, "Bearer " + outro);
 }
 
+TEST(InicioDaJanelaMensagens, ALookOutOfRangeEndsWith70) {
+  // The main process limits the text scale before sending; the window refuses
+  // rather than guesses.
+  PrincipalFalso p;
+  p.aparencia["escalaFonte"] = 7.0;
+  std::string erro;
+  EXPECT_EQ(iniciar({p.porta, kToken}, &erro), 70);
+  EXPECT_NE(erro.find("Não foi possível abrir a janela de Mensagens."), std::string::npos) << erro;
+}
+
 TEST(InicioDaJanelaMensagens, AWindowThatCannotBeProtectedEndsWith70AndDropsTheController) {
   // The controller connects; the window-management plug-in is not there.
   PrincipalFalso p;
@@ -139,8 +150,9 @@ TEST(ControleRemoto, LoadsTheConversationAndFollowsTheMainProcess) {
   EXPECT_EQ(c->alvo().caixaId, "caixa-1");
   EXPECT_EQ(c->alvo().conversaId, "conv-9");
   EXPECT_EQ(c->aparencia().tema, ModoDoTema::dark);
-  EXPECT_DOUBLE_EQ(c->aparencia().escala, 3.0) << "held to 0.5 … 3.0";
-  EXPECT_EQ(c->aparencia().pidDoPai, 42);
+  EXPECT_DOUBLE_EQ(c->aparencia().escalaFonte, 1.5);
+  EXPECT_EQ(c->aparencia().pidPai, 42);
+  EXPECT_EQ(c->alvo().contaZerezi, "c1");
 
   int mudancas = 0;
   c->adicionarOuvinte([&] { ++mudancas; });

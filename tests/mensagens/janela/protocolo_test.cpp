@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
 #include "data/preferencias/store.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 
 using zerezi::analisarArgumentosJanelaMensagens;
+using zerezi::AparenciaJanelaConversa;
 using zerezi::ConfiguracaoJanelaMensagens;
 
 namespace {
@@ -11,59 +16,111 @@ namespace {
 const std::string kToken(64, 'a');
 const std::string kTokenMisto = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-std::vector<std::string> args(const std::string& janela, const std::string& porta, const std::string& token) {
-  return {"--zerezi-mensagens-window=" + janela, "--zerezi-mensagens-port=" + porta,
-          "--zerezi-mensagens-token=" + token};
+std::vector<std::string> args(const std::string& janela, const std::string& porta) {
+  return {"--zerezi-mensagens-window=" + janela, "--zerezi-mensagens-port=" + porta};
+}
+
+template <typename F>
+void esperarErro(const char* nome, const char* codigo, F&& f) {
+  try {
+    f();
+    ADD_FAILURE() << nome << ": accepted";
+  } catch (const zerezi::ErroDeFormato& e) {
+    EXPECT_STREQ(e.what(), codigo) << nome;
+  }
 }
 
 } // namespace
 
 TEST(ArgumentosDaJanelaMensagens, OtherProcessKindsAreNotMessagesWindows) {
-  EXPECT_EQ(analisarArgumentosJanelaMensagens({}), std::nullopt);
-  EXPECT_EQ(analisarArgumentosJanelaMensagens({"--segundo-plano", "--zerezi-floating-chat=x"}), std::nullopt);
+  EXPECT_EQ(analisarArgumentosJanelaMensagens({}, kToken), std::nullopt);
+  EXPECT_EQ(analisarArgumentosJanelaMensagens({"--segundo-plano", "--zerezi-floating-chat=x"}, kToken), std::nullopt);
 }
 
-TEST(ArgumentosDaJanelaMensagens, ValidInAnyOrder) {
-  auto c = analisarArgumentosJanelaMensagens(args("1", "65535", kTokenMisto));
+TEST(ArgumentosDaJanelaMensagens, ValidInAnyOrderAndWhatTheMainProcessWrites) {
+  auto c = analisarArgumentosJanelaMensagens(args("1", "65535"), kTokenMisto);
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, (ConfiguracaoJanelaMensagens{65535, kTokenMisto}));
 
-  std::vector<std::string> invertidos = {"--zerezi-mensagens-token=" + kToken, "--zerezi-mensagens-port=1",
-                                         "--zerezi-mensagens-window=1"};
-  EXPECT_EQ(analisarArgumentosJanelaMensagens(invertidos), (ConfiguracaoJanelaMensagens{1, kToken}));
+  std::vector<std::string> invertidos = {"--zerezi-mensagens-port=1", "--zerezi-mensagens-window=1"};
+  EXPECT_EQ(analisarArgumentosJanelaMensagens(invertidos, kToken), (ConfiguracaoJanelaMensagens{1, kToken}));
+
+  // What the main process puts on the command line reads back, without the key.
+  const auto feita = ConfiguracaoJanelaMensagens::criar(40123, kTokenMisto);
+  const auto linha = feita.argumentos();
+  for (const auto& a : linha) EXPECT_EQ(a.find(kTokenMisto), std::string::npos) << a;
+  EXPECT_EQ(analisarArgumentosJanelaMensagens(linha, kTokenMisto), feita);
+  EXPECT_EQ(feita.texto(), "ConfiguracaoJanelaMensagens(porta: 40123)");
 }
 
 TEST(ArgumentosDaJanelaMensagens, AnythingElseIsAFormatError) {
-  const std::vector<std::pair<const char*, std::vector<std::string>>> casos = {
-      {"two arguments", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=5000"}},
-      {"four arguments", [] {
-         auto a = args("1", "5000", kToken);
+  const std::vector<std::tuple<const char*, std::vector<std::string>, std::optional<std::string>>> casos = {
+      {"the key on the command line", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=5000",
+                                       "--zerezi-mensagens-token=" + kToken}, kToken},
+      {"no key in the environment", args("1", "5000"), std::nullopt},
+      {"one argument", {"--zerezi-mensagens-window=1"}, kToken},
+      {"three arguments", [] {
+         auto a = args("1", "5000");
          a.push_back("--outro");
          return a;
-       }()},
-      {"repeated key", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-window=1", "--zerezi-mensagens-token=" + kToken}},
-      {"unknown key", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-porta=5000", "--zerezi-mensagens-token=" + kToken}},
-      {"key in upper case", {"--zerezi-mensagens-WINDOW=1", "--zerezi-mensagens-port=5000", "--zerezi-mensagens-token=" + kToken}},
-      {"no value", args("1", "", kToken)},
-      {"window not 1", args("2", "5000", kToken)},
-      {"port 0", args("1", "0", kToken)},
-      {"port 65536", args("1", "65536", kToken)},
-      {"port with a leading zero", args("1", "05000", kToken)},
-      {"port of six digits", args("1", "100000", kToken)},
-      {"port with a sign", args("1", "+5000", kToken)},
-      {"port with a space", args("1", "50 00", kToken)},
-      {"value with '='", args("1", "5000=", kToken)},
-      {"token of 63 digits", args("1", "5000", kToken.substr(1))},
-      {"token of 65 digits", args("1", "5000", kToken + "a")},
-      {"token in upper case", args("1", "5000", std::string(64, 'A'))},
-      {"token not hexadecimal", args("1", "5000", std::string(63, 'a') + "g")},
+       }(), kToken},
+      {"repeated option", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-window=1"}, kToken},
+      {"unknown option", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-porta=5000"}, kToken},
+      {"option in upper case", {"--zerezi-mensagens-WINDOW=1", "--zerezi-mensagens-port=5000"}, kToken},
+      {"window option alone in capitals", {"--ZEREZI-MENSAGENS-WINDOW=1"}, kToken},
+      {"no value", args("1", ""), kToken},
+      {"window not 1", args("2", "5000"), kToken},
+      {"port 0", args("1", "0"), kToken},
+      {"port 65536", args("1", "65536"), kToken},
+      {"port with a leading zero", args("1", "065535"), kToken},
+      {"port with a sign", args("1", "+5000"), kToken},
+      {"port with a space", args("1", "50 00"), kToken},
+      {"value with '='", args("1", "5000="), kToken},
+      {"key of 63 digits", args("1", "5000"), kToken.substr(1)},
+      {"key of 65 digits", args("1", "5000"), kToken + "a"},
+      {"key with an upper-case digit", args("1", "5000"), std::string(63, 'a') + "A"},
+      {"key not hexadecimal", args("1", "5000"), std::string(63, 'a') + "g"},
   };
-  for (const auto& [nome, a] : casos) {
-    try {
-      analisarArgumentosJanelaMensagens(a);
-      ADD_FAILURE() << nome << ": accepted";
-    } catch (const zerezi::ErroDeFormato& e) {
-      EXPECT_STREQ(e.what(), "janela_mensagens_argumentos") << nome;
-    }
+  for (const auto& [nome, a, chave] : casos) {
+    esperarErro(nome, "janela_mensagens_argumentos", [&] { analisarArgumentosJanelaMensagens(a, chave); });
   }
+  esperarErro("made with a bad port", "janela_mensagens_argumentos", [] { ConfiguracaoJanelaMensagens::criar(0, kToken); });
+}
+
+TEST(ArgumentosDaJanelaMensagens, TheEnvironmentKeyIsReadOnceAndWiped) {
+  ASSERT_EQ(setenv(zerezi::kVariavelDaChaveDaJanelaMensagens, kTokenMisto.c_str(), 1), 0);
+  char* bruto = std::getenv(zerezi::kVariavelDaChaveDaJanelaMensagens);
+  ASSERT_NE(bruto, nullptr);
+  auto c = analisarArgumentosJanelaMensagens(args("1", "7000"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->token, kTokenMisto);
+  EXPECT_EQ(std::getenv(zerezi::kVariavelDaChaveDaJanelaMensagens), nullptr);
+  // The bytes themselves are gone, not only the variable.
+  EXPECT_EQ(std::string(bruto), "");
+  EXPECT_EQ(zerezi::chaveDoAmbienteDaJanelaMensagens(), kTokenMisto) << "later calls keep the copy";
+}
+
+TEST(AparenciaDaJanelaMensagens, RoundTripsAndRefusesOutOfRange) {
+  AparenciaJanelaConversa a;
+  a.tema = zerezi::ModoDoTema::dark;
+  a.escalaFonte = 3.0;
+  a.idioma = "ja";
+  a.pidPai = 4242;
+  EXPECT_EQ(AparenciaJanelaConversa::deJson(a.paraJson()), a);
+  EXPECT_EQ(a.paraJson().dump(), R"({"escalaFonte":3.0,"idioma":"ja","pidPai":4242,"tema":"dark"})");
+
+  const nlohmann::json base = a.paraJson();
+  const std::vector<std::pair<const char*, nlohmann::json>> ruins = {
+      {"escalaFonte", 3.01}, {"escalaFonte", 0.49}, {"escalaFonte", "1"}, {"idioma", "fr"},
+      {"pidPai", 0},         {"pidPai", -1},        {"pidPai", 1.5},     {"tema", "Dark"},
+  };
+  for (const auto& [chave, valor] : ruins) {
+    nlohmann::json j = base;
+    j[chave] = valor;
+    esperarErro(chave, "aparencia_janela_invalida", [&] { AparenciaJanelaConversa::deJson(j); });
+  }
+  nlohmann::json semTema = base;
+  semTema.erase("tema");
+  esperarErro("without tema", "aparencia_janela_invalida", [&] { AparenciaJanelaConversa::deJson(semTema); });
+  esperarErro("not an object", "objeto_janela_invalido", [] { AparenciaJanelaConversa::deJson(nlohmann::json::array()); });
 }
