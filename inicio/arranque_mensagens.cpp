@@ -14,7 +14,9 @@
 #include "base/tarefa.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/janela/abrir_janela_mensagens.hpp"
 #include "ui/mensagens_page/mensagens_page.hpp"
+#include "ui/mensagens_page/vista_da_conversa.hpp"
 
 namespace zerezi::arranque {
 
@@ -50,6 +52,10 @@ void ligarMensagens(AppState& s) {
   bandeja.abrirDestinoDoLink = [&s, anterior = std::move(anterior)](const std::string& link) {
     if (abrirLinkDeMensagens(s, link)) return true;
     return anterior ? anterior(link) : false;
+  };
+  // The conversation view's "Abrir em nova janela".
+  abridorDeJanelaDeMensagens() = [](GtkWidget* origem, std::string conta, std::string conversa) {
+    return abrirJanelaMensagens(origem, std::move(conta), std::move(conversa));
   };
   MensagensEstado::instance().ligar();
 }
