@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "inicio/arranque_privado.hpp"
 #include "mensagens/estado/avisos_de_mensagens.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/estado/cripto_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
@@ -321,28 +323,61 @@ TEST_F(PaginaDeMensagens, AViewRefusesAControllerOfAnotherConversation) {
   }
 }
 
-TEST_F(PaginaDeMensagens, ANoticeOfACustomerMessageOpensItsConversationWhenClicked) {
+// Signed in as the application starts the inbox: a customer message sealed
+// for this device comes through the queue, raises the rail's count and a
+// desktop notice, the click opens its conversation and the reply reaches
+// the service.
+TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply) {
+  servico.atenderFilaDeMensagens();
   fakes::ServidorDeAvisos avisos(g_test_dbus_get_bus_address(barramento));
   ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Chat Zerezi IA")));
   zerezi::AppState* app = estado.get();
   zerezi::Notificacoes::instance().aoTocar = [app](std::int64_t id) {
     zerezi::arranque::tocouNoAvisoDeMensagens(*app, id);
   };
-  zerezi::arranque::ligarMensagens(*estado);
   nucleo(*estado).emPrimeiroPlano = false;
-  mostrar(zerezi::MensagensPage(*estado));
-  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-lista") && gtk_widget_get_mapped(w("mensagens-lista")); }));
+  GtkWidget* lado = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  zerezi::CamposDoTrilho campos;
+  campos.aoMensagens = [] {};
+  gtk_box_pack_start(GTK_BOX(lado), zerezi::ZereziRail::criar(*estado, campos)->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lado), zerezi::MensagensPage(*estado), TRUE, TRUE, 0);
+  mostrar(lado);
 
-  base::rodar(mensagens().aplicar(eventoDoCliente("c7", "m70", "quero comprar")));
-  ASSERT_TRUE(teste::esperarAte([&] { return !avisos.avisos().empty(); }));
+  zerezi::arranque::ligarMensagens(*estado);
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.esperasNaFila() == 1; }, std::chrono::seconds(15)))
+      << "no device registration and held poll";
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens"); }));
+  EXPECT_FALSE(visivel("trilho-mensagens-selo"));
+  const std::string aparelho = mensagens().aparelho();
+  ASSERT_FALSE(aparelho.empty());
+  std::string publica;
+  ASSERT_TRUE(zerezi::CriptoMensagens::deTexto(servico.chavePublicaNaFila(aparelho), publica));
+  const json evento = eventoDoCliente("c7", "m70", "quero comprar");
+  servico.empurrarNaFila(aparelho,
+                         json{{"envelope", zerezi::CriptoMensagens::selarEnvelope(aparelho, publica, evento.dump())}}.dump());
+
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos.avisos().empty(); }, std::chrono::seconds(10)));
   const auto aviso = avisos.avisos().back();
   EXPECT_EQ(aviso.resumo, "Ana Cliente");
   EXPECT_EQ(aviso.corpo, "quero comprar");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }));
+  EXPECT_EQ(teste::textoDe(w("trilho-mensagens-selo")), "1");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c7") != nullptr; }));
   EXPECT_FALSE(w("mensagens-conversa-view"));
 
   avisos.emitirAcao(aviso.id, "default");
-  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-view") != nullptr; }));
   ASSERT_TRUE(teste::esperarAte([&] { return baloes() == std::vector<std::string>{"quero comprar"}; }));
+  EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
+  // Opened on screen, the conversation is read.
+  EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens-selo"); }));
+
+  digitarEEnviar("Temos sim");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    for (const auto& p : enviosCom("Temos sim"))
+      if (p.caminho.ends_with("/conversa/c7/texto")) return true;
+    return false;
+  }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !baloes().empty() && baloes().back() == "Temos sim"; }));
 
   // The link alone opens the same place; other links are not the inbox's.
   EXPECT_TRUE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/whatsapp:1/c7"));
@@ -353,7 +388,8 @@ TEST_F(PaginaDeMensagens, ANoticeOfACustomerMessageOpensItsConversationWhenClick
   zerezi::Notificacoes::instance().aoTocar = nullptr;
   conta = "u2";
   nucleo(*estado).notifyListeners();
-  EXPECT_FALSE(zerezi::arranque::tocouNoAvisoDeMensagens(*estado, zerezi::avisos_de_mensagens::idDaConversa("canal:whatsapp:1/c7")));
+  EXPECT_FALSE(zerezi::arranque::tocouNoAvisoDeMensagens(
+      *estado, zerezi::avisos_de_mensagens::idDaConversa("canal:whatsapp:1/c7")));
 }
 
 } // namespace
