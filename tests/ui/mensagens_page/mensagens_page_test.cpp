@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
@@ -83,9 +84,16 @@ protected:
     zerezi::abridorDeJanelaDeMensagens() = {};
     zerezi::EquipeEstado::instance().definirEquipes({});
     zerezi::CaixaDaEquipe::instance().definirConversas({});
+    zerezi::Notificacoes::instance().aoTocar = nullptr;
+    zerezi::ganchosDaBandeja().abrirDestinoDoLink = {};
+    // The process's inbox state forgets this test's account, store and hooks:
+    // a start while signed out clears it, and the next test starts afresh.
     mensagens().parar();
+    mensagens().instalar({});
     conta.clear();
-    mensagens().avisarMudanca();
+    mensagens().ligar();
+    mensagens().parar();
+    teste::esvaziar();
     base::rodar(zerezi::BancoMensagens::fechar());
     zerezi::MensagensApi::esquecer();
     zerezi::MensagensApi::usar({});
