@@ -390,7 +390,7 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
   // The link alone opens the same place; other links are not the inbox's.
   EXPECT_TRUE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/whatsapp:1/c7"));
   EXPECT_FALSE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://avisos"));
-  EXPECT_FALSE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/whatsapp:1/c7/../x"));
+  EXPECT_FALSE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/sem-canal/c7"));
 
   // A notice of an account that left opens nothing.
   zerezi::Notificacoes::instance().aoTocar = nullptr;
