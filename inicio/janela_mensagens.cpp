@@ -132,7 +132,7 @@ base::Tarefa<void> _iniciarJanelaMensagens(motor::Aplicativo* app, ConfiguracaoJ
     j->fechamento = std::make_unique<FechamentoJanelaMensagens>(
         [j] { return fechar(j); }, deps.janela ? *deps.janela : AcessoDaJanela::doGerenciador());
     j->ouvinte = j->controle->adicionarOuvinte([j] {
-      if (!j->controle->aberto() && j->fechamento) base::disparar(j->fechamento->encerrar(), "fechar a janela de mensagens");
+      if (!j->controle->atual() && j->fechamento) base::disparar(j->fechamento->encerrar(), "fechar a janela de mensagens");
     });
     co_await j->fechamento->proteger();
 
@@ -161,7 +161,7 @@ base::Tarefa<void> _iniciarJanelaMensagens(motor::Aplicativo* app, ConfiguracaoJ
       }
       co_await primeiroQuadro(app);
 
-      if (j->controle && j->controle->aberto() && !j->fechamento->fechando()) {
+      if (j->controle && j->controle->atual() && !j->fechamento->fechando()) {
         co_await gerenciador.mostrar();
         co_await gerenciador.focar();
         co_return;

@@ -18,14 +18,26 @@
 #include "mensagens/controle/controle_conversa_local.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/ligacao/repasse_janela_mensagens.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
 
 namespace abrir_janela_mensagens_detalhe {
 
+// The parent relay of the link, serving one window from this process.
+base::Tarefa<LigacaoDaJanelaMensagens> abrirRelayPadrao(std::function<bool()> valida, AparenciaJanelaConversa aparencia,
+                                                        ControleConversaLocal& controle) {
+  JsonJanela visual = JsonJanela::parse(aparencia.paraJson().dump());
+  auto abrir = RelayPaiConversaMensagens::abrir(std::move(valida), std::move(visual), controle);
+  std::shared_ptr<RelayPaiConversaMensagens> r = co_await std::move(abrir);
+  LigacaoDaJanelaMensagens l{ConfiguracaoJanelaMensagens::criar(r->configuracao().porta, r->configuracao().token),
+                             [r] { return r->emAtividade(); }, [r] { return r->revogar(); }};
+  co_return l;
+}
+
 AbrirRelayDaJanelaMensagens& relay() {
-  static auto* r = new AbrirRelayDaJanelaMensagens();
+  static auto* r = new AbrirRelayDaJanelaMensagens(abrirRelayPadrao);
   return *r;
 }
 

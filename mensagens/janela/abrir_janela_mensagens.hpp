@@ -28,8 +28,7 @@ struct LigacaoDaJanelaMensagens {
 // Starts the relay for one window: `valida` is asked before every command.
 using AbrirRelayDaJanelaMensagens = std::function<base::Tarefa<LigacaoDaJanelaMensagens>(
     std::function<bool()> valida, AparenciaJanelaConversa aparencia, ControleConversaLocal& controle)>;
-// Installed by the start-up wiring (and by tests); without one every
-// opening gives `falhou`.
+// The link's parent relay by default; tests put a stand-in.
 void usarRelayDaJanelaMensagens(AbrirRelayDaJanelaMensagens abrir);
 
 // `origem` is a widget of the asking screen; the opening fails when it is no

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "mensagens/janela/controle_conversa_remoto.hpp"
+#include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -10,20 +10,20 @@ namespace zerezi {
 namespace {
 
 struct Estado {
-  ControleConversaRemoto* controle;
+  ControleConversaMensagens* controle;
   GtkWidget* situacao;
   base::Ouvivel::Id ouvinte = 0;
 };
 
 void mostrarSituacao(Estado* e) {
-  const bool aberto = e->controle && e->controle->aberto();
+  const bool aberto = e->controle && e->controle->atual();
   gtk_label_set_text(GTK_LABEL(e->situacao), aberto ? t("Conectado") : t("Desconectado"));
 }
 
 } // namespace
 
 GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& conversaId,
-                                 ControleConversaRemoto* controle) {
+                                 ControleConversaMensagens* controle) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(caixa, "conversa_mensagens_view");
   gtk_container_set_border_width(GTK_CONTAINER(caixa), 16);

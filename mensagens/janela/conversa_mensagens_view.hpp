@@ -7,10 +7,10 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-class ControleConversaRemoto;
+class ControleConversaMensagens;
 
 // A floating page; it follows `controle`, which must outlive it.
 GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& conversaId,
-                                 ControleConversaRemoto* controle);
+                                 ControleConversaMensagens* controle);
 
 } // namespace zerezi

@@ -307,8 +307,17 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
     responder(msg, r, statusHttpDe(r.estado()));
   }
 
+  // Uncounts a request once, whichever way its handling ends.
+  void descontar(SoupServerMessage* msg) {
+    if (g_object_get_data(G_OBJECT(msg), "zerezi-contado")) {
+      g_object_set_data(G_OBJECT(msg), "zerezi-contado", nullptr);
+      --abertas;
+    }
+  }
+
   // Drops the connection without a word.
-  static void largar(SoupServerMessage* msg) {
+  void largar(SoupServerMessage* msg) {
+    descontar(msg);
     GIOStream* s = soup_server_message_steal_connection(msg);
     if (s) {
       g_io_stream_close(s, nullptr, nullptr);
@@ -380,25 +389,22 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
 
   static void antesDoCorpo(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer dado) {
     auto dono = static_cast<std::weak_ptr<Estado>*>(dado)->lock();
-    if (!dono || dono->revogado) {
-      largar(msg);
+    if (!dono || dono->revogado || dono->abertas >= kMaximoAbertas) {
+      GIOStream* s = soup_server_message_steal_connection(msg);
+      if (s) {
+        g_io_stream_close(s, nullptr, nullptr);
+        g_object_unref(s);
+      }
       return;
     }
     Estado* self = dono.get();
-    if (self->revogado) {
-      largar(msg);
-      return;
-    }
-    if (self->abertas >= kMaximoAbertas) {
-      largar(msg);
-      return;
-    }
     ++self->abertas;
+    g_object_set_data(G_OBJECT(msg), "zerezi-contado", GINT_TO_POINTER(1));
     auto* corpo = new Corpo{{}, false, self->agora() + kPrazoHttp};
     g_object_set_data_full(G_OBJECT(msg), "zerezi-corpo", corpo, +[](gpointer p) { delete static_cast<Corpo*>(p); });
     auto* forte = new std::weak_ptr<Estado>(self->weak_from_this());
-    g_signal_connect_data(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer d) {
-                            if (auto e = static_cast<std::weak_ptr<Estado>*>(d)->lock()) --e->abertas;
+    g_signal_connect_data(msg, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer d) {
+                            if (auto e = static_cast<std::weak_ptr<Estado>*>(d)->lock()) e->descontar(m);
                           }),
                           forte, +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Estado>*>(d); },
                           GConnectFlags(0));
@@ -425,13 +431,17 @@ struct ServidorJanelaMensagens::Estado : std::enable_shared_from_this<ServidorJa
   static void aoPedir(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer dado) {
     auto dono = static_cast<std::weak_ptr<Estado>*>(dado)->lock();
     if (!dono) {
-      largar(msg);
+      GIOStream* s = soup_server_message_steal_connection(msg);
+      if (s) {
+        g_io_stream_close(s, nullptr, nullptr);
+        g_object_unref(s);
+      }
       return;
     }
     Estado* self = dono.get();
     auto* corpo = static_cast<Corpo*>(g_object_get_data(G_OBJECT(msg), "zerezi-corpo"));
     if (!corpo || self->revogado) {
-      largar(msg);
+      self->largar(msg);
       return;
     }
     std::int64_t seq = 0;
