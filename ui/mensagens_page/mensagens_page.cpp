@@ -73,6 +73,16 @@ GtkWidget* avisoDoPainel(const char* nome, const std::string& texto) {
   return l;
 }
 
+// The row of the open conversation is the selected one.
+void selecionar(Pagina& p) {
+  GList* linhas = gtk_container_get_children(GTK_CONTAINER(p.lista));
+  for (GList* l = linhas; l; l = l->next) {
+    auto* c = static_cast<const char*>(g_object_get_data(G_OBJECT(l->data), "mensagens-chave"));
+    if (c && p.aberta == c) gtk_list_box_select_row(GTK_LIST_BOX(p.lista), GTK_LIST_BOX_ROW(l->data));
+  }
+  g_list_free(linhas);
+}
+
 void abrirConversa(Pagina& p, const std::string& conta, const std::string& conversa,
                    std::optional<std::string> acao = std::nullopt) {
   if (conta.empty() || conversa.empty()) return;
@@ -93,13 +103,7 @@ void abrirConversa(Pagina& p, const std::string& conta, const std::string& conve
   }
   p.aberta = chave;
   mostrarNoPainel(p, vista);
-  // The row of the open conversation is the selected one.
-  GList* linhas = gtk_container_get_children(GTK_CONTAINER(p.lista));
-  for (GList* l = linhas; l; l = l->next) {
-    auto* c = static_cast<const char*>(g_object_get_data(G_OBJECT(l->data), "mensagens-chave"));
-    if (c && chave == c) gtk_list_box_select_row(GTK_LIST_BOX(p.lista), GTK_LIST_BOX_ROW(l->data));
-  }
-  g_list_free(linhas);
+  selecionar(p);
 }
 
 GtkWidget* linhaDaConversa(const ConversaMsg& c) {
@@ -143,13 +147,8 @@ void preencher(Pagina& p, const std::vector<ConversaMsg>& conversas) {
   gtk::esvaziar(p.lista);
   for (const auto& c : conversas) gtk_container_add(GTK_CONTAINER(p.lista), linhaDaConversa(c));
   gtk_widget_set_visible(p.vazia, conversas.empty());
-  // Keep the open conversation's row selected.
-  if (!p.aberta.empty()) {
-    const auto barra = p.aberta.find('|');
-    const std::string conta = p.aberta.substr(0, barra), conversa = p.aberta.substr(barra + 1);
-    p.aberta.clear();
-    abrirConversa(p, conta, conversa);
-  }
+  // The open conversation's row stays selected; its view is left as it is.
+  selecionar(p);
 }
 
 void mostrarEncerrada(Pagina& p, bool encerrada) {

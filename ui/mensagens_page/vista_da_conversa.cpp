@@ -396,7 +396,8 @@ GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& 
   v->ouvinte = v->controle->adicionarOuvinte([p] { mudou(*p); });
   g_signal_connect(v->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { terminar(*static_cast<Vista*>(d)); }),
                    p);
-  g_object_set_data_full(G_OBJECT(v->raiz), "zerezi-vista-da-conversa", v.release(), [](gpointer d) {
+  GtkWidget* raiz = p->raiz; // before the release below: argument order is unspecified
+  g_object_set_data_full(G_OBJECT(raiz), "zerezi-vista-da-conversa", v.release(), [](gpointer d) {
     auto* vista = static_cast<Vista*>(d);
     terminar(*vista);
     delete vista;

@@ -34,6 +34,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/servidor_de_avisos.hpp"
+#include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagens_page/mensagens_page.hpp"
@@ -61,8 +62,11 @@ protected:
 
   void SetUp() override {
     EstadoTeste::SetUp();
+    static int vez = 0;
+    conta = "u" + std::to_string(++vez);
     zerezi::Idioma::aplicar("pt");
     caixa = &servico.atenderMensagens();
+    caixa->agora = agora(); // sent messages come after the stored ones
     caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
     endereco = servico.endereco();
     zerezi::ContextoDaContaApi::definirLeitor([this] {
@@ -86,13 +90,11 @@ protected:
     zerezi::CaixaDaEquipe::instance().definirConversas({});
     zerezi::Notificacoes::instance().aoTocar = nullptr;
     zerezi::ganchosDaBandeja().abrirDestinoDoLink = {};
-    // The process's inbox state forgets this test's account, store and hooks:
-    // a start while signed out clears it, and the next test starts afresh.
+    // The process's inbox state keeps its caches per account: each test signs
+    // in as an account of its own (see SetUp).
     mensagens().parar();
     mensagens().instalar({});
     conta.clear();
-    mensagens().ligar();
-    mensagens().parar();
     teste::esvaziar();
     base::rodar(zerezi::BancoMensagens::fechar());
     zerezi::MensagensApi::esquecer();
@@ -139,7 +141,8 @@ protected:
   // A customer's message as the queue delivers it.
   static json eventoDoCliente(const std::string& conversa, const std::string& id, const std::string& texto) {
     return {{"t", "msg"},   {"conta", "whatsapp:1"}, {"conversa", conversa}, {"id", id},
-            {"ts", agora()}, {"minha", false},        {"texto", texto},       {"nome", "Ana Cliente"}};
+            {"ts", agora()}, {"minha", false},        {"texto", texto},       {"nome", "Ana Cliente"},
+            {"origem", "webhook"}};
   }
 
   GtkWidget* mostrar(GtkWidget* w) {
@@ -191,7 +194,7 @@ protected:
   fakes::ServicoDeConta servico;
   fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
   std::string endereco;
-  std::string conta = "u1";
+  std::string conta;
   GtkWidget* janela = nullptr;
 };
 
@@ -219,9 +222,12 @@ TEST_F(PaginaDeMensagens, TheRailShowsTheMessagesButtonOnlyWithSomethingToShowAn
   gtk_button_clicked(GTK_BUTTON(w("trilho-mensagens")));
   EXPECT_EQ(abertas, 1);
 
-  // Customer messages raise the count; the team inbox's unread ones add to it.
-  base::rodar(mensagens().aplicar(eventoDoCliente("c1", "m1", "oi")));
-  base::rodar(mensagens().aplicar(eventoDoCliente("c2", "m2", "olá")));
+  // Unread conversations raise the count once counted (after a batch or a
+  // reload); the team inbox's unread ones add to it.
+  guardarConversa("c1", "Ana", agora() - 60, 1, "oi");
+  guardarConversa("c2", "Bia", agora() - 30, 1, "olá");
+  base::rodar(mensagens().carregar());
+  ASSERT_EQ(mensagens().naoLidas(), 2);
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }));
   EXPECT_EQ(teste::textoDe(w("trilho-mensagens-selo")), "2");
   struct Caso {
@@ -333,10 +339,12 @@ TEST_F(PaginaDeMensagens, AViewRefusesAControllerOfAnotherConversation) {
 
 // Signed in as the application starts the inbox: a customer message sealed
 // for this device comes through the queue, raises the rail's count and a
-// desktop notice, the click opens its conversation and the reply reaches
-// the service.
+// desktop notice, the click opens its conversation, read, and the reply
+// reaches the service.
 TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply) {
   servico.atenderFilaDeMensagens();
+  // The engine's notice plug-in speaks through a view of its own.
+  teste::VistaDeTeste vista(false);
   fakes::ServidorDeAvisos avisos(g_test_dbus_get_bus_address(barramento));
   ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Chat Zerezi IA")));
   zerezi::AppState* app = estado.get();
@@ -379,6 +387,12 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
   // Opened on screen, the conversation is read.
   EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens-selo"); }));
 
+  // The list's reloads leave the open view alone: what is typed stays.
+  GtkWidget* aberta = w("mensagens-conversa-view");
+  gtk_entry_set_text(GTK_ENTRY(w("mensagens-campo")), "Temos");
+  mensagens().avisarMudanca();
+  teste::esvaziar();
+  EXPECT_EQ(w("mensagens-conversa-view"), aberta);
   digitarEEnviar("Temos sim");
   ASSERT_TRUE(teste::esperarAte([&] {
     for (const auto& p : enviosCom("Temos sim"))
@@ -394,7 +408,7 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
 
   // A notice of an account that left opens nothing.
   zerezi::Notificacoes::instance().aoTocar = nullptr;
-  conta = "u2";
+  conta += "-outra";
   nucleo(*estado).notifyListeners();
   EXPECT_FALSE(zerezi::arranque::tocouNoAvisoDeMensagens(
       *estado, zerezi::avisos_de_mensagens::idDaConversa("canal:whatsapp:1/c7")));
