@@ -1,6 +1,7 @@
 #pragma once
 // The entry's calls into the services it wires, kept apart so that the
 // order of the start reads in one place.
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -75,6 +76,12 @@ void iniciarVigiaDeTravamento(AppState& s);
 void sairAosSinaisDeFim();
 void vigiarJanelaPrincipal(const ConfigFlutuante& config);
 void ligarServicosDepoisDoQuadro(AppState& s);
+// The inbox state's hooks, its notices and links, then its start.
+void ligarMensagens(AppState& s);
+// A "zerezi://mensagens/..." link opens its conversation on the Messages page.
+bool abrirLinkDeMensagens(AppState& s, const std::string& link);
+// A click on one of the inbox's notices; false when the notice is not one.
+bool tocouNoAvisoDeMensagens(AppState& s, std::int64_t id);
 void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args);
 void darLinkDoAvisoAoPush();
 

@@ -260,6 +260,7 @@ void prepararAvisosLocais() {
     if (co_await Notificacoes::instance().iniciar("Chat Zerezi IA")) {
       Notificacoes::instance().aoTocar = [](std::int64_t id) {
         _tocouNoAvisoDoComputador();
+        if (tocouNoAvisoDeMensagens(AppState::instance(), id)) return;
         // A task's notice opens its conversation's tasks.
         if (auto conversa = conversaDoAvisoDaTarefa(id); conversa && abrirPaginaDeTarefas())
           abrirPaginaDeTarefas()(std::move(conversa));
@@ -519,7 +520,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   EquipeEstado::instance().ligar();
   avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());
   ChatCompartilhado::instance().ligar();
-  MensagensEstado::instance().ligar();
+  ligarMensagens(s);
   IntegracoesDasDazudirs::registrar([](std::string) {});
   DazudirsEstado::instance().ligar();
 }

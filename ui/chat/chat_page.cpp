@@ -31,6 +31,7 @@
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/mensagem/operacoes/operacoes_da_mensagem.hpp"
+#include "ui/mensagens_page/mensagens_page.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 #include "ui/moldura/lateral/barra_lateral.hpp"
@@ -286,6 +287,10 @@ void PaginaDoChat::montarTrilho() {
         abrirTela("ia-local", [this] { return PaginasDosAjustes::criar("ia-local", estado_, false); }, *n,
                   DestinoDoTrilho::iaLocal);
     };
+  rail.aoMensagens = [this] {
+    if (Navegador* n = Navegador::raiz())
+      abrirTela("mensagens", [this] { return MensagensPage(estado_); }, *n, DestinoDoTrilho::mensagens);
+  };
   // Follow-up of the long missions, in the layout area over the chat.
   rail.aoTarefas = [this] {
     if (Navegador* n = Navegador::raiz())

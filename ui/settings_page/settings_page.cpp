@@ -12,6 +12,7 @@
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
 #include "ui/governanca/publico/permissoes_page.hpp"
+#include "ui/mensagens_page/mensagens_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/pecas/avatar.hpp"
 #include "ui/pecas/miolo.hpp"
@@ -109,6 +110,10 @@ GtkWidget* trilho(EstadoDosAjustes& e) {
         abrirTela("personalizar", [app] { return PaginasDosAjustes::criar("personalizar", *app, false); }, *n,
                   DestinoDoTrilho::personalizar);
     };
+  c.aoMensagens = [&e, app = &e.app] {
+    if (Navegador* n = navegadorDe(e.raiz))
+      abrirTela("mensagens", [app] { return MensagensPage(*app); }, *n, DestinoDoTrilho::mensagens);
+  };
   c.aoAjustes = [&e] {
     e.voltarAoTopo();
     e.destinoAtualId = "conta";

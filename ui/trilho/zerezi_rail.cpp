@@ -2,14 +2,19 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "app/estado/familias/projetos_remotos.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/ouvivel.hpp"
+#include "equipe/caixa_da_equipe.hpp"
+#include "equipe/equipe_estado.hpp"
 #include "ia_local/estado_visivel.hpp"
 #include "ia_local/ia_local.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/conta/publico/entrar.hpp"
@@ -32,6 +37,24 @@ constexpr const char* kCssDoBotao =
 
 } // namespace
 
+namespace zerezi_rail_detalhe {
+
+// The messages button's count: the inbox's unread messages and the team
+// inbox's unread ones.
+long long contagemDasMensagens() {
+  long long n = MensagensEstado::instance().naoLidas();
+  for (const auto& c : CaixaDaEquipe::instance().conversas()) n += std::max<std::int64_t>(0, c.naoLidas());
+  return n;
+}
+
+// The button is there while the inbox has an account or teams have something to show.
+bool mensagensPresentes() {
+  return MensagensEstado::instance().visivel() || !EquipeEstado::instance().equipes().empty() ||
+         !CaixaDaEquipe::instance().conversas().empty();
+}
+
+} // namespace zerezi_rail_detalhe
+
 ZereziRail* ZereziRail::criar(AppState& estado, CamposDoTrilho campos) {
   auto* r = new ZereziRail(estado, std::move(campos));
   g_object_set_data_full(G_OBJECT(r->raiz_), "zerezi-trilho", r, [](gpointer d) { delete static_cast<ZereziRail*>(d); });
@@ -45,6 +68,14 @@ ZereziRail* ZereziRail::de(GtkWidget* w) {
 ZereziRail::~ZereziRail() {
   if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
   if (ouvinteDaIaLocal_) IaLocal::instance().removerOuvinte(ouvinteDaIaLocal_);
+  pararDeOuvirMensagens();
+}
+
+void ZereziRail::pararDeOuvirMensagens() {
+  if (ouvintesDasMensagens_[0]) MensagensEstado::instance().removerOuvinte(ouvintesDasMensagens_[0]);
+  if (ouvintesDasMensagens_[1]) EquipeEstado::instance().removerOuvinte(ouvintesDasMensagens_[1]);
+  if (ouvintesDasMensagens_[2]) CaixaDaEquipe::instance().removerOuvinte(ouvintesDasMensagens_[2]);
+  ouvintesDasMensagens_ = {0, 0, 0};
 }
 
 ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado), campos_(std::move(campos)) {
@@ -63,14 +94,13 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
   gtk_widget_set_halign(botoes_, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(coluna), botoes_, FALSE, FALSE, 0);
 
-  // Destinations whose feature state does not exist in this application
-  // (messages) have no button.
   botao(campos_.aoInicio, DestinoDoTrilho::inicio, "Início", "go-home-symbolic", true);
   botao(campos_.aoBiblioteca, DestinoDoTrilho::biblioteca, "Biblioteca da conta", "folder-documents-symbolic");
   botao(campos_.aoTarefas, DestinoDoTrilho::tarefas, "Tarefas longas", "alarm-symbolic");
   botao(campos_.aoConexoes, DestinoDoTrilho::conexoes, "Conexões", "network-server-symbolic");
   botao(campos_.aoPersonalizar, DestinoDoTrilho::personalizar, "Personalizar", "view-grid-symbolic");
   botao(campos_.aoIaLocal, DestinoDoTrilho::iaLocal, "IA local", "computer-symbolic");
+  botao(campos_.aoMensagens, DestinoDoTrilho::mensagens, "Mensagens", "mail-unread-symbolic");
 
   GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_widget_set_margin_start(divisor, 10);
@@ -90,6 +120,11 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
   ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
   // Only read: listening never starts the local AI.
   if (botaoDaIaLocal_) ouvinteDaIaLocal_ = IaLocal::instance().adicionarOuvinte([this] { atualizarIaLocal(); });
+  if (lugarDasMensagens_) {
+    ouvintesDasMensagens_ = {MensagensEstado::instance().adicionarOuvinte([this] { atualizarMensagens(); }),
+                             EquipeEstado::instance().adicionarOuvinte([this] { atualizarMensagens(); }),
+                             CaixaDaEquipe::instance().adicionarOuvinte([this] { atualizarMensagens(); })};
+  }
   // Destroyed is gone: a widget still referenced elsewhere is not rebuilt.
   g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* r = static_cast<ZereziRail*>(d);
@@ -97,10 +132,12 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
                      r->ouvinte_ = 0;
                      if (r->ouvinteDaIaLocal_) IaLocal::instance().removerOuvinte(r->ouvinteDaIaLocal_);
                      r->ouvinteDaIaLocal_ = 0;
+                     r->pararDeOuvirMensagens();
                    }),
                    this);
   atualizar();
   atualizarIaLocal();
+  atualizarMensagens();
 }
 
 void ZereziRail::botao(const std::function<void()>& aoTocar, DestinoDoTrilho destino, const char* rotulo,
@@ -139,6 +176,25 @@ void ZereziRail::botao(const std::function<void()>& aoTocar, DestinoDoTrilho des
     gtk_container_add(GTK_CONTAINER(lugar), b);
     botaoDaIaLocal_ = b;
     lugarDaIaLocal_ = lugar;
+  }
+  if (destino == DestinoDoTrilho::mensagens) {
+    lugar = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(lugar), b);
+    seloDasMensagens_ = gtk_label_new("");
+    gtk_widget_set_name(seloDasMensagens_, "trilho-mensagens-selo");
+    estilizar(seloDasMensagens_, "label { background-color: #16A34A; color: white; border-radius: 999px;"
+                                 " padding: 0 4px; min-width: 8px; font-size: 9px; font-weight: 700; }");
+    gtk_widget_set_halign(seloDasMensagens_, GTK_ALIGN_END);
+    gtk_widget_set_valign(seloDasMensagens_, GTK_ALIGN_START);
+    gtk_widget_set_margin_top(seloDasMensagens_, 2);
+    gtk_overlay_add_overlay(GTK_OVERLAY(lugar), seloDasMensagens_);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(lugar), seloDasMensagens_, TRUE);
+    gtk_widget_set_no_show_all(seloDasMensagens_, TRUE);
+    // Shown only while the inbox or the teams have something.
+    gtk_widget_set_no_show_all(lugar, TRUE);
+    gtk_widget_show(b);
+    botaoDasMensagens_ = b;
+    lugarDasMensagens_ = lugar;
   }
   gtk_box_pack_start(GTK_BOX(botoes_), lugar, FALSE, FALSE, 0);
   if (destino == campos_.destinoAtual)
@@ -194,6 +250,17 @@ void ZereziRail::atualizarIaLocal() {
   gtk_widget_set_margin_end(seloDaIaLocal_, 0);
   gtk_overlay_add_overlay(GTK_OVERLAY(lugarDaIaLocal_), seloDaIaLocal_);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(lugarDaIaLocal_), seloDaIaLocal_, TRUE);
+}
+
+void ZereziRail::atualizarMensagens() {
+  if (!lugarDasMensagens_) return;
+  gtk_widget_set_visible(lugarDasMensagens_, zerezi_rail_detalhe::mensagensPresentes());
+  const long long n = zerezi_rail_detalhe::contagemDasMensagens();
+  const std::string rotulo = n >= 100 ? "99+" : std::to_string(n);
+  gtk_label_set_text(GTK_LABEL(seloDasMensagens_), rotulo.c_str());
+  gtk_widget_set_visible(seloDasMensagens_, n > 0);
+  const std::string dica = n > 0 ? std::string(t("Mensagens")) + " · " + rotulo : std::string(t("Mensagens"));
+  atk_object_set_description(gtk_widget_get_accessible(botaoDasMensagens_), dica.c_str());
 }
 
 void ZereziRail::montarRodape() {

@@ -3,6 +3,7 @@
 // layouts, with the settings button and the account controls at its foot.
 // It keeps no state: it reads the application state and hands every
 // navigation to its host's callbacks.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ private:
   void atualizar();
   // The local-AI button's hint and badge, from the local AI as it stands.
   void atualizarIaLocal();
+  // The messages button: shown, and its count, from the inbox and the teams.
+  void atualizarMensagens();
+  void pararDeOuvirMensagens();
   void montarRodape();
   void abrirMenuDaConta();
   void abrirMenuAdmin();
@@ -71,6 +75,10 @@ private:
   GtkWidget* seloDaIaLocal_ = nullptr;
   std::uint64_t ouvinte_ = 0;
   std::uint64_t ouvinteDaIaLocal_ = 0;
+  GtkWidget* botaoDasMensagens_ = nullptr;
+  GtkWidget* lugarDasMensagens_ = nullptr;
+  GtkWidget* seloDasMensagens_ = nullptr;
+  std::array<std::uint64_t, 3> ouvintesDasMensagens_{};
   std::string assinaturaDoRodape_;
 };
 

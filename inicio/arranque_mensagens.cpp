@@ -1,0 +1,63 @@
+// The messaging inbox in the main process: what its state needs of the
+// application, its desktop notices and the links they open.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/bandeja/inicio_da_bandeja.hpp"
+#include "app/deep_links/destino_do_aviso.hpp"
+#include "app/desktop/notificacoes.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/estado/familias/aparelho_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/tarefa.hpp"
+#include "inicio/arranque_privado.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/janela/abrir_janela_mensagens.hpp"
+#include "ui/mensagens_page/mensagens_page.hpp"
+#include "ui/mensagens_page/vista_da_conversa.hpp"
+
+namespace zerezi::arranque {
+
+bool abrirLinkDeMensagens(AppState& s, const std::string& link) {
+  const auto destino = push::destinoDoLink(link);
+  if (!destino || destino->tipo != TipoDeDestino::mensagens) return false;
+  OpcoesMensagensPage o;
+  o.conta = destino->contaDaMensagem.value_or("");
+  o.conversa = destino->conversaDaMensagem.value_or("");
+  o.acaoInicial = destino->acao;
+  abrirMensagens(s, std::move(o));
+  return true;
+}
+
+bool tocouNoAvisoDeMensagens(AppState& s, std::int64_t id) {
+  // Only a notice of the account still signed in has a link.
+  const auto link = MensagensEstado::instance().linkDoAviso(id);
+  return link && abrirLinkDeMensagens(s, *link);
+}
+
+void ligarMensagens(AppState& s) {
+  MensagensEstado::Ganchos g;
+  g.ouvirConta = [&s](std::function<void()> f) { nucleo(s).adicionarOuvinte(std::move(f)); };
+  g.idDoAparelho = [&s] { return aparelhoDaConta(s).garantirIdAparelho(); };
+  g.emPrimeiroPlano = [&s] { return nucleo(s).emPrimeiroPlano; };
+  g.avisar = [](AvisoDeMensagens aviso) {
+    base::disparar(Notificacoes::instance().avisar(std::move(aviso.titulo), std::move(aviso.texto), aviso.id),
+                   "aviso de Mensagens");
+  };
+  MensagensEstado::instance().instalar(std::move(g));
+  auto& bandeja = ganchosDaBandeja();
+  auto anterior = std::move(bandeja.abrirDestinoDoLink);
+  bandeja.abrirDestinoDoLink = [&s, anterior = std::move(anterior)](const std::string& link) {
+    if (abrirLinkDeMensagens(s, link)) return true;
+    return anterior ? anterior(link) : false;
+  };
+  // The conversation view's "Abrir em nova janela".
+  abridorDeJanelaDeMensagens() = [](GtkWidget* origem, std::string conta, std::string conversa) {
+    return abrirJanelaMensagens(origem, std::move(conta), std::move(conversa));
+  };
+  MensagensEstado::instance().ligar();
+}
+
+} // namespace zerezi::arranque

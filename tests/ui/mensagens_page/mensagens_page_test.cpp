@@ -1,0 +1,418 @@
+// The inbox on screen: the rail's messages button and count, the Messages
+// page over a real store, replies reaching the fake account service, the
+// window opener, and a desktop notice whose click opens its conversation.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bandeja/inicio_da_bandeja.hpp"
+#include "app/desktop/abrir_janela_flutuante.hpp"
+#include "app/desktop/notificacoes.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "equipe/caixa_da_equipe.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "inicio/arranque_privado.hpp"
+#include "mensagens/estado/avisos_de_mensagens.hpp"
+#include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/estado/cripto_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
+#include "tests/comum/barramento_privado.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/fakes/servidor_de_avisos.hpp"
+#include "tests/plataforma/plugins/vista_de_teste.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
+#include "ui/mensagens_page/mensagens_page.hpp"
+#include "ui/mensagens_page/vista_da_conversa.hpp"
+#include "ui/trilho/zerezi_rail.hpp"
+
+namespace mensagens_page_teste {
+namespace {
+
+using nlohmann::json;
+using zerezi::t;
+
+GTestDBus* barramento = nullptr;
+
+std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+class PaginaDeMensagens : public teste::EstadoTeste {
+protected:
+  static void SetUpTestSuite() {
+    // A private bus with no secret service: the store's key lives in its side file.
+    barramento = teste::subirBarramentoPrivado();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    static int vez = 0;
+    conta = "u" + std::to_string(++vez);
+    zerezi::Idioma::aplicar("pt");
+    caixa = &servico.atenderMensagens();
+    caixa->agora = agora(); // sent messages come after the stored ones
+    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
+    endereco = servico.endereco();
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      if (conta.empty()) return zerezi::ContaEmUso{};
+      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
+    });
+    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+      if (conta.empty()) co_return std::nullopt;
+      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
+    });
+    base::rodar(mensagens().carregar());
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 760);
+  }
+
+  void TearDown() override {
+    if (janela) gtk_widget_destroy(janela);
+    teste::esvaziar();
+    zerezi::abridorDeJanelaDeMensagens() = {};
+    zerezi::EquipeEstado::instance().definirEquipes({});
+    zerezi::CaixaDaEquipe::instance().definirConversas({});
+    zerezi::Notificacoes::instance().aoTocar = nullptr;
+    zerezi::ganchosDaBandeja().abrirDestinoDoLink = {};
+    // The process's inbox state keeps its caches per account: each test signs
+    // in as an account of its own (see SetUp).
+    mensagens().parar();
+    mensagens().instalar({});
+    conta.clear();
+    teste::esvaziar();
+    base::rodar(zerezi::BancoMensagens::fechar());
+    zerezi::MensagensApi::esquecer();
+    zerezi::MensagensApi::usar({});
+    zerezi::ContextoDaContaApi::definirLeitor({});
+    EstadoTeste::TearDown();
+  }
+
+  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
+
+  std::shared_ptr<zerezi::BancoMensagens> banco() {
+    auto b = base::rodar(mensagens().banco());
+    if (!b) throw std::runtime_error("sem banco");
+    return b;
+  }
+
+  void guardarConversa(const std::string& id, const std::string& nome, std::int64_t ultimoEm, std::int64_t naoLidas,
+                       const std::string& previa) {
+    zerezi::ConversaMsg c;
+    c.contaId = "whatsapp:1";
+    c.id = id;
+    c.ultimoEm = ultimoEm;
+    c.ultimaEntradaEm = ultimoEm;
+    c.naoLidas = naoLidas;
+    c.nomePerfil = nome;
+    c.previa = previa;
+    base::rodar(banco()->gravarConversa(c));
+  }
+
+  void guardarMensagem(const std::string& conversa, const std::string& id, std::int64_t ts, bool minha,
+                       const std::string& texto, bool interna = false) {
+    zerezi::MensagemMsg m;
+    m.contaId = "whatsapp:1";
+    m.conversaId = conversa;
+    m.id = id;
+    m.ts = ts;
+    m.minha = minha;
+    m.interna = interna;
+    m.texto = texto;
+    m.origem = interna ? "nota" : (minha ? "app" : "webhook");
+    base::rodar(banco()->gravarMensagem(std::move(m), "u1"));
+  }
+
+  // A customer's message as the queue delivers it.
+  static json eventoDoCliente(const std::string& conversa, const std::string& id, const std::string& texto) {
+    return {{"t", "msg"},   {"conta", "whatsapp:1"}, {"conversa", conversa}, {"id", id},
+            {"ts", agora()}, {"minha", false},        {"texto", texto},       {"nome", "Ana Cliente"},
+            {"origem", "webhook"}};
+  }
+
+  GtkWidget* mostrar(GtkWidget* w) {
+    gtk_container_add(GTK_CONTAINER(janela), w);
+    gtk_widget_show_all(janela);
+    return w;
+  }
+  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
+  bool visivel(const std::string& nome) const {
+    GtkWidget* x = w(nome);
+    return x && gtk_widget_is_visible(x);
+  }
+
+  // Row names of the list, top to bottom.
+  std::vector<std::string> linhas() const {
+    std::vector<std::string> r;
+    GtkWidget* lista = w("mensagens-lista");
+    if (!lista) return r;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+    for (GList* l = filhos; l; l = l->next) r.emplace_back(gtk_widget_get_name(GTK_WIDGET(l->data)));
+    g_list_free(filhos);
+    return r;
+  }
+
+  // The texts of the bubbles of the open thread, oldest first.
+  std::vector<std::string> baloes() const {
+    std::vector<std::string> r;
+    GtkWidget* fio = w("mensagens-fio");
+    if (!fio) return r;
+    for (GtkWidget* b : teste::todos(fio, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "mensagens-balao-texto"; }))
+      r.push_back(teste::textoDe(b));
+    return r;
+  }
+
+  // POST requests to the inbox service whose body carries `texto`.
+  std::vector<fakes::PedidoAoServico> enviosCom(const std::string& texto) const {
+    std::vector<fakes::PedidoAoServico> r;
+    for (const auto& p : servico.pedidos())
+      if (p.metodo == "POST" && p.caminho.starts_with("/zu/mensagens") && p.corpo.find(texto) != std::string::npos)
+        r.push_back(p);
+    return r;
+  }
+
+  void digitarEEnviar(const std::string& texto) {
+    gtk_entry_set_text(GTK_ENTRY(w("mensagens-campo")), texto.c_str());
+    gtk_button_clicked(GTK_BUTTON(w("mensagens-enviar")));
+  }
+
+  fakes::ServicoDeConta servico;
+  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
+  std::string endereco;
+  std::string conta;
+  GtkWidget* janela = nullptr;
+};
+
+TEST_F(PaginaDeMensagens, TheRailShowsTheMessagesButtonOnlyWithSomethingToShowAndCountsUnread) {
+  caixa->contas = "[]";
+  base::rodar(mensagens().carregar());
+  int abertas = 0;
+  zerezi::CamposDoTrilho campos;
+  campos.aoMensagens = [&] { ++abertas; };
+  mostrar(zerezi::ZereziRail::criar(*estado, campos)->widget());
+  ASSERT_TRUE(w("trilho-mensagens"));
+  EXPECT_FALSE(visivel("trilho-mensagens")) << "no inbox account, no team";
+
+  // Teams alone bring the button.
+  zerezi::EquipeEstado::instance().definirEquipes({{"e1", "Equipe"}});
+  EXPECT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens"); }));
+  zerezi::EquipeEstado::instance().definirEquipes({});
+  EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens"); }));
+
+  // An inbox account does too, with no count while nothing is unread.
+  caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
+  base::rodar(mensagens().carregar());
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens"); }));
+  EXPECT_FALSE(visivel("trilho-mensagens-selo"));
+  gtk_button_clicked(GTK_BUTTON(w("trilho-mensagens")));
+  EXPECT_EQ(abertas, 1);
+
+  // Unread conversations raise the count once counted (after a batch or a
+  // reload); the team inbox's unread ones add to it.
+  guardarConversa("c1", "Ana", agora() - 60, 1, "oi");
+  guardarConversa("c2", "Bia", agora() - 30, 1, "olá");
+  base::rodar(mensagens().carregar());
+  ASSERT_EQ(mensagens().naoLidas(), 2);
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }));
+  EXPECT_EQ(teste::textoDe(w("trilho-mensagens-selo")), "2");
+  struct Caso {
+    std::int64_t daEquipe;
+    const char* rotulo;
+  } casos[] = {{95, "97"}, {97, "99"}, {98, "99+"}, {500, "99+"}};
+  for (const auto& c : casos) {
+    zerezi::CaixaDaEquipe::instance().definirConversas({zerezi::ConversaDaCaixa(json{{"id", "t1"}, {"nao_lidas", c.daEquipe}})});
+    EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("trilho-mensagens-selo")) == c.rotulo; }))
+        << c.daEquipe << " reads " << teste::textoDe(w("trilho-mensagens-selo"));
+  }
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+}
+
+TEST_F(PaginaDeMensagens, ThePageListsTheStoredConversationsNewestFirstAndEndsWithTheSession) {
+  const auto t0 = agora() - 3600;
+  guardarConversa("c-velha", "Bruno", t0, 0, "até amanhã");
+  guardarConversa("c-nova", "Carla", t0 + 600, 3, "preço do frete?");
+  guardarConversa("c-meio", "Davi", t0 + 300, 1, "ok");
+  mostrar(zerezi::MensagensPage(*estado));
+  const std::vector<std::string> esperadas = {"mensagens-conversa-whatsapp:1|c-nova", "mensagens-conversa-whatsapp:1|c-meio",
+                                              "mensagens-conversa-whatsapp:1|c-velha"};
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == esperadas; })) << linhas().size();
+  GtkWidget* nova = w(esperadas[0]);
+  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-nome")), "Carla");
+  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-previa")), "preço do frete?");
+  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-nao-lidas")), "3");
+  EXPECT_FALSE(gtk_widget_get_visible(teste::achar(w(esperadas[2]), "mensagens-conversa-nao-lidas")));
+  EXPECT_TRUE(teste::achar(nova, "avatar-da-conversa"));
+
+  // A new customer message moves its conversation to the top.
+  base::rodar(mensagens().aplicar(eventoDoCliente("c-velha", "m9", "voltei")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !linhas().empty() && linhas()[0] == esperadas[2]; }));
+
+  // Signing out leaves nothing of the account on screen.
+  conta.clear();
+  nucleo(*estado).notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-sessao-encerrada"); }));
+  EXPECT_EQ(teste::textoDe(w("mensagens-sessao-encerrada")), t("Entre na sua conta Zerezi para usar Mensagens."));
+  EXPECT_TRUE(linhas().empty());
+  EXPECT_FALSE(visivel("mensagens-lista"));
+}
+
+TEST_F(PaginaDeMensagens, AChosenConversationShowsItsThreadAndAReplyReachesTheService) {
+  const auto t0 = agora() - 600;
+  guardarConversa("c1", "Ana Cliente", t0 + 20, 1, "tem em azul?");
+  guardarMensagem("c1", "m1", t0, false, "tem em azul?");
+  guardarMensagem("c1", "m2", t0 + 10, true, "Temos sim!");
+  guardarMensagem("c1", "n1", t0 + 20, true, "cliente VIP", true);
+  std::vector<std::pair<std::string, std::string>> pedidasEmJanela;
+  zerezi::abridorDeJanelaDeMensagens() = [&](GtkWidget*, std::string c, std::string v)
+      -> base::Tarefa<zerezi::ResultadoJanelaFlutuante> {
+    pedidasEmJanela.emplace_back(std::move(c), std::move(v));
+    co_return zerezi::ResultadoJanelaFlutuante::jaAberta;
+  };
+  mostrar(zerezi::MensagensPage(*estado));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c1") != nullptr; }));
+  EXPECT_FALSE(w("mensagens-conversa-view"));
+  g_signal_emit_by_name(w("mensagens-lista"), "row-activated", w("mensagens-conversa-whatsapp:1|c1"));
+  ASSERT_TRUE(teste::esperarAte([&] { return baloes().size() == 3; }));
+  EXPECT_EQ(baloes(), (std::vector<std::string>{"tem em azul?", "Temos sim!", "cliente VIP"}));
+  EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
+  // Sides and the note's own look.
+  EXPECT_EQ(gtk_widget_get_halign(w("mensagens-balao-m1")), GTK_ALIGN_START);
+  EXPECT_EQ(gtk_widget_get_halign(w("mensagens-balao-m2")), GTK_ALIGN_END);
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(w("mensagens-balao-n1")), "balao-nota"));
+  EXPECT_TRUE(teste::achar(w("mensagens-balao-n1"), "mensagens-balao-nota"));
+  EXPECT_FALSE(teste::achar(w("mensagens-balao-m2"), "mensagens-balao-nota"));
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+
+  // A blank reply sends nothing.
+  digitarEEnviar("   ");
+  teste::esvaziar();
+  EXPECT_TRUE(enviosCom("   ").empty());
+
+  digitarEEnviar("Chega amanhã");
+  ASSERT_TRUE(teste::esperarAte([&] { return enviosCom("Chega amanhã").size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !baloes().empty() && baloes().back() == "Chega amanhã"; }));
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("mensagens-campo")))), "");
+
+  // A refused send keeps the text and says why, once.
+  servico.falharNasMensagens(500, R"({"erro":"falhou"})", 1, "/conversa/c1/texto");
+  digitarEEnviar("Segunda tentativa");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-erro"); }));
+  EXPECT_FALSE(teste::textoDe(w("mensagens-erro")).empty());
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("mensagens-campo")))), "Segunda tentativa");
+  teste::esvaziar();
+  EXPECT_LE(enviosCom("Segunda tentativa").size(), 1u) << "never sent again by itself";
+
+  // The header's window action hands over the conversation it shows and tells the outcome.
+  ASSERT_TRUE(w("mensagens-nova-janela"));
+  gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-janela")));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return teste::textoDe(w("mensagens-erro")) == t("Esta conversa já está aberta em outra janela.");
+  }));
+  EXPECT_EQ(pedidasEmJanela, (std::vector<std::pair<std::string, std::string>>{{"whatsapp:1", "c1"}}));
+}
+
+TEST_F(PaginaDeMensagens, AViewRefusesAControllerOfAnotherConversation) {
+  // Nobody signed in: the view's own controller has no account and the view refuses to start.
+  conta.clear();
+  try {
+    zerezi::ConversaMensagensView("whatsapp:1", "c1");
+    ADD_FAILURE() << "a view without an account";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "controle_de_outra_conversa");
+  }
+}
+
+// Signed in as the application starts the inbox: a customer message sealed
+// for this device comes through the queue, raises the rail's count and a
+// desktop notice, the click opens its conversation, read, and the reply
+// reaches the service.
+TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply) {
+  servico.atenderFilaDeMensagens();
+  // The engine's notice plug-in speaks through a view of its own.
+  teste::VistaDeTeste vista(false);
+  fakes::ServidorDeAvisos avisos(g_test_dbus_get_bus_address(barramento));
+  ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Chat Zerezi IA")));
+  zerezi::AppState* app = estado.get();
+  zerezi::Notificacoes::instance().aoTocar = [app](std::int64_t id) {
+    zerezi::arranque::tocouNoAvisoDeMensagens(*app, id);
+  };
+  nucleo(*estado).emPrimeiroPlano = false;
+  GtkWidget* lado = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  zerezi::CamposDoTrilho campos;
+  campos.aoMensagens = [] {};
+  gtk_box_pack_start(GTK_BOX(lado), zerezi::ZereziRail::criar(*estado, campos)->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lado), zerezi::MensagensPage(*estado), TRUE, TRUE, 0);
+  mostrar(lado);
+
+  zerezi::arranque::ligarMensagens(*estado);
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.esperasNaFila() == 1; }, std::chrono::seconds(15)))
+      << "no device registration and held poll";
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens"); }));
+  EXPECT_FALSE(visivel("trilho-mensagens-selo"));
+  const std::string aparelho = mensagens().aparelho();
+  ASSERT_FALSE(aparelho.empty());
+  std::string publica;
+  ASSERT_TRUE(zerezi::CriptoMensagens::deTexto(servico.chavePublicaNaFila(aparelho), publica));
+  const json evento = eventoDoCliente("c7", "m70", "quero comprar");
+  servico.empurrarNaFila(aparelho,
+                         json{{"envelope", zerezi::CriptoMensagens::selarEnvelope(aparelho, publica, evento.dump())}}.dump());
+
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos.avisos().empty(); }, std::chrono::seconds(10)));
+  const auto aviso = avisos.avisos().back();
+  EXPECT_EQ(aviso.resumo, "Ana Cliente");
+  EXPECT_EQ(aviso.corpo, "quero comprar");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }));
+  EXPECT_EQ(teste::textoDe(w("trilho-mensagens-selo")), "1");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c7") != nullptr; }));
+  EXPECT_FALSE(w("mensagens-conversa-view"));
+
+  avisos.emitirAcao(aviso.id, "default");
+  ASSERT_TRUE(teste::esperarAte([&] { return baloes() == std::vector<std::string>{"quero comprar"}; }));
+  EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
+  // Opened on screen, the conversation is read.
+  EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens-selo"); }));
+
+  // The list's reloads leave the open view alone: what is typed stays.
+  GtkWidget* aberta = w("mensagens-conversa-view");
+  gtk_entry_set_text(GTK_ENTRY(w("mensagens-campo")), "Temos");
+  mensagens().avisarMudanca();
+  teste::esvaziar();
+  EXPECT_EQ(w("mensagens-conversa-view"), aberta);
+  digitarEEnviar("Temos sim");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    for (const auto& p : enviosCom("Temos sim"))
+      if (p.caminho.ends_with("/conversa/c7/texto")) return true;
+    return false;
+  }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !baloes().empty() && baloes().back() == "Temos sim"; }));
+
+  // The link alone opens the same place; other links are not the inbox's.
+  EXPECT_TRUE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/whatsapp:1/c7"));
+  EXPECT_FALSE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://avisos"));
+  EXPECT_FALSE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/sem-canal/c7"));
+
+  // A notice of an account that left opens nothing.
+  zerezi::Notificacoes::instance().aoTocar = nullptr;
+  conta += "-outra";
+  nucleo(*estado).notifyListeners();
+  EXPECT_FALSE(zerezi::arranque::tocouNoAvisoDeMensagens(
+      *estado, zerezi::avisos_de_mensagens::idDaConversa("canal:whatsapp:1/c7")));
+}
+
+} // namespace
+} // namespace mensagens_page_teste
