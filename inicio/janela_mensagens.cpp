@@ -10,9 +10,9 @@
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "data/log_local.hpp"
 #include "mensagens/janela/conclusao.hpp"
-#include "mensagens/janela/conversa_mensagens_view.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mensagens_page/vista_da_conversa.hpp"
 #include "ui/raiz/varnoque_ze_rav.hpp"
 
 using namespace std::chrono_literals;
@@ -146,7 +146,10 @@ base::Tarefa<void> _iniciarJanelaMensagens(motor::Aplicativo* app, ConfiguracaoJ
       const auto& alvo = j->controle->alvo();
       const auto& aparencia = j->controle->aparencia();
       OpcoesDaVista opcoes;
-      opcoes.paginaInicial = ConversaMensagensView(alvo.caixaId, alvo.conversaId, j->controle.get());
+      OpcoesDaConversaView daVista;
+      daVista.controle = j->controle.get();
+      daVista.embutida = false;
+      opcoes.paginaInicial = ConversaMensagensView(alvo.caixaId, alvo.conversaId, std::move(daVista));
       opcoes.barraPropria = false;
       opcoes.temaFixo = aparencia.tema;
       opcoes.escalaDoTexto = aparencia.escalaFonte;

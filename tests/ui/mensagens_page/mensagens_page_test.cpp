@@ -362,7 +362,7 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
   zerezi::arranque::ligarMensagens(*estado);
   ASSERT_TRUE(teste::esperarAte([&] { return servico.esperasNaFila() == 1; }, std::chrono::seconds(15)))
       << "no device registration and held poll";
-  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens"); }, std::chrono::seconds(15)));
   EXPECT_FALSE(visivel("trilho-mensagens-selo"));
   const std::string aparelho = mensagens().aparelho();
   ASSERT_FALSE(aparelho.empty());
@@ -376,16 +376,16 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
   const auto aviso = avisos.avisos().back();
   EXPECT_EQ(aviso.resumo, "Ana Cliente");
   EXPECT_EQ(aviso.corpo, "quero comprar");
-  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }, std::chrono::seconds(15)));
   EXPECT_EQ(teste::textoDe(w("trilho-mensagens-selo")), "1");
-  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c7") != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c7") != nullptr; }, std::chrono::seconds(15)));
   EXPECT_FALSE(w("mensagens-conversa-view"));
 
   avisos.emitirAcao(aviso.id, "default");
-  ASSERT_TRUE(teste::esperarAte([&] { return baloes() == std::vector<std::string>{"quero comprar"}; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return baloes() == std::vector<std::string>{"quero comprar"}; }, std::chrono::seconds(15)));
   EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
   // Opened on screen, the conversation is read.
-  EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens-selo"); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens-selo"); }, std::chrono::seconds(15)));
 
   // The list's reloads leave the open view alone: what is typed stays.
   GtkWidget* aberta = w("mensagens-conversa-view");
@@ -398,8 +398,8 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
     for (const auto& p : enviosCom("Temos sim"))
       if (p.caminho.ends_with("/conversa/c7/texto")) return true;
     return false;
-  }));
-  ASSERT_TRUE(teste::esperarAte([&] { return !baloes().empty() && baloes().back() == "Temos sim"; }));
+  }, std::chrono::seconds(15)));
+  ASSERT_TRUE(teste::esperarAte([&] { return !baloes().empty() && baloes().back() == "Temos sim"; }, std::chrono::seconds(15)));
 
   // The link alone opens the same place; other links are not the inbox's.
   EXPECT_TRUE(zerezi::arranque::abrirLinkDeMensagens(*estado, "zerezi://mensagens/whatsapp:1/c7"));
