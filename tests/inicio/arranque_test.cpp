@@ -51,7 +51,8 @@ private:
 
 class Processo {
 public:
-  Processo(const Perfil& perfil, const std::vector<std::string>& args) {
+  Processo(const Perfil& perfil, const std::vector<std::string>& args,
+           const std::vector<std::pair<std::string, std::string>>& ambiente = {}) {
     const char* bundle = g_getenv("ZEREZI_BUNDLE");
     std::string exe = std::string(bundle ? bundle : "build/bundle") + "/desktop_host";
     std::vector<const char*> argv{exe.c_str()};
@@ -61,6 +62,7 @@ public:
     g_subprocess_launcher_setenv(l, "XDG_DATA_HOME", perfil.raiz().c_str(), TRUE);
     g_subprocess_launcher_setenv(l, "HOME", perfil.raiz().c_str(), TRUE);
     g_subprocess_launcher_setenv(l, "ZEREZI_SERVICO_URL", "http://127.0.0.1:9", TRUE);
+    for (const auto& [nome, valor] : ambiente) g_subprocess_launcher_setenv(l, nome.c_str(), valor.c_str(), TRUE);
     GError* erro = nullptr;
     p_ = g_subprocess_launcher_spawnv(l, argv.data(), &erro);
     g_object_unref(l);
@@ -132,8 +134,9 @@ TEST_F(Arranque, ArgumentosMalFormadosDaJanelaDeMensagensSaemCom64) {
 }
 
 TEST_F(Arranque, UmaJanelaDeMensagensSemProcessoPrincipalSaiCom70) {
-  Processo p(perfil, {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=9",
-                      "--zerezi-mensagens-token=" + std::string(64, 'a')});
+  // The window's key comes in its environment, never on its command line.
+  Processo p(perfil, {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=9"},
+             {{"ZEREZI_MENSAGENS_CHAVE", std::string(64, 'a')}});
   EXPECT_EQ(p.saida(), 70);
   EXPECT_NE(p.erroPadrao().find("Não foi possível abrir a janela de Mensagens."), std::string::npos);
 }

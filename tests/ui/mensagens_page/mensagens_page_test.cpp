@@ -187,6 +187,8 @@ protected:
   }
 
   void digitarEEnviar(const std::string& texto) {
+    // A reply is stamped now, so it sorts after what arrived while the test waited.
+    if (caixa) caixa->agora = agora();
     gtk_entry_set_text(GTK_ENTRY(w("mensagens-campo")), texto.c_str());
     gtk_button_clicked(GTK_BUTTON(w("mensagens-enviar")));
   }
