@@ -11,8 +11,10 @@ jobs=${JOBS:-$(nproc)}
 export NO_AT_BRIDGE=1
 if [[ -z ${ZEREZI_NO_XVFB:-} ]]; then
   export ZEREZI_NO_XVFB=1
+  # The bus starts without the display: a keyring prompt one test raises
+  # could not show up and keep the keyboard grab every later menu needs.
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    dbus-run-session -- "$0" "$@"
+    bash -c 'tela=$DISPLAY; exec env -u DISPLAY dbus-run-session -- env DISPLAY="$tela" "$@"' _ "$0" "$@"
 fi
 
 # The large test repository is made once for this run, by the first test

@@ -39,6 +39,10 @@ void rodarNoFilho(const std::string& caso) {
   g_free(exe);
   gchar** ambiente = g_get_environ();
   ambiente = g_environ_setenv(ambiente, kVariavel, "1", TRUE);
+  // No display: a locked keyring's unlock prompt would otherwise stay up on the
+  // shared screen, holding the keyboard grab other programs' menus need.
+  ambiente = g_environ_unsetenv(ambiente, "DISPLAY");
+  ambiente = g_environ_unsetenv(ambiente, "WAYLAND_DISPLAY");
   const std::string filtro = "--gtest_filter=CofreDasMensagensCaso." + caso;
   const gchar* argv[] = {programa.c_str(), filtro.c_str(), nullptr};
   gchar* out = nullptr;
