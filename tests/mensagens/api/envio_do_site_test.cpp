@@ -21,6 +21,13 @@
 
 namespace teste_envio_do_site {
 
+// The program never reaches a secret service: an earlier test opening the
+// session bus would otherwise send the store's key to the shared keyring.
+const bool semBarramento = [] {
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/envio-site-bus", TRUE);
+  return true;
+}();
+
 using nlohmann::json;
 using zerezi::ContaMensageiro;
 using zerezi::EnvioSiteChatwoot;
