@@ -140,6 +140,46 @@ std::size_t pontosDeCodigo(std::string_view texto) {
   return n;
 }
 
+// Asks the service about a send; any answer that did not arrive or does not
+// read leaves the message uncertain, never failed.
+template <typename Pedir>
+base::Tarefa<void> perguntarOuIncerta(MensagemMsg& m, Pedir pedir, const SessaoDeMensagens& sessao,
+                                      const ContaMensageiro& conta) {
+  bool respondida = false;
+  try {
+    auto envio = MensagensApi::executarNaSessao(sessao, pedir);
+    const nlohmann::json resposta = co_await std::move(envio);
+    conferir(sessao, conta);
+    aplicarResposta(m, resposta);
+    respondida = true;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+  if (!respondida) {
+    conferir(sessao, conta);
+    incerta(m);
+  }
+}
+
+// Stores the verdict; a store that fails leaves the message uncertain.
+base::Tarefa<void> guardarOuIncerta(MensagemMsg& m, std::shared_ptr<BancoMensagens> banco,
+                                    const SessaoDeMensagens& sessao, const ContaMensageiro& conta) {
+  bool guardada = false;
+  try {
+    auto guardar = MensagensEstado::instance().guardarEnviada(m, std::move(banco), &sessao);
+    co_await std::move(guardar);
+    guardada = true;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+  if (!guardada) {
+    conferir(sessao, conta);
+    incerta(m);
+  }
+}
+
 } // namespace envio_do_site_detalhe
 
 namespace eds = envio_do_site_detalhe;
@@ -228,35 +268,11 @@ base::Tarefa<MensagemMsg> EnvioSiteChatwoot::enviarTexto(ContaMensageiro conta, 
     if (!respondeA.empty()) corpo["responde_a"] = respondeA;
     if (pelaIa) corpo["pela_ia"] = true;
     if (!sugestao.empty()) corpo["sugestao"] = sugestao;
-    bool respondida = false;
-    try {
-      auto pedir = [&caminho, &corpo]() { return MensagensApi::pedir("POST", caminho + "/texto", corpo, prazo); };
-      auto envio = MensagensApi::executarNaSessao(sessao, pedir);
-      const json resposta = co_await std::move(envio);
-      eds::conferir(sessao, conta);
-      eds::aplicarResposta(m, resposta);
-      respondida = true;
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (...) {
-    }
-    if (!respondida) {
-      eds::conferir(sessao, conta);
-      eds::incerta(m);
-    }
-    bool guardada = false;
-    try {
-      auto segunda = MensagensEstado::instance().guardarEnviada(m, banco, &sessao);
-      co_await std::move(segunda);
-      guardada = true;
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (...) {
-    }
-    if (!guardada) {
-      eds::conferir(sessao, conta);
-      eds::incerta(m);
-    }
+    auto pedir = [&caminho, &corpo]() { return MensagensApi::pedir("POST", caminho + "/texto", corpo, prazo); };
+    auto envio = eds::perguntarOuIncerta(m, pedir, sessao, conta);
+    co_await std::move(envio);
+    auto segunda = eds::guardarOuIncerta(m, banco, sessao, conta);
+    co_await std::move(segunda);
     eds::conferir(sessao, conta);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -288,39 +304,15 @@ base::Tarefa<MensagemMsg> EnvioSiteChatwoot::consultar(ContaMensageiro conta, Me
   MensagemMsg m = std::move(*guardada);
   if (m.status != "sending" && m.status != "uncertain") co_return m;
 
-  bool respondida = false;
-  try {
-    const std::string endereco = caminho + "/operacao/" + *operacao;
-    const Consulta consulta{{"aparelho", aparelho}, {"bridge_chatwoot_v1", "1"}};
-    auto pedir = [&endereco, &consulta]() {
-      return MensagensApi::pedir("GET", endereco, json(nullptr), prazo, consulta);
-    };
-    auto pergunta = MensagensApi::executarNaSessao(sessao, pedir);
-    const json resposta = co_await std::move(pergunta);
-    eds::conferir(sessao, conta);
-    eds::aplicarResposta(m, resposta);
-    respondida = true;
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-  }
-  if (!respondida) {
-    eds::conferir(sessao, conta);
-    eds::incerta(m);
-  }
-  bool salva = false;
-  try {
-    auto guardar = MensagensEstado::instance().guardarEnviada(m, banco, &sessao);
-    co_await std::move(guardar);
-    salva = true;
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-  }
-  if (!salva) {
-    eds::conferir(sessao, conta);
-    eds::incerta(m);
-  }
+  const std::string endereco = caminho + "/operacao/" + *operacao;
+  const Consulta consulta{{"aparelho", aparelho}, {"bridge_chatwoot_v1", "1"}};
+  auto pedir = [&endereco, &consulta]() {
+    return MensagensApi::pedir("GET", endereco, json(nullptr), prazo, consulta);
+  };
+  auto pergunta = eds::perguntarOuIncerta(m, pedir, sessao, conta);
+  co_await std::move(pergunta);
+  auto guardar = eds::guardarOuIncerta(m, banco, sessao, conta);
+  co_await std::move(guardar);
   eds::conferir(sessao, conta);
   co_return m;
 }
