@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +43,9 @@ using zerezi::EstadoDoPc;
 using zerezi::PcPareado;
 
 constexpr const char* kFotos = "ZEREZI_FOTOS_DA_PONTE";
+
+// The whole suite shares the machine: a bridge coming up can take a while.
+bool esperar(const std::function<bool()>& pronto) { return teste::esperarAte(pronto, 30s); }
 
 std::int64_t agoraMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -243,7 +247,7 @@ struct CartaoDaPonteTest : teste::JanelaDosAjustes {
   // machine that outlasts a spin of the loop.
   void alternar(const std::string& nome) {
     GtkWidget* s = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] { return (s = w(nome)) != nullptr && gtk_widget_get_sensitive(s); })) << nome;
+    ASSERT_TRUE(esperar([&] { return (s = w(nome)) != nullptr && gtk_widget_get_sensitive(s); })) << nome;
     gtk_switch_set_active(GTK_SWITCH(s), !gtk_switch_get_active(GTK_SWITCH(s)));
     teste::esvaziar();
   }
@@ -268,7 +272,7 @@ TEST_F(CartaoDaPonteTest, AsChavesChamamAPonteEOCartaoSegueOEstado) {
 
   alternar("ponte-usar-no-celular");
   EXPECT_TRUE(ponte->usarNoCelular());
-  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-parear") != nullptr && w("ponte-ocupado") == nullptr; }));
+  ASSERT_TRUE(esperar([&] { return w("ponte-parear") != nullptr && w("ponte-ocupado") == nullptr; }));
   EXPECT_TRUE(ligada("ponte-usar-no-celular"));
   EXPECT_TRUE(gtk_widget_get_sensitive(w("ponte-usar-no-celular"))) << "busy flag left set";
   EXPECT_EQ(w("ponte-ocupado"), nullptr);
@@ -278,13 +282,13 @@ TEST_F(CartaoDaPonteTest, AsChavesChamamAPonteEOCartaoSegueOEstado) {
 
   EXPECT_FALSE(ligada("ponte-controle-remoto"));
   alternar("ponte-controle-remoto");
-  EXPECT_TRUE(teste::esperarAte([&] { return ponte->controleRemoto() && ligada("ponte-controle-remoto"); }));
+  EXPECT_TRUE(esperar([&] { return ponte->controleRemoto() && ligada("ponte-controle-remoto"); }));
   alternar("ponte-controle-remoto");
-  EXPECT_TRUE(teste::esperarAte([&] { return !ponte->controleRemoto(); }));
+  EXPECT_TRUE(esperar([&] { return !ponte->controleRemoto(); }));
 
   alternar("ponte-usar-no-celular");
-  EXPECT_TRUE(teste::esperarAte([&] { return !ponte->usarNoCelular(); }));
-  EXPECT_TRUE(teste::esperarAte([&] { return w("ponte-parear") == nullptr; }));
+  EXPECT_TRUE(esperar([&] { return !ponte->usarNoCelular(); }));
+  EXPECT_TRUE(esperar([&] { return w("ponte-parear") == nullptr; }));
   EXPECT_TRUE(teste::controlesMalNomeados(cartao).empty());
 }
 
@@ -295,7 +299,7 @@ TEST_F(CartaoDaPonteTest, EquipesLigamEDesligamEAvisamQueNaoSaoCifradas) {
   // Teams show only while the main switch is on.
   EXPECT_EQ(w("ponte-equipe-eq-1"), nullptr);
   alternar("ponte-usar-no-celular");
-  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-equipe-eq-1") != nullptr; }));
+  ASSERT_TRUE(esperar([&] { return w("ponte-equipe-eq-1") != nullptr; }));
   ASSERT_NE(w("ponte-equipe-eq-2"), nullptr);
   GtkWidget* aviso = w("ponte-equipes-sem-cifra");
   ASSERT_NE(aviso, nullptr);
@@ -303,12 +307,12 @@ TEST_F(CartaoDaPonteTest, EquipesLigamEDesligamEAvisamQueNaoSaoCifradas) {
   EXPECT_EQ(w("ponte-linha-Ligue a IA local acima para os aparelhos usarem."), nullptr) << "local AI is on";
 
   alternar("ponte-equipe-eq-2");
-  EXPECT_TRUE(teste::esperarAte([&] { return ponte->equipes() == std::set<std::string>{"eq-2"}; }));
-  EXPECT_TRUE(teste::esperarAte([&] { return ligada("ponte-equipe-eq-2"); }));
+  EXPECT_TRUE(esperar([&] { return ponte->equipes() == std::set<std::string>{"eq-2"}; }));
+  EXPECT_TRUE(esperar([&] { return ligada("ponte-equipe-eq-2"); }));
   EXPECT_FALSE(ligada("ponte-equipe-eq-1"));
   alternar("ponte-equipe-eq-1");
   alternar("ponte-equipe-eq-2");
-  EXPECT_TRUE(teste::esperarAte([&] { return ponte->equipes() == std::set<std::string>{"eq-1"}; }));
+  EXPECT_TRUE(esperar([&] { return ponte->equipes() == std::set<std::string>{"eq-1"}; }));
   teste::fotografar(janela, kFotos, "shot-cartao.png");
 }
 
@@ -340,18 +344,18 @@ TEST_F(CartaoDaPonteTest, AparelhosPareadosComVistoEEstrada) {
 
   // Cancelling asks again next time and keeps the device.
   gtk_button_clicked(GTK_BUTTON(w("ponte-revogar-ap-2")));
-  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ponte-revogar-confirmar-dialogo") != nullptr; }));
+  ASSERT_TRUE(esperar([] { return teste::janelaChamada("ponte-revogar-confirmar-dialogo") != nullptr; }));
   GtkWidget* d = teste::janelaChamada("ponte-revogar-confirmar-dialogo");
   gtk_button_clicked(GTK_BUTTON(teste::achar(d, "ponte-revogar-confirmar-cancelar")));
   teste::esvaziar();
   EXPECT_EQ(ponte->aparelhos().size(), 2u);
 
   gtk_button_clicked(GTK_BUTTON(w("ponte-revogar-ap-2")));
-  ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ponte-revogar-confirmar-dialogo") != nullptr; }));
+  ASSERT_TRUE(esperar([] { return teste::janelaChamada("ponte-revogar-confirmar-dialogo") != nullptr; }));
   d = teste::janelaChamada("ponte-revogar-confirmar-dialogo");
   gtk_button_clicked(GTK_BUTTON(teste::achar(d, "ponte-revogar-confirmar")));
-  ASSERT_TRUE(teste::esperarAte([&] { return ponte->aparelhos().size() == 1; }));
-  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-aparelho-ap-2") == nullptr; }));
+  ASSERT_TRUE(esperar([&] { return ponte->aparelhos().size() == 1; }));
+  ASSERT_TRUE(esperar([&] { return w("ponte-aparelho-ap-2") == nullptr; }));
   EXPECT_NE(w("ponte-aparelho-ap-1"), nullptr);
 }
 
@@ -540,7 +544,7 @@ struct PaginaDoCelularTest : teste::JanelaDosAjustes {
   // Types `codigo` in the paste dialog and answers with `botao`.
   void colar(const std::string& codigo, const std::string& botao) {
     gtk_button_clicked(GTK_BUTTON(w("ponte-colar")));
-    ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ponte-colar-dialogo") != nullptr; }));
+    ASSERT_TRUE(esperar([] { return teste::janelaChamada("ponte-colar-dialogo") != nullptr; }));
     GtkWidget* d = teste::janelaChamada("ponte-colar-dialogo");
     GtkWidget* campo = teste::achar(d, "ponte-colar-campo");
     ASSERT_NE(campo, nullptr);
@@ -631,7 +635,7 @@ TEST_F(PaginaDoCelularTest, PareiaPeloCodigoColado) {
   EXPECT_FALSE(sensivel("ponte-ler-qr"));
   EXPECT_NE(w("ponte-pareando"), nullptr);
   portao->disparar();
-  ASSERT_TRUE(teste::esperarAte([&] { return sensivel("ponte-colar"); }));
+  ASSERT_TRUE(esperar([&] { return sensivel("ponte-colar"); }));
   EXPECT_TRUE(sensivel("ponte-ler-qr"));
   EXPECT_NE(w("ponte-pc-pc-novo"), nullptr);
   EXPECT_EQ(texto("ponte-pcs-pareados"), "1 PCs pareados");
@@ -662,7 +666,7 @@ TEST_F(PaginaDoCelularTest, FalhasViramUmaLinhaDeErro) {
   EXPECT_NE(w("ponte-atualizando"), nullptr);
   EXPECT_TRUE(sensivel("ponte-colar")) << "a pairing may start during a refresh";
   portao->disparar();
-  ASSERT_TRUE(teste::esperarAte([&] { return sensivel("ponte-atualizar"); }));
+  ASSERT_TRUE(esperar([&] { return sensivel("ponte-atualizar"); }));
   EXPECT_EQ(w("ponte-atualizando"), nullptr);
   EXPECT_EQ(w("ponte-erro"), nullptr);
 }
@@ -679,7 +683,7 @@ TEST_F(PaginaDoCelularTest, EsquecerPedeConfirmacaoENuvemMuda) {
 
   for (const char* resposta : {"ponte-esquecer-dialogo-cancelar", "ponte-esquecer-confirmar"}) {
     gtk_button_clicked(GTK_BUTTON(w("ponte-esquecer-pc-b")));
-    ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("ponte-esquecer-dialogo") != nullptr; }));
+    ASSERT_TRUE(esperar([] { return teste::janelaChamada("ponte-esquecer-dialogo") != nullptr; }));
     GtkWidget* d = teste::janelaChamada("ponte-esquecer-dialogo");
     gtk_button_clicked(GTK_BUTTON(teste::achar(d, resposta)));
     teste::esvaziar();
@@ -696,7 +700,7 @@ TEST_F(PaginaDoCelularTest, EsquecerPedeConfirmacaoENuvemMuda) {
 TEST_F(PaginaDoCelularTest, SemCameraOLeitorDizEVoltarNaoPareia) {
   abrirPagina(std::make_unique<FonteDeTeste>());
   gtk_button_clicked(GTK_BUTTON(w("ponte-ler-qr")));
-  ASSERT_TRUE(teste::esperarAte([&] { return w("ponte-leitor-sem-camera") != nullptr; }));
+  ASSERT_TRUE(esperar([&] { return w("ponte-leitor-sem-camera") != nullptr; }));
   EXPECT_EQ(texto("ponte-leitor-sem-camera"), "Não consegui abrir a câmera. Verifique a permissão do aplicativo.");
   teste::fotografar(janela, kFotos, "shot-leitor-sem-camera.png");
   GtkWidget* leitor = w("ponte-leitor");
@@ -719,8 +723,8 @@ TEST_F(PaginaDoCelularTest, OLeitorLeUmQrDeVerdadeEPareia) {
   ASSERT_TRUE(teste::esperarAte([&] { return !fonte->pareados.empty(); }, 20000ms))
       << (w("ponte-leitor-sem-camera") ? "the pipeline did not start" : "no code was read");
   EXPECT_EQ(fonte->pareados, (std::vector<std::string>{codigo})) << "read once, passed on untrimmed";
-  EXPECT_TRUE(teste::esperarAte([&] { return w("ponte-leitor") == nullptr; }));
-  EXPECT_TRUE(teste::esperarAte([&] { return w("ponte-pc-pc-novo") != nullptr; }));
+  EXPECT_TRUE(esperar([&] { return w("ponte-leitor") == nullptr; }));
+  EXPECT_TRUE(esperar([&] { return w("ponte-pc-pc-novo") != nullptr; }));
 }
 
 TEST_F(PaginaDoCelularTest, AbertaPelosAjustes) {
@@ -728,7 +732,7 @@ TEST_F(PaginaDoCelularTest, AbertaPelosAjustes) {
   abrir("provedores", 1200);
   ASSERT_NE(w("ajustes-ia-do-meu-pc"), nullptr) << "the settings list the page";
   clicar("ajustes-ia-do-meu-pc");
-  EXPECT_TRUE(teste::esperarAte([&] { return w("ponte-celular-page") != nullptr; }));
+  EXPECT_TRUE(esperar([&] { return w("ponte-celular-page") != nullptr; }));
 }
 
 } // namespace
