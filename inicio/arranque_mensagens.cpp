@@ -15,8 +15,8 @@
 #include "inicio/arranque_privado.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/abrir_janela_mensagens.hpp"
-#include "ui/mensagens_page/mensagens_page.hpp"
-#include "ui/mensagens_page/vista_da_conversa.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 
 namespace zerezi::arranque {
 

@@ -12,7 +12,7 @@
 #include "mensagens/janela/conclusao.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagens_page/vista_da_conversa.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 #include "ui/raiz/varnoque_ze_rav.hpp"
 
 using namespace std::chrono_literals;

@@ -31,7 +31,7 @@
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/mensagem/operacoes/operacoes_da_mensagem.hpp"
-#include "ui/mensagens_page/mensagens_page.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 #include "ui/moldura/lateral/barra_lateral.hpp"

@@ -12,7 +12,7 @@
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
 #include "ui/governanca/publico/permissoes_page.hpp"
-#include "ui/mensagens_page/mensagens_page.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/pecas/avatar.hpp"
 #include "ui/pecas/miolo.hpp"

@@ -1,4 +1,4 @@
-#include "ui/mensagens_page/mensagens_page.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
 
 #include <gtk/gtk.h>
 
@@ -15,7 +15,7 @@
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagens_page/vista_da_conversa.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 #include "ui/pecas/avatar.hpp"
 #include "ui/pecas/selo.hpp"
 #include "ui/pecas/superficies.hpp"

@@ -37,8 +37,8 @@
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagens_page/mensagens_page.hpp"
-#include "ui/mensagens_page/vista_da_conversa.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 #include "ui/trilho/zerezi_rail.hpp"
 
 namespace mensagens_page_teste {

@@ -1,4 +1,4 @@
-#include "ui/mensagens_page/vista_da_conversa.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 
 #include <gtk/gtk.h>
 
