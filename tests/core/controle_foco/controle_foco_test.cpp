@@ -226,11 +226,13 @@ TEST_F(ArvoreDaTarefa, UmPidReaproveitadoNuncaETocado) {
   // The same tree, but its root is no longer the task's run.sh.
   const long long pid = iniciar("t1", "outro.sh");
   const auto arvore = dorminhocos();
+  // The tree inherits this process's priority (a run under nice starts above 0).
+  const int herdado = niceDe(::getpid());
   for (bool pausar : {true, false}) {
     EXPECT_FALSE(base::rodar(controlarFocoLocalComResultado(parametros(pid, "t1", pausar))).ok);
     for (long long p : arvore) {
       EXPECT_NE(estado(p), 'T') << p;
-      EXPECT_EQ(niceDe(p), 0) << p;
+      EXPECT_EQ(niceDe(p), herdado) << p;
     }
   }
 }
