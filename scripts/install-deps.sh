@@ -72,6 +72,9 @@ pacotes=(
   # the phone bridge: its QR code drawn, read back by an independent reader,
   # and read from a camera; the network namespaces of the home-network tests
   libqrencode-dev zbar-tools gstreamer1.0-plugins-bad iproute2
+  # voice notes of the inbox: the AAC encoder, and the tests' independent
+  # reader of the recorded file
+  gstreamer1.0-libav ffmpeg
 )
 
 faltando=()
