@@ -1,0 +1,231 @@
+#include "ui/conversa_entre_pessoas/conversa_entre_pessoas.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
+namespace zerezi {
+
+namespace conversa_entre_pessoas_detalhe {
+
+struct Dia {
+  int ano = 0, mes = 0, dia = 0;
+  bool operator==(const Dia&) const = default;
+};
+
+Dia diaLocal(std::int64_t s) {
+  GDateTime* d = g_date_time_new_from_unix_local(s);
+  if (!d) return {};
+  Dia r{g_date_time_get_year(d), g_date_time_get_month(d), g_date_time_get_day_of_month(d)};
+  g_date_time_unref(d);
+  return r;
+}
+
+void instalarEstilo() {
+  static bool feito = false;
+  if (feito) return;
+  feito = gtk::instalarCss(
+      "label.conversa-separador { font-size: 11.5px; color: alpha(@theme_fg_color, 0.62);"
+      " background-color: alpha(@theme_fg_color, 0.07); border-radius: 8px; padding: 5px 12px;"
+      " margin: 10px 0; }"
+      " .conversa-fundo { background-color: alpha(@theme_fg_color, 0.025); }");
+}
+
+struct Estado {
+  OpcoesDaConversaEntrePessoas opcoes;
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* pilha = nullptr;
+  GtkWidget* lista = nullptr;
+  bool noFim = true;
+};
+
+Estado* estadoDe(GtkWidget* vista) {
+  return static_cast<Estado*>(g_object_get_data(G_OBJECT(vista), "conversa-entre-pessoas"));
+}
+
+// Near the newest message: within 180 px of the bottom.
+bool pertoDoFim(GtkWidget* rolagem) {
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  const double resto = gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) - gtk_adjustment_get_value(a);
+  return resto <= 180;
+}
+
+void irAoFim(GtkWidget* rolagem) {
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a));
+}
+
+// Holds a widget handed in across the emptying of the list, which may still
+// show it from the last time.
+struct Guarda {
+  GtkWidget* w;
+  Guarda(GtkWidget* w, GtkWidget* lista) : w(w) {
+    if (!w) return;
+    g_object_ref_sink(w);
+    if (gtk_widget_get_parent(w) == lista) gtk_container_remove(GTK_CONTAINER(lista), w);
+  }
+  ~Guarda() {
+    if (w) g_object_unref(w);
+  }
+  Guarda(const Guarda&) = delete;
+  Guarda& operator=(const Guarda&) = delete;
+};
+
+void montar(Estado& e) {
+  const auto& o = e.opcoes;
+  Guarda topo(o.topo, e.lista), atividade(o.atividade, e.lista), vazio(o.vazio, e.lista);
+  gtk::esvaziar(e.lista);
+  const bool vazia = o.itens.empty() && !o.atividade;
+  if (vazia) {
+    GtkWidget* v = o.vazio ? o.vazio : gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_vexpand(v, TRUE);
+    gtk_box_pack_start(GTK_BOX(e.lista), v, TRUE, TRUE, 0);
+    gtk_widget_show_all(e.lista);
+    return;
+  }
+  if (o.topo) gtk_box_pack_start(GTK_BOX(e.lista), o.topo, FALSE, FALSE, 0);
+  const std::int64_t agora = g_get_real_time() / G_USEC_PER_SEC;
+  for (std::size_t i = 0; i < o.itens.size(); ++i) {
+    const ItemDaConversa& item = o.itens[i];
+    const ItemDaConversa* anterior = i ? &o.itens[i - 1] : nullptr;
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(linha, ("linha-" + item.id).c_str());
+    gtk_widget_set_hexpand(linha, TRUE);
+    if (!anterior || !mesmoDia(anterior->quando, item.quando)) {
+      GtkWidget* s = SeparadorDaConversa(rotuloDoDia(item.quando, agora));
+      gtk_widget_set_name(s, "conversa-dia");
+      gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    }
+    if (o.naoLidas > 0 && !o.primeiraNaoLida.empty() && item.id == o.primeiraNaoLida) {
+      GtkWidget* s = SeparadorDaConversa(rotuloDeNaoLidas(o.naoLidas));
+      gtk_widget_set_name(s, "conversa-nao-lidas");
+      gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    }
+    if (o.construirItem) {
+      if (GtkWidget* w = o.construirItem(i, iniciaBloco(item, anterior)))
+        gtk_box_pack_start(GTK_BOX(linha), w, FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(e.lista), linha, FALSE, FALSE, 0);
+  }
+  if (o.atividade) gtk_box_pack_start(GTK_BOX(e.lista), o.atividade, FALSE, FALSE, 0);
+  gtk_widget_show_all(e.lista);
+}
+
+// After the new rows have their height.
+void seguirDepois(GtkWidget* rolagem) {
+  g_object_ref(rolagem);
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer d) -> gboolean {
+        auto* r = static_cast<GtkWidget*>(d);
+        if (gtk_widget_get_parent(r) || gtk_widget_get_toplevel(r) != r) irAoFim(r);
+        return G_SOURCE_REMOVE;
+      },
+      rolagem, g_object_unref);
+}
+
+} // namespace conversa_entre_pessoas_detalhe
+
+bool mesmoDia(std::int64_t a, std::int64_t b) {
+  using namespace conversa_entre_pessoas_detalhe;
+  return diaLocal(a) == diaLocal(b);
+}
+
+bool iniciaBloco(const ItemDaConversa& item, const ItemDaConversa* anterior) {
+  if (!anterior) return true;
+  if (item.sistema || anterior->sistema) return true;
+  if (item.autor != anterior->autor || item.minha != anterior->minha) return true;
+  if (!mesmoDia(item.quando, anterior->quando)) return true;
+  return std::llabs(item.quando - anterior->quando) > 300;
+}
+
+std::string rotuloDoDia(std::int64_t quando, std::int64_t agora) {
+  GDateTime* q = g_date_time_new_from_unix_local(quando);
+  GDateTime* a = g_date_time_new_from_unix_local(agora);
+  std::string r;
+  if (q && a) {
+    GDate dq, da;
+    g_date_clear(&dq, 1);
+    g_date_clear(&da, 1);
+    g_date_set_dmy(&dq, GDateDay(g_date_time_get_day_of_month(q)), GDateMonth(g_date_time_get_month(q)),
+                   GDateYear(g_date_time_get_year(q)));
+    g_date_set_dmy(&da, GDateDay(g_date_time_get_day_of_month(a)), GDateMonth(g_date_time_get_month(a)),
+                   GDateYear(g_date_time_get_year(a)));
+    const int dias = g_date_days_between(&dq, &da);
+    if (dias == 0) {
+      r = t("Hoje");
+    } else if (dias == 1) {
+      r = t("Ontem");
+    } else {
+      gchar* f = g_date_time_format(q, "%x");
+      r = f ? f : "";
+      g_free(f);
+    }
+  }
+  if (q) g_date_time_unref(q);
+  if (a) g_date_time_unref(a);
+  return r;
+}
+
+std::string rotuloDeNaoLidas(int naoLidas) {
+  return std::to_string(naoLidas) + " " + (naoLidas == 1 ? t("mensagem não lida") : t("mensagens não lidas"));
+}
+
+GtkWidget* SeparadorDaConversa(const std::string& texto) {
+  conversa_entre_pessoas_detalhe::instalarEstilo();
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_widget_set_halign(l, GTK_ALIGN_CENTER);
+  gtk_style_context_add_class(gtk_widget_get_style_context(l), "conversa-separador");
+  return l;
+}
+
+GtkWidget* ConversaEntrePessoas(OpcoesDaConversaEntrePessoas opcoes) {
+  using namespace conversa_entre_pessoas_detalhe;
+  instalarEstilo();
+  auto* e = new Estado;
+  e->rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(e->rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_vexpand(e->rolagem, TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(e->rolagem), "conversa-fundo");
+  e->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(e->lista, "conversa-linha-do-tempo");
+  gtk_widget_set_margin_start(e->lista, 10);
+  gtk_widget_set_margin_end(e->lista, 10);
+  gtk_widget_set_margin_top(e->lista, 8);
+  gtk_widget_set_margin_bottom(e->lista, 12);
+  gtk_container_add(GTK_CONTAINER(e->rolagem), e->lista);
+  g_object_set_data_full(G_OBJECT(e->rolagem), "conversa-entre-pessoas", e,
+                         [](gpointer d) { delete static_cast<Estado*>(d); });
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(e->rolagem));
+  g_signal_connect(a, "value-changed", G_CALLBACK(+[](GtkAdjustment*, gpointer d) {
+                     auto* es = static_cast<Estado*>(d);
+                     es->noFim = pertoDoFim(es->rolagem);
+                   }),
+                   e);
+  // Growing content keeps the newest message in view while the person is there.
+  g_signal_connect(a, "changed", G_CALLBACK(+[](GtkAdjustment*, gpointer d) {
+                     auto* es = static_cast<Estado*>(d);
+                     if (es->noFim) irAoFim(es->rolagem);
+                   }),
+                   e);
+  e->opcoes = std::move(opcoes);
+  montar(*e);
+  seguirDepois(e->rolagem);
+  return e->rolagem;
+}
+
+void definirConversaEntrePessoas(GtkWidget* vista, OpcoesDaConversaEntrePessoas opcoes) {
+  using namespace conversa_entre_pessoas_detalhe;
+  Estado* e = vista ? estadoDe(vista) : nullptr;
+  if (!e) return;
+  const bool seguir = e->noFim;
+  e->opcoes = std::move(opcoes);
+  montar(*e);
+  if (seguir) seguirDepois(e->rolagem);
+}
+
+} // namespace zerezi

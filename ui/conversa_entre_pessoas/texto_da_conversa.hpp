@@ -1,0 +1,12 @@
+#pragma once
+// A person's message text: selectable, its web links opening the link
+// actions; inside a bubble its context menu opens the bubble's actions.
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+GtkWidget* TextoDaConversa(const std::string& texto);
+
+} // namespace zerezi
