@@ -32,6 +32,7 @@ struct TiqueDoStatus {
   const char* icone;
   int tamanho;
   CorDoTique cor;
+  bool duplo = false; // delivered or read
   bool operator==(const TiqueDoStatus&) const = default;
 };
 // "read", "delivered", "sending"/"uncertain", "failed", anything else: sent.
@@ -63,9 +64,10 @@ struct PermissoesDoBalao {
   bool responder = false, fixar = false, encaminhar = false, reagir = false, verificarEnvio = false;
   bool operator==(const PermissoesDoBalao&) const = default;
 };
-// `papel` is the account's role; `janelaS` the seconds left of the
-// conversation's 24-hour reply window.
-PermissoesDoBalao permissoesDoBalao(const MensagemMsg& m, const std::string& papel, const Mensageiro* mensageiro,
+// `podeResponder`: the account's role is "dono", "administrar" or
+// "responder"; `janelaS`: seconds left of the conversation's 24-hour reply
+// window; `siteChatwoot`: a website chat served through the bridge.
+PermissoesDoBalao permissoesDoBalao(const MensagemMsg& m, bool podeResponder, const Mensageiro* mensageiro,
                                     const ContaMensageiro* conta, std::int64_t janelaS, bool siteChatwoot);
 
 struct EntradaDoMenuDoBalao {

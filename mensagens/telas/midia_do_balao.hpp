@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
+#include "mensagens/estado/mensageiros.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "ui/galeria/visualizador_midia.hpp"
 
@@ -17,6 +18,7 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
+class AppState;
 class ControleConversaMensagens;
 
 // The MIME type for a file name's extension; "application/octet-stream"
@@ -39,6 +41,12 @@ double fracaoDoAudio(std::int64_t posicaoMs, std::int64_t duracaoMs);
 base::Tarefa<std::optional<std::string>> arquivoDaMensagem(const MensagemMsg& m, ControleConversaMensagens* controle);
 // The gallery item of a message. The controller must outlive the item.
 galeria::MidiaVisualizavel midiaDaMensagem(const MensagemMsg& m, ControleConversaMensagens* controle);
+
+// The application state whose account the file menu follows; null means
+// the process's own.
+AppState*& estadoDaMidiaDoBalao();
+// The audio sink element the bubbles' players use; "" is the desktop's own.
+std::string& saidaDeAudioDaMidia();
 
 // An empty box while the controller is not current.
 GtkWidget* MidiaDoBalao(ControleConversaMensagens* controle, MensagemMsg mensagem, ContaMensageiro conta);
