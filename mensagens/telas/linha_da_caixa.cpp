@@ -16,6 +16,7 @@
 #include "ui/pecas/avatar.hpp"
 #include "ui/pecas/selo.hpp"
 #include "ui/pecas/superficies.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -252,10 +253,10 @@ GtkWidget* LinhaDaCaixa(CamposDaLinha campos) {
   if (campos.naoLidas > 0)
     gtk_box_pack_start(GTK_BOX(fim), ContadorDeNaoLidas(campos.naoLidas, true, campos.chaveDoContador), FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(caixa), fim, FALSE, FALSE, 0);
-  if (campos.selecionada) {
-    estilizar(linha, "row { background: alpha(@theme_selected_bg_color, 0.22); }");
-    gtk_style_context_add_class(gtk_widget_get_style_context(linha), "mensagens-selecionada");
-  }
+  static const bool css = gtk::instalarCss(
+      "row.mensagens-selecionada { background-color: alpha(@theme_selected_bg_color, 0.22); }");
+  (void)css;
+  if (campos.selecionada) gtk_style_context_add_class(gtk_widget_get_style_context(linha), "mensagens-selecionada");
   GtkWidget* filho = caixa;
   if (campos.aoMenu) filho = largura::ComMenuDeContexto::criar(std::move(campos.aoMenu), caixa);
   gtk_container_add(GTK_CONTAINER(linha), filho);

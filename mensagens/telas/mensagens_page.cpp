@@ -3,44 +3,106 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
+#include "equipe/caixa_da_equipe.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "mensagens/atendente/atendente_estado.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/pedidos_de_canal.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
-#include "textos/idioma.hpp"
+#include "mensagens/janela/visual_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
-#include "ui/pecas/avatar.hpp"
-#include "ui/pecas/selo.hpp"
+#include "mensagens/telas/filtro_mensagens.hpp"
+#include "mensagens/telas/equipe_da_caixa.hpp"
+#include "mensagens/telas/linha_da_caixa.hpp"
+#include "mensagens/telas/menu_conversa_cliente.hpp"
+#include "mensagens/telas/nova_conversa_dialogo.hpp"
+#include "textos/idioma.hpp"
+#include "ui/menus/largura.hpp"
 #include "ui/pecas/superficies.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
+std::string chaveDaOrigemDeMensagens(const std::string& contaZerezi) { return "mensagens.origem." + contaZerezi; }
+
 namespace mensagens_page_detalhe {
+
+using nlohmann::json;
+
+// Rows are made a page at a time: a list of thousands shows its first rows at once.
+constexpr int kLinhasPorVez = 80;
+constexpr int kLarguraLadoALado = 860;
+constexpr int kLarguraCompacta = 600;
 
 struct Pagina {
   std::shared_ptr<bool> viva = std::make_shared<bool>(true);
   AppState* estado = nullptr;
   OpcoesMensagensPage pedida; // the conversation asked for at opening, until it is shown
-  std::string contaZerezi;    // the signed-in account the list was read for
-  std::int64_t revisao = -1;  // the inbox revision the list was read at
+  std::optional<std::string> acao; // for the view of the conversation asked for
+
+  std::string contaZerezi;     // the signed-in account the lists were read for
+  std::string contaRestaurada; // whose origin was restored last
+  std::int64_t revisao = -1;
   std::uint64_t geracao = 0;
-  std::string aberta;         // "<account id>|<conversation id>" in the pane
+  std::uint64_t geracaoNavegacao = 0;
+  std::uint64_t geracaoOrigem = 0;
+  bool carregada = false;
+  std::vector<ConversaMsg> conversas;
+  std::vector<AchadoMsg> achados;
+
+  FiltroDeMensagens filtro = FiltroDeMensagens::todas;
+  std::string canal;
+  std::string origem;
+
+  std::optional<std::pair<std::string, std::string>> aberta;
+  std::optional<ConversaDaCaixa> sala;
+  std::string noPainel; // what the panel shows now
+  bool ladoALado = true;
+  bool compacta = false;
+  guint timerDaBusca = 0;
+  guint larguraPendente = 0;
+
+  std::vector<ConversaUnificada> lista;
+  std::size_t mostradas = 0;
+
   std::uint64_t ouvinteDoEstado = 0;
   std::uint64_t ouvinteDaConta = 0;
+  std::uint64_t ouvinteDoAtendente = 0;
+  std::uint64_t ouvinteDaEquipe = 0;
+  std::uint64_t ouvinteDaCaixa = 0;
 
   GtkWidget* raiz = nullptr;
+  GtkWidget* novaConversa = nullptr;
+  GtkWidget* contas = nullptr;
+  GtkWidget* mais = nullptr;
   GtkWidget* corpo = nullptr;
-  GtkWidget* lista = nullptr;
+  GtkWidget* coluna = nullptr;
+  GtkWidget* divisor = nullptr;
+  GtkWidget* busca = nullptr;
+  GtkWidget* lugarDoFiltro = nullptr;
+  GtkWidget* faixa = nullptr;
+  GtkWidget* faixaTexto = nullptr;
+  GtkWidget* faixaIcone = nullptr;
+  GtkWidget* carregando = nullptr;
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* lista_ = nullptr;
   GtkWidget* vazia = nullptr;
+  GtkWidget* vaziaTitulo = nullptr;
+  GtkWidget* vaziaTexto = nullptr;
   GtkWidget* painel = nullptr;
   GtkWidget* encerrada = nullptr;
 };
@@ -56,10 +118,31 @@ void rotular(GtkWidget* w, const std::string& nome, const std::string& acessivel
   atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
 }
 
+std::string aparado(const std::string& s) {
+  const auto i = s.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return {};
+  return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
+}
+
+std::string contaAtual() { return MensagensApi::capturarSessao().conta(); }
+
+// The window's width, not the page's own box: the list column alone is narrower.
+int larguraDaJanela(const Pagina& p) {
+  GtkWidget* topo = gtk_widget_get_toplevel(p.raiz);
+  if (GTK_IS_WINDOW(topo)) {
+    int l = 0, a = 0;
+    gtk_window_get_size(GTK_WINDOW(topo), &l, &a);
+    if (l > 0) return l;
+  }
+  return gtk_widget_get_allocated_width(p.raiz);
+}
+
+std::string textoDaBusca(const Pagina& p) { return aparado(gtk::textoDoCampo(p.busca)); }
+
 void mostrarNoPainel(Pagina& p, GtkWidget* w) {
   gtk::esvaziar(p.painel);
   gtk_box_pack_start(GTK_BOX(p.painel), w, TRUE, TRUE, 0);
-  gtk_widget_show(w);
+  gtk_widget_show_all(w);
 }
 
 GtkWidget* avisoDoPainel(const char* nome, const std::string& texto) {
@@ -73,91 +156,346 @@ GtkWidget* avisoDoPainel(const char* nome, const std::string& texto) {
   return l;
 }
 
-// The row of the open conversation is the selected one.
-void selecionar(Pagina& p) {
-  GList* linhas = gtk_container_get_children(GTK_CONTAINER(p.lista));
-  for (GList* l = linhas; l; l = l->next) {
-    auto* c = static_cast<const char*>(g_object_get_data(G_OBJECT(l->data), "mensagens-chave"));
-    if (c && p.aberta == c) gtk_list_box_select_row(GTK_LIST_BOX(p.lista), GTK_LIST_BOX_ROW(l->data));
-  }
-  g_list_free(linhas);
+GtkWidget* escolhaVazia() {
+  GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+  gtk_widget_set_name(c, "mensagens-escolha");
+  gtk_widget_set_valign(c, GTK_ALIGN_CENTER);
+  GtkWidget* icone = gtk_image_new_from_icon_name("mail-message-new-symbolic", GTK_ICON_SIZE_DIALOG);
+  gtk_image_set_pixel_size(GTK_IMAGE(icone), 48);
+  gtk_box_pack_start(GTK_BOX(c), icone, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(c), avisoDoPainel("mensagens-escolha-texto", t("Escolha uma conversa.")), FALSE, FALSE, 0);
+  return c;
 }
 
-void abrirConversa(Pagina& p, const std::string& conta, const std::string& conversa,
-                   std::optional<std::string> acao = std::nullopt) {
-  if (conta.empty() || conversa.empty()) return;
-  const std::string chave = conta + "|" + conversa;
-  if (p.aberta == chave && !acao) return;
+GtkWidget* visaoDaSala(const ConversaDaCaixa& sala) {
+  GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(c, ("mensagens-sala-" + sala.id()).c_str());
+  gtk_widget_set_valign(c, GTK_ALIGN_CENTER);
+  GtkWidget* nome = gtk_label_new(sala.nome().c_str());
+  estilizar(nome, "label { font-size: 16px; font-weight: 700; }");
+  gtk_box_pack_start(GTK_BOX(c), nome, FALSE, FALSE, 0);
+  const std::string equipe = equipeNomeDe(sala);
+  if (!equipe.empty()) gtk_box_pack_start(GTK_BOX(c), avisoDoPainel("mensagens-sala-equipe", equipe), FALSE, FALSE, 0);
+  return c;
+}
+
+void mostrarPainel(Pagina& p, bool forcar = false) {
+  std::string chave;
+  if (p.sala)
+    chave = "equipe:" + p.sala->id();
+  else if (p.aberta)
+    chave = "canal:" + p.aberta->first + "|" + p.aberta->second;
+  if (!forcar && chave == p.noPainel) {
+    // The same content stays (what is typed in the view with it).
+    GList* f = gtk_container_get_children(GTK_CONTAINER(p.painel));
+    const bool tem = f != nullptr;
+    g_list_free(f);
+    if (tem) return;
+  }
+  p.noPainel = chave;
+  if (p.sala) {
+    mostrarNoPainel(p, visaoDaSala(*p.sala));
+    return;
+  }
+  if (!p.aberta) {
+    mostrarNoPainel(p, escolhaVazia());
+    return;
+  }
   GtkWidget* vista = nullptr;
   try {
     OpcoesDaConversaView o;
     o.embutida = true;
     o.fonteDaConta = &nucleo(*p.estado);
-    o.acaoInicial = std::move(acao);
-    vista = ConversaMensagensView(conta, conversa, std::move(o));
+    o.acaoInicial = std::exchange(p.acao, std::nullopt);
+    vista = ConversaMensagensView(p.aberta->first, p.aberta->second, std::move(o));
   } catch (...) {
     // Signed out between the list and the choice.
-    p.aberta.clear();
+    p.aberta.reset();
+    p.noPainel.clear();
     mostrarNoPainel(p, avisoDoPainel("mensagens-sessao-encerrada", t("Entre na sua conta Zerezi para usar Mensagens.")));
     return;
   }
-  p.aberta = chave;
-  mostrarNoPainel(p, vista);
-  selecionar(p);
+  GtkWidget* moldura = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(moldura, ("mensagens-aberta-" + p.aberta->first + "-" + p.aberta->second).c_str());
+  gtk_box_pack_start(GTK_BOX(moldura), vista, TRUE, TRUE, 0);
+  mostrarNoPainel(p, moldura);
 }
 
-GtkWidget* linhaDaConversa(const ConversaMsg& c) {
-  GtkWidget* linha = gtk_list_box_row_new();
-  const std::string nome = c.nome();
-  rotular(linha, "mensagens-conversa-" + c.chave(), nome);
-  g_object_set_data_full(G_OBJECT(linha), "mensagens-chave", g_strdup(c.chave().c_str()), g_free);
-  g_object_set_data_full(G_OBJECT(linha), "mensagens-conta", g_strdup(c.contaId.c_str()), g_free);
-  g_object_set_data_full(G_OBJECT(linha), "mensagens-conversa", g_strdup(c.id.c_str()), g_free);
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_widget_set_margin_start(caixa, 10);
-  gtk_widget_set_margin_end(caixa, 10);
-  gtk_widget_set_margin_top(caixa, 7);
-  gtk_widget_set_margin_bottom(caixa, 7);
-  gtk_box_pack_start(GTK_BOX(caixa), AvatarDaConversa(c, 18), FALSE, FALSE, 0);
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* titulo = gtk_label_new(nome.c_str());
-  gtk_widget_set_name(titulo, "mensagens-conversa-nome");
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
-  estilizar(titulo, c.naoLidas > 0 ? "label { font-weight: 700; }" : "label { font-weight: 500; }");
-  gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
-  GtkWidget* previa = gtk_label_new(c.previa.c_str());
-  gtk_widget_set_name(previa, "mensagens-conversa-previa");
-  gtk_label_set_xalign(GTK_LABEL(previa), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(previa), PANGO_ELLIPSIZE_END);
-  gtk_label_set_single_line_mode(GTK_LABEL(previa), TRUE);
-  estilizar(previa, "label { font-size: 12px; color: alpha(@theme_fg_color, 0.65); }");
-  gtk_box_pack_start(GTK_BOX(textos), previa, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
-  GtkWidget* contagem = SeloDeContagem("mensagens-conversa-nao-lidas");
-  gtk_widget_set_valign(contagem, GTK_ALIGN_CENTER);
-  gtk_box_pack_end(GTK_BOX(caixa), contagem, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(linha), caixa);
-  gtk_widget_show_all(linha);
-  definirContagem(contagem, c.naoLidas);
+// The rows' selected look follows the open conversation, side by side only.
+void marcarSelecao(Pagina& p) {
+  std::string chave;
+  if (p.ladoALado) {
+    if (p.sala)
+      chave = "equipe:" + p.sala->id();
+    else if (p.aberta)
+      chave = "canal:" + p.aberta->first + "|" + p.aberta->second;
+  }
+  GList* linhas = gtk_container_get_children(GTK_CONTAINER(p.lista_));
+  for (GList* l = linhas; l; l = l->next) {
+    auto* c = static_cast<const char*>(g_object_get_data(G_OBJECT(l->data), "mensagens-chave"));
+    GtkStyleContext* s = gtk_widget_get_style_context(GTK_WIDGET(l->data));
+    if (c && !chave.empty() && chave == c)
+      gtk_style_context_add_class(s, "mensagens-selecionada");
+    else
+      gtk_style_context_remove_class(s, "mensagens-selecionada");
+  }
+  g_list_free(linhas);
+}
+
+void abrir(Pagina& p, const std::string& conta, const std::string& conversa) {
+  if (conta.empty() || conversa.empty()) return;
+  ++p.geracaoNavegacao;
+  if (p.ladoALado) {
+    const bool forcar = p.acao.has_value();
+    p.sala.reset();
+    p.aberta = std::make_pair(conta, conversa);
+    mostrarPainel(p, forcar);
+    marcarSelecao(p);
+    return;
+  }
+  Navegador* n = Navegador::raiz();
+  if (!n) return;
+  try {
+    OpcoesDaConversaView o;
+    o.embutida = false;
+    o.fonteDaConta = &nucleo(*p.estado);
+    o.acaoInicial = std::exchange(p.acao, std::nullopt);
+    n->empilhar(ConversaMensagensView(conta, conversa, std::move(o)));
+  } catch (...) {
+    visual_mensagens::avisarMensagens(p.raiz, t("Entre na sua conta Zerezi para usar Mensagens."));
+  }
+}
+
+void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala) {
+  ++p.geracaoNavegacao;
+  if (p.ladoALado) {
+    p.aberta.reset();
+    p.sala = sala;
+    mostrarPainel(p);
+    marcarSelecao(p);
+    return;
+  }
+  if (Navegador* n = Navegador::raiz()) n->empilhar(visaoDaSala(sala));
+}
+
+void repintar(Pagina& p);
+
+// ---- filter and origin ----
+
+void escolherOrigem(Pagina& p, const std::string& chave) {
+  const std::string conta = contaAtual();
+  ++p.geracaoOrigem;
+  p.origem = chave;
+  repintar(p);
+  if (conta.empty()) return;
+  Store& store = Store::instance();
+  if (!store.pronto()) return;
+  // Memory changes at once, under the account the choice was made for; only
+  // the write to disk is awaited.
+  base::disparar(store.preferencias().gravar(chaveDaOrigemDeMensagens(conta), chave), "guardar a origem de Mensagens");
+}
+
+void restaurarOrigem(Pagina& p) {
+  const std::string conta = contaAtual();
+  ++p.geracaoOrigem;
+  p.contaRestaurada = conta;
+  p.origem.clear();
+  if (conta.empty()) return;
+  Store& store = Store::instance();
+  if (!store.pronto()) return;
+  p.origem = store.preferencias().texto(chaveDaOrigemDeMensagens(conta)).value_or("");
+}
+
+EstadoDoFiltro estadoDoFiltro(const Pagina& p) {
+  const auto& mensagens = MensagensEstado::instance();
+  EstadoDoFiltro e;
+  e.filtro = p.filtro;
+  e.canal = p.canal;
+  e.origem = p.origem;
+  for (const auto& c : CaixaDaEquipe::instance().conversas())
+    if (!arquivadaDe(c) && c.naoLidas() >= 1) ++e.naoLidas;
+  for (const auto& c : p.conversas)
+    if (c.naoLidas > 0) ++e.naoLidas;
+  e.precisam = AtendenteEstado::instance().precisamDeVoce(mensagens.idsDasContas());
+  e.canaisConectados = mensagens.canaisConectados();
+  e.origens = opcoesDeOrigem(mensagens.contas(), p.conversas, EquipeEstado::instance().equipes(),
+                             CaixaDaEquipe::instance().conversas());
+  return e;
+}
+
+void escolherNoFiltro(Pagina& p, const std::string& contaDoBotao, ValorDoFiltro valor) {
+  if (!*p.viva) return;
+  if (auto* f = std::get_if<FiltroDeMensagens>(&valor)) {
+    p.filtro = *f;
+    repintar(p);
+    return;
+  }
+  const std::string& v = std::get<std::string>(valor);
+  if (v.starts_with("canal:")) {
+    p.filtro = FiltroDeMensagens::canal;
+    p.canal = v.substr(6);
+    repintar(p);
+  } else if (v.starts_with("origem:")) {
+    if (contaAtual() == contaDoBotao) escolherOrigem(p, v.substr(7));
+  }
+}
+
+void refazerFiltro(Pagina& p) {
+  CamposBotaoFiltro campos = camposDoBotao(estadoDoFiltro(p));
+  Pagina* pp = &p;
+  auto viva = p.viva;
+  const std::string conta = contaAtual();
+  campos.aoEscolher = [pp, viva, conta](ValorDoFiltro v) {
+    if (*viva) escolherNoFiltro(*pp, conta, std::move(v));
+  };
+  gtk::esvaziar(p.lugarDoFiltro);
+  GtkWidget* b = BotaoFiltroMensagens(std::move(campos));
+  gtk_widget_set_size_request(b, 96, -1);
+  GtkWidget* pilulas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(pilulas, "mensagens-pilulas");
+  gtk_box_pack_start(GTK_BOX(pilulas), b, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(p.lugarDoFiltro), pilulas, TRUE, TRUE, 0);
+  gtk_widget_show_all(pilulas);
+}
+
+// ---- the list ----
+
+CriteriosDaLista criterios(const Pagina& p) {
+  CriteriosDaLista k;
+  k.filtro = p.filtro;
+  k.canal = p.canal;
+  k.origem = p.origem;
+  k.busca = textoDaBusca(p);
+  const std::string eu = p.contaZerezi;
+  k.atribuidaAMim = [eu](const ConversaMsg& c) {
+    auto r = MensagensEstado::instance().atribuidaA(c.contaId, c.id);
+    if (!r || !r->json().is_object()) return false;
+    auto it = r->json().find("id");
+    return it != r->json().end() && it->is_string() && !eu.empty() && it->get<std::string>() == eu;
+  };
+  k.precisaDeVoce = [](const ConversaMsg& c) { return AtendenteEstado::instance().precisa(c.contaId, c.id).has_value(); };
+  return k;
+}
+
+GtkWidget* linhaDe(Pagina& p, const ConversaUnificada& e) {
+  ContextoDaLinha k;
+  k.compacta = p.compacta;
+  k.euId = p.contaZerezi;
+  Pagina* pp = &p;
+  auto viva = p.viva;
+  if (const auto* eq = e.daEquipe()) {
+    k.selecionada = p.ladoALado && p.sala && p.sala->id() == eq->id();
+    ConversaDaCaixa sala = *eq;
+    k.aoTocar = [pp, viva, sala] {
+      if (*viva) abrirEquipe(*pp, sala);
+    };
+  } else {
+    const ConversaMsg& c = *e.doCanal();
+    const auto& mensagens = MensagensEstado::instance();
+    k.selecionada = p.ladoALado && !p.sala && p.aberta && p.aberta->first == c.contaId && p.aberta->second == c.id;
+    k.conta = mensagens.contaMensageiro(c.contaId);
+    if (!textoDaBusca(p).empty())
+      for (const auto& a : p.achados)
+        if (a.second && a.first.chave() == c.chave()) {
+          k.previaDaBusca = a.second->previa();
+          break;
+        }
+    if (auto q = mensagens.quemResponde(c.contaId, c.id)) {
+      const auto& j = q->json();
+      auto it = j.is_object() ? j.find("nome") : j.end();
+      k.quemResponde = (j.is_object() && it != j.end() && it->is_string()) ? it->get<std::string>() : std::string();
+    }
+    const auto& atendente = AtendenteEstado::instance();
+    k.precisaDePessoa = atendente.precisa(c.contaId, c.id).has_value();
+    k.iaAutomatica = atendente.modoEfetivo(c.contaId, c.id).modo == "automatico";
+    const std::string conta = c.contaId, conversa = c.id;
+    k.aoTocar = [pp, viva, conta, conversa] {
+      if (*viva) abrir(*pp, conta, conversa);
+    };
+    ConversaMsg copia = c;
+    k.aoMenu = [pp, viva, copia](largura::Ponto ponto) {
+      if (!*viva) return;
+      const std::string conta = copia.contaId, conversa = copia.id;
+      auto viva2 = pp->viva;
+      abrirMenuConversaCliente(pp->raiz, ponto, copia, [pp, viva2, conta, conversa] {
+        if (*viva2) abrir(*pp, conta, conversa);
+      });
+    };
+  }
+  GtkWidget* linha = LinhaDaEntrada(e, k);
+  g_object_set_data_full(G_OBJECT(linha), "mensagens-chave", g_strdup(e.chave().c_str()), g_free);
   return linha;
 }
 
-void preencher(Pagina& p, const std::vector<ConversaMsg>& conversas) {
-  gtk::esvaziar(p.lista);
-  for (const auto& c : conversas) gtk_container_add(GTK_CONTAINER(p.lista), linhaDaConversa(c));
-  gtk_widget_set_visible(p.vazia, conversas.empty());
-  // The open conversation's row stays selected; its view is left as it is.
-  selecionar(p);
+void mostrarMais(Pagina& p) {
+  const std::size_t ate = std::min(p.lista.size(), p.mostradas + kLinhasPorVez);
+  for (; p.mostradas < ate; ++p.mostradas) gtk_container_add(GTK_CONTAINER(p.lista_), linhaDe(p, p.lista[p.mostradas]));
+}
+
+void atualizarFaixa(Pagina& p) {
+  const auto& mensagens = MensagensEstado::instance();
+  std::string texto;
+  const char* icone = "emblem-synchronizing-symbolic";
+  for (const auto& conta : mensagens.contas()) {
+    const auto e = mensagens.estadoDaConta(conta.id());
+    const nlohmann::ordered_json j = e ? e->json() : nlohmann::ordered_json::object();
+    const bool obj = j.is_object();
+    if (conta.souDono() && obj && j.contains("recebendo") && j["recebendo"].is_boolean() && !j["recebendo"].get<bool>()) {
+      texto = t("Conectado, mas a Meta ainda não está mandando as mensagens para o Zerezi. Desconecte e conecte de novo "
+                "pelo WhatsApp Business do celular.");
+      icone = "dialog-warning-symbolic";
+      break;
+    }
+    std::int64_t progresso = 0;
+    if (obj && j.contains("historico_progresso") && j["historico_progresso"].is_number())
+      progresso = static_cast<std::int64_t>(j["historico_progresso"].get<double>());
+    if (progresso > 0 && progresso < 100) {
+      texto = std::string(t("Importando o histórico do celular…")) + " " + std::to_string(progresso) + "%";
+      icone = "document-open-recent-symbolic";
+    }
+  }
+  gtk_widget_set_visible(p.faixa, !texto.empty());
+  if (texto.empty()) return;
+  gtk::definirTexto(p.faixaTexto, texto);
+  gtk_image_set_from_icon_name(GTK_IMAGE(p.faixaIcone), icone, GTK_ICON_SIZE_MENU);
+}
+
+void repintar(Pagina& p) {
+  if (!*p.viva || p.contaZerezi.empty()) return;
+  refazerFiltro(p);
+  atualizarFaixa(p);
+  std::set<std::string> chaves;
+  for (const auto& a : p.achados) chaves.insert(a.first.chave());
+  p.lista = listaUnificada(p.conversas, chaves, CaixaDaEquipe::instance().conversas(), criterios(p));
+  gtk::esvaziar(p.lista_);
+  p.mostradas = 0;
+  mostrarMais(p);
+  const bool vazia = p.carregada && p.lista.empty();
+  gtk_widget_set_visible(p.carregando, !p.carregada);
+  gtk_widget_set_visible(p.rolagem, p.carregada && !p.lista.empty());
+  gtk_widget_set_visible(p.vazia, vazia);
+  if (vazia) {
+    const bool filtrando = !textoDaBusca(p).empty() || p.filtro != FiltroDeMensagens::todas;
+    gtk::definirTexto(p.vaziaTitulo, filtrando ? t("Nada encontrado.") : t("Sua equipe e seus clientes no mesmo lugar"));
+    gtk::definirTexto(p.vaziaTexto,
+                      t("Mensagens novas chegam na hora. O que você responde pelo app do celular também aparece aqui. "
+                        "Este aparelho recebe a partir de agora; o histórico de outro aparelho não é copiado."));
+    gtk_widget_set_visible(p.vaziaTexto, !filtrando);
+  }
+  gtk_widget_set_visible(p.novaConversa, true);
 }
 
 void mostrarEncerrada(Pagina& p, bool encerrada) {
   gtk_widget_set_visible(p.corpo, !encerrada);
   gtk_widget_set_visible(p.encerrada, encerrada);
+  gtk_widget_set_visible(p.novaConversa, !encerrada);
   if (encerrada) {
-    gtk::esvaziar(p.lista);
-    p.aberta.clear();
-    mostrarNoPainel(p, avisoDoPainel("mensagens-escolha", t("Escolha uma conversa.")));
+    gtk::esvaziar(p.lista_);
+    p.lista.clear();
+    p.mostradas = 0;
+    p.aberta.reset();
+    p.sala.reset();
+    mostrarPainel(p, true);
   }
 }
 
@@ -165,86 +503,380 @@ base::Tarefa<void> recarregar(Pagina* p, std::shared_ptr<bool> viva) {
   const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
   auto& estado = MensagensEstado::instance();
   const std::uint64_t geracao = ++p->geracao;
-  const bool outraConta = sessao.conta() != p->contaZerezi;
-  p->contaZerezi = sessao.conta();
+  const std::string busca = textoDaBusca(*p);
   p->revisao = static_cast<std::int64_t>(estado.revisao());
-  if (sessao.conta().empty()) {
-    mostrarEncerrada(*p, true);
-    co_return;
-  }
-  if (outraConta) mostrarEncerrada(*p, false);
+  if (sessao.conta().empty()) co_return;
   std::vector<ConversaMsg> conversas;
+  std::vector<AchadoMsg> achados;
+  bool comBanco = false;
   try {
     auto abertura = estado.banco(&sessao);
     auto banco = co_await std::move(abertura);
     if (!*viva || !sessao.atual() || geracao != p->geracao) co_return;
     if (banco) {
-      auto leitura = banco->conversas(estado.idsDasContas());
+      comBanco = true;
+      const auto contas = estado.idsDasContas();
+      auto leitura = banco->conversas(contas);
       conversas = co_await std::move(leitura);
+      if (!busca.empty() && *viva && sessao.atual()) {
+        auto procura = banco->buscar(busca, contas);
+        achados = co_await std::move(procura);
+      }
     }
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    // A store that cannot be read leaves the list as it was; the next change reads again.
+    // A store that cannot be read leaves the lists as they were; the next change reads again.
     co_return;
   }
-  if (!*viva || !sessao.atual() || geracao != p->geracao) co_return;
-  preencher(*p, conversas);
+  if (!*viva || !sessao.atual() || geracao != p->geracao || sessao.conta() != p->contaZerezi) co_return;
+  if (comBanco) {
+    p->conversas = std::move(conversas);
+    p->achados = std::move(achados);
+  }
+  p->carregada = true;
+  repintar(*p);
   if (!p->pedida.conta.empty()) {
     auto pedida = std::exchange(p->pedida, {});
-    abrirConversa(*p, pedida.conta, pedida.conversa, std::move(pedida.acaoInicial));
+    p->acao = std::move(pedida.acaoInicial);
+    abrir(*p, pedida.conta, pedida.conversa);
   }
 }
 
 void mudou(Pagina& p) {
   if (!*p.viva) return;
-  const std::string conta = MensagensApi::capturarSessao().conta();
-  if (conta == p.contaZerezi && static_cast<std::int64_t>(MensagensEstado::instance().revisao()) == p.revisao) return;
-  base::disparar(recarregar(&p, p.viva), "ler as conversas de Mensagens");
+  const std::string conta = contaAtual();
+  if (conta != p.contaZerezi) {
+    // Nothing of the account that left stays on screen.
+    p.contaZerezi = conta;
+    p.conversas.clear();
+    p.achados.clear();
+    p.aberta.reset();
+    p.sala.reset();
+    restaurarOrigem(p);
+    if (conta.empty()) {
+      mostrarEncerrada(p, true);
+      return;
+    }
+    mostrarEncerrada(p, false);
+    mostrarPainel(p, true);
+    p.revisao = -1;
+  }
+  if (static_cast<std::int64_t>(MensagensEstado::instance().revisao()) != p.revisao)
+    base::disparar(recarregar(&p, p.viva), "ler as conversas de Mensagens");
+  repintar(p);
 }
+
+void mudouEquipe(Pagina& p) {
+  if (!*p.viva) return;
+  if (p.sala && !CaixaDaEquipe::instance().conversas().empty() && !CaixaDaEquipe::instance().porId(p.sala->id())) {
+    p.sala.reset();
+    mostrarPainel(p);
+  }
+  repintar(p);
+}
+
+// ---- width ----
+
+void aplicarLargura(Pagina& p) {
+  const int w = larguraDaJanela(p);
+  const bool lado = w >= kLarguraLadoALado;
+  const bool compacta = w < kLarguraCompacta;
+  const bool mudouLado = lado != p.ladoALado;
+  const bool mudouCompacta = compacta != p.compacta;
+  p.ladoALado = lado;
+  p.compacta = compacta;
+  gtk_widget_set_size_request(p.coluna, lado ? 380 : -1, -1);
+  gtk_box_set_child_packing(GTK_BOX(p.corpo), p.coluna, !lado, !lado, 0, GTK_PACK_START);
+  gtk_widget_set_visible(p.contas, !compacta);
+  gtk_widget_set_visible(p.mais, compacta);
+  gtk_widget_set_visible(p.divisor, lado);
+  gtk_widget_set_visible(p.painel, lado);
+  if (mudouLado || mudouCompacta) repintar(p);
+}
+
+void larguraMudou(Pagina& p) {
+  if (p.larguraPendente) return;
+  // Layout changes wait for the allocation to end.
+  p.larguraPendente = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        auto* pg = static_cast<Pagina*>(d);
+        pg->larguraPendente = 0;
+        aplicarLargura(*pg);
+        return G_SOURCE_REMOVE;
+      },
+      &p);
+}
+
+// ---- new conversation ----
+
+base::Tarefa<void> novaConversa(Pagina* p, std::shared_ptr<bool> viva) {
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
+  auto& estado = MensagensEstado::instance();
+  std::vector<ContaMensageiro> candidatas;
+  bool algumaResponde = false;
+  for (const auto& c : estado.contas()) {
+    if (!c.possoResponder()) continue;
+    algumaResponde = true;
+    if (Mensageiros::de(c.canal())->podeIniciarConversa()) candidatas.push_back(c);
+  }
+  GtkWidget* raiz = p->raiz;
+  if (candidatas.empty()) {
+    visual_mensagens::avisarMensagens(raiz, algumaResponde
+                                                ? t("No Messenger e no Instagram só dá para responder quem escreveu primeiro.")
+                                                : t("Você só pode ver estas caixas; ninguém liberou responder."));
+    co_return;
+  }
+  auto dialogo = dialogoNovaConversa(std::move(candidatas));
+  auto escolha = co_await std::move(dialogo);
+  if (!escolha || aparado(escolha->numero).empty() || !*viva || !sessao.atual()) co_return;
+  try {
+    auto pedido = PedidosDeCanal::novaConversa(escolha->conta, escolha->numero);
+    const std::string id = co_await std::move(pedido);
+    if (id.empty() || !*viva || !sessao.atual()) co_return;
+    auto abertura = estado.banco(&sessao);
+    auto banco = co_await std::move(abertura);
+    if (!*viva || !sessao.atual()) co_return;
+    if (banco) {
+      auto registro = banco->abrirConversa(escolha->conta.id(), id);
+      co_await std::move(registro);
+    }
+    if (!*viva || !sessao.atual()) co_return;
+    auto leitura = recarregar(p, viva);
+    co_await std::move(leitura);
+    if (!*viva || !sessao.atual()) co_return;
+    abrir(*p, escolha->conta.id(), id);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    if (*viva) visual_mensagens::avisarMensagens(raiz, textoDoErroDeMensagens(std::current_exception()));
+  }
+}
+
+// ---- life cycle ----
 
 void terminar(Pagina& p) {
   if (!*p.viva) return;
   *p.viva = false;
   if (paginaNaTela() == &p) paginaNaTela() = nullptr;
+  if (p.timerDaBusca) g_source_remove(std::exchange(p.timerDaBusca, 0));
+  if (p.larguraPendente) g_source_remove(std::exchange(p.larguraPendente, 0));
   if (p.ouvinteDoEstado) MensagensEstado::instance().removerOuvinte(std::exchange(p.ouvinteDoEstado, 0));
   if (p.ouvinteDaConta) nucleo(*p.estado).removerOuvinte(std::exchange(p.ouvinteDaConta, 0));
+  if (p.ouvinteDoAtendente) AtendenteEstado::instance().removerOuvinte(std::exchange(p.ouvinteDoAtendente, 0));
+  if (p.ouvinteDaEquipe) EquipeEstado::instance().removerOuvinte(std::exchange(p.ouvinteDaEquipe, 0));
+  if (p.ouvinteDaCaixa) CaixaDaEquipe::instance().removerOuvinte(std::exchange(p.ouvinteDaCaixa, 0));
+}
+
+// The compact header's menu: the accounts-and-team panel, and with two or
+// more accounts the origin of each.
+base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
+  std::vector<std::pair<std::string, std::string>> itens; // value, label
+  itens.emplace_back("contas", t("Contas e equipe"));
+  const auto& contas = MensagensEstado::instance().contas();
+  if (contas.size() >= 2) {
+    itens.emplace_back("*", t("Todas as contas"));
+    for (const auto& c : contas) itens.emplace_back(c.id(), c.origem());
+  }
+  largura::ConstrutorDeEscolha<std::string> construtor = [itens](std::function<void(std::string)> escolher,
+                                                                  std::function<void()>) {
+    GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_name(coluna, "mensagens-mais-menu");
+    gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+      if (i == 1) gtk_box_pack_start(GTK_BOX(coluna), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
+      const auto& [valor, rotulo] = itens[i];
+      const std::string nome = valor == "contas" ? "mensagens-contas" : "mensagens-mais-origem-" + valor;
+      GtkWidget* b = gtk::botaoDeLinha(nome.c_str(), valor == "contas" ? "system-users-symbolic" : "mail-inbox-symbolic", rotulo);
+      atk_object_set_name(gtk_widget_get_accessible(b), rotulo.c_str());
+      std::string v = valor;
+      gtk::aoClicar(b, [escolher, v] { escolher(v); });
+      gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(coluna);
+    return coluna;
+  };
+  largura::OpcoesDoDropdown opcoes{300, 480};
+  auto escolha = largura::escolherNoDropdown<std::string>(p->mais, std::move(construtor), opcoes);
+  auto valor = co_await std::move(escolha);
+  if (!valor || !*viva) co_return;
+  if (*valor == "contas")
+    mostrarContasEEquipe(p->raiz);
+  else
+    escolherOrigem(*p, *valor == "*" ? std::string() : *valor);
+}
+
+GtkWidget* montarCabecalho(Pagina& p) {
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_margin_start(cabecalho, 16);
+  gtk_widget_set_margin_end(cabecalho, 12);
+  gtk_widget_set_margin_top(cabecalho, 10);
+  gtk_widget_set_margin_bottom(cabecalho, 8);
+  GtkWidget* titulo = gtk_label_new(t("Mensagens"));
+  gtk_widget_set_name(titulo, "mensagens-titulo");
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
+  estilizar(titulo, "label { font-size: 18px; font-weight: 700; }");
+  gtk_box_pack_start(GTK_BOX(cabecalho), titulo, TRUE, TRUE, 0);
+  p.mais = gtk::botaoDeIcone("view-more-symbolic", "mensagens-mais", t("Mais"));
+  gtk_widget_set_no_show_all(p.mais, TRUE);
+  gtk_box_pack_end(GTK_BOX(cabecalho), p.mais, FALSE, FALSE, 0);
+  p.contas = gtk::botaoDeIcone("system-users-symbolic", "mensagens-contas", t("Contas e equipe"));
+  gtk_box_pack_end(GTK_BOX(cabecalho), p.contas, FALSE, FALSE, 0);
+  p.novaConversa = gtk::botaoDeIcone("mail-message-new-symbolic", "mensagens-nova-conversa", t("Nova conversa"));
+  gtk_box_pack_end(GTK_BOX(cabecalho), p.novaConversa, FALSE, FALSE, 0);
+  Pagina* pp = &p;
+  gtk::aoClicar(p.contas, [pp] {
+    if (*pp->viva) mostrarContasEEquipe(pp->raiz);
+  });
+  gtk::aoClicar(p.mais, [pp] {
+    if (*pp->viva) base::disparar(menuMais(pp, pp->viva), "abrir o menu de Mensagens");
+  });
+  gtk::aoClicar(p.novaConversa, [pp] {
+    if (*pp->viva) base::disparar(novaConversa(pp, pp->viva), "começar uma conversa em Mensagens");
+  });
+  return cabecalho;
+}
+
+GtkWidget* montarColuna(Pagina& p) {
+  Pagina* pp = &p;
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  p.coluna = coluna;
+  GtkWidget* linhaDaBusca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_margin_start(linhaDaBusca, 12);
+  gtk_widget_set_margin_end(linhaDaBusca, 12);
+  gtk_widget_set_margin_bottom(linhaDaBusca, 8);
+  p.busca = gtk_search_entry_new();
+  rotular(p.busca, "mensagens-busca", t("Buscar conversa ou mensagem"));
+  gtk_entry_set_placeholder_text(GTK_ENTRY(p.busca), t("Buscar conversa ou mensagem"));
+  gtk_box_pack_start(GTK_BOX(linhaDaBusca), p.busca, TRUE, TRUE, 0);
+  p.lugarDoFiltro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(p.lugarDoFiltro, "mensagens-filtro-conta");
+  gtk_box_pack_start(GTK_BOX(linhaDaBusca), p.lugarDoFiltro, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), linhaDaBusca, FALSE, FALSE, 0);
+  // A search runs 300 ms after the last keystroke; typing alone rebuilds nothing.
+  g_signal_connect(p.busca, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
+                     auto* pg = static_cast<Pagina*>(d);
+                     if (pg->timerDaBusca) g_source_remove(pg->timerDaBusca);
+                     pg->timerDaBusca = g_timeout_add(
+                         300,
+                         +[](gpointer d) -> gboolean {
+                           auto* pg = static_cast<Pagina*>(d);
+                           pg->timerDaBusca = 0;
+                           base::disparar(recarregar(pg, pg->viva), "buscar em Mensagens");
+                           return G_SOURCE_REMOVE;
+                         },
+                         pg);
+                   }),
+                   pp);
+
+  p.faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(p.faixa, "mensagens-faixa-estado");
+  gtk_widget_set_margin_start(p.faixa, 12);
+  gtk_widget_set_margin_end(p.faixa, 12);
+  gtk_widget_set_margin_bottom(p.faixa, 8);
+  estilizar(p.faixa, "box { padding: 8px 10px; border-radius: 10px; background: alpha(@theme_fg_color, 0.06); }");
+  p.faixaIcone = gtk_image_new_from_icon_name("emblem-synchronizing-symbolic", GTK_ICON_SIZE_MENU);
+  gtk_box_pack_start(GTK_BOX(p.faixa), p.faixaIcone, FALSE, FALSE, 0);
+  p.faixaTexto = gtk_label_new("");
+  gtk_widget_set_name(p.faixaTexto, "mensagens-faixa-estado-texto");
+  gtk_label_set_line_wrap(GTK_LABEL(p.faixaTexto), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(p.faixaTexto), 0);
+  estilizar(p.faixaTexto, "label { font-size: 12px; }");
+  gtk_box_pack_start(GTK_BOX(p.faixa), p.faixaTexto, TRUE, TRUE, 0);
+  gtk_widget_set_no_show_all(p.faixa, TRUE);
+  gtk_widget_show(p.faixaTexto);
+  gtk_widget_show(p.faixaIcone);
+  gtk_box_pack_start(GTK_BOX(coluna), p.faixa, FALSE, FALSE, 0);
+
+  p.carregando = gtk_spinner_new();
+  gtk_widget_set_name(p.carregando, "mensagens-carregando");
+  gtk_spinner_start(GTK_SPINNER(p.carregando));
+  gtk_widget_set_margin_top(p.carregando, 24);
+  gtk_widget_set_no_show_all(p.carregando, TRUE);
+  gtk_box_pack_start(GTK_BOX(coluna), p.carregando, FALSE, FALSE, 0);
+
+  p.rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(p.rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  p.lista_ = gtk_list_box_new();
+  rotular(p.lista_, "mensagens-lista", t("Conversas"));
+  gtk_list_box_set_selection_mode(GTK_LIST_BOX(p.lista_), GTK_SELECTION_NONE);
+  gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(p.lista_), TRUE);
+  gtk_container_add(GTK_CONTAINER(p.rolagem), p.lista_);
+  gtk_widget_set_no_show_all(p.rolagem, TRUE);
+  gtk_widget_show(p.lista_);
+  gtk_box_pack_start(GTK_BOX(coluna), p.rolagem, TRUE, TRUE, 0);
+  g_signal_connect(p.lista_, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer) {
+                     // The open may rebuild the list: it runs once the click is handled.
+                     g_object_ref(linha);
+                     g_idle_add(
+                         +[](gpointer l) -> gboolean {
+                           if (gtk_widget_get_parent(GTK_WIDGET(l))) ativarLinhaDaCaixa(GTK_WIDGET(l));
+                           g_object_unref(l);
+                           return G_SOURCE_REMOVE;
+                         },
+                         linha);
+                   }),
+                   nullptr);
+  g_signal_connect(p.rolagem, "edge-reached", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType onde, gpointer d) {
+                     if (onde == GTK_POS_BOTTOM) mostrarMais(*static_cast<Pagina*>(d));
+                   }),
+                   pp);
+
+  p.vazia = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(p.vazia, "mensagens-lista-vazia");
+  gtk_widget_set_margin_top(p.vazia, 32);
+  GtkWidget* icone = gtk_image_new_from_icon_name("mail-send-receive-symbolic", GTK_ICON_SIZE_DIALOG);
+  gtk_image_set_pixel_size(GTK_IMAGE(icone), 52);
+  gtk_box_pack_start(GTK_BOX(p.vazia), icone, FALSE, FALSE, 0);
+  p.vaziaTitulo = gtk_label_new("");
+  gtk_widget_set_name(p.vaziaTitulo, "mensagens-vazia-titulo");
+  gtk_label_set_line_wrap(GTK_LABEL(p.vaziaTitulo), TRUE);
+  gtk_label_set_justify(GTK_LABEL(p.vaziaTitulo), GTK_JUSTIFY_CENTER);
+  estilizar(p.vaziaTitulo, "label { font-weight: 700; font-size: 15px; }");
+  gtk_box_pack_start(GTK_BOX(p.vazia), p.vaziaTitulo, FALSE, FALSE, 0);
+  p.vaziaTexto = avisoDoPainel("mensagens-vazia-texto", "");
+  gtk_label_set_max_width_chars(GTK_LABEL(p.vaziaTexto), 44);
+  gtk_box_pack_start(GTK_BOX(p.vazia), p.vaziaTexto, FALSE, FALSE, 0);
+  gtk_widget_set_no_show_all(p.vazia, TRUE);
+  gtk_widget_show(icone);
+  gtk_widget_show(p.vaziaTitulo);
+  gtk_box_pack_start(GTK_BOX(coluna), p.vazia, TRUE, TRUE, 0);
+
+  GtkWidget* rodape = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_margin_start(rodape, 12);
+  gtk_widget_set_margin_end(rodape, 12);
+  gtk_widget_set_margin_top(rodape, 6);
+  gtk_widget_set_margin_bottom(rodape, 8);
+  gtk_box_pack_start(GTK_BOX(rodape), gtk_image_new_from_icon_name("changes-prevent-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  GtkWidget* privacidade = gtk_label_new(t("Canais: histórico neste aparelho e repasse cifrado por até 7 dias. Equipe: "
+                                           "histórico compartilhado no servidor."));
+  gtk_widget_set_name(privacidade, "mensagens-privacidade");
+  gtk_label_set_line_wrap(GTK_LABEL(privacidade), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(privacidade), 0);
+  estilizar(privacidade, "label { font-size: 11px; color: alpha(@theme_fg_color, 0.6); }");
+  gtk_box_pack_start(GTK_BOX(rodape), privacidade, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(coluna), rodape, FALSE, FALSE, 0);
+  return coluna;
 }
 
 void montar(Pagina& p) {
   p.raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   rotular(p.raiz, "mensagens-page", t("Mensagens"));
-  GtkWidget* titulo = gtk_label_new(t("Mensagens"));
-  gtk_widget_set_name(titulo, "mensagens-titulo");
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_widget_set_margin_start(titulo, 16);
-  gtk_widget_set_margin_top(titulo, 12);
-  gtk_widget_set_margin_bottom(titulo, 10);
-  estilizar(titulo, "label { font-size: 18px; font-weight: 700; }");
-  gtk_box_pack_start(GTK_BOX(p.raiz), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p.raiz), montarCabecalho(p), FALSE, FALSE, 0);
 
-  p.corpo = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+  p.corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_name(p.corpo, "mensagens-corpo");
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_size_request(coluna, 300, -1);
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  p.lista = gtk_list_box_new();
-  rotular(p.lista, "mensagens-lista", t("Conversas"));
-  gtk_list_box_set_selection_mode(GTK_LIST_BOX(p.lista), GTK_SELECTION_SINGLE);
-  gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(p.lista), TRUE);
-  gtk_container_add(GTK_CONTAINER(rolagem), p.lista);
-  gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
-  p.vazia = avisoDoPainel("mensagens-lista-vazia", t("Nenhuma conversa ainda."));
-  gtk_widget_set_margin_top(p.vazia, 24);
-  gtk_widget_set_no_show_all(p.vazia, TRUE);
-  gtk_box_pack_start(GTK_BOX(coluna), p.vazia, FALSE, FALSE, 0);
-  gtk_paned_pack1(GTK_PANED(p.corpo), coluna, FALSE, FALSE);
+  gtk_box_pack_start(GTK_BOX(p.corpo), montarColuna(p), FALSE, FALSE, 0);
+  p.divisor = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+  gtk_widget_set_no_show_all(p.divisor, TRUE);
+  gtk_box_pack_start(GTK_BOX(p.corpo), p.divisor, FALSE, FALSE, 0);
   p.painel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p.painel, "mensagens-painel");
-  gtk_paned_pack2(GTK_PANED(p.corpo), p.painel, TRUE, FALSE);
+  gtk_widget_set_no_show_all(p.painel, TRUE);
+  gtk_box_pack_start(GTK_BOX(p.corpo), p.painel, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(p.raiz), p.corpo, TRUE, TRUE, 0);
-  mostrarNoPainel(p, avisoDoPainel("mensagens-escolha", t("Escolha uma conversa.")));
 
   p.encerrada = avisoDoPainel("mensagens-sessao-encerrada", t("Entre na sua conta Zerezi para usar Mensagens."));
   gtk_widget_set_margin_top(p.encerrada, 16);
@@ -253,14 +885,13 @@ void montar(Pagina& p) {
   gtk_widget_set_no_show_all(p.encerrada, TRUE);
   gtk_box_pack_start(GTK_BOX(p.raiz), p.encerrada, TRUE, TRUE, 0);
 
-  Pagina* pp = &p;
-  g_signal_connect(p.lista, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer d) {
-                     auto* pagina = static_cast<Pagina*>(d);
-                     auto* conta = static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "mensagens-conta"));
-                     auto* conversa = static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "mensagens-conversa"));
-                     if (conta && conversa) abrirConversa(*pagina, conta, conversa);
+  g_signal_connect(p.raiz, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer d) {
+                     auto* pg = static_cast<Pagina*>(d);
+                     const int w = larguraDaJanela(*pg);
+                     if ((w >= kLarguraLadoALado) != pg->ladoALado || (w < kLarguraCompacta) != pg->compacta)
+                       larguraMudou(*pg);
                    }),
-                   pp);
+                   &p);
 }
 
 } // namespace mensagens_page_detalhe
@@ -269,11 +900,20 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
   using namespace mensagens_page_detalhe;
   auto pagina = std::make_unique<Pagina>();
   pagina->estado = &estado;
-  pagina->pedida = std::move(opcoes);
-  montar(*pagina);
   Pagina* p = pagina.get();
+  montar(*p);
+  restaurarOrigem(*p);
+  p->contaZerezi = p->contaRestaurada;
+  if (!opcoes.equipeId.empty() && opcoes.salaId.empty()) p->filtro = FiltroDeMensagens::equipe;
+  const std::string salaPedida = opcoes.salaId;
+  if (!opcoes.conta.empty() && !opcoes.conversa.empty()) {
+    p->pedida = std::move(opcoes);
+  }
   p->ouvinteDoEstado = MensagensEstado::instance().adicionarOuvinte([p] { mudou(*p); });
   p->ouvinteDaConta = nucleo(estado).adicionarOuvinte([p] { mudou(*p); });
+  p->ouvinteDoAtendente = AtendenteEstado::instance().adicionarOuvinte([p] { repintar(*p); });
+  p->ouvinteDaEquipe = EquipeEstado::instance().adicionarOuvinte([p] { repintar(*p); });
+  p->ouvinteDaCaixa = CaixaDaEquipe::instance().adicionarOuvinte([p] { mudouEquipe(*p); });
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { terminar(*static_cast<Pagina*>(d)); }),
                    p);
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-mensagens-page", pagina.release(), [](gpointer d) {
@@ -283,18 +923,34 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
   });
   paginaNaTela() = p;
   gtk_widget_show_all(p->raiz);
+  mostrarPainel(*p, true);
+  if (p->contaZerezi.empty()) {
+    mostrarEncerrada(*p, true);
+  } else {
+    gtk_widget_show(p->carregando);
+    repintar(*p);
+  }
+  // A room the team inbox already holds opens at start.
+  if (!salaPedida.empty())
+    if (auto sala = CaixaDaEquipe::instance().porId(salaPedida)) {
+      p->ladoALado = true;
+      abrirEquipe(*p, *sala);
+    }
   base::disparar(MensagensEstado::instance().carregar(), "carregar as contas de Mensagens");
   base::disparar(recarregar(p, p->viva), "ler as conversas de Mensagens");
+  larguraMudou(*p);
   return p->raiz;
 }
 
 void abrirMensagens(AppState& estado, OpcoesMensagensPage opcoes) {
   using namespace mensagens_page_detalhe;
   if (Pagina* p = paginaNaTela(); p && *p->viva && gtk_widget_get_mapped(p->raiz)) {
-    if (p->contaZerezi.empty())
+    if (!p->carregada || p->contaZerezi.empty()) {
       p->pedida = std::move(opcoes);
-    else
-      abrirConversa(*p, opcoes.conta, opcoes.conversa, std::move(opcoes.acaoInicial));
+    } else {
+      p->acao = std::move(opcoes.acaoInicial);
+      abrir(*p, opcoes.conta, opcoes.conversa);
+    }
     return;
   }
   Navegador* n = Navegador::raiz();

@@ -39,6 +39,9 @@
 #include "textos/idioma.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
+#include "mensagens/telas/nova_conversa_dialogo.hpp"
+#include "app/janela/navegador.hpp"
+#include "data/preferencias/store.hpp"
 #include "ui/trilho/zerezi_rail.hpp"
 
 namespace mensagens_page_teste {
@@ -112,9 +115,9 @@ protected:
   }
 
   void guardarConversa(const std::string& id, const std::string& nome, std::int64_t ultimoEm, std::int64_t naoLidas,
-                       const std::string& previa) {
+                       const std::string& previa, const std::string& contaId = "whatsapp:1") {
     zerezi::ConversaMsg c;
-    c.contaId = "whatsapp:1";
+    c.contaId = contaId;
     c.id = id;
     c.ultimoEm = ultimoEm;
     c.ultimaEntradaEm = ultimoEm;
@@ -250,14 +253,15 @@ TEST_F(PaginaDeMensagens, ThePageListsTheStoredConversationsNewestFirstAndEndsWi
   guardarConversa("c-nova", "Carla", t0 + 600, 3, "preço do frete?");
   guardarConversa("c-meio", "Davi", t0 + 300, 1, "ok");
   mostrar(zerezi::MensagensPage(*estado));
-  const std::vector<std::string> esperadas = {"mensagens-conversa-whatsapp:1|c-nova", "mensagens-conversa-whatsapp:1|c-meio",
-                                              "mensagens-conversa-whatsapp:1|c-velha"};
+  const std::vector<std::string> esperadas = {"mensagens-conversa-whatsapp:1-c-nova", "mensagens-conversa-whatsapp:1-c-meio",
+                                              "mensagens-conversa-whatsapp:1-c-velha"};
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == esperadas; })) << linhas().size();
   GtkWidget* nova = w(esperadas[0]);
   EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-nome")), "Carla");
   EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-previa")), "preço do frete?");
-  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-nao-lidas")), "3");
-  EXPECT_FALSE(gtk_widget_get_visible(teste::achar(w(esperadas[2]), "mensagens-conversa-nao-lidas")));
+  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-nao-lidas-c-nova")), "3");
+  EXPECT_FALSE(teste::achar(w(esperadas[2]), "mensagens-nao-lidas-c-velha")) << "no counter without unread";
+  EXPECT_TRUE(teste::achar(nova, "mensagens-origem-canal:whatsapp:1|c-nova"));
   EXPECT_TRUE(teste::achar(nova, "avatar-da-conversa"));
 
   // A new customer message moves its conversation to the top.
@@ -286,9 +290,9 @@ TEST_F(PaginaDeMensagens, AChosenConversationShowsItsThreadAndAReplyReachesTheSe
     co_return zerezi::ResultadoJanelaFlutuante::jaAberta;
   };
   mostrar(zerezi::MensagensPage(*estado));
-  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c1") != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1-c1") != nullptr; }));
   EXPECT_FALSE(w("mensagens-conversa-view"));
-  g_signal_emit_by_name(w("mensagens-lista"), "row-activated", w("mensagens-conversa-whatsapp:1|c1"));
+  g_signal_emit_by_name(w("mensagens-lista"), "row-activated", w("mensagens-conversa-whatsapp:1-c1"));
   ASSERT_TRUE(teste::esperarAte([&] { return baloes().size() == 3; }));
   EXPECT_EQ(baloes(), (std::vector<std::string>{"tem em azul?", "Temos sim!", "cliente VIP"}));
   EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
@@ -380,7 +384,7 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
   EXPECT_EQ(aviso.corpo, "quero comprar");
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("trilho-mensagens-selo"); }, std::chrono::seconds(15)));
   EXPECT_EQ(teste::textoDe(w("trilho-mensagens-selo")), "1");
-  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1|c7") != nullptr; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1-c7") != nullptr; }, std::chrono::seconds(15)));
   EXPECT_FALSE(w("mensagens-conversa-view"));
 
   avisos.emitirAcao(aviso.id, "default");
@@ -414,6 +418,243 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
   nucleo(*estado).notifyListeners();
   EXPECT_FALSE(zerezi::arranque::tocouNoAvisoDeMensagens(
       *estado, zerezi::avisos_de_mensagens::idDaConversa("canal:whatsapp:1/c7")));
+}
+
+// A root navigator that keeps what is pushed on it.
+class NavegadorDeTeste : public zerezi::Navegador {
+public:
+  ~NavegadorDeTeste() override {
+    for (GtkWidget* p : paginas) {
+      gtk_widget_destroy(p);
+      g_object_unref(p);
+    }
+  }
+  GtkWindow* janela() const override { return nullptr; }
+  bool temTelaAtual() const override { return true; }
+  GtkWidget* sobreposicao() const override { return nullptr; }
+  void empilhar(GtkWidget* p) override { paginas.push_back(GTK_WIDGET(g_object_ref_sink(p))); }
+  void desempilhar() override {}
+  void substituir(GtkWidget* p) override { empilhar(p); }
+  void voltarAoPrimeiro() override {}
+  std::vector<GtkWidget*> paginas;
+};
+
+TEST_F(PaginaDeMensagens, TeamAndChannelConversationsShareTheListAndTheFilterNarrowsIt) {
+  const auto t0 = agora() - 3600;
+  guardarConversa("c1", "Ana", t0 + 100, 2, "oi");
+  guardarConversa("c2", "Bruno", t0 + 50, 0, "ok");
+  guardarMensagem("c2", "m1", t0 + 50, false, "qual o valor do frete?");
+  zerezi::CaixaDaEquipe::instance().definirConversas(
+      {zerezi::ConversaDaCaixa(json{{"id", "s1"}, {"nome", "Vendas geral"}, {"equipe_id", "e1"}, {"equipe_nome", "Vendas"},
+                                    {"atividade", t0 + 75}}),
+       zerezi::ConversaDaCaixa(json{{"id", "s2"}, {"nome", "Antiga"}, {"arquivada", true}, {"atividade", t0 + 90}})});
+  mostrar(zerezi::MensagensPage(*estado));
+  const std::vector<std::string> todas = {"mensagens-conversa-whatsapp:1-c1", "mensagens-equipe-s1",
+                                          "mensagens-conversa-whatsapp:1-c2"};
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == todas; })) << linhas().size();
+  EXPECT_TRUE(teste::achar(w("mensagens-equipe-s1"), "selo-equipe-s1"));
+  EXPECT_EQ(teste::textoDe(teste::achar(w("mensagens-equipe-s1"), "mensagens-conversa-previa")), "Vendas · ");
+  EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Todas");
+
+  // The button's menu: unread ones only, counted in the button.
+  auto escolher = [&](const std::string& opcao) {
+    GtkWidget* item = teste::menuAbertoPor(w("mensagens-filtro"), [&] {
+      if (!teste::acharNasJanelas(opcao)) gtk_button_clicked(GTK_BUTTON(w("mensagens-filtro")));
+    });
+    ASSERT_TRUE(item) << "no filter menu";
+    GtkWidget* b = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (b = teste::acharNasJanelas(opcao)) != nullptr; })) << opcao;
+    gtk_button_clicked(GTK_BUTTON(b));
+  };
+  escolher("pilula-nao-lidas");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{todas[0]}; })) << linhas().size();
+  EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Não lidas · 1");
+  escolher("pilula-concluidas");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"mensagens-equipe-s2"}; }));
+  // A filter that keeps nothing says so, even without a search text.
+  escolher("pilula-atribuidas");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-lista-vazia"); }));
+  EXPECT_EQ(teste::textoDe(w("mensagens-vazia-titulo")), t("Nada encontrado."));
+  escolher("pilula-todas");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == todas; }));
+
+  // A search keeps the store's hits, with the message that matched as the preview.
+  gtk_entry_set_text(GTK_ENTRY(w("mensagens-busca")), "frete");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{todas[2]}; })) << linhas().size();
+  EXPECT_EQ(teste::textoDe(teste::achar(w(todas[2]), "mensagens-conversa-previa")), "qual o valor do frete?");
+  gtk_entry_set_text(GTK_ENTRY(w("mensagens-busca")), "vendas");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"mensagens-equipe-s1"}; }));
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+}
+
+TEST_F(PaginaDeMensagens, TheChosenOriginIsRememberedPerAccountAndAnotherAccountSeesNothingOfIt) {
+  caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"apelido", "Loja"}},
+                               {{"id", "whatsapp:2"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"apelido", "Outlet"}}})
+                      .dump();
+  base::rodar(mensagens().carregar());
+  guardarConversa("c1", "Ana", agora() - 100, 0, "oi");
+  guardarConversa("d1", "Duda", agora() - 50, 0, "olá", "whatsapp:2");
+  const std::vector<std::string> ambas = {"mensagens-conversa-whatsapp:2-d1", "mensagens-conversa-whatsapp:1-c1"};
+  GtkWidget* pagina = mostrar(zerezi::MensagensPage(*estado));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == ambas; })) << linhas().size();
+
+  GtkWidget* menu = teste::menuAbertoPor(w("mensagens-filtro"), [&] {
+    if (!teste::acharNasJanelas("mensagens-origem-opcao-whatsapp:2")) gtk_button_clicked(GTK_BUTTON(w("mensagens-filtro")));
+  });
+  ASSERT_TRUE(menu);
+  GtkWidget* opcao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (opcao = teste::acharNasJanelas("mensagens-origem-opcao-whatsapp:2")) != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(opcao));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{ambas[0]}; }));
+  EXPECT_NE(teste::textoDe(w("mensagens-filtro-rotulo")).find("Outlet"), std::string::npos)
+      << teste::textoDe(w("mensagens-filtro-rotulo"));
+  auto& prefs = zerezi::Store::instance().preferencias();
+  EXPECT_EQ(prefs.texto(zerezi::chaveDaOrigemDeMensagens(conta)), std::optional<std::string>("whatsapp:2"));
+
+  // A new page of the same account starts at that origin.
+  gtk_widget_destroy(pagina);
+  mostrar(zerezi::MensagensPage(*estado));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{ambas[0]}; })) << linhas().size();
+
+  // Another account: the old rows go at once, its own origin (none) applies.
+  const std::string primeira = conta;
+  conta = primeira + "-outra";
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(linhas().empty());
+  teste::esvaziar();
+  EXPECT_TRUE(linhas().empty()) << "the other account's store holds nothing";
+  EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Todas");
+  EXPECT_FALSE(prefs.texto(zerezi::chaveDaOrigemDeMensagens(conta)));
+
+  // Signed out: the page says so and shows no list.
+  conta.clear();
+  nucleo(*estado).notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-sessao-encerrada"); }));
+  EXPECT_FALSE(visivel("mensagens-lista"));
+  EXPECT_FALSE(visivel("mensagens-nova-conversa"));
+}
+
+TEST_F(PaginaDeMensagens, AConversationOpensBesideTheListFrom860PixelsElseAsAPage) {
+  guardarConversa("c1", "Ana", agora() - 100, 0, "oi");
+  NavegadorDeTeste navegador;
+  zerezi::Navegador::definirRaiz(&navegador);
+  struct Caso {
+    int largura;
+    bool aoLado;
+  };
+  for (const Caso c : {Caso{860, true}, Caso{859, false}}) {
+    SCOPED_TRACE(c.largura);
+    gtk_widget_destroy(janela);
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), c.largura, 700);
+    const auto empilhadas = navegador.paginas.size();
+    zerezi::OpcoesMensagensPage o;
+    o.conta = "whatsapp:1";
+    o.conversa = "c1";
+    mostrar(zerezi::MensagensPage(*estado, o));
+    if (c.aoLado) {
+      ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-aberta-whatsapp:1-c1"); }));
+      EXPECT_TRUE(teste::achar(w("mensagens-aberta-whatsapp:1-c1"), "mensagens-conversa-view"));
+      EXPECT_TRUE(visivel("mensagens-painel"));
+      EXPECT_TRUE(teste::esperarAte([&] {
+        GtkWidget* l = w("mensagens-conversa-whatsapp:1-c1");
+        return l && gtk_style_context_has_class(gtk_widget_get_style_context(l), "mensagens-selecionada");
+      }));
+      EXPECT_EQ(navegador.paginas.size(), empilhadas);
+    } else {
+      ASSERT_TRUE(teste::esperarAte([&] { return navegador.paginas.size() == empilhadas + 1; }));
+      EXPECT_EQ(std::string(gtk_widget_get_name(navegador.paginas.back())), "mensagens-conversa-view");
+      EXPECT_FALSE(visivel("mensagens-painel"));
+      ASSERT_TRUE(w("mensagens-conversa-whatsapp:1-c1"));
+      EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(w("mensagens-conversa-whatsapp:1-c1")),
+                                               "mensagens-selecionada"))
+          << "never selected while the list is alone";
+      // A tap pushes it again.
+      g_signal_emit_by_name(w("mensagens-lista"), "row-activated", w("mensagens-conversa-whatsapp:1-c1"));
+      EXPECT_TRUE(teste::esperarAte([&] { return navegador.paginas.size() == empilhadas + 2; }));
+    }
+  }
+  gtk_widget_destroy(janela);
+  janela = nullptr;
+  zerezi::Navegador::definirRaiz(nullptr);
+}
+
+TEST_F(PaginaDeMensagens, ANewConversationReachesTheServiceAndOpensItsRecord) {
+  mostrar(zerezi::MensagensPage(*estado));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-lista-vazia"); }));
+  auto novas = [&] {
+    int n = 0;
+    for (const auto& p : servico.pedidos())
+      if (p.metodo == "POST" && p.caminho.ends_with("/conta/whatsapp:1/conversas")) ++n;
+    return n;
+  };
+  auto abrirDialogo = [&]() -> GtkWidget* {
+    gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-conversa")));
+    GtkWidget* d = nullptr;
+    teste::esperarAte([&] {
+      d = teste::janelaChamada("mensagens-nova-conversa-dialogo");
+      return d && gtk_widget_get_mapped(d);
+    });
+    return d;
+  };
+  // Cancelled, or a blank number: nothing is asked.
+  for (const char* numero : {"", "   "}) {
+    GtkWidget* d = abrirDialogo();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(teste::achar(d, "mensagens-nova-conta")) << "one account, no choice";
+    gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "mensagens-novo-numero")), numero);
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, *numero ? "mensagens-nova-abrir" : "mensagens-nova-cancelar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return !teste::janelaChamada("mensagens-nova-conversa-dialogo"); }));
+  }
+  teste::esvaziar();
+  EXPECT_EQ(novas(), 0);
+
+  GtkWidget* d = abrirDialogo();
+  ASSERT_TRUE(d);
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "mensagens-novo-numero")), "+55 11 98765-4321");
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "mensagens-nova-abrir")));
+  ASSERT_TRUE(teste::esperarAte([&] { return novas() == 1; }));
+  for (const auto& p : servico.pedidos())
+    if (p.caminho.ends_with("/conversas")) {
+      EXPECT_EQ(json::parse(p.corpo).value("numero", ""), "+55 11 98765-4321");
+    }
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-aberta-whatsapp:1-5511987654321"); }));
+  EXPECT_EQ(linhas(), std::vector<std::string>{"mensagens-conversa-whatsapp:1-5511987654321"});
+
+  // The service's refusal becomes a notice; nothing opens.
+  servico.falharNasMensagens(400, R"({"erro":"numero_invalido","mensagem":"Número inválido."})", 1, "/conta/whatsapp:1/conversas");
+  d = abrirDialogo();
+  ASSERT_TRUE(d);
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "mensagens-novo-numero")), "5511911112222");
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "mensagens-nova-abrir")));
+  ASSERT_TRUE(teste::esperarAte([&] { return novas() == 2; }));
+  teste::esvaziar();
+  EXPECT_FALSE(w("mensagens-conversa-whatsapp:1-5511911112222"));
+}
+
+TEST_F(PaginaDeMensagens, TheNewConversationDialogFollowsTheChosenAccount) {
+  std::vector<zerezi::ContaMensageiro> contas = {
+      zerezi::ContaMensageiro(json{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"apelido", "Loja"}}),
+      zerezi::ContaMensageiro(json{{"id", "telegram:1"}, {"canal", "telegram"}, {"papel", "dono"}, {"apelido", "Bot"}})};
+  std::optional<zerezi::EscolhaNovaConversa> escolha;
+  bool cancelado = false;
+  mostrar(zerezi::ConteudoNovaConversa(contas, [&](zerezi::EscolhaNovaConversa e) { escolha = std::move(e); },
+                                       [&] { cancelado = true; }));
+  GtkWidget* campo = w("mensagens-novo-numero");
+  ASSERT_TRUE(w("mensagens-nova-conta"));
+  EXPECT_EQ(std::string(gtk_entry_get_placeholder_text(GTK_ENTRY(campo))), "5511987654321");
+  EXPECT_TRUE(visivel("mensagens-nova-nota-modelo"));
+  gtk_combo_box_set_active(GTK_COMBO_BOX(w("mensagens-nova-conta")), 1);
+  EXPECT_FALSE(visivel("mensagens-nova-nota-modelo"));
+  EXPECT_EQ(std::string(gtk_entry_get_placeholder_text(GTK_ENTRY(campo))),
+            zerezi::Mensageiros::de("telegram")->dicaNovaConversa());
+  gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-abrir")));
+  ASSERT_TRUE(escolha);
+  EXPECT_EQ(escolha->conta.id(), "telegram:1");
+  EXPECT_EQ(escolha->numero, "") << "returned as typed; the caller ignores a blank one";
+  gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-cancelar")));
+  EXPECT_TRUE(cancelado);
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
 }
 
 } // namespace
