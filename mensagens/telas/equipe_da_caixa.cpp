@@ -55,15 +55,17 @@ std::shared_ptr<bool> vigiar(GtkWidget* w) {
 // Both states the screens follow: the application's (sign-in) and the
 // inbox's (accounts). Removed when the owner goes.
 struct Ouvintes {
+  base::Ouvivel* aplicativo = nullptr;
   base::Ouvivel::Id app = 0;
   base::Ouvivel::Id caixa = 0;
 
-  void ouvir(std::function<void()> f) {
-    app = nucleo(AppState::instance()).adicionarOuvinte(f);
+  void ouvir(std::function<void()> f, base::Ouvivel* de) {
+    aplicativo = de ? de : &nucleo(AppState::instance());
+    app = aplicativo->adicionarOuvinte(f);
     caixa = MensagensEstado::instance().adicionarOuvinte(std::move(f));
   }
   void parar() {
-    if (app) nucleo(AppState::instance()).removerOuvinte(std::exchange(app, 0));
+    if (app) aplicativo->removerOuvinte(std::exchange(app, 0));
     if (caixa) MensagensEstado::instance().removerOuvinte(std::exchange(caixa, 0));
   }
   ~Ouvintes() { parar(); }
@@ -224,7 +226,7 @@ void responderNoDialogo(GtkWidget* dentro, int resposta) {
 
 base::Tarefa<std::optional<int>> dialogoDaCaixa(GtkWidget* contexto, std::string nome, std::string titulo,
                                                 GtkWidget* conteudo, std::vector<BotaoDaCaixa> botoes,
-                                                std::function<bool()> sessaoAtual) {
+                                                std::function<bool()> sessaoAtual, base::Ouvivel* aplicativo) {
   using namespace equipe_da_caixa_detalhe;
   GtkWidget* d = gtk_dialog_new();
   gtk_widget_set_name(d, nome.c_str());
@@ -266,7 +268,7 @@ base::Tarefa<std::optional<int>> dialogoDaCaixa(GtkWidget* contexto, std::string
     std::weak_ptr<EstadoDoDialogo> fraco = estado;
     estado->ouvintes.ouvir([fraco, vivo] {
       if (auto e = fraco.lock(); e && *vivo) e->conferir();
-    });
+    }, aplicativo);
     estado->conferir();
   }
   const int id = co_await dialogos::AguardaResposta(d, std::nullopt);
@@ -282,6 +284,7 @@ namespace equipe_da_caixa_detalhe {
 
 struct Pessoas {
   SessaoDaEquipe sessao;
+  base::Ouvivel* aplicativo = nullptr;
   ContaMensageiro caixa; // the copy taken at opening
   json pessoas = json::array();
   json candidatos = json::array();
@@ -407,7 +410,8 @@ base::Tarefa<void> adicionarDaEquipe(std::shared_ptr<Pessoas> p) {
     return q && q->caixaAtual();
   };
   auto dialogo = dialogoDaCaixa(p->raiz, "mensagens-adicionar-dialogo", tx("Adicionar da equipe"), lista,
-                                {{tx("Cancelar"), "mensagens-adicionar-cancelar", false}}, guarda);
+                                {{tx("Cancelar"), "mensagens-adicionar-cancelar", false}}, guarda,
+                                p->aplicativo);
   auto escolha = co_await std::move(dialogo);
   if (!escolha || *escolha < 0 || static_cast<std::size_t>(*escolha) >= candidatos.size()) co_return;
   if (!p->caixaAtual()) co_return;
@@ -487,9 +491,10 @@ void construirPessoas(const std::shared_ptr<Pessoas>& p) {
 
 } // namespace equipe_da_caixa_detalhe
 
-GtkWidget* PessoasDaCaixa(const ContaMensageiro& caixa) {
+GtkWidget* PessoasDaCaixa(const ContaMensageiro& caixa, base::Ouvivel* aplicativo) {
   using namespace equipe_da_caixa_detalhe;
   auto p = std::make_shared<Pessoas>();
+  p->aplicativo = aplicativo;
   p->caixa = ContaMensageiro(json(caixa.json()));
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   nomear(p->raiz, "mensagens-pessoas", tx("Equipe da caixa"));
@@ -503,7 +508,7 @@ GtkWidget* PessoasDaCaixa(const ContaMensageiro& caixa) {
       g_object_set_data(G_OBJECT(q->raiz), "mensagens-encerrada", GINT_TO_POINTER(1));
       construirPessoas(q);
     }
-  });
+  }, aplicativo);
   // The screen owns its state; gone with it.
   g_object_set_data_full(G_OBJECT(p->raiz), "mensagens-estado", new std::shared_ptr<Pessoas>(p), [](gpointer d) {
     auto* s = static_cast<std::shared_ptr<Pessoas>*>(d);
@@ -522,6 +527,7 @@ namespace equipe_da_caixa_detalhe {
 
 struct Contas {
   SessaoDaEquipe sessao;
+  base::Ouvivel* aplicativo = nullptr;
   Ouvintes ouvintes;
   std::string ultimas; // the accounts last drawn, to redraw only on a change
   GtkWidget* raiz = nullptr;
@@ -561,7 +567,7 @@ base::Tarefa<void> renomear(std::shared_ptr<Contas> c, ContaMensageiro conta) {
   auto dialogo = dialogoDaCaixa(c->raiz, "mensagens-renomear-dialogo", tx("Nome desta caixa"), campo,
                                 {{tx("Cancelar"), "mensagens-renomear-cancelar", false},
                                  {tx("Salvar"), "mensagens-renomear-salvar", true}},
-                                guarda);
+                                guarda, c->aplicativo);
   auto escolha = co_await std::move(dialogo);
   if (escolha != 1 || !c->sessao.sessaoAtual()) co_return;
   const std::string nome = aparado(*texto);
@@ -589,7 +595,8 @@ base::Tarefa<void> sair(std::shared_ptr<Contas> c, ContaMensageiro conta) {
   };
   auto dialogo = dialogoDaCaixa(
       c->raiz, "mensagens-sair-dialogo", tx("Sair desta caixa?"), texto,
-      {{tx("Cancelar"), "mensagens-sair-cancelar", false}, {tx("Sair"), "mensagens-sair-confirmar", true}}, guarda);
+      {{tx("Cancelar"), "mensagens-sair-cancelar", false}, {tx("Sair"), "mensagens-sair-confirmar", true}}, guarda,
+      c->aplicativo);
   auto escolha = co_await std::move(dialogo);
   if (escolha != 1 || !c->sessao.sessaoAtual()) co_return;
   const SessaoDeMensagens& sessao = c->sessao.sessao;
@@ -623,7 +630,7 @@ base::Tarefa<void> abrirPessoas(std::shared_ptr<Contas> c, ContaMensageiro conta
   largura::Construtor construtor = [fraco, conta](std::function<void()>) -> GtkWidget* {
     auto q = fraco.lock();
     if (!q || !q->sessao.sessaoAtual()) return sessaoEncerrada();
-    return PessoasDaCaixa(conta);
+    return PessoasDaCaixa(conta, q->aplicativo);
   };
   largura::OpcoesDoPainelMostrado opcoes;
   opcoes.rolarConteudo = true;
@@ -748,9 +755,10 @@ void construirContas(const std::shared_ptr<Contas>& c, bool forcar) {
 
 } // namespace equipe_da_caixa_detalhe
 
-GtkWidget* ContasEEquipe() {
+GtkWidget* ContasEEquipe(base::Ouvivel* aplicativo) {
   using namespace equipe_da_caixa_detalhe;
   auto c = std::make_shared<Contas>();
+  c->aplicativo = aplicativo;
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   nomear(c->raiz, "mensagens-contas-folha", tx("Contas e equipe"));
   g_object_set(c->raiz, "margin", 16, nullptr);
@@ -791,7 +799,7 @@ GtkWidget* ContasEEquipe() {
   gtk_box_pack_start(GTK_BOX(c->resto), nota, FALSE, FALSE, 0);
   c->ouvintes.ouvir([fraco] {
     if (auto q = fraco.lock()) construirContas(q);
-  });
+  }, aplicativo);
   g_object_set_data_full(G_OBJECT(c->raiz), "mensagens-estado", new std::shared_ptr<Contas>(c), [](gpointer d) {
     auto* s = static_cast<std::shared_ptr<Contas>*>(d);
     *(*s)->sessao.viva = false;

@@ -16,6 +16,10 @@
 
 typedef struct _GtkWidget GtkWidget;
 
+namespace base {
+class Ouvivel;
+}
+
 namespace zerezi {
 
 class ContaMensageiro;
@@ -39,7 +43,8 @@ struct BotaoDaCaixa {
 // content and buttons give way to the session-ended text and one "Fechar".
 base::Tarefa<std::optional<int>> dialogoDaCaixa(GtkWidget* contexto, std::string nome, std::string titulo,
                                                 GtkWidget* conteudo, std::vector<BotaoDaCaixa> botoes,
-                                                std::function<bool()> sessaoAtual = {});
+                                                std::function<bool()> sessaoAtual = {},
+                                                base::Ouvivel* aplicativo = nullptr);
 // The text of an entry as it changes, readable after its dialog closed.
 std::shared_ptr<std::string> textoQueSegue(GtkWidget* campo);
 // Closes the dialog `dentro` belongs to with `resposta` (0 or more).
@@ -47,10 +52,12 @@ void responderNoDialogo(GtkWidget* dentro, int resposta);
 
 // The accounts-and-team sheet ("mensagens-contas-folha"), rebuilt from the
 // inbox state after every action.
-GtkWidget* ContasEEquipe();
+// `aplicativo` is the application state whose changes tell of an account
+// switch; none: the process's.
+GtkWidget* ContasEEquipe(base::Ouvivel* aplicativo = nullptr);
 
 // The people of one inbox ("mensagens-pessoas"); starts loading at once.
-GtkWidget* PessoasDaCaixa(const ContaMensageiro& caixa);
+GtkWidget* PessoasDaCaixa(const ContaMensageiro& caixa, base::Ouvivel* aplicativo = nullptr);
 
 // Opens the accounts-and-team sheet in the window's side panel, or the
 // session-ended text when no account is signed in. Called by the Messages

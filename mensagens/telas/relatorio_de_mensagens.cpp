@@ -38,7 +38,7 @@ struct Figuras {
 GtkWidget* numero(GtkWidget* linha, const char* nome, const char* rotuloFonte, GtkWidget** valor) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(coluna, nome);
-  *valor = gtk_label_new("0");
+  *valor = gtk_label_new(std::string(nome) == "mensagens-relatorio-ia" ? "0%" : "0");
   gtk_widget_set_name(*valor, "mensagens-relatorio-valor");
   estiloLocal(*valor, "font-weight: 700; font-size: 1.5em;");
   gtk_box_pack_start(GTK_BOX(coluna), *valor, FALSE, FALSE, 0);

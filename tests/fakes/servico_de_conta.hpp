@@ -326,6 +326,22 @@ public:
 
   struct FilaDeMensagensDaConta;
 
+  // ---- menu ----
+  // The people of one inbox (servico_de_conta_mensagens_menu.cpp), from now
+  // on: GET /zu/mensagens/conta/<conta>/pessoas answers {pessoas, candidatos,
+  // meu_papel}; POST there {user_id, papel} gives a person that role (a
+  // candidate joins with it); DELETE .../pessoas/<id> takes one out (back
+  // among the candidates); PATCH /zu/mensagens/conta/<conta> is accepted.
+  // `pessoas` and `candidatos` are JSON array texts of {id, nome, papel}.
+  void pessoasNasMensagens(const std::string& conta, const std::string& pessoas, const std::string& candidatos,
+                           const std::string& meuPapel);
+  // The inbox's people now, a JSON array text.
+  std::string pessoasDaCaixaNasMensagens(const std::string& conta) const;
+  // What GET /zu/mensagens/relatorio answers from now on (a JSON object text).
+  void relatorioNasMensagens(const std::string& resposta);
+  struct EquipeDasMensagens;
+  std::shared_ptr<EquipeDasMensagens> equipeDasMensagens_;
+
 private:
   std::unique_ptr<FilaDeMensagensDaConta, void (*)(FilaDeMensagensDaConta*)> filaDeMensagens_{nullptr, nullptr};
 
