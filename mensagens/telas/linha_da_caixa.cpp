@@ -151,8 +151,6 @@ GtkWidget* avatarDaEquipe(const ConversaDaCaixa& c, bool compacta) {
   gtk_widget_set_tooltip_text(selo, tipo == "ia" ? t("Chat compartilhado") : t("Equipe"));
   gtk_widget_set_halign(selo, GTK_ALIGN_END);
   gtk_widget_set_valign(selo, GTK_ALIGN_END);
-  gtk_widget_set_margin_end(selo, -3);
-  gtk_widget_set_margin_bottom(selo, -3);
   estilizar(selo, "image { background: " + rgba(kPrimaria, 1.0) + "; border-radius: 999px; padding: 2px; }");
   gtk_overlay_add_overlay(GTK_OVERLAY(sobre), selo);
   return sobre;

@@ -288,7 +288,7 @@ void escolherOrigem(Pagina& p, const std::string& chave) {
   p.origem = chave;
   repintar(p);
   if (conta.empty()) return;
-  Store& store = Store::instance();
+  Store& store = nucleo(*p.estado).store;
   if (!store.pronto()) return;
   // Memory changes at once, under the account the choice was made for; only
   // the write to disk is awaited.
@@ -301,7 +301,7 @@ void restaurarOrigem(Pagina& p) {
   p.contaRestaurada = conta;
   p.origem.clear();
   if (conta.empty()) return;
-  Store& store = Store::instance();
+  Store& store = nucleo(*p.estado).store;
   if (!store.pronto()) return;
   p.origem = store.preferencias().texto(chaveDaOrigemDeMensagens(conta)).value_or("");
 }

@@ -159,6 +159,12 @@ protected:
     return x && gtk_widget_is_visible(x);
   }
 
+  static std::string juntas(const std::vector<std::string>& v) {
+    std::string r;
+    for (const auto& x : v) r += x + " ";
+    return r;
+  }
+
   // Row names of the list, top to bottom.
   std::vector<std::string> linhas() const {
     std::vector<std::string> r;
@@ -187,6 +193,16 @@ protected:
       if (p.metodo == "POST" && p.caminho.starts_with("/zu/mensagens") && p.corpo.find(texto) != std::string::npos)
         r.push_back(p);
     return r;
+  }
+
+  // Opens the filter menu (again, when a grab made the popup fail) and finds an option in it.
+  GtkWidget* opcaoDoFiltro(const std::string& nome) {
+    GtkWidget* b = nullptr;
+    teste::esperarAte([&] {
+      if (!teste::acharNasJanelas("mensagens-filtro-menu")) gtk_button_clicked(GTK_BUTTON(w("mensagens-filtro")));
+      return teste::esperarAte([&] { return (b = teste::acharNasJanelas(nome)) != nullptr; }, std::chrono::seconds(3));
+    }, std::chrono::seconds(15));
+    return b;
   }
 
   void digitarEEnviar(const std::string& texto) {
@@ -458,17 +474,15 @@ TEST_F(PaginaDeMensagens, TeamAndChannelConversationsShareTheListAndTheFilterNar
 
   // The button's menu: unread ones only, counted in the button.
   auto escolher = [&](const std::string& opcao) {
-    GtkWidget* item = teste::menuAbertoPor(w("mensagens-filtro"), [&] {
-      if (!teste::acharNasJanelas(opcao)) gtk_button_clicked(GTK_BUTTON(w("mensagens-filtro")));
-    });
-    ASSERT_TRUE(item) << "no filter menu";
-    GtkWidget* b = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] { return (b = teste::acharNasJanelas(opcao)) != nullptr; })) << opcao;
+    GtkWidget* b = opcaoDoFiltro(opcao);
+    ASSERT_TRUE(b) << opcao;
     gtk_button_clicked(GTK_BUTTON(b));
   };
   escolher("pilula-nao-lidas");
-  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{todas[0]}; })) << linhas().size();
-  EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Não lidas · 1");
+  // The customer's stored message made c2 unread too.
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{todas[0], todas[2]}; }))
+      << juntas(linhas());
+  EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Não lidas · 2");
   escolher("pilula-concluidas");
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"mensagens-equipe-s2"}; }));
   // A filter that keeps nothing says so, even without a search text.
@@ -498,17 +512,13 @@ TEST_F(PaginaDeMensagens, TheChosenOriginIsRememberedPerAccountAndAnotherAccount
   GtkWidget* pagina = mostrar(zerezi::MensagensPage(*estado));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == ambas; })) << linhas().size();
 
-  GtkWidget* menu = teste::menuAbertoPor(w("mensagens-filtro"), [&] {
-    if (!teste::acharNasJanelas("mensagens-origem-opcao-whatsapp:2")) gtk_button_clicked(GTK_BUTTON(w("mensagens-filtro")));
-  });
-  ASSERT_TRUE(menu);
-  GtkWidget* opcao = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] { return (opcao = teste::acharNasJanelas("mensagens-origem-opcao-whatsapp:2")) != nullptr; }));
+  GtkWidget* opcao = opcaoDoFiltro("mensagens-origem-opcao-whatsapp:2");
+  ASSERT_TRUE(opcao);
   gtk_button_clicked(GTK_BUTTON(opcao));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{ambas[0]}; }));
   EXPECT_NE(teste::textoDe(w("mensagens-filtro-rotulo")).find("Outlet"), std::string::npos)
       << teste::textoDe(w("mensagens-filtro-rotulo"));
-  auto& prefs = zerezi::Store::instance().preferencias();
+  auto& prefs = store->preferencias();
   EXPECT_EQ(prefs.texto(zerezi::chaveDaOrigemDeMensagens(conta)), std::optional<std::string>("whatsapp:2"));
 
   // A new page of the same account starts at that origin.
