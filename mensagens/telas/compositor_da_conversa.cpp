@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/compositor/arquivo_de_entrada.hpp"
+#include "app/janela/selecao_de_arquivos.hpp"
 #include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
@@ -708,43 +709,25 @@ base::Tarefa<void> prepararDoFraco(std::weak_ptr<Estado> fraco, std::vector<Arqu
 
 base::Tarefa<void> anexar(P e) {
   if (!atual(*e)) co_return;
-  GtkWidget* seletor = gtk_file_chooser_dialog_new(t("Anexar"), GTK_WINDOW(gtk_widget_get_toplevel(e->raiz)),
-                                                   GTK_FILE_CHOOSER_ACTION_OPEN, t("Cancelar"), GTK_RESPONSE_CANCEL,
-                                                   t("Anexar"), GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_widget_set_name(seletor, "mensagens-seletor-anexos");
-  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(seletor), TRUE);
-  gtk_window_set_modal(GTK_WINDOW(seletor), TRUE);
-  auto resposta = std::make_shared<std::optional<int>>();
-  auto fim = std::make_shared<base::Sinal>();
-  struct Dados {
-    std::shared_ptr<std::optional<int>> r;
-    std::shared_ptr<base::Sinal> fim;
-  };
-  g_signal_connect_data(
-      seletor, "response", G_CALLBACK(+[](GtkDialog*, int id, gpointer d) {
-        auto* dados = static_cast<Dados*>(d);
-        if (!*dados->r) *dados->r = id;
-        dados->fim->disparar();
-      }),
-      new Dados{resposta, fim}, +[](gpointer d, GClosure*) { delete static_cast<Dados*>(d); }, GConnectFlags(0));
-  g_signal_connect_data(
-      seletor, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Dados*>(d)->fim->disparar(); }),
-      new Dados{resposta, fim}, +[](gpointer d, GClosure*) { delete static_cast<Dados*>(d); }, GConnectFlags(0));
-  gtk_widget_show_all(seletor);
-  co_await fim->esperar();
-  std::vector<ArquivoDeEntrada> arquivos;
-  if (*resposta == GTK_RESPONSE_ACCEPT) {
-    GSList* nomes = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(seletor));
-    for (GSList* l = nomes; l; l = l->next) {
-      ArquivoDeEntrada a;
-      a.caminho = static_cast<const char*>(l->data);
-      a.nome = a.caminho.substr(a.caminho.rfind('/') + 1);
-      arquivos.push_back(std::move(a));
-    }
-    g_slist_free_full(nomes, g_free);
+  std::vector<std::string> caminhos;
+  try {
+    auto escolha = SelecaoDeArquivos::instance().escolher(
+        PedidoDeSelecao{.titulo = t("Anexar"), .varios = true, .grupos = {GrupoDeTipos{t("Anexos"), {}}}});
+    caminhos = co_await std::move(escolha);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    if (atual(*e)) avisar(*e, textoDoErroDeMensagens(std::current_exception()));
+    co_return;
   }
-  if (GTK_IS_WIDGET(seletor)) gtk_widget_destroy(seletor);
-  if (arquivos.empty() || !atual(*e)) co_return;
+  if (caminhos.empty() || !atual(*e)) co_return;
+  std::vector<ArquivoDeEntrada> arquivos;
+  for (auto& c : caminhos) {
+    ArquivoDeEntrada a;
+    a.nome = c.substr(c.rfind('/') + 1);
+    a.caminho = std::move(c);
+    arquivos.push_back(std::move(a));
+  }
   auto pedido = prepararArquivos(e, std::move(arquivos));
   co_await std::move(pedido);
 }

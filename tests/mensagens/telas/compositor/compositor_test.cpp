@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/janela/selecao_de_arquivos.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tarefa.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -36,6 +37,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 
@@ -96,6 +98,8 @@ protected:
       co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
     });
     base::rodar(mensagens().carregar());
+    vista = std::make_unique<teste::VistaDeTeste>(false);
+    zerezi::SelecaoDeArquivos::instance().usarMensageiro(vista->mensageiroDoApp());
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 900, 600);
     sobre = gtk_overlay_new();
@@ -109,6 +113,7 @@ protected:
     desmontar();
     if (janela) gtk_widget_destroy(janela);
     teste::esvaziar();
+    vista.reset();
     zerezi::fonteDaGravacao() = "pulsesrc";
     mensagens().parar();
     mensagens().instalar({});
@@ -231,6 +236,29 @@ protected:
     return p;
   }
 
+  // "Anexar" opens the desktop's chooser; the file is chosen there.
+  void escolherUm(const std::string& caminho) {
+    clicar("mensagens-anexar");
+    GtkWidget* dialogo = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] {
+      GList* janelas = gtk_window_list_toplevels();
+      for (GList* l = janelas; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+          dialogo = GTK_WIDGET(l->data);
+      g_list_free(janelas);
+      return dialogo != nullptr;
+    }));
+    EXPECT_TRUE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(dialogo)));
+    auto escolhidos = [&] {
+      GSList* l = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialogo));
+      const guint n = g_slist_length(l);
+      g_slist_free_full(l, g_free);
+      return n;
+    };
+    EXPECT_TRUE(gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialogo), caminho.c_str()));
+    ASSERT_TRUE(teste::esperarAte([&] { return escolhidos() == 1; }));
+    gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_ACCEPT);
+  }
   bool avisou(const std::string& texto) const { return teste::mostraAviso(janela, texto); }
 
   fakes::ServicoDeConta servico;
@@ -243,6 +271,7 @@ protected:
   GtkWidget* compositor = nullptr;
   std::shared_ptr<zerezi::ControleConversaLocal> controle;
   std::shared_ptr<zerezi::ContextoConversaMensagens> ctx;
+  std::unique_ptr<teste::VistaDeTeste> vista;
 };
 
 TEST_F(Compositor, ATrimmedReplyGoesWithItsQuoteAndTheDraftIsKeptAndRestored) {
@@ -351,25 +380,16 @@ TEST_F(Compositor, PickedFilesAreHeldToTheLimitAndGoOneByOneWithTheCaptionOnTheF
   };
   const std::vector<std::string> escolhidos = {escrever("exato.bin", 16'777'216), escrever("grande.bin", 16'777'217),
                                                escrever("um.txt", 10), escrever("dois.txt", 20)};
-  clicar("mensagens-anexar");
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("mensagens-seletor-anexos") != nullptr; }));
-  GtkWidget* seletor = teste::janelaChamada("mensagens-seletor-anexos");
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(seletor), pasta.c_str());
-  auto escolhidosAgora = [&] {
-    GSList* l = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(seletor));
-    const guint n = g_slist_length(l);
-    g_slist_free_full(l, g_free);
-    return n;
-  };
-  ASSERT_TRUE(teste::esperarAte([&] {
-    for (const auto& c : escolhidos) gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(seletor), c.c_str());
-    return escolhidosAgora() == escolhidos.size();
-  }));
-  gtk_dialog_response(GTK_DIALOG(seletor), GTK_RESPONSE_ACCEPT);
-
+  // GTK's own dialog takes one file chosen by the program; picks add up.
+  escolherUm(escolhidos[0]);
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-anexo-0") != nullptr; }));
   // The file one byte over is refused with its notice; the others wait.
+  escolherUm(escolhidos[1]);
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou(t("O anexo passa de 16 MB, o limite da Meta.")); }));
+  escolherUm(escolhidos[2]);
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-anexo-1") != nullptr; }));
+  escolherUm(escolhidos[3]);
   ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-anexo-2") != nullptr; }));
-  EXPECT_TRUE(avisou(t("O anexo passa de 16 MB, o limite da Meta.")));
   EXPECT_FALSE(w("mensagens-anexo-3"));
   std::vector<std::string> nomes;
   for (int i = 0; i < 3; ++i)
@@ -394,16 +414,9 @@ TEST_F(Compositor, PickedFilesAreHeldToTheLimitAndGoOneByOneWithTheCaptionOnTheF
   EXPECT_EQ(textoDoCampo(), "");
 
   // A failing file stops the queue: it and the later ones stay, the caption too.
-  clicar("mensagens-anexar");
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("mensagens-seletor-anexos") != nullptr; }));
-  seletor = teste::janelaChamada("mensagens-seletor-anexos");
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(seletor), pasta.c_str());
-  ASSERT_TRUE(teste::esperarAte([&] {
-    gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(seletor), escolhidos[2].c_str());
-    gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(seletor), escolhidos[3].c_str());
-    return escolhidosAgora() == 2;
-  }));
-  gtk_dialog_response(GTK_DIALOG(seletor), GTK_RESPONSE_ACCEPT);
+  escolherUm(escolhidos[2]);
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-anexo-0") != nullptr; }));
+  escolherUm(escolhidos[3]);
   ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-anexo-1") != nullptr; }));
   servico.falharNasMensagens(500, R"({"erro":"falhou"})", 1, "/conversa/c1/anexo");
   digitar("legenda");
