@@ -135,7 +135,8 @@ protected:
   }
 
   // A conversation whose customer last wrote `ha` seconds ago.
-  void guardarConversa(const std::string& id, std::int64_t ha, const std::string& rascunho = {}) {
+  void guardarConversa(const std::string& id, std::int64_t ha, const std::string& rascunho = {},
+                       std::optional<json> sugestaoIa = std::nullopt) {
     zerezi::ConversaMsg c;
     c.contaId = "whatsapp:1";
     c.id = id;
@@ -144,6 +145,7 @@ protected:
     c.ultimaEntradaId = "m1";
     c.nomePerfil = "Ana Cliente";
     c.rascunho = rascunho;
+    if (sugestaoIa) c.sugestaoIa = std::make_shared<const nlohmann::json>(*sugestaoIa);
     base::rodar(banco()->gravarConversa(c));
     zerezi::MensagemMsg m;
     m.contaId = "whatsapp:1";
@@ -259,6 +261,13 @@ protected:
     ASSERT_TRUE(teste::esperarAte([&] { return escolhidos() == 1; }));
     gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_ACCEPT);
   }
+  // The send button, whichever its case, takes presses again.
+  bool semEnvioEmCurso() const {
+    GtkWidget* b = w("mensagens-enviar");
+    if (!b) b = w("mensagens-microfone");
+    return b && gtk_widget_is_sensitive(b);
+  }
+
   bool avisou(const std::string& texto) const { return teste::mostraAviso(janela, texto); }
 
   fakes::ServicoDeConta servico;
@@ -313,7 +322,7 @@ TEST_F(Compositor, ATrimmedReplyGoesWithItsQuoteAndTheDraftIsKeptAndRestored) {
   ASSERT_TRUE(teste::esperarAte([&] { return textoDoCampo() == "Segunda tentativa"; }));
   EXPECT_TRUE(visivel("mensagens-citando"));
   EXPECT_EQ(pedidosEm("/conversa/c1/texto").size(), 2u) << "tried once, never again by itself";
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_is_sensitive(w("mensagens-enviar")); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return semEnvioEmCurso(); }));
 
   // The draft is stored a moment after the last key, and a new composer of
   // the conversation starts from it.
@@ -422,7 +431,7 @@ TEST_F(Compositor, PickedFilesAreHeldToTheLimitAndGoOneByOneWithTheCaptionOnTheF
   digitar("legenda");
   clicar("mensagens-enviar");
   ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/conversa/c1/anexo").size() == 3; }));
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_is_sensitive(w("mensagens-enviar")); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return semEnvioEmCurso(); }));
   teste::esvaziar();
   EXPECT_EQ(pedidosEm("/conversa/c1/anexo").size(), 3u);
   EXPECT_TRUE(w("mensagens-anexo-1"));
@@ -639,6 +648,90 @@ TEST_F(Compositor, WithoutAnyTemplateTheSheetSaysWhereToMakeOne) {
   nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(painel, "mensagens-folha-modelos") == nullptr; }));
   gtk_widget_destroy(painel);
+}
+
+TEST_F(Compositor, TheAiDraftAndTheSuggestionsFillTheFieldAndTheDraftsAgentTravelsWithTheSend) {
+  guardarConversa("c1", 600, {}, json{{"texto", "Temos em azul, sim!"}, {"agente", "ag-7"}});
+  servico.responder("POST", "/zu/mensagens/ia/sugerir",
+                    fakes::RespostaDoServico{200, R"({"sugestoes":["Oi! Posso ajudar?","Chega amanhã."]})"});
+  montar("c1");
+  ASSERT_TRUE(visivel("mensagens-rascunho-ia"));
+  EXPECT_EQ(teste::textoDe(w("mensagens-rascunho-titulo")), std::string(t("Rascunho de")) + " " + t("Atendente IA"))
+      << "a draft without the agent's name";
+  EXPECT_EQ(teste::textoDe(w("mensagens-rascunho-texto")), "Temos em azul, sim!");
+  ctx->modoNota = true;
+  ctx->refazer();
+  EXPECT_FALSE(visivel("mensagens-rascunho-ia")) << "not in note mode";
+  ctx->modoNota = false;
+  ctx->refazer();
+
+  // Taken into the field over what was there; the store forgets the draft.
+  digitar("texto antigo");
+  clicar("mensagens-rascunho-usar");
+  EXPECT_EQ(textoDoCampo(), "Temos em azul, sim!");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto c = base::rodar(banco()->conversa("whatsapp:1", "c1"));
+    return c && !c->sugestaoIa;
+  }));
+  reler();
+  zerezi::atualizarCompositor(compositor);
+  EXPECT_FALSE(visivel("mensagens-rascunho-ia"));
+
+  // Suggestions replace each other and a tap puts one in the field.
+  clicar("mensagens-sugerir");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-sugestao-1"); }));
+  EXPECT_EQ(pedidosEm("/ia/sugerir").size(), 1u);
+  servico.responder("POST", "/zu/mensagens/ia/sugerir", fakes::RespostaDoServico{200, R"({"sugestoes":["Só esta."]})"});
+  clicar("mensagens-sugerir");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-sugestao-1") == nullptr && visivel("mensagens-sugestao-0"); }));
+  gtk_button_clicked(GTK_BUTTON(w("mensagens-sugestao-0")));
+  EXPECT_EQ(textoDoCampo(), "Só esta.");
+  ctx->modoNota = true;
+  ctx->refazer();
+  EXPECT_FALSE(visivel("mensagens-sugestoes"));
+  ctx->modoNota = false;
+  ctx->refazer();
+  EXPECT_TRUE(visivel("mensagens-sugestoes")) << "kept in memory meanwhile";
+
+  // The agent's id goes with the next send whatever the text became, then
+  // the suggestions are gone.
+  clicar("mensagens-enviar");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/conversa/c1/texto").size() == 1; }));
+  const json corpo = json::parse(pedidosEm("/conversa/c1/texto")[0].corpo);
+  EXPECT_EQ(corpo.value("texto", ""), "Só esta.");
+  EXPECT_EQ(corpo.value("sugestao", ""), "ag-7");
+  EXPECT_FALSE(visivel("mensagens-sugestoes"));
+  ASSERT_TRUE(teste::esperarAte([&] { return semEnvioEmCurso(); }));
+  digitar("de novo");
+  clicar("mensagens-enviar");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/conversa/c1/texto").size() == 2; }));
+  EXPECT_FALSE(json::parse(pedidosEm("/conversa/c1/texto")[1].corpo).contains("sugestao"));
+}
+
+TEST_F(Compositor, AnEmojiReplacesTheSelectionOrGoesAtTheCursor) {
+  guardarConversa("c1", 600);
+  montar("c1");
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("mensagens-campo")));
+  auto escolher = [&](int i) {
+    clicar("mensagens-emoji");
+    const std::string nome = "mensagens-emoji-" + std::to_string(i);
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::acharNasJanelas(nome) != nullptr; }));
+    gtk_button_clicked(GTK_BUTTON(teste::acharNasJanelas(nome)));
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::acharNasJanelas(nome) == nullptr; }));
+  };
+  digitar("ab");
+  GtkTextIter a, z;
+  gtk_text_buffer_get_iter_at_offset(b, &a, 0);
+  gtk_text_buffer_get_iter_at_offset(b, &z, 1);
+  gtk_text_buffer_select_range(b, &a, &z);
+  escolher(9);
+  EXPECT_EQ(textoDoCampo(), "\u2764\uFE0Fb");
+  GtkTextIter cursor;
+  gtk_text_buffer_get_iter_at_mark(b, &cursor, gtk_text_buffer_get_insert(b));
+  EXPECT_EQ(gtk_text_iter_get_offset(&cursor), 2) << "right after the emoji";
+  escolher(0);
+  EXPECT_EQ(textoDoCampo(), "\u2764\uFE0F\U0001F600b");
+  EXPECT_TRUE(visivel("mensagens-enviar"));
 }
 
 } // namespace
