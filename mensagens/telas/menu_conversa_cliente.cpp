@@ -15,6 +15,7 @@
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/abrir_janela_mensagens.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/equipe_da_caixa.hpp"
 
 #include "app/estado/nucleo/processo.hpp"
@@ -403,7 +404,10 @@ base::Tarefa<void> mostrarMenuConversaCliente(GtkWidget* contexto, std::optional
     if (*valor == "abrir") {
       if (aoAbrir) aoAbrir();
     } else if (*valor == "janela") {
-      auto abrir = abrirJanelaMensagens(contexto, conversa.contaId, conversa.id);
+      // The start-up's opener when installed, else the messages window's own.
+      const auto& abridor = abridorDeJanelaDeMensagens();
+      auto abrir = abridor ? abridor(contexto, conversa.contaId, conversa.id)
+                           : abrirJanelaMensagens(contexto, conversa.contaId, conversa.id);
       const auto r = co_await std::move(abrir);
       if (r != ResultadoJanelaFlutuante::abriu && *vivo && sessao.atual()) {
         const char* texto = r == ResultadoJanelaFlutuante::jaAberta ? "Esta conversa já está aberta em outra janela."

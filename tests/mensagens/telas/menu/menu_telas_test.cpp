@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
@@ -26,6 +27,7 @@
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/equipe_da_caixa.hpp"
 #include "mensagens/telas/menu_conversa_cliente.hpp"
 #include "mensagens/telas/relatorio_de_mensagens.hpp"
@@ -101,6 +103,7 @@ protected:
     mensagens().parar();
     mensagens().instalar({});
     zerezi::AtendenteEstado::instance().limpar();
+    zerezi::abridorDeJanelaDeMensagens() = {};
     conta.clear();
     teste::esvaziar();
     base::rodar(zerezi::BancoMensagens::fechar());
@@ -447,6 +450,41 @@ TEST_F(TelasDoMenu, AbrirMarcasDeLeituraECopiaDoTelefone) {
   gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   EXPECT_STREQ(copiado, ("+" + kNumero).c_str());
   g_free(copiado);
+}
+
+TEST_F(TelasDoMenu, UmaJanelaQueNaoAbreDizPorque) {
+  std::vector<std::string> pedidasAoAbridor;
+  auto resultado = std::make_shared<zerezi::ResultadoJanelaFlutuante>();
+  zerezi::abridorDeJanelaDeMensagens() = [&pedidasAoAbridor, resultado](GtkWidget*, std::string conta,
+                                                                       std::string conversa)
+      -> base::Tarefa<zerezi::ResultadoJanelaFlutuante> {
+    pedidasAoAbridor.push_back(conta + "|" + conversa);
+    co_return *resultado;
+  };
+  const struct {
+    zerezi::ResultadoJanelaFlutuante r;
+    const char* aviso; // none when it opened
+  } casos[] = {
+      {zerezi::ResultadoJanelaFlutuante::abriu, nullptr},
+      {zerezi::ResultadoJanelaFlutuante::jaAberta, "Esta conversa já está aberta em outra janela."},
+      {zerezi::ResultadoJanelaFlutuante::limite, "Você pode manter até 2 conversas em janelas flutuantes."},
+      {zerezi::ResultadoJanelaFlutuante::falhou, "Não consegui abrir esta conversa em outra janela."},
+      {zerezi::ResultadoJanelaFlutuante::indisponivel, "Não consegui abrir esta conversa em outra janela."},
+  };
+  for (const auto& c : casos) {
+    *resultado = c.r;
+    auto fim = abrirMenu(conversa("whatsapp:1", kNumero));
+    escolher("cliente-menu-janela");
+    ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
+    if (c.aviso) {
+      EXPECT_TRUE(avisou(c.aviso)) << c.aviso;
+    } else {
+      EXPECT_FALSE(teste::mostraAviso(janela, "Não consegui abrir esta conversa em outra janela."));
+    }
+  }
+  EXPECT_EQ(pedidasAoAbridor.size(), std::size(casos));
+  EXPECT_EQ(pedidasAoAbridor.front(), "whatsapp:1|" + kNumero);
+  zerezi::abridorDeJanelaDeMensagens() = {};
 }
 
 // ---- the people of an inbox ----
