@@ -125,7 +125,7 @@ GtkWidget* tique(const std::string& status) {
   const TiqueDoStatus t = tiqueDoStatus(status);
   const char* cor = t.cor == CorDoTique::azul ? "azul" : t.cor == CorDoTique::vermelha ? "vermelha" : "secundaria";
   auto imagem = [&] {
-    GtkWidget* im = gtk_image_new_from_icon_name(t.icone, GTK_ICON_SIZE_MENU);
+    GtkWidget* im = gtk_image_new_from_icon_name(t.icone.data(), GTK_ICON_SIZE_MENU);
     gtk_image_set_pixel_size(GTK_IMAGE(im), t.tamanho);
     classe(im, cor);
     return im;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mensagens/estado/registros_mensagens.hpp"
@@ -29,7 +30,7 @@ std::string rotuloDoTipoMeta(const std::string& tipo);
 
 enum class CorDoTique { secundaria, azul, vermelha };
 struct TiqueDoStatus {
-  const char* icone;
+  std::string_view icone; // an icon name (a literal)
   int tamanho;
   CorDoTique cor;
   bool duplo = false; // delivered or read

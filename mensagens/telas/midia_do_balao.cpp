@@ -15,6 +15,7 @@
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "textos/idioma.hpp"
+#include "ui/conversa_entre_pessoas/balao_da_conversa.hpp"
 #include "ui/conversa_entre_pessoas/onda_de_audio.hpp"
 #include "ui/galeria/primeira_pagina_pdf.hpp"
 #include "ui/galeria/tocador_de_audio.hpp"
@@ -452,6 +453,19 @@ GdkPixbuf* capaDe(const std::string& bytes) {
   return r;
 }
 
+// The menu key on a focused medium opens the file menu too.
+void menuPeloTeclado(GtkWidget* botao, std::weak_ptr<Midia> fraco) {
+  g_signal_connect_data(botao, "popup-menu", G_CALLBACK(+[](GtkWidget* b, gpointer d) -> gboolean {
+                          auto e = static_cast<std::weak_ptr<Midia>*>(d)->lock();
+                          if (!e || !e->vale()) return FALSE;
+                          base::disparar(e->menuArquivo(naJanela(b, 12, 12)), "menu do arquivo da mensagem");
+                          return TRUE;
+                        }),
+                        new std::weak_ptr<Midia>(std::move(fraco)),
+                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Midia>*>(d); },
+                        GConnectFlags(0));
+}
+
 void Midia::reconstruir() {
   if (!montada || !raiz) return;
   if (conteudo) gtk_widget_destroy(conteudo);
@@ -466,6 +480,7 @@ void Midia::reconstruir() {
       gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
       gtk_container_add(GTK_CONTAINER(b), q);
       maoSobre(b);
+      menuPeloTeclado(b, fraco);
       nomear(b, "midia-imagem-" + m.midiaId, m.tipo == "sticker" ? t("Figurinha") : t("Imagem"));
       gtk::aoClicar(b, [fraco] {
         if (auto s = fraco.lock()) base::disparar(s->tocarOuAbrir(), "abrir a mídia da mensagem");
@@ -561,6 +576,7 @@ void Midia::reconstruir() {
     gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
     gtk_container_add(GTK_CONTAINER(b), cartao);
     maoSobre(b);
+    menuPeloTeclado(b, fraco);
     nomear(b, "midia-" + m.midiaId, titulo);
     gtk_widget_set_sensitive(b, !baixando);
     gtk::aoClicar(b, [fraco] {
@@ -694,6 +710,7 @@ GtkWidget* MidiaDoBalao(ControleConversaMensagens* controle, MensagemMsg mensage
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(s->raiz), FALSE);
   gtk_widget_set_halign(s->raiz, GTK_ALIGN_START);
   gtk_widget_set_name(s->raiz, ("midia-balao-" + s->m.id).c_str());
+  manterMenuProprio(s->raiz);
   std::weak_ptr<Midia> fraco = s;
   if (controle)
     s->ouvinte = controle->adicionarOuvinte([fraco] {

@@ -117,12 +117,27 @@ largura::Ponto noTopo(GtkWidget* w, double x, double y) {
   return {double(tx), double(ty)};
 }
 
+// Whether the press that is being handled landed on a part with a menu of its own.
+bool naParteComMenuProprio(GtkWidget* balao) {
+  GdkEvent* e = gtk_get_current_event();
+  if (!e) return false;
+  GtkWidget* w = gtk_get_event_widget(e);
+  gdk_event_free(e);
+  for (; w && w != balao; w = gtk_widget_get_parent(w))
+    if (g_object_get_data(G_OBJECT(w), "conversa-menu-proprio")) return true;
+  return false;
+}
+
 struct Ganchos {
   std::function<void(largura::Ponto)> abrir;
   std::function<void(largura::Ponto)> direito;
 };
 
 } // namespace balao_da_conversa_detalhe
+
+void manterMenuProprio(GtkWidget* parte) {
+  g_object_set_data(G_OBJECT(parte), "conversa-menu-proprio", GINT_TO_POINTER(1));
+}
 
 int larguraMaximaDoBalao(int disponivel, bool comFoto) {
   const int reserva = comFoto ? 47 : 12;
@@ -171,6 +186,7 @@ GtkWidget* BalaoDaConversa(OpcoesDoBalaoDaConversa o) {
   // so a text inside opens the bubble's actions rather than its own menu.
   GtkWidget* toque = gtk_event_box_new();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(toque), FALSE);
+  gtk_widget_set_name(toque, "conversa-balao-acoes");
   gtk_style_context_add_class(gtk_widget_get_style_context(toque), "conversa-balao-toque");
   gtk_container_add(GTK_CONTAINER(toque), balao);
   auto* g = new Ganchos{std::move(o.abrirAcoesNoPonto), std::move(o.aoClicarComDireito)};
@@ -194,6 +210,10 @@ GtkWidget* BalaoDaConversa(OpcoesDoBalaoDaConversa o) {
     g_signal_connect(direito, "pressed", G_CALLBACK(+[](GtkGestureMultiPress* gm, int, double x, double y, gpointer d) {
                        auto* gs = static_cast<Ganchos*>(d);
                        GtkWidget* w = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gm));
+                       if (naParteComMenuProprio(w)) {
+                         gtk_gesture_set_state(GTK_GESTURE(gm), GTK_EVENT_SEQUENCE_DENIED);
+                         return;
+                       }
                        gtk_gesture_set_state(GTK_GESTURE(gm), GTK_EVENT_SEQUENCE_CLAIMED);
                        auto f = gs->direito ? gs->direito : gs->abrir;
                        if (f) f(noTopo(w, x, y));

@@ -31,6 +31,10 @@ struct OpcoesDoBalaoDaConversa {
   std::function<void(largura::Ponto)> aoClicarComDireito;
 };
 
+// A part of a bubble's content (a file, say) whose right click opens its own
+// menu rather than the bubble's actions.
+void manterMenuProprio(GtkWidget* parte);
+
 // The widest a bubble may be with `disponivel` pixels for its row.
 int larguraMaximaDoBalao(int disponivel, bool comFoto);
 
