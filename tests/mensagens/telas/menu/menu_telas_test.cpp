@@ -26,6 +26,7 @@
 #include "mensagens/estado/mensageiros.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/perfil_visitante_site.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/equipe_da_caixa.hpp"
@@ -238,6 +239,12 @@ protected:
     return teste::esperarAte([&] { return teste::mostraAviso(janela, texto); }, 30s);
   }
   static std::string texto(const std::string& nome) { return teste::textoDe(aberto(nome)); }
+  static std::string areaDeTransferencia() {
+    gchar* t = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string r = t ? t : "";
+    g_free(t);
+    return r;
+  }
 
   fakes::ServicoDeConta servico;
   fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
@@ -447,9 +454,21 @@ TEST_F(TelasDoMenu, AbrirMarcasDeLeituraECopiaDoTelefone) {
   fim = abrirMenu(c);
   escolher("cliente-menu-telefone");
   ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
-  gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  EXPECT_STREQ(copiado, ("+" + kNumero).c_str());
-  g_free(copiado);
+  EXPECT_EQ(areaDeTransferencia(), "+" + kNumero);
+
+  // A visitor's own e-mail and phone win over the conversation id.
+  auto visitante = conversa("whatsapp:1", kNumero);
+  zerezi::PerfilVisitanteSite perfil;
+  perfil.email = "ana@exemplo.com";
+  perfil.telefone = "+55 11 4000-1234";
+  visitante.perfilVisitante = perfil;
+  for (const auto& [entrada, esperado] : {std::pair{"cliente-menu-email", perfil.email},
+                                          std::pair{"cliente-menu-telefone", perfil.telefone}}) {
+    fim = abrirMenu(visitante);
+    escolher(entrada);
+    ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
+    EXPECT_EQ(areaDeTransferencia(), esperado) << entrada;
+  }
 }
 
 TEST_F(TelasDoMenu, UmaJanelaQueNaoAbreDizPorque) {
@@ -568,6 +587,16 @@ TEST_F(TelasDoMenu, FalhaAoCarregarAsPessoasViraALinhaDeErro) {
   ASSERT_NE(esperar("mensagens-pessoas-erro"), nullptr);
   EXPECT_EQ(texto("mensagens-pessoas-erro"), "A caixa não respondeu.");
   EXPECT_EQ(aberto("mensagens-pessoas-carregando"), nullptr);
+}
+
+TEST_F(TelasDoMenu, CaixaDaPonteSemAparelhoConhecidoRecusaSemPedir) {
+  contas(json::array({{{"id", "site:cw.2.3"}, {"canal", "site"}, {"bridge_chatwoot", true}, {"papel", "dono"}}}));
+  base::rodar(mensagens().carregar());
+  ASSERT_TRUE(mensagens().aparelho().empty());
+  mostrarPessoas(raiz, "site:cw.2.3", aplicativo());
+  ASSERT_NE(esperar("mensagens-pessoas-erro"), nullptr);
+  EXPECT_EQ(texto("mensagens-pessoas-erro"), "Não foi possível salvar");
+  EXPECT_TRUE(pedidos("GET", "/zu/mensagens/conta/site:cw.2.3/pessoas").empty());
 }
 
 TEST_F(TelasDoMenu, ATrocaDeContaEncerraALista_EODialogoAberto) {
