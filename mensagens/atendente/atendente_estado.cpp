@@ -355,4 +355,11 @@ std::string rotuloDoMotivo(std::string_view motivo) {
   return t(std::string("Precisa de você"));
 }
 
+std::string rotuloDoModo(std::string_view modo) {
+  if (modo == "sugerir") return t("Sugerir");
+  if (modo == "automatico") return t("Automático");
+  if (modo == "padrao") return t("Padrão da caixa");
+  return t("Desligado");
+}
+
 } // namespace zerezi

@@ -89,5 +89,8 @@ private:
 
 // The label of a hand-over reason, in the interface language.
 std::string rotuloDoMotivo(std::string_view motivo);
+// The label of an AI mode ("padrao", "desligado", "sugerir", "automatico"),
+// translated; "Desligado" for any other value.
+std::string rotuloDoModo(std::string_view modo);
 
 } // namespace zerezi

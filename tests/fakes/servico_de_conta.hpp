@@ -342,6 +342,47 @@ public:
   struct EquipeDasMensagens;
   std::shared_ptr<EquipeDasMensagens> equipeDasMensagens_;
 
+  // ---- cabeca ----
+  // The service desk of the inbox's conversations
+  // (servico_de_conta_mensagens_cabeca.cpp), kept per conversation so that a
+  // second read shows what an action changed. From now on:
+  // POST /zu/mensagens/atendente/conta/<caixa>/conversa/<c>/assumir and
+  // /devolver; PUT .../modo {modo} answers {aviso: avisoDoModo}; PUT
+  // .../etiquetas {etiquetas} answers them; GET /zu/mensagens/atendente
+  // answers {agentes: [], conversas: {<caixa>: {<c>: {modo, etiquetas}}}}.
+  // GET /zu/mensagens/site/<site>/conversa/<c> answers {conversa: {t:
+  // "estado", conta, conversa, estado, spam, etiquetas, departamento}}, and
+  // POST there {acao} changes it first: "assumir" makes it "pessoa",
+  // "devolver_ia" "ia", "concluir" "concluida", "reabrir" "aberta", "spam"
+  // marks it spam, "transferir" keeps the target ({departamento|pessoa|
+  // agente: id}), "etiquetas" takes {etiquetas}; an unknown acao is 400.
+  // GET /zu/mensagens/site/<site>/transferencias answers `transferencias`.
+  // POST /zu/mensagens/ia/resumir answers {resumo}.
+  struct ConversaNoAtendimento {
+    std::string estado = "aberta";
+    bool spam = false;
+    std::string modo = "padrao";
+    bool assumida = false; // a person took it over from the AI
+    std::vector<std::string> etiquetas;
+    std::string departamento;
+    std::string transferidaPara; // the kind and id of the last transfer, "pessoa:7"
+    std::string atribuidaA;      // a user id; empty for nobody
+  };
+  struct AtendimentoNasMensagens {
+    std::string transferencias = R"({"departamentos":[],"pessoas":[],"agentes":[]})";
+    std::string avisoDoModo;
+    std::string resumo = "Resumo.";
+    std::map<std::string, std::string> nomes; // user id -> name, for the assignment's answer
+  };
+  AtendimentoNasMensagens& atenderAtendimentoNasMensagens();
+  // One conversation's desk state (made on first use); also serves
+  // POST /zu/mensagens/conta/<caixa>/conversa/<c>/atribuir {user_id}, which
+  // answers {para: {id, nome}} ({para: null} for nobody) and keeps
+  // GET .../atribuicoes in step.
+  ConversaNoAtendimento& conversaNoAtendimento(const std::string& caixa, const std::string& conversa);
+  struct DeskDasMensagens;
+  std::shared_ptr<DeskDasMensagens> deskDasMensagens_;
+
 private:
   std::unique_ptr<FilaDeMensagensDaConta, void (*)(FilaDeMensagensDaConta*)> filaDeMensagens_{nullptr, nullptr};
 
