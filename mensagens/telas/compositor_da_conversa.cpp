@@ -112,6 +112,12 @@ struct Estado {
   std::optional<std::int64_t> inicioGravacao; // monotonic µs
   guint timerGravacao = 0;
   bool procurandoPessoas = false;
+  bool confirmando = false;       // the "someone is answering" question is open
+  bool iniciandoGravacao = false; // a recording is starting
+  // What the strips were last drawn from: they are rebuilt only when it changes.
+  std::uint64_t versaoAnexos = 1, anexosDesenhados = 0;
+  std::uint64_t versaoSugestoes = 1, sugestoesDesenhadas = 0;
+  bool anexosComEnvio = false;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* soVer = nullptr;
@@ -305,6 +311,8 @@ void mudouSessao(Estado& e) {
   e.sugestoes.clear();
   e.sugestaoUsada.clear();
   e.pendentes.clear();
+  ++e.versaoAnexos;
+  ++e.versaoSugestoes;
   if (*e.viva) {
     limparTexto(e);
     atualizar(e);
@@ -337,7 +345,12 @@ void relatarGravando(Estado& e) {
 base::Tarefa<bool> enviarArquivo(P e, std::string bytes, std::string nome, std::string mime, bool voz);
 
 base::Tarefa<void> iniciarGravacao(P e) {
-  if (!leituraAtual(*e)) co_return;
+  if (!leituraAtual(*e) || e->iniciandoGravacao) co_return;
+  e->iniciandoGravacao = true;
+  struct Fim {
+    Estado* e;
+    ~Fim() { e->iniciandoGravacao = false; }
+  } fim{e.get()};
   if (!e->gravador) e->gravador = std::make_shared<GravadorDeVoz>();
   auto gravador = e->gravador;
   std::string caminho;
@@ -499,6 +512,7 @@ base::Tarefa<void> enviarPendentes(P e) {
     const bool ok = co_await std::move(pedido);
     if (!ok || !atual(*e)) co_return;
     if (!e->pendentes.empty()) e->pendentes.erase(e->pendentes.begin());
+    ++e->versaoAnexos;
     atualizar(*e);
   }
 }
@@ -583,8 +597,17 @@ base::Tarefa<void> enviarTexto(P e, std::string texto, ContaMensageiro conta) {
     const auto& j = op.quemResponde->json();
     std::string nome;
     if (j.is_object() && j.contains("nome") && j["nome"].is_string()) nome = j["nome"].get<std::string>();
-    auto pergunta = confirmarComQuemResponde(e, nome);
-    if (!co_await std::move(pergunta)) co_return;
+    e->confirmando = true;
+    bool seguir = false;
+    try {
+      auto pergunta = confirmarComQuemResponde(e, nome);
+      seguir = co_await std::move(pergunta);
+    } catch (...) {
+      e->confirmando = false;
+      throw;
+    }
+    e->confirmando = false;
+    if (!seguir) co_return;
   }
   const auto agora = e->ctx->conta();
   if (!atual(*e) || !agora || agora->id() != conta.id() || agora->canal() != conta.canal()) co_return;
@@ -592,6 +615,7 @@ base::Tarefa<void> enviarTexto(P e, std::string texto, ContaMensageiro conta) {
   const std::optional<MensagemMsg> citado = e->ctx->respondendo;
   e->enviando = true;
   e->sugestoes.clear();
+  ++e->versaoSugestoes;
   limparTexto(*e);
   atualizar(*e);
   ControleConversaMensagens* controle = e->ctx->controle;
@@ -633,7 +657,7 @@ base::Tarefa<void> enviarTexto(P e, std::string texto, ContaMensageiro conta) {
 }
 
 void enviar(const P& e) {
-  if (!atual(*e) || e->enviando) return;
+  if (!atual(*e) || e->enviando || e->confirmando) return;
   if (!e->pendentes.empty() && !e->ctx->modoNota) {
     base::disparar(enviarPendentes(e), "enviar os anexos de Mensagens");
     return;
@@ -695,6 +719,7 @@ base::Tarefa<void> prepararArquivos(P e, std::vector<ArquivoDeEntrada> arquivos)
       nome = "clipboard.png";
     const std::string mime = a.caminho.empty() ? std::string("image/png") : mimeDoNome(nome);
     e->pendentes.push_back({std::move(bytes), mime, std::move(nome)});
+    ++e->versaoAnexos;
     atualizar(*e);
   }
   if (*e->viva) gtk_widget_grab_focus(e->campo);
@@ -768,7 +793,10 @@ base::Tarefa<void> sugerir(P e) {
   try {
     auto pedido = e->ctx->controle->sugerir();
     auto lista = co_await std::move(pedido);
-    if (atual(*e)) e->sugestoes = std::move(lista);
+    if (atual(*e)) {
+      e->sugestoes = std::move(lista);
+      ++e->versaoSugestoes;
+    }
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
@@ -943,6 +971,7 @@ void refazerAnexos(const P& e) {
       auto p = fraco.lock();
       if (!p || p->enviando || i >= p->pendentes.size()) return;
       p->pendentes.erase(p->pendentes.begin() + static_cast<std::ptrdiff_t>(i));
+      ++p->versaoAnexos;
       atualizar(*p);
     });
     gtk_box_pack_start(GTK_BOX(chip), x, FALSE, FALSE, 0);
@@ -1013,7 +1042,11 @@ void atualizar(Estado& e) {
 
   const bool gravando = gravandoAgora(e);
   gtk_widget_set_visible(e.anexos, !e.pendentes.empty());
-  if (!e.pendentes.empty()) refazerAnexos(p);
+  if (!e.pendentes.empty() && (e.anexosDesenhados != e.versaoAnexos || e.anexosComEnvio != e.enviando)) {
+    e.anexosDesenhados = e.versaoAnexos;
+    e.anexosComEnvio = e.enviando;
+    refazerAnexos(p);
+  }
   gtk_widget_set_visible(e.faixaNota, modoNota);
 
   gtk_widget_set_visible(e.citando, e.ctx->respondendo.has_value());
@@ -1031,7 +1064,10 @@ void atualizar(Estado& e) {
 
   const bool comSugestoes = !e.sugestoes.empty() && !modoNota;
   gtk_widget_set_visible(e.sugestoesRolagem, comSugestoes);
-  if (comSugestoes) refazerSugestoes(p);
+  if (comSugestoes && e.sugestoesDesenhadas != e.versaoSugestoes) {
+    e.sugestoesDesenhadas = e.versaoSugestoes;
+    refazerSugestoes(p);
+  }
 
   gtk_widget_set_visible(e.mencionar, modoNota && r.atendimento);
   gtk_widget_set_sensitive(e.mencionar, !gravando && !e.enviando);
