@@ -64,6 +64,9 @@ GtkWidget* CompositorDaConversa(std::shared_ptr<ContextoConversaMensagens> conte
 // stored draft while the editor still holds the text it last saved.
 void atualizarCompositor(GtkWidget* compositor);
 
+// The field takes the focus (a reply asked for by a bubble or a notice).
+void focarCompositor(GtkWidget* compositor);
+
 // The view calls it when it ends, before it lets its controller go: the
 // draft is saved once more (a failure recorded through the controller) and
 // a recording abandoned. Idempotent; the widget's end runs it too.

@@ -334,6 +334,26 @@ TEST_F(Compositor, ATrimmedReplyGoesWithItsQuoteAndTheDraftIsKeptAndRestored) {
   montar("c1");
   EXPECT_EQ(textoDoCampo(), "rascunho guardado");
 
+  // Enter sends; Shift+Enter is a new line.
+  auto tecla = [&](guint mods) {
+    GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w("mensagens-campo"))));
+    ev->key.keyval = GDK_KEY_Return;
+    ev->key.state = mods;
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(w("mensagens-campo"), ev);
+    gdk_event_free(ev);
+  };
+  zerezi::focarCompositor(compositor);
+  EXPECT_TRUE(gtk_widget_is_focus(w("mensagens-campo")));
+  tecla(GDK_SHIFT_MASK);
+  EXPECT_EQ(textoDoCampo(), "rascunho guardado\n");
+  const auto antes = pedidosEm("/conversa/c1/texto").size();
+  tecla(0);
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/conversa/c1/texto").size() == antes + 1; }));
+  EXPECT_EQ(json::parse(pedidosEm("/conversa/c1/texto").back().corpo).value("texto", ""), "rascunho guardado");
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDoCampo().empty() && semEnvioEmCurso(); }));
+
   // Text typed and not yet saved is never replaced by a reload.
   digitar("ainda digitando");
   ctx->conversa->rascunho = "de outra janela";
