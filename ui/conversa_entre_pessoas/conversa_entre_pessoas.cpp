@@ -122,7 +122,9 @@ void seguirDepois(GtkWidget* rolagem) {
       G_PRIORITY_LOW,
       [](gpointer d) -> gboolean {
         auto* r = static_cast<GtkWidget*>(d);
-        if (gtk_widget_get_parent(r) || gtk_widget_get_toplevel(r) != r) irAoFim(r);
+        // Unless the person scrolled away meanwhile.
+        Estado* e = estadoDe(r);
+        if (e && e->noFim && gtk_widget_get_parent(r)) irAoFim(r);
         return G_SOURCE_REMOVE;
       },
       rolagem, g_object_unref);

@@ -45,6 +45,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/vista/texto_da_vista.hpp"
 #include "textos/idioma.hpp"
+#include "ui/conversa_entre_pessoas/conversa_entre_pessoas.hpp"
 
 namespace balao_na_tela_teste {
 namespace {
@@ -574,6 +575,94 @@ TEST_F(BalaoNaTela, OpeningAReceivedFileRefusesProgramsAndHandsADocumentToItsPro
   sair();
   ASSERT_TRUE(teste::esperarAte([&] { return !gtk_bin_get_child(GTK_BIN(w("midia-balao-p1"))); }));
   EXPECT_FALSE(w("midia-midia-p1")) << "nothing left to ask a menu from";
+}
+
+// The person-to-person thread on its own: rows in order with the day and
+// unread separators where they belong, the block flag handed to each item,
+// the empty view, and following the newest message only from the bottom.
+TEST(ConversaEntrePessoasNaTela, RowsSeparatorsBlocksAndFollowingTheNewest) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  zerezi::Idioma::aplicar("pt");
+  GDateTime* hoje = g_date_time_new_now_local();
+  GDateTime* ontem = g_date_time_add_days(hoje, -1);
+  auto em = [](GDateTime* dia, int hora, int minuto) {
+    GDateTime* d = g_date_time_new_local(g_date_time_get_year(dia), g_date_time_get_month(dia),
+                                         g_date_time_get_day_of_month(dia), hora, minuto, 0);
+    const std::int64_t r = g_date_time_to_unix(d);
+    g_date_time_unref(d);
+    return r;
+  };
+  std::vector<zerezi::ItemDaConversa> itens{{"a", "p1", em(ontem, 10, 0), false, false},
+                                            {"b", "p1", em(ontem, 10, 3), false, false},
+                                            {"c", "p2", em(hoje, 0, 1), false, false},
+                                            {"d", "p2", em(hoje, 0, 2), true, false}};
+  g_date_time_unref(ontem);
+  g_date_time_unref(hoje);
+  std::vector<std::pair<std::size_t, bool>> pedidos;
+  auto opcoes = [&](std::vector<zerezi::ItemDaConversa> is, int naoLidas) {
+    zerezi::OpcoesDaConversaEntrePessoas o;
+    o.itens = std::move(is);
+    o.construirItem = [&pedidos](std::size_t i, bool inicia) {
+      pedidos.emplace_back(i, inicia);
+      GtkWidget* l = gtk_label_new("mensagem");
+      gtk_widget_set_size_request(l, -1, 60);
+      return l;
+    };
+    o.topo = gtk_button_new_with_label("Mensagens anteriores");
+    gtk_widget_set_name(o.topo, "topo");
+    o.vazio = gtk_label_new("vazio");
+    gtk_widget_set_name(o.vazio, "vazio");
+    o.primeiraNaoLida = "c";
+    o.naoLidas = naoLidas;
+    return o;
+  };
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 500, 300);
+  GtkWidget* vista = zerezi::ConversaEntrePessoas(opcoes(itens, 2));
+  gtk_container_add(GTK_CONTAINER(janela), vista);
+  gtk_widget_show_all(janela);
+
+  EXPECT_EQ(pedidos, (std::vector<std::pair<std::size_t, bool>>{{0, true}, {1, false}, {2, true}, {3, true}}));
+  auto dia = [&](const std::string& id) {
+    GtkWidget* s = teste::achar(teste::achar(janela, "linha-" + id), "conversa-dia");
+    return s ? teste::textoDe(s) : std::string("-");
+  };
+  EXPECT_EQ(dia("a"), "Ontem");
+  EXPECT_EQ(dia("b"), "-");
+  EXPECT_EQ(dia("c"), "Hoje");
+  EXPECT_EQ(dia("d"), "-");
+  EXPECT_EQ(teste::textoDe(teste::achar(teste::achar(janela, "linha-c"), "conversa-nao-lidas")), "2 mensagens não lidas");
+  EXPECT_TRUE(teste::achar(janela, "topo"));
+  EXPECT_FALSE(teste::achar(janela, "vazio"));
+
+  // At the bottom, a new message keeps the newest in view.
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(vista));
+  auto noFim = [a] {
+    return gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) - gtk_adjustment_get_value(a) < 1;
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(a) > gtk_adjustment_get_page_size(a) && noFim(); }));
+  auto mais = itens;
+  for (int i = 0; i < 6; ++i) mais.push_back({"n" + std::to_string(i), "p2", itens.back().quando + i, false, false});
+  zerezi::definirConversaEntrePessoas(vista, opcoes(mais, 0));
+  EXPECT_FALSE(teste::achar(janela, "conversa-nao-lidas")) << "no marker without a count";
+  // Six rows of 60 px more: far enough up that a person is no longer at the bottom.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) > 400 && noFim();
+  }));
+
+  // Scrolled up to read, the position stays when more arrive.
+  gtk_adjustment_set_value(a, 0);
+  mais.push_back({"n6", "p2", itens.back().quando + 10, false, false});
+  zerezi::definirConversaEntrePessoas(vista, opcoes(mais, 0));
+  teste::girar(std::chrono::milliseconds(200));
+  EXPECT_TRUE(teste::achar(janela, "linha-n6"));
+  EXPECT_EQ(gtk_adjustment_get_value(a), 0);
+
+  // Nothing to show: the empty view, and no top control.
+  zerezi::definirConversaEntrePessoas(vista, opcoes({}, 0));
+  EXPECT_TRUE(teste::achar(janela, "vazio"));
+  EXPECT_FALSE(teste::achar(janela, "topo"));
+  gtk_widget_destroy(janela);
 }
 
 } // namespace
