@@ -754,5 +754,24 @@ TEST_F(Compositor, AnEmojiReplacesTheSelectionOrGoesAtTheCursor) {
   EXPECT_TRUE(visivel("mensagens-enviar"));
 }
 
+TEST_F(Compositor, ADraftChangedInAnotherWindowIsNeverOverwrittenAndTheEditorKeepsItsText) {
+  guardarConversa("c1", 600, "o de antes");
+  montar("c1");
+  EXPECT_EQ(textoDoCampo(), "o de antes");
+  // Another window stores its own draft meanwhile.
+  base::rodar(banco()->guardarRascunho("whatsapp:1", "c1", "da outra janela"));
+  digitar("o meu texto");
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return avisou(t("O rascunho mudou em outra janela. Seu texto continua neste editor.")); }));
+  EXPECT_EQ(textoDoCampo(), "o meu texto");
+  auto guardada = base::rodar(banco()->conversa("whatsapp:1", "c1"));
+  ASSERT_TRUE(guardada.has_value());
+  EXPECT_EQ(guardada->rascunho, "da outra janela");
+  // A reload does not take the stored draft over text the person has not saved.
+  reler();
+  zerezi::atualizarCompositor(compositor);
+  EXPECT_EQ(textoDoCampo(), "o meu texto");
+}
+
 } // namespace
 } // namespace compositor_teste
