@@ -56,7 +56,8 @@ void instalarEstilo() {
       " box.midia-cartao image.midia-icone { color: @theme_selected_bg_color; }"
       " box.midia-cartao label.midia-tamanho { font-size: 11px; color: alpha(@theme_fg_color, 0.6); }"
       " label.midia-erro { font-size: 11.5px; color: #D32F2F; }"
-      " box.midia-espera { background-color: alpha(@theme_fg_color, 0.06); border-radius: 10px; }");
+      " box.midia-espera { background-color: alpha(@theme_fg_color, 0.06); border-radius: 10px; }"
+      " button.midia-toque { padding: 0; margin: 0; border: none; min-height: 0; min-width: 0; }");
 }
 
 void nomear(GtkWidget* w, const std::string& nome, const std::string& acessivel) {
@@ -479,6 +480,7 @@ void Midia::reconstruir() {
       GtkWidget* b = gtk_button_new();
       gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
       gtk_container_add(GTK_CONTAINER(b), q);
+      gtk_style_context_add_class(gtk_widget_get_style_context(b), "midia-toque");
       maoSobre(b);
       menuPeloTeclado(b, fraco);
       nomear(b, "midia-imagem-" + m.midiaId, m.tipo == "sticker" ? t("Figurinha") : t("Imagem"));
@@ -575,6 +577,7 @@ void Midia::reconstruir() {
     GtkWidget* b = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
     gtk_container_add(GTK_CONTAINER(b), cartao);
+    gtk_style_context_add_class(gtk_widget_get_style_context(b), "midia-toque");
     maoSobre(b);
     menuPeloTeclado(b, fraco);
     nomear(b, "midia-" + m.midiaId, titulo);
