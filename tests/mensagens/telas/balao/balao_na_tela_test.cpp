@@ -351,6 +351,7 @@ TEST_F(BalaoNaTela, EachAuthorShowsItsSideNameAndTimeRow) {
   auto figurinha = mensagem("m7", "visitante", "");
   figurinha.tipo = "sticker";
   for (const auto* m : {&cliente, &ia, &colega, &eu, &local, &mencao, &figurinha}) mostrar(*m);
+  EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
 
   struct Caso {
     const char* id;
@@ -478,6 +479,11 @@ TEST_F(BalaoNaTela, APictureDecodesAndAPdfGetsItsFirstPageAsCover) {
 
   ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(w("midia-balao-q1"), "midia-erro") != nullptr; }, 30s));
   EXPECT_EQ(teste::textoDe(teste::achar(w("midia-balao-q1"), "midia-erro")), "Não foi possível mostrar esta imagem.");
+  EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
+
+  // A tap on the picture opens the media viewer over the window, at it.
+  gtk_button_clicked(GTK_BUTTON(w("midia-imagem-midia-f1")));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("visualizador-midia") != nullptr; }, 30s));
 
   // Signing out drops the media at once.
   sair();
