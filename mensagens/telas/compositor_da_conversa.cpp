@@ -989,6 +989,7 @@ void refazerSugestoes(const P& e) {
   for (std::size_t i = 0; i < e->sugestoes.size(); ++i) {
     const std::string texto = e->sugestoes[i];
     GtkWidget* b = gtk_button_new();
+    gtk_widget_set_valign(b, GTK_ALIGN_START);
     const std::string nome = "mensagens-sugestao-" + std::to_string(i);
     nomear(b, nome.c_str(), texto);
     GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -1134,19 +1135,21 @@ void montar(const P& e) {
   gtk_widget_set_margin_end(s.raiz, 12);
   gtk_widget_set_margin_top(s.raiz, 6);
   gtk_widget_set_margin_bottom(s.raiz, 10);
-  estilizar(s.raiz,
-            "box.mensagens-faixa-nota { background-color: #FEF9C3; color: #713F12; padding: 6px 10px;"
-            " border-radius: 8px; }"
-            " box.mensagens-citando { border-left: 3px solid #16A34A; padding: 4px 8px;"
-            " background-color: alpha(@theme_fg_color, 0.05); }"
-            " box.mensagens-rascunho-ia { border: 1px solid alpha(#7C3AED, 0.4); border-radius: 10px;"
-            " padding: 8px 10px; background-color: alpha(#7C3AED, 0.06); }"
-            " box.mensagens-anexo { border: 1px solid alpha(@theme_fg_color, 0.15); border-radius: 8px;"
-            " padding: 4px 6px; }"
-            " .mensagens-campo-nota, .mensagens-campo-nota textview, .mensagens-campo-nota text"
-            " { background-color: #FEF9C3; color: #422006; }"
-            " button.mensagens-enviar-nota { background-image: none; background-color: #D97706; color: white; }"
-            " .mensagens-ponto-gravando { color: #DC2626; }");
+  // Class selectors reach the composer's parts: a widget's own sheet would not.
+  static const bool estilo = gtk::instalarCss(
+      "box.mensagens-faixa-nota { background-color: #FEF9C3; color: #713F12; padding: 6px 10px;"
+      " border-radius: 8px; }"
+      " box.mensagens-citando { border-left: 3px solid #16A34A; padding: 4px 8px;"
+      " background-color: alpha(@theme_fg_color, 0.05); }"
+      " box.mensagens-rascunho-ia { border: 1px solid alpha(#7C3AED, 0.4); border-radius: 10px;"
+      " padding: 8px 10px; background-color: alpha(#7C3AED, 0.06); }"
+      " box.mensagens-anexo { border: 1px solid alpha(@theme_fg_color, 0.15); border-radius: 8px;"
+      " padding: 4px 6px; }"
+      " .mensagens-campo-nota textview, .mensagens-campo-nota textview text"
+      " { background-color: #FEF9C3; color: #422006; }"
+      " button.mensagens-enviar-nota { background-image: none; background-color: #D97706; color: white; }"
+      " label.mensagens-ponto-gravando { color: #DC2626; }");
+  (void)estilo;
 
   s.soVer = gtk_label_new(t("Você pode ver esta caixa, mas quem compartilhou não liberou responder."));
   nomear(s.soVer, "mensagens-so-ver",
@@ -1255,6 +1258,7 @@ void montar(const P& e) {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(s.sugestoesRolagem), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(s.sugestoesRolagem), TRUE);
   s.sugestoesCaixa = gtk_flow_box_new();
+  gtk_widget_set_valign(s.sugestoesCaixa, GTK_ALIGN_START);
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(s.sugestoesCaixa), GTK_SELECTION_NONE);
   gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(s.sugestoesCaixa), 6);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(s.sugestoesCaixa), 6);
