@@ -169,10 +169,14 @@ int main(int argc, char** argv) {
     const std::string endereco = servico.endereco();
     zerezi::ContextoDaContaApi::definirLeitor([endereco] { return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"}; });
     zerezi::MensagensApi::usar([endereco]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-bench"};
+      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
     });
     auto& mensagens = zerezi::MensagensEstado::instance();
     base::rodar(mensagens.carregar());
+    if (mensagens.idsDasContas().empty()) {
+      std::fprintf(stderr, "the inbox accounts did not load\n");
+      return 1;
+    }
     auto banco = base::rodar(mensagens.banco());
     if (!banco) {
       std::fprintf(stderr, "no inbox store\n");
@@ -214,6 +218,36 @@ int main(int argc, char** argv) {
       girar(std::chrono::milliseconds(100));
     }
 
+    const double razao = quadro.mediana() / piso.mediana();
+    std::printf("mensagens_page: %d conversas de canal e %d da equipe, %d rodadas\n", kCanais, kEquipe, rodadas);
+    std::printf("  primeiro quadro da página %.1f ms, leitura do banco e junção %.1f ms, razão %.2f× (meta ≤ 2×)\n",
+                quadro.mediana(), piso.mediana(), razao);
+    std::fflush(stdout);
+
+    // The list alone while the same events arrive: the page's own share.
+    double lacunaDaLista = 0;
+    {
+      GtkWidget* soLista = zerezi::MensagensPage(estado);
+      gtk_container_add(GTK_CONTAINER(janela), soLista);
+      gtk_widget_show(soLista);
+      esperar([&] { return linhas(janela) > 0; });
+      girar(std::chrono::milliseconds(300));
+      bancada::MaiorLacuna gap;
+      for (int i = 0; i < kEventos; ++i) {
+        json ev = {{"t", "msg"}, {"conta", "whatsapp:1"}, {"conversa", "5511" + std::to_string(900000000 + i * 37)},
+                   {"id", "wamid.lista" + std::to_string(i)}, {"ts", agora + i}, {"minha", false},
+                   {"texto", "Na lista " + std::to_string(i)}, {"nome", "Cliente"}, {"origem", "webhook"}};
+        base::disparar(mensagens.aplicar(std::move(ev)), "bench");
+        girar(std::chrono::milliseconds(32));
+      }
+      girar(std::chrono::milliseconds(500));
+      lacunaDaLista = gap.ms;
+      gtk_widget_destroy(soLista);
+      girar(std::chrono::milliseconds(100));
+    }
+    std::printf("  só a lista com %d eventos: maior lacuna %.2f ms (meta ≤ 16 ms)\n", kEventos, lacunaDaLista);
+    std::fflush(stdout);
+
     // A long thread beside the list, scrolled end to end while events arrive.
     zerezi::OpcoesMensagensPage o;
     o.conta = "whatsapp:1";
@@ -223,7 +257,13 @@ int main(int argc, char** argv) {
     gtk_widget_show(pagina);
     GtkWidget* fio = nullptr;
     esperar([&] { return (fio = achar(janela, "mensagens-fio")) != nullptr && gtk_widget_get_mapped(fio); });
-    GtkWidget* rolagem = fio ? gtk_widget_get_ancestor(fio, GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+    GtkWidget* rolagem = nullptr;
+    if (fio) {
+      GList* filhos = gtk_container_get_children(GTK_CONTAINER(fio));
+      for (GList* l = filhos; l && !rolagem; l = l->next)
+        if (GTK_IS_SCROLLED_WINDOW(l->data)) rolagem = GTK_WIDGET(l->data);
+      g_list_free(filhos);
+    }
     girar(std::chrono::milliseconds(500));
     double lacuna = 0;
     if (rolagem) {
@@ -253,10 +293,6 @@ int main(int argc, char** argv) {
     gtk_widget_destroy(janela);
     girar(std::chrono::milliseconds(100));
 
-    const double razao = quadro.mediana() / piso.mediana();
-    std::printf("mensagens_page: %d conversas de canal e %d da equipe, %d rodadas\n", kCanais, kEquipe, rodadas);
-    std::printf("  primeiro quadro da página %.1f ms, leitura do banco e junção %.1f ms, razão %.2f× (meta ≤ 2×)\n",
-                quadro.mediana(), piso.mediana(), razao);
     std::printf("  fio de %d mensagens rolado de ponta a ponta com %d eventos: maior lacuna %.2f ms (meta ≤ 16 ms)\n",
                 kMensagens, kEventos, lacuna);
     std::printf("  (entradas juntadas %zu)\n", vistas);

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <regex>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,57 @@ std::tm local(std::int64_t s) {
 
 constexpr std::uint32_t kPrimaria = 0x3584E4;
 
+// The rows share class rules installed once: a list of thousands would
+// otherwise parse a style sheet per label.
+void garantirCss() {
+  static bool feito = false;
+  if (feito) return;
+  feito = gtk::instalarCss(
+      "label.mcx-titulo { font-size: 13px; font-weight: 600; }"
+      "label.mcx-titulo.mcx-forte { font-weight: 700; }"
+      "label.mcx-pequeno { font-size: 12px; color: alpha(@theme_fg_color, 0.6); }"
+      "label.mcx-previa { font-size: 12px; color: alpha(@theme_fg_color, 0.65); }"
+      "label.mcx-hora { font-size: 10px; color: alpha(@theme_fg_color, 0.6); }"
+      "label.mcx-hora.mcx-verde { color: #25D366; }"
+      "label.mcx-contador { background-color: #25D366; color: white; font-weight: 700; border-radius: 999px;"
+      " font-size: 10.5px; padding: 1px 6px; }"
+      "label.mcx-contador.mcx-grande { font-size: 11px; padding: 2px 7px; }"
+      "label.mcx-chip { font-size: 10px; padding: 0 5px; border-radius: 6px; }"
+      "label.mcx-avatar-equipe { border-radius: 999px; color: white; font-weight: 700; }"
+      "image.mcx-selo-equipe { background-color: #3584E4; color: white; border-radius: 999px; padding: 2px; }"
+      "row.mensagens-selecionada { background-color: alpha(@theme_selected_bg_color, 0.22); }");
+}
+
+void classe(GtkWidget* w, const std::string& c) { gtk_style_context_add_class(gtk_widget_get_style_context(w), c.c_str()); }
+
+// "mcx-cor-RRGGBB" (text and icon colour), "mcx-chip-RRGGBB" (a label chip
+// tinted at 15 %) and "mcx-fundo-RRGGBB" (a solid background), installed at
+// first use of each colour.
+std::string classeDeCor(const char* tipo, std::uint32_t cor) {
+  static std::set<std::string> feitas;
+  char nome[32];
+  std::snprintf(nome, sizeof nome, "mcx-%s-%06x", tipo, cor & 0xFFFFFFu);
+  if (feitas.insert(nome).second) {
+    std::string regra;
+    const std::string t = tipo;
+    if (t == "cor")
+      regra = "." + std::string(nome) + " { color: " + rgba(cor, 1.0) + "; }";
+    else if (t == "chip")
+      regra = "." + std::string(nome) + " { color: " + rgba(cor, 1.0) + "; background-color: " + rgba(cor, 0.15) + "; }";
+    else
+      regra = "." + std::string(nome) + " { background-color: " + rgba(cor, 1.0) + "; }";
+    gtk::instalarCss(regra.c_str());
+  }
+  return nome;
+}
+
+GtkWidget* icone(const std::string& nome, int px, std::uint32_t cor) {
+  GtkWidget* i = gtk_image_new_from_icon_name(nome.c_str(), GTK_ICON_SIZE_MENU);
+  gtk_image_set_pixel_size(GTK_IMAGE(i), px);
+  classe(i, classeDeCor("cor", cor));
+  return i;
+}
+
 } // namespace linha_da_caixa_detalhe
 
 std::string horaDaLista(std::int64_t segundos, std::int64_t agora) {
@@ -68,9 +120,9 @@ GtkWidget* ContadorDeNaoLidas(std::int64_t quantidade, bool compacto, const std:
   gtk_widget_set_valign(l, GTK_ALIGN_CENTER);
   gtk_widget_set_halign(l, GTK_ALIGN_END);
   gtk_widget_set_size_request(l, compacto ? 18 : 20, -1);
-  estilizar(l, std::string("label { background: ") + rgba(kVerdeDasNaoLidas, 1.0) +
-                   "; color: white; font-weight: 700; border-radius: 999px; " +
-                   (compacto ? "font-size: 10.5px; padding: 1px 6px;" : "font-size: 11px; padding: 2px 7px;") + " }");
+  linha_da_caixa_detalhe::garantirCss();
+  linha_da_caixa_detalhe::classe(l, "mcx-contador");
+  if (!compacto) linha_da_caixa_detalhe::classe(l, "mcx-grande");
   return l;
 }
 
@@ -117,12 +169,19 @@ void rotular(GtkWidget* w, const std::string& nome, const std::string& acessivel
   atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
 }
 
-GtkWidget* rotuloPequeno(const std::string& texto, const std::string& css) {
+GtkWidget* rotuloPequeno(const std::string& texto, const std::string& classes) {
   GtkWidget* l = gtk_label_new(texto.c_str());
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
-  estilizar(l, "label { " + css + " }");
+  std::size_t i = 0;
+  while (i < classes.size()) {
+    const std::size_t f = classes.find(' ', i);
+    const std::string c = classes.substr(i, f == std::string::npos ? std::string::npos : f - i);
+    if (!c.empty()) classe(l, c);
+    if (f == std::string::npos) break;
+    i = f + 1;
+  }
   return l;
 }
 
@@ -141,17 +200,18 @@ GtkWidget* avatarDaEquipe(const ConversaDaCaixa& c, bool compacta) {
   GtkWidget* foto = gtk_label_new(iniciais(c.nome()).c_str());
   gtk_widget_set_name(foto, "avatar-da-equipe");
   gtk_widget_set_size_request(foto, lado, lado);
-  estilizar(foto, "label { border-radius: 999px; color: white; font-weight: 700; background: " +
-                      rgba(visual_mensagens::corDoContato(c.id()), 1.0) + "; }");
+  classe(foto, "mcx-avatar-equipe");
+  classe(foto, classeDeCor("fundo", visual_mensagens::corDoContato(c.id())));
   gtk_container_add(GTK_CONTAINER(sobre), foto);
   const std::string tipo = c.tipo();
-  const char* icone = tipo == "ia" ? "starred-symbolic" : tipo == "canal" ? "format-text-bold-symbolic" : "system-users-symbolic";
-  GtkWidget* selo = iconeColorido(icone, 10, "white");
+  const char* nomeDoIcone = tipo == "ia" ? "starred-symbolic" : tipo == "canal" ? "format-text-bold-symbolic" : "system-users-symbolic";
+  GtkWidget* selo = gtk_image_new_from_icon_name(nomeDoIcone, GTK_ICON_SIZE_MENU);
+  gtk_image_set_pixel_size(GTK_IMAGE(selo), 10);
+  classe(selo, "mcx-selo-equipe");
   rotular(selo, "selo-equipe-" + c.id(), tipo == "ia" ? t("Chat compartilhado") : t("Equipe"));
   gtk_widget_set_tooltip_text(selo, tipo == "ia" ? t("Chat compartilhado") : t("Equipe"));
   gtk_widget_set_halign(selo, GTK_ALIGN_END);
   gtk_widget_set_valign(selo, GTK_ALIGN_END);
-  estilizar(selo, "image { background: " + rgba(kPrimaria, 1.0) + "; border-radius: 999px; padding: 2px; }");
   gtk_overlay_add_overlay(GTK_OVERLAY(sobre), selo);
   return sobre;
 }
@@ -160,26 +220,21 @@ GtkWidget* linhaDaOrigem(const ConversaUnificada& e, const ContextoDaLinha& k) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(caixa, ("mensagens-origem-" + e.chave()).c_str());
   if (const auto* eq = e.daEquipe()) {
-    gtk_box_pack_start(GTK_BOX(caixa), iconeColorido("system-users-symbolic", 12, rgba(kPrimaria, 1.0)), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(caixa),
-                       rotuloPequeno(std::string(t("Equipe")) + " · " + equipeNomeDe(*eq),
-                                     "font-size: 12px; color: alpha(@theme_fg_color, 0.6);"),
+    gtk_box_pack_start(GTK_BOX(caixa), icone("system-users-symbolic", 12, kPrimaria), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), rotuloPequeno(std::string(t("Equipe")) + " · " + equipeNomeDe(*eq), "mcx-pequeno"),
                        TRUE, TRUE, 0);
     return caixa;
   }
   const ConversaMsg& c = *e.doCanal();
   auto m = Mensageiros::de(c.canal());
-  gtk_box_pack_start(GTK_BOX(caixa), iconeColorido(m->icone(), 12, rgba(m->cor() & 0xFFFFFFu, 1.0)), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), icone(m->icone(), 12, m->cor()), FALSE, FALSE, 0);
   const std::string onde = k.conta ? k.conta->origem(c.origemSite) : c.origemSite;
   gtk_box_pack_start(GTK_BOX(caixa),
-                     rotuloPequeno(onde.empty() ? m->nome() : m->nome() + " · " + onde,
-                                   "font-size: 12px; color: alpha(@theme_fg_color, 0.6);"),
+                     rotuloPequeno(onde.empty() ? m->nome() : m->nome() + " · " + onde, "mcx-pequeno"),
                      TRUE, TRUE, 0);
   if (!c.etiquetas.empty()) {
     const std::uint32_t cor = visual_mensagens::corDoContato(c.etiquetas.front());
-    GtkWidget* chip = rotuloPequeno(textoDoChipDeEtiquetas(c.etiquetas),
-                                    "font-size: 10px; padding: 0 5px; border-radius: 6px; color: " + rgba(cor, 1.0) +
-                                        "; background: " + rgba(cor, 0.15) + ";");
+    GtkWidget* chip = rotuloPequeno(textoDoChipDeEtiquetas(c.etiquetas), "mcx-chip " + classeDeCor("chip", cor));
     gtk_widget_set_name(chip, "mensagens-etiquetas");
     std::string todas;
     for (const auto& x : c.etiquetas) todas += (todas.empty() ? "" : ", ") + x;
@@ -198,17 +253,17 @@ GtkWidget* linhaDoEstado(const ConversaUnificada& e, const ContextoDaLinha& k) {
   } else {
     const ConversaMsg& c = *e.doCanal();
     if (k.precisaDePessoa) {
-      GtkWidget* mao = iconeColorido("emblem-important-symbolic", 14, rgba(kAmbarPrecisaDePessoa, 1.0));
+      GtkWidget* mao = icone("emblem-important-symbolic", 14, kAmbarPrecisaDePessoa);
       rotular(mao, "mensagens-precisa-" + c.id, t("Precisa de você"));
       gtk_box_pack_start(GTK_BOX(caixa), mao, FALSE, FALSE, 0);
     } else if (k.iaAutomatica || c.previaAutor == "ia") {
-      GtkWidget* robo = iconeColorido("applications-science-symbolic", 14, rgba(kVerdeDasNaoLidas, 1.0));
+      GtkWidget* robo = icone("applications-science-symbolic", 14, kVerdeDasNaoLidas);
       rotular(robo, "mensagens-ia-" + c.id, t("IA"));
       gtk_box_pack_start(GTK_BOX(caixa), robo, FALSE, FALSE, 0);
     }
     previa = previaDoCanal(c, k.previaDaBusca, k.quemResponde, k.euId);
   }
-  GtkWidget* l = rotuloPequeno(previa, "font-size: 12px; color: alpha(@theme_fg_color, 0.65);");
+  GtkWidget* l = rotuloPequeno(previa, "mcx-previa");
   gtk_widget_set_name(l, "mensagens-conversa-previa");
   gtk_box_pack_start(GTK_BOX(caixa), l, TRUE, TRUE, 0);
   return caixa;
@@ -218,6 +273,7 @@ GtkWidget* linhaDoEstado(const ConversaUnificada& e, const ContextoDaLinha& k) {
 
 GtkWidget* LinhaDaCaixa(CamposDaLinha campos) {
   using namespace linha_da_caixa_detalhe;
+  garantirCss();
   GtkWidget* linha = gtk_list_box_row_new();
   rotular(linha, campos.nome, campos.titulo);
   g_object_set_data_full(G_OBJECT(linha), "zerezi-linha-toque", new Toque{std::move(campos.aoTocar)},
@@ -232,8 +288,7 @@ GtkWidget* LinhaDaCaixa(CamposDaLinha campos) {
   }
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
-  GtkWidget* titulo = rotuloPequeno(campos.titulo, campos.naoLidas >= 1 ? "font-size: 13px; font-weight: 700;"
-                                                                         : "font-size: 13px; font-weight: 600;");
+  GtkWidget* titulo = rotuloPequeno(campos.titulo, campos.naoLidas >= 1 ? "mcx-titulo mcx-forte" : "mcx-titulo");
   gtk_widget_set_name(titulo, "mensagens-conversa-nome");
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   if (campos.linhaDaOrigem) gtk_box_pack_start(GTK_BOX(textos), campos.linhaDaOrigem, FALSE, FALSE, 0);
@@ -245,15 +300,12 @@ GtkWidget* LinhaDaCaixa(CamposDaLinha campos) {
   GtkWidget* hora = gtk_label_new(horaDaLista(campos.quando).c_str());
   gtk_widget_set_name(hora, "mensagens-conversa-hora");
   gtk_label_set_xalign(GTK_LABEL(hora), 1);
-  estilizar(hora, campos.naoLidas > 0 ? "label { font-size: 10px; color: " + rgba(kVerdeDasNaoLidas, 1.0) + "; }"
-                                      : std::string("label { font-size: 10px; color: alpha(@theme_fg_color, 0.6); }"));
+  classe(hora, "mcx-hora");
+  if (campos.naoLidas > 0) classe(hora, "mcx-verde");
   gtk_box_pack_start(GTK_BOX(fim), hora, FALSE, FALSE, 0);
   if (campos.naoLidas > 0)
     gtk_box_pack_start(GTK_BOX(fim), ContadorDeNaoLidas(campos.naoLidas, true, campos.chaveDoContador), FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(caixa), fim, FALSE, FALSE, 0);
-  static const bool css = gtk::instalarCss(
-      "row.mensagens-selecionada { background-color: alpha(@theme_selected_bg_color, 0.22); }");
-  (void)css;
   if (campos.selecionada) gtk_style_context_add_class(gtk_widget_get_style_context(linha), "mensagens-selecionada");
   GtkWidget* filho = caixa;
   if (campos.aoMenu) filho = largura::ComMenuDeContexto::criar(std::move(campos.aoMenu), caixa);

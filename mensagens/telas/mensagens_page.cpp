@@ -44,7 +44,7 @@ namespace mensagens_page_detalhe {
 using nlohmann::json;
 
 // Rows are made a page at a time: a list of thousands shows its first rows at once.
-constexpr int kLinhasPorVez = 80;
+constexpr int kLinhasPorVez = 40;
 constexpr int kLarguraLadoALado = 860;
 constexpr int kLarguraCompacta = 600;
 
@@ -75,6 +75,7 @@ struct Pagina {
   bool compacta = false;
   guint timerDaBusca = 0;
   guint larguraPendente = 0;
+  guint repinturaPendente = 0;
 
   std::vector<ConversaUnificada> lista;
   std::size_t mostradas = 0;
@@ -280,6 +281,19 @@ void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala) {
 
 void repintar(Pagina& p);
 
+// Listeners' changes come in bursts: one rebuild per turn of the loop.
+void agendarRepintura(Pagina& p) {
+  if (p.repinturaPendente || !*p.viva) return;
+  p.repinturaPendente = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        auto* pg = static_cast<Pagina*>(d);
+        pg->repinturaPendente = 0;
+        repintar(*pg);
+        return G_SOURCE_REMOVE;
+      },
+      &p);
+}
+
 // ---- filter and origin ----
 
 void escolherOrigem(Pagina& p, const std::string& chave) {
@@ -461,6 +475,7 @@ void atualizarFaixa(Pagina& p) {
 }
 
 void repintar(Pagina& p) {
+  if (p.repinturaPendente) g_source_remove(std::exchange(p.repinturaPendente, 0));
   if (!*p.viva || p.contaZerezi.empty()) return;
   refazerFiltro(p);
   atualizarFaixa(p);
@@ -561,10 +576,11 @@ void mudou(Pagina& p) {
     mostrarEncerrada(p, false);
     mostrarPainel(p, true);
     p.revisao = -1;
+    repintar(p);
   }
   if (static_cast<std::int64_t>(MensagensEstado::instance().revisao()) != p.revisao)
     base::disparar(recarregar(&p, p.viva), "ler as conversas de Mensagens");
-  repintar(p);
+  agendarRepintura(p);
 }
 
 void mudouEquipe(Pagina& p) {
@@ -573,7 +589,7 @@ void mudouEquipe(Pagina& p) {
     p.sala.reset();
     mostrarPainel(p);
   }
-  repintar(p);
+  agendarRepintura(p);
 }
 
 // ---- width ----
@@ -661,6 +677,7 @@ void terminar(Pagina& p) {
   if (paginaNaTela() == &p) paginaNaTela() = nullptr;
   if (p.timerDaBusca) g_source_remove(std::exchange(p.timerDaBusca, 0));
   if (p.larguraPendente) g_source_remove(std::exchange(p.larguraPendente, 0));
+  if (p.repinturaPendente) g_source_remove(std::exchange(p.repinturaPendente, 0));
   if (p.ouvinteDoEstado) MensagensEstado::instance().removerOuvinte(std::exchange(p.ouvinteDoEstado, 0));
   if (p.ouvinteDaConta) nucleo(*p.estado).removerOuvinte(std::exchange(p.ouvinteDaConta, 0));
   if (p.ouvinteDoAtendente) AtendenteEstado::instance().removerOuvinte(std::exchange(p.ouvinteDoAtendente, 0));
@@ -790,7 +807,7 @@ GtkWidget* montarColuna(Pagina& p) {
   gtk_box_pack_start(GTK_BOX(coluna), p.faixa, FALSE, FALSE, 0);
 
   p.carregando = gtk_spinner_new();
-  gtk_widget_set_name(p.carregando, "mensagens-carregando");
+  gtk_widget_set_name(p.carregando, "mensagens-lista-carregando");
   gtk_spinner_start(GTK_SPINNER(p.carregando));
   gtk_widget_set_margin_top(p.carregando, 24);
   gtk_widget_set_no_show_all(p.carregando, TRUE);
@@ -911,8 +928,8 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
   }
   p->ouvinteDoEstado = MensagensEstado::instance().adicionarOuvinte([p] { mudou(*p); });
   p->ouvinteDaConta = nucleo(estado).adicionarOuvinte([p] { mudou(*p); });
-  p->ouvinteDoAtendente = AtendenteEstado::instance().adicionarOuvinte([p] { repintar(*p); });
-  p->ouvinteDaEquipe = EquipeEstado::instance().adicionarOuvinte([p] { repintar(*p); });
+  p->ouvinteDoAtendente = AtendenteEstado::instance().adicionarOuvinte([p] { agendarRepintura(*p); });
+  p->ouvinteDaEquipe = EquipeEstado::instance().adicionarOuvinte([p] { agendarRepintura(*p); });
   p->ouvinteDaCaixa = CaixaDaEquipe::instance().adicionarOuvinte([p] { mudouEquipe(*p); });
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { terminar(*static_cast<Pagina*>(d)); }),
                    p);
