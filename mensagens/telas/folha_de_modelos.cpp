@@ -67,7 +67,8 @@ struct Folha {
   std::optional<std::vector<ModeloDaConversa>> modelos;
   std::optional<std::string> aviso;
   std::optional<ModeloDaConversa> escolhido;
-  std::vector<GtkWidget*> campos; // referenced while the sheet lives
+  std::vector<GtkWidget*> campos; // one entry per variable, inside its row
+  std::vector<GtkWidget*> linhas; // label and entry; referenced while the sheet lives
   bool enviando = false;
 
   GtkWidget* raiz = nullptr;
@@ -83,10 +84,11 @@ struct Folha {
 
   ~Folha() { soltarCampos(); }
   void soltarCampos() {
-    for (GtkWidget* c : campos) {
-      if (GtkWidget* pai = gtk_widget_get_parent(c)) gtk_container_remove(GTK_CONTAINER(pai), c);
-      g_object_unref(c);
+    for (GtkWidget* l : linhas) {
+      if (GtkWidget* pai = gtk_widget_get_parent(l)) gtk_container_remove(GTK_CONTAINER(pai), l);
+      g_object_unref(l);
     }
+    linhas.clear();
     campos.clear();
   }
   bool atual() const { return *viva && ctx->sessaoAtual(); }
@@ -117,7 +119,6 @@ void escolher(const F& f, const ModeloDaConversa& m) {
   f->soltarCampos();
   for (int i = 0; i < m.variaveis; ++i) {
     GtkWidget* c = gtk_entry_new();
-    g_object_ref_sink(c);
     const std::string rotulo = "{{" + std::to_string(i + 1) + "}}";
     const std::string nome = "mensagens-modelo-var-" + std::to_string(i);
     gtk_widget_set_name(c, nome.c_str());
@@ -130,7 +131,15 @@ void escolher(const F& f, const ModeloDaConversa& m) {
           if (auto p = static_cast<std::weak_ptr<Folha>*>(d)->lock(); p && *p->viva) mostrarPrevia(*p);
         }),
         dono, +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Folha>*>(d); }, GConnectFlags(0));
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    g_object_ref_sink(linha);
+    GtkWidget* r = gtk_label_new(rotulo.c_str());
+    gtk_label_set_width_chars(GTK_LABEL(r), 6);
+    gtk_label_set_xalign(GTK_LABEL(r), 0);
+    gtk_box_pack_start(GTK_BOX(linha), r, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), c, TRUE, TRUE, 0);
     f->campos.push_back(c);
+    f->linhas.push_back(linha);
   }
   f->escolhido = m;
   desenhar(f);
@@ -257,16 +266,9 @@ void desenhar(const F& f) {
   }
   gtk_widget_set_visible(f->formulario, f->escolhido.has_value());
   if (f->escolhido) {
-    GList* filhos = gtk_container_get_children(GTK_CONTAINER(f->caixaCampos));
-    bool iguais = g_list_length(filhos) == f->campos.size();
-    g_list_free(filhos);
-    if (!iguais) {
-      gtk::esvaziar(f->caixaCampos);
-      for (GtkWidget* c : f->campos) gtk_box_pack_start(GTK_BOX(f->caixaCampos), c, FALSE, FALSE, 0);
-    }
-    // "Voltar" keeps the fields until the next choice; coming back shows them.
-    for (GtkWidget* c : f->campos)
-      if (!gtk_widget_get_parent(c)) gtk_box_pack_start(GTK_BOX(f->caixaCampos), c, FALSE, FALSE, 0);
+    // The rows of the chosen template, in order; "Voltar" keeps them until the next choice.
+    for (GtkWidget* l : f->linhas)
+      if (!gtk_widget_get_parent(l)) gtk_box_pack_start(GTK_BOX(f->caixaCampos), l, FALSE, FALSE, 0);
     gtk_widget_show_all(f->caixaCampos);
     mostrarPrevia(*f);
   }
