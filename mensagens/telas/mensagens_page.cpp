@@ -243,9 +243,14 @@ void marcarSelecao(Pagina& p) {
   g_list_free(linhas);
 }
 
+void aplicarLargura(Pagina& p);
+void abrirPedida(Pagina& p);
+
 void abrir(Pagina& p, const std::string& conta, const std::string& conversa) {
   if (conta.empty() || conversa.empty()) return;
   ++p.geracaoNavegacao;
+  // Where it opens follows the window now, not the last layout pass.
+  if (gtk_widget_get_mapped(p.raiz) && (larguraDaJanela(p) >= kLarguraLadoALado) != p.ladoALado) aplicarLargura(p);
   if (p.ladoALado) {
     const bool forcar = p.acao.has_value();
     p.sala.reset();
@@ -551,11 +556,7 @@ base::Tarefa<void> recarregar(Pagina* p, std::shared_ptr<bool> viva) {
   }
   p->carregada = true;
   repintar(*p);
-  if (!p->pedida.conta.empty()) {
-    auto pedida = std::exchange(p->pedida, {});
-    p->acao = std::move(pedida.acaoInicial);
-    abrir(*p, pedida.conta, pedida.conversa);
-  }
+  abrirPedida(*p);
 }
 
 void mudou(Pagina& p) {
@@ -619,9 +620,19 @@ void larguraMudou(Pagina& p) {
         auto* pg = static_cast<Pagina*>(d);
         pg->larguraPendente = 0;
         aplicarLargura(*pg);
+        abrirPedida(*pg);
         return G_SOURCE_REMOVE;
       },
       &p);
+}
+
+// The conversation asked for at opening waits for the list and for the
+// page's first layout, which decides beside or pushed.
+void abrirPedida(Pagina& p) {
+  if (p.pedida.conta.empty() || !p.carregada || !gtk_widget_get_mapped(p.raiz) || p.larguraPendente) return;
+  auto pedida = std::exchange(p.pedida, {});
+  p.acao = std::move(pedida.acaoInicial);
+  abrir(p, pedida.conta, pedida.conversa);
 }
 
 // ---- new conversation ----
@@ -902,6 +913,8 @@ void montar(Pagina& p) {
   gtk_widget_set_no_show_all(p.encerrada, TRUE);
   gtk_box_pack_start(GTK_BOX(p.raiz), p.encerrada, TRUE, TRUE, 0);
 
+  // Shown in a window: its width decides the layout, then a conversation asked for opens.
+  g_signal_connect(p.raiz, "map", G_CALLBACK(+[](GtkWidget*, gpointer d) { larguraMudou(*static_cast<Pagina*>(d)); }), &p);
   g_signal_connect(p.raiz, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer d) {
                      auto* pg = static_cast<Pagina*>(d);
                      const int w = larguraDaJanela(*pg);
