@@ -64,6 +64,11 @@ void ClienteDeAvisos::notificar(const Aviso& aviso, AoNotificar fim) const {
   g_variant_builder_init(&acoes, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&acoes, "s", "default");
   g_variant_builder_add(&acoes, "s", "");
+  for (const auto& [chave, rotulo] : aviso.acoes) {
+    if (chave.empty() || chave == "default") continue;
+    g_variant_builder_add(&acoes, "s", chave.c_str());
+    g_variant_builder_add(&acoes, "s", rotulo.c_str());
+  }
   GVariantBuilder dicas;
   g_variant_builder_init(&dicas, G_VARIANT_TYPE("a{sv}"));
   if (aviso.imagem) g_variant_builder_add(&dicas, "{sv}", "image-path", g_variant_new_string(aviso.imagem->c_str()));

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/objeto_g.hpp"
 
@@ -32,6 +34,8 @@ public:
     std::string corpo; // plain text; servers read the body as markup, so it is escaped here
     std::optional<std::string> imagem; // the "image-path" hint
     bool transitorio = false;          // the "transient" hint
+    // Buttons after the default action: (key, label); a click reports the key.
+    std::vector<std::pair<std::string, std::string>> acoes;
   };
 
   struct Informacoes {

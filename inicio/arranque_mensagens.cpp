@@ -13,6 +13,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tarefa.hpp"
 #include "inicio/arranque_privado.hpp"
+#include "mensagens/estado/avisos_de_mensagens.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/abrir_janela_mensagens.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
@@ -37,16 +38,27 @@ bool tocouNoAvisoDeMensagens(AppState& s, std::int64_t id) {
   return link && abrirLinkDeMensagens(s, *link);
 }
 
+bool agiuNoAvisoDeMensagens(AppState& s, std::int64_t id, const std::string& acao) {
+  const auto link = MensagensEstado::instance().linkDoAviso(id);
+  return link && abrirLinkDeMensagens(s, avisos_de_mensagens::linkComAcao(*link, acao));
+}
+
 void ligarMensagens(AppState& s) {
   MensagensEstado::Ganchos g;
   g.ouvirConta = [&s](std::function<void()> f) { nucleo(s).adicionarOuvinte(std::move(f)); };
   g.idDoAparelho = [&s] { return aparelhoDaConta(s).garantirIdAparelho(); };
   g.emPrimeiroPlano = [&s] { return nucleo(s).emPrimeiroPlano; };
   g.avisar = [](AvisoDeMensagens aviso) {
-    base::disparar(Notificacoes::instance().avisar(std::move(aviso.titulo), std::move(aviso.texto), aviso.id),
+    base::disparar(Notificacoes::instance().avisar(std::move(aviso.titulo), std::move(aviso.texto), aviso.id,
+                                                   avisos_de_mensagens::acoesDoAviso()),
                    "aviso de Mensagens");
   };
   MensagensEstado::instance().instalar(std::move(g));
+  // The notice's "Responder" and "Assumir" open the conversation with that action.
+  Notificacoes::instance().aoAgir = [&s](std::int64_t id, const std::string& acao) {
+    if (agiuNoAvisoDeMensagens(s, id, acao)) return;
+    if (Notificacoes::instance().aoTocar) Notificacoes::instance().aoTocar(id);
+  };
   auto& bandeja = ganchosDaBandeja();
   auto anterior = std::move(bandeja.abrirDestinoDoLink);
   bandeja.abrirDestinoDoLink = [&s, anterior = std::move(anterior)](const std::string& link) {

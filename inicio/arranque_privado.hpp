@@ -82,6 +82,8 @@ void ligarMensagens(AppState& s);
 bool abrirLinkDeMensagens(AppState& s, const std::string& link);
 // A click on one of the inbox's notices; false when the notice is not one.
 bool tocouNoAvisoDeMensagens(AppState& s, std::int64_t id);
+// A button of the same notice: the conversation opens with that action.
+bool agiuNoAvisoDeMensagens(AppState& s, std::int64_t id, const std::string& acao);
 void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args);
 void darLinkDoAvisoAoPush();
 

@@ -114,6 +114,13 @@ void tratarChamadaDosAvisos(const RefDosAvisos& avisos, motor::ChamadaDeMetodo c
   aviso.icone = apoio::texto(c.argumento, "icone").value_or("");
   aviso.titulo = apoio::texto(c.argumento, "titulo").value_or("");
   aviso.corpo = apoio::texto(c.argumento, "corpo").value_or("");
+  if (const motor::Valor* acoes = c.argumento.em("acoes"); acoes && acoes->eLista()) {
+    for (const motor::Valor& a : acoes->lista()) {
+      auto chave = apoio::texto(a, "chave");
+      auto rotulo = apoio::texto(a, "rotulo");
+      if (chave && rotulo) aviso.acoes.emplace_back(*chave, *rotulo);
+    }
+  }
   a->cliente->notificar(aviso, [pedido](std::optional<std::uint32_t> n, const GError* erro) {
     if (!n) {
       pedido->resposta.erro("aviso_falhou", erro ? erro->message : "Notify failed");

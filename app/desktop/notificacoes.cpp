@@ -50,6 +50,12 @@ void Notificacoes::usarMensageiro(const motor::Mensageiro& m) {
     if (chamada.metodo != "tocou") return;
     std::int64_t id = 0;
     if (const motor::Valor* v = chamada.argumento.em("id"); v && v->eInteiro()) id = v->inteiro();
+    std::string acao;
+    if (const motor::Valor* v = chamada.argumento.em("acao"); v && v->eTexto()) acao = v->texto();
+    if (!acao.empty() && acao != "default" && aoAgir) {
+      aoAgir(id, acao);
+      return;
+    }
     if (aoTocar) aoTocar(id);
   });
 }
@@ -63,8 +69,20 @@ base::Tarefa<bool> Notificacoes::iniciar(std::string nomeDoAplicativo) {
 }
 
 base::Tarefa<void> Notificacoes::avisar(std::string titulo, std::string corpo, std::int64_t id) {
+  auto t = avisar(std::move(titulo), std::move(corpo), id, {});
+  co_await std::move(t);
+}
+
+base::Tarefa<void> Notificacoes::avisar(std::string titulo, std::string corpo, std::int64_t id,
+                                        std::vector<std::pair<std::string, std::string>> acoes) {
   if (!iniciadas_) co_return;
-  auto t = chamarOsAvisos("avisar", motor::Mapa{{"id", id}, {"titulo", std::move(titulo)}, {"corpo", std::move(corpo)}});
+  motor::Mapa arg{{"id", id}, {"titulo", std::move(titulo)}, {"corpo", std::move(corpo)}};
+  if (!acoes.empty()) {
+    motor::Lista lista;
+    for (auto& [chave, rotulo] : acoes) lista.emplace_back(motor::Mapa{{"chave", std::move(chave)}, {"rotulo", std::move(rotulo)}});
+    arg.emplace("acoes", std::move(lista));
+  }
+  auto t = chamarOsAvisos("avisar", std::move(arg));
   motor::Resposta r = co_await std::move(t);
   if (!r.ok()) {
     g_message("[avisos] aviso não mostrado: %s", r.mensagem.c_str());

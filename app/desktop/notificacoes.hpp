@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/tarefa.hpp"
 
@@ -28,12 +30,18 @@ public:
   // Raises a notice; one of the same id replaces the earlier one. Failures
   // are logged and dropped.
   base::Tarefa<void> avisar(std::string titulo, std::string corpo, std::int64_t id = 0);
+  // The same with buttons: (key, translated label); a click reaches aoAgir.
+  base::Tarefa<void> avisar(std::string titulo, std::string corpo, std::int64_t id,
+                            std::vector<std::pair<std::string, std::string>> acoes);
   base::Tarefa<void> fechar(std::int64_t id = 0);
   // Closes every notice raised so far: none of the account that leaves stays up.
   base::Tarefa<void> limparDaConta();
 
   // Called when the person clicks one of our notices, with its id.
   std::function<void(std::int64_t id)> aoTocar;
+  // Called when the person clicks one of a notice's buttons, with its key.
+  // Without it, a button counts as a click on the notice.
+  std::function<void(std::int64_t id, const std::string& acao)> aoAgir;
 
 private:
   bool iniciadas_ = false;

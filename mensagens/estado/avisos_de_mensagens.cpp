@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -87,6 +88,18 @@ std::string linkDaConversa(std::string_view conta, std::string_view conversa) {
   r += conta;
   r += '/';
   r += conversa;
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> acoesDoAviso() {
+  return {{"responder", t("Responder")}, {"assumir", t("Assumir")}};
+}
+
+std::string linkComAcao(std::string_view link, std::string_view acao) {
+  std::string r(link);
+  if (acao != "responder" && acao != "assumir") return r;
+  r += r.find('?') == std::string::npos ? "?acao=" : "&acao=";
+  r += acao;
   return r;
 }
 

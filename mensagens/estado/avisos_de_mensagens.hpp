@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -35,6 +37,11 @@ bool retido(const nlohmann::json& evento);
 std::string nomeDoAviso(const nlohmann::json& evento);
 std::string fotoDoAviso(const nlohmann::json& evento);
 std::string linkDaConversa(std::string_view conta, std::string_view conversa);
+// The buttons of a conversation's notice: (key, translated label).
+std::vector<std::pair<std::string, std::string>> acoesDoAviso();
+// The notice's link with the action a button asked for ("responder",
+// "assumir"); any other key gives the plain link.
+std::string linkComAcao(std::string_view link, std::string_view acao);
 
 } // namespace avisos_de_mensagens
 

@@ -1,5 +1,7 @@
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 
+#include <glib.h>
+
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/envio_do_site.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
@@ -31,6 +33,17 @@ bool ContextoConversaMensagens::siteChatwoot() const {
 bool ContextoConversaMensagens::podeResponder() const {
   const std::optional<ContaMensageiro> c = conta();
   return c && c->possoResponder();
+}
+
+EstadoOperacionalConversa ContextoConversaMensagens::operacional() const {
+  if (!sessaoAtual()) return {};
+  return controle->operacional();
+}
+
+conversa_mensagens::AtividadeAoVivo ContextoConversaMensagens::atividadeAoVivo() const {
+  const EstadoOperacionalConversa op = operacional();
+  return conversa_mensagens::atividadeAoVivo(op.quemResponde ? &op.quemResponde->json() : nullptr,
+                                             static_cast<std::int64_t>(g_get_real_time() / G_USEC_PER_SEC));
 }
 
 void ContextoConversaMensagens::avisar(const std::string& texto) const {

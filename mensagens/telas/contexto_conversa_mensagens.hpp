@@ -13,16 +13,20 @@
 #include "base/tarefa.hpp"
 #include "mensagens/estado/mensageiros.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
+#include "mensagens/telas/conversa_mensagens_regras.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
 class ControleConversaMensagens;
+struct EstadoOperacionalConversa;
 
 struct ContextoConversaMensagens {
   std::shared_ptr<bool> viva = std::make_shared<bool>(true); // false once the view is gone
   ControleConversaMensagens* controle = nullptr;
+  // The controller the view made: work still running keeps it alive.
+  std::shared_ptr<ControleConversaMensagens> controleProprio;
   std::string caixaId;    // fixed at the view's start
   std::string conversaId; // fixed at the view's start
   bool embutida = false;
@@ -35,6 +39,8 @@ struct ContextoConversaMensagens {
   std::optional<MensagemMsg> respondendo; // the message the composer answers
   bool ocupada = false;                   // a service action runs
   bool modoNota = false;                  // the composer writes internal notes
+  bool carregada = false;                 // the first read was applied
+  std::int64_t revisao = -1;              // of the last applied read
 
   // The view's behaviours, set by the view.
   std::function<void()> refazer;
@@ -42,6 +48,15 @@ struct ContextoConversaMensagens {
   std::function<void(std::function<base::Tarefa<void>()>)> executarAcaoSite;
   std::function<void(const MensagemMsg&)> responder;
   std::function<void()> recarregar;
+  // The same read, awaited.
+  std::function<base::Tarefa<void>()> recarregarEEsperar;
+  // Set by the composer: the keyboard focus into its field.
+  std::function<void()> focarCompositor;
+  // The conversation actions the header and the actions bar offer.
+  std::function<void()> editarEtiquetas;
+  std::function<void()> devolver; // hands the conversation back to the AI
+  std::function<void()> assumir;  // takes it over from the AI
+  std::function<void(const MensagemMsg&)> fixar; // pins, or unpins the pinned one
 
   // The controller may act, still serves the view's conversation and the
   // inbox's kind is the one the id names.
@@ -54,6 +69,10 @@ struct ContextoConversaMensagens {
   bool siteChatwoot() const;
   // "dono", "administrar" or "responder" while current.
   bool podeResponder() const;
+  // The controller's operational state while current, else the empty one.
+  EstadoOperacionalConversa operacional() const;
+  // The live-activity line of the header ("IA escrevendo…", "Ana digitando…").
+  conversa_mensagens::AtividadeAoVivo atividadeAoVivo() const;
   // A short notice at the top of the view's window.
   void avisar(const std::string& texto) const;
 };

@@ -10,8 +10,15 @@
 #include "base/texto.hpp"
 #include "mensagens/controle/controle_conversa_local.hpp"
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
+#include "mensagens/estado/acoes_conversa_textos.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/telas/barra_acoes_conversa.hpp"
+#include "mensagens/telas/contexto_conversa_mensagens.hpp"
+#include "mensagens/telas/conversa_mensagens_acoes.hpp"
+#include "mensagens/telas/conversa_mensagens_regras.hpp"
 #include "textos/idioma.hpp"
+#include "ui/conversa_entre_pessoas/conversa_entre_pessoas.hpp"
+#include "ui/pecas/faixas_de_informacao.hpp"
 #include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -19,45 +26,49 @@ namespace zerezi {
 
 namespace vista_da_conversa_detalhe {
 
-constexpr int kPagina = 60;
+using acoes_conversa_textos::textoAcaoMensagem;
+
+namespace cm = conversa_mensagens;
 
 struct Vista {
-  std::shared_ptr<bool> viva = std::make_shared<bool>(true);
-  ControleConversaMensagens* controle = nullptr;
-  // The controller this view made; running work keeps it alive past the view.
-  std::shared_ptr<ControleConversaLocal> proprio;
-  std::string conta;    // the account the view was opened for
-  std::string conversa; // and its conversation
+  std::shared_ptr<ContextoConversaMensagens> c = std::make_shared<ContextoConversaMensagens>();
   std::optional<std::string> acaoInicial;
-  bool embutida = false;
-  std::int64_t revisao = -1;
   std::uint64_t geracao = 0; // of the reads; a newer one wins
+  bool primeiraEmCurso = false;
+  bool carregandoAntigas = false;
+  bool temAntigas = false;
+  std::int64_t naoLidasAoAbrir = 0;
+  std::optional<std::string> primeiraNaoLida;
   bool enviando = false;
+  bool encerrada = false; // custody lost: the placeholder shows
   std::uint64_t ouvinte = 0;
+  guint tique = 0;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* conteudo = nullptr;
   GtkWidget* nome = nullptr;
   GtkWidget* novaJanela = nullptr;
-  GtkWidget* rolagem = nullptr;
+  GtkWidget* faixas = nullptr;
+  GtkWidget* fixada = nullptr;
+  GtkWidget* corpo = nullptr; // a stack: loading, thread
   GtkWidget* fio = nullptr;
+  GtkWidget* linha = nullptr; // the person-to-person thread
+  GtkWidget* atividade = nullptr;
   GtkWidget* campo = nullptr;
   GtkWidget* enviar = nullptr;
   GtkWidget* erro = nullptr;
-  GtkWidget* encerrada = nullptr;
+  GtkWidget* semSessao = nullptr;
 
-  // The controller may act and still serves the conversation this view shows.
-  bool sessaoAtual() const {
-    if (!*viva || !controle || !controle->atual()) return false;
-    const auto& alvo = controle->alvo();
-    return alvo.caixaId == conta && alvo.conversaId == conversa && !alvo.contaZerezi.empty();
-  }
+  bool viva() const { return c->viva && *c->viva; }
+  bool sessaoAtual() const { return c->sessaoAtual(); }
 };
 
 void nomear(GtkWidget* w, const std::string& nome, const std::string& acessivel) {
   gtk_widget_set_name(w, nome.c_str());
   if (!acessivel.empty()) atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
 }
+
+std::int64_t agora() { return static_cast<std::int64_t>(g_get_real_time() / G_USEC_PER_SEC); }
 
 std::string hora(std::int64_t ts) {
   if (ts <= 0) return {};
@@ -75,18 +86,10 @@ void mostrarErro(Vista& v, const std::string& texto) {
   gtk_widget_set_visible(v.erro, !texto.empty());
 }
 
-// The session ended or the controller moved away: nothing of the
-// conversation stays on screen.
-void encerrar(Vista& v) {
-  if (gtk_widget_get_visible(v.encerrada)) return;
-  gtk_widget_hide(v.conteudo);
-  gtk_widget_show(v.encerrada);
-}
-
 GtkWidget* balao(const MensagemMsg& m) {
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   const std::string nome = "mensagens-balao-" + m.id;
-  const bool deles = !m.minha && !m.interna;
+  const bool deles = m.autorEfetivo() == "visitante" && !m.interna;
   gtk_widget_set_halign(linha, deles ? GTK_ALIGN_START : GTK_ALIGN_END);
   gtk_widget_set_margin_start(linha, deles ? 12 : 60);
   gtk_widget_set_margin_end(linha, deles ? 60 : 12);
@@ -104,7 +107,7 @@ GtkWidget* balao(const MensagemMsg& m) {
     estilizar(marca, "label { font-size: 10.5px; font-weight: 700; color: #A16207; }");
     gtk_box_pack_start(GTK_BOX(linha), marca, FALSE, FALSE, 0);
   }
-  const std::string corpo = m.ocultada ? std::string() : (m.texto.empty() ? m.previa() : m.texto);
+  const std::string corpo = m.conteudoOcultado() ? std::string() : (m.texto.empty() ? m.previa() : m.texto);
   GtkWidget* texto = gtk_label_new(corpo.c_str());
   gtk_widget_set_name(texto, "mensagens-balao-texto");
   gtk_label_set_xalign(GTK_LABEL(texto), 0);
@@ -124,88 +127,364 @@ GtkWidget* balao(const MensagemMsg& m) {
   return linha;
 }
 
-void aplicar(Vista& v, const LeituraConversaMensagens& l) {
-  v.revisao = static_cast<std::int64_t>(l.revisao);
-  const std::string titulo = l.conversa ? l.conversa->nome() : v.conversa;
-  gtk_label_set_text(GTK_LABEL(v.nome), titulo.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(v.nome), titulo.c_str());
-  gtk::esvaziar(v.fio);
-  for (const auto& m : l.mensagens) gtk_box_pack_start(GTK_BOX(v.fio), balao(m), FALSE, FALSE, 0);
-  gtk_widget_show_all(v.fio);
-  // The newest message in view once the thread has its new height.
-  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(v.rolagem));
-  g_idle_add_full(
-      G_PRIORITY_LOW,
-      +[](gpointer d) -> gboolean {
-        auto* adj = GTK_ADJUSTMENT(d);
-        gtk_adjustment_set_value(adj, gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(a), g_object_unref);
+void focar(Vista& v) {
+  if (v.c->focarCompositor) v.c->focarCompositor();
+  else if (v.campo) gtk_widget_grab_focus(v.campo);
 }
 
-base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<bool> viva, bool primeira) {
-  if (!*viva || !v->sessaoAtual()) co_return;
+base::Tarefa<void> carregarAntigas(Vista* v, std::shared_ptr<ContextoConversaMensagens> c);
+
+// The banners, the pinned strip and the live-activity line follow every change.
+void refazerFaixas(Vista& v) {
+  auto& c = *v.c;
+  gtk::esvaziar(v.faixas);
+  gtk::esvaziar(v.fixada);
+  if (!v.sessaoAtual()) return;
+  const bool podeDevolver = c.podeResponder() && !c.ocupada;
+  for (const auto& f : cm::faixasDaConversa(c.operacional(), c.caixaId, c.conversa, podeDevolver, agora())) {
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    if (!f.chave.empty()) nomear(linha, f.chave, f.texto);
+    else nomear(linha, "mensagens-faixa-janela", f.texto);
+    CamposDaFaixaDeInformacao campos;
+    campos.icone = f.icone;
+    campos.texto = f.texto;
+    campos.cor = f.chave == "mensagens-faixa-precisa" ? 0xFFD97706 : 0xFF2563EB;
+    GtkWidget* faixa = FaixaDeInformacao::criar(campos);
+    gtk_box_pack_start(GTK_BOX(linha), faixa, TRUE, TRUE, 0);
+    if (f.devolver) {
+      GtkWidget* b = gtk_button_new_with_label(t("Devolver à IA"));
+      nomear(b, "mensagens-faixa-devolver", t("Devolver à IA"));
+      gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
+      auto ctx = v.c;
+      gtk::aoClicar(b, [ctx] {
+        if (ctx->devolver) ctx->devolver();
+      });
+      gtk_box_pack_start(GTK_BOX(linha), b, FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(v.faixas), linha, FALSE, FALSE, 0);
+  }
+  gtk_widget_show_all(v.faixas);
+
+  if (c.fixada && !c.fixada->conteudoOcultado()) {
+    const MensagemMsg m = *c.fixada;
+    GtkWidget* faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_widget_set_name(faixa, "mensagens-fixada-local");
+    gtk_widget_set_margin_start(faixa, 12);
+    gtk_widget_set_margin_end(faixa, 8);
+    gtk_widget_set_margin_top(faixa, 4);
+    gtk_widget_set_margin_bottom(faixa, 4);
+    const std::string titulo = textoAcaoMensagem("Fixada neste aparelho");
+    GtkWidget* abrir = gtk_button_new();
+    nomear(abrir, "mensagens-fixada-abrir", titulo + ": " + m.previa());
+    gtk_button_set_relief(GTK_BUTTON(abrir), GTK_RELIEF_NONE);
+    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_box_pack_start(GTK_BOX(dentro), gtk_image_new_from_icon_name("view-pin-symbolic", GTK_ICON_SIZE_BUTTON), FALSE,
+                       FALSE, 0);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* t1 = gtk_label_new(titulo.c_str());
+    gtk_widget_set_name(t1, "mensagens-fixada-titulo");
+    gtk_label_set_xalign(GTK_LABEL(t1), 0);
+    estilizar(t1, "label { font-size: 11px; font-weight: 700; }");
+    GtkWidget* t2 = gtk_label_new(m.previa().c_str());
+    gtk_widget_set_name(t2, "mensagens-fixada-previa");
+    gtk_label_set_xalign(GTK_LABEL(t2), 0);
+    gtk_label_set_single_line_mode(GTK_LABEL(t2), TRUE);
+    gtk_label_set_ellipsize(GTK_LABEL(t2), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(textos), t1, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), t2, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(dentro), textos, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(abrir), dentro);
+    gtk_box_pack_start(GTK_BOX(faixa), abrir, TRUE, TRUE, 0);
+    auto ctx = v.c;
+    gtk::aoClicar(abrir, [ctx, m] { base::disparar(cm::mostrarFixada(ctx, m), "mostrar a mensagem fixada"); });
+    const std::string desafixar = textoAcaoMensagem("Desafixar neste aparelho");
+    GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "mensagens-fixada-desafixar", desafixar.c_str());
+    gtk_widget_set_valign(fechar, GTK_ALIGN_CENTER);
+    gtk::aoClicar(fechar, [ctx, m] {
+      if (ctx->fixar) ctx->fixar(m);
+    });
+    gtk_box_pack_start(GTK_BOX(faixa), fechar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(v.fixada), faixa, FALSE, FALSE, 0);
+    gtk_widget_show_all(v.fixada);
+  }
+
+  const cm::AtividadeAoVivo a = c.atividadeAoVivo();
+  gtk_label_set_text(GTK_LABEL(v.atividade), a.texto.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(v.atividade), a.texto.c_str());
+  gtk_widget_set_visible(v.atividade, !a.texto.empty());
+}
+
+// The thread from the loaded messages.
+void refazerFio(Vista& v) {
+  auto& c = *v.c;
+  OpcoesDaConversaEntrePessoas o;
+  for (const auto& m : c.mensagens) o.itens.push_back(cm::itemDaMensagem(m, c.conversaId));
+  Vista* p = &v;
+  o.construirItem = [p](std::size_t i, bool) -> GtkWidget* {
+    auto& ms = p->c->mensagens;
+    if (i >= ms.size()) return nullptr;
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(caixa, ("msg-" + ms[i].id).c_str());
+    gtk_box_pack_start(GTK_BOX(caixa), balao(ms[i]), FALSE, FALSE, 0);
+    return caixa;
+  };
+  if (v.temAntigas) {
+    const char* texto = t("Mensagens anteriores");
+    GtkWidget* b = gtk_button_new_with_label(texto);
+    nomear(b, "mensagens-anteriores", texto);
+    gtk_widget_set_halign(b, GTK_ALIGN_CENTER);
+    gtk_widget_set_margin_bottom(b, 8);
+    gtk::aoClicar(b, [p] { base::disparar(carregarAntigas(p, p->c), "mensagens anteriores da conversa"); });
+    o.topo = b;
+  }
+  GtkWidget* vazio = gtk_label_new(t("Nenhuma mensagem neste aparelho ainda."));
+  gtk_widget_set_name(vazio, "mensagens-fio-vazio");
+  gtk_widget_set_margin_top(vazio, 40);
+  o.vazio = vazio;
+  o.primeiraNaoLida = v.primeiraNaoLida.value_or("");
+  o.naoLidas = static_cast<int>(v.naoLidasAoAbrir);
+  definirConversaEntrePessoas(v.linha, std::move(o));
+}
+
+void refazer(Vista& v) {
+  if (!v.viva()) return;
+  const bool atual = v.sessaoAtual();
+  gtk_widget_set_visible(v.conteudo, atual);
+  gtk_widget_set_visible(v.semSessao, !atual);
+  if (!atual) return;
+  refazerFaixas(v);
+  gtk_stack_set_visible_child_name(GTK_STACK(v.corpo), v.c->carregada ? "fio" : "carregando");
+  if (v.enviar) gtk_widget_set_sensitive(v.enviar, !v.enviando);
+}
+
+// Custody lost: nothing of the conversation stays, in the view or its parts.
+void mudouSessao(Vista& v) {
+  auto& c = *v.c;
+  v.encerrada = true;
+  if (c.controle) c.controle->pararDigitacao();
+  c.mensagens.clear();
+  c.conversa.reset();
+  c.fixada.reset();
+  c.respondendo.reset();
+  c.carregada = false;
+  c.revisao = -1;
+  c.ocupada = false;
+  c.modoNota = false;
+  v.temAntigas = false;
+  v.naoLidasAoAbrir = 0;
+  v.primeiraNaoLida.reset();
+  ++v.geracao;
+  if (v.campo) gtk_entry_set_text(GTK_ENTRY(v.campo), "");
+  mostrarErro(v, "");
+  refazerFio(v);
+  refazer(v);
+}
+
+base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<ContextoConversaMensagens> c, bool primeira) {
+  if (!*c->viva) co_return;
+  if (!c->sessaoAtual()) {
+    mudouSessao(*v);
+    co_return;
+  }
   const std::uint64_t geracao = ++v->geracao;
-  ControleConversaMensagens* controle = v->controle;
-  const auto guarda = v->proprio;
+  const int limite = cm::limiteDaLeitura(primeira, c->mensagens.size());
+  if (primeira) v->primeiraEmCurso = true;
   std::optional<LeituraConversaMensagens> leitura;
   try {
-    auto t = controle->ler(kPagina);
+    auto t = c->controle->ler(limite);
     leitura = co_await std::move(t);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    if (*viva && v->sessaoAtual() && geracao == v->geracao) mostrarErro(*v, textoDoErroDeMensagens(std::current_exception()));
+    if (!*c->viva) co_return;
+    if (primeira) v->primeiraEmCurso = false;
+    if (!c->sessaoAtual()) {
+      mudouSessao(*v);
+      co_return;
+    }
+    throw;
+  }
+  if (!*c->viva) co_return;
+  if (primeira) v->primeiraEmCurso = false;
+  if (!c->sessaoAtual()) {
+    mudouSessao(*v);
     co_return;
   }
-  if (!*viva) co_return;
-  if (!v->sessaoAtual()) {
-    encerrar(*v);
-    co_return;
-  }
-  if (geracao != v->geracao) co_return;
   if (!leitura) {
-    mostrarErro(*v, t("Não foi possível abrir as mensagens."));
+    if (primeira) mostrarErro(*v, t("Não foi possível abrir as mensagens."));
     co_return;
   }
-  aplicar(*v, *leitura);
-  if (!primeira) co_return;
+  // A later read started meanwhile and will bring newer data; the first one
+  // still sets what the opening alone knows.
+  const bool antiga = geracao != v->geracao;
+  if (primeira) {
+    v->naoLidasAoAbrir = leitura->conversa ? leitura->conversa->naoLidas : 0;
+    v->primeiraNaoLida = cm::primeiraNaoLida(leitura->mensagens, v->naoLidasAoAbrir);
+    v->temAntigas = leitura->mensagens.size() >= static_cast<std::size_t>(cm::kPaginaDaConversa);
+  }
+  if (antiga && c->carregada) co_return;
+  v->encerrada = false;
+  c->revisao = static_cast<std::int64_t>(leitura->revisao);
+  c->fixada = std::move(leitura->fixada);
+  c->conversa = std::move(leitura->conversa);
+  // A read that started before an older page came in must not drop it.
+  std::vector<MensagemMsg> lidas = std::move(leitura->mensagens);
+  if (!primeira && lidas.size() >= static_cast<std::size_t>(limite) && !lidas.empty()) {
+    std::vector<MensagemMsg> juntas;
+    for (auto& m : c->mensagens) {
+      if (m.ts >= lidas.front().ts) break;
+      juntas.push_back(std::move(m));
+    }
+    juntas.insert(juntas.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
+    lidas = std::move(juntas);
+  }
+  c->mensagens = std::move(lidas);
+  c->carregada = true;
+  const std::string titulo = c->conversa ? c->conversa->nome() : c->conversaId;
+  gtk_label_set_text(GTK_LABEL(v->nome), titulo.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(v->nome), titulo.c_str());
+  mostrarErro(*v, "");
+  refazerFio(*v);
+  refazer(*v);
+}
+
+base::Tarefa<void> carregarAntigas(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
+  if (!*c->viva || !c->sessaoAtual() || c->mensagens.empty() || v->carregandoAntigas) co_return;
+  v->carregandoAntigas = true;
+  const std::int64_t antes = c->mensagens.front().ts;
+  std::optional<LeituraConversaMensagens> leitura;
   try {
-    auto abertura = controle->abrir();
+    auto t = c->controle->ler(cm::kPaginaDaConversa, antes);
+    leitura = co_await std::move(t);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    if (!*c->viva) co_return;
+    v->carregandoAntigas = false;
+    if (!c->sessaoAtual()) mudouSessao(*v);
+    else mostrarErro(*v, textoDoErroDeMensagens(std::current_exception()));
+    co_return;
+  }
+  if (!*c->viva) co_return;
+  v->carregandoAntigas = false;
+  if (!c->sessaoAtual()) {
+    mudouSessao(*v);
+    co_return;
+  }
+  if (!leitura) co_return;
+  v->temAntigas = leitura->mensagens.size() >= static_cast<std::size_t>(cm::kPaginaDaConversa);
+  std::vector<MensagemMsg> juntas = std::move(leitura->mensagens);
+  juntas.insert(juntas.end(), std::make_move_iterator(c->mensagens.begin()),
+                std::make_move_iterator(c->mensagens.end()));
+  c->mensagens = std::move(juntas);
+  // The rows above grow the thread: keep the message that was on top in place.
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(v->linha));
+  const double deBaixo = gtk_adjustment_get_upper(a) - gtk_adjustment_get_value(a);
+  refazerFio(*v);
+  struct Volta {
+    GtkAdjustment* a;
+    double deBaixo;
+  };
+  g_object_ref(a);
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer d) -> gboolean {
+        auto* volta = static_cast<Volta*>(d);
+        gtk_adjustment_set_value(volta->a, gtk_adjustment_get_upper(volta->a) - volta->deBaixo);
+        return G_SOURCE_REMOVE;
+      },
+      new Volta{a, deBaixo},
+      +[](gpointer d) {
+        auto* volta = static_cast<Volta*>(d);
+        g_object_unref(volta->a);
+        delete volta;
+      });
+  refazer(*v);
+}
+
+// First read, then the conversation is marked open and read: the marker
+// keeps the unread count from before.
+base::Tarefa<void> abrirComNaoLidas(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
+  try {
+    auto t = recarregar(v, c, true);
+    co_await std::move(t);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    if (*c->viva) mostrarErro(*v, textoDoErroDeMensagens(std::current_exception()));
+    co_return;
+  }
+  if (!*c->viva || !c->sessaoAtual() || !c->carregada) co_return;
+  // Changes noticed while the first read ran.
+  if (static_cast<std::int64_t>(c->controle->revisao()) != c->revisao)
+    base::disparar(recarregar(v, c, false), "reler a conversa de Mensagens");
+  try {
+    auto abertura = c->controle->abrir();
     co_await std::move(abertura);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
     // Read marks are best effort: the thread is on screen either way.
   }
-  if (!*viva || !v->sessaoAtual()) co_return;
-  if (v->acaoInicial == "responder") gtk_widget_grab_focus(v->campo);
+  if (*c->viva && !c->sessaoAtual()) mudouSessao(*v);
 }
 
-base::Tarefa<void> enviar(Vista* v, std::shared_ptr<bool> viva) {
-  if (!*viva || v->enviando || !v->sessaoAtual()) co_return;
+base::Tarefa<void> lerEstadoSite(std::shared_ptr<ContextoConversaMensagens> c) {
+  try {
+    auto t = c->controle->lerEstadoSite();
+    co_await std::move(t);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+}
+
+// A notice asked to answer or to take over: the inbox list may not be loaded
+// yet, so it is refreshed first; a failed refresh carries nothing out.
+base::Tarefa<void> acaoPeloAviso(Vista* v, std::shared_ptr<ContextoConversaMensagens> c, std::string acao) {
+  if (!*c->viva) co_return;
+  if (!c->controle->conta()) {
+    try {
+      auto t = c->controle->atualizarCaixa();
+      co_await std::move(t);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (...) {
+      co_return;
+    }
+  }
+  if (!*c->viva || !c->podeResponder()) co_return;
+  if (acao == "responder") {
+    focar(*v);
+    co_return;
+  }
+  auto ctx = c;
+  auto assumir = [ctx]() { return ctx->controle->assumir(); };
+  auto t = cm::executarAcaoSite(c, assumir);
+  co_await std::move(t);
+}
+
+base::Tarefa<void> enviar(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
+  if (!*c->viva || v->enviando || !c->sessaoAtual()) co_return;
   const std::string texto = base::aparar(gtk::textoDoCampo(v->campo));
   if (texto.empty()) co_return;
   v->enviando = true;
   gtk_widget_set_sensitive(v->enviar, FALSE);
   mostrarErro(*v, "");
-  ControleConversaMensagens* controle = v->controle;
-  const auto guarda = v->proprio;
   std::string falha;
   try {
-    auto t = controle->enviarTexto(texto, "", "");
+    auto t = c->controle->enviarTexto(texto, c->respondendo ? c->respondendo->id : std::string(), "");
     co_await std::move(t);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
     falha = textoDoErroDeMensagens(std::current_exception());
   }
-  if (!*viva) co_return;
+  if (!*c->viva) co_return;
   v->enviando = false;
   gtk_widget_set_sensitive(v->enviar, TRUE);
-  if (!v->sessaoAtual()) {
-    encerrar(*v);
+  if (!c->sessaoAtual()) {
+    mudouSessao(*v);
     co_return;
   }
   if (!falha.empty()) {
@@ -213,9 +492,10 @@ base::Tarefa<void> enviar(Vista* v, std::shared_ptr<bool> viva) {
     mostrarErro(*v, falha);
     co_return;
   }
+  c->respondendo.reset();
   if (base::aparar(gtk::textoDoCampo(v->campo)) == texto) gtk_entry_set_text(GTK_ENTRY(v->campo), "");
-  controle->digitando(false);
-  auto t = recarregar(v, viva, false);
+  c->controle->digitando(false);
+  auto t = recarregar(v, c, false);
   co_await std::move(t);
 }
 
@@ -228,54 +508,102 @@ std::optional<std::string> avisoDaJanela(ResultadoJanelaFlutuante r) {
   }
 }
 
-base::Tarefa<void> abrirEmJanela(Vista* v, std::shared_ptr<bool> viva) {
+base::Tarefa<void> abrirEmJanela(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
   auto& abridor = abridorDeJanelaDeMensagens();
-  if (!abridor || !*viva || !v->sessaoAtual()) co_return;
+  if (!abridor || !*c->viva || !c->sessaoAtual()) co_return;
   gtk_widget_set_sensitive(v->novaJanela, FALSE);
   ResultadoJanelaFlutuante r = ResultadoJanelaFlutuante::falhou;
   try {
-    auto t = abridor(v->raiz, v->conta, v->conversa);
+    auto t = abridor(v->raiz, c->caixaId, c->conversaId);
     r = co_await std::move(t);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
     r = ResultadoJanelaFlutuante::falhou;
   }
-  if (!*viva) co_return;
+  if (!*c->viva) co_return;
   gtk_widget_set_sensitive(v->novaJanela, TRUE);
-  if (!v->sessaoAtual()) co_return;
+  if (!c->sessaoAtual()) co_return;
   mostrarErro(*v, avisoDaJanela(r).value_or(""));
 }
 
 void mudou(Vista& v) {
-  if (!*v.viva) return;
+  if (!v.viva()) return;
   if (!v.sessaoAtual()) {
-    encerrar(v);
+    if (!v.encerrada) mudouSessao(v);
     return;
   }
-  if (static_cast<std::int64_t>(v.controle->revisao()) != v.revisao)
-    base::disparar(recarregar(&v, v.viva, false), "reler a conversa de Mensagens");
+  // Back in custody after a refresh of the inbox list: read again.
+  if (!v.primeiraEmCurso && static_cast<std::int64_t>(v.c->controle->revisao()) != v.c->revisao)
+    base::disparar(recarregar(&v, v.c, false), "reler a conversa de Mensagens");
+  refazer(v);
 }
 
 void terminar(Vista& v) {
-  if (!*v.viva) return;
-  *v.viva = false;
-  if (v.controle && v.ouvinte) v.controle->removerOuvinte(std::exchange(v.ouvinte, 0));
-  if (v.controle) {
-    v.controle->pararDigitacao();
-    const auto& alvo = v.controle->alvo();
-    if (v.controle->atual() && alvo.caixaId == v.conta && alvo.conversaId == v.conversa) {
-      v.controle->fechar();
-      v.controle->digitando(false);
+  if (!v.viva()) return;
+  auto& c = *v.c;
+  *c.viva = false;
+  if (v.tique && v.raiz) gtk_widget_remove_tick_callback(v.raiz, std::exchange(v.tique, 0));
+  if (c.controle && v.ouvinte) c.controle->removerOuvinte(std::exchange(v.ouvinte, 0));
+  if (c.controle) {
+    c.controle->pararDigitacao();
+    if (c.sessaoAtual()) {
+      c.controle->fechar();
+      c.controle->digitando(false);
     }
   }
-  if (v.proprio) v.proprio->dispose();
+  c.refazer = nullptr;
+  c.recarregar = nullptr;
+  c.recarregarEEsperar = nullptr;
+  c.responder = nullptr;
+  c.focarCompositor = nullptr;
+}
+
+// The view's behaviours the parts reach through the context.
+void ligarContexto(Vista& v) {
+  Vista* p = &v;
+  auto& c = *v.c;
+  std::weak_ptr<ContextoConversaMensagens> fraco = v.c;
+  c.refazer = [p] { refazer(*p); };
+  c.recarregar = [p] { base::disparar(recarregar(p, p->c, false), "reler a conversa de Mensagens"); };
+  c.recarregarEEsperar = [p]() { return recarregar(p, p->c, false); };
+  c.executarAcaoSite = [fraco](std::function<base::Tarefa<void>()> acao) {
+    if (auto ctx = fraco.lock()) base::disparar(cm::executarAcaoSite(ctx, std::move(acao)), "ação da conversa");
+  };
+  c.responder = [p](const MensagemMsg& m) {
+    if (!p->sessaoAtual() || !p->c->podeResponder() || m.interna) return;
+    p->c->respondendo = m;
+    refazer(*p);
+    focar(*p);
+  };
+  c.fixar = [fraco](const MensagemMsg& m) {
+    if (auto ctx = fraco.lock()) base::disparar(cm::fixar(ctx, m), "fixar a mensagem");
+  };
+  c.editarEtiquetas = [fraco] {
+    if (auto ctx = fraco.lock()) base::disparar(cm::editarEtiquetas(ctx), "etiquetas da conversa");
+  };
+  c.devolver = [fraco] {
+    auto ctx = fraco.lock();
+    if (!ctx || !ctx->executarAcaoSite) return;
+    ControleConversaMensagens* controle = ctx->controle;
+    ctx->executarAcaoSite([controle] { return controle->devolver(); });
+  };
+  c.assumir = [fraco] {
+    auto ctx = fraco.lock();
+    if (!ctx || !ctx->executarAcaoSite) return;
+    ControleConversaMensagens* controle = ctx->controle;
+    ctx->executarAcaoSite([controle] { return controle->assumir(); });
+  };
 }
 
 void montar(Vista& v) {
+  auto& c = *v.c;
   v.raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   nomear(v.raiz, "mensagens-conversa-view", t("Conversa"));
+  c.tela = v.raiz;
+  if (c.embutida) gtk_style_context_add_class(gtk_widget_get_style_context(v.raiz), "mensagens-conversa-embutida");
   v.conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_no_show_all(v.conteudo, TRUE);
   gtk_box_pack_start(GTK_BOX(v.raiz), v.conteudo, TRUE, TRUE, 0);
 
   GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -284,30 +612,58 @@ void montar(Vista& v) {
   gtk_widget_set_margin_end(cabecalho, 10);
   gtk_widget_set_margin_top(cabecalho, 8);
   gtk_widget_set_margin_bottom(cabecalho, 8);
-  v.nome = gtk_label_new(v.conversa.c_str());
+  v.nome = gtk_label_new(c.conversaId.c_str());
   gtk_widget_set_name(v.nome, "mensagens-cabecalho-nome");
   gtk_label_set_xalign(GTK_LABEL(v.nome), 0);
   gtk_label_set_ellipsize(GTK_LABEL(v.nome), PANGO_ELLIPSIZE_END);
   estilizar(v.nome, "label { font-size: 15px; font-weight: 700; }");
   gtk_box_pack_start(GTK_BOX(cabecalho), v.nome, TRUE, TRUE, 0);
+  Vista* p = &v;
   // A messages window does not open another one.
   if (!processo::janelaSecundaria() && abridorDeJanelaDeMensagens()) {
     v.novaJanela = gtk::botaoDeIcone("window-new-symbolic", "mensagens-nova-janela", t("Abrir em nova janela"));
-    Vista* p = &v;
-    gtk::aoClicar(v.novaJanela, [p] { base::disparar(abrirEmJanela(p, p->viva), "abrir a conversa em outra janela"); });
+    gtk::aoClicar(v.novaJanela, [p] { base::disparar(abrirEmJanela(p, p->c), "abrir a conversa em outra janela"); });
     gtk_box_pack_end(GTK_BOX(cabecalho), v.novaJanela, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(v.conteudo), cabecalho, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(v.conteudo), barraAcoesConversa(v.c), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
 
-  v.rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  nomear(v.rolagem, "mensagens-fio", t("Mensagens"));
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(v.rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  v.fio = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_widget_set_margin_top(v.fio, 10);
-  gtk_widget_set_margin_bottom(v.fio, 10);
-  gtk_container_add(GTK_CONTAINER(v.rolagem), v.fio);
-  gtk_box_pack_start(GTK_BOX(v.conteudo), v.rolagem, TRUE, TRUE, 0);
+  v.faixas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(v.faixas, "mensagens-faixas");
+  gtk_box_pack_start(GTK_BOX(v.conteudo), v.faixas, FALSE, FALSE, 0);
+  v.fixada = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(v.conteudo), v.fixada, FALSE, FALSE, 0);
+
+  v.corpo = gtk_stack_new();
+  gtk_widget_set_vexpand(v.corpo, TRUE);
+  GtkWidget* giro = gtk_spinner_new();
+  nomear(giro, "mensagens-carregando", t("Conversa"));
+  gtk_spinner_start(GTK_SPINNER(giro));
+  gtk_widget_set_halign(giro, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(giro, GTK_ALIGN_CENTER);
+  gtk_stack_add_named(GTK_STACK(v.corpo), giro, "carregando");
+  v.fio = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  nomear(v.fio, "mensagens-fio", t("Mensagens"));
+  v.linha = ConversaEntrePessoas({});
+  nomear(v.linha, "mensagens-linha-" + c.caixaId + "-" + c.conversaId, t("Mensagens"));
+  gtk_box_pack_start(GTK_BOX(v.fio), v.linha, TRUE, TRUE, 0);
+  // Scrolled to the top with more to show: the next older page.
+  g_signal_connect(v.linha, "edge-reached", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType pos, gpointer d) {
+                     auto* vista = static_cast<Vista*>(d);
+                     if (pos == GTK_POS_TOP && vista->temAntigas && vista->viva())
+                       base::disparar(carregarAntigas(vista, vista->c), "mensagens anteriores da conversa");
+                   }),
+                   p);
+  v.atividade = gtk_label_new("");
+  gtk_widget_set_name(v.atividade, "mensagens-atividade");
+  gtk_label_set_xalign(GTK_LABEL(v.atividade), 0);
+  gtk_widget_set_margin_start(v.atividade, 16);
+  estilizar(v.atividade, "label { font-size: 12px; font-style: italic; color: alpha(@theme_fg_color, 0.7); }");
+  gtk_widget_set_no_show_all(v.atividade, TRUE);
+  gtk_box_pack_start(GTK_BOX(v.fio), v.atividade, FALSE, FALSE, 2);
+  gtk_stack_add_named(GTK_STACK(v.corpo), v.fio, "fio");
+  gtk_box_pack_start(GTK_BOX(v.conteudo), v.corpo, TRUE, TRUE, 0);
 
   v.erro = gtk_label_new("");
   gtk_widget_set_name(v.erro, "mensagens-erro");
@@ -337,33 +693,50 @@ void montar(Vista& v) {
   gtk_box_pack_start(GTK_BOX(compositor), v.enviar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), compositor, FALSE, FALSE, 0);
 
-  Vista* p = &v;
-  gtk::aoClicar(v.enviar, [p] { base::disparar(enviar(p, p->viva), "enviar a resposta de Mensagens"); });
+  gtk::aoClicar(v.enviar, [p] { base::disparar(enviar(p, p->c), "enviar a resposta de Mensagens"); });
   g_signal_connect(v.campo, "activate", G_CALLBACK(+[](GtkEntry*, gpointer d) {
                      auto* vista = static_cast<Vista*>(d);
-                     base::disparar(enviar(vista, vista->viva), "enviar a resposta de Mensagens");
+                     base::disparar(enviar(vista, vista->c), "enviar a resposta de Mensagens");
                    }),
                    p);
   g_signal_connect(v.campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
                      auto* vista = static_cast<Vista*>(d);
                      if (!vista->sessaoAtual()) return;
                      const bool algo = gtk_entry_get_text_length(GTK_ENTRY(e)) > 0;
-                     vista->controle->digitando(algo);
+                     vista->c->controle->digitando(algo);
                    }),
                    p);
+  for (GtkWidget* w : {cabecalho, v.faixas, v.fixada, v.corpo, compositor}) gtk_widget_show_all(w);
+  gtk_widget_show(v.corpo);
 
-  v.encerrada = gtk_label_new(t("Entre na sua conta Zerezi para usar Mensagens."));
-  gtk_widget_set_name(v.encerrada, "mensagens-sessao-encerrada");
-  gtk_label_set_line_wrap(GTK_LABEL(v.encerrada), TRUE);
-  gtk_widget_set_margin_start(v.encerrada, 16);
-  gtk_widget_set_margin_end(v.encerrada, 16);
-  gtk_widget_set_margin_top(v.encerrada, 16);
-  gtk_widget_set_margin_bottom(v.encerrada, 16);
-  gtk_widget_set_no_show_all(v.encerrada, TRUE);
-  gtk_box_pack_start(GTK_BOX(v.raiz), v.encerrada, TRUE, TRUE, 0);
+  v.semSessao = gtk_label_new(t("Nenhuma mensagem neste aparelho ainda."));
+  gtk_widget_set_name(v.semSessao, "mensagens-conversa-sem-sessao");
+  gtk_label_set_line_wrap(GTK_LABEL(v.semSessao), TRUE);
+  gtk_label_set_justify(GTK_LABEL(v.semSessao), GTK_JUSTIFY_CENTER);
+  gtk_widget_set_halign(v.semSessao, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(v.semSessao, GTK_ALIGN_CENTER);
+  gtk_widget_set_no_show_all(v.semSessao, TRUE);
+  gtk_box_pack_start(GTK_BOX(v.raiz), v.semSessao, TRUE, TRUE, 0);
+}
+
+// The notice's action runs once the view has drawn its first frame.
+gboolean aposPrimeiroQuadro(GtkWidget*, GdkFrameClock*, gpointer d) {
+  auto* v = static_cast<Vista*>(d);
+  v->tique = 0;
+  if (v->viva() && v->acaoInicial) {
+    const std::string acao = *std::exchange(v->acaoInicial, std::nullopt);
+    base::disparar(acaoPeloAviso(v, v->c, acao), "ação pedida pelo aviso");
+  }
+  return G_SOURCE_REMOVE;
 }
 
 } // namespace vista_da_conversa_detalhe
+
+std::shared_ptr<ContextoConversaMensagens> contextoDaConversaView(GtkWidget* vista) {
+  if (!vista) return nullptr;
+  auto* v = static_cast<vista_da_conversa_detalhe::Vista*>(g_object_get_data(G_OBJECT(vista), "zerezi-vista-da-conversa"));
+  return v ? v->c : nullptr;
+}
 
 AbridorDeJanelaDeMensagens& abridorDeJanelaDeMensagens() {
   static auto* a = new AbridorDeJanelaDeMensagens();
@@ -374,36 +747,48 @@ GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& 
                                  OpcoesDaConversaView opcoes) {
   using namespace vista_da_conversa_detalhe;
   auto v = std::make_unique<Vista>();
-  v->conta = caixaId;
-  v->conversa = conversaId;
-  v->acaoInicial = std::move(opcoes.acaoInicial);
-  v->embutida = opcoes.embutida;
-  v->controle = opcoes.controle;
-  if (!v->controle) {
+  auto& c = *v->c;
+  c.caixaId = caixaId;
+  c.conversaId = conversaId;
+  c.embutida = opcoes.embutida;
+  if (opcoes.acaoInicial == "responder" || opcoes.acaoInicial == "assumir") v->acaoInicial = opcoes.acaoInicial;
+  c.controle = opcoes.controle;
+  if (!c.controle) {
     OpcoesControleLocal o;
     o.fonteDaConta = opcoes.fonteDaConta;
-    v->proprio = std::make_shared<ControleConversaLocal>(ControleConversaLocal::AcaoNotificacoes{}, caixaId,
-                                                         conversaId, o);
-    v->controle = v->proprio.get();
+    c.controleProprio = std::shared_ptr<ControleConversaMensagens>(
+        new ControleConversaLocal(ControleConversaLocal::AcaoNotificacoes{}, caixaId, conversaId, o),
+        [](ControleConversaMensagens* p) {
+          p->dispose();
+          delete p;
+        });
+    c.controle = c.controleProprio.get();
   }
-  const auto& alvo = v->controle->alvo();
+  const auto& alvo = c.controle->alvo();
   if (alvo.caixaId != caixaId || alvo.conversaId != conversaId || alvo.contaZerezi.empty()) {
-    if (v->proprio) v->proprio->dispose();
+    c.controleProprio.reset();
     throw ErroDeArgumentoConversa("controle_de_outra_conversa");
   }
+  ligarContexto(*v);
   montar(*v);
   Vista* p = v.get();
-  v->ouvinte = v->controle->adicionarOuvinte([p] { mudou(*p); });
+  v->ouvinte = c.controle->adicionarOuvinte([p] { mudou(*p); });
   g_signal_connect(v->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { terminar(*static_cast<Vista*>(d)); }),
                    p);
   GtkWidget* raiz = p->raiz; // before the release below: argument order is unspecified
   g_object_set_data_full(G_OBJECT(raiz), "zerezi-vista-da-conversa", v.release(), [](gpointer d) {
     auto* vista = static_cast<Vista*>(d);
     terminar(*vista);
+    // The parts' widgets are gone by now. The view's own controller goes
+    // with the context, once the last work holding it (a closing draft save
+    // among them) has ended.
     delete vista;
   });
-  gtk_widget_show_all(p->raiz);
-  base::disparar(recarregar(p, p->viva, true), "ler a conversa de Mensagens");
+  gtk_widget_show(p->raiz);
+  refazer(*p);
+  base::disparar(abrirComNaoLidas(p, p->c), "ler a conversa de Mensagens");
+  if (caixaId.starts_with("site:")) base::disparar(lerEstadoSite(p->c), "estado do chat do site");
+  if (p->acaoInicial) p->tique = gtk_widget_add_tick_callback(p->raiz, aposPrimeiroQuadro, p, nullptr);
   return p->raiz;
 }
 

@@ -3,6 +3,7 @@
 // field. It works only through a conversation controller, so the same view
 // serves the messages page and a messages window.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace zerezi {
 
 class ControleConversaMensagens;
+struct ContextoConversaMensagens;
 enum class ResultadoJanelaFlutuante;
 
 struct OpcoesDaConversaView {
@@ -34,6 +36,9 @@ struct OpcoesDaConversaView {
 // conversation or nobody was signed in when it was made.
 GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& conversaId,
                                  OpcoesDaConversaView opcoes = {});
+
+// The shared context of the view whose widget is `vista`; none for any other widget.
+std::shared_ptr<ContextoConversaMensagens> contextoDaConversaView(GtkWidget* vista);
 
 // Opens a conversation in a messages window of its own, from the widget that
 // asked. Installed by the start-up; without it the header offers no window.

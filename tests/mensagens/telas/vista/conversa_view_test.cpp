@@ -1,0 +1,488 @@
+// The conversation view over a real store and the fake account service:
+// reading pages, the unread marker, custody, the pinned strip, the message
+// and conversation actions, and a notice's buttons opening the conversation.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/desktop/notificacoes.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "inicio/arranque_privado.hpp"
+#include "mensagens/estado/acoes_conversa_textos.hpp"
+#include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/estado/cripto_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
+#include "mensagens/telas/contexto_conversa_mensagens.hpp"
+#include "mensagens/telas/conversa_mensagens.hpp"
+#include "mensagens/telas/conversa_mensagens_acoes.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
+#include "tests/comum/barramento_privado.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/fakes/servidor_de_avisos.hpp"
+#include "tests/mensagens/telas/vista/controle_de_teste.hpp"
+#include "tests/plataforma/plugins/vista_de_teste.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
+
+namespace vista_conversa_teste {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using zerezi::t;
+namespace cm = zerezi::conversa_mensagens;
+
+GTestDBus* barramento = nullptr;
+
+std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+class VistaDaConversa : public teste::EstadoTeste {
+protected:
+  static void SetUpTestSuite() {
+    barramento = teste::subirBarramentoPrivado();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    static int vez = 0;
+    conta = "v" + std::to_string(++vez);
+    zerezi::Idioma::aplicar("pt");
+    caixa = &servico.atenderMensagens();
+    caixa->agora = agora();
+    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
+    endereco = servico.endereco();
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      if (conta.empty()) return zerezi::ContaEmUso{};
+      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
+    });
+    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+      if (conta.empty()) co_return std::nullopt;
+      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
+    });
+    base::rodar(mensagens().carregar());
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 760);
+  }
+
+  void TearDown() override {
+    fecharDialogos();
+    if (janela) gtk_widget_destroy(janela);
+    teste::esvaziar();
+    zerezi::Notificacoes::instance().aoTocar = nullptr;
+    zerezi::Notificacoes::instance().aoAgir = nullptr;
+    mensagens().parar();
+    mensagens().instalar({});
+    conta.clear();
+    teste::esvaziar();
+    base::rodar(zerezi::BancoMensagens::fechar());
+    zerezi::MensagensApi::esquecer();
+    zerezi::MensagensApi::usar({});
+    zerezi::ContextoDaContaApi::definirLeitor({});
+    EstadoTeste::TearDown();
+  }
+
+  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
+
+  std::shared_ptr<zerezi::BancoMensagens> banco() {
+    auto b = base::rodar(mensagens().banco());
+    if (!b) throw std::runtime_error("sem banco");
+    return b;
+  }
+
+  void guardarConversa(const std::string& id, const std::string& nome, std::int64_t naoLidas,
+                       const std::string& fixada = "") {
+    zerezi::ConversaMsg c;
+    c.contaId = "whatsapp:1";
+    c.id = id;
+    c.ultimoEm = agora() - 30;
+    c.ultimaEntradaEm = agora() - 30; // the 24-hour window is open
+    c.naoLidas = naoLidas;
+    c.nomePerfil = nome;
+    c.fixadaLocal = fixada;
+    base::rodar(banco()->gravarConversa(c));
+  }
+
+  zerezi::MensagemMsg guardarMensagem(const std::string& conversa, const std::string& id, std::int64_t ts, bool minha,
+                                      const std::string& texto) {
+    zerezi::MensagemMsg m;
+    m.contaId = "whatsapp:1";
+    m.conversaId = conversa;
+    m.id = id;
+    m.ts = ts;
+    m.minha = minha;
+    m.texto = texto;
+    m.origem = minha ? "app" : "webhook";
+    base::rodar(banco()->gravarMensagem(m, "u1"));
+    return m;
+  }
+
+  // `n` messages "m0"… oldest first, the customer's on even numbers.
+  void guardarFio(const std::string& conversa, int n) {
+    const std::int64_t t0 = agora() - 100000;
+    for (int i = 0; i < n; ++i) guardarMensagem(conversa, "m" + std::to_string(i), t0 + i * 10, i % 2 == 1, "texto " + std::to_string(i));
+  }
+
+  GtkWidget* abrir(const std::string& conversa, zerezi::OpcoesDaConversaView o = {}) {
+    o.fonteDaConta = &nucleo(*estado);
+    GtkWidget* v = zerezi::ConversaMensagensView("whatsapp:1", conversa, std::move(o));
+    gtk_container_add(GTK_CONTAINER(janela), v);
+    gtk_widget_show_all(janela);
+    return v;
+  }
+
+  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
+  bool visivel(const std::string& nome) const {
+    GtkWidget* x = w(nome);
+    return x && gtk_widget_is_visible(x);
+  }
+  // Ids of the bubbles on screen, oldest first.
+  std::vector<std::string> naTela() const {
+    std::vector<std::string> r;
+    for (GtkWidget* b : teste::todos(janela, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)).starts_with("msg-"); }))
+      r.push_back(std::string(gtk_widget_get_name(b)).substr(4));
+    return r;
+  }
+  // A dialog's widget, in whichever window it opened.
+  static GtkWidget* noDialogo(const std::string& nome) {
+    GList* ts = gtk_window_list_toplevels();
+    GtkWidget* r = nullptr;
+    for (GList* l = ts; l && !r; l = l->next)
+      if (gtk_widget_get_visible(GTK_WIDGET(l->data))) r = teste::achar(GTK_WIDGET(l->data), nome);
+    g_list_free(ts);
+    return r;
+  }
+  static void clicar(GtkWidget* b) {
+    ASSERT_TRUE(b);
+    gtk_button_clicked(GTK_BUTTON(b));
+  }
+  static void fecharDialogos() {
+    GList* ts = gtk_window_list_toplevels();
+    for (GList* l = ts; l; l = l->next)
+      if (GTK_IS_DIALOG(l->data)) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(ts);
+  }
+  std::vector<fakes::PedidoAoServico> pedidosTerminadosEm(const std::string& fim) const {
+    std::vector<fakes::PedidoAoServico> r;
+    for (const auto& p : servico.pedidos())
+      if (p.caminho.ends_with(fim)) r.push_back(p);
+    return r;
+  }
+  bool avisou(const std::string& texto) const { return teste::mostraAviso(janela, texto); }
+
+  fakes::ServicoDeConta servico;
+  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
+  std::string endereco;
+  std::string conta;
+  GtkWidget* janela = nullptr;
+};
+
+TEST_F(VistaDaConversa, ReadsTheNewestPageThenOlderOnesWithTheUnreadMarkerKept) {
+  guardarFio("c1", 100);
+  guardarConversa("c1", "Ana", 3);
+  abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 80; }, 30s)) << naTela().size();
+  EXPECT_EQ(naTela().front(), "m20");
+  EXPECT_EQ(naTela().back(), "m99");
+  ASSERT_TRUE(visivel("mensagens-anteriores"));
+  // Three unread among the customer's m98, m96, m94…: the marker stands before m94.
+  ASSERT_TRUE(w("linha-m94"));
+  EXPECT_TRUE(teste::achar(w("linha-m94"), "conversa-nao-lidas"));
+  EXPECT_EQ(teste::todos(janela, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "conversa-nao-lidas"; }).size(), 1u);
+  // Opened, the conversation is read; the marker stays where it was.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto c = base::rodar(banco()->conversa("whatsapp:1", "c1"));
+    return c && c->naoLidas == 0;
+  }, 30s));
+  teste::esvaziar();
+  EXPECT_TRUE(teste::achar(w("linha-m94"), "conversa-nao-lidas"));
+
+  // The older page holds the last 20: no more to ask for.
+  clicar(w("mensagens-anteriores"));
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 100; }, 30s));
+  EXPECT_EQ(naTela().front(), "m0");
+  EXPECT_FALSE(w("mensagens-anteriores"));
+
+  // A new message: the reread keeps everything loaded and adds it.
+  guardarMensagem("c1", "m100", agora(), false, "novo");
+  mensagens().avisarMudanca();
+  ASSERT_TRUE(teste::esperarAte([&] { return !naTela().empty() && naTela().back() == "m100"; }, 30s));
+  EXPECT_EQ(naTela().size(), 101u);
+  EXPECT_EQ(naTela().front(), "m0");
+}
+
+TEST_F(VistaDaConversa, OnlyAFullFirstPageOffersOlderMessages) {
+  for (const auto& [n, botao] : {std::pair{79, false}, std::pair{80, true}}) {
+    SCOPED_TRACE(n);
+    const std::string id = "c" + std::to_string(n);
+    guardarFio(id, n);
+    guardarConversa(id, "Ana", 0);
+    if (GtkWidget* antes = gtk_bin_get_child(GTK_BIN(janela))) gtk_widget_destroy(antes);
+    abrir(id);
+    ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == static_cast<std::size_t>(n); }, 30s));
+    EXPECT_EQ(w("mensagens-anteriores") != nullptr, botao);
+    EXPECT_FALSE(w("conversa-nao-lidas")) << "nothing unread, no marker";
+  }
+}
+
+TEST_F(VistaDaConversa, AnotherAccountLeavesNothingOfTheConversationOnScreen) {
+  guardarFio("c1", 4);
+  guardarConversa("c1", "Ana", 0, "m1");
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 4 && visivel("mensagens-fixada-local"); }, 30s));
+  EXPECT_FALSE(visivel("mensagens-conversa-sem-sessao")) << teste::textoDe(w("mensagens-conversa-sem-sessao"));
+
+  conta += "-outra";
+  nucleo(*estado).notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-conversa-sem-sessao"); }, 30s));
+  EXPECT_EQ(teste::textoDe(w("mensagens-conversa-sem-sessao")), t("Nenhuma mensagem neste aparelho ainda."));
+  EXPECT_TRUE(naTela().empty());
+  EXPECT_FALSE(w("mensagens-fixada-local"));
+  auto c = zerezi::contextoDaConversaView(v);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->mensagens.empty());
+  EXPECT_FALSE(c->conversa);
+  EXPECT_FALSE(c->sessaoAtual());
+  // It does not follow the new account.
+  mensagens().avisarMudanca();
+  teste::esvaziar();
+  EXPECT_TRUE(naTela().empty());
+}
+
+zerezi::MensagemMsg mensagemDeTeste(const std::string& id, const std::string& texto) {
+  zerezi::MensagemMsg m;
+  m.contaId = "whatsapp:1";
+  m.conversaId = "c1";
+  m.id = id;
+  m.ts = agora();
+  m.texto = texto;
+  m.origem = "webhook";
+  return m;
+}
+
+TEST_F(VistaDaConversa, AReadThatEndsAfterCustodyIsLostShowsNothing) {
+  struct Caso {
+    const char* nome;
+    std::function<void(ControleDeTeste&)> perder;
+  } casos[] = {
+      {"no longer current", [](ControleDeTeste& c) { c.atualAgora = false; }},
+      {"the inbox is of another kind now",
+       [](ControleDeTeste& c) { c.contaAtual = zerezi::ContaMensageiro(json{{"id", "whatsapp:1"}, {"canal", "telegram"}, {"papel", "dono"}}); }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ControleDeTeste controle("whatsapp:1", "c1");
+    controle.contaAtual = zerezi::ContaMensageiro(json{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}});
+    controle.leitura.revisao = 1;
+    controle.leitura.mensagens = {mensagemDeTeste("x1", "segredo da conta antiga")};
+    controle.reter();
+    zerezi::OpcoesDaConversaView o;
+    o.controle = &controle;
+    GtkWidget* v = zerezi::ConversaMensagensView("whatsapp:1", "c1", o);
+    gtk_container_add(GTK_CONTAINER(janela), v);
+    gtk_widget_show_all(janela);
+    ASSERT_TRUE(teste::esperarAte([&] { return controle.leituras == 1; }, 30s));
+    EXPECT_EQ(controle.limites, std::vector<int>{80});
+    EXPECT_TRUE(visivel("mensagens-carregando"));
+    caso.perder(controle);
+    controle.mudar();
+    controle.liberar();
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-conversa-sem-sessao"); }, 30s));
+    teste::esvaziar();
+    EXPECT_TRUE(naTela().empty());
+    EXPECT_TRUE(zerezi::contextoDaConversaView(v)->mensagens.empty());
+    gtk_widget_destroy(v);
+    teste::esvaziar();
+  }
+  // A controller of another conversation is refused.
+  ControleDeTeste outra("whatsapp:1", "c2");
+  zerezi::OpcoesDaConversaView o;
+  o.controle = &outra;
+  EXPECT_THROW(zerezi::ConversaMensagensView("whatsapp:1", "c1", o), std::invalid_argument);
+}
+
+TEST_F(VistaDaConversa, ThePinnedStripShowsOpensAndUnpins) {
+  guardarFio("c1", 3);
+  guardarConversa("c1", "Ana", 0, "m1");
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-fixada-local"); }, 30s));
+  EXPECT_EQ(teste::textoDe(w("mensagens-fixada-titulo")), "Fixada neste aparelho");
+  EXPECT_EQ(teste::textoDe(w("mensagens-fixada-previa")), "texto 1");
+
+  // Tapped: the whole preview in a dialog that closes with "Fechar".
+  clicar(w("mensagens-fixada-abrir"));
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-fixada-texto") != nullptr; }, 30s));
+  EXPECT_EQ(teste::textoDe(noDialogo("mensagens-fixada-texto")), "texto 1");
+  clicar(noDialogo("mensagens-fixada-fechar"));
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-fixada-texto") == nullptr; }, 30s));
+
+  // The close button unpins, on this device only.
+  clicar(w("mensagens-fixada-desafixar"));
+  ASSERT_TRUE(teste::esperarAte([&] { return !w("mensagens-fixada-local"); }, 30s));
+  EXPECT_EQ(base::rodar(banco()->conversa("whatsapp:1", "c1"))->fixadaLocal, "");
+
+  // Pinning another message, then the same one again, which unpins it.
+  auto c = zerezi::contextoDaConversaView(v);
+  const zerezi::MensagemMsg m2 = c->mensagens.at(2);
+  c->fixar(m2);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("mensagens-fixada-previa")) == "texto 2"; }, 30s));
+  c->fixar(m2);
+  ASSERT_TRUE(teste::esperarAte([&] { return !w("mensagens-fixada-local"); }, 30s));
+  // A message of another conversation is not this view's to pin.
+  zerezi::MensagemMsg alheia = m2;
+  alheia.conversaId = "c2";
+  c->fixar(alheia);
+  teste::esvaziar();
+  EXPECT_FALSE(w("mensagens-fixada-local"));
+  EXPECT_EQ(base::rodar(banco()->conversa("whatsapp:1", "c1"))->fixadaLocal, "");
+}
+
+TEST_F(VistaDaConversa, AReactionGoesThroughThePickerUnderTheBusyMark) {
+  guardarFio("c1", 2);
+  guardarConversa("c1", "Ana", 0);
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 2; }, 30s));
+  auto c = zerezi::contextoDaConversaView(v);
+  const zerezi::MensagemMsg m0 = c->mensagens.at(0);
+
+  // Dismissed: nothing is sent and nothing stays busy.
+  base::disparar(cm::reagir(c, m0, w("msg-m0"), std::nullopt), "reagir");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-reacao-0") != nullptr; }, 30s));
+  GtkWidget* seletor = gtk_widget_get_ancestor(w("mensagens-reacao-0"), GTK_TYPE_POPOVER);
+  ASSERT_TRUE(seletor);
+  EXPECT_EQ(teste::textoDe(w("mensagens-reacao-6")), t("Remover"));
+  gtk_popover_popdown(GTK_POPOVER(seletor));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-reacao-0") == nullptr; }, 30s));
+  EXPECT_FALSE(c->ocupada);
+  EXPECT_TRUE(pedidosTerminadosEm("/reacao").empty());
+
+  // Chosen: the reaction reaches the service and the view says so.
+  base::disparar(cm::reagir(c, m0, w("msg-m0"), std::nullopt), "reagir");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-reacao-1") != nullptr; }, 30s));
+  clicar(w("mensagens-reacao-1"));
+  EXPECT_TRUE(c->ocupada) << "busy while the reaction goes";
+  ASSERT_TRUE(teste::esperarAte([&] { return !pedidosTerminadosEm("/conversa/c1/reacao").empty(); }, 30s));
+  const json corpo = json::parse(pedidosTerminadosEm("/conversa/c1/reacao").back().corpo);
+  EXPECT_EQ(corpo.value("emoji", ""), "\u2764\uFE0F");
+  EXPECT_EQ(corpo.value("alvo", ""), "m0");
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou(zerezi::acoes_conversa_textos::textoAcaoMensagem("Reação enviada.")); }, 30s));
+  EXPECT_FALSE(c->ocupada);
+}
+
+TEST_F(VistaDaConversa, AForwardAsksWhereThenConfirmsThenSendsACopy) {
+  guardarFio("c1", 2);
+  guardarConversa("c1", "Ana", 0);
+  guardarConversa("c2", "Bia", 0);
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 2; }, 30s));
+  auto c = zerezi::contextoDaConversaView(v);
+  const zerezi::MensagemMsg m0 = c->mensagens.at(0);
+  const auto textos = [&] { return pedidosTerminadosEm("/conversa/c2/texto").size(); };
+
+  // Dismissing the list, then the confirmation, sends nothing.
+  for (const char* recusa : {"mensagens-encaminhar-cancelar", "mensagens-encaminhar-nao"}) {
+    SCOPED_TRACE(recusa);
+    base::disparar(cm::encaminhar(c, m0), "encaminhar");
+    ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-encaminhar-destino-0") != nullptr; }, 30s));
+    EXPECT_EQ(teste::textoDe(noDialogo("mensagens-encaminhar-destino-0")), "Bia · whatsapp")
+        << "as the controller names its origin";
+    EXPECT_FALSE(noDialogo("mensagens-encaminhar-destino-1")) << "never the conversation itself";
+    if (std::string(recusa) == "mensagens-encaminhar-nao") {
+      clicar(noDialogo("mensagens-encaminhar-destino-0"));
+      ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-encaminhar-previa") != nullptr; }, 30s));
+    }
+    clicar(noDialogo(recusa));
+    teste::esvaziar();
+    EXPECT_FALSE(c->ocupada);
+    EXPECT_EQ(textos(), 0u);
+  }
+
+  base::disparar(cm::encaminhar(c, m0), "encaminhar");
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-encaminhar-destino-0") != nullptr; }, 30s));
+  clicar(noDialogo("mensagens-encaminhar-destino-0"));
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-encaminhar-previa") != nullptr; }, 30s));
+  EXPECT_EQ(teste::textoDe(noDialogo("mensagens-encaminhar-previa")), "Bia\n\ntexto 0");
+  clicar(noDialogo("mensagens-encaminhar-sim"));
+  ASSERT_TRUE(teste::esperarAte([&] { return textos() == 1; }, 30s));
+  EXPECT_EQ(json::parse(pedidosTerminadosEm("/conversa/c2/texto").back().corpo).value("texto", ""), "texto 0");
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou(zerezi::acoes_conversa_textos::textoAcaoMensagem("Cópia enviada.")); }, 30s));
+  EXPECT_FALSE(c->ocupada);
+}
+
+TEST_F(VistaDaConversa, TypedLabelsGoTrimmedInTheirOrder) {
+  guardarFio("c1", 1);
+  guardarConversa("c1", "Ana", 0);
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 1; }, 30s));
+  auto c = zerezi::contextoDaConversaView(v);
+  ASSERT_TRUE(c->editarEtiquetas);
+
+  // Cancelled: nothing goes.
+  c->editarEtiquetas();
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-etiquetas-campo") != nullptr; }, 30s));
+  clicar(noDialogo("mensagens-etiquetas-cancelar"));
+  teste::esvaziar();
+  EXPECT_TRUE(pedidosTerminadosEm("/etiquetas").empty());
+
+  c->editarEtiquetas();
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-etiquetas-campo") != nullptr; }, 30s));
+  gtk_entry_set_text(GTK_ENTRY(noDialogo("mensagens-etiquetas-campo")), " vip , ,orçamento,vip ");
+  clicar(noDialogo("mensagens-etiquetas-salvar"));
+  ASSERT_TRUE(teste::esperarAte([&] { return !pedidosTerminadosEm("/conversa/c1/etiquetas").empty(); }, 30s));
+  const json corpo = json::parse(pedidosTerminadosEm("/conversa/c1/etiquetas").back().corpo);
+  EXPECT_EQ(corpo.value("etiquetas", json::array()), (json{"vip", "orçamento", "vip"}));
+}
+
+// The inbox's notice carries "Responder" and "Assumir"; each opens its
+// conversation on the Messages page and carries the action out there.
+TEST_F(VistaDaConversa, ANoticesButtonsOpenTheConversationToAnswerOrTakeOver) {
+  servico.atenderFilaDeMensagens();
+  teste::VistaDeTeste vista(false);
+  fakes::ServidorDeAvisos avisos(g_test_dbus_get_bus_address(barramento));
+  ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Chat Zerezi IA")));
+  nucleo(*estado).emPrimeiroPlano = false;
+  gtk_container_add(GTK_CONTAINER(janela), zerezi::MensagensPage(*estado));
+  gtk_widget_show_all(janela);
+  zerezi::arranque::ligarMensagens(*estado);
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.esperasNaFila() == 1; }, 30s));
+  const std::string aparelho = mensagens().aparelho();
+  std::string publica;
+  ASSERT_TRUE(zerezi::CriptoMensagens::deTexto(servico.chavePublicaNaFila(aparelho), publica));
+  const json evento = {{"t", "msg"},      {"conta", "whatsapp:1"}, {"conversa", "c7"}, {"id", "m70"},
+                       {"ts", agora()},   {"minha", false},        {"texto", "oi"},    {"nome", "Ana Cliente"},
+                       {"origem", "webhook"}};
+  servico.empurrarNaFila(aparelho, json{{"envelope", zerezi::CriptoMensagens::selarEnvelope(aparelho, publica, evento.dump())}}.dump());
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos.avisos().empty(); }, 30s));
+  const auto aviso = avisos.avisos().back();
+  EXPECT_EQ(aviso.acoes, (std::vector<std::string>{"default", "", "responder", "Responder", "assumir", "Assumir"}));
+
+  avisos.emitirAcao(aviso.id, "assumir");
+  ASSERT_TRUE(teste::esperarAte([&] { return !pedidosTerminadosEm("/conversa/c7/assumir").empty(); }, 30s));
+  ASSERT_TRUE(w("mensagens-conversa-view"));
+
+  avisos.emitirAcao(aviso.id, "responder");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* campo = w("mensagens-campo");
+    return campo && gtk_widget_is_focus(campo);
+  }, 30s));
+  EXPECT_EQ(pedidosTerminadosEm("/conversa/c7/assumir").size(), 1u) << "answering takes nothing over";
+}
+
+} // namespace
+} // namespace vista_conversa_teste
