@@ -53,6 +53,7 @@ struct Pagina {
   AppState* estado = nullptr;
   OpcoesMensagensPage pedida; // the conversation asked for at opening, until it is shown
   std::optional<std::string> acao; // for the view of the conversation asked for
+  std::string salaPedida;          // a team room asked for at opening
 
   std::string contaZerezi;     // the signed-in account the lists were read for
   std::string contaRestaurada; // whose origin was restored last
@@ -629,7 +630,12 @@ void larguraMudou(Pagina& p) {
 // The conversation asked for at opening waits for the list and for the
 // page's first layout, which decides beside or pushed.
 void abrirPedida(Pagina& p) {
-  if (p.pedida.conta.empty() || !p.carregada || !gtk_widget_get_mapped(p.raiz) || p.larguraPendente) return;
+  if (!gtk_widget_get_mapped(p.raiz) || p.larguraPendente) return;
+  if (!p.salaPedida.empty()) {
+    // A room the team inbox holds opens; the team service's rooms are not reached from here.
+    if (auto sala = CaixaDaEquipe::instance().porId(std::exchange(p.salaPedida, {}))) abrirEquipe(p, *sala);
+  }
+  if (p.pedida.conta.empty() || !p.carregada) return;
   auto pedida = std::exchange(p.pedida, {});
   p.acao = std::move(pedida.acaoInicial);
   abrir(p, pedida.conta, pedida.conversa);
@@ -935,7 +941,7 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
   restaurarOrigem(*p);
   p->contaZerezi = p->contaRestaurada;
   if (!opcoes.equipeId.empty() && opcoes.salaId.empty()) p->filtro = FiltroDeMensagens::equipe;
-  const std::string salaPedida = opcoes.salaId;
+  p->salaPedida = opcoes.salaId;
   if (!opcoes.conta.empty() && !opcoes.conversa.empty()) {
     p->pedida = std::move(opcoes);
   }
@@ -960,12 +966,6 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
     gtk_widget_show(p->carregando);
     repintar(*p);
   }
-  // A room the team inbox already holds opens at start.
-  if (!salaPedida.empty())
-    if (auto sala = CaixaDaEquipe::instance().porId(salaPedida)) {
-      p->ladoALado = true;
-      abrirEquipe(*p, *sala);
-    }
   base::disparar(MensagensEstado::instance().carregar(), "carregar as contas de Mensagens");
   base::disparar(recarregar(p, p->viva), "ler as conversas de Mensagens");
   larguraMudou(*p);

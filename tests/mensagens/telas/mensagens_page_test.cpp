@@ -278,6 +278,15 @@ TEST_F(PaginaDeMensagens, ThePageListsTheStoredConversationsNewestFirstAndEndsWi
   EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-nao-lidas-c-nova")), "3");
   EXPECT_FALSE(teste::achar(w(esperadas[2]), "mensagens-nao-lidas-c-velha")) << "no counter without unread";
   EXPECT_TRUE(teste::achar(nova, "mensagens-origem-canal:whatsapp:1|c-nova"));
+  // Unread: the time in green and the name in bold; read ones in neither.
+  auto temClasse = [](GtkWidget* x, const char* c) {
+    return x && gtk_style_context_has_class(gtk_widget_get_style_context(x), c);
+  };
+  EXPECT_TRUE(temClasse(teste::achar(nova, "mensagens-conversa-hora"), "mcx-verde"));
+  EXPECT_TRUE(temClasse(teste::achar(nova, "mensagens-conversa-nome"), "mcx-forte"));
+  EXPECT_FALSE(temClasse(teste::achar(w(esperadas[2]), "mensagens-conversa-hora"), "mcx-verde"));
+  EXPECT_FALSE(temClasse(teste::achar(w(esperadas[2]), "mensagens-conversa-nome"), "mcx-forte"));
+  EXPECT_FALSE(teste::textoDe(teste::achar(nova, "mensagens-conversa-hora")).empty());
   EXPECT_TRUE(teste::achar(nova, "avatar-da-conversa"));
 
   // A new customer message moves its conversation to the top.
@@ -665,6 +674,63 @@ TEST_F(PaginaDeMensagens, TheNewConversationDialogFollowsTheChosenAccount) {
   gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-cancelar")));
   EXPECT_TRUE(cancelado);
   EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+}
+
+TEST_F(PaginaDeMensagens, ANewConversationSaysWhyNoAccountCanStartOne) {
+  struct Caso {
+    const char* canal;
+    const char* papel;
+    const char* aviso;
+  };
+  const Caso casos[] = {
+      {"messenger", "dono", "No Messenger e no Instagram só dá para responder quem escreveu primeiro."},
+      {"whatsapp", "ver", "Você só pode ver estas caixas; ninguém liberou responder."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.canal);
+    caixa->contas = json::array({{{"id", std::string(c.canal) + ":1"}, {"canal", c.canal}, {"papel", c.papel}}}).dump();
+    base::rodar(mensagens().carregar());
+    gtk_widget_destroy(janela);
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 760);
+    // Notices go to the overlay around the screen.
+    GtkWidget* sobre = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(sobre), zerezi::MensagensPage(*estado));
+    mostrar(sobre);
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-nova-conversa"); }));
+    gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-conversa")));
+    EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, t(c.aviso)); }));
+    EXPECT_FALSE(teste::janelaChamada("mensagens-nova-conversa-dialogo"));
+  }
+}
+
+TEST_F(PaginaDeMensagens, ATeamStartOpensTheRoomOrFiltersTheTeam) {
+  guardarConversa("c1", "Ana", agora() - 100, 0, "oi");
+  zerezi::CaixaDaEquipe::instance().definirConversas(
+      {zerezi::ConversaDaCaixa(json{{"id", "s1"}, {"nome", "Vendas geral"}, {"equipe_id", "e1"}, {"atividade", agora() - 50}})});
+  zerezi::OpcoesMensagensPage sala;
+  sala.equipeId = "e1";
+  sala.salaId = "s1";
+  GtkWidget* pagina = mostrar(zerezi::MensagensPage(*estado, sala));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-sala-s1"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 2; })) << "a room alone filters nothing";
+  EXPECT_TRUE(teste::esperarAte([&] {
+    GtkWidget* l = w("mensagens-equipe-s1");
+    return l && gtk_style_context_has_class(gtk_widget_get_style_context(l), "mensagens-selecionada");
+  }));
+  // The room leaves the team inbox: it closes.
+  zerezi::CaixaDaEquipe::instance().definirConversas(
+      {zerezi::ConversaDaCaixa(json{{"id", "s2"}, {"nome", "Outra"}, {"atividade", agora() - 70}})});
+  ASSERT_TRUE(teste::esperarAte([&] { return !w("mensagens-sala-s1"); }));
+  EXPECT_TRUE(w("mensagens-escolha"));
+  gtk_widget_destroy(pagina);
+
+  zerezi::OpcoesMensagensPage equipe;
+  equipe.equipeId = "e1";
+  mostrar(zerezi::MensagensPage(*estado, equipe));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"mensagens-equipe-s2"}; }))
+      << juntas(linhas());
+  EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Equipe");
 }
 
 } // namespace
