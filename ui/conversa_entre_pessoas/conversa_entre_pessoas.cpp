@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <atk/atk.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -38,10 +41,28 @@ void instalarEstilo() {
 struct Estado {
   OpcoesDaConversaEntrePessoas opcoes;
   GtkWidget* rolagem = nullptr;
-  GtkWidget* pilha = nullptr;
   GtkWidget* lista = nullptr;
   bool noFim = true;
+  int novasAbaixo = 0;
+  GtkWidget* botao = nullptr; // the jump button, when asked for
+  GtkWidget* selo = nullptr;
+
+  ~Estado() {
+    // The button may outlive the thread in its caller's overlay.
+    if (!botao) return;
+    g_object_remove_weak_pointer(G_OBJECT(botao), reinterpret_cast<gpointer*>(&botao));
+    g_object_set_data(G_OBJECT(botao), "conversa-estado", nullptr);
+    gtk_widget_hide(botao);
+  }
 };
+
+void mostrarBotao(Estado& e) {
+  if (!e.botao) return;
+  gtk_widget_set_visible(e.botao, !e.noFim);
+  const std::string n = e.novasAbaixo > 99 ? "99+" : std::to_string(e.novasAbaixo);
+  gtk_label_set_text(GTK_LABEL(e.selo), n.c_str());
+  gtk_widget_set_visible(e.selo, e.novasAbaixo > 0);
+}
 
 Estado* estadoDe(GtkWidget* vista) {
   return static_cast<Estado*>(g_object_get_data(G_OBJECT(vista), "conversa-entre-pessoas"));
@@ -173,6 +194,47 @@ std::string rotuloDoDia(std::int64_t quando, std::int64_t agora) {
   return r;
 }
 
+int novasDeOutros(const std::vector<ItemDaConversa>& novos, const std::string& ultimoId) {
+  auto it = std::find_if(novos.begin(), novos.end(), [&](const ItemDaConversa& i) { return i.id == ultimoId; });
+  if (it == novos.end()) return 0;
+  return int(std::count_if(it + 1, novos.end(), [](const ItemDaConversa& i) { return !i.minha && !i.sistema; }));
+}
+
+GtkWidget* BotaoDaUltimaMensagem(GtkWidget* vista) {
+  using namespace conversa_entre_pessoas_detalhe;
+  Estado* e = vista ? estadoDe(vista) : nullptr;
+  if (!e) return nullptr;
+  if (e->botao) return e->botao;
+  const char* dica = t("Ir para a última mensagem");
+  GtkWidget* b = gtk_button_new();
+  gtk_widget_set_name(b, "conversa-ultima");
+  gtk_widget_set_tooltip_text(b, dica);
+  if (AtkObject* a = gtk_widget_get_accessible(b)) atk_object_set_name(a, dica);
+  gtk_style_context_add_class(gtk_widget_get_style_context(b), "conversa-ultima");
+  GtkWidget* fila = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_box_pack_start(GTK_BOX(fila), gtk_image_new_from_icon_name("go-down-symbolic", GTK_ICON_SIZE_BUTTON), FALSE,
+                     FALSE, 0);
+  e->selo = gtk_label_new("");
+  gtk_widget_set_name(e->selo, "conversa-ultima-selo");
+  gtk_widget_set_no_show_all(e->selo, TRUE);
+  gtk_box_pack_start(GTK_BOX(fila), e->selo, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(b), fila);
+  gtk_widget_set_halign(b, GTK_ALIGN_END);
+  gtk_widget_set_valign(b, GTK_ALIGN_END);
+  gtk_widget_set_margin_end(b, 12);
+  gtk_widget_set_margin_bottom(b, 12);
+  gtk_widget_show_all(fila);
+  gtk_widget_set_no_show_all(b, TRUE);
+  e->botao = b;
+  g_object_add_weak_pointer(G_OBJECT(b), reinterpret_cast<gpointer*>(&e->botao));
+  g_object_set_data(G_OBJECT(b), "conversa-estado", e);
+  gtk::aoClicar(b, [b] {
+    if (auto* es = static_cast<Estado*>(g_object_get_data(G_OBJECT(b), "conversa-estado"))) irAoFim(es->rolagem);
+  });
+  mostrarBotao(*e);
+  return b;
+}
+
 std::string rotuloDeNaoLidas(int naoLidas) {
   return std::to_string(naoLidas) + " " + (naoLidas == 1 ? t("mensagem não lida") : t("mensagens não lidas"));
 }
@@ -205,7 +267,10 @@ GtkWidget* ConversaEntrePessoas(OpcoesDaConversaEntrePessoas opcoes) {
   GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(e->rolagem));
   g_signal_connect(a, "value-changed", G_CALLBACK(+[](GtkAdjustment*, gpointer d) {
                      auto* es = static_cast<Estado*>(d);
+                     const bool antes = es->noFim;
                      es->noFim = pertoDoFim(es->rolagem);
+                     if (es->noFim) es->novasAbaixo = 0;
+                     if (antes != es->noFim || es->noFim) mostrarBotao(*es);
                    }),
                    e);
   // Growing content keeps the newest message in view while the person is there.
@@ -225,6 +290,11 @@ void definirConversaEntrePessoas(GtkWidget* vista, OpcoesDaConversaEntrePessoas 
   Estado* e = vista ? estadoDe(vista) : nullptr;
   if (!e) return;
   const bool seguir = e->noFim;
+  const auto& velhos = e->opcoes.itens;
+  if (!seguir && !velhos.empty() && !opcoes.itens.empty() && velhos.back().id != opcoes.itens.back().id) {
+    e->novasAbaixo += novasDeOutros(opcoes.itens, velhos.back().id);
+    mostrarBotao(*e);
+  }
   e->opcoes = std::move(opcoes);
   montar(*e);
   if (seguir) seguirDepois(e->rolagem);

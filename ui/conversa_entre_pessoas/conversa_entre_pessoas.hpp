@@ -50,5 +50,13 @@ GtkWidget* ConversaEntrePessoas(OpcoesDaConversaEntrePessoas opcoes);
 // Replaces the items. The view follows to the newest message when the person
 // was at the bottom; scrolled away, the position stays.
 void definirConversaEntrePessoas(GtkWidget* vista, OpcoesDaConversaEntrePessoas opcoes);
+// The thread's jump button ("conversa-ultima"), for the caller to float over
+// the thread's lower right corner: shown while the person is more than
+// 180 px away from the newest message, with the number of others' messages
+// that arrived meanwhile; pressing it goes down to the newest. One per view.
+GtkWidget* BotaoDaUltimaMensagem(GtkWidget* vista);
+// How many of `novos` (the new list) came after `ultimoId` (the old list's
+// last id) from other people, notices left out; 0 when it is not in the list.
+int novasDeOutros(const std::vector<ItemDaConversa>& novos, const std::string& ultimoId);
 
 } // namespace zerezi

@@ -625,8 +625,13 @@ TEST(ConversaEntrePessoasNaTela, RowsSeparatorsBlocksAndFollowingTheNewest) {
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 500, 300);
   GtkWidget* vista = zerezi::ConversaEntrePessoas(opcoes(itens, 2));
-  gtk_container_add(GTK_CONTAINER(janela), vista);
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), vista);
+  GtkWidget* ultima = zerezi::BotaoDaUltimaMensagem(vista);
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), ultima);
+  gtk_container_add(GTK_CONTAINER(janela), sobre);
   gtk_widget_show_all(janela);
+  EXPECT_FALSE(gtk_widget_get_visible(ultima)) << "at the bottom there is nowhere to jump";
 
   EXPECT_EQ(pedidos, (std::vector<std::pair<std::size_t, bool>>{{0, true}, {1, false}, {2, true}, {3, true}}));
   auto dia = [&](const std::string& id) {
@@ -663,6 +668,14 @@ TEST(ConversaEntrePessoasNaTela, RowsSeparatorsBlocksAndFollowingTheNewest) {
   teste::girar(std::chrono::milliseconds(200));
   EXPECT_TRUE(teste::achar(janela, "linha-n6"));
   EXPECT_EQ(gtk_adjustment_get_value(a), 0);
+  // The jump button counts the others' messages that came meanwhile, not one's own.
+  mais.push_back({"n7", "p1", itens.back().quando + 11, true, false});
+  mais.push_back({"n8", "p2", itens.back().quando + 12, false, false});
+  zerezi::definirConversaEntrePessoas(vista, opcoes(mais, 0));
+  EXPECT_TRUE(gtk_widget_get_visible(ultima));
+  EXPECT_EQ(teste::textoDe(teste::achar(ultima, "conversa-ultima-selo")), "2");
+  gtk_button_clicked(GTK_BUTTON(ultima));
+  ASSERT_TRUE(teste::esperarAte([&] { return noFim() && !gtk_widget_get_visible(ultima); }));
 
   // Nothing to show: the empty view, and no top control.
   zerezi::definirConversaEntrePessoas(vista, opcoes({}, 0));

@@ -202,6 +202,14 @@ TEST_F(RegrasDoBalao, BlocksBreakOnAuthorSideNoticesDaysAndFiveMinutes) {
   EXPECT_EQ(rotuloDoDia(local(2026, 5, 10, 23, 59, 0), hoje), "Ontem");
   EXPECT_NE(rotuloDoDia(local(2026, 5, 9, 12, 0, 0), hoje), "Ontem");
   EXPECT_FALSE(rotuloDoDia(local(2026, 5, 9, 12, 0, 0), hoje).empty());
+  const std::vector<ItemDaConversa> novos{{"a", "p1", base, false, false},
+                                          {"b", "p2", base, false, false},
+                                          {"c", "eu", base, true, false},
+                                          {"d", "", base, false, true},
+                                          {"e", "p2", base, false, false}};
+  EXPECT_EQ(novasDeOutros(novos, "a"), 2) << "own messages and notices are not counted";
+  EXPECT_EQ(novasDeOutros(novos, "e"), 0);
+  EXPECT_EQ(novasDeOutros(novos, "sumiu"), 0);
   EXPECT_EQ(rotuloDeNaoLidas(1), "1 mensagem não lida");
   EXPECT_EQ(rotuloDeNaoLidas(3), "3 mensagens não lidas");
 }
