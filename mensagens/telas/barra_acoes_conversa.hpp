@@ -42,7 +42,6 @@ GtkWidget* barraAcoesConversa(std::shared_ptr<ContextoConversaMensagens> context
 void assumirConversa(std::shared_ptr<ContextoConversaMensagens> contexto);
 void devolverConversa(std::shared_ptr<ContextoConversaMensagens> contexto);
 void atribuirConversa(std::shared_ptr<ContextoConversaMensagens> contexto);
-void editarEtiquetasDaConversa(std::shared_ptr<ContextoConversaMensagens> contexto);
 void transferirConversaSite(std::shared_ptr<ContextoConversaMensagens> contexto);
 void concluirConversaSite(std::shared_ptr<ContextoConversaMensagens> contexto);
 void bloquearConversaSite(std::shared_ptr<ContextoConversaMensagens> contexto);

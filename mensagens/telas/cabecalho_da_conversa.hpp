@@ -25,13 +25,9 @@ struct EstadoOperacionalConversa;
 // for any other state, translated.
 std::string rotuloDoEstadoDaConversa(std::string_view estado);
 
-// Who is at work in the conversation right now, from the presence record;
-// empty without one or once its `ate` (seconds) is past `agora`.
-std::string atividadeAoVivo(const std::optional<ValorJson>& quemResponde, std::int64_t agora);
-
-// The parts of the status line in their order; the view joins them with
-// "  ·  ". `origem` is the inbox's origin label, none while the inbox is not
-// known; `conversa` none before the first load.
+// The parts of the status line in their order, joined with "  ·  ".
+// `origem` is the inbox's origin label, none while the inbox is not known;
+// `conversa` none before the first load; `atividade` the live activity.
 std::vector<std::string> partesDaLinhaDeEstado(const std::string& nomeDoMensageiro,
                                                const std::optional<std::string>& origem, const ConversaMsg* conversa,
                                                const std::string& atividade, const EstadoOperacionalConversa& op);
@@ -64,12 +60,18 @@ struct OpcoesDoCabecalho {
   std::function<void()> voltar;
 };
 
-// The header ("mensagens-cabecalho").
+// The header ("mensagens-cabecalho"). It follows the controller; the view
+// calls refrescarParteDaConversa on it after each read.
 GtkWidget* cabecalhoDaConversa(std::shared_ptr<ContextoConversaMensagens> contexto, OpcoesDoCabecalho opcoes = {});
 
 // The AI-mode chooser under `ancora`, applying the choice.
 void escolherModoIa(std::shared_ptr<ContextoConversaMensagens> contexto, GtkWidget* ancora);
 // Asks for the summary and shows it in a dialog.
 void resumirConversa(std::shared_ptr<ContextoConversaMensagens> contexto);
+
+// Brings a header, an actions bar or a chips row up to date with the
+// context (after the view read the conversation again); nothing for any
+// other widget.
+void refrescarParteDaConversa(GtkWidget* parte);
 
 } // namespace zerezi
