@@ -139,7 +139,11 @@ void refazerFaixas(Vista& v) {
   auto& c = *v.c;
   gtk::esvaziar(v.faixas);
   gtk::esvaziar(v.fixada);
-  if (!v.sessaoAtual()) return;
+  if (!v.sessaoAtual()) {
+    gtk_label_set_text(GTK_LABEL(v.atividade), "");
+    gtk_widget_hide(v.atividade);
+    return;
+  }
   const bool podeDevolver = c.podeResponder() && !c.ocupada;
   for (const auto& f : cm::faixasDaConversa(c.operacional(), c.caixaId, c.conversa, podeDevolver, agora())) {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -251,8 +255,8 @@ void refazer(Vista& v) {
   const bool atual = v.sessaoAtual();
   gtk_widget_set_visible(v.conteudo, atual);
   gtk_widget_set_visible(v.semSessao, !atual);
-  if (!atual) return;
   refazerFaixas(v);
+  if (!atual) return;
   gtk_stack_set_visible_child_name(GTK_STACK(v.corpo), v.c->carregada ? "fio" : "carregando");
   if (v.enviar) gtk_widget_set_sensitive(v.enviar, !v.enviando);
 }
