@@ -18,6 +18,7 @@ struct ZereziLinhaDoBalao {
   GtkBin pai;
   gboolean minha;
   gboolean comFoto;
+  GtkWidget* balao; // the bubble whose tail the row paints; null: no tail
 };
 struct ZereziLinhaDoBalaoClass {
   GtkBinClass pai;
@@ -26,6 +27,8 @@ struct ZereziLinhaDoBalaoClass {
 G_DEFINE_TYPE(ZereziLinhaDoBalao, zerezi_linha_do_balao, GTK_TYPE_BIN)
 
 constexpr int kSlot = 28 + 7;
+// The row keeps this much on each side: the outer spacing, where the tail goes.
+constexpr int kCauda = 6;
 
 int limite(GtkWidget* w, int largura) {
   auto* l = reinterpret_cast<ZereziLinhaDoBalao*>(w);
@@ -37,7 +40,8 @@ void larguraPreferida(GtkWidget* w, gint* minima, gint* natural) {
   GtkWidget* filho = gtk_bin_get_child(GTK_BIN(w));
   if (!filho || !gtk_widget_get_visible(filho)) return;
   gtk_widget_get_preferred_width(filho, minima, natural);
-  *natural = std::max(*minima, std::min(*natural, 560 + kSlot + 12));
+  *natural = std::max(*minima, std::min(*natural, 560 + kSlot + 12)) + 2 * kCauda;
+  *minima += 2 * kCauda;
 }
 
 void alturaParaLargura(GtkWidget* w, gint largura, gint* minima, gint* natural) {
@@ -46,7 +50,8 @@ void alturaParaLargura(GtkWidget* w, gint largura, gint* minima, gint* natural) 
   if (!filho || !gtk_widget_get_visible(filho)) return;
   gint m = 0, n = 0;
   gtk_widget_get_preferred_width(filho, &m, &n);
-  const int l = std::max(m, std::min(n, limite(w, largura)));
+  const int dentro = std::max(0, largura - 2 * kCauda);
+  const int l = std::max(m, std::min(n, limite(w, dentro)));
   gtk_widget_get_preferred_height_for_width(filho, l, minima, natural);
 }
 
@@ -63,16 +68,47 @@ void alocar(GtkWidget* w, GtkAllocation* a) {
   gint m = 0, n = 0;
   gtk_widget_get_preferred_width(filho, &m, &n);
   GtkAllocation c = *a;
-  c.width = std::max(m, std::min(n, limite(w, a->width)));
-  if (reinterpret_cast<ZereziLinhaDoBalao*>(w)->minha) c.x = a->x + std::max(0, a->width - c.width);
+  c.x = a->x + kCauda;
+  const int dentro = std::max(0, a->width - 2 * kCauda);
+  c.width = std::max(m, std::min(n, limite(w, dentro)));
+  if (reinterpret_cast<ZereziLinhaDoBalao*>(w)->minha) c.x = a->x + kCauda + std::max(0, dentro - c.width);
   gint hm = 0, hn = 0;
   gtk_widget_get_preferred_height_for_width(filho, c.width, &hm, &hn);
   c.height = std::max(hm, a->height);
   gtk_widget_size_allocate(filho, &c);
 }
 
+// The tail: a small triangle in the bubble's colour outside its top corner
+// on its side, pointing out.
+gboolean desenhar(GtkWidget* w, cairo_t* cr) {
+  GTK_WIDGET_CLASS(zerezi_linha_do_balao_parent_class)->draw(w, cr);
+  auto* l = reinterpret_cast<ZereziLinhaDoBalao*>(w);
+  if (!l->balao || !gtk_widget_get_visible(l->balao)) return FALSE;
+  int x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(l->balao, w, 0, 0, &x, &y)) return FALSE;
+  GdkRGBA cor{};
+  GdkRGBA* fundo = nullptr;
+  GtkStyleContext* s = gtk_widget_get_style_context(l->balao);
+  gtk_style_context_get(s, gtk_style_context_get_state(s), GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &fundo, nullptr);
+  if (fundo) {
+    cor = *fundo;
+    gdk_rgba_free(fundo);
+  }
+  if (cor.alpha <= 0) return FALSE;
+  const double x0 = l->minha ? x + gtk_widget_get_allocated_width(l->balao) : x;
+  const double fora = l->minha ? kCauda : -kCauda;
+  cairo_move_to(cr, x0, y);
+  cairo_line_to(cr, x0 + fora, y);
+  cairo_line_to(cr, x0, y + 9);
+  cairo_close_path(cr);
+  gdk_cairo_set_source_rgba(cr, &cor);
+  cairo_fill(cr);
+  return FALSE;
+}
+
 void zerezi_linha_do_balao_class_init(ZereziLinhaDoBalaoClass* k) {
   auto* w = GTK_WIDGET_CLASS(k);
+  w->draw = desenhar;
   w->get_preferred_width = larguraPreferida;
   w->get_preferred_height = alturaPreferida;
   w->get_preferred_height_for_width = alturaParaLargura;
@@ -84,6 +120,7 @@ void zerezi_linha_do_balao_init(ZereziLinhaDoBalao* l) {
   gtk_widget_set_has_window(GTK_WIDGET(l), FALSE);
   l->minha = FALSE;
   l->comFoto = FALSE;
+  l->balao = nullptr;
 }
 
 void instalarEstilo() {
@@ -250,10 +287,9 @@ GtkWidget* BalaoDaConversa(OpcoesDoBalaoDaConversa o) {
   auto* linha = static_cast<ZereziLinhaDoBalao*>(g_object_new(zerezi_linha_do_balao_get_type(), nullptr));
   linha->minha = o.minha;
   linha->comFoto = o.foto != nullptr;
+  if (o.inicioDoBloco) linha->balao = balao;
   gtk_container_add(GTK_CONTAINER(linha), fila);
   GtkWidget* w = GTK_WIDGET(linha);
-  gtk_widget_set_margin_start(w, 6);
-  gtk_widget_set_margin_end(w, 6);
   gtk_widget_set_margin_bottom(w, 1);
   gtk_widget_set_margin_top(w, o.inicioDoBloco ? 7 : 2);
   gtk_widget_show_all(w);
