@@ -408,6 +408,9 @@ void Midia::terminar() {
   if (!montada) return;
   montada = false;
   if (controle && ouvinte) controle->removerOuvinte(std::exchange(ouvinte, 0));
+  // A wait still running resumes after the view, and maybe its controller,
+  // are gone: it finds no controller and drops what it brought.
+  controle = nullptr;
   if (tocador) {
     tocador->aoMudarPosicao = {};
     tocador->aoMudarDuracao = {};
