@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/perfil_visitante_site.hpp"
 #include "mensagens/telas/barra_acoes_conversa.hpp"
 #include "mensagens/telas/cabecalho_da_conversa.hpp"
 #include "mensagens/telas/chips_de_atendimento.hpp"
@@ -60,7 +62,8 @@ protected:
     caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"compartilhada", true},
                                   {"apelido", "Loja"}},
                                  {{"id", kSite}, {"canal", "site"}, {"papel", "responder"}, {"apelido", "Chat"}},
-                                 {{"id", "telegram:3"}, {"canal", "telegram"}, {"papel", "ver"}}})
+                                 {{"id", "telegram:3"}, {"canal", "telegram"}, {"papel", "ver"}},
+                                 {{"id", "site:cw.2.3"}, {"canal", "site"}, {"papel", "dono"}, {"bridge_chatwoot", true}}})
                       .dump();
     desk = &servico.atenderAtendimentoNasMensagens();
     endereco = servico.endereco();
@@ -315,6 +318,10 @@ TEST_F(AcoesDaConversa, TheHeaderMenuChangesTheAiModeAndTheChooserKeepsAutomatic
   servico.conversaNoAtendimento("whatsapp:1", "c1");
   desk->avisoDoModo = "Modo alterado.";
   abrir("whatsapp:1", "c1");
+  // A shared inbox and its owner: every entry but the take-over, which needs the automatic mode.
+  EXPECT_EQ(entradasDoMenu("mensagens-conversa-menu"),
+            (std::vector<std::string>{"mensagens-menu-atendente", "mensagens-menu-etiquetas", "GtkMenuItem",
+                                      "mensagens-menu-atribuir", "mensagens-menu-nota"}));
 
   escolherNoMenu("mensagens-conversa-menu", "mensagens-menu-atendente");
   GtkWidget* sugerir = nullptr;
@@ -524,6 +531,45 @@ TEST_F(AcoesDaConversa, ANarrowWindowGivesTheHeaderATallerRowAndTwoStatusLines) 
   EXPECT_TRUE(teste::esperarAte([&] { return altura() == 76 && gtk_label_get_lines(linha) == 2; })) << altura();
   gtk_window_resize(GTK_WINDOW(janela), 600, 600);
   EXPECT_TRUE(teste::esperarAte([&] { return altura() == 62 && gtk_label_get_lines(linha) == 1; })) << altura();
+}
+
+TEST_F(AcoesDaConversa, ABridgedWebsiteChatShowsTheVisitorButNoAiMenuAndItsControllerRefusesTheTakeOver) {
+  {
+    auto b = base::rodar(mensagens().banco());
+    ASSERT_TRUE(b);
+    zerezi::ConversaMsg c;
+    c.contaId = "site:cw.2.3";
+    c.id = "41";
+    c.ultimoEm = agora() - 60;
+    c.nomePerfil = "Visitante";
+    zerezi::PerfilVisitanteSite p;
+    p.nome = "Rita Souza";
+    p.email = "rita@example.com";
+    p.asof = agora();
+    c.perfilVisitante = p;
+    base::rodar(b->gravarConversa(c));
+  }
+  abrir("site:cw.2.3", "41");
+  ASSERT_TRUE(ctx->siteChatwoot());
+  EXPECT_FALSE(mostrado("mensagens-notificacoes-site"));
+  ASSERT_TRUE(mostrado("mensagens-perfil-visitante"));
+
+  clicar("mensagens-perfil-visitante");
+  GtkWidget* d = dialogo("mensagens-perfil-visitante-dialogo");
+  ASSERT_TRUE(d);
+  std::vector<std::string> textos;
+  for (GtkWidget* l : teste::todos(teste::achar(d, "mensagens-perfil-visitante-dados"), [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
+    textos.push_back(teste::textoDe(l));
+  std::sort(textos.begin(), textos.end());
+  EXPECT_EQ(textos, (std::vector<std::string>{"E-mail", "Nome", "Rita Souza", "rita@example.com"}));
+  gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT);
+
+  // The bar is offered; its controller refuses the take-over before any request.
+  clicar("mensagens-acao-assumir");
+  teste::esvaziar();
+  EXPECT_TRUE(corposPara("POST", "/assumir").empty());
+  EXPECT_TRUE(corposPara("POST", "/conversa/41").empty());
+  EXPECT_TRUE(teste::esperarAte([&] { return !ctx->ocupada; }));
 }
 
 } // namespace
