@@ -88,7 +88,10 @@ void acionar(const Contexto& c, const std::string& id) {
     if (c->caixaId.starts_with("site:")) transferirConversaSite(c);
     else atribuirConversa(c);
   } else if (id == "concluir") concluirConversaSite(c);
-  else if (id == "etiquetas") base::disparar(conversa_mensagens::editarEtiquetas(c), "editar as etiquetas da conversa");
+  else if (id == "etiquetas") {
+    if (c->editarEtiquetas) c->editarEtiquetas();
+    else base::disparar(conversa_mensagens::editarEtiquetas(c), "editar as etiquetas da conversa");
+  }
   else if (id == "bloquear") bloquearConversaSite(c);
 }
 
@@ -186,6 +189,7 @@ GtkWidget* botaoQueResponde(const std::string& nome, const std::string& texto, c
 }
 
 base::Tarefa<void> concluir(Contexto c) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   static constexpr std::pair<const char*, const char*> kMotivos[] = {
       {"resolvida", "Resolvida"}, {"sem_resposta", "Sem resposta"}, {"outro", "Outro motivo"}};
   auto construirLista = [] {
@@ -211,6 +215,7 @@ base::Tarefa<void> concluir(Contexto c) {
 }
 
 base::Tarefa<void> bloquear(Contexto c) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   auto construirTexto = [] {
     GtkWidget* l = gtk_label_new(t("Marcar como spam e silenciar esta sessão por 24 horas?"));
     gtk_widget_set_name(l, "mensagens-bloquear-texto");
@@ -239,6 +244,7 @@ const char* iconeDoTipo(TipoTransferenciaConversa tipo) {
 }
 
 base::Tarefa<void> transferir(Contexto c) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   if (!c->sessaoAtual() || !c->controle) co_return;
   std::vector<TransferenciaDaConversa> alvos;
   try {
@@ -278,13 +284,14 @@ base::Tarefa<void> transferir(Contexto c) {
 }
 
 base::Tarefa<void> atribuir(Contexto c) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   if (!c->conta() || !c->controle) co_return;
   ControleConversaMensagens* controle = c->controle;
-  auto guarda = [c] { return *c->viva && c->sessaoAtual() && c->podeResponder(); };
+  auto permitido = [c] { return *c->viva && c->sessaoAtual() && c->podeResponder(); };
   auto carregar = [controle] { return controle->pessoasAtribuicao(); };
-  auto escolha = escolherPessoaParaAtribuir(c->tela, guarda, carregar, *controle);
+  auto escolha = escolherPessoaParaAtribuir(c->tela, permitido, carregar, *controle);
   const std::optional<std::string> capacidade = co_await std::move(escolha);
-  if (!capacidade || !guarda()) co_return;
+  if (!capacidade || !permitido()) co_return;
   try {
     auto t = controle->atribuir(*capacidade);
     co_await std::move(t);
@@ -365,12 +372,20 @@ GtkWidget* barraAcoesConversa(std::shared_ptr<ContextoConversaMensagens> context
 }
 
 void assumirConversa(std::shared_ptr<ContextoConversaMensagens> c) {
+  if (c->assumir) {
+    c->assumir();
+    return;
+  }
   if (!c->controle) return;
   ControleConversaMensagens* controle = c->controle;
   bad::executar(c, [controle] { return controle->assumir(); });
 }
 
 void devolverConversa(std::shared_ptr<ContextoConversaMensagens> c) {
+  if (c->devolver) {
+    c->devolver();
+    return;
+  }
   if (!c->controle) return;
   ControleConversaMensagens* controle = c->controle;
   bad::executar(c, [controle] { return controle->devolver(); });
@@ -450,7 +465,8 @@ escolherPessoaParaAtribuir(GtkWidget* contexto, std::function<bool()> guarda,
     dialogos::AguardaResposta espera(dialogo, std::nullopt);
     resposta = co_await espera;
     *ativo = false;
-    controle.removerOuvinte(ouvinte);
+    // A view that is gone may have taken its controller with it.
+    if (*montada) controle.removerOuvinte(ouvinte);
   }
   if (resposta < 0 || !guarda()) co_return std::nullopt;
   if (resposta < static_cast<int>(pessoas.size())) co_return pessoas[static_cast<std::size_t>(resposta)].capacidade;

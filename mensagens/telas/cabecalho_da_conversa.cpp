@@ -57,6 +57,7 @@ std::optional<std::string> avisoDaJanela(ResultadoJanelaFlutuante r) {
 }
 
 base::Tarefa<void> abrirEmJanela(Contexto c, GtkWidget* botao) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   auto& abridor = abridorDeJanelaDeMensagens();
   if (!abridor || !c->sessaoAtual()) co_return;
   gtk_widget_set_sensitive(botao, FALSE);
@@ -205,7 +206,10 @@ void despachar(Cabecalho& h, const std::string& valor) {
   } else if (valor == "atendente") {
     escolherModoIa(c, h.menu);
   } else if (valor == "etiquetas") {
-    base::disparar(conversa_mensagens::editarEtiquetas(c), "editar as etiquetas da conversa");
+    if (c->editarEtiquetas)
+      c->editarEtiquetas();
+    else
+      base::disparar(conversa_mensagens::editarEtiquetas(c), "editar as etiquetas da conversa");
   } else if (valor == "assumir") {
     assumirConversa(c);
   }
@@ -332,6 +336,7 @@ constexpr ModoDoSeletor kModos[] = {
 };
 
 base::Tarefa<void> escolherModo(Contexto c, GtkWidget* ancora) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   if (!c->sessaoAtual() || !c->controle) co_return;
   const std::string escolhido = c->controle->operacional().modoEscolhido;
   const std::optional<ContaMensageiro> conta = c->conta();
@@ -429,6 +434,7 @@ void mostrarResumo(GtkWidget* corpo, const Resumo& r) {
 }
 
 base::Tarefa<void> pedirResumo(Contexto c, std::shared_ptr<Resumo> r) {
+  const auto guarda = c->controleProprio; // alive until this work ends
   try {
     if (!c->controle) throw ErroDeEstadoConversa(t("Não foi possível salvar"));
     auto t = c->controle->resumir();
