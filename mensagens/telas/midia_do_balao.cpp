@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <utility>
 
@@ -129,6 +130,45 @@ GtkWidget* quadro(GdkPixbuf* p) {
   return a;
 }
 
+// Pictures already decoded, so a thread drawn again shows them at once. Keyed
+// by the signed-in account, the inbox and the medium; an entry goes when its
+// conversation leaves custody.
+class CacheDeImagens {
+public:
+  static CacheDeImagens& instance() {
+    static CacheDeImagens c;
+    return c;
+  }
+  GdkPixbuf* achar(const std::string& chave) {
+    for (auto it = itens_.begin(); it != itens_.end(); ++it) {
+      if (it->first != chave) continue;
+      itens_.splice(itens_.begin(), itens_, it);
+      return GDK_PIXBUF(g_object_ref(itens_.front().second));
+    }
+    return nullptr;
+  }
+  void guardar(const std::string& chave, GdkPixbuf* p) {
+    tirar(chave);
+    itens_.emplace_front(chave, GDK_PIXBUF(g_object_ref(p)));
+    while (itens_.size() > kMaximo) {
+      g_object_unref(itens_.back().second);
+      itens_.pop_back();
+    }
+  }
+  void tirar(const std::string& chave) {
+    for (auto it = itens_.begin(); it != itens_.end(); ++it)
+      if (it->first == chave) {
+        g_object_unref(it->second);
+        itens_.erase(it);
+        return;
+      }
+  }
+
+private:
+  static constexpr std::size_t kMaximo = 48;
+  std::list<std::pair<std::string, GdkPixbuf*>> itens_;
+};
+
 struct Midia : std::enable_shared_from_this<Midia> {
   ControleConversaMensagens* controle = nullptr;
   MensagemMsg m;
@@ -144,6 +184,7 @@ struct Midia : std::enable_shared_from_this<Midia> {
   std::optional<std::string> capa;
   GdkPixbuf* imagem = nullptr; // decoded from `bytes`
   bool decodificando = false;
+  std::string chaveEmCache; // fixed at the start
   std::unique_ptr<galeria::TocadorDeAudio> tocador;
   std::int64_t posicao = 0, duracao = 0;
   bool tocando = false, iniciado = false;
@@ -159,6 +200,10 @@ struct Midia : std::enable_shared_from_this<Midia> {
   }
 
   bool atual() const { return controle && controle->atual(); }
+  std::string chaveDaImagem() const {
+    const auto& a = controle->alvo();
+    return a.contaZerezi + "|" + a.caixaId + "|" + m.midiaId + "|" + (m.tipo == "sticker" ? "120" : "260");
+  }
   bool vale() const { return montada && atual(); }
   bool audio() const { return m.tipo == "audio"; }
 
@@ -223,6 +268,7 @@ base::Tarefa<void> Midia::decodificarImagem() {
     co_return;
   }
   imagem = p;
+  CacheDeImagens::instance().guardar(chaveEmCache, p);
   reconstruir();
 }
 
@@ -384,6 +430,7 @@ base::Tarefa<void> Midia::menuArquivo(largura::Ponto ponto) {
 
 void Midia::conferirCustodia() {
   if (!montada || atual()) return;
+  if (imagem || bytes) CacheDeImagens::instance().tirar(chaveEmCache);
   if (imagem) {
     g_object_unref(imagem);
     imagem = nullptr;
@@ -407,6 +454,7 @@ void Midia::conferirCustodia() {
 void Midia::terminar() {
   if (!montada) return;
   montada = false;
+  if (!chaveEmCache.empty() && !atual()) CacheDeImagens::instance().tirar(chaveEmCache);
   if (controle && ouvinte) controle->removerOuvinte(std::exchange(ouvinte, 0));
   // A wait still running resumes after the view, and maybe its controller,
   // are gone: it finds no controller and drops what it brought.
@@ -754,7 +802,13 @@ GtkWidget* MidiaDoBalao(ControleConversaMensagens* controle, MensagemMsg mensage
   s->reconstruir();
   if (s->atual()) {
     if (midiaComoImagem(s->m)) {
-      base::disparar(s->baixar(), "baixar a imagem da mensagem");
+      s->chaveEmCache = s->chaveDaImagem();
+      if (GdkPixbuf* p = CacheDeImagens::instance().achar(s->chaveEmCache)) {
+        s->imagem = p;
+        s->reconstruir();
+      } else {
+        base::disparar(s->baixar(), "baixar a imagem da mensagem");
+      }
     } else if (!s->capa && pdfTeraCapa(s->m)) {
       base::disparar(s->capaPdf(), "capa do PDF da mensagem");
     }

@@ -473,6 +473,15 @@ TEST_F(BalaoNaTela, APictureDecodesAndAPdfGetsItsFirstPageAsCover) {
   EXPECT_EQ(largura, 260);
   EXPECT_EQ(altura, 195) << "scaled to the bubble's width, its shape kept";
 
+  // Drawn again (a rebuilt thread), the picture shows at once, without a wait.
+  zerezi::MensagemMsg denovo = comMidia("f1", "image", "image/png", "foto.png", png(1600, 1200));
+  GtkWidget* segundo = zerezi::MidiaDoBalao(controle.get(), denovo, *controle->conta());
+  g_object_ref_sink(segundo);
+  GtkWidget* dentro = gtk_bin_get_child(GTK_BIN(segundo));
+  EXPECT_TRUE(dentro && std::string(gtk_widget_get_name(dentro)) == "midia-imagem-midia-f1");
+  gtk_widget_destroy(segundo);
+  g_object_unref(segundo);
+
   ASSERT_TRUE(teste::esperarAte([&] { return w("midia-capa") != nullptr; }, 30s));
   EXPECT_EQ(gdk_pixbuf_get_height(gtk_image_get_pixbuf(GTK_IMAGE(w("midia-capa")))), 120);
   EXPECT_EQ(teste::textoDe(teste::achar(w("midia-midia-d1"), "midia-titulo")), "contrato.pdf");
