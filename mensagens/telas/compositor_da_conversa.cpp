@@ -642,8 +642,9 @@ base::Tarefa<void> enviarTexto(P e, std::string texto, ContaMensageiro conta) {
     if (atual(*e)) {
       const bool incerto = enviadoOuIncerto(ep);
       if (!feito && !incerto && !guardadoNoSite(ep)) {
-        // Never lost: the text comes back unless the person wrote something meanwhile.
-        if (textoDoCampo(*e).empty()) porTexto(*e, texto);
+        // Nothing is lost: what was written meanwhile stays after the text that came back.
+        const std::string depois = textoDoCampo(*e);
+        porTexto(*e, depois.empty() ? texto : texto + "\n" + depois);
       }
       if (incerto) {
         e->sugestaoUsada.clear();

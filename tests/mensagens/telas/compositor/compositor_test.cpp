@@ -324,6 +324,19 @@ TEST_F(Compositor, ATrimmedReplyGoesWithItsQuoteAndTheDraftIsKeptAndRestored) {
   EXPECT_EQ(pedidosEm("/conversa/c1/texto").size(), 2u) << "tried once, never again by itself";
   ASSERT_TRUE(teste::esperarAte([&] { return semEnvioEmCurso(); }));
 
+  // What is written while a send runs stays after the text that came back.
+  servico.falharNasMensagens(500, R"({"erro":"falhou"})", 1, "/conversa/c1/texto");
+  servico.reterRespostas("POST", "/zu/mensagens/conta/whatsapp:1/conversa/c1/texto");
+  digitar("Terceira");
+  clicar("mensagens-enviar");
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  EXPECT_FALSE(gtk_widget_is_sensitive(w("mensagens-microfone") ? w("mensagens-microfone") : w("mensagens-enviar")))
+      << "one send at a time";
+  digitar("nova linha");
+  servico.soltarRespostas();
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDoCampo() == "Terceira\nnova linha"; })) << textoDoCampo();
+  ASSERT_TRUE(teste::esperarAte([&] { return semEnvioEmCurso(); }));
+
   // The draft is stored a moment after the last key, and a new composer of
   // the conversation starts from it.
   digitar("rascunho guardado");
