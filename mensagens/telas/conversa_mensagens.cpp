@@ -12,7 +12,10 @@
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/acoes_conversa_textos.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/telas/balao_de_mensagem.hpp"
 #include "mensagens/telas/barra_acoes_conversa.hpp"
+#include "mensagens/telas/cabecalho_da_conversa.hpp"
+#include "mensagens/telas/compositor_da_conversa.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens_acoes.hpp"
 #include "mensagens/telas/conversa_mensagens_regras.hpp"
@@ -39,23 +42,19 @@ struct Vista {
   bool temAntigas = false;
   std::int64_t naoLidasAoAbrir = 0;
   std::optional<std::string> primeiraNaoLida;
-  bool enviando = false;
   bool encerrada = false; // custody lost: the placeholder shows
   std::uint64_t ouvinte = 0;
   guint tique = 0;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* conteudo = nullptr;
-  GtkWidget* nome = nullptr;
-  GtkWidget* novaJanela = nullptr;
   GtkWidget* faixas = nullptr;
   GtkWidget* fixada = nullptr;
   GtkWidget* corpo = nullptr; // a stack: loading, thread
   GtkWidget* fio = nullptr;
   GtkWidget* linha = nullptr; // the person-to-person thread
   GtkWidget* atividade = nullptr;
-  GtkWidget* campo = nullptr;
-  GtkWidget* enviar = nullptr;
+  GtkWidget* compositor = nullptr;
   GtkWidget* erro = nullptr;
   GtkWidget* semSessao = nullptr;
 
@@ -70,66 +69,65 @@ void nomear(GtkWidget* w, const std::string& nome, const std::string& acessivel)
 
 std::int64_t agora() { return static_cast<std::int64_t>(g_get_real_time() / G_USEC_PER_SEC); }
 
-std::string hora(std::int64_t ts) {
-  if (ts <= 0) return {};
-  GDateTime* d = g_date_time_new_from_unix_local(ts);
-  if (!d) return {};
-  gchar* s = g_date_time_format(d, "%d/%m %H:%M");
-  std::string r = s ? s : "";
-  g_free(s);
-  g_date_time_unref(d);
-  return r;
-}
-
 void mostrarErro(Vista& v, const std::string& texto) {
   gtk_label_set_text(GTK_LABEL(v.erro), texto.c_str());
   gtk_widget_set_visible(v.erro, !texto.empty());
 }
 
-GtkWidget* balao(const MensagemMsg& m) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  const std::string nome = "mensagens-balao-" + m.id;
-  const bool deles = m.autorEfetivo() == "visitante" && !m.interna;
-  gtk_widget_set_halign(linha, deles ? GTK_ALIGN_START : GTK_ALIGN_END);
-  gtk_widget_set_margin_start(linha, deles ? 12 : 60);
-  gtk_widget_set_margin_end(linha, deles ? 60 : 12);
-  GtkStyleContext* s = gtk_widget_get_style_context(linha);
-  gtk_style_context_add_class(s, "balao");
-  gtk_style_context_add_class(s, m.interna ? "balao-nota" : (deles ? "balao-cliente" : "balao-meu"));
-  estilizar(linha, "box.balao { border-radius: 12px; padding: 6px 10px; }"
-                   " box.balao-cliente { background-color: alpha(@theme_fg_color, 0.07); }"
-                   " box.balao-meu { background-color: alpha(#16A34A, 0.16); }"
-                   " box.balao-nota { background-color: alpha(#EAB308, 0.22); border: 1px dashed alpha(#A16207, 0.6); }");
-  if (m.interna) {
-    GtkWidget* marca = gtk_label_new(t("Nota interna"));
-    gtk_widget_set_name(marca, "mensagens-balao-nota");
-    gtk_label_set_xalign(GTK_LABEL(marca), 0);
-    estilizar(marca, "label { font-size: 10.5px; font-weight: 700; color: #A16207; }");
-    gtk_box_pack_start(GTK_BOX(linha), marca, FALSE, FALSE, 0);
-  }
-  const std::string corpo = m.conteudoOcultado() ? std::string() : (m.texto.empty() ? m.previa() : m.texto);
-  GtkWidget* texto = gtk_label_new(corpo.c_str());
-  gtk_widget_set_name(texto, "mensagens-balao-texto");
-  gtk_label_set_xalign(GTK_LABEL(texto), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(texto), PANGO_WRAP_WORD_CHAR);
-  gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(texto), 60);
-  gtk_box_pack_start(GTK_BOX(linha), texto, FALSE, FALSE, 0);
-  std::string rodape = hora(m.ts);
-  if (!m.porNome.empty() && !deles) rodape = m.porNome + " · " + rodape;
-  GtkWidget* quando = gtk_label_new(rodape.c_str());
-  gtk_widget_set_name(quando, "mensagens-balao-hora");
-  gtk_label_set_xalign(GTK_LABEL(quando), deles ? 0 : 1);
-  estilizar(quando, "label { font-size: 10px; color: alpha(@theme_fg_color, 0.6); }");
-  gtk_box_pack_start(GTK_BOX(linha), quando, FALSE, FALSE, 0);
-  nomear(linha, nome, corpo);
-  return linha;
+// The widget named `nome` under `raiz`.
+GtkWidget* acharPorNome(GtkWidget* raiz, const std::string& nome) {
+  if (!raiz) return nullptr;
+  if (nome == gtk_widget_get_name(raiz)) return raiz;
+  if (!GTK_IS_CONTAINER(raiz)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz));
+  GtkWidget* r = nullptr;
+  for (GList* l = filhos; l && !r; l = l->next) r = acharPorNome(GTK_WIDGET(l->data), nome);
+  g_list_free(filhos);
+  return r;
 }
 
 void focar(Vista& v) {
   if (v.c->focarCompositor) v.c->focarCompositor();
-  else if (v.campo) gtk_widget_grab_focus(v.campo);
+}
+
+// What the bubble of `m` may offer, by the inbox's rules.
+AcoesDoBalao acoesDoBalao(Vista& v, const MensagemMsg& m) {
+  auto& c = *v.c;
+  const std::optional<ContaMensageiro> conta = c.conta();
+  const Mensageiros::Ptr mensageiro = c.mensageiro();
+  const PermissoesDoBalao pode =
+      permissoesDoBalao(m, conta && conta->possoResponder(), mensageiro.get(), conta ? &*conta : nullptr,
+                        c.conversa ? c.conversa->janelaS(agora()) : 0, c.siteChatwoot());
+  std::weak_ptr<ContextoConversaMensagens> fraco = v.c;
+  Vista* p = &v;
+  AcoesDoBalao a;
+  if (pode.responder)
+    a.responder = [fraco, m] {
+      if (auto ctx = fraco.lock(); ctx && ctx->responder) ctx->responder(m);
+    };
+  if (pode.fixar)
+    a.fixar = [fraco, m] {
+      if (auto ctx = fraco.lock(); ctx && ctx->fixar) ctx->fixar(m);
+    };
+  if (pode.encaminhar)
+    a.encaminhar = [fraco, m] {
+      if (auto ctx = fraco.lock()) base::disparar(cm::encaminhar(ctx, m), "encaminhar a mensagem");
+    };
+  if (pode.reagir) {
+    auto reagir = [fraco, m, p](std::optional<largura::Ponto> ponto) {
+      auto ctx = fraco.lock();
+      if (!ctx || !*ctx->viva) return;
+      GtkWidget* balao = acharPorNome(p->linha, "msg-" + m.id);
+      base::disparar(cm::reagir(ctx, m, balao, ponto), "reagir à mensagem");
+    };
+    a.reagir = [reagir] { reagir(std::nullopt); };
+    a.reagirNoPonto = [reagir](largura::Ponto ponto) { reagir(ponto); };
+  }
+  if (pode.verificarEnvio)
+    a.verificarEnvio = [fraco, m] {
+      if (auto ctx = fraco.lock()) base::disparar(cm::verificarEnvio(ctx, m), "verificar o envio");
+    };
+  return a;
 }
 
 base::Tarefa<void> carregarAntigas(Vista* v, std::shared_ptr<ContextoConversaMensagens> c);
@@ -224,13 +222,19 @@ void refazerFio(Vista& v) {
   OpcoesDaConversaEntrePessoas o;
   for (const auto& m : c.mensagens) o.itens.push_back(cm::itemDaMensagem(m, c.conversaId));
   Vista* p = &v;
-  o.construirItem = [p](std::size_t i, bool) -> GtkWidget* {
-    auto& ms = p->c->mensagens;
-    if (i >= ms.size()) return nullptr;
-    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(caixa, ("msg-" + ms[i].id).c_str());
-    gtk_box_pack_start(GTK_BOX(caixa), balao(ms[i]), FALSE, FALSE, 0);
-    return caixa;
+  o.construirItem = [p](std::size_t i, bool bloco) -> GtkWidget* {
+    auto& c = *p->c;
+    if (i >= c.mensagens.size()) return nullptr;
+    DadosDoBalao d;
+    d.mensagem = c.mensagens[i];
+    d.iniciaBloco = bloco;
+    d.nomeDaConversa = c.conversa ? c.conversa->nome() : std::string();
+    d.fixada = c.conversa && !c.conversa->fixadaLocal.empty() && c.conversa->fixadaLocal == d.mensagem.id;
+    if (!d.mensagem.respondeA.empty())
+      for (const auto& outra : c.mensagens)
+        if (outra.id == d.mensagem.respondeA) d.citada = outra;
+    AcoesDoBalao a = acoesDoBalao(*p, d.mensagem);
+    return BalaoDeMensagem(p->c, std::move(d), std::move(a));
   };
   if (v.temAntigas) {
     const char* texto = t("Mensagens anteriores");
@@ -256,9 +260,10 @@ void refazer(Vista& v) {
   gtk_widget_set_visible(v.conteudo, atual);
   gtk_widget_set_visible(v.semSessao, !atual);
   refazerFaixas(v);
+  // The composer follows custody too: it empties itself once it is lost.
+  if (v.compositor) atualizarCompositor(v.compositor);
   if (!atual) return;
   gtk_stack_set_visible_child_name(GTK_STACK(v.corpo), v.c->carregada ? "fio" : "carregando");
-  if (v.enviar) gtk_widget_set_sensitive(v.enviar, !v.enviando);
 }
 
 // Custody lost: nothing of the conversation stays, in the view or its parts.
@@ -278,7 +283,6 @@ void mudouSessao(Vista& v) {
   v.naoLidasAoAbrir = 0;
   v.primeiraNaoLida.reset();
   ++v.geracao;
-  if (v.campo) gtk_entry_set_text(GTK_ENTRY(v.campo), "");
   mostrarErro(v, "");
   refazerFio(v);
   refazer(v);
@@ -344,9 +348,6 @@ base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<ContextoConversaMensagen
   }
   c->mensagens = std::move(lidas);
   c->carregada = true;
-  const std::string titulo = c->conversa ? c->conversa->nome() : c->conversaId;
-  gtk_label_set_text(GTK_LABEL(v->nome), titulo.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(v->nome), titulo.c_str());
   mostrarErro(*v, "");
   refazerFio(*v);
   refazer(*v);
@@ -468,69 +469,6 @@ base::Tarefa<void> acaoPeloAviso(Vista* v, std::shared_ptr<ContextoConversaMensa
   co_await std::move(t);
 }
 
-base::Tarefa<void> enviar(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
-  if (!*c->viva || v->enviando || !c->sessaoAtual()) co_return;
-  const std::string texto = base::aparar(gtk::textoDoCampo(v->campo));
-  if (texto.empty()) co_return;
-  v->enviando = true;
-  gtk_widget_set_sensitive(v->enviar, FALSE);
-  mostrarErro(*v, "");
-  std::string falha;
-  try {
-    auto t = c->controle->enviarTexto(texto, c->respondendo ? c->respondendo->id : std::string(), "");
-    co_await std::move(t);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    falha = textoDoErroDeMensagens(std::current_exception());
-  }
-  if (!*c->viva) co_return;
-  v->enviando = false;
-  gtk_widget_set_sensitive(v->enviar, TRUE);
-  if (!c->sessaoAtual()) {
-    mudouSessao(*v);
-    co_return;
-  }
-  if (!falha.empty()) {
-    // The text stays for the person to decide: a send that may have gone is never repeated here.
-    mostrarErro(*v, falha);
-    co_return;
-  }
-  c->respondendo.reset();
-  if (base::aparar(gtk::textoDoCampo(v->campo)) == texto) gtk_entry_set_text(GTK_ENTRY(v->campo), "");
-  c->controle->digitando(false);
-  auto t = recarregar(v, c, false);
-  co_await std::move(t);
-}
-
-std::optional<std::string> avisoDaJanela(ResultadoJanelaFlutuante r) {
-  switch (r) {
-    case ResultadoJanelaFlutuante::abriu: return std::nullopt;
-    case ResultadoJanelaFlutuante::jaAberta: return t("Esta conversa já está aberta em outra janela.");
-    case ResultadoJanelaFlutuante::limite: return t("Você pode manter até 2 conversas em janelas flutuantes.");
-    default: return t("Não consegui abrir esta conversa em outra janela.");
-  }
-}
-
-base::Tarefa<void> abrirEmJanela(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
-  auto& abridor = abridorDeJanelaDeMensagens();
-  if (!abridor || !*c->viva || !c->sessaoAtual()) co_return;
-  gtk_widget_set_sensitive(v->novaJanela, FALSE);
-  ResultadoJanelaFlutuante r = ResultadoJanelaFlutuante::falhou;
-  try {
-    auto t = abridor(v->raiz, c->caixaId, c->conversaId);
-    r = co_await std::move(t);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    r = ResultadoJanelaFlutuante::falhou;
-  }
-  if (!*c->viva) co_return;
-  gtk_widget_set_sensitive(v->novaJanela, TRUE);
-  if (!c->sessaoAtual()) co_return;
-  mostrarErro(*v, avisoDaJanela(r).value_or(""));
-}
-
 void mudou(Vista& v) {
   if (!v.viva()) return;
   if (!v.sessaoAtual()) {
@@ -546,7 +484,6 @@ void mudou(Vista& v) {
 void terminar(Vista& v) {
   if (!v.viva()) return;
   auto& c = *v.c;
-  *c.viva = false;
   if (v.tique && v.raiz) gtk_widget_remove_tick_callback(v.raiz, std::exchange(v.tique, 0));
   if (c.controle && v.ouvinte) c.controle->removerOuvinte(std::exchange(v.ouvinte, 0));
   if (c.controle) {
@@ -556,6 +493,9 @@ void terminar(Vista& v) {
       c.controle->digitando(false);
     }
   }
+  // The closing draft save goes while custody still holds.
+  if (v.compositor) encerrarCompositor(v.compositor);
+  *c.viva = false;
   c.refazer = nullptr;
   c.recarregar = nullptr;
   c.recarregarEEsperar = nullptr;
@@ -610,25 +550,8 @@ void montar(Vista& v) {
   gtk_widget_set_no_show_all(v.conteudo, TRUE);
   gtk_box_pack_start(GTK_BOX(v.raiz), v.conteudo, TRUE, TRUE, 0);
 
-  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_name(cabecalho, "mensagens-cabecalho");
-  gtk_widget_set_margin_start(cabecalho, 14);
-  gtk_widget_set_margin_end(cabecalho, 10);
-  gtk_widget_set_margin_top(cabecalho, 8);
-  gtk_widget_set_margin_bottom(cabecalho, 8);
-  v.nome = gtk_label_new(c.conversaId.c_str());
-  gtk_widget_set_name(v.nome, "mensagens-cabecalho-nome");
-  gtk_label_set_xalign(GTK_LABEL(v.nome), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(v.nome), PANGO_ELLIPSIZE_END);
-  estilizar(v.nome, "label { font-size: 15px; font-weight: 700; }");
-  gtk_box_pack_start(GTK_BOX(cabecalho), v.nome, TRUE, TRUE, 0);
+  GtkWidget* cabecalho = cabecalhoDaConversa(v.c);
   Vista* p = &v;
-  // A messages window does not open another one.
-  if (!processo::janelaSecundaria() && abridorDeJanelaDeMensagens()) {
-    v.novaJanela = gtk::botaoDeIcone("window-new-symbolic", "mensagens-nova-janela", t("Abrir em nova janela"));
-    gtk::aoClicar(v.novaJanela, [p] { base::disparar(abrirEmJanela(p, p->c), "abrir a conversa em outra janela"); });
-    gtk_box_pack_end(GTK_BOX(cabecalho), v.novaJanela, FALSE, FALSE, 0);
-  }
   gtk_box_pack_start(GTK_BOX(v.conteudo), cabecalho, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), barraAcoesConversa(v.c), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
@@ -679,37 +602,10 @@ void montar(Vista& v) {
   gtk_widget_set_no_show_all(v.erro, TRUE);
   gtk_box_pack_start(GTK_BOX(v.conteudo), v.erro, FALSE, FALSE, 0);
 
-  GtkWidget* compositor = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_name(compositor, "mensagens-compositor");
-  gtk_widget_set_margin_start(compositor, 12);
-  gtk_widget_set_margin_end(compositor, 12);
-  gtk_widget_set_margin_top(compositor, 6);
-  gtk_widget_set_margin_bottom(compositor, 10);
-  v.campo = gtk_entry_new();
-  nomear(v.campo, "mensagens-campo", t("Mensagem"));
-  gtk_entry_set_placeholder_text(GTK_ENTRY(v.campo), t("Mensagem"));
-  gtk_entry_set_input_hints(GTK_ENTRY(v.campo), GTK_INPUT_HINT_UPPERCASE_SENTENCES);
-  gtk_box_pack_start(GTK_BOX(compositor), v.campo, TRUE, TRUE, 0);
-  v.enviar = gtk_button_new_with_label(t("Enviar"));
-  nomear(v.enviar, "mensagens-enviar", t("Enviar"));
-  gtk_widget_set_tooltip_text(v.enviar, t("Enviar"));
-  gtk_style_context_add_class(gtk_widget_get_style_context(v.enviar), "suggested-action");
-  gtk_box_pack_start(GTK_BOX(compositor), v.enviar, FALSE, FALSE, 0);
+  v.compositor = CompositorDaConversa(v.c);
+  GtkWidget* compositor = v.compositor;
   gtk_box_pack_start(GTK_BOX(v.conteudo), compositor, FALSE, FALSE, 0);
-
-  gtk::aoClicar(v.enviar, [p] { base::disparar(enviar(p, p->c), "enviar a resposta de Mensagens"); });
-  g_signal_connect(v.campo, "activate", G_CALLBACK(+[](GtkEntry*, gpointer d) {
-                     auto* vista = static_cast<Vista*>(d);
-                     base::disparar(enviar(vista, vista->c), "enviar a resposta de Mensagens");
-                   }),
-                   p);
-  g_signal_connect(v.campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
-                     auto* vista = static_cast<Vista*>(d);
-                     if (!vista->sessaoAtual()) return;
-                     const bool algo = gtk_entry_get_text_length(GTK_ENTRY(e)) > 0;
-                     vista->c->controle->digitando(algo);
-                   }),
-                   p);
+  c.focarCompositor = [compositor] { focarCompositor(compositor); };
   for (GtkWidget* w : {cabecalho, v.faixas, v.fixada, v.corpo, compositor}) gtk_widget_show_all(w);
   gtk_widget_show(v.corpo);
 

@@ -155,11 +155,11 @@ protected:
     GtkWidget* x = w(nome);
     return x && gtk_widget_is_visible(x);
   }
-  // Ids of the bubbles on screen, oldest first.
+  // Ids of the thread's rows on screen, oldest first.
   std::vector<std::string> naTela() const {
     std::vector<std::string> r;
-    for (GtkWidget* b : teste::todos(janela, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)).starts_with("msg-"); }))
-      r.push_back(std::string(gtk_widget_get_name(b)).substr(4));
+    for (GtkWidget* b : teste::todos(janela, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)).starts_with("linha-"); }))
+      r.push_back(std::string(gtk_widget_get_name(b)).substr(6));
     return r;
   }
   // A dialog's widget, in whichever window it opened.
