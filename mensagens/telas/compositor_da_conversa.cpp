@@ -1500,7 +1500,7 @@ void focarCompositor(GtkWidget* compositor) {
   using namespace compositor_da_conversa_detalhe;
   P* p = compositor ? donoDe(compositor) : nullptr;
   if (!p || (*p)->encerrado || !*(*p)->viva) return;
-  if (gtk_widget_get_visible((*p)->campoArea) && gtk_widget_get_mapped((*p)->campo)) gtk_widget_grab_focus((*p)->campo);
+  if (gtk_widget_get_visible((*p)->campoArea)) gtk_widget_grab_focus((*p)->campo);
 }
 
 void encerrarCompositor(GtkWidget* compositor) {
