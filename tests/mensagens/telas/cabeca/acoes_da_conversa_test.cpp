@@ -303,6 +303,16 @@ TEST_F(AcoesDaConversa, OnAChannelInboxTheBarTakesOverHandsBackAndAssignsAndTheH
   teste::esvaziar();
   EXPECT_EQ(corposPara("POST", "/conversa/c1/atribuir").size(), 1u);
 
+  // Labels, from "Mais": the attendant's route, and the status line shows them.
+  escolherNoMenu("mensagens-acoes-mais", "mensagens-acao-etiquetas");
+  GtkWidget* etiquetas = dialogo("mensagens-dialogo-etiquetas");
+  ASSERT_TRUE(etiquetas);
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(etiquetas, "mensagens-etiquetas-campo")), " vip, , frete ");
+  gtk_button_clicked(GTK_BUTTON(teste::achar(etiquetas, "mensagens-etiquetas-salvar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return corposPara("PUT", "/conversa/c1/etiquetas").size() == 1; }));
+  EXPECT_EQ(corposPara("PUT", "/conversa/c1/etiquetas")[0], (json{{"etiquetas", {"vip", "frete"}}}));
+  EXPECT_TRUE(teste::esperarAte([&] { return linhaDeEstado().ends_with("vip, frete"); })) << linhaDeEstado();
+
   // "Ninguém" unassigns with an empty id.
   clicar("mensagens-acao-transferir");
   picker = dialogo("mensagens-atribuir");
