@@ -392,6 +392,8 @@ GtkWidget* BotaoFiltroMensagens(CamposBotaoFiltro campos) {
   gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(rotulo), TRUE);
   gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  // A long origin label is cut, leaving the search field its room.
+  gtk_label_set_max_width_chars(GTK_LABEL(rotulo), 22);
   if (ativo) estilizar(rotulo, "label { color: " + css(acento) + "; }");
   gtk_box_pack_start(GTK_BOX(caixa), rotulo, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU), FALSE,

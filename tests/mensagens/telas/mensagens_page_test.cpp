@@ -733,5 +733,46 @@ TEST_F(PaginaDeMensagens, ATeamStartOpensTheRoomOrFiltersTheTeam) {
   EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Equipe");
 }
 
+TEST_F(PaginaDeMensagens, BelowSixHundredPixelsTheHeaderFoldsIntoAMenuThatAlsoChoosesTheAccount) {
+  struct Caso {
+    int largura;
+    int contas;
+    bool compacta;
+  };
+  for (const Caso c : {Caso{600, 2, false}, Caso{599, 1, true}, Caso{599, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.largura) + " " + std::to_string(c.contas));
+    json contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"apelido", "Loja"}}});
+    if (c.contas == 2) contas.push_back({{"id", "whatsapp:2"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"apelido", "Outlet"}});
+    caixa->contas = contas.dump();
+    base::rodar(mensagens().carregar());
+    gtk_widget_destroy(janela);
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), c.largura, 700);
+    mostrar(zerezi::MensagensPage(*estado));
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-mais") == c.compacta; }));
+    EXPECT_EQ(visivel("mensagens-contas"), !c.compacta);
+    if (!c.compacta) continue;
+    GtkWidget* item = nullptr;
+    teste::esperarAte([&] {
+      if (!teste::acharNasJanelas("mensagens-mais-menu")) gtk_button_clicked(GTK_BUTTON(w("mensagens-mais")));
+      return teste::esperarAte([&] { return (item = teste::acharNasJanelas("mensagens-mais-menu")) != nullptr; },
+                               std::chrono::seconds(3));
+    }, std::chrono::seconds(15));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(teste::achar(item, "mensagens-contas"));
+    GtkWidget* outlet = teste::achar(item, "mensagens-mais-origem-whatsapp:2");
+    EXPECT_EQ(outlet != nullptr, c.contas == 2) << "account entries only with two or more";
+    EXPECT_EQ(teste::achar(item, "mensagens-mais-origem-*") != nullptr, c.contas == 2);
+    if (outlet) {
+      gtk_button_clicked(GTK_BUTTON(outlet));
+      EXPECT_TRUE(teste::esperarAte([&] {
+        return store->preferencias().texto(zerezi::chaveDaOrigemDeMensagens(conta)) == std::optional<std::string>("whatsapp:2");
+      }));
+    } else {
+      gtk_widget_hide(gtk_widget_get_ancestor(item, GTK_TYPE_POPOVER));
+    }
+  }
+}
+
 } // namespace
 } // namespace mensagens_page_teste
