@@ -786,5 +786,16 @@ TEST_F(Compositor, ADraftChangedInAnotherWindowIsNeverOverwrittenAndTheEditorKee
   EXPECT_EQ(textoDoCampo(), "o meu texto");
 }
 
+TEST_F(Compositor, ASourceThatCannotRecordSaysSoAndLeavesNothing) {
+  zerezi::fonteDaGravacao() = "fonteinexistentedeaudio";
+  guardarConversa("c1", 600);
+  montar("c1");
+  clicar("mensagens-microfone");
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou(t("Não consegui gravar o áudio neste aparelho.")); }));
+  EXPECT_FALSE(visivel("mensagens-gravando"));
+  EXPECT_TRUE(visivel("mensagens-campo"));
+  EXPECT_TRUE(arquivosEm(zerezi::pastaDasGravacoes()).empty());
+}
+
 } // namespace
 } // namespace compositor_teste
