@@ -216,6 +216,8 @@ base::Tarefa<void> ControleConversaLocal::atribuir(std::string capacidade) {
     auto acao = [&]() { return estado_->aplicar(evento); };
     auto tarefa = MensagensApi::executarNaSessao(*sessao_, acao);
     co_await std::move(tarefa);
+    // An applied assignment writes nothing to the store, so nobody hears of it otherwise.
+    estado_->avisarMudanca();
   }
 }
 

@@ -93,6 +93,25 @@ TEST_F(AcoesDoControle, PessoasOferecidasEAtribuicao) {
   EXPECT_EQ(json::parse(pedidosPara("/atribuir").back().corpo), (json{{"user_id", ""}}));
 }
 
+TEST_F(AcoesDoControle, AtribuicaoRespondidaAvisaQuemOuve) {
+  json pessoas = json::array({{{"user_id", "b1"}, {"papel", "responder"}, {"nome", "Bia"}}});
+  servico.responder("GET", "/zu/mensagens/conta/whatsapp:1/pessoas",
+                    fakes::RespostaDoServico{200, json{{"pessoas", pessoas}}.dump()});
+  servico.responder("POST", "/zu/mensagens/conta/whatsapp:1/conversa/c1/atribuir",
+                    fakes::RespostaDoServico{200, R"({"ok":true,"para":{"user_id":"b1","nome":"Bia"}})"});
+  auto& c = controle("whatsapp:1");
+  auto lista = base::rodar(c.pessoasAtribuicao());
+  ASSERT_FALSE(lista.empty());
+  int avisos = 0;
+  const auto id = c.adicionarOuvinte([&] { ++avisos; });
+  EXPECT_EQ(falha(c.atribuir(lista[0].capacidade)), "");
+  c.removerOuvinte(id);
+  // The header follows the controller: without a notice it kept the old assignment.
+  EXPECT_GT(avisos, 0);
+  ASSERT_TRUE(c.operacional().atribuida.has_value());
+  EXPECT_EQ(c.operacional().atribuida->json().value("nome", ""), "Bia");
+}
+
 TEST_F(AcoesDoControle, TransferenciasPorTipoAte128) {
   json resposta = {{"departamentos", json::array()}, {"pessoas", json::array()}, {"agentes", json::array()}};
   for (int i = 0; i < 100; ++i) resposta["departamentos"].push_back({{"id", i}, {"nome", "D" + std::to_string(i)}});
