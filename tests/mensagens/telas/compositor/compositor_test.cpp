@@ -421,7 +421,7 @@ TEST_F(Compositor, PickedFilesAreHeldToTheLimitAndGoOneByOneWithTheCaptionOnTheF
     return pasta + "/" + nome;
   };
   const std::vector<std::string> escolhidos = {escrever("exato.bin", 16'777'216), escrever("grande.bin", 16'777'217),
-                                               escrever("um.txt", 10), escrever("dois.txt", 20)};
+                                               escrever("um.txt", 10), escrever("dois.PDF", 20)};
   // GTK's own dialog takes one file chosen by the program; picks add up.
   escolherUm(escolhidos[0]);
   ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-anexo-0") != nullptr; }));
@@ -436,7 +436,7 @@ TEST_F(Compositor, PickedFilesAreHeldToTheLimitAndGoOneByOneWithTheCaptionOnTheF
   std::vector<std::string> nomes;
   for (int i = 0; i < 3; ++i)
     nomes.push_back(teste::textoDe(teste::achar(w("mensagens-anexo-" + std::to_string(i)), "mensagens-anexo-nome")));
-  EXPECT_EQ(nomes, (std::vector<std::string>{"exato.bin", "um.txt", "dois.txt"})) << "exactly 16 MiB is accepted";
+  EXPECT_EQ(nomes, (std::vector<std::string>{"exato.bin", "um.txt", "dois.PDF"})) << "exactly 16 MiB is accepted";
   EXPECT_TRUE(visivel("mensagens-enviar")) << "pending files send";
 
   // The big one leaves the queue by its cross; the other two go in order.
@@ -450,7 +450,8 @@ TEST_F(Compositor, PickedFilesAreHeldToTheLimitAndGoOneByOneWithTheCaptionOnTheF
   const json primeiro = json::parse(envios[0].corpo), segundo = json::parse(envios[1].corpo);
   EXPECT_EQ(primeiro.value("nome", ""), "um.txt");
   EXPECT_EQ(primeiro.value("legenda", ""), "segue");
-  EXPECT_EQ(segundo.value("nome", ""), "dois.txt");
+  EXPECT_EQ(segundo.value("nome", ""), "dois.PDF");
+  EXPECT_EQ(segundo.value("tipo", ""), "application/pdf") << "typed by its extension in any case";
   EXPECT_EQ(segundo.value("legenda", "?"), "");
   EXPECT_FALSE(primeiro.value("voz", false));
   EXPECT_EQ(textoDoCampo(), "");
