@@ -38,6 +38,7 @@ struct Vista {
   std::optional<std::string> acaoInicial;
   std::uint64_t geracao = 0; // of the reads; a newer one wins
   bool primeiraEmCurso = false;
+  bool aberta = false; // the first read came and the conversation was marked open
   bool carregandoAntigas = false;
   bool temAntigas = false;
   std::int64_t naoLidasAoAbrir = 0;
@@ -420,6 +421,7 @@ base::Tarefa<void> abrirComNaoLidas(Vista* v, std::shared_ptr<ContextoConversaMe
     co_return;
   }
   if (!*c->viva || !c->sessaoAtual() || !c->carregada) co_return;
+  v->aberta = true;
   // Changes noticed while the first read ran.
   if (static_cast<std::int64_t>(c->controle->revisao()) != c->revisao)
     base::disparar(recarregar(v, c, false), "reler a conversa de Mensagens");
@@ -475,8 +477,10 @@ void mudou(Vista& v) {
     if (!v.encerrada) mudouSessao(v);
     return;
   }
-  // Back in custody after a refresh of the inbox list: read again.
-  if (!v.primeiraEmCurso && static_cast<std::int64_t>(v.c->controle->revisao()) != v.c->revisao)
+  // In custody only once the inbox list came (a notice's refresh): the
+  // opening runs then, with its unread marker and read marks.
+  if (!v.aberta && !v.primeiraEmCurso) base::disparar(abrirComNaoLidas(&v, v.c), "ler a conversa de Mensagens");
+  else if (!v.primeiraEmCurso && static_cast<std::int64_t>(v.c->controle->revisao()) != v.c->revisao)
     base::disparar(recarregar(&v, v.c, false), "reler a conversa de Mensagens");
   refazer(v);
 }

@@ -16,6 +16,7 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "inicio/arranque_privado.hpp"
@@ -251,9 +252,17 @@ TEST_F(VistaDaConversa, AnotherAccountLeavesNothingOfTheConversationOnScreen) {
   ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 4 && visivel("mensagens-fixada-local"); }, 30s));
   EXPECT_FALSE(visivel("mensagens-conversa-sem-sessao"));
 
+  // A guarded dialog open meanwhile empties itself and still closes.
+  clicar(w("mensagens-fixada-abrir"));
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-fixada-texto") != nullptr; }, 30s));
+
   conta += "-outra";
   nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-conversa-sem-sessao"); }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-fixada-texto") == nullptr; }, 30s));
+  ASSERT_TRUE(noDialogo("mensagens-dialogo-fixada"));
+  clicar(noDialogo("mensagens-fixada-fechar"));
+  ASSERT_TRUE(teste::esperarAte([&] { return noDialogo("mensagens-dialogo-fixada") == nullptr; }, 30s));
   EXPECT_EQ(teste::textoDe(w("mensagens-conversa-sem-sessao")), t("Nenhuma mensagem neste aparelho ainda."));
   EXPECT_TRUE(naTela().empty());
   EXPECT_FALSE(w("mensagens-fixada-local"));
@@ -456,6 +465,70 @@ TEST_F(VistaDaConversa, TypedLabelsGoTrimmedInTheirOrder) {
   ASSERT_TRUE(teste::esperarAte([&] { return !pedidosTerminadosEm("/conversa/c1/etiquetas").empty(); }, 30s));
   const json corpo = json::parse(pedidosTerminadosEm("/conversa/c1/etiquetas").back().corpo);
   EXPECT_EQ(corpo.value("etiquetas", json::array()), (json{"vip", "orçamento", "vip"}));
+}
+
+TEST_F(VistaDaConversa, ABusyActionKeepsOthersOutAndAFailureBecomesANotice) {
+  guardarFio("c1", 1);
+  guardarConversa("c1", "Ana", 0);
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 1; }, 30s));
+  auto c = zerezi::contextoDaConversaView(v);
+  auto porta = std::make_shared<base::Sinal>();
+  int primeira = 0, segunda = 0;
+  c->executarAcaoSite([porta, &primeira]() -> base::Tarefa<void> {
+    ++primeira;
+    auto espera = porta->esperar();
+    co_await espera;
+  });
+  ASSERT_TRUE(teste::esperarAte([&] { return primeira == 1; }, 30s));
+  EXPECT_TRUE(c->ocupada);
+  c->executarAcaoSite([&segunda]() -> base::Tarefa<void> {
+    ++segunda;
+    co_return;
+  });
+  // Forwards and reactions wait too.
+  base::disparar(cm::encaminhar(c, c->mensagens.at(0)), "encaminhar");
+  teste::esvaziar();
+  EXPECT_EQ(segunda, 0);
+  EXPECT_FALSE(noDialogo("mensagens-dialogo-encaminhar"));
+  porta->disparar();
+  ASSERT_TRUE(teste::esperarAte([&] { return !c->ocupada; }, 30s));
+
+  c->executarAcaoSite([]() -> base::Tarefa<void> {
+    throw zerezi::ErroDeEstadoConversa("Não foi possível salvar");
+    co_return;
+  });
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou("Não foi possível salvar"); }, 30s));
+  EXPECT_FALSE(c->ocupada);
+
+  // Handing back goes through the same runner to the service.
+  c->devolver();
+  ASSERT_TRUE(teste::esperarAte([&] { return !pedidosTerminadosEm("/conversa/c1/devolver").empty(); }, 30s));
+}
+
+TEST_F(VistaDaConversa, ATakeOverAskedByANoticeWaitsForTheInboxListAndNeedsAReplyRole) {
+  for (const char* papel : {"ver", "dono"}) {
+    SCOPED_TRACE(papel);
+    const std::string id = std::string("c-") + papel;
+    // The inbox list is not loaded yet when the view opens.
+    caixa->contas = "[]";
+    base::rodar(mensagens().carregar());
+    guardarFio(id, 1, id + "-");
+    guardarConversa(id, "Ana", 0);
+    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", papel}}}).dump();
+    if (GtkWidget* antes = gtk_bin_get_child(GTK_BIN(janela))) gtk_widget_destroy(antes);
+    zerezi::OpcoesDaConversaView o;
+    o.acaoInicial = "assumir";
+    abrir(id, o);
+    ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 1; }, 30s)) << "the list came and the thread with it";
+    const std::string assumir = "/conversa/" + id + "/assumir";
+    if (std::string(papel) == "dono") {
+      ASSERT_TRUE(teste::esperarAte([&] { return !pedidosTerminadosEm(assumir).empty(); }, 30s));
+    } else {
+      teste::esvaziar();
+      EXPECT_TRUE(pedidosTerminadosEm(assumir).empty()) << "a viewer only reads";
+    }
+  }
 }
 
 // The inbox's notice carries "Responder" and "Assumir"; each opens its
