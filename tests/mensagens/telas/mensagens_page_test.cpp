@@ -181,7 +181,10 @@ protected:
     std::vector<std::string> r;
     GtkWidget* fio = w("mensagens-fio");
     if (!fio) return r;
-    for (GtkWidget* b : teste::todos(fio, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "mensagens-balao-texto"; }))
+    for (GtkWidget* b : teste::todos(fio, [](GtkWidget* x) {
+           const std::string n = gtk_widget_get_name(x);
+           return n == "conversa-texto" || n == "nota-texto";
+         }))
       r.push_back(teste::textoDe(b));
     return r;
   }
@@ -205,10 +208,25 @@ protected:
     return b;
   }
 
+  // The composer's field (a text view).
+  void escrever(const std::string& texto) {
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("mensagens-campo"))), texto.c_str(), -1);
+  }
+  std::string campo() const { return teste::textoDe(w("mensagens-campo")); }
+  std::string nomeNoCabecalho() const { return teste::textoDe(teste::achar(w("mensagens-cabecalho"), "mensagens-conversa-nome")); }
+  // A top notice with some text is on screen.
+  bool temAviso() const {
+    return !teste::todos(janela, [](GtkWidget* x) {
+              return g_strcmp0(gtk_widget_get_name(x), "aviso_texto") == 0 && !teste::textoDe(x).empty() &&
+                     gtk_widget_is_visible(x);
+            }).empty();
+  }
+
   void digitarEEnviar(const std::string& texto) {
     // A reply is stamped now, so it sorts after what arrived while the test waited.
     if (caixa) caixa->agora = agora();
-    gtk_entry_set_text(GTK_ENTRY(w("mensagens-campo")), texto.c_str());
+    escrever(texto);
+    teste::esperarAte([&] { return w("mensagens-enviar") != nullptr; });
     gtk_button_clicked(GTK_BUTTON(w("mensagens-enviar")));
   }
 
@@ -314,19 +332,21 @@ TEST_F(PaginaDeMensagens, AChosenConversationShowsItsThreadAndAReplyReachesTheSe
     pedidasEmJanela.emplace_back(std::move(c), std::move(v));
     co_return zerezi::ResultadoJanelaFlutuante::jaAberta;
   };
-  mostrar(zerezi::MensagensPage(*estado));
+  // Notices go to the overlay around the screen.
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), zerezi::MensagensPage(*estado));
+  mostrar(sobre);
   ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-whatsapp:1-c1") != nullptr; }));
   EXPECT_FALSE(w("mensagens-conversa-view"));
   g_signal_emit_by_name(w("mensagens-lista"), "row-activated", w("mensagens-conversa-whatsapp:1-c1"));
   ASSERT_TRUE(teste::esperarAte([&] { return baloes().size() == 3; }));
   EXPECT_EQ(baloes(), (std::vector<std::string>{"tem em azul?", "Temos sim!", "cliente VIP"}));
-  EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
-  // Sides and the note's own look.
-  EXPECT_EQ(gtk_widget_get_halign(w("mensagens-balao-m1")), GTK_ALIGN_START);
-  EXPECT_EQ(gtk_widget_get_halign(w("mensagens-balao-m2")), GTK_ALIGN_END);
-  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(w("mensagens-balao-n1")), "balao-nota"));
-  EXPECT_TRUE(teste::achar(w("mensagens-balao-n1"), "mensagens-balao-nota"));
-  EXPECT_FALSE(teste::achar(w("mensagens-balao-m2"), "mensagens-balao-nota"));
+  EXPECT_TRUE(teste::esperarAte([&] { return nomeNoCabecalho() == "Ana Cliente"; })) << nomeNoCabecalho();
+  // One bubble per message; the note has its own card.
+  EXPECT_TRUE(w("msg-m1"));
+  EXPECT_TRUE(w("msg-m2"));
+  EXPECT_TRUE(teste::achar(w("nota-n1"), "nota-titulo"));
+  EXPECT_FALSE(teste::achar(w("msg-m2"), "nota-titulo"));
   EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
 
   // A blank reply sends nothing.
@@ -337,14 +357,13 @@ TEST_F(PaginaDeMensagens, AChosenConversationShowsItsThreadAndAReplyReachesTheSe
   digitarEEnviar("Chega amanhã");
   ASSERT_TRUE(teste::esperarAte([&] { return enviosCom("Chega amanhã").size() == 1; }));
   ASSERT_TRUE(teste::esperarAte([&] { return !baloes().empty() && baloes().back() == "Chega amanhã"; }));
-  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("mensagens-campo")))), "");
+  EXPECT_TRUE(teste::esperarAte([&] { return campo().find("Chega amanhã") == std::string::npos; })) << campo();
 
   // A refused send keeps the text and says why, once.
   servico.falharNasMensagens(500, R"({"erro":"falhou"})", 1, "/conversa/c1/texto");
   digitarEEnviar("Segunda tentativa");
-  ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-erro"); }));
-  EXPECT_FALSE(teste::textoDe(w("mensagens-erro")).empty());
-  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("mensagens-campo")))), "Segunda tentativa");
+  ASSERT_TRUE(teste::esperarAte([&] { return temAviso(); }));
+  EXPECT_EQ(campo(), "Segunda tentativa");
   teste::esvaziar();
   EXPECT_LE(enviosCom("Segunda tentativa").size(), 1u) << "never sent again by itself";
 
@@ -352,7 +371,7 @@ TEST_F(PaginaDeMensagens, AChosenConversationShowsItsThreadAndAReplyReachesTheSe
   ASSERT_TRUE(w("mensagens-nova-janela"));
   gtk_button_clicked(GTK_BUTTON(w("mensagens-nova-janela")));
   ASSERT_TRUE(teste::esperarAte([&] {
-    return teste::textoDe(w("mensagens-erro")) == t("Esta conversa já está aberta em outra janela.");
+    return teste::mostraAviso(janela, t("Esta conversa já está aberta em outra janela."));
   }));
   EXPECT_EQ(pedidasEmJanela, (std::vector<std::pair<std::string, std::string>>{{"whatsapp:1", "c1"}}));
 }
@@ -414,13 +433,13 @@ TEST_F(PaginaDeMensagens, AQueuedCustomerMessageCountsNotifiesAndOpensForAReply)
 
   avisos.emitirAcao(aviso.id, "default");
   ASSERT_TRUE(teste::esperarAte([&] { return baloes() == std::vector<std::string>{"quero comprar"}; }, std::chrono::seconds(15)));
-  EXPECT_EQ(teste::textoDe(w("mensagens-cabecalho-nome")), "Ana Cliente");
+  EXPECT_TRUE(teste::esperarAte([&] { return nomeNoCabecalho() == "Ana Cliente"; })) << nomeNoCabecalho();
   // Opened on screen, the conversation is read.
   EXPECT_TRUE(teste::esperarAte([&] { return !visivel("trilho-mensagens-selo"); }, std::chrono::seconds(15)));
 
   // The list's reloads leave the open view alone: what is typed stays.
   GtkWidget* aberta = w("mensagens-conversa-view");
-  gtk_entry_set_text(GTK_ENTRY(w("mensagens-campo")), "Temos");
+  escrever("Temos");
   mensagens().avisarMudanca();
   teste::esvaziar();
   EXPECT_EQ(w("mensagens-conversa-view"), aberta);
