@@ -18,6 +18,7 @@
 #include "mensagens/janela/abrir_janela_mensagens.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
+#include "mensagens/telas/gravador_de_voz.hpp"
 
 namespace zerezi::arranque {
 
@@ -44,6 +45,8 @@ bool agiuNoAvisoDeMensagens(AppState& s, std::int64_t id, const std::string& aca
 }
 
 void ligarMensagens(AppState& s) {
+  // Voice notes a crash or a killed window left behind.
+  limparGravacoesAntigas();
   MensagensEstado::Ganchos g;
   g.ouvirConta = [&s](std::function<void()> f) { nucleo(s).adicionarOuvinte(std::move(f)); };
   g.idDoAparelho = [&s] { return aparelhoDaConta(s).garantirIdAparelho(); };
