@@ -975,12 +975,15 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
 void abrirMensagens(AppState& estado, OpcoesMensagensPage opcoes) {
   using namespace mensagens_page_detalhe;
   if (Pagina* p = paginaNaTela(); p && *p->viva && gtk_widget_get_mapped(p->raiz)) {
-    if (!p->carregada || p->contaZerezi.empty()) {
-      p->pedida = std::move(opcoes);
-    } else {
-      p->acao = std::move(opcoes.acaoInicial);
-      abrir(*p, opcoes.conta, opcoes.conversa);
+    // New inputs for the page on screen: a team alone filters to the team,
+    // a room or a conversation opens.
+    if (!opcoes.equipeId.empty() && opcoes.salaId.empty() && opcoes.conversa.empty()) {
+      p->filtro = FiltroDeMensagens::equipe;
+      repintar(*p);
     }
+    if (!opcoes.salaId.empty()) p->salaPedida = opcoes.salaId;
+    if (!opcoes.conta.empty() && !opcoes.conversa.empty()) p->pedida = std::move(opcoes);
+    abrirPedida(*p);
     return;
   }
   Navegador* n = Navegador::raiz();
