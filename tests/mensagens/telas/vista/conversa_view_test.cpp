@@ -531,6 +531,24 @@ TEST_F(VistaDaConversa, ATakeOverAskedByANoticeWaitsForTheInboxListAndNeedsARepl
   }
 }
 
+// The view's end saves the draft once more through its own controller,
+// which lasts until that save is done.
+TEST_F(VistaDaConversa, ClosingTheViewKeepsWhatWasTyped) {
+  guardarFio("c1", 1);
+  guardarConversa("c1", "Ana", 0);
+  GtkWidget* v = abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 1 && w("mensagens-campo"); }, 30s));
+  ASSERT_TRUE(GTK_IS_TEXT_VIEW(w("mensagens-campo")));
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("mensagens-campo"))), "ainda escrevendo", -1);
+  std::weak_ptr<zerezi::ContextoConversaMensagens> contexto = zerezi::contextoDaConversaView(v);
+  gtk_widget_destroy(v);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto c = base::rodar(banco()->conversa("whatsapp:1", "c1"));
+    return c && c->rascunho == "ainda escrevendo";
+  }, 30s));
+  EXPECT_TRUE(teste::esperarAte([&] { return contexto.expired(); }, 30s)) << "nothing holds the view's parts afterwards";
+}
+
 // The inbox's notice carries "Responder" and "Assumir"; each opens its
 // conversation on the Messages page and carries the action out there.
 TEST_F(VistaDaConversa, ANoticesButtonsOpenTheConversationToAnswerOrTakeOver) {
