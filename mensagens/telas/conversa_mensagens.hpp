@@ -1,7 +1,9 @@
 #pragma once
-// The screen of one inbox conversation: its header, the thread and the reply
-// field. It works only through a conversation controller, so the same view
-// serves the messages page and a messages window.
+// The screen of one inbox conversation: its header and actions bar, the
+// banners, the message pinned on this device, the thread and the composer.
+// It works only through a conversation controller, so the same view serves
+// the messages page and a messages window; everything it shows and does
+// belongs to the account, inbox and conversation it was opened for.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -336,6 +336,7 @@ TEST_F(VistaDaConversa, ThePinnedStripShowsOpensAndUnpins) {
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-fixada-local"); }, 30s));
   EXPECT_EQ(teste::textoDe(w("mensagens-fixada-titulo")), "Fixada neste aparelho");
   EXPECT_EQ(teste::textoDe(w("mensagens-fixada-previa")), "texto 1");
+  for (const auto& falta : teste::controlesMalNomeados(janela)) ADD_FAILURE() << falta;
 
   // Tapped: the whole preview in a dialog that closes with "Fechar".
   clicar(w("mensagens-fixada-abrir"));
