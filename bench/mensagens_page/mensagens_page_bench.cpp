@@ -97,6 +97,15 @@ void esperarQuadro(GtkWidget* janela) {
   g_signal_handler_disconnect(relogio, id);
 }
 
+// One event as a batch of the queue delivers it: stored, then the views told
+// to read again (the batch's revision step).
+base::Tarefa<void> chegar(json evento) {
+  auto& mensagens = zerezi::MensagensEstado::instance();
+  auto t = mensagens.aplicar(std::move(evento));
+  co_await std::move(t);
+  mensagens.avisarMudanca();
+}
+
 base::Tarefa<void> encher(std::shared_ptr<zerezi::BancoMensagens> banco, std::int64_t agora) {
   for (int i = 0; i < kCanais; ++i) {
     zerezi::ConversaMsg c;
@@ -232,16 +241,20 @@ int main(int argc, char** argv) {
       gtk_widget_show(soLista);
       esperar([&] { return linhas(janela) > 0; });
       girar(std::chrono::milliseconds(300));
+      const auto revisaoAntes = mensagens.revisao();
+
       bancada::MaiorLacuna gap;
       for (int i = 0; i < kEventos; ++i) {
         json ev = {{"t", "msg"}, {"conta", "whatsapp:1"}, {"conversa", "5511" + std::to_string(900000000 + i * 37)},
                    {"id", "wamid.lista" + std::to_string(i)}, {"ts", agora + i}, {"minha", false},
                    {"texto", "Na lista " + std::to_string(i)}, {"nome", "Cliente"}, {"origem", "webhook"}};
-        base::disparar(mensagens.aplicar(std::move(ev)), "bench");
+        base::disparar(chegar(std::move(ev)), "bench");
         girar(std::chrono::milliseconds(32));
       }
       girar(std::chrono::milliseconds(500));
       lacunaDaLista = gap.ms;
+      std::fprintf(stderr, "[mensagens_page] a lista releu o banco por %llu revisões\n",
+                   static_cast<unsigned long long>(mensagens.revisao() - revisaoAntes));
       gtk_widget_destroy(soLista);
       girar(std::chrono::milliseconds(100));
     }
@@ -279,7 +292,7 @@ int main(int argc, char** argv) {
           json ev = {{"t", "msg"}, {"conta", "whatsapp:1"}, {"conversa", "5511900000000"},
                      {"id", "wamid.novo" + std::to_string(chegaram)}, {"ts", agora + chegaram}, {"minha", false},
                      {"texto", "Chegou agora " + std::to_string(chegaram)}, {"nome", "Cliente 0"}, {"origem", "webhook"}};
-          base::disparar(mensagens.aplicar(std::move(ev)), "bench");
+          base::disparar(chegar(std::move(ev)), "bench");
           ++chegaram;
         }
         girar(std::chrono::milliseconds(8));

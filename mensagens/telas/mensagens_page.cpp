@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -397,7 +398,31 @@ CriteriosDaLista criterios(const Pagina& p) {
   return k;
 }
 
-GtkWidget* linhaDe(Pagina& p, const ConversaUnificada& e) {
+// What a row shows depends on: unchanged, the row on screen is kept.
+std::string assinaturaDe(const ConversaUnificada& e, const ContextoDaLinha& k) {
+  std::string r = e.chave();
+  auto juntar = [&r](const std::string& x) {
+    r += '\x1f';
+    r += x;
+  };
+  juntar(std::to_string(e.atividade()) + "/" + std::to_string(e.naoLidas()) + "/" + (k.selecionada ? "s" : "") +
+         (k.compacta ? "c" : "") + (k.precisaDePessoa ? "p" : "") + (k.iaAutomatica ? "a" : ""));
+  if (const auto* eq = e.daEquipe()) {
+    juntar(eq->json().dump());
+    return r;
+  }
+  const ConversaMsg& c = *e.doCanal();
+  juntar(c.nomeComOrigem(k.conta));
+  juntar(previaDoCanal(c, k.previaDaBusca, k.quemResponde, k.euId));
+  juntar(c.origemSite);
+  juntar(k.conta ? k.conta->origem(c.origemSite) : std::string());
+  juntar(c.foto);
+  juntar(c.previaAutor);
+  for (const auto& x : c.etiquetas) juntar(x);
+  return r;
+}
+
+ContextoDaLinha contextoDe(Pagina& p, const ConversaUnificada& e) {
   ContextoDaLinha k;
   k.compacta = p.compacta;
   k.euId = p.contaZerezi;
@@ -405,9 +430,10 @@ GtkWidget* linhaDe(Pagina& p, const ConversaUnificada& e) {
   auto viva = p.viva;
   if (const auto* eq = e.daEquipe()) {
     k.selecionada = p.ladoALado && p.sala && p.sala->id() == eq->id();
-    ConversaDaCaixa sala = *eq;
-    k.aoTocar = [pp, viva, sala] {
-      if (*viva) abrirEquipe(*pp, sala);
+    const std::string id = eq->id();
+    k.aoTocar = [pp, viva, id] {
+      if (!*viva) return;
+      if (auto sala = CaixaDaEquipe::instance().porId(id)) abrirEquipe(*pp, *sala);
     };
   } else {
     const ConversaMsg& c = *e.doCanal();
@@ -432,24 +458,72 @@ GtkWidget* linhaDe(Pagina& p, const ConversaUnificada& e) {
     k.aoTocar = [pp, viva, conta, conversa] {
       if (*viva) abrir(*pp, conta, conversa);
     };
-    ConversaMsg copia = c;
-    k.aoMenu = [pp, viva, copia](largura::Ponto ponto) {
+    k.aoMenu = [pp, viva, conta, conversa](largura::Ponto ponto) {
       if (!*viva) return;
-      const std::string conta = copia.contaId, conversa = copia.id;
-      auto viva2 = pp->viva;
-      abrirMenuConversaCliente(pp->raiz, ponto, copia, [pp, viva2, conta, conversa] {
-        if (*viva2) abrir(*pp, conta, conversa);
+      // The conversation as last read, not as the row was made.
+      const ConversaMsg* atual = nullptr;
+      for (const auto& x : pp->conversas)
+        if (x.contaId == conta && x.id == conversa) atual = &x;
+      if (!atual) return;
+      abrirMenuConversaCliente(pp->raiz, ponto, *atual, [pp, viva, conta, conversa] {
+        if (*viva) abrir(*pp, conta, conversa);
       });
     };
   }
+  return k;
+}
+
+GtkWidget* linhaDe(Pagina& p, const ConversaUnificada& e, std::map<std::string, GtkWidget*>* guardadas = nullptr) {
+  const ContextoDaLinha k = contextoDe(p, e);
+  const std::string assinatura = assinaturaDe(e, k);
+  if (guardadas)
+    if (auto it = guardadas->find(assinatura); it != guardadas->end()) {
+      GtkWidget* linha = it->second;
+      guardadas->erase(it);
+      return linha;
+    }
   GtkWidget* linha = LinhaDaEntrada(e, k);
+  g_object_ref_sink(linha);
   g_object_set_data_full(G_OBJECT(linha), "mensagens-chave", g_strdup(e.chave().c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(linha), "mensagens-assinatura", g_strdup(assinatura.c_str()), g_free);
   return linha;
 }
 
-void mostrarMais(Pagina& p) {
+// Adds the next rows; each comes back holding one reference, dropped once in the list.
+void mostrarMais(Pagina& p, std::map<std::string, GtkWidget*>* guardadas = nullptr) {
   const std::size_t ate = std::min(p.lista.size(), p.mostradas + kLinhasPorVez);
-  for (; p.mostradas < ate; ++p.mostradas) gtk_container_add(GTK_CONTAINER(p.lista_), linhaDe(p, p.lista[p.mostradas]));
+  for (; p.mostradas < ate; ++p.mostradas) {
+    GtkWidget* linha = linhaDe(p, p.lista[p.mostradas], guardadas);
+    gtk_container_add(GTK_CONTAINER(p.lista_), linha);
+    g_object_unref(linha);
+  }
+}
+
+// Takes the rows out of the list, keyed by what they show, for reuse.
+std::map<std::string, GtkWidget*> guardarLinhas(Pagina& p) {
+  std::map<std::string, GtkWidget*> r;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(p.lista_));
+  for (GList* l = filhos; l; l = l->next) {
+    GtkWidget* linha = GTK_WIDGET(l->data);
+    auto* a = static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "mensagens-assinatura"));
+    if (a && !r.contains(a)) {
+      g_object_ref(linha);
+      gtk_container_remove(GTK_CONTAINER(p.lista_), linha);
+      r.emplace(a, linha);
+    } else {
+      gtk_widget_destroy(linha);
+    }
+  }
+  g_list_free(filhos);
+  return r;
+}
+
+void descartarLinhas(std::map<std::string, GtkWidget*>& guardadas) {
+  for (auto& [_, linha] : guardadas) {
+    gtk_widget_destroy(linha);
+    g_object_unref(linha);
+  }
+  guardadas.clear();
 }
 
 void atualizarFaixa(Pagina& p) {
@@ -488,9 +562,10 @@ void repintar(Pagina& p) {
   std::set<std::string> chaves;
   for (const auto& a : p.achados) chaves.insert(a.first.chave());
   p.lista = listaUnificada(p.conversas, chaves, CaixaDaEquipe::instance().conversas(), criterios(p));
-  gtk::esvaziar(p.lista_);
+  auto guardadas = guardarLinhas(p);
   p.mostradas = 0;
-  mostrarMais(p);
+  mostrarMais(p, &guardadas);
+  descartarLinhas(guardadas);
   const bool vazia = p.carregada && p.lista.empty();
   gtk_widget_set_visible(p.carregando, !p.carregada);
   gtk_widget_set_visible(p.rolagem, p.carregada && !p.lista.empty());
