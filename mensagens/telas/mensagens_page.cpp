@@ -473,57 +473,54 @@ ContextoDaLinha contextoDe(Pagina& p, const ConversaUnificada& e) {
   return k;
 }
 
-GtkWidget* linhaDe(Pagina& p, const ConversaUnificada& e, std::map<std::string, GtkWidget*>* guardadas = nullptr) {
-  const ContextoDaLinha k = contextoDe(p, e);
-  const std::string assinatura = assinaturaDe(e, k);
-  if (guardadas)
-    if (auto it = guardadas->find(assinatura); it != guardadas->end()) {
-      GtkWidget* linha = it->second;
-      guardadas->erase(it);
-      return linha;
-    }
+GtkWidget* linhaNova(Pagina& p, const ConversaUnificada& e, const ContextoDaLinha& k, const std::string& assinatura) {
   GtkWidget* linha = LinhaDaEntrada(e, k);
-  g_object_ref_sink(linha);
   g_object_set_data_full(G_OBJECT(linha), "mensagens-chave", g_strdup(e.chave().c_str()), g_free);
   g_object_set_data_full(G_OBJECT(linha), "mensagens-assinatura", g_strdup(assinatura.c_str()), g_free);
+  (void)p;
   return linha;
 }
 
-// Adds the next rows; each comes back holding one reference, dropped once in the list.
-void mostrarMais(Pagina& p, std::map<std::string, GtkWidget*>* guardadas = nullptr) {
-  const std::size_t ate = std::min(p.lista.size(), p.mostradas + kLinhasPorVez);
-  for (; p.mostradas < ate; ++p.mostradas) {
-    GtkWidget* linha = linhaDe(p, p.lista[p.mostradas], guardadas);
-    gtk_container_add(GTK_CONTAINER(p.lista_), linha);
-    g_object_unref(linha);
-  }
+const char* assinaturaDaLinha(GtkListBoxRow* linha) {
+  return linha ? static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "mensagens-assinatura")) : nullptr;
 }
 
-// Takes the rows out of the list, keyed by what they show, for reuse.
-std::map<std::string, GtkWidget*> guardarLinhas(Pagina& p) {
-  std::map<std::string, GtkWidget*> r;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(p.lista_));
-  for (GList* l = filhos; l; l = l->next) {
-    GtkWidget* linha = GTK_WIDGET(l->data);
-    auto* a = static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "mensagens-assinatura"));
-    if (a && !r.contains(a)) {
-      g_object_ref(linha);
-      gtk_container_remove(GTK_CONTAINER(p.lista_), linha);
-      r.emplace(a, linha);
+// Puts the rows of entries [de, ate) in place: a row already showing the
+// same content stays where it is or moves, only the others are made, so a
+// conversation moving to the top costs one row, not the page.
+void porLinhas(Pagina& p, std::size_t de, std::size_t ate) {
+  GtkListBox* lista = GTK_LIST_BOX(p.lista_);
+  for (std::size_t i = de; i < ate; ++i) {
+    const ConversaUnificada& e = p.lista[i];
+    const ContextoDaLinha k = contextoDe(p, e);
+    const std::string assinatura = assinaturaDe(e, k);
+    const int pos = static_cast<int>(i);
+    GtkListBoxRow* aqui = gtk_list_box_get_row_at_index(lista, pos);
+    if (const char* a = assinaturaDaLinha(aqui); a && assinatura == a) continue;
+    GtkListBoxRow* achada = nullptr;
+    for (int j = pos + 1;; ++j) {
+      GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, j);
+      if (!r) break;
+      if (const char* a = assinaturaDaLinha(r); a && assinatura == a) {
+        achada = r;
+        break;
+      }
+    }
+    if (achada) {
+      g_object_ref(achada);
+      gtk_container_remove(GTK_CONTAINER(lista), GTK_WIDGET(achada));
+      gtk_list_box_insert(lista, GTK_WIDGET(achada), pos);
+      g_object_unref(achada);
     } else {
-      gtk_widget_destroy(linha);
+      gtk_list_box_insert(lista, linhaNova(p, e, k, assinatura), pos);
     }
   }
-  g_list_free(filhos);
-  return r;
 }
 
-void descartarLinhas(std::map<std::string, GtkWidget*>& guardadas) {
-  for (auto& [_, linha] : guardadas) {
-    gtk_widget_destroy(linha);
-    g_object_unref(linha);
-  }
-  guardadas.clear();
+void mostrarMais(Pagina& p) {
+  const std::size_t ate = std::min(p.lista.size(), p.mostradas + kLinhasPorVez);
+  porLinhas(p, p.mostradas, ate);
+  p.mostradas = ate;
 }
 
 void atualizarFaixa(Pagina& p) {
@@ -562,10 +559,12 @@ void repintar(Pagina& p) {
   std::set<std::string> chaves;
   for (const auto& a : p.achados) chaves.insert(a.first.chave());
   p.lista = listaUnificada(p.conversas, chaves, CaixaDaEquipe::instance().conversas(), criterios(p));
-  auto guardadas = guardarLinhas(p);
-  p.mostradas = 0;
-  mostrarMais(p, &guardadas);
-  descartarLinhas(guardadas);
+  // As many rows as were shown (at least a page), the rest dropped.
+  const std::size_t ate = std::min(p.lista.size(), std::max<std::size_t>(p.mostradas, kLinhasPorVez));
+  porLinhas(p, 0, ate);
+  p.mostradas = ate;
+  while (GtkListBoxRow* sobra = gtk_list_box_get_row_at_index(GTK_LIST_BOX(p.lista_), static_cast<int>(ate)))
+    gtk_widget_destroy(GTK_WIDGET(sobra));
   const bool vazia = p.carregada && p.lista.empty();
   gtk_widget_set_visible(p.carregando, !p.carregada);
   gtk_widget_set_visible(p.rolagem, p.carregada && !p.lista.empty());
