@@ -264,7 +264,7 @@ GtkWidget* linhaDoEstado(const ConversaUnificada& e, const ContextoDaLinha& k) {
     previa = previaDoCanal(c, k.previaDaBusca, k.quemResponde, k.euId);
   }
   GtkWidget* l = rotuloPequeno(previa, "mcx-previa");
-  gtk_widget_set_name(l, "mensagens-conversa-previa");
+  gtk_widget_set_name(l, "mensagens-linha-previa");
   gtk_box_pack_start(GTK_BOX(caixa), l, TRUE, TRUE, 0);
   return caixa;
 }
@@ -289,7 +289,7 @@ GtkWidget* LinhaDaCaixa(CamposDaLinha campos) {
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget* titulo = rotuloPequeno(campos.titulo, campos.naoLidas >= 1 ? "mcx-titulo mcx-forte" : "mcx-titulo");
-  gtk_widget_set_name(titulo, "mensagens-conversa-nome");
+  gtk_widget_set_name(titulo, "mensagens-linha-titulo");
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   if (campos.linhaDaOrigem) gtk_box_pack_start(GTK_BOX(textos), campos.linhaDaOrigem, FALSE, FALSE, 0);
   if (campos.linhaDoEstado) gtk_box_pack_start(GTK_BOX(textos), campos.linhaDoEstado, FALSE, FALSE, 0);
@@ -298,7 +298,7 @@ GtkWidget* LinhaDaCaixa(CamposDaLinha campos) {
   gtk_widget_set_valign(fim, GTK_ALIGN_CENTER);
   gtk_widget_set_margin_start(fim, 8);
   GtkWidget* hora = gtk_label_new(horaDaLista(campos.quando).c_str());
-  gtk_widget_set_name(hora, "mensagens-conversa-hora");
+  gtk_widget_set_name(hora, "mensagens-linha-hora");
   gtk_label_set_xalign(GTK_LABEL(hora), 1);
   classe(hora, "mcx-hora");
   if (campos.naoLidas > 0) classe(hora, "mcx-verde");

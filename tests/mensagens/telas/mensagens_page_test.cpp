@@ -291,8 +291,8 @@ TEST_F(PaginaDeMensagens, ThePageListsTheStoredConversationsNewestFirstAndEndsWi
                                               "mensagens-conversa-whatsapp:1-c-velha"};
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == esperadas; })) << linhas().size();
   GtkWidget* nova = w(esperadas[0]);
-  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-nome")), "Carla");
-  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-conversa-previa")), "preço do frete?");
+  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-linha-titulo")), "Carla");
+  EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-linha-previa")), "preço do frete?");
   EXPECT_EQ(teste::textoDe(teste::achar(nova, "mensagens-nao-lidas-c-nova")), "3");
   EXPECT_FALSE(teste::achar(w(esperadas[2]), "mensagens-nao-lidas-c-velha")) << "no counter without unread";
   EXPECT_TRUE(teste::achar(nova, "mensagens-origem-canal:whatsapp:1|c-nova"));
@@ -300,11 +300,11 @@ TEST_F(PaginaDeMensagens, ThePageListsTheStoredConversationsNewestFirstAndEndsWi
   auto temClasse = [](GtkWidget* x, const char* c) {
     return x && gtk_style_context_has_class(gtk_widget_get_style_context(x), c);
   };
-  EXPECT_TRUE(temClasse(teste::achar(nova, "mensagens-conversa-hora"), "mcx-verde"));
-  EXPECT_TRUE(temClasse(teste::achar(nova, "mensagens-conversa-nome"), "mcx-forte"));
-  EXPECT_FALSE(temClasse(teste::achar(w(esperadas[2]), "mensagens-conversa-hora"), "mcx-verde"));
-  EXPECT_FALSE(temClasse(teste::achar(w(esperadas[2]), "mensagens-conversa-nome"), "mcx-forte"));
-  EXPECT_FALSE(teste::textoDe(teste::achar(nova, "mensagens-conversa-hora")).empty());
+  EXPECT_TRUE(temClasse(teste::achar(nova, "mensagens-linha-hora"), "mcx-verde"));
+  EXPECT_TRUE(temClasse(teste::achar(nova, "mensagens-linha-titulo"), "mcx-forte"));
+  EXPECT_FALSE(temClasse(teste::achar(w(esperadas[2]), "mensagens-linha-hora"), "mcx-verde"));
+  EXPECT_FALSE(temClasse(teste::achar(w(esperadas[2]), "mensagens-linha-titulo"), "mcx-forte"));
+  EXPECT_FALSE(teste::textoDe(teste::achar(nova, "mensagens-linha-hora")).empty());
   EXPECT_TRUE(teste::achar(nova, "avatar-da-conversa"));
 
   // A new customer message moves its conversation to the top.
@@ -497,7 +497,7 @@ TEST_F(PaginaDeMensagens, TeamAndChannelConversationsShareTheListAndTheFilterNar
                                           "mensagens-conversa-whatsapp:1-c2"};
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == todas; })) << linhas().size();
   EXPECT_TRUE(teste::achar(w("mensagens-equipe-s1"), "selo-equipe-s1"));
-  EXPECT_EQ(teste::textoDe(teste::achar(w("mensagens-equipe-s1"), "mensagens-conversa-previa")), "Vendas · ");
+  EXPECT_EQ(teste::textoDe(teste::achar(w("mensagens-equipe-s1"), "mensagens-linha-previa")), "Vendas · ");
   EXPECT_EQ(teste::textoDe(w("mensagens-filtro-rotulo")), "Todas");
 
   // The button's menu: unread ones only, counted in the button.
@@ -523,7 +523,7 @@ TEST_F(PaginaDeMensagens, TeamAndChannelConversationsShareTheListAndTheFilterNar
   // A search keeps the store's hits, with the message that matched as the preview.
   gtk_entry_set_text(GTK_ENTRY(w("mensagens-busca")), "frete");
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{todas[2]}; })) << linhas().size();
-  EXPECT_EQ(teste::textoDe(teste::achar(w(todas[2]), "mensagens-conversa-previa")), "qual o valor do frete?");
+  EXPECT_EQ(teste::textoDe(teste::achar(w(todas[2]), "mensagens-linha-previa")), "qual o valor do frete?");
   gtk_entry_set_text(GTK_ENTRY(w("mensagens-busca")), "vendas");
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"mensagens-equipe-s1"}; }));
   EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
