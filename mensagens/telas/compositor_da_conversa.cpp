@@ -105,6 +105,9 @@ struct Estado {
   bool modoNotaAntes = false;
   guint timerRascunho = 0;
   std::string rascunhoSalvo;
+  // When the last save was stored (monotonic µs): a read begun before it
+  // still carries an older draft.
+  std::int64_t rascunhoGravadoEm = 0;
   std::shared_ptr<Salvamento> ultimoSalvamento;
   bool conflitoAvisado = false;
   std::shared_ptr<GravadorDeVoz> gravador;
@@ -237,6 +240,7 @@ base::Tarefa<void> corpoDoSalvamento(P e, std::shared_ptr<Salvamento> anterior, 
         }
       }
       if (guardado && e->ctx->sessaoAtual()) {
+        e->rascunhoGravadoEm = g_get_monotonic_time();
         e->rascunhoSalvo = texto;
         if (e->ctx->conversa) e->ctx->conversa->rascunho = texto;
         e->conflitoAvisado = false;
@@ -1122,6 +1126,8 @@ void adotarRascunho(Estado& e) {
   if (!e.ctx->conversa || !e.ctx->sessaoAtual()) return;
   const std::string guardado = e.ctx->conversa->rascunho;
   if (textoDoCampo(e) != e.rascunhoSalvo) return;
+  if (e.ultimoSalvamento && !e.ultimoSalvamento->feito.disparado()) return;
+  if (e.rascunhoGravadoEm > 0 && e.ctx->leituraIniciadaEm < e.rascunhoGravadoEm) return;
   if (guardado != e.rascunhoSalvo) porTexto(e, guardado);
   e.rascunhoSalvo = guardado;
   e.conflitoAvisado = false;

@@ -41,6 +41,7 @@ struct ContextoConversaMensagens {
   bool modoNota = false;                  // the composer writes internal notes
   bool carregada = false;                 // the first read was applied
   std::int64_t revisao = -1;              // of the last applied read
+  std::int64_t leituraIniciadaEm = 0;     // when that read began (monotonic µs)
 
   // The view's behaviours, set by the view.
   std::function<void()> refazer;

@@ -158,6 +158,8 @@ void refazerFaixas(Vista& v) {
       GtkWidget* b = gtk_button_new_with_label(t("Devolver à IA"));
       nomear(b, "mensagens-faixa-devolver", t("Devolver à IA"));
       gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
+      // Clear of the pane's edge, as the header's buttons are.
+      gtk_widget_set_margin_end(b, 12);
       auto ctx = v.c;
       gtk::aoClicar(b, [ctx] {
         if (ctx->devolver) ctx->devolver();
@@ -299,6 +301,7 @@ base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<ContextoConversaMensagen
   const int limite = cm::limiteDaLeitura(primeira, c->mensagens.size());
   if (primeira) v->primeiraEmCurso = true;
   std::optional<LeituraConversaMensagens> leitura;
+  const std::int64_t iniciada = g_get_monotonic_time();
   try {
     auto t = c->controle->ler(limite);
     leitura = co_await std::move(t);
@@ -334,6 +337,7 @@ base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<ContextoConversaMensagen
   if (antiga && c->carregada) co_return;
   v->encerrada = false;
   c->revisao = static_cast<std::int64_t>(leitura->revisao);
+  c->leituraIniciadaEm = iniciada;
   c->fixada = std::move(leitura->fixada);
   c->conversa = std::move(leitura->conversa);
   // A read that started before an older page came in must not drop it.

@@ -374,6 +374,37 @@ TEST_F(Compositor, ATrimmedReplyGoesWithItsQuoteAndTheDraftIsKeptAndRestored) {
   EXPECT_EQ(textoDoCampo(), "ainda digitando");
 }
 
+TEST_F(Compositor, AReadBegunBeforeTheLastDraftSaveNeverBringsAnOlderDraftBack) {
+  guardarConversa("c1", 600);
+  montar("c1");
+  digitar("   ");
+  ASSERT_TRUE(teste::esperarAte([&] { return ctx->conversa && ctx->conversa->rascunho == "   "; }));
+  // A read taken now carries the blank draft; it lands only after the send.
+  const std::int64_t antes = g_get_monotonic_time();
+  auto velha = base::rodar(controle->ler(80));
+  ASSERT_TRUE(velha.has_value() && velha->conversa);
+  digitar("Segue a nota.");
+  ASSERT_TRUE(teste::esperarAte([&] { return ctx->conversa->rascunho == "Segue a nota."; }));
+  clicar("mensagens-enviar");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/conversa/c1/texto").size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto g = base::rodar(banco()->conversa("whatsapp:1", "c1"));
+    return textoDoCampo().empty() && semEnvioEmCurso() && g && g->rascunho.empty();
+  }));
+  ctx->conversa = velha->conversa;
+  ctx->leituraIniciadaEm = antes;
+  zerezi::atualizarCompositor(compositor);
+  EXPECT_EQ(textoDoCampo(), "");
+  // A newer read brings what another window wrote.
+  base::rodar(controle->guardarRascunho("da outra janela", ""));
+  ctx->leituraIniciadaEm = g_get_monotonic_time();
+  auto nova = base::rodar(controle->ler(80));
+  ASSERT_TRUE(nova.has_value() && nova->conversa);
+  ctx->conversa = nova->conversa;
+  zerezi::atualizarCompositor(compositor);
+  EXPECT_EQ(textoDoCampo(), "da outra janela");
+}
+
 TEST_F(Compositor, ANoteGoesToTheTeamWithThePeopleStillMentionedInIt) {
   guardarConversa("c1", 600);
   const std::string pessoas = R"({"pessoas":[{"id":"p1","nome":"Bia"},{"id":"p2","nome":"Caio"}]})";
