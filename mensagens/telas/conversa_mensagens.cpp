@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "app/desktop/abrir_janela_flutuante.hpp"
@@ -220,10 +221,56 @@ void refazerFaixas(Vista& v) {
 }
 
 // The thread from the loaded messages.
+// Everything a bubble is drawn from, so an unchanged one is kept: the
+// message, the one it quotes, the pin, the conversation's name and what the
+// person may do with it now.
+std::string assinaturaDoBalao(Vista& v, const MensagemMsg& m, const MensagemMsg* citada) {
+  auto& c = *v.c;
+  const std::optional<ContaMensageiro> conta = c.conta();
+  const Mensageiros::Ptr mensageiro = c.mensageiro();
+  const PermissoesDoBalao pode =
+      permissoesDoBalao(m, conta && conta->possoResponder(), mensageiro.get(), conta ? &*conta : nullptr,
+                        c.conversa ? c.conversa->janelaS(agora()) : 0, c.siteChatwoot());
+  std::string k;
+  auto campo = [&k](const std::string& x) {
+    k += x;
+    k += '\x1f';
+  };
+  auto marca = [&k](bool x) { k += x ? '1' : '0'; };
+  for (const MensagemMsg* x : {&m, citada}) {
+    if (!x) {
+      k += '\x1d';
+      continue;
+    }
+    for (const std::string* f : {&x->id, &x->origem, &x->tipo, &x->texto, &x->midiaId, &x->midiaMime, &x->midiaNome,
+                                 &x->status, &x->erro, &x->respondeA, &x->reacao, &x->minhaReacao, &x->porId,
+                                 &x->porNome, &x->autorTipo})
+      campo(*f);
+    campo(std::to_string(x->ts) + ":" + std::to_string(x->midiaTamanho) + ":" +
+          std::to_string(std::hash<std::string>{}(x->midiaMiniatura)));
+    for (bool b : {x->minha, x->interna, x->voz, x->pelaIa, x->ocultada}) marca(b);
+    k += '\x1d';
+  }
+  campo(c.conversa ? c.conversa->nome() : std::string());
+  marca(c.conversa && !c.conversa->fixadaLocal.empty() && c.conversa->fixadaLocal == m.id);
+  for (bool b : {pode.responder, pode.fixar, pode.encaminhar, pode.reagir, pode.verificarEnvio}) marca(b);
+  return k;
+}
+
 void refazerFio(Vista& v) {
   auto& c = *v.c;
   OpcoesDaConversaEntrePessoas o;
-  for (const auto& m : c.mensagens) o.itens.push_back(cm::itemDaMensagem(m, c.conversaId));
+  std::unordered_map<std::string, const MensagemMsg*> porId;
+  porId.reserve(c.mensagens.size());
+  for (const auto& m : c.mensagens) porId.emplace(m.id, &m);
+  for (const auto& m : c.mensagens) {
+    ItemDaConversa item = cm::itemDaMensagem(m, c.conversaId);
+    const MensagemMsg* citada = nullptr;
+    if (!m.respondeA.empty())
+      if (auto it = porId.find(m.respondeA); it != porId.end()) citada = it->second;
+    item.assinatura = assinaturaDoBalao(v, m, citada);
+    o.itens.push_back(std::move(item));
+  }
   Vista* p = &v;
   o.construirItem = [p](std::size_t i, bool bloco) -> GtkWidget* {
     auto& c = *p->c;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -46,6 +49,12 @@ struct Estado {
   int novasAbaixo = 0;
   GtkWidget* botao = nullptr; // the jump button, when asked for
   GtkWidget* selo = nullptr;
+  // The rows of the last build by item id, with what they were drawn from.
+  struct Feita {
+    GtkWidget* linha = nullptr;
+    std::string chave;
+  };
+  std::unordered_map<std::string, Feita> feitas;
 
   ~Estado() {
     // The button may outlive the thread in its caller's overlay.
@@ -96,44 +105,109 @@ struct Guarda {
   Guarda& operator=(const Guarda&) = delete;
 };
 
+GtkWidget* novaLinha(const OpcoesDaConversaEntrePessoas& o, std::size_t i, std::int64_t agora) {
+  const ItemDaConversa& item = o.itens[i];
+  const ItemDaConversa* anterior = i ? &o.itens[i - 1] : nullptr;
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(linha, ("linha-" + item.id).c_str());
+  gtk_widget_set_hexpand(linha, TRUE);
+  if (!anterior || !mesmoDia(anterior->quando, item.quando)) {
+    GtkWidget* s = SeparadorDaConversa(rotuloDoDia(item.quando, agora));
+    gtk_widget_set_name(s, "conversa-dia");
+    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+  }
+  if (o.naoLidas > 0 && !o.primeiraNaoLida.empty() && item.id == o.primeiraNaoLida) {
+    GtkWidget* s = SeparadorDaConversa(rotuloDeNaoLidas(o.naoLidas));
+    gtk_widget_set_name(s, "conversa-nao-lidas");
+    gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+  }
+  if (o.construirItem) {
+    if (GtkWidget* w = o.construirItem(i, iniciaBloco(item, anterior)))
+      gtk_box_pack_start(GTK_BOX(linha), w, FALSE, FALSE, 0);
+  }
+  return linha;
+}
+
+// Everything a row shows beside its item: the day label, the unread marker
+// and the block start come from its neighbours.
+std::string chaveDaLinha(const OpcoesDaConversaEntrePessoas& o, std::size_t i, std::int64_t agora) {
+  const ItemDaConversa& item = o.itens[i];
+  if (item.assinatura.empty()) return {};
+  const ItemDaConversa* anterior = i ? &o.itens[i - 1] : nullptr;
+  std::string k = item.assinatura;
+  k += '\x1e';
+  if (!anterior || !mesmoDia(anterior->quando, item.quando)) k += rotuloDoDia(item.quando, agora);
+  k += '\x1e';
+  if (o.naoLidas > 0 && item.id == o.primeiraNaoLida) k += std::to_string(o.naoLidas);
+  k += '\x1e';
+  k += iniciaBloco(item, anterior) ? '1' : '0';
+  return k;
+}
+
+// Rows whose content did not change stay where they are: a new message
+// arriving in a long thread builds one bubble, not all of them.
 void montar(Estado& e) {
   const auto& o = e.opcoes;
   Guarda topo(o.topo, e.lista), atividade(o.atividade, e.lista), vazio(o.vazio, e.lista);
-  gtk::esvaziar(e.lista);
   const bool vazia = o.itens.empty() && !o.atividade;
   if (vazia) {
+    e.feitas.clear();
+    gtk::esvaziar(e.lista);
     GtkWidget* v = o.vazio ? o.vazio : gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_vexpand(v, TRUE);
     gtk_box_pack_start(GTK_BOX(e.lista), v, TRUE, TRUE, 0);
     gtk_widget_show_all(e.lista);
     return;
   }
-  if (o.topo) gtk_box_pack_start(GTK_BOX(e.lista), o.topo, FALSE, FALSE, 0);
   const std::int64_t agora = g_get_real_time() / G_USEC_PER_SEC;
+  std::unordered_map<std::string, Estado::Feita> novas;
+  std::vector<GtkWidget*> ordem;
+  std::vector<GtkWidget*> feitasAgora;
+  ordem.reserve(o.itens.size() + 2);
+  if (o.topo) ordem.push_back(o.topo);
   for (std::size_t i = 0; i < o.itens.size(); ++i) {
-    const ItemDaConversa& item = o.itens[i];
-    const ItemDaConversa* anterior = i ? &o.itens[i - 1] : nullptr;
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(linha, ("linha-" + item.id).c_str());
-    gtk_widget_set_hexpand(linha, TRUE);
-    if (!anterior || !mesmoDia(anterior->quando, item.quando)) {
-      GtkWidget* s = SeparadorDaConversa(rotuloDoDia(item.quando, agora));
-      gtk_widget_set_name(s, "conversa-dia");
-      gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    const std::string& id = o.itens[i].id;
+    std::string chave = chaveDaLinha(o, i, agora);
+    GtkWidget* linha = nullptr;
+    if (!chave.empty() && !novas.contains(id)) {
+      auto it = e.feitas.find(id);
+      if (it != e.feitas.end() && it->second.chave == chave) {
+        linha = it->second.linha;
+        e.feitas.erase(it);
+      }
     }
-    if (o.naoLidas > 0 && !o.primeiraNaoLida.empty() && item.id == o.primeiraNaoLida) {
-      GtkWidget* s = SeparadorDaConversa(rotuloDeNaoLidas(o.naoLidas));
-      gtk_widget_set_name(s, "conversa-nao-lidas");
-      gtk_box_pack_start(GTK_BOX(linha), s, FALSE, FALSE, 0);
+    if (!linha) {
+      linha = novaLinha(o, i, agora);
+      feitasAgora.push_back(linha);
     }
-    if (o.construirItem) {
-      if (GtkWidget* w = o.construirItem(i, iniciaBloco(item, anterior)))
-        gtk_box_pack_start(GTK_BOX(linha), w, FALSE, FALSE, 0);
-    }
-    gtk_box_pack_start(GTK_BOX(e.lista), linha, FALSE, FALSE, 0);
+    // A repeated id is drawn each time and never kept.
+    if (!chave.empty() && !novas.contains(id)) novas.emplace(id, Estado::Feita{linha, std::move(chave)});
+    ordem.push_back(linha);
   }
-  if (o.atividade) gtk_box_pack_start(GTK_BOX(e.lista), o.atividade, FALSE, FALSE, 0);
-  gtk_widget_show_all(e.lista);
+  if (o.atividade) ordem.push_back(o.atividade);
+
+  // What is no longer shown goes: old rows, an old top or activity widget.
+  const std::unordered_set<GtkWidget*> ficam(ordem.begin(), ordem.end());
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(e.lista));
+  for (GList* l = filhos; l; l = l->next)
+    if (!ficam.contains(static_cast<GtkWidget*>(l->data))) gtk_widget_destroy(static_cast<GtkWidget*>(l->data));
+  g_list_free(filhos);
+  e.feitas = std::move(novas);
+
+  for (GtkWidget* w : ordem)
+    if (gtk_widget_get_parent(w) != e.lista) gtk_box_pack_start(GTK_BOX(e.lista), w, FALSE, FALSE, 0);
+  // Reordering walks the list once per row: only when the order differs.
+  GList* agoraFilhos = gtk_container_get_children(GTK_CONTAINER(e.lista));
+  bool emOrdem = g_list_length(agoraFilhos) == ordem.size();
+  std::size_t k = 0;
+  for (GList* l = agoraFilhos; emOrdem && l; l = l->next, ++k) emOrdem = l->data == ordem[k];
+  g_list_free(agoraFilhos);
+  if (!emOrdem)
+    for (std::size_t i = 0; i < ordem.size(); ++i) gtk_box_reorder_child(GTK_BOX(e.lista), ordem[i], static_cast<int>(i));
+  for (GtkWidget* w : feitasAgora) gtk_widget_show_all(w);
+  if (o.topo) gtk_widget_show_all(o.topo);
+  if (o.atividade) gtk_widget_show_all(o.atividade);
+  gtk_widget_show(e.lista);
 }
 
 // After the new rows have their height.

@@ -17,6 +17,9 @@ struct ItemDaConversa {
   std::int64_t quando = 0;  // seconds since the epoch
   bool minha = false;       // written by the signed-in person
   bool sistema = false;     // a notice of the conversation, or an internal note
+  // What the item's view is drawn from; a row whose signature, separators
+  // and block start are unchanged is kept as it is. Empty: always rebuilt.
+  std::string assinatura;
 };
 
 // Same local year, month and day.
