@@ -1,0 +1,91 @@
+#include "tests/mensagens/telas/apoio_telas.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "tests/comum/barramento_privado.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
+
+namespace teste {
+
+void CaixaNaTela::SetUpTestSuite() {
+  // A private bus with no secret service: the store's key lives in its side file.
+  barramento = subirBarramentoPrivado();
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+}
+
+void CaixaNaTela::TearDownTestSuite() { descerBarramentoPrivado(barramento); }
+
+nlohmann::json CaixaNaTela::contasDaCaixa() const {
+  return nlohmann::json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}});
+}
+
+void CaixaNaTela::SetUp() {
+  EstadoTeste::SetUp();
+  static int vez = 0;
+  conta = prefixoDaConta() + std::to_string(++vez);
+  zerezi::Idioma::aplicar("pt");
+  caixa = &servico.atenderMensagens();
+  caixa->agora = agora(); // sent messages come after the stored ones
+  caixa->contas = contasDaCaixa().dump();
+  prepararServico();
+  endereco = servico.endereco();
+  zerezi::ContextoDaContaApi::definirLeitor([this] {
+    if (conta.empty()) return zerezi::ContaEmUso{};
+    return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
+  });
+  zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+    if (conta.empty()) co_return std::nullopt;
+    co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
+  });
+  base::rodar(mensagens().carregar());
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const auto [largura, altura] = tamanhoDaJanela();
+  gtk_window_set_default_size(GTK_WINDOW(janela), largura, altura);
+}
+
+void CaixaNaTela::TearDown() {
+  antesDeFecharAJanela();
+  if (janela) gtk_widget_destroy(janela);
+  janela = nullptr;
+  esvaziar();
+  depoisDeFecharAJanela();
+  mensagens().parar();
+  mensagens().instalar({});
+  conta.clear();
+  esvaziar();
+  base::rodar(zerezi::BancoMensagens::fechar());
+  zerezi::MensagensApi::esquecer();
+  zerezi::MensagensApi::usar({});
+  zerezi::ContextoDaContaApi::definirLeitor({});
+  EstadoTeste::TearDown();
+}
+
+zerezi::MensagensEstado& CaixaNaTela::mensagens() { return zerezi::MensagensEstado::instance(); }
+
+std::shared_ptr<zerezi::BancoMensagens> CaixaNaTela::banco() {
+  auto b = base::rodar(mensagens().banco());
+  if (!b) throw std::runtime_error("sem banco");
+  return b;
+}
+
+GtkWidget* CaixaNaTela::w(const std::string& nome) const { return achar(janela, nome); }
+
+bool CaixaNaTela::visivel(const std::string& nome) const {
+  GtkWidget* x = w(nome);
+  return x && gtk_widget_is_visible(x);
+}
+
+bool CaixaNaTela::avisou(const std::string& texto) const { return mostraAviso(janela, texto); }
+
+} // namespace teste
