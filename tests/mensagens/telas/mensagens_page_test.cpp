@@ -29,11 +29,10 @@
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
-#include "tests/comum/barramento_privado.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/servidor_de_avisos.hpp"
+#include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
@@ -50,68 +49,18 @@ namespace {
 using nlohmann::json;
 using zerezi::t;
 
-GTestDBus* barramento = nullptr;
+using teste::agora;
 
-std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-class PaginaDeMensagens : public teste::EstadoTeste {
+class PaginaDeMensagens : public teste::CaixaNaTela {
 protected:
-  static void SetUpTestSuite() {
-    // A private bus with no secret service: the store's key lives in its side file.
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+  std::pair<int, int> tamanhoDaJanela() const override { return {1100, 760}; }
 
-  void SetUp() override {
-    EstadoTeste::SetUp();
-    static int vez = 0;
-    conta = "u" + std::to_string(++vez);
-    zerezi::Idioma::aplicar("pt");
-    caixa = &servico.atenderMensagens();
-    caixa->agora = agora(); // sent messages come after the stored ones
-    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
-    });
-    base::rodar(mensagens().carregar());
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 760);
-  }
-
-  void TearDown() override {
-    if (janela) gtk_widget_destroy(janela);
-    teste::esvaziar();
+  void depoisDeFecharAJanela() override {
     zerezi::abridorDeJanelaDeMensagens() = {};
     zerezi::EquipeEstado::instance().definirEquipes({});
     zerezi::CaixaDaEquipe::instance().definirConversas({});
     zerezi::Notificacoes::instance().aoTocar = nullptr;
     zerezi::ganchosDaBandeja().abrirDestinoDoLink = {};
-    // The process's inbox state keeps its caches per account: each test signs
-    // in as an account of its own (see SetUp).
-    mensagens().parar();
-    mensagens().instalar({});
-    conta.clear();
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    EstadoTeste::TearDown();
-  }
-
-  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
-
-  std::shared_ptr<zerezi::BancoMensagens> banco() {
-    auto b = base::rodar(mensagens().banco());
-    if (!b) throw std::runtime_error("sem banco");
-    return b;
   }
 
   void guardarConversa(const std::string& id, const std::string& nome, std::int64_t ultimoEm, std::int64_t naoLidas,
@@ -152,11 +101,6 @@ protected:
     gtk_container_add(GTK_CONTAINER(janela), w);
     gtk_widget_show_all(janela);
     return w;
-  }
-  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
-  bool visivel(const std::string& nome) const {
-    GtkWidget* x = w(nome);
-    return x && gtk_widget_is_visible(x);
   }
 
   static std::string juntas(const std::vector<std::string>& v) {
@@ -229,12 +173,6 @@ protected:
     teste::esperarAte([&] { return w("mensagens-enviar") != nullptr; });
     gtk_button_clicked(GTK_BUTTON(w("mensagens-enviar")));
   }
-
-  fakes::ServicoDeConta servico;
-  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
-  std::string endereco;
-  std::string conta;
-  GtkWidget* janela = nullptr;
 };
 
 TEST_F(PaginaDeMensagens, TheRailShowsTheMessagesButtonOnlyWithSomethingToShowAndCountsUnread) {
