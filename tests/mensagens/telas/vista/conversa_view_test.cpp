@@ -30,11 +30,10 @@
 #include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens_acoes.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
-#include "tests/comum/barramento_privado.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/servidor_de_avisos.hpp"
+#include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/mensagens/telas/vista/controle_de_teste.hpp"
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -48,63 +47,16 @@ using nlohmann::json;
 using zerezi::t;
 namespace cm = zerezi::conversa_mensagens;
 
-GTestDBus* barramento = nullptr;
+using teste::agora;
 
-std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-class VistaDaConversa : public teste::EstadoTeste {
+class VistaDaConversa : public teste::CaixaNaTela {
 protected:
-  static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+  std::string prefixoDaConta() const override { return "v"; }
 
-  void SetUp() override {
-    EstadoTeste::SetUp();
-    static int vez = 0;
-    conta = "v" + std::to_string(++vez);
-    zerezi::Idioma::aplicar("pt");
-    caixa = &servico.atenderMensagens();
-    caixa->agora = agora();
-    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
-    });
-    base::rodar(mensagens().carregar());
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 760);
-  }
-
-  void TearDown() override {
-    fecharDialogos();
-    if (janela) gtk_widget_destroy(janela);
-    teste::esvaziar();
+  void antesDeFecharAJanela() override { fecharDialogos(); }
+  void depoisDeFecharAJanela() override {
     zerezi::Notificacoes::instance().aoTocar = nullptr;
     zerezi::Notificacoes::instance().aoAgir = nullptr;
-    mensagens().parar();
-    mensagens().instalar({});
-    conta.clear();
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    EstadoTeste::TearDown();
-  }
-
-  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
-
-  std::shared_ptr<zerezi::BancoMensagens> banco() {
-    auto b = base::rodar(mensagens().banco());
-    if (!b) throw std::runtime_error("sem banco");
-    return b;
   }
 
   void guardarConversa(const std::string& id, const std::string& nome, std::int64_t naoLidas,
@@ -151,11 +103,6 @@ protected:
     return v;
   }
 
-  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
-  bool visivel(const std::string& nome) const {
-    GtkWidget* x = w(nome);
-    return x && gtk_widget_is_visible(x);
-  }
   // Ids of the thread's rows on screen, oldest first.
   std::vector<std::string> naTela() const {
     std::vector<std::string> r;
@@ -188,13 +135,6 @@ protected:
       if (p.caminho.ends_with(fim)) r.push_back(p);
     return r;
   }
-  bool avisou(const std::string& texto) const { return teste::mostraAviso(janela, texto); }
-
-  fakes::ServicoDeConta servico;
-  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
-  std::string endereco;
-  std::string conta;
-  GtkWidget* janela = nullptr;
 };
 
 TEST_F(VistaDaConversa, ReadsTheNewestPageThenOlderOnesWithTheUnreadMarkerKept) {
@@ -229,6 +169,17 @@ TEST_F(VistaDaConversa, ReadsTheNewestPageThenOlderOnesWithTheUnreadMarkerKept) 
   ASSERT_TRUE(teste::esperarAte([&] { return !naTela().empty() && naTela().back() == "m100"; }, 30s));
   EXPECT_EQ(naTela().size(), 101u);
   EXPECT_EQ(naTela().front(), "m0");
+}
+
+TEST_F(VistaDaConversa, TheHeaderTellsWhoItIsOnceTheFirstReadLandsWithNothingElseChanging) {
+  // Already read: opening writes nothing, so no notice of the inbox follows the read.
+  guardarFio("c1", 3);
+  guardarConversa("c1", "Ana", 0);
+  abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela().size() == 3; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("mensagens-conversa-nome") != nullptr; }, 30s));
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("mensagens-conversa-nome")) == "Ana"; }, 30s))
+      << teste::textoDe(w("mensagens-conversa-nome"));
 }
 
 TEST_F(VistaDaConversa, OnlyAFullFirstPageOffersOlderMessages) {
