@@ -16,6 +16,7 @@
 #include "mensagens/telas/balao_de_mensagem.hpp"
 #include "mensagens/telas/barra_acoes_conversa.hpp"
 #include "mensagens/telas/cabecalho_da_conversa.hpp"
+#include "mensagens/telas/chips_de_atendimento.hpp"
 #include "mensagens/telas/compositor_da_conversa.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens_acoes.hpp"
@@ -51,6 +52,11 @@ struct Vista {
   GtkWidget* raiz = nullptr;
   GtkWidget* conteudo = nullptr;
   GtkWidget* faixas = nullptr;
+  // The parts that draw from the read conversation, made once and alive as
+  // long as the view; they follow the controller, and a read tells them nothing.
+  GtkWidget* cabecalho = nullptr;
+  GtkWidget* barra = nullptr;
+  GtkWidget* chips = nullptr;
   GtkWidget* fixada = nullptr;
   GtkWidget* corpo = nullptr; // a stack: loading, thread
   GtkWidget* fio = nullptr;
@@ -403,6 +409,7 @@ base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<ContextoConversaMensagen
   mostrarErro(*v, "");
   refazerFio(*v);
   refazer(*v);
+  for (GtkWidget* parte : {v->cabecalho, v->barra, v->chips}) refrescarParteDaConversa(parte);
 }
 
 base::Tarefa<void> carregarAntigas(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {
@@ -608,7 +615,12 @@ void montar(Vista& v) {
   GtkWidget* cabecalho = cabecalhoDaConversa(v.c);
   Vista* p = &v;
   gtk_box_pack_start(GTK_BOX(v.conteudo), cabecalho, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(v.conteudo), barraAcoesConversa(v.c), FALSE, FALSE, 0);
+  v.cabecalho = cabecalho;
+  v.barra = barraAcoesConversa(v.c);
+  gtk_box_pack_start(GTK_BOX(v.conteudo), v.barra, FALSE, FALSE, 0);
+  // The service desk's summary, until the desk has a panel of its own.
+  v.chips = chipsDeAtendimento(v.c);
+  gtk_box_pack_start(GTK_BOX(v.conteudo), v.chips, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
 
   v.faixas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
