@@ -28,10 +28,9 @@
 #include "mensagens/telas/cabecalho_da_conversa.hpp"
 #include "mensagens/telas/chips_de_atendimento.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
-#include "tests/comum/barramento_privado.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 
@@ -40,67 +39,36 @@ namespace {
 
 using nlohmann::json;
 
-GTestDBus* barramento = nullptr;
 constexpr const char* kSite = "site:w0123456789abcdef";
 
-std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
+using teste::agora;
 
-class AcoesDaConversa : public teste::EstadoTeste {
+class AcoesDaConversa : public teste::CaixaNaTela {
 protected:
-  static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  std::string prefixoDaConta() const override { return "cab"; }
+  json contasDaCaixa() const override {
+    return json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"compartilhada", true},
+                         {"apelido", "Loja"}},
+                        {{"id", kSite}, {"canal", "site"}, {"papel", "responder"}, {"apelido", "Chat"}},
+                        {{"id", "telegram:3"}, {"canal", "telegram"}, {"papel", "ver"}},
+                        {{"id", "site:cw.2.3"}, {"canal", "site"}, {"papel", "dono"}, {"bridge_chatwoot", true}}});
   }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+  std::pair<int, int> tamanhoDaJanela() const override { return {900, 600}; }
+  void prepararServico() override { desk = &servico.atenderAtendimentoNasMensagens(); }
 
   void SetUp() override {
-    EstadoTeste::SetUp();
-    static int vez = 0;
-    conta = "cab" + std::to_string(++vez);
-    zerezi::Idioma::aplicar("pt");
-    caixa = &servico.atenderMensagens();
-    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"compartilhada", true},
-                                  {"apelido", "Loja"}},
-                                 {{"id", kSite}, {"canal", "site"}, {"papel", "responder"}, {"apelido", "Chat"}},
-                                 {{"id", "telegram:3"}, {"canal", "telegram"}, {"papel", "ver"}},
-                                 {{"id", "site:cw.2.3"}, {"canal", "site"}, {"papel", "dono"}, {"bridge_chatwoot", true}}})
-                      .dump();
-    desk = &servico.atenderAtendimentoNasMensagens();
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
-    });
-    base::rodar(mensagens().carregar());
+    CaixaNaTela::SetUp();
     base::rodar(zerezi::AtendenteEstado::instance().carregar());
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 600);
   }
 
-  void TearDown() override {
+  void antesDeFecharAJanela() override {
     if (ctx) *ctx->viva = false;
-    if (janela) gtk_widget_destroy(janela);
-    janela = nullptr;
-    teste::esvaziar();
+  }
+  void depoisDeFecharAJanela() override {
     if (controle) controle->dispose();
     controle.reset();
     zerezi::AtendenteEstado::instance().limpar();
-    mensagens().parar();
-    mensagens().instalar({});
-    conta.clear();
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    EstadoTeste::TearDown();
   }
-
-  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
 
   void guardarConversa(const std::string& caixaId, const std::string& id, const std::string& nome) {
     auto b = base::rodar(mensagens().banco());
@@ -158,7 +126,6 @@ protected:
     for (GtkWidget* p : {cabecalho, barra, chips}) zerezi::refrescarParteDaConversa(p);
   }
 
-  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
   bool mostrado(const std::string& nome) const {
     GtkWidget* x = w(nome);
     return x && gtk_widget_is_visible(x);
@@ -231,12 +198,7 @@ protected:
     return d;
   }
 
-  fakes::ServicoDeConta servico;
-  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
   fakes::ServicoDeConta::AtendimentoNasMensagens* desk = nullptr;
-  std::string endereco;
-  std::string conta;
-  GtkWidget* janela = nullptr;
   std::unique_ptr<zerezi::ControleConversaLocal> controle;
   std::shared_ptr<zerezi::ContextoConversaMensagens> ctx;
   GtkWidget* cabecalho = nullptr;
