@@ -36,10 +36,9 @@
 #include "mensagens/telas/balao_de_mensagem.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/midia_do_balao.hpp"
-#include "tests/comum/barramento_privado.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/menus/janela_de_menus.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -93,7 +92,7 @@ Abridor& abridor() {
 }
 const bool abridorPronto = (abridor(), true);
 
-std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
+using teste::agora;
 
 void palavra(std::string& o, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) o.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -180,32 +179,12 @@ std::vector<std::string> rotulosDoMenu(GtkWidget* menu) {
   return r;
 }
 
-class BalaoNaTela : public teste::EstadoTeste {
+class BalaoNaTela : public teste::CaixaNaTela {
 protected:
-  static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+  std::string prefixoDaConta() const override { return "b"; }
 
   void SetUp() override {
-    EstadoTeste::SetUp();
-    static int vez = 0;
-    conta = "b" + std::to_string(++vez);
-    zerezi::Idioma::aplicar("pt");
-    caixa = &servico.atenderMensagens();
-    caixa->agora = agora();
-    caixa->contas = json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}}}).dump();
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
-    });
-    base::rodar(mensagens().carregar());
+    CaixaNaTela::SetUp();
     zerezi::estadoDaMidiaDoBalao() = estado.get();
     zerezi::saidaDeAudioDaMidia() = "fakesink";
 
@@ -226,8 +205,6 @@ protected:
     contexto->conversaId = "c1";
 
     vista = std::make_unique<teste::VistaDeTeste>(false);
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 760);
     GtkWidget* sobre = gtk_overlay_new(); // notices go to the overlay around it
     coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
@@ -238,32 +215,12 @@ protected:
     gtk_widget_show_all(janela);
   }
 
-  void TearDown() override {
-    if (janela) gtk_widget_destroy(janela);
-    janela = nullptr;
-    teste::esvaziar();
+  void depoisDeFecharAJanela() override {
     if (controle) controle->dispose();
     controle.reset();
     vista.reset();
     zerezi::estadoDaMidiaDoBalao() = nullptr;
     zerezi::saidaDeAudioDaMidia().clear();
-    mensagens().parar();
-    mensagens().instalar({});
-    conta.clear();
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    EstadoTeste::TearDown();
-  }
-
-  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
-
-  std::shared_ptr<zerezi::BancoMensagens> banco() {
-    auto b = base::rodar(mensagens().banco());
-    if (!b) throw std::runtime_error("sem banco");
-    return b;
   }
 
   // A customer's message with a medium the service holds.
@@ -299,22 +256,14 @@ protected:
     return b;
   }
 
-  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
-
   void sair() {
     conta.clear();
     zerezi::nucleo(*estado).notifyListeners();
   }
 
-  static inline GTestDBus* barramento = nullptr;
-  fakes::ServicoDeConta servico;
-  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
-  std::string endereco;
-  std::string conta;
   std::unique_ptr<zerezi::ControleConversaLocal> controle;
   std::shared_ptr<zerezi::ContextoConversaMensagens> contexto;
   std::unique_ptr<teste::VistaDeTeste> vista;
-  GtkWidget* janela = nullptr;
   GtkWidget* coluna = nullptr;
 };
 
