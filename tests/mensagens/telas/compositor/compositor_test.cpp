@@ -33,10 +33,9 @@
 #include "mensagens/telas/compositor_da_conversa.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/gravador_de_voz.hpp"
-#include "tests/comum/barramento_privado.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
@@ -47,9 +46,8 @@ namespace {
 using nlohmann::json;
 using zerezi::t;
 
-GTestDBus* barramento = nullptr;
 
-std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
+using teste::agora;
 
 std::vector<std::string> arquivosEm(const std::string& pasta) {
   std::vector<std::string> r;
@@ -71,37 +69,18 @@ std::string executar(const std::string& comando) {
   return r;
 }
 
-class Compositor : public teste::EstadoTeste {
+class Compositor : public teste::CaixaNaTela {
 protected:
-  static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  std::string prefixoDaConta() const override { return "compositor"; }
+  json contasDaCaixa() const override {
+    return json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"compartilhada", true}}});
   }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+  std::pair<int, int> tamanhoDaJanela() const override { return {900, 600}; }
 
   void SetUp() override {
-    EstadoTeste::SetUp();
-    static int vez = 0;
-    conta = "compositor" + std::to_string(++vez);
-    zerezi::Idioma::aplicar("pt");
-    caixa = &servico.atenderMensagens();
-    caixa->agora = agora();
-    caixa->contas =
-        json::array({{{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"papel", "dono"}, {"compartilhada", true}}}).dump();
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
-    });
-    base::rodar(mensagens().carregar());
+    CaixaNaTela::SetUp();
     vista = std::make_unique<teste::VistaDeTeste>(false);
     zerezi::SelecaoDeArquivos::instance().usarMensageiro(vista->mensageiroDoApp());
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 600);
     sobre = gtk_overlay_new();
     tela = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(sobre), tela);
@@ -109,29 +88,10 @@ protected:
     gtk_widget_show_all(janela);
   }
 
-  void TearDown() override {
-    desmontar();
-    if (janela) gtk_widget_destroy(janela);
-    teste::esvaziar();
+  void antesDeFecharAJanela() override { desmontar(); }
+  void depoisDeFecharAJanela() override {
     vista.reset();
     zerezi::fonteDaGravacao() = "pulsesrc";
-    mensagens().parar();
-    mensagens().instalar({});
-    conta.clear();
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    EstadoTeste::TearDown();
-  }
-
-  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
-
-  std::shared_ptr<zerezi::BancoMensagens> banco() {
-    auto b = base::rodar(mensagens().banco());
-    if (!b) throw std::runtime_error("sem banco");
-    return b;
   }
 
   // A conversation whose customer last wrote `ha` seconds ago.
@@ -198,11 +158,6 @@ protected:
     ctx.reset();
   }
 
-  GtkWidget* w(const std::string& nome) const { return teste::achar(janela, nome); }
-  bool visivel(const std::string& nome) const {
-    GtkWidget* x = w(nome);
-    return x && gtk_widget_is_visible(x);
-  }
 
   std::string textoDoCampo() const {
     GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("mensagens-campo")));
@@ -268,13 +223,6 @@ protected:
     return b && gtk_widget_is_sensitive(b);
   }
 
-  bool avisou(const std::string& texto) const { return teste::mostraAviso(janela, texto); }
-
-  fakes::ServicoDeConta servico;
-  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
-  std::string endereco;
-  std::string conta;
-  GtkWidget* janela = nullptr;
   GtkWidget* sobre = nullptr;
   GtkWidget* tela = nullptr;
   GtkWidget* compositor = nullptr;
