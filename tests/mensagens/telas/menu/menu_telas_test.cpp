@@ -32,10 +32,9 @@
 #include "mensagens/telas/equipe_da_caixa.hpp"
 #include "mensagens/telas/menu_conversa_cliente.hpp"
 #include "mensagens/telas/relatorio_de_mensagens.hpp"
-#include "tests/comum/barramento_privado.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -47,44 +46,25 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-GTestDBus* barramento = nullptr;
-
 const std::string kSite = "site:w0123456789abcdef";
 const std::string kNumero = "5511987654321";
 
-class TelasDoMenu : public teste::EstadoTeste {
+class TelasDoMenu : public teste::CaixaNaTela {
 protected:
-  static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
-
-  void SetUp() override {
-    EstadoTeste::SetUp();
-    static int vez = 0;
-    conta = "m" + std::to_string(++vez);
-    zerezi::Idioma::aplicar("pt");
-    caixa = &servico.atenderMensagens();
-    contas(json::array({
+  std::string prefixoDaConta() const override { return "m"; }
+  json contasDaCaixa() const override {
+    return json::array({
         {{"id", "whatsapp:1"}, {"canal", "whatsapp"}, {"apelido", "Loja"}, {"papel", "dono"}},
         {{"id", kSite}, {"canal", "site"}, {"papel", "responder"}},
         {{"id", "whatsapp:2"}, {"canal", "whatsapp"}, {"papel", "ver"}, {"pessoas", 3}, {"dono", {{"nome", "Bia"}}}},
-    }));
-    endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
     });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
-    });
-    base::rodar(mensagens().carregar());
+  }
+  std::pair<int, int> tamanhoDaJanela() const override { return {1000, 760}; }
+
+  void SetUp() override {
+    CaixaNaTela::SetUp();
     ASSERT_EQ(mensagens().contas().size(), 3u);
 
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1000, 760);
     navegador = std::make_unique<zerezi::PilhaDePaginas>();
     gtk_container_add(GTK_CONTAINER(janela), navegador->widget());
     zerezi::Navegador::definirRaiz(navegador.get());
@@ -95,26 +75,16 @@ protected:
     teste::girar(30ms);
   }
 
-  void TearDown() override {
-    for (GtkWidget* w : abertos("menu-com-secoes")) gtk_menu_shell_deactivate(GTK_MENU_SHELL(w));
-    if (janela) gtk_widget_destroy(janela);
-    teste::esvaziar();
+  void antesDeFecharAJanela() override {
+    for (GtkWidget* m : abertos("menu-com-secoes")) gtk_menu_shell_deactivate(GTK_MENU_SHELL(m));
+  }
+  void depoisDeFecharAJanela() override {
     zerezi::Navegador::definirRaiz(nullptr);
     navegador.reset();
-    mensagens().parar();
-    mensagens().instalar({});
     zerezi::AtendenteEstado::instance().limpar();
     zerezi::abridorDeJanelaDeMensagens() = {};
-    conta.clear();
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    EstadoTeste::TearDown();
   }
 
-  static zerezi::MensagensEstado& mensagens() { return zerezi::MensagensEstado::instance(); }
   base::Ouvivel* aplicativo() { return &zerezi::nucleo(*estado); }
 
   void contas(const json& lista) { caixa->contas = lista.dump(); }
@@ -126,11 +96,6 @@ protected:
     teste::girar(30ms);
   }
 
-  std::shared_ptr<zerezi::BancoMensagens> banco() {
-    auto b = base::rodar(mensagens().banco());
-    if (!b) throw std::runtime_error("sem banco");
-    return b;
-  }
 
   zerezi::ConversaMsg conversa(const std::string& contaId, const std::string& id, std::int64_t naoLidas = 0,
                                const std::string& estado = "aberta") {
@@ -246,11 +211,6 @@ protected:
     return r;
   }
 
-  fakes::ServicoDeConta servico;
-  fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
-  std::string endereco;
-  std::string conta;
-  GtkWidget* janela = nullptr;
   GtkWidget* raiz = nullptr;
   std::unique_ptr<zerezi::PilhaDePaginas> navegador;
   std::shared_ptr<int> aberturas = std::make_shared<int>(0);
