@@ -11,6 +11,7 @@
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/estado/registros_mensagens.hpp"
 #include "tests/comum/barramento_privado.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -79,6 +80,21 @@ std::shared_ptr<zerezi::BancoMensagens> CaixaNaTela::banco() {
   return b;
 }
 
+zerezi::MensagemMsg CaixaNaTela::guardarMensagem(const std::string& conversa, const std::string& id, std::int64_t ts,
+                                                 bool minha, const std::string& texto, bool interna) {
+  zerezi::MensagemMsg m;
+  m.contaId = "whatsapp:1";
+  m.conversaId = conversa;
+  m.id = id;
+  m.ts = ts;
+  m.minha = minha;
+  m.interna = interna;
+  m.texto = texto;
+  m.origem = interna ? "nota" : (minha ? "app" : "webhook");
+  base::rodar(banco()->gravarMensagem(m, "u1"));
+  return m;
+}
+
 GtkWidget* CaixaNaTela::w(const std::string& nome) const { return achar(janela, nome); }
 
 bool CaixaNaTela::visivel(const std::string& nome) const {
@@ -87,5 +103,21 @@ bool CaixaNaTela::visivel(const std::string& nome) const {
 }
 
 bool CaixaNaTela::avisou(const std::string& texto) const { return mostraAviso(janela, texto); }
+
+std::vector<std::string> CaixaNaTela::baloes() const {
+  std::vector<std::string> r;
+  GtkWidget* fio = w("mensagens-fio");
+  if (!fio) return r;
+  for (GtkWidget* b : todos(fio, [](GtkWidget* x) {
+         const std::string n = gtk_widget_get_name(x);
+         return n == "conversa-texto" || n == "nota-texto";
+       }))
+    r.push_back(textoDe(b));
+  return r;
+}
+
+std::string CaixaNaTela::nomeNoCabecalho() const {
+  return textoDe(achar(w("mensagens-cabecalho"), "mensagens-conversa-nome"));
+}
 
 } // namespace teste

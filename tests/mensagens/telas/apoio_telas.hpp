@@ -20,6 +20,7 @@ typedef struct _GTestDBus GTestDBus;
 namespace zerezi {
 class BancoMensagens;
 class MensagensEstado;
+struct MensagemMsg;
 } // namespace zerezi
 
 namespace teste {
@@ -49,10 +50,18 @@ protected:
   static zerezi::MensagensEstado& mensagens();
   std::shared_ptr<zerezi::BancoMensagens> banco();
 
+  // A text message of "whatsapp:1" written straight to the store: the
+  // customer's, the app's, or an internal note.
+  zerezi::MensagemMsg guardarMensagem(const std::string& conversa, const std::string& id, std::int64_t ts,
+                                      bool minha, const std::string& texto, bool interna = false);
+
   GtkWidget* w(const std::string& nome) const;
   bool visivel(const std::string& nome) const;
   // Whether the window shows a notice reading `texto`.
   bool avisou(const std::string& texto) const;
+  // The texts of the open thread's bubbles, oldest first.
+  std::vector<std::string> baloes() const;
+  std::string nomeNoCabecalho() const;
 
   static inline GTestDBus* barramento = nullptr;
   fakes::ServicoDeConta servico;

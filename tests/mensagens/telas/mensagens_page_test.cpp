@@ -76,20 +76,6 @@ protected:
     base::rodar(banco()->gravarConversa(c));
   }
 
-  void guardarMensagem(const std::string& conversa, const std::string& id, std::int64_t ts, bool minha,
-                       const std::string& texto, bool interna = false) {
-    zerezi::MensagemMsg m;
-    m.contaId = "whatsapp:1";
-    m.conversaId = conversa;
-    m.id = id;
-    m.ts = ts;
-    m.minha = minha;
-    m.interna = interna;
-    m.texto = texto;
-    m.origem = interna ? "nota" : (minha ? "app" : "webhook");
-    base::rodar(banco()->gravarMensagem(std::move(m), "u1"));
-  }
-
   // A customer's message as the queue delivers it.
   static json eventoDoCliente(const std::string& conversa, const std::string& id, const std::string& texto) {
     return {{"t", "msg"},   {"conta", "whatsapp:1"}, {"conversa", conversa}, {"id", id},
@@ -120,19 +106,6 @@ protected:
     return r;
   }
 
-  // The texts of the bubbles of the open thread, oldest first.
-  std::vector<std::string> baloes() const {
-    std::vector<std::string> r;
-    GtkWidget* fio = w("mensagens-fio");
-    if (!fio) return r;
-    for (GtkWidget* b : teste::todos(fio, [](GtkWidget* x) {
-           const std::string n = gtk_widget_get_name(x);
-           return n == "conversa-texto" || n == "nota-texto";
-         }))
-      r.push_back(teste::textoDe(b));
-    return r;
-  }
-
   // POST requests to the inbox service whose body carries `texto`.
   std::vector<fakes::PedidoAoServico> enviosCom(const std::string& texto) const {
     std::vector<fakes::PedidoAoServico> r;
@@ -157,7 +130,6 @@ protected:
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("mensagens-campo"))), texto.c_str(), -1);
   }
   std::string campo() const { return teste::textoDe(w("mensagens-campo")); }
-  std::string nomeNoCabecalho() const { return teste::textoDe(teste::achar(w("mensagens-cabecalho"), "mensagens-conversa-nome")); }
   // A top notice with some text is on screen.
   bool temAviso() const {
     return !teste::todos(janela, [](GtkWidget* x) {

@@ -72,20 +72,6 @@ protected:
     base::rodar(banco()->gravarConversa(c));
   }
 
-  zerezi::MensagemMsg guardarMensagem(const std::string& conversa, const std::string& id, std::int64_t ts, bool minha,
-                                      const std::string& texto) {
-    zerezi::MensagemMsg m;
-    m.contaId = "whatsapp:1";
-    m.conversaId = conversa;
-    m.id = id;
-    m.ts = ts;
-    m.minha = minha;
-    m.texto = texto;
-    m.origem = minha ? "app" : "webhook";
-    base::rodar(banco()->gravarMensagem(m, "u1"));
-    return m;
-  }
-
   // `n` messages "<prefix>0"… oldest first, the customer's on even numbers.
   void guardarFio(const std::string& conversa, int n, const std::string& prefixo = "m") {
     const std::int64_t t0 = agora() - 100000;
