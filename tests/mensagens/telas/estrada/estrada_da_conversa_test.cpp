@@ -30,6 +30,7 @@
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "mensagens/janela/controle_conversa_remoto.hpp"
 #include "mensagens/ligacao/repasse_janela_mensagens.hpp"
+#include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/gravador_de_voz.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
@@ -221,10 +222,16 @@ protected:
 
   void clicar(const std::string& nome) {
     GtkWidget* b = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] { return (b = w(nome)) && gtk_widget_is_sensitive(b) && gtk_widget_is_visible(b); },
-                                  30s))
+    ASSERT_TRUE(teste::esperarAte(
+                    [&] { return !ocupada() && (b = w(nome)) && gtk_widget_is_sensitive(b) && gtk_widget_is_visible(b); },
+                    30s))
         << nome << descrever(nome);
     gtk_button_clicked(GTK_BUTTON(b));
+  }
+  // The view runs one action at a time and ignores presses meanwhile.
+  bool ocupada() const {
+    auto c = zerezi::contextoDaConversaView(w("mensagens-conversa-view"));
+    return c && c->ocupada;
   }
   // Where the controls named `nome` stand, for a failure's message.
   std::string descrever(const std::string& nome) const {
@@ -241,7 +248,8 @@ protected:
 
   void escolherNoMenu(const std::string& ancora, const std::string& entrada) {
     GtkWidget* a = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] { return (a = w(ancora)) && gtk_widget_is_sensitive(a); }, 30s)) << ancora;
+    ASSERT_TRUE(teste::esperarAte([&] { return !ocupada() && (a = w(ancora)) && gtk_widget_is_sensitive(a); }, 30s))
+        << ancora;
     GtkWidget* menu = teste::menuAbertoPor(a, [&] { gtk_button_clicked(GTK_BUTTON(a)); });
     ASSERT_TRUE(menu) << "no menu under " << ancora;
     GtkWidget* item = teste::achar(menu, entrada);
