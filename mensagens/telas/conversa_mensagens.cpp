@@ -52,8 +52,8 @@ struct Vista {
   GtkWidget* raiz = nullptr;
   GtkWidget* conteudo = nullptr;
   GtkWidget* faixas = nullptr;
-  // The parts that draw from the read conversation, made once and alive as
-  // long as the view; they follow the controller, and a read tells them nothing.
+  // The parts that draw from the read conversation and the busy mark, made
+  // once and alive as long as the view; they follow only the controller.
   GtkWidget* cabecalho = nullptr;
   GtkWidget* barra = nullptr;
   GtkWidget* chips = nullptr;
@@ -320,6 +320,8 @@ void refazer(Vista& v) {
   if (v.compositor) atualizarCompositor(v.compositor);
   if (!atual) return;
   gtk_stack_set_visible_child_name(GTK_STACK(v.corpo), v.c->carregada ? "fio" : "carregando");
+  // A read or the busy mark changed what they show; nothing else tells them.
+  for (GtkWidget* parte : {v.cabecalho, v.barra, v.chips}) refrescarParteDaConversa(parte);
 }
 
 // Custody lost: nothing of the conversation stays, in the view or its parts.
@@ -409,7 +411,6 @@ base::Tarefa<void> recarregar(Vista* v, std::shared_ptr<ContextoConversaMensagen
   mostrarErro(*v, "");
   refazerFio(*v);
   refazer(*v);
-  for (GtkWidget* parte : {v->cabecalho, v->barra, v->chips}) refrescarParteDaConversa(parte);
 }
 
 base::Tarefa<void> carregarAntigas(Vista* v, std::shared_ptr<ContextoConversaMensagens> c) {

@@ -439,10 +439,10 @@ protected:
     EXPECT_EQ(corpos("POST", "/atendente/conta/whatsapp:1/conversa/c2/assumir").size(), 1u);
     EXPECT_TRUE(servico.conversaNoAtendimento(kZap, "c2").assumida);
     EXPECT_FALSE(w("mensagens-acao-assumir"));
-    // Handed back from the banner in the page and from the bar in a window:
-    // both routes of the view.
+    // Handed back from the bar, which must come back to life once the take
+    // over's busy mark goes; the banner offers the same.
     ASSERT_TRUE(teste::esperarAte([&] { return mostrado("mensagens-faixa-devolver"); }, 30s));
-    clicar(onde == Onde::pagina ? "mensagens-faixa-devolver" : "mensagens-acao-devolver");
+    clicar("mensagens-acao-devolver");
     ASSERT_TRUE(teste::esperarAte([&] { return mostrado("mensagens-acao-assumir"); }, 30s));
     EXPECT_EQ(corpos("POST", "/atendente/conta/whatsapp:1/conversa/c2/devolver").size(), 1u);
     EXPECT_FALSE(servico.conversaNoAtendimento(kZap, "c2").assumida);
