@@ -21,8 +21,10 @@
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens_acoes.hpp"
 #include "mensagens/telas/conversa_mensagens_regras.hpp"
+#include "mensagens/telas/midia_do_balao.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conversa_entre_pessoas/conversa_entre_pessoas.hpp"
+#include "ui/galeria/visualizador_midia.hpp"
 #include "ui/pecas/faixas_de_informacao.hpp"
 #include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -643,6 +645,18 @@ void montar(Vista& v) {
   v.linha = ConversaEntrePessoas({});
   nomear(v.linha, "mensagens-linha-" + c.caixaId + "-" + c.conversaId, t("Mensagens"));
   gtk_box_pack_start(GTK_BOX(v.fio), v.linha, TRUE, TRUE, 0);
+  // A medium opened from a bubble pages through the conversation's media.
+  {
+    std::weak_ptr<ContextoConversaMensagens> fraco = v.c;
+    galeria::definirEscopoGaleriaDeMidia(v.linha, [fraco] {
+      std::vector<galeria::MidiaVisualizavel> itens;
+      auto ctx = fraco.lock();
+      if (!ctx || !ctx->sessaoAtual()) return itens;
+      for (const auto& m : ctx->mensagens)
+        if (!m.midiaId.empty() && !m.conteudoOcultado()) itens.push_back(midiaDaMensagem(m, ctx->controle));
+      return itens;
+    });
+  }
   // Scrolled to the top with more to show: the next older page.
   g_signal_connect(v.linha, "edge-reached", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType pos, gpointer d) {
                      auto* vista = static_cast<Vista*>(d);
