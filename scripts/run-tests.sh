@@ -13,8 +13,17 @@ if [[ -z ${ZEREZI_NO_XVFB:-} ]]; then
   export ZEREZI_NO_XVFB=1
   # The bus starts without the display: a keyring prompt one test raises
   # could not show up and keep the keyboard grab every later menu needs.
+  # Its services get a runtime folder of their own: without a display the
+  # accessibility bus's socket has one fixed name there, and another
+  # display-less session a test starts would take it over and remove it.
+  # The tests keep the runtime folder they came with.
+  proprio=$(mktemp -d)
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    bash -c 'tela=$DISPLAY; exec env -u DISPLAY dbus-run-session -- env DISPLAY="$tela" "$@"' _ "$0" "$@"
+    bash -c 'tela=$DISPLAY; proprio=$1; shift
+      if [[ -n ${XDG_RUNTIME_DIR:-} ]]; then set -- env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@"
+      else set -- env -u XDG_RUNTIME_DIR "$@"; fi
+      exec env -u DISPLAY XDG_RUNTIME_DIR="$proprio" dbus-run-session -- env DISPLAY="$tela" "$@"' \
+    _ "$proprio" "$0" "$@"
 fi
 
 # The large test repository is made once for this run, by the first test
