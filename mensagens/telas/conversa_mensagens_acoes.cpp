@@ -259,23 +259,15 @@ base::Tarefa<void> encaminhar(Contexto c, MensagemMsg m) {
   auto confirmacao = dialogoComCustodia(c, textoAcaoMensagem("Encaminhar esta cópia?"),
                                         "mensagens-dialogo-encaminhar-confirmar", construirConfirmacao, botoes);
   const std::optional<int> sim = co_await std::move(confirmacao);
-  if (sim != GTK_RESPONSE_ACCEPT || !montada(c) || !c->sessaoAtual() || c->ocupada) co_return;
-  c->ocupada = true;
-  refazer(c);
-  try {
-    auto t = c->controle->encaminhar(m.id, destino.capacidade);
+  if (sim != GTK_RESPONSE_ACCEPT) co_return;
+  std::function<base::Tarefa<void>()> acao = [c, id = m.id, capacidade = destino.capacidade]() -> base::Tarefa<void> {
+    auto t = c->controle->encaminhar(id, capacidade);
     const EnvioDaConversa envio = co_await std::move(t);
     // Custody lost meanwhile: the outcome belongs to a view that is gone.
     if (montada(c) && c->sessaoAtual()) c->avisar(avisoDoEncaminhamento(envio));
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    avisarFalha(c);
-  }
-  if (montada(c) && c->sessaoAtual()) {
-    c->ocupada = false;
-    refazer(c);
-  }
+  };
+  auto executar = executarAcaoSite(c, std::move(acao));
+  co_await std::move(executar);
 }
 
 base::Tarefa<void> fixar(Contexto c, MensagemMsg m) {
@@ -340,25 +332,17 @@ base::Tarefa<void> editarEtiquetas(Contexto c) {
 }
 
 base::Tarefa<void> verificarEnvio(Contexto c, MensagemMsg m) {
-  if (!montada(c) || !c->sessaoAtual() || !c->siteChatwoot() || c->ocupada) co_return;
-  c->ocupada = true;
-  refazer(c);
-  try {
-    auto t = c->controle->verificarEnvio(m.id);
+  if (!montada(c) || !c->sessaoAtual() || !c->siteChatwoot()) co_return;
+  std::function<base::Tarefa<void>()> acao = [c, id = m.id]() -> base::Tarefa<void> {
+    auto t = c->controle->verificarEnvio(id);
     co_await std::move(t);
     if (montada(c) && c->sessaoAtual() && c->recarregarEEsperar) {
       auto r = c->recarregarEEsperar();
       co_await std::move(r);
     }
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    avisarFalha(c);
-  }
-  if (montada(c) && c->sessaoAtual()) {
-    c->ocupada = false;
-    refazer(c);
-  }
+  };
+  auto executar = executarAcaoSite(c, std::move(acao));
+  co_await std::move(executar);
 }
 
 base::Tarefa<void> executarAcaoSite(Contexto c, std::function<base::Tarefa<void>()> acao) {
