@@ -69,4 +69,16 @@ IntencaoConversaIncerta::IntencaoConversaIncerta()
 
 void recusarConversa() { throw ErroDeEstadoConversa(t(std::string("Não foi possível salvar"))); }
 
+bool enviadoOuIncerto(std::exception_ptr ep) {
+  try {
+    std::rethrow_exception(ep);
+  } catch (const IntencaoConversaConsumida&) {
+    return true;
+  } catch (const IntencaoConversaIncerta&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 } // namespace zerezi

@@ -2,6 +2,7 @@
 // The failures a conversation's operations raise. Kept apart from the
 // controller so the store and the link can throw and catch them without the
 // whole controller.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -38,5 +39,9 @@ public:
 
 // The general refusal, "Não foi possível salvar" in the interface language.
 [[noreturn]] void recusarConversa();
+
+// Whether a failed send may still have gone out (consumed or uncertain), so
+// it must never be sent again.
+bool enviadoOuIncerto(std::exception_ptr ep);
 
 } // namespace zerezi

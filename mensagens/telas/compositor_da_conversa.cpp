@@ -454,18 +454,6 @@ void alternarGravacao(const P& e) {
 
 // ---- sends ----
 
-bool enviadoOuIncerto(std::exception_ptr ep) {
-  try {
-    std::rethrow_exception(ep);
-  } catch (const IntencaoConversaConsumida&) {
-    return true;
-  } catch (const IntencaoConversaIncerta&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 bool guardadoNoSite(std::exception_ptr ep) {
   try {
     std::rethrow_exception(ep);

@@ -146,18 +146,6 @@ void escolher(const F& f, const ModeloDaConversa& m) {
   if (!f->campos.empty()) gtk_widget_grab_focus(f->campos.front());
 }
 
-bool enviadoOuIncerto(std::exception_ptr ep) {
-  try {
-    std::rethrow_exception(ep);
-  } catch (const IntencaoConversaConsumida&) {
-    return true;
-  } catch (const IntencaoConversaIncerta&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 base::Tarefa<void> enviar(F f) {
   if (!f->atual() || !f->escolhido || f->enviando) co_return;
   const std::vector<std::string> vs = valores(*f);
