@@ -1,0 +1,26 @@
+#pragma once
+// The page that creates or changes one website chat beside its live preview.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/tarefa.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+// Pushes the editor for `chat` (none for a new one) and completes when it
+// closes: with the answer of a successful save, {"apagado": true} after a
+// deletion, none when the person went back.
+base::Tarefa<std::optional<nlohmann::json>> abrirEditorDoChatDoSite(GtkWidget* contexto,
+                                                                    std::optional<nlohmann::json> chat);
+
+namespace chat_do_site {
+// The picture scaled to exactly 256 x 256 as PNG; the input itself when it
+// cannot be decoded or encoded.
+std::string reduzirLogo(const std::string& bytes);
+} // namespace chat_do_site
+
+} // namespace zerezi
