@@ -1,0 +1,32 @@
+// The fake account service as one process, signed-in routes and the inbox's
+// channels included, so the application can be tried by hand against it.
+#include <glib.h>
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/fakes/servico_de_conta.hpp"
+
+int main() {
+  using nlohmann::json;
+  fakes::ServicoDeConta servico;
+  const json usuario = {{"id", "u1"}, {"name", "Ana Souza"}, {"email", "ana@exemplo.com"}, {"plan", "pro"}};
+  for (const char* modo : {"/zu/auth/signin", "/zu/auth/signup"})
+    servico.responder("POST", modo,
+                      fakes::RespostaDoServico{200, json{{"api_key", "chave-da-conta"}, {"user", usuario}}.dump()});
+  servico.responder("GET", "/zu/me", fakes::RespostaDoServico{200, usuario.dump()});
+  auto& caixa = servico.atenderMensagens();
+  caixa.contas = json::array({json{{"id", "wa:5511999990000"},
+                                   {"canal", "whatsapp"},
+                                   {"nome", "Loja Ana"},
+                                   {"papel", "dono"},
+                                   {"conectado", true}}})
+                     .dump();
+  servico.atenderFilaDeMensagens();
+  std::printf("%s\n", servico.endereco().c_str());
+  std::fflush(stdout);
+  GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(laco);
+  g_main_loop_unref(laco);
+}
