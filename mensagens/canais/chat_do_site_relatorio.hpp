@@ -1,6 +1,9 @@
 #pragma once
 // One website chat's report: conversations, answers and leads over a period,
 // compared with the one before and exported as CSV.
+#include <map>
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 typedef struct _GtkWidget GtkWidget;
@@ -9,5 +12,34 @@ namespace zerezi {
 
 // The report page of `chat` (its record); pushed by the caller.
 GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat);
+
+namespace chat_do_site {
+
+// The report's query: `dias` always, `comparar` "1" or "0", and the typed
+// dates trimmed, each only when not blank.
+std::map<std::string, std::string> consultaDoRelatorio(int dias, bool comparar, const std::string& desde,
+                                                       const std::string& ate);
+
+// Where the export's CSV waits for the save dialog: a folder of its own,
+// readable by this user only, that goes with the file once this is dropped.
+class ArquivoDoRelatorio {
+public:
+  // Throws std::runtime_error when the folder or the file cannot be made.
+  ArquivoDoRelatorio(const std::string& chatId, const std::string& conteudo);
+  ~ArquivoDoRelatorio();
+  ArquivoDoRelatorio(const ArquivoDoRelatorio&) = delete;
+  ArquivoDoRelatorio& operator=(const ArquivoDoRelatorio&) = delete;
+
+  const std::string& caminho() const noexcept { return caminho_; }
+  // "zerezi-sitechat-<id>.csv".
+  const std::string& nome() const noexcept { return nome_; }
+
+private:
+  std::string pasta_;
+  std::string nome_;
+  std::string caminho_;
+};
+
+} // namespace chat_do_site
 
 } // namespace zerezi

@@ -14,7 +14,10 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/processo.hpp"
 #include "data/log_local.hpp"
+#include "base/ouvivel.hpp"
+#include "base/sinal.hpp"
 #include "data/preferencias/store.hpp"
+#include "mensagens/canais/chat_do_site_notificacoes.hpp"
 #include "mensagens/controle/controle_conversa_local.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
@@ -65,15 +68,66 @@ bool valida(const Abertura& a) {
   return c && c->canal() == a.canal;
 }
 
+// The window's validity for a dialog it asked for, asked again whenever the
+// inbox changes or the window ends.
+struct CustodiaDaJanela : base::Ouvivel {
+  std::function<bool()> teste;
+  base::Ouvivel::Id ouvinteDoEstado = 0;
+  ~CustodiaDaJanela() override {
+    if (ouvinteDoEstado) MensagensEstado::instance().removerOuvinte(ouvinteDoEstado);
+  }
+};
+
+struct DesfechoDoDialogo {
+  base::Sinal decidido;
+  bool abriu = false;
+};
+
+base::Tarefa<void> dialogoNoPai(GtkWidget* janela, std::string site, chat_do_site::OpcoesDasNotificacoes opcoes,
+                                std::shared_ptr<DesfechoDoDialogo> desfecho) {
+  try {
+    auto abrir = chat_do_site::abrirNotificacoesDoChatSite(janela, std::move(site), std::move(opcoes));
+    co_await std::move(abrir);
+  } catch (...) {
+    if (!desfecho->decidido.disparado()) desfecho->decidido.disparar();
+    throw;
+  }
+  if (!desfecho->decidido.disparado()) desfecho->decidido.disparar();
+}
+
 // The site chat's notification settings live in the main window; the window
-// asks for them here.
+// asks for them here. The command ends once the dialog shows, which then
+// lives on its own, closing itself when the window stops being valid.
 base::Tarefa<void> notificacoesNoPai(std::weak_ptr<Abertura> fraca) {
   auto a = fraca.lock();
-  if (!a || !valida(*a) || !mostrado(a->navegador) || !a->controle) recusarConversa();
-  // This build has no site-chat notification screen to open in the main
-  // window, so the window's request cannot be carried out.
-  recusarConversa();
-  co_return;
+  if (!a || !valida(*a) || !mostrado(a->navegador) || !a->controle || a->conta.rfind("site:", 0) != 0)
+    recusarConversa();
+  auto custodia = std::make_shared<CustodiaDaJanela>();
+  custodia->teste = [fraca] {
+    auto a = fraca.lock();
+    return a && valida(*a) && mostrado(a->navegador);
+  };
+  std::weak_ptr<CustodiaDaJanela> fc = custodia;
+  auto avisar = [fc] {
+    if (auto c = fc.lock()) c->notifyListeners();
+  };
+  custodia->ouvinteDoEstado = MensagensEstado::instance().adicionarOuvinte(avisar);
+  a->limpezas.push_back(avisar);
+  auto desfecho = std::make_shared<DesfechoDoDialogo>();
+  chat_do_site::OpcoesDasNotificacoes o;
+  o.sessao = *a->sessao;
+  o.custodia = custodia;
+  o.aindaValido = custodia->teste;
+  o.aoAbrir = [desfecho] {
+    desfecho->abriu = true;
+    if (!desfecho->decidido.disparado()) desfecho->decidido.disparar();
+  };
+  auto teste = custodia->teste;
+  base::disparar(dialogoNoPai(a->navegador, a->conta.substr(5), std::move(o), desfecho),
+                 "abrir as notificações do chat do site para a janela de mensagens");
+  a.reset();
+  co_await desfecho->decidido.esperar();
+  if (!desfecho->abriu || !teste()) recusarConversa();
 }
 
 AparenciaJanelaConversa aparencia() {

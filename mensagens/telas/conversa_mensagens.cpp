@@ -9,6 +9,7 @@
 #include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/nucleo/processo.hpp"
 #include "base/texto.hpp"
+#include "mensagens/canais/chat_do_site_notificacoes.hpp"
 #include "mensagens/controle/controle_conversa_local.hpp"
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/acoes_conversa_textos.hpp"
@@ -36,6 +37,16 @@ namespace vista_da_conversa_detalhe {
 using acoes_conversa_textos::textoAcaoMensagem;
 
 namespace cm = conversa_mensagens;
+
+// The header's notifications button of an own website chat: the chat's id is
+// the inbox id after "site:". The controller runs it inside its session.
+base::Tarefa<void> notificacoesDoSite(std::weak_ptr<ContextoConversaMensagens> fraco, std::string caixaId) {
+  auto c = fraco.lock();
+  if (!c || !c->tela || caixaId.size() <= 5) co_return;
+  auto abrir = chat_do_site::abrirNotificacoesDoChatSite(c->tela, caixaId.substr(5));
+  c.reset();
+  co_await std::move(abrir);
+}
 
 struct Vista {
   std::shared_ptr<ContextoConversaMensagens> c = std::make_shared<ContextoConversaMensagens>();
@@ -739,7 +750,9 @@ GtkWidget* ConversaMensagensView(const std::string& caixaId, const std::string& 
     OpcoesControleLocal o;
     o.fonteDaConta = opcoes.fonteDaConta;
     c.controleProprio = std::shared_ptr<ControleConversaMensagens>(
-        new ControleConversaLocal(ControleConversaLocal::AcaoNotificacoes{}, caixaId, conversaId, o),
+        new ControleConversaLocal([fraco = std::weak_ptr<ContextoConversaMensagens>(v->c),
+                                   caixaId] { return notificacoesDoSite(fraco, caixaId); },
+                                  caixaId, conversaId, o),
         [](ControleConversaMensagens* p) {
           p->dispose();
           delete p;
