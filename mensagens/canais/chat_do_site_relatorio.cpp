@@ -51,6 +51,7 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kRepartos{{
 constexpr std::array<int, 3> kPeriodos{7, 30, 90};
 
 struct Relatorio {
+  AppState* estado = nullptr;
   std::string id;
   std::string nome;
   int periodo = 30;
@@ -213,7 +214,7 @@ base::Tarefa<void> exportar(Ptr r) {
     // Lives until the save dialog has copied it or was cancelled.
     chat_do_site::ArquivoDoRelatorio arquivo(r->id, base::campo::texto(resposta, "csv"));
     if (!r->aberto) co_return;
-    auto salvar = baixarArquivo(AppState::instance(), r->raiz, arquivo.caminho(), "text/csv", arquivo.nome());
+    auto salvar = baixarArquivo(*r->estado, r->raiz, arquivo.caminho(), "text/csv", arquivo.nome());
     co_await std::move(salvar);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -324,9 +325,12 @@ ArquivoDoRelatorio::~ArquivoDoRelatorio() {
 
 } // namespace chat_do_site
 
-GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat) {
+GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat) { return RelatorioDoChatSite(chat, AppState::instance()); }
+
+GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat, AppState& estado) {
   using namespace chat_do_site_relatorio_detalhe;
   auto r = std::make_shared<Relatorio>();
+  r->estado = &estado;
   r->id = base::campo::formaDeTexto(chat, "id");
   r->nome = base::campo::formaDeTexto(chat, "nome");
 

@@ -10,8 +10,12 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-// The report page of `chat` (its record); pushed by the caller.
+class AppState;
+
+// The report page of `chat` (its record); pushed by the caller. The export's
+// save goes through `estado` (the application's when not given).
 GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat);
+GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat, AppState& estado);
 
 namespace chat_do_site {
 

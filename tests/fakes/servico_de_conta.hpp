@@ -383,6 +383,26 @@ public:
   struct DeskDasMensagens;
   std::shared_ptr<DeskDasMensagens> deskDasMensagens_;
 
+  // ---- a website chat's notifications and report (servico_de_conta_site_relatorio.cpp) ----
+  // For the chat `site`, from now on: GET /zu/mensagens/site/<site>/notificacoes
+  // answers `notificacoes`; PATCH there keeps its body as the new
+  // `notificacoes` and answers {ok: true} (a body that is no object: 400).
+  // GET /zu/mensagens/site/<site>/analytics answers the `porDias` entry of
+  // the query's "dias", else `relatorio`, after that "dias"'s `atrasoPorDias`;
+  // with csv=1 it answers {csv: `csv`} ({} while `semCsv`). JSON values are
+  // texts the test changes at will.
+  struct SiteNoRelatorio {
+    std::string notificacoes = "{}";
+    std::string relatorio = "{}";
+    std::map<std::string, std::string> porDias;
+    std::map<std::string, std::chrono::milliseconds> atrasoPorDias;
+    std::string csv;
+    bool semCsv = false;
+  };
+  SiteNoRelatorio& atenderSiteNoRelatorio(const std::string& site);
+  struct SitesNoRelatorio;
+  std::shared_ptr<SitesNoRelatorio> sitesNoRelatorio_;
+
 private:
   std::unique_ptr<FilaDeMensagensDaConta, void (*)(FilaDeMensagensDaConta*)> filaDeMensagens_{nullptr, nullptr};
 

@@ -1,0 +1,55 @@
+// The website chat's personal notification settings and its report.
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhas[] = {
+    {"Minhas notificações", "My notifications", "Mis notificaciones", "自分の通知"},
+    {"Esta escolha vale apenas para você, neste chat do site.",
+     "This choice applies only to you, in this website chat.",
+     "Esta elección vale solo para ti, en este chat del sitio.",
+     "この設定はこのサイトチャットのあなただけに適用されます。"},
+    {"Quando notificar", "When to notify", "Cuándo notificar", "通知するタイミング"},
+    {"Só quando precisa de pessoa", "Only when a person is needed", "Solo cuando se necesita una persona",
+     "担当者が必要なときだけ"},
+    {"Todas as mensagens", "Every message", "Todos los mensajes", "すべてのメッセージ"},
+    {"Não notificar", "Don't notify", "No notificar", "通知しない"},
+    {"Horário silencioso", "Quiet hours", "Horario silencioso", "おやすみ時間"},
+    {"Silêncio começa (HH:MM)", "Quiet hours start (HH:MM)", "El silencio empieza (HH:MM)", "おやすみ開始 (HH:MM)"},
+    {"Silêncio termina (HH:MM)", "Quiet hours end (HH:MM)", "El silencio termina (HH:MM)", "おやすみ終了 (HH:MM)"},
+    {"Fuso horário", "Time zone", "Zona horaria", "タイムゾーン"},
+    {"Seg", "Mon", "Lun", "月"},
+    {"Ter", "Tue", "Mar", "火"},
+    {"Qua", "Wed", "Mié", "水"},
+    {"Qui", "Thu", "Jue", "木"},
+    {"Sex", "Fri", "Vie", "金"},
+    {"Sáb", "Sat", "Sáb", "土"},
+    {"Dom", "Sun", "Dom", "日"},
+    {"Relatório do site", "Website report", "Informe del sitio", "サイトのレポート"},
+    {"Desde (AAAA-MM-DD)", "From (YYYY-MM-DD)", "Desde (AAAA-MM-DD)", "開始日 (YYYY-MM-DD)"},
+    {"Até (AAAA-MM-DD)", "To (YYYY-MM-DD)", "Hasta (AAAA-MM-DD)", "終了日 (YYYY-MM-DD)"},
+    {"Comparar com período anterior", "Compare with the previous period", "Comparar con el período anterior",
+     "前の期間と比較"},
+    {"Aplicar período", "Apply period", "Aplicar período", "期間を適用"},
+    {"Exportar CSV", "Export CSV", "Exportar CSV", "CSV を書き出す"},
+    {"Período anterior", "Previous period", "Período anterior", "前の期間"},
+    {"Visitantes", "Visitors", "Visitantes", "訪問者"},
+    {"Resolvidas pela IA", "Resolved by the AI", "Resueltas por la IA", "AI が解決"},
+    {"Resolvidas por pessoas", "Resolved by people", "Resueltas por personas", "担当者が解決"},
+    {"Primeira resposta (segundos)", "First response (seconds)", "Primera respuesta (segundos)", "最初の返信 (秒)"},
+    {"Resolução (segundos)", "Resolution (seconds)", "Resolución (segundos)", "解決まで (秒)"},
+    {"Satisfação (1 a 5)", "Satisfaction (1 to 5)", "Satisfacción (1 a 5)", "満足度 (1〜5)"},
+    {"Avaliações", "Ratings", "Valoraciones", "評価"},
+    {"Leads capturados", "Leads captured", "Leads captados", "獲得したリード"},
+    {"Passagens para pessoa", "Handovers to a person", "Traspasos a una persona", "担当者への引き継ぎ"},
+    {"Por setor", "By department", "Por departamento", "部署別"},
+    {"Por página", "By page", "Por página", "ページ別"},
+    {"Por hora", "By hour", "Por hora", "時間帯別"},
+    {"Apenas contagens e tempos. O relatório não exporta texto das conversas.",
+     "Only counts and times. The report does not export the conversations' text.",
+     "Solo recuentos y tiempos. El informe no exporta el texto de las conversaciones.",
+     "件数と時間だけです。レポートは会話の本文を書き出しません。"},
+};
+RegistroDeTabela registro(kLinhas);
+} // namespace
+} // namespace zerezi::textos
