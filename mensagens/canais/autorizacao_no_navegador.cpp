@@ -11,7 +11,15 @@
 
 namespace zerezi::canais {
 
-bool autorizacaoSegura(const std::string& url) { return base::enderecoHttpsComHost(url); }
+bool autorizacaoSegura(const std::string& url) {
+  if (!base::enderecoHttpsComHost(url)) return false;
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  // Even an empty "@" before the host is refused: it only serves to disguise.
+  const bool semUsuario = g_uri_get_userinfo(uri) == nullptr;
+  g_uri_unref(uri);
+  return semUsuario;
+}
 
 base::Tarefa<AberturaDaAutorizacao> abrirAutorizacao(std::string url) {
   if (!autorizacaoSegura(url)) co_return AberturaDaAutorizacao::recusada;

@@ -1,7 +1,8 @@
 #pragma once
 // Opening an authorisation page the account service handed over. Only an
-// https address with a host goes to the browser: anything else could run a
-// local handler or send the person's sign-in over plain text.
+// https address with a host and no user information goes to the browser:
+// anything else could run a local handler, send the person's sign-in over
+// plain text, or show a trusted name in front of another host.
 #include <string>
 
 #include "base/tarefa.hpp"

@@ -1,9 +1,11 @@
 #include "mensagens/canais/conectar_meta.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,28 +19,33 @@
 #include "base/texto.hpp"
 #include "mensagens/canais/autorizacao_no_navegador.hpp"
 #include "mensagens/canais/dialogo_do_canal.hpp"
-#include "mensagens/canais/pedido_de_mensagens.hpp"
+#include "mensagens/canais/pedido_na_sessao.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/janela/visual_mensagens.hpp"
+#include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
-#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
+namespace conectar_meta_detalhe {
 
 using nlohmann::json;
 namespace campo = base::campo;
 
-namespace {
-
 constexpr int kRespostaDoServico = 1;
 constexpr int kConectarEscolhidas = 2;
+// A Page picture larger than this is not a picture worth waiting for.
+constexpr std::size_t kMaiorFoto = 4 * 1024 * 1024;
+
+std::chrono::steady_clock::time_point agora() {
+  const auto& relogio = ConectarMeta::ritmo().relogio;
+  return relogio ? relogio() : std::chrono::steady_clock::now();
+}
 
 void avisar(const gtk::WidgetVivo& contexto, const std::string& texto) {
-  if (!contexto.widget()) return;
-  AvisoNoTopo aviso;
-  aviso.texto = texto;
-  avisarNoTopo(contexto.widget(), std::move(aviso));
+  if (contexto.widget()) visual_mensagens::avisarMensagens(contexto.widget(), texto);
 }
 
 void recarregarContas() { base::disparar(MensagensEstado::instance().carregar(), "recarregar as contas de Mensagens"); }
@@ -46,65 +53,93 @@ void recarregarContas() { base::disparar(MensagensEstado::instance().carregar(),
 // ---- the wait for the person on Meta's side ----
 
 struct Espera {
+  Espera(std::string s, SessaoDeMensagens sessao_) : state(std::move(s)), sessao(std::move(sessao_)) {}
+  ~Espera() { parar(); }
+
   std::string state;
+  SessaoDeMensagens sessao;
   GtkWidget* dialogo = nullptr; // valid while `fim` is false
   GtkWidget* instrucao = nullptr;
-  gint64 inicio = 0;
+  std::chrono::steady_clock::time_point inicio = agora();
+  guint relogio = 0;
+  bool emVoo = false;
   bool passoDoCodigo = false;
   bool fim = false;
   std::optional<json> resultado;
+  // Last, so that a poll in flight goes before the rest of the wait.
+  base::EscopoDeTarefas polls;
 
+  void parar() {
+    if (relogio) g_source_remove(relogio);
+    relogio = 0;
+  }
   void encerrar(json r) {
     if (fim) return;
     resultado = std::move(r);
     fim = true;
+    parar();
     gtk_dialog_response(GTK_DIALOG(dialogo), kRespostaDoServico);
+  }
+  bool toleraFalha(const std::string& texto) const {
+    // A poll refused for another account would never succeed again.
+    if (!sessao.atual()) return false;
+    if (texto.find("expirou") != std::string::npos) return false;
+    return agora() - inicio <= ConectarMeta::kToleranciaDeFalhas;
   }
 };
 
-// One poll at a time: the next pause starts when the previous answer came.
-base::Tarefa<void> consultarMeta(std::shared_ptr<Espera> e, canais::SessaoDeMensagens sessao) {
-  for (;;) {
-    auto pausa = base::esperar(ConectarMeta::ritmo().intervalo);
-    co_await std::move(pausa);
-    if (e->fim) co_return;
-    json r;
-    std::optional<std::string> falha;
-    try {
-      auto pedido = sessao.pedir("GET", "/meta/estado", nullptr, Consulta{{"state", e->state}});
-      r = co_await std::move(pedido);
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (...) {
-      falha = canais::textoDoErroDeMensagens(std::current_exception());
-    }
-    if (e->fim) co_return;
-    if (falha) {
-      const auto passou = std::chrono::microseconds(g_get_monotonic_time() - e->inicio);
-      if (passou > ConectarMeta::ritmo().toleranciaDeFalhas || falha->find("expirou") != std::string::npos) {
-        e->encerrar(json{{"status", "error"}, {"error", *falha}});
-        co_return;
-      }
-      continue;
-    }
-    const std::string status = campo::formaDeTexto(r, "status");
-    if (status == "confirmar") {
-      if (!e->passoDoCodigo) {
-        e->passoDoCodigo = true;
-        gtk_label_set_text(GTK_LABEL(e->instrucao), t("Falta um passo: digite este código na página que abriu no navegador."));
-      }
-      continue;
-    }
-    if (status == "pending") continue;
-    e->encerrar(std::move(r));
+base::Tarefa<void> consultarMeta(Espera* e) {
+  struct Pouso {
+    Espera* e;
+    ~Pouso() { e->emVoo = false; }
+  } pouso{e};
+  json r;
+  std::optional<std::string> falha;
+  try {
+    auto pedido = canais::pedirNaSessao(e->sessao, "GET", "/meta/estado", nullptr,
+                                        {.query = Consulta{{"state", e->state}}});
+    r = co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    falha = textoDoErroDeMensagens(std::current_exception());
+  }
+  if (e->fim) co_return;
+  if (falha) {
+    if (!e->toleraFalha(*falha)) e->encerrar(json{{"status", "error"}, {"error", *falha}});
     co_return;
   }
+  const std::string status = campo::formaDeTexto(r, "status");
+  if (status == "confirmar") {
+    if (!e->passoDoCodigo) {
+      e->passoDoCodigo = true;
+      gtk_label_set_text(GTK_LABEL(e->instrucao),
+                         t("Falta um passo: digite este código na página que abriu no navegador."));
+    }
+    co_return;
+  }
+  if (status == "pending") co_return;
+  e->encerrar(std::move(r));
+}
+
+// One poll at a time: a tick that finds one in flight waits for the next.
+gboolean aoTique(gpointer dado) {
+  auto* e = static_cast<Espera*>(dado);
+  if (e->fim) {
+    e->relogio = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (e->emVoo) return G_SOURCE_CONTINUE;
+  e->emVoo = true;
+  e->polls.disparar(consultarMeta(e), "consultar a conexão da Meta");
+  return G_SOURCE_CONTINUE;
 }
 
 GtkWidget* rotuloDoCodigo(const std::string& codigo) {
   GtkWidget* r = gtk_label_new(codigo.c_str());
   gtk_widget_set_name(r, "meta-codigo");
   gtk_label_set_selectable(GTK_LABEL(r), TRUE);
+  atk_object_set_name(gtk_widget_get_accessible(r), codigo.c_str());
   PangoAttrList* a = pango_attr_list_new();
   pango_attr_list_insert(a, pango_attr_size_new(30 * PANGO_SCALE));
   pango_attr_list_insert(a, pango_attr_weight_new(PANGO_WEIGHT_ULTRABOLD));
@@ -117,7 +152,7 @@ GtkWidget* rotuloDoCodigo(const std::string& codigo) {
 // Closes with the service's last answer (or the failure it made of the
 // polls), none when the person cancels.
 base::Tarefa<std::optional<json>> esperarMeta(GtkWidget* contexto, std::string state, std::string codigo,
-                                              canais::SessaoDeMensagens sessao) {
+                                              SessaoDeMensagens sessao) {
   GtkWidget* d = canais::novoDialogoDoCanal(contexto, "meta-esperando", t("Conectar Messenger e Instagram"), 440);
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
@@ -133,22 +168,23 @@ base::Tarefa<std::optional<json>> esperarMeta(GtkWidget* contexto, std::string s
   if (!codigo.empty()) gtk_box_pack_start(GTK_BOX(area), rotuloDoCodigo(codigo), FALSE, FALSE, 8);
   canais::botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL, "dialogo-botao-cancelar");
 
-  auto e = std::make_shared<Espera>();
-  e->state = std::move(state);
+  auto e = std::make_unique<Espera>(std::move(state), std::move(sessao));
   e->dialogo = d;
   e->instrucao = instrucao;
-  e->inicio = g_get_monotonic_time();
-  // Destroyed in reverse: the polls learn the end first, then the dialog
-  // goes, then the poll in flight.
-  base::EscopoDeTarefas polls;
+  // The dialog may go with its window before it answers: the wait ends as cancelled.
+  g_signal_connect(d, "destroy", G_CALLBACK(+[](GtkWidget* dialogo, gpointer dado) {
+                     auto* espera = static_cast<Espera*>(dado);
+                     espera->fim = true;
+                     espera->parar();
+                     gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
+                   }),
+                   e.get());
   dialogos::AguardaResposta resposta(d, std::nullopt);
-  struct Fim {
-    std::shared_ptr<Espera> e;
-    ~Fim() { e->fim = true; }
-  } fim{e};
-  polls.disparar(consultarMeta(e, std::move(sessao)), "consultar a conexão da Meta");
+  e->relogio = g_timeout_add(static_cast<guint>(ConectarMeta::ritmo().intervalo.count()), aoTique, e.get());
   const int r = co_await resposta;
   e->fim = true;
+  e->parar();
+  g_signal_handlers_disconnect_by_data(d, e.get());
   if (r == kRespostaDoServico && e->resultado) co_return std::move(e->resultado);
   co_return std::nullopt;
 }
@@ -222,6 +258,77 @@ GtkWidget* nota(const std::string& texto, const char* classe) {
   return r;
 }
 
+// ---- the Page's round picture ----
+
+constexpr int kLadoDaFoto = 40;
+constexpr const char* kFoto = "zerezi-foto-da-pagina";
+
+gboolean desenharFoto(GtkWidget* w, cairo_t* cr, gpointer) {
+  const double lado = kLadoDaFoto;
+  cairo_arc(cr, lado / 2, lado / 2, lado / 2, 0, 2 * M_PI);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 0x08 / 255.0, 0x66 / 255.0, 0xFF / 255.0);
+  cairo_paint(cr);
+  if (auto* foto = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(w), kFoto))) {
+    const double escala = lado / std::min(gdk_pixbuf_get_width(foto), gdk_pixbuf_get_height(foto));
+    cairo_scale(cr, escala, escala);
+    gdk_cairo_set_source_pixbuf(cr, foto, (lado / escala - gdk_pixbuf_get_width(foto)) / 2,
+                                (lado / escala - gdk_pixbuf_get_height(foto)) / 2);
+    cairo_paint(cr);
+    return TRUE;
+  }
+  // A white flag on its pole, while there is no picture.
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_line_width(cr, 2);
+  cairo_move_to(cr, 14, 10);
+  cairo_line_to(cr, 14, 31);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 15, 11);
+  cairo_line_to(cr, 28, 11);
+  cairo_line_to(cr, 25, 16);
+  cairo_line_to(cr, 28, 21);
+  cairo_line_to(cr, 15, 21);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  return TRUE;
+}
+
+base::Tarefa<void> baixarFoto(GtkWidget* circulo, std::string endereco) {
+  gtk::WidgetVivo vivo(circulo);
+  transporte::RespostaHttp r;
+  try {
+    auto pedido = transporte::pedirTexto("GET", endereco, {}, std::chrono::seconds(20));
+    r = co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    co_return; // the flag stays
+  }
+  if (!vivo.widget() || r.status != 200 || r.corpo.empty() || r.corpo.size() > kMaiorFoto) co_return;
+  GdkPixbufLoader* leitor = gdk_pixbuf_loader_new();
+  const bool lida = gdk_pixbuf_loader_write(leitor, reinterpret_cast<const guchar*>(r.corpo.data()), r.corpo.size(),
+                                            nullptr) &&
+                    gdk_pixbuf_loader_close(leitor, nullptr);
+  GdkPixbuf* foto = lida ? gdk_pixbuf_loader_get_pixbuf(leitor) : nullptr;
+  if (foto && gdk_pixbuf_get_width(foto) > 0 && gdk_pixbuf_get_height(foto) > 0) {
+    g_object_set_data_full(G_OBJECT(vivo.widget()), kFoto, g_object_ref(foto), g_object_unref);
+    gtk_widget_queue_draw(vivo.widget());
+  }
+  if (!lida) gdk_pixbuf_loader_close(leitor, nullptr);
+  g_object_unref(leitor);
+}
+
+GtkWidget* fotoDaPagina(const json& pagina) {
+  GtkWidget* circulo = gtk_drawing_area_new();
+  gtk_widget_set_name(circulo, "meta-pagina-foto");
+  gtk_widget_set_size_request(circulo, kLadoDaFoto, kLadoDaFoto);
+  gtk_widget_set_valign(circulo, GTK_ALIGN_CENTER);
+  g_signal_connect(circulo, "draw", G_CALLBACK(desenharFoto), nullptr);
+  const std::string foto = campo::formaDeTexto(pagina, "foto");
+  if (foto.rfind("https", 0) == 0) base::disparar(baixarFoto(circulo, foto), "baixar a foto da Página");
+  return circulo;
+}
+
 GtkWidget* cartaoDaPagina(const std::shared_ptr<Escolhas>& escolhas, const json& pagina) {
   const std::string id = campo::formaDeTexto(pagina, "page_id");
   const bool casa = pagina.value("casa", json()) == json(true);
@@ -231,9 +338,8 @@ GtkWidget* cartaoDaPagina(const std::shared_ptr<Escolhas>& escolhas, const json&
   gtk_widget_set_name(cartao, ("meta-pagina-" + id).c_str());
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_container_set_border_width(GTK_CONTAINER(caixa), 10);
-  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_pack_start(GTK_BOX(cabeca), gtk_image_new_from_icon_name("user-bookmarks-symbolic", GTK_ICON_SIZE_DND),
-                     FALSE, FALSE, 0);
+  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_box_pack_start(GTK_BOX(cabeca), fotoDaPagina(pagina), FALSE, FALSE, 0);
   GtkWidget* nome = gtk_label_new(campo::formaDeTexto(pagina, "nome").c_str());
   gtk_label_set_xalign(GTK_LABEL(nome), 0);
   gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
@@ -243,16 +349,20 @@ GtkWidget* cartaoDaPagina(const std::shared_ptr<Escolhas>& escolhas, const json&
   pango_attr_list_unref(negrito);
   gtk_box_pack_start(GTK_BOX(cabeca), nome, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), cabeca, FALSE, FALSE, 0);
-  if (casa) gtk_box_pack_start(GTK_BOX(caixa), nota(t("Página oficial da Tamsel: não entra na caixa do Zerezi."), "error"), FALSE, FALSE, 0);
+  if (casa)
+    gtk_box_pack_start(GTK_BOX(caixa), nota(t("Página oficial da Tamsel: não entra na caixa do Zerezi."), "error"),
+                       FALSE, FALSE, 0);
   else if (!podeResponder)
     gtk_box_pack_start(GTK_BOX(caixa), nota(t("Você não tem permissão para responder mensagens desta Página."), "error"),
                        FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), opcaoDaPagina(escolhas, pagina, "messenger", "Messenger", bloqueada), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), opcaoDaPagina(escolhas, pagina, "messenger", "Messenger", bloqueada), FALSE,
+                     FALSE, 0);
   if (!campo::formaDeTexto(pagina, "ig_id").empty())
-    gtk_box_pack_start(GTK_BOX(caixa),
-                       opcaoDaPagina(escolhas, pagina, "instagram", "Instagram @" + campo::formaDeTexto(pagina, "ig_usuario"),
-                                     bloqueada),
-                       FALSE, FALSE, 0);
+    gtk_box_pack_start(
+        GTK_BOX(caixa),
+        opcaoDaPagina(escolhas, pagina, "instagram", "Instagram @" + campo::formaDeTexto(pagina, "ig_usuario"),
+                      bloqueada),
+        FALSE, FALSE, 0);
   else
     gtk_box_pack_start(GTK_BOX(caixa), nota(t("Sem conta profissional do Instagram ligada a esta Página."), "dim-label"),
                        FALSE, FALSE, 0);
@@ -296,7 +406,21 @@ base::Tarefa<std::optional<json>> escolherPaginas(GtkWidget* contexto, json esta
   co_return lista;
 }
 
-} // namespace
+// The text of a failed call, or none when it succeeded with `saida`.
+template <typename F>
+base::Tarefa<std::optional<std::string>> tentar(F chamada, json& saida) {
+  try {
+    auto pedido = chamada();
+    saida = co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    co_return textoDoErroDeMensagens(std::current_exception());
+  }
+  co_return std::nullopt;
+}
+
+} // namespace conectar_meta_detalhe
 
 ConectarMeta::Ritmo& ConectarMeta::ritmo() {
   static Ritmo r;
@@ -304,21 +428,13 @@ ConectarMeta::Ritmo& ConectarMeta::ritmo() {
 }
 
 base::Tarefa<bool> ConectarMeta::conectar(GtkWidget* contexto) {
+  using namespace conectar_meta_detalhe;
   gtk::WidgetVivo vivo(contexto);
-  std::optional<canais::SessaoDeMensagens> sessao;
+  // Every step of the attempt speaks for the account that began it.
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
   json inicio;
-  std::optional<std::string> falha;
-  try {
-    auto captura = canais::SessaoDeMensagens::capturar();
-    sessao = co_await std::move(captura);
-    auto pedido = sessao->pedir("POST", "/meta/iniciar", nullptr);
-    inicio = co_await std::move(pedido);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    falha = canais::textoDoErroDeMensagens(std::current_exception());
-  }
-  if (falha) {
+  auto iniciar = tentar([&] { return canais::pedirNaSessao(sessao, "POST", "/meta/iniciar"); }, inicio);
+  if (auto falha = co_await std::move(iniciar)) {
     avisar(vivo, *falha);
     co_return false;
   }
@@ -340,11 +456,11 @@ base::Tarefa<bool> ConectarMeta::conectar(GtkWidget* contexto) {
   }
   if (!vivo.widget()) co_return false;
 
-  auto espera = esperarMeta(vivo.widget(), state, codigo, *sessao);
+  auto espera = esperarMeta(vivo.widget(), state, codigo, sessao);
   std::optional<json> fim = co_await std::move(espera);
   if (!fim || !vivo.widget()) co_return false;
   if (campo::formaDeTexto(*fim, "status") != "escolher") {
-    std::string erro = base::aparar(campo::formaDeTexto(*fim, "error"));
+    const std::string erro = base::aparar(campo::formaDeTexto(*fim, "error"));
     avisar(vivo, erro.empty() ? std::string(t("Não conectou; tente novamente")) : erro);
     co_return false;
   }
@@ -354,46 +470,41 @@ base::Tarefa<bool> ConectarMeta::conectar(GtkWidget* contexto) {
   if (!escolhas || escolhas->empty() || !vivo.widget()) co_return false;
 
   json resposta;
-  try {
-    json corpo = {{"state", state}, {"escolhas", std::move(*escolhas)}};
-    auto pedido = sessao->pedir("POST", "/meta/conectar", std::move(corpo), std::nullopt, std::chrono::seconds(60));
-    resposta = co_await std::move(pedido);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    falha = canais::textoDoErroDeMensagens(std::current_exception());
-  }
-  if (falha) {
+  json corpo = {{"state", state}, {"escolhas", std::move(*escolhas)}};
+  auto envio = tentar(
+      [&] {
+        return canais::pedirNaSessao(sessao, "POST", "/meta/conectar", corpo, {.prazo = std::chrono::seconds(60)});
+      },
+      resposta);
+  if (auto falha = co_await std::move(envio)) {
     avisar(vivo, *falha);
     co_return false;
   }
   const json* contas = campo::membro(resposta, "contas");
   const std::size_t n = contas && contas->is_array() ? contas->size() : 0;
   recarregarContas();
-  avisar(vivo, n == 1 ? t("Conectada. As mensagens novas chegam em Mensagens.")
-                      : t("Conectadas. As mensagens novas chegam em Mensagens."));
+  // An answer that connected nothing is no success to announce.
+  if (n == 0) avisar(vivo, t("Nenhuma conta foi conectada. Tente novamente."));
+  else
+    avisar(vivo, n == 1 ? t("Conectada. As mensagens novas chegam em Mensagens.")
+                        : t("Conectadas. As mensagens novas chegam em Mensagens."));
   co_return n > 0;
 }
 
 base::Tarefa<bool> ConectarMeta::desconectar(GtkWidget* contexto, std::string id) {
+  using namespace conectar_meta_detalhe;
   gtk::WidgetVivo vivo(contexto);
   // "", "." and ".." stay path segments even escaped, and would delete something else.
   if (id.empty() || id == "." || id == "..") {
     avisar(vivo, t("Não consegui falar com o servidor. Tente de novo."));
     co_return false;
   }
-  std::optional<std::string> falha;
-  try {
-    auto captura = canais::SessaoDeMensagens::capturar();
-    const canais::SessaoDeMensagens sessao = co_await std::move(captura);
-    auto pedido = sessao.pedir("DELETE", "/meta/conta/" + canais::componenteDaUri(id), nullptr);
-    co_await std::move(pedido);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    falha = canais::textoDoErroDeMensagens(std::current_exception());
-  }
-  if (falha) {
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
+  json resposta;
+  auto apagar = tentar(
+      [&] { return canais::pedirNaSessao(sessao, "DELETE", "/meta/conta/" + componenteDaUriMensagens(id)); },
+      resposta);
+  if (auto falha = co_await std::move(apagar)) {
     avisar(vivo, *falha);
     co_return false;
   }

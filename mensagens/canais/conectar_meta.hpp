@@ -2,6 +2,7 @@
 // Facebook Pages and Instagram accounts connected to the inbox through the
 // account service: authorised in the browser, chosen, and disconnected.
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "base/tarefa.hpp"
@@ -18,11 +19,15 @@ public:
   // True on success; a failure is a notice and false.
   static base::Tarefa<bool> desconectar(GtkWidget* contexto, std::string id);
 
-  // The wait dialog's poll interval, and how long it bears failed polls
-  // since it opened; tests shorten them.
+  // Failed polls are borne this long after the wait dialog opened.
+  static constexpr std::chrono::minutes kToleranciaDeFalhas{15};
+
+  // The wait dialog's poll interval and the clock it measures the tolerance
+  // with; tests shorten the one and drive the other.
+  using Relogio = std::function<std::chrono::steady_clock::time_point()>;
   struct Ritmo {
     std::chrono::milliseconds intervalo{2000};
-    std::chrono::milliseconds toleranciaDeFalhas{std::chrono::minutes(15)};
+    Relogio relogio; // steady_clock when empty
   };
   static Ritmo& ritmo();
 };

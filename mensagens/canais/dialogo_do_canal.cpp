@@ -8,7 +8,7 @@
 
 namespace zerezi::canais {
 
-namespace {
+namespace dialogo_do_canal_detalhe {
 
 GtkWindow* janelaDe(GtkWidget* origem) {
   GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
@@ -19,14 +19,14 @@ GtkWindow* janelaDe(GtkWidget* origem) {
 
 constexpr const char* kResposta = "zerezi-resposta";
 
-} // namespace
+} // namespace dialogo_do_canal_detalhe
 
-GtkWidget* novoDialogoDoCanal(GtkWidget* origem, const std::string& nome, const std::string& titulo, int largura) {
+GtkWidget* novoDialogoSemTitulo(GtkWidget* origem, const std::string& nome, const std::string& titulo, int largura) {
   GtkWidget* d = gtk_dialog_new();
   gtk_widget_set_name(d, nome.c_str());
   gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-  if (GtkWindow* janela = janelaDe(origem)) {
+  if (GtkWindow* janela = dialogo_do_canal_detalhe::janelaDe(origem)) {
     gtk_window_set_transient_for(GTK_WINDOW(d), janela);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
   }
@@ -34,6 +34,12 @@ GtkWidget* novoDialogoDoCanal(GtkWidget* origem, const std::string& nome, const 
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 12);
   gtk_box_set_spacing(GTK_BOX(area), 8);
+  return d;
+}
+
+GtkWidget* novoDialogoDoCanal(GtkWidget* origem, const std::string& nome, const std::string& titulo, int largura) {
+  GtkWidget* d = novoDialogoSemTitulo(origem, nome, titulo, largura);
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   GtkWidget* cabeca = gtk_label_new(titulo.c_str());
   gtk_widget_set_name(cabeca, "dialogo-titulo");
   gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
@@ -97,10 +103,10 @@ base::Tarefa<std::optional<std::string>> escolherNoDialogo(GtkWidget* origem, st
     AtkObject* acessivel = gtk_widget_get_accessible(b);
     atk_object_set_name(acessivel, o.titulo.c_str());
     if (!o.subtitulo.empty()) atk_object_set_description(acessivel, o.subtitulo.c_str());
-    g_object_set_data(G_OBJECT(b), kResposta, GINT_TO_POINTER(static_cast<int>(i) + 1));
+    g_object_set_data(G_OBJECT(b), dialogo_do_canal_detalhe::kResposta, GINT_TO_POINTER(static_cast<int>(i) + 1));
     g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* botao, gpointer dialogo) {
                        gtk_dialog_response(GTK_DIALOG(dialogo),
-                                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(botao), kResposta)));
+                                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(botao), dialogo_do_canal_detalhe::kResposta)));
                      }),
                      d);
     gtk_box_pack_start(GTK_BOX(area), b, FALSE, FALSE, 0);

@@ -16,6 +16,10 @@ namespace zerezi::canais {
 GtkWidget* novoDialogoDoCanal(GtkWidget* origem, const std::string& nome, const std::string& titulo,
                               int largura = 420);
 
+// The same without the title line, for a content that draws its own.
+GtkWidget* novoDialogoSemTitulo(GtkWidget* origem, const std::string& nome, const std::string& titulo,
+                                int largura = 420);
+
 // A label that wraps within the dialog's width.
 GtkWidget* textoDoDialogo(const std::string& texto, const char* nome = "dialogo-texto");
 
