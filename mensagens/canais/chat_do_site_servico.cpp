@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "mensagens/estado/mensagens_api.hpp"
@@ -10,7 +12,12 @@ namespace zerezi {
 
 namespace chat_do_site_servico_detalhe {
 
-std::string caminhoDoChat(const std::string& id) { return "/site/" + componenteDaUriMensagens(id); }
+// The id is the service's, but "", "." and ".." stay path segments even
+// escaped, and would send the request to the list or above it.
+std::string caminhoDoChat(const std::string& id) {
+  if (id.empty() || id == "." || id == "..") throw std::invalid_argument("site chat id is not a path segment");
+  return "/site/" + componenteDaUriMensagens(id);
+}
 
 } // namespace chat_do_site_servico_detalhe
 

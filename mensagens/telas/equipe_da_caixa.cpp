@@ -14,6 +14,7 @@
 #include "app/janela/navegador.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "mensagens/canais/canais_bot.hpp"
+#include "mensagens/canais/chat_do_site.hpp"
 #include "mensagens/canais/conectar_meta.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/envio_do_site.hpp"
@@ -717,9 +718,8 @@ base::Tarefa<void> conectarMeta(std::shared_ptr<Contas> c) {
 
 base::Tarefa<void> chatDoSite(std::shared_ptr<Contas> c) {
   if (!c->sessao.sessaoAtual()) co_return;
-  // The website chat's settings page is not part of this build yet.
-  visual_mensagens::avisarMensagens(
-      c->raiz, tx("As configurações do chat do site ainda não estão disponíveis neste aplicativo."));
+  auto pagina = abrirChatsDoSite(c->raiz);
+  co_await std::move(pagina);
   if (!c->sessao.sessaoAtual()) co_return;
   auto recarga = recarregarEConstruir(c);
   co_await std::move(recarga);
