@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "equipe/caixa_da_equipe.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "mensagens/atendente/atendente_estado.hpp"
+#include "mensagens/canais/modelos_whatsapp_page.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
@@ -31,6 +34,7 @@
 #include "mensagens/telas/menu_conversa_cliente.hpp"
 #include "mensagens/telas/nova_conversa_dialogo.hpp"
 #include "textos/idioma.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/pecas/superficies.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
@@ -91,6 +95,7 @@ struct Pagina {
   GtkWidget* raiz = nullptr;
   GtkWidget* novaConversa = nullptr;
   GtkWidget* contas = nullptr;
+  GtkWidget* modelos = nullptr;
   GtkWidget* mais = nullptr;
   GtkWidget* corpo = nullptr;
   GtkWidget* coluna = nullptr;
@@ -634,6 +639,56 @@ base::Tarefa<void> recarregar(Pagina* p, std::shared_ptr<bool> viva) {
   abrirPedida(*p);
 }
 
+// ---- templates ----
+
+// The accounts whose templates the person may see: their kind has templates
+// and the person answers there.
+std::vector<ContaMensageiro> contasComModelos() {
+  std::vector<ContaMensageiro> r;
+  for (const auto& c : MensagensEstado::instance().contas())
+    if (Mensageiros::de(c.canal())->usaModelos() && c.possoResponder()) r.push_back(c);
+  return r;
+}
+
+void mostrarBotaoDeModelos(Pagina& p) {
+  gtk_widget_set_visible(p.modelos, !p.compacta && !contasComModelos().empty());
+}
+
+GtkWidget* linhaDaConta(const ContaMensageiro& c, std::function<void()> escolher) {
+  const std::string nome = c.apelido();
+  GtkWidget* b = gtk::botaoDeLinha(("mensagens-modelos-conta-" + c.id()).c_str(), "mail-inbox-symbolic", nome);
+  atk_object_set_name(gtk_widget_get_accessible(b), nome.c_str());
+  gtk::aoClicar(b, std::move(escolher));
+  return b;
+}
+
+// With several accounts, the one of the chosen origin, else the person picks.
+base::Tarefa<void> abrirModelos(Pagina* p, std::shared_ptr<bool> viva) {
+  const auto contas = contasComModelos();
+  if (contas.empty()) co_return;
+  std::optional<ContaMensageiro> escolhida;
+  if (contas.size() == 1) escolhida = contas.front();
+  for (const auto& c : contas)
+    if (!escolhida && c.id() == p->origem) escolhida = c;
+  if (!escolhida) {
+    GtkWidget* d = dialogos::novoDialogoComTitulo(t("Modelos de mensagem"));
+    if (!d) co_return;
+    gtk_widget_set_name(d, "mensagens-modelos-contas");
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    for (std::size_t i = 0; i < contas.size(); ++i)
+      gtk_box_pack_start(GTK_BOX(area), linhaDaConta(contas[i], [d, i] {
+                           gtk_dialog_response(GTK_DIALOG(d), static_cast<int>(i));
+                         }),
+                         FALSE, FALSE, 0);
+    gtk_widget_show_all(d);
+    dialogos::AguardaResposta espera(d, std::nullopt);
+    const int resposta = co_await espera;
+    if (resposta < 0 || static_cast<std::size_t>(resposta) >= contas.size()) co_return;
+    escolhida = contas[static_cast<std::size_t>(resposta)];
+  }
+  if (*viva) abrirModelosWhatsapp(p->raiz, *escolhida);
+}
+
 void mudou(Pagina& p) {
   if (!*p.viva) return;
   const std::string conta = contaAtual();
@@ -656,6 +711,7 @@ void mudou(Pagina& p) {
   }
   if (static_cast<std::int64_t>(MensagensEstado::instance().revisao()) != p.revisao)
     base::disparar(recarregar(&p, p.viva), "ler as conversas de Mensagens");
+  mostrarBotaoDeModelos(p);
   agendarRepintura(p);
 }
 
@@ -681,6 +737,7 @@ void aplicarLargura(Pagina& p) {
   gtk_widget_set_size_request(p.coluna, lado ? 380 : -1, -1);
   gtk_box_set_child_packing(GTK_BOX(p.corpo), p.coluna, !lado, !lado, 0, GTK_PACK_START);
   gtk_widget_set_visible(p.contas, !compacta);
+  mostrarBotaoDeModelos(p);
   gtk_widget_set_visible(p.mais, compacta);
   gtk_widget_set_visible(p.divisor, lado);
   gtk_widget_set_visible(p.painel, lado);
@@ -781,6 +838,7 @@ void terminar(Pagina& p) {
 base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
   std::vector<std::pair<std::string, std::string>> itens; // value, label
   itens.emplace_back("contas", t("Contas e equipe"));
+  if (!contasComModelos().empty()) itens.emplace_back("modelos", t("Modelos de mensagem"));
   const auto& contas = MensagensEstado::instance().contas();
   if (contas.size() >= 2) {
     itens.emplace_back("*", t("Todas as contas"));
@@ -792,10 +850,14 @@ base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
     gtk_widget_set_name(coluna, "mensagens-mais-menu");
     gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
     for (std::size_t i = 0; i < itens.size(); ++i) {
-      if (i == 1) gtk_box_pack_start(GTK_BOX(coluna), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
+      if (itens[i].first == "*") gtk_box_pack_start(GTK_BOX(coluna), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
       const auto& [valor, rotulo] = itens[i];
-      const std::string nome = valor == "contas" ? "mensagens-contas" : "mensagens-mais-origem-" + valor;
-      GtkWidget* b = gtk::botaoDeLinha(nome.c_str(), valor == "contas" ? "system-users-symbolic" : "mail-inbox-symbolic", rotulo);
+      const bool fixo = valor == "contas" || valor == "modelos";
+      const std::string nome = fixo ? "mensagens-" + valor : "mensagens-mais-origem-" + valor;
+      const char* icone = valor == "contas"    ? "system-users-symbolic"
+                          : valor == "modelos" ? "text-x-generic-symbolic"
+                                               : "mail-inbox-symbolic";
+      GtkWidget* b = gtk::botaoDeLinha(nome.c_str(), icone, rotulo);
       atk_object_set_name(gtk_widget_get_accessible(b), rotulo.c_str());
       std::string v = valor;
       gtk::aoClicar(b, [escolher, v] { escolher(v); });
@@ -810,6 +872,8 @@ base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
   if (!valor || !*viva) co_return;
   if (*valor == "contas")
     mostrarContasEEquipe(p->raiz);
+  else if (*valor == "modelos")
+    base::disparar(abrirModelos(p, viva), "abrir os modelos de mensagem");
   else
     escolherOrigem(*p, *valor == "*" ? std::string() : *valor);
 }
@@ -831,11 +895,17 @@ GtkWidget* montarCabecalho(Pagina& p) {
   gtk_box_pack_end(GTK_BOX(cabecalho), p.mais, FALSE, FALSE, 0);
   p.contas = gtk::botaoDeIcone("system-users-symbolic", "mensagens-contas", t("Contas e equipe"));
   gtk_box_pack_end(GTK_BOX(cabecalho), p.contas, FALSE, FALSE, 0);
+  p.modelos = gtk::botaoDeIcone("text-x-generic-symbolic", "mensagens-modelos", t("Modelos de mensagem"));
+  gtk_widget_set_no_show_all(p.modelos, TRUE);
+  gtk_box_pack_end(GTK_BOX(cabecalho), p.modelos, FALSE, FALSE, 0);
   p.novaConversa = gtk::botaoDeIcone("mail-message-new-symbolic", "mensagens-nova-conversa", t("Nova conversa"));
   gtk_box_pack_end(GTK_BOX(cabecalho), p.novaConversa, FALSE, FALSE, 0);
   Pagina* pp = &p;
   gtk::aoClicar(p.contas, [pp] {
     if (*pp->viva) mostrarContasEEquipe(pp->raiz);
+  });
+  gtk::aoClicar(p.modelos, [pp] {
+    if (*pp->viva) base::disparar(abrirModelos(pp, pp->viva), "abrir os modelos de mensagem");
   });
   gtk::aoClicar(p.mais, [pp] {
     if (*pp->viva) base::disparar(menuMais(pp, pp->viva), "abrir o menu de Mensagens");
