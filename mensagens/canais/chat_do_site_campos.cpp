@@ -183,14 +183,20 @@ GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, const nlo
 GtkWidget* opcoes(EditorDoChatSite& e, const std::string& rotulo, std::function<std::string()> atual,
                   std::vector<std::pair<std::string, std::string>> valoresERotulos,
                   std::function<void(const std::string&)> aoMudar, const std::string& chave) {
+  for (auto& par : valoresERotulos) par.second = t(par.second);
+  return opcoesProntas(e, t(rotulo), std::move(atual), std::move(valoresERotulos), std::move(aoMudar), chave);
+}
+
+GtkWidget* opcoesProntas(EditorDoChatSite& e, const std::string& traduzido, std::function<std::string()> atual,
+                         std::vector<std::pair<std::string, std::string>> valoresERotulos,
+                         std::function<void(const std::string&)> aoMudar, const std::string& chave) {
   using namespace chat_do_site_campos_detalhe;
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  const std::string traduzido = t(rotulo);
   gtk_box_pack_start(GTK_BOX(caixa), rotuloDoCampo(traduzido), FALSE, FALSE, 0);
   GtkWidget* combo = gtk_combo_box_text_new();
   nomear(combo, chave, traduzido);
   for (const auto& [valor, nome] : valoresERotulos)
-    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), valor.c_str(), t(nome).c_str());
+    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), valor.c_str(), nome.c_str());
   gtk_box_pack_start(GTK_BOX(caixa), combo, FALSE, FALSE, 0);
   struct Dados {
     EditorDoChatSite* e;

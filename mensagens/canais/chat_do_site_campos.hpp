@@ -84,6 +84,11 @@ GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, const nlo
 GtkWidget* opcoes(EditorDoChatSite& e, const std::string& rotulo, std::function<std::string()> atual,
                   std::vector<std::pair<std::string, std::string>> valoresERotulos,
                   std::function<void(const std::string&)> aoMudar, const std::string& chave = {});
+// The same with the label and the option labels already in the person's
+// language (names that are never translated, such as languages).
+GtkWidget* opcoesProntas(EditorDoChatSite& e, const std::string& rotuloTraduzido, std::function<std::string()> atual,
+                         std::vector<std::pair<std::string, std::string>> valoresERotulos,
+                         std::function<void(const std::string&)> aoMudar, const std::string& chave = {});
 
 // A labelled one-line field on `buffer`; the label and hint translated.
 GtkWidget* campoDeTexto(GtkEntryBuffer* buffer, const std::string& rotulo, const std::string& dica = {},
