@@ -33,7 +33,8 @@ nlohmann::ordered_json metaGuardada(const BancoMensagens::Nucleo& n, const std::
 }
 
 // The sealed metadata of a save: the stored draft prevails and the visitor
-// profile is merged with the stored one (whose name then names the visitor).
+// profile is merged with the stored one (whose name, when it has one, then
+// names the visitor: a profile without a name leaves the known name alone).
 std::string metaParaGravar(const BancoMensagens::Nucleo& n, nlohmann::ordered_json meta,
                            const std::optional<PerfilVisitanteSite>& novo, const std::optional<std::string>& guardada) {
   std::optional<PerfilVisitanteSite> doGuardado;
@@ -46,7 +47,7 @@ std::string metaParaGravar(const BancoMensagens::Nucleo& n, nlohmann::ordered_js
   auto perfil = PerfilVisitanteSite::mesclar(doGuardado, novo);
   if (perfil) {
     meta["perfil_visitante"] = perfil->toJson();
-    meta["nome_perfil"] = perfil->nome;
+    if (!perfil->nome.empty()) meta["nome_perfil"] = perfil->nome;
   } else {
     meta.erase("perfil_visitante");
   }

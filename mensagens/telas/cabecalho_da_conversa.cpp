@@ -10,6 +10,7 @@
 #include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/nucleo/processo.hpp"
 #include "app/janela/navegador.hpp"
+#include "mensagens/canais/perfil_visitante_painel.hpp"
 #include "mensagens/atendente/atendente_estado.hpp"
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/envio_do_site.hpp"
@@ -89,34 +90,13 @@ std::string juntar(const std::vector<std::string>& partes, const char* entre) {
 
 // The visitor's identity as the website reported it, while the view holds custody.
 base::Tarefa<void> mostrarVisitante(Contexto c) {
-  if (!c->conversa || !c->conversa->perfilVisitante) co_return;
-  const PerfilVisitanteSite p = *c->conversa->perfilVisitante;
-  auto construir = [p]() -> GtkWidget* {
-    GtkWidget* caixa = gtk_grid_new();
-    gtk_widget_set_name(caixa, "mensagens-perfil-visitante-dados");
-    gtk_grid_set_row_spacing(GTK_GRID(caixa), 6);
-    gtk_grid_set_column_spacing(GTK_GRID(caixa), 12);
-    const std::pair<const char*, std::string> campos[] = {
-        {"Nome", p.nome}, {"E-mail", p.email}, {"Telefone", p.telefone}, {"Cliente", p.idCliente}};
-    int linha = 0;
-    for (const auto& [rotulo, valor] : campos) {
-      if (valor.empty()) continue;
-      GtkWidget* r = gtk_label_new(t(rotulo));
-      gtk_label_set_xalign(GTK_LABEL(r), 0);
-      estilizar(r, "label { color: alpha(@theme_fg_color, 0.65); }");
-      GtkWidget* v = gtk_label_new(valor.c_str());
-      gtk_label_set_xalign(GTK_LABEL(v), 0);
-      gtk_label_set_selectable(GTK_LABEL(v), TRUE);
-      gtk_grid_attach(GTK_GRID(caixa), r, 0, linha, 1, 1);
-      gtk_grid_attach(GTK_GRID(caixa), v, 1, linha, 1, 1);
-      ++linha;
-    }
-    return caixa;
-  };
-  std::vector<conversa_mensagens::BotaoDoDialogo> botoes = {{t("Fechar"), 0, "mensagens-perfil-visitante-fechar", true}};
-  auto d = conversa_mensagens::dialogoComCustodia(c, textoEnvioSite("Dados do visitante"), "mensagens-perfil-visitante-dialogo",
-                                                  construir, std::move(botoes));
-  co_await std::move(d);
+  if (!c->controle || !c->conversa || !c->conversa->perfilVisitante || !c->sessaoAtual()) co_return;
+  // A controller the view was handed (a messages window's) outlives the view.
+  std::shared_ptr<ControleConversaMensagens> controle =
+      c->controleProprio ? c->controleProprio : std::shared_ptr<ControleConversaMensagens>(std::shared_ptr<void>(), c->controle);
+  auto painel = perfil_visitante_painel::abrirPerfilVisitanteComCustodia(*c->conversa->perfilVisitante, std::move(controle),
+                                                                         [c] { return c->sessaoAtual(); });
+  co_await std::move(painel);
 }
 
 struct Cabecalho {

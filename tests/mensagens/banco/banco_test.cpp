@@ -344,23 +344,31 @@ TEST_F(BancoMensagensTeste, DesdeLimitaAntesDeFiltrar) {
 // ---- saving a conversation ----
 
 TEST_F(BancoMensagensTeste, SalvarConversaPreservaRascunhoEPerfilMaisNovo) {
+  // Profiles come only from the bridged site chats, for a numbered conversation.
+  const std::string kPonte = "site:cw.2.3";
   auto perfil = [](const std::string& nome, std::int64_t asof) {
-    return json{{"t", "perfil"}, {"conta", kSite}, {"conversa", "v1"}, {"nome", nome}, {"email", "a@b.c"},
-                {"asof", asof}};
+    const json visitante{{"nome", nome},   {"email", "a@b.c"},        {"telefone", ""},
+                         {"id_cliente", ""}, {"cadastro_url", ""},      {"kind", "guest_informado"},
+                         {"asof", asof},   {"source_ref", std::string(64, 'a')}};
+    return json{{"t", "perfil"},
+                {"conta", "site:cw.2.3"},
+                {"conversa", "51"},
+                {"id", "perfil.cw.2.3.51." + std::to_string(asof)},
+                {"perfil_visitante", visitante}};
   };
   auto semConversa = perfil("Sem Conversa", 300);
   semConversa.erase("conversa");
   base::rodar(banco->atualizarPerfilVisitante(semConversa));
   EXPECT_TRUE(base::rodar(banco->contasGuardadas()).empty());
   base::rodar(banco->atualizarPerfilVisitante(perfil("Maria Nova", 200)));
-  base::rodar(banco->guardarRascunho(kSite, "v1", "guardado"));
-  auto c = conversa(kSite, "v1");
+  base::rodar(banco->guardarRascunho(kPonte, "51", "guardado"));
+  auto c = conversa(kPonte, "51");
   EXPECT_EQ(c.nomePerfil, "Maria Nova");
   c.rascunho = "outro";
   c.perfilVisitante = zerezi::PerfilVisitanteSite::deEvento(perfil("Maria Velha", 100));
   c.nomePerfil = "Qualquer";
   base::rodar(banco->gravarConversa(c));
-  auto lida = conversa(kSite, "v1");
+  auto lida = conversa(kPonte, "51");
   EXPECT_EQ(lida.rascunho, "guardado");
   ASSERT_TRUE(lida.perfilVisitante.has_value());
   EXPECT_EQ(lida.perfilVisitante->nome, "Maria Nova");
@@ -368,15 +376,15 @@ TEST_F(BancoMensagensTeste, SalvarConversaPreservaRascunhoEPerfilMaisNovo) {
 
   // Stored metadata that opens to something other than an object: the save
   // fails and writes nothing.
-  auto n = conversa(kSite, "v1");
+  auto n = conversa(kPonte, "51");
   const std::string lixo = CriptoMensagens::selar(chave(), "[1,2,3]");
   {
     auto k = cru();
-    k.preparar("UPDATE conversas SET meta_c = ? WHERE conversa_id = 'v1'").ligar(1, lixo).executar();
+    k.preparar("UPDATE conversas SET meta_c = ? WHERE conversa_id = '51'").ligar(1, lixo).executar();
   }
   n.departamento = "vendas";
   EXPECT_ANY_THROW(base::rodar(banco->gravarConversa(n)));
-  EXPECT_EQ(cru().primeiroTexto("SELECT meta_c FROM conversas WHERE conversa_id = 'v1'"), lixo);
+  EXPECT_EQ(cru().primeiroTexto("SELECT meta_c FROM conversas WHERE conversa_id = '51'"), lixo);
 }
 
 } // namespace banco_mensagens_teste

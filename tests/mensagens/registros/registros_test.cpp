@@ -342,7 +342,11 @@ TEST(ConversaMsgLeitura, MetadataRoundTripsAndReadsLeniently) {
   zerezi::PerfilVisitanteSite p;
   p.nome = "Rita";
   p.email = "r@x.com";
+  p.kind = "guest_informado";
   p.asof = 5;
+  p.sourceRef = std::string(64, 'a');
+  p.mensagem = 1;
+  p.identificadoEm = 5;
   c.perfilVisitante = p;
   c.sugestaoIa = std::make_shared<const json>(json{{"texto", "Olá"}, {"n", 1}});
   const auto meta = c.metaJson();

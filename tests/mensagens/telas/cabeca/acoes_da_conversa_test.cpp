@@ -517,7 +517,11 @@ TEST_F(AcoesDaConversa, ABridgedWebsiteChatShowsTheVisitorButNoAiMenuAndItsContr
     zerezi::PerfilVisitanteSite p;
     p.nome = "Rita Souza";
     p.email = "rita@example.com";
+    p.kind = "guest_informado";
     p.asof = agora();
+    p.sourceRef = std::string(64, 'a');
+    p.mensagem = 3;
+    p.identificadoEm = p.asof;
     c.perfilVisitante = p;
     base::rodar(b->gravarConversa(c));
   }
@@ -530,11 +534,11 @@ TEST_F(AcoesDaConversa, ABridgedWebsiteChatShowsTheVisitorButNoAiMenuAndItsContr
   GtkWidget* d = dialogo("mensagens-perfil-visitante-dialogo");
   ASSERT_TRUE(d);
   std::vector<std::string> textos;
-  for (GtkWidget* l : teste::todos(teste::achar(d, "mensagens-perfil-visitante-dados"), [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
-    textos.push_back(teste::textoDe(l));
-  std::sort(textos.begin(), textos.end());
-  EXPECT_EQ(textos, (std::vector<std::string>{"E-mail", "Nome", "Rita Souza", "rita@example.com"}));
-  gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT);
+  for (const char* nome : {"mensagens-perfil-visitante-nome", "mensagens-perfil-visitante-email",
+                           "mensagens-perfil-visitante-telefone"})
+    if (GtkWidget* l = teste::achar(d, nome)) textos.push_back(teste::textoDe(l));
+  EXPECT_EQ(textos, (std::vector<std::string>{"Nome: Rita Souza", "E-mail: rita@example.com"}));
+  gtk_widget_destroy(d);
 
   // The bar is offered; its controller refuses the take-over before any request.
   clicar("mensagens-acao-assumir");
