@@ -141,6 +141,17 @@ GtkWidget* expansao(EditorDoChatSite& e, const std::string& titulo, GtkWidget* f
 
 GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, const nlohmann::json::json_pointer& onde,
                        const std::string& chave) {
+  EditorDoChatSite* pe = &e;
+  return interruptor(
+      e, titulo,
+      [pe, onde] {
+        return pe->avancado.contains(onde) && pe->avancado.at(onde).is_boolean() && pe->avancado.at(onde).get<bool>();
+      },
+      [pe, onde](bool v) { pe->avancado[onde] = v; }, chave);
+}
+
+GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, std::function<bool()> ler,
+                       std::function<void(bool)> escrever, const std::string& chave) {
   using namespace chat_do_site_campos_detalhe;
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   const std::string traduzido = t(titulo);
@@ -152,26 +163,24 @@ GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, const nlo
   nomear(sw, chave, traduzido);
   gtk_widget_set_valign(sw, GTK_ALIGN_CENTER);
   gtk_box_pack_end(GTK_BOX(linha), sw, FALSE, FALSE, 0);
-  auto ligadoEm = [&e, onde] {
-    return e.avancado.contains(onde) && e.avancado.at(onde).is_boolean() && e.avancado.at(onde).get<bool>();
-  };
-  gtk_switch_set_active(GTK_SWITCH(sw), ligadoEm());
+  gtk_switch_set_active(GTK_SWITCH(sw), ler());
   struct Dados {
     EditorDoChatSite* e;
-    nlohmann::json::json_pointer onde;
+    std::function<bool()> ler;
+    std::function<void(bool)> escrever;
     bool pintando = false;
   };
-  auto* d = new Dados{&e, onde};
+  auto* d = new Dados{&e, std::move(ler), std::move(escrever)};
   g_object_set_data_full(G_OBJECT(sw), "chat-site-interruptor", d, +[](gpointer p) { delete static_cast<Dados*>(p); });
   g_signal_connect(sw, "notify::active", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer p) {
                      auto* d = static_cast<Dados*>(p);
                      if (d->pintando) return;
-                     d->e->avancado[d->onde] = static_cast<bool>(gtk_switch_get_active(GTK_SWITCH(o)));
+                     d->escrever(static_cast<bool>(gtk_switch_get_active(GTK_SWITCH(o))));
                      d->e->atualizar();
                    }),
                    d);
-  e.aoAtualizar(sw, [sw, d, ligadoEm] {
-    const gboolean agora = ligadoEm();
+  e.aoAtualizar(sw, [sw, d] {
+    const gboolean agora = d->ler();
     if (gtk_switch_get_active(GTK_SWITCH(sw)) == agora) return;
     d->pintando = true;
     gtk_switch_set_active(GTK_SWITCH(sw), agora);

@@ -76,6 +76,9 @@ GtkWidget* expansao(EditorDoChatSite& e, const std::string& titulo, GtkWidget* f
 // boolean there and refreshes. It follows changes made by others.
 GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, const nlohmann::json::json_pointer& onde,
                        const std::string& chave = {});
+// The same switch over any value: `ler` at every refresh, `escrever` on a toggle.
+GtkWidget* interruptor(EditorDoChatSite& e, const std::string& titulo, std::function<bool()> ler,
+                       std::function<void(bool)> escrever, const std::string& chave = {});
 
 // A full-width labelled choice list: label and option labels translated, in
 // the given order; a current value that is none of the options shows the

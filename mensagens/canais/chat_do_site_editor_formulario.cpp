@@ -111,28 +111,7 @@ GtkWidget* textoComLimite(GtkTextBuffer* b, const std::string& rotulo, int minim
 
 // A switch bound to one of the form's own values.
 GtkWidget* interruptorDe(EditorDoChatSite& e, const std::string& titulo, bool* valor, const std::string& chave) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  const std::string traduzido = t(titulo);
-  GtkWidget* rot = gtk_label_new(traduzido.c_str());
-  gtk_label_set_xalign(GTK_LABEL(rot), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(rot), TRUE);
-  gtk_box_pack_start(GTK_BOX(linha), rot, TRUE, TRUE, 0);
-  GtkWidget* sw = gtk_switch_new();
-  gtk_widget_set_name(sw, chave.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(sw), traduzido.c_str());
-  gtk_widget_set_valign(sw, GTK_ALIGN_CENTER);
-  gtk_switch_set_active(GTK_SWITCH(sw), *valor);
-  g_object_set_data(G_OBJECT(sw), "chat-site-valor", valor);
-  g_signal_connect(sw, "notify::active", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer p) {
-                     auto* valor = static_cast<bool*>(g_object_get_data(o, "chat-site-valor"));
-                     const bool agora = gtk_switch_get_active(GTK_SWITCH(o));
-                     if (*valor == agora) return;
-                     *valor = agora;
-                     static_cast<EditorDoChatSite*>(p)->atualizar();
-                   }),
-                   &e);
-  gtk_box_pack_end(GTK_BOX(linha), sw, FALSE, FALSE, 0);
-  return linha;
+  return interruptor(e, titulo, [valor] { return *valor; }, [valor](bool v) { *valor = v; }, chave);
 }
 
 void aoMudarTexto(GtkEntryBuffer* b, PaginaDoEditor* p) {

@@ -367,3 +367,70 @@ TEST_F(EditorNaTela, LimitesDeCaracteresAoDigitar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorNaTela, PaineisDeNotificacoesEPaginasVaoNoSalvar) {
+  servico.atenderChatsDoSite(R"([{"id": "w4"}])");
+  abrir(json::parse(R"({"id": "w4", "nome": "Loja", "horario": {"fuso": "Asia/Tokyo"},
+                        "notificacoes": {"modo": "outro", "silencio": {"dias": [2, 6]}}})"));
+  // A stored mode that is none of the options shows the first one.
+  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(w("chat-site-notificacoes"))), 0);
+  EXPECT_FALSE(gtk_widget_is_visible(w("chat-site-silencio-dia-6")));
+  gtk_switch_set_active(GTK_SWITCH(w("chat-site-silencio")), TRUE);
+  GtkWidget* domingo = w("chat-site-silencio-dia-6");
+  EXPECT_TRUE(gtk_widget_get_visible(gtk_widget_get_parent(gtk_widget_get_parent(domingo))));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(domingo)));
+  gtk_button_clicked(GTK_BUTTON(domingo));
+  gtk_button_clicked(GTK_BUTTON(w("chat-site-silencio-dia-0")));
+  gtk_button_clicked(GTK_BUTTON(domingo));
+  // The opening hours stay off: their zone box is hidden and still counts.
+  digitar("chat-site-fuso", " Europe/Lisbon ");
+  digitar("chat-site-paginas-permitidas", "  /loja/*  \n\n/blog");
+  gtk_switch_set_active(GTK_SWITCH(w("chat-site-ocultar-fora")), TRUE);
+
+  clicar("chat-site-salvar");
+  ASSERT_TRUE(fechou());
+  const json corpo = json::parse(pedidosDe("PATCH", "/zu/mensagens/site/w4").at(0).corpo);
+  EXPECT_EQ(corpo["notificacoes"]["modo"], "outro");
+  EXPECT_EQ(corpo["notificacoes"]["silencio"]["ligado"], true);
+  EXPECT_EQ(corpo["notificacoes"]["silencio"]["dias"], json::parse("[2,0,6]"));
+  EXPECT_EQ(corpo["notificacoes"]["silencio"]["fuso"], "Europe/Lisbon");
+  EXPECT_EQ(corpo["horario"]["ligado"], false);
+  EXPECT_EQ(corpo["horario"]["fuso"], "Europe/Lisbon");
+  EXPECT_EQ(corpo["paginas"]["permitidas"], json::parse(R"(["/loja/*","/blog"])"));
+  EXPECT_EQ(corpo["paginas"]["ocultar_fora_horario"], true);
+}
+
+TEST_F(EditorNaTela, PreviaSegueOIdiomaDaJanelaEOAparelho) {
+  abrir(json{{"id", "w6"}, {"nome", "Loja"}});
+  GtkWidget* idiomaDaPrevia = w("chat-site-previa-idioma");
+  ASSERT_NE(idiomaDaPrevia, nullptr);
+  EXPECT_TRUE(gtk_widget_is_sensitive(idiomaDaPrevia));
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(idiomaDaPrevia)), "pt");
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(idiomaDaPrevia), "ja");
+
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("chat-site-idioma")), "en");
+  EXPECT_FALSE(gtk_widget_is_sensitive(idiomaDaPrevia));
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(idiomaDaPrevia)), "en");
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("chat-site-idioma")), "auto");
+  EXPECT_TRUE(gtk_widget_is_sensitive(idiomaDaPrevia));
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(idiomaDaPrevia)), "ja");
+
+  ASSERT_NE(w("chat-site-previa-false"), nullptr);
+  clicar("chat-site-previa-aparelho-true");
+  EXPECT_NE(w("chat-site-previa-true"), nullptr);
+  EXPECT_EQ(w("chat-site-previa-false"), nullptr);
+}
+
+TEST_F(EditorNaTela, ControlesComNomeParaLeitorDeTela) {
+  for (const char* idioma : {"pt", "en"}) {
+    teste::NoIdioma no(idioma);
+    abrir(json{{"id", "w6"}, {"nome", "Loja"}, {"agente", "a1"}, {"horario", {{"ligado", true}}}});
+    EXPECT_EQ(teste::controlesMalNomeados(w("chat-site-editor")), std::vector<std::string>{}) << idioma;
+    pilha->desempilhar();
+    ASSERT_TRUE(fechou());
+  }
+}
+
+} // namespace
