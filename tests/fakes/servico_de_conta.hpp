@@ -390,7 +390,7 @@ public:
   // GET /zu/mensagens/site/<site>/analytics answers the `porDias` entry of
   // the query's "dias", else `relatorio`, after that "dias"'s `atrasoPorDias`;
   // with csv=1 it answers {csv: `csv`} ({} while `semCsv`). JSON values are
-  // texts the test changes at will.
+  // texts the test changes at will; called again, it puts the routes back.
   struct SiteNoRelatorio {
     std::string notificacoes = "{}";
     std::string relatorio = "{}";

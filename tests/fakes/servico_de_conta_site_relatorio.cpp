@@ -27,8 +27,8 @@ RespostaDoServico erroDoSite(unsigned status, const std::string& tipo, const std
 ServicoDeConta::SiteNoRelatorio& ServicoDeConta::atenderSiteNoRelatorio(const std::string& site) {
   if (!sitesNoRelatorio_) sitesNoRelatorio_ = std::make_shared<SitesNoRelatorio>();
   auto& lugar = sitesNoRelatorio_->sites[site];
-  if (lugar) return *lugar;
-  lugar = std::make_unique<SiteNoRelatorio>();
+  // Called again, it puts back the routes a test replaced, keeping the state.
+  if (!lugar) lugar = std::make_unique<SiteNoRelatorio>();
   SiteNoRelatorio* s = lugar.get();
   std::weak_ptr<SitesNoRelatorio> fraco = sitesNoRelatorio_;
   auto vivo = [fraco, s]() -> SiteNoRelatorio* { return fraco.lock() ? s : nullptr; };
