@@ -11,6 +11,7 @@
 #include "base/texto.hpp"
 #include "mensagens/canais/aparencia_chat_site_regras.hpp"
 #include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
@@ -136,11 +137,11 @@ void pintar(AparenciaDoChatSiteState& s) {
   for (std::size_t i = 0; i < kReguas.size(); ++i) {
     const auto& r = kReguas[i];
     const int valor = numeroDaAparencia(s.e.aparencia, r.chave, 0);
-    gtk_label_set_text(GTK_LABEL(s.legendas[i]), legendaDaRegua(r, valor).c_str());
+    gtk::definirTexto(s.legendas[i], legendaDaRegua(r, valor));
     const double posicao = std::clamp(valor, 0, r.maximo);
     if (gtk_range_get_value(GTK_RANGE(s.reguas[i])) != posicao) gtk_range_set_value(GTK_RANGE(s.reguas[i]), posicao);
     // The value drawn beside the thumb reads the block's, even out of range.
-    gtk_widget_queue_draw(s.reguas[i]);
+    else if (valor != posicao) gtk_widget_queue_draw(s.reguas[i]);
   }
   s.pintando = false;
   if (s.previa) {

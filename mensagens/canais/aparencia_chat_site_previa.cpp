@@ -105,6 +105,12 @@ void pintarChips(PreviaDoChatSiteState& s) {
   s.pintando = false;
 }
 
+// A screen reader hears of a name only when it changes.
+void nomearSeMudou(GtkWidget* w, const std::string& nome) {
+  AtkObject* a = gtk_widget_get_accessible(w);
+  if (g_strcmp0(atk_object_get_name(a), nome.c_str()) != 0) atk_object_set_name(a, nome.c_str());
+}
+
 void aplicar(PreviaDoChatSiteState& s, bool animar) {
   const auto antes = s.d;
   previa_chat_site::dispor(s);
@@ -116,8 +122,8 @@ void aplicar(PreviaDoChatSiteState& s, bool animar) {
   gtk_widget_set_visible(s.fechar, aberta);
   gtk_widget_set_visible(s.marcaDoSubtitulo, aberta && !s.e.subtitulo.empty());
   gtk_widget_set_visible(s.marcaDoFormulario, aberta && d.comFormulario);
-  atk_object_set_name(gtk_widget_get_accessible(s.marcaDoSubtitulo), s.e.subtitulo.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(s.marcaDoFormulario), s.tx("prechat").c_str());
+  nomearSeMudou(s.marcaDoSubtitulo, s.e.subtitulo);
+  nomearSeMudou(s.marcaDoFormulario, s.tx("prechat"));
   estiloLocal(s.abrir, "background: none; border: none; box-shadow: none; padding: 0; min-width: 0; min-height: 0;"
                        " border-radius: " +
                            std::to_string(static_cast<int>(d.forma.lancador.raio)) + "px;");
