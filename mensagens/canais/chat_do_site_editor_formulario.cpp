@@ -372,7 +372,7 @@ GtkWidget* formularioDoEditor(const Pagina& dono) {
   aoMudarTexto(p->subtitulo, p);
   por(lista, nota(t("Cor")));
   por(lista, paleta(p));
-  por(lista, campoDeTexto(p->corPersonalizada, "Cor primária", "#635BFF", "site-aparencia-primaria"));
+  por(lista, linhaComLimite(p->corPersonalizada, "Cor primária", "#635BFF", "site-aparencia-primaria"));
   g_signal_connect(p->corPersonalizada, "notify::text", G_CALLBACK(+[](GtkEntryBuffer* b, GParamSpec*, gpointer d) {
                      auto* p = static_cast<PaginaDoEditor*>(d);
                      const std::string texto = gtk_entry_buffer_get_text(b);

@@ -1,5 +1,7 @@
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "mensagens/canais/chat_do_site_editor_privado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -21,11 +23,32 @@ void porPrevia(PaginaDoEditor& p, GtkWidget* lugar) {
   p.previa = PreviaDoChatSite(p.entradasDaPrevia());
   const std::string nome = std::string("chat-site-previa-") + (p.previaCelular ? "true" : "false");
   gtk_widget_set_name(p.previa, nome.c_str());
-  gtk_widget_set_halign(p.previa, GTK_ALIGN_CENTER);
+  gtk_widget_set_hexpand(p.previa, TRUE);
   g_object_set_data(G_OBJECT(p.previa), "chat-site-celular", GINT_TO_POINTER(p.previaCelular ? 1 : 2));
   g_object_add_weak_pointer(G_OBJECT(p.previa), reinterpret_cast<gpointer*>(&p.previa));
   gtk_box_pack_start(GTK_BOX(lugar), p.previa, FALSE, FALSE, 0);
   gtk_widget_show_all(p.previa);
+}
+
+// The preview fills the panel up to the form's width (the phone's or the
+// computer's), centred by equal margins. Set after the allocation: a margin
+// changed inside it would wait for the next one.
+void aoMedirOLugar(GtkWidget* lugar, GdkRectangle* a, gpointer d) {
+  auto* p = static_cast<PaginaDoEditor*>(d);
+  if (!p->previa || gtk_widget_get_parent(p->previa) != lugar) return;
+  const int maxima = p->previaCelular ? 390 : 760;
+  const int sobra = std::max(0, a->width - maxima);
+  if (gtk_widget_get_margin_start(p->previa) + gtk_widget_get_margin_end(p->previa) == sobra) return;
+  g_object_set_data(G_OBJECT(p->previa), "chat-site-margem", GINT_TO_POINTER(sobra));
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE, +[](gpointer w) -> gboolean {
+        auto* previa = static_cast<GtkWidget*>(w);
+        const int sobra = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(previa), "chat-site-margem"));
+        gtk_widget_set_margin_start(previa, sobra / 2);
+        gtk_widget_set_margin_end(previa, sobra - sobra / 2);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(p->previa), g_object_unref);
 }
 
 } // namespace chat_do_site_editor_previa_detalhe
@@ -71,8 +94,8 @@ GtkWidget* previaAoVivo(const Pagina& dono) {
 
   GtkWidget* lugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(lugar, "chat-site-previa-lugar");
-  gtk_widget_set_halign(lugar, GTK_ALIGN_CENTER);
   porPrevia(*p, lugar);
+  g_signal_connect(lugar, "size-allocate", G_CALLBACK(aoMedirOLugar), p);
   e.aoAtualizar(lugar, [p, lugar] {
     const int quer = p->previaCelular ? 1 : 2;
     if (!p->previa || GPOINTER_TO_INT(g_object_get_data(G_OBJECT(p->previa), "chat-site-celular")) != quer)

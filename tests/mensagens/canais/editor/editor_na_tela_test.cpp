@@ -421,6 +421,11 @@ TEST_F(EditorNaTela, PreviaSegueOIdiomaDaJanelaEOAparelho) {
   clicar("chat-site-previa-aparelho-true");
   EXPECT_NE(w("chat-site-previa-true"), nullptr);
   EXPECT_EQ(w("chat-site-previa-false"), nullptr);
+  // The panel beside the form is wider than a phone: the preview stops at the phone's width.
+  EXPECT_TRUE(esperarAte([&] {
+    const int largura = gtk_widget_get_allocated_width(w("chat-site-previa-true"));
+    return largura > 300 && largura <= 390;
+  })) << gtk_widget_get_allocated_width(w("chat-site-previa-true"));
 }
 
 TEST_F(EditorNaTela, ControlesComNomeParaLeitorDeTela) {
