@@ -37,6 +37,8 @@ pacotes=(
   # an independent reader of the executor channel's seals and proofs, the
   # queue-key envelopes and the signed queue requests
   python3-cryptography
+  # an independent reader of the PNG logos the site-chat editor sends
+  python3-pil
   # a real test runner whose output the test summaries read
   python3-pytest
   # the invisible browser that photographs local pages

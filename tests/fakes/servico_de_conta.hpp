@@ -403,6 +403,35 @@ public:
   struct SitesNoRelatorio;
   std::shared_ptr<SitesNoRelatorio> sitesNoRelatorio_;
 
+  // ---- the account's website chats (servico_de_conta_site.cpp) ----
+  // From now on GET /zu/mensagens/site answers {chats: `chats`} (a JSON array
+  // text) and POST there makes a chat of the body: id "w" and 16 lower-case
+  // hex digits, an embed `codigo` (<script …>), an https `previa_url`,
+  // answering {id}. Prefix routes under /zu/mensagens/site/: PATCH <id> lays
+  // the body over the record, DELETE <id> removes it, POST <id>/logo {dados}
+  // keeps the Base64-decoded bytes (logo true, logo_url set), DELETE <id>/logo
+  // drops them; keys only the service writes never change, unknown keys are
+  // kept and listed back; another id or sub-path is 404. Exact routes of a
+  // chat (notificacoes, analytics, credenciais) win over these.
+  void atenderChatsDoSite(const std::string& chats = "[]");
+  // The records as the next list answers them; tests may change them.
+  nlohmann::json& chatsDoSiteNaConta();
+  // Every later save answers this `aviso_ia` too (empty: none).
+  void avisoDaIaNosChatsDoSite(const std::string& aviso);
+  // The logo bytes a chat received, and how python3-pil reads them.
+  std::optional<std::string> logoDoChatDoSite(const std::string& id) const;
+  struct ImagemLida {
+    std::string formato; // "PNG", "JPEG"…
+    int largura = 0;
+    int altura = 0;
+  };
+  std::optional<ImagemLida> lerLogoDoChatDoSite(const std::string& id) const;
+  struct ChatsDoSiteDaConta;
+
+private:
+  ChatsDoSiteDaConta& chatsDoSite();
+  std::shared_ptr<ChatsDoSiteDaConta> chatsDoSite_;
+
 private:
   std::unique_ptr<FilaDeMensagensDaConta, void (*)(FilaDeMensagensDaConta*)> filaDeMensagens_{nullptr, nullptr};
 
