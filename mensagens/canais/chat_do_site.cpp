@@ -59,7 +59,7 @@ struct PaginaDosChats {
 using Pagina = std::shared_ptr<PaginaDosChats>;
 using PaginaFraca = std::weak_ptr<PaginaDosChats>;
 
-constexpr const char* kChave = "chat-site-pagina";
+constexpr const char* kChave = "chats-do-site";
 
 std::vector<json> chatsDaResposta(const json& resposta) {
   std::vector<json> r;
@@ -204,14 +204,14 @@ GtkWidget* lista(const Pagina& p) {
       t("Cole uma linha no seu site e os visitantes conversam com o seu agente. Quando precisar, uma pessoa assume "
         "aqui em Mensagens, canal Site. Sem cookie de rastreio: a conversa fica no navegador do visitante e nos "
         "aparelhos da sua equipe."));
-  gtk_widget_set_name(explicacao, "chat-site-explicacao");
+  gtk_widget_set_name(explicacao, "chat-site-lista-explicacao");
   gtk_label_set_line_wrap(GTK_LABEL(explicacao), TRUE);
   gtk_label_set_xalign(GTK_LABEL(explicacao), 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(explicacao), "dim-label");
   gtk_box_pack_start(GTK_BOX(coluna), explicacao, FALSE, FALSE, 0);
 
   p->erro = gtk_label_new("");
-  gtk_widget_set_name(p->erro, "chat-site-erro");
+  gtk_widget_set_name(p->erro, "chat-site-lista-erro");
   gtk_label_set_line_wrap(GTK_LABEL(p->erro), TRUE);
   gtk_label_set_xalign(GTK_LABEL(p->erro), 0);
   estiloLocal(p->erro, "color: @error_color;");
@@ -223,7 +223,7 @@ GtkWidget* lista(const Pagina& p) {
   gtk_box_pack_start(GTK_BOX(coluna), p->cartoes, FALSE, FALSE, 0);
 
   p->vazio = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_widget_set_name(p->vazio, "chat-site-vazio");
+  gtk_widget_set_name(p->vazio, "chat-site-lista-vazia");
   g_object_set(p->vazio, "margin-top", 32, nullptr);
   GtkWidget* globo = gtk_image_new_from_icon_name("web-browser-symbolic", GTK_ICON_SIZE_DIALOG);
   gtk_image_set_pixel_size(GTK_IMAGE(globo), 64);
@@ -261,7 +261,7 @@ GtkWidget* ChatsDoSitePage() {
   gtk_box_pack_start(GTK_BOX(raiz), cabecalho(p), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
   p->espera = gtk_spinner_new();
-  gtk_widget_set_name(p->espera, "chat-site-carregando");
+  gtk_widget_set_name(p->espera, "chat-site-lista-carregando");
   atk_object_set_name(gtk_widget_get_accessible(p->espera), t("Carregando"));
   gtk_widget_set_size_request(p->espera, 32, 32);
   gtk_widget_set_halign(p->espera, GTK_ALIGN_CENTER);

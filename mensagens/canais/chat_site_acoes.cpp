@@ -137,7 +137,7 @@ GtkWidget* CartaoDoChat(const nlohmann::json& chat, std::function<void()> editar
 
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   GtkWidget* selo = gtk_image_new_from_icon_name("user-available-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
-  gtk_widget_set_name(selo, "chat-site-selo");
+  gtk_widget_set_name(selo, "chat-site-cartao-selo");
   gtk_widget_set_valign(selo, GTK_ALIGN_CENTER);
   estiloLocal(selo, "color: white; border-radius: 999px; padding: 8px; background-color: " +
                         hex(corDe(base::campo::texto(chat, "cor"))) + ";");
@@ -145,14 +145,14 @@ GtkWidget* CartaoDoChat(const nlohmann::json& chat, std::function<void()> editar
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* titulo = gtk_label_new(nome.c_str());
-  gtk_widget_set_name(titulo, "chat-site-nome");
+  gtk_widget_set_name(titulo, "chat-site-cartao-nome");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
   estiloLocal(titulo, "font-weight: bold;");
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   const std::string sites = sitesDoChat(chat);
   GtkWidget* linhaDosSites = gtk_label_new(sites.c_str());
-  gtk_widget_set_name(linhaDosSites, "chat-site-dominios");
+  gtk_widget_set_name(linhaDosSites, "chat-site-cartao-dominios");
   gtk_label_set_xalign(GTK_LABEL(linhaDosSites), 0);
   gtk_label_set_ellipsize(GTK_LABEL(linhaDosSites), PANGO_ELLIPSIZE_END);
   gtk_style_context_add_class(gtk_widget_get_style_context(linhaDosSites), "dim-label");
@@ -162,7 +162,7 @@ GtkWidget* CartaoDoChat(const nlohmann::json& chat, std::function<void()> editar
 
   const char* modo = t(rotuloDoModo(chat));
   GtkWidget* chip = gtk_label_new(modo);
-  gtk_widget_set_name(chip, "chat-site-modo");
+  gtk_widget_set_name(chip, "chat-site-cartao-modo");
   gtk_widget_set_valign(chip, GTK_ALIGN_CENTER);
   estiloLocal(chip, estiloDePilula(kCorPrimaria) + "font-size: 0.85em; padding: 2px 8px;");
   gtk_box_pack_end(GTK_BOX(topo), chip, FALSE, FALSE, 0);
@@ -175,14 +175,14 @@ GtkWidget* CartaoDoChat(const nlohmann::json& chat, std::function<void()> editar
   gtk::aoClicar(editarBotao, std::move(editar));
   porNaFileira(botoes, editarBotao);
 
-  GtkWidget* relatorio = botaoDeTexto("chat-site-relatorio-" + id, "x-office-spreadsheet-symbolic",
+  GtkWidget* relatorio = botaoDeTexto("chat-site-abrir-relatorio-" + id, "x-office-spreadsheet-symbolic",
                                       t("Relatório do site"));
   gtk::aoClicar(relatorio, [relatorio, chat] {
     if (Navegador* n = navegadorDe(relatorio)) n->empilhar(RelatorioDoChatSite(chat));
   });
   porNaFileira(botoes, relatorio);
 
-  GtkWidget* avisos = botaoDeTexto("chat-site-notificacoes-" + id, "preferences-system-notifications-symbolic",
+  GtkWidget* avisos = botaoDeTexto("chat-site-abrir-notificacoes-" + id, "preferences-system-notifications-symbolic",
                                    t("Minhas notificações"));
   // Without an id there is no chat to ask about.
   gtk_widget_set_sensitive(avisos, !id.empty());
@@ -192,7 +192,7 @@ GtkWidget* CartaoDoChat(const nlohmann::json& chat, std::function<void()> editar
   porNaFileira(botoes, avisos);
 
   const std::string previa = base::campo::texto(chat, "previa_url");
-  GtkWidget* abrir = botaoDeTexto("chat-site-previa-" + id, "window-new-symbolic", t("Abrir prévia"));
+  GtkWidget* abrir = botaoDeTexto("chat-site-abrir-previa-" + id, "window-new-symbolic", t("Abrir prévia"));
   gtk::aoClicar(abrir, [abrir, previa] {
     base::disparar(abrirPreviaDoChatSite(abrir, previa), "abrir a prévia do chat do site");
   });
