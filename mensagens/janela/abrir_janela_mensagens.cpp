@@ -123,7 +123,9 @@ base::Tarefa<void> notificacoesNoPai(std::weak_ptr<Abertura> fraca) {
     if (!desfecho->decidido.disparado()) desfecho->decidido.disparar();
   };
   auto teste = custodia->teste;
-  base::disparar(dialogoNoPai(a->navegador, a->conta.substr(5), std::move(o), desfecho),
+  // Notices find their place from inside the window, not from the window.
+  GtkWidget* dentro = GTK_IS_BIN(a->navegador) ? gtk_bin_get_child(GTK_BIN(a->navegador)) : nullptr;
+  base::disparar(dialogoNoPai(dentro ? dentro : a->navegador, a->conta.substr(5), std::move(o), desfecho),
                  "abrir as notificações do chat do site para a janela de mensagens");
   a.reset();
   co_await desfecho->decidido.esperar();
