@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include "data/registros/acao_da_ia.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/cartoes/miniaturas_da_acao.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
