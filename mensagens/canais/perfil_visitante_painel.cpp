@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/janela/navegador.hpp"
 #include "mensagens/controle/controle_conversa_mensagens.hpp"
 #include "mensagens/estado/envio_do_site.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
@@ -44,6 +45,13 @@ GtkWidget* rotulo(const std::string& texto, const char* nome) {
   return l;
 }
 
+// The panel is a window of its own: its notices go to the main window's.
+void avisar(GtkWidget* botao, const std::string& texto) {
+  Navegador* n = Navegador::raiz();
+  GtkWidget* lugar = n && n->sobreposicao() ? n->sobreposicao() : botao;
+  visual_mensagens::avisarMensagens(lugar, texto);
+}
+
 std::string linhaDoTipo(const std::string& kind) {
   if (kind == "site_login") return textoEnvioSite("Identificação recebida do site na data abaixo.");
   if (kind == "guest_informado") return textoEnvioSite("Dados informados pelo visitante.");
@@ -60,14 +68,14 @@ base::Tarefa<void> abrirCadastro(std::shared_ptr<bool> vivo, GtkWidget* botao, s
   } catch (...) {
     falhou = true;
   }
-  if (falhou && *vivo) visual_mensagens::avisarMensagens(botao, t("Não consegui abrir o navegador."));
+  if (falhou && *vivo) avisar(botao, t("Não consegui abrir o navegador."));
 }
 
 void aoAbrirCadastro(Painel* p, GtkWidget* botao) {
   // Asked again: the panel may have outlived the conversation it showed.
   if (!p->atual()) return;
   if (!perfil_visitante_site::enderecoSeguro(p->perfil.cadastroUrl)) {
-    visual_mensagens::avisarMensagens(botao, t("Este endereço não pode ser aberto."));
+    avisar(botao, t("Este endereço não pode ser aberto."));
     return;
   }
   base::disparar(abrirCadastro(p->vivo, botao, p->perfil.cadastroUrl), "abrir o cadastro do visitante no site");

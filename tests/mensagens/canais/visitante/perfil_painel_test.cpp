@@ -221,6 +221,7 @@ TEST_F(PainelDoVisitante, TheRecordLinkOpensOnlyAnHttpsAddressWithAHostAndOnlyUn
     gtk_button_clicked(GTK_BUTTON(teste::achar(q, "mensagens-perfil-visitante-cadastro")));
     teste::esvaziar();
     EXPECT_EQ(abertas.size(), 1u) << url;
+    EXPECT_TRUE(teste::mostraAviso(janela, "Este endereço não pode ser aberto.")) << url;
   }
 
   // Nothing could open it: the person is told.
