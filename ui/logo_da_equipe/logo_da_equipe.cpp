@@ -16,8 +16,8 @@
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/menus/largura.hpp"
-#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
@@ -238,7 +238,7 @@ GtkWidget* conteudoDoRecorte(std::shared_ptr<Recorte> r, std::function<void()> f
   GtkWidget* titulo = gtk_label_new(t("Ajustar a logo"));
   gtk_widget_set_name(titulo, "equipe-recorte-titulo");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  estilizar(titulo, "label { font-weight: 700; font-size: 16px; }");
+  estiloLocal(titulo, "font-weight: 700; font-size: 16px;");
   gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
 
   GtkWidget* dica = gtk_label_new(t("Arraste e aproxime. O que ficar no quadro vira a logo."));
@@ -246,7 +246,7 @@ GtkWidget* conteudoDoRecorte(std::shared_ptr<Recorte> r, std::function<void()> f
   gtk_label_set_justify(GTK_LABEL(dica), GTK_JUSTIFY_CENTER);
   gtk_label_set_line_wrap(GTK_LABEL(dica), TRUE);
   gtk_widget_set_margin_top(dica, 12);
-  estilizar(dica, "label { font-size: 13px; color: alpha(@theme_fg_color, 0.65); }");
+  estiloLocal(dica, "font-size: 13px; color: alpha(@theme_fg_color, 0.65);");
   gtk_box_pack_start(GTK_BOX(coluna), dica, FALSE, FALSE, 0);
 
   r->area = gtk_drawing_area_new();
