@@ -293,15 +293,23 @@ ValoresDoChatSite PaginaDoEditor::valores() const {
 
 std::string PaginaDoEditor::idiomaDaPrevia() const { return idioma == "auto" ? previaIdioma : idioma; }
 
+namespace chat_do_site_editor_detalhe {
+// What the preview and the appearance section both show of the form.
+template <typename Entradas>
+void preencherAparencia(const PaginaDoEditor& p, Entradas& r) {
+  r.aparencia = p.aparencia;
+  r.cor = p.cor;
+  r.posicao = p.posicao;
+  r.nome = textoDe(p.nome);
+  r.saudacao = textoDe(p.saudacao);
+  r.logoPng = p.imagemDoLogo();
+}
+} // namespace chat_do_site_editor_detalhe
+
 EntradasDaPrevia PaginaDoEditor::entradasDaPrevia() const {
   EntradasDaPrevia r;
-  r.aparencia = aparencia;
-  r.cor = cor;
-  r.posicao = posicao;
-  r.nome = textoDe(nome);
-  r.saudacao = textoDe(saudacao);
+  chat_do_site_editor_detalhe::preencherAparencia(*this, r);
   r.subtitulo = textoDe(subtitulo);
-  r.logoPng = imagemDoLogo();
   r.celular = previaCelular;
   r.temaDaPrevia = previaTema;
   r.idioma = idiomaDaPrevia();
@@ -314,12 +322,7 @@ EntradasDaPrevia PaginaDoEditor::entradasDaPrevia() const {
 
 EntradasDaAparencia PaginaDoEditor::entradasDaAparencia() {
   EntradasDaAparencia r;
-  r.aparencia = aparencia;
-  r.cor = cor;
-  r.posicao = posicao;
-  r.nome = textoDe(nome);
-  r.saudacao = textoDe(saudacao);
-  r.logoPng = imagemDoLogo();
+  chat_do_site_editor_detalhe::preencherAparencia(*this, r);
   r.mostrarPrevia = largo.has_value() && !*largo;
   r.aoMudar = [this](nlohmann::ordered_json nova) {
     aparencia = std::move(nova);

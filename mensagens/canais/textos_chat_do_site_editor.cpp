@@ -41,8 +41,6 @@ constexpr Traducao kLinhas[] = {
      "cualquiera puede saber (catálogo, precio, horario). Nunca datos de otros clientes.",
      "サイトで書き込む人は匿名です。このチャットのエージェントでは、誰が知ってもよい情報（カタログ、価格、営業時間）のツールだけを"
      "許可してください。ほかのお客様のデータは絶対に使わないでください。"},
-    {"IA sugere", "AI suggests", "La IA sugiere", "AI が提案"},
-    {"IA responde", "AI answers", "La IA responde", "AI が返信"},
     {"A IA escreve um rascunho e uma pessoa da equipe envia.", "The AI writes a draft and someone on the team sends it.",
      "La IA escribe un borrador y una persona del equipo lo envía.", "AI が下書きを書き、チームの誰かが送信します。"},
     {"A IA responde sozinha com as informações do agente e chama uma pessoa quando não sabe.",
