@@ -204,16 +204,17 @@ void carregar(const Dono& p) {
   else desenhar(p);
 }
 
-base::Tarefa<void> confirmarEApagar(Dono p, ModeloDeMensagem modelo) {
+// Yes only on the confirm button; the dialog is gone when this ends.
+base::Tarefa<bool> confirmar(const std::string& nome) {
   GtkWidget* d = dialogos::novoDialogoComTitulo(t("Apagar o modelo?"));
-  if (!d) co_return;
+  if (!d) co_return false;
   gtk_widget_set_name(d, "modelo-apagar-dialogo");
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_box_pack_start(GTK_BOX(area),
                      conta_extra::rotulo("modelo-apagar-texto",
                                          preencher(t("O modelo {nome} sai da sua conta na Meta, em todos os idiomas. "
                                                      "Não dá para criar outro com o mesmo nome por 4 semanas."),
-                                                   {{"nome", modelo.nome()}})),
+                                                   {{"nome", nome}})),
                      FALSE, FALSE, 0);
   GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);
   gtk_widget_set_name(cancelar, "modelo-apagar-cancelar");
@@ -223,7 +224,13 @@ base::Tarefa<void> confirmarEApagar(Dono p, ModeloDeMensagem modelo) {
   gtk_widget_show_all(d);
   dialogos::AguardaResposta espera(d, std::nullopt);
   const int resposta = co_await espera;
-  if (resposta != GTK_RESPONSE_ACCEPT || !p->aberta()) co_return;
+  co_return resposta == GTK_RESPONSE_ACCEPT;
+}
+
+base::Tarefa<void> confirmarEApagar(Dono p, ModeloDeMensagem modelo) {
+  auto pergunta = confirmar(modelo.nome());
+  const bool sim = co_await std::move(pergunta);
+  if (!sim || !p->aberta()) co_return;
   try {
     auto pedido = MensagensApi::executarNaSessao(
         p->sessao, [c = p->conta, nome = modelo.nome()] { return PedidosDeCanal::apagarModelo(c, nome); });
@@ -338,10 +345,11 @@ GtkWidget* ModelosWhatsappPage(ContaMensageiro conta) {
   gtk_widget_set_margin_bottom(p->coluna, kMargemDoBotao);
   p->rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(p->rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(p->rolagem), Miolo(p->coluna, 820));
+  GtkWidget* miolo = Miolo(p->coluna, 820);
+  gtk_container_add(GTK_CONTAINER(p->rolagem), miolo);
+  gtk_widget_show_all(p->rolagem);
   gtk_widget_set_no_show_all(p->rolagem, TRUE);
   gtk_box_pack_start(GTK_BOX(corpo), p->rolagem, TRUE, TRUE, 0);
-  gtk_widget_show_all(p->rolagem);
 
   p->novo = gtk_button_new_with_label(t("Novo modelo"));
   gtk_widget_set_name(p->novo, "modelos-novo");

@@ -383,6 +383,22 @@ public:
   struct DeskDasMensagens;
   std::shared_ptr<DeskDasMensagens> deskDasMensagens_;
 
+  // ---- WhatsApp templates (servico_de_conta_modelos.cpp) ----
+  // The templates of `conta` (a JSON array text of {nome, idioma, categoria,
+  // texto, estado, motivo, ...}; "estado" as Meta gives it: PENDING, APPROVED,
+  // REJECTED, PAUSED, DISABLED) on exact routes, which win over the inbox's
+  // prefix: GET /zu/mensagens/conta/<conta>/modelos answers {modelos} (with
+  // todos=1 all of them, else the approved ones); POST there keeps the body
+  // as a new PENDING template in place of one of the same nome and idioma and
+  // answers {id, estado}; DELETE .../modelos/<nome> takes that name out in
+  // every language (404 when there is none). A request without a key: 401.
+  void modelosDoWhatsapp(const std::string& conta, const std::string& modelos);
+  std::string modelosDoWhatsappAgora(const std::string& conta) const; // a JSON array text
+  // The next `vezes` template requests of `metodo` answer `status` with `corpo`.
+  void falharNosModelos(const std::string& metodo, unsigned status, const std::string& corpo, int vezes = 1);
+  struct ModelosDoWhatsapp;
+  std::shared_ptr<ModelosDoWhatsapp> modelosDoWhatsapp_;
+
   // ---- a website chat's notifications and report (servico_de_conta_site_relatorio.cpp) ----
   // For the chat `site`, from now on: GET /zu/mensagens/site/<site>/notificacoes
   // answers `notificacoes`; PATCH there keeps its body as the new
