@@ -200,6 +200,8 @@ GtkWidget* chipsDosDias(const std::shared_ptr<Dialogo>& d) {
                      }),
                      d.get());
     gtk_container_add(GTK_CONTAINER(fluxo), chip);
+    // The keyboard goes straight from chip to chip.
+    gtk_widget_set_can_focus(gtk_widget_get_parent(chip), FALSE);
   }
   return fluxo;
 }

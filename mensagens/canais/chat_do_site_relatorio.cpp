@@ -388,7 +388,20 @@ GtkWidget* RelatorioDoChatSite(const nlohmann::json& chat, AppState& estado) {
 
   r->progresso = gtk_progress_bar_new();
   gtk_widget_set_name(r->progresso, "chat-site-relatorio-progresso");
-  gtk_progress_bar_pulse(GTK_PROGRESS_BAR(r->progresso));
+  // It moves only while shown.
+  gtk_widget_add_tick_callback(r->progresso, +[](GtkWidget* barra, GdkFrameClock* relogio, gpointer) -> gboolean {
+    const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
+    auto* ultimo = static_cast<gint64*>(g_object_get_data(G_OBJECT(barra), "chat-site-pulso"));
+    if (!ultimo) {
+      ultimo = g_new0(gint64, 1);
+      g_object_set_data_full(G_OBJECT(barra), "chat-site-pulso", ultimo, g_free);
+    }
+    if (agora - *ultimo >= 100000) {
+      *ultimo = agora;
+      gtk_progress_bar_pulse(GTK_PROGRESS_BAR(barra));
+    }
+    return G_SOURCE_CONTINUE;
+  }, nullptr, nullptr);
   gtk_widget_set_no_show_all(r->progresso, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), r->progresso, FALSE, FALSE, 0);
   r->erroRotulo = rotulo("", "chat-site-relatorio-erro");
