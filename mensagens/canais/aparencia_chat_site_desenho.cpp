@@ -136,6 +136,37 @@ void sombra(cairo_t* cr, const CaixaDaPrevia& c) {
   }
 }
 
+// The part of the frame being painted. Clipping to rounded corners makes
+// every later operation paint through a mask, so a plain rectangle is used
+// wherever the painted part misses the corners.
+struct Sujo {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool toca(const CaixaDaPrevia& c) const {
+    return x0 < c.x + c.largura && x1 > c.x && y0 < c.y + c.altura && y1 > c.y;
+  }
+  bool dentro(const CaixaDaPrevia& c) const {
+    return x0 >= c.x && y0 >= c.y && x1 <= c.x + c.largura && y1 <= c.y + c.altura;
+  }
+  bool tocaCantos(const CaixaDaPrevia& c) const {
+    const double r = c.raio;
+    return toca({c.x, c.y, r, r}) || toca({c.x + c.largura - r, c.y, r, r}) || toca({c.x, c.y + c.altura - r, r, r}) ||
+           toca({c.x + c.largura - r, c.y + c.altura - r, r, r});
+  }
+};
+
+Sujo sujoDe(cairo_t* cr) {
+  Sujo s;
+  cairo_clip_extents(cr, &s.x0, &s.y0, &s.x1, &s.y1);
+  return s;
+}
+
+void recortar(cairo_t* cr, const CaixaDaPrevia& c, const Sujo& sujo) {
+  cairo_new_path(cr);
+  if (c.raio > 0 && sujo.tocaCantos(c)) arredondado(cr, c);
+  else cairo_rectangle(cr, c.x, c.y, c.largura, c.altura);
+  cairo_clip(cr);
+}
+
 Tema temaDoAplicativo() { return temaPara(gtk::temaEscuro() ? Brilho::escuro : Brilho::claro); }
 
 } // namespace aparencia_chat_site_desenho_detalhe
@@ -208,9 +239,6 @@ void dispor(PreviaDoChatSiteState& s) {
              std::max(0.0, j.altura - d.alturaDoCabecalho - d.alturaDaEscrita)};
 
   const int larguraDoCorpo = largura(j.largura - 2 * kMargem);
-  const double saudacao =
-      alturaDe(preparar(w, s.saudacao, s.e.saudacao.empty() ? s.tx("saudacao") : s.e.saudacao, 12, false,
-                        larguraDoCorpo, 0));
   double formulario = 0;
   const nlohmann::json* p = s.prechat();
   d.comFormulario = prechatLigado(p);
@@ -235,9 +263,22 @@ void dispor(PreviaDoChatSiteState& s) {
     preparar(w, s.comecar, s.tx("comecar"), 11, false, larguraDoCorpo, 1);
     formulario += 8 + 28;
   }
-  d.yDoFormulario = kMargem + saudacao + 10;
-  d.conteudoDoCorpo = kMargem + saudacao + (formulario > 0 ? 10 + formulario : 0) + kMargem;
+  d.alturaDoFormularioDesenhado = formulario;
+  disporSaudacao(s);
+}
+
+void disporSaudacao(PreviaDoChatSiteState& s) {
+  using namespace aparencia_chat_site_desenho_detalhe;
+  Disposicao& d = s.d;
+  const CaixaDaPrevia& j = d.forma.janela;
+  d.saudacao = {j.x + kMargem, 0, j.largura - 2 * kMargem, 0};
+  d.saudacao.altura = alturaDe(preparar(s.area, s.saudacao, s.e.saudacao.empty() ? s.tx("saudacao") : s.e.saudacao,
+                                        12, false, largura(d.saudacao.largura), 0));
+  const double formulario = d.alturaDoFormularioDesenhado;
+  d.yDoFormulario = kMargem + d.saudacao.altura + 10;
+  d.conteudoDoCorpo = kMargem + d.saudacao.altura + (formulario > 0 ? 10 + formulario : 0) + kMargem;
   s.rolagem = std::clamp(s.rolagem, 0.0, std::max(0.0, d.conteudoDoCorpo - d.corpo.altura));
+  d.saudacao.y = d.corpo.y + kMargem - s.rolagem;
   if (formulario > 0) {
     const double topo = d.corpo.y + d.yDoFormulario - s.rolagem;
     const double y0 = std::max(topo, d.corpo.y), y1 = std::min(topo + formulario, d.corpo.y + d.corpo.altura);
@@ -313,18 +354,38 @@ void desenharLogo(PreviaDoChatSiteState& s, cairo_t* cr) {
   cairo_restore(cr);
 }
 
-void desenharJanela(PreviaDoChatSiteState& s, cairo_t* cr) {
+void desenharCabecalho(PreviaDoChatSiteState& s, cairo_t* cr);
+void desenharEscrita(PreviaDoChatSiteState& s, cairo_t* cr, double yDaEscrita);
+
+void desenharJanela(PreviaDoChatSiteState& s, cairo_t* cr, const Sujo& sujo) {
   const Disposicao& d = s.d;
   const auto& c = d.cores;
   const CaixaDaPrevia& j = d.forma.janela;
-  sombra(cr, j);
+  if (!sujo.dentro(j)) sombra(cr, j);
   cairo_save(cr);
-  cairo_new_path(cr);
-  arredondado(cr, j);
-  cairo_clip(cr);
+  recortar(cr, j, sujo);
   pintarCor(cr, c.fundoDaJanela);
   cairo_paint(cr);
+  const double yDaEscrita = j.y + j.altura - d.alturaDaEscrita;
+  if (sujo.toca(d.corpo)) {
+    cairo_save(cr);
+    cairo_rectangle(cr, d.corpo.x, d.corpo.y, d.corpo.largura, d.corpo.altura);
+    cairo_clip(cr);
+    const double topo = d.corpo.y - s.rolagem;
+    escrever(cr, s.saudacao.layout, j.x + kMargem, topo + kMargem, c.textoDoCorpo);
+    if (d.comFormulario)
+      desenharFormulario(s, cr, j.x + kMargem, topo + d.yDoFormulario, j.largura - 2 * kMargem);
+    cairo_restore(cr);
+  }
+  if (sujo.toca({j.x, j.y, j.largura, d.alturaDoCabecalho})) desenharCabecalho(s, cr);
+  if (sujo.toca({j.x, yDaEscrita, j.largura, d.alturaDaEscrita})) desenharEscrita(s, cr, yDaEscrita);
+  cairo_restore(cr);
+}
 
+void desenharCabecalho(PreviaDoChatSiteState& s, cairo_t* cr) {
+  const Disposicao& d = s.d;
+  const auto& c = d.cores;
+  const CaixaDaPrevia& j = d.forma.janela;
   cairo_rectangle(cr, j.x, j.y, j.largura, d.alturaDoCabecalho);
   pintarCor(cr, c.principal);
   cairo_fill(cr);
@@ -335,17 +396,12 @@ void desenharJanela(PreviaDoChatSiteState& s, cairo_t* cr) {
   if (!s.e.subtitulo.empty()) escrever(cr, s.subtitulo.layout, xDoTexto, d.subtitulo.y, c.textoDoCabecalho, 0.85);
   pintarCor(cr, c.textoDoCabecalho);
   iconeDeFechar(cr, d.fechar.x + kFechar / 2, d.fechar.y + kFechar / 2, 18);
+}
 
-  cairo_save(cr);
-  cairo_rectangle(cr, d.corpo.x, d.corpo.y, d.corpo.largura, d.corpo.altura);
-  cairo_clip(cr);
-  const double topo = d.corpo.y - s.rolagem;
-  escrever(cr, s.saudacao.layout, j.x + kMargem, topo + kMargem, c.textoDoCorpo);
-  if (d.comFormulario)
-    desenharFormulario(s, cr, j.x + kMargem, topo + d.yDoFormulario, j.largura - 2 * kMargem);
-  cairo_restore(cr);
-
-  const double yDaEscrita = j.y + j.altura - d.alturaDaEscrita;
+void desenharEscrita(PreviaDoChatSiteState& s, cairo_t* cr, double yDaEscrita) {
+  const Disposicao& d = s.d;
+  const auto& c = d.cores;
+  const CaixaDaPrevia& j = d.forma.janela;
   cairo_rectangle(cr, j.x, yDaEscrita, j.largura, 1);
   pintarCor(cr, c.textoDoCorpo, 0.12);
   cairo_fill(cr);
@@ -356,7 +412,6 @@ void desenharJanela(PreviaDoChatSiteState& s, cairo_t* cr) {
            0.7);
   pintarCor(cr, c.principal);
   iconeDeEnviar(cr, j.x + j.largura - kMargem - 9, meio, 18);
-  cairo_restore(cr);
 }
 
 void desenharLancador(PreviaDoChatSiteState& s, cairo_t* cr) {
@@ -393,16 +448,19 @@ void desenhar(PreviaDoChatSiteState& s, cairo_t* cr) {
   using namespace aparencia_chat_site_desenho_detalhe;
   const Tema tema = temaDoAplicativo();
   const CaixaDaPrevia moldura{0, 0, s.d.largura, s.d.altura, 12};
+  const Sujo sujo = sujoDe(cr);
   cairo_save(cr);
-  cairo_new_path(cr);
-  arredondado(cr, moldura);
-  cairo_clip(cr);
-  pintarCor(cr, tema.superficie);
-  cairo_paint(cr);
-  desenharPagina(s, cr, tema);
-  if (s.d.aberta) desenharJanela(s, cr);
+  recortar(cr, moldura, sujo);
+  // The open window is opaque: what lies under it is not painted.
+  if (!s.d.aberta || !sujo.dentro(s.d.forma.janela)) {
+    pintarCor(cr, tema.superficie);
+    cairo_paint(cr);
+    desenharPagina(s, cr, tema);
+  }
+  if (s.d.aberta) desenharJanela(s, cr, sujo);
   else desenharLancador(s, cr);
   cairo_restore(cr);
+  if (sujo.dentro({1, 1, s.d.largura - 2, s.d.altura - 2})) return;
   cairo_new_path(cr);
   arredondado(cr, {0.5, 0.5, s.d.largura - 1, s.d.altura - 1, 11.5});
   pintarCor(cr, tema.texto, 0.14);

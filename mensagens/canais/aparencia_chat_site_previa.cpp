@@ -3,6 +3,7 @@
 // and close button so keyboard and screen reader reach them. An update only
 // lays the changed texts out again and redraws.
 #include <algorithm>
+#include <cmath>
 
 #include "mensagens/canais/aparencia_chat_site_previa_privado.hpp"
 #include "textos/idioma.hpp"
@@ -29,6 +30,7 @@ std::string PreviaDoChatSiteState::idioma() const { return e.idioma == "auto" ? 
 namespace aparencia_chat_site_previa_detalhe {
 
 using previa_chat_site::PreviaDoChatSiteState;
+using zerezi::CaixaDaPrevia;
 using previa_chat_site::Transicao;
 
 constexpr const char* kEstado = "site-aparencia-previa-estado";
@@ -212,6 +214,12 @@ gboolean aoDesenhar(GtkWidget* w, cairo_t* cr, gpointer p) {
   return TRUE;
 }
 
+bool soASaudacaoMudou(const EntradasDaPrevia& a, const EntradasDaPrevia& b) {
+  return a.saudacao != b.saudacao && a.aparencia == b.aparencia && a.cor == b.cor && a.posicao == b.posicao &&
+         a.nome == b.nome && a.logoPng == b.logoPng && a.celular == b.celular && a.temaDaPrevia == b.temaDaPrevia &&
+         a.idioma == b.idioma && a.prechat == b.prechat && a.subtitulo == b.subtitulo && a.altura == b.altura;
+}
+
 void trocarAberta(PreviaDoChatSiteState& s, bool aberta) {
   s.abertaGuardada = aberta;
   s.rolagem = 0;
@@ -313,7 +321,26 @@ void atualizarPreviaDoChatSite(GtkWidget* previa, EntradasDaPrevia entradas) {
   auto* s = estadoDe(previa);
   if (!s) return;
   if (entradas.altura != s->e.altura) gtk_widget_set_size_request(s->area, -1, entradas.altura);
+  const bool soASaudacao = soASaudacaoMudou(s->e, entradas);
   s->e = std::move(entradas);
+  // Typing the greeting, the common case, redraws the window's body alone,
+  // and nothing while the window is closed.
+  if (soASaudacao && s->desenhada) {
+    if (!s->aberta()) return;
+    const auto antes = s->d;
+    const double rolagem = s->rolagem;
+    previa_chat_site::disporSaudacao(*s);
+    const auto& d = s->d;
+    if (!(antes.formulario == d.formulario)) gtk_widget_queue_allocate(s->moldura);
+    // The same height: only the greeting's lines change.
+    const bool soAsLinhas = antes.saudacao.altura == d.saudacao.altura && rolagem == s->rolagem;
+    const CaixaDaPrevia& c = soAsLinhas ? d.saudacao : d.corpo;
+    const double y0 = std::max(c.y, d.corpo.y), y1 = std::min(c.y + c.altura, d.corpo.y + d.corpo.altura);
+    if (y1 > y0)
+      gtk_widget_queue_draw_area(s->area, static_cast<int>(c.x), static_cast<int>(y0),
+                                 static_cast<int>(std::ceil(c.largura)) + 1, static_cast<int>(std::ceil(y1 - y0)) + 1);
+    return;
+  }
   lerLogo(*s);
   aplicar(*s, true);
 }

@@ -39,6 +39,8 @@ struct Disposicao {
   // The window's parts.
   double alturaDoCabecalho = 0, alturaDaEscrita = 0;
   CaixaDaPrevia fechar, logo, corpo, subtitulo, formulario;
+  CaixaDaPrevia saudacao;        // where the greeting is drawn, scrolled
+  double alturaDoFormularioDesenhado = 0;
   double conteudoDoCorpo = 0; // height of the greeting and form
   double yDoFormulario = 0;   // from the body's top, before scrolling
   bool comFormulario = false, comConsentimento = false;
@@ -90,6 +92,8 @@ struct PreviaDoChatSiteState {
 
 // Lays the build out on the frame's current size; fills `s.d`.
 void dispor(PreviaDoChatSiteState& s);
+// Lays out again only the greeting and what follows it in the body.
+void disporSaudacao(PreviaDoChatSiteState& s);
 // Draws page, window or launcher, and the frame around them.
 void desenhar(PreviaDoChatSiteState& s, cairo_t* cr);
 // Forgets laid-out texts (the font changed).

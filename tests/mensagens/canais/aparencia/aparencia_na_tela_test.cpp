@@ -426,6 +426,33 @@ TEST_F(Previa, TheFormAndSubtitleAreMarkedWhereTheyAreDrawn) {
   EXPECT_FALSE(gtk_widget_get_visible(form));
 }
 
+TEST_F(Previa, TheGreetingTypedOpenOrClosedMovesTheFormBelowIt) {
+  auto e = entradas();
+  e.abertaNoInicio = true;
+  e.altura = 500;
+  e.prechat = json::parse(R"({"ligado":true})");
+  abrir(e);
+  GtkWidget* form = achar(previa, "site-aparencia-prechat");
+  // Each overlaid control sits in a window of its own: its place is read in the drawing's coordinates.
+  auto topo = [&] {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(form, area(), 0, 0, &x, &y);
+    return y;
+  };
+  const int curta = topo();
+  for (int i = 0; i < 120; ++i) {
+    e.saudacao += i % 6 == 5 ? " " : "a";
+    atualizarPreviaDoChatSite(previa, e);
+  }
+  EXPECT_TRUE(teste::esperarAte([&] { return topo() > curta + 20; }, 5000ms)) << curta << " " << topo();
+
+  clicar("site-aparencia-fechar");
+  e.saudacao = "Oi";
+  atualizarPreviaDoChatSite(previa, e);
+  clicar("site-aparencia-abrir");
+  EXPECT_TRUE(teste::esperarAte([&] { return topo() == curta; }, 5000ms)) << curta << " " << topo();
+}
+
 TEST_F(Previa, LauncherAndCloseAreNamedForScreenReaders) {
   abrir(entradas());
   EXPECT_EQ(teste::controlesMalNomeados(previa), std::vector<std::string>{});
