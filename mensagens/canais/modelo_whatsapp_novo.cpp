@@ -271,7 +271,8 @@ base::Tarefa<void> mandar(Dono f) {
 }
 
 void enviar(const Dono& f) {
-  if (!f->aberta() || f->enviando) return;
+  // A lost session still answers: the request says the account changed.
+  if (!f->raiz || f->enviando) return;
   base::disparar(mandar(f), "enviar um modelo do WhatsApp para aprovação");
 }
 

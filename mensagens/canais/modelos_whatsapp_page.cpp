@@ -13,6 +13,7 @@
 #include "base/tarefa.hpp"
 #include "mensagens/canais/modelo_whatsapp_novo.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/estado/modelos_de_mensagem.hpp"
 #include "mensagens/estado/pedidos_de_canal.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
@@ -66,6 +67,7 @@ struct Pagina {
   std::optional<std::string> erro;
   std::uint64_t leitura = 0; // only the latest load's answer is taken
   guint releitura = 0;
+  std::uint64_t ouvinte = 0;
 
   GtkWidget* raiz = nullptr; // null once the page is gone
   GtkWidget* carregando = nullptr;
@@ -384,8 +386,13 @@ GtkWidget* ModelosWhatsappPage(ContaMensageiro conta) {
                      Pagina& p = **d;
                      p.raiz = nullptr;
                      if (p.releitura) g_source_remove(std::exchange(p.releitura, 0));
+                     if (p.ouvinte) MensagensEstado::instance().removerOuvinte(std::exchange(p.ouvinte, 0));
                    }),
                    nullptr);
+  // Another account signed in: nothing of this one stays on screen.
+  p->ouvinte = MensagensEstado::instance().adicionarOuvinte([fraca = std::weak_ptr<Pagina>(p)] {
+    if (auto dono = fraca.lock(); dono && !dono->sessao.atual()) desenhar(dono);
+  });
   gtk_widget_show_all(raiz);
   carregar(p);
   return raiz;

@@ -252,6 +252,28 @@ TEST_F(ModelosNaTela, AnAccountWithoutTemplatesSaysSo) {
   EXPECT_EQ(texto("modelos-vazio"), "Nenhum modelo nesta conta ainda.");
 }
 
+TEST_F(ModelosNaTela, AnotherAccountLeavesNothingOfThisOneOnScreen) {
+  abrirPagina();
+  ASSERT_TRUE(teste::esperarAte([&] { return cartoes().size() == 6; }));
+  // The form open over it: a send after the switch reaches nobody.
+  gtk_button_clicked(GTK_BUTTON(w("modelos-novo")));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("modelo-novo-page"); }));
+  escrever("modelo-nome", "lembrete");
+  escreverCorpo("Seu pedido saiu.");
+  conta = "outra-conta";
+  mensagens().avisarMudanca();
+  enviar();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("modelo-erro"); }));
+  EXPECT_EQ(texto("modelo-erro"), "A conta mudou. Abra a conversa novamente.");
+  EXPECT_TRUE(pedidos("POST", kCaminho).empty());
+
+  pilha->desempilhar();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("modelos-sessao-encerrada"); }));
+  EXPECT_EQ(texto("modelos-sessao-encerrada"), "Entre na sua conta Zerezi para usar Mensagens.");
+  EXPECT_FALSE(visivel("modelos-lista"));
+  EXPECT_FALSE(visivel("modelos-novo"));
+}
+
 TEST_F(ModelosNaTela, ANewTemplateGoesToReviewAndShowsFirstAsPending) {
   abrirFormulario();
   escrever("modelo-nome", "Boas Vindas");
