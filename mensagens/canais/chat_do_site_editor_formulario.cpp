@@ -191,12 +191,15 @@ gboolean desenharAvatar(GtkWidget* w, cairo_t* cr, gpointer d) {
   cairo_arc(cr, raio, raio, raio, 0, 2 * M_PI);
   cairo_set_source_rgb(cr, ((cor >> 16) & 0xFF) / 255.0, ((cor >> 8) & 0xFF) / 255.0, (cor & 0xFF) / 255.0);
   cairo_fill_preserve(cr);
-  if (GdkPixbuf* img = a->p->temLogo() ? a->imagemAtual() : nullptr) {
-    cairo_clip(cr);
-    const double w2 = gdk_pixbuf_get_width(img), h2 = gdk_pixbuf_get_height(img);
-    cairo_scale(cr, lado / w2, lado / h2);
-    gdk_cairo_set_source_pixbuf(cr, img, 0, 0);
-    cairo_paint(cr);
+  if (a->p->temLogo()) {
+    // A logo still loading, or one that did not load, leaves the colour alone.
+    if (GdkPixbuf* img = a->imagemAtual()) {
+      cairo_clip(cr);
+      const double w2 = gdk_pixbuf_get_width(img), h2 = gdk_pixbuf_get_height(img);
+      cairo_scale(cr, lado / w2, lado / h2);
+      gdk_cairo_set_source_pixbuf(cr, img, 0, 0);
+      cairo_paint(cr);
+    }
     return FALSE;
   }
   // No logo: a white chat bubble.

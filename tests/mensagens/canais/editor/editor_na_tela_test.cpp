@@ -17,6 +17,7 @@
 #include "mensagens/atendente/atendente_estado.hpp"
 #include "mensagens/canais/chat_do_site_editor.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "rede/transporte_http.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -43,6 +44,31 @@ base::Tarefa<void> correr(std::shared_ptr<Corrida> c, base::Tarefa<std::optional
 std::string pngQuadrado(int lado) {
   GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, lado, lado);
   gdk_pixbuf_fill(p, 0x3366ccff);
+  gchar* dados = nullptr;
+  gsize n = 0;
+  gdk_pixbuf_save_to_buffer(p, &dados, &n, "png", nullptr, nullptr);
+  std::string r(dados, n);
+  g_free(dados);
+  g_object_unref(p);
+  return r;
+}
+
+// The colour at the avatar's centre, as 0xRRGGBB.
+std::uint32_t corNoMeioDoAvatar(GtkWidget* avatar) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 48);
+  cairo_t* cr = cairo_create(s);
+  gtk_widget_draw(avatar, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* px = cairo_image_surface_get_data(s) + 24 * cairo_image_surface_get_stride(s) + 24 * 4;
+  const std::uint32_t r = (px[2] << 16) | (px[1] << 8) | px[0];
+  cairo_surface_destroy(s);
+  return r;
+}
+
+std::string pngVermelho() {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 32);
+  gdk_pixbuf_fill(p, 0xff0000ff);
   gchar* dados = nullptr;
   gsize n = 0;
   gdk_pixbuf_save_to_buffer(p, &dados, &n, "png", nullptr, nullptr);
@@ -222,6 +248,8 @@ TEST_F(EditorNaTela, TirarEEscolherLogoValeOUltimoGesto) {
       if (g == "tirar") {
         clicar("chat-site-logo-tirar");
         EXPECT_FALSE(visivel("chat-site-logo-tirar"));
+        // Without a logo the avatar shows the white chat bubble.
+        EXPECT_EQ(corNoMeioDoAvatar(w("chat-site-logo-avatar")), 0xFFFFFFu);
       } else {
         clicar("chat-site-logo");
         ASSERT_TRUE(esperarAte([&] { return visivel("chat-site-logo-tirar"); }));
@@ -436,6 +464,31 @@ TEST_F(EditorNaTela, ControlesComNomeParaLeitorDeTela) {
     pilha->desempilhar();
     ASSERT_TRUE(fechou());
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorNaTela, LogoGuardadaVemSoPorHttps) {
+  fakes::ServicoDeConta seguro{fakes::ServicoDeConta::ComTls{}};
+  seguro.responder("GET", "/logo.png", fakes::RespostaDoServico{200, pngVermelho(), {{"Content-Type", "image/png"}}});
+  servico.responder("GET", "/logo.png", fakes::RespostaDoServico{200, pngVermelho(), {{"Content-Type", "image/png"}}});
+  auto antes = zerezi::transporte::clienteHttp();
+  zerezi::transporte::clienteHttp() = [&seguro] { return seguro.sessaoQueConfia(); };
+
+  abrir(json{{"id", "w1"}, {"nome", "Loja"}, {"logo", true}, {"logo_url", seguro.endereco() + "/logo.png"}});
+  EXPECT_TRUE(esperarAte([&] { return corNoMeioDoAvatar(w("chat-site-logo-avatar")) == 0xFF0000; }))
+      << std::hex << corNoMeioDoAvatar(w("chat-site-logo-avatar"));
+  pilha->desempilhar();
+  ASSERT_TRUE(fechou());
+
+  // An address without TLS is never fetched: the avatar keeps the chat's colour.
+  abrir(json{{"id", "w1"}, {"nome", "Loja"}, {"logo", true}, {"logo_url", servico.endereco() + "/logo.png"}});
+  girar(std::chrono::milliseconds(300));
+  EXPECT_TRUE(pedidosDe("GET", "/logo.png").empty());
+  EXPECT_EQ(corNoMeioDoAvatar(w("chat-site-logo-avatar")), 0x4F46E5u);
+  zerezi::transporte::clienteHttp() = antes;
 }
 
 } // namespace
