@@ -14,6 +14,7 @@
 #include "base/objeto_g.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/escolha_no_sistema.hpp"
 #include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -305,43 +306,6 @@ GtkWidget* conteudoDoRecorte(std::shared_ptr<Recorte> r, std::function<void()> f
   return coluna;
 }
 
-base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* contexto) {
-  largura::EsperaDoFechamento espera;
-  auto escolhido = std::make_shared<std::optional<std::string>>();
-  GtkWidget* janela = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
-  GtkFileChooserNative* d =
-      gtk_file_chooser_native_new(t("Escolher a logo"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
-  GtkFileFilter* f = gtk_file_filter_new();
-  gtk_file_filter_set_name(f, t("Imagem"));
-  for (const char* mime : {"image/png", "image/jpeg", "image/webp"}) gtk_file_filter_add_mime_type(f, mime);
-  for (const char* padrao : {"*.png", "*.jpg", "*.jpeg", "*.webp", "*.PNG", "*.JPG", "*.JPEG", "*.WEBP"})
-    gtk_file_filter_add_pattern(f, padrao);
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(d), f);
-  struct Resposta {
-    std::shared_ptr<std::optional<std::string>> caminho;
-    std::function<void()> aviso;
-  };
-  g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkNativeDialog* dl, gint resposta, gpointer dados) {
-        auto* r = static_cast<Resposta*>(dados);
-        if (resposta == GTK_RESPONSE_ACCEPT) {
-          if (char* c = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dl))) {
-            *r->caminho = c;
-            g_free(c);
-          }
-        }
-        r->aviso();
-      }),
-      new Resposta{escolhido, espera.aviso()}, [](gpointer p, GClosure*) { delete static_cast<Resposta*>(p); },
-      GConnectFlags{});
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
-  co_await espera;
-  g_object_unref(d);
-  co_return *escolhido;
-}
-
 void avisar(GtkWidget* contexto, std::string texto) {
   AvisoNoTopo aviso;
   aviso.texto = std::move(texto);
@@ -391,7 +355,10 @@ base::Tarefa<std::optional<std::string>> escolherLogoDaEquipe(GtkWidget* context
     auto pedido = escolha(contexto);
     caminho = co_await std::move(pedido);
   } else {
-    auto pedido = d::escolherNoSistema(contexto);
+    auto pedido = largura::escolherNoSistema(contexto, t("Escolher a logo"), largura::EscolhaNoSistema::arquivo,
+                                             std::string(t("Imagem")),
+                                             {"*.png", "*.jpg", "*.jpeg", "*.webp", "*.PNG", "*.JPG", "*.JPEG", "*.WEBP"},
+                                             {"image/png", "image/jpeg", "image/webp"});
     caminho = co_await std::move(pedido);
   }
   if (!caminho || caminho->empty()) co_return std::nullopt;

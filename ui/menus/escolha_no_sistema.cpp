@@ -11,7 +11,8 @@ namespace zerezi::largura {
 
 base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* origem, std::string titulo, EscolhaNoSistema tipo,
                                                            std::optional<std::string> filtro,
-                                                           std::vector<std::string> padroes) {
+                                                           std::vector<std::string> padroes,
+                                                           std::vector<std::string> tipos) {
   EsperaDoFechamento espera;
   auto escolhido = std::make_shared<std::optional<std::string>>();
   GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
@@ -23,8 +24,9 @@ base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* origem, st
   if (filtro) {
     GtkFileFilter* f = gtk_file_filter_new();
     gtk_file_filter_set_name(f, filtro->c_str());
-    if (padroes.empty()) gtk_file_filter_add_pattern(f, "*");
+    if (padroes.empty() && tipos.empty()) gtk_file_filter_add_pattern(f, "*");
     for (const auto& p : padroes) gtk_file_filter_add_pattern(f, p.c_str());
+    for (const auto& m : tipos) gtk_file_filter_add_mime_type(f, m.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(d), f);
   }
   struct Resposta {

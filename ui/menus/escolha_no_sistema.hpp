@@ -14,9 +14,11 @@ namespace zerezi::largura {
 enum class EscolhaNoSistema { pasta, arquivo };
 
 // Modal to the window of `origem`; `filtro` names the one filter shown for a
-// file choice (all files, or only those matching `padroes`), none for no filter.
+// file choice (all files, or only those matching `padroes` or of the MIME
+// types `tipos`), none for no filter.
 base::Tarefa<std::optional<std::string>> escolherNoSistema(GtkWidget* origem, std::string titulo, EscolhaNoSistema tipo,
                                                            std::optional<std::string> filtro = std::nullopt,
-                                                           std::vector<std::string> padroes = {});
+                                                           std::vector<std::string> padroes = {},
+                                                           std::vector<std::string> tipos = {});
 
 } // namespace zerezi::largura

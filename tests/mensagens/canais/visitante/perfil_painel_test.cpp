@@ -12,14 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "mensagens/canais/perfil_visitante_painel.hpp"
-#include "motor/canal.hpp"
-#include "motor/mensageiro.hpp"
-#include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/navegador_gravado.hpp"
 #include "tests/mensagens/telas/vista/controle_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -49,15 +46,7 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
   void SetUp() override {
-    auto [nativo, app] = motor::Mensageiro::par();
-    navegador = std::make_unique<motor::CanalDeMetodo>(nativo, plataforma::canalDoPlugin("abertura_de_urls"));
-    navegador->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
-      const motor::Valor* url = chamada.argumento.em("url");
-      abertas.push_back(url ? url->texto() : "");
-      if (abre) r.sucesso();
-      else r.erro("falhou", "nenhum navegador");
-    });
-    zerezi::AberturaDeUrls::instance().usarMensageiro(app);
+    navegador = std::make_unique<teste::NavegadorGravado>();
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
     pilha = std::make_unique<zerezi::PilhaDePaginas>();
@@ -93,9 +82,7 @@ protected:
     return GTK_IS_BUTTON(w) ? std::string(gtk_button_get_label(GTK_BUTTON(w))) : teste::textoDe(w);
   }
 
-  std::unique_ptr<motor::CanalDeMetodo> navegador;
-  std::vector<std::string> abertas;
-  bool abre = true;
+  std::unique_ptr<teste::NavegadorGravado> navegador;
   GtkWidget* janela = nullptr;
   std::unique_ptr<zerezi::PilhaDePaginas> pilha;
   std::shared_ptr<vista_conversa_teste::ControleDeTeste> controle =
@@ -202,14 +189,14 @@ TEST_F(PainelDoVisitante, ThePanelOpensOnlyUnderCustodyAndGoesBlankWhenTheViewLe
 TEST_F(PainelDoVisitante, TheRecordLinkOpensOnlyAnHttpsAddressWithAHostAndOnlyUnderCustody) {
   GtkWidget* p = mostrar(perfil("site_login"));
   gtk_button_clicked(GTK_BUTTON(teste::achar(p, "mensagens-perfil-visitante-cadastro")));
-  ASSERT_TRUE(teste::esperarAte([&] { return abertas.size() == 1; }, 5s));
-  EXPECT_EQ(abertas[0], "https://loja.exemplo/clientes/7");
+  ASSERT_TRUE(teste::esperarAte([&] { return navegador->abertas.size() == 1; }, 5s));
+  EXPECT_EQ(navegador->abertas[0], "https://loja.exemplo/clientes/7");
 
   // Lost custody after the panel was built: the press does nothing.
   guarda = false;
   gtk_button_clicked(GTK_BUTTON(teste::achar(p, "mensagens-perfil-visitante-cadastro")));
   teste::esvaziar();
-  EXPECT_EQ(abertas.size(), 1u);
+  EXPECT_EQ(navegador->abertas.size(), 1u);
   guarda = true;
 
   // Addresses that a stored record would never hold, handed straight in.
@@ -220,12 +207,12 @@ TEST_F(PainelDoVisitante, TheRecordLinkOpensOnlyAnHttpsAddressWithAHostAndOnlyUn
     GtkWidget* q = mostrar(ruim);
     gtk_button_clicked(GTK_BUTTON(teste::achar(q, "mensagens-perfil-visitante-cadastro")));
     teste::esvaziar();
-    EXPECT_EQ(abertas.size(), 1u) << url;
+    EXPECT_EQ(navegador->abertas.size(), 1u) << url;
     EXPECT_TRUE(teste::mostraAviso(janela, "Este endereço não pode ser aberto.")) << url;
   }
 
   // Nothing could open it: the person is told.
-  abre = false;
+  navegador->abre = false;
   GtkWidget* semNavegador = teste::achar(mostrar(perfil("site_login")), "mensagens-perfil-visitante-cadastro");
   gtk_button_clicked(GTK_BUTTON(semNavegador));
   EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Não consegui abrir o navegador."); }, 5s));
