@@ -128,6 +128,35 @@ protected:
       gdk_event_free(e);
     }
   }
+  // Presses in the frame, moves `dx` to the side in steps and lets go.
+  static void arrastar(GtkWidget* area, double dx) {
+    GdkWindow* janela = gtk_widget_get_window(area);
+    GdkDevice* d = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    const double x0 = gtk_widget_get_allocated_width(area) / 2.0, y0 = gtk_widget_get_allocated_height(area) / 2.0;
+    auto evento = [&](GdkEventType tipo, double x) {
+      GdkEvent* e = gdk_event_new(tipo);
+      if (tipo == GDK_MOTION_NOTIFY) {
+        e->motion.window = GDK_WINDOW(g_object_ref(janela));
+        e->motion.send_event = TRUE;
+        e->motion.time = guint32(g_get_monotonic_time() / 1000);
+        e->motion.x = x, e->motion.y = y0;
+        e->motion.state = GDK_BUTTON1_MASK;
+      } else {
+        e->button.window = GDK_WINDOW(g_object_ref(janela));
+        e->button.send_event = TRUE;
+        e->button.time = guint32(g_get_monotonic_time() / 1000);
+        e->button.x = x, e->button.y = y0;
+        e->button.button = 1;
+      }
+      gdk_event_set_device(e, d);
+      gtk_main_do_event(e);
+      gdk_event_free(e);
+    };
+    evento(GDK_BUTTON_PRESS, x0);
+    for (int i = 1; i <= 10; ++i) evento(GDK_MOTION_NOTIFY, x0 + dx * i / 10);
+    evento(GDK_BUTTON_RELEASE, x0 + dx);
+    teste::esvaziar();
+  }
   // The logo the dialog gives once "Usar esta logo" is pressed, decoded.
   base::ObjetoG<GdkPixbuf> usar(GtkWidget* d, const std::shared_ptr<Corrida>& c) {
     gtk_button_clicked(GTK_BUTTON(teste::achar(d, "equipe-recorte-pronto")));
@@ -167,7 +196,7 @@ TEST_F(LogoDaEquipe, AWidePictureFillsTheFrameByItsHeightAndTheFirstFrameGivesIt
   EXPECT_FALSE(teste::janelaChamada("equipe-recorte-dialogo"));
 }
 
-TEST_F(LogoDaEquipe, TheKeyboardZoomsUpToSixTimesAndPansAndTransparencyBecomesWhite) {
+TEST_F(LogoDaEquipe, TheKeyboardZoomsUpToSixTimesDragAndArrowsPanAndTransparencyBecomesWhite) {
   // Twelve bands, the first red: at 6× the frame holds two of them.
   auto bandas = faixas(480, 480, {kVermelho, kAzul, kAzul, kAzul, kAzul, kAzul, kAzul, kAzul, kAzul, kAzul, kAzul, kAzul});
   escolhido = salvar(bandas.get(), "bandas.png");
@@ -181,6 +210,18 @@ TEST_F(LogoDaEquipe, TheKeyboardZoomsUpToSixTimesAndPansAndTransparencyBecomesWh
   ASSERT_TRUE(esquerda);
   EXPECT_TRUE(perto(pixel(esquerda.get(), 120, 256), kVermelho));
   EXPECT_TRUE(perto(pixel(esquerda.get(), 392, 256), kAzul));
+
+  // Dragging to the right brings the left edge in as well.
+  c = escolher();
+  d = recorte();
+  ASSERT_TRUE(d);
+  area = teste::achar(d, "equipe-recorte");
+  tecla(area, GDK_KEY_plus, 20);
+  arrastar(area, 5000);
+  auto arrastada = usar(d, c);
+  ASSERT_TRUE(arrastada);
+  EXPECT_TRUE(perto(pixel(arrastada.get(), 120, 256), kVermelho));
+  EXPECT_TRUE(perto(pixel(arrastada.get(), 392, 256), kAzul));
 
   // Left half red, right half transparent.
   auto meia = faixas(400, 400, {kVermelho, Cor{0, 0, 255, 0}});
