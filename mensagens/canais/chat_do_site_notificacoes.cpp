@@ -32,6 +32,7 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kModos{{
 }};
 // Day 0 is Monday, as the service counts.
 constexpr int kSalvar = 1;
+constexpr int kAlturaMaxima = 520;
 constexpr std::array<const char*, 7> kDias{"Seg", "Ter", "Qua", "Qui", "Sex", "Sáb", "Dom"};
 
 void seguir(GtkWidget* w, GtkWidget** onde) {
@@ -51,6 +52,7 @@ struct Dialogo {
   GtkWidget* contexto = nullptr; // weak
   GtkWidget* janela = nullptr;   // weak: the dialog
   GtkWidget* conteudo = nullptr;
+  GtkWidget* rolagem = nullptr;
   GtkWidget* horas = nullptr;    // shown while the quiet hours are on
   GtkWidget* erro = nullptr;
   GtkWidget* salvar = nullptr;
@@ -131,6 +133,18 @@ void nomear(GtkWidget* w, const char* chave, const std::string& rotulo) {
   atk_object_set_name(gtk_widget_get_accessible(w), rotulo.c_str());
 }
 
+// A shown window does not grow by itself when its content does: the
+// quiet hours' fields would open below its edge.
+void ajustarAltura(Dialogo& d) {
+  if (!d.rolagem || !d.conteudo) return;
+  int minima = 0, natural = 0;
+  const int largura = gtk_widget_get_allocated_width(d.rolagem);
+  if (largura > 1) gtk_widget_get_preferred_height_for_width(d.conteudo, largura, &minima, &natural);
+  else gtk_widget_get_preferred_height(d.conteudo, &minima, &natural);
+  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(d.rolagem), std::min(natural, kAlturaMaxima));
+  if (d.janela) gtk_window_resize(GTK_WINDOW(d.janela), std::max(1, gtk_widget_get_allocated_width(d.janela)), 1);
+}
+
 void pintarBotoes(Dialogo& d) {
   if (d.salvar) gtk_widget_set_sensitive(d.salvar, !d.salvando);
   if (d.cancelar) gtk_widget_set_sensitive(d.cancelar, !d.salvando);
@@ -173,6 +187,7 @@ GtkWidget* linhaDoSilencio(const std::shared_ptr<Dialogo>& d) {
                      const bool agora = gtk_switch_get_active(GTK_SWITCH(o));
                      d->silencio["ligado"] = agora;
                      if (d->horas) gtk_widget_set_visible(d->horas, agora);
+                     ajustarAltura(*d);
                    }),
                    d.get());
   return linha;
@@ -238,9 +253,10 @@ GtkWidget* montar(const std::shared_ptr<Dialogo>& d) {
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialogo));
 
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  d->rolagem = rolagem;
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
-  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 520);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), kAlturaMaxima);
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   d->conteudo = coluna;
   gtk_container_add(GTK_CONTAINER(rolagem), coluna);

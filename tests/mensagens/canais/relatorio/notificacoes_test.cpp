@@ -83,6 +83,7 @@ TEST_F(NotificacoesDoSite, UmaRespostaVaziaAbreNosPadroesEOSalvarLevaOQueFoiEsco
   gtk_switch_set_active(GTK_SWITCH(silencio), TRUE);
   EXPECT_TRUE(horasVisiveis());
   for (int d = 0; d < 7; ++d) EXPECT_TRUE(dia(d)) << d;
+  teste::fotografar(dialogo(), "ZEREZI_FOTO_DO_CHAT_SITE", "notificacoes.png");
   // Days picked again go in the order they were picked.
   for (int d = 0; d < 7; ++d) marcarDia(d, false);
   marcarDia(4, true);

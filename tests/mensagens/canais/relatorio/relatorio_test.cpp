@@ -113,6 +113,7 @@ TEST_F(RelatorioDoSite, AbreEmTrintaDiasComparandoEMostraOQueOServicoMandou) {
   EXPECT_EQ(itens("por_pagina"), std::vector<std::string>{});
   EXPECT_NE(em("chat-site-relatorio-por_pagina"), nullptr); // its heading stays
   EXPECT_EQ(itens("por_hora"), std::vector<std::string>{"14=3"});
+  teste::fotografar(janela, "ZEREZI_FOTO_DO_CHAT_SITE", "relatorio.png");
 }
 
 TEST_F(RelatorioDoSite, CadaControleMandaOPeriodoQueMostra) {
