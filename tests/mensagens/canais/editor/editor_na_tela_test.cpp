@@ -492,3 +492,59 @@ TEST_F(EditorNaTela, LogoGuardadaVemSoPorHttps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorNaTela, BotoesParadosEnquantoSalva) {
+  servico.atenderChatsDoSite(R"([{"id": "w2"}])");
+  servico.reterRespostas("PATCH", "/zu/mensagens/site/w2");
+  abrir(json{{"id", "w2"}, {"nome", "Loja"}});
+  clicar("chat-site-salvar");
+  ASSERT_TRUE(esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("chat-site-salvar")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("chat-site-apagar")));
+  // A second press while it runs sends nothing more.
+  gtk_button_clicked(GTK_BUTTON(w("chat-site-salvar")));
+  servico.soltarRespostas();
+  ASSERT_TRUE(fechou());
+  EXPECT_EQ(pedidosDe("PATCH", "/zu/mensagens/site/w2").size(), 1u);
+}
+
+TEST_F(EditorNaTela, SalvarQueFalhaMostraOMotivoNaPagina) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> preparar;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"recusa", [this] {
+         servico.responder("PATCH", "/zu/mensagens/site/w2",
+                             responde(422, {{"error", {{"message", "Domínio inválido."}}}}));
+       }, "Domínio inválido."},
+      {"sem conta", [] {
+         zerezi::MensagensApi::usar([]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+           co_return std::nullopt;
+         });
+       }, "Entre na sua conta Zerezi para usar Mensagens."},
+  };
+  for (const auto& c : casos) {
+    abrir(json{{"id", "w2"}, {"nome", "Loja"}});
+    c.preparar();
+    digitar("chat-site-saudacao", "Olá!");
+    clicar("chat-site-salvar");
+    ASSERT_TRUE(esperarAte([&] { return visivel("chat-site-erro"); })) << c.nome;
+    EXPECT_EQ(erro(), c.erro) << c.nome;
+    EXPECT_FALSE(corrida->fim) << c.nome;
+    // What was typed stays.
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("chat-site-saudacao")));
+    GtkTextIter i, f;
+    gtk_text_buffer_get_bounds(b, &i, &f);
+    gchar* texto = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+    EXPECT_STREQ(texto, "Olá!") << c.nome;
+    g_free(texto);
+    pilha->desempilhar();
+    ASSERT_TRUE(fechou());
+  }
+}
+
+} // namespace
