@@ -150,26 +150,24 @@ void pintar(AparenciaDoChatSiteState& s) {
   }
 }
 
-// Hands `nova` to the owner. The section keeps it as its block too, so a
-// second edit before the owner answers builds on the first.
-void entregar(AparenciaDoChatSiteState& s, nlohmann::ordered_json nova) {
-  s.e.aparencia = nova;
+// Hands a new value to the owner. The section keeps it as its own input too,
+// so a second edit before the owner answers builds on the first.
+template <typename T>
+void entregarAoDono(AparenciaDoChatSiteState& s, T& guardado, std::function<void(T)> aoMudar, T novo) {
+  guardado = novo;
   const unsigned antes = s.entregas;
-  auto aoMudar = s.e.aoMudar;
   g_object_ref(s.raiz);
-  if (aoMudar) aoMudar(std::move(nova));
+  if (aoMudar) aoMudar(std::move(novo));
   if (!s.destruida && s.entregas == antes) pintar(s);
   g_object_unref(s.raiz);
 }
 
+void entregar(AparenciaDoChatSiteState& s, nlohmann::ordered_json nova) {
+  entregarAoDono(s, s.e.aparencia, s.e.aoMudar, std::move(nova));
+}
+
 void mudarPosicao(AparenciaDoChatSiteState& s, std::string nova) {
-  s.e.posicao = nova;
-  const unsigned antes = s.entregas;
-  auto aoMudar = s.e.aoMudarPosicao;
-  g_object_ref(s.raiz);
-  if (aoMudar) aoMudar(std::move(nova));
-  if (!s.destruida && s.entregas == antes) pintar(s);
-  g_object_unref(s.raiz);
+  entregarAoDono(s, s.e.posicao, s.e.aoMudarPosicao, std::move(nova));
 }
 
 struct Ligacao {
