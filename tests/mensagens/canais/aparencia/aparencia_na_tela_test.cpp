@@ -403,6 +403,25 @@ TEST_F(Previa, TheSidePanelSpansTheHeightWithSquareCorners) {
   EXPECT_NE(cor(141, 1), "#059669");
 }
 
+TEST_F(Previa, TheLogoIsDrawnInTheHeaderFromItsBytes) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 256, 256);
+  gdk_pixbuf_fill(p, 0xD97706FF);
+  gchar* dados = nullptr;
+  gsize tamanho = 0;
+  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(p, &dados, &tamanho, "png", nullptr, nullptr));
+  g_object_unref(p);
+  auto e = entradas();
+  e.abertaNoInicio = true;
+  e.logoPng = std::make_shared<const std::string>(dados, tamanho);
+  g_free(dados);
+  abrir(e);
+  // The window's left edge is 120; the 24 circle sits 12 in, centred on the 56 band from 16.
+  EXPECT_EQ(cor(144, 44), "#D97706");
+  e.logoPng = std::make_shared<const std::string>("não é uma imagem");
+  atualizarPreviaDoChatSite(previa, e);
+  EXPECT_NE(cor(144, 44), "#D97706") << "unreadable bytes draw no logo";
+}
+
 TEST_F(Previa, TheFormAndSubtitleAreMarkedWhereTheyAreDrawn) {
   auto e = entradas();
   e.abertaNoInicio = true;
