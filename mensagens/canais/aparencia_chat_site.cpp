@@ -70,7 +70,6 @@ struct AparenciaDoChatSiteState {
   GtkWidget* textoDoBotao = nullptr;
   GtkWidget* contador = nullptr;
   std::array<GtkWidget*, 2> cores{}, errosDasCores{};
-  std::array<bool, 2> digitado{};
   std::array<GtkWidget*, 3> legendas{}, reguas{};
   bool pintando = false;
   bool destruida = false;
@@ -271,7 +270,7 @@ GtkWidget* campoDeCor(AparenciaDoChatSiteState& s, std::size_t i) {
                      auto& s = *l->s;
                      const std::string texto = gtk_entry_get_text(GTK_ENTRY(e));
                      const bool valida = corValidaDoSite(texto);
-                     s.digitado[l->indice] = true;
+                     // Shown once the person has typed, so a stored odd value does not scold.
                      gtk_widget_set_visible(s.errosDasCores[l->indice], !valida);
                      // An unfinished colour keeps the last good one in the block.
                      if (!valida) return;

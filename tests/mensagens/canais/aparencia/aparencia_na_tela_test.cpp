@@ -436,6 +436,21 @@ TEST_F(Previa, TheFormAndSubtitleAreMarkedWhereTheyAreDrawn) {
   EXPECT_TRUE(gtk_widget_get_visible(form));
   EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(sub)), "Respondemos em minutos");
   EXPECT_GT(gtk_widget_get_allocated_height(form), 100);
+  auto tituloDoFormulario = [&] { return std::string(atk_object_get_name(gtk_widget_get_accessible(form))); };
+  EXPECT_EQ(tituloDoFormulario(), "Antes de começar");
+  {
+    // The window's own texts: the interface's language for "auto", else the chat's.
+    teste::NoIdioma japones("ja");
+    atualizarPreviaDoChatSite(previa, e);
+    EXPECT_EQ(tituloDoFormulario(), "開始前の確認");
+    auto emIngles = e;
+    emIngles.idioma = "en";
+    atualizarPreviaDoChatSite(previa, emIngles);
+    EXPECT_EQ(tituloDoFormulario(), "Before we start");
+    emIngles.idioma = "fr";
+    atualizarPreviaDoChatSite(previa, emIngles);
+    EXPECT_EQ(tituloDoFormulario(), "Antes de começar");
+  }
   teste::fotografar(janela, "ZEREZI_FOTO_DA_PREVIA_DO_SITE", "previa-formulario.png");
 
   e.prechat.reset();
