@@ -18,10 +18,10 @@
 
 namespace zerezi::chat_do_site {
 
+namespace chat_do_site_paineis_detalhe {
+
 using paineis::Json;
 namespace campo = base::campo;
-
-namespace chat_do_site_paineis_detalhe {
 
 // One of the three fields the form always knows; the name has no ask flag.
 struct CampoPadrao {
@@ -262,7 +262,8 @@ base::Tarefa<void> campoPersonalizado(EditorDoChatSite& e) {
 
 } // namespace chat_do_site_paineis_detalhe
 
-Json padraoDoPrechat() {
+nlohmann::ordered_json padraoDoPrechat() {
+  using chat_do_site_paineis_detalhe::Json;
   return Json{{"ligado", false},
               {"nome_obrigatorio", false},
               {"email", false},

@@ -27,10 +27,10 @@
 
 namespace zerezi::chat_do_site {
 
+namespace chat_do_site_paineis_login_detalhe {
+
 using paineis::Json;
 namespace campo = base::campo;
-
-namespace chat_do_site_paineis_login_detalhe {
 
 constexpr std::pair<const char*, const char*> kEventos[] = {
     {"conversa_iniciada", "Conversa iniciada"}, {"mensagem", "Mensagem"},

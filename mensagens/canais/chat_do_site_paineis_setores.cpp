@@ -22,10 +22,10 @@
 
 namespace zerezi::chat_do_site {
 
+namespace chat_do_site_paineis_setores_detalhe {
+
 using paineis::Json;
 namespace campo = base::campo;
-
-namespace chat_do_site_paineis_setores_detalhe {
 
 constexpr std::pair<const char*, const char*> kModos[] = {
     {"ia", "Só IA"}, {"humanos", "Só pessoas"}, {"misto", "IA primeiro, depois pessoas"}};
@@ -132,14 +132,14 @@ base::Tarefa<void> departamento(EditorDoChatSite& e, std::optional<Json> existen
   pack(distribuicao);
 
   auto resultado = std::make_shared<Json>();
-  // A department without an id gets a new one, so editing it never replaces another.
   const Json* idAntigo = campo::membro(atual, "id");
-  const Json idDoSetor = idAntigo ? *idAntigo : Json("setor_" + std::to_string(g_get_real_time()));
+  const std::optional<Json> idDoEditado = idAntigo ? std::optional<Json>(*idAntigo) : std::nullopt;
   auto pronto = paineis::confirmarDialogo(d, [=] {
     const std::string nomeDigitado = base::aparar(gtk_entry_get_text(GTK_ENTRY(nome)));
     if (nomeDigitado.empty()) return false;
     std::string m = paineis::valorEscolhido(modo), dist = paineis::valorEscolhido(distribuicao);
-    *resultado = Json{{"id", idDoSetor},
+    // A department without an id gets a new one, so editing it never replaces another.
+    *resultado = Json{{"id", idDoEditado ? *idDoEditado : Json("setor_" + std::to_string(g_get_real_time()))},
                       {"nome", nomeDigitado},
                       {"membros", *membros},
                       {"modo", m.empty() ? "misto" : m},
@@ -149,6 +149,7 @@ base::Tarefa<void> departamento(EditorDoChatSite& e, std::optional<Json> existen
   const bool salvo = co_await std::move(pronto);
   if (!salvo || !e.aberto()) co_return;
   Json& lista = departamentos(e);
+  const Json idDoSetor = (*resultado)["id"];
   for (auto it = lista.begin(); it != lista.end();)
     it = it->is_object() && campo::membro(*it, "id") && (*it)["id"] == idDoSetor ? lista.erase(it) : it + 1;
   lista.push_back(std::move(*resultado));
