@@ -419,6 +419,20 @@ public:
   struct SitesNoRelatorio;
   std::shared_ptr<SitesNoRelatorio> sitesNoRelatorio_;
 
+  // ---- a website chat's keys (servico_de_conta_site_credenciais.cpp) ----
+  // For the chat `site`, from now on: POST /zu/mensagens/site/<site>/credenciais
+  // {tipo} answers {segredo} with a new random key each time (no `segredo`
+  // while `semSegredo`); every key and kind is kept, in order, for the tests
+  // to look for.
+  struct CredenciaisDoSite {
+    bool semSegredo = false;
+    std::vector<std::string> segredos;
+    std::vector<std::string> tipos;
+  };
+  CredenciaisDoSite& atenderCredenciaisDoSite(const std::string& site);
+  struct CredenciaisDosSites;
+  std::shared_ptr<CredenciaisDosSites> credenciaisDosSites_;
+
   // ---- the account's website chats (servico_de_conta_site.cpp) ----
   // From now on GET /zu/mensagens/site answers {chats: `chats`} (a JSON array
   // text) and POST there makes a chat of the body: id "w" and 16 lower-case
