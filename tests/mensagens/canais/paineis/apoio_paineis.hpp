@@ -112,13 +112,8 @@ protected:
     return d;
   }
   static GtkWidget* dialogoVisivel(const std::string& nome) {
-    GtkWidget* achada = nullptr;
-    GList* janelas = gtk_window_list_toplevels();
-    for (GList* l = janelas; l; l = l->next)
-      if (nome == gtk_widget_get_name(GTK_WIDGET(l->data)) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-        achada = GTK_WIDGET(l->data);
-    g_list_free(janelas);
-    return achada;
+    GtkWidget* d = janelaChamada(nome);
+    return d && gtk_widget_get_visible(d) ? d : nullptr;
   }
   static void clicarEm(GtkWidget* raiz, const std::string& nome) {
     GtkWidget* b = raiz ? achar(raiz, nome) : nullptr;
