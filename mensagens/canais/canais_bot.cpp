@@ -72,8 +72,14 @@ base::Tarefa<void> carregar(std::shared_ptr<Cartao> c) {
 // Reloads the inbox's accounts, then the card's list, for the account the flow began under.
 base::Tarefa<void> recarregarDepois(std::shared_ptr<Cartao> c, SessaoDeMensagens sessao) {
   if (c->removido || !valida(sessao)) co_return;
-  auto contas = MensagensApi::executarNaSessao(sessao, [] { return MensagensEstado::instance().carregar(); });
-  co_await std::move(contas);
+  try {
+    auto contas = MensagensApi::executarNaSessao(sessao, [] { return MensagensEstado::instance().carregar(); });
+    co_await std::move(contas);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    // The inbox keeps its list; the card still shows what the service holds.
+  }
   if (c->removido || !valida(sessao)) co_return;
   auto lista = carregar(c);
   co_await std::move(lista);
@@ -118,6 +124,21 @@ struct DialogoDeConexao {
   }
 };
 
+// The form's send: refused as "conta_alterada" unless the account that
+// opened the dialog is still the one signed in, before and after.
+base::Tarefa<json> enviarAoServico(SessaoDeMensagens sessao, std::string chave, json pedido) {
+  if (!valida(sessao)) throw ErroDeEstadoMensagens("conta_alterada");
+  json resposta;
+  try {
+    auto envio = canais::pedirNaSessao(sessao, "POST", "/bots/" + chave + "/conectar", std::move(pedido));
+    resposta = co_await std::move(envio);
+  } catch (const ContaMudou&) {
+    throw ErroDeEstadoMensagens("conta_alterada");
+  }
+  if (!valida(sessao)) throw ErroDeEstadoMensagens("conta_alterada");
+  co_return resposta;
+}
+
 base::Tarefa<void> conectarCanal(std::shared_ptr<Cartao> c, CanalBot canal, GtkWidget* origem) {
   const SessaoDeMensagens sessao = c->sessao;
   auto dc = std::make_shared<DialogoDeConexao>(DialogoDeConexao{nullptr, nullptr, nullptr, sessao});
@@ -125,27 +146,18 @@ base::Tarefa<void> conectarCanal(std::shared_ptr<Cartao> c, CanalBot canal, GtkW
   dc->lugar = gtk_dialog_get_content_area(GTK_DIALOG(dc->dialogo));
 
   const std::string chave = chaveDoCanalBot(canal);
-  EnvioDoCanalBot enviar = [sessao, chave](json pedido) -> base::Tarefa<json> {
-    if (!valida(sessao)) throw ErroDeEstadoMensagens("conta_alterada");
-    json resposta;
-    try {
-      auto envio = canais::pedirNaSessao(sessao, "POST", "/bots/" + chave + "/conectar", std::move(pedido));
-      resposta = co_await std::move(envio);
-    } catch (const ContaMudou&) {
-      throw ErroDeEstadoMensagens("conta_alterada");
-    }
-    if (!valida(sessao)) throw ErroDeEstadoMensagens("conta_alterada");
-    co_return resposta;
-  };
+  EnvioDoCanalBot enviar = [sessao, chave](json pedido) { return enviarAoServico(sessao, chave, std::move(pedido)); };
   GtkWidget* d = dc->dialogo;
   dc->formulario = FormularioCanalBot(canal, std::move(enviar), [d](bool conectou) {
     gtk_dialog_response(GTK_DIALOG(d), conectou ? kConectou : GTK_RESPONSE_CANCEL);
   });
   gtk_box_pack_start(GTK_BOX(dc->lugar), dc->formulario, FALSE, FALSE, 0);
   // Closed in no way while a send is in flight: its answer would be lost.
-  g_signal_connect(d, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer dado) -> gboolean {
+  // Caught as the generic event, before the dialog's own close handler.
+  g_signal_connect(d, "event", G_CALLBACK(+[](GtkWidget*, GdkEvent* evento, gpointer dado) -> gboolean {
                      auto* conexao = static_cast<DialogoDeConexao*>(dado);
-                     return formularioCanalBotEnviando(conexao->formulario);
+                     return gdk_event_get_event_type(evento) == GDK_DELETE &&
+                            formularioCanalBotEnviando(conexao->formulario);
                    }),
                    dc.get());
   const auto ouvinte = MensagensEstado::instance().adicionarOuvinte([dc] { dc->seguirConta(); });

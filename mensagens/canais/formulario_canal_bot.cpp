@@ -98,6 +98,7 @@ struct Formulario {
     if (depois) {
       gtk_label_set_text(GTK_LABEL(webhook), endereco.c_str());
       atk_object_set_name(gtk_widget_get_accessible(webhook), endereco.c_str());
+      gtk_widget_set_no_show_all(depois, FALSE);
       gtk_widget_show_all(depois);
     }
     gtk_button_set_label(GTK_BUTTON(cancelar), t("Fechar"));

@@ -200,25 +200,56 @@ public:
   void atenderConexoes();
   ConexoesDaConta& conexoesDaConta();
 
-  // The inbox's Meta connection, under the messaging prefix /zu/mensagens:
-  // POST /meta/iniciar answers {state, url, codigo}; GET /meta/estado answers
-  // {status: "pending"} until the `consultasAteEscolher`-th poll, then
-  // {status: "escolher", paginas}; POST /meta/conectar {state, escolhas}
-  // answers one account per chosen channel in `contas` and lists them in the
+  // The inbox's Meta connection, under the messaging prefix /zu/mensagens, as
+  // one attempt at a time: POST /meta/iniciar starts attempt "estado-meta-N"
+  // and answers {state, url, codigo}. GET /meta/estado?state= counts the
+  // attempt's polls (the next `falhas` polls answer 502 first, uncounted):
+  // before the `consultasAteEscolher`-th one it answers "pending", or
+  // "confirmar" from the `consultasAteConfirmar`-th on (0: never); from it on,
+  // by `fim`: "escolher" gives {status, paginas}, "expirou" a 410 whose
+  // message says the attempt expired, any other {status: fim, error: erro}.
+  // `consultasAteEscolher` 0 keeps it pending. Another attempt's state: 404.
+  // POST /meta/conectar {state, escolhas}, only once the attempt reached
+  // "escolher" (else 409), answers one account per chosen channel in `contas`
+  // (none while `conectaNada`), adds them to the inbox's accounts and to the
   // catalogue's "meta_paginas" entry; DELETE /meta/conta/<id> takes the
-  // account out of it. GET / (the inbox's accounts) answers {contas: contasDaCaixa}.
+  // account out of both. GET / (the inbox's accounts) answers {contas: contasDaCaixa}.
   // JSON values are texts; the routes' state lives as long as the service.
   struct MetaDaConta {
     std::string urlDeAutorizacao = "https://autorizar.example/meta";
     std::string codigo = "482913";
+    int consultasAteConfirmar = 0;
     int consultasAteEscolher = 2;
-    int consultas = 0;
+    std::string fim = "escolher";
+    std::string erro;
+    int falhas = 0;
+    bool conectaNada = false;
+    int tentativas = 0;
+    int consultas = 0; // of the current attempt
     std::string paginas = "[]";
     std::string contasDaCaixa = "[]";
   };
   MetaDaConta& atenderMeta();
 
   struct HabilidadesDaConta;
+
+  // ---- the inbox's bot channels (servico_de_conta_bots.cpp) ----
+  // From now on, under /zu/mensagens: GET /bots answers {canais, contas};
+  // POST /bots/<canal>/conectar {apelido, token, channel_id, channel_secret}
+  // on a channel `canais` opens connects the bot when the token (and for
+  // LINE the secret) is the accepted one, answering {ok: true, webhook} and
+  // listing {id: "<canal>:<number>", apelido, canal} (the number: LINE's
+  // channel_id, the digits before a Telegram token's ":"); otherwise {ok:
+  // false}. DELETE /bots/conta/<id> takes that account out (404 when
+  // unknown). `contas` is a JSON array text; every request stays in pedidos().
+  struct BotsDaConta {
+    std::map<std::string, bool> canais{{"line", true}, {"telegram", true}};
+    std::string contas = "[]";
+    std::string tokenAceito = "123456:ABCdefGHIjklMNOpqrSTUvwx";
+    std::string segredoAceito = "segredo-do-canal-line";
+    std::string webhook = "https://hooks.zerezi.example/line/8f2c";
+  };
+  BotsDaConta& atenderBots();
 
   // ---- the phone bridge's relay (servico_de_conta_ponte.cpp) ----
   // Serves "/zu/ponte-local/..." from now on as the relay would, for the

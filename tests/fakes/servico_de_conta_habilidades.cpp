@@ -92,30 +92,67 @@ void ServicoDeConta::atenderConexoes() {
   });
 }
 
+namespace servico_de_conta_habilidades_detalhe {
+
+RespostaDoServico erroDaMeta(unsigned status, const std::string& mensagem) {
+  return RespostaDoServico{status, json{{"error", {{"message", mensagem}}}}.dump()};
+}
+
+// Where the attempt under way stands: "pending", "confirmar", "escolher" or how it ended.
+std::string fase(const ServicoDeConta::MetaDaConta& m) {
+  if (m.consultasAteEscolher > 0 && m.consultas >= m.consultasAteEscolher) return m.fim;
+  if (m.consultasAteConfirmar > 0 && m.consultas >= m.consultasAteConfirmar) return "confirmar";
+  return "pending";
+}
+
+} // namespace servico_de_conta_habilidades_detalhe
+
 ServicoDeConta::MetaDaConta& ServicoDeConta::atenderMeta() {
+  using namespace servico_de_conta_habilidades_detalhe;
   auto* h = &contaDeHabilidades();
   auto meta = std::make_shared<MetaDaConta>();
   const std::string raiz = "/zu/mensagens";
+  auto stateDe = [](int tentativa) { return "estado-meta-" + std::to_string(tentativa); };
   responder("GET", raiz + "/", [meta](const PedidoAoServico&) {
     return RespostaDoServico{200, json{{"contas", json::parse(meta->contasDaCaixa)}}.dump()};
   });
-  responder("POST", raiz + "/meta/iniciar", [meta](const PedidoAoServico&) {
-    return RespostaDoServico{
-        200, json{{"state", "estado-meta-1"}, {"url", meta->urlDeAutorizacao}, {"codigo", meta->codigo}}.dump()};
+  responder("POST", raiz + "/meta/iniciar", [meta, stateDe](const PedidoAoServico&) {
+    meta->consultas = 0;
+    return RespostaDoServico{200, json{{"state", stateDe(++meta->tentativas)},
+                                       {"url", meta->urlDeAutorizacao},
+                                       {"codigo", meta->codigo}}
+                                      .dump()};
   });
-  responder("GET", raiz + "/meta/estado", [meta](const PedidoAoServico&) {
-    if (++meta->consultas < meta->consultasAteEscolher) return RespostaDoServico{200, R"({"status":"pending"})"};
-    return RespostaDoServico{200, json{{"status", "escolher"}, {"paginas", json::parse(meta->paginas)}}.dump()};
+  responder("GET", raiz + "/meta/estado", [meta, stateDe](const PedidoAoServico& p) {
+    if (camposDaConsulta(p.consulta)["state"] != stateDe(meta->tentativas))
+      return erroDaMeta(404, "Tentativa não encontrada.");
+    if (meta->falhas > 0) {
+      --meta->falhas;
+      return erroDaMeta(502, "Meta fora do ar");
+    }
+    ++meta->consultas;
+    const std::string agora = fase(*meta);
+    if (agora == "pending" || agora == "confirmar") return RespostaDoServico{200, json{{"status", agora}}.dump()};
+    if (agora == "escolher")
+      return RespostaDoServico{200, json{{"status", "escolher"}, {"paginas", json::parse(meta->paginas)}}.dump()};
+    if (agora == "expirou") return erroDaMeta(410, "A tentativa expirou. Comece de novo.");
+    return RespostaDoServico{200, json{{"status", agora}, {"error", meta->erro}}.dump()};
   });
-  responder("POST", raiz + "/meta/conectar", [h](const PedidoAoServico& p) {
+  responder("POST", raiz + "/meta/conectar", [h, meta, stateDe](const PedidoAoServico& p) {
     const json corpo = json::parse(p.corpo, nullptr, false);
+    if (!corpo.is_object() || corpo.value("state", std::string()) != stateDe(meta->tentativas) ||
+        fase(*meta) != "escolher")
+      return erroDaMeta(409, "A tentativa não está pronta.");
     json contas = json::array();
-    if (corpo.is_object() && corpo.contains("escolhas") && corpo["escolhas"].is_array())
+    if (!meta->conectaNada && corpo.contains("escolhas") && corpo["escolhas"].is_array())
       for (const auto& e : corpo["escolhas"]) {
         const std::string pagina = e.value("page_id", std::string());
         for (const std::string canal : {"messenger", "instagram"})
           if (e.value(canal, false)) contas.push_back({{"id", canal + ":" + pagina}, {"canal", canal}, {"nome", pagina}});
       }
+    json naCaixa = json::parse(meta->contasDaCaixa);
+    for (const auto& c : contas) naCaixa.push_back(c);
+    meta->contasDaCaixa = naCaixa.dump();
     for (auto& e : h->catalogo)
       if (e.is_object() && e.value("id", std::string()) == "meta_paginas") {
         for (const auto& c : contas) e["contas_meta"].push_back(c);
@@ -123,15 +160,19 @@ ServicoDeConta::MetaDaConta& ServicoDeConta::atenderMeta() {
       }
     return RespostaDoServico{200, json{{"contas", contas}}.dump()};
   });
-  responderPorPrefixo("DELETE", raiz + "/meta/conta/", [h, raiz](const PedidoAoServico& p) {
+  responderPorPrefixo("DELETE", raiz + "/meta/conta/", [h, meta, raiz](const PedidoAoServico& p) {
     const std::string id = p.caminho.substr((raiz + "/meta/conta/").size());
+    auto semAConta = [&id](const json& lista) {
+      json restantes = json::array();
+      for (const auto& c : lista)
+        if (!c.is_object() || c.value("id", std::string()) != id) restantes.push_back(c);
+      return restantes;
+    };
+    meta->contasDaCaixa = semAConta(json::parse(meta->contasDaCaixa)).dump();
     for (auto& e : h->catalogo)
       if (e.is_object() && e.value("id", std::string()) == "meta_paginas" && e.contains("contas_meta")) {
-        json restantes = json::array();
-        for (const auto& c : e["contas_meta"])
-          if (!c.is_object() || c.value("id", std::string()) != id) restantes.push_back(c);
-        e["contas_meta"] = restantes;
-        e["conectado"] = !restantes.empty();
+        e["contas_meta"] = semAConta(e["contas_meta"]);
+        e["conectado"] = !e["contas_meta"].empty();
       }
     return RespostaDoServico{200, R"({"ok":true})"};
   });

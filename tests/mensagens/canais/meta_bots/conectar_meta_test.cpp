@@ -1,13 +1,11 @@
-// The inbox's Meta connection, the inbox accounts' reload and the channel
-// cards, against the fake account service.
+// The inbox's Meta connection and the inbox accounts' reload, against the
+// fake account service.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <functional>
 
-#include "mensagens/canais/canais_bot.hpp"
-#include "mensagens/canais/chat_do_site.hpp"
-#include "tests/ui/habilidades_meta/apoio.hpp"
+#include "tests/mensagens/canais/meta_bots/apoio_canais.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/esconder_avisos.hpp"
 
@@ -19,7 +17,7 @@ namespace {
 
 constexpr const char* kEstado = "/zu/mensagens/meta/estado";
 
-class ConectarMetaTest : public teste::ComMeta {
+class ConectarMetaTest : public teste::CanaisNaConta {
 protected:
   bool ativo(const std::string& nome) {
     GtkWidget* w = teste::achar(dialogoVisivel("meta-escolher-paginas"), nome);
@@ -35,6 +33,19 @@ protected:
                 .empty();
   }
   std::shared_ptr<teste::Corrida<bool>> conectar() { return disparar(zerezi::ConectarMeta::conectar(pagina)); }
+
+  // Runs one attempt through the picker, choosing `opcoes`.
+  std::shared_ptr<teste::Corrida<bool>> conectarEscolhendo(std::initializer_list<const char*> opcoes) {
+    auto c = conectar();
+    GtkWidget* escolha = dialogo("meta-escolher-paginas");
+    EXPECT_NE(escolha, nullptr);
+    if (!escolha) return c;
+    for (const char* nome : opcoes)
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(escolha, nome)), TRUE);
+    clicar(escolha, "meta-conectar-escolhidas");
+    EXPECT_TRUE(teste::esperarAte([&] { return c->fim; }));
+    return c;
+  }
 };
 
 TEST_F(ConectarMetaTest, TheWholeConnectionShowsTheCodeSendsOnlyTheNewChoicesAndReloadsTheInbox) {
@@ -47,15 +58,9 @@ TEST_F(ConectarMetaTest, TheWholeConnectionShowsTheCodeSendsOnlyTheNewChoicesAnd
                                   "não é uma Página",
                               })
                       .dump();
-  meta->contasDaCaixa = R"([{"id":"messenger:101","canal":"messenger"},{"id":"instagram:103","canal":"instagram"}])";
-  // pending, confirmar, then pending until the test lets the choice through.
-  int polls = 0;
-  bool liberar = false;
-  servico.responder("GET", kEstado, [&](const fakes::PedidoAoServico&) {
-    ++polls;
-    if (liberar) return fakes::RespostaDoServico{200, json{{"status", "escolher"}, {"paginas", json::parse(meta->paginas)}}.dump()};
-    return fakes::RespostaDoServico{200, polls == 2 ? R"({"status":"confirmar"})" : R"({"status":"pending"})"};
-  });
+  // pending, then confirmar until the test lets the choice through.
+  meta->consultasAteConfirmar = 2;
+  meta->consultasAteEscolher = 0;
 
   auto c = conectar();
   GtkWidget* espera = dialogo("meta-esperando");
@@ -64,14 +69,13 @@ TEST_F(ConectarMetaTest, TheWholeConnectionShowsTheCodeSendsOnlyTheNewChoicesAnd
   EXPECT_EQ(teste::textoDe(teste::achar(espera, "meta-codigo")), "482913");
   const std::string falta = t("Falta um passo: digite este código na página que abriu no navegador.");
   ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(teste::achar(espera, "meta-instrucao")) == falta; }));
-  const int depois = polls;
-  ASSERT_TRUE(teste::esperarAte([&] { return polls >= depois + 2; }));
-  EXPECT_EQ(teste::textoDe(teste::achar(espera, "meta-instrucao")), falta) << "a later pending does not undo the code step";
+  ASSERT_TRUE(teste::esperarAte([&] { return meta->consultas >= 4; })) << "confirmar keeps the polls going";
   for (const auto& p : pedidosDe("GET", kEstado)) EXPECT_EQ(fakes::camposDaConsulta(p.consulta)["state"], "estado-meta-1");
-  liberar = true;
+  meta->consultasAteEscolher = meta->consultas + 1;
 
   GtkWidget* escolha = dialogo("meta-escolher-paginas");
   ASSERT_NE(escolha, nullptr);
+  EXPECT_EQ(dialogoVisivel("meta-esperando"), nullptr);
   struct Opcao {
     const char* nome;
     bool existe, marcada, podeMudar;
@@ -111,8 +115,36 @@ TEST_F(ConectarMetaTest, TheWholeConnectionShowsTheCodeSendsOnlyTheNewChoicesAnd
                                 {{"page_id", "103"}, {"messenger", false}, {"instagram", true}}}}}));
   EXPECT_TRUE(teste::esperarAte([&] { return mostra(t("Conectadas. As mensagens novas chegam em Mensagens.")); }));
   EXPECT_TRUE(teste::esperarAte([] { return zerezi::MensagensEstado::instance().contas().size() == 2; }))
-      << "the inbox accounts are reloaded";
-  EXPECT_EQ(dialogoVisivel("meta-esperando"), nullptr);
+      << "the inbox accounts are reloaded and show the new ones";
+}
+
+TEST_F(ConectarMetaTest, TheSuccessNoticeCountsTheAccountsAndAnAnswerWithNoneIsNoSuccess) {
+  meta->paginas = R"([{"page_id":"7","nome":"Loja","ig_id":"ig7","ig_usuario":"loja"}])";
+  struct Caso {
+    const char* nome;
+    std::initializer_list<const char*> opcoes;
+    bool conectaNada;
+    bool resultado;
+    const char* aviso;
+  } casos[] = {
+      {"one account", {"meta-escolha-messenger-7"}, false, true, "Conectada. As mensagens novas chegam em Mensagens."},
+      {"two accounts", {"meta-escolha-messenger-7", "meta-escolha-instagram-7"}, false, true,
+       "Conectadas. As mensagens novas chegam em Mensagens."},
+      {"the service connected none", {"meta-escolha-messenger-7"}, true, false,
+       "Nenhuma conta foi conectada. Tente novamente."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    meta->conectaNada = caso.conectaNada;
+    zerezi::esconderAvisos();
+    auto c = conectarEscolhendo(caso.opcoes);
+    ASSERT_TRUE(c->fim);
+    EXPECT_EQ(*c->valor, caso.resultado);
+    EXPECT_TRUE(teste::esperarAte([&] { return mostra(t(caso.aviso)); }));
+    if (!caso.resultado) {
+      EXPECT_FALSE(mostra(t("Conectadas. As mensagens novas chegam em Mensagens.")));
+    }
+  }
 }
 
 TEST_F(ConectarMetaTest, EachWayAnAttemptEndsEarlyHasItsOwnNoticeOrNone) {
@@ -122,11 +154,13 @@ TEST_F(ConectarMetaTest, EachWayAnAttemptEndsEarlyHasItsOwnNoticeOrNone) {
     const char* aviso; // none: no notice at all
     bool abreNavegador;
   };
+  const char* recusada = "Não consegui abrir a autorização agora.";
   const std::vector<Caso> casos = {
-      {"plain http address", [&] { meta->urlDeAutorizacao = "http://autorizar.example/meta"; },
-       "Não consegui abrir a autorização agora.", false},
-      {"file address", [&] { meta->urlDeAutorizacao = "file:///etc/passwd"; }, "Não consegui abrir a autorização agora.",
-       false},
+      {"plain http address", [&] { meta->urlDeAutorizacao = "http://autorizar.example/meta"; }, recusada, false},
+      {"file address", [&] { meta->urlDeAutorizacao = "file:///etc/passwd"; }, recusada, false},
+      {"an address of a local handler", [&] { meta->urlDeAutorizacao = "zerezi://meta/conectar"; }, recusada, false},
+      {"a trusted name in front of another host",
+       [&] { meta->urlDeAutorizacao = "https://www.facebook.com@ataque.example/meta"; }, recusada, false},
       {"no address", [&] { meta->urlDeAutorizacao = ""; }, nullptr, false},
       {"no browser", [&] { abre = false; }, "Não consegui abrir o navegador.", true},
       {"start refused",
@@ -137,14 +171,19 @@ TEST_F(ConectarMetaTest, EachWayAnAttemptEndsEarlyHasItsOwnNoticeOrNone) {
        "Seu plano não inclui Mensagens.", false},
       {"signed out", [&] { naConta = false; }, "Entre na sua conta Zerezi para usar Mensagens.", false},
       {"service ends it without a text",
-       [&] { servico.responder("GET", kEstado, responde(200, {{"status", "error"}, {"error", "  "}})); },
+       [&] {
+         meta->fim = "error";
+         meta->erro = "  ";
+       },
        "Não conectou; tente novamente", true},
       {"service ends it with its text",
-       [&] { servico.responder("GET", kEstado, responde(200, {{"status", "negado"}, {"error", " A Página saiu "}})); },
+       [&] {
+         meta->fim = "negado";
+         meta->erro = " A Página saiu ";
+       },
        "A Página saiu", true},
-      {"a poll failure that says it expired",
-       [&] { servico.responder("GET", kEstado, responde(410, {{"error", {{"message", "A tentativa expirou."}}}})); },
-       "A tentativa expirou.", true},
+      {"a poll failure that says it expired", [&] { meta->fim = "expirou"; }, "A tentativa expirou. Comece de novo.",
+       true},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -159,8 +198,9 @@ TEST_F(ConectarMetaTest, EachWayAnAttemptEndsEarlyHasItsOwnNoticeOrNone) {
     ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
     EXPECT_FALSE(*c->valor);
     EXPECT_EQ(abertas.size(), caso.abreNavegador ? 1u : 0u);
-    if (caso.aviso) EXPECT_TRUE(teste::esperarAte([&] { return mostra(caso.aviso); }));
-    else {
+    if (caso.aviso) {
+      EXPECT_TRUE(teste::esperarAte([&] { return mostra(t(caso.aviso)); }));
+    } else {
       teste::girar(50ms);
       EXPECT_FALSE(algumAviso());
     }
@@ -168,42 +208,53 @@ TEST_F(ConectarMetaTest, EachWayAnAttemptEndsEarlyHasItsOwnNoticeOrNone) {
   }
 }
 
-TEST_F(ConectarMetaTest, FailedPollsAreBorneUntilTheLimitAndCancellingStopsThePolls) {
-  // Within the limit a failed poll is only retried.
-  int falhas = 2;
-  servico.responder("GET", kEstado, [&](const fakes::PedidoAoServico&) {
-    if (falhas-- > 0) return fakes::RespostaDoServico{502, R"({"error":{"message":"Meta fora do ar"}})"};
-    return fakes::RespostaDoServico{200, R"({"status":"escolher","paginas":[]})"};
-  });
+TEST_F(ConectarMetaTest, FailedPollsAreBorneForFifteenMinutesOfTheWaitAndThenEndIt) {
+  auto relogio = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  zerezi::ConectarMeta::ritmo().relogio = [&] { return relogio; };
+
+  // Fourteen minutes in, a failed poll is only retried; a later "escolher" still opens the picker.
+  meta->consultasAteEscolher = 1;
+  meta->falhas = 1000;
   auto c = conectar();
+  ASSERT_NE(dialogo("meta-esperando"), nullptr);
+  relogio += std::chrono::minutes(14);
+  const auto antes = pedidosDe("GET", kEstado).size();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("GET", kEstado).size() >= antes + 3; }));
+  EXPECT_NE(dialogoVisivel("meta-esperando"), nullptr);
+  meta->falhas = 0;
   GtkWidget* escolha = dialogo("meta-escolher-paginas");
   ASSERT_NE(escolha, nullptr);
-  EXPECT_FALSE(sensivel(escolha, "meta-conectar-escolhidas")) << "no Page, nothing to connect";
-  const std::string explicacao = t("A Meta não mostrou nenhuma Página. Confira se você administra uma Página do "
-                                   "Facebook e se marcou ela na autorização.");
-  EXPECT_FALSE(teste::todos(escolha, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && teste::textoDe(w) == explicacao; })
-                   .empty());
+  EXPECT_FALSE(algumAviso());
   clicar(escolha, "dialogo-botao-cancelar");
   ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
   EXPECT_FALSE(*c->valor);
   EXPECT_FALSE(algumAviso()) << "a cancelled choice ends quietly";
 
-  // Past the limit the failure ends the attempt with its text.
-  zerezi::ConectarMeta::ritmo().toleranciaDeFalhas = 0ms;
-  servico.responder("GET", kEstado, responde(502, {{"error", {{"message", "Meta fora do ar"}}}}));
+  // Past fifteen minutes the next failure ends the attempt with its text.
+  meta->falhas = 1000;
   c = conectar();
+  ASSERT_NE(dialogo("meta-esperando"), nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return meta->falhas < 998; }));
+  EXPECT_FALSE(c->fim);
+  relogio += std::chrono::minutes(15) + std::chrono::seconds(1);
   ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
   EXPECT_FALSE(*c->valor);
   EXPECT_TRUE(teste::esperarAte([&] { return mostra("Meta fora do ar"); }));
+  EXPECT_EQ(dialogoVisivel("meta-esperando"), nullptr);
+}
 
-  // Cancelling the wait stops the polls.
-  zerezi::ConectarMeta::ritmo().toleranciaDeFalhas = std::chrono::minutes(15);
-  servico.responder("GET", kEstado, responde(200, {{"status", "pending"}}));
-  zerezi::esconderAvisos();
-  c = conectar();
+TEST_F(ConectarMetaTest, AServiceThatKeepsWaitingKeepsTheDialogUntilCancelledAndThenNothingPolls) {
+  auto relogio = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  zerezi::ConectarMeta::ritmo().relogio = [&] { return relogio; };
+  meta->consultasAteEscolher = 0;
+  meta->consultasAteConfirmar = 3;
+  auto c = conectar();
   GtkWidget* espera = dialogo("meta-esperando");
   ASSERT_NE(espera, nullptr);
-  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("GET", kEstado).size() >= 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return meta->consultas >= 2; }));
+  relogio += std::chrono::hours(1);
+  ASSERT_TRUE(teste::esperarAte([&] { return meta->consultas >= 5; }));
+  EXPECT_FALSE(c->fim) << "no limit while the service answers";
   clicar(espera, "dialogo-botao-cancelar");
   ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
   EXPECT_FALSE(*c->valor);
@@ -213,8 +264,24 @@ TEST_F(ConectarMetaTest, FailedPollsAreBorneUntilTheLimitAndCancellingStopsThePo
   EXPECT_FALSE(algumAviso());
 }
 
+TEST_F(ConectarMetaTest, APollInFlightHoldsTheNextTicks) {
+  servico.reterRespostas("GET", kEstado);
+  meta->consultasAteEscolher = 0;
+  auto c = conectar();
+  GtkWidget* espera = dialogo("meta-esperando");
+  ASSERT_NE(espera, nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  teste::girar(100ms); // ten ticks
+  EXPECT_EQ(pedidosDe("GET", kEstado).size(), 1u);
+  servico.soltarRespostas();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("GET", kEstado).size() >= 2; }));
+  clicar(espera, "dialogo-botao-cancelar");
+  ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
+}
+
 TEST_F(ConectarMetaTest, DisconnectingSendsTheIdAsOneSegmentAndShowsARefusal) {
   const std::string id = "pg/1 ?x=y#z";
+  meta->contasDaCaixa = json::array({{{"id", id}, {"canal", "messenger"}}}).dump();
   auto c = disparar(zerezi::ConectarMeta::desconectar(pagina, id));
   ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
   EXPECT_TRUE(*c->valor);
@@ -226,6 +293,7 @@ TEST_F(ConectarMetaTest, DisconnectingSendsTheIdAsOneSegmentAndShowsARefusal) {
   EXPECT_EQ(std::string(caminho), "/zu/mensagens/meta/conta/" + id);
   g_free(caminho);
   EXPECT_EQ(apagados[0].consulta, "");
+  EXPECT_EQ(meta->contasDaCaixa, "[]");
   EXPECT_TRUE(teste::esperarAte([&] { return !pedidosDe("GET", "/zu/mensagens/").empty(); }))
       << "the inbox accounts are reloaded";
 
@@ -248,6 +316,20 @@ TEST_F(ConectarMetaTest, DisconnectingSendsTheIdAsOneSegmentAndShowsARefusal) {
   ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
   EXPECT_FALSE(*c->valor);
   EXPECT_TRUE(teste::esperarAte([&] { return mostra("Conta em uso"); }));
+}
+
+TEST_F(ConectarMetaTest, AnotherAccountSigningInEndsTheWait) {
+  lerAConta();
+  meta->consultasAteEscolher = 0;
+  meta->falhas = 0;
+  auto c = conectar();
+  ASSERT_NE(dialogo("meta-esperando"), nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return meta->consultas >= 1; }));
+  trocarDeConta(contaAtual + "-outra");
+  ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
+  EXPECT_FALSE(*c->valor);
+  EXPECT_TRUE(teste::esperarAte([&] { return mostra(t("A conta mudou. Abra a conversa novamente.")); }));
+  EXPECT_TRUE(pedidosDe("POST", "/zu/mensagens/meta/conectar").empty());
 }
 
 using CarregarContas = ConectarMetaTest;
@@ -280,43 +362,6 @@ TEST_F(CarregarContas, SignedOutDoesNothingAndAFailureKeepsWhatWasThere) {
   EXPECT_EQ(m.revisao(), revisao);
   EXPECT_EQ(avisos, 1);
   m.removerOuvinte(ouvinte);
-}
-
-using CartoesDosCanais = ConectarMetaTest;
-
-TEST_F(CartoesDosCanais, TheBotCardShowsWhatTheServiceOffersAndTheSiteChatTileSaysItIsNotHereYet) {
-  servico.responder("GET", "/zu/mensagens/bots",
-                    responde(200, {{"canais", {{"telegram", true}, {"line", "sim"}}},
-                                   {"contas", {{{"id", "telegram:123"}, {"apelido", ""}, {"canal", "telegram"}},
-                                               {{"id", "line:9"}, {"apelido", "Loja LINE"}, {"canal", "line"}},
-                                               42}}}));
-  GtkWidget* cartao = zerezi::CanaisBot();
-  gtk_box_pack_start(GTK_BOX(pagina), cartao, FALSE, FALSE, 0);
-  GtkWidget* site = zerezi::ChatDoSiteCartao();
-  gtk_box_pack_start(GTK_BOX(pagina), site, FALSE, FALSE, 0);
-  gtk_widget_show_all(pagina);
-  EXPECT_FALSE(sensivel(cartao, "mensagens-canal-telegram")) << "before the answer every channel waits";
-  ASSERT_TRUE(teste::esperarAte([&] { return sensivel(cartao, "mensagens-canal-telegram"); }));
-  EXPECT_FALSE(sensivel(cartao, "mensagens-canal-line")) << "only a true flag enables a channel";
-  EXPECT_FALSE(sensivel(cartao, "mensagens-canal-lineworks"));
-  EXPECT_EQ(teste::textoDe(teste::achar(cartao, "mensagens-bot-telegram:123")), "telegram");
-  EXPECT_EQ(teste::textoDe(teste::achar(cartao, "mensagens-bot-line:9")), "Loja LINE");
-  EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty()) << testing::PrintToString(teste::controlesMalNomeados(pagina));
-
-  clicar(cartao, "mensagens-canal-telegram");
-  EXPECT_TRUE(teste::esperarAte([&] { return mostra(t("A conexão deste canal ainda não está disponível neste aplicativo.")); }));
-  clicar(pagina, "conexao-chat-do-site");
-  EXPECT_TRUE(teste::esperarAte(
-      [&] { return mostra(t("As configurações do chat do site ainda não estão disponíveis neste aplicativo.")); }));
-
-  // Signed out, the card asks nothing and offers nothing.
-  naConta = false;
-  servico.esquecerPedidos();
-  GtkWidget* fora = zerezi::CanaisBot();
-  gtk_box_pack_start(GTK_BOX(pagina), fora, FALSE, FALSE, 0);
-  teste::girar(50ms);
-  EXPECT_FALSE(sensivel(fora, "mensagens-canal-telegram"));
-  EXPECT_TRUE(pedidosDe("GET", "/zu/mensagens/bots").empty());
 }
 
 } // namespace
