@@ -2,10 +2,8 @@
 // own takes http and https addresses and writes down what it was given.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
-#include <glib/gstdio.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "tests/comum/abridor_do_sistema.hpp"
 #include "tests/mensagens/canais/lista/apoio_lista.hpp"
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 #include "textos/idioma.hpp"
@@ -23,44 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-namespace fs = std::filesystem;
 
-// The opener reads its handlers once per process: they are in place before
-// anything asks.
-struct NavegadorDeTeste {
-  std::string raiz;
-  std::string registro;
-  NavegadorDeTeste() {
-    char* r = g_dir_make_tmp("previa-navegador-XXXXXX", nullptr);
-    raiz = r;
-    g_free(r);
-    registro = raiz + "/abertos";
-    fs::create_directories(raiz + "/config");
-    fs::create_directories(raiz + "/dados/applications");
-    const std::string script = raiz + "/registrar";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << registro << "'\n";
-    g_chmod(script.c_str(), 0755);
-    std::ofstream(raiz + "/dados/applications/zerezi-teste-navegador.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Navegador de teste\nExec=" << script
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;text/plain;\nNoDisplay=true\n";
-    std::ofstream(raiz + "/config/mimeapps.list") << "[Default Applications]\n"
-                                                     "x-scheme-handler/http=zerezi-teste-navegador.desktop\n"
-                                                     "x-scheme-handler/https=zerezi-teste-navegador.desktop\n"
-                                                     "text/plain=zerezi-teste-navegador.desktop\n";
-    g_setenv("XDG_CONFIG_HOME", (raiz + "/config").c_str(), TRUE);
-    g_setenv("XDG_DATA_HOME", (raiz + "/dados").c_str(), TRUE);
-    g_get_user_config_dir();
-    g_get_user_data_dir();
-  }
-  std::vector<std::string> abertos() const {
-    std::vector<std::string> r;
-    std::ifstream e(registro);
-    for (std::string l; std::getline(e, l);) r.push_back(l);
-    return r;
-  }
-};
-NavegadorDeTeste& navegadorDoTeste() {
-  static NavegadorDeTeste n;
+// In place before anything asks: the opener reads its handlers once.
+teste::AbridorDoSistema& navegadorDoTeste() {
+  static teste::AbridorDoSistema n("previa-navegador",
+                                   {"x-scheme-handler/http", "x-scheme-handler/https", "text/plain"}, "%u");
   return n;
 }
 const bool navegadorPronto = (navegadorDoTeste(), true);
@@ -80,7 +46,7 @@ protected:
 };
 
 TEST_F(PreviaNoNavegadorTest, TheDesktopsBrowserGetsTheHttpsPreviewAndNeverAPlainOrLocalOne) {
-  const std::string arquivo = navegadorDoTeste().raiz + "/nota.txt";
+  const std::string arquivo = navegadorDoTeste().raiz() + "/nota.txt";
   std::ofstream(arquivo) << "local";
   const std::string seguro = "https://chat.zerezi.example/previa/wseguro";
   servico.chatsDoSiteNaConta() = json::array({

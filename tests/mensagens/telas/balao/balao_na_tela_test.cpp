@@ -36,6 +36,7 @@
 #include "mensagens/telas/balao_de_mensagem.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/midia_do_balao.hpp"
+#include "tests/comum/abridor_do_sistema.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/mensagens/telas/apoio_telas.hpp"
@@ -56,38 +57,8 @@ namespace fs = std::filesystem;
 // The desktop's opener reads its handlers once per process: a PDF handler of
 // the test's own, that writes down the file it was given, is in place before
 // anything asks.
-struct Abridor {
-  std::string raiz;
-  std::string registro;
-  Abridor() {
-    char* r = g_dir_make_tmp("balao-abridor-XXXXXX", nullptr);
-    raiz = r;
-    g_free(r);
-    registro = raiz + "/abertos";
-    fs::create_directories(raiz + "/config");
-    fs::create_directories(raiz + "/dados/applications");
-    const std::string script = raiz + "/registrar";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << registro << "'\n";
-    g_chmod(script.c_str(), 0755);
-    std::ofstream(raiz + "/dados/applications/zerezi-teste-pdf.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Leitor de teste\nExec=" << script
-        << " %f\nMimeType=application/pdf;\nNoDisplay=true\n";
-    std::ofstream(raiz + "/config/mimeapps.list")
-        << "[Default Applications]\napplication/pdf=zerezi-teste-pdf.desktop\n";
-    g_setenv("XDG_CONFIG_HOME", (raiz + "/config").c_str(), TRUE);
-    g_setenv("XDG_DATA_HOME", (raiz + "/dados").c_str(), TRUE);
-    g_get_user_config_dir();
-    g_get_user_data_dir();
-  }
-  std::vector<std::string> abertos() const {
-    std::vector<std::string> r;
-    std::ifstream e(registro);
-    for (std::string l; std::getline(e, l);) r.push_back(l);
-    return r;
-  }
-};
-Abridor& abridor() {
-  static Abridor a;
+teste::AbridorDoSistema& abridor() {
+  static teste::AbridorDoSistema a("balao-abridor", {"application/pdf"}, "%f");
   return a;
 }
 const bool abridorPronto = (abridor(), true);
