@@ -13,6 +13,7 @@
 #include "base/sinal.hpp"
 #include "base/texto.hpp"
 #include "mensagens/canais/modelos_whatsapp_page.hpp"
+#include "mensagens/canais/rotulos_dos_modelos.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/pedidos_de_canal.hpp"
 #include "textos/idioma.hpp"
@@ -125,20 +126,8 @@ void nomear(GtkWidget* w, const char* chave, const std::string& acessivel) {
   atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* css = nullptr) {
-  GtkWidget* l = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
-  if (css) estilizar(l, css);
-  return l;
-}
-
-GtkWidget* fraco(const std::string& texto) {
-  GtkWidget* l = rotulo(texto, "label { font-size: 12px; }");
-  gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
-  return l;
-}
+using rotulos_dos_modelos::fraco;
+using rotulos_dos_modelos::rotulo;
 
 // A labelled field: the label above what it names.
 GtkWidget* comRotulo(const std::string& texto, GtkWidget* campo) {

@@ -12,6 +12,7 @@
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "mensagens/canais/modelo_whatsapp_novo.hpp"
+#include "mensagens/canais/rotulos_dos_modelos.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/estado/modelos_de_mensagem.hpp"
@@ -84,21 +85,8 @@ void carregar(const Dono& p);
 void apagar(const Dono& p, const ModeloDeMensagem& modelo);
 void novo(const Dono& p);
 
-GtkWidget* rotulo(const std::string& texto, const char* css = nullptr) {
-  GtkWidget* l = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
-  gtk_label_set_selectable(GTK_LABEL(l), FALSE);
-  if (css) estilizar(l, css);
-  return l;
-}
-
-GtkWidget* fraco(const std::string& texto) {
-  GtkWidget* l = rotulo(texto, "label { font-size: 12px; }");
-  gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
-  return l;
-}
+using rotulos_dos_modelos::fraco;
+using rotulos_dos_modelos::rotulo;
 
 GtkWidget* CartaoDoModelo(const ModeloDeMensagem& m, std::function<void()> apagar) {
   GtkWidget* cartao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
