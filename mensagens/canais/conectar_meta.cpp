@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cancelamento.hpp"
+#include "base/endereco_https.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "mensagens/canais/autorizacao_no_navegador.hpp"
@@ -325,7 +326,8 @@ GtkWidget* fotoDaPagina(const json& pagina) {
   gtk_widget_set_valign(circulo, GTK_ALIGN_CENTER);
   g_signal_connect(circulo, "draw", G_CALLBACK(desenharFoto), nullptr);
   const std::string foto = campo::formaDeTexto(pagina, "foto");
-  if (foto.rfind("https", 0) == 0) base::disparar(baixarFoto(circulo, foto), "baixar a foto da Página");
+  // An address from the service: fetched only over TLS from a named host.
+  if (base::enderecoHttpsComHost(foto)) base::disparar(baixarFoto(circulo, foto), "baixar a foto da Página");
   return circulo;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "rede/transporte_http.hpp"
 #include "tests/mensagens/canais/meta_bots/apoio_canais.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/esconder_avisos.hpp"
@@ -16,6 +17,32 @@ using zerezi::t;
 namespace {
 
 constexpr const char* kEstado = "/zu/mensagens/meta/estado";
+
+std::string pngVermelho() {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
+  gdk_pixbuf_fill(p, 0xFF0000FF);
+  gchar* bytes = nullptr;
+  gsize n = 0;
+  gdk_pixbuf_save_to_buffer(p, &bytes, &n, "png", nullptr, nullptr);
+  std::string r(bytes, n);
+  g_free(bytes);
+  g_object_unref(p);
+  return r;
+}
+
+// The colour the round picture draws near its lower right edge, away from the flag.
+std::uint32_t corDaFoto(GtkWidget* foto) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+  cairo_t* cr = cairo_create(s);
+  gtk_widget_draw(foto, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const auto* linha = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                             32 * cairo_image_surface_get_stride(s));
+  const std::uint32_t cor = linha[32] & 0xFFFFFF;
+  cairo_surface_destroy(s);
+  return cor;
+}
 
 class ConectarMetaTest : public teste::CanaisNaConta {
 protected:
@@ -145,6 +172,30 @@ TEST_F(ConectarMetaTest, TheSuccessNoticeCountsTheAccountsAndAnAnswerWithNoneIsN
       EXPECT_FALSE(mostra(t("Conectadas. As mensagens novas chegam em Mensagens.")));
     }
   }
+}
+
+TEST_F(ConectarMetaTest, APagePictureComesOnlyOverTlsAndTheBlueFlagStandsInForIt) {
+  fakes::ServicoDeConta seguro{fakes::ServicoDeConta::ComTls{}};
+  seguro.responder("GET", "/foto.png", fakes::RespostaDoServico{200, pngVermelho(), {{"Content-Type", "image/png"}}});
+  servico.responder("GET", "/foto.png", fakes::RespostaDoServico{200, pngVermelho(), {{"Content-Type", "image/png"}}});
+  auto antes = zerezi::transporte::clienteHttp();
+  zerezi::transporte::clienteHttp() = [&seguro] { return seguro.sessaoQueConfia(); };
+  meta->paginas = json::array({{{"page_id", "1"}, {"nome", "Segura"}, {"foto", seguro.endereco() + "/foto.png"}},
+                               {{"page_id", "2"}, {"nome", "Aberta"}, {"foto", servico.endereco() + "/foto.png"}}})
+                      .dump();
+  auto c = conectar();
+  GtkWidget* escolha = dialogo("meta-escolher-paginas");
+  ASSERT_NE(escolha, nullptr);
+  GtkWidget* segura = teste::achar(teste::achar(escolha, "meta-pagina-1"), "meta-pagina-foto");
+  GtkWidget* aberta = teste::achar(teste::achar(escolha, "meta-pagina-2"), "meta-pagina-foto");
+  ASSERT_TRUE(segura && aberta);
+  EXPECT_TRUE(teste::esperarAte([&] { return corDaFoto(segura) == 0xFF0000; })) << std::hex << corDaFoto(segura);
+  teste::girar(100ms);
+  EXPECT_TRUE(pedidosDe("GET", "/foto.png").empty()) << "no picture over plain http";
+  EXPECT_EQ(corDaFoto(aberta), 0x0866FFu);
+  clicar(escolha, "dialogo-botao-cancelar");
+  ASSERT_TRUE(teste::esperarAte([&] { return c->fim; }));
+  zerezi::transporte::clienteHttp() = antes;
 }
 
 TEST_F(ConectarMetaTest, EachWayAnAttemptEndsEarlyHasItsOwnNoticeOrNone) {
