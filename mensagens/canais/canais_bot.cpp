@@ -140,7 +140,7 @@ base::Tarefa<json> enviarAoServico(SessaoDeMensagens sessao, std::string chave, 
 }
 
 base::Tarefa<void> conectarCanal(std::shared_ptr<Cartao> c, CanalBot canal, GtkWidget* origem) {
-  const SessaoDeMensagens sessao = c->sessao;
+  const SessaoDeMensagens sessao = sessaoAgora();
   auto dc = std::make_shared<DialogoDeConexao>(DialogoDeConexao{nullptr, nullptr, nullptr, sessao});
   dc->dialogo = canais::novoDialogoSemTitulo(origem, "canal-bot-dialogo", rotuloDoCanalBot(canal), 460);
   dc->lugar = gtk_dialog_get_content_area(GTK_DIALOG(dc->dialogo));
@@ -160,6 +160,7 @@ base::Tarefa<void> conectarCanal(std::shared_ptr<Cartao> c, CanalBot canal, GtkW
                             formularioCanalBotEnviando(conexao->formulario);
                    }),
                    dc.get());
+  dc->seguirConta();
   const auto ouvinte = MensagensEstado::instance().adicionarOuvinte([dc] { dc->seguirConta(); });
   {
     dialogos::AguardaResposta resposta(d, std::nullopt);
