@@ -373,7 +373,7 @@ GtkWidget* formulario(const Dono& f) {
   GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
   gtk_container_set_border_width(GTK_CONTAINER(col), 16);
 
-  f->nome = campoDeLinha("modelo-nome", t("Nome do modelo"), 512, false);
+  f->nome = campoDeLinha("modelo-nome", t("Nome do modelo"), 0, false);
   GtkWidget* nome = comRotulo(t("Nome do modelo"), f->nome);
   f->dicaDoNome = fraco("");
   gtk_widget_set_name(f->dicaDoNome, "modelo-nome-dica");

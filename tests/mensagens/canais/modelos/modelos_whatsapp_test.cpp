@@ -421,6 +421,20 @@ TEST_F(ModelosNaTela, AddingAVariableInsertsTheNextNumberAtTheCursorAndExamplesF
   EXPECT_EQ(texto("modelo-previa-texto"), "…");
 }
 
+TEST_F(ModelosNaTela, TheBodyKeepsToItsLimitHoweverTheTextArrives) {
+  abrirFormulario();
+  escreverCorpo(std::string(1020, 'a'));
+  GtkTextIter fim;
+  gtk_text_buffer_get_end_iter(corpo(), &fim);
+  gtk_text_buffer_insert(corpo(), &fim, "ção e mais", -1); // a paste past the limit keeps what fits
+  EXPECT_EQ(gtk_text_buffer_get_char_count(corpo()), 1024);
+  EXPECT_TRUE(textoDoCorpo().ends_with("aação ")) << textoDoCorpo().substr(1015);
+  EXPECT_EQ(texto("modelo-texto-contador"), "1024/1024");
+  gtk_text_buffer_get_end_iter(corpo(), &fim);
+  gtk_text_buffer_insert(corpo(), &fim, "x", -1);
+  EXPECT_EQ(gtk_text_buffer_get_char_count(corpo()), 1024);
+}
+
 TEST_F(ModelosNaTela, TheLanguageStartsFromTheInterfaceLanguage) {
   abrirPagina();
   struct Caso {
