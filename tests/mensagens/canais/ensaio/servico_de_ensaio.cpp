@@ -24,6 +24,27 @@ int main() {
                                    {"conectado", true}}})
                      .dump();
   servico.atenderFilaDeMensagens();
+  // The channels: website chats, their report and keys, Meta, bots and templates.
+  const std::string site = "w0123456789abcdef";
+  servico.atenderChatsDoSite(json::array({json{{"id", site},
+                                               {"nome", "Loja Ana"},
+                                               {"dominios", json::array({"lojaana.com.br"})},
+                                               {"modo", "automatico"},
+                                               {"codigo", "<script src=\"https://chat.exemplo.com/w.js\" data-id=\"" +
+                                                              site + "\" async></script>"},
+                                               {"previa_url", "https://chat.exemplo.com/previa/" + site}}})
+                                 .dump());
+  auto& relatorio = servico.atenderSiteNoRelatorio(site);
+  relatorio.csv = "dia,conversas,leads\n2026-12-30,12,3\n2026-12-31,9,2\n";
+  servico.atenderCredenciaisDoSite(site);
+  servico.atenderBots();
+  auto& meta = servico.atenderMeta();
+  meta.paginas = json::array({json{{"id", "pg1"}, {"nome", "Loja Ana"}, {"canal", "messenger"}},
+                              json{{"id", "ig1"}, {"nome", "@lojaana"}, {"canal", "instagram"}}})
+                     .dump();
+  // The Meta routes answer the inbox's accounts themselves, so connected pages show.
+  meta.contasDaCaixa = caixa.contas;
+  servico.modelosDoWhatsapp("wa:5511999990000", "[]");
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
