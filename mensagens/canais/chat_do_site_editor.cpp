@@ -134,13 +134,9 @@ GtkWidget* construirPagina(const Pagina& p) {
     GtkWidget* apagarBotao = gtk::botaoDeIcone("user-trash-symbolic", "chat-site-apagar", t("Apagar"));
     estiloLocal(apagarBotao, "color: @error_color;");
     PaginaDoEditor* pp = p.get();
-    gtk::aoClicar(apagarBotao, [pp] {
-      if (auto* dono = static_cast<Pagina*>(g_object_get_data(G_OBJECT(pp->e.raiz), "chat-site-editor")))
-        apagar(*dono);
-    });
+    gtk::aoClicar(apagarBotao, [pp] { apagar(pp->shared_from_this()); });
     p->e.aoAtualizar(apagarBotao, [pp, apagarBotao] { gtk_widget_set_sensitive(apagarBotao, !pp->e.salvando); });
     gtk_box_pack_end(GTK_BOX(barra), apagarBotao, FALSE, FALSE, 0);
-    p->apagar = apagarBotao;
   }
   gtk_box_pack_start(GTK_BOX(raiz), barra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);

@@ -245,10 +245,7 @@ GtkWidget* linhaDoLogo(PaginaDoEditor* p) {
   };
   pintar();
   p->e.aoAtualizar(trocar, pintar);
-  gtk::aoClicar(trocar, [p] {
-    if (auto* dono = static_cast<Pagina*>(g_object_get_data(G_OBJECT(p->e.raiz), "chat-site-editor")))
-      escolherLogo(*dono);
-  });
+  gtk::aoClicar(trocar, [p] { escolherLogo(p->shared_from_this()); });
   gtk_box_pack_start(GTK_BOX(linha), trocar, FALSE, FALSE, 0);
 
   GtkWidget* tirar = gtk_button_new_with_label(t("Tirar"));
@@ -350,9 +347,7 @@ GtkWidget* botaoSalvar(PaginaDoEditor* p) {
   };
   pintar();
   p->e.aoAtualizar(b, pintar);
-  gtk::aoClicar(b, [p] {
-    if (auto* dono = static_cast<Pagina*>(g_object_get_data(G_OBJECT(p->e.raiz), "chat-site-editor"))) salvar(*dono);
-  });
+  gtk::aoClicar(b, [p] { salvar(p->shared_from_this()); });
   return b;
 }
 

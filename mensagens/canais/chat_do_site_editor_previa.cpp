@@ -101,7 +101,6 @@ GtkWidget* previaAoVivo(const Pagina& dono) {
     if (!p->previa || GPOINTER_TO_INT(g_object_get_data(G_OBJECT(p->previa), "chat-site-celular")) != quer)
       porPrevia(*p, lugar);
   });
-  p->lugarDaPrevia = lugar;
   gtk_box_pack_start(GTK_BOX(lista), lugar, FALSE, FALSE, 0);
 
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);

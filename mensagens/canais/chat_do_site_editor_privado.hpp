@@ -23,7 +23,7 @@ typedef struct _GtkTextBuffer GtkTextBuffer;
 
 namespace zerezi::chat_do_site {
 
-struct PaginaDoEditor {
+struct PaginaDoEditor : std::enable_shared_from_this<PaginaDoEditor> {
   explicit PaginaDoEditor(std::optional<nlohmann::json> registro);
   ~PaginaDoEditor();
   PaginaDoEditor(const PaginaDoEditor&) = delete;
@@ -74,10 +74,8 @@ struct PaginaDoEditor {
   GtkWidget* corpo = nullptr;
   GtkWidget* formulario = nullptr;
   GtkWidget* painelDaPrevia = nullptr;
-  GtkWidget* lugarDaPrevia = nullptr;
   GtkWidget* previa = nullptr;
   GtkWidget* secaoDaAparencia = nullptr;
-  GtkWidget* apagar = nullptr;
   std::optional<bool> largo; // the layout in force; none before the first
   base::Ouvivel::Id ouvinteDoAtendente = 0;
 
