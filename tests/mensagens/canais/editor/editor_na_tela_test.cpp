@@ -40,10 +40,10 @@ base::Tarefa<void> correr(std::shared_ptr<Corrida> c, base::Tarefa<std::optional
   c->fim = true;
 }
 
-// A square PNG of `lado` pixels, as the logo picker hands over.
-std::string pngQuadrado(int lado) {
+// A square PNG of `lado` pixels in one colour (0xRRGGBBAA), as the logo picker hands over.
+std::string pngQuadrado(int lado, guint32 cor = 0x3366ccff) {
   GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, lado, lado);
-  gdk_pixbuf_fill(p, 0x3366ccff);
+  gdk_pixbuf_fill(p, cor);
   gchar* dados = nullptr;
   gsize n = 0;
   gdk_pixbuf_save_to_buffer(p, &dados, &n, "png", nullptr, nullptr);
@@ -66,17 +66,7 @@ std::uint32_t corNoMeioDoAvatar(GtkWidget* avatar) {
   return r;
 }
 
-std::string pngVermelho() {
-  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 32);
-  gdk_pixbuf_fill(p, 0xff0000ff);
-  gchar* dados = nullptr;
-  gsize n = 0;
-  gdk_pixbuf_save_to_buffer(p, &dados, &n, "png", nullptr, nullptr);
-  std::string r(dados, n);
-  g_free(dados);
-  g_object_unref(p);
-  return r;
-}
+std::string pngVermelho() { return pngQuadrado(32, 0xff0000ff); }
 
 class EditorNaTela : public teste::ComServico {
 protected:
