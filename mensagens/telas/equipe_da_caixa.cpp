@@ -29,6 +29,7 @@
 #include "ui/menus/menu_com_secoes.hpp"
 #include "ui/pecas/selo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/widget_vivo.hpp"
 #include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
@@ -718,8 +719,15 @@ base::Tarefa<void> conectarMeta(std::shared_ptr<Contas> c) {
 
 base::Tarefa<void> chatDoSite(std::shared_ptr<Contas> c) {
   if (!c->sessao.sessaoAtual()) co_return;
+  // The sheet is a window of its own over the main one: the page opens in the
+  // main window, so the sheet steps aside until the page is closed.
+  GtkWidget* topo = gtk_widget_get_toplevel(c->raiz);
+  const bool emPainel = GTK_IS_WINDOW(topo) && g_strcmp0(gtk_widget_get_name(topo), "mensagens-contas-painel") == 0;
+  auto painel = std::make_shared<gtk::WidgetVivo>(emPainel ? topo : nullptr);
+  if (emPainel) gtk_widget_hide(topo);
   auto pagina = abrirChatsDoSite(c->raiz);
   co_await std::move(pagina);
+  if (GtkWidget* p = painel->widget()) gtk_window_present(GTK_WINDOW(p));
   if (!c->sessao.sessaoAtual()) co_return;
   auto recarga = recarregarEConstruir(c);
   co_await std::move(recarga);

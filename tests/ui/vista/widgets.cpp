@@ -291,4 +291,16 @@ void fotografar(GtkWidget* janela, const char* variavel, const std::string& arqu
   g_object_unref(foto);
 }
 
+std::string pngDeUmaCor(int largura, int altura, guint32 cor, bool alfa) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alfa, 8, largura, altura);
+  gdk_pixbuf_fill(p, cor);
+  gchar* dados = nullptr;
+  gsize n = 0;
+  const bool salvou = gdk_pixbuf_save_to_buffer(p, &dados, &n, "png", nullptr, nullptr);
+  std::string r = salvou ? std::string(dados, n) : std::string();
+  g_free(dados);
+  g_object_unref(p);
+  return r;
+}
+
 } // namespace teste

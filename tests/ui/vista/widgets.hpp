@@ -62,6 +62,10 @@ GtkWidget* menuAbertoPor(GtkWidget* ancora, const std::function<void()>& gesto, 
 // variable `variavel` names, once drawn; nothing when it is unset.
 void fotografar(GtkWidget* janela, const char* variavel, const std::string& arquivo);
 
+// A PNG of `largura` x `altura` pixels in one colour (0xRRGGBBAA), as a
+// picture a person picks or a service sends; with an alpha channel when asked.
+std::string pngDeUmaCor(int largura, int altura, guint32 cor, bool alfa = false);
+
 class AplicativoDeTeste final : public motor::Aplicativo {
 public:
   AplicativoDeTeste();

@@ -404,16 +404,11 @@ TEST_F(Previa, TheSidePanelSpansTheHeightWithSquareCorners) {
 }
 
 TEST_F(Previa, TheLogoIsDrawnInTheHeaderFromItsBytes) {
-  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 256, 256);
-  gdk_pixbuf_fill(p, 0xD97706FF);
-  gchar* dados = nullptr;
-  gsize tamanho = 0;
-  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(p, &dados, &tamanho, "png", nullptr, nullptr));
-  g_object_unref(p);
+  const std::string png = teste::pngDeUmaCor(256, 256, 0xD97706FF);
+  ASSERT_FALSE(png.empty());
   auto e = entradas();
   e.abertaNoInicio = true;
-  e.logoPng = std::make_shared<const std::string>(dados, tamanho);
-  g_free(dados);
+  e.logoPng = std::make_shared<const std::string>(png);
   abrir(e);
   // The window's left edge is 120; the 24 circle sits 12 in, centred on the 56 band from 16.
   EXPECT_EQ(cor(144, 44), "#D97706");

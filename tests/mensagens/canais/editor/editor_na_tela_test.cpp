@@ -41,17 +41,7 @@ base::Tarefa<void> correr(std::shared_ptr<Corrida> c, base::Tarefa<std::optional
 }
 
 // A square PNG of `lado` pixels in one colour (0xRRGGBBAA), as the logo picker hands over.
-std::string pngQuadrado(int lado, guint32 cor = 0x3366ccff) {
-  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, lado, lado);
-  gdk_pixbuf_fill(p, cor);
-  gchar* dados = nullptr;
-  gsize n = 0;
-  gdk_pixbuf_save_to_buffer(p, &dados, &n, "png", nullptr, nullptr);
-  std::string r(dados, n);
-  g_free(dados);
-  g_object_unref(p);
-  return r;
-}
+std::string pngQuadrado(int lado, guint32 cor = 0x3366ccff) { return teste::pngDeUmaCor(lado, lado, cor); }
 
 // The colour at the avatar's centre, as 0xRRGGBB.
 std::uint32_t corNoMeioDoAvatar(GtkWidget* avatar) {

@@ -18,17 +18,7 @@ namespace {
 
 constexpr const char* kEstado = "/zu/mensagens/meta/estado";
 
-std::string pngVermelho() {
-  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
-  gdk_pixbuf_fill(p, 0xFF0000FF);
-  gchar* bytes = nullptr;
-  gsize n = 0;
-  gdk_pixbuf_save_to_buffer(p, &bytes, &n, "png", nullptr, nullptr);
-  std::string r(bytes, n);
-  g_free(bytes);
-  g_object_unref(p);
-  return r;
-}
+std::string pngVermelho() { return teste::pngDeUmaCor(8, 8, 0xFF0000FF); }
 
 // The colour the round picture draws near its lower right edge, away from the flag.
 std::uint32_t corDaFoto(GtkWidget* foto) {
