@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/cancelamento.hpp"
 #include "base/sinal.hpp"
@@ -52,8 +51,8 @@ struct PaginaDosChats {
   // Only the newest load changes the page.
   int geracao = 0;
   bool editando = false;
+  AppState* estado = nullptr; // none: the process's
   std::shared_ptr<base::Sinal> fechou = std::make_shared<base::Sinal>();
-  base::Ouvivel::Id ouvinteDoApp = 0;
   base::Ouvivel::Id ouvinteDaCaixa = 0;
 };
 using Pagina = std::shared_ptr<PaginaDosChats>;
@@ -160,10 +159,11 @@ base::Tarefa<void> conectarCanal(Pagina p, std::string canal) {
     Navegador* n = navegadorDe(p->raiz);
     if (!n) co_return;
     auto voltou = std::make_shared<base::Sinal>();
-    auto hub = [] {
+    AppState* estado = p->estado;
+    auto hub = [estado] {
       OpcoesHabilidadesPage o;
       o.abaInicial = 1;
-      return HabilidadesPage(AppState::instance(), std::move(o));
+      return HabilidadesPage(estado ? *estado : AppState::instance(), std::move(o));
     };
     abrirTela("conexoes-canais", hub, *n, std::nullopt, [voltou] { voltou->disparar(); });
     auto espera = voltou->esperar();
@@ -250,9 +250,10 @@ GtkWidget* lista(const Pagina& p) {
 
 } // namespace chat_do_site_detalhe
 
-GtkWidget* ChatsDoSitePage() {
+GtkWidget* ChatsDoSitePage(AppState* estado) {
   using namespace chat_do_site_detalhe;
   auto p = std::make_shared<PaginaDosChats>();
+  p->estado = estado;
   GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(raiz, kChave);
   p->raiz = raiz;
@@ -280,18 +281,16 @@ GtkWidget* ChatsDoSitePage() {
                    }),
                    nullptr);
 
+  // The inbox state tells of every switch of the signed-in account.
   PaginaFraca fraca = p;
-  auto seguir = [fraca] {
+  p->ouvinteDaCaixa = MensagensEstado::instance().adicionarOuvinte([fraca] {
     if (auto p = fraca.lock()) seguirASessao(*p);
-  };
-  p->ouvinteDoApp = nucleo(AppState::instance()).adicionarOuvinte(seguir);
-  p->ouvinteDaCaixa = MensagensEstado::instance().adicionarOuvinte(seguir);
+  });
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
                      auto* dono = static_cast<Pagina*>(g_object_get_data(G_OBJECT(w), kChave));
                      if (!dono || !(*dono)->aberta) return;
                      PaginaDosChats& p = **dono;
                      p.aberta = false;
-                     nucleo(AppState::instance()).removerOuvinte(std::exchange(p.ouvinteDoApp, 0));
                      MensagensEstado::instance().removerOuvinte(std::exchange(p.ouvinteDaCaixa, 0));
                      p.fechou->disparar();
                    }),
@@ -302,11 +301,11 @@ GtkWidget* ChatsDoSitePage() {
   return raiz;
 }
 
-base::Tarefa<void> abrirChatsDoSite(GtkWidget* contexto) {
+base::Tarefa<void> abrirChatsDoSite(GtkWidget* contexto, AppState* estado) {
   using namespace chat_do_site_detalhe;
   Navegador* n = contexto ? navegadorDe(contexto) : Navegador::raiz();
   if (!n) co_return;
-  GtkWidget* pagina = ChatsDoSitePage();
+  GtkWidget* pagina = ChatsDoSitePage(estado);
   const std::shared_ptr<base::Sinal> fechou = (*static_cast<Pagina*>(g_object_get_data(G_OBJECT(pagina), kChave)))->fechou;
   n->empilhar(pagina);
   auto espera = fechou->esperar();

@@ -10,11 +10,15 @@ namespace zerezi {
 // The hub's tile; a tap opens the list page.
 GtkWidget* ChatDoSiteCartao();
 
+class AppState;
+
 // The list page, loading the chats as it is made; pushed by the caller.
-GtkWidget* ChatsDoSitePage();
+// `estado` is the application state the connections hub opens over; none:
+// the process's.
+GtkWidget* ChatsDoSitePage(AppState* estado = nullptr);
 
 // Pushes the list page on the navigator of `contexto` (the root one without
 // it) and completes once the page is closed.
-base::Tarefa<void> abrirChatsDoSite(GtkWidget* contexto);
+base::Tarefa<void> abrirChatsDoSite(GtkWidget* contexto, AppState* estado = nullptr);
 
 } // namespace zerezi

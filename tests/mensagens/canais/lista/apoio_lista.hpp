@@ -45,7 +45,7 @@ protected:
 
   // The page on screen, its first load over; the flow ends when it closes.
   std::shared_ptr<Corrida<bool>> abrir() {
-    auto c = dispararFluxo(zerezi::abrirChatsDoSite(pagina));
+    auto c = dispararFluxo(zerezi::abrirChatsDoSite(pagina, estado.get()));
     EXPECT_TRUE(esperarCarga());
     return c;
   }

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "mensagens/canais/chat_do_site.hpp"
 #include "mensagens/canais/chat_do_site_servico.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
@@ -311,7 +313,7 @@ TEST_F(ListaDeChatsTest, AnotherAccountTakesTheChatsOffUntilThePageLoadsAgain) {
 }
 
 TEST_F(ListaDeChatsTest, AccountsAndTeamOpenThePageAndReloadTheInboxWhenItCloses) {
-  GtkWidget* contas = zerezi::ContasEEquipe();
+  GtkWidget* contas = zerezi::ContasEEquipe(&zerezi::nucleo(*estado));
   gtk_box_pack_start(GTK_BOX(pagina), contas, TRUE, TRUE, 0);
   gtk_widget_show_all(pagina);
   GtkWidget* botao = nullptr;
@@ -340,14 +342,9 @@ TEST_F(ListaDeChatsTest, AnIdThatIsADotSegmentIsNeverSent) {
 
 TEST_F(ListaDeChatsTest, TheFakeKeepsTheLogoForAnImageReaderToCheck) {
   const std::string id = "w0123456789abcdef";
-  GdkPixbuf* imagem = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 300, 200);
-  gdk_pixbuf_fill(imagem, 0x4F46E5FF);
-  gchar* png = nullptr;
-  gsize tamanho = 0;
-  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(imagem, &png, &tamanho, "png", nullptr, nullptr));
-  g_object_unref(imagem);
-  auto trocar = dispararFluxo(zerezi::ChatsDoSite::trocarLogo(id, std::string(png, tamanho)));
-  g_free(png);
+  const std::string png = teste::pngDeUmaCor(300, 200, 0x4F46E5FF, true);
+  ASSERT_FALSE(png.empty());
+  auto trocar = dispararFluxo(zerezi::ChatsDoSite::trocarLogo(id, png));
   ASSERT_TRUE(esperarAte([&] { return trocar->fim; }));
   const auto lida = servico.lerLogoDoChatDoSite(id);
   ASSERT_TRUE(lida.has_value()) << "python3-pil reads it";
