@@ -10,6 +10,7 @@
 
 #include "base/texto.hpp"
 #include "mensagens/canais/aparencia_chat_site_regras.hpp"
+#include "mensagens/canais/chat_do_site_campos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -97,13 +98,7 @@ void nomear(GtkWidget* w, const std::string& chave, const std::string& rotulo) {
   atk_object_set_name(gtk_widget_get_accessible(w), rotulo.c_str());
 }
 
-GtkWidget* rotuloDoCampo(const std::string& texto) {
-  GtkWidget* r = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(r), "dim-label");
-  return r;
-}
+using chat_do_site::rotuloDoCampo;
 
 // A labelled column: the caption, then the control.
 GtkWidget* rotulado(const std::string& rotulo, GtkWidget* controle) {

@@ -24,6 +24,8 @@ void nomear(GtkWidget* w, const std::string& chave, const std::string& rotulo) {
   if (!rotulo.empty()) atk_object_set_name(gtk_widget_get_accessible(w), rotulo.c_str());
 }
 
+} // namespace chat_do_site_campos_detalhe
+
 GtkWidget* rotuloDoCampo(const std::string& texto) {
   GtkWidget* r = gtk_label_new(texto.c_str());
   gtk_label_set_xalign(GTK_LABEL(r), 0);
@@ -31,8 +33,6 @@ GtkWidget* rotuloDoCampo(const std::string& texto) {
   gtk_style_context_add_class(gtk_widget_get_style_context(r), "dim-label");
   return r;
 }
-
-} // namespace chat_do_site_campos_detalhe
 
 struct EditorDoChatSite::Refrescos {
   std::vector<std::shared_ptr<chat_do_site_campos_detalhe::Refresco>> lista;

@@ -62,6 +62,9 @@ private:
   std::shared_ptr<Refrescos> r_;
 };
 
+// A field's caption over its control: muted, wrapping, left aligned.
+GtkWidget* rotuloDoCampo(const std::string& texto);
+
 // A section heading, already translated, in bold with space around it.
 GtkWidget* secao(const std::string& traduzido);
 
