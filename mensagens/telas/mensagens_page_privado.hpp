@@ -1,8 +1,8 @@
 #pragma once
 // What the Messages page's files share: the page's state and the steps one
 // file calls in another.
-#include "mensagens/telas/mensagens_page.hpp"
 #include <gtk/gtk.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,7 +10,9 @@
 #include <set>
 #include <utility>
 #include <vector>
+
 #include <nlohmann/json.hpp>
+
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
@@ -27,9 +29,10 @@
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
-#include "mensagens/telas/filtro_mensagens.hpp"
 #include "mensagens/telas/equipe_da_caixa.hpp"
+#include "mensagens/telas/filtro_mensagens.hpp"
 #include "mensagens/telas/linha_da_caixa.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
 #include "mensagens/telas/menu_conversa_cliente.hpp"
 #include "mensagens/telas/nova_conversa_dialogo.hpp"
 #include "textos/idioma.hpp"
@@ -43,16 +46,17 @@ namespace zerezi::mensagens_page_detalhe {
 
 using nlohmann::json;
 
-
-// Rows are made a page at a time: a list of thousands shows its first rows at once.
+// Rows are made a page at a time: a list of thousands shows its first rows at
+// once.
 constexpr int kLinhasPorVez = 40;
 constexpr int kLarguraLadoALado = 860;
 constexpr int kLarguraCompacta = 600;
 
 struct Pagina {
   std::shared_ptr<bool> viva = std::make_shared<bool>(true);
-  AppState* estado = nullptr;
-  OpcoesMensagensPage pedida; // the conversation asked for at opening, until it is shown
+  AppState *estado = nullptr;
+  OpcoesMensagensPage
+      pedida; // the conversation asked for at opening, until it is shown
   std::optional<std::string> acao; // for the view of the conversation asked for
   std::string salaPedida;          // a team room asked for at opening
 
@@ -88,41 +92,41 @@ struct Pagina {
   std::uint64_t ouvinteDaEquipe = 0;
   std::uint64_t ouvinteDaCaixa = 0;
 
-  GtkWidget* raiz = nullptr;
-  GtkWidget* novaConversa = nullptr;
-  GtkWidget* contas = nullptr;
-  GtkWidget* modelos = nullptr;
-  GtkWidget* mais = nullptr;
-  GtkWidget* corpo = nullptr;
-  GtkWidget* coluna = nullptr;
-  GtkWidget* divisor = nullptr;
-  GtkWidget* busca = nullptr;
-  GtkWidget* lugarDoFiltro = nullptr;
-  GtkWidget* faixa = nullptr;
-  GtkWidget* faixaTexto = nullptr;
-  GtkWidget* faixaIcone = nullptr;
-  GtkWidget* carregando = nullptr;
-  GtkWidget* rolagem = nullptr;
-  GtkWidget* lista_ = nullptr;
-  GtkWidget* vazia = nullptr;
-  GtkWidget* vaziaTitulo = nullptr;
-  GtkWidget* vaziaTexto = nullptr;
-  GtkWidget* painel = nullptr;
-  GtkWidget* encerrada = nullptr;
+  GtkWidget *raiz = nullptr;
+  GtkWidget *novaConversa = nullptr;
+  GtkWidget *contas = nullptr;
+  GtkWidget *modelos = nullptr;
+  GtkWidget *mais = nullptr;
+  GtkWidget *corpo = nullptr;
+  GtkWidget *coluna = nullptr;
+  GtkWidget *divisor = nullptr;
+  GtkWidget *busca = nullptr;
+  GtkWidget *lugarDoFiltro = nullptr;
+  GtkWidget *faixa = nullptr;
+  GtkWidget *faixaTexto = nullptr;
+  GtkWidget *faixaIcone = nullptr;
+  GtkWidget *carregando = nullptr;
+  GtkWidget *rolagem = nullptr;
+  GtkWidget *lista_ = nullptr;
+  GtkWidget *vazia = nullptr;
+  GtkWidget *vaziaTitulo = nullptr;
+  GtkWidget *vaziaTexto = nullptr;
+  GtkWidget *painel = nullptr;
+  GtkWidget *encerrada = nullptr;
 };
 
 // The page's own steps (mensagens_page.cpp).
-void mostrarPainel(Pagina& p, bool forcar = false);
-void marcarSelecao(Pagina& p);
-void abrir(Pagina& p, const std::string& conta, const std::string& conversa);
-void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala);
-void agendarRepintura(Pagina& p);
-void refazerFiltro(Pagina& p);
-std::string textoDaBusca(const Pagina& p);
+void mostrarPainel(Pagina &p, bool forcar = false);
+void marcarSelecao(Pagina &p);
+void abrir(Pagina &p, const std::string &conta, const std::string &conversa);
+void abrirEquipe(Pagina &p, const ConversaDaCaixa &sala);
+void agendarRepintura(Pagina &p);
+void refazerFiltro(Pagina &p);
+std::string textoDaBusca(const Pagina &p);
 
 // The list: its rows, made a page at a time, and the banner over it
 // (mensagens_page_lista.cpp).
-void repintar(Pagina& p);
-void mostrarMais(Pagina& p);
+void repintar(Pagina &p);
+void mostrarMais(Pagina &p);
 
 } // namespace zerezi::mensagens_page_detalhe
