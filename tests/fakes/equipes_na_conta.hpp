@@ -1,0 +1,139 @@
+#pragma once
+// The team service on the fake account service: a stateful model of the
+// routes under /zu/equipe (access, teams, members, invitations, settings,
+// tasks, memory, log, usage and the rooms' creation), answering each account
+// by its bearer key with its own view, its rights and the service's refusals.
+//
+// Refusals carry {"error": {"type", "message"}}: 401 "nao_autorizado" for a
+// request without a known key; 403 "sem_permissao" ("Só o dono ou um admin
+// pode fazer isso." for what admins may do, "Só o dono da equipe pode fazer
+// isso." for what only the owner may); 404 for an unknown team (also one the
+// person is not in), member, invitation, task, memory item or room; 400
+// "pedido_invalido" for a body the route cannot take; 409 "conflito" for a
+// state that forbids the change (the owner leaving a team that has others,
+// inviting someone already in it, a link used up). Ids of teams and rooms are
+// 32 lowercase hex digits. Every request stays in ServicoDeConta::pedidos().
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/fakes/servico_de_conta.hpp"
+
+namespace fakes {
+
+class EquipesNaConta {
+public:
+  // Serves /zu/equipe from now on (exact routes a test registers still win).
+  explicit EquipesNaConta(ServicoDeConta& servico);
+  ~EquipesNaConta();
+  EquipesNaConta(const EquipesNaConta&) = delete;
+  EquipesNaConta& operator=(const EquipesNaConta&) = delete;
+
+  // ---- people ----
+  // A person who signs in with the bearer key `chave`; `foto` is the path of
+  // her photo under the service base ("" for none).
+  void conta(const std::string& chave, const std::string& userId, const std::string& nome, const std::string& email,
+             const std::string& foto = {});
+  // A person with no key here (a member the test never signs in as).
+  void pessoa(const std::string& userId, const std::string& nome, const std::string& email,
+              const std::string& foto = {});
+  // Her photo's bytes, served to any known key at "/zu/equipe/pessoa/<id>/foto",
+  // which becomes her `foto`.
+  void fotoDaPessoa(const std::string& userId, std::string bytes);
+  // What GET /acesso answers as `visivel` (true at start).
+  void visivel(bool visivel);
+
+  // ---- teams ----
+  // A new team owned by `dono` (a person already known); `campos` lays
+  // settings over the defaults (descricao, cor, permissoes, equipe_paga,
+  // teto_membro_tokens, ponte_user_id). Answers its id. Logs "criou".
+  std::string criarEquipe(const std::string& dono, const std::string& nome,
+                          nlohmann::json campos = nlohmann::json::object());
+  // Puts a known person in the team with the role ("dono", "admin" or
+  // "membro"); `campos` sets member fields (online, visto_em, ultimo_uso,
+  // entrou_em; by default offline, never seen, joined now). Not logged.
+  void membro(const std::string& equipe, const std::string& userId, const std::string& papel = "membro",
+              nlohmann::json campos = nlohmann::json::object());
+  // The team's stored record: nome, descricao, foto, cor, permissoes,
+  // equipe_paga, teto_membro_tokens, ponte_user_id and "membros" (objects
+  // {user_id, papel, online, visto_em, ultimo_uso, entrou_em}); a test may
+  // change it. Throws std::out_of_range for a team that does not exist.
+  nlohmann::json& equipe(const std::string& id);
+  bool existe(const std::string& id) const;
+  // Ids of the existing teams, in the order they were made.
+  std::vector<std::string> equipes() const;
+  // The detail GET /<id> answers `userId`: the record with each member's
+  // nome, email and foto, her `papel`, `bloqueados`, `silenciada` and
+  // `silenciada_ate`.
+  nlohmann::json detalhe(const std::string& equipe, const std::string& userId) const;
+  // The person's member object, or null when she is not in the team.
+  const nlohmann::json* membroDa(const std::string& equipe, const std::string& userId) const;
+  // The `nao_lidas` GET /acesso gives the person for that team (0 at start).
+  void naoLidas(const std::string& equipe, const std::string& userId, std::int64_t quantas);
+  // Whom the person blocked (POST /bloqueio), in order.
+  std::vector<std::string> bloqueados(const std::string& userId) const;
+  // The end of the person's silence of the team: 0 not silenced, -1 without end.
+  std::int64_t silenciadaAte(const std::string& equipe, const std::string& userId) const;
+
+  // ---- the team logo ----
+  // The PNG bytes the last PATCH {"foto": {base64, tipo}} or create request
+  // carried (served at the team's `foto`, "/zu/equipe/<id>/logo?v=<n>"), and
+  // how python3-pil reads them.
+  std::optional<std::string> logo(const std::string& equipe) const;
+  std::optional<ServicoDeConta::ImagemLida> lerLogo(const std::string& equipe) const;
+
+  // ---- invitations ----
+  // An e-mail invitation made by `por` (its record, with id and token); the
+  // person of that address sees it in GET /acesso `convites`.
+  nlohmann::json convidar(const std::string& equipe, const std::string& por, const std::string& email,
+                          const std::string& papel = "membro");
+  // A link invitation ({..., tipo "link", token, link "https://convite.invalid/<token>"}).
+  nlohmann::json criarLink(const std::string& equipe, const std::string& por, int horas = 72, int maxUsos = 0,
+                           const std::string& papel = "membro");
+  // The team's pending invitations as GET /<id>/convites lists them
+  // ({id, tipo, email, papel, usos, max_usos, expira_em, enviado_em,
+  // convidado_por, link, token}); a test may change them (expira_em...).
+  nlohmann::json& convites(const std::string& equipe);
+
+  // ---- tasks, memory, log and usage ----
+  // {id, titulo, estado, responsavel_id, responsavel_nome, criado_por}, in the order made.
+  nlohmann::json& tarefas(const std::string& equipe);
+  // {id, pergunta, resposta, criado_por}, in the order made.
+  nlohmann::json& memoria(const std::string& equipe);
+  // Whether the person may teach and delete memory (by default the owner and admins).
+  void podeEditarMemoria(const std::string& equipe, const std::string& userId, bool pode);
+  // {acao, ator, alvo, detalhe, quando}, newest first, as GET /<id>/registro answers it.
+  nlohmann::json& registro(const std::string& equipe);
+  // What GET /<id>/uso answers (by default {por_pessoa: [], por_sala: [], por_dia: []}).
+  void uso(const std::string& equipe, nlohmann::json relatorio);
+
+  // ---- rooms ----
+  // The rooms POST /<id>/salas made: {id, tipo, nome, equipe_id, membros,
+  // com, titulo, criada_por}; GET /sala/<id> answers {sala: {id, tipo, nome,
+  // equipe_id}, mensagens: []} to members of the team.
+  nlohmann::json& salas(const std::string& equipe);
+  const nlohmann::json* sala(const std::string& id) const;
+
+  // ---- failures and the clock ----
+  // The next `vezes` requests of `metodo` on `caminho` (the path as the app
+  // hands it to EquipeApi::pedir, "/acesso"; empty: any) answer `status`
+  // with `corpo` and change nothing.
+  void falhar(const std::string& metodo, const std::string& caminho, unsigned status, const std::string& corpo,
+              int vezes = 1);
+  // The service's time in seconds since the epoch (0: the real clock), for
+  // expiries, silences and the log.
+  void relogio(std::int64_t segundos);
+  std::int64_t agora() const;
+
+  struct Estado;
+
+private:
+  ServicoDeConta& servico_;
+  std::shared_ptr<Estado> e_;
+};
+
+} // namespace fakes
