@@ -2,39 +2,372 @@
 
 #include <gtk/gtk.h>
 
+#include <ctime>
+#include <exception>
+
+#include "equipe/equipe_api.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "textos/idioma.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/menus/menu_com_secoes.hpp"
+#include "ui/pecas/miolo.hpp"
+#include "ui/pecas/selo.hpp"
+#include "ui/pecas/superficies.hpp"
+
 namespace zerezi {
 
-// Placeholders until the shared pieces are completed.
-struct DetalheDaEquipe::Vida {};
-void avisarEquipe(GtkWidget *, const std::string &) {}
-DetalheDaEquipe::DetalheDaEquipe(GtkWidget *, std::string equipeId,
+namespace pecas_da_equipe_detalhe {
+
+// The tab as the coroutines see it: the widget while it lives, cleared on
+// destroy, so a late answer never touches a freed widget.
+struct VidaDaAba {
+  GtkWidget *aba = nullptr;
+  bool viva = false;
+};
+
+std::string doisDigitos(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
+}
+
+std::tm horaLocal(std::int64_t quando) {
+  std::tm tm{};
+  const std::time_t t = static_cast<std::time_t>(quando);
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+} // namespace pecas_da_equipe_detalhe
+
+using namespace pecas_da_equipe_detalhe;
+
+void avisarEquipe(GtkWidget *contexto, const std::string &texto) {
+  if (!contexto || texto.empty() || gtk_widget_in_destruction(contexto))
+    return;
+  GtkWidget *janela = gtk_widget_get_toplevel(contexto);
+  if (!janela || !gtk_widget_is_toplevel(janela)) return;
+  avisarNoTopo(contexto, AvisoNoTopo{.texto = texto});
+}
+
+struct DetalheDaEquipe::Vida : VidaDaAba {};
+
+DetalheDaEquipe::DetalheDaEquipe(GtkWidget *aba, std::string equipeId,
                                  std::function<void()> aoMudar)
-    : equipeId_(std::move(equipeId)), aoMudar_(std::move(aoMudar)) {}
+    : vida_(std::make_shared<Vida>()), equipeId_(std::move(equipeId)),
+      aoMudar_(std::move(aoMudar)) {
+  if (!aba) return;
+  vida_->aba = aba;
+  vida_->viva = true;
+  g_signal_connect_data(
+      aba, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer d) {
+        auto &v = **static_cast<std::shared_ptr<Vida> *>(d);
+        v.viva = false;
+        v.aba = nullptr;
+      }),
+      new std::shared_ptr<Vida>(vida_),
+      +[](gpointer d, GClosure *) {
+        delete static_cast<std::shared_ptr<Vida> *>(d);
+      },
+      GConnectFlags(0));
+}
+
 DetalheDaEquipe::~DetalheDaEquipe() = default;
-std::string DetalheDaEquipe::papel() const { return {}; }
-bool DetalheDaEquipe::dono() const { return false; }
-bool DetalheDaEquipe::admin() const { return false; }
-std::vector<nlohmann::json> DetalheDaEquipe::membros() const { return {}; }
-GtkWidget *DetalheDaEquipe::aba() const { return nullptr; }
-base::Tarefa<void> DetalheDaEquipe::carregarDetalhe() { co_return; }
-base::Tarefa<bool> DetalheDaEquipe::fazer(std::string, std::string,
-                                          nlohmann::json, std::string) {
-  co_return false;
+
+std::string DetalheDaEquipe::papel() const {
+  if (!detalhe_ || !detalhe_->is_object()) return {};
+  auto it = detalhe_->find("papel");
+  if (it == detalhe_->end() || !it->is_string()) return {};
+  return it->get<std::string>();
 }
-void DetalheDaEquipe::definirDetalhe(nlohmann::json d) {
-  detalhe_ = std::move(d);
+
+bool DetalheDaEquipe::dono() const { return papel() == "dono"; }
+
+bool DetalheDaEquipe::admin() const {
+  const auto p = papel();
+  return p == "dono" || p == "admin";
 }
-std::string rotuloDoPapelDaEquipe(std::string_view) { return {}; }
-GtkWidget *EtiquetaDoPapel(std::string_view, bool) { return gtk_label_new(""); }
-std::string textoDeHaQuanto(std::int64_t, std::int64_t) { return {}; }
-std::string dataCurta(std::int64_t) { return {}; }
-GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &,
-                          std::function<base::Tarefa<void>()>) {
-  return gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+
+std::vector<nlohmann::json> DetalheDaEquipe::membros() const {
+  std::vector<nlohmann::json> r;
+  if (!detalhe_ || !detalhe_->is_object()) return r;
+  auto it = detalhe_->find("membros");
+  if (it == detalhe_->end() || !it->is_array()) return r;
+  for (const auto &m : *it)
+    if (m.is_object()) r.push_back(m);
+  return r;
 }
-GtkWidget *NumeroDaEquipe(const std::string &, const std::string &,
-                          const std::string &, const std::string &) {
-  return gtk_label_new("");
+
+GtkWidget *DetalheDaEquipe::aba() const {
+  return vida_->viva ? vida_->aba : nullptr;
+}
+
+base::Tarefa<void> DetalheDaEquipe::carregarDetalhe() {
+  auto eu = shared_from_this();
+  const auto conta = EquipeApi::guarda().capturar();
+  std::exception_ptr erro;
+  nlohmann::json resposta;
+  try {
+    auto pedido = EquipeApi::pedir("GET", caminhoCodificado({equipeId_}));
+    resposta = co_await std::move(pedido);
+  } catch (const ContaMudou &) {
+    co_return;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  if (!EquipeApi::guarda().atual(conta) || !aba()) co_return;
+  if (erro) {
+    avisarEquipe(aba(), textoDoErroDaEquipe(erro));
+    co_return;
+  }
+  definirDetalhe(std::move(resposta));
+}
+
+base::Tarefa<bool> DetalheDaEquipe::fazer(std::string metodo,
+                                          std::string caminho,
+                                          nlohmann::json corpo,
+                                          std::string ok) {
+  auto eu = shared_from_this();
+  const auto conta = EquipeApi::guarda().capturar();
+  std::exception_ptr erro;
+  nlohmann::json resposta;
+  try {
+    auto pedido =
+        EquipeApi::pedir(std::move(metodo), std::move(caminho), std::move(corpo));
+    resposta = co_await std::move(pedido);
+  } catch (const ContaMudou &) {
+    co_return false;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  if (!EquipeApi::guarda().atual(conta)) co_return false;
+  if (erro) {
+    avisarEquipe(aba(), textoDoErroDaEquipe(erro));
+    co_return false;
+  }
+  if (!ok.empty()) avisarEquipe(aba(), ok);
+  if (aba()) {
+    auto m = resposta.is_object() ? resposta.find("membros") : resposta.end();
+    if (resposta.is_object() && m != resposta.end() && m->is_array()) {
+      definirDetalhe(std::move(resposta));
+    } else {
+      auto recarga = carregarDetalhe();
+      co_await std::move(recarga);
+    }
+  }
+  if (EquipeApi::guarda().atual(conta))
+    base::disparar(EquipeEstado::instance().carregar(), "recarregar as equipes");
+  co_return true;
+}
+
+void DetalheDaEquipe::definirDetalhe(nlohmann::json detalhe) {
+  detalhe_ = std::move(detalhe);
+  if (aoMudar_ && aba()) aoMudar_();
+}
+
+std::string rotuloDoPapelDaEquipe(std::string_view papel) {
+  if (papel == "dono") return t("Dono");
+  if (papel == "admin") return t("Admin");
+  return t("Membro");
+}
+
+GtkWidget *EtiquetaDoPapel(std::string_view papel, bool interativa) {
+  std::string cor = "alpha(@theme_fg_color, 0.65)";
+  std::string fundo = "alpha(@theme_fg_color, 0.08)";
+  if (papel == "dono" || papel == "admin") {
+    const std::uint32_t rgb = papel == "dono" ? 0xD97706u : 0x7C3AEDu;
+    cor = rgba(rgb, 1.0);
+    fundo = rgba(rgb, 0.12);
+  }
+  const std::string rotulo = rotuloDoPapelDaEquipe(papel);
+  GtkWidget *caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(caixa, "equipe-etiqueta-do-papel");
+  gtk_widget_set_halign(caixa, GTK_ALIGN_START);
+  gtk_widget_set_valign(caixa, GTK_ALIGN_CENTER);
+  estilizar(caixa, "box { border-radius: 8px; padding: 2px " +
+                       std::string(interativa ? "2px" : "8px") +
+                       " 2px 8px; background-color: " + fundo + "; }");
+  GtkWidget *texto = rotuloEstilizado(
+      rotulo, "font-size: 11.5pt; font-weight: 600; color: " + cor + ";");
+  gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
+  if (interativa)
+    gtk_box_pack_start(GTK_BOX(caixa), iconeColorido("pan-down-symbolic", 18, cor),
+                       FALSE, FALSE, 0);
+  atk_object_set_name(gtk_widget_get_accessible(caixa), rotulo.c_str());
+  gtk_widget_show_all(caixa);
+  return caixa;
+}
+
+std::string textoDeHaQuanto(std::int64_t quando, std::int64_t agora) {
+  if (quando < 1) return {};
+  if (agora < 0) agora = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t passou = agora - quando;
+  const std::int64_t minutos = passou / 60;
+  const std::int64_t horas = passou / 3600;
+  const std::int64_t dias = passou / 86400;
+  if (minutos < 1) return t("agora");
+  if (minutos < 60) return std::string(t("há")) + " " + std::to_string(minutos) + " min";
+  if (horas < 24) return std::string(t("há")) + " " + std::to_string(horas) + " h";
+  if (dias < 2) return t("ontem");
+  if (dias >= 7) {
+    const auto tm = horaLocal(quando);
+    return doisDigitos(tm.tm_mday) + "/" + doisDigitos(tm.tm_mon + 1);
+  }
+  return std::string(t("há")) + " " + std::to_string(dias) + " " + t("dias");
+}
+
+std::string dataCurta(std::int64_t quando) {
+  if (quando < 1) return {};
+  const auto tm = horaLocal(quando);
+  return doisDigitos(tm.tm_mday) + "/" + doisDigitos(tm.tm_mon + 1) + " " +
+         doisDigitos(tm.tm_hour) + ":" + doisDigitos(tm.tm_min);
+}
+
+namespace pecas_da_equipe_detalhe {
+
+// The frame's reload: one at a time, the spinner on while it runs.
+struct Recarga {
+  std::function<base::Tarefa<void>()> recarregar;
+  GtkWidget *indicador = nullptr;
+  bool rodando = false;
+};
+
+base::Tarefa<void> rodarRecarga(std::shared_ptr<Recarga> r) {
+  r->rodando = true;
+  if (r->indicador) {
+    gtk_widget_show(r->indicador);
+    gtk_spinner_start(GTK_SPINNER(r->indicador));
+  }
+  try {
+    auto tarefa = r->recarregar();
+    co_await std::move(tarefa);
+  } catch (...) {
+    // The tab's own reload shows its failure; the frame only stops spinning.
+  }
+  r->rodando = false;
+  if (r->indicador) {
+    gtk_spinner_stop(GTK_SPINNER(r->indicador));
+    gtk_widget_hide(r->indicador);
+  }
+}
+
+// The reload runs on a copy of the frame's pointer, so it outlives the frame.
+void dispararRecarga(const std::shared_ptr<Recarga> &r) {
+  if (r->rodando || !r->recarregar || !r->indicador) return;
+  base::disparar(rodarRecarga(r), "recarregar a aba da equipe");
+}
+
+base::Tarefa<void> menuDoCentro(GtkWidget *centro, largura::Ponto ponto,
+                                std::shared_ptr<Recarga> r) {
+  std::vector<SecaoDoMenu<int>> secoes(1);
+  secoes[0].itens.push_back({.rotulo = t("Atualizar"),
+                             .icone = "view-refresh-symbolic",
+                             .valor = 1,
+                             .chave = std::string("equipe-atualizar")});
+  g_object_ref(centro);
+  auto escolha = menuComSecoes<int>(centro, ponto, std::move(secoes));
+  auto e = co_await std::move(escolha);
+  const bool vivo = !gtk_widget_in_destruction(centro);
+  g_object_unref(centro);
+  if (e && vivo) dispararRecarga(r);
+}
+
+gboolean teclaDoCentro(GtkWidget *w, GdkEventKey *k, gpointer d) {
+  auto &r = *static_cast<std::shared_ptr<Recarga> *>(d);
+  if (k->keyval == GDK_KEY_F5) {
+    dispararRecarga(r);
+    return TRUE;
+  }
+  const bool shift = (k->state & GDK_SHIFT_MASK) != 0;
+  if (k->keyval != GDK_KEY_Menu && !(k->keyval == GDK_KEY_F10 && shift))
+    return FALSE;
+  GtkWidget *janela = gtk_widget_get_toplevel(w);
+  int x = 0, y = 0;
+  if (!janela || !gtk_widget_translate_coordinates(w, janela, 16, 16, &x, &y))
+    return FALSE;
+  base::disparar(menuDoCentro(w, {double(x), double(y)}, r), "menu da aba da equipe");
+  return TRUE;
+}
+
+} // namespace pecas_da_equipe_detalhe
+
+GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &filhos,
+                          std::function<base::Tarefa<void>()> recarregar) {
+  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_name(coluna, "equipe-centro-coluna");
+  gtk_widget_set_margin_start(coluna, 16);
+  gtk_widget_set_margin_top(coluna, 16);
+  gtk_widget_set_margin_end(coluna, 16);
+  gtk_widget_set_margin_bottom(coluna, 40);
+  for (GtkWidget *f : filhos)
+    if (f) gtk_box_pack_start(GTK_BOX(coluna), f, FALSE, TRUE, 0);
+
+  GtkWidget *rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagem, "equipe-centro");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_hexpand(rolagem, TRUE);
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 880));
+
+  GtkWidget *indicador = gtk_spinner_new();
+  gtk_widget_set_name(indicador, "equipe-atualizando");
+  gtk_widget_set_halign(indicador, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(indicador, GTK_ALIGN_START);
+  gtk_widget_set_margin_top(indicador, 8);
+  gtk_widget_set_size_request(indicador, 24, 24);
+  atk_object_set_name(gtk_widget_get_accessible(indicador), t("Atualizando"));
+  gtk_widget_set_no_show_all(indicador, TRUE);
+
+  GtkWidget *centro = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(centro), rolagem);
+  gtk_overlay_add_overlay(GTK_OVERLAY(centro), indicador);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(centro), indicador, TRUE);
+
+  auto *r = new std::shared_ptr<Recarga>(std::make_shared<Recarga>());
+  (*r)->recarregar = std::move(recarregar);
+  (*r)->indicador = indicador;
+  g_object_set_data_full(G_OBJECT(centro), "zerezi-recarga-da-equipe", r,
+                         [](gpointer d) {
+                           auto *p = static_cast<std::shared_ptr<Recarga> *>(d);
+                           (*p)->indicador = nullptr;
+                           delete p;
+                         });
+
+  g_signal_connect(rolagem, "edge-overshot",
+                   G_CALLBACK(+[](GtkScrolledWindow *, GtkPositionType p, gpointer d) {
+                     if (p == GTK_POS_TOP)
+                       dispararRecarga(*static_cast<std::shared_ptr<Recarga> *>(d));
+                   }),
+                   r);
+  // F5 and the menu key reach the reload where nothing inside took the key.
+  g_signal_connect(centro, "key-press-event", G_CALLBACK(teclaDoCentro), r);
+  gtk_widget_show_all(centro);
+  return centro;
+}
+
+GtkWidget *NumeroDaEquipe(const std::string &figura, const std::string &legenda,
+                          const std::string &icone, const std::string &cor) {
+  GtkWidget *tile = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_widget_set_name(tile, "equipe-numero");
+  gtk_widget_set_size_request(tile, 132, -1);
+  estilizar(tile, "box { border-radius: 12px; padding: 12px 14px; border: 1px solid "
+                  "alpha(@theme_fg_color, 0.12); }");
+  const std::string tinta = cor.empty() ? "@theme_selected_bg_color" : cor;
+  GtkWidget *img = iconeColorido(icone, 20, tinta);
+  gtk_widget_set_valign(img, GTK_ALIGN_CENTER);
+  gtk_box_pack_start(GTK_BOX(tile), img, FALSE, FALSE, 0);
+  GtkWidget *textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget *f = rotuloEstilizado(figura, "font-size: 18pt; font-weight: 800;");
+  gtk_widget_set_name(f, "equipe-numero-figura");
+  GtkWidget *l = rotuloEstilizado(legenda, "font-size: 9pt; color: alpha(@theme_fg_color, 0.65);");
+  gtk_widget_set_name(l, "equipe-numero-legenda");
+  gtk_box_pack_start(GTK_BOX(textos), f, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos), l, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(tile), textos, TRUE, TRUE, 0);
+  atk_object_set_name(gtk_widget_get_accessible(tile), (figura + " " + legenda).c_str());
+  gtk_widget_show_all(tile);
+  return tile;
 }
 
 } // namespace zerezi
