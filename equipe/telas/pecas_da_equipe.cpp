@@ -8,6 +8,7 @@
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "textos/idioma.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/menus/menu_com_secoes.hpp"
 #include "ui/pecas/miolo.hpp"
@@ -221,6 +222,97 @@ std::string dataCurta(std::int64_t quando) {
   const auto tm = horaLocal(quando);
   return doisDigitos(tm.tm_mday) + "/" + doisDigitos(tm.tm_mon + 1) + " " +
          doisDigitos(tm.tm_hour) + ":" + doisDigitos(tm.tm_min);
+}
+
+std::string horaCurtaDaEquipe(std::int64_t quando) {
+  if (quando < 1) return {};
+  const auto tm = horaLocal(quando);
+  return doisDigitos(tm.tm_hour) + ":" + doisDigitos(tm.tm_min);
+}
+
+std::string textoDoVistoPorUltimo(std::int64_t quando, std::int64_t agora) {
+  if (agora < 0) agora = static_cast<std::int64_t>(std::time(nullptr));
+  // Local midnights, so a summer-time change never moves the day.
+  auto meiaNoite = [](std::int64_t s) {
+    auto tm = horaLocal(s);
+    tm.tm_hour = 12; // noon keeps mktime off the hour that may not exist
+    tm.tm_min = tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+  };
+  const std::int64_t dias = (meiaNoite(agora) - meiaNoite(quando) + 3600) / 86400;
+  const std::string hora = horaCurtaDaEquipe(quando);
+  if (dias < 1) return std::string(t("visto por último hoje às")) + " " + hora;
+  if (dias == 1) return std::string(t("visto por último ontem às")) + " " + hora;
+  const auto tm = horaLocal(quando);
+  return std::string(t("visto por último em")) + " " + doisDigitos(tm.tm_mday) + "/" +
+         doisDigitos(tm.tm_mon + 1) + " " + t("às") + " " + hora;
+}
+
+GtkWidget *DialogoDaEquipe(GtkWidget *contexto, const std::string &nome,
+                           const std::string &icone, const std::string &titulo,
+                           int largura) {
+  GtkWidget *topo = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
+  if (!topo || !GTK_IS_WINDOW(topo)) return nullptr;
+  GtkWidget *d = gtk_dialog_new();
+  gtk_widget_set_name(d, nome.c_str());
+  gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
+  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(topo));
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(d), largura, -1);
+  GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  gtk_container_set_border_width(GTK_CONTAINER(area), 16);
+  gtk_box_set_spacing(GTK_BOX(area), 10);
+  GtkWidget *cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  if (!icone.empty()) {
+    GtkWidget *i = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
+    gtk_box_pack_start(GTK_BOX(cabeca), i, FALSE, FALSE, 0);
+  }
+  GtkWidget *rotulo = rotuloEstilizado(titulo, "font-size: 13pt; font-weight: 700;", false);
+  gtk_widget_set_name(rotulo, "dialogo-titulo");
+  gtk_label_set_line_wrap(GTK_LABEL(rotulo), TRUE);
+  gtk_box_pack_start(GTK_BOX(cabeca), rotulo, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(area), cabeca, FALSE, FALSE, 0);
+  atk_object_set_name(gtk_widget_get_accessible(d), titulo.c_str());
+  return d;
+}
+
+GtkWidget *botoesDoDialogoDaEquipe(GtkWidget *dialogo, const std::string &confirmar,
+                                   const std::string &chave, EstiloDaConfirmacao estilo,
+                                   const std::string &icone) {
+  GtkWidget *cancelar =
+      gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Cancelar"), GTK_RESPONSE_CANCEL);
+  gtk_widget_set_name(cancelar, "dialogo-botao-cancelar");
+  GtkWidget *sim =
+      gtk_dialog_add_button(GTK_DIALOG(dialogo), confirmar.c_str(), GTK_RESPONSE_ACCEPT);
+  gtk_widget_set_name(sim, chave.c_str());
+  if (!icone.empty()) {
+    gtk_button_set_image(GTK_BUTTON(sim),
+                         gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_always_show_image(GTK_BUTTON(sim), TRUE);
+  }
+  gtk_style_context_add_class(gtk_widget_get_style_context(sim),
+                              estilo == EstiloDaConfirmacao::perigo ? "destructive-action"
+                                                                    : "suggested-action");
+  gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_ACCEPT);
+  return sim;
+}
+
+base::Tarefa<bool> confirmarNaEquipe(GtkWidget *contexto, std::string titulo,
+                                     std::string mensagem, std::string confirmar,
+                                     EstiloDaConfirmacao estilo) {
+  GtkWidget *d = DialogoDaEquipe(contexto, "equipe-confirmacao", {}, titulo, 400);
+  if (!d) co_return false;
+  GtkWidget *texto = gtk_label_new(mensagem.c_str());
+  gtk_widget_set_name(texto, "dialogo-texto");
+  gtk_label_set_xalign(GTK_LABEL(texto), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(texto), 48);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), texto, FALSE, FALSE, 0);
+  botoesDoDialogoDaEquipe(d, confirmar, "equipe-confirmar", estilo);
+  const int r = co_await dialogos::AguardaResposta(d, std::nullopt);
+  co_return r == GTK_RESPONSE_ACCEPT;
 }
 
 namespace pecas_da_equipe_detalhe {

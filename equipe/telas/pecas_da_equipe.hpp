@@ -79,6 +79,31 @@ GtkWidget *EtiquetaDoPapel(std::string_view papel, bool interativa);
 std::string textoDeHaQuanto(std::int64_t quando, std::int64_t agora = -1);
 // "DD/MM HH:MM" in local time; "" below 1.
 std::string dataCurta(std::int64_t quando);
+// "HH:MM" in local time; "" below 1.
+std::string horaCurtaDaEquipe(std::int64_t quando);
+// "visto por último hoje às HH:MM", "… ontem às …", else "… em DD/MM às …",
+// by local calendar days; `agora` < 0 reads the clock.
+std::string textoDoVistoPorUltimo(std::int64_t quando, std::int64_t agora = -1);
+
+// A modal dialog over `contexto`'s window named `nome`, `largura` wide, with
+// `icone` and `titulo` heading its content area (a GtkBox, spacing 10). Its
+// response ids are the caller's; null when `contexto` has no window.
+GtkWidget *DialogoDaEquipe(GtkWidget *contexto, const std::string &nome,
+                           const std::string &icone, const std::string &titulo,
+                           int largura);
+// Adds "Cancelar" (GTK_RESPONSE_CANCEL) and the filled confirming button
+// (GTK_RESPONSE_ACCEPT, named `chave`, the default), in the error colours
+// for EstiloDaConfirmacao::perigo. Answers the confirming button.
+enum class EstiloDaConfirmacao { normal, perigo };
+GtkWidget *botoesDoDialogoDaEquipe(GtkWidget *dialogo, const std::string &confirmar,
+                                   const std::string &chave,
+                                   EstiloDaConfirmacao estilo = EstiloDaConfirmacao::normal,
+                                   const std::string &icone = {});
+// The question before a change: `mensagem` under `titulo`, "Cancelar" and
+// `confirmar` ("equipe-confirmar"). True only when that button was pressed.
+base::Tarefa<bool> confirmarNaEquipe(GtkWidget *contexto, std::string titulo,
+                                     std::string mensagem, std::string confirmar,
+                                     EstiloDaConfirmacao estilo = EstiloDaConfirmacao::normal);
 
 // The frame of a team tab: the children in one column at most 880 wide,
 // margins 16/16/16/40, scrolling; pulling past the top (and F5) runs
