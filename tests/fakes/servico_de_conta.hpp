@@ -487,6 +487,8 @@ public:
     int altura = 0;
   };
   std::optional<ImagemLida> lerLogoDoChatDoSite(const std::string& id) const;
+  // How python3-pil reads picture bytes (none when it cannot); shared by the fakes.
+  static std::optional<ImagemLida> lerImagem(const std::string& bytes);
   struct ChatsDoSiteDaConta;
 
 private:

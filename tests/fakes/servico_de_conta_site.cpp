@@ -169,11 +169,14 @@ std::optional<std::string> ServicoDeConta::logoDoChatDoSite(const std::string& i
 
 std::optional<ServicoDeConta::ImagemLida> ServicoDeConta::lerLogoDoChatDoSite(const std::string& id) const {
   auto bytes = logoDoChatDoSite(id);
-  if (!bytes) return std::nullopt;
+  return bytes ? lerImagem(*bytes) : std::nullopt;
+}
+
+std::optional<ServicoDeConta::ImagemLida> ServicoDeConta::lerImagem(const std::string& bytes) {
   gchar* arquivo = nullptr;
   const gint fd = g_file_open_tmp("logo-do-site-XXXXXX.png", &arquivo, nullptr);
   if (fd < 0) return std::nullopt;
-  const bool escrito = g_file_set_contents(arquivo, bytes->data(), static_cast<gssize>(bytes->size()), nullptr);
+  const bool escrito = g_file_set_contents(arquivo, bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
   close(fd);
   std::optional<ImagemLida> lida;
   if (escrito) {
