@@ -7,6 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace zerezi {
 
@@ -22,8 +23,8 @@ struct OpcoesDaFoto {
   std::string icone; // an icon name drawn instead of the initial; "" for none
 };
 
-// The drawn initial: the first UTF-16 code unit of the trimmed name, upper
-// case; "?" for a blank name.
+// The drawn initial: the first character of the trimmed name, upper case;
+// "?" for a blank name.
 std::string inicialDaPessoa(const std::string &nome);
 
 // Named "foto-da-pessoa"; the dot, when drawn, "foto-online".
@@ -34,6 +35,10 @@ GtkWidget *FotoDaPessoa(const std::string &nome, const std::string &foto,
 // Redraws an avatar made by FotoDaPessoa with new inputs; the old picture
 // stays until the new one is ready.
 void atualizarFotoDaPessoa(GtkWidget *foto, const OpcoesDaFoto &opcoes);
+// The picture an avatar draws now, or nullptr while it shows the initial.
+GdkPixbuf *imagemDaFotoDaPessoa(GtkWidget *foto);
+// The online dot's diameter for an avatar of `tamanho`.
+int diametroDoPontoOnline(double tamanho);
 
 // Up to `maximo` avatars of `pessoas` ({nome, foto, id}) overlapping, and
 // "+N" for the others; `total` < 0 when the list is the whole group.

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace zerezi {
 
@@ -45,9 +46,12 @@ GtkWidget *LogoDaEquipe(const OpcoesDaLogo &opcoes);
 // Redraws a logo made by LogoDaEquipe; the old picture stays until the new one
 // is ready.
 void atualizarLogoDaEquipe(GtkWidget *logo, const OpcoesDaLogo &opcoes);
+// The picture a logo draws now, or nullptr while it shows the initial.
+GdkPixbuf *imagemDaLogoDaEquipe(GtkWidget *logo);
 
-// The eleven swatches (automatic, then the palette); `escolher` gets the
-// chosen colour text ("" for automatic). Keeps no state: the caller redraws
+// The eleven swatches (automatic, then the palette), named "equipe-cor-auto"
+// and "equipe-cor-<hex>"; `escolher` gets the chosen colour text ("" for
+// automatic). Keeps no state: the caller redraws
 // it with the new `atual`.
 GtkWidget *SeletorDeCorDaEquipe(const std::string &atual,
                                 const std::string &semente,
