@@ -41,7 +41,7 @@ std::tm horaLocal(std::int64_t quando) {
 
 } // namespace pecas_da_equipe_detalhe
 
-using namespace pecas_da_equipe_detalhe;
+namespace pecas_d = pecas_da_equipe_detalhe;
 
 void avisarEquipe(GtkWidget *contexto, const std::string &texto) {
   if (!contexto || texto.empty() || gtk_widget_in_destruction(contexto))
@@ -51,7 +51,7 @@ void avisarEquipe(GtkWidget *contexto, const std::string &texto) {
   avisarNoTopo(contexto, AvisoNoTopo{.texto = texto});
 }
 
-struct DetalheDaEquipe::Vida : VidaDaAba {};
+struct DetalheDaEquipe::Vida : pecas_d::VidaDaAba {};
 
 DetalheDaEquipe::DetalheDaEquipe(GtkWidget *aba, std::string equipeId,
                                  std::function<void()> aoMudar)
@@ -189,7 +189,7 @@ GtkWidget *EtiquetaDoPapel(std::string_view papel, bool interativa) {
                        std::string(interativa ? "2px" : "8px") +
                        " 2px 8px; background-color: " + fundo + "; }");
   GtkWidget *texto = rotuloEstilizado(
-      rotulo, "font-size: 11.5pt; font-weight: 600; color: " + cor + ";");
+      rotulo, "font-size: 11.5px; font-weight: 600; color: " + cor + ";");
   gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
   if (interativa)
     gtk_box_pack_start(GTK_BOX(caixa), iconeColorido("pan-down-symbolic", 18, cor),
@@ -211,30 +211,30 @@ std::string textoDeHaQuanto(std::int64_t quando, std::int64_t agora) {
   if (horas < 24) return std::string(t("há")) + " " + std::to_string(horas) + " h";
   if (dias < 2) return t("ontem");
   if (dias >= 7) {
-    const auto tm = horaLocal(quando);
-    return doisDigitos(tm.tm_mday) + "/" + doisDigitos(tm.tm_mon + 1);
+    const auto tm = pecas_d::horaLocal(quando);
+    return pecas_d::doisDigitos(tm.tm_mday) + "/" + pecas_d::doisDigitos(tm.tm_mon + 1);
   }
   return std::string(t("há")) + " " + std::to_string(dias) + " " + t("dias");
 }
 
 std::string dataCurta(std::int64_t quando) {
   if (quando < 1) return {};
-  const auto tm = horaLocal(quando);
-  return doisDigitos(tm.tm_mday) + "/" + doisDigitos(tm.tm_mon + 1) + " " +
-         doisDigitos(tm.tm_hour) + ":" + doisDigitos(tm.tm_min);
+  const auto tm = pecas_d::horaLocal(quando);
+  return pecas_d::doisDigitos(tm.tm_mday) + "/" + pecas_d::doisDigitos(tm.tm_mon + 1) + " " +
+         pecas_d::doisDigitos(tm.tm_hour) + ":" + pecas_d::doisDigitos(tm.tm_min);
 }
 
 std::string horaCurtaDaEquipe(std::int64_t quando) {
   if (quando < 1) return {};
-  const auto tm = horaLocal(quando);
-  return doisDigitos(tm.tm_hour) + ":" + doisDigitos(tm.tm_min);
+  const auto tm = pecas_d::horaLocal(quando);
+  return pecas_d::doisDigitos(tm.tm_hour) + ":" + pecas_d::doisDigitos(tm.tm_min);
 }
 
 std::string textoDoVistoPorUltimo(std::int64_t quando, std::int64_t agora) {
   if (agora < 0) agora = static_cast<std::int64_t>(std::time(nullptr));
   // Local midnights, so a summer-time change never moves the day.
   auto meiaNoite = [](std::int64_t s) {
-    auto tm = horaLocal(s);
+    auto tm = pecas_d::horaLocal(s);
     tm.tm_hour = 12; // noon keeps mktime off the hour that may not exist
     tm.tm_min = tm.tm_sec = 0;
     tm.tm_isdst = -1;
@@ -244,9 +244,9 @@ std::string textoDoVistoPorUltimo(std::int64_t quando, std::int64_t agora) {
   const std::string hora = horaCurtaDaEquipe(quando);
   if (dias < 1) return std::string(t("visto por último hoje às")) + " " + hora;
   if (dias == 1) return std::string(t("visto por último ontem às")) + " " + hora;
-  const auto tm = horaLocal(quando);
-  return std::string(t("visto por último em")) + " " + doisDigitos(tm.tm_mday) + "/" +
-         doisDigitos(tm.tm_mon + 1) + " " + t("às") + " " + hora;
+  const auto tm = pecas_d::horaLocal(quando);
+  return std::string(t("visto por último em")) + " " + pecas_d::doisDigitos(tm.tm_mday) + "/" +
+         pecas_d::doisDigitos(tm.tm_mon + 1) + " " + t("às") + " " + hora;
 }
 
 GtkWidget *DialogoDaEquipe(GtkWidget *contexto, const std::string &nome,
@@ -269,7 +269,7 @@ GtkWidget *DialogoDaEquipe(GtkWidget *contexto, const std::string &nome,
     GtkWidget *i = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
     gtk_box_pack_start(GTK_BOX(cabeca), i, FALSE, FALSE, 0);
   }
-  GtkWidget *rotulo = rotuloEstilizado(titulo, "font-size: 13pt; font-weight: 700;", false);
+  GtkWidget *rotulo = rotuloEstilizado(titulo, "font-size: 16px; font-weight: 700;", false);
   gtk_widget_set_name(rotulo, "dialogo-titulo");
   gtk_label_set_line_wrap(GTK_LABEL(rotulo), TRUE);
   gtk_box_pack_start(GTK_BOX(cabeca), rotulo, TRUE, TRUE, 0);
@@ -311,7 +311,8 @@ base::Tarefa<bool> confirmarNaEquipe(GtkWidget *contexto, std::string titulo,
   gtk_label_set_max_width_chars(GTK_LABEL(texto), 48);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), texto, FALSE, FALSE, 0);
   botoesDoDialogoDaEquipe(d, confirmar, "equipe-confirmar", estilo);
-  const int r = co_await dialogos::AguardaResposta(d, std::nullopt);
+  dialogos::AguardaResposta espera(d, std::nullopt);
+  const int r = co_await espera;
   co_return r == GTK_RESPONSE_ACCEPT;
 }
 
@@ -416,12 +417,12 @@ GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &filhos,
   gtk_overlay_add_overlay(GTK_OVERLAY(centro), indicador);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(centro), indicador, TRUE);
 
-  auto *r = new std::shared_ptr<Recarga>(std::make_shared<Recarga>());
+  auto *r = new std::shared_ptr<pecas_d::Recarga>(std::make_shared<pecas_d::Recarga>());
   (*r)->recarregar = std::move(recarregar);
   (*r)->indicador = indicador;
   g_object_set_data_full(G_OBJECT(centro), "zerezi-recarga-da-equipe", r,
                          [](gpointer d) {
-                           auto *p = static_cast<std::shared_ptr<Recarga> *>(d);
+                           auto *p = static_cast<std::shared_ptr<pecas_d::Recarga> *>(d);
                            (*p)->indicador = nullptr;
                            delete p;
                          });
@@ -429,11 +430,11 @@ GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &filhos,
   g_signal_connect(rolagem, "edge-overshot",
                    G_CALLBACK(+[](GtkScrolledWindow *, GtkPositionType p, gpointer d) {
                      if (p == GTK_POS_TOP)
-                       dispararRecarga(*static_cast<std::shared_ptr<Recarga> *>(d));
+                       pecas_d::dispararRecarga(*static_cast<std::shared_ptr<pecas_d::Recarga> *>(d));
                    }),
                    r);
   // F5 and the menu key reach the reload where nothing inside took the key.
-  g_signal_connect(centro, "key-press-event", G_CALLBACK(teclaDoCentro), r);
+  g_signal_connect(centro, "key-press-event", G_CALLBACK(pecas_d::teclaDoCentro), r);
   gtk_widget_show_all(centro);
   return centro;
 }
@@ -450,9 +451,9 @@ GtkWidget *NumeroDaEquipe(const std::string &figura, const std::string &legenda,
   gtk_widget_set_valign(img, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(tile), img, FALSE, FALSE, 0);
   GtkWidget *textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget *f = rotuloEstilizado(figura, "font-size: 18pt; font-weight: 800;");
+  GtkWidget *f = rotuloEstilizado(figura, "font-size: 22px; font-weight: 800;");
   gtk_widget_set_name(f, "equipe-numero-figura");
-  GtkWidget *l = rotuloEstilizado(legenda, "font-size: 9pt; color: alpha(@theme_fg_color, 0.65);");
+  GtkWidget *l = rotuloEstilizado(legenda, "font-size: 12px; color: alpha(@theme_fg_color, 0.65);");
   gtk_widget_set_name(l, "equipe-numero-legenda");
   gtk_box_pack_start(GTK_BOX(textos), f, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos), l, FALSE, FALSE, 0);
