@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <glib.h>
+#include <libsoup/soup.h>
 
 #include <nlohmann/json.hpp>
 
@@ -134,6 +135,10 @@ void EquipeApi::esquecer() {
   auto &e = ea::estado();
   e.guarda.esquecer();
   e.guardada.reset();
+  // Requests still running hold the client: close their connections now, so
+  // that none goes on under the old key.
+  if (e.cliente)
+    soup_session_abort(e.cliente->sessao());
   e.cliente.reset();
 }
 
@@ -154,8 +159,10 @@ std::optional<std::string> EquipeApi::enderecoDaFoto(std::string_view base,
     return std::nullopt;
   const std::string raiz = transporte::semBarrasNoFim(base);
   const std::string junto = raiz + std::string(foto);
-  GUri *daBase = g_uri_parse(raiz.c_str(), G_URI_FLAGS_NONE, nullptr);
-  GUri *daFoto = g_uri_parse(junto.c_str(), G_URI_FLAGS_NONE, nullptr);
+  // Encoded as it stands: decoding would turn "%2F" in a name into a "/"
+  // and ask for another picture.
+  GUri *daBase = g_uri_parse(raiz.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  GUri *daFoto = g_uri_parse(junto.c_str(), G_URI_FLAGS_ENCODED, nullptr);
   std::optional<std::string> r;
   // The text glued to the base may move the host ("@other.host/x.png") or
   // the port; only an address on the base's own origin gets the key.

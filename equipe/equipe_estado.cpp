@@ -1,5 +1,10 @@
 #include "equipe/equipe_estado.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
 #include <glib.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +13,7 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
+#include "equipe/equipe_api.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -19,37 +25,239 @@ EquipeEstado &EquipeEstado::instance() {
   return e;
 }
 
-// Placeholders until the state is completed.
-ResumoEquipe ResumoEquipe::deJson(const nlohmann::json &) { return {}; }
+namespace equipe_estado_detalhe {
+
+using nlohmann::json;
+
+constexpr guint kSegundosEntreRecargas = 180;
+
+// The service's values as text: a text as it is, a number or anything else
+// as its JSON, nothing for null.
+std::string comoTexto(const json &v) {
+  if (v.is_null())
+    return {};
+  if (v.is_string())
+    return v.get<std::string>();
+  return v.dump();
+}
+
+std::string textoDe(const json &objeto, const char *chave,
+                    std::string padrao = {}) {
+  auto it = objeto.find(chave);
+  if (it == objeto.end() || it->is_null())
+    return padrao;
+  return comoTexto(*it);
+}
+
+// A JSON number truncated; anything but a number or null fails the summary.
+std::int64_t inteiroDe(const json &objeto, const char *chave) {
+  auto it = objeto.find(chave);
+  if (it == objeto.end() || it->is_null())
+    return 0;
+  if (it->is_number_integer())
+    return it->get<std::int64_t>();
+  if (it->is_number_unsigned())
+    return static_cast<std::int64_t>(
+        std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
+  if (it->is_number_float()) {
+    const double d = std::trunc(it->get<double>());
+    if (std::isnan(d))
+      return 0;
+    if (d >= 9.2e18)
+      return INT64_MAX;
+    if (d <= -9.2e18)
+      return INT64_MIN;
+    return static_cast<std::int64_t>(d);
+  }
+  throw std::invalid_argument(std::string("equipe: \"") + chave +
+                              "\" não é um número");
+}
+
+// The objects of one list of the answer; absent or null is empty, a value
+// that is no list fails the refresh.
+template <typename T>
+std::vector<T> listaDe(const json &resposta, const char *chave) {
+  std::vector<T> r;
+  auto it = resposta.find(chave);
+  if (it == resposta.end() || it->is_null())
+    return r;
+  if (!it->is_array())
+    throw std::invalid_argument(std::string("equipe: \"") + chave +
+                                "\" não é uma lista");
+  for (const auto &item : *it)
+    if (item.is_object())
+      r.push_back(T::deJson(item));
+  return r;
+}
+
+} // namespace equipe_estado_detalhe
+
+namespace ee = equipe_estado_detalhe;
+
+ResumoEquipe ResumoEquipe::deJson(const nlohmann::json &objeto) {
+  ResumoEquipe r;
+  r.id = ee::textoDe(objeto, "id");
+  r.nome = ee::textoDe(objeto, "nome");
+  r.papel = ee::textoDe(objeto, "papel", "membro");
+  r.membros = ee::inteiroDe(objeto, "membros");
+  r.naoLidas = ee::inteiroDe(objeto, "nao_lidas");
+  r.foto = ee::textoDe(objeto, "foto");
+  r.cor = ee::textoDe(objeto, "cor");
+  r.descricao = ee::textoDe(objeto, "descricao");
+  r.online = ee::inteiroDe(objeto, "online");
+  if (auto p = objeto.find("permissoes"); p != objeto.end() && !p->is_null()) {
+    if (!p->is_object())
+      throw std::invalid_argument("equipe: \"permissoes\" não é um objeto");
+    for (const auto &[acao, valor] : p->items())
+      r.permissoes[acao] = ee::comoTexto(valor);
+  }
+  return r;
+}
+
 bool ResumoEquipe::souAdmin() const {
   return papel == "dono" || papel == "admin";
 }
-bool ResumoEquipe::pode(std::string_view) const { return souAdmin(); }
-ConviteEquipe ConviteEquipe::deJson(const nlohmann::json &) { return {}; }
+
+bool ResumoEquipe::pode(std::string_view acao) const {
+  if (souAdmin())
+    return true;
+  auto it = permissoes.find(std::string(acao));
+  if (it != permissoes.end())
+    return it->second == "todos";
+  // Channels are the admins' by default; everything else is everyone's.
+  return acao != "cria_canal";
+}
+
+ConviteEquipe ConviteEquipe::deJson(const nlohmann::json &objeto) {
+  ConviteEquipe c;
+  c.id = ee::textoDe(objeto, "id");
+  c.equipeNome = ee::textoDe(objeto, "equipe_nome");
+  c.convidadoPor = ee::textoDe(objeto, "convidado_por");
+  c.token = ee::textoDe(objeto, "token");
+  return c;
+}
+
 void EquipeEstado::usar(Ganchos ganchos) { ganchos_ = std::move(ganchos); }
-base::Tarefa<void> EquipeEstado::carregar() { co_return; }
-void EquipeEstado::limpar() {}
-base::Tarefa<void> EquipeEstado::escolher(std::string id) {
-  equipeAtivaId_ = std::move(id);
-  notifyListeners();
-  co_return;
-}
-const ResumoEquipe *EquipeEstado::ativa() const {
-  return equipes_.empty() ? nullptr : &equipes_.front();
-}
-std::int64_t EquipeEstado::naoLidas() const { return 0; }
-std::string EquipeEstado::contaAtual() const {
-  auto c = ganchos_.contaAtual ? ganchos_.contaAtual() : std::nullopt;
-  return c.value_or("");
-}
-void EquipeEstado::dispose() {}
-void EquipeEstado::conferirConta() {}
 
 void EquipeEstado::ligar() {
   if (ligado_)
     return;
   ligado_ = true;
+  if (ganchos_.ouvirConta) {
+    // The application state keeps the listener; after dispose() it stays
+    // silent, since the hook gives no way to take it back.
+    ganchos_.ouvirConta([this, vez = vezDoOuvinte_] {
+      if (vez == vezDoOuvinte_)
+        conferirConta();
+    });
+  }
+  relogio_ = g_timeout_add_seconds(
+      ee::kSegundosEntreRecargas,
+      [](gpointer) -> gboolean {
+        base::disparar(EquipeEstado::instance().carregar(),
+                       "recarregar as equipes");
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr);
+  conferirConta();
+}
+
+void EquipeEstado::conferirConta() {
+  std::optional<std::string> conta =
+      ganchos_.contaAtual ? ganchos_.contaAtual() : std::nullopt;
+  if (conta && conta->empty())
+    conta.reset();
+  if (conta == contaVista_)
+    return;
+  contaVista_ = conta;
+  if (!conta)
+    limpar();
+  else
+    base::disparar(carregar(), "carregar as equipes");
+}
+
+base::Tarefa<void> EquipeEstado::carregar() {
+  if (contaAtual().empty())
+    co_return;
+  try {
+    auto pedido = EquipeApi::pedir("GET", "/acesso");
+    const nlohmann::json resposta = co_await std::move(pedido);
+    // In this order: a list that fails keeps what came before it.
+    auto v = resposta.find("visivel");
+    visivel_ = v != resposta.end() && v->is_boolean() && v->get<bool>();
+    equipes_ = ee::listaDe<ResumoEquipe>(resposta, "equipes");
+    convites_ = ee::listaDe<ConviteEquipe>(resposta, "convites");
+    if (!equipeAtivaId_ && ganchos_.lerEquipeAtiva)
+      equipeAtivaId_ = ganchos_.lerEquipeAtiva();
+  } catch (const base::TarefaCancelada &) {
+    throw;
+  } catch (const std::exception &e) {
+    // A background refresh: the next tick or account change tries again.
+    g_debug("[equipe] as equipes não recarregaram: %s", e.what());
+    co_return;
+  }
   notifyListeners();
+}
+
+void EquipeEstado::limpar() {
+  EquipeApi::esquecer();
+  visivel_ = false;
+  equipes_.clear();
+  convites_.clear();
+  notifyListeners();
+}
+
+base::Tarefa<void> EquipeEstado::escolher(std::string id) {
+  equipeAtivaId_ = id;
+  notifyListeners();
+  // A copy: the hooks may be replaced while the write waits.
+  const auto gravarNaPreferencia = ganchos_.gravarEquipeAtiva;
+  if (!gravarNaPreferencia)
+    co_return;
+  try {
+    auto gravar = gravarNaPreferencia(std::move(id));
+    co_await std::move(gravar);
+  } catch (const base::TarefaCancelada &) {
+    throw;
+  } catch (const std::exception &e) {
+    g_debug("[equipe] a equipe ativa não foi guardada: %s", e.what());
+  }
+}
+
+const ResumoEquipe *EquipeEstado::ativa() const {
+  if (equipes_.empty())
+    return nullptr;
+  if (equipeAtivaId_) {
+    for (const auto &e : equipes_)
+      if (e.id == *equipeAtivaId_)
+        return &e;
+  }
+  return &equipes_.front();
+}
+
+std::int64_t EquipeEstado::naoLidas() const {
+  std::int64_t total = static_cast<std::int64_t>(convites_.size());
+  for (const auto &e : equipes_)
+    total += e.naoLidas;
+  return total;
+}
+
+std::string EquipeEstado::contaAtual() const {
+  auto c = ganchos_.contaAtual ? ganchos_.contaAtual() : std::nullopt;
+  return c.value_or("");
+}
+
+void EquipeEstado::dispose() {
+  if (relogio_)
+    g_source_remove(relogio_);
+  relogio_ = 0;
+  ++vezDoOuvinte_;
+  ligado_ = false;
+  visivel_ = false;
+  equipes_.clear();
+  convites_.clear();
+  equipeAtivaId_.reset();
+  contaVista_.reset();
 }
 
 void EquipeEstado::definirEquipes(std::vector<ResumoEquipe> equipes) {

@@ -94,6 +94,8 @@ public:
   // The signed-in account's id, empty when signed out (through the hook).
   std::string contaAtual() const;
 
+  // Stops the refresh, silences the account listener and returns to the
+  // start values; ligar() may then start again.
   void dispose();
 
   // For tests and the least callers: replaces the list and notifies.
@@ -109,6 +111,8 @@ private:
   std::optional<std::string> equipeAtivaId_;
   std::optional<std::string> contaVista_;
   unsigned relogio_ = 0;
+  // Bumped by dispose(): listeners handed out before it stay silent.
+  std::uint64_t vezDoOuvinte_ = 0;
   Ganchos ganchos_;
 };
 

@@ -92,6 +92,7 @@ base::Tarefa<void> AppState::boot() {
   passo("mcp");
   boot::comecarMcp(*this);
   boot::darCredencialAsMensagens(*this);
+  boot::darContaAEquipe(*this);
   boot::ligarChatDaSala(*this);
   if (!store.mcpConversasLegadas()) {
     std::vector<std::string> legadas;

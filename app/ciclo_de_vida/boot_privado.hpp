@@ -42,6 +42,9 @@ void soltarArquivoDaCasa(AppState& s);
 void comecarMcp(AppState& s);
 // The inbox reaches the service with the account provider's address and key.
 void darCredencialAsMensagens(AppState& s);
+// The team state and its client follow the signed-in account, read its key
+// and keep the active team in the settings.
+void darContaAEquipe(AppState& s);
 // The team rooms' shared chats reach the state through the one link.
 void ligarChatDaSala(AppState& s);
 void carregarCofreDeNotas(AppState& s);

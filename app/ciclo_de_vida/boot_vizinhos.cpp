@@ -21,6 +21,7 @@
 #include "core/git_paralelo/git_paralelo.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
+#include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_eventos/mcp_eventos_api.hpp"
@@ -36,6 +37,7 @@
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/armazem_de_preferencias.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -324,6 +326,34 @@ void darCredencialAsMensagens(AppState& s) {
     co_return McpEventosApi::Credencial{std::move(c->endereco), std::move(c->chave)};
   });
 }
+namespace equipe_no_boot {
+
+constexpr const char* kEquipeAtiva = "equipe_ativa";
+
+// A store not open yet keeps nothing; the choice still holds in memory.
+base::Tarefa<void> gravarEquipeAtiva(Store& store, std::string id) {
+  if (!store.pronto()) co_return;
+  auto gravar = store.preferencias().gravar(kEquipeAtiva, std::move(id));
+  co_await std::move(gravar);
+}
+
+} // namespace equipe_no_boot
+
+void darContaAEquipe(AppState& s) {
+  EquipeApi::usarChave([&s](std::string provedor) { return s.keyOf(std::move(provedor)); });
+  EquipeEstado::instance().usar({
+      .contaAtual = [&s]() -> std::optional<std::string> {
+        if (!s.conta || s.conta->id.empty()) return std::nullopt;
+        return s.conta->id;
+      },
+      .ouvirConta = [&s](std::function<void()> ouvinte) { nucleo(s).adicionarOuvinte(std::move(ouvinte)); },
+      .lerEquipeAtiva = [&s]() -> std::optional<std::string> {
+        if (!s.store.pronto()) return std::nullopt;
+        return s.store.preferencias().texto(equipe_no_boot::kEquipeAtiva);
+      },
+      .gravarEquipeAtiva = [&s](std::string id) { return equipe_no_boot::gravarEquipeAtiva(s.store, std::move(id)); },
+  });
+}
 void ligarChatDaSala(AppState& s) { filasDoEstado(s).ligarChatCompartilhado(ChatCompartilhado::instance()); }
 void carregarCofreDeNotas(AppState& s) {
   base::disparar(CofreObsidian::instance().carregar(s.store), "carregar o cofre de notas");
@@ -337,6 +367,9 @@ void soltarGanchos(AppState& s) {
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
   filasDoEstado(s).desligarChatCompartilhado();
+  EquipeEstado::instance().dispose();
+  EquipeEstado::instance().usar({});
+  EquipeApi::usarChave({});
   recolherOStore();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;
