@@ -1,11 +1,15 @@
-// The fake account service as one process, signed-in routes and the inbox's
-// channels included, so the application can be tried by hand against it.
+// The fake account service as one process, signed-in routes, the inbox's
+// channels and the team service included, so the application can be tried
+// by hand against it.
 #include <glib.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 int main() {
@@ -45,6 +49,34 @@ int main() {
   // The Meta routes answer the inbox's accounts themselves, so connected pages show.
   meta.contasDaCaixa = caixa.contas;
   servico.modelosDoWhatsapp("wa:5511999990000", "[]");
+  // One team that the signed-in account owns, with two more people, and an
+  // invitation to another team waiting for her answer.
+  fakes::EquipesNaConta equipes(servico);
+  equipes.conta("chave-da-conta", "u1", "Ana Souza", "ana@exemplo.com");
+  equipes.conta("chave-do-bruno", "u2", "Bruno Lima", "bruno@exemplo.com");
+  equipes.conta("chave-da-carla", "u3", "Carla Dias", "carla@exemplo.com");
+  const std::int64_t agora = equipes.agora();
+  const std::string loja = equipes.criarEquipe("u1", "Loja Ana", {{"descricao", "Atendimento e vendas da loja"}});
+  equipes.membro(loja, "u2", "admin", {{"online", true}, {"visto_em", agora - 600}, {"ultimo_uso", agora - 3600}});
+  equipes.membro(loja, "u3", "membro", {{"visto_em", agora - 86400 * 3}});
+  equipes.criarLink(loja, "u1");
+  json porDia = json::array();
+  for (int dias = 0; dias < 5; ++dias) {
+    GDateTime* d = g_date_time_new_from_unix_local(agora - dias * 86400);
+    gchar* texto = g_date_time_format(d, "%Y-%m-%d");
+    porDia.push_back({{"dia", texto}, {"prompts", 12 - 2 * dias}});
+    g_free(texto);
+    g_date_time_unref(d);
+  }
+  equipes.uso(loja, json{{"por_pessoa", json::array({json{{"nome", "Ana Souza"}, {"user_id", "u1"}, {"prompts", 42},
+                                                          {"tokens", 128000}, {"mensagens", 63}, {"pago_equipe", 0}},
+                                                     json{{"nome", "Bruno Lima"}, {"user_id", "u2"}, {"prompts", 17},
+                                                          {"tokens", 51000}, {"mensagens", 25}, {"pago_equipe", 0}}})},
+                         {"por_sala", json::array({json{{"tipo", "canal"}, {"sala", "geral"}, {"prompts", 30},
+                                                        {"tokens", 90000}}})},
+                         {"por_dia", porDia}});
+  const std::string vendas = equipes.criarEquipe("u2", "Time de vendas");
+  equipes.convidar(vendas, "u2", "ana@exemplo.com");
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
