@@ -74,4 +74,6 @@ void CaixaDaEquipe::definirConversas(std::vector<ConversaDaCaixa> conversas) {
   notifyListeners();
 }
 
+void CaixaDaEquipe::reiniciar() { ++geracaoDaEspera_; }
+
 } // namespace zerezi

@@ -45,8 +45,15 @@ public:
   // Replaces the list and notifies the listeners.
   void definirConversas(std::vector<ConversaDaCaixa> conversas);
 
+  // A change was just made: the long poll starts over under a new
+  // generation, so the change shows without waiting for the running poll
+  // (whose answer is then dropped). Only the count while no poll runs.
+  void reiniciar();
+  std::uint64_t geracaoDaEspera() const { return geracaoDaEspera_; }
+
 private:
   std::vector<ConversaDaCaixa> conversas_;
+  std::uint64_t geracaoDaEspera_ = 0;
 };
 
 } // namespace zerezi
