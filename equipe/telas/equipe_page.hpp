@@ -3,6 +3,8 @@
 // an invitation to create or join one) and the page a team notice opens.
 #include <string>
 
+#include "base/tarefa.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
@@ -15,6 +17,12 @@ GtkWidget *ConfiguracoesDaEquipePage(std::string equipeId = {},
                                      std::string convite = {});
 void abrirConfiguracoesDaEquipe(std::string equipeId = {},
                                 std::string convite = {});
+
+// Opens (POST /<team>/salas, tipo "direta") the direct conversation with a
+// member; a failure is a notice on `contexto` while it is shown.
+base::Tarefa<void> conversaDiretaNaEquipe(GtkWidget *contexto,
+                                          std::string equipeId,
+                                          std::string userId);
 
 // What a team notice opens: the messages page for that team, room or
 // invitation.
