@@ -283,6 +283,7 @@ void mostrarEncerrada(Pagina& p, bool encerrada) {
   gtk_widget_set_visible(p.corpo, !encerrada);
   gtk_widget_set_visible(p.encerrada, encerrada);
   gtk_widget_set_visible(p.novaConversa, !encerrada);
+  atualizarBotaoDaEquipe(p);
   if (encerrada) {
     gtk::esvaziar(p.lista_);
     p.lista.clear();
@@ -456,10 +457,7 @@ void larguraMudou(Pagina& p) {
 // page's first layout, which decides beside or pushed.
 void abrirPedida(Pagina& p) {
   if (!gtk_widget_get_mapped(p.raiz) || p.larguraPendente) return;
-  if (!p.salaPedida.empty()) {
-    // A room the team inbox holds opens; the team service's rooms are not reached from here.
-    if (auto sala = CaixaDaEquipe::instance().porId(std::exchange(p.salaPedida, {}))) abrirEquipe(p, *sala);
-  }
+  abrirEquipePedida(p);
   if (p.pedida.conta.empty() || !p.carregada) return;
   auto pedida = std::exchange(p.pedida, {});
   p.acao = std::move(pedida.acaoInicial);
@@ -594,6 +592,7 @@ GtkWidget* montarCabecalho(Pagina& p) {
   gtk_box_pack_end(GTK_BOX(cabecalho), p.modelos, FALSE, FALSE, 0);
   p.novaConversa = gtk::botaoDeIcone("mail-message-new-symbolic", "mensagens-nova-conversa", t("Nova conversa"));
   gtk_box_pack_end(GTK_BOX(cabecalho), p.novaConversa, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(cabecalho), montarBotaoDaEquipe(p), FALSE, FALSE, 0);
   Pagina* pp = &p;
   gtk::aoClicar(p.contas, [pp] {
     if (*pp->viva) mostrarContasEEquipe(pp->raiz);
@@ -605,7 +604,7 @@ GtkWidget* montarCabecalho(Pagina& p) {
     if (*pp->viva) base::disparar(menuMais(pp, pp->viva), "abrir o menu de Mensagens");
   });
   gtk::aoClicar(p.novaConversa, [pp] {
-    if (*pp->viva) base::disparar(novaConversa(pp, pp->viva), "começar uma conversa em Mensagens");
+    if (*pp->viva) base::disparar(escolherNovaConversa(pp, pp->viva), "começar uma conversa em Mensagens");
   });
   return cabecalho;
 }
@@ -779,14 +778,17 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
   restaurarOrigem(*p);
   p->contaZerezi = p->contaRestaurada;
   if (!opcoes.equipeId.empty() && opcoes.salaId.empty()) p->filtro = FiltroDeMensagens::equipe;
-  p->salaPedida = opcoes.salaId;
+  pedirEquipe(*p, opcoes);
   if (!opcoes.conta.empty() && !opcoes.conversa.empty()) {
     p->pedida = std::move(opcoes);
   }
   p->ouvinteDoEstado = MensagensEstado::instance().adicionarOuvinte([p] { mudou(*p); });
   p->ouvinteDaConta = nucleo(estado).adicionarOuvinte([p] { mudou(*p); });
   p->ouvinteDoAtendente = AtendenteEstado::instance().adicionarOuvinte([p] { agendarRepintura(*p); });
-  p->ouvinteDaEquipe = EquipeEstado::instance().adicionarOuvinte([p] { agendarRepintura(*p); });
+  p->ouvinteDaEquipe = EquipeEstado::instance().adicionarOuvinte([p] {
+    atualizarBotaoDaEquipe(*p);
+    agendarRepintura(*p);
+  });
   p->ouvinteDaCaixa = CaixaDaEquipe::instance().adicionarOuvinte([p] { mudouEquipe(*p); });
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { terminar(*static_cast<Pagina*>(d)); }),
                    p);
@@ -819,7 +821,7 @@ void abrirMensagens(AppState& estado, OpcoesMensagensPage opcoes) {
       p->filtro = FiltroDeMensagens::equipe;
       repintar(*p);
     }
-    if (!opcoes.salaId.empty()) p->salaPedida = opcoes.salaId;
+    pedirEquipe(*p, opcoes);
     if (!opcoes.conta.empty() && !opcoes.conversa.empty()) p->pedida = std::move(opcoes);
     abrirPedida(*p);
     return;

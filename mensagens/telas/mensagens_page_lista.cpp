@@ -244,6 +244,7 @@ void repintar(Pagina &p) {
     gtk_widget_set_visible(p.vaziaTexto, !filtrando);
   }
   gtk_widget_set_visible(p.novaConversa, true);
+  atualizarBotaoDaEquipe(p);
 }
 
 } // namespace zerezi::mensagens_page_detalhe

@@ -59,6 +59,9 @@ struct Pagina {
       pedida; // the conversation asked for at opening, until it is shown
   std::optional<std::string> acao; // for the view of the conversation asked for
   std::string salaPedida;          // a team room asked for at opening
+  std::string equipePedida;        // a team to make active, asked for at opening
+  std::string convitePedido;       // a team invitation to show, asked for at opening
+  std::uint64_t geracaoDaEquipe = 0; // moves when the team inputs change
 
   std::string contaZerezi;     // the signed-in account the lists were read for
   std::string contaRestaurada; // whose origin was restored last
@@ -94,6 +97,7 @@ struct Pagina {
 
   GtkWidget *raiz = nullptr;
   GtkWidget *novaConversa = nullptr;
+  GtkWidget *equipe = nullptr;
   GtkWidget *contas = nullptr;
   GtkWidget *modelos = nullptr;
   GtkWidget *mais = nullptr;
@@ -123,6 +127,18 @@ void abrirEquipe(Pagina &p, const ConversaDaCaixa &sala);
 void agendarRepintura(Pagina &p);
 void refazerFiltro(Pagina &p);
 std::string textoDaBusca(const Pagina &p);
+
+// Starts a conversation with a client of a connected channel.
+base::Tarefa<void> novaConversa(Pagina *p, std::shared_ptr<bool> viva);
+
+// The team side (mensagens_page_equipe.cpp): the header's team button, the
+// new-conversation menu with the team's kinds, and the team, room and
+// invitation asked for, taken once the page is laid out.
+GtkWidget *montarBotaoDaEquipe(Pagina &p);
+void atualizarBotaoDaEquipe(Pagina &p);
+base::Tarefa<void> escolherNovaConversa(Pagina *p, std::shared_ptr<bool> viva);
+void pedirEquipe(Pagina &p, const OpcoesMensagensPage &opcoes);
+void abrirEquipePedida(Pagina &p);
 
 // The list: its rows, made a page at a time, and the banner over it
 // (mensagens_page_lista.cpp).
