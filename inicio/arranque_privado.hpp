@@ -84,6 +84,11 @@ bool abrirLinkDeMensagens(AppState& s, const std::string& link);
 bool tocouNoAvisoDeMensagens(AppState& s, std::int64_t id);
 // A button of the same notice: the conversation opens with that action.
 bool agiuNoAvisoDeMensagens(AppState& s, std::int64_t id, const std::string& acao);
+// The team rooms' application state and the team notices' links.
+void ligarEquipe(AppState& s);
+// A "zerezi://equipe/..." link opens the Messages page for that team, room
+// or invitation.
+bool abrirLinkDaEquipe(AppState& s, const std::string& link);
 void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args);
 void darLinkDoAvisoAoPush();
 

@@ -521,6 +521,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());
   ChatCompartilhado::instance().ligar();
   ligarMensagens(s);
+  ligarEquipe(s);
   IntegracoesDasDazudirs::registrar([](std::string) {});
   DazudirsEstado::instance().ligar();
 }
