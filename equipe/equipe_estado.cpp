@@ -1,7 +1,5 @@
 #include "equipe/equipe_estado.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
@@ -14,6 +12,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "equipe/equipe_api.hpp"
+#include "mensagens/estado/leitura_registros.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -31,46 +30,15 @@ using nlohmann::json;
 
 constexpr guint kSegundosEntreRecargas = 180;
 
-// The service's values as text: a text as it is, a number or anything else
-// as its JSON, nothing for null.
-std::string comoTexto(const json &v) {
-  if (v.is_null())
-    return {};
-  if (v.is_string())
-    return v.get<std::string>();
-  return v.dump();
-}
-
-std::string textoDe(const json &objeto, const char *chave,
-                    std::string padrao = {}) {
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null())
-    return padrao;
-  return comoTexto(*it);
-}
+namespace lr = leitura_registros;
 
 // A JSON number truncated; anything but a number or null fails the summary.
 std::int64_t inteiroDe(const json &objeto, const char *chave) {
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null())
-    return 0;
-  if (it->is_number_integer())
-    return it->get<std::int64_t>();
-  if (it->is_number_unsigned())
-    return static_cast<std::int64_t>(
-        std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
-  if (it->is_number_float()) {
-    const double d = std::trunc(it->get<double>());
-    if (std::isnan(d))
-      return 0;
-    if (d >= 9.2e18)
-      return INT64_MAX;
-    if (d <= -9.2e18)
-      return INT64_MIN;
-    return static_cast<std::int64_t>(d);
-  }
-  throw std::invalid_argument(std::string("equipe: \"") + chave +
-                              "\" não é um número");
+  const json *v = lr::campo(objeto, chave);
+  if (v && !v->is_number())
+    throw std::invalid_argument(std::string("equipe: \"") + chave +
+                                "\" não é um número");
+  return lr::numero(objeto, chave);
 }
 
 // The objects of one list of the answer; absent or null is empty, a value
@@ -96,20 +64,20 @@ namespace ee = equipe_estado_detalhe;
 
 ResumoEquipe ResumoEquipe::deJson(const nlohmann::json &objeto) {
   ResumoEquipe r;
-  r.id = ee::textoDe(objeto, "id");
-  r.nome = ee::textoDe(objeto, "nome");
-  r.papel = ee::textoDe(objeto, "papel", "membro");
+  r.id = ee::lr::texto(objeto, "id");
+  r.nome = ee::lr::texto(objeto, "nome");
+  r.papel = ee::lr::texto(objeto, "papel", "membro");
   r.membros = ee::inteiroDe(objeto, "membros");
   r.naoLidas = ee::inteiroDe(objeto, "nao_lidas");
-  r.foto = ee::textoDe(objeto, "foto");
-  r.cor = ee::textoDe(objeto, "cor");
-  r.descricao = ee::textoDe(objeto, "descricao");
+  r.foto = ee::lr::texto(objeto, "foto");
+  r.cor = ee::lr::texto(objeto, "cor");
+  r.descricao = ee::lr::texto(objeto, "descricao");
   r.online = ee::inteiroDe(objeto, "online");
   if (auto p = objeto.find("permissoes"); p != objeto.end() && !p->is_null()) {
     if (!p->is_object())
       throw std::invalid_argument("equipe: \"permissoes\" não é um objeto");
     for (const auto &[acao, valor] : p->items())
-      r.permissoes[acao] = ee::comoTexto(valor);
+      r.permissoes[acao] = ee::lr::comoTexto(valor);
   }
   return r;
 }
@@ -130,10 +98,10 @@ bool ResumoEquipe::pode(std::string_view acao) const {
 
 ConviteEquipe ConviteEquipe::deJson(const nlohmann::json &objeto) {
   ConviteEquipe c;
-  c.id = ee::textoDe(objeto, "id");
-  c.equipeNome = ee::textoDe(objeto, "equipe_nome");
-  c.convidadoPor = ee::textoDe(objeto, "convidado_por");
-  c.token = ee::textoDe(objeto, "token");
+  c.id = ee::lr::texto(objeto, "id");
+  c.equipeNome = ee::lr::texto(objeto, "equipe_nome");
+  c.convidadoPor = ee::lr::texto(objeto, "convidado_por");
+  c.token = ee::lr::texto(objeto, "token");
   return c;
 }
 
