@@ -213,7 +213,8 @@ void Assistente::refazerSeletor() {
   seletorFeito = agora;
   // A swatch chosen by keyboard is drawn anew: the focus goes to its new self.
   std::string focada;
-  GtkWidget *foco = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(lugarDoSeletor)));
+  GtkWidget *janela = gtk_widget_get_toplevel(lugarDoSeletor);
+  GtkWidget *foco = GTK_IS_WINDOW(janela) ? gtk_window_get_focus(GTK_WINDOW(janela)) : nullptr;
   if (foco && gtk_widget_is_ancestor(foco, lugarDoSeletor)) focada = gtk_widget_get_name(foco);
   gtk::esvaziar(lugarDoSeletor);
   std::weak_ptr<Assistente> fraco = weak_from_this();
