@@ -502,7 +502,13 @@ EquipesNaConta::EquipesNaConta(ServicoDeConta& servico) : servico_(servico), e_(
   std::weak_ptr<Estado> fraco = e_;
   ServicoDeConta::Manipulador atender = [fraco](const PedidoAoServico& p) -> RespostaDoServico {
     auto e = fraco.lock();
-    return e ? e->atender(p) : RespostaDoServico{404, R"({"error":{"message":"not found","type":"not_found"}})"};
+    if (!e) return RespostaDoServico{404, R"({"error":{"message":"not found","type":"not_found"}})"};
+    // A record a test left in an odd shape fails that request, not the program.
+    try {
+      return e->atender(p);
+    } catch (const std::exception& x) {
+      return Estado::erro(500, "erro_interno", x.what());
+    }
   };
   for (const char* metodo : {"GET", "POST", "PATCH", "DELETE"}) servico_.responderPorPrefixo(metodo, ed::kRaiz, atender);
 }
