@@ -172,8 +172,6 @@ GtkWidget *identidade(const std::shared_ptr<Aba> &a, const json &d) {
     gtk_style_context_add_class(gtk_widget_get_style_context(camera), "botao-da-logo");
     gtk_widget_set_halign(camera, GTK_ALIGN_END);
     gtk_widget_set_valign(camera, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(camera, -6);
-    gtk_widget_set_margin_bottom(camera, -6);
     gtk_overlay_add_overlay(GTK_OVERLAY(sobre), camera);
     std::weak_ptr<Aba> fraco = a;
     gtk::aoClicar(camera, [fraco] {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "equipe/equipe_api.hpp"
+#include "equipe/equipe_estado.hpp"
 #include "equipe/telas/ajustes_da_equipe.hpp"
 #include "equipe/telas/aba_ajustes_privado.hpp"
 #include "equipe/telas/uso_da_equipe.hpp"
@@ -88,6 +89,28 @@ base::Tarefa<void> mudar(std::shared_ptr<Aba> a, json corpo, std::string ok) {
   const bool feito = co_await std::move(f);
   // A refused switch goes back to what the team keeps.
   if (!feito && a->detalhe->aba()) a->detalhe->definirDetalhe(*a->detalhe->detalhe());
+}
+
+// Leaving or deleting ends the tab's team: its detail is not fetched again
+// (that could only fail now and say so after a success); the team state's
+// reload takes the team off the person's teams and the page moves on.
+base::Tarefa<void> deixarAEquipe(std::shared_ptr<Aba> a, std::string metodo, std::string caminho) {
+  const auto conta = EquipeApi::guarda().capturar();
+  try {
+    auto pedido = EquipeApi::pedir(std::move(metodo), std::move(caminho));
+    co_await std::move(pedido);
+  } catch (const base::TarefaCancelada &) {
+    throw;
+  } catch (const ContaMudou &) {
+    co_return;
+  } catch (...) {
+    if (EquipeApi::guarda().atual(conta) && a->detalhe->aba())
+      avisarEquipe(a->widget, textoDoErroDaEquipe(std::current_exception()));
+    co_return;
+  }
+  if (!EquipeApi::guarda().atual(conta)) co_return;
+  auto recarga = EquipeEstado::instance().carregar();
+  co_await std::move(recarga);
 }
 
 base::Tarefa<void> renomear(std::shared_ptr<Aba> a) {
@@ -200,7 +223,7 @@ base::Tarefa<void> sair(std::shared_ptr<Aba> a) {
       t("Sair da equipe"), EstiloDaConfirmacao::perigo);
   const bool sim = co_await std::move(confirmar);
   if (!sim || !espera.valida()) co_return;
-  auto f = a->detalhe->fazer("POST", caminhoCodificado({a->equipeId, "sair"}));
+  auto f = deixarAEquipe(a, "POST", caminhoCodificado({a->equipeId, "sair"}));
   co_await std::move(f);
 }
 
@@ -244,7 +267,7 @@ base::Tarefa<void> apagar(std::shared_ptr<Aba> a) {
     confirmado = co_await resposta == GTK_RESPONSE_ACCEPT;
   }
   if (!confirmado || !espera.valida()) co_return;
-  auto f = a->detalhe->fazer("DELETE", caminhoCodificado({a->equipeId}));
+  auto f = deixarAEquipe(a, "DELETE", caminhoCodificado({a->equipeId}));
   co_await std::move(f);
 }
 

@@ -20,14 +20,14 @@ std::string comUmaCasa(std::int64_t decimos) {
 }
 
 std::string chaveDoDia(const std::tm &dia) {
-  char mesEDia[8];
+  char mesEDia[32];
   std::snprintf(mesEDia, sizeof mesEDia, "-%02d-%02d", dia.tm_mon + 1,
                 dia.tm_mday);
   return std::to_string(dia.tm_year + 1900) + mesEDia;
 }
 
 std::string rotuloDoDia(const std::tm &dia) {
-  char r[8];
+  char r[32];
   std::snprintf(r, sizeof r, "%02d/%02d", dia.tm_mday, dia.tm_mon + 1);
   return r;
 }
