@@ -87,20 +87,20 @@ void focarPeloNome(GtkWidget *raiz, const std::string &nome) {
 
 namespace dp = criar_equipe_passos_detalhe;
 
-GtkWidget *cabecaDoPasso(const char *titulo, const char *linha) {
-  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_box_pack_start(GTK_BOX(coluna), dp::rotulo(t(titulo), "font-weight: 700; font-size: 18px;"), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), dp::rotulo(t(linha), "font-size: 13px; color: alpha(@theme_fg_color, 0.65);"),
+GtkWidget *colunaDoPasso(int passo, const char *titulo, const char *linha) {
+  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
+  gtk_widget_set_name(coluna, ("passo-" + std::to_string(passo)).c_str());
+  GtkWidget *cabeca = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_box_pack_start(GTK_BOX(cabeca), dp::rotulo(t(titulo), "font-weight: 700; font-size: 18px;"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(cabeca), dp::rotulo(t(linha), "font-size: 13px; color: alpha(@theme_fg_color, 0.65);"),
                      FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), cabeca, FALSE, FALSE, 0);
   return coluna;
 }
 
 GtkWidget *passoDoNome(const std::shared_ptr<Assistente> &a) {
-  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
-  gtk_widget_set_name(coluna, "passo-0");
-  gtk_box_pack_start(GTK_BOX(coluna),
-                     cabecaDoPasso("Como a equipe se chama?", "Aparece para quem você convidar. Dá para mudar depois."),
-                     FALSE, FALSE, 0);
+  GtkWidget *coluna =
+      colunaDoPasso(0, "Como a equipe se chama?", "Aparece para quem você convidar. Dá para mudar depois.");
 
   a->nome = gtk_entry_new();
   gtk_widget_set_name(a->nome, "equipe-campo-nome");
@@ -167,11 +167,8 @@ GtkWidget *passoDoNome(const std::shared_ptr<Assistente> &a) {
 }
 
 GtkWidget *passoDaLogo(const std::shared_ptr<Assistente> &a) {
-  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
-  gtk_widget_set_name(coluna, "passo-1");
-  gtk_box_pack_start(GTK_BOX(coluna),
-                     cabecaDoPasso("Logo e cor da equipe", "Sem logo, a equipe usa a inicial do nome na cor escolhida."),
-                     FALSE, FALSE, 0);
+  GtkWidget *coluna =
+      colunaDoPasso(1, "Logo e cor da equipe", "Sem logo, a equipe usa a inicial do nome na cor escolhida.");
 
   a->previa = LogoDaEquipe(OpcoesDaLogo{.semente = semente(""), .nome = "", .tamanho = 96});
   gtk_widget_set_name(a->previa, "equipe-previa-logo");
@@ -230,12 +227,9 @@ void Assistente::refazerSeletor() {
 }
 
 GtkWidget *passoDosConvites(const std::shared_ptr<Assistente> &a) {
-  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
-  gtk_widget_set_name(coluna, "passo-2");
-  gtk_box_pack_start(GTK_BOX(coluna),
-                     cabecaDoPasso("Quem entra na equipe?", "Cada pessoa recebe um convite por e-mail e entra com a "
-                                                            "conta dela. Pode pular e convidar depois."),
-                     FALSE, FALSE, 0);
+  GtkWidget *coluna =
+      colunaDoPasso(2, "Quem entra na equipe?",
+                    "Cada pessoa recebe um convite por e-mail e entra com a conta dela. Pode pular e convidar depois.");
 
   GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   a->convidado = gtk_entry_new();

@@ -86,7 +86,7 @@ GtkWidget *passoDosConvites(const std::shared_ptr<Assistente> &a);
 void ligarAoAssistente(gpointer objeto, const char *sinal, GCallback f, const std::shared_ptr<Assistente> &a);
 std::shared_ptr<Assistente> doSinal(gpointer dados);
 
-// A heading and its muted line, as each step opens.
-GtkWidget *cabecaDoPasso(const char *titulo, const char *linha);
+// A step's column ("passo-<n>"), opened by its heading and muted line.
+GtkWidget *colunaDoPasso(int passo, const char *titulo, const char *linha);
 
 } // namespace zerezi::criar_equipe
