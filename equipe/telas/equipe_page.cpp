@@ -648,7 +648,7 @@ GtkWidget *telaDaEquipe(const PaginaPtr &p, const ResumoEquipe &e) {
   for (std::size_t i = 0; i < kAbas.size(); ++i) {
     GtkWidget *b = gtk_toggle_button_new();
     const std::string texto = t(kAbas[i].rotulo);
-    nomear(b, std::string("equipe-aba-") + kAbas[i].chave, texto);
+    nomear(b, std::string("equipe-guia-") + kAbas[i].chave, texto);
     gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
     gtk_widget_set_size_request(b, -1, 40);
     GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -700,13 +700,18 @@ GtkWidget *telaDaEquipe(const PaginaPtr &p, const ResumoEquipe &e) {
   return caixa;
 }
 
-void trocar(const PaginaPtr &p, GtkWidget *tela) {
+// What was drawn goes before the new screen is built over the page's fields.
+void limpar(const PaginaPtr &p) {
   p->lugarDoCabecalho = nullptr;
   p->lugarDosConvites = nullptr;
   p->pilha = nullptr;
   p->botoesDasAbas.clear();
   gtk::esvaziar(p->raiz);
+}
+
+void mostrarTela(const PaginaPtr &p, GtkWidget *tela) {
   gtk_box_pack_start(GTK_BOX(p->raiz), tela, TRUE, TRUE, 0);
+  gtk_widget_show_all(p->raiz);
 }
 
 void desenhar(const PaginaPtr &p) {
@@ -714,23 +719,23 @@ void desenhar(const PaginaPtr &p) {
   if (p->carregando) {
     if (p->mostrada == "carregando") return;
     p->mostrada = "carregando";
-    trocar(p, telaCarregando());
-    gtk_widget_show_all(p->raiz);
+    limpar(p);
+    mostrarTela(p, telaCarregando());
     return;
   }
   const ResumoEquipe *ativa = EquipeEstado::instance().ativa();
   if (!ativa) {
     p->mostrada = "intro";
-    trocar(p, telaSemEquipe(p));
-    gtk_widget_show_all(p->raiz);
+    limpar(p);
+    mostrarTela(p, telaSemEquipe(p));
     return;
   }
   const ResumoEquipe equipe = *ativa;
   if (p->mostrada != equipe.id || !p->pilha) {
     // Another team: its tabs afresh, on "Membros".
     p->mostrada = equipe.id;
-    trocar(p, telaDaEquipe(p, equipe));
-    gtk_widget_show_all(p->raiz);
+    limpar(p);
+    mostrarTela(p, telaDaEquipe(p, equipe));
     mostrarAba(*p, kAbaInicial);
     return;
   }

@@ -183,6 +183,7 @@ void pedirEquipe(Pagina &p, const OpcoesMensagensPage &o) {
 void abrirEquipePedida(Pagina &p) {
   if (p.contaZerezi.empty()) {
     // Signed out: nothing of teams, and nothing asked of the team service.
+    p.equipePedida.clear();
     p.salaPedida.clear();
     p.convitePedido.clear();
     return;
