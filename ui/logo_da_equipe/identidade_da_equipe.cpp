@@ -146,6 +146,8 @@ GtkWidget *amostra(const std::string &valor, CorRgb cor, bool selecionada,
   gtk_widget_set_tooltip_text(b, dica.c_str());
   atk_object_set_name(gtk_widget_get_accessible(b), dica.c_str());
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  if (selecionada)
+    gtk_widget_set_state_flags(b, GTK_STATE_FLAG_CHECKED, FALSE);
   estiloLocal(b, "padding: 0; min-width: 0; min-height: 0; border-radius: "
                  "999px; border-width: 0; background: none; box-shadow: none;");
   GtkWidget *area = gtk_drawing_area_new();
