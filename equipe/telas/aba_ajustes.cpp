@@ -16,6 +16,7 @@
 #include "equipe/telas/aba_ajustes_privado.hpp"
 #include "equipe/telas/abas_da_equipe.hpp"
 #include "equipe/telas/ajustes_da_equipe.hpp"
+#include "equipe/telas/espera_da_aba.hpp"
 #include "equipe/telas/linha_de_ajuste.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "equipe/telas/uso_da_equipe.hpp"
@@ -416,12 +417,6 @@ base::Tarefa<void> recarregar(std::weak_ptr<DetalheDaEquipe> fraco) {
   }
 }
 
-void aoMostrar(GtkWidget *w, gpointer) {
-  g_signal_handlers_disconnect_by_func(w, reinterpret_cast<gpointer>(aoMostrar), nullptr);
-  auto *a = static_cast<std::shared_ptr<Aba> *>(g_object_get_data(G_OBJECT(w), "zerezi-ajustes"));
-  if (a) base::disparar((*a)->detalhe->carregarDetalhe(), "ajustes da equipe");
-}
-
 GtkWidget *porNome(GtkWidget *w, const char *nome) {
   if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
   GtkWidget *achado = nullptr;
@@ -469,27 +464,18 @@ GtkWidget *AbaAjustesDaEquipe(const ResumoEquipe &equipe) {
   using namespace aba_ajustes;
   using namespace aba_ajustes::aba_ajustes_detalhe;
   instalarEstilo();
-  GtkWidget *widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(widget, ("ajustes-" + equipe.id).c_str());
-  GtkWidget *espera = gtk_spinner_new();
-  gtk_widget_set_name(espera, "ajustes-carregando");
-  gtk_spinner_start(GTK_SPINNER(espera));
-  gtk_widget_set_size_request(espera, 32, 32);
-  gtk_widget_set_halign(espera, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(espera, GTK_ALIGN_CENTER);
-  gtk_box_pack_start(GTK_BOX(widget), espera, TRUE, TRUE, 0);
-
   auto a = std::make_shared<Aba>();
   a->equipeId = equipe.id;
-  a->widget = widget;
   std::weak_ptr<Aba> fraco = a;
+  GtkWidget *widget = AbaEsperando("ajustes-" + equipe.id, "ajustes-carregando", [fraco](GtkWidget *) {
+    if (auto a = fraco.lock()) base::disparar(a->detalhe->carregarDetalhe(), "ajustes da equipe");
+  });
+  a->widget = widget;
   a->detalhe = std::make_shared<DetalheDaEquipe>(widget, equipe.id, [fraco] {
     if (auto a = fraco.lock()) desenhar(a);
   });
   g_object_set_data_full(G_OBJECT(widget), "zerezi-ajustes", new std::shared_ptr<Aba>(a),
                          [](gpointer d) { delete static_cast<std::shared_ptr<Aba> *>(d); });
-  // The first load waits until the tab is on screen.
-  g_signal_connect(widget, "map", G_CALLBACK(aoMostrar), nullptr);
   return widget;
 }
 

@@ -15,6 +15,7 @@
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/abas_da_equipe.hpp"
+#include "equipe/telas/espera_da_aba.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "equipe/telas/uso_da_equipe.hpp"
 #include "textos/idioma.hpp"
@@ -438,27 +439,11 @@ base::Tarefa<void> carregar(std::shared_ptr<EstadoDoUso> e, GtkWidget *aba) {
 GtkWidget *AbaUsoDaEquipe(const ResumoEquipe &equipe) {
   using namespace aba_uso_detalhe;
   instalarEstilo();
-  GtkWidget *aba = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(aba, ("uso-" + equipe.id).c_str());
-  GtkWidget *espera = gtk_spinner_new();
-  gtk_widget_set_name(espera, "uso-carregando");
-  gtk_spinner_start(GTK_SPINNER(espera));
-  gtk_widget_set_size_request(espera, 32, 32);
-  gtk_widget_set_halign(espera, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(espera, GTK_ALIGN_CENTER);
-  gtk_box_pack_start(GTK_BOX(aba), espera, TRUE, TRUE, 0);
-
-  auto *e = new std::shared_ptr<EstadoDoUso>(std::make_shared<EstadoDoUso>());
-  (*e)->equipeId = equipe.id;
-  g_object_set_data_full(G_OBJECT(aba), "zerezi-uso", e,
-                         [](gpointer d) { delete static_cast<std::shared_ptr<EstadoDoUso> *>(d); });
-  // The first load waits until the tab is on screen.
-  g_signal_connect(aba, "map", G_CALLBACK(+[](GtkWidget *w, gpointer d) {
-                     g_signal_handlers_disconnect_by_data(w, d);
-                     auto e = *static_cast<std::shared_ptr<EstadoDoUso> *>(d);
-                     base::disparar(carregar(e, w), "uso da equipe");
-                   }),
-                   e);
+  auto e = std::make_shared<EstadoDoUso>();
+  e->equipeId = equipe.id;
+  GtkWidget *aba = AbaEsperando("uso-" + equipe.id, "uso-carregando", [e](GtkWidget *aba) {
+    base::disparar(carregar(e, aba), "uso da equipe");
+  });
   return aba;
 }
 

@@ -1,19 +1,25 @@
 // The team settings tab on screen against the stand-in team service: what
 // each role may touch, the one-key changes it sends, the ceiling that must
 // be a whole number, and leaving or deleting the team.
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/tarefa.hpp"
 #include "equipe/telas/abas_da_equipe.hpp"
+#include "equipe/telas/linha_de_ajuste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/equipe/ajustes_uso/apoio.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/equipe/logo_da_equipe.hpp"
 
 namespace teste_ajustes_uso {
 namespace ajustes_na_tela_teste {
@@ -290,6 +296,88 @@ TEST_F(AjustesNaTela, SairDepoisDeConfirmar) {
                 }).empty());
     gtk_widget_destroy(aba);
     aba = nullptr;
+  }
+}
+
+TEST_F(AjustesNaTela, LogoTrocadaETiradaECorEscolhida) {
+  gchar *pasta = g_dir_make_tmp("ajustes-logo-XXXXXX", nullptr);
+  ASSERT_NE(pasta, nullptr);
+  const std::string imagem = std::string(pasta) + "/logo.png";
+  std::ofstream(imagem, std::ios::binary) << teste::pngDeUmaCor(300, 200, 0x16A34AFF);
+  zerezi::logo_da_equipe::escolhaDeArquivo() = [imagem](GtkWidget *) -> base::Tarefa<std::optional<std::string>> {
+    co_return imagem;
+  };
+  entrarComo("u2");
+  mostrarAjustes();
+  EXPECT_FALSE(tem("equipe-tirar-logo"));
+  clicar("equipe-trocar-logo");
+  GtkWidget *recorte = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (recorte = teste::janelaChamada("equipe-recorte-dialogo")) != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(recorte, "equipe-recorte-pronto")));
+  const json enviada = mudanca(1);
+  ASSERT_EQ(enviada.size(), 1u);
+  EXPECT_EQ(enviada["foto"]["tipo"], "image/png");
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Logo atualizada."); }));
+  EXPECT_TRUE(equipes->logo(loja).has_value());
+  ASSERT_TRUE(redesenhou([&] { return tem("equipe-tirar-logo"); }));
+
+  clicar("equipe-tirar-logo");
+  EXPECT_EQ(mudanca(2), json({{"foto", nullptr}}));
+  ASSERT_TRUE(redesenhou([&] { return !tem("equipe-tirar-logo"); }));
+
+  // The chooser is drawn again with the choice, and the keyboard stays on it.
+  gtk_widget_grab_focus(w("equipe-cor-#2563EB"));
+  clicar("equipe-cor-#2563EB");
+  EXPECT_EQ(mudanca(3), json({{"cor", "#2563EB"}}));
+  ASSERT_TRUE(redesenhou([&] { return equipes->equipe(loja).value("cor", "") == "#2563EB"; }));
+  deixarCorrer();
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), w("equipe-cor-#2563EB"));
+
+  zerezi::logo_da_equipe::escolhaDeArquivo() = {};
+  g_remove(imagem.c_str());
+  g_rmdir(pasta);
+  g_free(pasta);
+}
+
+TEST_F(AjustesNaTela, EscolhaFeitaDepoisDeTrocarDeContaNaoVai) {
+  entrarComo("u3");
+  mostrarAjustes();
+  rolarAte(w("equipe-ajuste-notificacoes"));
+  clicar("equipe-ajuste-notificacoes");
+  GtkWidget *opcao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (opcao = teste::acharNasJanelas("ajuste-opcao-8")) != nullptr; }));
+  entrarComo("u2");
+  gtk_button_clicked(GTK_BUTTON(opcao));
+  deixarCorrer();
+  EXPECT_TRUE(mudancas().empty());
+}
+
+// Wide, label and value share a line with the chevron; narrow, the value
+// goes under the label and the chevron away.
+TEST_F(AjustesNaTela, LinhaDeAjusteSegueALargura) {
+  struct Caso {
+    int largura;
+    bool larga;
+  };
+  for (const Caso &c : {Caso{300, false}, Caso{500, true}}) {
+    GtkWidget *caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_size_request(caixa, c.largura, -1);
+    gtk_widget_set_halign(caixa, GTK_ALIGN_START);
+    GtkWidget *linha = zerezi::LinhaDeAjuste(
+        {.chave = "linha", .rotulo = "Rótulo", .valor = "Valor", .descricao = "Descrição", .aoTocar = [](GtkWidget *) {}});
+    gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(pagina), caixa, FALSE, FALSE, 0);
+    gtk_widget_show_all(caixa);
+    teste::girar(std::chrono::milliseconds(80));
+    GtkWidget *valor = teste::achar(linha, "ajuste-valor");
+    int topo = -1;
+    gtk_container_child_get(GTK_CONTAINER(gtk_widget_get_parent(valor)), valor, "top-attach", &topo, nullptr);
+    EXPECT_EQ(topo, c.larga ? 0 : 1) << c.largura;
+    GtkWidget *chevron = teste::todos(linha, [](GtkWidget *x) { return GTK_IS_IMAGE(x); }).at(0);
+    EXPECT_EQ(gtk_widget_get_visible(chevron), c.larga) << c.largura;
+    EXPECT_NE(teste::achar(linha, "ajuste-descricao"), nullptr);
+    EXPECT_TRUE(GTK_IS_BUTTON(linha) && gtk_widget_get_can_focus(linha));
+    gtk_widget_destroy(caixa);
   }
 }
 

@@ -123,5 +123,23 @@ TEST_F(UsoNaTela, PrimeiraCargaQueFalhaAvisaEFicaEsperando) {
   EXPECT_EQ(pedidos("GET", "/" + loja + "/uso").size(), 1u);
 }
 
+TEST_F(UsoNaTela, AMedidaFicaQuandoORelatorioRecarrega) {
+  equipes->uso(loja, {{"por_pessoa", {{{"nome", "Ana"}, {"prompts", 3}, {"tokens", 10}}}}});
+  mostrarUso();
+  clicar("uso-medida-pedidos");
+  equipes->uso(loja, {{"por_pessoa", {{{"nome", "Ana"}, {"prompts", 5}, {"tokens", 10}}}}});
+  GtkWidget *centro = gtk_widget_get_parent(gtk_widget_get_ancestor(w("uso-corpo"), GTK_TYPE_SCROLLED_WINDOW));
+  GdkEvent *tecla = gdk_event_new(GDK_KEY_PRESS);
+  tecla->key.keyval = GDK_KEY_F5;
+  tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(centro)));
+  gtk_widget_event(centro, tecla);
+  gdk_event_free(tecla);
+  ASSERT_TRUE(esperarPedidos("GET", "/" + loja + "/uso", 2));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return textos("uso-por-pessoa", "uso-linha-valor") == std::vector<std::string>{"5 pedidos"};
+  }));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("uso-medida-pedidos"))));
+}
+
 } // namespace uso_na_tela_teste
 } // namespace teste_ajustes_uso
