@@ -209,6 +209,8 @@ GtkWidget *SeletorDeCorDaEquipe(const std::string &atual,
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(linha), 8);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(linha),
                                          kCoresDasEquipes.size() + 1);
+  // Packed where it gets only its minimum width it would stand as a column.
+  gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(linha), 6);
   gtk_widget_set_halign(linha, GTK_ALIGN_START);
   char *maiusculas = g_utf8_strup(base::utf8Leniente(atual).c_str(), -1);
   const std::string escolhida = maiusculas ? maiusculas : "";
