@@ -90,6 +90,18 @@ TEST_F(AjustesNaTela, CadaPapelVeOQuePodeMudar) {
   }
 }
 
+TEST_F(AjustesNaTela, OTecladoLevaARolagemAteOControle) {
+  mostrarAjustes();
+  GtkWidget *rolagem = gtk_widget_get_ancestor(w("ajustes-corpo"), GTK_TYPE_SCROLLED_WINDOW);
+  ASSERT_NE(rolagem, nullptr);
+  GtkAdjustment *v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  ASSERT_GT(gtk_adjustment_get_upper(v), gtk_adjustment_get_page_size(v)) << "the tab fits: nothing to scroll";
+  EXPECT_EQ(gtk_adjustment_get_value(v), 0);
+  gtk_widget_grab_focus(w("equipe-apagar"));
+  teste::girar(std::chrono::milliseconds(60));
+  EXPECT_GT(gtk_adjustment_get_value(v), 0);
+}
+
 TEST_F(AjustesNaTela, UmMembroSilenciaAEquipeSoParaSi) {
   entrarComo("u3");
   mostrarAjustes();
