@@ -20,6 +20,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/abas_da_equipe.hpp"
 #include "equipe/telas/criar_equipe.hpp"
+#include "equipe/telas/equipe_page_privado.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
@@ -84,19 +85,8 @@ bool naTela(const Pagina &p) {
   return p.viva && p.raiz && gtk_widget_get_mapped(p.raiz);
 }
 
-std::string textoDe(const json &objeto, const char *chave) {
-  if (!objeto.is_object()) return {};
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
-}
-
-void nomear(GtkWidget *w, const std::string &chave,
-            const std::string &acessivel) {
-  gtk_widget_set_name(w, chave.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
-}
+using equipe_page_privado::nomear;
+using equipe_page_privado::textoDe;
 
 GtkWidget *rotulo(const std::string &texto, const std::string &css,
                   const char *nome = nullptr) {

@@ -20,6 +20,7 @@
 #include "equipe/caixa_da_equipe.hpp"
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
+#include "equipe/telas/equipe_page_privado.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "sync/zi_vidu.hpp"
@@ -43,19 +44,8 @@ AppState *&estadoDasSalas() {
   return e;
 }
 
-std::string textoDe(const json &objeto, const char *chave) {
-  if (!objeto.is_object()) return {};
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
-}
-
-void nomear(GtkWidget *w, const std::string &chave,
-            const std::string &acessivel) {
-  gtk_widget_set_name(w, chave.c_str());
-  atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
-}
+using equipe_page_privado::nomear;
+using equipe_page_privado::textoDe;
 
 // A circular avatar: the sparkle for the team AI, else the member's initial.
 GtkWidget *avatarDoPicker(const std::string &nome, const std::string &semente,

@@ -26,6 +26,7 @@ std::string equipeDaPagina(const Pagina &p) {
 GtkWidget *montarBotaoDaEquipe(Pagina &p) {
   p.equipe = gtk_button_new();
   gtk_widget_set_name(p.equipe, "mensagens-equipe");
+  atk_object_set_name(gtk_widget_get_accessible(p.equipe), t("Configurações da equipe"));
   gtk_button_set_relief(GTK_BUTTON(p.equipe), GTK_RELIEF_NONE);
   gtk_widget_set_no_show_all(p.equipe, TRUE);
   Pagina *pp = &p;

@@ -30,6 +30,39 @@ namespace teste_pagina {
 
 using nlohmann::json;
 
+// The team client's key and the team state's hooks over a test's signed-in
+// account (Ana's key while anyone is signed in, none when `conta` is empty)
+// and its active-team preference.
+inline void ligarAEquipe(std::string& conta, std::optional<std::string>& preferencia) {
+  zerezi::EquipeApi::usarChave([&conta](std::string) -> base::Tarefa<std::string> {
+    co_return conta.empty() ? std::string() : std::string("chave-ana");
+  });
+  zerezi::EquipeApi::esquecer();
+  zerezi::EquipeEstado::instance().usar({
+      .contaAtual = [&conta]() -> std::optional<std::string> {
+        if (conta.empty()) return std::nullopt;
+        return conta;
+      },
+      .ouvirConta = [](std::function<void()>) {},
+      .lerEquipeAtiva = [&preferencia] { return preferencia; },
+      .gravarEquipeAtiva = [&preferencia](std::string id) -> base::Tarefa<void> {
+        preferencia = id;
+        co_return;
+      },
+  });
+}
+
+// Undoes ligarAEquipe and empties the process's team state and inbox.
+inline void desligarAEquipe() {
+  auto& estado = zerezi::EquipeEstado::instance();
+  estado.dispose();
+  estado.definirEquipes({});
+  estado.usar({});
+  zerezi::CaixaDaEquipe::instance().definirConversas({});
+  zerezi::EquipeApi::esquecer();
+  zerezi::EquipeApi::usarChave({});
+}
+
 class ComEquipes : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -45,22 +78,7 @@ protected:
       if (conta.empty()) return zerezi::ContaEmUso{};
       return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
     });
-    zerezi::EquipeApi::usarChave([this](std::string) -> base::Tarefa<std::string> {
-      co_return conta == "u-ana" ? "chave-ana" : conta == "u-bia" ? "chave-bia" : "";
-    });
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeEstado::instance().usar({
-        .contaAtual = [this]() -> std::optional<std::string> {
-          if (conta.empty()) return std::nullopt;
-          return conta;
-        },
-        .ouvirConta = [](std::function<void()>) {},
-        .lerEquipeAtiva = [this] { return preferencia; },
-        .gravarEquipeAtiva = [this](std::string id) -> base::Tarefa<void> {
-          preferencia = id;
-          co_return;
-        },
-    });
+    ligarAEquipe(conta, preferencia);
 
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1000, 760);
@@ -83,13 +101,7 @@ protected:
     gtk_widget_destroy(janela);
     pilha.reset();
     teste::esvaziar();
-    auto& estado = zerezi::EquipeEstado::instance();
-    estado.dispose();
-    estado.definirEquipes({});
-    estado.usar({});
-    zerezi::CaixaDaEquipe::instance().definirConversas({});
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeApi::usarChave({});
+    desligarAEquipe();
     zerezi::ContextoDaContaApi::definirLeitor({});
   }
 

@@ -25,37 +25,15 @@
 #include "mensagens/telas/mensagens_page.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
+#include "tests/equipe/pagina/apoio_pagina.hpp"
 #include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
 
 namespace mensagens_da_equipe_teste {
 namespace {
 
 using nlohmann::json;
-
-// A root navigator that keeps what is pushed on it.
-class NavegadorQueGuarda : public zerezi::Navegador {
-public:
-  ~NavegadorQueGuarda() override {
-    for (GtkWidget* p : paginas) {
-      gtk_widget_destroy(p);
-      g_object_unref(p);
-    }
-  }
-  GtkWindow* janela() const override { return nullptr; }
-  bool temTelaAtual() const override { return true; }
-  GtkWidget* sobreposicao() const override { return nullptr; }
-  void empilhar(GtkWidget* p) override { paginas.push_back(GTK_WIDGET(g_object_ref_sink(p))); }
-  void desempilhar() override {}
-  void substituir(GtkWidget* p) override { empilhar(p); }
-  void voltarAoPrimeiro() override {}
-  std::vector<std::string> nomes() const {
-    std::vector<std::string> r;
-    for (GtkWidget* p : paginas) r.emplace_back(gtk_widget_get_name(p));
-    return r;
-  }
-  std::vector<GtkWidget*> paginas;
-};
 
 class MensagensDaEquipe : public teste::CaixaNaTela {
 protected:
@@ -66,52 +44,32 @@ protected:
     equipes = std::make_unique<fakes::EquipesNaConta>(servico);
     equipes->conta("chave-ana", "u-ana", "Ana", "ana@x.com");
     equipes->conta("chave-bia", "u-bia", "Bia", "bia@x.com");
-    zerezi::EquipeApi::usarChave([this](std::string) -> base::Tarefa<std::string> {
-      co_return conta.empty() ? std::string() : std::string("chave-ana");
-    });
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeEstado::instance().usar({
-        .contaAtual = [this]() -> std::optional<std::string> {
-          if (conta.empty()) return std::nullopt;
-          return conta;
-        },
-        .ouvirConta = [](std::function<void()>) {},
-        .lerEquipeAtiva = [this] { return preferencia; },
-        .gravarEquipeAtiva = [this](std::string id) -> base::Tarefa<void> {
-          preferencia = id;
-          co_return;
-        },
-    });
-    zerezi::Navegador::definirRaiz(&navegador);
+    teste_pagina::ligarAEquipe(conta, preferencia);
     zerezi::usarEstadoDasSalas(estado.get());
   }
 
   void antesDeFecharAJanela() override {
+    zerezi::Navegador::definirRaiz(nullptr);
     for (const char* nome : {"equipe-novo-grupo", "equipe-nova-sala"})
       while (GtkWidget* d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
   }
 
   void depoisDeFecharAJanela() override {
-    zerezi::Navegador::definirRaiz(nullptr);
     zerezi::usarEstadoDasSalas(nullptr);
     zerezi::ganchosDaBandeja().abrirDestinoDoLink = {};
-    auto& e = zerezi::EquipeEstado::instance();
-    e.dispose();
-    e.definirEquipes({});
-    e.usar({});
-    zerezi::CaixaDaEquipe::instance().definirConversas({});
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeApi::usarChave({});
+    pilha.reset();
+    teste_pagina::desligarAEquipe();
   }
 
   // The Messages page in the window, after the team state loaded.
   GtkWidget* mostrarPagina(zerezi::OpcoesMensagensPage o = {}) {
     base::rodar(zerezi::EquipeEstado::instance().carregar());
     GtkWidget* p = zerezi::MensagensPage(*estado, std::move(o));
-    // The notices' overlay, as the main window has one.
-    GtkWidget* sobreposicao = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(sobreposicao), p);
-    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
+    // The root navigator of the window, whose overlay shows the notices.
+    pilha = std::make_unique<zerezi::PilhaDePaginas>();
+    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
+    zerezi::Navegador::definirRaiz(pilha.get());
+    pilha->empilhar(p);
     gtk_widget_show_all(janela);
     teste::esperarAte([&] { return gtk_widget_get_mapped(p); });
     return p;
@@ -122,6 +80,11 @@ protected:
     for (GtkWidget* l : teste::todos(b, [](GtkWidget* x) { return GTK_IS_LABEL(x); })) return teste::textoDe(l);
     return {};
   }
+  // The name of the page on top of the root navigator.
+  std::string noTopo() const {
+    GtkWidget* p = pilha ? pilha->paginaAtual() : nullptr;
+    return p ? gtk_widget_get_name(p) : "";
+  }
   std::size_t pedidosDaEquipe() const {
     std::size_t n = 0;
     for (const auto& p : servico.pedidos()) n += p.caminho.starts_with("/zu/equipe");
@@ -130,15 +93,17 @@ protected:
 
   std::unique_ptr<fakes::EquipesNaConta> equipes;
   std::optional<std::string> preferencia;
-  NavegadorQueGuarda navegador;
+  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
 };
 
 TEST_F(MensagensDaEquipe, OBotaoDaEquipeMostraAEquipeAtivaEAbreAPaginaDela) {
   const std::string loja = equipes->criarEquipe("u-ana", "Loja");
   mostrarPagina();
   ASSERT_TRUE(teste::esperarAte([&] { return textoDoBotao() == "Loja"; })) << textoDoBotao();
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty()) << testing::PrintToString(teste::controlesMalNomeados(janela));
   gtk_button_clicked(GTK_BUTTON(w("mensagens-equipe")));
-  EXPECT_EQ(navegador.nomes(), std::vector<std::string>{"equipe-page"});
+  EXPECT_EQ(noTopo(), "equipe-page");
+  pilha->desempilhar();
 
   // Without teams but with the feature visible, the button still leads to the page.
   for (const bool visivel : {true, false}) {
@@ -168,7 +133,7 @@ TEST_F(MensagensDaEquipe, SemContaNadaDaEquipeAparecereNenhumPedidoSai) {
   zerezi::abrirMensagens(*estado, o);
   teste::girar(std::chrono::milliseconds(300));
   EXPECT_EQ(pedidosDaEquipe(), antes);
-  EXPECT_TRUE(navegador.nomes().empty());
+  EXPECT_EQ(noTopo(), "mensagens-page");
   EXPECT_TRUE(textoDoBotao().empty());
 }
 
@@ -207,13 +172,20 @@ TEST_F(MensagensDaEquipe, OLinkDaEquipeAbreMensagensParaAEquipeOuOConvite) {
   EXPECT_FALSE(zerezi::arranque::abrirLinkDaEquipe(*estado, "zerezi://equipe/nao-e-um-id"));
   ASSERT_TRUE(zerezi::arranque::abrirLinkDaEquipe(*estado, "zerezi://equipe/" + time));
   EXPECT_TRUE(teste::esperarAte([&] { return preferencia == time && textoDoBotao() == "Time"; }));
-  EXPECT_TRUE(navegador.nomes().empty());
+  EXPECT_EQ(noTopo(), "mensagens-page");
 
   // Through the tray's link hook, as a clicked notice arrives.
   zerezi::arranque::ligarEquipe(*estado);
   ASSERT_TRUE(zerezi::ganchosDaBandeja().abrirDestinoDoLink);
   EXPECT_TRUE(zerezi::ganchosDaBandeja().abrirDestinoDoLink("zerezi://equipe/convite/abcdefghijklmnopq"));
-  EXPECT_TRUE(teste::esperarAte([&] { return navegador.nomes() == std::vector<std::string>{"equipe-page"}; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return noTopo() == "equipe-page"; }));
+  // It loads, then asks about the invitation, which the service does not know.
+  EXPECT_TRUE(teste::esperarAte([&] {
+    for (const auto& p : servico.pedidos())
+      if (p.caminho == "/zu/equipe/convite" && fakes::camposDaConsulta(p.consulta)["token"] == "abcdefghijklmnopq")
+        return true;
+    return false;
+  }));
   (void)loja;
 }
 
