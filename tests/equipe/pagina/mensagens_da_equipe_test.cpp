@@ -14,6 +14,7 @@
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
@@ -162,6 +163,36 @@ TEST_F(MensagensDaEquipe, UmaSalaPedidaVemDoServicoOuARecusaViraAviso) {
   base::disparar(correr(fim, zerezi::abrirSalaDaEquipe(w("mensagens-page"), recusada, loja)), "abrir sala");
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Sem acesso à sala."); }));
   EXPECT_TRUE(*fim);
+}
+
+TEST_F(MensagensDaEquipe, UmaSalaDeIaAbreNoChatPelaConversaLocalOuAvisa) {
+  const std::string loja = equipes->criarEquipe("u-ana", "Loja");
+  mostrarPagina();
+  const std::string comLocal = std::string(32, 'e');
+  const std::string semLocal = std::string(32, 'f');
+  zerezi::CaixaDaEquipe::instance().definirConversas(
+      {zerezi::ConversaDaCaixa(json{{"id", comLocal}, {"tipo", "ia"}, {"equipe_id", loja}}),
+       zerezi::ConversaDaCaixa(json{{"id", semLocal}, {"tipo", "ia"}, {"equipe_id", loja}})});
+  zerezi::Conversation local("sala_" + comLocal, zerezi::sincronizacaoDaConta(*estado).contaDasConversas(), "p", "m",
+                             "Campanha", 1, 1);
+  base::rodar(db->upsertConversation(local));
+  auto fim = std::make_shared<bool>(false);
+  auto correr = [](std::shared_ptr<bool> f, base::Tarefa<void> t) -> base::Tarefa<void> {
+    co_await std::move(t);
+    *f = true;
+  };
+  base::disparar(correr(fim, zerezi::abrirSalaDaEquipe(w("mensagens-page"), semLocal, loja)), "abrir sala");
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Não foi possível abrir a conversa compartilhada."); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return *fim; }));
+  EXPECT_FALSE(nucleo(*estado).current);
+
+  *fim = false;
+  base::disparar(correr(fim, zerezi::abrirSalaDaEquipe(w("mensagens-page"), comLocal, loja)), "abrir sala");
+  ASSERT_TRUE(teste::esperarAte([&] { return *fim; }));
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_EQ(nucleo(*estado).current->id(), "sala_" + comLocal);
+  // Known from the inbox: the service was not asked.
+  for (const auto& p : servico.pedidos()) EXPECT_FALSE(p.caminho.starts_with("/zu/equipe/sala/")) << p.caminho;
 }
 
 TEST_F(MensagensDaEquipe, OLinkDaEquipeAbreMensagensParaAEquipeOuOConvite) {
