@@ -117,36 +117,36 @@ base::Tarefa<void> criar(std::shared_ptr<Assistente> a) {
   } catch (...) {
     falha = std::current_exception();
   }
-  const bool mesmaConta = EquipeApi::guarda().atual(conta);
-  if (criada && mesmaConta) {
-    bool copiado = false;
-    if (criada->link) {
-      GtkClipboard *area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-      gtk_clipboard_set_text(area, criada->link->c_str(), int(criada->link->size()));
-      gtk_clipboard_store(area);
-      copiado = true;
-    }
+  const auto mesmaConta = [&conta] { return EquipeApi::guarda().atual(conta); };
+  if (criada && mesmaConta()) {
+    if (criada->link)
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), criada->link->c_str(),
+                             int(criada->link->size()));
+    // Neither fails towards the caller: the team exists whatever the state makes of it.
     auto recarga = EquipeEstado::instance().carregar();
     co_await std::move(recarga);
-    if (EquipeApi::guarda().atual(conta)) {
+    if (mesmaConta()) {
       auto escolha = EquipeEstado::instance().escolher(criada->id);
       co_await std::move(escolha);
     }
-    if (a->aberto && EquipeApi::guarda().atual(conta)) {
-      // The calling screen stays after the wizard goes, so the notice hangs there.
-      avisarEquipe(a->contexto ? a->contexto : a->raiz, avisoDaCriacao(*criada, copiado));
-      a->resultado = criada->id;
-      a->ocupado = false;
-      a->sair();
-      co_return;
-    }
-  } else if (falha && mesmaConta && a->aberto) {
-    a->erro = textoDoErroDaEquipe(falha);
   }
-  if (a->aberto) {
-    a->ocupado = false;
-    a->atualizar();
+  if (!a->aberto) co_return;
+  if (!mesmaConta()) {
+    // Another account is signed in: nothing of this is its, and the wizard
+    // must not make a team there.
+    a->sair();
+    co_return;
   }
+  a->ocupado = false;
+  if (criada) {
+    // The calling screen stays after the wizard goes, so the notice hangs there.
+    avisarEquipe(a->contexto ? a->contexto : a->raiz, avisoDaCriacao(*criada, criada->link.has_value()));
+    a->resultado = criada->id;
+    a->sair();
+    co_return;
+  }
+  a->erro = textoDoErroDaEquipe(falha);
+  a->atualizar();
 }
 
 void principal(const std::shared_ptr<Assistente> &a) {

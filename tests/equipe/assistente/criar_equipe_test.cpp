@@ -105,7 +105,7 @@ protected:
     equipes->conta("chave-ana", "u-ana", "Ana", "b@x.com");
     endereco = servico.endereco();
     zerezi::ContextoDaContaApi::definirLeitor([this] {
-      return zerezi::ContaEmUso{endereco, "u-ana", "conta-zerezi"};
+      return zerezi::ContaEmUso{endereco, contaAtual, "conta-zerezi"};
     });
     zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-ana"; });
     gchar *feita = g_dir_make_tmp("nova-equipe-XXXXXX", nullptr);
@@ -196,6 +196,13 @@ protected:
       if (p.metodo == metodo && p.caminho == caminho) r.push_back(p);
     return r;
   }
+  static void escape() {
+    GdkEvent *e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialogo())));
+    e->key.keyval = GDK_KEY_Escape;
+    gtk_widget_event(dialogo(), e);
+    gdk_event_free(e);
+  }
   bool fechou() const {
     return teste::esperarAte([this] { return resultado->fim; }, std::chrono::seconds(30));
   }
@@ -203,6 +210,7 @@ protected:
   fakes::ServicoDeConta servico;
   std::unique_ptr<fakes::EquipesNaConta> equipes;
   std::string endereco;
+  std::string contaAtual = "u-ana";
   std::string pasta;
   std::string imagem;
   GtkWidget *janela = nullptr;
@@ -215,7 +223,6 @@ TEST_F(NovaEquipeNaTela, OBotaoPrincipalSegueONomeEOsPassos) {
   GtkWidget *raiz = abrir();
   ASSERT_NE(raiz, nullptr);
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialogo())), w("equipe-campo-nome"));
-  EXPECT_TRUE(teste::controlesMalNomeados(raiz).empty()) << testing::PrintToString(teste::controlesMalNomeados(raiz));
   struct Caso {
     const char *nome;
     bool ativo;
@@ -329,6 +336,71 @@ TEST_F(NovaEquipeNaTela, UmaCriacaoQueFalhaMostraOErroEOutroToqueTentaDeNovo) {
   ASSERT_EQ(equipes->equipes().size(), 1u);
   EXPECT_EQ(resultado->id, equipes->equipes()[0]);
   EXPECT_TRUE(teste::esperarAte([this] { return teste::mostraAviso(janela, "Equipe criada. 1 convite(s) enviado(s)."); }));
+}
+
+TEST_F(NovaEquipeNaTela, EnquantoCriaNadaFechaNemComecaDeNovo) {
+  abrir();
+  irAosConvites("Loja");
+  servico.reterRespostas("POST", "/zu/equipe");
+  clicar("equipe-criar");
+  ASSERT_TRUE(teste::esperarAte([this] { return servico.respostasRetidas() == 1; }));
+  for (const char *nome : {"equipe-criar", "equipe-voltar", "equipe-nova-fechar"})
+    EXPECT_FALSE(gtk_widget_is_sensitive(w(nome))) << nome;
+  gtk_button_clicked(GTK_BUTTON(w("equipe-criar")));
+  escape();
+  teste::girar(std::chrono::milliseconds(50));
+  EXPECT_NE(dialogo(), nullptr) << "Escape waits for the creation";
+  EXPECT_EQ(pedidos("POST", "/zu/equipe").size(), 1u);
+
+  servico.soltarRespostas();
+  ASSERT_TRUE(fechou());
+  EXPECT_EQ(equipes->equipes().size(), 1u);
+  ASSERT_TRUE(resultado->id.has_value());
+}
+
+TEST_F(NovaEquipeNaTela, CadaControleTemNomeEmCadaIdioma) {
+  teste::NomesNosIdiomas nomes;
+  for (const char *idioma : {"pt", "en", "ja"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    GtkWidget *raiz = abrir();
+    ASSERT_NE(raiz, nullptr);
+    // Every step at once, hidden ones too, and a chip with its remove button.
+    escrever("equipe-campo-convidado", "ana@x.com");
+    clicar("equipe-adicionar-convidado");
+    std::vector<std::string> mal = nomes.malNomeados(raiz);
+    // A palette swatch reads its colour text ("#2563EB") in every language.
+    std::erase_if(mal, [](const std::string &m) { return m.starts_with("equipe-cor-#"); });
+    EXPECT_EQ(mal, std::vector<std::string>{});
+    clicar("equipe-nova-fechar");
+    ASSERT_TRUE(fechou());
+  }
+}
+
+TEST_F(NovaEquipeNaTela, EscapeFechaSemCriar) {
+  abrir();
+  escrever("equipe-campo-nome", "Loja");
+  escape();
+  ASSERT_TRUE(fechou());
+  EXPECT_EQ(resultado->id, std::nullopt);
+}
+
+TEST_F(NovaEquipeNaTela, OutraContaDuranteACriacaoFechaSemAvisar) {
+  equipes->conta("chave-bia", "u-bia", "Bia", "bia@x.com");
+  abrir();
+  irAosConvites("Loja");
+  escrever("equipe-campo-convidado", "c@x.com");
+  servico.reterRespostas("POST", "/zu/equipe");
+  clicar("equipe-criar");
+  ASSERT_TRUE(teste::esperarAte([this] { return servico.respostasRetidas() == 1; }));
+  contaAtual = "u-bia";
+  servico.soltarRespostas();
+  ASSERT_TRUE(fechou());
+  EXPECT_EQ(resultado->id, std::nullopt);
+  teste::girar(std::chrono::milliseconds(50));
+  EXPECT_TRUE(pedidos("POST", "/zu/equipe/" + equipes->equipes().at(0) + "/convites").empty())
+      << "nothing more is sent for the account that left";
+  EXPECT_FALSE(teste::mostraAviso(janela, "Equipe criada."));
 }
 
 TEST_F(NovaEquipeNaTela, LogoECorVaoNoCorpo) {
