@@ -296,7 +296,7 @@ void preencherRankings(EstadoDoUso &e) {
   const std::int64_t maxSalas = maximoDe(salas, e.medida);
   for (const auto &s : salas) {
     const bool canal = uso::textoDe(s, "tipo") == "canal";
-    GtkWidget *icone = gtk_image_new_from_icon_name(canal ? "bookmark-new-symbolic" : "starred-symbolic",
+    GtkWidget *icone = gtk_image_new_from_icon_name(canal ? "user-bookmarks-symbolic" : "starred-symbolic",
                                                     GTK_ICON_SIZE_MENU);
     gtk_image_set_pixel_size(GTK_IMAGE(icone), 20);
     gtk_widget_set_name(icone, canal ? "uso-icone-canal" : "uso-icone-ia");
@@ -392,7 +392,7 @@ void desenhar(const std::shared_ptr<EstadoDoUso> &e) {
                             .filhos = {e->pessoas}}),
       FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(e->corpo),
-                     CartaoDeSecao::criar({.icone = "chat-message-new-symbolic",
+                     CartaoDeSecao::criar({.icone = "user-available-symbolic",
                                            .titulo = t("Por conversa"),
                                            .filhos = {e->conversas}}),
                      FALSE, FALSE, 0);

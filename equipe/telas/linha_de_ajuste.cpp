@@ -107,6 +107,8 @@ GtkWidget *LinhaDeAjuste(CamposDaLinhaDeAjuste c) {
     gtk_box_pack_start(GTK_BOX(linhaDeCima), p->chevron, FALSE, FALSE, 0);
   }
 
+  arrumar(*p, true);
+
   GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_box_pack_start(GTK_BOX(coluna), linhaDeCima, FALSE, FALSE, 0);
   if (!c.descricao.empty()) {

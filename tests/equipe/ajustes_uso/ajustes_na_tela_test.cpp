@@ -84,6 +84,9 @@ TEST_F(AjustesNaTela, CadaPapelVeOQuePodeMudar) {
     EXPECT_TRUE(GTK_IS_BUTTON(w("equipe-ajuste-notificacoes")));
     EXPECT_TRUE(GTK_IS_BUTTON(w("equipe-sair")));
     EXPECT_EQ(tem("equipe-apagar"), c.apagar);
+    teste::fotografar(janela, "ZEREZI_FOTO_DAS_ABAS_DA_EQUIPE", std::string("ajustes-") + c.quem + ".png");
+    rolarAte(w("equipe-sair"));
+    teste::fotografar(janela, "ZEREZI_FOTO_DAS_ABAS_DA_EQUIPE", std::string("ajustes-") + c.quem + "-fim.png");
     EXPECT_TRUE(teste::controlesMalNomeados(aba).empty()) << testing::PrintToString(teste::controlesMalNomeados(aba));
     gtk_widget_destroy(aba);
     aba = nullptr;

@@ -65,6 +65,7 @@ TEST_F(UsoNaTela, TotaisGraficoERankingsNasDuasMedidas) {
   EXPECT_EQ(ladrilhos(), 3u);
   for (const char *figura : {"4", "1.5 mil", "12"}) EXPECT_TRUE(temTexto("uso-totais", figura)) << figura;
 
+  teste::fotografar(janela, "ZEREZI_FOTO_DAS_ABAS_DA_EQUIPE", "uso.png");
   EXPECT_EQ(teste::textoDe(w("uso-maximo")), "máximo 7 por dia");
   EXPECT_EQ(teste::textoDe(w("uso-dia-primeiro")), diaLocal(agora - 29 * 86400, "%d/%m"));
   EXPECT_EQ(teste::textoDe(w("uso-dia-meio")), diaLocal(agora - 14 * 86400, "%d/%m"));
