@@ -105,6 +105,13 @@ TEST_F(AjustesNaTela, OTecladoLevaARolagemAteOControle) {
   EXPECT_GT(gtk_adjustment_get_value(v), 0);
 }
 
+TEST_F(AjustesNaTela, ControlesNomeadosEmIngles) {
+  teste::NoIdioma ingles("en");
+  mostrarAjustes();
+  EXPECT_EQ(teste::textoDe(teste::achar(w("equipe-sair"), "ajuste-titulo")), "Leave the team");
+  EXPECT_TRUE(teste::controlesMalNomeados(aba).empty()) << testing::PrintToString(teste::controlesMalNomeados(aba));
+}
+
 TEST_F(AjustesNaTela, UmMembroSilenciaAEquipeSoParaSi) {
   entrarComo("u3");
   mostrarAjustes();
