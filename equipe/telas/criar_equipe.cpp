@@ -285,15 +285,7 @@ Assistente::~Assistente() {
 
 std::string Assistente::textoDoNome() const { return nome ? gtk::textoDoCampo(nome) : std::string(); }
 
-std::string Assistente::textoDaDescricao() const {
-  if (!descricao) return {};
-  GtkTextIter inicio, fim;
-  gtk_text_buffer_get_bounds(descricao, &inicio, &fim);
-  gchar *texto = gtk_text_buffer_get_text(descricao, &inicio, &fim, FALSE);
-  std::string r = texto ? texto : "";
-  g_free(texto);
-  return r;
-}
+std::string Assistente::textoDaDescricao() const { return descricao ? gtk::textoDoCampo(descricao) : std::string(); }
 
 NovaEquipe Assistente::nova() const {
   return NovaEquipe{.nome = textoDoNome(),

@@ -134,8 +134,9 @@ GtkWidget *passoDoNome(const std::shared_ptr<Assistente> &a) {
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(vista), 8);
   gtk_text_view_set_top_margin(GTK_TEXT_VIEW(vista), 6);
   gtk_text_view_set_bottom_margin(GTK_TEXT_VIEW(vista), 6);
-  a->descricao = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista));
-  g_signal_connect(a->descricao, "insert-text", G_CALLBACK(dp::limitarDescricao), nullptr);
+  a->descricao = vista;
+  GtkTextBuffer *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista));
+  g_signal_connect(buffer, "insert-text", G_CALLBACK(dp::limitarDescricao), nullptr);
   atk_object_set_description(gtk_widget_get_accessible(vista), t("Do que a equipe cuida"));
   // Two to four lines high; longer text scrolls inside.
   GtkWidget *rolagem = gtk_scrolled_window_new(nullptr, nullptr);
@@ -158,7 +159,7 @@ GtkWidget *passoDoNome(const std::shared_ptr<Assistente> &a) {
   estiloLocal(a->dicaDaDescricao, "color: alpha(@theme_fg_color, 0.45);");
   gtk_overlay_add_overlay(GTK_OVERLAY(sobre), a->dicaDaDescricao);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), a->dicaDaDescricao, TRUE);
-  g_signal_connect(a->descricao, "changed", G_CALLBACK(+[](GtkTextBuffer *b, gpointer dica) {
+  g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer *b, gpointer dica) {
                      gtk_widget_set_visible(GTK_WIDGET(dica), gtk_text_buffer_get_char_count(b) == 0);
                    }),
                    a->dicaDaDescricao);

@@ -47,7 +47,7 @@ struct Assistente : std::enable_shared_from_this<Assistente> {
   // Step 0.
   GtkWidget *nome = nullptr;
   GtkWidget *contador = nullptr;
-  GtkTextBuffer *descricao = nullptr;
+  GtkWidget *descricao = nullptr; // a text view
   GtkWidget *dicaDaDescricao = nullptr;
   // Step 1.
   GtkWidget *previa = nullptr;
