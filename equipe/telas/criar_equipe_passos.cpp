@@ -108,6 +108,7 @@ GtkWidget *passoDoNome(const std::shared_ptr<Assistente> &a) {
   gtk_entry_set_placeholder_text(GTK_ENTRY(a->nome), t("Ex.: Loja Centro, Time de vendas"));
   gtk_entry_set_activates_default(GTK_ENTRY(a->nome), FALSE);
   a->contador = gtk_label_new("0/60");
+  gtk_widget_set_name(a->contador, "equipe-campo-nome-contador");
   gtk_label_set_xalign(GTK_LABEL(a->contador), 1);
   estiloLocal(a->contador, "font-size: 11.5px; color: alpha(@theme_fg_color, 0.6);");
   GtkWidget *campoNome = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);

@@ -237,6 +237,17 @@ TEST_F(NovaEquipeNaTela, OBotaoPrincipalSegueONomeEOsPassos) {
   }
   EXPECT_FALSE(gtk_widget_get_visible(w("equipe-voltar")));
 
+  // The fields keep to their limits, however the text arrives.
+  escrever("equipe-campo-nome", std::string(70, 'n').c_str());
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("equipe-campo-nome")))).size(), 60u);
+  EXPECT_EQ(teste::textoDe(w("equipe-campo-nome-contador")), "60/60");
+  GtkTextBuffer *descricao = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("equipe-campo-descricao")));
+  gtk_text_buffer_set_text(descricao, std::string(290, 'd').c_str(), -1);
+  GtkTextIter fim;
+  gtk_text_buffer_get_end_iter(descricao, &fim);
+  gtk_text_buffer_insert(descricao, &fim, std::string(20, 'e').c_str(), -1);
+  EXPECT_EQ(gtk_text_buffer_get_char_count(descricao), 300);
+
   irAosConvites("  ab  ");
   EXPECT_TRUE(gtk_widget_is_sensitive(w("equipe-criar")));
   EXPECT_TRUE(gtk_widget_get_visible(w("equipe-convidar-depois")));
@@ -258,6 +269,8 @@ TEST_F(NovaEquipeNaTela, OBotaoPrincipalSegueONomeEOsPassos) {
 
 TEST_F(NovaEquipeNaTela, CriaConvidaCopiaOLinkEAvisaUmaVez) {
   abrir();
+  // A description of blanks only is none.
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("equipe-campo-descricao"))), "  \n ", -1);
   irAosConvites("  Loja Centro  ");
   for (const char *e : {"a@x.com", "A@X.com ", "c@x.com"}) {
     escrever("equipe-campo-convidado", e);
@@ -435,6 +448,8 @@ TEST_F(NovaEquipeNaTela, LogoECorVaoNoCorpo) {
   EXPECT_EQ(lida->formato, "PNG");
   EXPECT_EQ(lida->largura, 512);
   EXPECT_EQ(lida->altura, 512);
+  EXPECT_TRUE(teste::esperarAte([this] { return teste::mostraAviso(janela, "Equipe criada."); }))
+      << "nobody invited and no link: the notice says only that";
 }
 
 } // namespace
