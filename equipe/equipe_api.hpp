@@ -37,12 +37,11 @@ public:
 
   // Reads the access key of a provider profile (the in-memory cache, else
   // the secret store); installed by the start-up. Without it there is no key.
-  using LeitorDeChave =
-      std::function<base::Tarefa<std::string>(std::string provedor)>;
+  using LeitorDeChave = std::function<base::Tarefa<std::string>(std::string provedor)>;
   static void usarChave(LeitorDeChave leitor);
 
   // The team's own account guard; its generation moves only through esquecer().
-  static ContextoDaContaApi &guarda();
+  static ContextoDaContaApi& guarda();
 
   // None when signed out, without a key, or when the account changed while
   // the key was read. A failure of the secret store passes through.
@@ -56,27 +55,22 @@ public:
   // a value that is no object). Throws ErroDeEstadoDaEquipe when signed
   // out, ContaMudou when the account changed meanwhile (the answer is
   // dropped) and LlmException for refusals, time limits and the network.
-  static base::Tarefa<nlohmann::json> pedir(std::string metodo,
-                                            std::string caminho);
-  static base::Tarefa<nlohmann::json>
-  pedir(std::string metodo, std::string caminho, nlohmann::json corpo,
-        std::optional<Consulta> query = std::nullopt,
-        std::chrono::milliseconds prazo = prazoPadrao);
+  static base::Tarefa<nlohmann::json> pedir(std::string metodo, std::string caminho);
+  static base::Tarefa<nlohmann::json> pedir(std::string metodo, std::string caminho, nlohmann::json corpo,
+                                            std::optional<Consulta> query = std::nullopt,
+                                            std::chrono::milliseconds prazo = prazoPadrao);
 
   // Forgets the key, the shared connection and every capture of the account.
   static void esquecer();
 
   // `<base>/zu/equipe/sala/<room>/anexo?id=<attachment>`; the caller adds
   // the bearer key itself.
-  static std::string enderecoDoAnexo(std::string_view base,
-                                     std::string_view sala,
-                                     std::string_view anexo);
+  static std::string enderecoDoAnexo(std::string_view base, std::string_view sala, std::string_view anexo);
 
   // The address of a picture the service keeps (a person's photo, a team
   // logo), `foto` being its path under the base; none when the result would
   // leave the base's scheme, host and port, so the key goes nowhere else.
-  static std::optional<std::string> enderecoDaFoto(std::string_view base,
-                                                   std::string_view foto);
+  static std::optional<std::string> enderecoDaFoto(std::string_view base, std::string_view foto);
 
 private:
   EquipeApi() = delete;
