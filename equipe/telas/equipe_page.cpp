@@ -229,7 +229,7 @@ GtkWidget *paginaSimples(GtkWidget *corpo) {
 
 GtkWidget *telaCarregando() {
   GtkWidget *s = gtk_spinner_new();
-  gtk_widget_set_name(s, "equipe-carregando");
+  nomear(s, "equipe-carregando", t("Carregando"));
   gtk_spinner_start(GTK_SPINNER(s));
   gtk_widget_set_halign(s, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(s, GTK_ALIGN_CENTER);
