@@ -373,13 +373,10 @@ GtkWidget *telaDaEquipe(const PaginaPtr &p, const ResumoEquipe &e) {
     p->botoesDasAbas.push_back(b);
     gtk_box_pack_start(GTK_BOX(barra), b, FALSE, FALSE, 0);
   }
-  GtkWidget *rolagemDaBarra = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemDaBarra),
-                                 GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
-  gtk_scrolled_window_set_propagate_natural_height(
-      GTK_SCROLLED_WINDOW(rolagemDaBarra), TRUE);
-  gtk_container_add(GTK_CONTAINER(rolagemDaBarra), barra);
-  gtk_box_pack_start(GTK_BOX(caixa), rolagemDaBarra, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa),
+                     equipe_page_privado::rolagemNatural(
+                         barra, GTK_ORIENTATION_HORIZONTAL),
+                     FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL),
                      FALSE, FALSE, 0);
 

@@ -33,6 +33,19 @@ inline void nomear(GtkWidget *w, const std::string &chave,
   atk_object_set_name(gtk_widget_get_accessible(w), acessivel.c_str());
 }
 
+// `filho` in a scroll view that scrolls only across `direcao` and is
+// otherwise as large as its content.
+inline GtkWidget *rolagemNatural(GtkWidget *filho, GtkOrientation direcao) {
+  GtkWidget *r = gtk_scrolled_window_new(nullptr, nullptr);
+  const bool deitada = direcao == GTK_ORIENTATION_HORIZONTAL;
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(r),
+                                 deitada ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
+                                 deitada ? GTK_POLICY_NEVER : GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(r), TRUE);
+  gtk_container_add(GTK_CONTAINER(r), filho);
+  return r;
+}
+
 } // namespace zerezi::equipe_page_privado
 
 namespace zerezi {

@@ -100,12 +100,8 @@ escolherPessoa(GtkWidget *ancora, std::vector<json> membros) {
                             [escolher, id] { escolher(id); }),
               FALSE, FALSE, 0);
         }
-        GtkWidget *rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem),
-                                       GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-        gtk_scrolled_window_set_propagate_natural_height(
-            GTK_SCROLLED_WINDOW(rolagem), TRUE);
-        gtk_container_add(GTK_CONTAINER(rolagem), coluna);
+        GtkWidget *rolagem = equipe_page_privado::rolagemNatural(
+            coluna, GTK_ORIENTATION_VERTICAL);
         gtk_widget_show_all(rolagem);
         return rolagem;
       };
@@ -179,14 +175,10 @@ dialogoDoGrupo(const std::vector<json> &membros, const std::string &eu) {
         GConnectFlags(0));
     gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
   }
-  GtkWidget *rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem),
-                                 GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  GtkWidget *rolagem =
+      equipe_page_privado::rolagemNatural(lista, GTK_ORIENTATION_VERTICAL);
   gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagem), 120);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 360);
-  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem),
-                                                   TRUE);
-  gtk_container_add(GTK_CONTAINER(rolagem), lista);
   gtk_box_pack_start(GTK_BOX(area), rolagem, TRUE, TRUE, 0);
   botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL,
                  "equipe-novo-grupo-cancelar");
