@@ -149,7 +149,7 @@ GtkWidget *linhaDoItem(const std::shared_ptr<Estado> &e, const json &item) {
   GtkWidget *textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget *pergunta =
       gtk_label_new(textoDoCampoDaEquipe(item, "pergunta").c_str());
-  gtk_widget_set_name(pergunta, "equipe-memoria-pergunta");
+  gtk_widget_set_name(pergunta, "memoria-pergunta");
   gtk_label_set_xalign(GTK_LABEL(pergunta), 0);
   gtk_label_set_line_wrap(GTK_LABEL(pergunta), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(pergunta), PANGO_WRAP_WORD_CHAR);
@@ -162,7 +162,7 @@ GtkWidget *linhaDoItem(const std::shared_ptr<Estado> &e, const json &item) {
                           t("Por") + " " +
                           textoDoCampoDaEquipe(item, "criado_por");
   GtkWidget *resposta = gtk_label_new(sub.c_str());
-  gtk_widget_set_name(resposta, "equipe-memoria-resposta");
+  gtk_widget_set_name(resposta, "memoria-resposta");
   gtk_label_set_xalign(GTK_LABEL(resposta), 0);
   gtk_label_set_line_wrap(GTK_LABEL(resposta), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(resposta), PANGO_WRAP_WORD_CHAR);
@@ -173,16 +173,16 @@ GtkWidget *linhaDoItem(const std::shared_ptr<Estado> &e, const json &item) {
   if (e->podeEditar) {
     std::weak_ptr<Estado> fraco = e;
     std::vector<ItemDoMenuDaLinha> itens;
-    itens.push_back({"equipe-memoria-editar", t("Editar"), [fraco, item] {
+    itens.push_back({"memoria-editar", t("Editar"), [fraco, item] {
                        if (auto e = fraco.lock())
                          base::disparar(ensinar(e, item), "editar memória");
                      }});
-    itens.push_back({"equipe-memoria-apagar", t("Apagar"), [fraco, id] {
+    itens.push_back({"memoria-apagar", t("Apagar"), [fraco, id] {
                        if (auto e = fraco.lock())
                          base::disparar(apagar(e, id), "apagar memória");
                      }});
     gtk_box_pack_end(GTK_BOX(linha),
-                     menuDaLinha("equipe-memoria-menu", t("Mais opções"),
+                     menuDaLinha("memoria-menu", t("Mais opções"),
                                  std::move(itens)),
                      FALSE, FALSE, 0);
   }
@@ -197,7 +197,7 @@ void desenhar(const std::shared_ptr<Estado> &e) {
       t("O que a IA da equipe já aprendeu. Quando alguém pergunta algo que ela "
         "não sabe, ela pergunta a quem decide, devolve a resposta e guarda aqui "
         "para responder sozinha da próxima vez."));
-  gtk_widget_set_name(explicacao, "equipe-memoria-explicacao");
+  gtk_widget_set_name(explicacao, "equipe-memorias-explicacao");
   gtk_label_set_xalign(GTK_LABEL(explicacao), 0);
   gtk_label_set_line_wrap(GTK_LABEL(explicacao), TRUE);
   gtk_widget_set_margin_bottom(explicacao, 8);
@@ -219,9 +219,9 @@ GtkWidget *AbaMemoriaDaEquipe(const ResumoEquipe &equipe) {
   auto e = std::make_shared<amd::Estado>();
   e->equipeId = equipe.id;
   e->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(e->lista, "equipe-memoria-lista");
+  gtk_widget_set_name(e->lista, "equipe-memorias-lista");
   std::weak_ptr<amd::Estado> fraco = e;
-  e->ensinar = botaoFlutuanteDaAba("equipe-memoria-ensinar",
+  e->ensinar = botaoFlutuanteDaAba("equipe-memorias-ensinar",
                                    "accessories-dictionary-symbolic",
                                    t("Ensinar"));
   gtk_widget_show_all(e->ensinar);

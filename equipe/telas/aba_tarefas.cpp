@@ -165,14 +165,14 @@ GtkWidget *linhaDaTarefaNaTela(const std::shared_ptr<Estado> &e,
   gtk_widget_set_margin_bottom(linha, 6);
   GtkWidget *icone =
       gtk_image_new_from_icon_name(estado.icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
-  gtk_widget_set_name(icone, "equipe-tarefa-icone");
+  gtk_widget_set_name(icone, "tarefa-icone");
   gtk_image_set_pixel_size(GTK_IMAGE(icone), 22);
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
 
   GtkWidget *textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget *nome = gtk_label_new(titulo.c_str());
-  gtk_widget_set_name(nome, "equipe-tarefa-titulo");
+  gtk_widget_set_name(nome, "tarefa-titulo");
   gtk_label_set_xalign(GTK_LABEL(nome), 0);
   gtk_label_set_line_wrap(GTK_LABEL(nome), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(nome), PANGO_WRAP_WORD_CHAR);
@@ -184,7 +184,7 @@ GtkWidget *linhaDaTarefaNaTela(const std::shared_ptr<Estado> &e,
   }
   gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
   GtkWidget *sub = gtk_label_new(linhaDaTarefa(tarefa).c_str());
-  gtk_widget_set_name(sub, "equipe-tarefa-situacao");
+  gtk_widget_set_name(sub, "tarefa-situacao");
   gtk_label_set_xalign(GTK_LABEL(sub), 0);
   gtk_label_set_line_wrap(GTK_LABEL(sub), TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
@@ -195,14 +195,14 @@ GtkWidget *linhaDaTarefaNaTela(const std::shared_ptr<Estado> &e,
   std::weak_ptr<Estado> fraco = e;
   for (const EstadoDaTarefa &opcao : kEstadosDaTarefa) {
     itens.push_back(ItemDoMenuDaLinha{
-        std::string("equipe-tarefa-estado-") + opcao.estado, t(opcao.rotulo),
+        std::string("tarefa-estado-") + opcao.estado, t(opcao.rotulo),
         [fraco, id, novo = std::string(opcao.estado)] {
           if (auto e = fraco.lock())
             base::disparar(mudarEstado(e, id, novo), "estado da tarefa");
         }});
   }
   gtk_box_pack_end(GTK_BOX(linha),
-                   menuDaLinha("equipe-tarefa-menu", t("Mudar o estado"),
+                   menuDaLinha("tarefa-menu", t("Mudar o estado"),
                                std::move(itens)),
                    FALSE, FALSE, 0);
   return linha;
@@ -246,7 +246,7 @@ GtkWidget *AbaTarefasDaEquipe(const ResumoEquipe &equipe) {
   gtk_widget_set_name(e->lista, "equipe-tarefas-lista");
   std::weak_ptr<atd::Estado> fraco = e;
   GtkWidget *botao =
-      botaoFlutuanteDaAba("equipe-tarefa-nova", "list-add-symbolic", t("Tarefa"));
+      botaoFlutuanteDaAba("equipe-tarefas-nova", "list-add-symbolic", t("Tarefa"));
   gtk::aoClicar(botao, [fraco] {
     if (auto e = fraco.lock())
       base::disparar(atd::novaTarefa(e), "nova tarefa");
