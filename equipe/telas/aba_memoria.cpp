@@ -15,7 +15,6 @@
 #include "equipe/telas/tarefas_da_equipe.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "ui/vista/resposta_do_dialogo.hpp"
 
 namespace zerezi {
 
@@ -43,16 +42,6 @@ base::Tarefa<void> carregar(std::shared_ptr<Estado> e) {
   e->podeEditar = podeEditarMemoria(*resposta);
   e->itens = objetosDoData(*resposta);
   desenhar(e);
-}
-
-// At once, without asking: the service keeps no undo either way.
-base::Tarefa<void> apagar(std::shared_ptr<Estado> e, std::string id) {
-  auto pedido =
-      pedirDaAba(e->vida, "DELETE", caminhoCodificado({"memoria", id}));
-  if (!co_await std::move(pedido))
-    co_return;
-  auto recarga = carregar(e);
-  co_await std::move(recarga);
 }
 
 struct Ensino {
@@ -110,34 +99,17 @@ base::Tarefa<void> ensinar(std::shared_ptr<Estado> e, std::optional<json> item) 
         gtk_text_view_get_buffer(GTK_TEXT_VIEW(ensino->resposta)), r.c_str(),
         static_cast<int>(r.size()));
   }
-  // Read before the dialog goes away with its answer.
-  g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkDialog *, int r, gpointer p) {
-        auto &x = **static_cast<std::shared_ptr<Ensino> *>(p);
-        if (r != GTK_RESPONSE_OK)
-          return;
-        x.textoDaPergunta = gtk::textoDoCampo(x.pergunta);
-        x.textoDaResposta = gtk::textoDoCampo(x.resposta);
-      }),
-      new std::shared_ptr<Ensino>(ensino),
-      [](gpointer p, GClosure *) {
-        delete static_cast<std::shared_ptr<Ensino> *>(p);
-      },
-      G_CONNECT_DEFAULT);
-  gtk_widget_show_all(d);
-  gtk_widget_grab_focus(ensino->pergunta);
-  gtk::RespostaDoDialogo resposta(d);
-  const int r = co_await resposta;
-  if (r != GTK_RESPONSE_OK || !e->vida->viva() ||
-      !EquipeApi::guarda().atual(conta))
+  auto espera = responderDialogoDaAba(d, ensino->pergunta, [ensino] {
+    ensino->textoDaPergunta = gtk::textoDoCampo(ensino->pergunta);
+    ensino->textoDaResposta = gtk::textoDoCampo(ensino->resposta);
+  });
+  const bool salvar = co_await std::move(espera);
+  if (!salvar || !e->vida->viva() || !EquipeApi::guarda().atual(conta))
     co_return;
-  auto pedido = pedirDaAba(
-      e->vida, "POST", caminhoCodificado({e->equipeId, "memoria"}),
+  auto mudanca = mudarERecarregar<Estado>(
+      e, &carregar, "POST", caminhoCodificado({e->equipeId, "memoria"}),
       corpoDaMemoria(id, ensino->textoDaPergunta, ensino->textoDaResposta));
-  if (!co_await std::move(pedido))
-    co_return;
-  auto recarga = carregar(e);
-  co_await std::move(recarga);
+  co_await std::move(mudanca);
 }
 
 GtkWidget *linhaDoItem(const std::shared_ptr<Estado> &e, const json &item) {
@@ -179,7 +151,11 @@ GtkWidget *linhaDoItem(const std::shared_ptr<Estado> &e, const json &item) {
                      }});
     itens.push_back({"memoria-apagar", t("Apagar"), [fraco, id] {
                        if (auto e = fraco.lock())
-                         base::disparar(apagar(e, id), "apagar memória");
+                         // At once, without asking.
+                         base::disparar(mudarERecarregar<Estado>(
+                                            e, &carregar, "DELETE",
+                                            caminhoCodificado({"memoria", id})),
+                                        "apagar memória");
                      }});
     gtk_box_pack_end(GTK_BOX(linha),
                      menuDaLinha("memoria-menu", t("Mais opções"),

@@ -14,7 +14,6 @@
 #include "equipe/telas/tarefas_da_equipe.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "ui/vista/resposta_do_dialogo.hpp"
 
 namespace zerezi {
 
@@ -40,17 +39,6 @@ base::Tarefa<void> carregar(std::shared_ptr<Estado> e) {
     co_return;
   e->tarefas = objetosDoData(*resposta);
   desenhar(e);
-}
-
-// Sent also when the state chosen is the present one: the person asked.
-base::Tarefa<void> mudarEstado(std::shared_ptr<Estado> e, std::string id,
-                               std::string estado) {
-  auto pedido = pedirDaAba(e->vida, "PATCH", caminhoCodificado({"tarefa", id}),
-                           json{{"estado", estado}});
-  if (!co_await std::move(pedido))
-    co_return;
-  auto recarga = carregar(e);
-  co_await std::move(recarga);
 }
 
 struct EscolhaDaTarefa {
@@ -117,40 +105,23 @@ base::Tarefa<void> novaTarefa(std::shared_ptr<Estado> e) {
   gtk_combo_box_set_active(GTK_COMBO_BOX(escolha->quem), 0);
   gtk_box_pack_start(GTK_BOX(area), escolha->quem, FALSE, FALSE, 0);
 
-  // Read before the dialog goes away with its answer.
-  g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkDialog *, int r, gpointer p) {
-        auto &x = **static_cast<std::shared_ptr<EscolhaDaTarefa> *>(p);
-        if (r != GTK_RESPONSE_OK)
-          return;
-        x.titulo = gtk::textoDoCampo(x.campo);
-        const int i = gtk_combo_box_get_active(GTK_COMBO_BOX(x.quem));
-        if (i > 0 && static_cast<std::size_t>(i) < x.ids.size())
-          x.responsavel = x.ids[static_cast<std::size_t>(i)];
-      }),
-      new std::shared_ptr<EscolhaDaTarefa>(escolha),
-      [](gpointer p, GClosure *) {
-        delete static_cast<std::shared_ptr<EscolhaDaTarefa> *>(p);
-      },
-      G_CONNECT_DEFAULT);
-  gtk_widget_show_all(d);
-  gtk_widget_grab_focus(escolha->campo);
-  gtk::RespostaDoDialogo resposta(d);
-  const int r = co_await resposta;
-  if (r != GTK_RESPONSE_OK || !e->vida->viva() ||
-      !EquipeApi::guarda().atual(conta))
+  auto espera = responderDialogoDaAba(d, escolha->campo, [escolha] {
+    escolha->titulo = gtk::textoDoCampo(escolha->campo);
+    const int i = gtk_combo_box_get_active(GTK_COMBO_BOX(escolha->quem));
+    if (i > 0 && static_cast<std::size_t>(i) < escolha->ids.size())
+      escolha->responsavel = escolha->ids[static_cast<std::size_t>(i)];
+  });
+  const bool criar = co_await std::move(espera);
+  if (!criar || !e->vida->viva() || !EquipeApi::guarda().atual(conta))
     co_return;
   std::optional<json> corpo =
       corpoDaNovaTarefa(escolha->titulo, escolha->responsavel);
   if (!corpo)
     co_return;
-  auto pedido = pedirDaAba(e->vida, "POST",
-                           caminhoCodificado({e->equipeId, "tarefas"}),
-                           std::move(*corpo));
-  if (!co_await std::move(pedido))
-    co_return;
-  auto recarga = carregar(e);
-  co_await std::move(recarga);
+  auto mudanca = mudarERecarregar<Estado>(
+      e, &carregar, "POST", caminhoCodificado({e->equipeId, "tarefas"}),
+      std::move(*corpo));
+  co_await std::move(mudanca);
 }
 
 GtkWidget *linhaDaTarefaNaTela(const std::shared_ptr<Estado> &e,
@@ -197,8 +168,13 @@ GtkWidget *linhaDaTarefaNaTela(const std::shared_ptr<Estado> &e,
     itens.push_back(ItemDoMenuDaLinha{
         std::string("tarefa-estado-") + opcao.estado, t(opcao.rotulo),
         [fraco, id, novo = std::string(opcao.estado)] {
+          // Sent also when it is the present state: the person asked.
           if (auto e = fraco.lock())
-            base::disparar(mudarEstado(e, id, novo), "estado da tarefa");
+            base::disparar(mudarERecarregar<Estado>(
+                               e, &carregar, "PATCH",
+                               caminhoCodificado({"tarefa", id}),
+                               json{{"estado", novo}}),
+                           "estado da tarefa");
         }});
   }
   gtk_box_pack_end(GTK_BOX(linha),

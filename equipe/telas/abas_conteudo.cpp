@@ -11,6 +11,7 @@
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/estilo_local.hpp"
+#include "ui/vista/resposta_do_dialogo.hpp"
 
 namespace zerezi {
 
@@ -187,6 +188,25 @@ GtkWidget *dialogoDaAba(GtkWidget *contexto, const char *nome,
   gtk_container_set_border_width(GTK_CONTAINER(area), 16);
   gtk_box_set_spacing(GTK_BOX(area), 8);
   return d;
+}
+
+base::Tarefa<bool> responderDialogoDaAba(GtkWidget *dialogo, GtkWidget *foco,
+                                         std::function<void()> ler) {
+  // Runs before the answer destroys the dialog with its fields.
+  g_signal_connect_data(
+      dialogo, "response", G_CALLBACK(+[](GtkDialog *, int r, gpointer p) {
+        auto &f = *static_cast<std::function<void()> *>(p);
+        if (r == GTK_RESPONSE_OK && f)
+          f();
+      }),
+      new std::function<void()>(std::move(ler)), acd::soltarAcao,
+      G_CONNECT_DEFAULT);
+  gtk_widget_show_all(dialogo);
+  if (foco)
+    gtk_widget_grab_focus(foco);
+  gtk::RespostaDoDialogo resposta(dialogo);
+  const int r = co_await resposta;
+  co_return r == GTK_RESPONSE_OK;
 }
 
 } // namespace zerezi

@@ -78,6 +78,27 @@ GtkWidget *menuDaLinha(const std::string &nome, const std::string &acessivel,
 GtkWidget *dialogoDaAba(GtkWidget *contexto, const char *nome,
                         const std::string &titulo, const std::string &confirmar,
                         const char *nomeDoConfirmar);
+// Shows a dialog of dialogoDaAba with `foco` focused and waits for its
+// answer; on "OK" `ler` runs first, while the fields are still there. True
+// for "OK".
+base::Tarefa<bool> responderDialogoDaAba(GtkWidget *dialogo, GtkWidget *foco,
+                                         std::function<void()> ler);
+
+// A change the person asked for, then the tab's reload when it went through.
+template <typename E>
+base::Tarefa<void>
+mudarERecarregar(std::shared_ptr<E> e,
+                 base::Tarefa<void> (*carregar)(std::shared_ptr<E>),
+                 std::string metodo, std::string caminho,
+                 nlohmann::json corpo = nullptr) {
+  auto pedido = pedirDaAba(e->vida, std::move(metodo), std::move(caminho),
+                           std::move(corpo));
+  if (!co_await std::move(pedido))
+    co_return;
+  auto recarga = carregar(std::move(e));
+  co_await std::move(recarga);
+}
+
 // The control key and the screen reader's name at once.
 void nomearControle(GtkWidget *w, const std::string &nome,
                     const std::string &acessivel);
