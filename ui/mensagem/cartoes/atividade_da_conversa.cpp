@@ -56,7 +56,8 @@ GtkWidget* AtividadeDaConversa(const std::string& texto, bool daIa) {
   gtk_widget_set_margin_top(linha, 8);
   if (daIa) {
     // The assistant's own avatar stands beside its bubbles.
-    GtkWidget* avatar = FotoDaPessoa("Zerezi", "", "ia", 28);
+    GtkWidget* avatar =
+        FotoDaPessoa(OpcoesDaFoto{.nome = "Zerezi", .semente = "ia", .tamanho = 28, .icone = "starred-symbolic"});
     gtk_widget_set_name(avatar, "avatar-da-ia");
     gtk_widget_set_valign(avatar, GTK_ALIGN_END);
     gtk_box_pack_start(GTK_BOX(linha), avatar, FALSE, FALSE, 0);
