@@ -623,8 +623,9 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   gtk_widget_set_margin_top(v->conteudo, e.iniciaBloco ? 8 : 2);
   if (!minha) {
     // The team AI has no initial of its own: its mark stands on its colour.
-    GtkWidget* foto = daIa ? FotoDaPessoa(OpcoesDaFoto{.nome = "IA", .semente = "ia", .tamanho = 28, .icone = "starred-symbolic"})
-                           : FotoDaPessoa(autor.nome(), autor.foto(), autor.id(), 28);
+    GtkWidget* foto =
+        daIa ? FotoDaPessoa(OpcoesDaFoto{.nome = "IA", .semente = "ia", .tamanho = 28, .icone = "starred-symbolic"})
+             : FotoDaPessoa(autor.nome(), autor.foto(), autor.id(), 28);
     if (!e.iniciaBloco) gtk_widget_set_opacity(foto, 0);
     gtk_box_pack_start(GTK_BOX(linha), foto, FALSE, FALSE, 0);
   }
