@@ -11,8 +11,6 @@
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/menus/menu_com_secoes.hpp"
-#include "ui/pecas/selo.hpp"
-#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -23,10 +21,14 @@ using nlohmann::json;
 
 namespace aba_membros_detalhe {
 
-// Rows drawn at once; the rest follow in idle batches so a large team shows
-// its first screenful without waiting for the whole list.
+// Rows drawn at once; the rest follow while idle, a few milliseconds at a
+// time, so a large team shows its first screenful at once and the window
+// keeps answering while the rest arrives.
 constexpr std::size_t kLinhasDeUmaVez = 40;
-constexpr std::size_t kLinhasPorLote = 25;
+constexpr gint64 kFatiaDoLote = 4000; // µs
+// Rows go in blocks: a new sibling restyles its siblings, and thousands of
+// them in one box would make every addition cost the whole list.
+constexpr std::size_t kLinhasPorBloco = 50;
 
 std::string nomeDe(const json &m) { return campoDoMembro(m, "nome"); }
 
@@ -214,7 +216,7 @@ GtkWidget *rotuloMudo(const std::string &texto, int linhas) {
   } else {
     gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
   }
-  estilizar(l, "label { font-size: 12px; color: alpha(@theme_fg_color, 0.65); }");
+  classeDaEquipe(l, "equipe-mudo");
   return l;
 }
 
@@ -242,7 +244,7 @@ GtkWidget *etiquetaDaLinha(const std::shared_ptr<Estado> &e, const json &m, bool
   GtkWidget *b = gtk_button_new();
   gtk_widget_set_name(b, ("membro-papel-" + id).c_str());
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-  estilizar(b, "button { padding: 0; min-height: 0; min-width: 0; }");
+  classeDaEquipe(b, "equipe-botao-liso");
   gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
   gtk_container_add(GTK_CONTAINER(b), EtiquetaDoPapel(papel, true));
   gtk_widget_set_tooltip_text(b, t("Mudar o papel"));
@@ -281,14 +283,20 @@ GtkWidget *linhaDoMembro(const std::shared_ptr<Estado> &e, const json &m) {
   GtkWidget *textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget *cima = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  GtkWidget *rotuloNome = rotuloEstilizado(
-      proprio ? nome + " (" + t("você") + ")" : nome, "font-size: 14.5px; font-weight: 600;");
+  GtkWidget *rotuloNome = gtk_label_new(nullptr);
+  gtk_label_set_text(GTK_LABEL(rotuloNome), (proprio ? nome + " (" + t("você") + ")" : nome).c_str());
+  gtk_label_set_xalign(GTK_LABEL(rotuloNome), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(rotuloNome), PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(GTK_LABEL(rotuloNome), TRUE);
   gtk_widget_set_name(rotuloNome, "membro-nome");
+  classeDaEquipe(rotuloNome, "equipe-nome");
   gtk_box_pack_start(GTK_BOX(cima), rotuloNome, FALSE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(cima), etiquetaDaLinha(e, m, proprio), FALSE, FALSE, 0);
   const json *d = e->detalhe->detalhe();
   if (d && bloqueadoNaEquipe(*d, id)) {
-    GtkWidget *bloqueio = iconeColorido("action-unavailable-symbolic", 14, "@error_color");
+    GtkWidget *bloqueio = gtk_image_new_from_icon_name("action-unavailable-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_image_set_pixel_size(GTK_IMAGE(bloqueio), 14);
+    classeDaEquipe(bloqueio, "equipe-perigo");
     gtk_widget_set_name(bloqueio, "membro-bloqueado");
     gtk_widget_set_tooltip_text(bloqueio, t("Bloqueado"));
     atk_object_set_name(gtk_widget_get_accessible(bloqueio), t("Bloqueado"));
@@ -340,21 +348,32 @@ GtkWidget *linhaDoMembro(const std::shared_ptr<Estado> &e, const json &m) {
   return caixa;
 }
 
-void adicionarLinha(Estado &e, const std::shared_ptr<Estado> &forte, const json &m) {
-  if (GList *filhos = gtk_container_get_children(GTK_CONTAINER(e.lista))) {
-    g_list_free(filhos);
-    gtk_box_pack_start(GTK_BOX(e.lista), divisoria(), FALSE, FALSE, 0);
+// The row of pendentes[proximo].
+void adicionarLinha(Estado &e, const std::shared_ptr<Estado> &forte) {
+  const std::size_t i = e.proximo;
+  if (i % kLinhasPorBloco == 0) {
+    e.bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(e.lista), e.bloco, FALSE, FALSE, 0);
+    gtk_widget_show(e.bloco);
   }
-  GtkWidget *l = linhaDoMembro(forte, m);
-  gtk_box_pack_start(GTK_BOX(e.lista), l, FALSE, FALSE, 0);
+  if (i > 0) {
+    GtkWidget *d = divisoria();
+    gtk_box_pack_start(GTK_BOX(e.bloco), d, FALSE, FALSE, 0);
+    gtk_widget_show(d);
+  }
+  GtkWidget *l = linhaDoMembro(forte, e.pendentes[i]);
+  gtk_box_pack_start(GTK_BOX(e.bloco), l, FALSE, FALSE, 0);
   gtk_widget_show_all(l);
 }
 
 gboolean preencherLote(gpointer d) {
   auto e = static_cast<std::weak_ptr<Estado> *>(d)->lock();
   if (!e || !e->vivo() || !e->lista) return G_SOURCE_REMOVE;
-  const std::size_t fim = std::min(e->pendentes.size(), e->proximo + kLinhasPorLote);
-  for (; e->proximo < fim; ++e->proximo) adicionarLinha(*e, e, e->pendentes[e->proximo]);
+  const gint64 fim = g_get_monotonic_time() + kFatiaDoLote;
+  while (e->proximo < e->pendentes.size() && g_get_monotonic_time() < fim) {
+    adicionarLinha(*e, e);
+    ++e->proximo;
+  }
   if (e->proximo < e->pendentes.size()) return G_SOURCE_CONTINUE;
   e->preenchimento = 0;
   e->pendentes.clear();
@@ -376,10 +395,10 @@ void desenharLista(Estado &e) {
   for (const auto &m : e.detalhe->membros())
     if (membroNaBusca(m, e.busca)) e.pendentes.push_back(m);
   const std::size_t agora = std::min(e.pendentes.size(), kLinhasDeUmaVez);
-  for (; e.proximo < agora; ++e.proximo) adicionarLinha(e, forte, e.pendentes[e.proximo]);
+  for (; e.proximo < agora; ++e.proximo) adicionarLinha(e, forte);
   if (e.proximo < e.pendentes.size())
     e.preenchimento = g_idle_add_full(
-        G_PRIORITY_LOW, preencherLote, new std::weak_ptr<Estado>(forte),
+        G_PRIORITY_DEFAULT_IDLE, preencherLote, new std::weak_ptr<Estado>(forte),
         [](gpointer d) { delete static_cast<std::weak_ptr<Estado> *>(d); });
   else
     e.pendentes.clear();
@@ -516,7 +535,7 @@ GtkWidget *fileira(const std::vector<GtkWidget *> &filhos, int espaco) {
 GtkWidget *divisoria() {
   GtkWidget *s = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_widget_set_margin_start(s, 74);
-  estilizar(s, "separator { background-color: alpha(@theme_fg_color, 0.08); }");
+  classeDaEquipe(s, "equipe-divisoria");
   return s;
 }
 
@@ -530,6 +549,8 @@ void redesenhar(Estado &e) {
   desenharNumeros(e);
   desenharMembros(e);
   desenharConvites(e);
+  // A spinner ticks on every frame even out of sight, and restyles the tab.
+  gtk_spinner_stop(GTK_SPINNER(e.espera));
   gtk_stack_set_visible_child_name(GTK_STACK(e.raiz), "conteudo");
 }
 
@@ -577,7 +598,7 @@ GtkWidget *AbaMembrosDaEquipe(const ResumoEquipe &equipe, ConversaDireta convers
   GtkWidget *raiz = gtk_stack_new();
   gtk_widget_set_name(raiz, "equipe-aba-membros");
   e->raiz = raiz;
-  GtkWidget *espera = gtk_spinner_new();
+  GtkWidget *espera = e->espera = gtk_spinner_new();
   gtk_widget_set_name(espera, "equipe-membros-carregando");
   gtk_widget_set_halign(espera, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(espera, GTK_ALIGN_CENTER);

@@ -25,10 +25,12 @@ struct Estado : std::enable_shared_from_this<Estado> {
 
   // Children of the tab; valid only while vivo().
   GtkWidget *raiz = nullptr;   // a stack: the spinner, then the frame
+  GtkWidget *espera = nullptr; // the spinner
   GtkWidget *corpo = nullptr;  // the frame's one column
   GtkWidget *numeros = nullptr;
   GtkWidget *cartaoMembros = nullptr;
-  GtkWidget *lista = nullptr;  // the member rows
+  GtkWidget *lista = nullptr;  // the member rows, in blocks
+  GtkWidget *bloco = nullptr;  // the block being filled
   GtkWidget *cartaoConvites = nullptr;
   // Kept across redraws so typing never loses the field.
   GtkWidget *campoDeBusca = nullptr;

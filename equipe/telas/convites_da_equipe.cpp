@@ -98,7 +98,7 @@ GtkWidget *controlesDoConvite(const std::shared_ptr<Estado> &e, const json &conv
                                      t(a.rotulo));
     if (auto *img = gtk_button_get_image(GTK_BUTTON(b)))
       gtk_image_set_pixel_size(GTK_IMAGE(img), 20);
-    if (a.perigo) estilizar(b, "button image { color: @error_color; }");
+    if (a.perigo) classeDaEquipe(b, "equipe-perigo");
     const std::string acao = a.valor;
     gtk::aoClicar(b, [fraco, convite, acao] { rodarAcao(fraco, convite, acao); });
     gtk_box_pack_start(GTK_BOX(caixa), b, FALSE, FALSE, 0);
@@ -125,7 +125,7 @@ GtkWidget *linhaDoConvite(const std::shared_ptr<Estado> &e, const json &convite)
   gtk_label_set_line_wrap(GTK_LABEL(detalhes), TRUE);
   gtk_label_set_lines(GTK_LABEL(detalhes), 2);
   gtk_label_set_ellipsize(GTK_LABEL(detalhes), PANGO_ELLIPSIZE_END);
-  estilizar(detalhes, "label { font-size: 12px; color: alpha(@theme_fg_color, 0.65); }");
+  classeDaEquipe(detalhes, "equipe-mudo");
   gtk_box_pack_start(GTK_BOX(textos), detalhes, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(linha), controlesDoConvite(e, convite), FALSE, FALSE, 0);
@@ -174,7 +174,7 @@ GtkWidget *notaMuda(const std::string &texto) {
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(l), 44);
-  estilizar(l, "label { font-size: 12px; color: alpha(@theme_fg_color, 0.65); }");
+  classeDaEquipe(l, "equipe-mudo");
   return l;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/pecas/miolo.hpp"
 #include "ui/pecas/selo.hpp"
 #include "ui/pecas/superficies.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -166,6 +167,33 @@ void DetalheDaEquipe::definirDetalhe(nlohmann::json detalhe) {
   if (aoMudar_ && aba()) aoMudar_();
 }
 
+namespace pecas_da_equipe_detalhe {
+
+constexpr const char *kCssDaEquipe = R"(
+.equipe-papel { border-radius: 8px; padding: 2px 8px; }
+.equipe-papel.interativa { padding-right: 2px; }
+.equipe-papel label { font-size: 11.5px; font-weight: 600; }
+.equipe-papel.dono { background-color: rgba(217, 119, 6, 0.12); }
+.equipe-papel.dono label, .equipe-papel.dono image { color: #D97706; }
+.equipe-papel.admin { background-color: rgba(124, 58, 237, 0.12); }
+.equipe-papel.admin label, .equipe-papel.admin image { color: #7C3AED; }
+.equipe-papel.membro { background-color: alpha(@theme_fg_color, 0.08); }
+.equipe-papel.membro label, .equipe-papel.membro image { color: alpha(@theme_fg_color, 0.65); }
+.equipe-mudo { font-size: 12px; color: alpha(@theme_fg_color, 0.65); }
+.equipe-nome { font-size: 14.5px; font-weight: 600; }
+.equipe-divisoria { background-color: alpha(@theme_fg_color, 0.08); }
+button.equipe-botao-liso { padding: 0; min-height: 0; min-width: 0; }
+.equipe-perigo, button.equipe-perigo image { color: @error_color; }
+)";
+
+} // namespace pecas_da_equipe_detalhe
+
+void classeDaEquipe(GtkWidget *w, const char *classe) {
+  static bool instalado = false;
+  if (!instalado) instalado = gtk::instalarCss(pecas_d::kCssDaEquipe);
+  gtk_style_context_add_class(gtk_widget_get_style_context(w), classe);
+}
+
 std::string rotuloDoPapelDaEquipe(std::string_view papel) {
   if (papel == "dono") return t("Dono");
   if (papel == "admin") return t("Admin");
@@ -173,27 +201,22 @@ std::string rotuloDoPapelDaEquipe(std::string_view papel) {
 }
 
 GtkWidget *EtiquetaDoPapel(std::string_view papel, bool interativa) {
-  std::string cor = "alpha(@theme_fg_color, 0.65)";
-  std::string fundo = "alpha(@theme_fg_color, 0.08)";
-  if (papel == "dono" || papel == "admin") {
-    const std::uint32_t rgb = papel == "dono" ? 0xD97706u : 0x7C3AEDu;
-    cor = rgba(rgb, 1.0);
-    fundo = rgba(rgb, 0.12);
-  }
+  const char *tom = papel == "dono" ? "dono" : papel == "admin" ? "admin" : "membro";
   const std::string rotulo = rotuloDoPapelDaEquipe(papel);
   GtkWidget *caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_name(caixa, "equipe-etiqueta-do-papel");
   gtk_widget_set_halign(caixa, GTK_ALIGN_START);
   gtk_widget_set_valign(caixa, GTK_ALIGN_CENTER);
-  estilizar(caixa, "box { border-radius: 8px; padding: 2px " +
-                       std::string(interativa ? "2px" : "8px") +
-                       " 2px 8px; background-color: " + fundo + "; }");
-  GtkWidget *texto = rotuloEstilizado(
-      rotulo, "font-size: 11.5px; font-weight: 600; color: " + cor + ";");
+  classeDaEquipe(caixa, "equipe-papel");
+  classeDaEquipe(caixa, tom);
+  if (interativa) classeDaEquipe(caixa, "interativa");
+  GtkWidget *texto = gtk_label_new(rotulo.c_str());
   gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
-  if (interativa)
-    gtk_box_pack_start(GTK_BOX(caixa), iconeColorido("pan-down-symbolic", 18, cor),
-                       FALSE, FALSE, 0);
+  if (interativa) {
+    GtkWidget *seta = gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_image_set_pixel_size(GTK_IMAGE(seta), 18);
+    gtk_box_pack_start(GTK_BOX(caixa), seta, FALSE, FALSE, 0);
+  }
   atk_object_set_name(gtk_widget_get_accessible(caixa), rotulo.c_str());
   gtk_widget_show_all(caixa);
   return caixa;

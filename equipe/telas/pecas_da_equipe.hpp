@@ -68,6 +68,12 @@ private:
   std::optional<nlohmann::json> detalhe_;
 };
 
+// Installs, once, the style sheet of the team tabs' classes ("equipe-mudo"
+// small muted text, "equipe-nome" a row's name, "equipe-divisoria",
+// "equipe-botao-liso" a button around a badge, "equipe-perigo"), so long
+// lists share one sheet instead of one per widget; then adds `classe` to `w`.
+void classeDaEquipe(GtkWidget *w, const char *classe);
+
 // "Dono", "Admin", else "Membro" (translated).
 std::string rotuloDoPapelDaEquipe(std::string_view papel);
 // The role badge; `interativa` adds the chooser's arrow (the caller makes it
