@@ -282,3 +282,35 @@ TEST_F(DetalheNaTela, UmaCargaQueFalhaGuardaODetalheEUmaAbaFechadaNaoMudaNada) {
 }
 
 } // namespace teste_membros
+
+namespace teste_membros {
+
+// The frame's reload by the keyboard: F5, and the menu key's "Atualizar".
+TEST_F(MembrosNaTela, F5EOMenuDoQuadroRecarregam) {
+  abrir();
+  GtkWidget *centro = gtk_widget_get_parent(achar("equipe-centro"));
+  ASSERT_TRUE(GTK_IS_OVERLAY(centro));
+  auto tecla = [&](guint valor) {
+    GdkEvent *e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    e->key.keyval = valor;
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(centro, "key-press-event", e, &tratado);
+    gdk_event_free(e);
+    return tratado;
+  };
+  const auto antes = quantos("GET", "/" + equipe);
+  EXPECT_TRUE(tecla(GDK_KEY_F5));
+  EXPECT_TRUE(teste::esperarAte([&] { return quantos("GET", "/" + equipe) == antes + 1; }));
+  teste::esvaziar();
+  EXPECT_FALSE(gtk_widget_get_visible(achar("equipe-atualizando"))) << "the spinner goes when the reload ends";
+
+  EXPECT_TRUE(tecla(GDK_KEY_Menu));
+  GtkWidget *menu = menuDe(centro);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(rotulosDe(menu), std::vector<std::string>{"Atualizar"});
+  escolher(menu, "Atualizar");
+  EXPECT_TRUE(teste::esperarAte([&] { return quantos("GET", "/" + equipe) == antes + 2; }));
+}
+
+} // namespace teste_membros
