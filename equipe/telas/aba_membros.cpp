@@ -205,20 +205,6 @@ gboolean teclaDaLinha(GtkWidget *w, GdkEventKey *k, gpointer d) {
   return TRUE;
 }
 
-GtkWidget *rotuloMudo(const std::string &texto, int linhas) {
-  GtkWidget *l = gtk_label_new(nullptr);
-  gtk_label_set_text(GTK_LABEL(l), texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
-  if (linhas > 1) {
-    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-    gtk_label_set_lines(GTK_LABEL(l), linhas);
-  } else {
-    gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
-  }
-  classeDaEquipe(l, "equipe-mudo");
-  return l;
-}
 
 GtkWidget *rotuloDoStatus(const json &m) {
   const auto s = statusDoMembro(m);
@@ -500,6 +486,24 @@ void aoAlocar(GtkWidget *w, GdkRectangle *, gpointer d) {
 } // namespace aba_membros_detalhe
 
 using namespace aba_membros_detalhe;
+
+GtkWidget *rotuloMudo(const std::string &texto, int linhas) {
+  GtkWidget *l = gtk_label_new(nullptr);
+  gtk_label_set_text(GTK_LABEL(l), texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  if (linhas == 1) {
+    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
+  } else {
+    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+    if (linhas > 1) {
+      gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+      gtk_label_set_lines(GTK_LABEL(l), linhas);
+    }
+  }
+  classeDaEquipe(l, "equipe-mudo");
+  return l;
+}
 
 Estado::~Estado() {
   if (preenchimento) g_source_remove(preenchimento);

@@ -59,6 +59,9 @@ void redesenhar(Estado &e);
 void copiar(GtkWidget *contexto, const std::string &texto);
 // Children side by side, wrapping, `espaco` apart.
 GtkWidget *fileira(const std::vector<GtkWidget *> &filhos, int espaco);
+// Small muted text: on one line cut with an ellipsis (1), at most `linhas`
+// lines, or wrapping freely (0).
+GtkWidget *rotuloMudo(const std::string &texto, int linhas);
 // A thin line between rows, indented like the rows' text.
 GtkWidget *divisoria();
 

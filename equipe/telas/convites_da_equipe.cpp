@@ -119,13 +119,8 @@ GtkWidget *linhaDoConvite(const std::shared_ptr<Estado> &e, const json &convite)
   GtkWidget *rotulo = rotuloEstilizado(titulo, "font-size: 14px; font-weight: 600;");
   gtk_widget_set_name(rotulo, "convite-titulo");
   gtk_box_pack_start(GTK_BOX(textos), rotulo, FALSE, FALSE, 0);
-  GtkWidget *detalhes = gtk_label_new(detalhesDoConvite(convite).c_str());
+  GtkWidget *detalhes = rotuloMudo(detalhesDoConvite(convite), 2);
   gtk_widget_set_name(detalhes, "convite-detalhes");
-  gtk_label_set_xalign(GTK_LABEL(detalhes), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(detalhes), TRUE);
-  gtk_label_set_lines(GTK_LABEL(detalhes), 2);
-  gtk_label_set_ellipsize(GTK_LABEL(detalhes), PANGO_ELLIPSIZE_END);
-  classeDaEquipe(detalhes, "equipe-mudo");
   gtk_box_pack_start(GTK_BOX(textos), detalhes, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(linha), controlesDoConvite(e, convite), FALSE, FALSE, 0);
@@ -170,11 +165,8 @@ GtkWidget *grupoDeChips(const std::string &rotulo, const std::string &prefixo,
 }
 
 GtkWidget *notaMuda(const std::string &texto) {
-  GtkWidget *l = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  GtkWidget *l = rotuloMudo(texto, 0);
   gtk_label_set_max_width_chars(GTK_LABEL(l), 44);
-  classeDaEquipe(l, "equipe-mudo");
   return l;
 }
 

@@ -161,6 +161,13 @@ protected:
     gtk_button_clicked(GTK_BUTTON(b));
     return menuAberto();
   }
+  // The confirmation that the member menu's `acao` asks first.
+  GtkWidget *perguntaDe(const std::string &id, const std::string &acao) {
+    GtkWidget *menu = menuDoMembro(id);
+    if (!menu) return nullptr;
+    escolher(menu, acao);
+    return dialogo("equipe-confirmacao");
+  }
   // The member's menu by the keyboard's menu key on the row.
   GtkWidget *menuPeloTeclado(const std::string &id) {
     GtkWidget *linha = achar("equipe-membro-" + id);

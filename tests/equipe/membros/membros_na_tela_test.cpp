@@ -119,8 +119,7 @@ TEST_F(MembrosNaTela, EscolherOMesmoPapelAindaEnviaEAvisa) {
 TEST_F(MembrosNaTela, RemoverPerguntaAntesERecarregaTudo) {
   membro("mem", "Caio", "membro");
   abrir();
-  escolher(menuDoMembro("mem"), "Remover da equipe");
-  GtkWidget *d = dialogo("equipe-confirmacao");
+  GtkWidget *d = perguntaDe("mem", "Remover da equipe");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Remover Caio?");
   clicarEm(d, "dialogo-botao-cancelar");
@@ -128,8 +127,7 @@ TEST_F(MembrosNaTela, RemoverPerguntaAntesERecarregaTudo) {
   EXPECT_EQ(quantos("DELETE", "/" + equipe + "/membros/mem"), 0u);
 
   const auto convitesAntes = quantos("GET", "/" + equipe + "/convites");
-  escolher(menuDoMembro("mem"), "Remover da equipe");
-  clicarEm(dialogo("equipe-confirmacao"), "equipe-confirmar");
+  clicarEm(perguntaDe("mem", "Remover da equipe"), "equipe-confirmar");
   EXPECT_TRUE(teste::esperarAte([&] { return quantos("DELETE", "/" + equipe + "/membros/mem") == 1; }));
   EXPECT_TRUE(teste::esperarAte([&] { return achar("equipe-membro-mem") == nullptr; }));
   EXPECT_TRUE(teste::esperarAte([&] { return quantos("GET", "/" + equipe + "/convites") > convitesAntes; }))
@@ -139,8 +137,7 @@ TEST_F(MembrosNaTela, RemoverPerguntaAntesERecarregaTudo) {
 TEST_F(MembrosNaTela, PassarAPosseDizQueAEquipeDeixaDePagar) {
   membro("adm", "Bia", "admin");
   abrir();
-  escolher(menuDoMembro("adm"), "Passar a posse");
-  GtkWidget *d = dialogo("equipe-confirmacao");
+  GtkWidget *d = perguntaDe("adm", "Passar a posse");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Passar a posse para Bia?");
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")),
