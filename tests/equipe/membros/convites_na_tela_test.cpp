@@ -62,6 +62,36 @@ TEST_F(ConvitesNaTela, OCartaoMostraOsConvitesComSeusDetalhes) {
   EXPECT_EQ(teste::textoDe(figuras[2]), "2");
 }
 
+// Every control a screen reader meets reads in the interface's language,
+// on the tab and in both dialogs.
+TEST_F(ConvitesNaTela, TodoControleTemNomeLegivel) {
+  for (int largura : {1000, 599}) {
+    abrir(largura);
+    EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{}) << largura;
+  }
+  clicarEm(janela, "equipe-criar-link");
+  GtkWidget *d = dialogo("equipe-dialogo-link");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  clicarEm(d, "dialogo-botao-cancelar");
+  clicarEm(janela, "equipe-convidar-email");
+  d = dialogo("equipe-dialogo-email");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  clicarEm(d, "dialogo-botao-cancelar");
+}
+
+TEST_F(ConvitesNaTela, CadaControleTemNomeNosIdiomas) {
+  teste::NomesNosIdiomas nomes;
+  abrir();
+  EXPECT_EQ(nomes.malNomeados(janela), std::vector<std::string>{});
+  for (const char *idioma : {"en", "es", "ja"}) {
+    teste::NoIdioma no(idioma);
+    abrir();
+    EXPECT_EQ(nomes.malNomeados(janela), std::vector<std::string>{}) << idioma;
+  }
+}
+
 TEST_F(ConvitesNaTela, CopiarReenviarECancelar) {
   abrir();
   clicarEm(janela, "convite-copiar-" + porLink);
