@@ -94,14 +94,13 @@ GtkWidget *itemDoRegistro(const EntradaDoRegistro &x, bool ultimoDoDia) {
   estiloLocal(imagem, "color: " + cor + ";");
   gtk_box_set_center_widget(GTK_BOX(circulo), imagem);
   gtk_widget_set_valign(imagem, GTK_ALIGN_CENTER);
-  gtk_widget_set_vexpand(imagem, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), circulo, FALSE, FALSE, 0);
   if (!ultimoDoDia) {
     GtkWidget *conector = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_name(conector, "registro-conector");
     gtk_widget_set_size_request(conector, 2, -1);
     gtk_widget_set_halign(conector, GTK_ALIGN_CENTER);
-    estiloLocal(conector, "background-color: @borders;");
+    estiloLocal(conector, "background-color: alpha(@theme_fg_color, 0.15);");
     gtk_box_pack_start(GTK_BOX(coluna), conector, TRUE, TRUE, 0);
   }
   gtk_box_pack_start(GTK_BOX(linha), coluna, FALSE, FALSE, 0);
