@@ -93,7 +93,8 @@ int linhas(GtkWidget *janela) {
   int n = 0;
   GList *blocos = gtk_container_get_children(GTK_CONTAINER(lista));
   for (GList *b = blocos; b; b = b->next) {
-    GList *f = gtk_container_get_children(GTK_CONTAINER(b->data));
+    GtkWidget *bloco = GTK_IS_BIN(b->data) ? gtk_bin_get_child(GTK_BIN(b->data)) : GTK_WIDGET(b->data);
+    GList *f = gtk_container_get_children(GTK_CONTAINER(bloco));
     n += static_cast<int>(g_list_length(f));
     g_list_free(f);
   }
@@ -113,6 +114,8 @@ struct Medida {
   double tudo = 0;
   double layout = 0;  // the longest layout of a frame meanwhile
   double pintura = 0; // the longest paint
+  int longas = 0;     // gaps over 16 ms
+  double somaDasLongas = 0;
 };
 
 Medida medir(GtkWidget *janela, const std::string &equipe, const fakes::ServicoDeConta &servico, bool comFotos) {
@@ -133,6 +136,17 @@ Medida medir(GtkWidget *janela, const std::string &equipe, const fakes::ServicoD
   m.quadro = bancada::msDesde(a);
   {
     bancada::MaiorLacuna gap;
+    // How many gaps went past one frame, and how long they were together.
+    auto anterior = Relogio::now();
+    bancada::Sonda longas([&] {
+      const double ms = bancada::msDesde(anterior);
+      anterior = Relogio::now();
+      if (ms > 16) {
+        ++m.longas;
+        m.somaDasLongas += ms;
+      }
+      return true;
+    });
     // Where a frame's time goes: its layout and its paint.
     struct Fases {
       gint64 inicio = 0, layout = 0;
@@ -198,7 +212,8 @@ int main(int argc, char **argv) {
   gtk_widget_show_all(janela);
   girar(std::chrono::milliseconds(300));
 
-  bancada::Figura quadroFotos, quadroIniciais, lacunaFotos, lacunaIniciais, tudoFotos, tudoIniciais, layout, pintura;
+  bancada::Figura quadroFotos, quadroIniciais, lacunaFotos, lacunaIniciais, tudoFotos, tudoIniciais, layout, pintura,
+      longas, somaDasLongas;
   for (int i = 0; i < rodadas; ++i) {
     const auto s = medir(janela, soIniciais, servico, false);
     quadroIniciais.somar(s.quadro);
@@ -209,6 +224,8 @@ int main(int argc, char **argv) {
     lacunaFotos.somar(f.lacuna);
     tudoFotos.somar(f.tudo);
     layout.somar(f.layout);
+    longas.somar(f.longas);
+    somaDasLongas.somar(f.somaDasLongas);
     pintura.somar(f.pintura);
   }
   std::printf("membros_da_equipe: %d pessoas, %d rodadas\n", kPessoas, rodadas);
@@ -218,8 +235,9 @@ int main(int argc, char **argv) {
               lacunaFotos.mediana(), lacunaFotos.pior(), lacunaIniciais.mediana());
   std::printf("  todas as linhas (e fotos) prontas: com fotos %.0f ms, só iniciais %.0f ms\n", tudoFotos.mediana(),
               tudoIniciais.mediana());
-  std::printf("  com fotos, o quadro mais longo: layout %.1f ms, pintura %.1f ms\n", layout.mediana(),
-              pintura.mediana());
+  std::printf("  com fotos, o quadro mais longo: layout %.1f ms, pintura %.1f ms; %.0f lacunas acima de 16 ms, "
+              "%.0f ms ao todo\n",
+              layout.mediana(), pintura.mediana(), longas.mediana(), somaDasLongas.mediana());
   gtk_widget_destroy(janela);
   girar(std::chrono::milliseconds(100));
   zerezi::EquipeEstado::instance().usar({});

@@ -338,9 +338,14 @@ GtkWidget *linhaDoMembro(const std::shared_ptr<Estado> &e, const json &m) {
 void adicionarLinha(Estado &e, const std::shared_ptr<Estado> &forte) {
   const std::size_t i = e.proximo;
   if (i % kLinhasPorBloco == 0) {
+    // Each block is a window of its own: the rows' own windows (avatars,
+    // buttons) then live among a block's few siblings, not among thousands.
+    GtkWidget *janela = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(janela), TRUE);
     e.bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(e.lista), e.bloco, FALSE, FALSE, 0);
-    gtk_widget_show(e.bloco);
+    gtk_container_add(GTK_CONTAINER(janela), e.bloco);
+    gtk_box_pack_start(GTK_BOX(e.lista), janela, FALSE, FALSE, 0);
+    gtk_widget_show_all(janela);
   }
   if (i > 0) {
     GtkWidget *d = divisoria();
