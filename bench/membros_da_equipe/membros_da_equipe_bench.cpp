@@ -8,6 +8,7 @@
 // Run: xvfb-run -a build/bench/membros_da_equipe/membros_da_equipe_bench [rounds]
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/fio_de_servico.hpp"
 #include "bench/comum/sonda.hpp"
 #include "bench/comum/widgets.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -102,11 +104,8 @@ int linhas(GtkWidget *janela) {
   return n;
 }
 
-std::size_t fotosPedidas(const fakes::ServicoDeConta &s) {
-  std::size_t n = 0;
-  for (const auto &p : s.pedidos()) n += p.caminho.size() > 5 && p.caminho.ends_with("/foto");
-  return n;
-}
+// Photos the service has sent, counted on its thread.
+std::atomic<int> fotosServidas{0};
 
 struct Medida {
   double quadro = 0;
@@ -118,9 +117,9 @@ struct Medida {
   double somaDasLongas = 0;
 };
 
-Medida medir(GtkWidget *janela, const std::string &equipe, const fakes::ServicoDeConta &servico, bool comFotos) {
+Medida medir(GtkWidget *janela, const std::string &equipe, bool comFotos) {
   zerezi::esquecerImagensDaEquipe();
-  const std::size_t fotosAntes = fotosPedidas(servico);
+  const int fotosAntes = fotosServidas.load();
   zerezi::ResumoEquipe r;
   r.id = equipe;
   Medida m;
@@ -164,7 +163,7 @@ Medida medir(GtkWidget *janela, const std::string &equipe, const fakes::ServicoD
     // Every row (and its divider) drawn, and with photos every photo fetched.
     esperar([&] {
       return linhas(janela) >= 2 * kPessoas - 1 &&
-             (!comFotos || fotosPedidas(servico) - fotosAntes >= static_cast<std::size_t>(kPessoas));
+             (!comFotos || fotosServidas.load() - fotosAntes >= kPessoas);
     });
     girar(std::chrono::milliseconds(400));
     m.lacuna = gap.ms;
@@ -189,20 +188,32 @@ int main(int argc, char **argv) {
   }
   const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-  fakes::ServicoDeConta servico;
-  fakes::EquipesNaConta equipes(servico);
-  const std::string endereco = servico.endereco();
-  equipes.conta("chave-bench", "bench", "Quem Mede", "bench@exemplo.com");
-  const std::string comFotos = equipes.criarEquipe("bench", "Com fotos");
-  const std::string soIniciais = equipes.criarEquipe("bench", "Só iniciais");
-  for (int i = 0; i < kPessoas; ++i) {
-    const std::string a = "f" + std::to_string(i), b = "i" + std::to_string(i);
-    equipes.pessoa(a, "Pessoa com foto " + std::to_string(i), a + "@exemplo.com");
-    equipes.fotoDaPessoa(a, png(i));
-    equipes.membro(comFotos, a, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
-    equipes.pessoa(b, "Pessoa sem foto " + std::to_string(i), b + "@exemplo.com");
-    equipes.membro(soIniciais, b, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
-  }
+  // The service on a thread of its own: its work is no gap of the tab's loop.
+  std::string comFotos, soIniciais;
+  bancada::FioDeServico fio([&](const bancada::FioDeServico::Pronto &pronto, const bancada::FioDeServico::Rodar &rodar) {
+    fakes::ServicoDeConta servico;
+    fakes::EquipesNaConta equipes(servico);
+    equipes.conta("chave-bench", "bench", "Quem Mede", "bench@exemplo.com");
+    comFotos = equipes.criarEquipe("bench", "Com fotos");
+    soIniciais = equipes.criarEquipe("bench", "Só iniciais");
+    for (int i = 0; i < kPessoas; ++i) {
+      const std::string a = "f" + std::to_string(i), b = "i" + std::to_string(i);
+      equipes.pessoa(a, "Pessoa com foto " + std::to_string(i), a + "@exemplo.com");
+      equipes.fotoDaPessoa(a, png(i));
+      // Served by a route of its own, so the benchmark counts what went out.
+      servico.responder("GET", "/zu/equipe/pessoa/" + a + "/foto",
+                        [bytes = png(i)](const fakes::PedidoAoServico &) {
+                          ++fotosServidas;
+                          return fakes::RespostaDoServico{200, bytes, {{"Content-Type", "image/png"}}};
+                        });
+      equipes.membro(comFotos, a, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
+      equipes.pessoa(b, "Pessoa sem foto " + std::to_string(i), b + "@exemplo.com");
+      equipes.membro(soIniciais, b, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
+    }
+    pronto(servico.endereco());
+    rodar();
+  });
+  const std::string endereco = fio.endereco();
   zerezi::ContextoDaContaApi::definirLeitor([endereco] { return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"}; });
   zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-bench"; });
   zerezi::EquipeEstado::instance().usar({.contaAtual = []() -> std::optional<std::string> { return "bench"; }});
@@ -215,11 +226,11 @@ int main(int argc, char **argv) {
   bancada::Figura quadroFotos, quadroIniciais, lacunaFotos, lacunaIniciais, tudoFotos, tudoIniciais, layout, pintura,
       longas, somaDasLongas;
   for (int i = 0; i < rodadas; ++i) {
-    const auto s = medir(janela, soIniciais, servico, false);
+    const auto s = medir(janela, soIniciais, false);
     quadroIniciais.somar(s.quadro);
     lacunaIniciais.somar(s.lacuna);
     tudoIniciais.somar(s.tudo);
-    const auto f = medir(janela, comFotos, servico, true);
+    const auto f = medir(janela, comFotos, true);
     quadroFotos.somar(f.quadro);
     lacunaFotos.somar(f.lacuna);
     tudoFotos.somar(f.tudo);
@@ -243,5 +254,7 @@ int main(int argc, char **argv) {
   zerezi::EquipeEstado::instance().usar({});
   zerezi::EquipeApi::usarChave({});
   zerezi::ContextoDaContaApi::definirLeitor({});
+  zerezi::EquipeApi::esquecer();
+  fio.parar();
   return 0;
 }
