@@ -19,7 +19,7 @@
 
 namespace zerezi {
 
-EquipeEstado &EquipeEstado::instance() {
+EquipeEstado& EquipeEstado::instance() {
   static EquipeEstado e;
   return e;
 }
@@ -33,28 +33,21 @@ constexpr guint kSegundosEntreRecargas = 180;
 namespace lr = leitura_registros;
 
 // A JSON number truncated; anything but a number or null fails the summary.
-std::int64_t inteiroDe(const json &objeto, const char *chave) {
-  const json *v = lr::campo(objeto, chave);
-  if (v && !v->is_number())
-    throw std::invalid_argument(std::string("equipe: \"") + chave +
-                                "\" não é um número");
+std::int64_t inteiroDe(const json& objeto, const char* chave) {
+  const json* v = lr::campo(objeto, chave);
+  if (v && !v->is_number()) throw std::invalid_argument(std::string("equipe: \"") + chave + "\" não é um número");
   return lr::numero(objeto, chave);
 }
 
 // The objects of one list of the answer; absent or null is empty, a value
 // that is no list fails the refresh.
-template <typename T>
-std::vector<T> listaDe(const json &resposta, const char *chave) {
+template <typename T> std::vector<T> listaDe(const json& resposta, const char* chave) {
   std::vector<T> r;
   auto it = resposta.find(chave);
-  if (it == resposta.end() || it->is_null())
-    return r;
-  if (!it->is_array())
-    throw std::invalid_argument(std::string("equipe: \"") + chave +
-                                "\" não é uma lista");
-  for (const auto &item : *it)
-    if (item.is_object())
-      r.push_back(T::deJson(item));
+  if (it == resposta.end() || it->is_null()) return r;
+  if (!it->is_array()) throw std::invalid_argument(std::string("equipe: \"") + chave + "\" não é uma lista");
+  for (const auto& item : *it)
+    if (item.is_object()) r.push_back(T::deJson(item));
   return r;
 }
 
@@ -62,7 +55,7 @@ std::vector<T> listaDe(const json &resposta, const char *chave) {
 
 namespace ee = equipe_estado_detalhe;
 
-ResumoEquipe ResumoEquipe::deJson(const nlohmann::json &objeto) {
+ResumoEquipe ResumoEquipe::deJson(const nlohmann::json& objeto) {
   ResumoEquipe r;
   r.id = ee::lr::texto(objeto, "id");
   r.nome = ee::lr::texto(objeto, "nome");
@@ -74,29 +67,23 @@ ResumoEquipe ResumoEquipe::deJson(const nlohmann::json &objeto) {
   r.descricao = ee::lr::texto(objeto, "descricao");
   r.online = ee::inteiroDe(objeto, "online");
   if (auto p = objeto.find("permissoes"); p != objeto.end() && !p->is_null()) {
-    if (!p->is_object())
-      throw std::invalid_argument("equipe: \"permissoes\" não é um objeto");
-    for (const auto &[acao, valor] : p->items())
-      r.permissoes[acao] = ee::lr::comoTexto(valor);
+    if (!p->is_object()) throw std::invalid_argument("equipe: \"permissoes\" não é um objeto");
+    for (const auto& [acao, valor] : p->items()) r.permissoes[acao] = ee::lr::comoTexto(valor);
   }
   return r;
 }
 
-bool ResumoEquipe::souAdmin() const {
-  return papel == "dono" || papel == "admin";
-}
+bool ResumoEquipe::souAdmin() const { return papel == "dono" || papel == "admin"; }
 
 bool ResumoEquipe::pode(std::string_view acao) const {
-  if (souAdmin())
-    return true;
+  if (souAdmin()) return true;
   auto it = permissoes.find(std::string(acao));
-  if (it != permissoes.end())
-    return it->second == "todos";
+  if (it != permissoes.end()) return it->second == "todos";
   // Channels are the admins' by default; everything else is everyone's.
   return acao != "cria_canal";
 }
 
-ConviteEquipe ConviteEquipe::deJson(const nlohmann::json &objeto) {
+ConviteEquipe ConviteEquipe::deJson(const nlohmann::json& objeto) {
   ConviteEquipe c;
   c.id = ee::lr::texto(objeto, "id");
   c.equipeNome = ee::lr::texto(objeto, "equipe_nome");
@@ -108,22 +95,19 @@ ConviteEquipe ConviteEquipe::deJson(const nlohmann::json &objeto) {
 void EquipeEstado::usar(Ganchos ganchos) { ganchos_ = std::move(ganchos); }
 
 void EquipeEstado::ligar() {
-  if (ligado_)
-    return;
+  if (ligado_) return;
   ligado_ = true;
   if (ganchos_.ouvirConta) {
     // The application state keeps the listener; after dispose() it stays
     // silent, since the hook gives no way to take it back.
     ganchos_.ouvirConta([this, vez = vezDoOuvinte_] {
-      if (vez == vezDoOuvinte_)
-        conferirConta();
+      if (vez == vezDoOuvinte_) conferirConta();
     });
   }
   relogio_ = g_timeout_add_seconds(
       ee::kSegundosEntreRecargas,
       [](gpointer) -> gboolean {
-        base::disparar(EquipeEstado::instance().carregar(),
-                       "recarregar as equipes");
+        base::disparar(EquipeEstado::instance().carregar(), "recarregar as equipes");
         return G_SOURCE_CONTINUE;
       },
       nullptr);
@@ -131,12 +115,9 @@ void EquipeEstado::ligar() {
 }
 
 void EquipeEstado::conferirConta() {
-  std::optional<std::string> conta =
-      ganchos_.contaAtual ? ganchos_.contaAtual() : std::nullopt;
-  if (conta && conta->empty())
-    conta.reset();
-  if (conta == contaVista_)
-    return;
+  std::optional<std::string> conta = ganchos_.contaAtual ? ganchos_.contaAtual() : std::nullopt;
+  if (conta && conta->empty()) conta.reset();
+  if (conta == contaVista_) return;
   contaVista_ = conta;
   if (!conta)
     limpar();
@@ -145,8 +126,7 @@ void EquipeEstado::conferirConta() {
 }
 
 base::Tarefa<void> EquipeEstado::carregar() {
-  if (contaAtual().empty())
-    co_return;
+  if (contaAtual().empty()) co_return;
   try {
     auto pedido = EquipeApi::pedir("GET", "/acesso");
     const nlohmann::json resposta = co_await std::move(pedido);
@@ -155,11 +135,10 @@ base::Tarefa<void> EquipeEstado::carregar() {
     visivel_ = v != resposta.end() && v->is_boolean() && v->get<bool>();
     equipes_ = ee::listaDe<ResumoEquipe>(resposta, "equipes");
     convites_ = ee::listaDe<ConviteEquipe>(resposta, "convites");
-    if (!equipeAtivaId_ && ganchos_.lerEquipeAtiva)
-      equipeAtivaId_ = ganchos_.lerEquipeAtiva();
-  } catch (const base::TarefaCancelada &) {
+    if (!equipeAtivaId_ && ganchos_.lerEquipeAtiva) equipeAtivaId_ = ganchos_.lerEquipeAtiva();
+  } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     // A background refresh: the next tick or account change tries again.
     g_debug("[equipe] as equipes não recarregaram: %s", e.what());
     co_return;
@@ -180,33 +159,29 @@ base::Tarefa<void> EquipeEstado::escolher(std::string id) {
   notifyListeners();
   // A copy: the hooks may be replaced while the write waits.
   const auto gravarNaPreferencia = ganchos_.gravarEquipeAtiva;
-  if (!gravarNaPreferencia)
-    co_return;
+  if (!gravarNaPreferencia) co_return;
   try {
     auto gravar = gravarNaPreferencia(std::move(id));
     co_await std::move(gravar);
-  } catch (const base::TarefaCancelada &) {
+  } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     g_debug("[equipe] a equipe ativa não foi guardada: %s", e.what());
   }
 }
 
-const ResumoEquipe *EquipeEstado::ativa() const {
-  if (equipes_.empty())
-    return nullptr;
+const ResumoEquipe* EquipeEstado::ativa() const {
+  if (equipes_.empty()) return nullptr;
   if (equipeAtivaId_) {
-    for (const auto &e : equipes_)
-      if (e.id == *equipeAtivaId_)
-        return &e;
+    for (const auto& e : equipes_)
+      if (e.id == *equipeAtivaId_) return &e;
   }
   return &equipes_.front();
 }
 
 std::int64_t EquipeEstado::naoLidas() const {
   std::int64_t total = static_cast<std::int64_t>(convites_.size());
-  for (const auto &e : equipes_)
-    total += e.naoLidas;
+  for (const auto& e : equipes_) total += e.naoLidas;
   return total;
 }
 
@@ -216,8 +191,7 @@ std::string EquipeEstado::contaAtual() const {
 }
 
 void EquipeEstado::dispose() {
-  if (relogio_)
-    g_source_remove(relogio_);
+  if (relogio_) g_source_remove(relogio_);
   relogio_ = 0;
   ++vezDoOuvinte_;
   ligado_ = false;
@@ -233,83 +207,64 @@ void EquipeEstado::definirEquipes(std::vector<ResumoEquipe> equipes) {
   notifyListeners();
 }
 
-ChatCompartilhado &ChatCompartilhado::instance() {
+ChatCompartilhado& ChatCompartilhado::instance() {
   static ChatCompartilhado c;
   return c;
 }
 
 void ChatCompartilhado::ligar() {
-  if (ligado_)
-    return;
+  if (ligado_) return;
   ligado_ = true;
   notifyListeners();
 }
 
-std::optional<std::string>
-ChatCompartilhado::salaDe(const std::string &conversaId) const {
+std::optional<std::string> ChatCompartilhado::salaDe(const std::string& conversaId) const {
   auto it = salas.find(conversaId);
-  if (it == salas.end())
-    return std::nullopt;
+  if (it == salas.end()) return std::nullopt;
   return it->second;
 }
 
 nlohmann::ordered_json ChatCompartilhado::eu() const {
   std::pair<std::string, std::string> pessoa;
-  if (ganchos_.pessoa)
-    pessoa = ganchos_.pessoa();
+  if (ganchos_.pessoa) pessoa = ganchos_.pessoa();
   return {{"id", pessoa.first}, {"nome", pessoa.second}};
 }
 
-base::Tarefa<void> ChatCompartilhado::levarAFila(Conversation conversa,
-                                                 Message mensagem) {
+base::Tarefa<void> ChatCompartilhado::levarAFila(Conversation conversa, Message mensagem) {
   const std::optional<std::string> sala = salaDe(conversa.id());
-  if (!sala || !ganchos_.contexto || !ganchos_.gravar)
-    co_return;
+  if (!sala || !ganchos_.contexto || !ganchos_.gravar) co_return;
   const std::string antes = ganchos_.contexto();
   // After a wait the hooks may be gone with the state, or the account changed.
-  auto mesmaConta = [this, &antes] {
-    return ganchos_.contexto && ganchos_.gravar && ganchos_.contexto() == antes;
-  };
+  auto mesmaConta = [this, &antes] { return ganchos_.contexto && ganchos_.gravar && ganchos_.contexto() == antes; };
   nlohmann::ordered_json autor = eu();
   std::string falha;
   try {
-    if (!ganchos_.cliente)
-      throw LlmException(t("Entre na sua conta Zerezi para usar a Equipe."));
+    if (!ganchos_.cliente) throw LlmException(t("Entre na sua conta Zerezi para usar a Equipe."));
     auto criar = ganchos_.cliente();
     const std::optional<ZiVidu> cliente = co_await std::move(criar);
-    if (!mesmaConta())
-      co_return;
-    if (!cliente)
-      throw LlmException(t("Entre na sua conta Zerezi para usar a Equipe."));
+    if (!mesmaConta()) co_return;
+    if (!cliente) throw LlmException(t("Entre na sua conta Zerezi para usar a Equipe."));
     nlohmann::json partes = nlohmann::json::array();
-    for (const auto &p : mensagem.parts) {
-      if (p.type() == "text")
-        partes.push_back(nlohmann::json(p.toJson()));
+    for (const auto& p : mensagem.parts) {
+      if (p.type() == "text") partes.push_back(nlohmann::json(p.toJson()));
     }
-    nlohmann::json corpo{{"mensagem_id", mensagem.id()},
-                         {"partes", std::move(partes)},
-                         {"autor", autor}};
-    auto pedido = cliente->equipe(
-        "POST", caminhoCodificado({"salas", *sala, "fila"}), std::move(corpo));
+    nlohmann::json corpo{{"mensagem_id", mensagem.id()}, {"partes", std::move(partes)}, {"autor", autor}};
+    auto pedido = cliente->equipe("POST", caminhoCodificado({"salas", *sala, "fila"}), std::move(corpo));
     const nlohmann::json resposta = co_await std::move(pedido);
-    if (!mesmaConta())
-      co_return;
+    if (!mesmaConta()) co_return;
     // The room's ids beside the author, where the shared chat reads them back.
-    for (const char *chave : {"sid", "ordem", "fid"}) {
-      if (resposta.is_object() && resposta.contains(chave))
-        autor[chave] = resposta[chave];
+    for (const char* chave : {"sid", "ordem", "fid"}) {
+      if (resposta.is_object() && resposta.contains(chave)) autor[chave] = resposta[chave];
     }
     mensagem.definirAutor(autor);
-  } catch (const base::TarefaCancelada &) {
+  } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (const std::exception &) {
+  } catch (const std::exception&) {
     falha = textoDaFalha(std::current_exception());
   }
   if (!falha.empty()) {
-    if (!mesmaConta())
-      co_return;
-    g_debug("[sala] a mensagem %s nao chegou a fila da sala: %s",
-            mensagem.id().c_str(), falha.c_str());
+    if (!mesmaConta()) co_return;
+    g_debug("[sala] a mensagem %s nao chegou a fila da sala: %s", mensagem.id().c_str(), falha.c_str());
     mensagem.status = "failed";
     mensagem.error = falha;
   }
@@ -320,12 +275,12 @@ base::Tarefa<void> ChatCompartilhado::levarAFila(Conversation conversa,
 
 namespace avisos_da_equipe {
 namespace {
-bool &estado() {
+bool& estado() {
   static bool ligada = false;
   return ligada;
 }
 } // namespace
-void ligarCaixaDaEquipe(Navegador *) { estado() = true; }
+void ligarCaixaDaEquipe(Navegador*) { estado() = true; }
 bool ligada() { return estado(); }
 } // namespace avisos_da_equipe
 

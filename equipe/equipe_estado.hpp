@@ -35,7 +35,7 @@ struct ResumoEquipe {
 
   // Throws on a `membros` that is no number or a `permissoes` that is no
   // object.
-  static ResumoEquipe deJson(const nlohmann::json &objeto);
+  static ResumoEquipe deJson(const nlohmann::json& objeto);
   bool souAdmin() const;
   // cria_canal defaults to "admins", any other action to "todos".
   bool pode(std::string_view acao) const;
@@ -48,14 +48,14 @@ struct ConviteEquipe {
   std::string convidadoPor;
   std::string token;
 
-  static ConviteEquipe deJson(const nlohmann::json &objeto);
+  static ConviteEquipe deJson(const nlohmann::json& objeto);
 };
 
 // The person's teams and open invitations, loaded from GET /acesso every
 // 180 s and on every change of the signed-in account; views listen.
 class EquipeEstado : public base::Ouvivel {
 public:
-  static EquipeEstado &instance();
+  static EquipeEstado& instance();
 
   // What the state needs of the application, which sits above this layer;
   // the start-up fills it before ligar().
@@ -82,13 +82,11 @@ public:
   base::Tarefa<void> escolher(std::string id);
 
   bool visivel() const { return visivel_; }
-  const std::vector<ResumoEquipe> &equipes() const { return equipes_; }
-  const std::vector<ConviteEquipe> &convites() const { return convites_; }
-  const std::optional<std::string> &equipeAtivaId() const {
-    return equipeAtivaId_;
-  }
+  const std::vector<ResumoEquipe>& equipes() const { return equipes_; }
+  const std::vector<ConviteEquipe>& convites() const { return convites_; }
+  const std::optional<std::string>& equipeAtivaId() const { return equipeAtivaId_; }
   // The chosen team, else the first; none without teams.
-  const ResumoEquipe *ativa() const;
+  const ResumoEquipe* ativa() const;
   // Unread messages of every team plus the open invitations, for badges.
   std::int64_t naoLidas() const;
   // The signed-in account's id, empty when signed out (through the hook).
@@ -118,11 +116,11 @@ private:
 
 class ChatCompartilhado : public base::Ouvivel {
 public:
-  static ChatCompartilhado &instance();
+  static ChatCompartilhado& instance();
   void ligar();
   bool ligado() const { return ligado_; }
   // The team room linked to a local conversation, or none.
-  std::optional<std::string> salaDe(const std::string &conversaId) const;
+  std::optional<std::string> salaDe(const std::string& conversaId) const;
   // Rooms by local conversation id, filled by the shared-chat sync.
   std::map<std::string, std::string> salas;
 
@@ -153,7 +151,7 @@ private:
 
 namespace avisos_da_equipe {
 // Starts the notices of team inboxes over the root navigator.
-void ligarCaixaDaEquipe(Navegador *navegador);
+void ligarCaixaDaEquipe(Navegador* navegador);
 bool ligada();
 } // namespace avisos_da_equipe
 

@@ -42,8 +42,7 @@ void girar(std::chrono::milliseconds quanto) {
 }
 
 // Checks `cond` at most every 5 ms, so the check itself never makes a gap.
-template <typename F>
-bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(120)) {
+template <typename F> bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(120)) {
   const auto fim = Relogio::now() + limite;
   auto proxima = Relogio::now();
   while (true) {
@@ -56,13 +55,11 @@ bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(120)) {
   }
 }
 
-void esperarQuadro(GtkWidget *janela) {
+void esperarQuadro(GtkWidget* janela) {
   bool pintou = false;
-  GdkFrameClock *relogio = gtk_widget_get_frame_clock(janela);
-  const gulong id = g_signal_connect(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock *, gpointer d) {
-                                       *static_cast<bool *>(d) = true;
-                                     }),
-                                     &pintou);
+  GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+  const gulong id = g_signal_connect(
+      relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) { *static_cast<bool*>(d) = true; }), &pintou);
   gtk_widget_queue_draw(janela);
   esperar([&] { return pintou; });
   g_signal_handler_disconnect(relogio, id);
@@ -70,9 +67,9 @@ void esperarQuadro(GtkWidget *janela) {
 
 // A 48×48 PNG in a colour of its own.
 std::string png(int i) {
-  GdkPixbuf *p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 48, 48);
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 48, 48);
   gdk_pixbuf_fill(p, 0x10203000u + static_cast<guint32>(i * 2654435761u & 0xFFFFFF00u));
-  gchar *bytes = nullptr;
+  gchar* bytes = nullptr;
   gsize n = 0;
   gdk_pixbuf_save_to_buffer(p, &bytes, &n, "png", nullptr, nullptr);
   std::string r(bytes, n);
@@ -82,21 +79,21 @@ std::string png(int i) {
 }
 
 // The list is looked up once per tab; the tab replaces it only on a redraw.
-GtkWidget *listaVista = nullptr;
+GtkWidget* listaVista = nullptr;
 
-int linhas(GtkWidget *janela) {
+int linhas(GtkWidget* janela) {
   if (!listaVista) {
     listaVista = bancada::achar(janela, "equipe-lista-membros");
-    if (listaVista) g_object_add_weak_pointer(G_OBJECT(listaVista), reinterpret_cast<gpointer *>(&listaVista));
+    if (listaVista) g_object_add_weak_pointer(G_OBJECT(listaVista), reinterpret_cast<gpointer*>(&listaVista));
   }
-  GtkWidget *lista = listaVista;
+  GtkWidget* lista = listaVista;
   if (!lista || !gtk_widget_get_mapped(lista)) return 0;
   // Rows and dividers, block by block.
   int n = 0;
-  GList *blocos = gtk_container_get_children(GTK_CONTAINER(lista));
-  for (GList *b = blocos; b; b = b->next) {
-    GtkWidget *bloco = GTK_IS_BIN(b->data) ? gtk_bin_get_child(GTK_BIN(b->data)) : GTK_WIDGET(b->data);
-    GList *f = gtk_container_get_children(GTK_CONTAINER(bloco));
+  GList* blocos = gtk_container_get_children(GTK_CONTAINER(lista));
+  for (GList* b = blocos; b; b = b->next) {
+    GtkWidget* bloco = GTK_IS_BIN(b->data) ? gtk_bin_get_child(GTK_BIN(b->data)) : GTK_WIDGET(b->data);
+    GList* f = gtk_container_get_children(GTK_CONTAINER(bloco));
     n += static_cast<int>(g_list_length(f));
     g_list_free(f);
   }
@@ -117,14 +114,14 @@ struct Medida {
   double somaDasLongas = 0;
 };
 
-Medida medir(GtkWidget *janela, const std::string &equipe, bool comFotos) {
+Medida medir(GtkWidget* janela, const std::string& equipe, bool comFotos) {
   zerezi::esquecerImagensDaEquipe();
   const int fotosAntes = fotosServidas.load();
   zerezi::ResumoEquipe r;
   r.id = equipe;
   Medida m;
   const auto a = Relogio::now();
-  GtkWidget *aba = zerezi::AbaMembrosDaEquipe(r, {});
+  GtkWidget* aba = zerezi::AbaMembrosDaEquipe(r, {});
   gtk_container_add(GTK_CONTAINER(janela), aba);
   gtk_widget_show(aba);
   if (!esperar([&] { return linhas(janela) > 0; })) {
@@ -151,19 +148,25 @@ Medida medir(GtkWidget *janela, const std::string &equipe, bool comFotos) {
       gint64 inicio = 0, layout = 0;
       double maxLayout = 0, maxPaint = 0;
     } fases;
-    GdkFrameClock *rel = gtk_widget_get_frame_clock(janela);
-    gulong s1 = g_signal_connect(rel, "layout", G_CALLBACK(+[](GdkFrameClock *, gpointer d) {
-      static_cast<Fases *>(d)->inicio = g_get_monotonic_time(); }), &fases);
-    gulong s2 = g_signal_connect_after(rel, "layout", G_CALLBACK(+[](GdkFrameClock *, gpointer d) {
-      auto *f = static_cast<Fases *>(d); f->layout = g_get_monotonic_time();
-      f->maxLayout = std::max(f->maxLayout, (f->layout - f->inicio) / 1000.0); }), &fases);
-    gulong s3 = g_signal_connect(rel, "after-paint", G_CALLBACK(+[](GdkFrameClock *, gpointer d) {
-      auto *f = static_cast<Fases *>(d);
-      f->maxPaint = std::max(f->maxPaint, (g_get_monotonic_time() - f->layout) / 1000.0); }), &fases);
+    GdkFrameClock* rel = gtk_widget_get_frame_clock(janela);
+    gulong s1 = g_signal_connect(rel, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
+                                   static_cast<Fases*>(d)->inicio = g_get_monotonic_time();
+                                 }),
+                                 &fases);
+    gulong s2 = g_signal_connect_after(rel, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
+                                         auto* f = static_cast<Fases*>(d);
+                                         f->layout = g_get_monotonic_time();
+                                         f->maxLayout = std::max(f->maxLayout, (f->layout - f->inicio) / 1000.0);
+                                       }),
+                                       &fases);
+    gulong s3 = g_signal_connect(rel, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
+                                   auto* f = static_cast<Fases*>(d);
+                                   f->maxPaint = std::max(f->maxPaint, (g_get_monotonic_time() - f->layout) / 1000.0);
+                                 }),
+                                 &fases);
     // Every row (and its divider) drawn, and with photos every photo fetched.
     esperar([&] {
-      return linhas(janela) >= 2 * kPessoas - 1 &&
-             (!comFotos || fotosServidas.load() - fotosAntes >= kPessoas);
+      return linhas(janela) >= 2 * kPessoas - 1 && (!comFotos || fotosServidas.load() - fotosAntes >= kPessoas);
     });
     girar(std::chrono::milliseconds(400));
     m.lacuna = gap.ms;
@@ -181,7 +184,7 @@ Medida medir(GtkWidget *janela, const std::string &equipe, bool comFotos) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "needs an X server (xvfb-run -a)\n");
     return 1;
@@ -190,35 +193,37 @@ int main(int argc, char **argv) {
 
   // The service on a thread of its own: its work is no gap of the tab's loop.
   std::string comFotos, soIniciais;
-  bancada::FioDeServico fio([&](const bancada::FioDeServico::Pronto &pronto, const bancada::FioDeServico::Rodar &rodar) {
-    fakes::ServicoDeConta servico;
-    fakes::EquipesNaConta equipes(servico);
-    equipes.conta("chave-bench", "bench", "Quem Mede", "bench@exemplo.com");
-    comFotos = equipes.criarEquipe("bench", "Com fotos");
-    soIniciais = equipes.criarEquipe("bench", "Só iniciais");
-    for (int i = 0; i < kPessoas; ++i) {
-      const std::string a = "f" + std::to_string(i), b = "i" + std::to_string(i);
-      equipes.pessoa(a, "Pessoa com foto " + std::to_string(i), a + "@exemplo.com");
-      equipes.fotoDaPessoa(a, png(i));
-      // Served by a route of its own, so the benchmark counts what went out.
-      servico.responder("GET", "/zu/equipe/pessoa/" + a + "/foto",
-                        [bytes = png(i)](const fakes::PedidoAoServico &) {
-                          ++fotosServidas;
-                          return fakes::RespostaDoServico{200, bytes, {{"Content-Type", "image/png"}}};
-                        });
-      equipes.membro(comFotos, a, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
-      equipes.pessoa(b, "Pessoa sem foto " + std::to_string(i), b + "@exemplo.com");
-      equipes.membro(soIniciais, b, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
-    }
-    pronto(servico.endereco());
-    rodar();
-  });
+  bancada::FioDeServico fio(
+      [&](const bancada::FioDeServico::Pronto& pronto, const bancada::FioDeServico::Rodar& rodar) {
+        fakes::ServicoDeConta servico;
+        fakes::EquipesNaConta equipes(servico);
+        equipes.conta("chave-bench", "bench", "Quem Mede", "bench@exemplo.com");
+        comFotos = equipes.criarEquipe("bench", "Com fotos");
+        soIniciais = equipes.criarEquipe("bench", "Só iniciais");
+        for (int i = 0; i < kPessoas; ++i) {
+          const std::string a = "f" + std::to_string(i), b = "i" + std::to_string(i);
+          equipes.pessoa(a, "Pessoa com foto " + std::to_string(i), a + "@exemplo.com");
+          equipes.fotoDaPessoa(a, png(i));
+          // Served by a route of its own, so the benchmark counts what went out.
+          servico.responder("GET", "/zu/equipe/pessoa/" + a + "/foto", [bytes = png(i)](const fakes::PedidoAoServico&) {
+            ++fotosServidas;
+            return fakes::RespostaDoServico{200, bytes, {{"Content-Type", "image/png"}}};
+          });
+          equipes.membro(comFotos, a, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
+          equipes.pessoa(b, "Pessoa sem foto " + std::to_string(i), b + "@exemplo.com");
+          equipes.membro(soIniciais, b, i % 50 == 0 ? "admin" : "membro", {{"online", i % 7 == 0}});
+        }
+        pronto(servico.endereco());
+        rodar();
+      });
   const std::string endereco = fio.endereco();
-  zerezi::ContextoDaContaApi::definirLeitor([endereco] { return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"}; });
+  zerezi::ContextoDaContaApi::definirLeitor([endereco] {
+    return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"};
+  });
   zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-bench"; });
   zerezi::EquipeEstado::instance().usar({.contaAtual = []() -> std::optional<std::string> { return "bench"; }});
 
-  GtkWidget *janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 1280, 900);
   gtk_widget_show_all(janela);
   girar(std::chrono::milliseconds(300));

@@ -11,8 +11,8 @@
 
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
-#include "equipe/telas/ajustes_da_equipe.hpp"
 #include "equipe/telas/aba_ajustes_privado.hpp"
+#include "equipe/telas/ajustes_da_equipe.hpp"
 #include "equipe/telas/uso_da_equipe.hpp"
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
@@ -29,14 +29,14 @@ using nlohmann::json;
 
 // Still the same account and the tab still there after a wait.
 struct Espera {
-  explicit Espera(GtkWidget *aba) : conta(EquipeApi::guarda().capturar()), vivo(aba) {}
+  explicit Espera(GtkWidget* aba) : conta(EquipeApi::guarda().capturar()), vivo(aba) {}
   bool valida() const { return vivo.widget() && EquipeApi::guarda().atual(conta); }
   InstantaneoDaConta conta;
   gtk::WidgetVivo vivo;
 };
 
-GtkWidget *paragrafo(const std::string &conteudo, const char *nome) {
-  GtkWidget *r = gtk_label_new(conteudo.c_str());
+GtkWidget* paragrafo(const std::string& conteudo, const char* nome) {
+  GtkWidget* r = gtk_label_new(conteudo.c_str());
   gtk_widget_set_name(r, nome);
   gtk_label_set_xalign(GTK_LABEL(r), 0);
   gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
@@ -47,15 +47,15 @@ GtkWidget *paragrafo(const std::string &conteudo, const char *nome) {
 // A team dialog with one field (named `campo`) above "Cancelar" and the
 // confirming button (named `botao`).
 struct DialogoComCampo {
-  GtkWidget *dialogo = nullptr;
-  GtkWidget *conteudo = nullptr;
-  GtkWidget *campo = nullptr;
-  GtkWidget *confirmar = nullptr;
+  GtkWidget* dialogo = nullptr;
+  GtkWidget* conteudo = nullptr;
+  GtkWidget* campo = nullptr;
+  GtkWidget* confirmar = nullptr;
 };
 
-DialogoComCampo dialogoComCampo(GtkWidget *contexto, const char *nome, const std::string &icone,
-                                const std::string &titulo, const char *campo, const std::string &confirmar,
-                                const char *botao, EstiloDaConfirmacao estilo) {
+DialogoComCampo dialogoComCampo(GtkWidget* contexto, const char* nome, const std::string& icone,
+                                const std::string& titulo, const char* campo, const std::string& confirmar,
+                                const char* botao, EstiloDaConfirmacao estilo) {
   DialogoComCampo d;
   d.dialogo = DialogoDaEquipe(contexto, nome, icone, titulo, 420);
   if (!d.dialogo) return d;
@@ -67,16 +67,16 @@ DialogoComCampo dialogoComCampo(GtkWidget *contexto, const char *nome, const std
   return d;
 }
 
-bool ehOTeto(GtkWidget *campo) { return ajustes::lerTeto(gtk_entry_get_text(GTK_ENTRY(campo))).has_value(); }
+bool ehOTeto(GtkWidget* campo) { return ajustes::lerTeto(gtk_entry_get_text(GTK_ENTRY(campo))).has_value(); }
 
 // Keeps the dialog open on a ceiling that is not a whole number: sending it
 // as 0 would quietly lift the team's ceiling.
-void aoResponderTeto(GtkDialog *d, int resposta, gpointer dado) {
+void aoResponderTeto(GtkDialog* d, int resposta, gpointer dado) {
   if (resposta != GTK_RESPONSE_ACCEPT) return;
-  auto *campo = static_cast<GtkWidget *>(dado);
+  auto* campo = static_cast<GtkWidget*>(dado);
   if (ehOTeto(campo)) return;
   g_signal_stop_emission_by_name(d, "response");
-  if (auto *erro = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(d), "zerezi-erro"))) gtk_widget_show(erro);
+  if (auto* erro = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(d), "zerezi-erro"))) gtk_widget_show(erro);
   gtk_widget_grab_focus(campo);
 }
 
@@ -99,9 +99,9 @@ base::Tarefa<void> deixarAEquipe(std::shared_ptr<Aba> a, std::string metodo, std
   try {
     auto pedido = EquipeApi::pedir(std::move(metodo), std::move(caminho));
     co_await std::move(pedido);
-  } catch (const base::TarefaCancelada &) {
+  } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (const ContaMudou &) {
+  } catch (const ContaMudou&) {
     co_return;
   } catch (...) {
     if (EquipeApi::guarda().atual(conta) && a->detalhe->aba())
@@ -114,7 +114,7 @@ base::Tarefa<void> deixarAEquipe(std::shared_ptr<Aba> a, std::string metodo, std
 }
 
 base::Tarefa<void> renomear(std::shared_ptr<Aba> a) {
-  const json *d = a->detalhe->detalhe();
+  const json* d = a->detalhe->detalhe();
   if (!d) co_return;
   Espera espera(a->widget);
   auto pedido = acoes::pedirTexto(a->widget, {.nome = "equipe-renomear",
@@ -131,7 +131,7 @@ base::Tarefa<void> renomear(std::shared_ptr<Aba> a) {
 }
 
 base::Tarefa<void> descrever(std::shared_ptr<Aba> a) {
-  const json *d = a->detalhe->detalhe();
+  const json* d = a->detalhe->detalhe();
   if (!d) co_return;
   Espera espera(a->widget);
   auto pedido = acoes::pedirTexto(a->widget, {.nome = "equipe-descrever",
@@ -155,7 +155,7 @@ base::Tarefa<void> trocarLogo(std::shared_ptr<Aba> a) {
 }
 
 base::Tarefa<void> teto(std::shared_ptr<Aba> a) {
-  const json *d = a->detalhe->detalhe();
+  const json* d = a->detalhe->detalhe();
   if (!d) co_return;
   const std::string titulo = t("Teto por pessoa no mês (tokens)");
   auto dc = dialogoComCampo(a->widget, "equipe-teto", {}, titulo, "equipe-teto-campo", t("Salvar"),
@@ -167,16 +167,16 @@ base::Tarefa<void> teto(std::shared_ptr<Aba> a) {
   gtk_entry_set_input_purpose(GTK_ENTRY(dc.campo), GTK_INPUT_PURPOSE_DIGITS);
   atk_object_set_name(gtk_widget_get_accessible(dc.campo), titulo.c_str());
   gtk_box_pack_start(GTK_BOX(dc.conteudo), dc.campo, FALSE, FALSE, 0);
-  GtkWidget *dica = paragrafo(t("0 = sem teto"), "equipe-teto-dica");
+  GtkWidget* dica = paragrafo(t("0 = sem teto"), "equipe-teto-dica");
   gtk_style_context_add_class(gtk_widget_get_style_context(dica), "dim-label");
   gtk_box_pack_start(GTK_BOX(dc.conteudo), dica, FALSE, FALSE, 0);
-  GtkWidget *erro = paragrafo(t("Digite um número inteiro, sem pontos nem letras."), "equipe-teto-erro");
+  GtkWidget* erro = paragrafo(t("Digite um número inteiro, sem pontos nem letras."), "equipe-teto-erro");
   gtk_style_context_add_class(gtk_widget_get_style_context(erro), "error");
   gtk_widget_set_no_show_all(erro, TRUE);
   g_object_set_data(G_OBJECT(dc.dialogo), "zerezi-erro", erro);
   gtk_box_pack_start(GTK_BOX(dc.conteudo), erro, FALSE, FALSE, 0);
   // The message goes as soon as the text reads as a number again.
-  g_signal_connect(dc.campo, "changed", G_CALLBACK(+[](GtkEditable *e, gpointer erro) {
+  g_signal_connect(dc.campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer erro) {
                      if (ehOTeto(GTK_WIDGET(e))) gtk_widget_hide(GTK_WIDGET(erro));
                    }),
                    erro);
@@ -199,14 +199,14 @@ base::Tarefa<void> sair(std::shared_ptr<Aba> a) {
   Espera espera(a->widget);
   const bool dono = a->detalhe->dono();
   if (dono && a->detalhe->membros().size() > 1) {
-    GtkWidget *d = DialogoDaEquipe(a->widget, "equipe-passe-a-posse", {}, t("Passe a posse antes de sair"), 400);
+    GtkWidget* d = DialogoDaEquipe(a->widget, "equipe-passe-a-posse", {}, t("Passe a posse antes de sair"), 400);
     if (!d) co_return;
     gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))),
                        paragrafo(std::string(t("Você é o dono. Em Membros, escolha alguém e use")) + " \"" +
                                      t("Passar a posse") + "\"" + t("; depois você pode sair."),
                                  "dialogo-texto"),
                        FALSE, FALSE, 0);
-    GtkWidget *entendi = gtk_dialog_add_button(GTK_DIALOG(d), t("Entendi"), GTK_RESPONSE_ACCEPT);
+    GtkWidget* entendi = gtk_dialog_add_button(GTK_DIALOG(d), t("Entendi"), GTK_RESPONSE_ACCEPT);
     gtk_widget_set_name(entendi, "equipe-entendi");
     gtk_style_context_add_class(gtk_widget_get_style_context(entendi), "suggested-action");
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
@@ -228,7 +228,7 @@ base::Tarefa<void> sair(std::shared_ptr<Aba> a) {
 }
 
 base::Tarefa<void> apagar(std::shared_ptr<Aba> a) {
-  const json *d = a->detalhe->detalhe();
+  const json* d = a->detalhe->detalhe();
   if (!d) co_return;
   const std::string nome = texto(*d, "nome");
   auto dc = dialogoComCampo(a->widget, "equipe-apagar-dialogo", "dialog-warning-symbolic",
@@ -237,12 +237,13 @@ base::Tarefa<void> apagar(std::shared_ptr<Aba> a) {
   if (!dc.dialogo) co_return;
   Espera espera(a->widget);
   gtk_box_pack_start(GTK_BOX(dc.conteudo),
-                     paragrafo(t("Canais, grupos, conversas diretas, conversas de IA, tarefas e a memória da equipe são apagados de vez, para todas as pessoas. Não dá para desfazer."),
-                           "dialogo-texto"),
+                     paragrafo(t("Canais, grupos, conversas diretas, conversas de IA, tarefas e a memória da equipe "
+                                 "são apagados de vez, para todas as pessoas. Não dá para desfazer."),
+                               "dialogo-texto"),
                      FALSE, FALSE, 0);
   const std::string pedido = std::string(t("Para confirmar, digite o nome da equipe")) + ": " + nome;
-  GtkWidget *negrito = paragrafo("", "equipe-apagar-pedido");
-  char *marcado = g_markup_printf_escaped("<b>%s</b>", pedido.c_str());
+  GtkWidget* negrito = paragrafo("", "equipe-apagar-pedido");
+  char* marcado = g_markup_printf_escaped("<b>%s</b>", pedido.c_str());
   gtk_label_set_markup(GTK_LABEL(negrito), marcado);
   g_free(marcado);
   gtk_box_pack_start(GTK_BOX(dc.conteudo), negrito, FALSE, FALSE, 0);
@@ -251,15 +252,15 @@ base::Tarefa<void> apagar(std::shared_ptr<Aba> a) {
   gtk_widget_set_sensitive(dc.confirmar, FALSE);
   struct Elo {
     std::string nome;
-    GtkWidget *botao;
+    GtkWidget* botao;
   };
-  g_signal_connect_data(dc.campo, "changed", G_CALLBACK(+[](GtkEditable *e, gpointer dado) {
-                          auto *elo = static_cast<Elo *>(dado);
-                          gtk_widget_set_sensitive(elo->botao,
-                                                   ajustes::aparado(gtk_entry_get_text(GTK_ENTRY(e))) == elo->nome);
-                        }),
-                        new Elo{ajustes::aparado(nome), dc.confirmar},
-                        [](gpointer d, GClosure *) { delete static_cast<Elo *>(d); }, GConnectFlags{});
+  g_signal_connect_data(
+      dc.campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer dado) {
+        auto* elo = static_cast<Elo*>(dado);
+        gtk_widget_set_sensitive(elo->botao, ajustes::aparado(gtk_entry_get_text(GTK_ENTRY(e))) == elo->nome);
+      }),
+      new Elo{ajustes::aparado(nome), dc.confirmar}, [](gpointer d, GClosure*) { delete static_cast<Elo*>(d); },
+      GConnectFlags{});
   gtk_widget_grab_focus(dc.campo);
   bool confirmado = false;
   {

@@ -14,17 +14,16 @@ namespace zerezi::aba_ajustes {
 
 struct Aba {
   std::string equipeId;
-  GtkWidget *widget = nullptr; // the tab, named "ajustes-" + the team id
+  GtkWidget* widget = nullptr; // the tab, named "ajustes-" + the team id
   std::shared_ptr<DetalheDaEquipe> detalhe;
-  GtkWidget *corpo = nullptr; // the frame's column, once the detail came
+  GtkWidget* corpo = nullptr; // the frame's column, once the detail came
 };
 
 // The detail's text field, "" when absent or of another kind.
-std::string texto(const nlohmann::json &detalhe, const char *campo);
+std::string texto(const nlohmann::json& detalhe, const char* campo);
 
 // PATCH /<team> with `corpo` (one key) through the detail's routine.
-base::Tarefa<void> mudar(std::shared_ptr<Aba> a, nlohmann::json corpo,
-                         std::string ok = {});
+base::Tarefa<void> mudar(std::shared_ptr<Aba> a, nlohmann::json corpo, std::string ok = {});
 
 base::Tarefa<void> renomear(std::shared_ptr<Aba> a);
 base::Tarefa<void> descrever(std::shared_ptr<Aba> a);

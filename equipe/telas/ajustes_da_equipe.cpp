@@ -6,26 +6,21 @@
 
 namespace zerezi::ajustes {
 
-int silencioAtual(const nlohmann::json &detalhe, std::int64_t agora) {
+int silencioAtual(const nlohmann::json& detalhe, std::int64_t agora) {
   auto s = detalhe.is_object() ? detalhe.find("silenciada") : detalhe.end();
-  if (!detalhe.is_object() || s == detalhe.end() || !s->is_boolean() ||
-      !s->get<bool>())
-    return 0;
+  if (!detalhe.is_object() || s == detalhe.end() || !s->is_boolean() || !s->get<bool>()) return 0;
   const std::int64_t ate = uso::inteiroDe(detalhe, "silenciada_ate");
   if (ate == -1) return -1;
   if (ate > agora + 28800) return 168;
   return 8;
 }
 
-std::string valorDaPermissao(const nlohmann::json &detalhe,
-                             std::string_view chave) {
+std::string valorDaPermissao(const nlohmann::json& detalhe, std::string_view chave) {
   if (!detalhe.is_object()) return "admins";
   auto p = detalhe.find("permissoes");
   if (p == detalhe.end() || !p->is_object()) return "admins";
   auto v = p->find(chave);
-  return v != p->end() && v->is_string() && v->get<std::string>() == "todos"
-             ? "todos"
-             : "admins";
+  return v != p->end() && v->is_string() && v->get<std::string>() == "todos" ? "todos" : "admins";
 }
 
 std::string aparado(std::string_view texto) {

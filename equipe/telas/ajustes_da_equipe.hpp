@@ -16,12 +16,11 @@ inline constexpr int kHorasDeSilencio[] = {0, 8, 168, -1};
 // The current silence choice of a team detail at `agora` (seconds since the
 // epoch): 0 when not silenced, -1 without end, 168 when it ends more than 8 h
 // from now, else 8.
-int silencioAtual(const nlohmann::json &detalhe, std::int64_t agora);
+int silencioAtual(const nlohmann::json& detalhe, std::int64_t agora);
 
 // A permission's value as the tab shows it: "todos", else "admins" (absent
 // and unknown values included).
-std::string valorDaPermissao(const nlohmann::json &detalhe,
-                             std::string_view chave);
+std::string valorDaPermissao(const nlohmann::json& detalhe, std::string_view chave);
 
 // The ceiling typed by the person: a whole number ≥ 0, spaces around it
 // ignored; none for anything else (separators, letters, signs, blanks,

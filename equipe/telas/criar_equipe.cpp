@@ -26,27 +26,27 @@ namespace criar_equipe {
 
 namespace criar_equipe_detalhe {
 
-constexpr const char *kRotulosDosPassos[] = {"Nome", "Logo e cor", "Convidar"};
+constexpr const char* kRotulosDosPassos[] = {"Nome", "Logo e cor", "Convidar"};
 
-void soltarFraco(gpointer d, GClosure *) { delete static_cast<std::weak_ptr<Assistente> *>(d); }
+void soltarFraco(gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Assistente>*>(d); }
 
 // One marker of the step indicator: the number, or a check once passed.
-GtkWidget *marcador(Assistente &a, int i) {
+GtkWidget* marcador(Assistente& a, int i) {
   a.marcadores[i] = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_size_request(a.marcadores[i], 28, 28);
   gtk_widget_set_halign(a.marcadores[i], GTK_ALIGN_CENTER);
   a.numeros[i] = gtk_label_new(std::to_string(i + 1).c_str());
   a.marcas[i] = gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU);
   gtk_widget_set_no_show_all(a.marcas[i], TRUE);
-  for (GtkWidget *w : {a.numeros[i], a.marcas[i]}) {
+  for (GtkWidget* w : {a.numeros[i], a.marcas[i]}) {
     gtk_widget_set_hexpand(w, TRUE);
     gtk_box_pack_start(GTK_BOX(a.marcadores[i]), w, TRUE, TRUE, 0);
   }
   return a.marcadores[i];
 }
 
-GtkWidget *indicador(Assistente &a) {
-  GtkWidget *grade = gtk_grid_new();
+GtkWidget* indicador(Assistente& a) {
+  GtkWidget* grade = gtk_grid_new();
   gtk_widget_set_name(grade, "equipe-passos");
   gtk_grid_set_row_spacing(GTK_GRID(grade), 6);
   gtk_widget_set_margin_start(grade, 20);
@@ -69,21 +69,21 @@ GtkWidget *indicador(Assistente &a) {
 }
 
 // GCC 12 misreads string + literal chains here, so the rules are appended.
-std::string regras(std::initializer_list<const char *> partes) {
+std::string regras(std::initializer_list<const char*> partes) {
   std::string r;
-  for (const char *p : partes) r += p;
+  for (const char* p : partes) r += p;
   return r;
 }
 
-void atualizarIndicador(Assistente &a) {
-  constexpr const char *kPrimaria = "background-color: @theme_selected_bg_color;";
+void atualizarIndicador(Assistente& a) {
+  constexpr const char* kPrimaria = "background-color: @theme_selected_bg_color;";
   for (int i = 0; i < 3; ++i) {
     const bool feito = i < a.passo, alcancado = i <= a.passo;
     estiloLocal(a.marcadores[i], regras({"border-radius: 14px; transition: background-color 200ms;",
                                          alcancado ? kPrimaria : "background-color: alpha(@theme_fg_color, 0.12);"}));
-    estiloLocal(a.numeros[i], regras({"font-weight: 700; font-size: 13px;",
-                                      alcancado ? "color: @theme_selected_fg_color;"
-                                                : "color: alpha(@theme_fg_color, 0.6);"}));
+    estiloLocal(a.numeros[i],
+                regras({"font-weight: 700; font-size: 13px;",
+                        alcancado ? "color: @theme_selected_fg_color;" : "color: alpha(@theme_fg_color, 0.6);"}));
     estiloLocal(a.marcas[i], "color: @theme_selected_fg_color;");
     gtk_widget_set_visible(a.marcas[i], feito);
     gtk_widget_set_visible(a.numeros[i], !feito);
@@ -149,7 +149,7 @@ base::Tarefa<void> criar(std::shared_ptr<Assistente> a) {
   a->atualizar();
 }
 
-void principal(const std::shared_ptr<Assistente> &a) {
+void principal(const std::shared_ptr<Assistente>& a) {
   if (a->ocupado || !nomeOk(a->textoDoNome())) return;
   if (a->passo < 2) {
     a->irPara(a->passo + 1);
@@ -158,12 +158,12 @@ void principal(const std::shared_ptr<Assistente> &a) {
   base::disparar(criar(a), "criar a equipe");
 }
 
-GtkWidget *cabeca(const std::shared_ptr<Assistente> &a) {
-  GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  GtkWidget *icone = gtk_image_new_from_icon_name("system-users-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+GtkWidget* cabeca(const std::shared_ptr<Assistente>& a) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  GtkWidget* icone = gtk_image_new_from_icon_name("system-users-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
   estiloLocal(icone, "color: @theme_selected_bg_color;");
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
-  GtkWidget *titulo = gtk_label_new(t("Nova equipe"));
+  GtkWidget* titulo = gtk_label_new(t("Nova equipe"));
   gtk_widget_set_name(titulo, "equipe-nova-titulo");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   estiloLocal(titulo, "font-weight: 700; font-size: 17px;");
@@ -177,8 +177,8 @@ GtkWidget *cabeca(const std::shared_ptr<Assistente> &a) {
   return linha;
 }
 
-GtkWidget *pe(const std::shared_ptr<Assistente> &a) {
-  GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+GtkWidget* pe(const std::shared_ptr<Assistente>& a) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   std::weak_ptr<Assistente> fraco = a;
   a->voltar = gtk_button_new_with_label(t("Voltar"));
   gtk_widget_set_name(a->voltar, "equipe-voltar");
@@ -201,7 +201,7 @@ GtkWidget *pe(const std::shared_ptr<Assistente> &a) {
 
   a->principal = gtk_button_new();
   gtk_style_context_add_class(gtk_widget_get_style_context(a->principal), "suggested-action");
-  GtkWidget *dentro = gtk_stack_new();
+  GtkWidget* dentro = gtk_stack_new();
   gtk_stack_set_homogeneous(GTK_STACK(dentro), TRUE);
   a->textoPrincipal = gtk_label_new(t("Próximo"));
   a->giro = gtk_spinner_new();
@@ -216,12 +216,12 @@ GtkWidget *pe(const std::shared_ptr<Assistente> &a) {
   return linha;
 }
 
-GtkWidget *conteudo(const std::shared_ptr<Assistente> &a, std::function<void()> fechar) {
+GtkWidget* conteudo(const std::shared_ptr<Assistente>& a, std::function<void()> fechar) {
   a->fechar = std::move(fechar);
   a->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(a->raiz, "equipe-nova");
 
-  GtkWidget *topo = cabeca(a);
+  GtkWidget* topo = cabeca(a);
   gtk_container_set_border_width(GTK_CONTAINER(topo), 16);
   gtk_box_pack_start(GTK_BOX(a->raiz), topo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(a->raiz), indicador(*a), FALSE, FALSE, 0);
@@ -234,10 +234,10 @@ GtkWidget *conteudo(const std::shared_ptr<Assistente> &a, std::function<void()> 
   gtk_stack_add_named(GTK_STACK(a->pilha), passoDoNome(a), "passo-0");
   gtk_stack_add_named(GTK_STACK(a->pilha), passoDaLogo(a), "passo-1");
   gtk_stack_add_named(GTK_STACK(a->pilha), passoDosConvites(a), "passo-2");
-  GtkWidget *corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_set_border_width(GTK_CONTAINER(corpo), 20);
   gtk_box_pack_start(GTK_BOX(corpo), a->pilha, FALSE, FALSE, 0);
-  GtkWidget *rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_container_add(GTK_CONTAINER(rolagem), corpo);
   gtk_box_pack_start(GTK_BOX(a->raiz), rolagem, TRUE, TRUE, 0);
@@ -253,18 +253,17 @@ GtkWidget *conteudo(const std::shared_ptr<Assistente> &a, std::function<void()> 
   gtk_widget_set_no_show_all(a->linhaDeErro, TRUE);
   gtk_box_pack_start(GTK_BOX(a->raiz), a->linhaDeErro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(a->raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
-  GtkWidget *baixo = pe(a);
+  GtkWidget* baixo = pe(a);
   gtk_container_set_border_width(GTK_CONTAINER(baixo), 14);
   gtk_box_pack_start(GTK_BOX(a->raiz), baixo, FALSE, FALSE, 0);
 
   // The wizard lives as long as its content.
-  g_object_set_data_full(G_OBJECT(a->raiz), "zerezi-criar-equipe", new std::shared_ptr<Assistente>(a),
-                         [](gpointer d) {
-                           auto *a = static_cast<std::shared_ptr<Assistente> *>(d);
-                           (*a)->aberto = false;
-                           (*a)->fechar = nullptr;
-                           delete a;
-                         });
+  g_object_set_data_full(G_OBJECT(a->raiz), "zerezi-criar-equipe", new std::shared_ptr<Assistente>(a), [](gpointer d) {
+    auto* a = static_cast<std::shared_ptr<Assistente>*>(d);
+    (*a)->aberto = false;
+    (*a)->fechar = nullptr;
+    delete a;
+  });
   a->atualizar();
   return a->raiz;
 }
@@ -273,14 +272,14 @@ GtkWidget *conteudo(const std::shared_ptr<Assistente> &a, std::function<void()> 
 
 namespace cd = criar_equipe_detalhe;
 
-void ligarAoAssistente(gpointer objeto, const char *sinal, GCallback f, const std::shared_ptr<Assistente> &a) {
+void ligarAoAssistente(gpointer objeto, const char* sinal, GCallback f, const std::shared_ptr<Assistente>& a) {
   g_signal_connect_data(objeto, sinal, f, new std::weak_ptr<Assistente>(a), cd::soltarFraco, GConnectFlags(0));
 }
 
-std::shared_ptr<Assistente> doSinal(gpointer dados) { return static_cast<std::weak_ptr<Assistente> *>(dados)->lock(); }
+std::shared_ptr<Assistente> doSinal(gpointer dados) { return static_cast<std::weak_ptr<Assistente>*>(dados)->lock(); }
 
 Assistente::~Assistente() {
-  if (contexto) g_object_remove_weak_pointer(G_OBJECT(contexto), reinterpret_cast<gpointer *>(&contexto));
+  if (contexto) g_object_remove_weak_pointer(G_OBJECT(contexto), reinterpret_cast<gpointer*>(&contexto));
 }
 
 std::string Assistente::textoDoNome() const { return nome ? gtk::textoDoCampo(nome) : std::string(); }
@@ -307,9 +306,12 @@ void Assistente::irPara(int novo) {
   const std::string chave = "passo-" + std::to_string(passo);
   gtk_stack_set_visible_child_name(GTK_STACK(pilha), chave.c_str());
   atualizar();
-  if (passo == 0) gtk_widget_grab_focus(nome);
-  else if (passo == 2) gtk_widget_grab_focus(convidado);
-  else gtk_widget_grab_focus(principal);
+  if (passo == 0)
+    gtk_widget_grab_focus(nome);
+  else if (passo == 2)
+    gtk_widget_grab_focus(convidado);
+  else
+    gtk_widget_grab_focus(principal);
 }
 
 void Assistente::atualizar() {
@@ -321,10 +323,10 @@ void Assistente::atualizar() {
   gtk::definirTexto(contador, std::to_string(g_utf8_strlen(nomeDigitado.c_str(), -1)) + "/60");
 
   atualizarLogoDaEquipe(previa, OpcoesDaLogo{.semente = semente(nomeDigitado),
-                                              .nome = nomeDigitado,
-                                              .cor = cor,
-                                              .bytes = logo.value_or(std::string()),
-                                              .tamanho = 96});
+                                             .nome = nomeDigitado,
+                                             .cor = cor,
+                                             .bytes = logo.value_or(std::string()),
+                                             .tamanho = 96});
   const std::string rotuloDaLogo = t(logo ? "Trocar logo" : "Enviar logo");
   gtk::definirTexto(rotuloEnviarLogo, rotuloDaLogo);
   atk_object_set_name(gtk_widget_get_accessible(enviarLogo), rotuloDaLogo.c_str());
@@ -340,40 +342,42 @@ void Assistente::atualizar() {
   gtk_widget_set_sensitive(botaoFechar, !ocupado);
   gtk_widget_set_sensitive(link, !ocupado);
 
-  const char *chave = passo == 2 ? "equipe-criar" : "equipe-proximo";
-  const char *texto = passo == 2 ? "Criar equipe" : "Próximo";
+  const char* chave = passo == 2 ? "equipe-criar" : "equipe-proximo";
+  const char* texto = passo == 2 ? "Criar equipe" : "Próximo";
   gtk_widget_set_name(principal, chave);
   gtk::definirTexto(textoPrincipal, t(texto));
   atk_object_set_name(gtk_widget_get_accessible(principal), t(texto));
   gtk_widget_set_sensitive(principal, ok && !ocupado);
-  GtkWidget *dentro = gtk_bin_get_child(GTK_BIN(principal));
+  GtkWidget* dentro = gtk_bin_get_child(GTK_BIN(principal));
   gtk_stack_set_visible_child_name(GTK_STACK(dentro), ocupado ? "giro" : "texto");
-  if (ocupado) gtk_spinner_start(GTK_SPINNER(giro));
-  else gtk_spinner_stop(GTK_SPINNER(giro));
+  if (ocupado)
+    gtk_spinner_start(GTK_SPINNER(giro));
+  else
+    gtk_spinner_stop(GTK_SPINNER(giro));
 }
 
 } // namespace criar_equipe
 
-base::Tarefa<std::optional<std::string>> abrirCriarEquipe(GtkWidget *contexto) {
+base::Tarefa<std::optional<std::string>> abrirCriarEquipe(GtkWidget* contexto) {
   namespace cd = criar_equipe::criar_equipe_detalhe;
   auto a = std::make_shared<criar_equipe::Assistente>();
   a->contexto = contexto;
-  if (contexto) g_object_add_weak_pointer(G_OBJECT(contexto), reinterpret_cast<gpointer *>(&a->contexto));
+  if (contexto) g_object_add_weak_pointer(G_OBJECT(contexto), reinterpret_cast<gpointer*>(&a->contexto));
   largura::EsperaDoFechamento espera;
   // Not dismissable by the window: Escape and the close button go through the
   // wizard, which refuses while it creates.
-  GtkWidget *janela = largura::abrirPainel(
+  GtkWidget* janela = largura::abrirPainel(
       [a](std::function<void()> fechar) { return cd::conteudo(a, std::move(fechar)); },
       largura::OpcoesDoPainel{.largura = 560, .altura = 640, .dispensavel = false, .nome = "equipe-nova-dialogo"},
       espera.aviso());
   gtk_window_set_title(GTK_WINDOW(janela), t("Nova equipe"));
-  criar_equipe::ligarAoAssistente(
-      janela, "key-press-event", G_CALLBACK(+[](GtkWidget *, GdkEventKey *e, gpointer d) -> gboolean {
-        if (e->keyval != GDK_KEY_Escape) return FALSE;
-        if (auto a = criar_equipe::doSinal(d); a && !a->ocupado) a->sair();
-        return TRUE;
-      }),
-      a);
+  criar_equipe::ligarAoAssistente(janela, "key-press-event",
+                                  G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
+                                    if (e->keyval != GDK_KEY_Escape) return FALSE;
+                                    if (auto a = criar_equipe::doSinal(d); a && !a->ocupado) a->sair();
+                                    return TRUE;
+                                  }),
+                                  a);
   gtk_widget_grab_focus(a->nome);
   co_await espera;
   co_return std::move(a->resultado);

@@ -12,6 +12,6 @@ namespace zerezi {
 
 // Opens the wizard over `contexto`'s window (a tap outside does not close
 // it): the new team's id, or none when closed without creating.
-base::Tarefa<std::optional<std::string>> abrirCriarEquipe(GtkWidget *contexto);
+base::Tarefa<std::optional<std::string>> abrirCriarEquipe(GtkWidget* contexto);
 
 } // namespace zerezi

@@ -25,7 +25,7 @@ bool temEspaco(std::string_view texto) {
 }
 
 // An id or link the service may send as a number: read as text.
-std::string comoTexto(const json &objeto, const char *chave) {
+std::string comoTexto(const json& objeto, const char* chave) {
   if (!objeto.is_object()) return {};
   auto it = objeto.find(chave);
   if (it == objeto.end() || it->is_null()) return {};
@@ -60,14 +60,14 @@ std::optional<std::string> enderecoDoConvidado(std::string_view texto) {
   return email;
 }
 
-bool adicionarEmail(std::vector<std::string> &emails, std::string_view texto) {
+bool adicionarEmail(std::vector<std::string>& emails, std::string_view texto) {
   auto email = enderecoDoConvidado(texto);
   if (!email) return false;
   if (std::find(emails.begin(), emails.end(), *email) == emails.end()) emails.push_back(std::move(*email));
   return true;
 }
 
-json corpoDaEquipe(const NovaEquipe &nova) {
+json corpoDaEquipe(const NovaEquipe& nova) {
   json corpo{{"nome", base::aparar(nova.nome)}};
   if (std::string descricao = base::aparar(nova.descricao); !descricao.empty()) corpo["descricao"] = descricao;
   if (!nova.cor.empty()) corpo["cor"] = nova.cor;
@@ -80,32 +80,33 @@ base::Tarefa<Criada> criarNoServico(NovaEquipe nova) {
   auto criacao = EquipeApi::pedir("POST", "", corpoDaEquipe(nova));
   const json equipe = co_await std::move(criacao);
   r.id = d::comoTexto(equipe, "id");
-  for (const std::string &email : nova.emails) {
+  for (const std::string& email : nova.emails) {
     try {
       auto convite = EquipeApi::pedir("POST", caminhoCodificado({r.id, "convites"}), json{{"email", email}});
       co_await std::move(convite);
       ++r.enviados;
-    } catch (const ContaMudou &) {
+    } catch (const ContaMudou&) {
       throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
       r.falhas.push_back(email);
     }
   }
   if (nova.comLink) {
     try {
-      auto pedido = EquipeApi::pedir("POST", caminhoCodificado({r.id, "convites"}), json{{"link", true}, {"horas", 72}});
+      auto pedido =
+          EquipeApi::pedir("POST", caminhoCodificado({r.id, "convites"}), json{{"link", true}, {"horas", 72}});
       const json resposta = co_await std::move(pedido);
       if (std::string link = d::comoTexto(resposta, "link"); !link.empty()) r.link = std::move(link);
-    } catch (const ContaMudou &) {
+    } catch (const ContaMudou&) {
       throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
       // No link is reported; the team and its invitations stand.
     }
   }
   co_return r;
 }
 
-std::string avisoDaCriacao(const Criada &criada, bool linkCopiado) {
+std::string avisoDaCriacao(const Criada& criada, bool linkCopiado) {
   std::string aviso = t("Equipe criada.");
   if (criada.enviados > 0) aviso += " " + std::to_string(criada.enviados) + " " + t("convite(s) enviado(s).");
   if (!criada.falhas.empty()) {

@@ -24,7 +24,7 @@ bool emailValido(std::string_view email);
 std::optional<std::string> enderecoDoConvidado(std::string_view texto);
 // Adds the field's address unless the list has it already; false (nothing
 // changed) when it is no address.
-bool adicionarEmail(std::vector<std::string> &emails, std::string_view texto);
+bool adicionarEmail(std::vector<std::string>& emails, std::string_view texto);
 
 struct NovaEquipe {
   std::string nome; // as typed
@@ -37,7 +37,7 @@ struct NovaEquipe {
 
 // The create request's body: the trimmed name, and the description, colour
 // and logo only when there is one.
-nlohmann::json corpoDaEquipe(const NovaEquipe &nova);
+nlohmann::json corpoDaEquipe(const NovaEquipe& nova);
 
 struct Criada {
   std::string id;
@@ -54,6 +54,6 @@ base::Tarefa<Criada> criarNoServico(NovaEquipe nova);
 
 // "Equipe criada.", then how many invitations went out, whom it could not
 // invite and whether the link is on the clipboard, joined by spaces.
-std::string avisoDaCriacao(const Criada &criada, bool linkCopiado);
+std::string avisoDaCriacao(const Criada& criada, bool linkCopiado);
 
 } // namespace zerezi::criar_equipe

@@ -10,7 +10,7 @@ namespace zerezi {
 
 // A vertical box named `nome` holding the indicator (named `indicador`);
 // `carregar` runs once, the first time the box is mapped.
-GtkWidget *AbaEsperando(const std::string &nome, const std::string &indicador,
-                        std::function<void(GtkWidget *aba)> carregar);
+GtkWidget* AbaEsperando(const std::string& nome, const std::string& indicador,
+                        std::function<void(GtkWidget* aba)> carregar);
 
 } // namespace zerezi

@@ -8,7 +8,7 @@ namespace zerezi {
 
 using nlohmann::json;
 
-std::string campoDoMembro(const json &membro, const char *campo) {
+std::string campoDoMembro(const json& membro, const char* campo) {
   if (!membro.is_object()) return {};
   auto it = membro.find(campo);
   if (it == membro.end() || it->is_null()) return {};
@@ -18,8 +18,7 @@ std::string campoDoMembro(const json &membro, const char *campo) {
   return {};
 }
 
-std::int64_t numeroDoMembro(const json &membro, const char *campo,
-                            std::int64_t padrao) {
+std::int64_t numeroDoMembro(const json& membro, const char* campo, std::int64_t padrao) {
   if (!membro.is_object()) return padrao;
   auto it = membro.find(campo);
   if (it == membro.end()) return padrao;
@@ -28,19 +27,18 @@ std::int64_t numeroDoMembro(const json &membro, const char *campo,
   return padrao;
 }
 
-bool bloqueadoNaEquipe(const json &detalhe, const std::string &userId) {
+bool bloqueadoNaEquipe(const json& detalhe, const std::string& userId) {
   if (!detalhe.is_object()) return false;
   auto it = detalhe.find("bloqueados");
   if (it == detalhe.end() || !it->is_array()) return false;
-  for (const auto &b : *it) {
+  for (const auto& b : *it) {
     const std::string id = b.is_string() ? b.get<std::string>() : b.dump();
     if (id == userId) return true;
   }
   return false;
 }
 
-std::vector<AcaoDoMembro> acoesDoMembro(const json &detalhe, const json &membro,
-                                        bool proprio) {
+std::vector<AcaoDoMembro> acoesDoMembro(const json& detalhe, const json& membro, bool proprio) {
   const std::string meu = campoDoMembro(detalhe, "papel");
   const bool dono = meu == "dono";
   const bool admin = dono || meu == "admin";
@@ -53,36 +51,30 @@ std::vector<AcaoDoMembro> acoesDoMembro(const json &detalhe, const json &membro,
   if (!base::aparar(campoDoMembro(membro, "email")).empty())
     r.push_back({t("Copiar e-mail"), "copiar-email", "mail-read-symbolic"});
   if (proprio) return r;
-  r.push_back({t("Conversa direta"), "direta", "chat-message-new-symbolic", false,
-               "membro-menu-direta"});
+  r.push_back({t("Conversa direta"), "direta", "chat-message-new-symbolic", false, "membro-menu-direta"});
   if (dono && papel == "membro")
-    r.push_back({t("Tornar admin"), "admin", "security-high-symbolic", false,
-                 "membro-menu-admin"});
+    r.push_back({t("Tornar admin"), "admin", "security-high-symbolic", false, "membro-menu-admin"});
   if (dono && papel == "admin")
-    r.push_back({t("Tirar admin"), "membro", "security-low-symbolic", false,
-                 "membro-menu-membro"});
+    r.push_back({t("Tirar admin"), "membro", "security-low-symbolic", false, "membro-menu-membro"});
   if (dono && papel != "dono")
-    r.push_back({t("Passar a posse"), "transferir", "starred-symbolic", false,
-                 "membro-menu-transferir"});
+    r.push_back({t("Passar a posse"), "transferir", "starred-symbolic", false, "membro-menu-transferir"});
   if (bloqueado)
     r.push_back({t("Desbloquear"), "desbloquear", "changes-allow-symbolic"});
   else
     r.push_back({t("Bloquear"), "bloquear", "action-unavailable-symbolic", true});
   if (admin && papel != "dono" && (dono || papel == "membro"))
-    r.push_back({t("Remover da equipe"), "remover", "list-remove-user-symbolic", true,
-                 "membro-menu-remover"});
+    r.push_back({t("Remover da equipe"), "remover", "list-remove-user-symbolic", true, "membro-menu-remover"});
   return r;
 }
 
-bool membroNaBusca(const json &membro, const std::string &busca) {
+bool membroNaBusca(const json& membro, const std::string& busca) {
   const std::string procura = base::minusculas(base::aparar(busca));
   if (procura.empty()) return true;
-  const std::string onde = base::minusculas(campoDoMembro(membro, "nome") + " " +
-                                            campoDoMembro(membro, "email"));
+  const std::string onde = base::minusculas(campoDoMembro(membro, "nome") + " " + campoDoMembro(membro, "email"));
   return onde.find(procura) != std::string::npos;
 }
 
-StatusDoMembro statusDoMembro(const json &membro, std::int64_t agora) {
+StatusDoMembro statusDoMembro(const json& membro, std::int64_t agora) {
   StatusDoMembro s;
   const bool online = membro.is_object() && membro.value("online", false) == true;
   const std::int64_t visto = numeroDoMembro(membro, "visto_em");
@@ -104,19 +96,20 @@ StatusDoMembro statusDoMembro(const json &membro, std::int64_t agora) {
   return s;
 }
 
-bool conviteDeLink(const json &convite) { return campoDoMembro(convite, "tipo") == "link"; }
+bool conviteDeLink(const json& convite) { return campoDoMembro(convite, "tipo") == "link"; }
 
-std::string detalhesDoConvite(const json &convite, std::int64_t agora) {
+std::string detalhesDoConvite(const json& convite, std::int64_t agora) {
   std::vector<std::string> partes;
   partes.push_back(rotuloDoPapelDaEquipe(campoDoMembro(convite, "papel")));
-  partes.push_back(std::string(t("vale até")) + " " +
-                   dataCurta(numeroDoMembro(convite, "expira_em")));
+  partes.push_back(std::string(t("vale até")) + " " + dataCurta(numeroDoMembro(convite, "expira_em")));
   if (conviteDeLink(convite)) {
     const auto usos = numeroDoMembro(convite, "usos");
     const auto maximo = numeroDoMembro(convite, "max_usos");
     std::string u = std::string(t("usado")) + " " + std::to_string(usos) + " ";
-    if (maximo < 1) u += usos == 1 ? t("vez") : t("vezes");
-    else u += std::string(t("de")) + " " + std::to_string(maximo);
+    if (maximo < 1)
+      u += usos == 1 ? t("vez") : t("vezes");
+    else
+      u += std::string(t("de")) + " " + std::to_string(maximo);
     partes.push_back(u);
   } else if (const auto enviado = numeroDoMembro(convite, "enviado_em"); enviado > 0) {
     partes.push_back(std::string(t("enviado")) + " " + textoDeHaQuanto(enviado, agora));
@@ -124,16 +117,15 @@ std::string detalhesDoConvite(const json &convite, std::int64_t agora) {
   if (const auto por = campoDoMembro(convite, "convidado_por"); !por.empty())
     partes.push_back(std::string(t("por")) + " " + por);
   std::string r;
-  for (const auto &p : partes) r += (r.empty() ? "" : " · ") + p;
+  for (const auto& p : partes) r += (r.empty() ? "" : " · ") + p;
   return r;
 }
 
 const std::vector<OpcaoDoLink> kHorasDoLink = {
     {1, "1 hora"}, {24, "1 dia"}, {72, "3 dias"}, {168, "7 dias"}, {720, "30 dias"}};
-const std::vector<OpcaoDoLink> kUsosDoLink = {
-    {1, "1"}, {5, "5"}, {10, "10"}, {0, "Sem limite"}};
+const std::vector<OpcaoDoLink> kUsosDoLink = {{1, "1"}, {5, "5"}, {10, "10"}, {0, "Sem limite"}};
 
-json corpoDoLink(const EscolhaDoLink &escolha, bool dono) {
+json corpoDoLink(const EscolhaDoLink& escolha, bool dono) {
   return {{"link", true},
           {"horas", escolha.horas},
           {"max_usos", escolha.maxUsos},

@@ -22,21 +22,18 @@ struct AcaoDoMembro {
 // The actions on `membro` for the signed-in person, whose role and blocked
 // people the team `detalhe` carries, in the menu's order. The person's own
 // row keeps only the copies (`proprio`).
-std::vector<AcaoDoMembro> acoesDoMembro(const nlohmann::json &detalhe,
-                                        const nlohmann::json &membro,
-                                        bool proprio);
+std::vector<AcaoDoMembro> acoesDoMembro(const nlohmann::json& detalhe, const nlohmann::json& membro, bool proprio);
 
 // A member's text field; "" when absent or not text.
-std::string campoDoMembro(const nlohmann::json &membro, const char *campo);
+std::string campoDoMembro(const nlohmann::json& membro, const char* campo);
 // A whole-number field; `padrao` when absent or not a number.
-std::int64_t numeroDoMembro(const nlohmann::json &membro, const char *campo,
-                            std::int64_t padrao = 0);
+std::int64_t numeroDoMembro(const nlohmann::json& membro, const char* campo, std::int64_t padrao = 0);
 // Whether the detail's `bloqueados` holds the user id.
-bool bloqueadoNaEquipe(const nlohmann::json &detalhe, const std::string &userId);
+bool bloqueadoNaEquipe(const nlohmann::json& detalhe, const std::string& userId);
 
 // The search keeps a member when "<name> <e-mail>", lower-cased, contains the
 // trimmed, lower-cased text; a blank text keeps everybody.
-bool membroNaBusca(const nlohmann::json &membro, const std::string &busca);
+bool membroNaBusca(const nlohmann::json& membro, const std::string& busca);
 
 // The status line under a member's name; `online` tells the caller to paint
 // its first part ("online agora", `inicio` bytes long) green.
@@ -45,11 +42,11 @@ struct StatusDoMembro {
   bool online = false;
   std::size_t inicio = 0;
 };
-StatusDoMembro statusDoMembro(const nlohmann::json &membro, std::int64_t agora = -1);
+StatusDoMembro statusDoMembro(const nlohmann::json& membro, std::int64_t agora = -1);
 
 // "<role> · vale até <date> · usado N vez(es)|N de M · enviado <when> · por <who>".
-std::string detalhesDoConvite(const nlohmann::json &convite, std::int64_t agora = -1);
-bool conviteDeLink(const nlohmann::json &convite);
+std::string detalhesDoConvite(const nlohmann::json& convite, std::int64_t agora = -1);
+bool conviteDeLink(const nlohmann::json& convite);
 
 // The choices of a new invitation link: validity in hours, people who may
 // join (0: no limit) and their role.
@@ -60,12 +57,12 @@ struct EscolhaDoLink {
 };
 struct OpcaoDoLink {
   int valor;
-  const char *rotulo; // Portuguese; translated when drawn
+  const char* rotulo; // Portuguese; translated when drawn
 };
 extern const std::vector<OpcaoDoLink> kHorasDoLink;
 extern const std::vector<OpcaoDoLink> kUsosDoLink;
 // The request body; an admin who is not the owner always lets people in as
 // members.
-nlohmann::json corpoDoLink(const EscolhaDoLink &escolha, bool dono);
+nlohmann::json corpoDoLink(const EscolhaDoLink& escolha, bool dono);
 
 } // namespace zerezi

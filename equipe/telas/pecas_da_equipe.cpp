@@ -8,8 +8,8 @@
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "textos/idioma.hpp"
-#include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/menus/menu_com_secoes.hpp"
 #include "ui/pecas/miolo.hpp"
 #include "ui/pecas/selo.hpp"
@@ -23,7 +23,7 @@ namespace pecas_da_equipe_detalhe {
 // The tab as the coroutines see it: the widget while it lives, cleared on
 // destroy, so a late answer never touches a freed widget.
 struct VidaDaAba {
-  GtkWidget *aba = nullptr;
+  GtkWidget* aba = nullptr;
   bool viva = false;
 };
 
@@ -44,33 +44,27 @@ std::tm horaLocal(std::int64_t quando) {
 
 namespace pecas_d = pecas_da_equipe_detalhe;
 
-void avisarEquipe(GtkWidget *contexto, const std::string &texto) {
-  if (!contexto || texto.empty() || gtk_widget_in_destruction(contexto))
-    return;
-  GtkWidget *janela = gtk_widget_get_toplevel(contexto);
+void avisarEquipe(GtkWidget* contexto, const std::string& texto) {
+  if (!contexto || texto.empty() || gtk_widget_in_destruction(contexto)) return;
+  GtkWidget* janela = gtk_widget_get_toplevel(contexto);
   if (!janela || !gtk_widget_is_toplevel(janela)) return;
   avisarNoTopo(contexto, AvisoNoTopo{.texto = texto});
 }
 
 struct DetalheDaEquipe::Vida : pecas_d::VidaDaAba {};
 
-DetalheDaEquipe::DetalheDaEquipe(GtkWidget *aba, std::string equipeId,
-                                 std::function<void()> aoMudar)
-    : vida_(std::make_shared<Vida>()), equipeId_(std::move(equipeId)),
-      aoMudar_(std::move(aoMudar)) {
+DetalheDaEquipe::DetalheDaEquipe(GtkWidget* aba, std::string equipeId, std::function<void()> aoMudar)
+    : vida_(std::make_shared<Vida>()), equipeId_(std::move(equipeId)), aoMudar_(std::move(aoMudar)) {
   if (!aba) return;
   vida_->aba = aba;
   vida_->viva = true;
   g_signal_connect_data(
-      aba, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer d) {
-        auto &v = **static_cast<std::shared_ptr<Vida> *>(d);
+      aba, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+        auto& v = **static_cast<std::shared_ptr<Vida>*>(d);
         v.viva = false;
         v.aba = nullptr;
       }),
-      new std::shared_ptr<Vida>(vida_),
-      +[](gpointer d, GClosure *) {
-        delete static_cast<std::shared_ptr<Vida> *>(d);
-      },
+      new std::shared_ptr<Vida>(vida_), +[](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Vida>*>(d); },
       GConnectFlags(0));
 }
 
@@ -95,14 +89,12 @@ std::vector<nlohmann::json> DetalheDaEquipe::membros() const {
   if (!detalhe_ || !detalhe_->is_object()) return r;
   auto it = detalhe_->find("membros");
   if (it == detalhe_->end() || !it->is_array()) return r;
-  for (const auto &m : *it)
+  for (const auto& m : *it)
     if (m.is_object()) r.push_back(m);
   return r;
 }
 
-GtkWidget *DetalheDaEquipe::aba() const {
-  return vida_->viva ? vida_->aba : nullptr;
-}
+GtkWidget* DetalheDaEquipe::aba() const { return vida_->viva ? vida_->aba : nullptr; }
 
 base::Tarefa<void> DetalheDaEquipe::carregarDetalhe() {
   auto eu = shared_from_this();
@@ -112,7 +104,7 @@ base::Tarefa<void> DetalheDaEquipe::carregarDetalhe() {
   try {
     auto pedido = EquipeApi::pedir("GET", caminhoCodificado({equipeId_}));
     resposta = co_await std::move(pedido);
-  } catch (const ContaMudou &) {
+  } catch (const ContaMudou&) {
     co_return;
   } catch (...) {
     erro = std::current_exception();
@@ -125,19 +117,16 @@ base::Tarefa<void> DetalheDaEquipe::carregarDetalhe() {
   definirDetalhe(std::move(resposta));
 }
 
-base::Tarefa<bool> DetalheDaEquipe::fazer(std::string metodo,
-                                          std::string caminho,
-                                          nlohmann::json corpo,
+base::Tarefa<bool> DetalheDaEquipe::fazer(std::string metodo, std::string caminho, nlohmann::json corpo,
                                           std::string ok) {
   auto eu = shared_from_this();
   const auto conta = EquipeApi::guarda().capturar();
   std::exception_ptr erro;
   nlohmann::json resposta;
   try {
-    auto pedido =
-        EquipeApi::pedir(std::move(metodo), std::move(caminho), std::move(corpo));
+    auto pedido = EquipeApi::pedir(std::move(metodo), std::move(caminho), std::move(corpo));
     resposta = co_await std::move(pedido);
-  } catch (const ContaMudou &) {
+  } catch (const ContaMudou&) {
     co_return false;
   } catch (...) {
     erro = std::current_exception();
@@ -157,8 +146,7 @@ base::Tarefa<bool> DetalheDaEquipe::fazer(std::string metodo,
       co_await std::move(recarga);
     }
   }
-  if (EquipeApi::guarda().atual(conta))
-    base::disparar(EquipeEstado::instance().carregar(), "recarregar as equipes");
+  if (EquipeApi::guarda().atual(conta)) base::disparar(EquipeEstado::instance().carregar(), "recarregar as equipes");
   co_return true;
 }
 
@@ -169,7 +157,7 @@ void DetalheDaEquipe::definirDetalhe(nlohmann::json detalhe) {
 
 namespace pecas_da_equipe_detalhe {
 
-constexpr const char *kCssDaEquipe = R"(
+constexpr const char* kCssDaEquipe = R"(
 .equipe-papel { border-radius: 8px; padding: 2px 8px; }
 .equipe-papel.interativa { padding-right: 2px; }
 .equipe-papel label { font-size: 11.5px; font-weight: 600; }
@@ -188,7 +176,7 @@ button.equipe-botao-liso { padding: 0; min-height: 0; min-width: 0; }
 
 } // namespace pecas_da_equipe_detalhe
 
-void classeDaEquipe(GtkWidget *w, const char *classe) {
+void classeDaEquipe(GtkWidget* w, const char* classe) {
   static bool instalado = false;
   if (!instalado) instalado = gtk::instalarCss(pecas_d::kCssDaEquipe);
   gtk_style_context_add_class(gtk_widget_get_style_context(w), classe);
@@ -200,20 +188,20 @@ std::string rotuloDoPapelDaEquipe(std::string_view papel) {
   return t("Membro");
 }
 
-GtkWidget *EtiquetaDoPapel(std::string_view papel, bool interativa) {
-  const char *tom = papel == "dono" ? "dono" : papel == "admin" ? "admin" : "membro";
+GtkWidget* EtiquetaDoPapel(std::string_view papel, bool interativa) {
+  const char* tom = papel == "dono" ? "dono" : papel == "admin" ? "admin" : "membro";
   const std::string rotulo = rotuloDoPapelDaEquipe(papel);
-  GtkWidget *caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_name(caixa, "equipe-etiqueta-do-papel");
   gtk_widget_set_halign(caixa, GTK_ALIGN_START);
   gtk_widget_set_valign(caixa, GTK_ALIGN_CENTER);
   classeDaEquipe(caixa, "equipe-papel");
   classeDaEquipe(caixa, tom);
   if (interativa) classeDaEquipe(caixa, "interativa");
-  GtkWidget *texto = gtk_label_new(rotulo.c_str());
+  GtkWidget* texto = gtk_label_new(rotulo.c_str());
   gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
   if (interativa) {
-    GtkWidget *seta = gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
+    GtkWidget* seta = gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
     gtk_image_set_pixel_size(GTK_IMAGE(seta), 18);
     gtk_box_pack_start(GTK_BOX(caixa), seta, FALSE, FALSE, 0);
   }
@@ -272,27 +260,26 @@ std::string textoDoVistoPorUltimo(std::int64_t quando, std::int64_t agora) {
          pecas_d::doisDigitos(tm.tm_mon + 1) + " " + t("às") + " " + hora;
 }
 
-GtkWidget *DialogoDaEquipe(GtkWidget *contexto, const std::string &nome,
-                           const std::string &icone, const std::string &titulo,
-                           int largura) {
-  GtkWidget *topo = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
+GtkWidget* DialogoDaEquipe(GtkWidget* contexto, const std::string& nome, const std::string& icone,
+                           const std::string& titulo, int largura) {
+  GtkWidget* topo = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
   if (!topo || !GTK_IS_WINDOW(topo)) return nullptr;
-  GtkWidget *d = gtk_dialog_new();
+  GtkWidget* d = gtk_dialog_new();
   gtk_widget_set_name(d, nome.c_str());
   gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
   gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(topo));
   gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(d), largura, -1);
-  GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 16);
   gtk_box_set_spacing(GTK_BOX(area), 10);
-  GtkWidget *cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   if (!icone.empty()) {
-    GtkWidget *i = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
+    GtkWidget* i = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
     gtk_box_pack_start(GTK_BOX(cabeca), i, FALSE, FALSE, 0);
   }
-  GtkWidget *rotulo = rotuloEstilizado(titulo, "font-size: 16px; font-weight: 700;", false);
+  GtkWidget* rotulo = rotuloEstilizado(titulo, "font-size: 16px; font-weight: 700;", false);
   gtk_widget_set_name(rotulo, "dialogo-titulo");
   gtk_label_set_line_wrap(GTK_LABEL(rotulo), TRUE);
   gtk_box_pack_start(GTK_BOX(cabeca), rotulo, TRUE, TRUE, 0);
@@ -301,33 +288,27 @@ GtkWidget *DialogoDaEquipe(GtkWidget *contexto, const std::string &nome,
   return d;
 }
 
-GtkWidget *botoesDoDialogoDaEquipe(GtkWidget *dialogo, const std::string &confirmar,
-                                   const std::string &chave, EstiloDaConfirmacao estilo,
-                                   const std::string &icone) {
-  GtkWidget *cancelar =
-      gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Cancelar"), GTK_RESPONSE_CANCEL);
+GtkWidget* botoesDoDialogoDaEquipe(GtkWidget* dialogo, const std::string& confirmar, const std::string& chave,
+                                   EstiloDaConfirmacao estilo, const std::string& icone) {
+  GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Cancelar"), GTK_RESPONSE_CANCEL);
   gtk_widget_set_name(cancelar, "dialogo-botao-cancelar");
-  GtkWidget *sim =
-      gtk_dialog_add_button(GTK_DIALOG(dialogo), confirmar.c_str(), GTK_RESPONSE_ACCEPT);
+  GtkWidget* sim = gtk_dialog_add_button(GTK_DIALOG(dialogo), confirmar.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_widget_set_name(sim, chave.c_str());
   if (!icone.empty()) {
-    gtk_button_set_image(GTK_BUTTON(sim),
-                         gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_image(GTK_BUTTON(sim), gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(sim), TRUE);
   }
   gtk_style_context_add_class(gtk_widget_get_style_context(sim),
-                              estilo == EstiloDaConfirmacao::perigo ? "destructive-action"
-                                                                    : "suggested-action");
+                              estilo == EstiloDaConfirmacao::perigo ? "destructive-action" : "suggested-action");
   gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_ACCEPT);
   return sim;
 }
 
-base::Tarefa<bool> confirmarNaEquipe(GtkWidget *contexto, std::string titulo,
-                                     std::string mensagem, std::string confirmar,
-                                     EstiloDaConfirmacao estilo) {
-  GtkWidget *d = DialogoDaEquipe(contexto, "equipe-confirmacao", {}, titulo, 400);
+base::Tarefa<bool> confirmarNaEquipe(GtkWidget* contexto, std::string titulo, std::string mensagem,
+                                     std::string confirmar, EstiloDaConfirmacao estilo) {
+  GtkWidget* d = DialogoDaEquipe(contexto, "equipe-confirmacao", {}, titulo, 400);
   if (!d) co_return false;
-  GtkWidget *texto = gtk_label_new(mensagem.c_str());
+  GtkWidget* texto = gtk_label_new(mensagem.c_str());
   gtk_widget_set_name(texto, "dialogo-texto");
   gtk_label_set_xalign(GTK_LABEL(texto), 0);
   gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
@@ -344,7 +325,7 @@ namespace pecas_da_equipe_detalhe {
 // The frame's reload: one at a time, the spinner on while it runs.
 struct Recarga {
   std::function<base::Tarefa<void>()> recarregar;
-  GtkWidget *indicador = nullptr;
+  GtkWidget* indicador = nullptr;
   bool rodando = false;
 };
 
@@ -368,13 +349,12 @@ base::Tarefa<void> rodarRecarga(std::shared_ptr<Recarga> r) {
 }
 
 // The reload runs on a copy of the frame's pointer, so it outlives the frame.
-void dispararRecarga(const std::shared_ptr<Recarga> &r) {
+void dispararRecarga(const std::shared_ptr<Recarga>& r) {
   if (r->rodando || !r->recarregar || !r->indicador) return;
   base::disparar(rodarRecarga(r), "recarregar a aba da equipe");
 }
 
-base::Tarefa<void> menuDoCentro(GtkWidget *centro, largura::Ponto ponto,
-                                std::shared_ptr<Recarga> r) {
+base::Tarefa<void> menuDoCentro(GtkWidget* centro, largura::Ponto ponto, std::shared_ptr<Recarga> r) {
   std::vector<SecaoDoMenu<int>> secoes(1);
   secoes[0].itens.push_back({.rotulo = t("Atualizar"),
                              .icone = "view-refresh-symbolic",
@@ -388,45 +368,41 @@ base::Tarefa<void> menuDoCentro(GtkWidget *centro, largura::Ponto ponto,
   if (e && vivo) dispararRecarga(r);
 }
 
-gboolean teclaDoCentro(GtkWidget *w, GdkEventKey *k, gpointer d) {
-  auto &r = *static_cast<std::shared_ptr<Recarga> *>(d);
+gboolean teclaDoCentro(GtkWidget* w, GdkEventKey* k, gpointer d) {
+  auto& r = *static_cast<std::shared_ptr<Recarga>*>(d);
   if (k->keyval == GDK_KEY_F5) {
     dispararRecarga(r);
     return TRUE;
   }
   const bool shift = (k->state & GDK_SHIFT_MASK) != 0;
-  if (k->keyval != GDK_KEY_Menu && !(k->keyval == GDK_KEY_F10 && shift))
-    return FALSE;
-  GtkWidget *janela = gtk_widget_get_toplevel(w);
+  if (k->keyval != GDK_KEY_Menu && !(k->keyval == GDK_KEY_F10 && shift)) return FALSE;
+  GtkWidget* janela = gtk_widget_get_toplevel(w);
   int x = 0, y = 0;
-  if (!janela || !gtk_widget_translate_coordinates(w, janela, 16, 16, &x, &y))
-    return FALSE;
+  if (!janela || !gtk_widget_translate_coordinates(w, janela, 16, 16, &x, &y)) return FALSE;
   base::disparar(menuDoCentro(w, {double(x), double(y)}, r), "menu da aba da equipe");
   return TRUE;
 }
 
 } // namespace pecas_da_equipe_detalhe
 
-GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &filhos,
-                          std::function<base::Tarefa<void>()> recarregar) {
-  GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+GtkWidget* CentroDaEquipe(const std::vector<GtkWidget*>& filhos, std::function<base::Tarefa<void>()> recarregar) {
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_name(coluna, "equipe-centro-coluna");
   gtk_widget_set_margin_start(coluna, 16);
   gtk_widget_set_margin_top(coluna, 16);
   gtk_widget_set_margin_end(coluna, 16);
   gtk_widget_set_margin_bottom(coluna, 40);
-  for (GtkWidget *f : filhos)
+  for (GtkWidget* f : filhos)
     if (f) gtk_box_pack_start(GTK_BOX(coluna), f, FALSE, TRUE, 0);
 
-  GtkWidget *rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(rolagem, "equipe-centro");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER,
-                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_widget_set_hexpand(rolagem, TRUE);
   gtk_widget_set_vexpand(rolagem, TRUE);
   gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 880));
 
-  GtkWidget *indicador = gtk_spinner_new();
+  GtkWidget* indicador = gtk_spinner_new();
   gtk_widget_set_name(indicador, "equipe-atualizando");
   gtk_widget_set_halign(indicador, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(indicador, GTK_ALIGN_START);
@@ -435,25 +411,23 @@ GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &filhos,
   atk_object_set_name(gtk_widget_get_accessible(indicador), t("Atualizando"));
   gtk_widget_set_no_show_all(indicador, TRUE);
 
-  GtkWidget *centro = gtk_overlay_new();
+  GtkWidget* centro = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(centro), rolagem);
   gtk_overlay_add_overlay(GTK_OVERLAY(centro), indicador);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(centro), indicador, TRUE);
 
-  auto *r = new std::shared_ptr<pecas_d::Recarga>(std::make_shared<pecas_d::Recarga>());
+  auto* r = new std::shared_ptr<pecas_d::Recarga>(std::make_shared<pecas_d::Recarga>());
   (*r)->recarregar = std::move(recarregar);
   (*r)->indicador = indicador;
-  g_object_set_data_full(G_OBJECT(centro), "zerezi-recarga-da-equipe", r,
-                         [](gpointer d) {
-                           auto *p = static_cast<std::shared_ptr<pecas_d::Recarga> *>(d);
-                           (*p)->indicador = nullptr;
-                           delete p;
-                         });
+  g_object_set_data_full(G_OBJECT(centro), "zerezi-recarga-da-equipe", r, [](gpointer d) {
+    auto* p = static_cast<std::shared_ptr<pecas_d::Recarga>*>(d);
+    (*p)->indicador = nullptr;
+    delete p;
+  });
 
-  g_signal_connect(rolagem, "edge-overshot",
-                   G_CALLBACK(+[](GtkScrolledWindow *, GtkPositionType p, gpointer d) {
+  g_signal_connect(rolagem, "edge-overshot", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType p, gpointer d) {
                      if (p == GTK_POS_TOP)
-                       pecas_d::dispararRecarga(*static_cast<std::shared_ptr<pecas_d::Recarga> *>(d));
+                       pecas_d::dispararRecarga(*static_cast<std::shared_ptr<pecas_d::Recarga>*>(d));
                    }),
                    r);
   // F5 and the menu key reach the reload where nothing inside took the key.
@@ -462,21 +436,21 @@ GtkWidget *CentroDaEquipe(const std::vector<GtkWidget *> &filhos,
   return centro;
 }
 
-GtkWidget *NumeroDaEquipe(const std::string &figura, const std::string &legenda,
-                          const std::string &icone, const std::string &cor) {
-  GtkWidget *tile = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+GtkWidget* NumeroDaEquipe(const std::string& figura, const std::string& legenda, const std::string& icone,
+                          const std::string& cor) {
+  GtkWidget* tile = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_set_name(tile, "equipe-numero");
   gtk_widget_set_size_request(tile, 132, -1);
   estilizar(tile, "box { border-radius: 12px; padding: 12px 14px; border: 1px solid "
                   "alpha(@theme_fg_color, 0.12); }");
   const std::string tinta = cor.empty() ? "@theme_selected_bg_color" : cor;
-  GtkWidget *img = iconeColorido(icone, 20, tinta);
+  GtkWidget* img = iconeColorido(icone, 20, tinta);
   gtk_widget_set_valign(img, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(tile), img, FALSE, FALSE, 0);
-  GtkWidget *textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget *f = rotuloEstilizado(figura, "font-size: 22px; font-weight: 800;");
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* f = rotuloEstilizado(figura, "font-size: 22px; font-weight: 800;");
   gtk_widget_set_name(f, "equipe-numero-figura");
-  GtkWidget *l = rotuloEstilizado(legenda, "font-size: 12px; color: alpha(@theme_fg_color, 0.65);");
+  GtkWidget* l = rotuloEstilizado(legenda, "font-size: 12px; color: alpha(@theme_fg_color, 0.65);");
   gtk_widget_set_name(l, "equipe-numero-legenda");
   gtk_box_pack_start(GTK_BOX(textos), f, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos), l, FALSE, FALSE, 0);

@@ -13,24 +13,24 @@ namespace zerezi {
 namespace registro_da_equipe_detalhe {
 
 // The theme's nearest symbolic icons for the log's pictures, in one place.
-constexpr const char *kBandeira = "emoji-flags-symbolic";
-constexpr const char *kEntrar = "application-exit-rtl-symbolic";
-constexpr const char *kSair = "system-log-out-symbolic";
-constexpr const char *kConvidar = "contact-new-symbolic";
-constexpr const char *kCancelar = "process-stop-symbolic";
-constexpr const char *kAdmin = "security-high-symbolic";
-constexpr const char *kCanal = "user-bookmarks-symbolic";
-constexpr const char *kBrilho = "starred-symbolic";
-constexpr const char *kLixo = "user-trash-symbolic";
-constexpr const char *kAjuste = "preferences-system-symbolic";
-constexpr const char *kArquivo = "package-x-generic-symbolic";
-constexpr const char *kPagamento = "auth-smartcard-symbolic";
+constexpr const char* kBandeira = "emoji-flags-symbolic";
+constexpr const char* kEntrar = "application-exit-rtl-symbolic";
+constexpr const char* kSair = "system-log-out-symbolic";
+constexpr const char* kConvidar = "contact-new-symbolic";
+constexpr const char* kCancelar = "process-stop-symbolic";
+constexpr const char* kAdmin = "security-high-symbolic";
+constexpr const char* kCanal = "user-bookmarks-symbolic";
+constexpr const char* kBrilho = "starred-symbolic";
+constexpr const char* kLixo = "user-trash-symbolic";
+constexpr const char* kAjuste = "preferences-system-symbolic";
+constexpr const char* kArquivo = "package-x-generic-symbolic";
+constexpr const char* kPagamento = "auth-smartcard-symbolic";
 
 struct Acao {
-  const char *codigo;
-  const char *rotulo;
-  const char *grupo;
-  const char *icone;
+  const char* codigo;
+  const char* rotulo;
+  const char* grupo;
+  const char* icone;
   std::uint32_t cor;
 };
 
@@ -68,30 +68,26 @@ constexpr Acao kAcoes[] = {
 
 constexpr Acao kOutraAcao = {"", nullptr, "ajustes", kAjuste, 0x0D9488};
 
-const Acao &acaoDe(std::string_view codigo) {
-  for (const Acao &a : kAcoes)
-    if (codigo == a.codigo)
-      return a;
+const Acao& acaoDe(std::string_view codigo) {
+  for (const Acao& a : kAcoes)
+    if (codigo == a.codigo) return a;
   return kOutraAcao;
 }
 
 CorRgb corDe(std::uint32_t rgb) {
-  return CorRgb{static_cast<std::uint8_t>(rgb >> 16),
-                static_cast<std::uint8_t>(rgb >> 8),
+  return CorRgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                 static_cast<std::uint8_t>(rgb)};
 }
 
 struct Dia {
   int ano = 0, mes = 0, dia = 0;
-  friend bool operator==(const Dia &, const Dia &) = default;
+  friend bool operator==(const Dia&, const Dia&) = default;
 };
 
 Dia diaLocal(std::int64_t segundos) {
-  GDateTime *d = g_date_time_new_from_unix_local(segundos);
-  if (!d)
-    return {};
-  Dia r{g_date_time_get_year(d), g_date_time_get_month(d),
-        g_date_time_get_day_of_month(d)};
+  GDateTime* d = g_date_time_new_from_unix_local(segundos);
+  if (!d) return {};
+  Dia r{g_date_time_get_year(d), g_date_time_get_month(d), g_date_time_get_day_of_month(d)};
   g_date_time_unref(d);
   return r;
 }
@@ -109,52 +105,41 @@ const FiltroDoRegistro kFiltrosDoRegistro[5] = {
 };
 
 std::string rotuloDaAcaoDaEquipe(std::string_view acao) {
-  const rde::Acao &a = rde::acaoDe(acao);
-  if (!a.rotulo)
-    return std::string(acao);
+  const rde::Acao& a = rde::acaoDe(acao);
+  if (!a.rotulo) return std::string(acao);
   return t(a.rotulo);
 }
 
-std::string grupoDaAcao(std::string_view acao) {
-  return rde::acaoDe(acao).grupo;
-}
+std::string grupoDaAcao(std::string_view acao) { return rde::acaoDe(acao).grupo; }
 
 IconeDaAcao iconeDaAcao(std::string_view acao) {
-  const rde::Acao &a = rde::acaoDe(acao);
+  const rde::Acao& a = rde::acaoDe(acao);
   return IconeDaAcao{a.icone, rde::corDe(a.cor)};
 }
 
 std::string detalheDoRegistro(std::string_view acao, std::string_view detalhe) {
-  if (acao == "mudou_permissoes")
-    return {};
-  if (acao == "equipe_paga")
-    return detalhe == "ligada" ? t("ligada") : t("desligada");
+  if (acao == "mudou_permissoes") return {};
+  if (acao == "equipe_paga") return detalhe == "ligada" ? t("ligada") : t("desligada");
   if (acao == "entrou") {
-    if (detalhe == "link")
-      return t("pelo link");
-    if (detalhe == "email")
-      return t("pelo convite por e-mail");
+    if (detalhe == "link") return t("pelo link");
+    if (detalhe == "email") return t("pelo convite por e-mail");
   }
   return std::string(detalhe);
 }
 
 std::string diaDoRegistro(std::int64_t quando, std::int64_t agora) {
-  if (agora < 0)
-    agora = static_cast<std::int64_t>(std::time(nullptr));
+  if (agora < 0) agora = static_cast<std::int64_t>(std::time(nullptr));
   const rde::Dia dia = rde::diaLocal(quando);
-  if (dia == rde::diaLocal(agora))
-    return t("Hoje");
-  if (dia == rde::diaLocal(agora - 86400))
-    return t("Ontem");
+  if (dia == rde::diaLocal(agora)) return t("Hoje");
+  if (dia == rde::diaLocal(agora - 86400)) return t("Ontem");
   char texto[32];
   std::snprintf(texto, sizeof texto, "%02d/%02d/%d", dia.dia, dia.mes, dia.ano);
   return texto;
 }
 
-EntradaDoRegistro lerEntradaDoRegistro(const nlohmann::json &entrada) {
+EntradaDoRegistro lerEntradaDoRegistro(const nlohmann::json& entrada) {
   EntradaDoRegistro r;
-  if (!entrada.is_object())
-    return r;
+  if (!entrada.is_object()) return r;
   r.acao = textoDoCampoDaEquipe(entrada, "acao");
   r.ator = textoDoCampoDaEquipe(entrada, "ator");
   r.alvo = textoDoCampoDaEquipe(entrada, "alvo");
@@ -163,20 +148,17 @@ EntradaDoRegistro lerEntradaDoRegistro(const nlohmann::json &entrada) {
   if (q != entrada.end() && q->is_number()) {
     const double v = q->get<double>();
     // Far outside any clock: read as absent rather than overflow.
-    if (v > -1e15 && v < 1e15)
-      r.quando = static_cast<std::int64_t>(v);
+    if (v > -1e15 && v < 1e15) r.quando = static_cast<std::int64_t>(v);
   }
   return r;
 }
 
-std::vector<LinhaDoRegistro>
-linhasDoRegistro(const std::vector<EntradaDoRegistro> &entradas,
-                 std::string_view filtro, std::int64_t agora) {
+std::vector<LinhaDoRegistro> linhasDoRegistro(const std::vector<EntradaDoRegistro>& entradas, std::string_view filtro,
+                                              std::int64_t agora) {
   std::vector<std::size_t> mantidas;
   std::vector<std::string> dias;
   for (std::size_t i = 0; i < entradas.size(); ++i) {
-    if (filtro != "todos" && grupoDaAcao(entradas[i].acao) != filtro)
-      continue;
+    if (filtro != "todos" && grupoDaAcao(entradas[i].acao) != filtro) continue;
     mantidas.push_back(i);
     dias.push_back(diaDoRegistro(entradas[i].quando, agora));
   }

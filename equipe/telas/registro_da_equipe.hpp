@@ -17,9 +17,9 @@ namespace zerezi {
 // The filter chips of the log, in order: group key, chip text (Portuguese
 // source) and icon.
 struct FiltroDoRegistro {
-  const char *grupo;
-  const char *texto;
-  const char *icone;
+  const char* grupo;
+  const char* texto;
+  const char* icone;
 };
 extern const FiltroDoRegistro kFiltrosDoRegistro[5];
 
@@ -50,19 +50,18 @@ struct EntradaDoRegistro {
   std::string detalhe;
   std::int64_t quando = 0;
 };
-EntradaDoRegistro lerEntradaDoRegistro(const nlohmann::json &entrada);
+EntradaDoRegistro lerEntradaDoRegistro(const nlohmann::json& entrada);
 
 // One line of the drawn log: a day heading, or the entry at `indice` of the
 // list given, with whether it closes its day (no connector under it).
 struct LinhaDoRegistro {
-  std::string dia;         // not empty for a heading
-  std::size_t indice = 0;  // for an entry
+  std::string dia;        // not empty for a heading
+  std::size_t indice = 0; // for an entry
   bool ultimoDoDia = false;
 };
 // The entries kept by `filtro` ("todos" keeps all), in order, each preceded
 // by a heading whenever its day differs from the last heading written.
-std::vector<LinhaDoRegistro>
-linhasDoRegistro(const std::vector<EntradaDoRegistro> &entradas,
-                 std::string_view filtro, std::int64_t agora = -1);
+std::vector<LinhaDoRegistro> linhasDoRegistro(const std::vector<EntradaDoRegistro>& entradas, std::string_view filtro,
+                                              std::int64_t agora = -1);
 
 } // namespace zerezi

@@ -14,9 +14,9 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
-#include "data/banco/db.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
+#include "data/banco/db.hpp"
 #include "equipe/caixa_da_equipe.hpp"
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
@@ -39,8 +39,8 @@ namespace salas_da_equipe_detalhe {
 
 using nlohmann::json;
 
-AppState *&estadoDasSalas() {
-  static AppState *e = nullptr;
+AppState*& estadoDasSalas() {
+  static AppState* e = nullptr;
   return e;
 }
 
@@ -48,8 +48,7 @@ using equipe_page_privado::nomear;
 using equipe_page_privado::textoDe;
 
 // A circular avatar: the sparkle for the team AI, else the member's initial.
-GtkWidget *avatarDoPicker(const std::string &nome, const std::string &semente,
-                          bool ia) {
+GtkWidget* avatarDoPicker(const std::string& nome, const std::string& semente, bool ia) {
   OpcoesDaFoto o;
   o.nome = nome;
   o.semente = semente;
@@ -58,15 +57,14 @@ GtkWidget *avatarDoPicker(const std::string &nome, const std::string &semente,
   return FotoDaPessoa(o);
 }
 
-GtkWidget *linhaDoPicker(const std::string &chave, GtkWidget *avatar,
-                         const std::string &nome,
+GtkWidget* linhaDoPicker(const std::string& chave, GtkWidget* avatar, const std::string& nome,
                          std::function<void()> escolher) {
-  GtkWidget *b = gtk_button_new();
+  GtkWidget* b = gtk_button_new();
   nomear(b, chave, nome);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-  GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_box_pack_start(GTK_BOX(linha), avatar, FALSE, FALSE, 0);
-  GtkWidget *rotulo = gtk_label_new(nome.c_str());
+  GtkWidget* rotulo = gtk_label_new(nome.c_str());
   gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
   gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
   gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
@@ -76,45 +74,36 @@ GtkWidget *linhaDoPicker(const std::string &chave, GtkWidget *avatar,
 }
 
 // The people picker hanging from the menu entry: "ia" or a member's id.
-base::Tarefa<std::optional<std::string>>
-escolherPessoa(GtkWidget *ancora, std::vector<json> membros) {
-  largura::ConstrutorDeEscolha<std::string> construtor =
-      [membros](std::function<void(std::string)> escolher,
-                std::function<void()>) {
-        GtkWidget *coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-        gtk_widget_set_name(coluna, "equipe-escolher-pessoa");
-        gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
-        const std::string ia = t("IA da equipe");
-        gtk_box_pack_start(
-            GTK_BOX(coluna),
-            linhaDoPicker("equipe-pessoa-ia", avatarDoPicker(ia, "ia", true),
-                          ia, [escolher] { escolher("ia"); }),
-            FALSE, FALSE, 0);
-        for (const auto &m : membros) {
-          const std::string id = textoDe(m, "user_id");
-          const std::string nome = textoDe(m, "nome");
-          gtk_box_pack_start(
-              GTK_BOX(coluna),
-              linhaDoPicker("equipe-pessoa-" + id,
-                            avatarDoPicker(nome, id, false), nome,
-                            [escolher, id] { escolher(id); }),
-              FALSE, FALSE, 0);
-        }
-        GtkWidget *rolagem = equipe_page_privado::rolagemNatural(
-            coluna, GTK_ORIENTATION_VERTICAL);
-        gtk_widget_show_all(rolagem);
-        return rolagem;
-      };
+base::Tarefa<std::optional<std::string>> escolherPessoa(GtkWidget* ancora, std::vector<json> membros) {
+  largura::ConstrutorDeEscolha<std::string> construtor = [membros](std::function<void(std::string)> escolher,
+                                                                   std::function<void()>) {
+    GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_name(coluna, "equipe-escolher-pessoa");
+    gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
+    const std::string ia = t("IA da equipe");
+    gtk_box_pack_start(
+        GTK_BOX(coluna),
+        linhaDoPicker("equipe-pessoa-ia", avatarDoPicker(ia, "ia", true), ia, [escolher] { escolher("ia"); }), FALSE,
+        FALSE, 0);
+    for (const auto& m : membros) {
+      const std::string id = textoDe(m, "user_id");
+      const std::string nome = textoDe(m, "nome");
+      gtk_box_pack_start(
+          GTK_BOX(coluna),
+          linhaDoPicker("equipe-pessoa-" + id, avatarDoPicker(nome, id, false), nome, [escolher, id] { escolher(id); }),
+          FALSE, FALSE, 0);
+    }
+    GtkWidget* rolagem = equipe_page_privado::rolagemNatural(coluna, GTK_ORIENTATION_VERTICAL);
+    gtk_widget_show_all(rolagem);
+    return rolagem;
+  };
   largura::OpcoesDoDropdown opcoes{320, 480};
-  auto escolha = largura::escolherNoDropdown<std::string>(
-      ancora, std::move(construtor), opcoes);
+  auto escolha = largura::escolherNoDropdown<std::string>(ancora, std::move(construtor), opcoes);
   co_return co_await std::move(escolha);
 }
 
-GtkWidget *botaoDoDialogo(GtkWidget *dialogo, const std::string &rotulo,
-                          int resposta, const char *chave) {
-  GtkWidget *b =
-      gtk_dialog_add_button(GTK_DIALOG(dialogo), rotulo.c_str(), resposta);
+GtkWidget* botaoDoDialogo(GtkWidget* dialogo, const std::string& rotulo, int resposta, const char* chave) {
+  GtkWidget* b = gtk_dialog_add_button(GTK_DIALOG(dialogo), rotulo.c_str(), resposta);
   nomear(b, chave, rotulo);
   return b;
 }
@@ -131,74 +120,68 @@ struct EscolhaDoGrupo {
 };
 
 // "Novo grupo": the name and the ticked members, or none when cancelled.
-base::Tarefa<std::optional<EscolhaDoGrupo>>
-dialogoDoGrupo(const std::vector<json> &membros, const std::string &eu) {
-  GtkWidget *d = dialogos::novoDialogoComTitulo(t("Novo grupo"));
+base::Tarefa<std::optional<EscolhaDoGrupo>> dialogoDoGrupo(const std::vector<json>& membros, const std::string& eu) {
+  GtkWidget* d = dialogos::novoDialogoComTitulo(t("Novo grupo"));
   if (!d) co_return std::nullopt;
   gtk_widget_set_name(d, "equipe-novo-grupo");
   gtk_window_set_default_size(GTK_WINDOW(d), 380, -1);
-  GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 12);
   gtk_box_set_spacing(GTK_BOX(area), 10);
-  GtkWidget *campo = gtk_entry_new();
+  GtkWidget* campo = gtk_entry_new();
   nomear(campo, "equipe-campo-grupo", t("Nome do grupo"));
   gtk_entry_set_placeholder_text(GTK_ENTRY(campo), t("Nome do grupo"));
   gtk_box_pack_start(GTK_BOX(area), campo, FALSE, FALSE, 0);
   auto escolhidos = std::make_shared<std::vector<std::string>>();
-  GtkWidget *lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  for (const auto &m : membros) {
+  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  for (const auto& m : membros) {
     const std::string id = textoDe(m, "user_id");
     if (id == eu) continue;
     const std::string nome = textoDe(m, "nome");
-    GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
     OpcoesDaFoto o;
     o.nome = nome;
     o.foto = textoDe(m, "foto");
     o.semente = id;
     o.tamanho = 32;
     gtk_box_pack_start(GTK_BOX(linha), FotoDaPessoa(o), FALSE, FALSE, 0);
-    GtkWidget *rotulo = gtk_label_new(nome.c_str());
+    GtkWidget* rotulo = gtk_label_new(nome.c_str());
     gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
     gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
     gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
-    GtkWidget *tique = gtk_check_button_new();
+    GtkWidget* tique = gtk_check_button_new();
     nomear(tique, "equipe-grupo-membro-" + id, nome);
     gtk_box_pack_end(GTK_BOX(linha), tique, FALSE, FALSE, 0);
     g_signal_connect_data(
-        tique, "toggled", G_CALLBACK(+[](GtkToggleButton *b, gpointer p) {
-          auto *tq = static_cast<Tique *>(p);
+        tique, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer p) {
+          auto* tq = static_cast<Tique*>(p);
           std::erase(*tq->escolhidos, tq->id);
           if (gtk_toggle_button_get_active(b)) tq->escolhidos->push_back(tq->id);
         }),
-        new Tique{escolhidos, id},
-        +[](gpointer p, GClosure *) { delete static_cast<Tique *>(p); },
-        GConnectFlags(0));
+        new Tique{escolhidos, id}, +[](gpointer p, GClosure*) { delete static_cast<Tique*>(p); }, GConnectFlags(0));
     gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
   }
-  GtkWidget *rolagem =
-      equipe_page_privado::rolagemNatural(lista, GTK_ORIENTATION_VERTICAL);
+  GtkWidget* rolagem = equipe_page_privado::rolagemNatural(lista, GTK_ORIENTATION_VERTICAL);
   gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagem), 120);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 360);
   gtk_box_pack_start(GTK_BOX(area), rolagem, TRUE, TRUE, 0);
-  botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL,
-                 "equipe-novo-grupo-cancelar");
+  botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL, "equipe-novo-grupo-cancelar");
   botaoDoDialogo(d, t("Criar"), GTK_RESPONSE_OK, "equipe-criar-grupo");
   gtk_widget_show_all(d);
   gtk_widget_grab_focus(campo);
   dialogos::AguardaResposta espera(d, std::nullopt);
   const int resposta = co_await espera;
   if (resposta != GTK_RESPONSE_OK) co_return std::nullopt;
-  co_return EscolhaDoGrupo{base::aparar(gtk::textoDoCampo(campo)),
-                           *escolhidos};
+  co_return EscolhaDoGrupo{base::aparar(gtk::textoDoCampo(campo)), *escolhidos};
 }
 
 } // namespace salas_da_equipe_detalhe
 
 namespace sdd = salas_da_equipe_detalhe;
 
-void usarEstadoDasSalas(AppState *estado) { sdd::estadoDasSalas() = estado; }
+void usarEstadoDasSalas(AppState* estado) { sdd::estadoDasSalas() = estado; }
 
-std::vector<std::string> tiposDaNovaConversa(const ResumoEquipe &equipe) {
+std::vector<std::string> tiposDaNovaConversa(const ResumoEquipe& equipe) {
   std::vector<std::string> r{"direta"};
   if (equipe.pode("cria_grupo")) r.push_back("grupo");
   if (equipe.pode("cria_canal")) r.push_back("canal");
@@ -206,15 +189,12 @@ std::vector<std::string> tiposDaNovaConversa(const ResumoEquipe &equipe) {
   return r;
 }
 
-base::Tarefa<void> criarConversaDaEquipe(GtkWidget *contexto,
-                                         ResumoEquipe equipe, std::string tipo,
-                                         GtkWidget *ancora) {
+base::Tarefa<void> criarConversaDaEquipe(GtkWidget* contexto, ResumoEquipe equipe, std::string tipo,
+                                         GtkWidget* ancora) {
   gtk::WidgetVivo vivo(contexto);
   gtk::WidgetVivo ancoraViva(ancora);
   const auto conta = EquipeApi::guarda().capturar();
-  auto seguir = [&] {
-    return EquipeApi::guarda().atual(conta) && vivo.naTela();
-  };
+  auto seguir = [&] { return EquipeApi::guarda().atual(conta) && vivo.naTela(); };
   sdd::json corpo;
   try {
     if (tipo == "direta" || tipo == "grupo") {
@@ -228,15 +208,10 @@ base::Tarefa<void> criarConversaDaEquipe(GtkWidget *contexto,
         if (!com || !seguir()) co_return;
         corpo = {{"tipo", "direta"}, {"com", *com}};
       } else {
-        auto dialogo =
-            sdd::dialogoDoGrupo(membros, EquipeEstado::instance().contaAtual());
+        auto dialogo = sdd::dialogoDoGrupo(membros, EquipeEstado::instance().contaAtual());
         auto grupo = co_await std::move(dialogo);
-        if (!grupo || grupo->nome.empty() || grupo->membros.empty() ||
-            !seguir())
-          co_return;
-        corpo = {{"tipo", "grupo"},
-                 {"nome", grupo->nome},
-                 {"membros", grupo->membros}};
+        if (!grupo || grupo->nome.empty() || grupo->membros.empty() || !seguir()) co_return;
+        corpo = {{"tipo", "grupo"}, {"nome", grupo->nome}, {"membros", grupo->membros}};
       }
     } else {
       const bool canal = tipo == "canal";
@@ -252,11 +227,9 @@ base::Tarefa<void> criarConversaDaEquipe(GtkWidget *contexto,
       if (!texto || !seguir()) co_return;
       const std::string aparado = base::aparar(*texto);
       if (aparado.empty()) co_return;
-      corpo = canal ? sdd::json{{"tipo", "canal"}, {"nome", aparado}}
-                    : sdd::json{{"tipo", "ia"}, {"titulo", aparado}};
+      corpo = canal ? sdd::json{{"tipo", "canal"}, {"nome", aparado}} : sdd::json{{"tipo", "ia"}, {"titulo", aparado}};
     }
-    auto pedido = EquipeApi::pedir(
-        "POST", caminhoCodificado({equipe.id, "salas"}), std::move(corpo));
+    auto pedido = EquipeApi::pedir("POST", caminhoCodificado({equipe.id, "salas"}), std::move(corpo));
     const auto resposta = co_await std::move(pedido);
     CaixaDaEquipe::instance().reiniciar();
     if (!seguir()) co_return;
@@ -264,32 +237,27 @@ base::Tarefa<void> criarConversaDaEquipe(GtkWidget *contexto,
     if (id.empty()) co_return;
     auto abrir = abrirSalaDaEquipe(contexto, id, equipe.id);
     co_await std::move(abrir);
-  } catch (const base::TarefaCancelada &) {
+  } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    if (vivo.naTela())
-      avisarEquipe(contexto, textoDoErroDaEquipe(std::current_exception()));
+    if (vivo.naTela()) avisarEquipe(contexto, textoDoErroDaEquipe(std::current_exception()));
   }
 }
 
-base::Tarefa<std::optional<std::string>>
-pedirTextoDaEquipe(PedidoDeTextoDaEquipe pedido) {
-  GtkWidget *d = dialogos::novoDialogoComTitulo(pedido.titulo.c_str());
+base::Tarefa<std::optional<std::string>> pedirTextoDaEquipe(PedidoDeTextoDaEquipe pedido) {
+  GtkWidget* d = dialogos::novoDialogoComTitulo(pedido.titulo.c_str());
   if (!d) co_return std::nullopt;
   gtk_widget_set_name(d, pedido.nome.c_str());
   gtk_window_set_default_size(GTK_WINDOW(d), 380, -1);
-  GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 12);
-  GtkWidget *campo = gtk_entry_new();
+  GtkWidget* campo = gtk_entry_new();
   sdd::nomear(campo, pedido.chaveDoCampo, pedido.dica);
   gtk_entry_set_placeholder_text(GTK_ENTRY(campo), pedido.dica.c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(campo), TRUE);
   gtk_box_pack_start(GTK_BOX(area), campo, FALSE, FALSE, 0);
-  sdd::botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL,
-                      (pedido.nome + "-cancelar").c_str());
-  GtkWidget *confirmar =
-      sdd::botaoDoDialogo(d, pedido.confirmar, GTK_RESPONSE_OK,
-                          pedido.chaveDoConfirmar.c_str());
+  sdd::botaoDoDialogo(d, t("Cancelar"), GTK_RESPONSE_CANCEL, (pedido.nome + "-cancelar").c_str());
+  GtkWidget* confirmar = sdd::botaoDoDialogo(d, pedido.confirmar, GTK_RESPONSE_OK, pedido.chaveDoConfirmar.c_str());
   gtk_widget_set_can_default(confirmar, TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
   gtk_widget_show_all(d);
@@ -301,26 +269,22 @@ pedirTextoDaEquipe(PedidoDeTextoDaEquipe pedido) {
 }
 
 base::Tarefa<bool> ehConversaDeIa(std::string salaId) {
-  if (auto c = CaixaDaEquipe::instance().porId(salaId)) co_return c->tipo() ==
-      "ia";
+  if (auto c = CaixaDaEquipe::instance().porId(salaId)) co_return c->tipo() == "ia";
   try {
-    auto pedido = EquipeApi::pedir("GET", caminhoCodificado({"sala", salaId}),
-                                   nullptr, Consulta{{"desde", "0"},
-                                                     {"espera", "0"}});
+    auto pedido = EquipeApi::pedir("GET", caminhoCodificado({"sala", salaId}), nullptr,
+                                   Consulta{{"desde", "0"}, {"espera", "0"}});
     const auto resposta = co_await std::move(pedido);
-    co_return sdd::textoDe(resposta.value("sala", sdd::json::object()),
-                           "tipo") == "ia";
-  } catch (const base::TarefaCancelada &) {
+    co_return sdd::textoDe(resposta.value("sala", sdd::json::object()), "tipo") == "ia";
+  } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
     co_return false;
   }
 }
 
-base::Tarefa<void> abrirChatCompartilhado(GtkWidget *contexto,
-                                          std::string salaId) {
+base::Tarefa<void> abrirChatCompartilhado(GtkWidget* contexto, std::string salaId) {
   gtk::WidgetVivo vivo(contexto);
-  AppState *estado = sdd::estadoDasSalas();
+  AppState* estado = sdd::estadoDasSalas();
   const auto conta = EquipeApi::guarda().capturar();
   const std::string local = "sala_" + salaId;
   bool existe = false;
@@ -328,7 +292,7 @@ base::Tarefa<void> abrirChatCompartilhado(GtkWidget *contexto,
     try {
       auto leitura = nucleo(*estado).db.conversationExists(local);
       existe = co_await std::move(leitura);
-    } catch (const base::TarefaCancelada &) {
+    } catch (const base::TarefaCancelada&) {
       throw;
     } catch (...) {
       existe = false;
@@ -340,14 +304,12 @@ base::Tarefa<void> abrirChatCompartilhado(GtkWidget *contexto,
     co_return;
   }
   if (TelasNoLayout::instance().atual()) TelasNoLayout::fechar();
-  if (Navegador *n = Navegador::raiz(); n && n->temTelaAtual())
-    n->voltarAoPrimeiro();
+  if (Navegador* n = Navegador::raiz(); n && n->temTelaAtual()) n->voltarAoPrimeiro();
   auto abrir = operacoesDaBiblioteca(*estado).openConversation(local);
   co_await std::move(abrir);
 }
 
-base::Tarefa<void> abrirSalaDaEquipe(GtkWidget *contexto, std::string salaId,
-                                     std::string equipeId) {
+base::Tarefa<void> abrirSalaDaEquipe(GtkWidget* contexto, std::string salaId, std::string equipeId) {
   gtk::WidgetVivo vivo(contexto);
   const auto conta = EquipeApi::guarda().capturar();
   auto pergunta = ehConversaDeIa(salaId);
@@ -358,7 +320,7 @@ base::Tarefa<void> abrirSalaDaEquipe(GtkWidget *contexto, std::string salaId,
     co_await std::move(abrir);
     co_return;
   }
-  AppState *estado = sdd::estadoDasSalas();
+  AppState* estado = sdd::estadoDasSalas();
   if (!estado) co_return;
   OpcoesMensagensPage o;
   o.equipeId = std::move(equipeId);

@@ -25,15 +25,16 @@ constexpr Traducao kLinhas[] = {
      "person.",
      "Cada pedido usa el límite de quien lo envió. Activado, quien se quede sin límite usa el tuyo, hasta el tope "
      "mensual por persona.",
-     "各リクエストは送信した人の上限を使います。オンにすると、上限を使い切った人はあなたの上限を、1人あたりの月間上限まで使います。"},
+     "各リクエストは送信した人の上限を使います。オンにすると、上限を使い切った人はあなたの上限を、1人あたりの月間上限ま"
+     "で使います。"},
     {"Teto por pessoa no mês (tokens)", "Monthly ceiling per person (tokens)", "Tope mensual por persona (tokens)",
      "1人あたりの月間上限（トークン）"},
     {"Sem teto", "No ceiling", "Sin tope", "上限なし"},
     {"0 = sem teto", "0 = no ceiling", "0 = sin tope", "0 = 上限なし"},
     {"Digite um número inteiro, sem pontos nem letras.", "Type a whole number, without dots or letters.",
      "Escribe un número entero, sin puntos ni letras.", "ピリオドや文字を含まない整数を入力してください。"},
-    {"Quem a IA consulta quando não sabe", "Who the AI asks when it doesn't know", "A quién consulta la IA cuando no sabe",
-     "AIが分からないときに尋ねる人"},
+    {"Quem a IA consulta quando não sabe", "Who the AI asks when it doesn't know",
+     "A quién consulta la IA cuando no sabe", "AIが分からないときに尋ねる人"},
     {"Escolher pessoa", "Choose a person", "Elegir persona", "人を選ぶ"},
     {"A IA pergunta a essa pessoa numa conversa direta e guarda a resposta na memória da equipe.",
      "The AI asks this person in a direct conversation and keeps the answer in the team's memory.",
@@ -49,8 +50,8 @@ constexpr Traducao kLinhas[] = {
     {"Canais são abertos para a equipe toda.", "Channels are open to the whole team.",
      "Los canales están abiertos a todo el equipo.", "チャンネルはチーム全員に公開されます。"},
     {"Criar grupo", "Create a group", "Crear grupo", "グループを作成"},
-    {"Grupos juntam só algumas pessoas.", "Groups bring together just a few people.", "Los grupos reúnen solo a algunas personas.",
-     "グループは一部の人だけをまとめます。"},
+    {"Grupos juntam só algumas pessoas.", "Groups bring together just a few people.",
+     "Los grupos reúnen solo a algunas personas.", "グループは一部の人だけをまとめます。"},
     {"Compartilhar conversa de IA", "Share an AI conversation", "Compartir conversación de IA", "AIの会話を共有"},
     {"Levar um chat para a equipe ou criar uma conversa de IA dela.",
      "Bring a chat to the team or create one of its AI conversations.",
@@ -79,7 +80,8 @@ constexpr Traducao kLinhas[] = {
     {"Passe a posse antes de sair", "Pass ownership before leaving", "Pasa la propiedad antes de salir",
      "抜ける前にオーナー権限を渡してください"},
     {"Você é o dono. Em Membros, escolha alguém e use", "You're the owner. In Members, choose someone and use",
-     "Eres el dueño. En Miembros, elige a alguien y usa", "あなたはオーナーです。メンバーで誰かを選び、次を使ってください："},
+     "Eres el dueño. En Miembros, elige a alguien y usa",
+     "あなたはオーナーです。メンバーで誰かを選び、次を使ってください："},
     {"Passar a posse", "Pass ownership", "Pasar la propiedad", "オーナー権限を渡す"},
     {"; depois você pode sair.", "; then you can leave.", "; después puedes salir.", "。その後、抜けられます。"},
     {"Sair desta equipe?", "Leave this team?", "¿Salir de este equipo?", "このチームを抜けますか？"},
@@ -97,9 +99,10 @@ constexpr Traducao kLinhas[] = {
      "everyone. This can't be undone.",
      "Los canales, grupos, conversaciones directas, conversaciones de IA, tareas y la memoria del equipo se eliminan "
      "para siempre, para todas las personas. No se puede deshacer.",
-     "チャンネル、グループ、ダイレクトの会話、AIの会話、タスク、チームのメモリーが全員分完全に削除されます。元に戻せません。"},
-    {"Para confirmar, digite o nome da equipe", "To confirm, type the team's name", "Para confirmar, escribe el nombre del equipo",
-     "確認のため、チーム名を入力してください"},
+     "チャンネル、グループ、ダイレクトの会話、AIの会話、タスク、チームのメモリーが全員分完全に削除されます。元に戻せま"
+     "せん。"},
+    {"Para confirmar, digite o nome da equipe", "To confirm, type the team's name",
+     "Para confirmar, escribe el nombre del equipo", "確認のため、チーム名を入力してください"},
     {"Escolhido", "Selected", "Elegido", "選択済み"},
     // usage
     {"pedidos à IA no mês", "AI requests this month", "pedidos a la IA este mes", "今月のAIリクエスト"},
@@ -119,13 +122,16 @@ constexpr Traducao kLinhas[] = {
      "conta.",
      "Each request counts toward the sender's limit; “paid by the team” came out of the owner's pocket. A model on the "
      "host's PC doesn't count.",
-     "Cada pedido cuenta en el límite de quien lo envió; “pagado por el equipo” salió del bolsillo del dueño. Un modelo "
+     "Cada pedido cuenta en el límite de quien lo envió; “pagado por el equipo” salió del bolsillo del dueño. Un "
+     "modelo "
      "en el PC del host no cuenta.",
-     "各リクエストは送信した人の上限にカウントされます。「チームが支払った」分はオーナーの負担です。ホストのPC上のモデルはカウントされません。"},
+     "各リクエストは送信した人の上限にカウントされます。「チームが支払った」分はオーナーの負担です。ホストのPC上のモデ"
+     "ルはカウントされません。"},
     {"Tokens", "Tokens", "Tokens", "トークン"},
     {"Pedidos", "Requests", "Pedidos", "リクエスト"},
     {"Medida", "Measure", "Medida", "単位"},
-    {"Nenhum uso ainda neste mês.", "No usage yet this month.", "Ningún uso aún este mes.", "今月はまだ利用がありません。"},
+    {"Nenhum uso ainda neste mês.", "No usage yet this month.", "Ningún uso aún este mes.",
+     "今月はまだ利用がありません。"},
     {"Por conversa", "By conversation", "Por conversación", "会話別"},
 };
 RegistroDeTabela registro(kLinhas);

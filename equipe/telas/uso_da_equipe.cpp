@@ -19,14 +19,13 @@ std::string comUmaCasa(std::int64_t decimos) {
   return std::to_string(decimos / 10) + "." + std::to_string(decimos % 10);
 }
 
-std::string chaveDoDia(const std::tm &dia) {
+std::string chaveDoDia(const std::tm& dia) {
   char mesEDia[32];
-  std::snprintf(mesEDia, sizeof mesEDia, "-%02d-%02d", dia.tm_mon + 1,
-                dia.tm_mday);
+  std::snprintf(mesEDia, sizeof mesEDia, "-%02d-%02d", dia.tm_mon + 1, dia.tm_mday);
   return std::to_string(dia.tm_year + 1900) + mesEDia;
 }
 
-std::string rotuloDoDia(const std::tm &dia) {
+std::string rotuloDoDia(const std::tm& dia) {
   char r[32];
   std::snprintf(r, sizeof r, "%02d/%02d", dia.tm_mday, dia.tm_mon + 1);
   return r;
@@ -42,16 +41,15 @@ std::string numeroCurto(std::int64_t n) {
   return std::to_string(n);
 }
 
-std::int64_t inteiroDe(const nlohmann::json &entrada, std::string_view campo) {
+std::int64_t inteiroDe(const nlohmann::json& entrada, std::string_view campo) {
   if (!entrada.is_object()) return 0;
   auto it = entrada.find(campo);
   if (it == entrada.end()) return 0;
   if (it->is_number_integer()) return it->get<std::int64_t>();
   if (it->is_number_unsigned()) {
     const auto u = it->get<std::uint64_t>();
-    return u > std::uint64_t(std::numeric_limits<std::int64_t>::max())
-               ? std::numeric_limits<std::int64_t>::max()
-               : std::int64_t(u);
+    return u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
+                                                                       : std::int64_t(u);
   }
   if (it->is_number_float()) {
     const double d = std::trunc(it->get<double>());
@@ -61,7 +59,7 @@ std::int64_t inteiroDe(const nlohmann::json &entrada, std::string_view campo) {
   return 0;
 }
 
-std::string textoDe(const nlohmann::json &entrada, std::string_view campo) {
+std::string textoDe(const nlohmann::json& entrada, std::string_view campo) {
   if (!entrada.is_object()) return {};
   auto it = entrada.find(campo);
   if (it == entrada.end() || it->is_null()) return {};
@@ -69,24 +67,22 @@ std::string textoDe(const nlohmann::json &entrada, std::string_view campo) {
   return it->dump();
 }
 
-std::vector<nlohmann::json> listaDe(const nlohmann::json *relatorio,
-                                    std::string_view chave) {
+std::vector<nlohmann::json> listaDe(const nlohmann::json* relatorio, std::string_view chave) {
   std::vector<nlohmann::json> r;
   if (!relatorio || !relatorio->is_object()) return r;
   auto it = relatorio->find(chave);
   if (it == relatorio->end() || !it->is_array()) return r;
-  for (const auto &e : *it)
+  for (const auto& e : *it)
     if (e.is_object()) r.push_back(e);
   return r;
 }
 
-GraficoDosDias graficoDosDias(const std::vector<nlohmann::json> &porDia,
-                              std::time_t agora) {
+GraficoDosDias graficoDosDias(const std::vector<nlohmann::json>& porDia, std::time_t agora) {
   using namespace uso_da_equipe_detalhe;
   std::map<std::string, std::int64_t> tabela;
-  for (const auto &e : porDia) tabela[textoDe(e, "dia")] = inteiroDe(e, "prompts");
+  for (const auto& e : porDia) tabela[textoDe(e, "dia")] = inteiroDe(e, "prompts");
   GraficoDosDias g;
-  for (const auto &[dia, n] : tabela)
+  for (const auto& [dia, n] : tabela)
     if (n != 0) g.vazio = false;
   for (int k = kDiasDoGrafico - 1; k >= 0; --k) {
     const std::time_t t = agora - std::time_t(k) * 86400;
@@ -103,15 +99,12 @@ GraficoDosDias graficoDosDias(const std::vector<nlohmann::json> &porDia,
 int alturaDaBarra(std::int64_t pedidos, std::int64_t maximo) {
   if (maximo <= 0) return kAlturaMinimaDaBarra;
   const double h = double(pedidos) / double(maximo) * kAlturaMaximaDaBarra;
-  return int(std::clamp(h, double(kAlturaMinimaDaBarra),
-                        double(kAlturaMaximaDaBarra)));
+  return int(std::clamp(h, double(kAlturaMinimaDaBarra), double(kAlturaMaximaDaBarra)));
 }
 
-double larguraDoPreenchimento(std::int64_t valor, std::int64_t maximo,
-                              double largura) {
+double larguraDoPreenchimento(std::int64_t valor, std::int64_t maximo, double largura) {
   if (valor < 1 || largura <= 0) return 0;
-  const double fracao =
-      maximo <= 0 ? 0 : std::clamp(double(valor) / double(maximo), 0.0, 1.0);
+  const double fracao = maximo <= 0 ? 0 : std::clamp(double(valor) / double(maximo), 0.0, 1.0);
   return std::min(largura, std::max(4.0, fracao * largura));
 }
 

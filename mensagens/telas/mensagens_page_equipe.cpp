@@ -17,30 +17,29 @@ namespace zerezi::mensagens_page_detalhe {
 constexpr std::size_t kEquipesSemPerguntar = 3;
 
 // The team the page is about: the selected room's, else the active one.
-std::string equipeDaPagina(const Pagina &p) {
+std::string equipeDaPagina(const Pagina& p) {
   if (p.sala && !p.sala->equipeId().empty()) return p.sala->equipeId();
-  if (const ResumoEquipe *a = EquipeEstado::instance().ativa()) return a->id;
+  if (const ResumoEquipe* a = EquipeEstado::instance().ativa()) return a->id;
   return {};
 }
 
-GtkWidget *montarBotaoDaEquipe(Pagina &p) {
+GtkWidget* montarBotaoDaEquipe(Pagina& p) {
   p.equipe = gtk_button_new();
   gtk_widget_set_name(p.equipe, "mensagens-equipe");
   atk_object_set_name(gtk_widget_get_accessible(p.equipe), t("Configurações da equipe"));
   gtk_button_set_relief(GTK_BUTTON(p.equipe), GTK_RELIEF_NONE);
   gtk_widget_set_no_show_all(p.equipe, TRUE);
-  Pagina *pp = &p;
+  Pagina* pp = &p;
   gtk::aoClicar(p.equipe, [pp] {
-    if (*pp->viva && !pp->contaZerezi.empty())
-      abrirConfiguracoesDaEquipe(equipeDaPagina(*pp));
+    if (*pp->viva && !pp->contaZerezi.empty()) abrirConfiguracoesDaEquipe(equipeDaPagina(*pp));
   });
   return p.equipe;
 }
 
-void atualizarBotaoDaEquipe(Pagina &p) {
+void atualizarBotaoDaEquipe(Pagina& p) {
   if (!p.equipe) return;
-  const auto &estado = EquipeEstado::instance();
-  const ResumoEquipe *ativa = estado.ativa();
+  const auto& estado = EquipeEstado::instance();
+  const ResumoEquipe* ativa = estado.ativa();
   const bool mostra = !p.contaZerezi.empty() && (ativa || estado.visivel());
   if (!mostra) {
     gtk_widget_hide(p.equipe);
@@ -48,17 +47,15 @@ void atualizarBotaoDaEquipe(Pagina &p) {
   }
   const std::string nome = ativa ? ativa->nome : std::string(t("Equipe"));
   gtk::esvaziar(p.equipe);
-  GtkWidget *linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   if (ativa) {
     OpcoesDaLogo o{ativa->id, ativa->nome, ativa->foto, ativa->cor, {}, 22};
     gtk_box_pack_start(GTK_BOX(linha), LogoDaEquipe(o), FALSE, FALSE, 0);
   } else {
-    gtk_box_pack_start(GTK_BOX(linha),
-                       gtk_image_new_from_icon_name("system-users-symbolic",
-                                                    GTK_ICON_SIZE_MENU),
-                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("system-users-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                       FALSE, 0);
   }
-  GtkWidget *rotulo = gtk_label_new(nome.c_str());
+  GtkWidget* rotulo = gtk_label_new(nome.c_str());
   gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_max_width_chars(GTK_LABEL(rotulo), 18);
   gtk_widget_set_no_show_all(rotulo, p.compacta);
@@ -72,11 +69,11 @@ void atualizarBotaoDaEquipe(Pagina &p) {
 
 // ---- new conversation ----
 
-base::Tarefa<std::optional<std::string>> escolherEquipeDaNovaConversa(GtkWidget *controle) {
+base::Tarefa<std::optional<std::string>> escolherEquipeDaNovaConversa(GtkWidget* controle) {
   std::vector<SecaoDoMenu<std::string>> secoes(1);
   secoes[0].titulo = std::string(t("Suas equipes"));
-  const ResumoEquipe *ativa = EquipeEstado::instance().ativa();
-  for (const auto &e : EquipeEstado::instance().equipes()) {
+  const ResumoEquipe* ativa = EquipeEstado::instance().ativa();
+  for (const auto& e : EquipeEstado::instance().equipes()) {
     ItemDoMenu<std::string> item;
     item.rotulo = e.nome;
     item.icone = "system-users-symbolic";
@@ -89,9 +86,9 @@ base::Tarefa<std::optional<std::string>> escolherEquipeDaNovaConversa(GtkWidget 
   co_return co_await std::move(menu);
 }
 
-std::vector<SecaoDoMenu<std::string>> secoesDaNovaConversa(const ResumoEquipe &equipe) {
+std::vector<SecaoDoMenu<std::string>> secoesDaNovaConversa(const ResumoEquipe& equipe) {
   std::vector<SecaoDoMenu<std::string>> secoes(2);
-  auto item = [&](std::size_t secao, const char *rotulo, const char *icone, const std::string &tipo) {
+  auto item = [&](std::size_t secao, const char* rotulo, const char* icone, const std::string& tipo) {
     ItemDoMenu<std::string> i;
     i.rotulo = t(rotulo);
     i.icone = icone;
@@ -101,7 +98,7 @@ std::vector<SecaoDoMenu<std::string>> secoesDaNovaConversa(const ResumoEquipe &e
   };
   item(0, "Conversa com cliente", "mail-message-new-symbolic", "cliente");
   secoes[1].titulo = equipe.nome;
-  for (const auto &tipo : tiposDaNovaConversa(equipe)) {
+  for (const auto& tipo : tiposDaNovaConversa(equipe)) {
     if (tipo == "direta") item(1, "Conversa direta", "avatar-default-symbolic", tipo);
     if (tipo == "grupo") item(1, "Novo grupo", "system-users-symbolic", tipo);
     if (tipo == "canal") item(1, "Novo canal", "user-available-symbolic", tipo);
@@ -110,8 +107,8 @@ std::vector<SecaoDoMenu<std::string>> secoesDaNovaConversa(const ResumoEquipe &e
   return secoes;
 }
 
-base::Tarefa<void> escolherNovaConversa(Pagina *p, std::shared_ptr<bool> viva) {
-  auto &estado = EquipeEstado::instance();
+base::Tarefa<void> escolherNovaConversa(Pagina* p, std::shared_ptr<bool> viva) {
+  auto& estado = EquipeEstado::instance();
   const std::string conta = p->contaZerezi;
   if (conta.empty() || !estado.ativa()) {
     // No team: straight to a conversation with a client.
@@ -119,7 +116,7 @@ base::Tarefa<void> escolherNovaConversa(Pagina *p, std::shared_ptr<bool> viva) {
     co_await std::move(f);
     co_return;
   }
-  GtkWidget *botao = p->novaConversa;
+  GtkWidget* botao = p->novaConversa;
   if (estado.equipes().size() > kEquipesSemPerguntar) {
     auto pergunta = escolherEquipeDaNovaConversa(botao);
     auto id = co_await std::move(pergunta);
@@ -128,7 +125,7 @@ base::Tarefa<void> escolherNovaConversa(Pagina *p, std::shared_ptr<bool> viva) {
     co_await std::move(escolha);
     if (!*viva || p->contaZerezi != conta) co_return;
   }
-  const ResumoEquipe *ativa = estado.ativa();
+  const ResumoEquipe* ativa = estado.ativa();
   if (!ativa) co_return;
   const ResumoEquipe equipe = *ativa;
   auto menu = menuNoControle<std::string>(botao, secoesDaNovaConversa(equipe));
@@ -145,13 +142,13 @@ base::Tarefa<void> escolherNovaConversa(Pagina *p, std::shared_ptr<bool> viva) {
 
 // ---- the team, room and invitation asked for ----
 
-base::Tarefa<void> buscarSalaPedida(Pagina *p, std::shared_ptr<bool> viva, std::string salaId, std::string equipeId,
+base::Tarefa<void> buscarSalaPedida(Pagina* p, std::shared_ptr<bool> viva, std::string salaId, std::string equipeId,
                                     std::uint64_t geracao) {
   const auto conta = EquipeApi::guarda().capturar();
   auto seguir = [&] { return *viva && geracao == p->geracaoDaEquipe && EquipeApi::guarda().atual(conta); };
   try {
-    auto pedido =
-        EquipeApi::pedir("GET", caminhoCodificado({"sala", salaId}), nullptr, Consulta{{"desde", "0"}, {"espera", "0"}});
+    auto pedido = EquipeApi::pedir("GET", caminhoCodificado({"sala", salaId}), nullptr,
+                                   Consulta{{"desde", "0"}, {"espera", "0"}});
     const json resposta = co_await std::move(pedido);
     if (!seguir()) co_return;
     json sala = resposta.value("sala", json::object());
@@ -165,15 +162,14 @@ base::Tarefa<void> buscarSalaPedida(Pagina *p, std::shared_ptr<bool> viva, std::
       co_return;
     }
     abrirEquipe(*p, conversa);
-  } catch (const base::TarefaCancelada &) {
+  } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    if (*viva && geracao == p->geracaoDaEquipe)
-      avisarEquipe(p->raiz, textoDoErroDaEquipe(std::current_exception()));
+    if (*viva && geracao == p->geracaoDaEquipe) avisarEquipe(p->raiz, textoDoErroDaEquipe(std::current_exception()));
   }
 }
 
-void pedirEquipe(Pagina &p, const OpcoesMensagensPage &o) {
+void pedirEquipe(Pagina& p, const OpcoesMensagensPage& o) {
   if (o.equipeId.empty() && o.salaId.empty() && o.convite.empty()) return;
   ++p.geracaoDaEquipe;
   p.equipePedida = o.equipeId;
@@ -181,7 +177,7 @@ void pedirEquipe(Pagina &p, const OpcoesMensagensPage &o) {
   p.convitePedido = o.convite;
 }
 
-void abrirEquipePedida(Pagina &p) {
+void abrirEquipePedida(Pagina& p) {
   if (p.contaZerezi.empty()) {
     // Signed out: nothing of teams, and nothing asked of the team service.
     p.equipePedida.clear();

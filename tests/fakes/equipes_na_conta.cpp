@@ -138,8 +138,9 @@ bool EquipesNaConta::Estado::pode(const Equipe& e, const std::string& usuario, c
 
 void EquipesNaConta::Estado::registrar(Equipe& e, const std::string& acao, const std::string& usuario,
                                        const std::string& alvo, const std::string& detalhe) {
-  e.log.insert(e.log.begin(),
-               json{{"acao", acao}, {"ator", nomeDe(usuario)}, {"alvo", alvo}, {"detalhe", detalhe}, {"quando", agora()}});
+  e.log.insert(
+      e.log.begin(),
+      json{{"acao", acao}, {"ator", nomeDe(usuario)}, {"alvo", alvo}, {"detalhe", detalhe}, {"quando", agora()}});
 }
 
 json EquipesNaConta::Estado::detalhe(const Equipe& e, const std::string& usuario) const {
@@ -413,8 +414,8 @@ RespostaDoServico EquipesNaConta::Estado::ajustar(const Pedido& p, Equipe& e) {
     if (!adm) return soAdmin();
     if (!v.is_object() || v.empty()) return invalido("Permissões inválidas.");
     for (const auto& [k, valor] : v.items()) {
-      const bool conhecida = std::find(std::begin(ed::kPermissoes), std::end(ed::kPermissoes), k) !=
-                             std::end(ed::kPermissoes);
+      const bool conhecida =
+          std::find(std::begin(ed::kPermissoes), std::end(ed::kPermissoes), k) != std::end(ed::kPermissoes);
       if (!conhecida || (valor != "admins" && valor != "todos")) return invalido("Permissões inválidas.");
     }
     if (!r["permissoes"].is_object()) r["permissoes"] = json::object();
@@ -510,7 +511,8 @@ EquipesNaConta::EquipesNaConta(ServicoDeConta& servico) : servico_(servico), e_(
       return Estado::erro(500, "erro_interno", x.what());
     }
   };
-  for (const char* metodo : {"GET", "POST", "PATCH", "DELETE"}) servico_.responderPorPrefixo(metodo, ed::kRaiz, atender);
+  for (const char* metodo : {"GET", "POST", "PATCH", "DELETE"})
+    servico_.responderPorPrefixo(metodo, ed::kRaiz, atender);
 }
 
 EquipesNaConta::~EquipesNaConta() = default;
@@ -544,11 +546,8 @@ void EquipesNaConta::membro(const std::string& equipe, const std::string& userId
   auto& e = e_->equipes.at(equipe);
   json* m = e_->membroDe(e, userId);
   if (!m) {
-    e.registro["membros"].push_back(json{{"user_id", userId},
-                                         {"online", false},
-                                         {"visto_em", 0},
-                                         {"ultimo_uso", 0},
-                                         {"entrou_em", e_->agora()}});
+    e.registro["membros"].push_back(
+        json{{"user_id", userId}, {"online", false}, {"visto_em", 0}, {"ultimo_uso", 0}, {"entrou_em", e_->agora()}});
     m = &e.registro["membros"].back();
   }
   (*m)["papel"] = papel;

@@ -53,7 +53,7 @@ struct EquipesNaConta::Estado {
 
   std::map<std::string, std::string> chaves; // bearer key -> user id
   std::map<std::string, Pessoa> pessoas;
-  std::map<std::string, std::string> fotos;  // user id -> photo bytes
+  std::map<std::string, std::string> fotos; // user id -> photo bytes
   bool visivel = true;
   std::map<std::string, Equipe> equipes;
   std::vector<std::string> ordem;

@@ -12,7 +12,9 @@ namespace equipes_na_conta_trabalho_detalhe {
 
 bool estadoDeTarefa(const json& v) { return v == "aberta" || v == "fazendo" || v == "feita" || v == "cancelada"; }
 
-bool textoCheio(const json& v) { return v.is_string() && !EquipesNaConta::Estado::aparado(v.get<std::string>()).empty(); }
+bool textoCheio(const json& v) {
+  return v.is_string() && !EquipesNaConta::Estado::aparado(v.get<std::string>()).empty();
+}
 
 // Channels and AI conversations are the whole team's; groups and direct
 // conversations only their people's.
@@ -34,12 +36,9 @@ RespostaDoServico EquipesNaConta::Estado::tarefasDaEquipe(const Pedido& p, Equip
   if (p.bruto.metodo != "POST") return naoEncontrado("not_found", "not found");
   const json& c = p.corpo;
   if (!etd::textoCheio(c.value("titulo", json()))) return invalido("Escreva o que precisa ser feito.");
-  json tarefa = {{"id", novoId()},
-                 {"titulo", aparado(c["titulo"].get<std::string>())},
-                 {"estado", "aberta"},
-                 {"responsavel_id", ""},
-                 {"responsavel_nome", ""},
-                 {"criado_por", nomeDe(p.usuario)}};
+  json tarefa = {{"id", novoId()},         {"titulo", aparado(c["titulo"].get<std::string>())},
+                 {"estado", "aberta"},     {"responsavel_id", ""},
+                 {"responsavel_nome", ""}, {"criado_por", nomeDe(p.usuario)}};
   if (c.contains("responsavel_id")) {
     const json quem = c["responsavel_id"];
     if (!quem.is_string() || !membroDe(e, quem.get<std::string>())) return invalido("Essa pessoa não está na equipe.");
@@ -119,8 +118,14 @@ RespostaDoServico EquipesNaConta::Estado::salasDaEquipe(const Pedido& p, Equipe&
   const json& c = p.corpo;
   const std::string tipo = c.value("tipo", json("")).is_string() ? c.value("tipo", "") : std::string();
   const std::string equipeId = e.registro.value("id", "");
-  json sala = {{"id", ""},           {"tipo", tipo}, {"nome", ""}, {"equipe_id", equipeId}, {"membros", json::array()},
-               {"com", ""},          {"titulo", ""}, {"criada_por", p.usuario}};
+  json sala = {{"id", ""},
+               {"tipo", tipo},
+               {"nome", ""},
+               {"equipe_id", equipeId},
+               {"membros", json::array()},
+               {"com", ""},
+               {"titulo", ""},
+               {"criada_por", p.usuario}};
   if (tipo == "canal" || tipo == "grupo") {
     if (!pode(e, p.usuario, tipo == "canal" ? "cria_canal" : "cria_grupo")) return soAdmin();
     if (!etd::textoCheio(c.value("nome", json()))) return invalido("Dê um nome à conversa.");
@@ -130,7 +135,8 @@ RespostaDoServico EquipesNaConta::Estado::salasDaEquipe(const Pedido& p, Equipe&
       if (!escolhidos.is_array() || escolhidos.empty()) return invalido("Escolha quem entra no grupo.");
       sala["membros"].push_back(p.usuario);
       for (const auto& quem : escolhidos) {
-        if (!quem.is_string() || !membroDe(e, quem.get<std::string>())) return invalido("Essa pessoa não está na equipe.");
+        if (!quem.is_string() || !membroDe(e, quem.get<std::string>()))
+          return invalido("Essa pessoa não está na equipe.");
         if (quem != p.usuario) sala["membros"].push_back(quem);
       }
     }
@@ -171,8 +177,7 @@ RespostaDoServico EquipesNaConta::Estado::salaPorId(const Pedido& p, const std::
     for (const auto& s : e.salas) {
       if (s.value("id", "") != id) continue;
       if (!membroDe(e, p.usuario) || !etd::veASala(s, p.usuario)) break;
-      return ok({{"sala",
-                  {{"id", id}, {"tipo", s["tipo"]}, {"nome", s["nome"]}, {"equipe_id", s["equipe_id"]}}},
+      return ok({{"sala", {{"id", id}, {"tipo", s["tipo"]}, {"nome", s["nome"]}, {"equipe_id", s["equipe_id"]}}},
                  {"mensagens", json::array()}});
     }
   }

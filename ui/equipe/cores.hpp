@@ -15,13 +15,13 @@ struct CorRgb {
   std::uint8_t b = 0;
   // "#RRGGBB", upper case.
   std::string hex() const;
-  friend bool operator==(const CorRgb &, const CorRgb &) = default;
+  friend bool operator==(const CorRgb&, const CorRgb&) = default;
 };
 
 // The eight person colours, indexed by corDe's hash.
 extern const std::array<CorRgb, 8> kCoresDasPessoas;
 // The team colours offered by the colour chooser, in order ("#2563EB"…).
-extern const std::array<const char *, 10> kCoresDasEquipes;
+extern const std::array<const char*, 10> kCoresDasEquipes;
 
 // The person colour of a text: 31·h + each UTF-16 code unit, modulo 2^31,
 // then modulo 8 into the palette.

@@ -25,12 +25,12 @@ namespace zerezi {
 namespace imagem_autorizada_detalhe {
 
 constexpr std::chrono::milliseconds kPrazo{30000};
-constexpr const char *kOrigemDaImagem = "zerezi-imagem-origem";
+constexpr const char* kOrigemDaImagem = "zerezi-imagem-origem";
 
 // One caller waiting for a picture, forgotten when its widget goes.
 struct Espera {
   std::unique_ptr<gtk::WidgetVivo> dono;
-  std::function<void(GdkPixbuf *)> pronta;
+  std::function<void(GdkPixbuf*)> pronta;
 };
 
 // Every caller of one address and width shares one fetch.
@@ -56,12 +56,12 @@ struct Estado {
   std::shared_ptr<transporte::ClienteHttp> cliente;
 };
 
-Estado &estado() {
+Estado& estado() {
   static Estado e;
   return e;
 }
 
-void esvaziar(Estado &e) {
+void esvaziar(Estado& e) {
   e.recentes.clear();
   e.guardadas.clear();
   e.ocupado = 0;
@@ -71,106 +71,83 @@ void esvaziar(Estado &e) {
   e.cliente.reset();
 }
 
-GdkPixbuf *achar(Estado &e, const std::string &chave) {
+GdkPixbuf* achar(Estado& e, const std::string& chave) {
   auto i = e.guardadas.find(chave);
-  if (i == e.guardadas.end())
-    return nullptr;
+  if (i == e.guardadas.end()) return nullptr;
   e.recentes.splice(e.recentes.begin(), e.recentes, i->second.lugar);
   return i->second.imagem.get();
 }
 
-void guardar(Estado &e, const std::string &chave,
-             base::ObjetoG<GdkPixbuf> imagem) {
+void guardar(Estado& e, const std::string& chave, base::ObjetoG<GdkPixbuf> imagem) {
   const std::size_t bytes =
-      std::size_t(gdk_pixbuf_get_rowstride(imagem.get())) *
-      std::size_t(gdk_pixbuf_get_height(imagem.get()));
-  if (bytes > imagem_autorizada::kMaiorCache || e.guardadas.count(chave))
-    return;
-  while (e.ocupado + bytes > imagem_autorizada::kMaiorCache &&
-         !e.recentes.empty()) {
+      std::size_t(gdk_pixbuf_get_rowstride(imagem.get())) * std::size_t(gdk_pixbuf_get_height(imagem.get()));
+  if (bytes > imagem_autorizada::kMaiorCache || e.guardadas.count(chave)) return;
+  while (e.ocupado + bytes > imagem_autorizada::kMaiorCache && !e.recentes.empty()) {
     auto i = e.guardadas.find(e.recentes.back());
     e.ocupado -= i->second.bytes;
     e.guardadas.erase(i);
     e.recentes.pop_back();
   }
   e.recentes.push_front(chave);
-  e.guardadas.emplace(chave,
-                      Guardada{std::move(imagem), bytes, e.recentes.begin()});
+  e.guardadas.emplace(chave, Guardada{std::move(imagem), bytes, e.recentes.begin()});
   e.ocupado += bytes;
 }
 
 // Scheme, host and port: where a redirect may take the key.
-std::string origemDe(GUri *uri) {
-  if (!uri || !g_uri_get_scheme(uri) || !g_uri_get_host(uri))
-    return {};
+std::string origemDe(GUri* uri) {
+  if (!uri || !g_uri_get_scheme(uri) || !g_uri_get_host(uri)) return {};
   const std::string esquema = base::minusculasAscii(g_uri_get_scheme(uri));
   int porta = g_uri_get_port(uri);
-  if (porta <= 0)
-    porta = esquema == "https" ? 443 : 80;
-  return esquema + "://" + base::minusculasAscii(g_uri_get_host(uri)) + ":" +
-         std::to_string(porta);
+  if (porta <= 0) porta = esquema == "https" ? 443 : 80;
+  return esquema + "://" + base::minusculasAscii(g_uri_get_host(uri)) + ":" + std::to_string(porta);
 }
 
 // Runs each time the request goes out, redirects included: away from the
 // first origin the key is left behind.
-void aoPartir(SoupMessage *msg, gpointer) {
-  const auto *primeira = static_cast<const char *>(
-      g_object_get_data(G_OBJECT(msg), kOrigemDaImagem));
+void aoPartir(SoupMessage* msg, gpointer) {
+  const auto* primeira = static_cast<const char*>(g_object_get_data(G_OBJECT(msg), kOrigemDaImagem));
   if (primeira && origemDe(soup_message_get_uri(msg)) != primeira)
-    soup_message_headers_remove(soup_message_get_request_headers(msg),
-                                "Authorization");
+    soup_message_headers_remove(soup_message_get_request_headers(msg), "Authorization");
 }
 
-void manterChaveNaOrigem(SoupMessage *msg) {
-  g_object_set_data_full(G_OBJECT(msg), kOrigemDaImagem,
-                         g_strdup(origemDe(soup_message_get_uri(msg)).c_str()),
-                         g_free);
+void manterChaveNaOrigem(SoupMessage* msg) {
+  g_object_set_data_full(G_OBJECT(msg), kOrigemDaImagem, g_strdup(origemDe(soup_message_get_uri(msg)).c_str()), g_free);
   g_signal_connect(msg, "starting", G_CALLBACK(aoPartir), nullptr);
 }
 
 // Runs on a worker: the picture at `largura` pixels wide.
-base::ObjetoG<GdkPixbuf> decodificar(const std::string &bytes, int largura) {
-  GdkPixbufLoader *leitor = gdk_pixbuf_loader_new();
-  g_signal_connect(
-      leitor, "size-prepared",
-      G_CALLBACK(+[](GdkPixbufLoader *l, int w, int h, gpointer d) {
-        const int largura = GPOINTER_TO_INT(d);
-        if (w > 0 && h > 0 && largura > 0 && w != largura)
-          gdk_pixbuf_loader_set_size(
-              l, largura,
-              std::max(1, int(std::lround(double(h) * largura / w))));
-      }),
-      GINT_TO_POINTER(largura));
-  const bool escreveu = gdk_pixbuf_loader_write(
-      leitor, reinterpret_cast<const guchar *>(bytes.data()), bytes.size(),
-      nullptr);
+base::ObjetoG<GdkPixbuf> decodificar(const std::string& bytes, int largura) {
+  GdkPixbufLoader* leitor = gdk_pixbuf_loader_new();
+  g_signal_connect(leitor, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, int w, int h, gpointer d) {
+                     const int largura = GPOINTER_TO_INT(d);
+                     if (w > 0 && h > 0 && largura > 0 && w != largura)
+                       gdk_pixbuf_loader_set_size(l, largura, std::max(1, int(std::lround(double(h) * largura / w))));
+                   }),
+                   GINT_TO_POINTER(largura));
+  const bool escreveu =
+      gdk_pixbuf_loader_write(leitor, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
   const bool fechou = gdk_pixbuf_loader_close(leitor, nullptr);
   base::ObjetoG<GdkPixbuf> r;
-  if (escreveu && fechou)
-    r = base::ObjetoG<GdkPixbuf>::referenciar(
-        gdk_pixbuf_loader_get_pixbuf(leitor));
+  if (escreveu && fechou) r = base::ObjetoG<GdkPixbuf>::referenciar(gdk_pixbuf_loader_get_pixbuf(leitor));
   g_object_unref(leitor);
   return r;
 }
 
-void entregar(std::vector<Espera> esperas, GdkPixbuf *imagem) {
-  for (auto &espera : esperas)
-    if (!espera.dono || espera.dono->widget())
-      espera.pronta(imagem);
+void entregar(std::vector<Espera> esperas, GdkPixbuf* imagem) {
+  for (auto& espera : esperas)
+    if (!espera.dono || espera.dono->widget()) espera.pronta(imagem);
 }
 
-std::unique_ptr<gtk::WidgetVivo> vigiar(GtkWidget *dono) {
+std::unique_ptr<gtk::WidgetVivo> vigiar(GtkWidget* dono) {
   return dono ? std::make_unique<gtk::WidgetVivo>(dono) : nullptr;
 }
 
-base::Tarefa<void> buscar(std::string chave, std::string endereco,
-                          std::string segredo, int largura,
+base::Tarefa<void> buscar(std::string chave, std::string endereco, std::string segredo, int largura,
                           std::shared_ptr<Busca> busca) {
-  auto &e = estado();
+  auto& e = estado();
   const std::uint64_t geracao = e.geracao;
   const InstantaneoDaConta conta = EquipeApi::guarda().capturar();
-  if (!e.cliente)
-    e.cliente = transporte::newClient();
+  if (!e.cliente) e.cliente = transporte::newClient();
   // Held for the whole request, so that forgetting cannot free it underneath.
   const std::shared_ptr<transporte::ClienteHttp> cliente = e.cliente;
   base::ObjetoG<GdkPixbuf> imagem;
@@ -181,32 +158,22 @@ base::Tarefa<void> buscar(std::string chave, std::string endereco,
     auto envio = transporte::pedirTexto(*cliente, pedido, kPrazo);
     transporte::RespostaHttp resposta = co_await std::move(envio);
     if (resposta.status == 200 && EquipeApi::guarda().atual(conta)) {
-      auto decodificacao = base::emTrabalhador(
-          [corpo = std::move(resposta.corpo), largura] {
-            return decodificar(corpo, largura);
-          });
+      auto decodificacao =
+          base::emTrabalhador([corpo = std::move(resposta.corpo), largura] { return decodificar(corpo, largura); });
       imagem = co_await std::move(decodificacao);
     }
   } catch (...) {
     // A picture that cannot be had shows the initial; no one is told.
   }
-  if (auto i = e.emCurso.find(chave);
-      i != e.emCurso.end() && i->second == busca)
-    e.emCurso.erase(i);
+  if (auto i = e.emCurso.find(chave); i != e.emCurso.end() && i->second == busca) e.emCurso.erase(i);
   // A picture fetched for an account that is gone is nobody's.
-  const bool daMesmaVez =
-      e.geracao == geracao && EquipeApi::guarda().atual(conta);
-  if (daMesmaVez && imagem)
-    guardar(e, chave, base::ObjetoG<GdkPixbuf>::referenciar(imagem.get()));
+  const bool daMesmaVez = e.geracao == geracao && EquipeApi::guarda().atual(conta);
+  if (daMesmaVez && imagem) guardar(e, chave, base::ObjetoG<GdkPixbuf>::referenciar(imagem.get()));
   entregar(std::move(busca->esperas), daMesmaVez ? imagem.get() : nullptr);
 }
 
-base::Tarefa<void> decodificarNoTrabalhador(std::string bytes, int largura,
-                                            Espera espera) {
-  auto decodificacao =
-      base::emTrabalhador([bytes = std::move(bytes), largura] {
-        return decodificar(bytes, largura);
-      });
+base::Tarefa<void> decodificarNoTrabalhador(std::string bytes, int largura, Espera espera) {
+  auto decodificacao = base::emTrabalhador([bytes = std::move(bytes), largura] { return decodificar(bytes, largura); });
   base::ObjetoG<GdkPixbuf> imagem = co_await std::move(decodificacao);
   std::vector<Espera> esperas;
   esperas.push_back(std::move(espera));
@@ -217,28 +184,24 @@ base::Tarefa<void> decodificarNoTrabalhador(std::string bytes, int largura,
 
 namespace ia = imagem_autorizada_detalhe;
 
-void carregarImagemDaEquipe(GtkWidget *dono, const std::string &caminho,
-                            int largura,
-                            std::function<void(GdkPixbuf *)> pronta) {
-  if (!pronta)
-    return;
+void carregarImagemDaEquipe(GtkWidget* dono, const std::string& caminho, int largura,
+                            std::function<void(GdkPixbuf*)> pronta) {
+  if (!pronta) return;
   const std::optional<EquipeApi::Credencial> credencial =
       caminho.empty() ? std::nullopt : EquipeApi::credencialEmCache();
   // Only an address on the credential's own origin ever gets the key.
   const std::optional<std::string> endereco =
-      credencial ? EquipeApi::enderecoDaFoto(credencial->baseUrl, caminho)
-                 : std::nullopt;
+      credencial ? EquipeApi::enderecoDaFoto(credencial->baseUrl, caminho) : std::nullopt;
   if (!endereco || largura <= 0) {
     pronta(nullptr);
     return;
   }
-  auto &e = ia::estado();
+  auto& e = ia::estado();
   const InstantaneoDaConta conta = EquipeApi::guarda().capturar();
-  if (e.conta && !(*e.conta == conta))
-    ia::esvaziar(e);
+  if (e.conta && !(*e.conta == conta)) ia::esvaziar(e);
   e.conta = conta;
   const std::string chave = *endereco + " " + std::to_string(largura);
-  if (GdkPixbuf *guardada = ia::achar(e, chave)) {
+  if (GdkPixbuf* guardada = ia::achar(e, chave)) {
     pronta(guardada);
     return;
   }
@@ -250,29 +213,22 @@ void carregarImagemDaEquipe(GtkWidget *dono, const std::string &caminho,
   auto busca = std::make_shared<ia::Busca>();
   busca->esperas.push_back(std::move(espera));
   e.emCurso.emplace(chave, busca);
-  base::disparar(
-      ia::buscar(chave, *endereco, credencial->chave, largura, busca),
-      "carregar uma imagem da equipe");
+  base::disparar(ia::buscar(chave, *endereco, credencial->chave, largura, busca), "carregar uma imagem da equipe");
 }
 
 void esquecerImagensDaEquipe() { ia::esvaziar(ia::estado()); }
 
-void decodificarImagem(GtkWidget *dono, std::string bytes, int largura,
-                       std::function<void(GdkPixbuf *)> pronta) {
-  if (!pronta)
-    return;
+void decodificarImagem(GtkWidget* dono, std::string bytes, int largura, std::function<void(GdkPixbuf*)> pronta) {
+  if (!pronta) return;
   if (bytes.empty() || largura <= 0) {
     pronta(nullptr);
     return;
   }
-  base::disparar(ia::decodificarNoTrabalhador(
-                     std::move(bytes), largura,
-                     ia::Espera{ia::vigiar(dono), std::move(pronta)}),
-                 "ler uma imagem");
+  base::disparar(
+      ia::decodificarNoTrabalhador(std::move(bytes), largura, ia::Espera{ia::vigiar(dono), std::move(pronta)}),
+      "ler uma imagem");
 }
 
-std::size_t imagem_autorizada::imagensGuardadas() {
-  return ia::estado().guardadas.size();
-}
+std::size_t imagem_autorizada::imagensGuardadas() { return ia::estado().guardadas.size(); }
 
 } // namespace zerezi

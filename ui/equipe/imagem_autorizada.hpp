@@ -16,9 +16,8 @@ namespace zerezi {
 // Nothing is called after `dono` is destroyed. `caminho` is the path under
 // the cached team credential's base (EquipeApi::enderecoDaFoto); without a
 // credential, or for an address on another origin, nothing is fetched.
-void carregarImagemDaEquipe(GtkWidget *dono, const std::string &caminho,
-                            int largura,
-                            std::function<void(GdkPixbuf *)> pronta);
+void carregarImagemDaEquipe(GtkWidget* dono, const std::string& caminho, int largura,
+                            std::function<void(GdkPixbuf*)> pronta);
 
 // Drops every cached picture (a change of account).
 void esquecerImagensDaEquipe();
@@ -27,8 +26,7 @@ void esquecerImagensDaEquipe();
 // (the height keeping its proportion), and hands it to `pronta` as
 // carregarImagemDaEquipe does: nullptr when unreadable, nothing after `dono`
 // is gone.
-void decodificarImagem(GtkWidget *dono, std::string bytes, int largura,
-                       std::function<void(GdkPixbuf *)> pronta);
+void decodificarImagem(GtkWidget* dono, std::string bytes, int largura, std::function<void(GdkPixbuf*)> pronta);
 
 namespace imagem_autorizada {
 

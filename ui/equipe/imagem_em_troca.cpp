@@ -12,17 +12,14 @@
 
 namespace zerezi {
 
-void ImagemEmTroca::pedir(const std::string &bytes, const std::string &foto,
-                          int largura) {
+void ImagemEmTroca::pedir(const std::string& bytes, const std::string& foto, int largura) {
   fotoSemCredencial_.clear();
   std::string chave;
   if (!bytes.empty())
-    chave = "b:" + std::to_string(std::hash<std::string>{}(bytes)) + ":" +
-            std::to_string(bytes.size());
+    chave = "b:" + std::to_string(std::hash<std::string>{}(bytes)) + ":" + std::to_string(bytes.size());
   else if (!foto.empty())
     chave = "f:" + foto;
-  if (!chave.empty())
-    chave += "@" + std::to_string(largura);
+  if (!chave.empty()) chave += "@" + std::to_string(largura);
   if (chave.empty()) {
     ++vez_;
     pedida_.clear();
@@ -33,11 +30,10 @@ void ImagemEmTroca::pedir(const std::string &bytes, const std::string &foto,
     }
     return;
   }
-  if (chave == pedida_ || (pedida_.empty() && chave == mostrada_))
-    return;
+  if (chave == pedida_ || (pedida_.empty() && chave == mostrada_)) return;
   const std::uint64_t vez = ++vez_;
   pedida_ = chave;
-  auto aoChegar = [this, vez, chave](GdkPixbuf *p) { receber(vez, chave, p); };
+  auto aoChegar = [this, vez, chave](GdkPixbuf* p) { receber(vez, chave, p); };
   if (!bytes.empty()) {
     decodificarImagem(dono_, bytes, largura, aoChegar);
     return;
@@ -52,31 +48,26 @@ void ImagemEmTroca::pedir(const std::string &bytes, const std::string &foto,
 }
 
 void ImagemEmTroca::tentarDeNovo() {
-  if (fotoSemCredencial_.empty() || !EquipeApi::credencialEmCache())
-    return;
+  if (fotoSemCredencial_.empty() || !EquipeApi::credencialEmCache()) return;
   const std::string foto = std::move(fotoSemCredencial_);
   pedida_.clear();
   mostrada_.clear();
   pedir({}, foto, larguraSemCredencial_);
 }
 
-void ImagemEmTroca::receber(std::uint64_t vez, const std::string &chave,
-                            GdkPixbuf *imagem) {
-  if (vez != vez_)
-    return;
+void ImagemEmTroca::receber(std::uint64_t vez, const std::string& chave, GdkPixbuf* imagem) {
+  if (vez != vez_) return;
   pedida_.clear();
   mostrada_ = imagem ? chave : std::string();
   const bool mudou = imagem != imagem_.get();
   imagem_ = base::ObjetoG<GdkPixbuf>::referenciar(imagem);
-  if (mudou)
-    gtk_widget_queue_draw(area_);
+  if (mudou) gtk_widget_queue_draw(area_);
 }
 
-void pintarCobrindo(cairo_t *cr, GdkPixbuf *imagem, double lado) {
+void pintarCobrindo(cairo_t* cr, GdkPixbuf* imagem, double lado) {
   const double w = gdk_pixbuf_get_width(imagem);
   const double h = gdk_pixbuf_get_height(imagem);
-  if (w <= 0 || h <= 0 || lado <= 0)
-    return;
+  if (w <= 0 || h <= 0 || lado <= 0) return;
   const double s = std::max(lado / w, lado / h);
   cairo_save(cr);
   cairo_translate(cr, (lado - w * s) / 2, (lado - h * s) / 2);
@@ -87,12 +78,11 @@ void pintarCobrindo(cairo_t *cr, GdkPixbuf *imagem, double lado) {
   cairo_restore(cr);
 }
 
-void pintarInicial(cairo_t *cr, GtkWidget *w, const std::string &texto,
-                   double lado, double tamanho, int peso, double r, double g,
-                   double b) {
-  PangoLayout *l = gtk_widget_create_pango_layout(w, texto.c_str());
-  PangoFontDescription *f = pango_font_description_copy(
-      pango_context_get_font_description(pango_layout_get_context(l)));
+void pintarInicial(cairo_t* cr, GtkWidget* w, const std::string& texto, double lado, double tamanho, int peso, double r,
+                   double g, double b) {
+  PangoLayout* l = gtk_widget_create_pango_layout(w, texto.c_str());
+  PangoFontDescription* f =
+      pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(l)));
   pango_font_description_set_absolute_size(f, tamanho * PANGO_SCALE);
   pango_font_description_set_weight(f, PangoWeight(peso));
   pango_layout_set_font_description(l, f);
@@ -101,20 +91,17 @@ void pintarInicial(cairo_t *cr, GtkWidget *w, const std::string &texto,
   pango_layout_get_pixel_extents(l, nullptr, &logico);
   cairo_save(cr);
   cairo_set_source_rgb(cr, r, g, b);
-  cairo_move_to(cr, (lado - logico.width) / 2.0 - logico.x,
-                (lado - logico.height) / 2.0 - logico.y);
+  cairo_move_to(cr, (lado - logico.width) / 2.0 - logico.x, (lado - logico.height) / 2.0 - logico.y);
   pango_cairo_show_layout(cr, l);
   cairo_restore(cr);
   g_object_unref(l);
 }
 
-std::string inicialDe(const std::string &texto) {
+std::string inicialDe(const std::string& texto) {
   const std::string aparado = base::aparar(base::utf8Leniente(texto));
-  if (aparado.empty())
-    return "?";
-  const char *fim = g_utf8_next_char(aparado.c_str());
-  char *maiuscula =
-      g_utf8_strup(aparado.c_str(), fim - aparado.c_str());
+  if (aparado.empty()) return "?";
+  const char* fim = g_utf8_next_char(aparado.c_str());
+  char* maiuscula = g_utf8_strup(aparado.c_str(), fim - aparado.c_str());
   std::string r = maiuscula ? maiuscula : "?";
   g_free(maiuscula);
   return r;

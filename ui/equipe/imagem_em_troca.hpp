@@ -17,23 +17,23 @@ class ImagemEmTroca {
 public:
   // `dono` holds this object until it is finalized; `area` is redrawn when
   // the picture changes.
-  ImagemEmTroca(GtkWidget *dono, GtkWidget *area) : dono_(dono), area_(area) {}
-  ImagemEmTroca(const ImagemEmTroca &) = delete;
-  ImagemEmTroca &operator=(const ImagemEmTroca &) = delete;
+  ImagemEmTroca(GtkWidget* dono, GtkWidget* area) : dono_(dono), area_(area) {}
+  ImagemEmTroca(const ImagemEmTroca&) = delete;
+  ImagemEmTroca& operator=(const ImagemEmTroca&) = delete;
 
   // `bytes` first, else `foto` through the team loader, at `largura` pixels.
-  void pedir(const std::string &bytes, const std::string &foto, int largura);
+  void pedir(const std::string& bytes, const std::string& foto, int largura);
   // A photo asked for before the team credential was cached is asked again
   // once it is; call on every draw.
   void tentarDeNovo();
   // The picture to draw, or none for the fallback.
-  GdkPixbuf *imagem() const { return imagem_.get(); }
+  GdkPixbuf* imagem() const { return imagem_.get(); }
 
 private:
-  void receber(std::uint64_t vez, const std::string &chave, GdkPixbuf *imagem);
+  void receber(std::uint64_t vez, const std::string& chave, GdkPixbuf* imagem);
 
-  GtkWidget *dono_;
-  GtkWidget *area_;
+  GtkWidget* dono_;
+  GtkWidget* area_;
   base::ObjetoG<GdkPixbuf> imagem_;
   std::string mostrada_; // what imagem_ is of
   std::string pedida_;   // what is on its way
@@ -44,15 +44,14 @@ private:
 
 // Paints `imagem` scaled to cover the `lado` square at the origin, centred;
 // the caller has set the clip.
-void pintarCobrindo(cairo_t *cr, GdkPixbuf *imagem, double lado);
+void pintarCobrindo(cairo_t* cr, GdkPixbuf* imagem, double lado);
 
 // `texto` centred in the `lado` square at the origin, in the colour (r, g, b),
 // `tamanho` pixels high at `peso` (PangoWeight).
-void pintarInicial(cairo_t *cr, GtkWidget *w, const std::string &texto,
-                   double lado, double tamanho, int peso, double r, double g,
-                   double b);
+void pintarInicial(cairo_t* cr, GtkWidget* w, const std::string& texto, double lado, double tamanho, int peso, double r,
+                   double g, double b);
 
 // The first character of the trimmed text in upper case; "?" when blank.
-std::string inicialDe(const std::string &texto);
+std::string inicialDe(const std::string& texto);
 
 } // namespace zerezi

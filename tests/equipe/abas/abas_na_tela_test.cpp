@@ -155,7 +155,8 @@ TEST_F(AbasNaTela, TarefasMostramEstadoResponsavelEOsQuatroEstadosEmOrdem) {
   });
   mostrar(zerezi::AbaTarefasDaEquipe(resumo));
   ASSERT_TRUE(esperarAte([&] { return w("equipe-tarefa-t3") != nullptr; }));
-  EXPECT_EQ(nomes("equipe-tarefa-t"), (std::vector<std::string>{"equipe-tarefa-t1", "equipe-tarefa-t2", "equipe-tarefa-t3"}));
+  EXPECT_EQ(nomes("equipe-tarefa-t"),
+            (std::vector<std::string>{"equipe-tarefa-t1", "equipe-tarefa-t2", "equipe-tarefa-t3"}));
   EXPECT_EQ(textos(janela, "tarefa-situacao"),
             (std::vector<std::string>{"Fazendo · Bia", "Cancelada · sem responsável", "Aberta · sem responsável"}));
 
@@ -183,8 +184,8 @@ TEST_F(AbasNaTela, TarefasMostramEstadoResponsavelEOsQuatroEstadosEmOrdem) {
     itens.push_back(gtk_widget_get_name(i));
     rotulos.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(i)));
   }
-  EXPECT_EQ(itens, (std::vector<std::string>{"tarefa-estado-aberta", "tarefa-estado-fazendo",
-                                             "tarefa-estado-feita", "tarefa-estado-cancelada"}));
+  EXPECT_EQ(itens, (std::vector<std::string>{"tarefa-estado-aberta", "tarefa-estado-fazendo", "tarefa-estado-feita",
+                                             "tarefa-estado-cancelada"}));
   EXPECT_EQ(rotulos, (std::vector<std::string>{"Aberta", "Fazendo", "Feita", "Cancelada"}));
   EXPECT_TRUE(gtk_widget_get_visible(w("equipe-tarefas-nova")));
   EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
@@ -201,9 +202,8 @@ TEST_F(AbasNaTela, EscolherOEstadoPedeAMudancaMesmoIgualERecarrega) {
   EXPECT_EQ(corpos("PATCH", "/tarefa/t1"), (std::vector<json>{{{"estado", "feita"}}}));
 
   escolher(w("equipe-tarefa-t1"), "tarefa-menu", "tarefa-estado-cancelada");
-  ASSERT_TRUE(esperarAte([&] {
-    return textos(janela, "tarefa-situacao") == std::vector<std::string>{"Cancelada · sem responsável"};
-  }));
+  ASSERT_TRUE(esperarAte(
+      [&] { return textos(janela, "tarefa-situacao") == std::vector<std::string>{"Cancelada · sem responsável"}; }));
   EXPECT_EQ(corpos("PATCH", "/tarefa/t1").back(), (json{{"estado", "cancelada"}}));
 }
 
@@ -305,15 +305,15 @@ TEST_F(AbasNaTela, RespostasDepoisDaAbaOuDaContaIremEmboraSaoDescartadas) {
   servico.soltarRespostas();
   teste::girar(300ms);
   EXPECT_EQ(w("equipe-tarefa-t1"), nullptr);
-  EXPECT_TRUE(todos(janela, [](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), "aviso_texto") == 0; })
-                  .empty());
+  EXPECT_TRUE(
+      todos(janela, [](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), "aviso_texto") == 0; }).empty());
 }
 
 // ---- memory ----
 
 TEST_F(AbasNaTela, MemoriaEnsinadaEditadaEApagadaPorQuemPode) {
-  equipes.memoria(loja) = json::array(
-      {{{"id", "m1"}, {"pergunta", "Horário?"}, {"resposta", "Das 9h às 18h"}, {"criado_por", "Bia"}}});
+  equipes.memoria(loja) =
+      json::array({{{"id", "m1"}, {"pergunta", "Horário?"}, {"resposta", "Das 9h às 18h"}, {"criado_por", "Bia"}}});
   mostrar(zerezi::AbaMemoriaDaEquipe(resumo));
   ASSERT_TRUE(esperarAte([&] { return w("equipe-memoria-m1") != nullptr; }));
   EXPECT_EQ(textoDe(w("equipe-memorias-explicacao")),
@@ -331,9 +331,8 @@ TEST_F(AbasNaTela, MemoriaEnsinadaEditadaEApagadaPorQuemPode) {
   EXPECT_EQ(textoDe(achar(d, "equipe-ensinar-resposta")), "Das 9h às 18h");
   gtk_entry_set_text(GTK_ENTRY(achar(d, "equipe-ensinar-pergunta")), "  Horário de sábado? ");
   clicar(d, "equipe-ensinar-salvar");
-  ASSERT_TRUE(esperarAte([&] {
-    return textoDe(achar(w("equipe-memoria-m1"), "memoria-pergunta")) == "  Horário de sábado? ";
-  }));
+  ASSERT_TRUE(esperarAte(
+      [&] { return textoDe(achar(w("equipe-memoria-m1"), "memoria-pergunta")) == "  Horário de sábado? "; }));
   EXPECT_EQ(corpos("POST", "/" + loja + "/memoria"),
             (std::vector<json>{{{"id", "m1"}, {"pergunta", "  Horário de sábado? "}, {"resposta", "Das 9h às 18h"}}}));
 
@@ -360,7 +359,8 @@ TEST_F(AbasNaTela, SemPodeEditarNemEnsinarNemMenus) {
   for (bool scripted : {false, true}) {
     SCOPED_TRACE(scripted);
     if (scripted)
-      servico.responder("GET", "/zu/equipe/" + loja + "/memoria", fakes::RespostaDoServico{200, json{{"data", itens}}.dump()});
+      servico.responder("GET", "/zu/equipe/" + loja + "/memoria",
+                        fakes::RespostaDoServico{200, json{{"data", itens}}.dump()});
     GtkWidget* aba = mostrar(zerezi::AbaMemoriaDaEquipe(resumo));
     ASSERT_TRUE(esperarAte([&] { return w("equipe-memoria-m1") != nullptr; }));
     EXPECT_FALSE(gtk_widget_get_visible(w("equipe-memorias-ensinar")));
@@ -408,15 +408,15 @@ TEST_F(RegistroNaTela, PorDiaNumaLinhaDoTempoComFiltrosQueNaoRecarregam) {
   EXPECT_EQ(textos(janela, "registro-dia"), (std::vector<std::string>{"Hoje", "Ontem", "Hoje", dataAntes, epoca}));
   EXPECT_EQ(textos(janela, "registro-texto"),
             (std::vector<std::string>{"Ana entrou pelo link", "<b>Caio</b> mudou as permissões da equipe", "Bia saiu",
-                                      "Ana mudou \"a equipe paga\": desligada", "Ana denunciou uma mensagem de Bia & Caio",
-                                      "Davi entrou convite"}));
+                                      "Ana mudou \"a equipe paga\": desligada",
+                                      "Ana denunciou uma mensagem de Bia & Caio", "Davi entrou convite"}));
   const std::string hora = zerezi::dataCurta(agora).substr(6);
-  EXPECT_EQ(textos(janela, "registro-hora"),
-            (std::vector<std::string>{hora, hora, zerezi::dataCurta(ontem).substr(6), hora,
-                                      zerezi::dataCurta(antes).substr(6), ""}));
+  EXPECT_EQ(textos(janela, "registro-hora"), (std::vector<std::string>{hora, hora, zerezi::dataCurta(ontem).substr(6),
+                                                                       hora, zerezi::dataCurta(antes).substr(6), ""}));
   // Only the first of the two adjacent entries of today joins the next.
   std::vector<bool> conectadas;
-  for (GtkWidget* l : todos(janela, [](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), "registro-linha") == 0; }))
+  for (GtkWidget* l :
+       todos(janela, [](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), "registro-linha") == 0; }))
     conectadas.push_back(achar(l, "registro-conector") != nullptr);
   EXPECT_EQ(conectadas, (std::vector<bool>{true, false, false, false, false, false}));
 

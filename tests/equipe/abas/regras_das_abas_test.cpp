@@ -167,7 +167,8 @@ std::vector<EntradaDoRegistro> entradas(const std::vector<std::pair<const char*,
 
 // The lines as text: a heading as its day, an entry as its action, "|" after
 // the one that closes its day.
-std::vector<std::string> comoTexto(const std::vector<EntradaDoRegistro>& e, const std::vector<LinhaDoRegistro>& linhas) {
+std::vector<std::string> comoTexto(const std::vector<EntradaDoRegistro>& e,
+                                   const std::vector<LinhaDoRegistro>& linhas) {
   std::vector<std::string> r;
   for (const auto& l : linhas)
     r.push_back(l.dia.empty() ? e[l.indice].acao + (l.ultimoDoDia ? "|" : "") : "[" + l.dia + "]");
@@ -191,19 +192,44 @@ TEST_F(RegrasDasAbas, UmTituloDeDiaACadaVezQueODiaMudaEntreVizinhas) {
 TEST_F(RegrasDasAbas, OFiltroAjustesGuardaAsMudancasDaEquipeEOsCodigosDesconhecidos) {
   const std::int64_t agora = local(2026, 3, 15, 10, 0), q = local(2026, 3, 15, 9, 0);
   std::vector<std::pair<const char*, std::int64_t>> todas;
-  for (const char* a : {"criou", "entrou", "saiu", "removeu", "convidou", "recusou", "promoveu", "rebaixou",
-                        "transferiu", "criou_link", "cancelou_convite", "criou_canal", "criou_grupo", "compartilhou",
-                        "apagou_conversa", "tirou_conversa", "trouxe_conversa", "pessoas_conversa", "arquivou_canal",
-                        "desarquivou_canal", "apagou_mensagem", "denunciou", "renomeou", "equipe_paga", "mudou_logo",
-                        "tirou_logo", "mudou_descricao", "mudou_permissoes", "mudou_ponte", "novidade_do_servico"})
+  for (const char* a : {"criou",
+                        "entrou",
+                        "saiu",
+                        "removeu",
+                        "convidou",
+                        "recusou",
+                        "promoveu",
+                        "rebaixou",
+                        "transferiu",
+                        "criou_link",
+                        "cancelou_convite",
+                        "criou_canal",
+                        "criou_grupo",
+                        "compartilhou",
+                        "apagou_conversa",
+                        "tirou_conversa",
+                        "trouxe_conversa",
+                        "pessoas_conversa",
+                        "arquivou_canal",
+                        "desarquivou_canal",
+                        "apagou_mensagem",
+                        "denunciou",
+                        "renomeou",
+                        "equipe_paga",
+                        "mudou_logo",
+                        "tirou_logo",
+                        "mudou_descricao",
+                        "mudou_permissoes",
+                        "mudou_ponte",
+                        "novidade_do_servico"})
     todas.emplace_back(a, q);
   const auto e = entradas(todas);
   std::vector<std::string> mantidas;
   for (const auto& l : linhasDoRegistro(e, "ajustes", agora))
     if (l.dia.empty()) mantidas.push_back(e[l.indice].acao);
-  EXPECT_EQ(mantidas, (std::vector<std::string>{"criou", "renomeou", "equipe_paga", "mudou_logo", "tirou_logo",
-                                                "mudou_descricao", "mudou_permissoes", "mudou_ponte",
-                                                "novidade_do_servico"}));
+  EXPECT_EQ(mantidas,
+            (std::vector<std::string>{"criou", "renomeou", "equipe_paga", "mudou_logo", "tirou_logo", "mudou_descricao",
+                                      "mudou_permissoes", "mudou_ponte", "novidade_do_servico"}));
 }
 
 TEST_F(RegrasDasAbas, EstadoELinhaDaTarefa) {

@@ -2,8 +2,8 @@
 // each role may touch, the one-key changes it sends, the ceiling that must
 // be a whole number, and leaving or deleting the team.
 #include <glib/gstdio.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <fstream>
@@ -26,11 +26,11 @@ namespace ajustes_na_tela_teste {
 
 class AjustesNaTela : public AbaNaTela {
 protected:
-  GtkWidget *mostrarAjustes() { return mostrar(&zerezi::AbaAjustesDaEquipe, "ajustes-corpo"); }
+  GtkWidget* mostrarAjustes() { return mostrar(&zerezi::AbaAjustesDaEquipe, "ajustes-corpo"); }
   // The bodies of the PATCH requests on the team, in order.
   std::vector<json> mudancas() const {
     std::vector<json> r;
-    for (const auto &p : pedidos("PATCH", "/" + loja)) r.push_back(json::parse(p.corpo));
+    for (const auto& p : pedidos("PATCH", "/" + loja)) r.push_back(json::parse(p.corpo));
     return r;
   }
   // Waits for the n-th change and answers its body.
@@ -39,21 +39,21 @@ protected:
     const auto m = mudancas();
     return m.size() >= n ? m[n - 1] : json();
   }
-  std::string valorDe(const std::string &linha) const { return teste::textoDe(teste::achar(w(linha), "ajuste-valor")); }
-  std::string subtituloDe(const std::string &linha) const {
+  std::string valorDe(const std::string& linha) const { return teste::textoDe(teste::achar(w(linha), "ajuste-valor")); }
+  std::string subtituloDe(const std::string& linha) const {
     return teste::textoDe(teste::achar(w(linha), "ajuste-subtitulo"));
   }
   // Taps a setting row and picks the drop-down's entry for `valor`.
-  void escolher(const std::string &linha, const std::string &valor) {
+  void escolher(const std::string& linha, const std::string& valor) {
     rolarAte(w(linha));
     clicar(linha);
-    GtkWidget *opcao = nullptr;
+    GtkWidget* opcao = nullptr;
     ASSERT_TRUE(teste::esperarAte([&] { return (opcao = teste::acharNasJanelas("ajuste-opcao-" + valor)) != nullptr; }))
         << valor;
     gtk_button_clicked(GTK_BUTTON(opcao));
   }
   // Waits for the tab to be drawn again after a change.
-  bool redesenhou(const std::function<bool()> &pronto) const {
+  bool redesenhou(const std::function<bool()>& pronto) const {
     return teste::esperarAte(pronto, std::chrono::seconds(30));
   }
 };
@@ -62,22 +62,22 @@ TEST_F(AjustesNaTela, CadaPapelVeOQuePodeMudar) {
   equipes->equipe(loja)["equipe_paga"] = true;
   equipes->equipe(loja)["teto_membro_tokens"] = 50000;
   struct Caso {
-    const char *quem;
+    const char* quem;
     bool identidade, pagamento, permissoes, apagar;
   };
-  for (const Caso &c : {Caso{"u3", false, false, false, false}, Caso{"u2", true, false, true, false},
+  for (const Caso& c : {Caso{"u3", false, false, false, false}, Caso{"u2", true, false, true, false},
                         Caso{"u1", true, true, true, true}}) {
     SCOPED_TRACE(c.quem);
     entrarComo(c.quem);
     mostrarAjustes();
-    for (const char *nome : {"equipe-trocar-logo", "equipe-ajuste-nome", "equipe-ajuste-descricao", "equipe-cor-auto"})
+    for (const char* nome : {"equipe-trocar-logo", "equipe-ajuste-nome", "equipe-ajuste-descricao", "equipe-cor-auto"})
       EXPECT_EQ(tem(nome), c.identidade) << nome;
     EXPECT_EQ(gtk_widget_is_sensitive(w("equipe-paga")), c.pagamento);
     EXPECT_EQ(subtituloDe("equipe-teto"), "50000");
     EXPECT_EQ(GTK_IS_BUTTON(w("equipe-teto")), c.pagamento);
     EXPECT_EQ(GTK_IS_BUTTON(w("equipe-ponte")), c.pagamento);
-    for (const char *chave : {"cria_canal", "cria_grupo", "compartilha"}) {
-      GtkWidget *linha = w(std::string("equipe-permissao-") + chave);
+    for (const char* chave : {"cria_canal", "cria_grupo", "compartilha"}) {
+      GtkWidget* linha = w(std::string("equipe-permissao-") + chave);
       EXPECT_EQ(GTK_IS_BUTTON(linha), c.permissoes) << chave;
       EXPECT_EQ(teste::textoDe(teste::achar(linha, "ajuste-valor")), "Só admins") << chave;
     }
@@ -95,9 +95,9 @@ TEST_F(AjustesNaTela, CadaPapelVeOQuePodeMudar) {
 
 TEST_F(AjustesNaTela, OTecladoLevaARolagemAteOControle) {
   mostrarAjustes();
-  GtkWidget *rolagem = gtk_widget_get_ancestor(w("ajustes-corpo"), GTK_TYPE_SCROLLED_WINDOW);
+  GtkWidget* rolagem = gtk_widget_get_ancestor(w("ajustes-corpo"), GTK_TYPE_SCROLLED_WINDOW);
   ASSERT_NE(rolagem, nullptr);
-  GtkAdjustment *v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
   ASSERT_GT(gtk_adjustment_get_upper(v), gtk_adjustment_get_page_size(v)) << "the tab fits: nothing to scroll";
   EXPECT_EQ(gtk_adjustment_get_value(v), 0);
   gtk_widget_grab_focus(w("equipe-apagar"));
@@ -136,9 +136,9 @@ TEST_F(AjustesNaTela, PermissaoMandaSoAChaveMudadaECancelarNaoManda) {
 
   rolarAte(w("equipe-permissao-cria_canal"));
   clicar("equipe-permissao-cria_canal");
-  GtkWidget *cancelar = nullptr;
+  GtkWidget* cancelar = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (cancelar = teste::acharNasJanelas("ajuste-cancelar")) != nullptr; }));
-  GtkWidget *atual = teste::acharNasJanelas("ajuste-opcao-admins");
+  GtkWidget* atual = teste::acharNasJanelas("ajuste-opcao-admins");
   ASSERT_NE(atual, nullptr);
   EXPECT_NE(teste::achar(atual, "ajuste-opcao-marcada"), nullptr);
   EXPECT_EQ(teste::achar(teste::acharNasJanelas("ajuste-opcao-todos"), "ajuste-opcao-marcada"), nullptr);
@@ -154,9 +154,9 @@ TEST_F(AjustesNaTela, PermissaoMandaSoAChaveMudadaECancelarNaoManda) {
 
 TEST_F(AjustesNaTela, NomeDeUmaLetraNaoVaiDeDuasVai) {
   mostrarAjustes();
-  for (const char *nome : {" A ", "  ", " Ab "}) {
+  for (const char* nome : {" A ", "  ", " Ab "}) {
     clicar("equipe-ajuste-nome");
-    GtkWidget *d = dialogo("equipe-renomear");
+    GtkWidget* d = dialogo("equipe-renomear");
     ASSERT_NE(d, nullptr);
     gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "dialogo-campo")), nome);
     clicarEm(d, "dialogo-botao-confirmar");
@@ -169,9 +169,9 @@ TEST_F(AjustesNaTela, NomeDeUmaLetraNaoVaiDeDuasVai) {
 
 TEST_F(AjustesNaTela, DescricaoVaiAparadaEVaziaTiraADescricao) {
   mostrarAjustes();
-  for (const char *texto : {"  Vendas do centro \n", "   "}) {
+  for (const char* texto : {"  Vendas do centro \n", "   "}) {
     clicar("equipe-ajuste-descricao");
-    GtkWidget *d = dialogo("equipe-descrever");
+    GtkWidget* d = dialogo("equipe-descrever");
     ASSERT_NE(d, nullptr);
     gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "dialogo-campo")), texto);
     clicarEm(d, "dialogo-botao-confirmar");
@@ -206,13 +206,13 @@ TEST_F(AjustesNaTela, TetoSoAceitaNumeroInteiro) {
   equipes->equipe(loja)["teto_membro_tokens"] = 50000;
   mostrarAjustes();
   clicar("equipe-teto");
-  GtkWidget *d = dialogo("equipe-teto");
+  GtkWidget* d = dialogo("equipe-teto");
   ASSERT_NE(d, nullptr);
-  GtkWidget *campo = teste::achar(d, "equipe-teto-campo");
+  GtkWidget* campo = teste::achar(d, "equipe-teto-campo");
   EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(campo))), "50000");
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d)), campo);
   EXPECT_FALSE(gtk_widget_get_visible(teste::achar(d, "equipe-teto-erro")));
-  for (const char *texto : {"100.000", "100,000", "dez mil", "-5", ""}) {
+  for (const char* texto : {"100.000", "100,000", "dez mil", "-5", ""}) {
     gtk_entry_set_text(GTK_ENTRY(campo), texto);
     clicarEm(d, "equipe-teto-salvar");
     deixarCorrer();
@@ -247,16 +247,16 @@ TEST_F(AjustesNaTela, QuemAIAConsultaEntreOsMembros) {
 TEST_F(AjustesNaTela, ApagarSoComONomeExato) {
   mostrarAjustes();
   clicar("equipe-apagar");
-  GtkWidget *d = dialogo("equipe-apagar-dialogo");
+  GtkWidget* d = dialogo("equipe-apagar-dialogo");
   ASSERT_NE(d, nullptr);
-  GtkWidget *campo = teste::achar(d, "equipe-apagar-confirmar-nome");
-  GtkWidget *botao = teste::achar(d, "equipe-apagar-de-vez");
+  GtkWidget* campo = teste::achar(d, "equipe-apagar-confirmar-nome");
+  GtkWidget* botao = teste::achar(d, "equipe-apagar-de-vez");
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d)), campo);
   struct Caso {
-    const char *texto;
+    const char* texto;
     bool ativo;
   };
-  for (const Caso &c : {Caso{"", false}, Caso{"loja centro", false}, Caso{"Loja Centr", false},
+  for (const Caso& c : {Caso{"", false}, Caso{"loja centro", false}, Caso{"Loja Centr", false},
                         Caso{"Loja  Centro", false}, Caso{"  Loja Centro \t", true}, Caso{"Loja Centro", true}}) {
     gtk_entry_set_text(GTK_ENTRY(campo), c.texto);
     EXPECT_EQ(gtk_widget_is_sensitive(botao), c.ativo) << "[" << c.texto << "]";
@@ -266,7 +266,7 @@ TEST_F(AjustesNaTela, ApagarSoComONomeExato) {
   EXPECT_TRUE(teste::esperarAte([&] { return !equipes->existe(loja); }));
   deixarCorrer();
   // The team is gone as asked: no failure is shown for it.
-  EXPECT_TRUE(teste::todos(janela, [](GtkWidget *x) {
+  EXPECT_TRUE(teste::todos(janela, [](GtkWidget* x) {
                 return g_strcmp0(gtk_widget_get_name(x), "aviso_texto") == 0 && gtk_widget_get_mapped(x);
               }).empty());
 }
@@ -275,7 +275,7 @@ TEST_F(AjustesNaTela, ODonoComOutrosPassaAPosseAntes) {
   mostrarAjustes();
   EXPECT_EQ(subtituloDe("equipe-sair"), "Antes, passe a posse para outra pessoa.");
   clicar("equipe-sair");
-  GtkWidget *d = dialogo("equipe-passe-a-posse");
+  GtkWidget* d = dialogo("equipe-passe-a-posse");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")),
             "Você é o dono. Em Membros, escolha alguém e use \"Passar a posse\"; depois você pode sair.");
@@ -287,22 +287,22 @@ TEST_F(AjustesNaTela, ODonoComOutrosPassaAPosseAntes) {
 
 TEST_F(AjustesNaTela, SairDepoisDeConfirmar) {
   struct Caso {
-    const char *quem;
+    const char* quem;
     bool sozinho;
-    const char *texto;
+    const char* texto;
   };
-  for (const Caso &c : {Caso{"u3", false,
-                             "Você deixa de ver as conversas da equipe. O que você escreveu continua para quem ficou."},
-                        Caso{"u1", true, "Você é a única pessoa: sair apaga a equipe."}}) {
+  for (const Caso& c :
+       {Caso{"u3", false, "Você deixa de ver as conversas da equipe. O que você escreveu continua para quem ficou."},
+        Caso{"u1", true, "Você é a única pessoa: sair apaga a equipe."}}) {
     SCOPED_TRACE(c.quem);
     if (c.sozinho) loja = equipes->criarEquipe("u1", "Só eu");
     entrarComo(c.quem);
     mostrarAjustes();
     EXPECT_EQ(subtituloDe("equipe-sair"), "Você deixa de ver as conversas da equipe.");
     // Cancelled first, then confirmed.
-    for (const char *botao : {"dialogo-botao-cancelar", "equipe-confirmar"}) {
+    for (const char* botao : {"dialogo-botao-cancelar", "equipe-confirmar"}) {
       clicar("equipe-sair");
-      GtkWidget *d = dialogo("equipe-confirmacao");
+      GtkWidget* d = dialogo("equipe-confirmacao");
       ASSERT_NE(d, nullptr);
       EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")), c.texto);
       clicarEm(d, botao);
@@ -313,7 +313,7 @@ TEST_F(AjustesNaTela, SairDepoisDeConfirmar) {
     EXPECT_TRUE(teste::esperarAte(
         [&] { return c.sozinho ? !equipes->existe(loja) : equipes->membroDa(loja, "u3") == nullptr; }));
     deixarCorrer();
-    EXPECT_TRUE(teste::todos(janela, [](GtkWidget *x) {
+    EXPECT_TRUE(teste::todos(janela, [](GtkWidget* x) {
                   return g_strcmp0(gtk_widget_get_name(x), "aviso_texto") == 0 && gtk_widget_get_mapped(x);
                 }).empty());
     gtk_widget_destroy(aba);
@@ -322,18 +322,18 @@ TEST_F(AjustesNaTela, SairDepoisDeConfirmar) {
 }
 
 TEST_F(AjustesNaTela, LogoTrocadaETiradaECorEscolhida) {
-  gchar *pasta = g_dir_make_tmp("ajustes-logo-XXXXXX", nullptr);
+  gchar* pasta = g_dir_make_tmp("ajustes-logo-XXXXXX", nullptr);
   ASSERT_NE(pasta, nullptr);
   const std::string imagem = std::string(pasta) + "/logo.png";
   std::ofstream(imagem, std::ios::binary) << teste::pngDeUmaCor(300, 200, 0x16A34AFF);
-  zerezi::logo_da_equipe::escolhaDeArquivo() = [imagem](GtkWidget *) -> base::Tarefa<std::optional<std::string>> {
+  zerezi::logo_da_equipe::escolhaDeArquivo() = [imagem](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
     co_return imagem;
   };
   entrarComo("u2");
   mostrarAjustes();
   EXPECT_FALSE(tem("equipe-tirar-logo"));
   clicar("equipe-trocar-logo");
-  GtkWidget *recorte = nullptr;
+  GtkWidget* recorte = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (recorte = teste::janelaChamada("equipe-recorte-dialogo")) != nullptr; }));
   gtk_button_clicked(GTK_BUTTON(teste::achar(recorte, "equipe-recorte-pronto")));
   const json enviada = mudanca(1);
@@ -366,7 +366,7 @@ TEST_F(AjustesNaTela, EscolhaFeitaDepoisDeTrocarDeContaNaoVai) {
   mostrarAjustes();
   rolarAte(w("equipe-ajuste-notificacoes"));
   clicar("equipe-ajuste-notificacoes");
-  GtkWidget *opcao = nullptr;
+  GtkWidget* opcao = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (opcao = teste::acharNasJanelas("ajuste-opcao-8")) != nullptr; }));
   entrarComo("u2");
   gtk_button_clicked(GTK_BUTTON(opcao));
@@ -381,21 +381,22 @@ TEST_F(AjustesNaTela, LinhaDeAjusteSegueALargura) {
     int largura;
     bool larga;
   };
-  for (const Caso &c : {Caso{300, false}, Caso{500, true}}) {
-    GtkWidget *caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  for (const Caso& c : {Caso{300, false}, Caso{500, true}}) {
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_size_request(caixa, c.largura, -1);
     gtk_widget_set_halign(caixa, GTK_ALIGN_START);
-    GtkWidget *linha = zerezi::LinhaDeAjuste(
-        {.chave = "linha", .rotulo = "Rótulo", .valor = "Valor", .descricao = "Descrição", .aoTocar = [](GtkWidget *) {}});
+    GtkWidget* linha = zerezi::LinhaDeAjuste(
+        {.chave = "linha", .rotulo = "Rótulo", .valor = "Valor", .descricao = "Descrição", .aoTocar = [](GtkWidget*) {
+         }});
     gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(pagina), caixa, FALSE, FALSE, 0);
     gtk_widget_show_all(caixa);
     teste::girar(std::chrono::milliseconds(80));
-    GtkWidget *valor = teste::achar(linha, "ajuste-valor");
+    GtkWidget* valor = teste::achar(linha, "ajuste-valor");
     int topo = -1;
     gtk_container_child_get(GTK_CONTAINER(gtk_widget_get_parent(valor)), valor, "top-attach", &topo, nullptr);
     EXPECT_EQ(topo, c.larga ? 0 : 1) << c.largura;
-    GtkWidget *chevron = teste::todos(linha, [](GtkWidget *x) { return GTK_IS_IMAGE(x); }).at(0);
+    GtkWidget* chevron = teste::todos(linha, [](GtkWidget* x) { return GTK_IS_IMAGE(x); }).at(0);
     EXPECT_EQ(gtk_widget_get_visible(chevron), c.larga) << c.largura;
     EXPECT_NE(teste::achar(linha, "ajuste-descricao"), nullptr);
     EXPECT_TRUE(GTK_IS_BUTTON(linha) && gtk_widget_get_can_focus(linha));

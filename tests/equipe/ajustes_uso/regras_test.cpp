@@ -19,13 +19,25 @@ namespace uso = zerezi::uso;
 namespace ajustes = zerezi::ajustes;
 
 TEST(NumeroCurtoDoUso, CadaFaixaEArredondamento) {
-  const std::pair<std::int64_t, const char *> casos[] = {
-      {0, "0"},           {999, "999"},           {1000, "1.0 mil"},     {1049, "1.0 mil"},
-      {1050, "1.1 mil"},  {9999, "10.0 mil"},     {10000, "10 mil"},     {10499, "10 mil"},
-      {10500, "11 mil"},  {999499, "999 mil"},    {999500, "1000 mil"},  {1000000, "1.0 mi"},
-      {2345678, "2.3 mi"}, {2950000, "3.0 mi"},   {-5, "-5"},            {-123456, "-123456"},
+  const std::pair<std::int64_t, const char*> casos[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1.0 mil"},
+      {1049, "1.0 mil"},
+      {1050, "1.1 mil"},
+      {9999, "10.0 mil"},
+      {10000, "10 mil"},
+      {10499, "10 mil"},
+      {10500, "11 mil"},
+      {999499, "999 mil"},
+      {999500, "1000 mil"},
+      {1000000, "1.0 mi"},
+      {2345678, "2.3 mi"},
+      {2950000, "3.0 mi"},
+      {-5, "-5"},
+      {-123456, "-123456"},
   };
-  for (const auto &[n, texto] : casos) EXPECT_EQ(uso::numeroCurto(n), texto) << n;
+  for (const auto& [n, texto] : casos) EXPECT_EQ(uso::numeroCurto(n), texto) << n;
 }
 
 TEST(CamposDoRelatorioDeUso, NumerosTextosEListas) {
@@ -50,14 +62,16 @@ TEST(CamposDoRelatorioDeUso, NumerosTextosEListas) {
 class DiasDoGraficoDeUso : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char *tz = std::getenv("TZ");
+    const char* tz = std::getenv("TZ");
     antes = tz ? std::optional<std::string>(tz) : std::nullopt;
     setenv("TZ", "BRT3", 1);
     tzset();
   }
   void TearDown() override {
-    if (antes) setenv("TZ", antes->c_str(), 1);
-    else unsetenv("TZ");
+    if (antes)
+      setenv("TZ", antes->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
   // 2025-03-07 at hh:mm:ss three hours west of UTC.
@@ -96,16 +110,17 @@ TEST_F(DiasDoGraficoDeUso, DiasAntigosOuZeradosEAlturas) {
   const auto antigos = uso::graficoDosDias({{{"dia", "2024-12-01"}, {"prompts", 30}}}, em(12, 0, 0));
   EXPECT_FALSE(antigos.vazio);
   EXPECT_EQ(antigos.maximo, 0);
-  for (const auto &d : antigos.dias) EXPECT_EQ(uso::alturaDaBarra(d.pedidos, antigos.maximo), 2);
+  for (const auto& d : antigos.dias) EXPECT_EQ(uso::alturaDaBarra(d.pedidos, antigos.maximo), 2);
 
   EXPECT_TRUE(uso::graficoDosDias({}, em(12, 0, 0)).vazio);
-  EXPECT_TRUE(uso::graficoDosDias({{{"dia", "2025-03-07"}, {"prompts", 0}}, {{"dia", "2025-03-06"}}}, em(12, 0, 0)).vazio);
+  EXPECT_TRUE(
+      uso::graficoDosDias({{{"dia", "2025-03-07"}, {"prompts", 0}}, {{"dia", "2025-03-06"}}}, em(12, 0, 0)).vazio);
 
   struct Altura {
     std::int64_t pedidos, maximo;
     int altura;
   };
-  for (const Altura &c : {Altura{0, 10, 2}, Altura{1, 1000, 2}, Altura{5, 10, 52}, Altura{10, 10, 104},
+  for (const Altura& c : {Altura{0, 10, 2}, Altura{1, 1000, 2}, Altura{5, 10, 52}, Altura{10, 10, 104},
                           Altura{20, 10, 104}, Altura{3, 0, 2}})
     EXPECT_EQ(uso::alturaDaBarra(c.pedidos, c.maximo), c.altura) << c.pedidos << "/" << c.maximo;
 }
@@ -115,9 +130,9 @@ TEST(BarraHorizontalDoUso, PreenchimentoSemDivisaoPorZero) {
     std::int64_t valor, maximo;
     double largura, cheio;
   };
-  for (const Caso &c : {Caso{0, 100, 200, 0}, Caso{1, 1000000, 200, 4}, Caso{50, 100, 200, 100},
-                        Caso{100, 100, 200, 200}, Caso{150, 100, 200, 200}, Caso{0, 0, 200, 0},
-                        Caso{5, 0, 200, 4}, Caso{1, 1, 3, 3}, Caso{-2, 10, 200, 0}})
+  for (const Caso& c :
+       {Caso{0, 100, 200, 0}, Caso{1, 1000000, 200, 4}, Caso{50, 100, 200, 100}, Caso{100, 100, 200, 200},
+        Caso{150, 100, 200, 200}, Caso{0, 0, 200, 0}, Caso{5, 0, 200, 4}, Caso{1, 1, 3, 3}, Caso{-2, 10, 200, 0}})
     EXPECT_DOUBLE_EQ(uso::larguraDoPreenchimento(c.valor, c.maximo, c.largura), c.cheio)
         << c.valor << "/" << c.maximo << " em " << c.largura;
 }
@@ -138,7 +153,7 @@ TEST(SilencioDaEquipe, EscolhaAtualDoDetalhe) {
       {{{"silenciada", true}}, 8},
       {{{"silenciada", "sim"}, {"silenciada_ate", -1}}, 0},
   };
-  for (const Caso &c : casos) EXPECT_EQ(ajustes::silencioAtual(c.detalhe, agora), c.horas) << c.detalhe.dump();
+  for (const Caso& c : casos) EXPECT_EQ(ajustes::silencioAtual(c.detalhe, agora), c.horas) << c.detalhe.dump();
 }
 
 TEST(PermissaoDaEquipe, AusenteOuDesconhecidaLeComoSoAdmins) {
@@ -153,7 +168,7 @@ TEST(PermissaoDaEquipe, AusenteOuDesconhecidaLeComoSoAdmins) {
 // Whatever is not a whole number ≥ 0 is refused, never read as 0: a 0 sent
 // would lift the team's ceiling.
 TEST(TetoDaEquipe, SoNumeroInteiroSemSinalNemSeparador) {
-  const std::pair<const char *, std::optional<std::int64_t>> casos[] = {
+  const std::pair<const char*, std::optional<std::int64_t>> casos[] = {
       {"0", 0},
       {"50000", 50000},
       {"  120000 \n", 120000},
@@ -169,7 +184,7 @@ TEST(TetoDaEquipe, SoNumeroInteiroSemSinalNemSeparador) {
       {"   ", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
-  for (const auto &[texto, valor] : casos) EXPECT_EQ(ajustes::lerTeto(texto), valor) << "[" << texto << "]";
+  for (const auto& [texto, valor] : casos) EXPECT_EQ(ajustes::lerTeto(texto), valor) << "[" << texto << "]";
 }
 
 } // namespace regras_ajustes_uso_teste

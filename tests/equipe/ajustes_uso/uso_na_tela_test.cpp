@@ -1,8 +1,8 @@
 // The usage tab on screen against the stand-in team service: the tiles, the
 // chart's labels, both rankings in tokens and in requests, the empty texts
 // and a failed load.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <ctime>
@@ -19,7 +19,7 @@
 namespace teste_ajustes_uso {
 namespace uso_na_tela_teste {
 
-std::string diaLocal(std::time_t t, const char *formato) {
+std::string diaLocal(std::time_t t, const char* formato) {
   std::tm d{};
   localtime_r(&t, &d);
   char r[16];
@@ -29,19 +29,20 @@ std::string diaLocal(std::time_t t, const char *formato) {
 
 class UsoNaTela : public AbaNaTela {
 protected:
-  GtkWidget *mostrarUso() { return mostrar(&zerezi::AbaUsoDaEquipe, "uso-corpo"); }
+  GtkWidget* mostrarUso() { return mostrar(&zerezi::AbaUsoDaEquipe, "uso-corpo"); }
   // The texts of the widgets named `nome` under `onde`, in order.
-  std::vector<std::string> textos(const std::string &onde, const char *nome) const {
+  std::vector<std::string> textos(const std::string& onde, const char* nome) const {
     std::vector<std::string> r;
-    for (GtkWidget *x : teste::todos(w(onde), [nome](GtkWidget *x) { return g_strcmp0(gtk_widget_get_name(x), nome) == 0; }))
+    for (GtkWidget* x :
+         teste::todos(w(onde), [nome](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), nome) == 0; }))
       r.push_back(teste::textoDe(x));
     return r;
   }
-  bool temTexto(const std::string &onde, const std::string &texto) const {
-    return !teste::todos(w(onde), [&](GtkWidget *x) { return GTK_IS_LABEL(x) && teste::textoDe(x) == texto; }).empty();
+  bool temTexto(const std::string& onde, const std::string& texto) const {
+    return !teste::todos(w(onde), [&](GtkWidget* x) { return GTK_IS_LABEL(x) && teste::textoDe(x) == texto; }).empty();
   }
   std::size_t ladrilhos() const {
-    GList *filhos = gtk_container_get_children(GTK_CONTAINER(w("uso-totais")));
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(w("uso-totais")));
     const std::size_t n = g_list_length(filhos);
     g_list_free(filhos);
     return n;
@@ -63,7 +64,7 @@ TEST_F(UsoNaTela, TotaisGraficoERankingsNasDuasMedidas) {
   mostrarUso();
   EXPECT_TRUE(pedidos("GET", "/" + loja + "/uso").size() == 1);
   EXPECT_EQ(ladrilhos(), 3u);
-  for (const char *figura : {"4", "1.5 mil", "12"}) EXPECT_TRUE(temTexto("uso-totais", figura)) << figura;
+  for (const char* figura : {"4", "1.5 mil", "12"}) EXPECT_TRUE(temTexto("uso-totais", figura)) << figura;
 
   teste::fotografar(janela, "ZEREZI_FOTO_DAS_ABAS_DA_EQUIPE", "uso.png");
   EXPECT_EQ(teste::textoDe(w("uso-maximo")), "máximo 7 por dia");
@@ -79,7 +80,7 @@ TEST_F(UsoNaTela, TotaisGraficoERankingsNasDuasMedidas) {
   EXPECT_EQ(textos("uso-por-conversa", "uso-linha-valor"), (std::vector<std::string>{"1.0 mi tokens", "1 tokens"}));
   EXPECT_NE(teste::achar(w("uso-por-conversa"), "uso-icone-canal"), nullptr);
   EXPECT_NE(teste::achar(w("uso-por-conversa"), "uso-icone-ia"), nullptr);
-  GtkWidget *linha = teste::achar(w("uso-por-pessoa"), "uso-linha");
+  GtkWidget* linha = teste::achar(w("uso-por-pessoa"), "uso-linha");
   ASSERT_NE(linha, nullptr);
   EXPECT_STREQ(gtk_widget_get_tooltip_text(linha), "Ana: 1.5 mil tokens");
 
@@ -129,16 +130,15 @@ TEST_F(UsoNaTela, AMedidaFicaQuandoORelatorioRecarrega) {
   mostrarUso();
   clicar("uso-medida-pedidos");
   equipes->uso(loja, {{"por_pessoa", {{{"nome", "Ana"}, {"prompts", 5}, {"tokens", 10}}}}});
-  GtkWidget *centro = gtk_widget_get_parent(gtk_widget_get_ancestor(w("uso-corpo"), GTK_TYPE_SCROLLED_WINDOW));
-  GdkEvent *tecla = gdk_event_new(GDK_KEY_PRESS);
+  GtkWidget* centro = gtk_widget_get_parent(gtk_widget_get_ancestor(w("uso-corpo"), GTK_TYPE_SCROLLED_WINDOW));
+  GdkEvent* tecla = gdk_event_new(GDK_KEY_PRESS);
   tecla->key.keyval = GDK_KEY_F5;
   tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(centro)));
   gtk_widget_event(centro, tecla);
   gdk_event_free(tecla);
   ASSERT_TRUE(esperarPedidos("GET", "/" + loja + "/uso", 2));
-  ASSERT_TRUE(teste::esperarAte([&] {
-    return textos("uso-por-pessoa", "uso-linha-valor") == std::vector<std::string>{"5 pedidos"};
-  }));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return textos("uso-por-pessoa", "uso-linha-valor") == std::vector<std::string>{"5 pedidos"}; }));
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("uso-medida-pedidos"))));
 }
 

@@ -1,8 +1,8 @@
 // The create-team wizard: its rules, the bodies it sends, and the whole
 // creation on screen against the stand-in team service.
 #include <glib/gstdio.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <fstream>
@@ -34,26 +34,25 @@ namespace ce = zerezi::criar_equipe;
 
 TEST(RegrasDaNovaEquipe, NomeSementeEEnderecos) {
   struct Nome {
-    const char *nome;
+    const char* nome;
     bool ok;
-    const char *semente;
+    const char* semente;
   };
-  for (const Nome &c : {Nome{"a", false, "a"}, Nome{"  a  ", false, "  a  "}, Nome{"  ab ", true, "  ab "},
+  for (const Nome& c : {Nome{"a", false, "a"}, Nome{"  a  ", false, "  a  "}, Nome{"  ab ", true, "  ab "},
                         Nome{"", false, "equipe"}, Nome{"   ", false, "equipe"}, Nome{"Loja", true, "Loja"}}) {
     EXPECT_EQ(ce::nomeOk(c.nome), c.ok) << "[" << c.nome << "]";
     EXPECT_EQ(ce::semente(c.nome), c.semente) << "[" << c.nome << "]";
   }
 
   struct Endereco {
-    const char *texto;
+    const char* texto;
     std::optional<std::string> aceito;
   };
-  for (const Endereco &c : {Endereco{"ana@x.com", "ana@x.com"}, Endereco{"  Ana@X.Com ", "ana@x.com"},
-                            Endereco{"a.b@c.d.e", "a.b@c.d.e"}, Endereco{"ana", std::nullopt},
-                            Endereco{"ana@x", std::nullopt}, Endereco{"ana@.com", std::nullopt},
-                            Endereco{"ana@x.", std::nullopt}, Endereco{"@x.com", std::nullopt},
-                            Endereco{"a@b@x.com", std::nullopt}, Endereco{"a na@x.com", std::nullopt},
-                            Endereco{"", std::nullopt}})
+  for (const Endereco& c :
+       {Endereco{"ana@x.com", "ana@x.com"}, Endereco{"  Ana@X.Com ", "ana@x.com"}, Endereco{"a.b@c.d.e", "a.b@c.d.e"},
+        Endereco{"ana", std::nullopt}, Endereco{"ana@x", std::nullopt}, Endereco{"ana@.com", std::nullopt},
+        Endereco{"ana@x.", std::nullopt}, Endereco{"@x.com", std::nullopt}, Endereco{"a@b@x.com", std::nullopt},
+        Endereco{"a na@x.com", std::nullopt}, Endereco{"", std::nullopt}})
     EXPECT_EQ(ce::enderecoDoConvidado(c.texto), c.aceito) << "[" << c.texto << "]";
 
   std::vector<std::string> emails;
@@ -69,17 +68,18 @@ TEST(RegrasDaNovaEquipe, AvisoFinal) {
   struct Caso {
     ce::Criada criada;
     bool link;
-    const char *aviso;
+    const char* aviso;
   };
   const Caso casos[] = {
       {{}, false, "Equipe criada."},
-      {{.falhas = {"b@x.com"}, .enviados = 1}, false,
+      {{.falhas = {"b@x.com"}, .enviados = 1},
+       false,
        "Equipe criada. 1 convite(s) enviado(s). Não consegui convidar: b@x.com"},
       {{.falhas = {"a@x.com", "b@x.com"}}, false, "Equipe criada. Não consegui convidar: a@x.com, b@x.com"},
       {{.enviados = 2}, true, "Equipe criada. 2 convite(s) enviado(s). Link copiado."},
       {{}, true, "Equipe criada. Link copiado."},
   };
-  for (const Caso &c : casos) EXPECT_EQ(ce::avisoDaCriacao(c.criada, c.link), c.aviso);
+  for (const Caso& c : casos) EXPECT_EQ(ce::avisoDaCriacao(c.criada, c.link), c.aviso);
 }
 
 TEST(RegrasDaNovaEquipe, CorpoLevaSoOQueFoiDado) {
@@ -108,13 +108,13 @@ protected:
       return zerezi::ContaEmUso{endereco, contaAtual, "conta-zerezi"};
     });
     zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-ana"; });
-    gchar *feita = g_dir_make_tmp("nova-equipe-XXXXXX", nullptr);
+    gchar* feita = g_dir_make_tmp("nova-equipe-XXXXXX", nullptr);
     ASSERT_NE(feita, nullptr);
     pasta = feita;
     g_free(feita);
     imagem = pasta + "/logo.png";
     std::ofstream(imagem, std::ios::binary) << teste::pngDeUmaCor(800, 600, 0x2563EBFF);
-    zerezi::logo_da_equipe::escolhaDeArquivo() = [this](GtkWidget *) -> base::Tarefa<std::optional<std::string>> {
+    zerezi::logo_da_equipe::escolhaDeArquivo() = [this](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
       co_return imagem;
     };
 
@@ -130,8 +130,8 @@ protected:
   }
 
   void TearDown() override {
-    for (const char *nome : {"equipe-recorte-dialogo", "equipe-nova-dialogo"})
-      while (GtkWidget *d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
+    for (const char* nome : {"equipe-recorte-dialogo", "equipe-nova-dialogo"})
+      while (GtkWidget* d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
     teste::esperarAte([this] { return !resultado || resultado->fim; });
     zerezi::Navegador::definirRaiz(nullptr);
     gtk_widget_destroy(janela);
@@ -149,55 +149,55 @@ protected:
     bool fim = false;
     std::optional<std::string> id;
   };
-  static base::Tarefa<void> esperar(std::shared_ptr<Resultado> r, GtkWidget *contexto) {
+  static base::Tarefa<void> esperar(std::shared_ptr<Resultado> r, GtkWidget* contexto) {
     r->id = co_await zerezi::abrirCriarEquipe(contexto);
     r->fim = true;
   }
 
   // Opens the wizard and answers its content.
-  GtkWidget *abrir() {
+  GtkWidget* abrir() {
     resultado = std::make_shared<Resultado>();
     base::disparar(esperar(resultado, pagina), "abrir o assistente");
-    GtkWidget *d = nullptr;
+    GtkWidget* d = nullptr;
     EXPECT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("equipe-nova-dialogo")) != nullptr; }));
     return d ? teste::achar(d, "equipe-nova") : nullptr;
   }
-  GtkWidget *w(const char *nome) const {
-    GtkWidget *r = teste::achar(dialogo(), nome);
+  GtkWidget* w(const char* nome) const {
+    GtkWidget* r = teste::achar(dialogo(), nome);
     EXPECT_NE(r, nullptr) << nome;
     return r;
   }
-  static GtkWidget *dialogo() { return teste::janelaChamada("equipe-nova-dialogo"); }
-  void clicar(const char *nome) const {
-    GtkWidget *b = w(nome);
+  static GtkWidget* dialogo() { return teste::janelaChamada("equipe-nova-dialogo"); }
+  void clicar(const char* nome) const {
+    GtkWidget* b = w(nome);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(gtk_widget_is_sensitive(b)) << nome;
     gtk_button_clicked(GTK_BUTTON(b));
   }
-  void escrever(const char *campo, const char *texto) const { gtk_entry_set_text(GTK_ENTRY(w(campo)), texto); }
+  void escrever(const char* campo, const char* texto) const { gtk_entry_set_text(GTK_ENTRY(w(campo)), texto); }
   std::string passo() const {
-    GtkWidget *primeiro = w("passo-0");
+    GtkWidget* primeiro = w("passo-0");
     return primeiro ? gtk_stack_get_visible_child_name(GTK_STACK(gtk_widget_get_parent(primeiro))) : "";
   }
   std::string erro() const {
-    GtkWidget *l = w("equipe-nova-erro");
+    GtkWidget* l = w("equipe-nova-erro");
     return gtk_widget_get_visible(l) ? teste::textoDe(l) : std::string();
   }
   // Name, then step 1, then step 2.
-  void irAosConvites(const char *nome) {
+  void irAosConvites(const char* nome) {
     escrever("equipe-campo-nome", nome);
     clicar("equipe-proximo");
     clicar("equipe-proximo");
     ASSERT_EQ(passo(), "passo-2");
   }
-  std::vector<fakes::PedidoAoServico> pedidos(const std::string &metodo, const std::string &caminho) const {
+  std::vector<fakes::PedidoAoServico> pedidos(const std::string& metodo, const std::string& caminho) const {
     std::vector<fakes::PedidoAoServico> r;
-    for (const auto &p : servico.pedidos())
+    for (const auto& p : servico.pedidos())
       if (p.metodo == metodo && p.caminho == caminho) r.push_back(p);
     return r;
   }
   static void escape() {
-    GdkEvent *e = gdk_event_new(GDK_KEY_PRESS);
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
     e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialogo())));
     e->key.keyval = GDK_KEY_Escape;
     gtk_widget_event(dialogo(), e);
@@ -213,21 +213,21 @@ protected:
   std::string contaAtual = "u-ana";
   std::string pasta;
   std::string imagem;
-  GtkWidget *janela = nullptr;
+  GtkWidget* janela = nullptr;
   std::unique_ptr<zerezi::PilhaDePaginas> pilha;
-  GtkWidget *pagina = nullptr;
+  GtkWidget* pagina = nullptr;
   std::shared_ptr<Resultado> resultado;
 };
 
 TEST_F(NovaEquipeNaTela, OBotaoPrincipalSegueONomeEOsPassos) {
-  GtkWidget *raiz = abrir();
+  GtkWidget* raiz = abrir();
   ASSERT_NE(raiz, nullptr);
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialogo())), w("equipe-campo-nome"));
   struct Caso {
-    const char *nome;
+    const char* nome;
     bool ativo;
   };
-  for (const Caso &c : {Caso{"a", false}, Caso{"  a  ", false}, Caso{"  ab  ", true}, Caso{"", false}}) {
+  for (const Caso& c : {Caso{"a", false}, Caso{"  a  ", false}, Caso{"  ab  ", true}, Caso{"", false}}) {
     escrever("equipe-campo-nome", c.nome);
     EXPECT_EQ(gtk_widget_is_sensitive(w("equipe-proximo")), c.ativo) << "[" << c.nome << "]";
     // Enter in the name goes on only with a good name.
@@ -241,7 +241,7 @@ TEST_F(NovaEquipeNaTela, OBotaoPrincipalSegueONomeEOsPassos) {
   escrever("equipe-campo-nome", std::string(70, 'n').c_str());
   EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("equipe-campo-nome")))).size(), 60u);
   EXPECT_EQ(teste::textoDe(w("equipe-campo-nome-contador")), "60/60");
-  GtkTextBuffer *descricao = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("equipe-campo-descricao")));
+  GtkTextBuffer* descricao = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("equipe-campo-descricao")));
   gtk_text_buffer_set_text(descricao, std::string(290, 'd').c_str(), -1);
   GtkTextIter fim;
   gtk_text_buffer_get_end_iter(descricao, &fim);
@@ -272,13 +272,14 @@ TEST_F(NovaEquipeNaTela, CriaConvidaCopiaOLinkEAvisaUmaVez) {
   // A description of blanks only is none.
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w("equipe-campo-descricao"))), "  \n ", -1);
   irAosConvites("  Loja Centro  ");
-  for (const char *e : {"a@x.com", "A@X.com ", "c@x.com"}) {
+  for (const char* e : {"a@x.com", "A@X.com ", "c@x.com"}) {
     escrever("equipe-campo-convidado", e);
     clicar("equipe-adicionar-convidado");
   }
-  EXPECT_EQ(teste::todos(w("equipe-convidados"), [](GtkWidget *x) {
-              return g_str_has_prefix(gtk_widget_get_name(x), "equipe-convidado-");
-            }).size(), 2u);
+  EXPECT_EQ(teste::todos(w("equipe-convidados"),
+                         [](GtkWidget* x) { return g_str_has_prefix(gtk_widget_get_name(x), "equipe-convidado-"); })
+                .size(),
+            2u);
   gtk_button_clicked(GTK_BUTTON(teste::achar(w("equipe-convidado-c@x.com"), "equipe-remover-convidado")));
   EXPECT_EQ(teste::achar(dialogo(), "equipe-convidado-c@x.com"), nullptr);
 
@@ -302,15 +303,14 @@ TEST_F(NovaEquipeNaTela, CriaConvidaCopiaOLinkEAvisaUmaVez) {
   ASSERT_EQ(criacao.size(), 1u);
   EXPECT_EQ(json::parse(criacao[0].corpo), json({{"nome", "Loja Centro"}}));
   std::vector<json> convites;
-  for (const auto &p : pedidos("POST", "/zu/equipe/" + id + "/convites")) convites.push_back(json::parse(p.corpo));
-  EXPECT_EQ(convites, (std::vector<json>{{{"email", "a@x.com"}},
-                                         {{"email", "b@x.com"}},
-                                         {{"link", true}, {"horas", 72}}}));
+  for (const auto& p : pedidos("POST", "/zu/equipe/" + id + "/convites")) convites.push_back(json::parse(p.corpo));
+  EXPECT_EQ(convites,
+            (std::vector<json>{{{"email", "a@x.com"}}, {{"email", "b@x.com"}}, {{"link", true}, {"horas", 72}}}));
   std::string link;
-  for (const json &c : equipes->convites(id))
+  for (const json& c : equipes->convites(id))
     if (c.value("tipo", "") == "link") link = c.value("link", "");
   ASSERT_FALSE(link.empty());
-  gchar *copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   EXPECT_EQ(copiado ? std::string(copiado) : std::string(), link);
   g_free(copiado);
   EXPECT_TRUE(teste::esperarAte([this] {
@@ -348,7 +348,8 @@ TEST_F(NovaEquipeNaTela, UmaCriacaoQueFalhaMostraOErroEOutroToqueTentaDeNovo) {
   EXPECT_EQ(pedidos("POST", "/zu/equipe").size(), 2u);
   ASSERT_EQ(equipes->equipes().size(), 1u);
   EXPECT_EQ(resultado->id, equipes->equipes()[0]);
-  EXPECT_TRUE(teste::esperarAte([this] { return teste::mostraAviso(janela, "Equipe criada. 1 convite(s) enviado(s)."); }));
+  EXPECT_TRUE(
+      teste::esperarAte([this] { return teste::mostraAviso(janela, "Equipe criada. 1 convite(s) enviado(s)."); }));
 }
 
 TEST_F(NovaEquipeNaTela, EnquantoCriaNadaFechaNemComecaDeNovo) {
@@ -357,7 +358,7 @@ TEST_F(NovaEquipeNaTela, EnquantoCriaNadaFechaNemComecaDeNovo) {
   servico.reterRespostas("POST", "/zu/equipe");
   clicar("equipe-criar");
   ASSERT_TRUE(teste::esperarAte([this] { return servico.respostasRetidas() == 1; }));
-  for (const char *nome : {"equipe-criar", "equipe-voltar", "equipe-nova-fechar"})
+  for (const char* nome : {"equipe-criar", "equipe-voltar", "equipe-nova-fechar"})
     EXPECT_FALSE(gtk_widget_is_sensitive(w(nome))) << nome;
   gtk_button_clicked(GTK_BUTTON(w("equipe-criar")));
   escape();
@@ -373,17 +374,17 @@ TEST_F(NovaEquipeNaTela, EnquantoCriaNadaFechaNemComecaDeNovo) {
 
 TEST_F(NovaEquipeNaTela, CadaControleTemNomeEmCadaIdioma) {
   teste::NomesNosIdiomas nomes;
-  for (const char *idioma : {"pt", "en", "ja"}) {
+  for (const char* idioma : {"pt", "en", "ja"}) {
     SCOPED_TRACE(idioma);
     teste::NoIdioma no(idioma);
-    GtkWidget *raiz = abrir();
+    GtkWidget* raiz = abrir();
     ASSERT_NE(raiz, nullptr);
     // Every step at once, hidden ones too, and a chip with its remove button.
     escrever("equipe-campo-convidado", "ana@x.com");
     clicar("equipe-adicionar-convidado");
     std::vector<std::string> mal = nomes.malNomeados(raiz);
     // A palette swatch reads its colour text ("#2563EB") in every language.
-    std::erase_if(mal, [](const std::string &m) { return m.starts_with("equipe-cor-#"); });
+    std::erase_if(mal, [](const std::string& m) { return m.starts_with("equipe-cor-#"); });
     EXPECT_EQ(mal, std::vector<std::string>{});
     clicar("equipe-nova-fechar");
     ASSERT_TRUE(fechou());
@@ -424,11 +425,11 @@ TEST_F(NovaEquipeNaTela, LogoECorVaoNoCorpo) {
                 gtk_widget_get_visible(teste::achar(dialogo(), "equipe-tirar-logo")),
             false);
   clicar("equipe-enviar-logo");
-  GtkWidget *recorte = nullptr;
+  GtkWidget* recorte = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (recorte = teste::janelaChamada("equipe-recorte-dialogo")) != nullptr; }));
   gtk_button_clicked(GTK_BUTTON(teste::achar(recorte, "equipe-recorte-pronto")));
   ASSERT_TRUE(teste::esperarAte([this] { return gtk_widget_get_visible(w("equipe-tirar-logo")); }));
-  GtkWidget *trocar = w("equipe-enviar-logo");
+  GtkWidget* trocar = w("equipe-enviar-logo");
   EXPECT_EQ(atk_object_get_name(gtk_widget_get_accessible(trocar)), std::string("Trocar logo"));
   gtk_widget_grab_focus(w("equipe-cor-#2563EB"));
   clicar("equipe-cor-#2563EB");

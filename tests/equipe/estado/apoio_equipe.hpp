@@ -95,8 +95,7 @@ protected:
   }
 
   // The failure of a task, or none when it succeeded.
-  template <typename T>
-  static std::exception_ptr falhaDe(base::Tarefa<T> tarefa) {
+  template <typename T> static std::exception_ptr falhaDe(base::Tarefa<T> tarefa) {
     try {
       base::rodar(std::move(tarefa));
     } catch (...) {

@@ -49,8 +49,9 @@ protected:
     base::rodar(store->writeKey("conta-zerezi", "chave-do-chaveiro"));
     cofre->leituras = 0;
 
-    zerezi::ContextoDaContaApi::definirLeitor(
-        [this] { return zerezi::ContaEmUso{servico.endereco(), conta, "conta-zerezi"}; });
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      return zerezi::ContaEmUso{servico.endereco(), conta, "conta-zerezi"};
+    });
     // As the application reads a provider's key, straight from the store.
     zerezi::EquipeApi::usarChave([this](std::string provedor) -> base::Tarefa<std::string> {
       auto leitura = store->readKey(std::move(provedor));

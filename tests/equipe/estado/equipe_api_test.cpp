@@ -101,9 +101,9 @@ TEST_F(ApiDaEquipe, RespostasQueNaoSaoObjetoViramObjeto) {
 }
 
 TEST_F(ApiDaEquipe, RecusasDoServicoChegamComStatusTipoEMensagem) {
-  servico.responder("DELETE", "/zu/equipe/e1/membros/u9",
-                    fakes::RespostaDoServico{
-                        403, R"({"error":{"type":"sem_permissao","message":"  Só o dono pode fazer isso. "}})"});
+  servico.responder(
+      "DELETE", "/zu/equipe/e1/membros/u9",
+      fakes::RespostaDoServico{403, R"({"error":{"type":"sem_permissao","message":"  Só o dono pode fazer isso. "}})"});
   auto proibido = EquipeApi::pedir("DELETE", "/e1/membros/u9");
   auto falha = falhaDe(std::move(proibido));
   ASSERT_TRUE(falha);

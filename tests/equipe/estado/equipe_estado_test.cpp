@@ -89,8 +89,8 @@ TEST(ResumoDaEquipe, CamposDoServicoViramTextoENumero) {
   EXPECT_EQ(vazio.membros, 0);
   EXPECT_TRUE(vazio.permissoes.empty());
 
-  const ConviteEquipe c = ConviteEquipe::deJson(
-      json{{"id", 7}, {"equipe_nome", "Vendas"}, {"convidado_por", "Ana"}, {"token", "tk"}});
+  const ConviteEquipe c =
+      ConviteEquipe::deJson(json{{"id", 7}, {"equipe_nome", "Vendas"}, {"convidado_por", "Ana"}, {"token", "tk"}});
   EXPECT_EQ(c.id, "7");
   EXPECT_EQ(c.equipeNome, "Vendas");
   EXPECT_EQ(c.convidadoPor, "Ana");
@@ -123,8 +123,7 @@ TEST_F(EstadoDaEquipe, ORespostaDoAcessoViraOEstado) {
 }
 
 TEST_F(EstadoDaEquipe, UmaRecargaQueFalhaGuardaOQueHavia) {
-  acessoPorChave["chave-1"] =
-      R"({"visivel": true, "equipes": [{"id": "e1"}], "convites": [{"id": "c1"}]})";
+  acessoPorChave["chave-1"] = R"({"visivel": true, "equipes": [{"id": "e1"}], "convites": [{"id": "c1"}]})";
   carregar();
   ASSERT_EQ(avisosDoEstado, 1);
 
@@ -143,8 +142,7 @@ TEST_F(EstadoDaEquipe, UmaRecargaQueFalhaGuardaOQueHavia) {
       {"permissoes que não são objeto", R"({"visivel": true, "equipes": [{"id": "e9", "permissoes": []}]})", true,
        antes},
       {"equipes que não são lista", R"({"visivel": false, "equipes": {"id": "e9"}})", false, antes},
-      {"convites que não são lista", R"({"visivel": true, "equipes": [{"id": "e9"}], "convites": "c"})", true,
-       {"e9"}},
+      {"convites que não são lista", R"({"visivel": true, "equipes": [{"id": "e9"}], "convites": "c"})", true, {"e9"}},
       {"erro do serviço", R"({"error": {"message": "fora do ar"}})", true, antes, 503},
   };
   for (const auto& c : casos) {

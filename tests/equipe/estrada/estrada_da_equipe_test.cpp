@@ -46,23 +46,23 @@ protected:
   void SetUp() override {
     CaixaNaTela::SetUp();
     zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-da-conta"; });
-    zerezi::EquipeEstado::instance().usar(zerezi::EquipeEstado::Ganchos{
-        .contaAtual = [this]() -> std::optional<std::string> { return conta; },
-        .ouvirConta = [](std::function<void()>) {},
-        .lerEquipeAtiva = [this]() -> std::optional<std::string> { return ativa; },
-        .gravarEquipeAtiva = [this](std::string id) -> base::Tarefa<void> {
-          ativa = std::move(id);
-          co_return;
-        }});
+    zerezi::EquipeEstado::instance().usar(
+        zerezi::EquipeEstado::Ganchos{.contaAtual = [this]() -> std::optional<std::string> { return conta; },
+                                      .ouvirConta = [](std::function<void()>) {},
+                                      .lerEquipeAtiva = [this]() -> std::optional<std::string> { return ativa; },
+                                      .gravarEquipeAtiva = [this](std::string id) -> base::Tarefa<void> {
+                                        ativa = std::move(id);
+                                        co_return;
+                                      }});
     base::rodar(zerezi::EquipeEstado::instance().carregar());
 
-    gchar *feita = g_dir_make_tmp("estrada-equipe-XXXXXX", nullptr);
+    gchar* feita = g_dir_make_tmp("estrada-equipe-XXXXXX", nullptr);
     ASSERT_NE(feita, nullptr);
     pasta = feita;
     g_free(feita);
     imagem = pasta + "/logo.png";
     std::ofstream(imagem, std::ios::binary) << teste::pngDeUmaCor(1024, 768, 0x16A34AFF);
-    zerezi::logo_da_equipe::escolhaDeArquivo() = [this](GtkWidget *) -> base::Tarefa<std::optional<std::string>> {
+    zerezi::logo_da_equipe::escolhaDeArquivo() = [this](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
       co_return imagem;
     };
 
@@ -74,8 +74,8 @@ protected:
   }
 
   void antesDeFecharAJanela() override {
-    GList *janelas = gtk_window_list_toplevels();
-    for (GList *l = janelas; l; l = l->next)
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* l = janelas; l; l = l->next)
       if (GTK_WIDGET(l->data) != janela && gtk_widget_get_visible(GTK_WIDGET(l->data)))
         gtk_widget_destroy(GTK_WIDGET(l->data));
     g_list_free(janelas);
@@ -94,36 +94,39 @@ protected:
   }
 
   // The widget named `nome` on screen in any of the application's windows.
-  static GtkWidget *naTela(const std::string &nome) {
-    GtkWidget *achado = nullptr;
-    GList *janelas = gtk_window_list_toplevels();
-    for (GList *l = janelas; l && !achado; l = l->next) {
-      GtkWidget *w = teste::achar(GTK_WIDGET(l->data), nome);
+  static GtkWidget* naTela(const std::string& nome) {
+    GtkWidget* achado = nullptr;
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* l = janelas; l && !achado; l = l->next) {
+      GtkWidget* w = teste::achar(GTK_WIDGET(l->data), nome);
       if (w && gtk_widget_get_mapped(w)) achado = w;
     }
     g_list_free(janelas);
     return achado;
   }
-  static GtkWidget *esperar(const std::string &nome) {
-    GtkWidget *w = nullptr;
+  static GtkWidget* esperar(const std::string& nome) {
+    GtkWidget* w = nullptr;
     EXPECT_TRUE(teste::esperarAte([&] { return (w = naTela(nome)) != nullptr; }, 30s)) << nome;
     return w;
   }
-  static void tocar(const std::string &nome) {
-    GtkWidget *w = esperar(nome);
+  static void tocar(const std::string& nome) {
+    GtkWidget* w = esperar(nome);
     ASSERT_NE(w, nullptr) << nome;
     ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_is_sensitive(w); })) << nome;
-    if (GTK_IS_BUTTON(w)) gtk_button_clicked(GTK_BUTTON(w));
-    else if (GTK_IS_MENU_ITEM(w)) gtk_menu_shell_activate_item(GTK_MENU_SHELL(gtk_widget_get_parent(w)), w, TRUE);
-    else gtk_widget_activate(w);
+    if (GTK_IS_BUTTON(w))
+      gtk_button_clicked(GTK_BUTTON(w));
+    else if (GTK_IS_MENU_ITEM(w))
+      gtk_menu_shell_activate_item(GTK_MENU_SHELL(gtk_widget_get_parent(w)), w, TRUE);
+    else
+      gtk_widget_activate(w);
   }
-  static void escrever(const std::string &nome, const std::string &texto) {
-    GtkWidget *w = esperar(nome);
+  static void escrever(const std::string& nome, const std::string& texto) {
+    GtkWidget* w = esperar(nome);
     ASSERT_TRUE(w && GTK_IS_ENTRY(w)) << nome;
     gtk_entry_set_text(GTK_ENTRY(w), texto.c_str());
   }
-  std::string membroPapel(const std::string &equipe, const std::string &id) const {
-    const json *m = equipes->membroDa(equipe, id);
+  std::string membroPapel(const std::string& equipe, const std::string& id) const {
+    const json* m = equipes->membroDa(equipe, id);
     return m ? m->value("papel", "") : "";
   }
 
@@ -160,25 +163,27 @@ TEST_F(EstradaDaEquipe, FromTheMessagesPageToATeamMadeRunAndLeft) {
   EXPECT_EQ(logo->largura, 512);
   EXPECT_EQ(logo->altura, 512);
   bool convidada = false;
-  for (const json &c : equipes->convites(id)) convidada |= c.value("email", "") == "bia@loja.example";
+  for (const json& c : equipes->convites(id)) convidada |= c.value("email", "") == "bia@loja.example";
   EXPECT_TRUE(convidada);
   EXPECT_TRUE(teste::esperarAte([this] { return avisou("Equipe criada. 1 convite(s) enviado(s)."); }));
   EXPECT_TRUE(teste::esperarAte([&] {
-    const auto *a = zerezi::EquipeEstado::instance().ativa();
+    const auto* a = zerezi::EquipeEstado::instance().ativa();
     return a && a->id == id;
   })) << "the new team is the active one";
 
   // Bia joins; the members tab, reloaded, makes her admin.
   equipes->membro(id, "u-bia", "membro");
   ASSERT_NE(esperar("equipe-membro-" + conta), nullptr);
-  GtkWidget *membros = naTela("equipe-membro-" + conta);
+  GtkWidget* membros = naTela("equipe-membro-" + conta);
   gtk_widget_grab_focus(membros);
-  ASSERT_TRUE(teste::esperarAte([&] {
-    if (naTela("equipe-membro-u-bia")) return true;
-    gtk_test_widget_send_key(membros, GDK_KEY_F5, GdkModifierType(0));
-    teste::girar(300ms);
-    return naTela("equipe-membro-u-bia") != nullptr;
-  }, 30s));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        if (naTela("equipe-membro-u-bia")) return true;
+        gtk_test_widget_send_key(membros, GDK_KEY_F5, GdkModifierType(0));
+        teste::girar(300ms);
+        return naTela("equipe-membro-u-bia") != nullptr;
+      },
+      30s));
   tocar("membro-mais-u-bia");
   tocar("membro-menu-admin");
   ASSERT_TRUE(teste::esperarAte([&] { return membroPapel(id, "u-bia") == "admin"; }, 20s));
@@ -187,13 +192,15 @@ TEST_F(EstradaDaEquipe, FromTheMessagesPageToATeamMadeRunAndLeft) {
   tocar("equipe-criar-link");
   tocar("equipe-gerar-link");
   std::string link;
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        for (const json& c : equipes->convites(id))
+          if (c.value("tipo", "") == "link") link = c.value("link", "");
+        return !link.empty();
+      },
+      20s));
   ASSERT_TRUE(teste::esperarAte([&] {
-    for (const json &c : equipes->convites(id))
-      if (c.value("tipo", "") == "link") link = c.value("link", "");
-    return !link.empty();
-  }, 20s));
-  ASSERT_TRUE(teste::esperarAte([&] {
-    gchar *copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     const bool igual = copiado && link == copiado;
     g_free(copiado);
     return igual;

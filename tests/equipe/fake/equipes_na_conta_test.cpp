@@ -204,7 +204,7 @@ TEST_F(EquipesNaConta, SettingsChangeOneKeyAtATimeAndAnswerTheDetail) {
     json corpo;
     const char* campo; // of the stored record
     json esperado;
-    const char* acao;  // logged
+    const char* acao; // logged
   };
   const std::vector<Caso> aceitos = {
       {{{"nome", "  Time de vendas "}}, "nome", "Time de vendas", "renomeou"},
@@ -286,8 +286,9 @@ TEST_F(EquipesNaConta, TheLogoIsKeptServedWithTheKeyAndTakenOff) {
   EXPECT_EQ(equipes.registro(loja)[0]["acao"], "tirou_logo");
 
   // A team made with a logo keeps it from the start.
-  const auto criada = pedir("chave-davi", "POST", "",
-                            json{{"nome", " Estúdio "}, {"cor", "#7C3AED"}, {"foto", {{"base64", kPng}, {"tipo", "image/png"}}}});
+  const auto criada =
+      pedir("chave-davi", "POST", "",
+            json{{"nome", " Estúdio "}, {"cor", "#7C3AED"}, {"foto", {{"base64", kPng}, {"tipo", "image/png"}}}});
   ASSERT_EQ(criada.status, 200u) << criada.bruto;
   const std::string nova = criada.corpo["id"];
   EXPECT_EQ(equipes.equipe(nova)["nome"], "Estúdio");
@@ -305,8 +306,8 @@ TEST_F(EquipesNaConta, SilenceIsEachPersonsOwn) {
     bool silenciada;
     std::int64_t ate;
   };
-  for (const Caso c : {Caso{8, true, agora + 8 * 3600}, Caso{168, true, agora + 168 * 3600}, Caso{-1, true, -1},
-                       Caso{0, false, 0}}) {
+  for (const Caso c :
+       {Caso{8, true, agora + 8 * 3600}, Caso{168, true, agora + 168 * 3600}, Caso{-1, true, -1}, Caso{0, false, 0}}) {
     const auto r = pedir("chave-caio", "PATCH", daLoja(), json{{"silenciar_horas", c.horas}});
     ASSERT_EQ(r.status, 200u);
     EXPECT_EQ(r.corpo["silenciada"], c.silenciada) << c.horas;
@@ -319,8 +320,8 @@ TEST_F(EquipesNaConta, SilenceIsEachPersonsOwn) {
 }
 
 TEST_F(EquipesNaConta, ALinkInvitationLetsPeopleInUpToItsUses) {
-  const auto r =
-      pedir("chave-ana", "POST", daLoja("/convites"), json{{"link", true}, {"horas", 24}, {"max_usos", 1}, {"papel", "admin"}});
+  const auto r = pedir("chave-ana", "POST", daLoja("/convites"),
+                       json{{"link", true}, {"horas", 24}, {"max_usos", 1}, {"papel", "admin"}});
   ASSERT_EQ(r.status, 200u) << r.bruto;
   const std::string link = r.corpo["link"];
   const std::string token = r.corpo["token"];
@@ -497,10 +498,12 @@ TEST_F(EquipesNaConta, RoomsAreMadeKeptAndSeenByTheirPeople) {
 }
 
 TEST_F(EquipesNaConta, TasksAndMemoryAreTheTeamsAndMemoryTakesTheRight) {
-  const auto t = pedir("chave-caio", "POST", daLoja("/tarefas"), json{{"titulo", " Fechar caixa "}, {"responsavel_id", "u2"}});
+  const auto t =
+      pedir("chave-caio", "POST", daLoja("/tarefas"), json{{"titulo", " Fechar caixa "}, {"responsavel_id", "u2"}});
   ASSERT_EQ(t.status, 200u);
   EXPECT_EQ(t.corpo["responsavel_nome"], "Bia");
-  EXPECT_EQ(pedir("chave-caio", "POST", daLoja("/tarefas"), json{{"titulo", "x"}, {"responsavel_id", "u4"}}).status, 400u);
+  EXPECT_EQ(pedir("chave-caio", "POST", daLoja("/tarefas"), json{{"titulo", "x"}, {"responsavel_id", "u4"}}).status,
+            400u);
   EXPECT_EQ(pedir("chave-caio", "POST", daLoja("/tarefas"), json{{"titulo", "  "}}).status, 400u);
   const std::string tarefa = t.corpo["id"];
   EXPECT_EQ(pedir("chave-caio", "PATCH", "/tarefa/" + tarefa, json{{"estado", "feita"}}).status, 200u);
@@ -513,11 +516,13 @@ TEST_F(EquipesNaConta, TasksAndMemoryAreTheTeamsAndMemoryTakesTheRight) {
 
   EXPECT_EQ(pedir("chave-caio", "GET", daLoja("/memoria")).corpo["pode_editar"], false);
   EXPECT_EQ(pedir("chave-caio", "POST", daLoja("/memoria"), json{{"pergunta", "p"}, {"resposta", "r"}}).status, 403u);
-  const auto item = pedir("chave-bia", "POST", daLoja("/memoria"), json{{"pergunta", "Abre sábado?"}, {"resposta", "Sim"}});
+  const auto item =
+      pedir("chave-bia", "POST", daLoja("/memoria"), json{{"pergunta", "Abre sábado?"}, {"resposta", "Sim"}});
   ASSERT_EQ(item.status, 200u);
   EXPECT_EQ(item.corpo["criado_por"], "Bia");
   const std::string id = item.corpo["id"];
-  pedir("chave-bia", "POST", daLoja("/memoria"), json{{"id", id}, {"pergunta", "Abre sábado?"}, {"resposta", "Até 14h"}});
+  pedir("chave-bia", "POST", daLoja("/memoria"),
+        json{{"id", id}, {"pergunta", "Abre sábado?"}, {"resposta", "Até 14h"}});
   ASSERT_EQ(equipes.memoria(loja).size(), 1u);
   EXPECT_EQ(equipes.memoria(loja)[0]["resposta"], "Até 14h");
   equipes.podeEditarMemoria(loja, "u3", true);

@@ -1,7 +1,7 @@
 #pragma once
 // One window holding, in a row, the widgets a test puts on screen.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "tests/comum/laco.hpp"
 

@@ -1,8 +1,8 @@
 // Avatars, avatar stacks, team logos and the colour chooser as drawn: the
 // fallback colours, the online dot's place, the stack's count and the
 // swatches' selection.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cmath>
 #include <cstdint>
@@ -45,8 +45,8 @@ protected:
     return {canal(16), canal(8), canal(0), alfa};
   }
   static bool perto(Pixel p, zerezi::CorRgb c, double alfa, double folga = 0.05) {
-    return std::abs(p.a - alfa) < folga && std::abs(p.r - c.r / 255.0) < folga &&
-           std::abs(p.g - c.g / 255.0) < folga && std::abs(p.b - c.b / 255.0) < folga;
+    return std::abs(p.a - alfa) < folga && std::abs(p.r - c.r / 255.0) < folga && std::abs(p.g - c.g / 255.0) < folga &&
+           std::abs(p.b - c.b / 255.0) < folga;
   }
   static GtkAllocation lugar(GtkWidget* w) {
     GtkAllocation a;
@@ -105,7 +105,8 @@ TEST_F(Identidade, TheOnlineDotSitsBottomRightReachingOnePastTheEdges) {
 }
 
 TEST_F(Identidade, AnIconTakesThePlaceOfTheInitialAndTheOlderFormStillDraws) {
-  GtkWidget* icone = mostrar(zerezi::FotoDaPessoa({.nome = "Grupo", .tamanho = 40, .icone = "avatar-default-symbolic"}));
+  GtkWidget* icone =
+      mostrar(zerezi::FotoDaPessoa({.nome = "Grupo", .tamanho = 40, .icone = "avatar-default-symbolic"}));
   EXPECT_TRUE(perto(pixel(icone, 6, 20), zerezi::corDe("Grupo"), 0.18));
   GtkWidget* antiga = mostrar(zerezi::FotoDaPessoa("IA", "", "ia", 28));
   EXPECT_EQ(lugar(antiga).width, 28);
@@ -127,7 +128,8 @@ TEST_F(Identidade, AStackDrawsUpToItsMaximumAndCountsTheRest) {
   for (const auto& c : casos) {
     GtkWidget* pilha = mostrar(zerezi::PilhaDeFotos(cinco, t, c.maximo, c.total));
     EXPECT_STREQ(gtk_widget_get_name(pilha), "pilha-de-fotos");
-    const auto fotos = teste::todos(pilha, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "foto-da-pessoa"; });
+    const auto fotos =
+        teste::todos(pilha, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "foto-da-pessoa"; });
     ASSERT_EQ(fotos.size(), c.fotos) << c.maximo << "/" << c.total;
     GtkWidget* resto = teste::achar(pilha, "pilha-de-fotos-resto");
     EXPECT_EQ(resto ? teste::textoDe(resto) : "", c.resto) << c.maximo << "/" << c.total;

@@ -2,8 +2,8 @@
 // only from the service's own origin, once per address and width, decoded at
 // three times the drawn size, kept on screen until the next is ready, and
 // never handed to a widget that is gone or to another account.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <memory>
@@ -43,8 +43,9 @@ RespostaDoServico png(int largura, int altura, guint32 cor = 0x2563EBFF, bool al
 class Imagens : public identidade_apoio::NaJanela {
 protected:
   void SetUp() override {
-    zerezi::ContextoDaContaApi::definirLeitor(
-        [this] { return zerezi::ContaEmUso{servico.endereco(), conta, "perfil-da-conta"}; });
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      return zerezi::ContaEmUso{servico.endereco(), conta, "perfil-da-conta"};
+    });
     zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-1"; });
     NaJanela::SetUp();
   }
@@ -105,11 +106,13 @@ TEST_F(Imagens, ManyAvatarsOfOneAddressShareOneFetchAndLaterOnesDrawAtOnce) {
   for (int i = 0; i < 20; ++i) lista.push_back(foto(kFoto, 28));
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }, 10s));
   servico.soltarRespostas();
-  ASSERT_TRUE(teste::esperarAte([&] {
-    for (GtkWidget* w : lista)
-      if (!mostra(w)) return false;
-    return true;
-  }, 10s));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        for (GtkWidget* w : lista)
+          if (!mostra(w)) return false;
+        return true;
+      },
+      10s));
   EXPECT_EQ(pedidosDe(servico, kFoto).size(), 1u);
 
   // From the cache, without a wait and without a request.
@@ -127,8 +130,8 @@ TEST_F(Imagens, TheKeyNeverLeavesTheServicesOrigin) {
   cachearCredencial();
   // Paths glued to the base that would move the host or the port.
   const std::string porta = outro.endereco().substr(outro.endereco().rfind(':') + 1);
-  for (const std::string& caminho : std::vector<std::string>{"@127.0.0.1:" + porta + "/x.png",
-                                                             ":" + porta + "/x.png", ".invalid/x.png"}) {
+  for (const std::string& caminho :
+       std::vector<std::string>{"@127.0.0.1:" + porta + "/x.png", ":" + porta + "/x.png", ".invalid/x.png"}) {
     GtkWidget* avatar = foto(caminho);
     teste::girar(200ms);
     EXPECT_FALSE(mostra(avatar)) << caminho;
@@ -169,12 +172,17 @@ TEST_F(Imagens, TheOldPictureStaysUntilTheNewOneIsReadyAndAFailureShowsTheInitia
   ASSERT_TRUE(teste::esperarAte([&] { return zerezi::imagemDaFotoDaPessoa(avatar) != a && mostra(avatar); }, 10s));
 
   // Bytes in memory come before the photo.
-  zerezi::atualizarFotoDaPessoa(avatar, {.nome = "Bia", .foto = "/a.png", .semente = "u2",
-                                         .bytes = teste::pngDeUmaCor(30, 10, 0x0000FFFF), .tamanho = 40});
-  ASSERT_TRUE(teste::esperarAte([&] {
-    GdkPixbuf* p = zerezi::imagemDaFotoDaPessoa(avatar);
-    return p && gdk_pixbuf_get_height(p) == 40; // 120 wide, from 30 × 10
-  }, 10s));
+  zerezi::atualizarFotoDaPessoa(avatar, {.nome = "Bia",
+                                         .foto = "/a.png",
+                                         .semente = "u2",
+                                         .bytes = teste::pngDeUmaCor(30, 10, 0x0000FFFF),
+                                         .tamanho = 40});
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        GdkPixbuf* p = zerezi::imagemDaFotoDaPessoa(avatar);
+        return p && gdk_pixbuf_get_height(p) == 40; // 120 wide, from 30 × 10
+      },
+      10s));
 
   for (const char* caminho : {"/quebrada.png", "/proibida.png", "/sumida.png"}) {
     zerezi::atualizarFotoDaPessoa(avatar, {.nome = "Bia", .foto = caminho, .semente = "u2", .tamanho = 40});
@@ -229,7 +237,8 @@ TEST_F(Imagens, NothingReachesAWidgetThatIsGoneOrAnotherAccount) {
 
 TEST_F(Imagens, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed) {
   cachearCredencial();
-  servico.responderPorPrefixo("GET", "/grande/", [](const fakes::PedidoAoServico&) { return png(4, 4, 0x2563EBFF, true); });
+  servico.responderPorPrefixo("GET", "/grande/",
+                              [](const fakes::PedidoAoServico&) { return png(4, 4, 0x2563EBFF, true); });
   // 2000 × 2000 pixels of four bytes: three fit in the bound, not four.
   constexpr int kLargura = 2000;
   static_assert(3u * kLargura * kLargura * 4 <= zerezi::imagem_autorizada::kMaiorCache);
@@ -296,7 +305,8 @@ TEST_F(LogoNoServico, TheCroppedLogoReachesTheServiceAsA512SquarePngAndComesBack
       "recortar a logo");
   GtkWidget* dialogo = nullptr;
   ASSERT_TRUE(teste::esperarAte(
-      [&] { return (dialogo = teste::janelaChamada("equipe-recorte-dialogo")) && gtk_widget_get_mapped(dialogo); }, 10s));
+      [&] { return (dialogo = teste::janelaChamada("equipe-recorte-dialogo")) && gtk_widget_get_mapped(dialogo); },
+      10s));
   gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "equipe-recorte-pronto")));
   ASSERT_TRUE(teste::esperarAte([&] { return logo->has_value(); }, 10s));
   ASSERT_TRUE(**logo);

@@ -2,8 +2,8 @@
 // The members tab on screen against the stand-in team service: people who
 // sign in by their keys, one team with its owner, a window with an overlay
 // for the notices, and the requests the tab made.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <memory>
 #include <string>
@@ -59,11 +59,11 @@ protected:
   }
 
   // Someone who can sign in as `id` (key "chave-<id>").
-  void pessoa(const std::string &id, const std::string &nome, const std::string &email) {
+  void pessoa(const std::string& id, const std::string& nome, const std::string& email) {
     equipes->conta("chave-" + id, id, nome, email);
   }
-  void membro(const std::string &id, const std::string &nome, const std::string &papel,
-              json campos = json::object(), const std::string &email = {}) {
+  void membro(const std::string& id, const std::string& nome, const std::string& papel, json campos = json::object(),
+              const std::string& email = {}) {
     pessoa(id, nome, email.empty() ? id + "@exemplo.com" : email);
     equipes->membro(equipe, id, papel, std::move(campos));
   }
@@ -73,12 +73,12 @@ protected:
     fechar();
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), largura, 900);
-    GtkWidget *sobre = gtk_overlay_new();
+    GtkWidget* sobre = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(janela), sobre);
     zerezi::ResumoEquipe r;
     r.id = equipe;
     r.nome = "Time Azul";
-    aba = zerezi::AbaMembrosDaEquipe(r, [this](GtkWidget *, std::string id) { diretas.push_back(id); });
+    aba = zerezi::AbaMembrosDaEquipe(r, [this](GtkWidget*, std::string id) { diretas.push_back(id); });
     gtk_container_add(GTK_CONTAINER(sobre), aba);
     gtk_widget_show_all(janela);
     ASSERT_TRUE(teste::esperarAte([&] { return carregada(); })) << "the tab never loaded";
@@ -90,70 +90,70 @@ protected:
     aba = nullptr;
   }
   bool carregada() const {
-    GtkWidget *s = aba ? gtk_stack_get_visible_child(GTK_STACK(aba)) : nullptr;
+    GtkWidget* s = aba ? gtk_stack_get_visible_child(GTK_STACK(aba)) : nullptr;
     return s && g_strcmp0(gtk_stack_get_visible_child_name(GTK_STACK(aba)), "conteudo") == 0;
   }
 
-  GtkWidget *achar(const std::string &nome) const { return janela ? teste::achar(janela, nome) : nullptr; }
-  bool mostra(const std::string &aviso) const {
+  GtkWidget* achar(const std::string& nome) const { return janela ? teste::achar(janela, nome) : nullptr; }
+  bool mostra(const std::string& aviso) const {
     return teste::esperarAte([&] { return teste::mostraAviso(janela, aviso); });
   }
-  std::string textoEm(const std::string &raiz, const std::string &nome) const {
-    GtkWidget *r = achar(raiz);
+  std::string textoEm(const std::string& raiz, const std::string& nome) const {
+    GtkWidget* r = achar(raiz);
     return r ? teste::textoDe(teste::achar(r, nome)) : std::string("(no ") + raiz + ")";
   }
 
   // The menu the tab attached, once open.
-  GtkWidget *menuAberto() const {
-    GtkWidget *m = nullptr;
+  GtkWidget* menuAberto() const {
+    GtkWidget* m = nullptr;
     teste::esperarAte([&] {
-      for (GList *l = gtk_menu_get_for_attach_widget(aba); l; l = l->next)
+      for (GList* l = gtk_menu_get_for_attach_widget(aba); l; l = l->next)
         if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) m = GTK_WIDGET(l->data);
       return m != nullptr;
     });
     return m;
   }
-  GtkWidget *menuDe(GtkWidget *anexo) const {
-    GtkWidget *m = nullptr;
+  GtkWidget* menuDe(GtkWidget* anexo) const {
+    GtkWidget* m = nullptr;
     teste::esperarAte([&] {
-      for (GList *l = gtk_menu_get_for_attach_widget(anexo); l; l = l->next)
+      for (GList* l = gtk_menu_get_for_attach_widget(anexo); l; l = l->next)
         if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) m = GTK_WIDGET(l->data);
       return m != nullptr;
     });
     return m;
   }
-  static std::vector<GtkWidget *> itensDe(GtkWidget *menu) {
-    std::vector<GtkWidget *> r;
-    GList *filhos = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList *l = filhos; l; l = l->next)
+  static std::vector<GtkWidget*> itensDe(GtkWidget* menu) {
+    std::vector<GtkWidget*> r;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = filhos; l; l = l->next)
       if (gtk_widget_get_sensitive(GTK_WIDGET(l->data)) && !GTK_IS_SEPARATOR_MENU_ITEM(l->data))
         r.push_back(GTK_WIDGET(l->data));
     g_list_free(filhos);
     return r;
   }
-  static std::string rotuloDoItem(GtkWidget *item) {
-    for (GtkWidget *l : teste::todos(item, [](GtkWidget *x) { return GTK_IS_LABEL(x); }))
+  static std::string rotuloDoItem(GtkWidget* item) {
+    for (GtkWidget* l : teste::todos(item, [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
       if (auto t = teste::textoDe(l); !t.empty()) return t;
     return {};
   }
-  static std::vector<std::string> rotulosDe(GtkWidget *menu) {
+  static std::vector<std::string> rotulosDe(GtkWidget* menu) {
     std::vector<std::string> r;
-    for (GtkWidget *i : itensDe(menu)) r.push_back(rotuloDoItem(i));
+    for (GtkWidget* i : itensDe(menu)) r.push_back(rotuloDoItem(i));
     return r;
   }
-  static void escolher(GtkWidget *menu, const std::string &rotulo) {
-    for (GtkWidget *i : itensDe(menu))
+  static void escolher(GtkWidget* menu, const std::string& rotulo) {
+    for (GtkWidget* i : itensDe(menu))
       if (rotuloDoItem(i) == rotulo) {
         gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), i, TRUE);
         return;
       }
     ADD_FAILURE() << "no entry " << rotulo;
   }
-  static void fecharMenu(GtkWidget *menu) { gtk_menu_shell_cancel(GTK_MENU_SHELL(menu)); }
+  static void fecharMenu(GtkWidget* menu) { gtk_menu_shell_cancel(GTK_MENU_SHELL(menu)); }
 
   // The member's menu, opened by its row's "more" button.
-  GtkWidget *menuDoMembro(const std::string &id) {
-    GtkWidget *b = achar("membro-mais-" + id);
+  GtkWidget* menuDoMembro(const std::string& id) {
+    GtkWidget* b = achar("membro-mais-" + id);
     if (!b) {
       ADD_FAILURE() << "no menu button for " << id;
       return nullptr;
@@ -162,21 +162,21 @@ protected:
     return menuAberto();
   }
   // The confirmation that the member menu's `acao` asks first.
-  GtkWidget *perguntaDe(const std::string &id, const std::string &acao) {
-    GtkWidget *menu = menuDoMembro(id);
+  GtkWidget* perguntaDe(const std::string& id, const std::string& acao) {
+    GtkWidget* menu = menuDoMembro(id);
     if (!menu) return nullptr;
     escolher(menu, acao);
     return dialogo("equipe-confirmacao");
   }
   // The member's menu by the keyboard's menu key on the row.
-  GtkWidget *menuPeloTeclado(const std::string &id) {
-    GtkWidget *linha = achar("equipe-membro-" + id);
+  GtkWidget* menuPeloTeclado(const std::string& id) {
+    GtkWidget* linha = achar("equipe-membro-" + id);
     if (!linha) {
       ADD_FAILURE() << "no row for " << id;
       return nullptr;
     }
     gtk_widget_grab_focus(linha);
-    GdkEvent *e = gdk_event_new(GDK_KEY_PRESS);
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
     e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
     e->key.keyval = GDK_KEY_Menu;
     gboolean tratado = FALSE;
@@ -185,31 +185,31 @@ protected:
     return menuAberto();
   }
 
-  static GtkWidget *dialogo(const std::string &nome) {
-    GtkWidget *d = nullptr;
+  static GtkWidget* dialogo(const std::string& nome) {
+    GtkWidget* d = nullptr;
     teste::esperarAte([&] {
       d = teste::janelaChamada(nome);
       return d && gtk_widget_get_visible(d);
     });
     return d;
   }
-  static void clicarEm(GtkWidget *raiz, const std::string &nome) {
-    GtkWidget *b = raiz ? teste::achar(raiz, nome) : nullptr;
+  static void clicarEm(GtkWidget* raiz, const std::string& nome) {
+    GtkWidget* b = raiz ? teste::achar(raiz, nome) : nullptr;
     ASSERT_NE(b, nullptr) << nome;
     gtk_button_clicked(GTK_BUTTON(b));
   }
 
-  std::vector<fakes::PedidoAoServico> pedidos(const std::string &metodo, const std::string &caminho) const {
+  std::vector<fakes::PedidoAoServico> pedidos(const std::string& metodo, const std::string& caminho) const {
     std::vector<fakes::PedidoAoServico> r;
-    for (const auto &p : servico.pedidos())
+    for (const auto& p : servico.pedidos())
       if (p.metodo == metodo && p.caminho == "/zu/equipe" + caminho) r.push_back(p);
     return r;
   }
-  std::size_t quantos(const std::string &metodo, const std::string &caminho) const {
+  std::size_t quantos(const std::string& metodo, const std::string& caminho) const {
     return pedidos(metodo, caminho).size();
   }
   // Waits for the request and answers its body.
-  json corpoDe(const std::string &metodo, const std::string &caminho, std::size_t vez = 1) const {
+  json corpoDe(const std::string& metodo, const std::string& caminho, std::size_t vez = 1) const {
     teste::esperarAte([&] { return quantos(metodo, caminho) >= vez; });
     auto p = pedidos(metodo, caminho);
     if (p.size() < vez) return nullptr;
@@ -217,8 +217,8 @@ protected:
   }
 
   std::string areaDeTransferencia() const {
-    GtkClipboard *c = gtk_widget_get_clipboard(janela, GDK_SELECTION_CLIPBOARD);
-    gchar *t = gtk_clipboard_wait_for_text(c);
+    GtkClipboard* c = gtk_widget_get_clipboard(janela, GDK_SELECTION_CLIPBOARD);
+    gchar* t = gtk_clipboard_wait_for_text(c);
     std::string r = t ? t : "";
     g_free(t);
     return r;
@@ -229,8 +229,8 @@ protected:
   std::string endereco;
   std::string conta = "dono";
   std::string equipe;
-  GtkWidget *janela = nullptr;
-  GtkWidget *aba = nullptr;
+  GtkWidget* janela = nullptr;
+  GtkWidget* aba = nullptr;
   std::vector<std::string> diretas;
 };
 

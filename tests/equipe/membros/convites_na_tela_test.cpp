@@ -15,7 +15,7 @@ protected:
     porEmail = equipes->convidar(equipe, "dono", "caio@exemplo.org").value("id", "");
     porLink = equipes->criarLink(equipe, "dono", 24, 5).value("id", "");
   }
-  std::string linha(const std::string &id) const { return "equipe-convite-pendente-" + id; }
+  std::string linha(const std::string& id) const { return "equipe-convite-pendente-" + id; }
 
   std::string porEmail, porLink;
 };
@@ -25,7 +25,7 @@ TEST_F(ConvitesNaTela, OsControlesSeguemALarguraDaJanela) {
     int largura;
     bool menu;
   } casos[] = {{600, false}, {599, true}};
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     abrir(c.largura);
     ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(janela) == c.largura; }));
     teste::esvaziar();
@@ -37,10 +37,10 @@ TEST_F(ConvitesNaTela, OsControlesSeguemALarguraDaJanela) {
     EXPECT_EQ(achar("convite-reenviar-" + porLink), nullptr) << "a link is never resent";
   }
   // The narrow menu offers the same, resending only for e-mail.
-  GtkWidget *mais = achar("convite-mais-" + porLink);
+  GtkWidget* mais = achar("convite-mais-" + porLink);
   ASSERT_NE(mais, nullptr);
   gtk_button_clicked(GTK_BUTTON(mais));
-  GtkWidget *menu = menuDe(mais);
+  GtkWidget* menu = menuDe(mais);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(rotulosDe(menu), (std::vector<std::string>{"Copiar link", "Cancelar convite"}));
   fecharMenu(menu);
@@ -55,7 +55,7 @@ TEST_F(ConvitesNaTela, OCartaoMostraOsConvitesComSeusDetalhes) {
   EXPECT_NE(detalhes.find("usado 0 de 5"), std::string::npos) << detalhes;
   EXPECT_NE(detalhes.find("por Ana Dono"), std::string::npos) << detalhes;
   // The tile counts them too.
-  const auto figuras = teste::todos(achar("equipe-numeros"), [](GtkWidget *w) {
+  const auto figuras = teste::todos(achar("equipe-numeros"), [](GtkWidget* w) {
     return g_strcmp0(gtk_widget_get_name(w), "equipe-numero-figura") == 0;
   });
   ASSERT_EQ(figuras.size(), 3u);
@@ -70,7 +70,7 @@ TEST_F(ConvitesNaTela, TodoControleTemNomeLegivel) {
     EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{}) << largura;
   }
   clicarEm(janela, "equipe-criar-link");
-  GtkWidget *d = dialogo("equipe-dialogo-link");
+  GtkWidget* d = dialogo("equipe-dialogo-link");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
   clicarEm(d, "dialogo-botao-cancelar");
@@ -85,7 +85,7 @@ TEST_F(ConvitesNaTela, CadaControleTemNomeNosIdiomas) {
   teste::NomesNosIdiomas nomes;
   abrir();
   EXPECT_EQ(nomes.malNomeados(janela), std::vector<std::string>{});
-  for (const char *idioma : {"en", "es", "ja"}) {
+  for (const char* idioma : {"en", "es", "ja"}) {
     teste::NoIdioma no(idioma);
     abrir();
     EXPECT_EQ(nomes.malNomeados(janela), std::vector<std::string>{}) << idioma;
@@ -113,17 +113,17 @@ TEST_F(ConvitesNaTela, CopiarReenviarECancelar) {
 
 TEST_F(ConvitesNaTela, OMenuDeContextoDeUmConvite) {
   abrir();
-  GtkWidget *l = achar(linha(porEmail));
+  GtkWidget* l = achar(linha(porEmail));
   ASSERT_NE(l, nullptr);
   gtk_widget_grab_focus(l);
-  GdkEvent *e = gdk_event_new(GDK_KEY_PRESS);
+  GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
   e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
   e->key.keyval = GDK_KEY_F10;
   e->key.state = GDK_SHIFT_MASK;
   gboolean tratado = FALSE;
   g_signal_emit_by_name(l, "key-press-event", e, &tratado);
   gdk_event_free(e);
-  GtkWidget *menu = menuAberto();
+  GtkWidget* menu = menuAberto();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(rotulosDe(menu), (std::vector<std::string>{"Reenviar", "Copiar link", "Cancelar convite"}));
   escolher(menu, "Reenviar");
@@ -134,7 +134,7 @@ TEST_F(ConvitesNaTela, OLinkDeUmAdminQueNaoEDonoEntraComoMembro) {
   conta = "adm";
   abrir();
   clicarEm(janela, "equipe-criar-link");
-  GtkWidget *d = dialogo("equipe-dialogo-link");
+  GtkWidget* d = dialogo("equipe-dialogo-link");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::achar(d, "equipe-link-papel-admin"), nullptr) << "only the owner picks the role";
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teste::achar(d, "equipe-link-horas-72"))));
@@ -145,15 +145,14 @@ TEST_F(ConvitesNaTela, OLinkDeUmAdminQueNaoEDonoEntraComoMembro) {
             (json{{"link", true}, {"horas", 1}, {"max_usos", 0}, {"papel", "membro"}}));
   EXPECT_TRUE(mostra("Link copiado. Quem abrir entra na equipe."));
   EXPECT_EQ(areaDeTransferencia(), equipes->convites(equipe).back().value("link", ""));
-  EXPECT_TRUE(teste::esperarAte([&] {
-    return textoEm("equipe-cartao-convites", "cartao-de-secao-titulo") == "Convites pendentes · 3";
-  }));
+  EXPECT_TRUE(teste::esperarAte(
+      [&] { return textoEm("equipe-cartao-convites", "cartao-de-secao-titulo") == "Convites pendentes · 3"; }));
 }
 
 TEST_F(ConvitesNaTela, ODonoEscolheValidadeUsosEPapel) {
   abrir();
   clicarEm(janela, "equipe-criar-link");
-  GtkWidget *d = dialogo("equipe-dialogo-link");
+  GtkWidget* d = dialogo("equipe-dialogo-link");
   ASSERT_NE(d, nullptr);
   clicarEm(d, "equipe-link-horas-168");
   clicarEm(d, "equipe-link-usos-5");
@@ -165,7 +164,7 @@ TEST_F(ConvitesNaTela, ODonoEscolheValidadeUsosEPapel) {
 
 TEST_F(ConvitesNaTela, UmLinkRecusadoAvisaENaoCopia) {
   abrir();
-  GtkClipboard *c = gtk_widget_get_clipboard(janela, GDK_SELECTION_CLIPBOARD);
+  GtkClipboard* c = gtk_widget_get_clipboard(janela, GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(c, "antes", -1);
   equipes->falhar("POST", "/" + equipe + "/convites", 409, R"({"error":{"message":"Limite de links."}})");
   clicarEm(janela, "equipe-criar-link");
@@ -182,7 +181,7 @@ TEST_F(ConvitesNaTela, CancelarOsDialogosNaoEnviaNada) {
   clicarEm(dialogo("equipe-dialogo-email"), "dialogo-botao-cancelar");
   // Only blanks in the address: confirmed, but nothing to send.
   clicarEm(janela, "equipe-convidar-email");
-  GtkWidget *d = dialogo("equipe-dialogo-email");
+  GtkWidget* d = dialogo("equipe-dialogo-email");
   ASSERT_NE(d, nullptr);
   gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "equipe-campo-email")), "   ");
   clicarEm(d, "equipe-enviar-convite");
@@ -197,14 +196,14 @@ TEST_F(ConvitesNaTela, OConviteNoEnterLevaOEnderecoAparado) {
     std::string papel;
   } casos[] = {{"dono", true, "admin"}, {"adm", false, "membro"}};
   std::size_t vez = 0;
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     SCOPED_TRACE(c.quem);
     conta = c.quem;
     abrir();
     clicarEm(janela, "equipe-convidar-email");
-    GtkWidget *d = dialogo("equipe-dialogo-email");
+    GtkWidget* d = dialogo("equipe-dialogo-email");
     ASSERT_NE(d, nullptr);
-    GtkWidget *campo = teste::achar(d, "equipe-campo-email");
+    GtkWidget* campo = teste::achar(d, "equipe-campo-email");
     EXPECT_TRUE(gtk_widget_is_focus(campo));
     EXPECT_EQ(teste::achar(d, "equipe-convite-papel-admin") != nullptr, c.escolheAdmin);
     if (c.escolheAdmin) clicarEm(d, "equipe-convite-papel-admin");
@@ -213,9 +212,10 @@ TEST_F(ConvitesNaTela, OConviteNoEnterLevaOEnderecoAparado) {
     g_signal_emit_by_name(campo, "activate");
     EXPECT_EQ(corpoDe("POST", "/" + equipe + "/convites", ++vez), (json{{"email", email}, {"papel", c.papel}}));
     EXPECT_TRUE(mostra("Convite enviado."));
-    EXPECT_TRUE(teste::esperarAte([&] { return teste::todos(janela, [&](GtkWidget *w) {
-                                                 return GTK_IS_LABEL(w) && teste::textoDe(w) == email;
-                                               }).size() == 1; }));
+    EXPECT_TRUE(teste::esperarAte([&] {
+      return teste::todos(janela, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && teste::textoDe(w) == email; }).size() ==
+             1;
+    }));
   }
 }
 

@@ -9,10 +9,12 @@ namespace teste_membros {
 
 using namespace std::chrono_literals;
 
-std::size_t linhasNaTela(GtkWidget *janela) {
-  return teste::todos(janela, [](GtkWidget *w) {
-           return g_str_has_prefix(gtk_widget_get_name(w), "equipe-membro-") && gtk_widget_get_mapped(w);
-         }).size();
+std::size_t linhasNaTela(GtkWidget* janela) {
+  return teste::todos(janela,
+                      [](GtkWidget* w) {
+                        return g_str_has_prefix(gtk_widget_get_name(w), "equipe-membro-") && gtk_widget_get_mapped(w);
+                      })
+      .size();
 }
 
 TEST_F(MembrosNaTela, ABuscaApareceAcimaDeSeisMembrosEFiltraPorEmail) {
@@ -26,7 +28,7 @@ TEST_F(MembrosNaTela, ABuscaApareceAcimaDeSeisMembrosEFiltraPorEmail) {
 
   membro("p6", "Pessoa 6", "membro");
   abrir();
-  GtkWidget *busca = achar("equipe-busca-membros");
+  GtkWidget* busca = achar("equipe-busca-membros");
   ASSERT_NE(busca, nullptr) << "7 members get a search";
   gtk_entry_set_text(GTK_ENTRY(busca), "LOJA.org");
   teste::esvaziar();
@@ -75,7 +77,7 @@ TEST_F(MembrosNaTela, CadaPapelVeSuaLinhaEAsDosOutros) {
 
 TEST_F(MembrosNaTela, OMenuDaPropriaLinhaSoCopia) {
   abrir();
-  GtkWidget *menu = menuPeloTeclado("dono");
+  GtkWidget* menu = menuPeloTeclado("dono");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(rotulosDe(menu), (std::vector<std::string>{"Copiar nome", "Copiar e-mail"}));
   escolher(menu, "Copiar e-mail");
@@ -85,11 +87,10 @@ TEST_F(MembrosNaTela, OMenuDaPropriaLinhaSoCopia) {
 TEST_F(MembrosNaTela, OMenuDoDonoParaUmAdmin) {
   membro("adm", "Bia Admin", "admin");
   abrir();
-  GtkWidget *menu = menuDoMembro("adm");
+  GtkWidget* menu = menuDoMembro("adm");
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(rotulosDe(menu), (std::vector<std::string>{"Copiar nome", "Copiar e-mail", "Conversa direta",
-                                                        "Tirar admin", "Passar a posse", "Bloquear",
-                                                        "Remover da equipe"}));
+  EXPECT_EQ(rotulosDe(menu), (std::vector<std::string>{"Copiar nome", "Copiar e-mail", "Conversa direta", "Tirar admin",
+                                                       "Passar a posse", "Bloquear", "Remover da equipe"}));
   escolher(menu, "Conversa direta");
   EXPECT_TRUE(teste::esperarAte([&] { return diretas == std::vector<std::string>{"adm"}; }));
 }
@@ -97,10 +98,10 @@ TEST_F(MembrosNaTela, OMenuDoDonoParaUmAdmin) {
 TEST_F(MembrosNaTela, EscolherOMesmoPapelAindaEnviaEAvisa) {
   membro("mem", "Caio", "membro");
   abrir();
-  GtkWidget *papel = achar("membro-papel-mem");
+  GtkWidget* papel = achar("membro-papel-mem");
   ASSERT_NE(papel, nullptr);
   gtk_button_clicked(GTK_BUTTON(papel));
-  GtkWidget *menu = menuDe(papel);
+  GtkWidget* menu = menuDe(papel);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(rotulosDe(menu), (std::vector<std::string>{"Admin", "Membro"}));
   escolher(menu, "Membro");
@@ -119,7 +120,7 @@ TEST_F(MembrosNaTela, EscolherOMesmoPapelAindaEnviaEAvisa) {
 TEST_F(MembrosNaTela, RemoverPerguntaAntesERecarregaTudo) {
   membro("mem", "Caio", "membro");
   abrir();
-  GtkWidget *d = perguntaDe("mem", "Remover da equipe");
+  GtkWidget* d = perguntaDe("mem", "Remover da equipe");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Remover Caio?");
   clicarEm(d, "dialogo-botao-cancelar");
@@ -137,7 +138,7 @@ TEST_F(MembrosNaTela, RemoverPerguntaAntesERecarregaTudo) {
 TEST_F(MembrosNaTela, PassarAPosseDizQueAEquipeDeixaDePagar) {
   membro("adm", "Bia", "admin");
   abrir();
-  GtkWidget *d = perguntaDe("adm", "Passar a posse");
+  GtkWidget* d = perguntaDe("adm", "Passar a posse");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Passar a posse para Bia?");
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-texto")),
@@ -157,7 +158,7 @@ TEST_F(MembrosNaTela, BloquearMostraOIconeEOferecerDesbloquear) {
   EXPECT_EQ(corpoDe("POST", "/bloqueio"), (json{{"user_id", "dono"}, {"bloquear", true}}));
   EXPECT_TRUE(mostra("Pessoa bloqueada."));
   EXPECT_TRUE(teste::esperarAte([&] { return achar("membro-bloqueado") != nullptr; }));
-  GtkWidget *menu = menuDoMembro("dono");
+  GtkWidget* menu = menuDoMembro("dono");
   ASSERT_NE(menu, nullptr);
   const auto rotulos = rotulosDe(menu);
   EXPECT_NE(std::find(rotulos.begin(), rotulos.end(), "Desbloquear"), rotulos.end());
@@ -170,7 +171,7 @@ TEST_F(MembrosNaTela, BloquearMostraOIconeEOferecerDesbloquear) {
 TEST_F(MembrosNaTela, UmaEscolhaDepoisDeTrocarDeContaNaoPedeNada) {
   membro("mem", "Caio", "membro");
   abrir();
-  GtkWidget *menu = menuDoMembro("mem");
+  GtkWidget* menu = menuDoMembro("mem");
   ASSERT_NE(menu, nullptr);
   zerezi::EquipeApi::esquecer(); // the account changed while the menu was open
   escolher(menu, "Bloquear");
@@ -183,7 +184,7 @@ TEST_F(MembrosNaTela, UmaFalhaDaCargaDosConvitesNaoAvisaNemApagaALista) {
   abrir();
   ASSERT_NE(achar("equipe-convite-pendente-" + equipes->convites(equipe)[0].value("id", "")), nullptr);
   equipes->falhar("GET", "/" + equipe + "/convites", 500, R"({"error":{"message":"Caiu."}})");
-  GtkWidget *centro = achar("equipe-centro");
+  GtkWidget* centro = achar("equipe-centro");
   gboolean r = FALSE;
   g_signal_emit_by_name(centro, "edge-overshot", GTK_POS_TOP, &r);
   EXPECT_TRUE(teste::esperarAte([&] { return quantos("GET", "/" + equipe + "/convites") == 2; }));
@@ -199,7 +200,7 @@ protected:
     MembrosNaTela::SetUp();
     membro("mem", "Caio", "membro");
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget *sobre = gtk_overlay_new();
+    GtkWidget* sobre = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(janela), sobre);
     tab = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(sobre), tab);
@@ -215,7 +216,7 @@ protected:
   }
   std::size_t leiturasDoDetalhe() const { return quantos("GET", "/" + equipe); }
 
-  GtkWidget *tab = nullptr;
+  GtkWidget* tab = nullptr;
   std::shared_ptr<zerezi::DetalheDaEquipe> detalhe;
   int redesenhos = 0;
 };
@@ -266,7 +267,7 @@ TEST_F(DetalheNaTela, UmaCargaQueFalhaGuardaODetalheEUmaAbaFechadaNaoMudaNada) {
   servico.responder("GET", "/zu/equipe/" + equipe,
                     fakes::RespostaDoServico{200, R"({"papel":"membro","membros":[]})", {}, 200ms});
   bool fim = false;
-  auto corrida = [](std::shared_ptr<zerezi::DetalheDaEquipe> d, bool *fim) -> base::Tarefa<void> {
+  auto corrida = [](std::shared_ptr<zerezi::DetalheDaEquipe> d, bool* fim) -> base::Tarefa<void> {
     auto carga = d->carregarDetalhe();
     co_await std::move(carga);
     *fim = true;
@@ -285,10 +286,10 @@ namespace teste_membros {
 // The frame's reload by the keyboard: F5, and the menu key's "Atualizar".
 TEST_F(MembrosNaTela, F5EOMenuDoQuadroRecarregam) {
   abrir();
-  GtkWidget *centro = gtk_widget_get_parent(achar("equipe-centro"));
+  GtkWidget* centro = gtk_widget_get_parent(achar("equipe-centro"));
   ASSERT_TRUE(GTK_IS_OVERLAY(centro));
   auto tecla = [&](guint valor) {
-    GdkEvent *e = gdk_event_new(GDK_KEY_PRESS);
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
     e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
     e->key.keyval = valor;
     gboolean tratado = FALSE;
@@ -303,7 +304,7 @@ TEST_F(MembrosNaTela, F5EOMenuDoQuadroRecarregam) {
   EXPECT_FALSE(gtk_widget_get_visible(achar("equipe-atualizando"))) << "the spinner goes when the reload ends";
 
   EXPECT_TRUE(tecla(GDK_KEY_Menu));
-  GtkWidget *menu = menuDe(centro);
+  GtkWidget* menu = menuDe(centro);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(rotulosDe(menu), std::vector<std::string>{"Atualizar"});
   escolher(menu, "Atualizar");

@@ -1,8 +1,8 @@
 // What the members tab reads from a team detail: relative times at every
 // edge, role labels, the actions each role is offered, who the search keeps,
 // status lines, invitation details and the new link's body.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -24,15 +24,15 @@ protected:
 
 // Local noon of a fixed day, so "yesterday" and "today" never cross midnight.
 std::int64_t meioDia() {
-  GDateTime *d = g_date_time_new_local(2026, 3, 18, 12, 0, 0);
+  GDateTime* d = g_date_time_new_local(2026, 3, 18, 12, 0, 0);
   const auto r = g_date_time_to_unix(d);
   g_date_time_unref(d);
   return r;
 }
 
-std::string local(std::int64_t quando, const char *formato) {
-  GDateTime *d = g_date_time_new_from_unix_local(quando);
-  gchar *t = g_date_time_format(d, formato);
+std::string local(std::int64_t quando, const char* formato) {
+  GDateTime* d = g_date_time_new_from_unix_local(quando);
+  gchar* t = g_date_time_format(d, formato);
   std::string r = t;
   g_free(t);
   g_date_time_unref(d);
@@ -58,7 +58,7 @@ TEST_F(RegrasDosMembros, TextoDeHaQuantoEmCadaBorda) {
       {7 * dia, local(agora - 7 * dia, "%d/%m")},
       {-3 * h, "agora"},
   };
-  for (const auto &c : casos)
+  for (const auto& c : casos)
     EXPECT_EQ(zerezi::textoDeHaQuanto(agora - c.atras, agora), c.esperado) << c.atras << " s ago";
   EXPECT_EQ(zerezi::textoDeHaQuanto(0, agora), "");
   EXPECT_EQ(zerezi::textoDeHaQuanto(-10, agora), "");
@@ -93,56 +93,89 @@ TEST_F(RegrasDosMembros, VistoPorUltimoPorDiaDoCalendario) {
 TEST_F(RegrasDosMembros, RotuloDoPapel) {
   EXPECT_EQ(zerezi::rotuloDoPapelDaEquipe("dono"), "Dono");
   EXPECT_EQ(zerezi::rotuloDoPapelDaEquipe("admin"), "Admin");
-  for (const char *outro : {"membro", "", "convidado", "DONO"})
+  for (const char* outro : {"membro", "", "convidado", "DONO"})
     EXPECT_EQ(zerezi::rotuloDoPapelDaEquipe(outro), "Membro") << outro;
 }
 
-std::vector<std::string> valores(const std::vector<zerezi::AcaoDoMembro> &acoes) {
+std::vector<std::string> valores(const std::vector<zerezi::AcaoDoMembro>& acoes) {
   std::vector<std::string> r;
-  for (const auto &a : acoes) r.push_back(a.valor);
+  for (const auto& a : acoes) r.push_back(a.valor);
   return r;
 }
 
 TEST_F(RegrasDosMembros, AcoesQueCadaPapelRecebe) {
   using V = std::vector<std::string>;
   struct Caso {
-    const char *quem;
+    const char* quem;
     json detalhe;
     json membro;
     bool proprio;
     V esperado;
   } casos[] = {
-      {"a plain member on a member", {{"papel", "membro"}}, {{"user_id", "u2"}, {"papel", "membro"}, {"email", "b@x"}},
-       false, {"copiar-nome", "copiar-email", "direta", "bloquear"}},
-      {"an admin on a member", {{"papel", "admin"}}, {{"user_id", "u2"}, {"papel", "membro"}}, false,
+      {"a plain member on a member",
+       {{"papel", "membro"}},
+       {{"user_id", "u2"}, {"papel", "membro"}, {"email", "b@x"}},
+       false,
+       {"copiar-nome", "copiar-email", "direta", "bloquear"}},
+      {"an admin on a member",
+       {{"papel", "admin"}},
+       {{"user_id", "u2"}, {"papel", "membro"}},
+       false,
        {"copiar-nome", "direta", "bloquear", "remover"}},
-      {"an admin on an admin", {{"papel", "admin"}}, {{"user_id", "u2"}, {"papel", "admin"}}, false,
+      {"an admin on an admin",
+       {{"papel", "admin"}},
+       {{"user_id", "u2"}, {"papel", "admin"}},
+       false,
        {"copiar-nome", "direta", "bloquear"}},
-      {"an admin on the owner", {{"papel", "admin"}}, {{"user_id", "u1"}, {"papel", "dono"}}, false,
+      {"an admin on the owner",
+       {{"papel", "admin"}},
+       {{"user_id", "u1"}, {"papel", "dono"}},
+       false,
        {"copiar-nome", "direta", "bloquear"}},
-      {"the owner on an admin", {{"papel", "dono"}}, {{"user_id", "u2"}, {"papel", "admin"}}, false,
+      {"the owner on an admin",
+       {{"papel", "dono"}},
+       {{"user_id", "u2"}, {"papel", "admin"}},
+       false,
        {"copiar-nome", "direta", "membro", "transferir", "bloquear", "remover"}},
-      {"the owner on a member", {{"papel", "dono"}}, {{"user_id", "u2"}, {"papel", "membro"}}, false,
+      {"the owner on a member",
+       {{"papel", "dono"}},
+       {{"user_id", "u2"}, {"papel", "membro"}},
+       false,
        {"copiar-nome", "direta", "admin", "transferir", "bloquear", "remover"}},
-      {"one's own row", {{"papel", "dono"}}, {{"user_id", "u1"}, {"papel", "dono"}, {"email", "a@x"}}, true,
+      {"one's own row",
+       {{"papel", "dono"}},
+       {{"user_id", "u1"}, {"papel", "dono"}, {"email", "a@x"}},
+       true,
        {"copiar-nome", "copiar-email"}},
-      {"a blank e-mail", {{"papel", "membro"}}, {{"user_id", "u2"}, {"papel", "membro"}, {"email", "  "}}, true,
+      {"a blank e-mail",
+       {{"papel", "membro"}},
+       {{"user_id", "u2"}, {"papel", "membro"}, {"email", "  "}},
+       true,
        {"copiar-nome"}},
-      {"a blocked member", {{"papel", "membro"}, {"bloqueados", {"u2"}}}, {{"user_id", "u2"}, {"papel", "membro"}},
-       false, {"copiar-nome", "direta", "desbloquear"}},
-      {"a detail without a role", json::object(), {{"user_id", "u2"}, {"papel", "membro"}}, false,
+      {"a blocked member",
+       {{"papel", "membro"}, {"bloqueados", {"u2"}}},
+       {{"user_id", "u2"}, {"papel", "membro"}},
+       false,
+       {"copiar-nome", "direta", "desbloquear"}},
+      {"a detail without a role",
+       json::object(),
+       {{"user_id", "u2"}, {"papel", "membro"}},
+       false,
        {"copiar-nome", "direta", "bloquear"}},
-      {"a numeric blocked id", {{"papel", "membro"}, {"bloqueados", {7}}}, {{"user_id", 7}, {"papel", "membro"}},
-       false, {"copiar-nome", "direta", "desbloquear"}},
+      {"a numeric blocked id",
+       {{"papel", "membro"}, {"bloqueados", {7}}},
+       {{"user_id", 7}, {"papel", "membro"}},
+       false,
+       {"copiar-nome", "direta", "desbloquear"}},
   };
-  for (const auto &c : casos)
+  for (const auto& c : casos)
     EXPECT_EQ(valores(zerezi::acoesDoMembro(c.detalhe, c.membro, c.proprio)), c.esperado) << c.quem;
 }
 
 TEST_F(RegrasDosMembros, AsEntradasDoMenuTemSuasChavesEPerigo) {
   const auto acoes = zerezi::acoesDoMembro({{"papel", "dono"}}, {{"user_id", "u2"}, {"papel", "membro"}}, false);
   std::vector<std::string> chaves, perigosas;
-  for (const auto &a : acoes) {
+  for (const auto& a : acoes) {
     if (a.chave) chaves.push_back(*a.chave);
     if (a.perigo) perigosas.push_back(a.valor);
   }
@@ -173,9 +206,10 @@ TEST_F(RegrasDosMembros, LinhaDeStatus) {
       {{{"visto_em", 0}, {"ultimo_uso", 0}, {"entrou_em", 0}}, "ainda não abriu a equipe", false},
       {{{"online", true}, {"ultimo_uso", agora - 300}}, "online agora · última mensagem há 5 min", true},
       {{{"visto_em", agora - 3600}, {"entrou_em", agora - 20 * 86400}},
-       "visto por último hoje às 11:00 · entrou em " + local(agora - 20 * 86400, "%d/%m"), false},
+       "visto por último hoje às 11:00 · entrou em " + local(agora - 20 * 86400, "%d/%m"),
+       false},
   };
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     const auto s = zerezi::statusDoMembro(c.membro, agora);
     EXPECT_EQ(s.texto, c.texto) << c.membro.dump();
     EXPECT_EQ(s.online, c.online) << c.membro.dump();
@@ -206,7 +240,7 @@ TEST_F(RegrasDosMembros, DetalhesDoConvite) {
        "Admin · " + vale + " · enviado há 2 h · por Ana"},
       {{{"email", "x@y"}, {"papel", "membro"}, {"expira_em", agora + 86400}, {"enviado_em", 0}}, "Membro · " + vale},
   };
-  for (const auto &c : casos) EXPECT_EQ(zerezi::detalhesDoConvite(c.convite, agora), c.esperado) << c.convite.dump();
+  for (const auto& c : casos) EXPECT_EQ(zerezi::detalhesDoConvite(c.convite, agora), c.esperado) << c.convite.dump();
 }
 
 TEST_F(RegrasDosMembros, OLinkDeUmAdminQueNaoEDonoEntraComoMembro) {

@@ -2,8 +2,8 @@
 // Signed in as Ana on the stand-in team service, with the team state's hooks
 // over the fixture, a window whose root navigator is a page stack, and the
 // helpers the team page's tests share.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <memory>
@@ -93,8 +93,8 @@ protected:
   }
 
   void TearDown() override {
-    for (const char* nome : {"equipe-convite-dialogo", "equipe-entrar-com-convite", "equipe-novo-grupo",
-                             "equipe-nova-sala"})
+    for (const char* nome :
+         {"equipe-convite-dialogo", "equipe-entrar-com-convite", "equipe-novo-grupo", "equipe-nova-sala"})
       while (GtkWidget* d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
     teste::girar(std::chrono::milliseconds(30));
     zerezi::Navegador::definirRaiz(nullptr);

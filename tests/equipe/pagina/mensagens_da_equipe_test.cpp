@@ -1,8 +1,8 @@
 // Messages and the team: the header's team button, the team kinds of the
 // new-conversation menu, a team room asked for, and the team links, for a
 // person signed in on the stand-in team service and for nobody.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <memory>
@@ -25,8 +25,8 @@
 #include "inicio/arranque_privado.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/equipe/pagina/apoio_pagina.hpp"
+#include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/mensagens/telas/apoio_telas.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -101,7 +101,8 @@ TEST_F(MensagensDaEquipe, OBotaoDaEquipeMostraAEquipeAtivaEAbreAPaginaDela) {
   const std::string loja = equipes->criarEquipe("u-ana", "Loja");
   mostrarPagina();
   ASSERT_TRUE(teste::esperarAte([&] { return textoDoBotao() == "Loja"; })) << textoDoBotao();
-  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty()) << testing::PrintToString(teste::controlesMalNomeados(janela));
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty())
+      << testing::PrintToString(teste::controlesMalNomeados(janela));
   gtk_button_clicked(GTK_BUTTON(w("mensagens-equipe")));
   EXPECT_EQ(noTopo(), "equipe-page");
   pilha->desempilhar();
@@ -143,8 +144,9 @@ TEST_F(MensagensDaEquipe, UmaSalaPedidaVemDoServicoOuARecusaViraAviso) {
   const std::string canal = std::string(32, 'c');
   equipes->salas(loja).push_back({{"id", canal}, {"tipo", "canal"}, {"nome", "geral"}, {"equipe_id", loja}});
   const std::string recusada = std::string(32, 'd');
-  servico.responder("GET", "/zu/equipe/sala/" + recusada,
-                    fakes::RespostaDoServico{403, R"({"error":{"type":"sem_permissao","message":"Sem acesso à sala."}})"});
+  servico.responder(
+      "GET", "/zu/equipe/sala/" + recusada,
+      fakes::RespostaDoServico{403, R"({"error":{"type":"sem_permissao","message":"Sem acesso à sala."}})"});
   mostrarPagina();
   zerezi::OpcoesMensagensPage o;
   o.equipeId = loja;

@@ -1,8 +1,8 @@
 // The team's page on screen: what it opens on, the invitations it shows and
 // joins, the header's figures and layout, and the team conversations it and
 // the Messages page create.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,7 +205,8 @@ TEST_F(PaginaDaEquipe, OResumoContaOsMembrosEQuemEstaOnlineNaCaixa) {
     zerezi::EquipeEstado::instance().definirEquipes({resumo(id, c.membros, c.online)});
     EXPECT_TRUE(teste::esperarAte([&] {
       return texto("equipe-resumo-membros") == c.textoMembros && texto("equipe-resumo-online") == c.textoOnline;
-    })) << texto("equipe-resumo-membros") << " | " << texto("equipe-resumo-online");
+    })) << texto("equipe-resumo-membros")
+        << " | " << texto("equipe-resumo-online");
   }
 }
 
@@ -228,10 +229,10 @@ TEST_F(PaginaDaEquipe, JanelaEstreitaEscondeADescricaoELogoLevaAosAjustes) {
       g_free(const_cast<char*>(d));
       return ok;
     }));
-    EXPECT_EQ(!teste::todos(w("equipe-resumo"), [](GtkWidget* x) {
-                 return GTK_IS_LABEL(x) && teste::textoDe(x) == "Admin";
-               }).empty(),
-              c.selo);
+    EXPECT_EQ(
+        !teste::todos(w("equipe-resumo"), [](GtkWidget* x) { return GTK_IS_LABEL(x) && teste::textoDe(x) == "Admin"; })
+             .empty(),
+        c.selo);
     clicar(janela, "equipe-guia-membros");
     ASSERT_EQ(abaVisivel(), "membros");
     clicar(janela, "equipe-logo");
@@ -298,7 +299,9 @@ protected:
     for (const auto& p : pedidos("POST", "/" + id + "/salas")) r.push_back(json::parse(p.corpo));
     return r;
   }
-  bool terminou() const { return teste::esperarAte([this] { return *fim; }); }
+  bool terminou() const {
+    return teste::esperarAte([this] { return *fim; });
+  }
 
   std::string id;
   zerezi::ResumoEquipe equipe;
@@ -347,8 +350,8 @@ TEST_F(ConversasDaEquipe, UmGrupoSoEhCriadoComNomeEAlguemMarcado) {
     std::vector<std::string> marcados;
     bool cria;
   };
-  for (const Caso& c : {Caso{"Vendas", {}, false}, Caso{"   ", {"u-bia"}, false},
-                        Caso{"  Vendas ", {"u-caio", "u-bia"}, true}}) {
+  for (const Caso& c :
+       {Caso{"Vendas", {}, false}, Caso{"   ", {"u-bia"}, false}, Caso{"  Vendas ", {"u-caio", "u-bia"}, true}}) {
     SCOPED_TRACE(c.nome);
     criar("grupo");
     GtkWidget* d = dialogo("equipe-novo-grupo");
