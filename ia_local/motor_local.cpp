@@ -228,9 +228,15 @@ DonoDaPorta donoDaPorta(int pid, int porta) {
   auto escutas = escutasNaPorta(porta);
   if (escutas.empty()) return DonoDaPorta::ninguem;
   auto meus = socketsDoProcesso(pid);
+  bool alheia = false;
   for (const auto& i : escutas)
-    if (!meus.contains(i)) return DonoDaPorta::estranho;
-  return DonoDaPorta::filho;
+    if (!meus.contains(i)) alheia = true;
+  if (!alheia) return DonoDaPorta::filho;
+  // A child that exits between the two readings leaves its socket listed and
+  // its descriptors gone: only a listener still there after is a stranger's.
+  for (const auto& i : escutasNaPorta(porta))
+    if (escutas.contains(i) && !meus.contains(i) && !socketsDoProcesso(pid).contains(i)) return DonoDaPorta::estranho;
+  return DonoDaPorta::ninguem;
 }
 
 bool linhaDePortaTomada(std::string_view linha) {
