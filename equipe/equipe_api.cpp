@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "rede/chave_na_origem.hpp"
 #include "rede/llm_exception.hpp"
 #include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
@@ -104,7 +105,10 @@ base::Tarefa<json> EquipeApi::pedir(std::string metodo, std::string caminho, jso
   const std::optional<Credencial> c = co_await std::move(leitura);
   e.guarda.conferir(antes);
   if (!c) throw ErroDeEstadoDaEquipe(ea::kEntreNaConta);
-  if (!e.cliente) e.cliente = transporte::newClient();
+  if (!e.cliente) {
+    e.cliente = transporte::newClient();
+    transporte::manterChavesNaOrigem(e.cliente->sessao());
+  }
   // Held for the whole request, so that esquecer() cannot free it underneath.
   const std::shared_ptr<transporte::ClienteHttp> cliente = e.cliente;
   const ZiVidu servico(c->baseUrl, c->chave, prazo, cliente->sessao());

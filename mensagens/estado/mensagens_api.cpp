@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "rede/chave_na_origem.hpp"
 #include "rede/llm_exception.hpp"
 #include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
@@ -36,37 +37,6 @@ Estado& estado() {
   return e;
 }
 
-constexpr const char* kOrigemDoPedido = "zerezi-mensagens-origem";
-
-// Scheme, host and port of an address: what decides whether a redirect
-// leaves the service.
-std::string origemDe(GUri* uri) {
-  if (!uri) return {};
-  const char* esquema = g_uri_get_scheme(uri);
-  const char* host = g_uri_get_host(uri);
-  std::string r = std::string(esquema ? esquema : "") + "://" + (host ? host : "");
-  int porta = g_uri_get_port(uri);
-  if (porta <= 0) porta = g_uri_get_scheme(uri) && std::string_view(esquema) == "https" ? 443 : 80;
-  return r + ":" + std::to_string(porta);
-}
-
-// Each time the message is about to go out (also after a redirect): once it
-// points at another origin than the first, the account key stays behind.
-void aoPartir(SoupMessage* msg, gpointer) {
-  const auto* primeira = static_cast<const char*>(g_object_get_data(G_OBJECT(msg), kOrigemDoPedido));
-  if (!primeira) return;
-  if (origemDe(soup_message_get_uri(msg)) == primeira) return;
-  soup_message_headers_remove(soup_message_get_request_headers(msg), "Authorization");
-}
-
-void guardarChaveNaOrigem(SoupMessage* msg) {
-  if (g_object_get_data(G_OBJECT(msg), kOrigemDoPedido)) return;
-  g_object_set_data_full(G_OBJECT(msg), kOrigemDoPedido, g_strdup(origemDe(soup_message_get_uri(msg)).c_str()),
-                         g_free);
-  g_signal_connect(msg, "starting", G_CALLBACK(aoPartir), nullptr);
-}
-
-void aoEnfileirar(SoupSession*, SoupMessage* msg, gpointer) { guardarChaveNaOrigem(msg); }
 
 // The shared client of the inbox; every message queued on it keeps its key
 // on the service's origin.
@@ -74,7 +44,7 @@ std::shared_ptr<transporte::ClienteHttp> clienteCompartilhado() {
   auto& e = estado();
   if (!e.cliente) {
     e.cliente = transporte::newClient();
-    g_signal_connect(e.cliente->sessao(), "request-queued", G_CALLBACK(aoEnfileirar), nullptr);
+    transporte::manterChavesNaOrigem(e.cliente->sessao());
   }
   return e.cliente;
 }
@@ -82,7 +52,7 @@ std::shared_ptr<transporte::ClienteHttp> clienteCompartilhado() {
 base::Tarefa<std::string> baixar(std::shared_ptr<transporte::ClienteHttp> cliente, std::string endereco,
                                  std::string chave, std::string textoDaFalha, SessaoDeMensagens sessao) {
   transporte::PedidoHttp pedido("GET", endereco);
-  guardarChaveNaOrigem(pedido.msg());
+  transporte::manterChaveNaOrigem(pedido.msg());
   pedido.cabecalho("Authorization", "Bearer " + chave);
   transporte::RespostaHttp resposta;
   try {

@@ -17,6 +17,7 @@
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "equipe/equipe_api.hpp"
+#include "rede/chave_na_origem.hpp"
 #include "rede/transporte_http.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -25,7 +26,6 @@ namespace zerezi {
 namespace imagem_autorizada_detalhe {
 
 constexpr std::chrono::milliseconds kPrazo{30000};
-constexpr const char* kOrigemDaImagem = "zerezi-imagem-origem";
 
 // One caller waiting for a picture, forgotten when its widget goes.
 struct Espera {
@@ -93,28 +93,6 @@ void guardar(Estado& e, const std::string& chave, base::ObjetoG<GdkPixbuf> image
   e.ocupado += bytes;
 }
 
-// Scheme, host and port: where a redirect may take the key.
-std::string origemDe(GUri* uri) {
-  if (!uri || !g_uri_get_scheme(uri) || !g_uri_get_host(uri)) return {};
-  const std::string esquema = base::minusculasAscii(g_uri_get_scheme(uri));
-  int porta = g_uri_get_port(uri);
-  if (porta <= 0) porta = esquema == "https" ? 443 : 80;
-  return esquema + "://" + base::minusculasAscii(g_uri_get_host(uri)) + ":" + std::to_string(porta);
-}
-
-// Runs each time the request goes out, redirects included: away from the
-// first origin the key is left behind.
-void aoPartir(SoupMessage* msg, gpointer) {
-  const auto* primeira = static_cast<const char*>(g_object_get_data(G_OBJECT(msg), kOrigemDaImagem));
-  if (primeira && origemDe(soup_message_get_uri(msg)) != primeira)
-    soup_message_headers_remove(soup_message_get_request_headers(msg), "Authorization");
-}
-
-void manterChaveNaOrigem(SoupMessage* msg) {
-  g_object_set_data_full(G_OBJECT(msg), kOrigemDaImagem, g_strdup(origemDe(soup_message_get_uri(msg)).c_str()), g_free);
-  g_signal_connect(msg, "starting", G_CALLBACK(aoPartir), nullptr);
-}
-
 // Runs on a worker: the picture at `largura` pixels wide.
 base::ObjetoG<GdkPixbuf> decodificar(const std::string& bytes, int largura) {
   GdkPixbufLoader* leitor = gdk_pixbuf_loader_new();
@@ -153,7 +131,7 @@ base::Tarefa<void> buscar(std::string chave, std::string endereco, std::string s
   base::ObjetoG<GdkPixbuf> imagem;
   try {
     transporte::PedidoHttp pedido("GET", endereco);
-    manterChaveNaOrigem(pedido.msg());
+    transporte::manterChaveNaOrigem(pedido.msg());
     pedido.cabecalho("Authorization", "Bearer " + segredo);
     auto envio = transporte::pedirTexto(*cliente, pedido, kPrazo);
     transporte::RespostaHttp resposta = co_await std::move(envio);
