@@ -57,6 +57,23 @@ bool ConversaDaCaixa::arquivada() const {
   return cdd::lr::flag(json(), "arquivada") || cdd::lr::flag(json(), "arquivada_sala");
 }
 bool ConversaDaCaixa::fixada() const { return cdd::lr::flag(json(), "fixada"); }
+std::string ConversaDaCaixa::equipeNome() const { return cdd::lr::texto(json(), "equipe_nome"); }
+std::string ConversaDaCaixa::descricao() const { return cdd::lr::texto(json(), "descricao"); }
+std::string ConversaDaCaixa::foto() const { return cdd::lr::texto(json(), "foto"); }
+bool ConversaDaCaixa::pessoal() const { return cdd::lr::flag(json(), "pessoal"); }
+const nlohmann::json* ConversaDaCaixa::ultima() const {
+  auto it = json().find("ultima");
+  return it != json().end() && it->is_object() ? &*it : nullptr;
+}
+std::vector<nlohmann::json> ConversaDaCaixa::pessoas() const { return {}; }
+bool ConversaDaCaixa::silenciada() const { return cdd::lr::flag(json(), "silenciada"); }
+std::string ConversaDaCaixa::modo() const { return cdd::lr::texto(json(), "modo"); }
+std::int64_t ConversaDaCaixa::quando() const { return atividade(); }
+bool ConversaDaCaixa::compartilhamentoAtivo() const {
+  auto it = json().find("compartilhamento_ativo");
+  return !(it != json().end() && it->is_boolean() && !it->get<bool>());
+}
+std::string ConversaDaCaixa::origem() const { return cdd::lr::texto(json(), "origem"); }
 
 CaixaDaEquipe& CaixaDaEquipe::instance() {
   static CaixaDaEquipe c;
@@ -74,6 +91,24 @@ void CaixaDaEquipe::definirConversas(std::vector<ConversaDaCaixa> conversas) {
   notifyListeners();
 }
 
-void CaixaDaEquipe::reiniciar() { ++geracaoDaEspera_; }
+void CaixaDaEquipe::reiniciar() { ++geracao_; }
+
+// Placeholders until the long poll lands.
+void CaixaDaEquipe::usar(Ganchos ganchos) { ganchos_ = std::move(ganchos); }
+void CaixaDaEquipe::usarRelogio(Relogio relogio) { relogio_ = std::move(relogio); }
+void CaixaDaEquipe::ligar() { ligada_ = true; }
+void CaixaDaEquipe::parar() { ligada_ = false; }
+const std::vector<nlohmann::json>& CaixaDaEquipe::convites() const { return convites_; }
+std::optional<ConversaDaCaixa> CaixaDaEquipe::compartilhadaDe(std::string_view) const { return std::nullopt; }
+void CaixaDaEquipe::aplicar(const nlohmann::json&) {}
+void CaixaDaEquipe::didChangeAppLifecycleState(bool e) { emPrimeiroPlano_ = e; }
+
+namespace caixa_equipe {
+std::string textoSemMarcacao(std::string_view texto) { return std::string(texto); }
+} // namespace caixa_equipe
+
+namespace foto_do_aviso {
+base::Tarefa<std::optional<std::string>> fotoDaEquipeParaAviso(std::string) { co_return std::nullopt; }
+} // namespace foto_do_aviso
 
 } // namespace zerezi

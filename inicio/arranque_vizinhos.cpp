@@ -66,7 +66,9 @@
 #include "data/preferencias/store.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/mascote_desktop.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
+#include "equipe/telas/avisos_da_equipe.hpp"
 #include "ia_local/ia_local.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "inicio/janela_mensagens.hpp"
@@ -519,7 +521,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   escopoDoArranque().disparar(_ligarBandeja(), "bandeja");
   EquipeEstado::instance().ligar();
   avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());
-  ChatCompartilhado::instance().ligar();
+  escopoDoArranque().disparar(ChatCompartilhado::instance().ligar(), "chat compartilhado");
   ligarMensagens(s);
   ligarEquipe(s);
   IntegracoesDasDazudirs::registrar([](std::string) {});

@@ -15,6 +15,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "base/texto.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "textos/idioma.hpp"
 

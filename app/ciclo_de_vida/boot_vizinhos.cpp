@@ -5,11 +5,14 @@
 
 #include "app/janela/avisos_de_tarefas.hpp"
 #include "app/ciclo_de_vida/boot_privado.hpp"
+#include "app/chat/midias/guardar_imagem_gerada.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/projetos_remotos.hpp"
 #include "app/memoria_projeto/sessao_memoria_projeto.hpp"
+#include "app/midias/arquivos_da_midia.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "app/video/cliente_do_video.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/casa_zerezi/casa_zerezi.hpp"
@@ -22,6 +25,7 @@
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
 #include "equipe/equipe_api.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_eventos/mcp_eventos_api.hpp"
@@ -40,6 +44,7 @@
 #include "data/preferencias/armazem_de_preferencias.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
@@ -354,7 +359,25 @@ void darContaAEquipe(AppState& s) {
       .gravarEquipeAtiva = [&s](std::string id) { return equipe_no_boot::gravarEquipeAtiva(s.store, std::move(id)); },
   });
 }
-void ligarChatDaSala(AppState& s) { filasDoEstado(s).ligarChatCompartilhado(ChatCompartilhado::instance()); }
+void ligarChatDaSala(AppState& s) {
+  ChatCompartilhado& chat = ChatCompartilhado::instance();
+  filasDoEstado(s).ligarChatCompartilhado(chat);
+  // The media hooks come from families the queues' room does not reach.
+  ChatCompartilhado::Ganchos g = chat.ganchos();
+  g.pastasDeMidia = [] {
+    std::vector<std::string> pastas = biblioteca::raizesDasMidias();
+    for (auto pasta : {&midias::pastaPrivadaDasMidias, &pastaPrivadaDaBiblioteca, &pastaDosVideosGerados}) {
+      try {
+        pastas.push_back(pasta());
+      } catch (const std::exception&) {
+        // A folder that cannot be made holds nothing to publish.
+      }
+    }
+    return pastas;
+  };
+  g.baixarMidiaPrivada = [&s](std::string fonte) { return midias::baixarMidiaPrivadaDaConta(s, std::move(fonte)); };
+  chat.usar(std::move(g));
+}
 void carregarCofreDeNotas(AppState& s) {
   base::disparar(CofreObsidian::instance().carregar(s.store), "carregar o cofre de notas");
 }

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
@@ -22,6 +24,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "sync/zi_vidu.hpp"
 
@@ -96,13 +99,62 @@ void FilasDoEstado::ligarChatCompartilhado(ChatCompartilhado& chat) {
   AppState& a = app();
   nucleo(a).chatCompartilhado = &chat;
   ChatCompartilhado::Ganchos g;
+  g.db = &nucleo(a).db;
+  g.store = &nucleo(a).store;
   g.pessoa = [&a]() -> std::pair<std::string, std::string> {
     const auto& conta = sincronizacaoDaConta(a).conta;
     if (!conta) return {};
     return {conta->id, conta->nome};
   };
-  g.cliente = [&a] { return sincronizacaoDaConta(a).clienteDaConta(); };
+  g.email = [&a]() -> std::string {
+    const auto& conta = sincronizacaoDaConta(a).conta;
+    return conta ? conta->email : std::string();
+  };
   g.contexto = [&a] { return salaContexto(a); };
+  g.conversaAberta = [&a]() -> std::optional<std::string> {
+    const auto& n = nucleo(a);
+    if (!n.current) return std::nullopt;
+    return n.current->id();
+  };
+  g.ouvirApp = [&a](std::function<void()> f) -> std::function<void()> {
+    const auto id = nucleo(a).adicionarOuvinte(std::move(f));
+    return [&a, id] { nucleo(a).removerOuvinte(id); };
+  };
+  g.notificarApp = [&a] { nucleo(a).notifyListeners(); };
+  g.idsDasConversas = [&a] {
+    std::vector<std::string> ids;
+    for (const auto& c : listaDeConversas(a).conversations) ids.push_back(c.id());
+    return ids;
+  };
+  g.apagarConversa = [&a](std::string id) { return operacoesDaBiblioteca(a).deleteConversation(std::move(id)); };
+  g.recarregarConversaExterna = [&a](std::string id) {
+    return operacoesDaBiblioteca(a).recarregarConversaExterna(std::move(id));
+  };
+  g.atualizarConversas = [&a] { return listaDeConversas(a).refreshConversations(); };
+  g.renomear = [&a](std::string id, std::string titulo) {
+    return operacoesDaBiblioteca(a).renameConversation(std::move(id), std::move(titulo));
+  };
+  g.ajustarConversa = [&a](std::string id, std::optional<std::vector<std::string>> mcps,
+                           std::optional<std::string> modelo, std::optional<std::string> raciocinio,
+                           std::optional<std::string> web) {
+    return filasDoEstado(a).ajustarConversaCompartilhada(std::move(id), std::move(mcps), std::move(modelo),
+                                                         std::move(raciocinio), std::move(web));
+  };
+  g.gerarPedido = [&a](Conversation c, Message m) {
+    return filasDoEstado(a).gerarPedidoCompartilhado(std::move(c), std::move(m));
+  };
+  g.respostaViva = [&a](std::string id) -> std::optional<Message> {
+    if (const Message* m = motorDeTurnos(a).respostaVivaDe(id)) return *m;
+    return std::nullopt;
+  };
+  g.ajustesDaConversa = [&a](const Conversation& c) { return operacoesDaBiblioteca(a).ajustesDaConversa(c); };
+  auto provedor = [](const ProviderProfile* p) -> std::optional<ChatCompartilhado::Ganchos::Provedor> {
+    if (!p) return std::nullopt;
+    return ChatCompartilhado::Ganchos::Provedor{p->id(), p->baseUrl, p->model};
+  };
+  g.provedorDaConta = [&a, provedor] { return provedor(sincronizacaoDaConta(a).syncProvider()); };
+  g.provedorAtivo = [&a, provedor] { return provedor(provedoresEMotores(a).activeProvider()); };
+  g.chaveDe = [&a](std::string id) { return provedoresEMotores(a).keyOf(std::move(id)); };
   g.gravar = [&a](Message m) { return salaGravar(a, std::move(m)); };
   chat.usar(std::move(g));
 }

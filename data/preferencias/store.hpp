@@ -196,6 +196,10 @@ public:
   base::Tarefa<void> setPerfisAgente(const std::string& texto);
   std::optional<std::string> chavesConhecidas() const;
   base::Tarefa<void> setChavesConhecidas(const std::string& texto);
+  // The shared chats' saved links and sets: one JSON text per key, the keys
+  // starting "chat_compartilhado_" (anything else reads none and is refused).
+  std::optional<std::string> textoDoChatCompartilhado(const std::string& chave) const;
+  base::Tarefa<void> setTextoDoChatCompartilhado(const std::string& chave, const std::string& texto);
   std::string cofreObsidian() const;
   base::Tarefa<void> setCofreObsidian(const std::string& pasta);
   std::optional<std::string> projetos() const;

@@ -176,6 +176,19 @@ std::optional<std::string> Store::perfisAgente() const { return a().texto("perfi
 base::Tarefa<void> Store::setPerfisAgente(const std::string& texto) { return gravar("perfis_agente", texto); }
 std::optional<std::string> Store::chavesConhecidas() const { return a().texto("chaves_conhecidas"); }
 base::Tarefa<void> Store::setChavesConhecidas(const std::string& texto) { return gravar("chaves_conhecidas", texto); }
+
+namespace store_chat_compartilhado_detalhe {
+bool chaveDoChatCompartilhado(const std::string& chave) { return chave.rfind("chat_compartilhado_", 0) == 0; }
+} // namespace store_chat_compartilhado_detalhe
+
+std::optional<std::string> Store::textoDoChatCompartilhado(const std::string& chave) const {
+  if (!store_chat_compartilhado_detalhe::chaveDoChatCompartilhado(chave)) return std::nullopt;
+  return a().texto(chave);
+}
+base::Tarefa<void> Store::setTextoDoChatCompartilhado(const std::string& chave, const std::string& texto) {
+  if (!store_chat_compartilhado_detalhe::chaveDoChatCompartilhado(chave)) throw ErroDeFormato("chave do chat compartilhado: " + chave);
+  return gravar(chave, texto);
+}
 std::string Store::cofreObsidian() const { return lerTexto("cofre_obsidian"); }
 base::Tarefa<void> Store::setCofreObsidian(const std::string& pasta) { return gravar("cofre_obsidian", pasta); }
 std::optional<std::string> Store::projetos() const { return a().texto("projetos"); }

@@ -19,6 +19,7 @@
 #include "data/banco/db.hpp"
 #include "equipe/caixa_da_equipe.hpp"
 #include "equipe/equipe_api.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/equipe_page_privado.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"

@@ -14,6 +14,7 @@
 // inviting someone already in it, a link used up). Ids of teams and rooms are
 // 32 lowercase hex digits. Every request stays in ServicoDeConta::pedidos().
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,81 @@ public:
   // equipe_id}, mensagens: []} to members of the team.
   nlohmann::json& salas(const std::string& equipe);
   const nlohmann::json* sala(const std::string& id) const;
+
+
+  // ---- the rooms' conversation, the inbox and the AI queue ----
+  // (equipes_na_conta_salas.cpp, equipes_na_conta_caixa.cpp)
+  // A room of the team ("canal", "grupo", "direta" or "ia") with these
+  // members (user ids; empty: every member of the team), made by `criador`.
+  // `campos` over the defaults: nome, origem, compartilhamento_ativo,
+  // pessoal, modelo, onde, ajustes, criada_em. An opening notice ("sistema")
+  // is its first message. Answers its id (32 hex digits).
+  std::string criarSala(const std::string& equipe, const std::string& tipo, const std::string& nome,
+                        const std::string& criador, std::vector<std::string> membros = {},
+                        nlohmann::json campos = nlohmann::json::object());
+  // The room's stored record (the test may change it, then call mudou()).
+  nlohmann::json& dadosDaSala(const std::string& sala);
+  // A message as a member would post it from her own device (the keys of a
+  // room message: tipo, texto, estado, anexos, extra, cid...); answers it
+  // with its id and ordem. Every watcher is woken.
+  nlohmann::json postar(const std::string& sala, const std::string& autor, nlohmann::json mensagem);
+  // The room's messages in order; the test may change them (apagada,
+  // escondida, estado, texto), then call mudou().
+  nlohmann::json& mensagensDaSala(const std::string& sala);
+  // Raises the room's seq and answers every held /sala of it and /caixa of
+  // its members now.
+  void mudou(const std::string& sala);
+  // Bytes served at GET /sala/<sala>/anexo?id=<sha256> to members; answers
+  // the content id.
+  std::string anexar(const std::string& sala, const std::string& bytes, const std::string& tipo = "image/png");
+  // A member's typing or recording signal in the room's presence list.
+  void presenca(const std::string& sala, const std::string& userId, bool digitando,
+                const std::string& estado = {}, int digitandoPor = 6);
+  // A person's unread count and muting of a room, as /caixa reports them.
+  void naoLidasDaSala(const std::string& sala, const std::string& userId, std::int64_t quantas);
+  void silenciar(const std::string& sala, const std::string& userId, bool silenciada);
+
+  // The AI queue of a room. Each prompt POSTed to /sala/<id>/mensagens with
+  // executor "cliente" becomes a queue item: "na_fila" until it is first in
+  // line, then its asker's POST /fila/<item>/vez answers {vez: true,
+  // resposta_id} and the item is "rodando" with an AI message "escrevendo"
+  // whose text follows the pulses; /fim makes it "ok" (or refuses it with
+  // sem_cota: the prompt is "recusado").
+  struct ItemDaFila {
+    std::string id;
+    std::string sala;
+    std::string pedidoId;   // the prompt's room message
+    std::string respostaId; // the answer's room message, once granted
+    std::string autor;      // user id
+    std::string estado;     // "na_fila", "pausada", "rodando", "feito", "recusado"
+    int pulsos = 0;
+    nlohmann::json fim; // the /fim body, null before
+  };
+  std::vector<ItemDaFila> filaDaSala(const std::string& sala) const;
+  const ItemDaFila* itemDaFila(const std::string& id) const;
+  // While paused the item answers {estado: "pausada", posicao}.
+  void pausar(const std::string& item, bool pausado);
+  // While held, no turn is granted in the room (every asker waits).
+  void segurarVez(const std::string& sala, bool segurar);
+  // The media POSTed to /fila/<item>/midia that passed the SHA-256 check,
+  // by content id ({bytes, tipo, nome, sala}), and how many were refused.
+  struct MidiaRecebida {
+    std::string bytes;
+    std::string tipo;
+    std::string nome;
+    std::string sala;
+  };
+  const std::map<std::string, MidiaRecebida>& midiasRecebidas() const;
+  int midiasRecusadas() const;
+  // The orders POST /sala/<id>/vista received from the person, in order.
+  std::vector<std::int64_t> vistas(const std::string& sala, const std::string& userId) const;
+
+  // Long polls: /caixa and /sala/<id> with espera > 0 and /fila/<id>/vez are
+  // held until something changes for them or the hold passes; `fator`
+  // scales every hold (0.1: a 25 s hold lasts 2.5 s).
+  void escalaDasEsperas(double fator);
+  // Polls held right now on paths starting with `prefixo` ("/caixa", "/sala/<id>").
+  int esperasRetidas(const std::string& prefixo) const;
 
   // ---- failures and the clock ----
   // The next `vezes` requests of `metodo` on `caminho` (the path as the app

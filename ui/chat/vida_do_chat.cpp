@@ -18,6 +18,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "llm/entorno/ditado.hpp"
 #include "novidades/novidades.hpp"

@@ -26,6 +26,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "data/registros/valor_json.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "sync/zu_registros.hpp"

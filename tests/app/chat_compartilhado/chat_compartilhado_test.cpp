@@ -22,6 +22,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
@@ -56,7 +57,7 @@ protected:
   // A conversation of this account linked to the room, open.
   Conversation daSala() {
     auto c = abrir("Nova conversa");
-    chat.salas[c.id()] = "sala-1";
+    chat._vincular(c.id(), "sala-1");
     return c;
   }
 

@@ -6,6 +6,7 @@
 #include "app/chat/estado_vazio.hpp"
 #include "app/chat/extras_do_chat.hpp"
 #include "app/chat/vida_da_pagina.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 
 using namespace zerezi;
@@ -142,7 +143,7 @@ TEST(VidaDaPagina, OneJumpPerFrameOnlyWhileFollowing) {
 
 TEST(VidaDaPagina, TypingReachesOnlySharedRoomsEveryTwoSeconds) {
   ChatCompartilhado chat;
-  chat.salas["c1"] = "sala1";
+  chat._vincular("c1", "sala1");
   std::vector<std::string> enviados;
   DigitacaoNoCompartilhado::envio() = [&](const std::string& sala) { enviados.push_back(sala); };
   DigitacaoNoCompartilhado::digitando(chat, "c1", 10000);

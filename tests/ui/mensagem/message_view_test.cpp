@@ -20,6 +20,7 @@
 #include "data/registros/message.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "data/registros/web_source.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -1180,7 +1181,7 @@ TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
   eu.id = "eu";
   sincronizacaoDaConta(*estado).conta = eu;
   ChatCompartilhado& chat = ChatCompartilhado::instance();
-  chat.salas["c1"] = "sala-1";
+  chat._vincular("c1", "sala-1");
   Message semAutor = mensagem("user", "quem sou eu");
   semAutor.error = "falhou";
   GtkWidget* s = mostrar(entradas(semAutor));
