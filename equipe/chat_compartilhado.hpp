@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -249,7 +250,12 @@ private:
   unsigned timerDaPresenca_ = 0;
   // The tail of the settings writes: a generation counted per write.
   std::shared_ptr<void> filaDeGravacao_;
+  // The live poll, one-shot syncs, marks as seen, typing signals and settings
+  // writes: they end with the service, and all at once in reiniciarParaTeste.
+  std::unique_ptr<base::EscopoDeTarefas> tarefas_ = std::make_unique<base::EscopoDeTarefas>();
   friend struct ChatCompartilhadoPorDentro;
+  // The inbox's follow-up tasks; last, so they end before the state they use.
+  base::EscopoDeTarefas tarefasDaCaixaEmVoo_;
 };
 
 } // namespace zerezi
