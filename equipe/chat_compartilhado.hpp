@@ -210,6 +210,8 @@ public:
   bool _registrarPapel(const std::string& sala, const nlohmann::json& mapaDaSala);
   void _marcarVista(const std::string& sala, const std::string& conversaId, std::int64_t ordem);
   void _agendarExpiracaoDaPresenca();
+  // The GLib source of the presence-expiry timer; 0 when none is set.
+  unsigned timerDaPresenca() const { return timerDaPresenca_; }
   // The chain of settings writes; the answer ends after this write.
   base::Tarefa<void> _guardar();
   base::Tarefa<void> _restaurarVinculos();
