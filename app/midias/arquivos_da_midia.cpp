@@ -21,6 +21,7 @@
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/fluxo.hpp"
 #include "core/documentos/midia_privada.hpp"
+#include "equipe/miniaturas_compartilhadas.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "rede/transporte_http.hpp"
@@ -197,7 +198,8 @@ base::Tarefa<std::optional<std::string>> baixarMidiaPrivadaDaConta(AppState& est
 base::Tarefa<ArquivoDaMidia> arquivoDaFonte(AppState& estado, std::string fonte, std::string mime, std::string nome) {
   const std::string sessao = sessaoDaMidia(estado);
   const TipoDaFonte tipo = tipoDaFonte(fonte);
-  if (tipo == TipoDaFonte::local) {
+  const bool daSala = miniaturas_compartilhadas::ehMidiaCompartilhada(fonte);
+  if (tipo == TipoDaFonte::local && !daSala) {
     const std::string caminho = caminhoDaFonteLocal(fonte);
     std::error_code ec;
     if (caminho.empty() || !fs::exists(caminho, ec)) throw ErroDaMidia(ErroDaMidia::Tipo::arquivo, "arquivo ausente");
@@ -205,7 +207,12 @@ base::Tarefa<ArquivoDaMidia> arquivoDaFonte(AppState& estado, std::string fonte,
     co_return ArquivoDaMidia(caminho, false);
   }
   std::string bytes;
-  if (tipo == TipoDaFonte::dados) {
+  if (daSala) {
+    auto baixar = miniaturas_compartilhadas::baixarMidiaCompartilhada(fonte);
+    auto r = co_await std::move(baixar);
+    if (!r) throw ErroDaMidia(ErroDaMidia::Tipo::http, "acesso indisponível");
+    bytes = std::move(*r);
+  } else if (tipo == TipoDaFonte::dados) {
     bytes = bytesDoEnderecoDeDados(fonte);
   } else if (tipo == TipoDaFonte::autenticada) {
     auto baixar = baixarMidiaPrivadaDaConta(estado, fonte);

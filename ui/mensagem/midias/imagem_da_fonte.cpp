@@ -11,6 +11,7 @@
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
+#include "equipe/miniaturas_compartilhadas.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {
@@ -90,6 +91,14 @@ base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState* estado, s
   try {
     switch (midias::tipoDaFonte(limpa)) {
     case midias::TipoDaFonte::local: {
+      if (miniaturas_compartilhadas::ehMidiaCompartilhada(limpa)) {
+        // A team room's medium: fetched with the account key, checked against its content id.
+        auto baixar = miniaturas_compartilhadas::baixarMidiaCompartilhada(limpa);
+        auto b = co_await std::move(baixar);
+        if (!b) co_return Pixbuf();
+        bytes = std::move(*b);
+        break;
+      }
       const std::string caminho = midias::caminhoDaFonteLocal(limpa);
       if (caminho.empty()) co_return Pixbuf();
       auto ler = [caminho, largura, altura, encaixe] {
