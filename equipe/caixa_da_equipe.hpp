@@ -41,6 +41,8 @@ public:
   const nlohmann::json* ultima() const;
   // Objects of "pessoas" (entries that are no object skipped).
   std::vector<nlohmann::json> pessoas() const;
+  // The contact of a direct conversation, or null.
+  const nlohmann::json* contato() const;
   bool silenciada() const;
   std::string modo() const;
   // Unix seconds: "atividade", else "ultima"."quando", else "criada_em";
@@ -67,6 +69,25 @@ struct ChegadaNaCaixa {
   std::int64_t quando = 0; // seconds since the epoch
 };
 
+// The desktop notice of an arrival, as the inbox words it.
+struct AvisoDaCaixa {
+  std::string texto;
+  std::string titulo;
+  std::int64_t id = 0;
+  std::string autor;
+  std::string chaveDaFoto; // the author id, ":" and the photo address
+  std::optional<std::string> foto; // the photo's bytes
+  std::function<void()> aoTocar;
+};
+
+// The notice id of a conversation: 7000 to 8023, one per conversation.
+std::int64_t idDoAvisoDaCaixa(std::string_view conversaId);
+// The desktop notice of an arrival, without its tap.
+AvisoDaCaixa avisoDaChegada(const ChegadaNaCaixa& chegada, std::optional<std::string> foto);
+// The strip's title line: empty for a direct conversation, the name alone
+// for a group or a member's shared chat, else the team's name and the name.
+std::string linhaDoTituloDaFaixa(const ConversaDaCaixa& conversa);
+
 class CaixaDaEquipe : public base::Ouvivel {
 public:
   static CaixaDaEquipe& instance();
@@ -81,8 +102,12 @@ public:
     // Calls the function with true when the application comes to the
     // foreground and false when it leaves; the answer removes the listener.
     std::function<std::function<void()>(std::function<void(bool)>)> ouvirPrimeiroPlano;
-    // Raises the desktop notice of an arrival (Notificacoes with the photo).
-    std::function<base::Tarefa<void>(ChegadaNaCaixa chegada, std::optional<std::string> foto)> avisarNoDesktop;
+    // Raises a desktop notice (Notificacoes with the sender's photo).
+    std::function<base::Tarefa<void>(AvisoDaCaixa aviso)> avisarNoDesktop;
+    // The application's own notice tap: the main window shown and focused.
+    std::function<void()> tocarNoAviso;
+    // The photo of a notice; empty: foto_do_aviso::fotoDaEquipeParaAviso.
+    std::function<base::Tarefa<std::optional<std::string>>(std::string endereco)> fotoParaAviso;
   };
   void usar(Ganchos ganchos);
 
@@ -134,6 +159,8 @@ private:
   void _contaMudou();
   base::Tarefa<void> _laco(std::uint64_t geracao);
   base::Tarefa<void> _avisarDesktop(ChegadaNaCaixa chegada);
+  std::string _fotoDe(const ConversaDaCaixa& conversa, const std::string& autorId) const;
+  void _esvaziar();
 
   std::vector<ConversaDaCaixa> conversas_;
   std::vector<nlohmann::json> convites_;
@@ -149,6 +176,10 @@ private:
   Relogio relogio_;
   std::function<void()> deixarDeOuvirApp_;
   std::function<void()> deixarDeOuvirPlano_;
+  // The running long poll; a restart lets the old one go on the next turn
+  // of the loop, as it may be the caller.
+  std::unique_ptr<base::EscopoDeTarefas> laco_;
+  std::unique_ptr<base::EscopoDeTarefas> avisos_ = std::make_unique<base::EscopoDeTarefas>();
 };
 
 namespace caixa_equipe {
