@@ -17,6 +17,7 @@
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "equipe/caixa_da_equipe.hpp"
 #include "equipe/equipe_api.hpp"
 #include "equipe/chat_compartilhado.hpp"
@@ -284,29 +285,28 @@ base::Tarefa<bool> ehConversaDeIa(std::string salaId) {
 }
 
 base::Tarefa<void> abrirChatCompartilhado(GtkWidget* contexto, std::string salaId) {
+  // Where the notice goes and which navigator returns, taken before waiting.
   gtk::WidgetVivo vivo(contexto);
+  Navegador* raiz = Navegador::raiz();
   AppState* estado = sdd::estadoDasSalas();
-  const auto conta = EquipeApi::guarda().capturar();
-  const std::string local = "sala_" + salaId;
-  bool existe = false;
-  if (estado && !salaId.empty()) {
+  std::optional<Conversation> conversa;
+  if (!salaId.empty()) {
     try {
-      auto leitura = nucleo(*estado).db.conversationExists(local);
-      existe = co_await std::move(leitura);
+      auto garantir = ChatCompartilhado::instance().garantirConversa(salaId);
+      conversa = co_await std::move(garantir);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (...) {
-      existe = false;
+      conversa.reset();
     }
   }
-  if (!EquipeApi::guarda().atual(conta) || !vivo.naTela()) co_return;
-  if (!existe) {
-    avisarEquipe(contexto, t("Não foi possível abrir a conversa compartilhada."));
+  if (!conversa || !estado) {
+    if (vivo.naTela()) avisarEquipe(contexto, t("Não foi possível abrir a conversa compartilhada."));
     co_return;
   }
   if (TelasNoLayout::instance().atual()) TelasNoLayout::fechar();
-  if (Navegador* n = Navegador::raiz(); n && n->temTelaAtual()) n->voltarAoPrimeiro();
-  auto abrir = operacoesDaBiblioteca(*estado).openConversation(local);
+  if (raiz && raiz == Navegador::raiz() && raiz->temTelaAtual()) raiz->voltarAoPrimeiro();
+  auto abrir = operacoesDaBiblioteca(*estado).openConversation(conversa->id());
   co_await std::move(abrir);
 }
 

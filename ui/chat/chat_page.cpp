@@ -15,6 +15,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
+#include "equipe/telas/barra_do_chat_compartilhado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/anexos/anexos.hpp"
@@ -171,6 +172,8 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
                          },
                          [] { AreaTrabalho::instance().mostrarPainelEm(Painel::tarefas); }),
                      FALSE, FALSE, 0);
+  // A conversation shared with a team: who types, this person's turn, the reply target.
+  gtk_box_pack_start(GTK_BOX(composicao_), BarraDoChatCompartilhado(estado_), FALSE, FALSE, 0);
   compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
       .app = estado_,
       .entrada = entrada_,

@@ -17,6 +17,7 @@
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
+#include "equipe/telas/barra_do_chat_compartilhado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos/inbox_page.hpp"
 #include "ui/chat/cabecalho/folha_de_compartilhar.hpp"
@@ -73,6 +74,7 @@ void PaginaDoChat::montarCabecalho() {
   g_object_set_data(G_OBJECT(acoes_), "bancada", bancada);
   gtk_box_pack_start(GTK_BOX(acoes_), bancada, FALSE, FALSE, 0);
   instalarCheckpointsDaConversa(estado_);
+  gtk_box_pack_start(GTK_BOX(acoes_), AcoesDoChatCompartilhado(estado_), FALSE, FALSE, 0);
   menu_ = MenuDaConversa::criar({
       .aoCompartilhar = [this] { escopo_.disparar(_compartilhar(), "compartilhar a conversa"); },
       .aoAvisos = [this] { abrirAvisos(); },

@@ -7,6 +7,7 @@
 
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/operacoes_da_biblioteca.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
@@ -127,6 +128,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
     d.selecionada = (!TelasNoLayout::emUso() && nucleo(estado_).current && nucleo(estado_).current->id() == c.id()) ||
                     std::find(mosaico.begin(), mosaico.end(), c.id()) != mosaico.end();
     d.remota = lateral::tipoDaConversaNaLista(c.projeto, remotos_) == lateral::kAbaRemoto;
+    d.compartilhada = operacoesDaBiblioteca(estado_).ehCompartilhada(c.id());
     const auto status = modelo_->statusDe(c.id());
     lateral::SinaisDaLinha s;
     s.statusAtivo = status != lateral::StatusNaLista::nenhum;

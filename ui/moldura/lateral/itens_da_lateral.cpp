@@ -139,11 +139,11 @@ void esmaecerAoArrastar(GtkWidget* fonte) {
 
 std::string DesenhoDaConversa::assinatura() const {
   return id + '\n' + titulo + '\n' + quando + '\n' + marca + '\n' + status + '\n' + origem + '\n' + b(fixada) +
-         b(selecionada) + b(recuada) + b(remota);
+         b(selecionada) + b(recuada) + b(remota) + b(compartilhada);
 }
 
 std::string DesenhoDaConversa::forma() const {
-  return marca + '\n' + status + '\n' + origem + '\n' + b(fixada) + b(remota);
+  return marca + '\n' + status + '\n' + origem + '\n' + b(fixada) + b(remota) + b(compartilhada);
 }
 
 std::string DesenhoDoCabecalho::assinatura() const {
@@ -218,6 +218,11 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
     classe(raio, "lateral-ambar");
     comDica(raio, std::string(t("Aberta por")) + ": " + d.origem);
     gtk_box_pack_start(GTK_BOX(caixa), raio, FALSE, FALSE, 0);
+  }
+  if (d.compartilhada) {
+    GtkWidget* equipe = icone("emblem-shared-symbolic", "compartilhada", 11);
+    comDica(equipe, t("Compartilhada com a equipe"));
+    gtk_box_pack_start(GTK_BOX(caixa), equipe, FALSE, FALSE, 0);
   }
   if (d.fixada) {
     GtkWidget* pino = icone("view-pin-symbolic", "fixada", 11);

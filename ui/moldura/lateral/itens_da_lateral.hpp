@@ -24,6 +24,7 @@ struct DesenhoDaConversa {
   bool selecionada = false;
   bool recuada = false;
   bool remota = false; // SSH project: not a drag source
+  bool compartilhada = false; // an AI chat shared with a team
   std::string assinatura() const;
   // What decides the row's widgets; the rest is text and margins.
   std::string forma() const;
