@@ -222,7 +222,8 @@ void EquipesNaConta::Estado::apagar(const std::string& id) {
 
 // ---- routing ----
 
-RespostaDoServico EquipesNaConta::Estado::atender(const PedidoAoServico& bruto) {
+std::optional<RespostaDoServico> EquipesNaConta::Estado::atender(
+    const PedidoAoServico& bruto, const std::shared_ptr<ServicoDeConta::RespostaPendente>& pendente) {
   std::string_view resto(bruto.caminho);
   resto.remove_prefix(std::string_view(ed::kRaiz).size());
   if (!resto.empty() && resto.front() != '/') return naoEncontrado("not_found", "not found");
@@ -255,11 +256,18 @@ RespostaDoServico EquipesNaConta::Estado::atender(const PedidoAoServico& bruto) 
   if (s[0] == "bloqueio" && n == 1 && m == "POST") return bloquear(p);
   if (s[0] == "tarefa" && n == 2 && m == "PATCH") return mudarTarefa(p, s[1]);
   if (s[0] == "memoria" && n == 2 && m == "DELETE") return apagarMemoria(p, s[1]);
-  if (s[0] == "sala" && n == 2 && m == "GET") return salaPorId(p, s[1]);
+  if (s[0] == "caixa" && n == 1 && m == "GET") return caixa(p, pendente);
+  if (s[0] == "sala" && n >= 2) return daSala(p, pendente);
+  if (s[0] == "fila" && n == 3 && m == "POST") return daFila(p, pendente);
+  if (s[0] == "foto" && n == 2 && m == "GET") {
+    auto f = fotosPublicas.find(s[1]);
+    if (f == fotosPublicas.end()) return naoEncontrado("foto_desconhecida", "Foto não encontrada.");
+    return RespostaDoServico{200, f->second, {{"Content-Type", "image/png"}}};
+  }
   if (s[0] == "pessoa" && n == 3 && s[2] == "foto" && m == "GET") {
     auto f = fotos.find(s[1]);
     if (f == fotos.end()) return naoEncontrado("foto_desconhecida", "Foto não encontrada.");
-    return {200, f->second, {{"Content-Type", "image/png"}}};
+    return RespostaDoServico{200, f->second, {{"Content-Type", "image/png"}}};
   }
   Equipe* e = achar(s[0]);
   // A team the person is not in is not hers to see at all.
@@ -304,18 +312,8 @@ RespostaDoServico EquipesNaConta::Estado::daEquipe(Pedido& p, Equipe& e) {
 
 RespostaDoServico EquipesNaConta::Estado::acesso(const Pedido& p) const {
   json lista = json::array();
-  json convites = json::array();
-  const auto eu = pessoas.find(p.usuario);
-  const std::string meuEmail = eu == pessoas.end() ? std::string() : eu->second.email;
   for (const auto& id : ordem) {
     const Equipe& e = equipes.at(id);
-    for (const auto& c : e.convites)
-      if (c.value("tipo", "") != "link" && !meuEmail.empty() && c.value("email", "") == meuEmail &&
-          c.value("expira_em", std::int64_t{0}) > agora())
-        convites.push_back({{"id", c["id"]},
-                            {"equipe_nome", e.registro.value("nome", "")},
-                            {"convidado_por", c.value("convidado_por", "")},
-                            {"token", c["token"]}});
     if (!membroDe(e, p.usuario)) continue;
     const json d = detalhe(e, p.usuario);
     auto nl = e.naoLidas.find(p.usuario);
@@ -330,7 +328,7 @@ RespostaDoServico EquipesNaConta::Estado::acesso(const Pedido& p) const {
                      {"online", d["online"]},
                      {"permissoes", d.value("permissoes", json::object())}});
   }
-  return ok({{"visivel", visivel}, {"equipes", lista}, {"convites", convites}});
+  return ok({{"visivel", visivel}, {"equipes", lista}, {"convites", convitesPara(p.usuario)}});
 }
 
 RespostaDoServico EquipesNaConta::Estado::criarPeloApp(const Pedido& p) {
@@ -501,18 +499,20 @@ RespostaDoServico EquipesNaConta::Estado::bloquear(const Pedido& p) {
 
 EquipesNaConta::EquipesNaConta(ServicoDeConta& servico) : servico_(servico), e_(std::make_shared<Estado>()) {
   std::weak_ptr<Estado> fraco = e_;
-  ServicoDeConta::Manipulador atender = [fraco](const PedidoAoServico& p) -> RespostaDoServico {
+  ServicoDeConta::ManipuladorComEspera atender =
+      [fraco](const PedidoAoServico& p,
+              std::shared_ptr<ServicoDeConta::RespostaPendente> pendente) -> std::optional<RespostaDoServico> {
     auto e = fraco.lock();
     if (!e) return RespostaDoServico{404, R"({"error":{"message":"not found","type":"not_found"}})"};
     // A record a test left in an odd shape fails that request, not the program.
     try {
-      return e->atender(p);
+      return e->atender(p, pendente);
     } catch (const std::exception& x) {
       return Estado::erro(500, "erro_interno", x.what());
     }
   };
   for (const char* metodo : {"GET", "POST", "PATCH", "DELETE"})
-    servico_.responderPorPrefixo(metodo, ed::kRaiz, atender);
+    servico_.responderComEsperaPorPrefixo(metodo, ed::kRaiz, atender);
 }
 
 EquipesNaConta::~EquipesNaConta() = default;

@@ -114,14 +114,28 @@ public:
 
   // ---- rooms ----
   // The rooms POST /<id>/salas made: {id, tipo, nome, equipe_id, membros,
-  // com, titulo, criada_por}; GET /sala/<id> answers {sala: {id, tipo, nome,
-  // equipe_id}, mensagens: []} to members of the team.
+  // com, titulo, criada_por}; each is also a conversation of the section
+  // below, served at /sala/<id> to its people.
   nlohmann::json& salas(const std::string& equipe);
   const nlohmann::json* sala(const std::string& id) const;
 
 
   // ---- the rooms' conversation, the inbox and the AI queue ----
   // (equipes_na_conta_salas.cpp, equipes_na_conta_caixa.cpp)
+  // Routes: GET /caixa {desde, espera} answers {conversas, convites,
+  // nao_lidas, seq}, newest activity first; GET /sala/<id> {desde, espera,
+  // limite} answers {sala, mensagens (all from the first when desde is 0, at
+  // most limite; else those changed since desde), completo, seq, fila,
+  // presenca, leituras, recursos_mensagens}; both with desde > 0 are held
+  // while nothing changed, up to espera seconds. POST /sala/<id>/mensagens
+  // {texto, cid, responde_a, anexos [{base64, nome, tipo}], executor};
+  // /vista {ordem}; /presenca {digitando, estado}; /pessoas {dono | tirar |
+  // trocar {de, para} | entrar | todos} answers {pessoas, convites, dono} or
+  // {saiu: true} for one who took herself out; /tirar (the owner stops
+  // sharing) answers {sala}; PATCH /sala/<id> {modo, ajustes, modelo, onde,
+  // nome} (the conversation's owner or an admin) answers the room map;
+  // GET /sala/<id>/anexo?id= the bytes with their type. Someone outside
+  // the room gets 404 for all of it.
   // A room of the team ("canal", "grupo", "direta" or "ia") with these
   // members (user ids; empty: every member of the team), made by `criador`.
   // `campos` over the defaults: nome, origem, compartilhamento_ativo,
@@ -157,7 +171,13 @@ public:
   // line, then its asker's POST /fila/<item>/vez answers {vez: true,
   // resposta_id} and the item is "rodando" with an AI message "escrevendo"
   // whose text follows the pulses; /fim makes it "ok" (or refuses it with
-  // sem_cota: the prompt is "recusado").
+  // sem_cota: the prompt is "recusado" and the answer apagada). Only the
+  // asker may call /fila/<item>/... (403 for others); /vez {espera} holds up
+  // to espera seconds and answers {vez: false, estado, posicao} when the
+  // hold passes or the item left the line; /pulso and /midia need a running
+  // turn (409); /fim answers ok again when retried. /midia {base64, sha256,
+  // tipo, nome, sensivel} answers {fonte: "/zu/equipe/sala/<sala>/anexo?id=
+  // <sha256>"} only when the hash is the bytes' own, else 400.
   struct ItemDaFila {
     std::string id;
     std::string sala;
@@ -193,6 +213,10 @@ public:
   void escalaDasEsperas(double fator);
   // Polls held right now on paths starting with `prefixo` ("/caixa", "/sala/<id>").
   int esperasRetidas(const std::string& prefixo) const;
+
+  // Bytes served to any known key at "/zu/equipe/foto/<nome>" (image/png),
+  // the form of the photos the inbox's notices show.
+  void fotoPublica(const std::string& nome, std::string bytes);
 
   // ---- failures and the clock ----
   // The next `vezes` requests of `metodo` on `caminho` (the path as the app

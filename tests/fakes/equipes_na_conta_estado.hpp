@@ -2,6 +2,8 @@
 // The team service's state behind fakes::EquipesNaConta, shared by the
 // files that serve its routes.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <random>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/fakes/equipes_na_conta.hpp"
@@ -51,6 +54,40 @@ struct EquipesNaConta::Estado {
     json corpo;
   };
 
+  // The conversation of one room: its record, its messages and what its
+  // members did in it (equipes_na_conta_salas.cpp).
+  struct Sala {
+    json registro; // id, tipo, nome, equipe_id, membros, todos, criada_por, dono_conversa, ...
+    json mensagens = json::array();
+    std::vector<std::string> carimbos;       // each message's text at its last stamp
+    std::vector<std::int64_t> mudadaEm;      // the seq of each message's last change
+    std::int64_t seq = 1;
+    std::int64_t proximaOrdem = 1;
+    std::map<std::string, std::int64_t> naoLidas;
+    std::map<std::string, bool> silenciada;
+    std::map<std::string, std::int64_t> lidas; // user -> highest order seen
+    std::map<std::string, std::vector<std::int64_t>> vistas;
+    struct Presenca {
+      bool digitando = false;
+      std::string estado;
+      int por = 6;
+      std::int64_t desdeMs = 0;
+    };
+    std::map<std::string, Presenca> presenca;
+    std::map<std::string, std::pair<std::string, std::string>> anexos; // content id -> bytes, type
+    std::vector<std::string> fila; // queue item ids, in order
+    bool vezSegura = false;
+  };
+  // A request held until something changes for it or its time passes.
+  struct Espera {
+    std::shared_ptr<ServicoDeConta::RespostaPendente> pendente;
+    std::string caminho; // "/caixa", "/sala/<id>", "/fila/<id>/vez"
+    // Answers when the request is ready (or `fim`, its hold over); none while it waits.
+    std::function<std::optional<RespostaDoServico>(bool fim)> pronta;
+    guint fonte = 0;
+    Estado* estado = nullptr;
+  };
+
   std::map<std::string, std::string> chaves; // bearer key -> user id
   std::map<std::string, Pessoa> pessoas;
   std::map<std::string, std::string> fotos; // user id -> photo bytes
@@ -61,6 +98,17 @@ struct EquipesNaConta::Estado {
   std::vector<Falha> falhas;
   std::int64_t relogio = 0;
   std::mt19937_64 sorteio{20261231};
+  std::map<std::string, Sala> conversas; // room id -> its conversation
+  std::map<std::string, ItemDaFila> itens;
+  std::map<std::string, MidiaRecebida> midias;
+  int midiasRecusadas = 0;
+  std::map<std::string, std::string> fotosPublicas; // name -> bytes under /foto/<name>
+  std::int64_t versaoDaCaixa = 1;
+  std::vector<std::unique_ptr<Espera>> esperas;
+  double fatorDasEsperas = 1.0;
+  bool acordando = false, deNovo = false;
+
+  ~Estado();
 
   // ---- shared pieces (equipes_na_conta.cpp) ----
   static RespostaDoServico erro(unsigned status, const std::string& tipo, const std::string& mensagem);
@@ -94,7 +142,9 @@ struct EquipesNaConta::Estado {
   std::string criar(const std::string& dono, const std::string& nome, const json& campos);
   void apagar(const std::string& id);
 
-  RespostaDoServico atender(const PedidoAoServico& p);
+  // None: the request is held and answered through `pendente` later.
+  std::optional<RespostaDoServico> atender(const PedidoAoServico& p,
+                                           const std::shared_ptr<ServicoDeConta::RespostaPendente>& pendente);
   RespostaDoServico daEquipe(Pedido& p, Equipe& e);
   RespostaDoServico acesso(const Pedido& p) const;
   RespostaDoServico criarPeloApp(const Pedido& p);
@@ -123,7 +173,55 @@ struct EquipesNaConta::Estado {
   RespostaDoServico memoriaDaEquipe(const Pedido& p, Equipe& e);
   RespostaDoServico apagarMemoria(const Pedido& p, const std::string& id);
   RespostaDoServico salasDaEquipe(const Pedido& p, Equipe& e);
-  RespostaDoServico salaPorId(const Pedido& p, const std::string& id);
+
+  // ---- the rooms' conversation and the AI queue (equipes_na_conta_salas.cpp) ----
+  Sala& novaSala(json registro);
+  Sala* salaDaConversa(const std::string& id);
+  const Sala* salaDaConversa(const std::string& id) const;
+  const Equipe* equipeDaSala(const Sala& s) const;
+  // The room's people (user ids): everyone of the team when it is open to all.
+  std::vector<std::string> pessoasDaSala(const Sala& s) const;
+  bool naSala(const Sala& s, const std::string& usuario) const;
+  std::string donoDaConversa(const Sala& s) const;
+  json autorDe(const std::string& usuario) const;
+  json pessoasComFoto(const Sala& s) const;
+  // The room map as `usuario` sees it.
+  json salaPara(const Sala& s, const std::string& usuario) const;
+  json adicionar(Sala& s, json mensagem);
+  // Stamps the messages changed since the last stamp, raises the seq and
+  // answers the holds that were waiting for it.
+  void mudou(Sala& s);
+  std::int64_t naoLidasDe(const Sala& s, const std::string& usuario) const;
+  json filaPara(const Sala& s) const;
+  json presencaPara(const Sala& s, const std::string& usuario) const;
+  int posicaoNaFila(const ItemDaFila& item) const;
+  bool ehAVez(const ItemDaFila& item) const;
+  json respostaDaSala(const Sala& s, const std::string& usuario, std::int64_t desde, std::int64_t limite) const;
+  std::optional<RespostaDoServico> daSala(Pedido& p, const std::shared_ptr<ServicoDeConta::RespostaPendente>& pendente);
+  std::optional<RespostaDoServico> daFila(Pedido& p, const std::shared_ptr<ServicoDeConta::RespostaPendente>& pendente);
+  RespostaDoServico postarPeloApp(const Pedido& p, Sala& s);
+  RespostaDoServico vezConcedida(ItemDaFila& item);
+  RespostaDoServico fimDaVez(const Pedido& p, ItemDaFila& item);
+  RespostaDoServico midiaDaVez(const Pedido& p, ItemDaFila& item);
+  RespostaDoServico mudarSala(const Pedido& p, Sala& s);
+  RespostaDoServico pessoasDaConversa(const Pedido& p, Sala& s);
+  std::string guardarAnexo(Sala& s, std::string bytes, std::string tipo);
+
+  // ---- holds ----
+  // Holds `pendente` for up to `segundos` (scaled) unless `pronta` answers now.
+  std::optional<RespostaDoServico> esperar(const std::string& caminho, double segundos,
+                                           const std::shared_ptr<ServicoDeConta::RespostaPendente>& pendente,
+                                           std::function<std::optional<RespostaDoServico>(bool)> pronta);
+  // Asks every held request whether it is ready now.
+  void acordar();
+  void soltar(Espera* espera);
+
+  // ---- the inbox (equipes_na_conta_caixa.cpp) ----
+  json convitesPara(const std::string& usuario) const;
+  json conversaDaCaixa(const Sala& s, const std::string& usuario) const;
+  json caixaPara(const std::string& usuario) const;
+  std::optional<RespostaDoServico> caixa(const Pedido& p,
+                                         const std::shared_ptr<ServicoDeConta::RespostaPendente>& pendente);
 };
 
 } // namespace fakes

@@ -168,20 +168,10 @@ RespostaDoServico EquipesNaConta::Estado::salasDaEquipe(const Pedido& p, Equipe&
   }
   const std::string id = novoId();
   sala["id"] = id;
+  sala["criada_em"] = agora();
   e.salas.push_back(sala);
+  novaSala(sala);
   return ok({{"id", id}, {"sala", sala}});
-}
-
-RespostaDoServico EquipesNaConta::Estado::salaPorId(const Pedido& p, const std::string& id) {
-  for (const auto& [_, e] : equipes) {
-    for (const auto& s : e.salas) {
-      if (s.value("id", "") != id) continue;
-      if (!membroDe(e, p.usuario) || !etd::veASala(s, p.usuario)) break;
-      return ok({{"sala", {{"id", id}, {"tipo", s["tipo"]}, {"nome", s["nome"]}, {"equipe_id", s["equipe_id"]}}},
-                 {"mensagens", json::array()}});
-    }
-  }
-  return naoEncontrado("sala_desconhecida", "Conversa não encontrada.");
 }
 
 } // namespace fakes

@@ -51,6 +51,9 @@ struct ServicoDeConta::Estado {
   std::string endereco;
   std::map<std::pair<std::string, std::string>, Manipulador> rotas;
   std::map<std::pair<std::string, std::string>, Manipulador> prefixos;
+  std::map<std::pair<std::string, std::string>, ManipuladorComEspera> prefixosComEspera;
+  // Held answers still alive, let go of before the server goes.
+  std::vector<std::weak_ptr<RespostaPendente>> pendentes;
   Manipulador outros;
   std::vector<PedidoAoServico> pedidos;
   // Delayed answers still waiting: their message is paused and referenced.
@@ -121,14 +124,32 @@ struct ServicoDeConta::Estado {
 
     RespostaDoServico r;
     const Manipulador* porPrefixo = nullptr;
+    const ManipuladorComEspera* comEspera = nullptr;
     std::size_t maisLongo = 0;
     for (const auto& [chave, m] : e->prefixos)
       if (chave.first == p.metodo && p.caminho.starts_with(chave.second) && chave.second.size() >= maisLongo) {
         porPrefixo = &m;
         maisLongo = chave.second.size();
       }
+    for (const auto& [chave, m] : e->prefixosComEspera)
+      if (chave.first == p.metodo && p.caminho.starts_with(chave.second) && chave.second.size() >= maisLongo) {
+        comEspera = &m;
+        porPrefixo = nullptr;
+        maisLongo = chave.second.size();
+      }
     if (auto rota = e->rotas.find({p.metodo, p.caminho}); rota != e->rotas.end()) {
       r = rota->second(p);
+    } else if (comEspera) {
+      auto pendente = std::make_shared<RespostaPendente>(msg);
+      std::optional<RespostaDoServico> agora = (*comEspera)(p, pendente);
+      if (!agora) {
+        std::erase_if(e->pendentes, [](const auto& w) { return w.expired(); });
+        e->pendentes.push_back(pendente);
+        pendente->reter();
+        return;
+      }
+      pendente->largar();
+      r = std::move(*agora);
     } else if (porPrefixo) {
       r = (*porPrefixo)(p);
     } else if (e->outros) {
@@ -182,6 +203,8 @@ void ServicoDeConta::ouvir(GTlsCertificate* certificado) {
 }
 
 ServicoDeConta::~ServicoDeConta() {
+  for (auto& w : e_->pendentes)
+    if (auto pendente = w.lock()) pendente->largar();
   ponte_.reset(); // its held polls go before the server
   filaDeMensagens_.reset();
   for (auto& a : e_->adiadas) {
@@ -260,6 +283,69 @@ void ServicoDeConta::responderPorPrefixo(const std::string& metodo, const std::s
 }
 
 void ServicoDeConta::responderOutros(Manipulador manipulador) { e_->outros = std::move(manipulador); }
+
+void ServicoDeConta::responderComEsperaPorPrefixo(const std::string& metodo, const std::string& prefixo,
+                                                  ManipuladorComEspera manipulador) {
+  e_->prefixosComEspera[{metodo, prefixo}] = std::move(manipulador);
+}
+
+ServicoDeConta::RespostaPendente::RespostaPendente(SoupServerMessage* msg)
+    : msg_(SOUP_SERVER_MESSAGE(g_object_ref(msg))) {}
+
+ServicoDeConta::RespostaPendente::~RespostaPendente() {
+  if (retida_) responder({503, R"({"error":{"message":"a espera acabou sem resposta","type":"indisponivel"}})"});
+  largar();
+}
+
+void ServicoDeConta::RespostaPendente::reter() {
+  if (!msg_ || retida_) return;
+  retida_ = true;
+  soup_server_message_pause(msg_);
+  // The server finishes the message itself when its connection breaks.
+  g_signal_connect(msg_, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer d) {
+    static_cast<RespostaPendente*>(d)->largar();
+  }), this);
+  GSocket* s = soup_server_message_get_socket(msg_);
+  if (!s) return;
+  vigia_ = g_socket_create_source(s, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
+  GSocketSourceFunc aoMexer = [](GSocket* s, GIOCondition, gpointer d) -> gboolean {
+    char c;
+    const ssize_t n = recv(g_socket_get_fd(s), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return G_SOURCE_CONTINUE;
+    if (n > 0) return G_SOURCE_CONTINUE;
+    // The client left: the server ends the reply on the dead socket.
+    auto* r = static_cast<RespostaPendente*>(d);
+    g_source_unref(r->vigia_);
+    r->vigia_ = nullptr;
+    r->responder({499, "{}"});
+    return G_SOURCE_REMOVE;
+  };
+  g_source_set_callback(vigia_, G_SOURCE_FUNC(aoMexer), this, nullptr);
+  g_source_attach(vigia_, g_main_context_get_thread_default());
+}
+
+void ServicoDeConta::RespostaPendente::responder(const RespostaDoServico& resposta) {
+  if (!msg_) return;
+  SoupServerMessage* msg = SOUP_SERVER_MESSAGE(g_object_ref(msg_));
+  const bool retida = retida_;
+  largar();
+  Estado::aplicar(msg, resposta);
+  if (retida) soup_server_message_unpause(msg);
+  g_object_unref(msg);
+}
+
+void ServicoDeConta::RespostaPendente::largar() {
+  if (vigia_) {
+    g_source_destroy(vigia_);
+    g_source_unref(vigia_);
+    vigia_ = nullptr;
+  }
+  if (!msg_) return;
+  g_signal_handlers_disconnect_by_data(msg_, this);
+  g_object_unref(msg_);
+  msg_ = nullptr;
+  retida_ = false;
+}
 
 void ServicoDeConta::atenderNuvemDaCasa(const std::string& baseUrl, const std::string& token) {
   auto texto = [](const std::string& v) {

@@ -18,6 +18,7 @@ typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupSession SoupSession;
 typedef struct _GTlsCertificate GTlsCertificate;
+typedef struct _GSource GSource;
 
 namespace fakes {
 
@@ -77,6 +78,36 @@ public:
   void responderPorPrefixo(const std::string& metodo, const std::string& prefixo, Manipulador manipulador);
   // Answer for requests no registration matches; 404 with an error object by default.
   void responderOutros(Manipulador manipulador);
+
+  // ---- answers given later (long polls) ----
+  // A request its handler chose to hold: it stays paused until responder()
+  // (once; later calls do nothing). aberta() turns false once it is answered
+  // or the client hangs up. One dropped while still open answers 503.
+  class RespostaPendente {
+  public:
+    explicit RespostaPendente(SoupServerMessage* msg);
+    ~RespostaPendente();
+    RespostaPendente(const RespostaPendente&) = delete;
+    RespostaPendente& operator=(const RespostaPendente&) = delete;
+    bool aberta() const { return msg_ != nullptr; }
+    void responder(const RespostaDoServico& resposta);
+    // Pauses the request and watches its socket (the server's part).
+    void reter();
+    // Lets go of the request without answering it (the server is going away).
+    void largar();
+
+  private:
+    SoupServerMessage* msg_ = nullptr;
+    GSource* vigia_ = nullptr;
+    bool retida_ = false;
+  };
+  // The handler answers at once, or returns none and keeps the pending
+  // answer to give it later. Prefixes compete with responderPorPrefixo's:
+  // the longest wins.
+  using ManipuladorComEspera =
+      std::function<std::optional<RespostaDoServico>(const PedidoAoServico&, std::shared_ptr<RespostaPendente>)>;
+  void responderComEsperaPorPrefixo(const std::string& metodo, const std::string& prefixo,
+                                    ManipuladorComEspera manipulador);
 
   // Answers of this route wait (the request is recorded, its answer made at
   // once) until soltarRespostas(), which also ends the holding.

@@ -2,7 +2,6 @@
 // rights of owner, admin and member hold, settings change one key at a time,
 // invitations by link and e-mail let people in, and rooms are kept.
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
 
 #include <optional>
 #include <regex>
@@ -10,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/comum/laco.hpp"
+#include "tests/equipe/fake/pedidos_ao_servico.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 
 namespace equipes_na_conta_teste {
@@ -22,13 +21,7 @@ using namespace std::chrono_literals;
 const char* const kPng =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
-struct Resposta {
-  unsigned status = 0;
-  std::string bruto;
-  json corpo;
-  std::string tipoDoErro() const { return corpo.is_object() ? corpo.value("/error/type"_json_pointer, "") : ""; }
-  std::string mensagem() const { return corpo.is_object() ? corpo.value("/error/message"_json_pointer, "") : ""; }
-};
+using pedidos_ao_servico::Resposta;
 
 class EquipesNaConta : public ::testing::Test {
 protected:
@@ -50,41 +43,7 @@ protected:
   // One request to the team service, `caminho` as the app hands it over.
   Resposta pedir(const std::string& chave, const std::string& metodo, const std::string& caminho,
                  const std::optional<json>& corpo = std::nullopt) {
-    SoupSession* sessao = soup_session_new();
-    SoupMessage* m = soup_message_new(metodo.c_str(), (servico.endereco() + "/zu/equipe" + caminho).c_str());
-    if (!chave.empty())
-      soup_message_headers_replace(soup_message_get_request_headers(m), "Authorization", ("Bearer " + chave).c_str());
-    if (corpo) {
-      const std::string texto = corpo->dump();
-      GBytes* b = g_bytes_new(texto.data(), texto.size());
-      soup_message_set_request_body_from_bytes(m, "application/json", b);
-      g_bytes_unref(b);
-    }
-    struct Espera {
-      bool pronto = false;
-      GBytes* bytes = nullptr;
-    } espera;
-    soup_session_send_and_read_async(
-        sessao, m, G_PRIORITY_DEFAULT, nullptr,
-        [](GObject* o, GAsyncResult* r, gpointer d) {
-          auto* e = static_cast<Espera*>(d);
-          e->bytes = soup_session_send_and_read_finish(SOUP_SESSION(o), r, nullptr);
-          e->pronto = true;
-        },
-        &espera);
-    EXPECT_TRUE(teste::esperarAte([&] { return espera.pronto; }, 10000ms));
-    Resposta r;
-    r.status = soup_message_get_status(m);
-    if (espera.bytes) {
-      gsize n = 0;
-      const char* d = static_cast<const char*>(g_bytes_get_data(espera.bytes, &n));
-      r.bruto.assign(d ? d : "", n);
-      g_bytes_unref(espera.bytes);
-    }
-    r.corpo = json::parse(r.bruto, nullptr, false);
-    g_object_unref(m);
-    g_object_unref(sessao);
-    return r;
+    return pedidos_ao_servico::pedir(servico.endereco(), chave, metodo, caminho, corpo);
   }
 
   std::string daLoja(const std::string& resto = {}) const { return "/" + loja + resto; }
