@@ -256,8 +256,6 @@ private:
   // writes: they end with the service, and all at once in reiniciarParaTeste.
   std::unique_ptr<base::EscopoDeTarefas> tarefas_ = std::make_unique<base::EscopoDeTarefas>();
   friend struct ChatCompartilhadoPorDentro;
-  // The inbox's follow-up tasks; last, so they end before the state they use.
-  base::EscopoDeTarefas tarefasDaCaixaEmVoo_;
 };
 
 } // namespace zerezi

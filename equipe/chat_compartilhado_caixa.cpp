@@ -150,7 +150,7 @@ base::Tarefa<void> verificarAusentes(ChatCompartilhado& chat, std::vector<std::s
 
 } // namespace chat_compartilhado_caixa_detalhe
 
-namespace ccd = chat_compartilhado_caixa_detalhe;
+namespace chcx = chat_compartilhado_caixa_detalhe;
 
 void ChatCompartilhado::_aoMudarCaixa() {
   const auto& caixa = CaixaDaEquipe::instance();
@@ -185,9 +185,9 @@ void ChatCompartilhado::_aoMudarCaixa() {
         std::any_of(origens.begin(), origens.end(), [&](const auto& o) { return o.second == sala; }) ||
         temLocal("sala_" + sala) || (!origem.empty() && temLocal(origem));
     if (_privadas().count(sala)) continue;
-    if (ccd::ehDona(*this, sala) && vinculada) {
+    if (chcx::ehDona(*this, sala) && vinculada) {
       if (_finsPendentes().insert(sala).second) mudou = true;
-      _acompanharTarefaDaCaixa("fim:" + sala, [this, sala] { return ccd::semValor(_recuperarFim(sala)); });
+      _acompanharTarefaDaCaixa("fim:" + sala, [this, sala] { return chcx::semValor(_recuperarFim(sala)); });
     }
   }
 
@@ -199,12 +199,12 @@ void ChatCompartilhado::_aoMudarCaixa() {
     for (const auto& id : idsLocais) {
       if (!id.starts_with("sala_")) continue;
       std::string sala = id.substr(5);
-      if (sala.empty() || naCaixa.count(sala) || !ccd::ehConvidada(*this, sala)) continue;
+      if (sala.empty() || naCaixa.count(sala) || !chcx::ehConvidada(*this, sala)) continue;
       ausentes.push_back(std::move(sala));
-      if (ausentes.size() == ccd::kAusentesPorVez) break;
+      if (ausentes.size() == chcx::kAusentesPorVez) break;
     }
     if (!ausentes.empty()) {
-      _acompanharTarefaDaCaixa("verificar-ausentes", [this, ausentes] { return ccd::verificarAusentes(*this, ausentes); });
+      _acompanharTarefaDaCaixa("verificar-ausentes", [this, ausentes] { return chcx::verificarAusentes(*this, ausentes); });
     }
 
     // A link made a moment ago may name a room the inbox has not shown yet.
@@ -213,18 +213,18 @@ void ChatCompartilhado::_aoMudarCaixa() {
       auto it = origens.find(conversaId);
       if (it == origens.end() || naCaixa.count(it->second)) continue;
       auto em = vinculadaEm.find(it->second);
-      if (em != vinculadaEm.end() && agora - em->second < ccd::kVinculoNovoMs) continue;
+      if (em != vinculadaEm.end() && agora - em->second < chcx::kVinculoNovoMs) continue;
       _desvincular(conversaId);
       mudou = true;
     }
   }
 
   for (const auto& sala : std::set<std::string>(_finsPendentes())) {
-    _acompanharTarefaDaCaixa("fim:" + sala, [this, sala] { return ccd::semValor(_recuperarFim(sala)); });
+    _acompanharTarefaDaCaixa("fim:" + sala, [this, sala] { return chcx::semValor(_recuperarFim(sala)); });
   }
 
   if (mudou) {
-    tarefasDaCaixaEmVoo_.disparar(_guardar(), "guardar os vínculos do chat compartilhado");
+    tarefas_->disparar(_guardar(), "guardar os vínculos do chat compartilhado");
     notifyListeners();
   }
 }
@@ -234,30 +234,30 @@ void ChatCompartilhado::_acompanharTarefaDaCaixa(const std::string& chave,
   const std::string conta = chaveDaConta();
   const std::int64_t geracao = geracaoDaConta();
   std::string completa = conta + ":" + std::to_string(geracao) + ":" + chave;
-  if (tarefasDaCaixa.count(completa) || tarefasDaCaixa.size() >= ccd::kTarefasAoMesmoTempo) return;
+  if (tarefasDaCaixa.count(completa) || tarefasDaCaixa.size() >= chcx::kTarefasAoMesmoTempo) return;
   tarefasDaCaixa.insert(completa);
-  tarefasDaCaixaEmVoo_.disparar(ccd::rodarTarefa(*this, std::move(completa), conta, geracao, std::move(tarefa)),
+  tarefas_->disparar(chcx::rodarTarefa(*this, std::move(completa), conta, geracao, std::move(tarefa)),
                                 "tarefa da caixa da equipe");
 }
 
 base::Tarefa<void> ChatCompartilhado::_verificarRevogacao(std::string sala) {
-  const std::string chave = ccd::chaveDe(*this, "acesso:", sala);
-  if (verificacoesEmCurso.count(chave) || verificacoesEmCurso.size() >= ccd::kVerificacoesAoMesmoTempo) co_return;
+  const std::string chave = chcx::chaveDe(*this, "acesso:", sala);
+  if (verificacoesEmCurso.count(chave) || verificacoesEmCurso.size() >= chcx::kVerificacoesAoMesmoTempo) co_return;
   const auto agora = agoraMs();
-  if (ccd::tentadaHaPouco(*this, chave, agora, ccd::kIntervaloDoAcessoMs)) co_return;
+  if (chcx::tentadaHaPouco(*this, chave, agora, chcx::kIntervaloDoAcessoMs)) co_return;
   ultimasTentativas[chave] = agora;
-  ccd::MarcaEmCurso marca(verificacoesEmCurso, chave);
+  chcx::MarcaEmCurso marca(verificacoesEmCurso, chave);
   const std::string conta = chaveDaConta();
   const std::int64_t geracao = geracaoDaConta();
 
   bool perdeu = false;
   try {
-    auto pedido = ccd::salaInteira(sala, "1");
+    auto pedido = chcx::salaInteira(sala, "1");
     co_await std::move(pedido);
   } catch (const LlmException& e) {
     const bool mesmaConta = conta == chaveDaConta() && geracao == geracaoDaConta();
     const bool recusada = e.status() && (*e.status() == 403 || *e.status() == 404);
-    perdeu = mesmaConta && recusada && ccd::ehConvidada(*this, sala);
+    perdeu = mesmaConta && recusada && chcx::ehConvidada(*this, sala);
   } catch (...) {
   }
   if (!perdeu) co_return;
@@ -266,21 +266,21 @@ base::Tarefa<void> ChatCompartilhado::_verificarRevogacao(std::string sala) {
 }
 
 base::Tarefa<void> ChatCompartilhado::_confirmarReabertura(std::string sala) {
-  const std::string chave = ccd::chaveDe(*this, "reabrir:", sala);
+  const std::string chave = chcx::chaveDe(*this, "reabrir:", sala);
   const Contexto contexto = capturar(sala);
-  if (verificacoesEmCurso.count(chave) || verificacoesEmCurso.size() >= ccd::kVerificacoesAoMesmoTempo) co_return;
+  if (verificacoesEmCurso.count(chave) || verificacoesEmCurso.size() >= chcx::kVerificacoesAoMesmoTempo) co_return;
   const auto agora = agoraMs();
-  if (ccd::tentadaHaPouco(*this, chave, agora, ccd::kIntervaloDaSalaMs)) co_return;
+  if (chcx::tentadaHaPouco(*this, chave, agora, chcx::kIntervaloDaSalaMs)) co_return;
   ultimasTentativas[chave] = agora;
-  ccd::MarcaEmCurso marca(verificacoesEmCurso, chave);
+  chcx::MarcaEmCurso marca(verificacoesEmCurso, chave);
 
   try {
-    auto pedido = ccd::salaInteira(sala, "2000");
+    auto pedido = chcx::salaInteira(sala, "2000");
     nlohmann::json resposta = co_await std::move(pedido);
     if (!mesmoContexto(contexto, sala)) co_return;
     // An incomplete list would take the room back with holes in it.
-    if (!ccd::ehBool(resposta, "completo", true)) co_return;
-    if (!ccd::ehBool(resposta.value("sala", nlohmann::json()), "compartilhamento_ativo", true)) co_return;
+    if (!chcx::ehBool(resposta, "completo", true)) co_return;
+    if (!chcx::ehBool(resposta.value("sala", nlohmann::json()), "compartilhamento_ativo", true)) co_return;
     auto aplicacao = aplicar(sala, std::move(resposta));
     co_await std::move(aplicacao);
   } catch (const base::TarefaCancelada&) {
@@ -290,20 +290,20 @@ base::Tarefa<void> ChatCompartilhado::_confirmarReabertura(std::string sala) {
 }
 
 base::Tarefa<bool> ChatCompartilhado::_recuperarFim(std::string sala, bool agora) {
-  const std::string chave = ccd::chaveDe(*this, "fim:", sala);
+  const std::string chave = chcx::chaveDe(*this, "fim:", sala);
   const Contexto contexto = capturar(sala);
-  if (recuperacoesEmCurso.count(chave) || recuperacoesEmCurso.size() >= ccd::kRecuperacoesAoMesmoTempo) co_return false;
+  if (recuperacoesEmCurso.count(chave) || recuperacoesEmCurso.size() >= chcx::kRecuperacoesAoMesmoTempo) co_return false;
   const auto instante = agoraMs();
-  if (!agora && ccd::tentadaHaPouco(*this, chave, instante, ccd::kIntervaloDaSalaMs)) co_return false;
+  if (!agora && chcx::tentadaHaPouco(*this, chave, instante, chcx::kIntervaloDaSalaMs)) co_return false;
   ultimasTentativas[chave] = instante;
-  ccd::MarcaEmCurso marca(recuperacoesEmCurso, chave);
+  chcx::MarcaEmCurso marca(recuperacoesEmCurso, chave);
 
   try {
-    auto pedido = ccd::salaInteira(sala, "2000");
+    auto pedido = chcx::salaInteira(sala, "2000");
     nlohmann::json resposta = co_await std::move(pedido);
     if (!mesmoContexto(contexto, sala)) co_return false;
-    if (!ccd::ehBool(resposta, "completo", true)) co_return false;
-    if (!ccd::ehBool(resposta.value("sala", nlohmann::json()), "compartilhamento_ativo", false)) co_return false;
+    if (!chcx::ehBool(resposta, "completo", true)) co_return false;
+    if (!chcx::ehBool(resposta.value("sala", nlohmann::json()), "compartilhamento_ativo", false)) co_return false;
     if (!resposta.contains("mensagens") || !resposta["mensagens"].is_array()) co_return false;
     auto aplicacao = aplicar(sala, std::move(resposta));
     co_await std::move(aplicacao);
