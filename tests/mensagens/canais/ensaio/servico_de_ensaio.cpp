@@ -12,7 +12,26 @@
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
+namespace servico_de_ensaio_detalhe {
+
+// A small bar chart (PNG), the AI's picture in the shared chat.
+const char* const kGrafico =
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAABACAIAAABqVuVZAAAAoElEQVR42u3csQmAMBAFUCNOZOVsDuBsVpnFwsrKCQSb6HF5vxbExw+XayzHeQ3ynBEB"
+    "IECAAAEClDVTDx+5rPXNY/s2a5AjBggQIFMs7EjSIEcMECBAgAAJIECAAOXbxT7ekjQIECBAgEyxf18ff/BpECBAgAABAtTfPSjlaq5BgAABAgQIkAACBAgQ"
+    "IECAAAkgQIAAAQqc4ucmGgSoZW7SwhVFgtgQOAAAAABJRU5ErkJggg==";
+
+std::string deBase64(const char* texto) {
+  gsize n = 0;
+  guchar* b = g_base64_decode(texto, &n);
+  std::string r(reinterpret_cast<const char*>(b), n);
+  g_free(b);
+  return r;
+}
+
+} // namespace servico_de_ensaio_detalhe
+
 int main() {
+  using namespace servico_de_ensaio_detalhe;
   using nlohmann::json;
   fakes::ServicoDeConta servico;
   const json usuario = {{"id", "u1"}, {"name", "Ana Souza"}, {"email", "ana@exemplo.com"}, {"plan", "pro"}};
@@ -53,7 +72,7 @@ int main() {
   // invitation to another team waiting for her answer.
   fakes::EquipesNaConta equipes(servico);
   equipes.conta("chave-da-conta", "u1", "Ana Souza", "ana@exemplo.com");
-  equipes.conta("chave-do-bruno", "u2", "Bruno Lima", "bruno@exemplo.com");
+  equipes.conta("chave-do-bruno", "u2", "Bruno Lima", "bruno@exemplo.com", "/zu/equipe/foto/bruno.png");
   equipes.conta("chave-da-carla", "u3", "Carla Dias", "carla@exemplo.com");
   const std::int64_t agora = equipes.agora();
   const std::string loja = equipes.criarEquipe("u1", "Loja Ana", {{"descricao", "Atendimento e vendas da loja"}});
@@ -77,6 +96,32 @@ int main() {
                          {"por_dia", porDia}});
   const std::string vendas = equipes.criarEquipe("u2", "Time de vendas");
   equipes.convidar(vendas, "u2", "ana@exemplo.com");
+  // Bruno's AI chat shared with the team: his prompt and the AI's answer with
+  // a chart, which Ana sees in Mensagens as a guest; and the team's channel.
+  equipes.fotoPublica("bruno.png", deBase64(kGrafico));
+  const std::string plano =
+      equipes.criarSala(loja, "ia", "Plano de vendas de janeiro", "u2", {},
+                        {{"pessoal", true}, {"origem", "conversa-do-bruno"}, {"modelo", "zerezi-pro"},
+                         {"criada_em", agora - 7200}});
+  equipes.postar(plano, "u2", {{"texto", "Monte um gráfico das vendas dos últimos cinco meses."},
+                               {"criada_em", agora - 7000}});
+  const std::string grafico = equipes.anexar(plano, deBase64(kGrafico), "image/png");
+  equipes.postar(plano, "u2",
+                 {{"tipo", "ia"},
+                  {"texto", "As vendas cresceram em quatro dos cinco meses; dezembro foi o melhor."},
+                  {"criada_em", agora - 6950},
+                  {"extra", {{"modelo", "zerezi-pro"},
+                             {"acoes", json::array({json{{"id", "grafico-1"},
+                                                         {"ferramenta", "grafico"},
+                                                         {"rotulo", "Gráfico de vendas"},
+                                                         {"ok", true},
+                                                         {"midias", json::array({json{
+                                                             {"fonte", "/zu/equipe/sala/" + plano + "/anexo?id=" + grafico},
+                                                             {"mime", "image/png"},
+                                                             {"nome", "vendas.png"},
+                                                             {"sensivel", false}}})}}})}}}});
+  const std::string geral = equipes.criarSala(loja, "canal", "geral", "u1", {}, {{"criada_em", agora - 86400}});
+  equipes.postar(geral, "u3", {{"texto", "Bom dia! A vitrine nova chega **amanhã**."}, {"criada_em", agora - 1800}});
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
