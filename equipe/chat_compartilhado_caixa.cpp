@@ -91,10 +91,7 @@ bool ehDona(ChatCompartilhado& chat, const std::string& sala) {
   return it != papeis.end() && !it->second;
 }
 
-template <typename T>
-base::Tarefa<void> semValor(base::Tarefa<T> tarefa) {
-  co_await std::move(tarefa);
-}
+template <typename T> base::Tarefa<void> semValor(base::Tarefa<T> tarefa) { co_await std::move(tarefa); }
 
 // One inbox task, run on a later turn of the loop and only while the account
 // it was asked under is still the one signed in.
@@ -154,8 +151,8 @@ namespace chcx = chat_compartilhado_caixa_detalhe;
 
 void ChatCompartilhado::_aoMudarCaixa() {
   const auto& caixa = CaixaDaEquipe::instance();
-  const std::vector<std::string> idsLocais = ganchos_.idsDasConversas ? ganchos_.idsDasConversas()
-                                                                      : std::vector<std::string>{};
+  const std::vector<std::string> idsLocais =
+      ganchos_.idsDasConversas ? ganchos_.idsDasConversas() : std::vector<std::string>{};
   auto temLocal = [&](const std::string& id) {
     return std::find(idsLocais.begin(), idsLocais.end(), id) != idsLocais.end();
   };
@@ -204,7 +201,8 @@ void ChatCompartilhado::_aoMudarCaixa() {
       if (ausentes.size() == chcx::kAusentesPorVez) break;
     }
     if (!ausentes.empty()) {
-      _acompanharTarefaDaCaixa("verificar-ausentes", [this, ausentes] { return chcx::verificarAusentes(*this, ausentes); });
+      _acompanharTarefaDaCaixa("verificar-ausentes",
+                               [this, ausentes] { return chcx::verificarAusentes(*this, ausentes); });
     }
 
     // A link made a moment ago may name a room the inbox has not shown yet.
@@ -229,15 +227,14 @@ void ChatCompartilhado::_aoMudarCaixa() {
   }
 }
 
-void ChatCompartilhado::_acompanharTarefaDaCaixa(const std::string& chave,
-                                                  std::function<base::Tarefa<void>()> tarefa) {
+void ChatCompartilhado::_acompanharTarefaDaCaixa(const std::string& chave, std::function<base::Tarefa<void>()> tarefa) {
   const std::string conta = chaveDaConta();
   const std::int64_t geracao = geracaoDaConta();
   std::string completa = conta + ":" + std::to_string(geracao) + ":" + chave;
   if (tarefasDaCaixa.count(completa) || tarefasDaCaixa.size() >= chcx::kTarefasAoMesmoTempo) return;
   tarefasDaCaixa.insert(completa);
   tarefas_->disparar(chcx::rodarTarefa(*this, std::move(completa), conta, geracao, std::move(tarefa)),
-                                "tarefa da caixa da equipe");
+                     "tarefa da caixa da equipe");
 }
 
 base::Tarefa<void> ChatCompartilhado::_verificarRevogacao(std::string sala) {
@@ -258,8 +255,7 @@ base::Tarefa<void> ChatCompartilhado::_verificarRevogacao(std::string sala) {
     const bool mesmaConta = conta == chaveDaConta() && geracao == geracaoDaConta();
     const bool recusada = e.status() && (*e.status() == 403 || *e.status() == 404);
     perdeu = mesmaConta && recusada && chcx::ehConvidada(*this, sala);
-  } catch (...) {
-  }
+  } catch (...) {}
   if (!perdeu) co_return;
   auto t = _perdeuAcesso(sala);
   co_await std::move(t);
@@ -285,14 +281,14 @@ base::Tarefa<void> ChatCompartilhado::_confirmarReabertura(std::string sala) {
     co_await std::move(aplicacao);
   } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 base::Tarefa<bool> ChatCompartilhado::_recuperarFim(std::string sala, bool agora) {
   const std::string chave = chcx::chaveDe(*this, "fim:", sala);
   const Contexto contexto = capturar(sala);
-  if (recuperacoesEmCurso.count(chave) || recuperacoesEmCurso.size() >= chcx::kRecuperacoesAoMesmoTempo) co_return false;
+  if (recuperacoesEmCurso.count(chave) || recuperacoesEmCurso.size() >= chcx::kRecuperacoesAoMesmoTempo)
+    co_return false;
   const auto instante = agoraMs();
   if (!agora && chcx::tentadaHaPouco(*this, chave, instante, chcx::kIntervaloDaSalaMs)) co_return false;
   ultimasTentativas[chave] = instante;
@@ -311,8 +307,7 @@ base::Tarefa<bool> ChatCompartilhado::_recuperarFim(std::string sala, bool agora
     co_return _privadas().count(sala) && !_finsPendentes().count(sala);
   } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (...) {
-  }
+  } catch (...) {}
   co_return false;
 }
 

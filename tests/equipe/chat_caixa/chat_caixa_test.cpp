@@ -119,9 +119,8 @@ protected:
         .atualizarConversas = []() -> base::Tarefa<void> { co_return; },
         .renomear = [](std::string, std::string) -> base::Tarefa<void> { co_return; },
         .ajustarConversa = [](std::string, std::optional<std::vector<std::string>>, std::optional<std::string>,
-                              std::optional<std::string>, std::optional<std::string>) -> base::Tarefa<void> {
-          co_return;
-        },
+                              std::optional<std::string>,
+                              std::optional<std::string>) -> base::Tarefa<void> { co_return; },
     });
     chat->usarRelogio({.agoraMs = [this] { return agora; }, .esperar = {}});
     avisos = 0;
@@ -162,13 +161,22 @@ protected:
         {"sala", salaIa(sala, {{"compartilhamento_ativo", ativo}, {"origem", origem}, {"sou_dono_conversa", true}})},
         {"completo", completo},
         {"seq", 9},
-        {"mensagens",
-         json::array({
-             {{"id", "m1"}, {"tipo", "texto"}, {"texto", "Qual é o plano?"}, {"estado", "ok"}, {"ordem", 1},
-              {"criada_em", kInicio / 1000}, {"autor_id", "u1"}, {"autor_nome", "Ana"}},
-             {{"id", "m2"}, {"tipo", "ia"}, {"texto", resposta}, {"estado", "ok"}, {"ordem", 2},
-              {"criada_em", kInicio / 1000 + 1}},
-         })},
+        {"mensagens", json::array({
+                          {{"id", "m1"},
+                           {"tipo", "texto"},
+                           {"texto", "Qual é o plano?"},
+                           {"estado", "ok"},
+                           {"ordem", 1},
+                           {"criada_em", kInicio / 1000},
+                           {"autor_id", "u1"},
+                           {"autor_nome", "Ana"}},
+                          {{"id", "m2"},
+                           {"tipo", "ia"},
+                           {"texto", resposta},
+                           {"estado", "ok"},
+                           {"ordem", 2},
+                           {"criada_em", kInicio / 1000 + 1}},
+                      })},
     };
   }
 
@@ -286,8 +294,7 @@ TEST_F(ChatNaCaixa, SoADonaDeUmaSalaVinculadaEsperaOFimDoCompartilhamento) {
 TEST_F(ChatNaCaixa, OFimDaDonaTrazOConteudoFinalETornaAConversaPrivada) {
   gravarConversa("c1", "Qual é o plano?");
   chat->_vincular("c1", "R");
-  const json naCaixa =
-      salaIa("R", {{"compartilhamento_ativo", false}, {"origem", "c1"}, {"sou_dono_conversa", true}});
+  const json naCaixa = salaIa("R", {{"compartilhamento_ativo", false}, {"origem", "c1"}, {"sou_dono_conversa", true}});
 
   // The first pull fails: the end stays pending.
   salaResponde("R", 500, json{{"error", {{"message", "fora do ar"}}}});
@@ -370,10 +377,12 @@ TEST_F(ChatNaCaixa, RecuperacoesSaoUmaPorSalaEDuasAoMesmoTempo) {
   std::vector<std::optional<bool>> fins(3);
   base::EscopoDeTarefas escopo;
   auto recuperar = [&](int i, std::string sala) {
-    escopo.disparar([](ChatCompartilhado& c, std::string s, std::optional<bool>& fim) -> base::Tarefa<void> {
-      auto t = c._recuperarFim(std::move(s), true);
-      fim = co_await std::move(t);
-    }(*chat, std::move(sala), fins[i]), "recuperar");
+    escopo.disparar(
+        [](ChatCompartilhado& c, std::string s, std::optional<bool>& fim) -> base::Tarefa<void> {
+          auto t = c._recuperarFim(std::move(s), true);
+          fim = co_await std::move(t);
+        }(*chat, std::move(sala), fins[i]),
+        "recuperar");
   };
   recuperar(0, "R1");
   EXPECT_FALSE(base::rodar(chat->_recuperarFim("R1", true))); // the same room already running
@@ -394,10 +403,12 @@ TEST_F(ChatNaCaixa, UmFimQueVoltaDepoisDaTrocaDeContaNaoEscreveNada) {
   salaResponde("R", 200, salaInteira("R", false, true, "c1"), 300ms);
   std::optional<bool> fim;
   base::EscopoDeTarefas escopo;
-  escopo.disparar([](ChatCompartilhado& c, std::optional<bool>& f) -> base::Tarefa<void> {
-    auto t = c._recuperarFim("R", true);
-    f = co_await std::move(t);
-  }(*chat, fim), "recuperar");
+  escopo.disparar(
+      [](ChatCompartilhado& c, std::optional<bool>& f) -> base::Tarefa<void> {
+        auto t = c._recuperarFim("R", true);
+        f = co_await std::move(t);
+      }(*chat, fim),
+      "recuperar");
   base::rodar(store->setContaLocal("outra@exemplo.com"));
   ASSERT_TRUE(teste::esperarAte([&] { return fim.has_value(); }, 10s));
   EXPECT_FALSE(*fim);
@@ -451,8 +462,8 @@ TEST_F(ChatNaCaixa, UmaSalaPrivadaSoVoltaComARespostaInteiraEAtiva) {
 // ---- links ----
 
 TEST_F(ChatNaCaixa, OsVinculosSeguemACaixaEUmNovoDuraDoisMinutos) {
-  chat->_vincular("c-velha", "R-velha");  // restored at start, its room gone
-  chat->_vincular("c-fica", "R-fica");    // its room still in the inbox
+  chat->_vincular("c-velha", "R-velha");     // restored at start, its room gone
+  chat->_vincular("c-fica", "R-fica");       // its room still in the inbox
   chat->registrarOrigem("c-nova", "R-nova"); // just shared, not in the inbox yet
   const std::vector<json> conversas = {
       salaIa("R-fica", {{"compartilhamento_ativo", true}}),
@@ -591,7 +602,7 @@ TEST_F(ChatNaCaixa, NoveTarefasPedidasDeUmaVezDeixamANonaDeFora) {
   };
   for (int i = 0; i < 9; ++i) chat->_acompanharTarefaDaCaixa("t" + std::to_string(i), presa);
   chat->_acompanharTarefaDaCaixa("t0", presa); // already running under that key
-  EXPECT_EQ(comecadas, 0); // scheduled, not run inside the inbox change
+  EXPECT_EQ(comecadas, 0);                     // scheduled, not run inside the inbox change
   ASSERT_TRUE(teste::esperarAte([&] { return comecadas == 8; }));
   teste::girar(30ms);
   EXPECT_EQ(comecadas, 8);
