@@ -5,7 +5,16 @@
 #include <glib.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "equipe/chat_compartilhado.hpp"
+#include "equipe/equipe_api.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
 
 namespace teste_midias_da_sala {
 
@@ -43,6 +52,42 @@ struct PastaTemporaria {
   }
   PastaTemporaria(const PastaTemporaria&) = delete;
   PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+};
+
+// A signed-in account on the fake service as the room media reads see it:
+// the shared-chat hooks (person, account provider, its key) and the team
+// credential, undone when it goes. The test changes the fields at will.
+struct ContaDaSala {
+  fakes::ServicoDeConta& servico;
+  std::string conta = "u1";
+  std::string chave = "chave-1";
+  std::optional<std::string> baseDoProvedor; // the service's own when none
+
+  explicit ContaDaSala(fakes::ServicoDeConta& s) : servico(s) {
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      if (conta.empty()) return zerezi::ContaEmUso{};
+      return zerezi::ContaEmUso{servico.endereco(), conta, "conta-zerezi"};
+    });
+    zerezi::EquipeApi::usarChave([this](std::string) -> base::Tarefa<std::string> { co_return chave; });
+    zerezi::EquipeApi::esquecer();
+    using Provedor = zerezi::ChatCompartilhado::Ganchos::Provedor;
+    zerezi::ChatCompartilhado::Ganchos g;
+    g.pessoa = [this] { return std::pair<std::string, std::string>{conta, conta.empty() ? "" : "Ana"}; };
+    g.provedorDaConta = [this]() -> std::optional<Provedor> {
+      if (conta.empty()) return std::nullopt;
+      return Provedor{"conta-zerezi", baseDoProvedor.value_or(servico.endereco()), "zu"};
+    };
+    g.chaveDe = [this](std::string) -> base::Tarefa<std::string> { co_return chave; };
+    zerezi::ChatCompartilhado::instance().usar(std::move(g));
+  }
+  ~ContaDaSala() {
+    zerezi::ChatCompartilhado::instance().usar({});
+    zerezi::EquipeApi::esquecer();
+    zerezi::EquipeApi::usarChave({});
+    zerezi::ContextoDaContaApi::definirLeitor({});
+  }
+  ContaDaSala(const ContaDaSala&) = delete;
+  ContaDaSala& operator=(const ContaDaSala&) = delete;
 };
 
 } // namespace teste_midias_da_sala

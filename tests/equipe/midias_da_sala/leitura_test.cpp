@@ -11,9 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "equipe/chat_compartilhado.hpp"
-#include "equipe/equipe_api.hpp"
 #include "equipe/miniaturas_compartilhadas.hpp"
 #include "tests/equipe/midias_da_sala/apoio.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -21,7 +18,6 @@
 namespace teste_leitura_da_sala {
 
 namespace mc = zerezi::miniaturas_compartilhadas;
-using zerezi::ChatCompartilhado;
 using namespace teste_midias_da_sala;
 
 const std::string kSala = "0123456789abcdef0123456789abcdef";
@@ -31,31 +27,10 @@ class LeituraDaSala : public ::testing::Test {
 protected:
   void SetUp() override {
     endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      if (conta.empty()) return zerezi::ContaEmUso{};
-      return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
-    });
-    zerezi::EquipeApi::usarChave([this](std::string) -> base::Tarefa<std::string> { co_return chave; });
-    zerezi::EquipeApi::esquecer();
-    ChatCompartilhado::Ganchos g;
-    g.pessoa = [this] { return std::pair<std::string, std::string>{conta, conta.empty() ? "" : "Ana"}; };
-    g.provedorDaConta = [this]() -> std::optional<ChatCompartilhado::Ganchos::Provedor> {
-      if (conta.empty()) return std::nullopt;
-      return ChatCompartilhado::Ganchos::Provedor{"conta-zerezi", baseDoProvedor.value_or(endereco), "zu"};
-    };
-    g.chaveDe = [this](std::string) -> base::Tarefa<std::string> { co_return chave; };
-    ChatCompartilhado::instance().usar(std::move(g));
     servico.responder("GET", kRota, [this](const fakes::PedidoAoServico& p) {
       if (aoServir) aoServir();
       return resposta(p);
     });
-  }
-
-  void TearDown() override {
-    ChatCompartilhado::instance().usar({});
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeApi::usarChave({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
   }
 
   std::string referenciaDe(const std::string& bytes) const { return kRota + "?id=" + sha256(bytes); }
@@ -67,10 +42,8 @@ protected:
   }
 
   fakes::ServicoDeConta servico;
+  ContaDaSala eu{servico};
   std::string endereco;
-  std::string conta = "u1";
-  std::string chave = "chave-1";
-  std::optional<std::string> baseDoProvedor;
   std::function<fakes::RespostaDoServico(const fakes::PedidoAoServico&)> resposta;
   std::function<void()> aoServir;
 };
@@ -84,10 +57,10 @@ TEST_F(LeituraDaSala, AReferenciaSeLeComAChaveDaContaNoProprioServico) {
 
   EXPECT_FALSE(base::rodar(mc::resolverMidiaCompartilhada("/zu/equipe/sala/x/anexo?id=y")));
   // The team credential is for another service than the account's provider.
-  baseDoProvedor = "https://outro.example";
+  eu.baseDoProvedor = "https://outro.example";
   EXPECT_FALSE(base::rodar(mc::resolverMidiaCompartilhada(ref)));
-  baseDoProvedor.reset();
-  conta.clear();
+  eu.baseDoProvedor.reset();
+  eu.conta.clear();
   EXPECT_FALSE(base::rodar(mc::resolverMidiaCompartilhada(ref)));
 }
 
@@ -109,10 +82,10 @@ TEST_F(LeituraDaSala, SoOConteudoCertoDentroDoLimiteChega) {
       {"outro conteúdo", referenciaDe(png), {200, pngDeVerdade(5)}, false},
       {"vazio", referenciaDe(""), {200, ""}, false},
       {"recusado", referenciaDe(png), {404, R"({"error":{"type":"nao_encontrado"}})"}, false},
-      {"a chave mudou durante a leitura", referenciaDe(png), {200, png}, false, [this] { chave = "chave-2"; }},
+      {"a chave mudou durante a leitura", referenciaDe(png), {200, png}, false, [this] { eu.chave = "chave-2"; }},
   };
   for (const auto& c : casos) {
-    chave = "chave-1";
+    eu.chave = "chave-1";
     zerezi::EquipeApi::esquecer();
     servico.esquecerPedidos();
     resposta = [&c](const fakes::PedidoAoServico&) { return c.resposta; };
@@ -129,7 +102,7 @@ TEST_F(LeituraDaSala, SoOConteudoCertoDentroDoLimiteChega) {
 }
 
 TEST_F(LeituraDaSala, SemContaNadaSePede) {
-  conta.clear();
+  eu.conta.clear();
   EXPECT_FALSE(base::rodar(mc::baixarMidiaCompartilhada(referenciaDe("x"))));
   EXPECT_FALSE(base::rodar(mc::baixarMidiaCompartilhada("https://cdn.example.com/a.png")));
   EXPECT_TRUE(servico.pedidos().empty());
