@@ -1,9 +1,10 @@
-#include <glib.h>
+#include <gio/gio.h>
 #include <libsoup/soup.h>
 
 #include <charconv>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "base/cancelamento.hpp"
 #include "base/regex.hpp"
@@ -64,6 +65,41 @@ bool tamanhoDeclaradoCabe(const std::string& declarado) {
   return erro == std::errc() && fim == t.data() + t.size() && n <= kMaiorFoto;
 }
 
+// Cancels the request when its connection is not made in time; tied to
+// the message, so it lives as long as the message may send signals.
+struct LimiteDaConexao {
+  base::Cancelamento aborto;
+  guint relogio = 0;
+};
+
+void limitarConexao(SoupMessage* msg, base::Cancelamento aborto) {
+  auto* l = new LimiteDaConexao{std::move(aborto)};
+  g_signal_connect_data(
+      msg, "network-event",
+      G_CALLBACK(+[](SoupMessage*, GSocketClientEvent evento, GIOStream*, gpointer d) {
+        auto* l = static_cast<LimiteDaConexao*>(d);
+        if (evento == G_SOCKET_CLIENT_RESOLVING && !l->relogio) {
+          l->relogio = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(kConexao).count()),
+                                     +[](gpointer d) -> gboolean {
+                                       auto* l = static_cast<LimiteDaConexao*>(d);
+                                       l->relogio = 0;
+                                       l->aborto.cancelar();
+                                       return G_SOURCE_REMOVE;
+                                     },
+                                     l);
+        } else if (evento == G_SOCKET_CLIENT_COMPLETE && l->relogio) {
+          g_source_remove(std::exchange(l->relogio, 0));
+        }
+      }),
+      l,
+      +[](gpointer d, GClosure*) {
+        auto* l = static_cast<LimiteDaConexao*>(d);
+        if (l->relogio) g_source_remove(l->relogio);
+        delete l;
+      },
+      GConnectFlags(0));
+}
+
 } // namespace foto_do_aviso_detalhe
 
 namespace fad = foto_do_aviso_detalhe;
@@ -77,12 +113,13 @@ base::Tarefa<std::optional<std::string>> fotoDaEquipeParaAviso(std::string ender
   if (!url) co_return std::nullopt;
 
   // A client of its own, closed on every way out.
-  transporte::ClienteHttp cliente(fad::kConexao);
+  transporte::ClienteHttp cliente;
   base::Cancelamento aborto;
   transporte::Prazo prazo(fad::kTotal, aborto);
   try {
     transporte::PedidoHttp pedido("GET", *url, aborto);
     soup_message_add_flags(pedido.msg(), SOUP_MESSAGE_NO_REDIRECT);
+    fad::limitarConexao(pedido.msg(), aborto);
     transporte::manterChaveNaOrigem(pedido.msg());
     pedido.cabecalho("Authorization", "Bearer " + credencial->chave);
     auto envio = transporte::sendOrThrow(cliente, pedido, fad::kTotal);
