@@ -151,6 +151,9 @@ public:
 
   // ---- the queue and turns ----
   base::Tarefa<void> levarAFila(Conversation conversa, Message mensagem);
+  // levarAFila started in the service's own task scope, for a caller that
+  // does not wait for it; it ends with the service.
+  void dispararLevarAFila(Conversation conversa, Message mensagem);
   std::string respostaPendente(const std::string& conversaId) const;
   void cancelarResposta(const std::string& conversaId);
 
