@@ -268,7 +268,7 @@ base::Tarefa<void> sair(std::shared_ptr<Folha> f, GtkWidget* botao) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    if (f->janela) avisarEquipe(f->janela, textoDoErroDaEquipe(std::current_exception()));
+    if (f->janela) avisarEquipe(botao, textoDoErroDaEquipe(std::current_exception()));
   }
   if (f->janela) gtk_widget_set_sensitive(botao, TRUE);
 }
@@ -362,8 +362,16 @@ base::Tarefa<std::optional<std::string>> mostrarPerfilDaConversa(GtkWidget* cont
   largura::EsperaDoFechamento espera;
   auto aviso = espera.aviso();
   GtkWidget* janela = largura::mostrarPainel(
-      [folha](std::function<void()> fechar) { return pfd::conteudo(folha, std::move(fechar)); },
-      {.dispensavel = true, .rolarConteudo = true, .nome = "perfil-da-conversa"},
+      [folha](std::function<void()> fechar) {
+        // The panel's notices show over it when the window has no strip of its own.
+        GtkWidget* sobre = gtk_overlay_new();
+        GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        gtk_container_add(GTK_CONTAINER(rolagem), pfd::conteudo(folha, std::move(fechar)));
+        gtk_container_add(GTK_CONTAINER(sobre), rolagem);
+        return sobre;
+      },
+      {.dispensavel = true, .rolarConteudo = false, .nome = "perfil-da-conversa"},
       [aviso, folha] {
         folha->janela = nullptr;
         pfd::painelAberto() = nullptr;

@@ -148,7 +148,10 @@ PessoasDaConversa* PessoasDaConversa::abrir(GtkWidget* contexto, std::string sal
   pcd::nomear(adicionar, "pessoas-adicionar", t("Adicionar pessoas"));
   gtk_widget_set_halign(adicionar, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(corpo), adicionar, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(janela), corpo);
+  // Notices of the screen show over it when the window has no strip of its own.
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), corpo);
+  gtk_container_add(GTK_CONTAINER(janela), sobre);
 
   std::weak_ptr<PessoasDaConversa> fraco = estado;
   gtk::aoClicar(adicionar, [fraco, adicionar] {
@@ -275,7 +278,7 @@ base::Tarefa<void> PessoasDaConversa::_mudar(json corpo) {
     throw;
   } catch (...) {
     if (naTela()) {
-      avisarEquipe(janela_, textoDoErroDaEquipe(std::current_exception()));
+      avisarEquipe(lista_, textoDoErroDaEquipe(std::current_exception()));
       // The switch shows the people as they still are.
       desenhar();
     }
@@ -314,7 +317,7 @@ base::Tarefa<std::optional<std::vector<json>>> membrosDeFora(std::shared_ptr<Pes
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    if (e->naTela()) avisarEquipe(e->janela(), textoDoErroDaEquipe(std::current_exception()));
+    if (e->naTela()) avisarEquipe(e->lugarDosAvisos(), textoDoErroDaEquipe(std::current_exception()));
     co_return std::nullopt;
   }
 }

@@ -28,6 +28,8 @@ public:
   static PessoasDaConversa* de(GtkWidget* janela);
 
   GtkWidget* janela() const { return janela_; }
+  // Where its notices hang (inside the screen, under its overlay).
+  GtkWidget* lugarDosAvisos() const { return lista_; }
   bool naTela() const { return janela_ != nullptr; }
   const std::string& sala() const { return sala_; }
   // {pessoas, convites, dono, todos}; `dono` and `todos` may be absent.

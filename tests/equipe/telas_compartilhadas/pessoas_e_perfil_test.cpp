@@ -1,0 +1,244 @@
+// The people screen and the profile panel of a shared conversation over the
+// stand-in team service, signed in as Ana (the conversation's owner) or Bia.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+#include "equipe/equipe_api.hpp"
+#include "equipe/midias_da_conversa.hpp"
+#include "equipe/telas/perfil_da_conversa.hpp"
+#include "equipe/telas/pessoas_da_conversa.hpp"
+#include "equipe/telas/salas_da_equipe.hpp"
+#include "sync/zi_vidu.hpp"
+#include "tests/equipe/pagina/apoio_pagina.hpp"
+
+namespace {
+
+using nlohmann::json;
+using zerezi::PessoasDaConversa;
+
+class PessoasEPerfil : public teste_pagina::ComEquipes {
+protected:
+  void SetUp() override {
+    ComEquipes::SetUp();
+    equipes->pessoa("u-dani", "Dani", "dani@x.com");
+    equipe = equipes->criarEquipe("u-ana", "Time");
+    equipes->membro(equipe, "u-bia");
+    equipes->membro(equipe, "u-caio");
+    equipes->membro(equipe, "u-dani");
+    sala = equipes->criarSala(equipe, "ia", "Plano do trimestre", "u-ana", {"u-ana", "u-bia"});
+  }
+  void TearDown() override {
+    for (const char* nome : {"pessoas-da-conversa", "perfil-da-conversa"})
+      while (GtkWidget* d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
+    ComEquipes::TearDown();
+  }
+
+  // Signs in as Bia, with her own key.
+  void comoBia() {
+    conta = "u-bia";
+    zerezi::EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-bia"; });
+    zerezi::EquipeApi::esquecer();
+  }
+  json mapaDaSala() {
+    auto pedido = zerezi::EquipeApi::pedir("GET", zerezi::caminhoCodificado({"sala", sala}), nullptr,
+                                           zerezi::Consulta{{"desde", "0"}, {"espera", "0"}});
+    return base::rodar(std::move(pedido)).value("sala", json::object());
+  }
+  std::vector<json> corposEnviados() {
+    std::vector<json> r;
+    for (const auto& p : pedidos("POST", "/sala/" + sala + "/pessoas")) r.push_back(json::parse(p.corpo));
+    return r;
+  }
+  PessoasDaConversa* abrirPessoas() {
+    PessoasDaConversa* p = PessoasDaConversa::abrir(pagina, sala, mapaDaSala());
+    EXPECT_NE(p, nullptr);
+    teste::esperarAte([&] { return p && gtk_widget_get_mapped(p->janela()); });
+    return p;
+  }
+  static std::vector<std::string> idsNaTela(const PessoasDaConversa& p) {
+    std::vector<std::string> r;
+    for (const auto& x : p.dados()["pessoas"]) r.push_back(x.value("id", ""));
+    return r;
+  }
+
+  std::string equipe;
+  std::string sala;
+};
+
+TEST_F(PessoasEPerfil, CadaMudancaEnviaSeuCorpoEATelaMostraAResposta) {
+  PessoasDaConversa* p = abrirPessoas();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(idsNaTela(*p), (std::vector<std::string>{"u-ana", "u-bia"}));
+  EXPECT_NE(teste::achar(p->janela(), "pessoa-u-bia"), nullptr);
+
+  struct Passo {
+    std::function<base::Tarefa<void>()> mudar;
+    json corpo;
+    std::vector<std::string> pessoas;
+  };
+  const Passo passos[] = {
+      {[p] { return p->adicionar({"u-caio"}); }, {{"entrar", {"u-caio"}}}, {"u-ana", "u-bia", "u-caio"}},
+      {[p] { return p->trocar("u-caio", "u-dani"); },
+       {{"trocar", {{"de", "u-caio"}, {"para", "u-dani"}}}},
+       {"u-ana", "u-bia", "u-dani"}},
+      {[p] { return p->tirar("u-dani"); }, {{"tirar", {"u-dani"}}}, {"u-ana", "u-bia"}},
+      {[p] { return p->todaAEquipe(true); }, {{"todos", true}}, {"u-ana", "u-bia", "u-caio", "u-dani"}},
+      {[p] { return p->todaAEquipe(false); }, {{"tirar", json::array()}}, {"u-ana"}},
+      {[p] { return p->adicionar({"u-bia"}); }, {{"entrar", {"u-bia"}}}, {"u-ana", "u-bia"}},
+      {[p] { return p->passarPara("u-bia"); }, {{"dono", "u-bia"}}, {"u-ana", "u-bia"}},
+  };
+  std::size_t n = 0;
+  for (const auto& passo : passos) {
+    base::rodar(passo.mudar());
+    const auto corpos = corposEnviados();
+    ASSERT_EQ(corpos.size(), ++n);
+    EXPECT_EQ(corpos.back(), passo.corpo);
+    EXPECT_EQ(idsNaTela(*p), passo.pessoas) << passo.corpo.dump();
+    EXPECT_FALSE(p->ocupada());
+  }
+  EXPECT_EQ(p->dados().value("dono", ""), "u-bia");
+  for (const auto& id : {"u-ana", "u-bia"}) EXPECT_NE(teste::achar(p->janela(), std::string("pessoa-") + id), nullptr);
+  EXPECT_FALSE(mostra("Essa pessoa não está na equipe."));
+}
+
+TEST_F(PessoasEPerfil, OcupadaDuranteOPedidoEOSwitchDaEquipeMandaOCorpo) {
+  PessoasDaConversa* p = abrirPessoas();
+  ASSERT_NE(p, nullptr);
+  servico.reterRespostas("POST", "/zu/equipe/sala/" + sala + "/pessoas");
+  GtkWidget* todos = teste::achar(p->janela(), "pessoas-toda-a-equipe");
+  ASSERT_NE(todos, nullptr);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(todos), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  EXPECT_TRUE(p->ocupada());
+  EXPECT_TRUE(gtk_widget_get_visible(teste::achar(p->janela(), "pessoas-ocupada")));
+  servico.soltarRespostas();
+  ASSERT_TRUE(teste::esperarAte([&] { return !p->ocupada(); }));
+  EXPECT_FALSE(gtk_widget_get_visible(teste::achar(p->janela(), "pessoas-ocupada")));
+  EXPECT_EQ(corposEnviados().back(), (json{{"todos", true}}));
+}
+
+TEST_F(PessoasEPerfil, QuemSeTiraDaConversaVeATelaFechar) {
+  comoBia();
+  PessoasDaConversa* p = abrirPessoas();
+  ASSERT_NE(p, nullptr);
+  std::weak_ptr<PessoasDaConversa> fraca = p->weak_from_this();
+  GtkWidget* sair = teste::achar(p->janela(), "pessoa-tirar-u-bia");
+  ASSERT_NE(sair, nullptr);
+  gtk_button_clicked(GTK_BUTTON(sair));
+  ASSERT_TRUE(teste::esperarAte([&] { return fraca.expired(); }));
+  EXPECT_EQ(teste::janelaChamada("pessoas-da-conversa"), nullptr);
+  EXPECT_EQ(corposEnviados().back(), (json{{"tirar", {"u-bia"}}}));
+}
+
+TEST_F(PessoasEPerfil, UmaRecusaDoServicoMostraOAvisoEDeixaAsPessoasComoEstavam) {
+  comoBia();
+  PessoasDaConversa* p = abrirPessoas();
+  ASSERT_NE(p, nullptr);
+  const json antes = p->dados();
+  base::rodar(p->tirar("u-ana"));
+  EXPECT_EQ(p->dados(), antes);
+  EXPECT_FALSE(p->ocupada());
+  EXPECT_TRUE(teste::esperarAte([&] { return !teste::todos(p->janela(), [](GtkWidget* w) {
+                                                return g_strcmp0(gtk_widget_get_name(w), "aviso_texto") == 0 &&
+                                                       teste::textoDe(w).starts_with("Só o dono");
+                                              }).empty(); }));
+}
+
+TEST_F(PessoasEPerfil, DepoisDeTrocarDeContaNadaESenviado) {
+  PessoasDaConversa* p = abrirPessoas();
+  ASSERT_NE(p, nullptr);
+  conta = "u-bia";
+  EXPECT_FALSE(p->_mesmaConta());
+  base::rodar(p->passarPara("u-bia"));
+  base::rodar(p->_mudar({{"todos", true}}));
+  EXPECT_TRUE(corposEnviados().empty());
+  EXPECT_FALSE(p->ocupada());
+}
+
+// ---- the profile panel ----
+
+struct Resultado {
+  bool fim = false;
+  std::optional<std::string> valor;
+};
+
+base::Tarefa<void> esperarPerfil(std::shared_ptr<Resultado> r, base::Tarefa<std::optional<std::string>> t) {
+  r->valor = co_await std::move(t);
+  r->fim = true;
+}
+
+TEST_F(PessoasEPerfil, OPerfilMostraPessoasEMidiasEFecharNaoDaResultado) {
+  zerezi::MidiasDaConversa midias;
+  midias.imagens = {{{"nome", "grafico.png"}, {"tipo", "image/png"}}};
+  midias.arquivos = {{{"nome", "plano.pdf"}, {"tipo", "application/pdf"}}};
+  midias.links = {"https://exemplo.com/a", "https://exemplo.com/b"};
+  auto r = std::make_shared<Resultado>();
+  base::disparar(esperarPerfil(r, zerezi::mostrarPerfilDaConversa(pagina, midias, {}, mapaDaSala())), "perfil");
+  GtkWidget* painel = dialogo("perfil-da-conversa");
+  ASSERT_NE(painel, nullptr);
+  int largura = 0, altura = 0;
+  gtk_window_get_default_size(GTK_WINDOW(painel), &largura, &altura);
+  EXPECT_LE(largura, 680);
+  EXPECT_LE(altura, 720);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(teste::achar(painel, "perfil-nome"))), "Plano do trimestre");
+  for (const char* nome : {"perfil-pessoa-u-ana", "perfil-pessoa-u-bia", "perfil-secao-imagens", "perfil-imagem-0",
+                           "perfil-secao-arquivos", "perfil-arquivo-0", "perfil-secao-links", "perfil-link-1",
+                           "perfil-sair", "perfil-fechar"})
+    EXPECT_NE(teste::achar(painel, nome), nullptr) << nome;
+  EXPECT_EQ(teste::achar(painel, "perfil-sem-midias"), nullptr);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(teste::achar(painel, "perfil-secao-links"))), "Links · 2");
+  // Without a local file there is nothing to open.
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(painel, "perfil-arquivo-0")));
+
+  GdkEvent* tecla = gdk_event_new(GDK_KEY_PRESS);
+  tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(painel)));
+  tecla->key.keyval = GDK_KEY_Escape;
+  gtk_main_do_event(tecla);
+  gdk_event_free(tecla);
+  ASSERT_TRUE(teste::esperarAte([&] { return r->fim; }));
+  EXPECT_FALSE(r->valor.has_value());
+  EXPECT_TRUE(pedidos("POST", "/sala/" + sala + "/pessoas").empty());
+}
+
+TEST_F(PessoasEPerfil, SairPeloPerfilDaSaiuEODonoQueNaoPodeSairVeOAviso) {
+  {
+    auto r = std::make_shared<Resultado>();
+    base::disparar(esperarPerfil(r, zerezi::mostrarPerfilDaConversa(pagina, {}, {}, mapaDaSala())), "perfil");
+    GtkWidget* painel = dialogo("perfil-da-conversa");
+    ASSERT_NE(painel, nullptr);
+    EXPECT_NE(teste::achar(painel, "perfil-sem-midias"), nullptr);
+    clicar(painel, "perfil-sair");
+    // The owner must hand the conversation over first: the panel stays, with the service's reason.
+    ASSERT_TRUE(teste::esperarAte(
+        [&] { return teste::mostraAviso(painel, "Passe a conversa para outra pessoa antes de sair."); }));
+    EXPECT_FALSE(r->fim);
+    gtk_widget_destroy(painel);
+    ASSERT_TRUE(teste::esperarAte([&] { return r->fim; }));
+    EXPECT_FALSE(r->valor.has_value());
+  }
+  comoBia();
+  auto r = std::make_shared<Resultado>();
+  base::disparar(esperarPerfil(r, zerezi::mostrarPerfilDaConversa(pagina, {}, {}, mapaDaSala())), "perfil");
+  GtkWidget* painel = dialogo("perfil-da-conversa");
+  ASSERT_NE(painel, nullptr);
+  clicar(painel, "perfil-sair");
+  ASSERT_TRUE(teste::esperarAte([&] { return r->fim; }));
+  EXPECT_EQ(r->valor, std::optional<std::string>("saiu"));
+  EXPECT_EQ(json::parse(pedidos("POST", "/sala/" + sala + "/pessoas").back().corpo), (json{{"tirar", {"u-bia"}}}));
+}
+
+TEST_F(PessoasEPerfil, UmaSalaSemConversaLocalAvisaENaoSaiDaTela) {
+  base::rodar(zerezi::abrirChatCompartilhado(pagina, "0123456789abcdef0123456789abcdef"));
+  EXPECT_TRUE(teste::esperarAte([&] { return mostra("Não foi possível abrir a conversa compartilhada."); }));
+  EXPECT_TRUE(gtk_widget_get_mapped(pagina));
+}
+
+} // namespace
