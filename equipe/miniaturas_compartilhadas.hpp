@@ -24,7 +24,10 @@ class AcaoDaIa;
 class MiniaturasCompartilhadas {
 public:
   // `atual` answers whether the answer is still current (same account, room,
-  // service and key). `pastasPermitidas`: only local files under these go.
+  // service and key). `pastasPermitidas`: only local files that really lie
+  // under these (links and ".." resolved) go, and only when their first
+  // bytes are a PNG, JPEG, GIF or WebP picture. `baixarPrivada` fetches a
+  // private video cover with the account key.
   MiniaturasCompartilhadas(std::string baseUrl, std::string chave, std::function<bool()> atual, std::string filaId,
                            std::string salaId, std::vector<std::string> pastasPermitidas,
                            std::function<base::Tarefa<std::optional<std::string>>(std::string)> baixarPrivada = {});
@@ -56,7 +59,11 @@ struct LeituraDaMidia {
   std::map<std::string, std::string> headers;
   std::string uri;
 };
+// The address and bearer header for reading a room medium with the signed-in
+// account's key on its own service; none otherwise.
 base::Tarefa<std::optional<LeituraDaMidia>> resolverMidiaCompartilhada(std::string referencia);
+// The medium's bytes: no redirect, at most 4 MiB within 20 s, and only when
+// they hash to the reference's content id.
 base::Tarefa<std::optional<std::string>> baixarMidiaCompartilhada(std::string referencia);
 
 // The raster type of bytes by their first bytes ("image/png", "image/jpeg",
