@@ -51,7 +51,9 @@ inline json resposta(std::vector<json> conversas, std::optional<int> seq = std::
   return r;
 }
 
-class BaseDaCaixa : public ::testing::Test {
+// Over any fixture base (a plain test, or one holding an application state).
+template <typename Base>
+class BaseDaCaixaSobre : public Base {
 protected:
   // One answer of GET /caixa; `antes` runs when its request arrives, that
   // is after the answer before it was applied.
@@ -61,6 +63,7 @@ protected:
   };
 
   void SetUp() override {
+    Base::SetUp();
     zerezi::Idioma::aplicar("pt");
     zerezi::ContextoDaContaApi::definirLeitor([this] {
       if (conta.empty()) return zerezi::ContaEmUso{};
@@ -120,6 +123,7 @@ protected:
     zerezi::EquipeApi::esquecer();
     zerezi::EquipeApi::usarChave({});
     zerezi::ContextoDaContaApi::definirLeitor({});
+    Base::TearDown();
   }
 
   void passo(json corpo, std::function<void()> antes = {}) {
@@ -168,5 +172,7 @@ protected:
   // While false, a notice's photo is still on its way.
   bool fotoSolta = true;
 };
+
+using BaseDaCaixa = BaseDaCaixaSobre<::testing::Test>;
 
 } // namespace teste_caixa
