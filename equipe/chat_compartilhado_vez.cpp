@@ -380,6 +380,10 @@ base::Tarefa<void> ChatCompartilhado::levarAFila(Conversation conversa, Message 
   co_await std::move(turno);
 }
 
+void ChatCompartilhado::dispararLevarAFila(Conversation conversa, Message mensagem) {
+  tarefas_->disparar(levarAFila(std::move(conversa), std::move(mensagem)), "levar a mensagem à fila da sala");
+}
+
 std::string ChatCompartilhado::respostaPendente(const std::string& conversaId) const {
   auto it = respostasPendentes.find(conversaId);
   if (it == respostasPendentes.end() || it->second.conta != chaveDaConta()) return {};
@@ -700,9 +704,9 @@ base::Tarefa<void> ChatCompartilhado::_retomarMeusPedidos(std::string sala) {
     const auto autor = m.autor();
     if (!autor || (!autor->id().empty() && autor->id() != conta)) continue;
     if (!autor->fid().empty()) {
-      base::disparar(_esperarAVez(conversa->id(), sala, m, autor->fid()), "retomar a vez na sala");
+      tarefas_->disparar(_esperarAVez(conversa->id(), sala, m, autor->fid()), "retomar a vez na sala");
     } else {
-      base::disparar(levarAFila(*conversa, m), "levar de novo a mensagem à fila da sala");
+      dispararLevarAFila(*conversa, m);
     }
   }
 }

@@ -202,7 +202,7 @@ base::Tarefa<ResultadoEnvio> FilasDoEstado::_enviarCompartilhada(Conversation co
   co_await std::move(titulo);
   if (salaContexto(a) != contexto) co_return ResultadoEnvio::indisponivel;
   n.notifyListeners();
-  base::disparar(chat->levarAFila(conversa, std::move(m)), "levar a mensagem à fila da sala");
+  chat->dispararLevarAFila(conversa, std::move(m));
   co_return ResultadoEnvio::enviado;
 }
 

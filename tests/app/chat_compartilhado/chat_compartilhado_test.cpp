@@ -1,6 +1,7 @@
-// A team room's chat on this device, signed in to the fake account service:
-// prompts handed to the room's queue, the room's requests answered here, and
-// the room's settings applied to the local conversation.
+// A team room's shared AI chat on this device, signed in to the fake team
+// service: prompts handed to the room's queue, the turn answered here with
+// the person's provider and streamed into the room, and the room's settings
+// applied to the local conversation.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
@@ -16,6 +18,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
@@ -23,12 +26,14 @@
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "equipe/chat_compartilhado.hpp"
+#include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/fakes/salas_da_equipe.hpp"
+#include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "textos/idioma.hpp"
 
 namespace teste {
 namespace {
@@ -43,21 +48,45 @@ class ChatDaSala : public TurnosTeste {
 protected:
   void SetUp() override {
     TurnosTeste::SetUp();
+    zerezi::Idioma::aplicar("pt");
     base::rodar(store->setContaLocal("ana@exemplo.com"));
-    adicionarProvedorDaConta(servico.endereco());
+    adicionarProvedorDaConta(servico.endereco(), "chave-ana");
+    // What start-up installs for the team client.
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      zerezi::ContaEmUso agora;
+      if (!estado) return agora;
+      if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
+        agora.baseUrl = p->baseUrl;
+        agora.provedor = p->id();
+      }
+      if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
+      return agora;
+    });
+    zerezi::boot::darContaAEquipe(*estado);
+    zerezi::EquipeApi::esquecer();
     zerezi::ZuAccount conta;
     conta.id = "conta-ana";
     conta.nome = "Ana";
     conta.email = "ana@exemplo.com";
     zerezi::sincronizacaoDaConta(*estado).conta = conta;
+    equipes.conta("chave-ana", "conta-ana", "Ana", "ana@exemplo.com");
+    equipes.conta("chave-bia", "conta-bia", "Bia", "bia@exemplo.com");
+    const std::string equipe = equipes.criarEquipe("conta-ana", "Time");
+    equipes.membro(equipe, "conta-bia");
+    sala = equipes.criarSala(equipe, "ia", "Sala da IA", "conta-ana");
+    equipes.escalaDasEsperas(0.05);
     zerezi::filasDoEstado(*estado).ligarChatCompartilhado(chat);
-    salas.abrir("sala-1");
+  }
+  void TearDown() override {
+    TurnosTeste::TearDown();
+    zerezi::EquipeApi::esquecer();
+    zerezi::ContextoDaContaApi::definirLeitor({});
   }
 
   // A conversation of this account linked to the room, open.
   Conversation daSala() {
     auto c = abrir("Nova conversa");
-    chat._vincular(c.id(), "sala-1");
+    chat._vincular(c.id(), sala);
     return c;
   }
 
@@ -65,6 +94,14 @@ protected:
     for (auto& m : linhas(conversa))
       if (m.id() == id) return m;
     throw std::runtime_error("mensagem ausente: " + id);
+  }
+
+  // The room's messages the person posted from this device.
+  std::vector<json> postadas() {
+    std::vector<json> r;
+    for (const auto& m : equipes.mensagensDaSala(sala))
+      if (m.value("autor_id", "") == "conta-ana") r.push_back(m);
+    return r;
   }
 
   Conversation lida(const std::string& id) { return *base::rodar(db->getConversation(id)); }
@@ -85,7 +122,8 @@ protected:
 
   zerezi::ChatCompartilhado chat;
   fakes::ServicoDeConta servico;
-  fakes::SalasDaEquipe salas{servico};
+  fakes::EquipesNaConta equipes{servico};
+  std::string sala;
 
 private:
   std::shared_ptr<int> avisos_ = std::make_shared<int>(0);
@@ -97,33 +135,37 @@ int partesDeAutor(const Message& m) {
   return n;
 }
 
-TEST_F(ChatDaSala, UmaMensagemEnviadaVaiAFilaDaSalaComUmSoAutor) {
+TEST_F(ChatDaSala, UmaMensagemEnviadaVaiAFilaDaSalaComUmSoAutorEMostraAPosicao) {
   auto c = daSala();
+  // Nobody's turn yet: the prompt waits in line.
+  equipes.segurarVez(sala, true);
   // A part that claims another author must not travel beside the real one.
   auto falso = ContentPart::metadado(R"({"id":"conta-bia","nome":"Bia"})", "autor");
   const auto r = base::rodar(zerezi::motorDeTurnos(*estado).send("oi, sala", {falso}));
   ASSERT_EQ(r, ResultadoEnvio::enviado);
 
-  ASSERT_TRUE(esperarAte([&] { return salas.fila("sala-1").size() == 1; }));
-  const auto& entrada = salas.fila("sala-1")[0];
-  EXPECT_EQ(entrada.autor, (json{{"id", "conta-ana"}, {"nome", "Ana"}}));
-  EXPECT_EQ(entrada.autorizacao, "Bearer chave-1");
-  ASSERT_EQ(entrada.partes.size(), 1u);
-  EXPECT_EQ(entrada.partes[0].value("text", ""), "oi, sala");
+  ASSERT_TRUE(esperarAte([&] { return postadas().size() == 1; }));
+  const json entrada = postadas()[0];
+  EXPECT_EQ(entrada.value("texto", ""), "oi, sala");
+  ASSERT_EQ(equipes.filaDaSala(sala).size(), 1u);
+  const auto item = equipes.filaDaSala(sala)[0];
+  EXPECT_EQ(item.autor, "conta-ana");
 
-  // The room's ids land on the stored message; it waits for its turn.
+  // The room's ids land on the stored message; it waits for its turn, its
+  // place in the line known.
+  const std::string local = entrada.value("cid", "");
   ASSERT_TRUE(esperarAte([&] {
-    auto a = guardada(c.id(), entrada.mensagemId).autor();
-    return a && a->sid() == "sala-1-m1";
+    auto a = guardada(c.id(), local).autor();
+    return a && a->fid() == item.id && chat.posicoes.count(item.id);
   }));
-  const Message m = guardada(c.id(), entrada.mensagemId);
+  const Message m = guardada(c.id(), local);
   EXPECT_EQ(m.role, "user");
   EXPECT_EQ(m.status, "queued");
   EXPECT_EQ(partesDeAutor(m), 1);
   EXPECT_EQ(m.autor()->id(), "conta-ana");
-  EXPECT_EQ(m.autor()->fid(), "sala-1-f1");
-  EXPECT_EQ(m.autor()->mapa().value("ordem", 0), 1);
+  EXPECT_EQ(m.autor()->sid(), entrada.value("id", ""));
   EXPECT_EQ(m.text(), "oi, sala");
+  EXPECT_TRUE(chat.esperandoVez.count(item.id));
   // No turn ran here: the room answers in its own turn.
   EXPECT_TRUE(provedor.pedidos().empty());
   const auto& visiveis = zerezi::nucleo(*estado).messages;
@@ -138,14 +180,19 @@ TEST_F(ChatDaSala, UmaMensagemQueASalaNaoAceitaFicaComoFalha) {
     std::string erro;
   };
   const std::vector<Caso> casos = {
-      {"a sala recusa", [&] { salas.recusar("sala-1", 403, "Você não participa mais desta sala."); },
+      {"a sala recusa",
+       [&] {
+         equipes.falhar("POST", "/sala/" + sala + "/mensagens", 403,
+                        R"({"error":{"type":"sem_permissao","message":"Você não participa mais desta sala."}})");
+       },
        "Você não participa mais desta sala."},
       {"sem conta",
        [&] {
          auto& ps = zerezi::provedoresEMotores(*estado).providers;
          std::erase_if(ps, [](const zerezi::ProviderProfile& p) { return p.ziVidu; });
+         zerezi::EquipeApi::esquecer();
        },
-       "Entre na sua conta Zerezi para usar a Equipe."},
+       "Sem conexão com a conversa compartilhada. Tente de novo."},
   };
   for (const auto& caso : casos) {
     caso.preparar();
@@ -157,12 +204,56 @@ TEST_F(ChatDaSala, UmaMensagemQueASalaNaoAceitaFicaComoFalha) {
       return !ms.empty() && ms.back().status == "failed";
     })) << caso.nome;
     const Message m = linhas(c.id()).back();
-    EXPECT_NE(m.error.value_or("").find(caso.erro), std::string::npos) << caso.nome << ": " << m.error.value_or("");
+    EXPECT_EQ(m.error.value_or(""), caso.erro) << caso.nome;
     EXPECT_EQ(partesDeAutor(m), 1) << caso.nome;
     // The person sees it failed where they typed it.
     EXPECT_EQ(zerezi::nucleo(*estado).messages.back().status, "failed") << caso.nome;
   }
-  EXPECT_TRUE(salas.fila("sala-1").empty());
+  EXPECT_TRUE(postadas().empty());
+}
+
+// The person's turn: the answer comes from her own provider here, reaches
+// the room in pulses while it streams, and is closed with its end report.
+TEST_F(ChatDaSala, AVezChegaEARespostaDaquiVaiASalaEnquantoCresce) {
+  auto c = daSala();
+  equipes.segurarVez(sala, true);
+  std::vector<std::string> eventos;
+  for (const char* pedaco : {"Bra", "sília ", "é a ", "capital ", "do Brasil."}) {
+    eventos.push_back(fakes::formato::deltaOpenAi(pedaco));
+  }
+  eventos.push_back(
+      json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump());
+  provedor.responder("POST", "/v1/chat/completions",
+                     fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, true),
+                                                         std::chrono::milliseconds(450)));
+  ASSERT_EQ(base::rodar(zerezi::motorDeTurnos(*estado).send("qual é a capital?", {})), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperarAte([&] { return equipes.filaDaSala(sala).size() == 1 && !chat.posicoes.empty(); }));
+  const std::string item = equipes.filaDaSala(sala)[0].id;
+
+  equipes.segurarVez(sala, false);
+  ASSERT_TRUE(esperarAte([&] { return equipes.itemDaFila(item)->estado == "feito"; }, std::chrono::seconds(30)));
+  const auto feito = *equipes.itemDaFila(item);
+  // More than one pulse while the answer grew, then the end with all of it.
+  EXPECT_GE(feito.pulsos, 2);
+  EXPECT_EQ(feito.fim.value("texto", ""), "Brasília é a capital do Brasil.");
+  EXPECT_FALSE(feito.fim.contains("erro"));
+  EXPECT_FALSE(feito.fim.contains("sem_cota"));
+  ASSERT_EQ(provedor.pedidos().size(), 1u);
+
+  // Here the answer is the room's, delivered.
+  ASSERT_TRUE(esperarAte([&] { return chat.respondendo.empty() && chat.esperandoVez.empty(); }));
+  std::optional<Message> resposta;
+  for (auto& m : linhas(c.id()))
+    if (m.role == "assistant") resposta = m;
+  ASSERT_TRUE(resposta && resposta->autor());
+  EXPECT_EQ(resposta->text(), "Brasília é a capital do Brasil.");
+  EXPECT_EQ(resposta->autor()->sid(), feito.respostaId);
+  EXPECT_TRUE(resposta->autor()->mapa().value("ia", false));
+  for (const auto& m : equipes.mensagensDaSala(sala)) {
+    if (m.value("id", "") == feito.respostaId) {
+      EXPECT_EQ(m.value("texto", ""), "Brasília é a capital do Brasil.");
+    }
+  }
 }
 
 TEST_F(ChatDaSala, SemOEloDoChatCompartilhadoNadaSeEnvia) {

@@ -42,6 +42,7 @@ struct CasoDaVez {
   std::vector<std::int64_t> esperas = {};
   std::vector<std::int64_t> posicoes = {};
   int pedidosDaVez = 1;
+  int outrasVezes = 0; // turn requests of the person's other prompts
   int sincronizacoes = 0;
   int fins = 0;
   json fim = nullptr; // the last end's body
@@ -170,7 +171,8 @@ TEST_F(VezNaSala, OPedidoEsperaAVezERespondeNaSala) {
        .vezes = {naFila(2), falha(404)},
        .reinicio = true,
        .posicoes = {2},
-       .pedidosDaVez = 2},
+       .pedidosDaVez = 2,
+       .outrasVezes = 1},
   };
 
   for (const auto& caso : casos) {
@@ -204,7 +206,11 @@ TEST_F(VezNaSala, OPedidoEsperaAVezERespondeNaSala) {
     } else {
       comecar(chat.levarAFila(conversa, pedido));
     }
-    ASSERT_TRUE(relogio.rodarAte([&] { return terminou() || servico.respostasRetidas() > 0; }));
+    const auto vezesNoTotal = static_cast<std::size_t>(caso.pedidosDaVez + caso.outrasVezes);
+    ASSERT_TRUE(relogio.rodarAte([&] {
+      return servico.respostasRetidas() > 0 ||
+             (terminou() && chat.esperandoVez.empty() && vezesPedidas.size() >= vezesNoTotal);
+    }));
     // Nothing more goes out once the case has ended.
     relogio.rodarAte([] { return false; }, std::chrono::milliseconds(150));
 
@@ -216,6 +222,7 @@ TEST_F(VezNaSala, OPedidoEsperaAVezERespondeNaSala) {
       EXPECT_EQ(p->autor()->id(), "u-ana");
     }
     EXPECT_EQ(std::count(vezesPedidas.begin(), vezesPedidas.end(), filaId), caso.pedidosDaVez);
+    EXPECT_EQ(vezesPedidas.size(), vezesNoTotal);
     EXPECT_EQ(std::count(vezesPedidas.begin(), vezesPedidas.end(), "f-bia"), 0);
     EXPECT_EQ(pedidosA("POST", caminhoDaSala("/mensagens")), 1);
     EXPECT_EQ(relogio.esperas, caso.esperas);
