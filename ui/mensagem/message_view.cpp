@@ -524,6 +524,19 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
   }
 }
 
+// The message's documents as chips; each opens in the app's own viewer.
+void documentos(GtkBox* col, const Message& m, GtkAlign lado) {
+  const auto docs = m.docs();
+  if (docs.empty()) return;
+  GtkWidget* fichas = gtk_flow_box_new();
+  gtk_widget_set_name(fichas, "documentos-da-mensagem");
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fichas), GTK_SELECTION_NONE);
+  gtk_widget_set_halign(fichas, lado);
+  for (const auto& d : docs)
+    gtk_container_add(GTK_CONTAINER(fichas), FichaDoc(d));
+  gtk_box_pack_start(col, fichas, FALSE, FALSE, 0);
+}
+
 void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
   GtkBox* col = GTK_BOX(v->antes);
   gtk_widget_set_halign(v->conteudo, GTK_ALIGN_END);
@@ -532,16 +545,7 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
   gtk_widget_set_margin_top(v->conteudo, 8);
   gtk_widget_set_margin_bottom(v->conteudo, 8);
   imagens(*v->estado, col, m, true);
-  const auto docs = m.docs();
-  if (!docs.empty()) {
-    GtkWidget* fichas = gtk_flow_box_new();
-    gtk_widget_set_name(fichas, "documentos-da-mensagem");
-    gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fichas), GTK_SELECTION_NONE);
-    gtk_widget_set_halign(fichas, GTK_ALIGN_END);
-    for (const auto& d : docs)
-      gtk_container_add(GTK_CONTAINER(fichas), FichaDoc(d));
-    gtk_box_pack_start(col, fichas, FALSE, FALSE, 0);
-  }
+  documentos(col, m, GTK_ALIGN_END);
   if (!publico.empty()) {
     GtkWidget* bolha = gtk_label_new(publico.c_str());
     gtk_widget_set_name(bolha, "bolha-do-usuario");
@@ -638,6 +642,9 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   if (verdade("fixada")) gtk_box_pack_start(GTK_BOX(col), rotulo("📌 " + std::string(t("Mensagem fixada")), "dim-label"), FALSE, FALSE, 0);
   if (verdade("encaminhada")) gtk_box_pack_start(GTK_BOX(col), rotulo(t("Encaminhada"), "interrompido"), FALSE, FALSE, 0);
   imagens(*v->estado, GTK_BOX(col), m, minha);
+  // Another member's file shows too: it opens in the viewer, and outside
+  // only through the opener that refuses programs.
+  documentos(GTK_BOX(col), m, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
   const bool transmitindo = daIa && e.transmitindo;
   if (transmitindo && m.text().empty()) {
     gtk_box_pack_start(GTK_BOX(col), rotulo("• • •", "dim-label", "pontos-da-conversa"), FALSE, FALSE, 0);

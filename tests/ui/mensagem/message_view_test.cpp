@@ -1171,6 +1171,16 @@ TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
   EXPECT_EQ(textoDe(achar(a, "texto-da-conversa")), "oi, time");
   EXPECT_NE(todoOTexto(a).find("Encaminhada"), std::string::npos);
   EXPECT_EQ(achar(a, "bolha-do-usuario"), nullptr);
+  // Another member's file is there to open in the viewer.
+  EXPECT_EQ(achar(a, "ficha-doc"), nullptr);
+  ContentPart::Campos doc;
+  doc.type = "doc";
+  doc.path = "/tmp/plano.pdf";
+  doc.nome = "plano.pdf";
+  daAna.parts.insert(daAna.parts.begin() + 1, ContentPart(doc));
+  GtkWidget* comArquivo = mostrar(entradas(daAna));
+  ASSERT_NE(achar(comArquivo, "ficha-doc"), nullptr);
+  EXPECT_NE(textoDe(achar(comArquivo, "ficha-doc")).find("plano.pdf"), std::string::npos);
 
   Message aviso = mensagem("system", "Ana entrou na sala");
   aviso.definirAutor({{"aviso", true}});
@@ -1199,6 +1209,8 @@ TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
   atualizarMessageView(ia, e);
   EXPECT_TRUE(teste::esperarAte([&] { return todoOTexto(ia).find("resposta da IA") != std::string::npos; }));
   chat.salas.erase("c1");
+  // The process's service outlives the test: the next ones' "c1" is no room.
+  chat._desvincular("c1");
   EXPECT_EQ(codigos, (std::vector<std::string>{"parou"}));
 }
 
