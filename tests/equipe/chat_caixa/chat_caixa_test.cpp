@@ -50,6 +50,13 @@ using zerezi::ConversaDaCaixa;
 
 constexpr std::int64_t kInicio = 1'800'000'000'000;
 
+// What GET /sala answers, and whether that settles the case.
+struct CasoDaSala {
+  const char* nome;
+  json respostaDaSala;
+  bool certo;
+};
+
 class ChatNaCaixa : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -95,12 +102,15 @@ protected:
     fs::remove_all(raiz_, ec);
   }
 
-  // A service with nothing in memory, over the same store and database.
+  // A service with nothing in memory over the same store and database, an
+  // empty conversation list and no request seen: the start of each case.
   void novoChat() {
     if (chat) {
       teste::esperarAte([&] { return ocioso(); });
       chat.reset();
     }
+    idsLocais.clear();
+    servico.esquecerPedidos();
     chat = std::make_unique<ChatCompartilhado>();
     chat->usar({
         .db = db.get(),
@@ -211,6 +221,11 @@ protected:
     idsLocais.push_back(id);
     return c;
   }
+  // The owner's conversation c1 afresh, holding her question alone.
+  void c1ComAPergunta() {
+    base::rodar(db->deleteConversation("c1"));
+    gravarConversa("c1", "Qual é o plano?");
+  }
   bool existe(const std::string& id) { return base::rodar(db->getConversation(id)).has_value(); }
   std::vector<std::string> textos(const std::string& id) {
     std::vector<std::string> r;
@@ -270,8 +285,6 @@ TEST_F(ChatNaCaixa, SoADonaDeUmaSalaVinculadaEsperaOFimDoCompartilhamento) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     novoChat();
-    idsLocais.clear();
-    servico.esquecerPedidos();
     const std::string sala = std::string("s-") + std::to_string(&c - casos.data());
     // The room answers with sharing still on, so a recovery never completes.
     salaResponde(sala, 200, salaInteira(sala, true, true, "c-local"));
@@ -292,7 +305,7 @@ TEST_F(ChatNaCaixa, SoADonaDeUmaSalaVinculadaEsperaOFimDoCompartilhamento) {
 }
 
 TEST_F(ChatNaCaixa, OFimDaDonaTrazOConteudoFinalETornaAConversaPrivada) {
-  gravarConversa("c1", "Qual é o plano?");
+  c1ComAPergunta();
   chat->_vincular("c1", "R");
   const json naCaixa = salaIa("R", {{"compartilhamento_ativo", false}, {"origem", "c1"}, {"sou_dono_conversa", true}});
 
@@ -329,12 +342,7 @@ TEST_F(ChatNaCaixa, OFimDaDonaTrazOConteudoFinalETornaAConversaPrivada) {
 }
 
 TEST_F(ChatNaCaixa, ConfirmarOFimSoDaCertoComASalaInteiraEParada) {
-  struct Caso {
-    const char* nome;
-    json respostaDaSala;
-    bool certo;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<CasoDaSala> casos = {
       {"inteira e parada", salaInteira("R", false, true, "c1"), true},
       {"ainda incompleta", salaInteira("R", false, false, "c1"), false},
       {"ainda compartilhada", salaInteira("R", true, true, "c1"), false},
@@ -343,9 +351,7 @@ TEST_F(ChatNaCaixa, ConfirmarOFimSoDaCertoComASalaInteiraEParada) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     novoChat();
-    idsLocais.clear();
-    base::rodar(db->deleteConversation("c1"));
-    gravarConversa("c1", "Qual é o plano?");
+    c1ComAPergunta();
     chat->_vincular("c1", "R");
     salaResponde("R", 200, c.respostaDaSala);
     const auto epoca = chat->_epocaDaSala("R");
@@ -397,7 +403,7 @@ TEST_F(ChatNaCaixa, RecuperacoesSaoUmaPorSalaEDuasAoMesmoTempo) {
 }
 
 TEST_F(ChatNaCaixa, UmFimQueVoltaDepoisDaTrocaDeContaNaoEscreveNada) {
-  gravarConversa("c1", "Qual é o plano?");
+  c1ComAPergunta();
   chat->_vincular("c1", "R");
   chat->_finsPendentes().insert("R");
   salaResponde("R", 200, salaInteira("R", false, true, "c1"), 300ms);
@@ -420,12 +426,7 @@ TEST_F(ChatNaCaixa, UmFimQueVoltaDepoisDaTrocaDeContaNaoEscreveNada) {
 // ---- a sharing taken back ----
 
 TEST_F(ChatNaCaixa, UmaSalaPrivadaSoVoltaComARespostaInteiraEAtiva) {
-  struct Caso {
-    const char* nome;
-    json respostaDaSala;
-    bool volta;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<CasoDaSala> casos = {
       {"inteira e ativa", salaInteira("R", true, true, "c1"), true},
       {"incompleta", salaInteira("R", true, false, "c1"), false},
       {"ainda parada", salaInteira("R", false, true, "c1"), false},
@@ -434,11 +435,8 @@ TEST_F(ChatNaCaixa, UmaSalaPrivadaSoVoltaComARespostaInteiraEAtiva) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     novoChat();
-    idsLocais.clear();
-    base::rodar(db->deleteConversation("c1"));
-    gravarConversa("c1", "Qual é o plano?");
+    c1ComAPergunta();
     chat->_privadas().insert("R");
-    servico.esquecerPedidos();
     salaResponde("R", c.respostaDaSala.contains("error") ? 503 : 200, c.respostaDaSala);
 
     const json ativa = salaIa("R", {{"compartilhamento_ativo", true}, {"origem", "c1"}, {"sou_dono_conversa", true}});
@@ -447,8 +445,8 @@ TEST_F(ChatNaCaixa, UmaSalaPrivadaSoVoltaComARespostaInteiraEAtiva) {
     EXPECT_FALSE(chat->origens.count("c1"));
     esperarTarefas();
     EXPECT_EQ(limitesPedidos("R"), std::vector<std::string>{"2000"});
-    EXPECT_EQ(chat->_privadas().count("R"), c.volta ? 0u : 1u);
-    EXPECT_EQ(chat->salaDe("c1"), c.volta ? std::optional<std::string>("R") : std::nullopt);
+    EXPECT_EQ(chat->_privadas().count("R"), c.certo ? 0u : 1u);
+    EXPECT_EQ(chat->salaDe("c1"), c.certo ? std::optional<std::string>("R") : std::nullopt);
 
     // Not asked again within 20 s.
     agora += 19'000;
@@ -574,8 +572,6 @@ TEST_F(ChatNaCaixa, UmaConvidadaQuePerdeuOAcessoPerdeACopia) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     novoChat();
-    idsLocais.clear();
-    conta = "u1";
     gravarConversa("sala_R");
     chat->_convidadas()["R"] = true;
     salaResponde("R", c.status, json{{"error", {{"message", "sem acesso"}}}}, c.contaMuda ? 300ms : 0ms);
