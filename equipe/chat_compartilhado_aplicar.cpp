@@ -469,8 +469,11 @@ base::Tarefa<void> ChatCompartilhado::aplicar(std::string sala, nlohmann::json r
     if (respondendo.count(l.id)) continue;
     Message* local = indice.contraparte(l.id, campo::formaDeTexto(*sm, "cid"));
     if (l.estado == "na_fila") continue;
-    if (campo::booleano(*sm, "apagada", false)) {
-      if (local) {
+    // Deleted for everybody goes whatever it was; a cancelled prompt only
+    // while it still waits here.
+    const bool apagada = campo::booleano(*sm, "apagada", false);
+    if (apagada || l.estado == "cancelado") {
+      if (local && (apagada || local->status == "queued")) {
         auto apagar = db.deleteMessage(local->id());
         co_await std::move(apagar);
         if (!valido()) co_return;
@@ -480,16 +483,6 @@ base::Tarefa<void> ChatCompartilhado::aplicar(std::string sala, nlohmann::json r
       continue;
     }
     if (!local && l.ordem <= corte) continue;
-    if (l.estado == "cancelado") {
-      if (local && local->status == "queued") {
-        auto apagar = db.deleteMessage(local->id());
-        co_await std::move(apagar);
-        if (!valido()) co_return;
-        indice.esquecer(*local);
-        mudou = true;
-      }
-      continue;
-    }
     maior = std::max(maior, l.ordem);
 
     if (local) {

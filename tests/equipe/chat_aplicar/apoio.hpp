@@ -25,6 +25,7 @@
 #include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_api.hpp"
 #include "tests/comum/store_nos_servicos.hpp"
+#include "tests/data/preferencias/apoio.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "textos/idioma.hpp"
@@ -45,10 +46,6 @@ class NaSala : public ::testing::Test {
 protected:
   void SetUp() override {
     zerezi::Idioma::aplicar("pt");
-    char* r = g_dir_make_tmp("chat-aplicar-XXXXXX", nullptr);
-    ASSERT_NE(r, nullptr);
-    raiz = r;
-    g_free(r);
     g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
     store = teste::storeSemArquivo();
     db = std::make_unique<zerezi::Db>();
@@ -85,8 +82,6 @@ protected:
     base::rodar(db->fechar());
     db.reset();
     equipes.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(raiz, ec);
   }
 
   void ligarGanchos() {
@@ -160,7 +155,8 @@ protected:
     return r;
   }
 
-  std::string raiz;
+  teste::PastaTemporaria pasta;
+  const std::string raiz = pasta.caminho();
   std::unique_ptr<zerezi::Store> store;
   std::unique_ptr<zerezi::Db> db;
   fakes::ServicoDeConta servico;

@@ -515,6 +515,14 @@ TEST_F(NaSala, GarantirConversaCriaACopiaDoConvidado) {
   EXPECT_TRUE(c->tituladaPorIa);
   EXPECT_TRUE(base::rodar(db->getConversation("sala_s-nova")));
 
+  // The inbox names the room and its model.
+  zerezi::CaixaDaEquipe::instance().definirConversas(
+      {zerezi::ConversaDaCaixa(json{{"id", "s-caixa"}, {"tipo", "ia"}, {"nome", "Sala da Bia"}, {"modelo", "zu-7"}})});
+  auto daCaixa = base::rodar(chat.garantirConversa("s-caixa"));
+  ASSERT_TRUE(daCaixa);
+  EXPECT_EQ(daCaixa->title, "Sala da Bia");
+  EXPECT_EQ(daCaixa->model, "zu-7");
+
   // An owner's linked conversation is hers, not a copy.
   daDona("da-ana", "s-dela");
   auto d = base::rodar(chat.garantirConversa("s-dela"));
