@@ -14,11 +14,13 @@
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "equipe/caixa_da_equipe.hpp"
+#include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
@@ -183,11 +185,13 @@ TEST_F(MensagensDaEquipe, UmaSalaDeIaAbreNoChatPelaConversaLocalOuAvisa) {
     co_await std::move(t);
     *f = true;
   };
+  // Without the shared-chat service no local conversation can be ensured.
   base::disparar(correr(fim, zerezi::abrirSalaDaEquipe(w("mensagens-page"), semLocal, loja)), "abrir sala");
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Não foi possível abrir a conversa compartilhada."); }));
   ASSERT_TRUE(teste::esperarAte([&] { return *fim; }));
   EXPECT_FALSE(nucleo(*estado).current);
 
+  zerezi::filasDoEstado(*estado).ligarChatCompartilhado(zerezi::ChatCompartilhado::instance());
   *fim = false;
   base::disparar(correr(fim, zerezi::abrirSalaDaEquipe(w("mensagens-page"), comLocal, loja)), "abrir sala");
   ASSERT_TRUE(teste::esperarAte([&] { return *fim; }));
@@ -195,6 +199,7 @@ TEST_F(MensagensDaEquipe, UmaSalaDeIaAbreNoChatPelaConversaLocalOuAvisa) {
   EXPECT_EQ(nucleo(*estado).current->id(), "sala_" + comLocal);
   // Known from the inbox: the service was not asked.
   for (const auto& p : servico.pedidos()) EXPECT_FALSE(p.caminho.starts_with("/zu/equipe/sala/")) << p.caminho;
+  zerezi::filasDoEstado(*estado).desligarChatCompartilhado();
 }
 
 TEST_F(MensagensDaEquipe, OLinkDaEquipeAbreMensagensParaAEquipeOuOConvite) {
