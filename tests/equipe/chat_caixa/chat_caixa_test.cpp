@@ -578,7 +578,7 @@ TEST_F(ChatNaCaixa, UmaConvidadaQuePerdeuOAcessoPerdeACopia) {
 
     caixaCom({salaIa("outra", json::object())});
     if (c.contaMuda) {
-      teste::girar(50ms);
+      ASSERT_TRUE(teste::esperarAte([&] { return limitesPedidos("R").size() == 1; }));
       base::rodar(store->setContaLocal(std::string("outra-") + c.nome + "@exemplo.com"));
     }
     esperarTarefas();
