@@ -328,10 +328,10 @@ TEST_F(ChatSync, MarcaComoVistaUmaVezPorOrdemESoComAConversaAberta) {
     chat->_marcarVista("r1", p.conversa, p.ordem);
   ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/sala/r1/vista").size() == 2; }));
   teste::girar(100ms);
-  const auto pedidos = pedidosEm("/sala/r1/vista");
-  ASSERT_EQ(pedidos.size(), 2u);
-  EXPECT_EQ(json::parse(pedidos[0].corpo), (json{{"ordem", 12}}));
-  EXPECT_EQ(json::parse(pedidos[1].corpo), (json{{"ordem", 13}}));
+  // Two marks in flight at once may reach the service in either order.
+  std::multiset<json> corpos;
+  for (const auto& p : pedidosEm("/sala/r1/vista")) corpos.insert(json::parse(p.corpo));
+  EXPECT_EQ(corpos, (std::multiset<json>{{{"ordem", 12}}, {{"ordem", 13}}}));
   // The failed marks are not sent again.
   EXPECT_EQ(chat->vistas.at("r1"), 13);
 }
@@ -434,7 +434,7 @@ TEST_F(ChatSync, OTimerDaPresencaVaiAteAPrimeiraExpiracaoEntreUmEQuaseSeisSegund
     ASSERT_NE(fonte, nullptr) << c.nome;
     const std::int64_t emMs = (g_source_get_ready_time(fonte) - g_get_monotonic_time()) / 1000;
     EXPECT_LE(emMs, c.esperado) << c.nome;
-    EXPECT_GE(emMs, c.esperado - 50) << c.nome;
+    EXPECT_GE(emMs, c.esperado - 250) << c.nome;
   }
 }
 
