@@ -71,14 +71,6 @@ protected:
     });
     zerezi::EquipeApi::usarChave([this](std::string) -> base::Tarefa<std::string> { co_return "chave-" + conta; });
     zerezi::EquipeApi::esquecer();
-    // After the script, the service refuses: the loop ends there.
-    servico.responder("GET", kCaixa, [this](const fakes::PedidoAoServico&) {
-      if (roteiro.empty()) return fakes::RespostaDoServico{401, R"({"error":{"type":"nao_autorizado"}})"};
-      Passo p = std::move(roteiro.front());
-      roteiro.pop_front();
-      if (p.antes) p.antes();
-      return p.resposta;
-    });
     auto& caixa = zerezi::CaixaDaEquipe::instance();
     caixa.usar({
         .contaAtual = [this]() -> std::optional<std::string> {
@@ -126,11 +118,26 @@ protected:
     Base::TearDown();
   }
 
+  // A test that scripts no answer leaves the inbox to the team service's stand-in.
   void passo(json corpo, std::function<void()> antes = {}) {
+    roteirizar();
     roteiro.push_back({{200, corpo.dump()}, std::move(antes)});
   }
   void falha(unsigned status, std::function<void()> antes = {}) {
+    roteirizar();
     roteiro.push_back({{status, R"({"error":{"message":"falhou"}})"}, std::move(antes)});
+  }
+  void roteirizar() {
+    if (roteirizada_) return;
+    roteirizada_ = true;
+    // After the script, the service refuses: the loop ends there.
+    servico.responder("GET", kCaixa, [this](const fakes::PedidoAoServico&) {
+      if (roteiro.empty()) return fakes::RespostaDoServico{401, R"({"error":{"type":"nao_autorizado"}})"};
+      Passo p = std::move(roteiro.front());
+      roteiro.pop_front();
+      if (p.antes) p.antes();
+      return p.resposta;
+    });
   }
 
   std::vector<fakes::PedidoAoServico> pedidosDaCaixa() const {
@@ -171,6 +178,9 @@ protected:
   int toquesDoApp = 0;
   // While false, a notice's photo is still on its way.
   bool fotoSolta = true;
+
+private:
+  bool roteirizada_ = false;
 };
 
 using BaseDaCaixa = BaseDaCaixaSobre<::testing::Test>;

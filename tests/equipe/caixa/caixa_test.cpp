@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/equipe/caixa/apoio_caixa.hpp"
+#include "tests/fakes/equipes_na_conta.hpp"
 
 namespace teste_caixa {
 
@@ -186,6 +187,38 @@ TEST_F(CaixaDaEquipe_, NoDesktopNoticeWhenTheAccountOrTheWindowChangedDuringTheP
   teste::girar(100ms);
   EXPECT_TRUE(noDesktop.empty());
   EXPECT_TRUE(naTela.empty());
+}
+
+TEST_F(CaixaDaEquipe_, AHeldPollBringsAMessageAtOnceAndOnlyOnePollIsEverOut) {
+  fakes::EquipesNaConta equipes(servico);
+  equipes.conta("chave-u1", "u1", "Eu", "eu@zerezi.example");
+  equipes.conta("chave-u2", "u2", "Ana", "ana@zerezi.example");
+  const std::string equipe = equipes.criarEquipe("u1", "Acme");
+  equipes.membro(equipe, "u2");
+  const std::string sala = equipes.criarSala(equipe, "canal", "geral", "u1", {"u1", "u2"});
+  equipes.escalaDasEsperas(0.4); // a hold of 10 s
+  auto& caixa = CaixaDaEquipe::instance();
+  caixa.ligar();
+  ASSERT_TRUE(teste::esperarAte([&] { return caixa.carregada() && equipes.esperasRetidas("/caixa") == 1; }, 10s));
+  ASSERT_TRUE(caixa.porId(sala));
+
+  const auto inicio = std::chrono::steady_clock::now();
+  equipes.postar(sala, "u2", {{"tipo", "texto"}, {"texto", "## Bom dia, *time*"}});
+  ASSERT_TRUE(teste::esperarAte([&] { return !naTela.empty(); }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3s) << "the held poll did not answer the change";
+  EXPECT_EQ(naTela[0].conversa.id(), sala);
+  EXPECT_EQ(naTela[0].autor, "Ana");
+  EXPECT_EQ(naTela[0].texto, "Bom dia, time");
+  EXPECT_EQ(zerezi::linhaDoTituloDaFaixa(naTela[0].conversa), "Acme · geral");
+
+  // A restart lets the held poll go: one request stays out, never two.
+  ASSERT_TRUE(teste::esperarAte([&] { return equipes.esperasRetidas("/caixa") == 1; }, 5s));
+  for (int i = 0; i < 3; ++i) caixa.reiniciar();
+  for (int i = 0; i < 20; ++i) {
+    teste::girar(10ms);
+    EXPECT_LE(equipes.esperasRetidas("/caixa"), 1);
+  }
+  EXPECT_EQ(naTela.size(), 1u);
 }
 
 TEST(NoticeWords, TitlesTextsAndIds) {
