@@ -152,6 +152,13 @@ TEST_F(SalasNaConta, HeldPollsAnswerOnAChangeOnTheirTimeAndLetGoOfAClientThatLef
   // The first call of a poll and a one-shot sync are never held.
   auto primeira = enviar("chave-bia", "GET", "/sala/" + sala + "?desde=0&espera=25");
   EXPECT_EQ(primeira->resposta(2000ms).status, 200u);
+  // A test that holds the route itself still gets the room's answer when it lets go.
+  servico.reterRespostas("GET", "/zu/equipe/sala/" + sala);
+  auto retida = enviar("chave-bia", "GET", "/sala/" + sala + "?desde=0&espera=0");
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  EXPECT_FALSE(retida->pronto());
+  servico.soltarRespostas();
+  EXPECT_EQ(retida->resposta().corpo["sala"]["id"], sala);
 }
 
 TEST_F(SalasNaConta, EachPromptTakesItsTurnInOrderOnItsAskersComputer) {
