@@ -177,7 +177,11 @@ ChatCompartilhado& ChatCompartilhado::instance() {
   return c;
 }
 
-ChatCompartilhado::ChatCompartilhado() = default;
+ChatCompartilhado::ChatCompartilhado() {
+  // The inbox is made first so that, at exit, it outlives this service's
+  // listener on it.
+  CaixaDaEquipe::instance();
+}
 
 ChatCompartilhado::~ChatCompartilhado() {
   if (timerDaPresenca_) g_source_remove(timerDaPresenca_);
