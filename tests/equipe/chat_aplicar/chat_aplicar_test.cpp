@@ -487,6 +487,40 @@ TEST_F(NaSala, UmAnexoQueNaoSeObtemFicaDeFora) {
   EXPECT_EQ(pedidosDeAnexo().size(), 2u);
 }
 
+// What the service answers instead of the file: a redirect is not followed
+// (the key stays on the service), an error and a body past 64 MiB are not kept.
+TEST_F(NaSala, SoOArquivoPedidoEInteiroViraAnexo) {
+  const std::string sala = salaDoServico;
+  copia(sala);
+  const std::string rota = "/zu/equipe/sala/" + sala + "/anexo";
+  const std::string id = std::string(64, 'a');
+  struct Resposta {
+    const char* nome;
+    fakes::RespostaDoServico resposta;
+  };
+  const std::vector<Resposta> casos = {
+      {"redirecionada", {302, "", {{"Location", "/zu/equipe/outro"}}}},
+      {"recusada", {403, R"({"error":{"type":"sem_permissao"}})"}},
+      {"grande demais", {200, std::string((std::size_t{64} << 20) + 1, 'x')}},
+  };
+  servico.responder("GET", "/zu/equipe/outro", fakes::RespostaDoServico{200, "não devia chegar aqui"});
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    servico.responder("GET", rota, caso.resposta);
+    ++n;
+    json m = daBia("ruim" + std::to_string(n), n, "com anexo");
+    m["anexos"] = json::array({{{"id", id}, {"nome", "a.pdf"}, {"tipo", "application/pdf"}}});
+    aplicar(sala, completa(json::array({m})));
+    const auto copiaLocal = local("sala_" + sala, "eq_ruim" + std::to_string(n));
+    ASSERT_TRUE(copiaLocal);
+    EXPECT_TRUE(copiaLocal->docs().empty());
+    EXPECT_EQ(copiaLocal->text(), "com anexo");
+    EXPECT_FALSE(std::filesystem::exists(raiz + "/zu.varnoque.varnoque_zu/equipe-anexos/" + id + ".pdf"));
+  }
+  for (const auto& p : servico.pedidos()) EXPECT_NE(p.caminho, "/zu/equipe/outro");
+}
+
 TEST_F(NaSala, AContaQueMudaDuranteOAnexoNaoGravaNada) {
   const std::string sala = salaDoServico;
   copia(sala);
