@@ -256,6 +256,7 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::atender(
   if (s[0] == "bloqueio" && n == 1 && m == "POST") return bloquear(p);
   if (s[0] == "tarefa" && n == 2 && m == "PATCH") return mudarTarefa(p, s[1]);
   if (s[0] == "memoria" && n == 2 && m == "DELETE") return apagarMemoria(p, s[1]);
+  adotarSalasDasEquipes();
   if (s[0] == "caixa" && n == 1 && m == "GET") return caixa(p, pendente);
   if (s[0] == "sala" && n >= 2) return daSala(p, pendente);
   if (s[0] == "fila" && n == 3 && m == "POST") return daFila(p, pendente);
@@ -615,6 +616,8 @@ void EquipesNaConta::uso(const std::string& equipe, nlohmann::json relatorio) {
 }
 
 const nlohmann::json* EquipesNaConta::sala(const std::string& id) const {
+  // The conversation's record, as the room's routes keep it up to date.
+  if (const auto* s = e_->salaDaConversa(id)) return &s->registro;
   for (const auto& [_, e] : e_->equipes)
     for (const auto& s : e.salas)
       if (s.value("id", "") == id) return &s;

@@ -176,6 +176,10 @@ struct EquipesNaConta::Estado {
 
   // ---- the rooms' conversation and the AI queue (equipes_na_conta_salas.cpp) ----
   Sala& novaSala(json registro);
+  // Rooms a test put straight into a team's list become conversations too.
+  void adotarSalasDasEquipes();
+  // The room a test names (std::out_of_range when there is none).
+  Sala& salaDoTeste(const std::string& id);
   Sala* salaDaConversa(const std::string& id);
   const Sala* salaDaConversa(const std::string& id) const;
   const Equipe* equipeDaSala(const Sala& s) const;

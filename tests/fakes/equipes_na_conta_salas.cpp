@@ -79,6 +79,17 @@ EquipesNaConta::Estado::Sala& EquipesNaConta::Estado::novaSala(json registro) {
   return s;
 }
 
+EquipesNaConta::Estado::Sala& EquipesNaConta::Estado::salaDoTeste(const std::string& id) {
+  adotarSalasDasEquipes();
+  return conversas.at(id);
+}
+
+void EquipesNaConta::Estado::adotarSalasDasEquipes() {
+  for (const auto& [_, e] : equipes)
+    for (const auto& s : e.salas)
+      if (s.is_object() && s.contains("id") && !conversas.contains(s.value("id", ""))) novaSala(s);
+}
+
 EquipesNaConta::Estado::Sala* EquipesNaConta::Estado::salaDaConversa(const std::string& id) {
   auto it = conversas.find(id);
   return it == conversas.end() ? nullptr : &it->second;
@@ -672,10 +683,12 @@ std::string EquipesNaConta::criarSala(const std::string& equipe, const std::stri
   return id;
 }
 
-nlohmann::json& EquipesNaConta::dadosDaSala(const std::string& sala) { return e_->conversas.at(sala).registro; }
+nlohmann::json& EquipesNaConta::dadosDaSala(const std::string& sala) {
+  return e_->salaDoTeste(sala).registro;
+}
 
 nlohmann::json EquipesNaConta::postar(const std::string& sala, const std::string& autor, nlohmann::json mensagem) {
-  Estado::Sala& s = e_->conversas.at(sala);
+  Estado::Sala& s = e_->salaDoTeste(sala);
   const json quem = e_->autorDe(autor);
   if (!mensagem.contains("autor_id")) mensagem["autor_id"] = autor;
   if (!mensagem.contains("autor_nome")) mensagem["autor_nome"] = quem["nome"];
@@ -685,37 +698,41 @@ nlohmann::json EquipesNaConta::postar(const std::string& sala, const std::string
   return m;
 }
 
-nlohmann::json& EquipesNaConta::mensagensDaSala(const std::string& sala) { return e_->conversas.at(sala).mensagens; }
+nlohmann::json& EquipesNaConta::mensagensDaSala(const std::string& sala) {
+  return e_->salaDoTeste(sala).mensagens;
+}
 
-void EquipesNaConta::mudou(const std::string& sala) { e_->mudou(e_->conversas.at(sala)); }
+void EquipesNaConta::mudou(const std::string& sala) {
+  e_->mudou(e_->salaDoTeste(sala));
+}
 
 std::string EquipesNaConta::anexar(const std::string& sala, const std::string& bytes, const std::string& tipo) {
-  return e_->guardarAnexo(e_->conversas.at(sala), bytes, tipo);
+  return e_->guardarAnexo(e_->salaDoTeste(sala), bytes, tipo);
 }
 
 void EquipesNaConta::presenca(const std::string& sala, const std::string& userId, bool digitando,
                               const std::string& estado, int digitandoPor) {
-  Estado::Sala& s = e_->conversas.at(sala);
+  Estado::Sala& s = e_->salaDoTeste(sala);
   s.presenca[userId] = {digitando, estado, digitandoPor,
                         e_->relogio != 0 ? e_->relogio * 1000 : g_get_real_time() / 1000};
   e_->mudou(s);
 }
 
 void EquipesNaConta::naoLidasDaSala(const std::string& sala, const std::string& userId, std::int64_t quantas) {
-  Estado::Sala& s = e_->conversas.at(sala);
+  Estado::Sala& s = e_->salaDoTeste(sala);
   s.naoLidas[userId] = quantas;
   e_->mudou(s);
 }
 
 void EquipesNaConta::silenciar(const std::string& sala, const std::string& userId, bool silenciada) {
-  Estado::Sala& s = e_->conversas.at(sala);
+  Estado::Sala& s = e_->salaDoTeste(sala);
   s.silenciada[userId] = silenciada;
   e_->mudou(s);
 }
 
 std::vector<EquipesNaConta::ItemDaFila> EquipesNaConta::filaDaSala(const std::string& sala) const {
   std::vector<ItemDaFila> r;
-  for (const auto& id : e_->conversas.at(sala).fila) r.push_back(e_->itens.at(id));
+  for (const auto& id : e_->salaDoTeste(sala).fila) r.push_back(e_->itens.at(id));
   return r;
 }
 
@@ -728,11 +745,11 @@ void EquipesNaConta::pausar(const std::string& item, bool pausado) {
   ItemDaFila& i = e_->itens.at(item);
   if (pausado && i.estado == "na_fila") i.estado = "pausada";
   if (!pausado && i.estado == "pausada") i.estado = "na_fila";
-  e_->mudou(e_->conversas.at(i.sala));
+  e_->mudou(e_->salaDoTeste(i.sala));
 }
 
 void EquipesNaConta::segurarVez(const std::string& sala, bool segurar) {
-  Estado::Sala& s = e_->conversas.at(sala);
+  Estado::Sala& s = e_->salaDoTeste(sala);
   s.vezSegura = segurar;
   e_->mudou(s);
 }
@@ -743,7 +760,7 @@ const std::map<std::string, EquipesNaConta::MidiaRecebida>& EquipesNaConta::midi
 int EquipesNaConta::midiasRecusadas() const { return e_->midiasRecusadas; }
 
 std::vector<std::int64_t> EquipesNaConta::vistas(const std::string& sala, const std::string& userId) const {
-  const auto& v = e_->conversas.at(sala).vistas;
+  const auto& v = e_->salaDoTeste(sala).vistas;
   auto it = v.find(userId);
   return it == v.end() ? std::vector<std::int64_t>{} : it->second;
 }
