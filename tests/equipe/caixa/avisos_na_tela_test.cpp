@@ -48,25 +48,25 @@ std::string lerArquivo(const std::string& caminho) {
   return s.str();
 }
 
-// A press and release on a widget's own input window.
+// A press and release on the input window a widget owns, as the pointer
+// would send them.
 void tocar(GtkWidget* alvo) {
   GdkWindow* janela = nullptr;
-  for (GList* l = gdk_window_peek_children(gtk_widget_get_window(alvo)); l; l = l->next) {
+  for (GList* l = gdk_window_peek_children(gtk_widget_get_window(alvo)); l && !janela; l = l->next) {
     gpointer dono = nullptr;
     gdk_window_get_user_data(GDK_WINDOW(l->data), &dono);
     if (dono == alvo) janela = GDK_WINDOW(l->data);
   }
   ASSERT_NE(janela, nullptr);
-  GdkDevice* d = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
   for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
     GdkEvent* e = gdk_event_new(tipo);
     e->button.window = GDK_WINDOW(g_object_ref(janela));
     e->button.send_event = TRUE;
     e->button.time = guint32(g_get_monotonic_time() / 1000);
-    e->button.x = 10;
-    e->button.y = 10;
+    e->button.x = e->button.y = 10;
     e->button.button = 1;
-    gdk_event_set_device(e, d);
+    gdk_event_set_device(e, ponteiro);
     gtk_main_do_event(e);
     gdk_event_free(e);
   }
@@ -178,6 +178,10 @@ TEST_F(AvisosDaCaixa, InFrontAStripShowsTheMessageAndOpensItsRoom) {
   GtkWidget* toque = titulo;
   while (toque && !GTK_IS_EVENT_BOX(toque)) toque = gtk_widget_get_parent(toque);
   ASSERT_NE(toque, nullptr);
+  // Clicked once it has slid into place.
+  GtkWidget* revelador = teste::achar(janela, "aviso_no_topo");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_revealer_get_child_revealed(GTK_REVEALER(revelador)); }));
+  teste::girar(100ms);
   tocar(toque);
   EXPECT_TRUE(teste::esperarAte([&] { return teste::achar(janela, "mensagens-sala-c1") != nullptr; }, 10s))
       << "the room did not open";
