@@ -113,6 +113,7 @@ GtkWidget* miniatura(const json& anexo, std::size_t i) {
     gtk_widget_set_size_request(imagem, kMiniatura, kMiniatura);
   }
   gtk_container_add(GTK_CONTAINER(b), imagem);
+  gtk_widget_set_halign(b, GTK_ALIGN_START);
   gtk_widget_set_sensitive(b, !caminho.empty());
   gtk::aoClicar(b, [b, caminho] { base::disparar(abrirArquivo(b, caminho), "abrir imagem da conversa"); });
   return b;

@@ -1,0 +1,273 @@
+// The main road of an AI chat shared with a team, on screen: the room in
+// Messages and the sidebar, opened, a prompt that waits in the room's queue
+// with its place shown, its turn answered here and streamed into the room,
+// another member typing and answering, and the room's profile with its
+// media. Ana owns the conversation; Bia is played through the stand-in
+// team service; the answer comes from the stand-in AI provider.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ciclo_de_vida/boot_privado.hpp"
+#include "app/estado/familias/filas_do_estado.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/janela/navegador.hpp"
+#include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "equipe/caixa_da_equipe.hpp"
+#include "equipe/chat_compartilhado.hpp"
+#include "equipe/equipe_api.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "equipe/telas/avisos_da_equipe.hpp"
+#include "equipe/telas/perfil_da_conversa.hpp"
+#include "equipe/telas/salas_da_equipe.hpp"
+#include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "sync/zu_registros.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/comum/barramento_privado.hpp"
+#include "tests/fakes/equipes_na_conta.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/chat_page.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+class EstradaCompartilhada : public teste::TurnosTeste {
+protected:
+  static void SetUpTestSuite() {
+    // A private bus with no secret service: the messages store's key lives in its side file.
+    barramento = teste::subirBarramentoPrivado();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
+
+  void SetUp() override {
+    TurnosTeste::SetUp();
+    zerezi::Idioma::aplicar("pt");
+    base::rodar(store->setContaLocal("ana@exemplo.com"));
+    adicionarProvedorDaConta(servico.endereco(), "chave-ana");
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      zerezi::ContaEmUso agora;
+      if (!estado) return agora;
+      if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
+        agora.baseUrl = p->baseUrl;
+        agora.provedor = p->id();
+      }
+      if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
+      return agora;
+    });
+    zerezi::boot::darContaAEquipe(*estado);
+    zerezi::EquipeApi::esquecer();
+    zerezi::ZuAccount ana;
+    ana.id = "conta-ana";
+    ana.nome = "Ana";
+    ana.email = "ana@exemplo.com";
+    zerezi::sincronizacaoDaConta(*estado).conta = ana;
+
+    // Messages lists the team's conversations beside the inbox's, once its store is read.
+    servico.atenderMensagens({"chave-ana"}).contas = "[]";
+    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+      co_return zerezi::MensagensApi::Credencial{servico.endereco(), "chave-ana"};
+    });
+    base::rodar(zerezi::MensagensEstado::instance().carregar());
+
+    equipes.conta("chave-ana", "conta-ana", "Ana", "ana@exemplo.com");
+    equipes.conta("chave-bia", "conta-bia", "Bia", "bia@exemplo.com");
+    equipes.escalaDasEsperas(0.05);
+    equipe = equipes.criarEquipe("conta-ana", "Time");
+    equipes.membro(equipe, "conta-bia");
+    conversa = gravarConversaComMensagem("Plano do trimestre", zerezi::NucleoDoEstado::nowMs());
+    sala = equipes.criarSala(equipe, "ia", "Plano do trimestre", "conta-ana", {}, {{"origem", conversa.id()}});
+
+    // What start-up wires after the first frame.
+    zerezi::boot::ligarChatDaSala(*estado);
+    zerezi::usarEstadoDasSalas(estado.get());
+    auto& caixa = zerezi::CaixaDaEquipe::instance();
+    caixa.usar(zerezi::avisos_da_equipe::ganchosDoApp(*estado));
+    caixa.ligar();
+    auto& chat = zerezi::ChatCompartilhado::instance();
+    chat.registrarOrigem(conversa.id(), sala);
+    base::disparar(chat.ligar(), "ligar o chat compartilhado");
+
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 1280, 860);
+    pilha = std::make_unique<zerezi::PilhaDePaginas>();
+    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
+    zerezi::Navegador::definirRaiz(pilha.get());
+    pagina = zerezi::ChatPage(*estado);
+    pilha->empilhar(pagina);
+    gtk_widget_show_all(janela);
+    base::rodar(zerezi::listaDeConversas(*estado).refreshConversations());
+  }
+
+  void TearDown() override {
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* l = janelas; l; l = l->next)
+      if (GTK_WIDGET(l->data) != janela && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+        gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(janelas);
+    zerezi::ChatCompartilhado::instance().reiniciarParaTeste();
+    zerezi::CaixaDaEquipe::instance().parar();
+    zerezi::CaixaDaEquipe::instance().usar({});
+    teste::girar(50ms);
+    zerezi::Navegador::definirRaiz(nullptr);
+    gtk_widget_destroy(janela);
+    pilha.reset();
+    teste::girar(30ms);
+    zerezi::filasDoEstado(*estado).desligarChatCompartilhado();
+    zerezi::MensagensEstado::instance().parar();
+    zerezi::MensagensEstado::instance().instalar({});
+    teste::esvaziar();
+    base::rodar(zerezi::BancoMensagens::fechar());
+    zerezi::MensagensApi::esquecer();
+    zerezi::MensagensApi::usar({});
+    zerezi::usarEstadoDasSalas(nullptr);
+    zerezi::EquipeEstado::instance().limpar();
+    zerezi::EquipeEstado::instance().usar({});
+    zerezi::EquipeApi::esquecer();
+    zerezi::EquipeApi::usarChave({});
+    zerezi::ContextoDaContaApi::definirLeitor({});
+    TurnosTeste::TearDown();
+  }
+
+  // The widget named `nome` shown in any of the application's windows.
+  static GtkWidget* naTela(const std::string& nome) {
+    GtkWidget* achado = nullptr;
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* l = janelas; l && !achado; l = l->next) {
+      GtkWidget* w = teste::achar(GTK_WIDGET(l->data), nome);
+      if (w && gtk_widget_is_visible(w)) achado = w;
+    }
+    g_list_free(janelas);
+    return achado;
+  }
+  static GtkWidget* esperar(const std::string& nome) {
+    GtkWidget* w = nullptr;
+    EXPECT_TRUE(teste::esperarAte([&] { return (w = naTela(nome)) != nullptr; }, 30s)) << nome;
+    return w;
+  }
+  static std::string textoDe(const std::string& nome) { return teste::textoDe(naTela(nome)); }
+  bool mostraNaConversa(const std::string& texto) const {
+    for (const auto& m : zerezi::nucleo(*estado).messages)
+      if (m.text() == texto) return true;
+    return false;
+  }
+  zerezi::PaginaDoChat* chat() const { return zerezi::PaginaDoChat::de(pagina); }
+
+  // A picture of the window into the test's folder, to look at after a run.
+  void fotografar(GtkWidget* qual, const std::string& nome) {
+    GdkWindow* w = gtk_widget_get_window(qual);
+    ASSERT_NE(w, nullptr);
+    GdkPixbuf* pb = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+    ASSERT_NE(pb, nullptr);
+    const std::string arquivo = raiz_ + "/" + nome;
+    EXPECT_TRUE(gdk_pixbuf_save(pb, arquivo.c_str(), "png", nullptr, nullptr)) << arquivo;
+    g_object_unref(pb);
+  }
+
+  fakes::ServicoDeConta servico;
+  fakes::EquipesNaConta equipes{servico};
+  std::string equipe;
+  std::string sala;
+  zerezi::Conversation conversa{"", "", "", "", "", 0, 0};
+  GtkWidget* janela = nullptr;
+  GtkWidget* pagina = nullptr;
+  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
+  static inline GTestDBus* barramento = nullptr;
+};
+
+TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
+  // The room in the sidebar, marked as shared, and in Messages.
+  ASSERT_NE(esperar("compartilhada"), nullptr);
+  GtkWidget* mensagens = esperar("trilho-mensagens");
+  ASSERT_NE(mensagens, nullptr);
+  gtk_button_clicked(GTK_BUTTON(mensagens));
+  GtkWidget* linha = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (linha = teste::achar(janela, "mensagens-equipe-" + sala)) != nullptr; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(linha); }, 30s));
+
+  // Opened from there: back on the chat, in its own conversation, with the room's buttons.
+  base::rodar(zerezi::abrirSalaDaEquipe(linha, sala, equipe));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return zerezi::nucleo(*estado).current && zerezi::nucleo(*estado).current->id() == conversa.id();
+  }));
+  ASSERT_NE(esperar("compartilhado-perfil"), nullptr);
+  ASSERT_NE(esperar("compartilhado-pessoas"), nullptr);
+
+  // A prompt waits in the room's queue with its place shown.
+  equipes.segurarVez(sala, true);
+  std::vector<std::string> pedacos;
+  for (const char* p : {"A meta ", "é crescer ", "20% ", "no trimestre."}) pedacos.push_back(fakes::formato::deltaOpenAi(p));
+  pedacos.push_back(json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump());
+  provedor.responder("POST", "/v1/chat/completions",
+                     fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(pedacos, true), 400ms));
+  chat()->entrada().definirTexto("Qual é a meta do trimestre?");
+  base::rodar(chat()->_send());
+  ASSERT_NE(esperar("compartilhado-vez"), nullptr);
+  EXPECT_TRUE(textoDe("compartilhado-vez").starts_with("Na fila")) << textoDe("compartilhado-vez");
+  ASSERT_EQ(equipes.filaDaSala(sala).size(), 1u);
+  const std::string item = equipes.filaDaSala(sala)[0].id;
+
+  // Its turn: answered here by the person's provider, streamed into the room in pulses.
+  equipes.segurarVez(sala, false);
+  ASSERT_TRUE(teste::esperarAte([&] { return equipes.itemDaFila(item)->estado == "feito"; }, 30s));
+  EXPECT_GE(equipes.itemDaFila(item)->pulsos, 2);
+  EXPECT_EQ(equipes.itemDaFila(item)->fim.value("texto", ""), "A meta é crescer 20% no trimestre.");
+  ASSERT_TRUE(teste::esperarAte([&] { return mostraNaConversa("A meta é crescer 20% no trimestre."); }, 30s));
+  EXPECT_TRUE(teste::esperarAte([] { return naTela("compartilhado-vez") == nullptr; }));
+
+  // Another member types, then answers with a picture and a link.
+  equipes.presenca(sala, "conta-bia", true);
+  equipes.mudou(sala);
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe("compartilhado-digitando") == "Bia está digitando…"; }, 30s))
+      << textoDe("compartilhado-digitando");
+  const std::string png = teste::pngDeUmaCor(64, 48, 0x2563EBFF);
+  const std::string anexo = equipes.anexar(sala, png, "image/png");
+  equipes.postar(sala, "conta-bia",
+                 {{"tipo", "texto"},
+                  {"texto", "Concordo. O painel está em https://painel.exemplo.com/meta."},
+                  {"anexos", json::array({{{"id", anexo}, {"tipo", "image/png"}, {"nome", "grafico.png"}}})}});
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return mostraNaConversa("Concordo. O painel está em https://painel.exemplo.com/meta."); }, 30s));
+
+  // The room's profile lists what was said and shown.
+  GtkWidget* perfil = esperar("compartilhado-perfil");
+  ASSERT_NE(perfil, nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    for (const auto& m : zerezi::nucleo(*estado).messages)
+      if (!m.images().empty()) return true;
+    return false;
+  }, 30s));
+  teste::girar(200ms);
+  fotografar(janela, "estrada-do-chat-compartilhado.png");
+  gtk_button_clicked(GTK_BUTTON(perfil));
+  GtkWidget* painel = esperar("perfil-da-conversa");
+  ASSERT_NE(painel, nullptr);
+  EXPECT_EQ(teste::textoDe(teste::achar(painel, "perfil-nome")), "Plano do trimestre");
+  EXPECT_NE(teste::achar(painel, "perfil-pessoa-conta-bia"), nullptr);
+  EXPECT_NE(teste::achar(painel, "perfil-imagem-0"), nullptr);
+  GtkWidget* link = teste::achar(painel, "perfil-link-0");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(teste::textoDe(link), "https://painel.exemplo.com/meta");
+  teste::girar(200ms);
+  fotografar(painel, "perfil-da-conversa.png");
+}
+
+} // namespace
