@@ -119,7 +119,8 @@ struct Sessao {
   std::unique_ptr<transporte::ClienteHttp> cliente;
   bool chaveConfere = true;
 
-  bool semChave() const {
+  // The checks that need no key lookup.
+  bool atualSemAChave() const {
     if (conta.empty() || chat.chaveDaConta() != conta) return false;
     if (chat.salaDe(conversaId) != sala) return false;
     const auto& g = chat.ganchos();
@@ -130,10 +131,10 @@ struct Sessao {
     return true;
   }
   // What the media publisher asks between its uploads (it cannot wait).
-  bool atualAgora() const { return chaveConfere && semChave(); }
+  bool atualAgora() const { return chaveConfere && atualSemAChave(); }
 
   base::Tarefa<bool> atual() {
-    if (!semChave()) co_return false;
+    if (!atualSemAChave()) co_return false;
     if (!credencial || !provedor) co_return true;
     const auto& g = chat.ganchos();
     if (!g.chaveDe) {
@@ -150,7 +151,7 @@ struct Sessao {
       chave.clear();
     }
     chaveConfere = !chave.empty() && chave == credencial->chave && credencial->baseUrl == provedor->baseUrl;
-    co_return chaveConfere && semChave();
+    co_return chaveConfere && atualSemAChave();
   }
 
   // None when the answer is no longer current: nothing was sent.
