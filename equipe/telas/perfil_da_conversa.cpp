@@ -18,7 +18,6 @@
 #include "equipe/telas/pessoas_da_conversa.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -204,17 +203,10 @@ void desenharCabeca(const std::shared_ptr<Folha>& f) {
   if (auto it = f->sala.find("pessoas"); it != f->sala.end() && it->is_array()) {
     for (const auto& p : *it) {
       if (!p.is_object()) continue;
-      std::string id = textoDe(p, "id");
-      if (id.empty()) id = textoDe(p, "user_id");
       const std::string quem = textoDe(p, "nome");
       GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-      nomear(caixa, "perfil-pessoa-" + id, quem);
-      OpcoesDaFoto o;
-      o.nome = quem;
-      o.foto = textoDe(p, "foto");
-      o.semente = id;
-      o.tamanho = 36;
-      gtk_box_pack_start(GTK_BOX(caixa), FotoDaPessoa(o), FALSE, FALSE, 0);
+      nomear(caixa, "perfil-pessoa-" + idDaPessoaDaSala(p), quem);
+      gtk_box_pack_start(GTK_BOX(caixa), FotoDaPessoaDaSala(p, 36), FALSE, FALSE, 0);
       GtkWidget* l = gtk_label_new(quem.c_str());
       gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
       gtk_label_set_max_width_chars(GTK_LABEL(l), 12);

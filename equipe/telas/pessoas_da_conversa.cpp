@@ -29,11 +29,6 @@ using nlohmann::json;
 
 constexpr const char* kChave = "zerezi-pessoas-da-conversa";
 
-std::string idDa(const json& pessoa) {
-  std::string id = textoDe(pessoa, "id");
-  return id.empty() ? textoDe(pessoa, "user_id") : id;
-}
-
 std::vector<json> objetos(const json& lista) {
   std::vector<json> r;
   if (lista.is_array())
@@ -79,6 +74,20 @@ base::Tarefa<std::optional<std::string>> escolherMembro(GtkWidget* ancora, std::
 } // namespace pessoas_da_conversa_detalhe
 
 namespace pcd = pessoas_da_conversa_detalhe;
+
+std::string idDaPessoaDaSala(const json& pessoa) {
+  std::string id = pcd::textoDe(pessoa, "id");
+  return id.empty() ? pcd::textoDe(pessoa, "user_id") : id;
+}
+
+GtkWidget* FotoDaPessoaDaSala(const json& pessoa, double tamanho) {
+  OpcoesDaFoto o;
+  o.nome = pcd::textoDe(pessoa, "nome");
+  o.foto = pcd::textoDe(pessoa, "foto");
+  o.semente = idDaPessoaDaSala(pessoa);
+  o.tamanho = tamanho;
+  return FotoDaPessoa(o);
+}
 
 json dadosDasPessoas(const json& mapa) {
   const json& m = mapa.is_object() && mapa.contains("sala") && mapa["sala"].is_object() ? mapa["sala"] : mapa;
@@ -192,16 +201,11 @@ void PessoasDaConversa::desenhar() {
   const std::string dono = pcd::textoDe(dados_, "dono");
   std::weak_ptr<PessoasDaConversa> fraco = weak_from_this();
   for (const auto& p : pcd::objetos(dados_["pessoas"])) {
-    const std::string id = pcd::idDa(p);
+    const std::string id = idDaPessoaDaSala(p);
     const std::string nome = pcd::textoDe(p, "nome");
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     pcd::nomear(linha, "pessoa-" + id, nome);
-    OpcoesDaFoto o;
-    o.nome = nome;
-    o.foto = pcd::textoDe(p, "foto");
-    o.semente = id;
-    o.tamanho = 32;
-    gtk_box_pack_start(GTK_BOX(linha), FotoDaPessoa(o), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), FotoDaPessoaDaSala(p, 32), FALSE, FALSE, 0);
     GtkWidget* rotulo = gtk_label_new(id == dono ? (nome + " · " + t("Dono")).c_str() : nome.c_str());
     gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
     gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
@@ -310,7 +314,7 @@ base::Tarefa<std::optional<std::vector<json>>> membrosDeFora(std::shared_ptr<Pes
     for (auto& m : membros) {
       const std::string id = textoDe(m, "user_id");
       bool dentro = false;
-      for (const auto& p : objetos(e->dados()["pessoas"])) dentro = dentro || idDa(p) == id;
+      for (const auto& p : objetos(e->dados()["pessoas"])) dentro = dentro || idDaPessoaDaSala(p) == id;
       if (!dentro) fora.push_back(std::move(m));
     }
     co_return fora;

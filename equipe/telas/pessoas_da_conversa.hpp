@@ -69,6 +69,11 @@ private:
   bool desenhando_ = false;
 };
 
+// A person of a room map ({id or user_id, nome, foto}): her id, and her
+// round picture (the initial over her colour without a photo).
+std::string idDaPessoaDaSala(const nlohmann::json& pessoa);
+GtkWidget* FotoDaPessoaDaSala(const nlohmann::json& pessoa, double tamanho);
+
 // The people data a screen shows, read from a room map or an answer of the
 // people route: {pessoas, convites, dono, todos}.
 nlohmann::json dadosDasPessoas(const nlohmann::json& mapa);
