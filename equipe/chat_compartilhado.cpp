@@ -314,12 +314,15 @@ void ChatCompartilhado::registrarOrigem(const std::string& conversaId, const std
 }
 
 void ChatCompartilhado::digitando(const std::string& conversaId) {
-  const auto sala = salaDe(conversaId);
-  if (!sala) return;
+  if (const auto sala = salaDe(conversaId)) digitandoNaSala(*sala);
+}
+
+void ChatCompartilhado::digitandoNaSala(const std::string& sala) {
+  if (sala.empty()) return;
   const std::int64_t agora = agoraMs();
   if (agora - ultimoDigitando <= ccn::kIntervaloDaDigitacaoMs) return;
   ultimoDigitando = agora;
-  tarefas_->disparar(ccn::postarSemResposta(caminhoCodificado({"sala", *sala, "presenca"}), {{"digitando", true}}),
+  tarefas_->disparar(ccn::postarSemResposta(caminhoCodificado({"sala", sala, "presenca"}), {{"digitando", true}}),
                      "avisar que digita na sala");
 }
 

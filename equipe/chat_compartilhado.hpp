@@ -143,6 +143,8 @@ public:
   const EstadoDaConversaDeTodos* estadoDeSala(const std::string& sala) const;
   void registrarOrigem(const std::string& conversaId, const std::string& sala);
   void digitando(const std::string& conversaId);
+  // The same for a room already known (the chat page's typing signal).
+  void digitandoNaSala(const std::string& sala);
   void responderAMensagem(const Message& mensagem);
 
   // ---- the room's response in the local conversation ----

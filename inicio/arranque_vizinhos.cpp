@@ -66,6 +66,7 @@
 #include "data/preferencias/store.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/mascote_desktop.hpp"
+#include "app/chat/vida_da_pagina.hpp"
 #include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/avisos_da_equipe.hpp"
@@ -522,6 +523,10 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   EquipeEstado::instance().ligar();
   avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());
   escopoDoArranque().disparar(ChatCompartilhado::instance().ligar(), "chat compartilhado");
+  // The chat page paces its typing signal; the service sends it to the room.
+  vida_da_pagina::DigitacaoNoCompartilhado::envio() = [](const std::string& sala) {
+    ChatCompartilhado::instance().digitandoNaSala(sala);
+  };
   ligarMensagens(s);
   ligarEquipe(s);
   IntegracoesDasDazudirs::registrar([](std::string) {});
