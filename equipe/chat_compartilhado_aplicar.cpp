@@ -372,6 +372,9 @@ base::Tarefa<void> ChatCompartilhado::aplicar(std::string sala, nlohmann::json r
     if (!local && l.ordem <= corte) continue;
     maior = std::max(maior, l.ordem);
 
+    // While this device waits for or takes its prompt's turn the turn owns
+    // that row: a copy read before it moved on must not be written back.
+    if (local && local->autor() && esperandoVez.count(local->autor()->fid())) continue;
     if (local) {
       auto atualizacao = cca::atualizar(*this, *local, *sm, l, ultima, sala, valido);
       const bool atualizada = co_await std::move(atualizacao);
