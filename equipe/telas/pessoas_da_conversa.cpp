@@ -264,7 +264,7 @@ base::Tarefa<void> PessoasDaConversa::_mudar(json corpo) {
   auto vivo = shared_from_this();
   definirOcupada(true);
   try {
-    auto pedido = EquipeApi::pedir("POST", caminhoCodificado({"sala", sala_, "pessoas"}), std::move(corpo));
+    auto pedido = EquipeApi::pedir("POST", caminhoCodificado({"sala", sala_, "pessoas"}), corpo);
     json resposta = co_await std::move(pedido);
     if (naTela() && _mesmaConta()) {
       CaixaDaEquipe::instance().reiniciar();
@@ -275,6 +275,12 @@ base::Tarefa<void> PessoasDaConversa::_mudar(json corpo) {
       }
       json novos = dadosDasPessoas(resposta);
       if (!novos.contains("equipe_id") && dados_.contains("equipe_id")) novos["equipe_id"] = dados_["equipe_id"];
+      // An answer that does not say whether the whole team is in keeps what this change made of it.
+      if (!novos.contains("todos")) {
+        if (corpo.contains("todos")) novos["todos"] = corpo["todos"];
+        else if (corpo.contains("tirar") && corpo["tirar"].empty()) novos["todos"] = false;
+        else if (dados_.contains("todos")) novos["todos"] = dados_["todos"];
+      }
       dados_ = std::move(novos);
       desenhar();
     }

@@ -123,6 +123,8 @@ TEST_F(PessoasEPerfil, OcupadaDuranteOPedidoEOSwitchDaEquipeMandaOCorpo) {
   ASSERT_TRUE(teste::esperarAte([&] { return !p->ocupada(); }));
   EXPECT_FALSE(gtk_widget_get_visible(teste::achar(p->janela(), "pessoas-ocupada")));
   EXPECT_EQ(corposEnviados().back(), (json{{"todos", true}}));
+  // The switch stays as the change left it.
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teste::achar(p->janela(), "pessoas-toda-a-equipe"))));
 }
 
 TEST_F(PessoasEPerfil, QuemSeTiraDaConversaVeATelaFechar) {
