@@ -69,11 +69,11 @@ void avisarFalhaAoAbrir(GtkWidget* origem, std::exception_ptr erro) {
   avisarEquipe(origem, texto);
 }
 
-base::Tarefa<void> abrirArquivo(GtkWidget* origem, std::string caminho) {
+// Opens through the refusing opener; a refusal or failure is told where the person clicked.
+base::Tarefa<void> abrirPelo(GtkWidget* origem, base::Tarefa<void> abertura) {
   gtk::WidgetVivo vivo(origem);
   try {
-    auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(caminho));
-    co_await std::move(abrir);
+    co_await std::move(abertura);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
@@ -81,16 +81,12 @@ base::Tarefa<void> abrirArquivo(GtkWidget* origem, std::string caminho) {
   }
 }
 
+base::Tarefa<void> abrirArquivo(GtkWidget* origem, std::string caminho) {
+  return abrirPelo(origem, AberturaDeUrls::instance().abrirArquivo(std::move(caminho)));
+}
+
 base::Tarefa<void> abrirLink(GtkWidget* origem, std::string url) {
-  gtk::WidgetVivo vivo(origem);
-  try {
-    auto abrir = AberturaDeUrls::instance().abrir(std::move(url));
-    co_await std::move(abrir);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    if (vivo.naTela()) avisarFalhaAoAbrir(origem, std::current_exception());
-  }
+  return abrirPelo(origem, AberturaDeUrls::instance().abrir(std::move(url)));
 }
 
 GtkWidget* miniatura(const json& anexo, std::size_t i) {

@@ -334,26 +334,31 @@ base::Tarefa<std::optional<std::vector<json>>> membrosDeFora(std::shared_ptr<Pes
 
 } // namespace pessoas_da_conversa_detalhe
 
-base::Tarefa<void> PessoasDaConversa::escolherEAdicionar(GtkWidget* ancora) {
+base::Tarefa<std::optional<std::string>> PessoasDaConversa::escolherDeFora(GtkWidget* ancora) {
   auto vivo = shared_from_this();
   auto leitura = pcd::membrosDeFora(vivo);
   auto fora = co_await std::move(leitura);
-  if (!fora || !naTela() || !_mesmaConta()) co_return;
+  if (!fora || !naTela() || !_mesmaConta()) co_return std::nullopt;
   auto escolha = pcd::escolherMembro(ancora, std::move(*fora));
   auto id = co_await std::move(escolha);
-  if (!id || !naTela()) co_return;
+  if (!naTela()) co_return std::nullopt;
+  co_return id;
+}
+
+base::Tarefa<void> PessoasDaConversa::escolherEAdicionar(GtkWidget* ancora) {
+  auto vivo = shared_from_this();
+  auto escolha = escolherDeFora(ancora);
+  auto id = co_await std::move(escolha);
+  if (!id) co_return;
   auto mudar = adicionar({*id});
   co_await std::move(mudar);
 }
 
 base::Tarefa<void> PessoasDaConversa::escolherETrocar(GtkWidget* ancora, std::string de) {
   auto vivo = shared_from_this();
-  auto leitura = pcd::membrosDeFora(vivo);
-  auto fora = co_await std::move(leitura);
-  if (!fora || !naTela() || !_mesmaConta()) co_return;
-  auto escolha = pcd::escolherMembro(ancora, std::move(*fora));
+  auto escolha = escolherDeFora(ancora);
   auto para = co_await std::move(escolha);
-  if (!para || !naTela()) co_return;
+  if (!para) co_return;
   auto mudar = trocar(std::move(de), *para);
   co_await std::move(mudar);
 }

@@ -56,6 +56,8 @@ public:
 private:
   void desenhar();
   void definirOcupada(bool ocupada);
+  // One of the team's members not in the conversation, chosen under `ancora`.
+  base::Tarefa<std::optional<std::string>> escolherDeFora(GtkWidget* ancora);
   base::Tarefa<void> escolherEAdicionar(GtkWidget* ancora);
   base::Tarefa<void> escolherETrocar(GtkWidget* ancora, std::string de);
 

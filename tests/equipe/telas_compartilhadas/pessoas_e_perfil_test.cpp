@@ -127,6 +127,37 @@ TEST_F(PessoasEPerfil, OcupadaDuranteOPedidoEOSwitchDaEquipeMandaOCorpo) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teste::achar(p->janela(), "pessoas-toda-a-equipe"))));
 }
 
+TEST_F(PessoasEPerfil, AdicionarETrocarOferecemSoOsMembrosDeFora) {
+  PessoasDaConversa* p = abrirPessoas();
+  ASSERT_NE(p, nullptr);
+  struct Caso {
+    std::string botao;
+    std::string escolhido;
+    json corpo;
+  };
+  const Caso casos[] = {
+      {"pessoas-adicionar", "u-caio", {{"entrar", {"u-caio"}}}},
+      {"pessoa-trocar-u-caio", "u-dani", {{"trocar", {{"de", "u-caio"}, {"para", "u-dani"}}}}},
+  };
+  for (const auto& c : casos) {
+    GtkWidget* botao = teste::achar(p->janela(), c.botao);
+    ASSERT_NE(botao, nullptr) << c.botao;
+    gtk_button_clicked(GTK_BUTTON(botao));
+    GtkWidget* opcao = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] {
+      opcao = teste::achar(p->janela(), "pessoas-membro-" + c.escolhido);
+      return opcao && gtk_widget_get_mapped(opcao);
+    })) << c.botao;
+    // Who is already in is not offered.
+    for (const auto& id : idsNaTela(*p)) EXPECT_EQ(teste::achar(p->janela(), "pessoas-membro-" + id), nullptr) << id;
+    gtk_button_clicked(GTK_BUTTON(opcao));
+    ASSERT_TRUE(teste::esperarAte([&] { return !corposEnviados().empty() && corposEnviados().back() == c.corpo; }))
+        << c.botao;
+    ASSERT_TRUE(teste::esperarAte([&] { return !p->ocupada(); }));
+  }
+  EXPECT_EQ(idsNaTela(*p), (std::vector<std::string>{"u-ana", "u-bia", "u-dani"}));
+}
+
 TEST_F(PessoasEPerfil, QuemSeTiraDaConversaVeATelaFechar) {
   comoBia();
   PessoasDaConversa* p = abrirPessoas();
