@@ -147,23 +147,17 @@ protected:
     TurnosTeste::TearDown();
   }
 
-  // The widget named `nome` shown in any of the application's windows.
-  static GtkWidget* naTela(const std::string& nome) {
-    GtkWidget* achado = nullptr;
-    GList* janelas = gtk_window_list_toplevels();
-    for (GList* l = janelas; l && !achado; l = l->next) {
-      GtkWidget* w = teste::achar(GTK_WIDGET(l->data), nome);
-      if (w && gtk_widget_is_visible(w)) achado = w;
-    }
-    g_list_free(janelas);
-    return achado;
+  // The main window's widget named `nome`, once it is on screen.
+  GtkWidget* naTela(const std::string& nome) const {
+    GtkWidget* w = teste::achar(janela, nome);
+    return w && gtk_widget_get_mapped(w) ? w : nullptr;
   }
-  static GtkWidget* esperar(const std::string& nome) {
+  GtkWidget* esperar(const std::string& nome) const {
     GtkWidget* w = nullptr;
     EXPECT_TRUE(teste::esperarAte([&] { return (w = naTela(nome)) != nullptr; }, 30s)) << nome;
     return w;
   }
-  static std::string textoDe(const std::string& nome) { return teste::textoDe(naTela(nome)); }
+  std::string textoDe(const std::string& nome) const { return teste::textoDe(naTela(nome)); }
   bool mostraNaConversa(const std::string& texto) const {
     for (const auto& m : zerezi::nucleo(*estado).messages)
       if (m.text() == texto) return true;
@@ -199,9 +193,8 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   GtkWidget* mensagens = esperar("trilho-mensagens");
   ASSERT_NE(mensagens, nullptr);
   gtk_button_clicked(GTK_BUTTON(mensagens));
-  GtkWidget* linha = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] { return (linha = teste::achar(janela, "mensagens-equipe-" + sala)) != nullptr; }, 30s));
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(linha); }, 30s));
+  GtkWidget* linha = esperar("mensagens-equipe-" + sala);
+  ASSERT_NE(linha, nullptr);
 
   // Opened from there: back on the chat, in its own conversation, with the room's buttons.
   base::rodar(zerezi::abrirSalaDaEquipe(linha, sala, equipe));
@@ -231,7 +224,7 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   EXPECT_GE(equipes.itemDaFila(item)->pulsos, 2);
   EXPECT_EQ(equipes.itemDaFila(item)->fim.value("texto", ""), "A meta é crescer 20% no trimestre.");
   ASSERT_TRUE(teste::esperarAte([&] { return mostraNaConversa("A meta é crescer 20% no trimestre."); }, 30s));
-  EXPECT_TRUE(teste::esperarAte([] { return naTela("compartilhado-vez") == nullptr; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-vez") == nullptr; }));
 
   // Another member types, then answers with a picture and a link.
   equipes.presenca(sala, "conta-bia", true);
@@ -258,7 +251,11 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   teste::girar(200ms);
   fotografar(janela, "estrada-do-chat-compartilhado.png");
   gtk_button_clicked(GTK_BUTTON(perfil));
-  GtkWidget* painel = esperar("perfil-da-conversa");
+  GtkWidget* painel = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    painel = zerezi::perfilDaConversaAberto();
+    return painel && gtk_widget_get_mapped(painel);
+  }));
   ASSERT_NE(painel, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(painel, "perfil-nome")), "Plano do trimestre");
   EXPECT_NE(teste::achar(painel, "perfil-pessoa-conta-bia"), nullptr);
