@@ -189,7 +189,9 @@ protected:
 
 TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   // The room in the sidebar, marked as shared, and in Messages.
-  ASSERT_NE(esperar("compartilhada"), nullptr);
+  GtkWidget* marca = esperar("compartilhada");
+  ASSERT_NE(marca, nullptr);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(marca)), "Compartilhada com a equipe");
   GtkWidget* mensagens = esperar("trilho-mensagens");
   ASSERT_NE(mensagens, nullptr);
   gtk_button_clicked(GTK_BUTTON(mensagens));
@@ -239,6 +241,19 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
                   {"anexos", json::array({{{"id", anexo}, {"tipo", "image/png"}, {"nome", "grafico.png"}}})}});
   ASSERT_TRUE(teste::esperarAte(
       [&] { return mostraNaConversa("Concordo. O painel está em https://painel.exemplo.com/meta."); }, 30s));
+
+  // Replying to it: the bar names the message, and its cancel button drops the target.
+  const zerezi::Message* daBia = nullptr;
+  for (const auto& m : zerezi::nucleo(*estado).messages)
+    if (m.text().starts_with("Concordo.")) daBia = &m;
+  ASSERT_NE(daBia, nullptr);
+  zerezi::ChatCompartilhado::instance().responderAMensagem(*daBia);
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-resposta") != nullptr; }));
+  EXPECT_EQ(textoDe("compartilhado-resposta-texto"),
+            "Respondendo a Bia: Concordo. O painel está em https://painel.exemplo.com/meta.");
+  gtk_button_clicked(GTK_BUTTON(esperar("compartilhado-cancelar-resposta")));
+  EXPECT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-resposta") == nullptr; }));
+  EXPECT_EQ(zerezi::ChatCompartilhado::instance().respostaPendente(conversa.id()), "");
 
   // The room's profile lists what was said and shown.
   GtkWidget* perfil = esperar("compartilhado-perfil");
