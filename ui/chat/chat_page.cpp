@@ -163,6 +163,8 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
                        return nucleo(estado_).current->id();
                      }),
                      FALSE, FALSE, 0);
+  // A conversation shared with a team: who types, this person's turn, the reply target.
+  gtk_box_pack_start(GTK_BOX(composicao_), BarraDoChatCompartilhado(estado_), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(composicao_),
                      objetivoDaConversa(
                          estado_,
@@ -172,8 +174,6 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
                          },
                          [] { AreaTrabalho::instance().mostrarPainelEm(Painel::tarefas); }),
                      FALSE, FALSE, 0);
-  // A conversation shared with a team: who types, this person's turn, the reply target.
-  gtk_box_pack_start(GTK_BOX(composicao_), BarraDoChatCompartilhado(estado_), FALSE, FALSE, 0);
   compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
       .app = estado_,
       .entrada = entrada_,
