@@ -30,6 +30,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/avisos_da_equipe.hpp"
 #include "equipe/telas/perfil_da_conversa.hpp"
+#include "equipe/telas/pessoas_da_conversa.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
@@ -280,6 +281,24 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   EXPECT_EQ(teste::textoDe(link), "https://painel.exemplo.com/meta");
   teste::girar(200ms);
   fotografar(painel, "perfil-da-conversa.png");
+  gtk_widget_destroy(painel);
+
+  // The header's people button opens the people screen; once the local
+  // account changed under it, a change sends nothing.
+  gtk_button_clicked(GTK_BUTTON(esperar("compartilhado-pessoas")));
+  zerezi::PessoasDaConversa* pessoas = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    pessoas = zerezi::PessoasDaConversa::de(teste::janelaChamada("pessoas-da-conversa"));
+    return pessoas != nullptr;
+  }));
+  EXPECT_NE(teste::achar(pessoas->janela(), "pessoa-conta-bia"), nullptr);
+  EXPECT_TRUE(pessoas->_mesmaConta());
+  base::rodar(store->setContaLocal("outra@exemplo.com"));
+  EXPECT_FALSE(pessoas->_mesmaConta());
+  const auto antes = servico.pedidos().size();
+  base::rodar(pessoas->tirar("conta-bia"));
+  for (std::size_t i = antes; i < servico.pedidos().size(); ++i)
+    EXPECT_EQ(servico.pedidos()[i].caminho.find("/pessoas"), std::string::npos);
 }
 
 } // namespace
