@@ -119,10 +119,10 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   ASSERT_TRUE(teste::esperarAte(respondida, 60s));
   // It left the queue, and the panel with it: an empty queue draws nothing.
   ASSERT_TRUE(teste::esperarAte([&] { return naFila().empty(); }));
-  teste::girar(50ms);
+  // The panel redraws on the next turns of a busy loop, not at once.
+  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_is_visible(painel); }));
   GtkWidget* linha = teste::achar(painel, "reordenar-" + id);
   EXPECT_TRUE(!linha || !gtk_widget_is_visible(linha));
-  EXPECT_FALSE(gtk_widget_is_visible(painel));
   // Each prompt answered once, in order (the title and suggestion requests aside).
   std::vector<std::string> respondidas;
   for (const auto& p : perguntas)
