@@ -2,6 +2,8 @@
 
 #include "mensagens/telas/mensagens_page_privado.hpp"
 
+#include "equipe/telas/salas_da_equipe.hpp"
+
 namespace zerezi {
 
 std::string chaveDaOrigemDeMensagens(const std::string& contaZerezi) { return "mensagens.origem." + contaZerezi; }
@@ -173,6 +175,11 @@ void abrir(Pagina& p, const std::string& conta, const std::string& conversa) {
 }
 
 void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala) {
+  // An AI room is a shared chat: it opens as the local conversation it is.
+  if (sala.tipo() == "ia") {
+    base::disparar(abrirSalaDaEquipe(p.raiz, sala.id(), sala.equipeId()), "abrir o chat compartilhado");
+    return;
+  }
   ++p.geracaoNavegacao;
   if (p.ladoALado) {
     p.aberta.reset();

@@ -200,7 +200,9 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   ASSERT_NE(linha, nullptr);
 
   // Opened from there: back on the chat, in its own conversation, with the room's buttons.
-  base::rodar(zerezi::abrirSalaDaEquipe(linha, sala, equipe));
+  GtkWidget* lista = esperar("mensagens-lista");
+  ASSERT_NE(lista, nullptr);
+  g_signal_emit_by_name(lista, "row-activated", linha);
   ASSERT_TRUE(teste::esperarAte([&] {
     return zerezi::nucleo(*estado).current && zerezi::nucleo(*estado).current->id() == conversa.id();
   }));
