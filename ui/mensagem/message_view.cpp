@@ -36,6 +36,7 @@
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
+#include "ui/mensagem/cartoes/miniaturas_da_acao.hpp"
 #include "ui/mensagem/corpo/citacoes.hpp"
 #include "ui/mensagem/corpo/fichas_de_mencoes.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
@@ -622,7 +623,8 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_name(linha, ("mensagem-de-" + (daIa ? std::string("ia") : autor.id())).c_str());
-  gtk_widget_set_halign(linha, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+  // The team AI's answer takes the width an answer has, not a bubble's.
+  gtk_widget_set_halign(linha, minha ? GTK_ALIGN_END : daIa ? GTK_ALIGN_FILL : GTK_ALIGN_START);
   gtk_widget_set_margin_start(v->conteudo, 12);
   gtk_widget_set_margin_end(v->conteudo, 12);
   gtk_widget_set_margin_top(v->conteudo, e.iniciaBloco ? 8 : 2);
@@ -651,6 +653,10 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   } else if (daIa) {
     v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, respostaEstaVisualmenteEmStreaming(m, e.transmitindo)));
     gtk_box_pack_start(GTK_BOX(col), v->resposta, FALSE, FALSE, 0);
+    // What the answering member's tools made, as the room shares it.
+    for (const auto& acao : m.acoes)
+      if (GtkWidget* midias = MiniaturasDaAcao(acao.midias(), acao.rotulo()))
+        gtk_box_pack_start(GTK_BOX(col), midias, FALSE, FALSE, 0);
   } else {
     GtkWidget* bolha = textoSimples(publico, "texto-da-conversa");
     if (minha) adicionarClasse(bolha, "bolha-do-usuario");

@@ -16,6 +16,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/markdown/documento_markdown.hpp"
+#include "data/registros/acao_da_ia.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
@@ -1208,6 +1209,16 @@ TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
   daIa.parts = {ContentPart::text("**resposta** da IA")};
   atualizarMessageView(ia, e);
   EXPECT_TRUE(teste::esperarAte([&] { return todoOTexto(ia).find("resposta da IA") != std::string::npos; }));
+  // The pictures the answering member's tools made come with the answer.
+  Message comGrafico = mensagem("assistant", "o gráfico");
+  comGrafico.definirAutor({{"ia", true}, {"sid", "s9"}});
+  comGrafico.acoes = {AcaoDaIa::fromJson(nlohmann::ordered_json{
+      {"id", "a1"},
+      {"ferramenta", "grafico"},
+      {"rotulo", "Gráfico"},
+      {"ok", true},
+      {"midias", {{{"fonte", "/tmp/grafico.png"}, {"mime", "image/png"}, {"nome", "grafico.png"}}}}})};
+  EXPECT_NE(achar(mostrar(entradas(comGrafico)), "miniaturas-da-acao"), nullptr);
   chat.salas.erase("c1");
   // The process's service outlives the test: the next ones' "c1" is no room.
   chat._desvincular("c1");
