@@ -594,7 +594,9 @@ base::Tarefa<void> ChatCompartilhado::_responder(std::string conversaId, std::st
     auto gravar = ganchos_.gravar(std::move(*resposta));
     co_await std::move(gravar);
   }
-  respondendo.erase(respostaId);
+  // The answer id stays in `respondendo` through this sync (the guard above
+  // drops it after): an apply that read the messages before the answer
+  // carried its room id would otherwise copy the room's answer beside it.
   auto sync = sincronizar(sala);
   co_await std::move(sync);
 }

@@ -10,6 +10,7 @@
 #include <glib.h>
 
 #include "data/registros/web_source.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/equipe/chat_vez/apoio_vez.hpp"
 
 namespace teste_vez {
@@ -228,7 +229,6 @@ TEST_F(VezNaSala, OPedidoEsperaAVezERespondeNaSala) {
     EXPECT_EQ(relogio.esperas, caso.esperas);
     EXPECT_EQ(posicoesVistas, caso.posicoes);
     EXPECT_TRUE(chat.posicoes.empty());
-    EXPECT_TRUE(chat.respondendo.empty());
     EXPECT_EQ(servico.respostasRetidas(), caso.sincronizacoes);
     EXPECT_EQ(static_cast<int>(fins.size()), caso.fins);
     if (!caso.fim.is_null() && !fins.empty()) {
@@ -249,8 +249,10 @@ TEST_F(VezNaSala, OPedidoEsperaAVezERespondeNaSala) {
       EXPECT_FALSE(resposta) << "a resposta recusada ficou";
     }
 
-    tarefas.reset();
+    // An answer's id stays out of the room's apply until its closing sync is through.
     servico.soltarRespostas();
+    EXPECT_TRUE(teste::esperarAte([&] { return chat.respondendo.empty(); }));
+    tarefas.reset();
     chat.esperandoVez.clear();
     for (auto& m : mensagens()) base::rodar(db->deleteMessage(m.id()));
     viva.reset();
