@@ -461,6 +461,10 @@ base::Tarefa<void> ChatCompartilhado::_esperarAVez(std::string conversaId, std::
 base::Tarefa<void> ChatCompartilhado::_responder(std::string conversaId, std::string sala, Message mensagem,
                                                  std::string filaId, std::string respostaId) {
   if (!ganchos_.db) co_return;
+  // The room shows the answer from the moment the turn is granted: the
+  // room's apply leaves it to this answer before the first wait here.
+  respondendo.insert(respostaId);
+  const ccv::SaiDoConjunto sai{respondendo, respostaId};
   auto ler = ganchos_.db->getConversation(conversaId);
   const std::optional<Conversation> conversa = co_await std::move(ler);
   if (!conversa) co_return;
@@ -488,8 +492,6 @@ base::Tarefa<void> ChatCompartilhado::_responder(std::string conversaId, std::st
         ganchos_.pastasDeMidia ? ganchos_.pastasDeMidia() : std::vector<std::string>{}, ganchos_.baixarMidiaPrivada);
     s.abrirCliente();
   }
-  respondendo.insert(respostaId);
-  const ccv::SaiDoConjunto sai{respondendo, respostaId};
   ccv::Resposta r;
   r.ultimoPulso = agoraMs();
   // Declared after what they use, so that they go first.
