@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "core/casa_zerezi/casa_zerezi.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/log_local.hpp"
@@ -124,6 +126,27 @@ void EstadoTeste::adicionarProvedorDaConta(const std::string& endereco, const st
   p.presetId = "zerezi";
   estado->providers.push_back(p);
   base::rodar(store->writeKey(p.id(), chave));
+}
+
+void EstadoTeste::lerContaDoEstado() {
+  zerezi::ContextoDaContaApi::definirLeitor([this] {
+    zerezi::ContaEmUso agora;
+    if (!estado) return agora;
+    if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
+      agora.baseUrl = p->baseUrl;
+      agora.provedor = p->id();
+    }
+    if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
+    return agora;
+  });
+}
+
+void EstadoTeste::entrarComo(const std::string& id, const std::string& nome, const std::string& email) {
+  zerezi::ZuAccount conta;
+  conta.id = id;
+  conta.nome = nome;
+  conta.email = email;
+  zerezi::sincronizacaoDaConta(*estado).conta = conta;
 }
 
 } // namespace teste

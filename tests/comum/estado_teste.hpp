@@ -47,6 +47,11 @@ protected:
 
   // A provider flagged for account sync ("conta-zerezi") at `endereco`, with its key stored.
   void adicionarProvedorDaConta(const std::string& endereco, const std::string& chave = "chave-1");
+  // What start-up installs for the account clients: the account read from
+  // this state (its sync provider and signed-in account); taken back by the caller.
+  void lerContaDoEstado();
+  // The signed-in account of this state.
+  void entrarComo(const std::string& id, const std::string& nome, const std::string& email);
 
   std::string raiz_;
   std::shared_ptr<CofreNaMemoria::Estado> cofre = std::make_shared<CofreNaMemoria::Estado>();

@@ -52,23 +52,10 @@ protected:
     base::rodar(store->setContaLocal("ana@exemplo.com"));
     adicionarProvedorDaConta(servico.endereco(), "chave-ana");
     // What start-up installs for the team client.
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      zerezi::ContaEmUso agora;
-      if (!estado) return agora;
-      if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
-        agora.baseUrl = p->baseUrl;
-        agora.provedor = p->id();
-      }
-      if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
-      return agora;
-    });
+    lerContaDoEstado();
     zerezi::boot::darContaAEquipe(*estado);
     zerezi::EquipeApi::esquecer();
-    zerezi::ZuAccount conta;
-    conta.id = "conta-ana";
-    conta.nome = "Ana";
-    conta.email = "ana@exemplo.com";
-    zerezi::sincronizacaoDaConta(*estado).conta = conta;
+    entrarComo("conta-ana", "Ana", "ana@exemplo.com");
     equipes.conta("chave-ana", "conta-ana", "Ana", "ana@exemplo.com");
     equipes.conta("chave-bia", "conta-bia", "Bia", "bia@exemplo.com");
     const std::string equipe = equipes.criarEquipe("conta-ana", "Time");

@@ -64,23 +64,10 @@ protected:
     zerezi::Idioma::aplicar("pt");
     base::rodar(store->setContaLocal("ana@exemplo.com"));
     adicionarProvedorDaConta(servico.endereco(), "chave-ana");
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      zerezi::ContaEmUso agora;
-      if (!estado) return agora;
-      if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
-        agora.baseUrl = p->baseUrl;
-        agora.provedor = p->id();
-      }
-      if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
-      return agora;
-    });
+    lerContaDoEstado();
     zerezi::boot::darContaAEquipe(*estado);
     zerezi::EquipeApi::esquecer();
-    zerezi::ZuAccount ana;
-    ana.id = "conta-ana";
-    ana.nome = "Ana";
-    ana.email = "ana@exemplo.com";
-    zerezi::sincronizacaoDaConta(*estado).conta = ana;
+    entrarComo("conta-ana", "Ana", "ana@exemplo.com");
 
     // Messages lists the team's conversations beside the inbox's, once its store is read.
     servico.atenderMensagens({"chave-ana"}).contas = "[]";
