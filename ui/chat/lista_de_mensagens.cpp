@@ -128,8 +128,10 @@ GtkWidget* criarConteudo(AppState& estado, const DadosDoItem& d) {
   gtk_widget_set_margin_top(linha, 4);
   gtk_widget_set_margin_bottom(linha, 4);
   GtkWidget* vista = MessageView(estado, d.entradas());
-  // The person's messages on the right, everything else on the left.
-  gtk_widget_set_halign(linha, d.mensagem.role == "user" ? GTK_ALIGN_END : GTK_ALIGN_FILL);
+  // The person's messages on the right, everything else on the left; in a
+  // shared chat the message's author decides, inside its own view.
+  const bool daPessoa = d.mensagem.role == "user" && !d.mensagem.autor();
+  gtk_widget_set_halign(linha, daPessoa ? GTK_ALIGN_END : GTK_ALIGN_FILL);
   gtk_box_pack_start(GTK_BOX(linha), vista, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(conteudo), linha, FALSE, FALSE, 0);
   g_object_set_data(G_OBJECT(conteudo), "vista", vista);

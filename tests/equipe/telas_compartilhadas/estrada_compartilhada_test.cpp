@@ -237,6 +237,10 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   for (const auto& m : zerezi::nucleo(*estado).messages)
     if (m.text().starts_with("Concordo.")) daBia = &m;
   ASSERT_NE(daBia, nullptr);
+  // Another member's message stands on the left, not on the person's own side.
+  GtkWidget* linhaDaBia = teste::achar(pagina, "linha-" + daBia->id());
+  ASSERT_NE(linhaDaBia, nullptr);
+  EXPECT_EQ(gtk_widget_get_halign(linhaDaBia), GTK_ALIGN_FILL);
   zerezi::ChatCompartilhado::instance().responderAMensagem(*daBia);
   ASSERT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-resposta") != nullptr; }));
   EXPECT_EQ(textoDe("compartilhado-resposta-texto"),
