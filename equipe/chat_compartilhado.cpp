@@ -193,6 +193,8 @@ ChatCompartilhado::~ChatCompartilhado() {
 void ChatCompartilhado::usar(Ganchos ganchos) {
   // The listener belongs to the state that gave the hooks; a new state is followed anew.
   if (deixarDeOuvirApp_) std::exchange(deixarDeOuvirApp_, {})();
+  // Work in flight runs inside the state that goes: it ends with it.
+  if (ganchos_.db && ganchos.db != ganchos_.db) tarefas_ = std::make_unique<base::EscopoDeTarefas>();
   ganchos_ = std::move(ganchos);
   if (ligado_ && ganchos_.ouvirApp) deixarDeOuvirApp_ = ganchos_.ouvirApp([this] { _aoMudarApp(); });
 }

@@ -219,7 +219,8 @@ TEST_F(SalasNaConta, EachPromptTakesItsTurnInOrderOnItsAskersComputer) {
   ASSERT_EQ(pedir("chave-bia", "POST", "/fila/" + filaBia + "/fim", json{{"texto", ""}, {"sem_cota", true}}).status,
             200u);
   EXPECT_EQ(equipes.itemDaFila(filaBia)->estado, "recusado");
-  for (const auto& m : vista("chave-ana")["mensagens"]) {
+  const json vistaDaAna = vista("chave-ana");
+  for (const auto& m : vistaDaAna["mensagens"]) {
     if (m["id"] == deBia["id"]) {
       EXPECT_EQ(m["estado"], "recusado");
     }
