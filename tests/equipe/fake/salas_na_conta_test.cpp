@@ -354,7 +354,8 @@ TEST_F(SalasNaConta, TheInboxListsHerRoomsWithTheirLastMessageAndUnreadCounts) {
   EXPECT_EQ(pedir("chave-caio", "GET", "/caixa").corpo["conversas"].size(), 2u);
   ASSERT_EQ(pedir("chave-ana", "POST", "/sala/" + direta + "/vista", json{{"ordem", 3}}).status, 200u);
   EXPECT_EQ(equipes.vistas(direta, "u1"), std::vector<std::int64_t>{3});
-  for (const auto& x : pedir("chave-ana", "GET", "/caixa").corpo["conversas"])
+  const json caixaDaAna = pedir("chave-ana", "GET", "/caixa").corpo;
+  for (const auto& x : caixaDaAna["conversas"])
     if (x["id"] == direta) {
       EXPECT_EQ(x["nao_lidas"], 0);
     }
