@@ -47,11 +47,10 @@ namespace cdd = caixa_da_equipe_detalhe;
 
 ConversaDaCaixa::ConversaDaCaixa() = default;
 ConversaDaCaixa::ConversaDaCaixa(const nlohmann::json& objeto)
-    : dados_(std::make_shared<const nlohmann::json>(objeto)) {}
+    : dados_(std::make_shared<const nlohmann::json>(objeto)), id_(cdd::lr::texto(objeto, "id")) {}
 
 const nlohmann::json& ConversaDaCaixa::json() const { return dados_ ? *dados_ : cdd::vazio(); }
 
-std::string ConversaDaCaixa::id() const { return cdd::lr::texto(json(), "id"); }
 std::string ConversaDaCaixa::tipo() const { return cdd::lr::texto(json(), "tipo"); }
 std::string ConversaDaCaixa::equipeId() const { return cdd::lr::texto(json(), "equipe_id"); }
 std::string ConversaDaCaixa::nome() const { return cdd::lr::texto(json(), "nome"); }
@@ -268,8 +267,16 @@ std::optional<ConversaDaCaixa> CaixaDaEquipe::compartilhadaDe(std::string_view c
     if (c && !c->compartilhamentoAtivo()) return std::nullopt;
     return c;
   }
+  // Asked for every plain conversation on every draw: compared in place.
+  auto igual = [](const nlohmann::json& j, const char* chave, std::string_view valor) {
+    auto it = j.find(chave);
+    if (it == j.end()) return valor.empty();
+    if (it->is_string()) return it->get_ref<const std::string&>() == valor;
+    return cdd::lr::texto(j, chave) == valor;
+  };
   for (const auto& c : conversas_)
-    if (c.tipo() == "ia" && c.compartilhamentoAtivo() && c.origem() == conversaLocalId) return c;
+    if (igual(c.json(), "tipo", "ia") && igual(c.json(), "origem", conversaLocalId) && c.compartilhamentoAtivo())
+      return c;
   return std::nullopt;
 }
 

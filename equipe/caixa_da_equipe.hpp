@@ -28,7 +28,8 @@ public:
 
   const nlohmann::json& json() const;
 
-  std::string id() const;
+  // Read once: the lists look conversations up by id on every draw.
+  const std::string& id() const { return id_; }
   std::string tipo() const; // "canal", "grupo", "direta" or "ia"
   std::string equipeId() const;
   std::string equipeNome() const;
@@ -57,6 +58,7 @@ public:
 
 private:
   std::shared_ptr<const nlohmann::json> dados_;
+  std::string id_;
 };
 
 // One arrival in the inbox.
