@@ -260,7 +260,6 @@ private:
   // The live poll, one-shot syncs, marks as seen, typing signals and settings
   // writes: they end with the service, and all at once in reiniciarParaTeste.
   std::unique_ptr<base::EscopoDeTarefas> tarefas_ = std::make_unique<base::EscopoDeTarefas>();
-  friend struct ChatCompartilhadoPorDentro;
 };
 
 } // namespace zerezi
