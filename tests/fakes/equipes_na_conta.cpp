@@ -257,6 +257,10 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::atender(
   if (s[0] == "tarefa" && n == 2 && m == "PATCH") return mudarTarefa(p, s[1]);
   if (s[0] == "memoria" && n == 2 && m == "DELETE") return apagarMemoria(p, s[1]);
   adotarSalasDasEquipes();
+  if (s[0] == "mensagem" || (s[0] == "fila" && m == "DELETE"))
+    if (auto r = daMensagem(p)) return r;
+  if (s[0] == "conhecidos" || s[0] == "compartilhar")
+    if (auto r = doCompartilhar(p)) return r;
   if (s[0] == "caixa" && n == 1 && m == "GET") return caixa(p, pendente);
   if (s[0] == "sala" && n >= 2) return daSala(p, pendente);
   if (s[0] == "fila" && n == 3 && m == "POST") return daFila(p, pendente);

@@ -211,6 +211,18 @@ struct EquipesNaConta::Estado {
   RespostaDoServico pessoasDaConversa(const Pedido& p, Sala& s);
   std::string guardarAnexo(Sala& s, std::string bytes, std::string tipo);
 
+  // Each answers none when the request is not one of its routes.
+  // /mensagem/<id>/{reacao,fixar,encaminhar,denunciar}, DELETE /mensagem/<id>
+  // and DELETE /fila/<id> (equipes_na_conta_mensagens.cpp).
+  std::optional<RespostaDoServico> daMensagem(Pedido& p);
+  // A room's own settings and marks: /sala/<id>/{prefs,arquivar,levar,
+  // sair}, DELETE /sala/<id> (equipes_na_conta_conversas.cpp).
+  std::optional<RespostaDoServico> daSalaGerida(Pedido& p, Sala& s);
+  // GET /sala/<id>/pessoas (equipes_na_conta_pessoas.cpp).
+  std::optional<RespostaDoServico> dasPessoas(Pedido& p, Sala& s);
+  // GET /conhecidos, POST /compartilhar (equipes_na_conta_compartilhar.cpp).
+  std::optional<RespostaDoServico> doCompartilhar(Pedido& p);
+
   // ---- holds ----
   // Holds `pendente` for up to `segundos` (scaled) unless `pronta` answers now.
   std::optional<RespostaDoServico> esperar(const std::string& caminho, double segundos,

@@ -296,6 +296,8 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::daSala(Pedido& p, const
   const auto q = camposDaConsulta(p.bruto.consulta);
   const std::size_t n = partes.size();
   const std::string sub = n > 2 ? partes[2] : std::string();
+  if (auto r = dasPessoas(p, *s)) return r;
+  if (auto r = daSalaGerida(p, *s)) return r;
 
   if (n == 2 && m == "GET") {
     const std::int64_t desde = esd::inteiroDe(q, "desde", 0);
