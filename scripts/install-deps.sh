@@ -77,6 +77,9 @@ pacotes=(
   # voice notes of the inbox: the AAC encoder, and the tests' independent
   # reader of the recorded file
   gstreamer1.0-libav ffmpeg
+  # voice notes of team rooms: the microphone through the sound server, and
+  # the server the tests start with a silent sink to record from
+  gstreamer1.0-pulseaudio pulseaudio
 )
 
 faltando=()
