@@ -74,6 +74,7 @@ base::Tarefa<std::optional<std::string>> escolherMembro(GtkWidget* ancora, std::
 } // namespace pessoas_da_conversa_detalhe
 
 namespace pcd = pessoas_da_conversa_detalhe;
+using nlohmann::json;
 
 std::string idDaPessoaDaSala(const json& pessoa) {
   std::string id = pcd::textoDe(pessoa, "id");
@@ -361,6 +362,15 @@ base::Tarefa<void> PessoasDaConversa::escolherETrocar(GtkWidget* ancora, std::st
   if (!para) co_return;
   auto mudar = trocar(std::move(de), *para);
   co_await std::move(mudar);
+}
+
+} // namespace zerezi
+
+namespace zerezi {
+
+base::Tarefa<void> abrirPessoasDaConversa(GtkWidget* contexto, nlohmann::json sala) {
+  (void)contexto, (void)sala;
+  co_return;
 }
 
 } // namespace zerezi

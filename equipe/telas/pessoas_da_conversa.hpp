@@ -71,6 +71,11 @@ private:
   bool desenhando_ = false;
 };
 
+// The people screen of the room `sala` (its "id"; any map of it the caller
+// holds): a dialog on windows at least 700 wide, else a page pushed on the
+// nearest navigator. Completes when the screen closes.
+base::Tarefa<void> abrirPessoasDaConversa(GtkWidget* contexto, nlohmann::json sala);
+
 // A person of a room map ({id or user_id, nome, foto}): her id, and her
 // round picture (the initial over her colour without a photo).
 std::string idDaPessoaDaSala(const nlohmann::json& pessoa);
