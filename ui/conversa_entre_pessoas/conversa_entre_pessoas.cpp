@@ -336,6 +336,7 @@ GtkWidget* ConversaEntrePessoas(OpcoesDaConversaEntrePessoas opcoes) {
   gtk_widget_set_margin_top(e->lista, 8);
   gtk_widget_set_margin_bottom(e->lista, 12);
   gtk_container_add(GTK_CONTAINER(e->rolagem), e->lista);
+  pintarFundoDaConversa(e->lista);
   g_object_set_data_full(G_OBJECT(e->rolagem), "conversa-entre-pessoas", e,
                          [](gpointer d) { delete static_cast<Estado*>(d); });
   GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(e->rolagem));

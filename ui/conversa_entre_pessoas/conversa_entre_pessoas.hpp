@@ -36,6 +36,17 @@ std::string rotuloDeNaoLidas(int naoLidas);
 // A centred pill with a short text (day labels, the unread marker).
 GtkWidget* SeparadorDaConversa(const std::string& texto);
 
+// The conversation background behind `filho` ("conversa-fundo"): the low
+// surface with a faint pattern of small circles and strokes every 44 px.
+GtkWidget* FundoDaConversa(GtkWidget* filho);
+// The pattern's grid points inside an area of `largura` × `altura`.
+struct PontoDoFundo {
+  int x = 0, y = 0;
+};
+std::vector<PontoDoFundo> pontosDoFundo(int largura, int altura);
+// Paints the pattern under `w`'s children (the thread's own list).
+void pintarFundoDaConversa(GtkWidget* w);
+
 struct OpcoesDaConversaEntrePessoas {
   std::vector<ItemDaConversa> itens; // oldest first
   // The view of itens[indice]; `iniciaBloco` as above.

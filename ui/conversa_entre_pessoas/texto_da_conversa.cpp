@@ -3,8 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "ui/mensagem/corpo/link_da_conversa.hpp"
+#include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/texto_com_links_selecionavel.hpp"
 
 namespace zerezi {
@@ -88,6 +91,22 @@ GtkWidget* TextoDaConversa(const std::string& texto) {
   GtkWidget* caixa = GTK_WIDGET(g_object_new(zerezi_texto_natural_get_type(), nullptr));
   gtk_container_add(GTK_CONTAINER(caixa), v);
   return caixa;
+}
+
+GtkWidget* TextoDaIa(const std::string& texto) {
+  // Without a conversation the piece looks up no project file: a safe web
+  // link opens the link actions with its text, any other goes nowhere.
+  auto contexto = std::make_shared<ContextoDoMarkdown>();
+  contexto->identidade = "conversa-ia";
+  contexto->compacto = true;
+  auto* pedaco = new VistaDoPedaco(contexto, "0");
+  std::map<std::string, int> contagens;
+  pedaco->mostrar(texto, false, contagens);
+  GtkWidget* w = pedaco->widget();
+  gtk_widget_set_name(w, "conversa-texto-da-ia");
+  g_object_set_data_full(G_OBJECT(w), "zerezi-texto-da-ia", pedaco,
+                         [](gpointer d) { delete static_cast<VistaDoPedaco*>(d); });
+  return w;
 }
 
 } // namespace zerezi

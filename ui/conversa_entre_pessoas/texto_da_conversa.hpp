@@ -9,4 +9,8 @@ namespace zerezi {
 
 GtkWidget* TextoDaConversa(const std::string& texto);
 
+// The assistant's text in Markdown, drawn at once; only http(s) links with a
+// host and no user information are previewed and open the link actions.
+GtkWidget* TextoDaIa(const std::string& texto);
+
 } // namespace zerezi
