@@ -147,6 +147,28 @@ public:
   void digitandoNaSala(const std::string& sala);
   void responderAMensagem(const Message& mensagem);
 
+  // ---- actions on one room message ----
+  // They fail with ErroDeEstadoDaEquipe "message_not_synced" (no room or no
+  // server id yet), "message_action_unavailable" (the room does not offer
+  // the feature, or its state is not known) or "message_forbidden"; failures
+  // of the request reach the caller unchanged, and nothing local changes
+  // before the request succeeded.
+  // Takes a prompt out of the room's queue and deletes it here: true when it
+  // is gone (also when the service no longer had it), false otherwise.
+  base::Tarefa<bool> cancelarPedido(Message mensagem);
+  base::Tarefa<void> reagir(Message mensagem, std::string emoji);
+  // Pins, or unpins a pinned message.
+  base::Tarefa<void> fixar(Message mensagem);
+  // A copy into the room `destino` under the client id `cid`.
+  base::Tarefa<void> encaminhar(Message mensagem, std::string destino, std::string cid);
+  // The person's own message, or any message for a team owner or admin.
+  bool podeApagar(const Message& mensagem) const;
+  base::Tarefa<void> apagarParaTodos(Message mensagem);
+  // `metodo` on /mensagem/<sid> + `sufixo`; `recurso` is the room feature the
+  // action needs. A one-shot sync follows when the same account is still in.
+  base::Tarefa<void> _agir(Message mensagem, std::string sufixo, nlohmann::json corpo, std::string metodo = "POST",
+                           std::optional<std::string> recurso = std::nullopt);
+
   // ---- the room's response in the local conversation ----
   base::Tarefa<void> aplicar(std::string sala, nlohmann::json resposta);
   base::Tarefa<std::optional<Conversation>> garantirConversa(std::string sala);
