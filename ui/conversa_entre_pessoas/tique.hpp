@@ -42,8 +42,8 @@ struct LeitorDaMensagem {
 // "HH:MM" local; "" below 1.
 std::string horaCurta(std::int64_t segundos);
 // "visto por último hoje às 09:05", "… ontem às …", "… em 03/01 às …",
-// counted in local calendar days from `agora`.
-std::string textoDoVistoPorUltimo(std::int64_t segundos);
+// counted in local calendar days from `agora` (-1: now). One function with
+// the team's member rows, which declare it with that default.
 std::string textoDoVistoPorUltimo(std::int64_t segundos, std::int64_t agora);
 
 // The tick ("tique-<estado>") with its tooltip; with `aoTocar` it is a
