@@ -23,7 +23,6 @@
 #include "ui/bancada/bancada.hpp"
 #include "ui/chat/cabecalho/chips_de_contexto.hpp"
 #include "ui/chat/compositor/anexos_do_chat.hpp"
-#include "ui/chat/compositor/citacao.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/chat/doca_do_terminal.hpp"
 #include "ui/chat/estado_vazio_do_chat.hpp"
@@ -32,6 +31,8 @@
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/mensagem/operacoes/operacoes_da_mensagem.hpp"
+#include "ui/mensagem/operacoes/tarefa_da_mensagem.hpp"
+#include "app/chat/mensagem/menu_da_mensagem.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
@@ -616,11 +617,26 @@ void PaginaDoChat::inserirNoCompositor(const std::string& texto) {
   if (compositor_) compositor_->focar();
 }
 
+namespace chat_page_detalhe {
+
+// The reviewed task goes into the compose box of the conversation it came from.
+base::Tarefa<void> prepararTarefa(PaginaDoChat* pagina, GtkWidget* raiz, Message mensagem) {
+  const auto guarda = GuardaDasFixadas::de(nucleo(pagina->estado()).store);
+  auto dialogo = prepararTarefaDaMensagem(raiz, mensagem);
+  const auto texto = co_await std::move(dialogo);
+  const auto& aberta = nucleo(pagina->estado()).current;
+  if (texto && guarda.vale() && aberta && aberta->id() == mensagem.conversationId) pagina->inserirNoCompositor(*texto);
+}
+
+} // namespace chat_page_detalhe
+
 void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& acao) {
   // Only for the open conversation's messages.
   if (!nucleo(estado_).current || nucleo(estado_).current->id() != mensagem.conversationId) return;
   if (acao == "citar") {
-    inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
+    inserirNoCompositor(citacaoDaMensagem(mensagem));
+  } else if (acao == "criar_tarefa") {
+    escopo_.disparar(chat_page_detalhe::prepararTarefa(this, raiz_, mensagem), "criar tarefa da mensagem");
   } else if (acao == "ativar_internet") {
     base::disparar(motorDeTurnos(estado_).ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()),
                    "ativar a internet");

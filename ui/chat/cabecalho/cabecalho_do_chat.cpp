@@ -24,6 +24,8 @@
 #include "ui/chat/cabecalho/regras_do_cabecalho.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+#include "ui/mensagem/operacoes/mensagens_fixadas.hpp"
+#include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
@@ -74,6 +76,9 @@ void PaginaDoChat::montarCabecalho() {
   g_object_set_data(G_OBJECT(acoes_), "bancada", bancada);
   gtk_box_pack_start(GTK_BOX(acoes_), bancada, FALSE, FALSE, 0);
   instalarCheckpointsDaConversa(estado_);
+  GanchosDasAcoes::instance().mensagensFixadas = [e = &estado_](GtkWidget* origem, const std::string& conversa) {
+    base::disparar(abrirMensagensFixadas(origem, *e, conversa), "mostrar as mensagens fixadas");
+  };
   gtk_box_pack_start(GTK_BOX(acoes_), AcoesDoChatCompartilhado(estado_), FALSE, FALSE, 0);
   menu_ = MenuDaConversa::criar({
       .aoCompartilhar = [this] { escopo_.disparar(_compartilhar(), "compartilhar a conversa"); },

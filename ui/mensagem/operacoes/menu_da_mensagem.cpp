@@ -138,7 +138,7 @@ void escolher(std::shared_ptr<PedidoDoMenu> p, const std::string& valor) {
     else
       menuDosLinks(p);
   } else if (valor == "fixar_pessoal") {
-    base::disparar(alternarMensagemFixada(nucleo(*p->alvo.estado).store, p->conversa, p->id), "fixar a mensagem");
+    base::disparar(alternarMensagemFixada(*p->alvo.estado, p->conversa, p->id), "fixar a mensagem");
   } else if (valor == "delete") {
     if (p->vivo()) perguntarSeApaga(p);
   } else if (p->alvo.aoAgir) {
