@@ -20,6 +20,10 @@ base::Tarefa<void> compartilharConversa(GtkWidget* contexto, Conversation conver
 // The same, starting on the first team.
 base::Tarefa<void> compartilharComEquipe(GtkWidget* contexto, Conversation conversa);
 
+// The conversation menus' "Adicionar pessoas" and "Compartilhar com a
+// equipe" entries run the flow above; the start-up installs them.
+void instalarCompartilharConversa();
+
 // An account is signed in and it has an e-mail address.
 bool podeAdicionarPessoas();
 // The team feature is shown for the account and it belongs to a team.
