@@ -32,6 +32,9 @@ struct GanchosDasAcoes {
   // The SSH connection form, prefilled; answers whether it connected.
   std::function<base::Tarefa<bool>(GtkWidget* origem, Terminal& terminal, Servidor servidor)> conectarSsh;
   std::function<void(GtkWidget* origem, const Conversation& conversa)> adicionarPessoas;
+  // Whether the account may share with one of its teams right now.
+  std::function<bool()> podeCompartilharComEquipe;
+  std::function<void(GtkWidget* origem, const Conversation& conversa)> compartilharComEquipe;
   std::function<void(GtkWidget* origem, const std::string& conversaId)> checkpoints;
   std::function<void(GtkWidget* origem, const std::string& conversaId)> mensagensFixadas;
   // Starts a program from its argument vector, detached; false when it
