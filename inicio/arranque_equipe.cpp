@@ -6,6 +6,7 @@
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/deep_links/destino_do_aviso.hpp"
 #include "app/estado/app_state.hpp"
+#include "equipe/telas/compartilhar_conversa.hpp"
 #include "equipe/telas/equipe_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "inicio/arranque_privado.hpp"
@@ -21,6 +22,7 @@ bool abrirLinkDaEquipe(AppState& s, const std::string& link) {
 
 void ligarEquipe(AppState& s) {
   usarEstadoDasSalas(&s);
+  instalarCompartilharConversa();
   auto& bandeja = ganchosDaBandeja();
   auto anterior = std::move(bandeja.abrirDestinoDoLink);
   bandeja.abrirDestinoDoLink = [&s, anterior = std::move(anterior)](const std::string& link) {

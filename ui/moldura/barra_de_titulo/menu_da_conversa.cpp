@@ -112,6 +112,11 @@ void MenuDaConversa::reconstruir(bool fixada) {
   e.podeAdicionarPessoas = e.comConversa && static_cast<bool>(GanchosDasAcoes::instance().adicionarPessoas) &&
                            sincronizacaoDaConta(*campos_.estado).conta &&
                            !sincronizacaoDaConta(*campos_.estado).conta->email.empty();
+  {
+    const auto& ganchos = GanchosDasAcoes::instance();
+    e.podeCompartilharComEquipe = e.comConversa && ganchos.compartilharComEquipe &&
+                                  ganchos.podeCompartilharComEquipe && ganchos.podeCompartilharComEquipe();
+  }
   for (const auto& x : campos_.extras) e.extras.push_back({x.id, x.rotulo, x.icone});
   e.avisos = static_cast<bool>(campos_.aoAvisos);
   e.naoLidas = naoLidas_;
@@ -235,6 +240,9 @@ base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
   } else if (valor == "pessoas") {
     if (g.adicionarPessoas && nucleo(s).current && nucleo(s).current->id() == id)
       g.adicionarPessoas(raiz_, *nucleo(s).current);
+  } else if (valor == "equipe") {
+    if (g.compartilharComEquipe && nucleo(s).current && nucleo(s).current->id() == id)
+      g.compartilharComEquipe(raiz_, *nucleo(s).current);
   }
 }
 
