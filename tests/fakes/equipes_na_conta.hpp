@@ -165,6 +165,9 @@ public:
   // A person's unread count and muting of a room, as /caixa reports them.
   void naoLidasDaSala(const std::string& sala, const std::string& userId, std::int64_t quantas);
   void silenciar(const std::string& sala, const std::string& userId, bool silenciada);
+  // The person's own marks of the room as POST /sala/<id>/prefs left them
+  // ({fixada, arquivada, silenciar_horas, limpa_ate}; {} when none).
+  nlohmann::json marcasDaSala(const std::string& sala, const std::string& userId) const;
 
   // The AI queue of a room. Each prompt POSTed to /sala/<id>/mensagens with
   // executor "cliente" becomes a queue item: "na_fila" until it is first in

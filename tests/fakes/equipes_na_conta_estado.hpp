@@ -76,6 +76,8 @@ struct EquipesNaConta::Estado {
     std::map<std::string, Presenca> presenca;
     std::map<std::string, std::pair<std::string, std::string>> anexos; // content id -> bytes, type
     std::vector<std::string> fila; // queue item ids, in order
+    // Each person's own marks of the room: {fixada, arquivada, silenciar_horas, limpa_ate}.
+    std::map<std::string, json> marcas;
     bool vezSegura = false;
   };
   // A request held until something changes for it or its time passes.
@@ -218,6 +220,8 @@ struct EquipesNaConta::Estado {
   // A room's own settings and marks: /sala/<id>/{prefs,arquivar,levar,
   // sair}, DELETE /sala/<id> (equipes_na_conta_conversas.cpp).
   std::optional<RespostaDoServico> daSalaGerida(Pedido& p, Sala& s);
+  // Lays the person's own marks (fixada, arquivada, silenciada) over a room map.
+  void marcasSobre(json& mapa, const Sala& s, const std::string& usuario) const;
   // GET /sala/<id>/pessoas (equipes_na_conta_pessoas.cpp).
   std::optional<RespostaDoServico> dasPessoas(Pedido& p, Sala& s);
   // GET /conhecidos, POST /compartilhar (equipes_na_conta_compartilhar.cpp).
