@@ -33,7 +33,8 @@ namespace campo = base::campo;
 
 constexpr std::string_view kPrefixoDaCopia = "sala_";
 constexpr std::chrono::milliseconds kPrazoDoLaco = 45s;
-constexpr std::int64_t kIntervaloDaDigitacaoMs = 2000;
+// Whole seconds since the last typing signal must exceed this: 3 s apart.
+constexpr std::int64_t kSegundosEntreDigitacoes = 2;
 
 constexpr const char* kOrigens = "chat_compartilhado_origens";
 constexpr const char* kCortes = "chat_compartilhado_cortes";
@@ -322,7 +323,7 @@ void ChatCompartilhado::digitando(const std::string& conversaId) {
 void ChatCompartilhado::digitandoNaSala(const std::string& sala) {
   if (sala.empty()) return;
   const std::int64_t agora = agoraMs();
-  if (agora - ultimoDigitando <= ccn::kIntervaloDaDigitacaoMs) return;
+  if ((agora - ultimoDigitando) / 1000 <= ccn::kSegundosEntreDigitacoes) return;
   ultimoDigitando = agora;
   tarefas_->disparar(ccn::postarSemResposta(caminhoCodificado({"sala", sala, "presenca"}), {{"digitando", true}}),
                      "avisar que digita na sala");
