@@ -23,7 +23,7 @@ namespace gravador_de_voz_detalhe {
 
 // GStreamer is opened on the first recording, as the audio player does, and
 // reached through these few functions only; its objects stay opaque here.
-constexpr int kNulo = 1, kTocando = 4;      // GstState
+constexpr int kNulo = 1, kPronto = 2, kTocando = 4; // GstState
 constexpr int kFalhou = 0;                  // GstStateChangeReturn
 constexpr int kFim = 1 << 0, kErro = 1 << 1; // GstMessageType
 constexpr std::uint64_t kNada = 0;          // GstClockTime
@@ -41,6 +41,9 @@ struct Gst {
   void* (*retirar)(void*, std::uint64_t, int);
   void (*soltarMensagem)(void*);
   void (*soltar)(void*);
+  void* (*fabrica)(const char*);
+  void (*lerErro)(void*, GError**, char**);
+  GQuark (*dominioDeRecurso)();
 };
 
 const Gst* carregar() {
@@ -58,7 +61,10 @@ const Gst* carregar() {
                   base::resolverSimbolo(lib, "gst_element_get_bus", g.barramento) &&
                   base::resolverSimbolo(lib, "gst_bus_timed_pop_filtered", g.retirar) &&
                   base::resolverSimbolo(lib, "gst_mini_object_unref", g.soltarMensagem) &&
-                  base::resolverSimbolo(lib, "gst_object_unref", g.soltar);
+                  base::resolverSimbolo(lib, "gst_object_unref", g.soltar) &&
+                  base::resolverSimbolo(lib, "gst_element_factory_find", g.fabrica) &&
+                  base::resolverSimbolo(lib, "gst_message_parse_error", g.lerErro) &&
+                  base::resolverSimbolo(lib, "gst_resource_error_quark", g.dominioDeRecurso);
   if (!ok) return nullptr;
   if (!g.iniciada() && !g.iniciar(nullptr, nullptr, nullptr)) return nullptr;
   return &g;
@@ -71,17 +77,33 @@ const Gst* gst() {
 
 constexpr const char* kPrefixo = "p";
 
-// The base folder, ours alone: made 0700 when missing; refused when it is a
-// link, someone else's, or open to others.
-std::string base() {
-  const char* runtime = g_get_user_runtime_dir();
-  std::string raiz = runtime && *runtime ? runtime : g_get_user_cache_dir();
-  const std::string pasta = raiz + "/zerezi-gravacoes";
-  if (mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  if (lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-  if ((st.st_mode & 077) != 0 && chmod(pasta.c_str(), 0700) != 0) return {};
-  return pasta;
+std::string base() { return pastaSoDoUsuario("zerezi-gravacoes"); }
+
+// GstResourceError codes that mean the device itself would not open.
+constexpr int kNaoAchado = 3, kOcupado = 4, kAbrirLeitura = 5, kAbrirLeituraEscrita = 7, kSemAutorizacao = 15;
+
+// The source alone, opened and closed again: a sound server that is not
+// there, or a device refused, fails here rather than inside the pipeline.
+bool fonteAbre(const Gst& g, const std::string& descricao) {
+  GError* erro = nullptr;
+  void* fonte = g.lancar(descricao.c_str(), &erro);
+  if (erro) g_error_free(erro);
+  if (!fonte) return false;
+  const bool abriu = g.mudarEstado(fonte, kPronto) != kFalhou;
+  g.mudarEstado(fonte, kNulo);
+  g.soltar(fonte);
+  return abriu;
+}
+
+// The AAC encoder this computer has: the FFmpeg one, else VisualOn's.
+const char* codificadorAac(const Gst& g) {
+  for (const char* nome : {"avenc_aac", "voaacenc"}) {
+    if (void* f = g.fabrica(nome)) {
+      g.soltar(f);
+      return nome;
+    }
+  }
+  return nullptr;
 }
 
 void apagarPasta(const std::string& pasta) {
@@ -116,6 +138,22 @@ std::string& fonteDaGravacao() {
   return *f;
 }
 
+std::string pastaSoDoUsuario(const std::string& nome) {
+  const char* runtime = g_get_user_runtime_dir();
+  std::string raiz = runtime && *runtime ? runtime : g_get_user_cache_dir();
+  const std::string pasta = raiz + "/" + nome;
+  if (mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Checked through the opened folder itself, so a link put in its place
+  // between the two steps is refused too.
+  const int fd = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+  if (ok && (st.st_mode & 077) != 0) ok = fchmod(fd, 0700) == 0;
+  close(fd);
+  return ok ? pasta : std::string();
+}
+
 std::string pastaDasGravacoes() {
   using namespace gravador_de_voz_detalhe;
   static std::string pasta;
@@ -128,13 +166,13 @@ std::string pastaDasGravacoes() {
   return pasta;
 }
 
-std::string novoArquivoDeGravacao() {
+std::string novoArquivoDeGravacao(const std::string& prefixo) {
   const std::string pasta = pastaDasGravacoes();
   if (pasta.empty()) throw std::runtime_error("sem pasta para gravações");
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  return pasta + "/mensagem-" + std::to_string(us) + ".m4a";
+  return pasta + "/" + prefixo + std::to_string(us) + ".m4a";
 }
 
 void apagarGravacao(const std::string& caminho) {
@@ -184,14 +222,28 @@ struct GravadorDeVoz::Estado {
   }
   ~Estado() { soltar(); }
 
-  // Takes the first message of these kinds waiting on the bus; true when one was.
-  bool retirar(int tipos) {
-    const auto* g = gravador_de_voz_detalhe::gst();
+  // Takes the first message of these kinds waiting on the bus; true when
+  // one was. For an error, `daFonte` tells whether it says a device would
+  // not open.
+  bool retirar(int tipos, bool* daFonte = nullptr) {
+    using namespace gravador_de_voz_detalhe;
+    const auto* g = gst();
     void* bus = g->barramento(tubo);
     if (!bus) return false;
-    void* m = g->retirar(bus, gravador_de_voz_detalhe::kNada, tipos);
+    void* m = g->retirar(bus, kNada, tipos);
     g->soltar(bus);
     if (!m) return false;
+    if (daFonte) {
+      GError* erro = nullptr;
+      g->lerErro(m, &erro, nullptr);
+      if (erro) {
+        const int c = erro->code;
+        *daFonte = erro->domain == g->dominioDeRecurso() &&
+                   (c == kNaoAchado || c == kOcupado || c == kAbrirLeitura || c == kAbrirLeituraEscrita ||
+                    c == kSemAutorizacao);
+        g_error_free(erro);
+      }
+    }
     g->soltarMensagem(m);
     return true;
   }
@@ -209,9 +261,15 @@ base::Tarefa<void> GravadorDeVoz::iniciar(std::string caminho) {
   if (!g) throw std::runtime_error("GStreamer ausente");
   auto e = e_;
   e->soltar();
-  const std::string descricao = fonteDaGravacao() +
-                                " ! audioconvert ! audioresample ! audio/x-raw,rate=16000,channels=1"
-                                " ! avenc_aac bitrate=48000 ! mp4mux ! filesink name=destino";
+  const std::string fonte = fonteDaGravacao();
+  if (!fonteAbre(*g, fonte)) throw FonteDeAudioIndisponivel("fonte de áudio indisponível");
+  const char* codificador = codificadorAac(*g);
+  if (!codificador) throw std::runtime_error("sem codificador AAC");
+  // The parser hands the muxer AAC with its stream header, so players that
+  // read the file's codec data see AAC-LC at 16 kHz mono.
+  const std::string descricao = fonte +
+                                " ! audioconvert ! audioresample ! audio/x-raw,rate=16000,channels=1 ! " +
+                                codificador + " bitrate=48000 ! aacparse ! mp4mux ! filesink name=destino";
   GError* erro = nullptr;
   void* tubo = g->lancar(descricao.c_str(), &erro);
   if (erro) {
@@ -237,8 +295,10 @@ base::Tarefa<void> GravadorDeVoz::iniciar(std::string caminho) {
   // server, no device) arrives on the bus instead.
   for (int i = 0; i < 100; ++i) {
     if (e->tubo != tubo) throw std::runtime_error("gravação interrompida");
-    if (e->retirar(kErro)) {
+    bool daFonte = false;
+    if (e->retirar(kErro, &daFonte)) {
       e->soltar();
+      if (daFonte) throw FonteDeAudioIndisponivel("fonte de áudio indisponível");
       throw std::runtime_error("gravação indisponível");
     }
     int estado = 0, pendente = 0;

@@ -1,9 +1,10 @@
 #pragma once
-// Voice notes of the inbox: the microphone through GStreamer to AAC-LC at
-// 48 kbit/s, 16 kHz, one channel, in an MP4 audio file. Files live in a
-// folder only this user can enter, one per process, and never outlive the
-// note they hold.
+// Voice notes of the inbox and of team rooms: the microphone through
+// GStreamer to AAC-LC at 48 kbit/s, 16 kHz, one channel, in an MP4 audio
+// file. Files live in a folder only this user can enter, one per process,
+// and never outlive the note they hold.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "base/tarefa.hpp"
@@ -19,8 +20,21 @@ std::string& fonteDaGravacao();
 // when it cannot be made.
 std::string pastaDasGravacoes();
 
-// A new path for a recording inside that folder; throws when there is none.
-std::string novoArquivoDeGravacao();
+// A new path for a recording inside that folder, named `prefixo`, the time
+// in microseconds and ".m4a"; throws when there is none.
+std::string novoArquivoDeGravacao(const std::string& prefixo = "mensagem-");
+
+// A folder `nome` under the user's runtime folder (else the cache folder)
+// that only this user can enter: made 0700 when missing, refused (empty)
+// when it is a link, belongs to someone else or cannot be closed to others.
+std::string pastaSoDoUsuario(const std::string& nome);
+
+// The source would not open: no sound server, no microphone, or access to
+// it refused. Linux asks no permission, so this is what a refusal looks like.
+class FonteDeAudioIndisponivel : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // Deletes a recording file; only paths inside this process's folder.
 void apagarGravacao(const std::string& caminho);
@@ -37,8 +51,9 @@ public:
   GravadorDeVoz(const GravadorDeVoz&) = delete;
   GravadorDeVoz& operator=(const GravadorDeVoz&) = delete;
 
-  // Records to `caminho` from now on; fails when the source or the encoder
-  // cannot run here.
+  // Records to `caminho` from now on; fails with FonteDeAudioIndisponivel
+  // when the source does not open, and otherwise when the encoder cannot
+  // run here. The encoder is avenc_aac, else voaacenc.
   base::Tarefa<void> iniciar(std::string caminho);
   // Ends the file properly and answers its path (empty when nothing runs).
   base::Tarefa<std::string> parar();
