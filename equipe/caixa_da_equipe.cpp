@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <unordered_set>
+
 #include <nlohmann/json.hpp>
 
 #include "base/regex.hpp"
@@ -103,6 +105,21 @@ std::string ConversaDaCaixa::origem() const { return cdd::lr::texto(json(), "ori
 CaixaDaEquipe& CaixaDaEquipe::instance() {
   static CaixaDaEquipe c;
   return c;
+}
+
+bool CaixaDaEquipe::temAlgo() const { return !conversas_.empty() || !convites_.empty(); }
+
+std::vector<ConversaDaCaixa> CaixaDaEquipe::compartilhadasParaChats(const std::vector<std::string>& idsLocais) const {
+  const std::unordered_set<std::string_view> locais(idsLocais.begin(), idsLocais.end());
+  std::vector<ConversaDaCaixa> r;
+  for (const auto& c : conversas_) {
+    if (c.tipo() != "ia" || c.arquivada()) continue;
+    const std::string origem = c.origem();
+    if (!origem.empty() && locais.contains(origem)) continue;
+    if (locais.contains("sala_" + c.id())) continue;
+    r.push_back(c);
+  }
+  return r;
 }
 
 std::optional<ConversaDaCaixa> CaixaDaEquipe::porId(std::string_view id) const {

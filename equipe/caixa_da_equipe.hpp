@@ -3,6 +3,7 @@
 // in (channels, groups, direct, AI rooms) with its last message and unread
 // count, kept current by a long poll of the team service, and the arrivals
 // it reports as notices.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -133,6 +134,13 @@ public:
   std::uint64_t geracao() const { return geracao_; }
   bool emPrimeiroPlano() const { return emPrimeiroPlano_; }
 
+  // At least one conversation or one invitation.
+  bool temAlgo() const;
+  // The AI rooms to list among the chats, in inbox order: not archived, not
+  // made from one of `idsLocais` (`origem`) and with no local "sala_<id>"
+  // conversation yet.
+  std::vector<ConversaDaCaixa> compartilhadasParaChats(const std::vector<std::string>& idsLocais) const;
+
   std::optional<ConversaDaCaixa> porId(std::string_view id) const;
   // The AI room a local conversation is shared as ("sala_<id>" or its origem).
   std::optional<ConversaDaCaixa> compartilhadaDe(std::string_view conversaLocalId) const;
@@ -183,6 +191,69 @@ private:
   std::unique_ptr<base::EscopoDeTarefas> laco_;
   std::unique_ptr<base::EscopoDeTarefas> avisos_ = std::make_unique<base::EscopoDeTarefas>();
 };
+
+// How the sidebar's rows are read by mesclarCompartilhadas.
+template <typename Linha>
+struct RegrasDaMescla {
+  // A conversation row neither pinned nor in a project.
+  std::function<bool(const Linha&)> solta;
+  // A loose row's activity, ms since the epoch.
+  std::function<std::int64_t(const Linha&)> atividadeDe;
+  // The marker where the chats begin.
+  std::function<bool(const Linha&)> inicioDosChats;
+  std::function<Linha(const ConversaDaCaixa&)> linhaDaSala;
+};
+
+// The loose rows and the rooms as one block, latest activity first (a room
+// at its `atividade` × 1000; on a tie loose rows first, each in its order),
+// at the place of the first loose row, or after the chats' marker (the end
+// without one) when no row is loose. Pinned, project and header rows keep
+// their order; those that stood between loose rows follow the block. With
+// no room and fewer than two loose rows the list comes back as given.
+template <typename Linha>
+std::vector<Linha> mesclarCompartilhadas(std::vector<Linha> linhas, const std::vector<ConversaDaCaixa>& salas,
+                                         const RegrasDaMescla<Linha>& regras) {
+  std::vector<std::size_t> soltas;
+  for (std::size_t i = 0; i < linhas.size(); ++i)
+    if (regras.solta(linhas[i])) soltas.push_back(i);
+  if (salas.empty() && soltas.size() < 2) return linhas;
+  struct Entrada {
+    std::int64_t quando;
+    std::size_t seq;
+  };
+  std::vector<Entrada> bloco;
+  bloco.reserve(soltas.size() + salas.size());
+  for (std::size_t k = 0; k < soltas.size(); ++k) bloco.push_back({regras.atividadeDe(linhas[soltas[k]]), k});
+  for (std::size_t k = 0; k < salas.size(); ++k) bloco.push_back({salas[k].atividade() * 1000, soltas.size() + k});
+  std::stable_sort(bloco.begin(), bloco.end(), [](const Entrada& a, const Entrada& b) { return a.quando > b.quando; });
+
+  std::vector<std::size_t> fixas;
+  std::size_t antes = 0; // fixed rows before the first loose one
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    if (regras.solta(linhas[i])) continue;
+    if (!soltas.empty() && i < soltas.front()) ++antes;
+    fixas.push_back(i);
+  }
+  std::size_t ponto = fixas.size();
+  if (!soltas.empty()) {
+    ponto = antes;
+  } else {
+    for (std::size_t k = 0; k < fixas.size(); ++k)
+      if (regras.inicioDosChats(linhas[fixas[k]])) {
+        ponto = k + 1;
+        break;
+      }
+  }
+  std::vector<Linha> r;
+  r.reserve(fixas.size() + bloco.size());
+  for (std::size_t k = 0; k < ponto; ++k) r.push_back(std::move(linhas[fixas[k]]));
+  for (const Entrada& e : bloco) {
+    if (e.seq < soltas.size()) r.push_back(std::move(linhas[soltas[e.seq]]));
+    else r.push_back(regras.linhaDaSala(salas[e.seq - soltas.size()]));
+  }
+  for (std::size_t k = ponto; k < fixas.size(); ++k) r.push_back(std::move(linhas[fixas[k]]));
+  return r;
+}
 
 namespace caixa_equipe {
 // Plain preview text from Markdown: links to their text, emphasis marks and

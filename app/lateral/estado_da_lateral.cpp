@@ -12,6 +12,7 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
+#include "equipe/caixa_da_equipe.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi::lateral {
@@ -241,7 +242,7 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
       chaveDasLinhas(impressaoDaLista(grupos), grupos.size(), tipo, listaDeConversas(estado_).contagemPorProjeto);
   if (prontas_ && prontas_->chave == chave) linhas_.adotar(chave, std::move(prontas_->linhas));
   prontas_.reset();
-  return linhas_.obter(chave, [&] {
+  const auto& base = linhas_.obter(chave, [&] {
     VigiaDeTravamento::instance().marcar("lateral:agrupar");
     const auto& recentes = Projetos::instance().recentes;
     EntradasDasLinhas e = entradasDasLinhas(tipo, abas, listaDeConversas(estado_).contagemPorProjeto);
@@ -252,6 +253,20 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
     e.guardada = [this](const std::string& nome) { return guardada(nome); };
     e.recolhido = [this](const std::string& k) { return listaDeConversas(estado_).grupoRecolhido(k); };
     return calcularLinhasParaMostrar(grupos, e);
+  });
+  // Shared rooms stand among the chats: on the chats tab, or when there are no tabs.
+  std::vector<ConversaDaCaixa> salas;
+  if ((!abas || tipo == kAbaChats) && !mostrarArquivados) {
+    std::vector<std::string> ids;
+    ids.reserve(listaDeConversas(estado_).conversations.size());
+    for (const auto& c : listaDeConversas(estado_).conversations) ids.push_back(c.id());
+    salas = salasDaBusca(CaixaDaEquipe::instance().compartilhadasParaChats(ids), busca);
+  }
+  std::string impressao;
+  for (const auto& s : salas)
+    impressao += s.id() + '\x1f' + s.nome() + '\x1f' + std::to_string(s.atividade()) + '\x1e';
+  return mescladas_.obter({linhas_.versao(), impressao}, [&] {
+    return mesclarSalasNaLateral(base, salas, [this](const Conversation& c) { return atividadeDe(c); });
   });
 }
 
@@ -317,6 +332,7 @@ base::Tarefa<void> EstadoDaLateral::escolherOrganizacao(std::string valor) {
 
 std::int64_t EstadoDaLateral::atividadeDe(const Conversation& c) const {
   std::int64_t t = c.updatedAt;
+  if (auto sala = CaixaDaEquipe::instance().compartilhadaDe(c.id())) t = std::max(t, sala->atividade() * 1000);
   if (motorDeTurnos(estado_).conversaGerando(c.id())) t = std::max(t, zerezi::NucleoDoEstado::nowMs());
   return t;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace zerezi::lateral {
@@ -248,6 +249,27 @@ const char* nomeDaMarca(MarcaDaEsquerda m) {
   case MarcaDaEsquerda::conversa: return "conversa";
   }
   return "conversa";
+}
+
+std::vector<ItemDaLateral> mesclarSalasNaLateral(std::vector<ItemDaLateral> linhas,
+                                                 const std::vector<ConversaDaCaixa>& salas,
+                                                 const std::function<std::int64_t(const Conversation&)>& atividadeDe) {
+  RegrasDaMescla<ItemDaLateral> r;
+  r.solta = [](const ItemDaLateral& i) {
+    const auto* l = std::get_if<LinhaDeConversa>(&i);
+    return l && !l->conversa.pinned && l->conversa.projeto.empty();
+  };
+  r.atividadeDe = [&](const ItemDaLateral& i) { return atividadeDe(std::get<LinhaDeConversa>(i).conversa); };
+  r.inicioDosChats = [](const ItemDaLateral& i) { return std::holds_alternative<InicioDosChats>(i); };
+  r.linhaDaSala = [](const ConversaDaCaixa& c) { return ItemDaLateral(LinhaDeSalaCompartilhada{c}); };
+  return mesclarCompartilhadas(std::move(linhas), salas, r);
+}
+
+std::vector<ConversaDaCaixa> salasDaBusca(std::vector<ConversaDaCaixa> salas, const std::string& busca) {
+  const std::string termo = base::minusculas(busca);
+  if (termo.empty()) return salas;
+  std::erase_if(salas, [&](const ConversaDaCaixa& c) { return base::minusculas(c.nome()).find(termo) == std::string::npos; });
+  return salas;
 }
 
 } // namespace zerezi::lateral

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/registros/lista_agrupada.hpp"
+#include "equipe/caixa_da_equipe.hpp"
 
 namespace zerezi {
 
@@ -49,8 +50,25 @@ struct CabecalhoDosArquivados {
   bool operator==(const CabecalhoDosArquivados&) const = default;
 };
 
-using ItemDaLateral =
-    std::variant<CabecalhoDeGrupo, LinhaDeConversa, InicioDosChats, FimDasFixadas, MaisDaPasta, CabecalhoDosArquivados>;
+// A team's shared AI room with no local conversation yet.
+struct LinhaDeSalaCompartilhada {
+  ConversaDaCaixa conversa;
+  friend bool operator==(const LinhaDeSalaCompartilhada& a, const LinhaDeSalaCompartilhada& b) {
+    return a.conversa.id() == b.conversa.id() && a.conversa.nome() == b.conversa.nome() &&
+           a.conversa.atividade() == b.conversa.atividade();
+  }
+};
+
+using ItemDaLateral = std::variant<CabecalhoDeGrupo, LinhaDeConversa, InicioDosChats, FimDasFixadas, MaisDaPasta,
+                                   CabecalhoDosArquivados, LinhaDeSalaCompartilhada>;
+
+// The rows with the shared rooms among the loose conversations (see
+// mesclarCompartilhadas); `atividadeDe` in ms.
+std::vector<ItemDaLateral> mesclarSalasNaLateral(std::vector<ItemDaLateral> linhas,
+                                                 const std::vector<ConversaDaCaixa>& salas,
+                                                 const std::function<std::int64_t(const Conversation&)>& atividadeDe);
+// The rooms whose name holds the search text, both lower-cased.
+std::vector<ConversaDaCaixa> salasDaBusca(std::vector<ConversaDaCaixa> salas, const std::string& busca);
 
 bool grupoEhPasta(const std::string& chave);
 // 0 without folder, 2 for a name in `remotos`, else 1.

@@ -23,6 +23,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/terminal/terminal.hpp"
+#include "equipe/caixa_da_equipe.hpp"
 #include "llm/transportes/registry.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -48,7 +49,7 @@ using linha_da_barra::chaveDaLinha;
 // activatable, style class) and content, so a row of one can be drawn again
 // as another. Empty: a row of its own.
 std::string_view tipoDaChaveDaLateral(std::string_view chave) {
-  for (std::string_view tipo : {"conversa:", "grupo:", "mais-da-pasta:"})
+  for (std::string_view tipo : {"conversa:", "grupo:", "mais-da-pasta:", "sala:"})
     if (chave.starts_with(tipo)) return tipo;
   return {};
 }
@@ -61,6 +62,7 @@ const char* nomeDaLinha(const std::string& chave) {
   return tipo == "conversa:"        ? "lateral-conversa"
          : tipo == "grupo:"         ? "lateral-grupo"
          : tipo == "mais-da-pasta:" ? "lateral-mais-da-pasta"
+         : tipo == "sala:"          ? "lateral-sala"
                                     : chave.c_str();
 }
 
@@ -212,6 +214,9 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   acoes_->menuDaConversa = [](GtkWidget* origem, const std::string& id, GanchosDaLateral::Ponto p) {
     if (const auto& f = GanchosDaLateral::instance().menuDaConversa) f(origem, id, p);
   };
+  acoes_->menuDaSala = [](GtkWidget* origem, const std::string& id, GanchosDaLateral::Ponto p) {
+    if (const auto& f = GanchosDaLateral::instance().menuDaSalaCompartilhada) f(origem, id, p);
+  };
   acoes_->menuDaPasta = [](GtkWidget* origem, const std::string& pasta, GanchosDaLateral::Ponto p) {
     if (const auto& f = GanchosDaLateral::instance().menuDaPasta) f(origem, pasta, p);
   };
@@ -262,6 +267,8 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
     atualizar();
   });
   ouvinteStatus_ = StatusDasConversas::instance().adicionarOuvinte([this] { atualizar(); });
+  // The team's shared rooms are listed among the chats.
+  ouvinteCaixa_ = CaixaDaEquipe::instance().adicionarOuvinte([this] { atualizar(); });
   relogio_ = g_timeout_add_seconds(kConferirPastasSeg, +[](gpointer d) -> gboolean {
     auto* b = static_cast<BarraLateral*>(d);
     if (nucleo(b->estado_).emPrimeiroPlano) base::disparar(Projetos::instance().conferirPastas(), "conferir pastas");
@@ -287,6 +294,7 @@ BarraLateral::~BarraLateral() {
   if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
   if (ouvinteProjetos_) Projetos::instance().removerOuvinte(ouvinteProjetos_);
   if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
+  if (ouvinteCaixa_) CaixaDaEquipe::instance().removerOuvinte(ouvinteCaixa_);
   for (unsigned f : {idle_, relogio_, primeiroQuadro_, filtroPendente_})
     if (f) g_source_remove(f);
   destruirTodasAsDescartadas();
@@ -658,6 +666,7 @@ std::string BarraLateral::chaveDe(std::size_t i) const {
         else if constexpr (std::is_same_v<T, lateral::InicioDosChats>) return "separador-dos-chats-soltos";
         else if constexpr (std::is_same_v<T, lateral::FimDasFixadas>) return "divisor-de-fixadas";
         else if constexpr (std::is_same_v<T, lateral::MaisDaPasta>) return "mais-da-pasta:" + v.chave;
+        else if constexpr (std::is_same_v<T, lateral::LinhaDeSalaCompartilhada>) return "sala:" + v.conversa.id();
         else return "linha-dos-arquivados";
       },
       itens[i]);
@@ -751,6 +760,7 @@ GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
                      auto* b = static_cast<BarraLateral*>(d);
                      const std::string k = chaveDaLinha(w) ? chaveDaLinha(w) : "";
                      if (k.starts_with("conversa:")) b->acoes_->menuDaConversa(w, k.substr(9), {});
+                     else if (k.starts_with("sala:")) b->acoes_->menuDaSala(w, k.substr(5), {});
                      else if (k.starts_with("grupo:p:") && k.size() > 8) b->acoes_->menuDaPasta(w, k.substr(8), {});
                      else return FALSE;
                      return TRUE;
@@ -813,6 +823,11 @@ void BarraLateral::aoAtivar(GtkWidget* linha) {
   const std::string chave = chaveDaLinha(linha) ? chaveDaLinha(linha) : "";
   if (chave.starts_with("conversa:")) {
     disparar(abrirEDepois(estado_, chave.substr(9), vivo_, [this] { fechar(); }), "abrir conversa da barra lateral");
+  } else if (chave.starts_with("sala:")) {
+    if (const auto& f = GanchosDaLateral::instance().abrirSalaCompartilhada) {
+      fechar();
+      f(lista_, chave.substr(5));
+    }
   } else if (chave.starts_with("grupo:")) {
     disparar(listaDeConversas(estado_).alternarGrupo(chave.substr(6)), "recolher grupo da barra lateral");
   } else if (chave.starts_with("mais-da-pasta:")) {

@@ -199,6 +199,7 @@ private:
   base::Ouvivel::Id ouvinte_ = 0;
   base::Ouvivel::Id ouvinteProjetos_ = 0;
   base::Ouvivel::Id ouvinteStatus_ = 0;
+  base::Ouvivel::Id ouvinteCaixa_ = 0;
   std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
 };
 

@@ -213,6 +213,14 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
       gtk_style_context_add_class(gtk_widget_get_style_context(l), "accent");
       return l;
     };
+  } else if (const auto* sc = std::get_if<lateral::LinhaDeSalaCompartilhada>(&itens[i])) {
+    DesenhoDaSalaCompartilhada d;
+    d.id = sc->conversa.id();
+    d.nome = sc->conversa.nome();
+    d.equipe = sc->conversa.equipeNome();
+    d.quando = lateral::quando(sc->conversa.atividade() * 1000, NucleoDoEstado::nowMs());
+    assinatura = d.assinatura();
+    fazer = [d, this] { return conteudoDaSalaCompartilhada(d, acoes_.get()); };
   } else {
     const auto& a = std::get<lateral::CabecalhoDosArquivados>(itens[i]);
     const bool recolhido = modelo_->arquivadosRecolhidos;

@@ -24,6 +24,9 @@ struct GanchosDaLateral {
   std::function<void(const std::string& conversaId, const std::string& pasta)> moverParaPasta;
   // The archived conversations page.
   std::function<void(GtkWidget* origem)> abrirArquivadas;
+  // A team's shared AI room listed among the chats: opened, and its menu.
+  std::function<void(GtkWidget* origem, const std::string& salaId)> abrirSalaCompartilhada;
+  std::function<void(GtkWidget* linha, const std::string& salaId, Ponto ponto)> menuDaSalaCompartilhada;
   // The account panel at the sidebar's foot; none: no panel.
   std::function<GtkWidget*()> painelDaConta;
 

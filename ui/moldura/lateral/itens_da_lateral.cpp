@@ -422,6 +422,49 @@ void iconesDoCabecalho(GtkWidget* caixa, const DesenhoDoCabecalho& d) {
 
 } // namespace
 
+std::string DesenhoDaSalaCompartilhada::assinatura() const { return "sala\n" + id + '\n' + nome + '\n' + equipe + '\n' + quando; }
+
+GtkWidget* conteudoDaSalaCompartilhada(const DesenhoDaSalaCompartilhada& d, AcoesDosItens* acoes) {
+  GtkWidget* alca = gtk_event_box_new();
+  gtk_widget_set_name(alca, "lateral-sala-compartilhada");
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(alca), FALSE);
+  g_object_set_data(G_OBJECT(alca), "zerezi-acoes", acoes);
+  guardarTexto(alca, "zerezi-id", d.id);
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_size_request(caixa, -1, 33);
+  gtk_widget_set_margin_start(caixa, 10);
+  gtk_widget_set_margin_end(caixa, 4);
+  GtkWidget* marca = icone("system-users-symbolic", "marca-sala-compartilhada", 11);
+  comDica(marca, d.equipe.empty() ? std::string(t("Compartilhada com a equipe")) : d.equipe);
+  gtk_box_pack_start(GTK_BOX(caixa), marca, FALSE, FALSE, 0);
+  GtkWidget* titulo = gtk_label_new(d.nome.c_str());
+  gtk_widget_set_name(titulo, "titulo-da-conversa");
+  gtk_widget_set_halign(titulo, GTK_ALIGN_START);
+  gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  classe(titulo, "lateral-esmaecido");
+  gtk_box_pack_start(GTK_BOX(caixa), titulo, TRUE, TRUE, 0);
+  GtkWidget* quando = rotuloDaLateral(d.quando, "quando", true);
+  classe(quando, "lateral-quando");
+  gtk_box_pack_start(GTK_BOX(caixa), quando, FALSE, FALSE, 0);
+  GtkWidget* mais = botaoPequeno("view-more-symbolic", "mais-da-sala-compartilhada", t("Opções da conversa"));
+  g_object_set_data(G_OBJECT(mais), "zerezi-alca", alca);
+  g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* bt, gpointer) {
+                     auto* alca = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(bt), "zerezi-alca"));
+                     AcoesDosItens* a = acoesDe(alca);
+                     if (a && a->menuDaSala) a->menuDaSala(GTK_WIDGET(bt), textoGuardado(alca, "zerezi-id"), {});
+                   }),
+                   nullptr);
+  gtk_box_pack_start(GTK_BOX(caixa), mais, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(alca), caixa);
+  comMenu(alca, [alca](GanchosDaLateral::Ponto p) {
+    AcoesDosItens* a = acoesDe(alca);
+    if (a && a->menuDaSala) a->menuDaSala(alca, textoGuardado(alca, "zerezi-id"), p);
+  });
+  if (AtkObject* acc = gtk_widget_get_accessible(alca)) atk_object_set_name(acc, d.nome.c_str());
+  return alca;
+}
+
 GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes) {
   GtkWidget* caixaDeEventos = gtk_event_box_new();
   gtk_widget_set_name(caixaDeEventos, "cabecalho-do-grupo");

@@ -55,8 +55,18 @@ struct DesenhoDoCabecalho {
   std::string pasta() const;
 };
 
+// A team's shared AI room with no local conversation yet.
+struct DesenhoDaSalaCompartilhada {
+  std::string id;
+  std::string nome;
+  std::string equipe; // the team's name
+  std::string quando;
+  std::string assinatura() const;
+};
+
 // What the items ask of the sidebar.
 struct AcoesDosItens {
+  std::function<void(GtkWidget* origem, const std::string& salaId, GanchosDaLateral::Ponto)> menuDaSala;
   std::function<void(GtkWidget* origem, const std::string& conversaId, GanchosDaLateral::Ponto)> menuDaConversa;
   std::function<void(GtkWidget* origem, const std::string& pasta, GanchosDaLateral::Ponto)> menuDaPasta;
   std::function<void(const std::string& conversaId, const std::string& pasta)> soltarConversa;
@@ -70,6 +80,8 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes);
 // Draws `d` into a content made by conteudoDaConversa, when it has the same
 // widgets (`forma`); false leaves it untouched.
 bool redesenharConversa(GtkWidget* conteudo, const DesenhoDaConversa& d);
+// The content of a shared room's row ("lateral-sala-compartilhada").
+GtkWidget* conteudoDaSalaCompartilhada(const DesenhoDaSalaCompartilhada& d, AcoesDosItens* acoes);
 // The content of a pinned or folder group's header.
 GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes);
 // Draws `d` into a content made by conteudoDoCabecalho, when it has the same
