@@ -9,6 +9,7 @@
 #include "equipe/telas/compartilhar_conversa.hpp"
 #include "equipe/telas/equipe_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
+#include "equipe/telas/salas_na_lateral.hpp"
 #include "inicio/arranque_privado.hpp"
 
 namespace zerezi::arranque {
@@ -23,6 +24,7 @@ bool abrirLinkDaEquipe(AppState& s, const std::string& link) {
 void ligarEquipe(AppState& s) {
   usarEstadoDasSalas(&s);
   instalarCompartilharConversa();
+  instalarSalasNaLateral();
   auto& bandeja = ganchosDaBandeja();
   auto anterior = std::move(bandeja.abrirDestinoDoLink);
   bandeja.abrirDestinoDoLink = [&s, anterior = std::move(anterior)](const std::string& link) {
