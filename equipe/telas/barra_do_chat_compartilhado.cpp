@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -16,10 +18,12 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "equipe/chat_compartilhado.hpp"
+#include "equipe/telas/acoes_do_compartilhado.hpp"
 #include "equipe/telas/equipe_page_privado.hpp"
 #include "equipe/telas/perfil_da_conversa.hpp"
 #include "equipe/telas/pessoas_da_conversa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mensagem/cartoes/atividade_da_conversa.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -29,11 +33,6 @@ namespace barra_do_chat_compartilhado_detalhe {
 using equipe_page_privado::nomear;
 using nlohmann::json;
 
-std::string preencher(std::string modelo, const std::string& nome) {
-  if (auto p = modelo.find("{nome}"); p != std::string::npos) modelo.replace(p, 6, nome);
-  return modelo;
-}
-
 std::string nomes(const std::vector<std::string>& quem) {
   std::string r;
   for (const auto& n : quem) {
@@ -42,14 +41,6 @@ std::string nomes(const std::vector<std::string>& quem) {
     r += n;
   }
   return r.empty() ? t("Alguém") : r;
-}
-
-std::string trecho(const std::string& texto) {
-  std::string uma = texto;
-  std::replace(uma.begin(), uma.end(), '\n', ' ');
-  uma = base::aparar(uma);
-  if (base::comprimentoUtf16(uma) <= 60) return uma;
-  return base::cortarUtf16(uma, 60) + "…";
 }
 
 ChatCompartilhado& chatDe(AppState& estado) {
@@ -120,60 +111,175 @@ base::Tarefa<void> abrirPerfil(AppState* estado, GtkWidget* botao) {
   }
 }
 
+// One line of the bar: 26 high, a 14 icon and one line of text in the
+// secondary colour (or `cor`), and a compact button at the right.
+GtkWidget* linha(const char* icone, const std::string& texto, const char* nome, const char* classe = "dim-label",
+                 const std::string& acao = {}, std::function<void(GtkWidget*)> aoAgir = {}) {
+  GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_size_request(l, -1, 26);
+  GtkWidget* i = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
+  gtk_image_set_pixel_size(GTK_IMAGE(i), 14);
+  gtk_style_context_add_class(gtk_widget_get_style_context(i), classe);
+  gtk_box_pack_start(GTK_BOX(l), i, FALSE, FALSE, 0);
+  GtkWidget* rotulo = gtk_label_new(nullptr);
+  char* mk = g_markup_printf_escaped("<span size=\"small\">%s</span>", texto.c_str());
+  gtk_label_set_markup(GTK_LABEL(rotulo), mk);
+  g_free(mk);
+  gtk_widget_set_name(rotulo, nome);
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+  gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), classe);
+  gtk_box_pack_start(GTK_BOX(l), rotulo, TRUE, TRUE, 0);
+  if (!acao.empty()) {
+    GtkWidget* b = gtk_button_new_with_label(acao.c_str());
+    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+    gtk_widget_set_name(b, (std::string(nome) + "-acao").c_str());
+    gtk::aoClicar(b, [b, aoAgir] { aoAgir(b); });
+    atk_object_set_name(gtk_widget_get_accessible(b), acao.c_str());
+    gtk_box_pack_end(GTK_BOX(l), b, FALSE, FALSE, 0);
+  }
+  return l;
+}
+
+// The activity bubble with its text label named for automation.
+GtkWidget* atividade(const std::string& texto, bool daIa, const char* nome) {
+  GtkWidget* a = AtividadeDaConversa(texto, daIa);
+  std::function<void(GtkWidget*)> nomearRotulos = [&](GtkWidget* w) {
+    if (GTK_IS_LABEL(w)) gtk_widget_set_name(w, nome);
+    if (!GTK_IS_CONTAINER(w)) return;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* f = filhos; f; f = f->next) nomearRotulos(GTK_WIDGET(f->data));
+    g_list_free(filhos);
+  };
+  nomearRotulos(a);
+  return a;
+}
+
+base::Tarefa<void> cancelarPedido(AppState* estado, GtkWidget* botao, std::string id) {
+  for (const auto& m : nucleo(*estado).messages) {
+    if (m.id() != id) continue;
+    ChatCompartilhado* chat = &chatDe(*estado);
+    Message mensagem = m;
+    auto acao = executarAcaoCompartilhada(botao, [chat, mensagem]() -> base::Tarefa<void> {
+      auto c = chat->cancelarPedido(mensagem);
+      co_await std::move(c);
+    });
+    co_await std::move(acao);
+    co_return;
+  }
+}
+
+void desenhar(AppState& estado, GtkWidget* barra, const std::string& conversa, const LinhasDoCompartilhado& l) {
+  AppState* e = &estado;
+  if (!l.resposta.empty()) {
+    GtkWidget* r = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_name(r, "compartilhado-resposta");
+    gtk_box_pack_start(GTK_BOX(r), gtk_image_new_from_icon_name("mail-reply-sender-symbolic", GTK_ICON_SIZE_MENU),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(r), CitacaoDoCompartilhado(estado, l.resposta, conversa), TRUE, TRUE, 0);
+    GtkWidget* cancelar = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
+    const std::string dica = textoAcaoCompartilhada("Cancelar resposta");
+    nomear(cancelar, "compartilhado-cancelar-resposta", dica);
+    gtk_widget_set_tooltip_text(cancelar, dica.c_str());
+    gtk_button_set_relief(GTK_BUTTON(cancelar), GTK_RELIEF_NONE);
+    gtk_widget_set_valign(cancelar, GTK_ALIGN_START);
+    gtk::aoClicar(cancelar, [e, conversa] { chatDe(*e).cancelarResposta(conversa); });
+    gtk_box_pack_start(GTK_BOX(r), cancelar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(barra), r, FALSE, FALSE, 0);
+  }
+  if (!l.gravando.empty()) gtk_box_pack_start(GTK_BOX(barra), atividade(l.gravando, false, "compartilhado-gravando"), FALSE, FALSE, 0);
+  if (!l.digitando.empty()) gtk_box_pack_start(GTK_BOX(barra), atividade(l.digitando, false, "compartilhado-digitando"), FALSE, FALSE, 0);
+  if (!l.ia.empty()) gtk_box_pack_start(GTK_BOX(barra), atividade(l.ia, true, "compartilhado-ia"), FALSE, FALSE, 0);
+  for (const auto& p : l.pedidos) {
+    const std::string id = p.mensagem;
+    GtkWidget* w = linha("alarm-symbolic", p.texto, "compartilhado-vez", "dim-label", t("Cancelar"),
+                         [e, id](GtkWidget* botao) { base::disparar(cancelarPedido(e, botao, id), "cancelar o pedido"); });
+    gtk_box_pack_start(GTK_BOX(barra), w, FALSE, FALSE, 0);
+  }
+  if (!l.lidaPor.empty())
+    gtk_box_pack_start(GTK_BOX(barra), linha("object-select-symbolic", l.lidaPor, "compartilhado-lida-por", "accent"),
+                       FALSE, FALSE, 0);
+  gtk_widget_show_all(barra);
+}
+
 } // namespace barra_do_chat_compartilhado_detalhe
 
 namespace bcc = barra_do_chat_compartilhado_detalhe;
+
+std::vector<std::string> _quemLeuAMinhaUltima(const std::vector<Message>& mensagens,
+                                              const EstadoDaConversaDeTodos& sala, const std::string& eu) {
+  auto doUsuario = [&](const Message& m) {
+    const auto a = m.autor();
+    return !a || a->id() == eu;
+  };
+  std::optional<std::size_t> ultima;
+  for (std::size_t i = 0; i < mensagens.size(); ++i)
+    if (mensagens[i].role == "user" && mensagens[i].status != "queued" && doUsuario(mensagens[i])) ultima = i;
+  if (!ultima) return {};
+  const auto autor = mensagens[*ultima].autor();
+  std::int64_t ordem = 0;
+  if (autor && autor->mapa().is_object() && autor->mapa().contains("ordem")) {
+    const auto& o = autor->mapa()["ordem"];
+    if (o.is_number()) ordem = o.get<std::int64_t>();
+    else if (o.is_string()) ordem = std::strtoll(o.get<std::string>().c_str(), nullptr, 10);
+  }
+  if (ordem <= 0) return {};
+  for (std::size_t i = *ultima + 1; i < mensagens.size(); ++i)
+    if (mensagens[i].role == "user") return {};
+  std::vector<std::string> nomes;
+  for (const auto& p : sala.pessoas()) {
+    const std::string id = p.value("id", nlohmann::json()).is_string() ? p["id"].get<std::string>() : std::string();
+    if (id.empty() || id == eu) continue;
+    std::int64_t vista = 0;
+    if (sala.leituras.is_object() && sala.leituras.contains(id) && sala.leituras[id].is_object()) {
+      const auto& v = sala.leituras[id].value("vista", nlohmann::json());
+      if (v.is_number()) vista = v.get<std::int64_t>();
+    }
+    if (vista < ordem) continue;
+    const std::string nome = base::aparar(p.value("nome", nlohmann::json()).is_string() ? p["nome"].get<std::string>() : "");
+    const auto fim = nome.find_first_of(" \t\n\r\f\v");
+    if (!nome.empty()) nomes.push_back(nome.substr(0, fim));
+  }
+  return nomes;
+}
 
 LinhasDoCompartilhado linhasDoCompartilhado(const ChatCompartilhado& chat, const std::string& conversaId,
                                             const std::vector<Message>& mensagens, std::int64_t agoraMs) {
   LinhasDoCompartilhado r;
   if (!chat.salaDe(conversaId)) return r;
   const EstadoDaConversaDeTodos* sala = chat.estadoDe(conversaId);
-  if (sala) {
-    const auto digitando = sala->digitando(agoraMs);
-    const auto gravando = sala->gravando(agoraMs);
-    if (!gravando.empty())
-      r.digitando = bcc::preencher(t(gravando.size() > 1 ? "{nome} estão gravando áudio…" : "{nome} está gravando áudio…"),
-                                   bcc::nomes(gravando));
-    else if (!digitando.empty())
-      r.digitando = bcc::preencher(t(digitando.size() > 1 ? "{nome} estão digitando…" : "{nome} está digitando…"),
-                                   bcc::nomes(digitando));
+  if (!sala) return r;
+  r.resposta = chat.respostaPendente(conversaId);
+  if (const auto gravando = sala->gravando(agoraMs); !gravando.empty())
+    r.gravando = bcc::nomes(gravando) + " " + t("gravando áudio…");
+  if (const auto digitando = sala->digitando(agoraMs); !digitando.empty())
+    r.digitando = bcc::nomes(digitando) + " " + t(digitando.size() > 1 ? "estão digitando…" : "está digitando…");
+  const nlohmann::json* rodando = sala->rodando();
+  if (rodando) {
+    const auto& autor = rodando->is_object() ? rodando->value("autor_nome", nlohmann::json()) : nlohmann::json();
+    r.ia = std::string(t("A IA está respondendo a")) + " " + (autor.is_string() ? autor.get<std::string>() : "") +
+           " · " + t(sala->iaEscrevendo() ? "IA escrevendo…" : "IA pensando…");
   }
 
-  // This person's prompts waiting for their turn: the nearest one's place.
-  std::optional<std::int64_t> posicao;
-  bool pausada = false;
-  for (const auto& m : mensagens) {
-    if (m.conversationId != conversaId || m.role != "user" || !m.naFila()) continue;
+  const std::string eu = chat.eu().value("id", std::string());
+  std::vector<Message> daConversa;
+  for (const auto& m : mensagens)
+    if (m.conversationId == conversaId) daConversa.push_back(m);
+  for (const auto& m : daConversa) {
+    if (m.role != "user" || m.status != "queued") continue;
     const auto autor = m.autor();
+    if (autor && autor->id() != eu) continue;
     const std::string fid = autor ? autor->fid() : std::string();
-    auto it = fid.empty() ? chat.posicoes.end() : chat.posicoes.find(fid);
-    if (it == chat.posicoes.end()) continue;
-    if (!posicao || it->second < *posicao) {
-      posicao = it->second;
-      pausada = false;
-      if (sala)
-        for (const auto& item : sala->fila)
-          if (item.is_object() && item.value("id", nlohmann::json()).is_string() && item["id"].get<std::string>() == fid)
-            pausada = item.value("estado", nlohmann::json()).is_string() && item["estado"].get<std::string>() == "pausada";
-    }
+    const auto it = fid.empty() ? chat.posicoes.end() : chat.posicoes.find(fid);
+    const std::int64_t posicao = it == chat.posicoes.end() ? 0 : it->second;
+    if (!rodando && posicao <= 1) continue;
+    std::string texto = t("Seu pedido espera a vez");
+    if (posicao >= 1) texto += std::string(" · ") + t("posição") + " " + std::to_string(posicao);
+    r.pedidos.push_back({m.id(), std::move(texto)});
   }
-  if (posicao) {
-    if (pausada) r.vez = t("Pausada");
-    else if (*posicao > 0) r.vez = bcc::preencher(t("Na fila: posição {nome}"), std::to_string(*posicao));
-    else r.vez = t("Na fila");
-  }
-
-  if (const std::string alvo = chat.respostaPendente(conversaId); !alvo.empty()) {
-    r.resposta = t("Respondendo a uma mensagem");
-    for (const auto& m : mensagens) {
-      const auto autor = m.autor();
-      if (!autor || autor->sid() != alvo) continue;
-      const std::string nome = autor->nome().empty() ? t("IA da equipe") : autor->nome();
-      r.resposta = bcc::preencher(t("Respondendo a {nome}"), nome);
-      if (const std::string texto = bcc::trecho(m.text()); !texto.empty()) r.resposta += ": " + texto;
-    }
-  }
+  if (!r.algo())
+    if (const auto quem = _quemLeuAMinhaUltima(daConversa, *sala, eu); !quem.empty())
+      r.lidaPor = std::string(t("Lida por")) + " " + bcc::nomes(quem);
   return r;
 }
 
@@ -192,51 +298,33 @@ MidiasDaConversa midiasDasMensagens(const std::vector<Message>& mensagens) {
 }
 
 GtkWidget* BarraDoChatCompartilhado(AppState& estado) {
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_widget_set_name(barra, "barra-do-compartilhado");
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(barra, "barra-chat-compartilhado");
   atk_object_set_name(gtk_widget_get_accessible(barra), t("Conversa compartilhada"));
   gtk_widget_set_margin_start(barra, 4);
   gtk_widget_set_margin_end(barra, 4);
-  GtkWidget* digitando = gtk_label_new("");
-  gtk_widget_set_name(digitando, "compartilhado-digitando");
-  gtk_style_context_add_class(gtk_widget_get_style_context(digitando), "dim-label");
-  gtk_label_set_ellipsize(GTK_LABEL(digitando), PANGO_ELLIPSIZE_END);
-  gtk_box_pack_start(GTK_BOX(barra), digitando, FALSE, FALSE, 0);
-  GtkWidget* resposta = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  gtk_widget_set_name(resposta, "compartilhado-resposta");
-  GtkWidget* alvo = gtk_label_new("");
-  gtk_widget_set_name(alvo, "compartilhado-resposta-texto");
-  gtk_label_set_ellipsize(GTK_LABEL(alvo), PANGO_ELLIPSIZE_END);
-  gtk_label_set_xalign(GTK_LABEL(alvo), 0);
-  gtk_box_pack_start(GTK_BOX(resposta), alvo, TRUE, TRUE, 0);
-  GtkWidget* cancelar = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
-  bcc::nomear(cancelar, "compartilhado-cancelar-resposta", t("Cancelar resposta"));
-  gtk_widget_set_tooltip_text(cancelar, t("Cancelar resposta"));
-  gtk_button_set_relief(GTK_BUTTON(cancelar), GTK_RELIEF_NONE);
-  gtk_box_pack_start(GTK_BOX(resposta), cancelar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(barra), resposta, TRUE, TRUE, 0);
-  GtkWidget* vez = gtk_label_new("");
-  gtk_widget_set_name(vez, "compartilhado-vez");
-  gtk_box_pack_end(GTK_BOX(barra), vez, FALSE, FALSE, 0);
-  gtk_widget_show_all(barra);
   gtk_widget_set_no_show_all(barra, TRUE);
 
   AppState* e = &estado;
-  gtk::aoClicar(cancelar, [e] {
-    if (const auto aberta = bcc::abertaDe(*e)) bcc::chatDe(*e).cancelarResposta(*aberta);
-  });
-  auto atualizar = [e, barra, digitando, resposta, alvo, vez] {
+  auto assinatura = std::make_shared<std::string>("-");
+  auto atualizar = [e, barra, assinatura] {
     const auto aberta = bcc::abertaDe(*e);
     const auto linhas = aberta ? linhasDoCompartilhado(bcc::chatDe(*e), *aberta, nucleo(*e).messages,
                                                        NucleoDoEstado::nowMs())
                                : LinhasDoCompartilhado{};
-    gtk::definirTexto(digitando, linhas.digitando);
-    gtk_widget_set_visible(digitando, !linhas.digitando.empty());
-    gtk::definirTexto(vez, linhas.vez);
-    gtk_widget_set_visible(vez, !linhas.vez.empty());
-    atk_object_set_name(gtk_widget_get_accessible(vez), linhas.vez.c_str());
-    gtk::definirTexto(alvo, linhas.resposta);
-    gtk_widget_set_visible(resposta, !linhas.resposta.empty());
+    // Redrawn only when a line changed: the state changes on every token.
+    std::string a = (aberta ? *aberta : "") + "\x1f" + linhas.resposta + "\x1f" + linhas.gravando + "\x1f" +
+                    linhas.digitando + "\x1f" + linhas.ia + "\x1f" + linhas.lidaPor;
+    for (const auto& p : linhas.pedidos) a += "\x1f" + p.mensagem + "=" + p.texto;
+    if (!linhas.resposta.empty() && aberta) {
+      // The quote follows the quoted message's text.
+      for (const auto& m : nucleo(*e).messages)
+        if (const auto autor = m.autor(); autor && autor->sid() == linhas.resposta) a += "\x1e" + m.text();
+    }
+    if (a == *assinatura) return;
+    *assinatura = a;
+    gtk::esvaziar(barra);
+    if (linhas.algo() && aberta) bcc::desenhar(*e, barra, *aberta, linhas);
     gtk_widget_set_visible(barra, linhas.algo());
   };
   bcc::ouvir(barra, estado, atualizar);

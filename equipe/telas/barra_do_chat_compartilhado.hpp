@@ -16,16 +16,35 @@ namespace zerezi {
 class AppState;
 class ChatCompartilhado;
 class Message;
+struct EstadoDaConversaDeTodos;
 
-// The bar's lines for the conversation; empty texts are not shown.
+// A prompt of this person waiting for its turn in the room's queue.
+struct PedidoNaFila {
+  std::string mensagem; // local id
+  std::string texto;    // "Seu pedido espera a vez · posição N"
+};
+
+// The bar's lines for the conversation, in the order shown; empty texts are
+// not shown.
 struct LinhasDoCompartilhado {
-  std::string digitando; // "<nome> está digitando…", or recording
-  std::string vez;       // "Na fila: posição N", "Pausada"
-  std::string resposta;  // "Respondendo a <nome>: <trecho>"
-  bool algo() const { return !digitando.empty() || !vez.empty() || !resposta.empty(); }
+  std::string resposta;  // the room id of the message being replied to
+  std::string gravando;  // "<nomes> gravando áudio…"
+  std::string digitando; // "<nome> está digitando…", "<nomes> estão digitando…"
+  std::string ia;        // "A IA está respondendo a <autor> · IA pensando…"
+  std::vector<PedidoNaFila> pedidos;
+  std::string lidaPor;   // "Lida por <nomes>", only without any other line
+  bool algo() const {
+    return !resposta.empty() || !gravando.empty() || !digitando.empty() || !ia.empty() || !pedidos.empty() ||
+           !lidaPor.empty();
+  }
 };
 LinhasDoCompartilhado linhasDoCompartilhado(const ChatCompartilhado& chat, const std::string& conversaId,
                                             const std::vector<Message>& mensagens, std::int64_t agoraMs);
+
+// The first names of the other people who have seen the person's last
+// message, while nobody wrote after it.
+std::vector<std::string> _quemLeuAMinhaUltima(const std::vector<Message>& mensagens,
+                                              const EstadoDaConversaDeTodos& sala, const std::string& eu);
 
 // The images, documents and links of the conversation's local messages
 // (those not waiting in the queue), as the profile panel lists them.

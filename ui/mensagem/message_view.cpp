@@ -28,6 +28,7 @@
 #include "data/registros/valor_json.hpp"
 #include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
+#include "equipe/telas/acoes_do_compartilhado.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
@@ -225,7 +226,22 @@ bool temSalaDe(const AppState& estado, const Message& m);
 // The menu at `x`, `y` of `ancora`, or under it with negative coordinates.
 // A conversation shared with a team has the room's own menu, never this one.
 void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, double x = -1, double y = -1) {
-  if (!v->mensagem || temSalaDe(*v->estado, *v->mensagem)) return;
+  if (!v->mensagem) return;
+  if (temSalaDe(*v->estado, *v->mensagem)) {
+    GtkWidget* topo = gtk_widget_get_toplevel(ancora);
+    if (!gtk_widget_get_mapped(ancora) || !GTK_IS_WINDOW(topo)) return;
+    int px = 0, py = 0;
+    if (x >= 0 && y >= 0) {
+      px = int(x);
+      py = int(y);
+    } else {
+      py = gtk_widget_get_allocated_height(ancora);
+    }
+    gtk_widget_translate_coordinates(ancora, topo, px, py, &px, &py);
+    base::disparar(abrirAcoesDoCompartilhado(*v->estado, v->raiz, *v->mensagem, v->aoAgir, {double(px), double(py)}),
+                   "ações da mensagem compartilhada");
+    return;
+  }
   AlvoDoMenu alvo{v->estado, v->raiz, v->vida, v->aoAgir, v->textoParaCopiar};
   abrirMenuDaMensagem(std::move(alvo), *v->mensagem, ancora, x, y, doUsuario);
 }
@@ -642,6 +658,10 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
     gtk_box_pack_start(GTK_BOX(col), rotulo(nome, "modelo", "autor-da-mensagem"), FALSE, FALSE, 0);
   }
   if (verdade("fixada")) gtk_box_pack_start(GTK_BOX(col), rotulo("📌 " + std::string(t("Mensagem fixada")), "dim-label"), FALSE, FALSE, 0);
+  if (mapa.is_object() && mapa.contains("responde_a") && mapa["responde_a"].is_string() &&
+      !mapa["responde_a"].get<std::string>().empty())
+    gtk_box_pack_start(GTK_BOX(col), CitacaoDoCompartilhado(estado, mapa["responde_a"].get<std::string>(), m.conversationId),
+                       FALSE, FALSE, 0);
   if (verdade("encaminhada")) gtk_box_pack_start(GTK_BOX(col), rotulo(t("Encaminhada"), "interrompido"), FALSE, FALSE, 0);
   imagens(*v->estado, GTK_BOX(col), m, minha);
   // Another member's file shows too: it opens in the viewer, and outside
@@ -683,11 +703,43 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
     gtk_widget_set_halign(f, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(col), f, FALSE, FALSE, 0);
   }
+  if (GtkWidget* reacoes = ReacoesDoCompartilhado(estado, m)) {
+    if (minha) gtk_widget_set_halign(reacoes, GTK_ALIGN_END);
+    gtk_box_pack_start(GTK_BOX(col), reacoes, FALSE, FALSE, 0);
+  }
   GtkWidget* hora = rotulo(horaDaMensagem(m.createdAt), "hora-da-mensagem", "hora-da-mensagem");
   if (minha) gtk_widget_set_halign(hora, GTK_ALIGN_END);
   gtk_box_pack_start(GTK_BOX(col), hora, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(v->antes), linha, FALSE, FALSE, 0);
+  // The room's actions: a secondary click or a long press where it happened,
+  // or the "Mais" button under the message.
+  GtkWidget* fundo = gtk_event_box_new();
+  gtk_widget_set_name(fundo, "mensagem-compartilhada");
+  gtk_container_add(GTK_CONTAINER(fundo), linha);
+  if (!m.naFila() || minha) {
+    GtkGesture* toque = gtk_gesture_long_press_new(fundo);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(toque), GTK_PHASE_CAPTURE);
+    g_object_set_data_full(G_OBJECT(fundo), "toque-longo", toque, g_object_unref);
+    g_signal_connect(toque, "pressed", G_CALLBACK(+[](GtkGestureLongPress* g, double x, double y, gpointer d) {
+                       abrirMenu(static_cast<Vista*>(d), gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)), true,
+                                 x, y);
+                     }),
+                     v);
+    g_signal_connect(fundo, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* ev, gpointer d) -> gboolean {
+                       if (ev->button != 3) return FALSE;
+                       abrirMenu(static_cast<Vista*>(d), w, true, ev->x, ev->y);
+                       return TRUE;
+                     }),
+                     v);
+    GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
+    gtk_widget_set_halign(mais, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+    g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), true);
+                     }),
+                     v);
+    gtk_box_pack_start(GTK_BOX(col), mais, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(v->antes), fundo, FALSE, FALSE, 0);
 }
 
 void construirVista(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,

@@ -205,8 +205,9 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
                      fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(pedacos, true), 400ms));
   chat()->entrada().definirTexto("Qual é a meta do trimestre?");
   base::rodar(chat()->_send());
-  ASSERT_NE(esperar("compartilhado-vez"), nullptr);
-  EXPECT_TRUE(textoDe("compartilhado-vez").starts_with("Na fila")) << textoDe("compartilhado-vez");
+  // First in the queue with no answer running: the bar tells nothing of a wait.
+  ASSERT_TRUE(teste::esperarAte([&] { return equipes.filaDaSala(sala).size() == 1; }));
+  EXPECT_EQ(naTela("compartilhado-vez"), nullptr);
   ASSERT_EQ(equipes.filaDaSala(sala).size(), 1u);
   const std::string item = equipes.filaDaSala(sala)[0].id;
 
@@ -243,8 +244,8 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   EXPECT_EQ(gtk_widget_get_halign(linhaDaBia), GTK_ALIGN_FILL);
   zerezi::ChatCompartilhado::instance().responderAMensagem(*daBia);
   ASSERT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-resposta") != nullptr; }));
-  EXPECT_EQ(textoDe("compartilhado-resposta-texto"),
-            "Respondendo a Bia: Concordo. O painel está em https://painel.exemplo.com/meta.");
+  EXPECT_EQ(textoDe("citacao-autor"), "Bia");
+  EXPECT_EQ(textoDe("citacao-texto"), "Concordo. O painel está em https://painel.exemplo.com/meta.");
   gtk_button_clicked(GTK_BUTTON(esperar("compartilhado-cancelar-resposta")));
   EXPECT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-resposta") == nullptr; }));
   EXPECT_EQ(zerezi::ChatCompartilhado::instance().respostaPendente(conversa.id()), "");
