@@ -89,6 +89,37 @@ void irAoFim(GtkWidget* rolagem) {
   gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a));
 }
 
+// The jump button's way down: 220 ms, easing out.
+struct Descida {
+  double de = 0;
+  gint64 inicio = -1;
+};
+
+double suavizar(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
+
+void descerAnimado(GtkWidget* rolagem) {
+  if (g_object_get_data(G_OBJECT(rolagem), "conversa-descida")) return;
+  auto* d = new Descida;
+  d->de = gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem)));
+  g_object_set_data_full(G_OBJECT(rolagem), "conversa-descida", d, [](gpointer p) { delete static_cast<Descida*>(p); });
+  gtk_widget_add_tick_callback(
+      rolagem,
+      [](GtkWidget* w, GdkFrameClock* relogio, gpointer) -> gboolean {
+        auto* d = static_cast<Descida*>(g_object_get_data(G_OBJECT(w), "conversa-descida"));
+        if (!d) return G_SOURCE_REMOVE;
+        const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
+        if (d->inicio < 0) d->inicio = agora;
+        const double t = std::min(1.0, double(agora - d->inicio) / (220 * 1000));
+        GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w));
+        const double fim = gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a);
+        gtk_adjustment_set_value(a, d->de + (fim - d->de) * suavizar(t));
+        if (t < 1) return G_SOURCE_CONTINUE;
+        g_object_set_data(G_OBJECT(w), "conversa-descida", nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
+
 // Holds a widget handed in across the emptying of the list, which may still
 // show it from the last time.
 struct Guarda {
@@ -303,7 +334,13 @@ GtkWidget* BotaoDaUltimaMensagem(GtkWidget* vista) {
   g_object_add_weak_pointer(G_OBJECT(b), reinterpret_cast<gpointer*>(&e->botao));
   g_object_set_data(G_OBJECT(b), "conversa-estado", e);
   gtk::aoClicar(b, [b] {
-    if (auto* es = static_cast<Estado*>(g_object_get_data(G_OBJECT(b), "conversa-estado"))) irAoFim(es->rolagem);
+    auto* es = static_cast<Estado*>(g_object_get_data(G_OBJECT(b), "conversa-estado"));
+    if (!es) return;
+    // Without animations the way down is a jump.
+    gboolean animar = TRUE;
+    g_object_get(gtk_widget_get_settings(es->rolagem), "gtk-enable-animations", &animar, nullptr);
+    if (animar && gtk_widget_get_mapped(es->rolagem)) descerAnimado(es->rolagem);
+    else irAoFim(es->rolagem);
   });
   mostrarBotao(*e);
   return b;
@@ -364,8 +401,11 @@ void definirConversaEntrePessoas(GtkWidget* vista, OpcoesDaConversaEntrePessoas 
   using namespace conversa_entre_pessoas_detalhe;
   Estado* e = vista ? estadoDe(vista) : nullptr;
   if (!e) return;
-  const bool seguir = e->noFim;
   const auto& velhos = e->opcoes.itens;
+  // The same newest message (an edit, a tick, a reaction): no jump.
+  const bool novaNoFim =
+      !velhos.empty() && !opcoes.itens.empty() && velhos.back().id != opcoes.itens.back().id;
+  const bool seguir = e->noFim && novaNoFim;
   if (!seguir && !velhos.empty() && !opcoes.itens.empty() && velhos.back().id != opcoes.itens.back().id) {
     e->novasAbaixo += novasDeOutros(opcoes.itens, velhos.back().id);
     mostrarBotao(*e);

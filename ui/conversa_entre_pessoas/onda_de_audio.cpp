@@ -23,13 +23,15 @@ GtkWidget* OndaDeAudio(double fracao) {
                          double(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "fracao-da-onda"))) / 10000.0;
                      const int largura = gtk_widget_get_allocated_width(w);
                      const int altura = gtk_widget_get_allocated_height(w);
-                     GdkRGBA texto;
-                     gtk_style_context_get_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &texto);
+                     GdkRGBA texto, primaria{0x35 / 255.0, 0x84 / 255.0, 0xE4 / 255.0, 1};
+                     GtkStyleContext* estilo = gtk_widget_get_style_context(w);
+                     gtk_style_context_get_color(estilo, GTK_STATE_FLAG_NORMAL, &texto);
+                     gtk_style_context_lookup_color(estilo, "theme_selected_bg_color", &primaria);
                      const double passo = double(largura) / barrasDaOnda;
                      for (int i = 0; i < barrasDaOnda; ++i) {
                        const double h = std::min(alturaDaBarra(i), altura);
                        if (barraTocada(i, f))
-                         cairo_set_source_rgb(cr, 0x35 / 255.0, 0x84 / 255.0, 0xE4 / 255.0);
+                         cairo_set_source_rgb(cr, primaria.red, primaria.green, primaria.blue);
                        else
                          cairo_set_source_rgba(cr, texto.red, texto.green, texto.blue, 0.28);
                        gtk::retanguloArredondado(cr, i * passo + (passo - 2) / 2, (altura - h) / 2, 2, h, 1);

@@ -10,7 +10,10 @@ namespace zerezi {
 
 // Named "atividade-da-conversa"; its dots "pontos-da-conversa".
 GtkWidget* AtividadeDaConversa(const std::string& texto, bool daIa);
-// The three typing dots, animated while shown.
+// The three typing dots, one cycle every 1100 ms while shown; reduced motion
+// stops them where they are.
 GtkWidget* PontosDaConversa();
+// Dot `i` (0 … 2 from the left) at `progresso` (0 … 1) of the cycle.
+double opacidadeDoPonto(int i, double progresso);
 
 } // namespace zerezi
