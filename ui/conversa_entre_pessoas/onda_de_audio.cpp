@@ -8,6 +8,9 @@
 
 namespace zerezi {
 
+// The primary colour when the theme names none.
+constexpr GdkRGBA kPrimaria = {0x35 / 255.0, 0x84 / 255.0, 0xE4 / 255.0, 1};
+
 int alturaDaBarra(int i) { return (7 * i) % 19 + 4; }
 
 bool barraTocada(int i, double fracao) { return double(i) / barrasDaOnda <= fracao; }
@@ -23,7 +26,7 @@ GtkWidget* OndaDeAudio(double fracao) {
                          double(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "fracao-da-onda"))) / 10000.0;
                      const int largura = gtk_widget_get_allocated_width(w);
                      const int altura = gtk_widget_get_allocated_height(w);
-                     GdkRGBA texto, primaria{0x35 / 255.0, 0x84 / 255.0, 0xE4 / 255.0, 1};
+                     GdkRGBA texto, primaria = kPrimaria;
                      GtkStyleContext* estilo = gtk_widget_get_style_context(w);
                      gtk_style_context_get_color(estilo, GTK_STATE_FLAG_NORMAL, &texto);
                      gtk_style_context_lookup_color(estilo, "theme_selected_bg_color", &primaria);
