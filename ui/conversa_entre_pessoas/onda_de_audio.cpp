@@ -26,7 +26,8 @@ GtkWidget* OndaDeAudio(double fracao) {
                          double(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "fracao-da-onda"))) / 10000.0;
                      const int largura = gtk_widget_get_allocated_width(w);
                      const int altura = gtk_widget_get_allocated_height(w);
-                     GdkRGBA texto, primaria = kPrimaria;
+                     GdkRGBA texto;
+                     GdkRGBA primaria = kPrimaria;
                      GtkStyleContext* estilo = gtk_widget_get_style_context(w);
                      gtk_style_context_get_color(estilo, GTK_STATE_FLAG_NORMAL, &texto);
                      gtk_style_context_lookup_color(estilo, "theme_selected_bg_color", &primaria);
