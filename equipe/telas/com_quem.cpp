@@ -52,16 +52,6 @@ void instalarEstilo() {
   g_object_unref(css);
 }
 
-GtkWidget* acharPorNome(GtkWidget* w, const std::string& nome) {
-  if (nome == gtk_widget_get_name(w)) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* achado = nullptr;
-  for (GList* l = filhos; l && !achado; l = l->next) achado = acharPorNome(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return achado;
-}
-
 std::string idDaPessoa(const json& p) {
   std::string id = textoDe(p, "id");
   return id.empty() ? textoDe(p, "user_id") : id;
@@ -91,6 +81,8 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
   GtkWidget* campo = nullptr; // kept across redraws, so typing survives them
   GtkWidget* confirmar = nullptr;
   guint redesenho = 0;
+  // The controls of the last drawing by key, to give the focus back after a redraw.
+  std::map<std::string, GtkWidget*> controles;
 
   ~Seletor() {
     if (redesenho) g_source_remove(redesenho);
@@ -246,6 +238,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
                     const std::string& subtitulo) {
     GtkWidget* b = gtk_toggle_button_new();
     nomear(b, "com-quem-" + chave, titulo);
+    controles[gtk_widget_get_name(b)] = b;
     gtk_style_context_add_class(gtk_widget_get_style_context(b), "com-quem-cartao");
     const bool marcado = escolhida == chave;
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), marcado);
@@ -282,6 +275,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
     const std::string nome = textoDe(p, "nome");
     GtkWidget* b = gtk_check_button_new();
     nomear(b, "com-quem-pessoa-" + id, nome);
+    controles[gtk_widget_get_name(b)] = b;
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b),
                                  std::find(marcadas.begin(), marcadas.end(), id) != marcadas.end());
     gtk_widget_set_sensitive(b, habilitada);
@@ -321,6 +315,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
     gtk_box_pack_start(GTK_BOX(linha), campo, TRUE, TRUE, 0);
     GtkWidget* mais = gtk_button_new_from_icon_name("list-add-symbolic", GTK_ICON_SIZE_BUTTON);
     nomear(mais, "com-quem-email-mais", t("Convidar"));
+    controles[gtk_widget_get_name(mais)] = mais;
     gtk_widget_set_tooltip_text(mais, t("Convidar"));
     gtk_widget_set_sensitive(mais, !cheia);
     auto fraco = weak_from_this();
@@ -338,6 +333,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
         GtkWidget* f = gtk_button_new();
         const std::string rotulo = email;
         nomear(f, "com-quem-ficha-" + email, rotulo);
+        controles[gtk_widget_get_name(f)] = f;
         gtk_widget_set_tooltip_text(f, t("Remover"));
         gtk_style_context_add_class(gtk_widget_get_style_context(f), "com-quem-ficha");
         GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
@@ -394,6 +390,8 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
       focado = gtk_widget_get_name(f);
     if (GtkWidget* antes = gtk_widget_get_parent(campo)) gtk_container_remove(GTK_CONTAINER(antes), campo);
     gtk::esvaziar(corpo);
+    controles.clear();
+    controles[gtk_widget_get_name(campo)] = campo;
     for (const auto& e : equipes) {
       const std::string todos = chaveDe(e.id, "todos");
       const std::string escolher = chaveDe(e.id, "escolher");
@@ -425,7 +423,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
     gtk_widget_set_sensitive(confirmar, escolhida.has_value());
     gtk_widget_show_all(corpo);
     if (!focado.empty()) {
-      if (GtkWidget* w = acharPorNome(corpo, focado)) gtk_widget_grab_focus(w);
+      if (auto it = controles.find(focado); it != controles.end()) gtk_widget_grab_focus(it->second);
     }
   }
 };
