@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "data/registros/web_source.hpp"
 #include "ui/mensagem/corpo/link_da_conversa.hpp"
 #include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/texto_com_links_selecionavel.hpp"
