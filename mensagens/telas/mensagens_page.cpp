@@ -2,6 +2,7 @@
 
 #include "mensagens/telas/mensagens_page_privado.hpp"
 
+#include "equipe/telas/sala/sala_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 
 namespace zerezi {
@@ -70,16 +71,32 @@ GtkWidget* escolhaVazia() {
   return c;
 }
 
-GtkWidget* visaoDaSala(const ConversaDaCaixa& sala) {
-  GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_widget_set_name(c, ("mensagens-sala-" + sala.id()).c_str());
-  gtk_widget_set_valign(c, GTK_ALIGN_CENTER);
-  GtkWidget* nome = gtk_label_new(sala.nome().c_str());
-  estilizar(nome, "label { font-size: 16px; font-weight: 700; }");
-  gtk_box_pack_start(GTK_BOX(c), nome, FALSE, FALSE, 0);
-  const std::string equipe = equipeNomeDe(sala);
-  if (!equipe.empty()) gtk_box_pack_start(GTK_BOX(c), avisoDoPainel("mensagens-sala-equipe", equipe), FALSE, FALSE, 0);
-  return c;
+// Closing the room beside the list, after the page's own handler is done.
+void fecharSalaDoPainel(Pagina* p, std::shared_ptr<bool> viva, std::string salaId) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer d) -> gboolean {
+        auto* f = static_cast<std::function<void()>*>(d);
+        (*f)();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>([p, viva, salaId] {
+        if (!*viva || !p->sala || p->sala->id() != salaId) return;
+        p->sala.reset();
+        mostrarPainel(*p);
+        marcarSelecao(*p);
+      }),
+      +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+GtkWidget* visaoDaSala(Pagina& p, const ConversaDaCaixa& sala, bool embutida) {
+  std::function<void()> aoFechar;
+  if (embutida) aoFechar = [pp = &p, viva = p.viva, id = sala.id()] { fecharSalaDoPainel(pp, viva, id); };
+  GtkWidget* moldura = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(moldura, ("mensagens-sala-" + sala.id()).c_str());
+  gtk_box_pack_start(GTK_BOX(moldura), SalaPage(*p.estado, sala.id(), sala.equipeId(), embutida, std::move(aoFechar)),
+                     TRUE, TRUE, 0);
+  return moldura;
 }
 
 void mostrarPainel(Pagina& p, bool forcar) {
@@ -97,7 +114,7 @@ void mostrarPainel(Pagina& p, bool forcar) {
   }
   p.noPainel = chave;
   if (p.sala) {
-    mostrarNoPainel(p, visaoDaSala(*p.sala));
+    mostrarNoPainel(p, visaoDaSala(p, *p.sala, true));
     return;
   }
   if (!p.aberta) {
@@ -188,7 +205,7 @@ void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala) {
     marcarSelecao(p);
     return;
   }
-  if (Navegador* n = Navegador::raiz()) n->empilhar(visaoDaSala(sala));
+  if (Navegador* n = Navegador::raiz()) n->empilhar(visaoDaSala(p, sala, false));
 }
 
 void repintar(Pagina& p);

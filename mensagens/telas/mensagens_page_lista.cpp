@@ -1,5 +1,8 @@
 #include "mensagens/telas/mensagens_page_privado.hpp"
 
+#include "equipe/telas/acoes_da_conversa.hpp"
+#include "equipe/telas/sala/estado_da_sala.hpp"
+
 namespace zerezi::mensagens_page_detalhe {
 
 CriteriosDaLista criterios(const Pagina &p) {
@@ -63,6 +66,33 @@ ContextoDaLinha contextoDe(Pagina &p, const ConversaUnificada &e) {
         return;
       if (auto sala = CaixaDaEquipe::instance().porId(id))
         abrirEquipe(*pp, *sala);
+    };
+    k.aoMenu = [pp, viva, id](largura::Ponto ponto) {
+      if (!*viva)
+        return;
+      auto sala = CaixaDaEquipe::instance().porId(id);
+      if (!sala)
+        return;
+      // The details open in the room page, beside the list or over it.
+      auto abrirDados = [pp, viva, id] {
+        if (!*viva)
+          return;
+        if (auto atual = CaixaDaEquipe::instance().porId(id)) {
+          SalaPage::pedirDados(id);
+          abrirEquipe(*pp, *atual);
+        }
+      };
+      OpcoesDoMenuDaConversa o;
+      o.aoSair = [pp, viva, id] {
+        if (!*viva || !pp->sala || pp->sala->id() != id)
+          return;
+        pp->sala.reset();
+        mostrarPainel(*pp);
+        marcarSelecao(*pp);
+      };
+      base::disparar(mostrarMenuDaConversa(pp->raiz, ponto, sala->json(),
+                                           std::move(abrirDados), std::move(o)),
+                     "menu da conversa da equipe");
     };
   } else {
     const ConversaMsg &c = *e.doCanal();
