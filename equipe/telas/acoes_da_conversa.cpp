@@ -161,14 +161,14 @@ base::Tarefa<void> tirarDaEquipe(GtkWidget* contexto, const ConversaGerenciavel&
 
 } // namespace acoes_da_conversa_detalhe
 
-namespace adc = acoes_da_conversa_detalhe;
+namespace acdc = acoes_da_conversa_detalhe;
 
 base::Tarefa<void> mostrarMenuDaConversa(GtkWidget* contexto, largura::Ponto posicao, nlohmann::json sala,
                                          std::function<void()> abrirDados, OpcoesDoMenuDaConversa opcoes) {
   const ConversaGerenciavel c(sala);
-  const adc::Guarda guarda;
+  const acdc::Guarda guarda;
   gtk::WidgetVivo vivo(contexto);
-  auto menu = menuComSecoes<std::string>(contexto, posicao, adc::secoesDoMenu(c, opcoes.extras));
+  auto menu = menuComSecoes<std::string>(contexto, posicao, acdc::secoesDoMenu(c, opcoes.extras));
   const auto escolha = co_await std::move(menu);
   if (!escolha || !vivo.widget() || !guarda.mesmaConta()) co_return;
   if (escolha->starts_with("extra:")) {
@@ -184,15 +184,15 @@ base::Tarefa<void> mostrarMenuDaConversa(GtkWidget* contexto, largura::Ponto pos
 
 base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao, nlohmann::json sala,
                                           OpcoesDaAcao opcoes) {
-  using adc::json;
+  using acdc::json;
   const ConversaGerenciavel c(std::move(sala));
-  const adc::Guarda guarda;
+  const acdc::Guarda guarda;
   gtk::WidgetVivo vivo(contexto);
   const std::string tipo = c.tipo();
   // Runs a change; after it, `aoSair` when asked and the change went through.
   auto mudar = [&](std::function<base::Tarefa<void>()> passo, std::string aviso = {},
                    bool sai = false) -> base::Tarefa<void> {
-    auto feito = adc::fazer(guarda, vivo, opcoes, std::move(passo), std::move(aviso));
+    auto feito = acdc::fazer(guarda, vivo, opcoes, std::move(passo), std::move(aviso));
     if (co_await std::move(feito) && sai && opcoes.aoSair) opcoes.aoSair();
   };
   auto perguntar = [&](const char* titulo, const char* mensagem, const char* confirmar,
@@ -216,10 +216,10 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
     if (!texto) co_return;
     const std::string nome = base::aparar(*texto);
     if (g_utf8_strlen(nome.c_str(), -1) < 2) co_return;
-    auto m = mudar(adc::pedido("PATCH", adc::caminhoDaSala(c), {{"nome", nome}}));
+    auto m = mudar(acdc::pedido("PATCH", acdc::caminhoDaSala(c), {{"nome", nome}}));
     co_await std::move(m);
   } else if (acao == "fixar") {
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "prefs"), {{"fixada", !c.fixada()}}));
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "prefs"), {{"fixada", !c.fixada()}}));
     co_await std::move(m);
   } else if (acao == "silenciar") {
     int horas = 0;
@@ -229,10 +229,10 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
       if (!h) co_return;
       horas = *h;
     }
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "prefs"), {{"silenciar_horas", horas}}));
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "prefs"), {{"silenciar_horas", horas}}));
     co_await std::move(m);
   } else if (acao == "arquivar") {
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "prefs"), {{"arquivada", !c.arquivada()}}),
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "prefs"), {{"arquivada", !c.arquivada()}}),
                    t(c.arquivada() ? "Conversa desarquivada." : "Conversa arquivada. Ela fica em Arquivadas."));
     co_await std::move(m);
   } else if (acao == "arquivar-canal") {
@@ -244,21 +244,21 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
                          "Arquivar", EstiloDaConfirmacao::normal);
       if (!co_await std::move(p)) co_return;
     }
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "arquivar"), {{"arquivar", arquivar}}));
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "arquivar"), {{"arquivar", arquivar}}));
     co_await std::move(m);
   } else if (acao == "parar") {
     if (!c.podePararCompartilhar()) co_return;
     auto p = pararCompartilhamento(contexto, c.sala());
     co_await std::move(p);
   } else if (acao == "tirar") {
-    auto p = adc::tirarDaEquipe(contexto, c, guarda, opcoes);
+    auto p = acdc::tirarDaEquipe(contexto, c, guarda, opcoes);
     co_await std::move(p);
   } else if (acao == "levar") {
     if (!vivo.widget()) co_return;
     auto escolha = escolherEquipeEPessoas(contexto);
     const auto destino = co_await std::move(escolha);
     if (!destino) co_return;
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "levar"),
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "levar"),
                                {{"equipe_id", destino->equipeId}, {"membros", destino->membros}}),
                    std::string(t("Conversa levada para")) + " " + destino->equipeNome + ".");
     co_await std::move(m);
@@ -267,7 +267,7 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
                        "Você deixa de ver esta conversa. O que já foi escrito continua para quem ficou.", "Sair",
                        perigo);
     if (!co_await std::move(p)) co_return;
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "sair")), {}, true);
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "sair")), {}, true);
     co_await std::move(m);
   } else if (acao == "limpar") {
     auto p = perguntar("Excluir para mim?",
@@ -275,7 +275,7 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
                        "nova, ela volta para a sua lista.",
                        "Excluir para mim", perigo);
     if (!co_await std::move(p)) co_return;
-    auto m = mudar(adc::pedido("POST", adc::caminhoDaSala(c, "prefs"), {{"limpar", true}}), {}, true);
+    auto m = mudar(acdc::pedido("POST", acdc::caminhoDaSala(c, "prefs"), {{"limpar", true}}), {}, true);
     co_await std::move(m);
   } else if (acao == "excluir") {
     auto p = perguntar(tipo == "canal" ? "Excluir o canal para todos?" : "Excluir a conversa para todos?",
@@ -283,7 +283,7 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
                        "para desfazer.",
                        "Excluir", perigo);
     if (!co_await std::move(p)) co_return;
-    auto m = mudar(adc::pedido("DELETE", adc::caminhoDaSala(c)), t("Conversa excluída."), true);
+    auto m = mudar(acdc::pedido("DELETE", acdc::caminhoDaSala(c)), t("Conversa excluída."), true);
     co_await std::move(m);
   }
 }
@@ -291,7 +291,7 @@ base::Tarefa<void> executarAcaoDaConversa(GtkWidget* contexto, std::string acao,
 base::Tarefa<bool> pararCompartilhamento(GtkWidget* contexto, nlohmann::json sala) {
   const ConversaGerenciavel c(std::move(sala));
   if (!c.podePararCompartilhar() || EquipeEstado::instance().contaAtual().empty()) co_return false;
-  const adc::Guarda guarda;
+  const acdc::Guarda guarda;
   gtk::WidgetVivo vivo(contexto);
   auto pergunta = confirmarNaEquipe(
       contexto, t("Parar de compartilhar?"),
@@ -301,8 +301,8 @@ base::Tarefa<bool> pararCompartilhamento(GtkWidget* contexto, nlohmann::json sal
   std::exception_ptr falha;
   bool encerrado = false;
   try {
-    auto p = EquipeApi::pedir("POST", adc::caminhoDaSala(c, "tirar"), nullptr);
-    adc::json resposta = co_await std::move(p);
+    auto p = EquipeApi::pedir("POST", acdc::caminhoDaSala(c, "tirar"), nullptr);
+    acdc::json resposta = co_await std::move(p);
     if (!guarda.mesmaConta()) co_return false;
     auto fim = ChatCompartilhado::instance().confirmarFimDoCompartilhamento(c.id(), std::move(resposta));
     encerrado = co_await std::move(fim);
@@ -317,7 +317,7 @@ base::Tarefa<bool> pararCompartilhamento(GtkWidget* contexto, nlohmann::json sal
   }
   if (!guarda.mesmaConta()) co_return false;
   CaixaDaEquipe::instance().reiniciar();
-  if (vivo.widget()) avisarEquipe(vivo.widget(), t(encerrado ? "Compartilhamento encerrado." : adc::kAcessoEncerrado));
+  if (vivo.widget()) avisarEquipe(vivo.widget(), t(encerrado ? "Compartilhamento encerrado." : acdc::kAcessoEncerrado));
   co_return encerrado;
 }
 
