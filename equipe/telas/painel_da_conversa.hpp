@@ -37,6 +37,13 @@ const nlohmann::json* salaDoPainelDaConversa(GtkWidget* painel);
 // Completes when it closes.
 base::Tarefa<void> abrirDadosDoChatCompartilhado(GtkWidget* contexto, std::string salaId);
 
+namespace painel_da_conversa {
+// Chooses the room's new photo: its path, or none. Empty: the system's
+// chooser. Tests put a function of their own here.
+using EscolhaDaFoto = std::function<base::Tarefa<std::optional<std::string>>(GtkWidget* contexto)>;
+EscolhaDaFoto& escolhaDaFoto();
+} // namespace painel_da_conversa
+
 // The pieces the panel draws, readable without a window.
 // "total_pessoas" when present, else the person maps of "pessoas".
 std::int64_t numeroDePessoasDoPainel(const nlohmann::json& sala);

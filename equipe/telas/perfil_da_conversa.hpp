@@ -1,6 +1,6 @@
 #pragma once
-// The profile panel of a team room or shared chat: its name and people, its
-// images, files and links, and leaving it.
+// The profile of a team room or shared chat: its details panel in the
+// standard dialog panel, kept up to date after each change made from it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,8 +18,8 @@ namespace zerezi {
 using RecarregarSala = std::function<base::Tarefa<std::optional<nlohmann::json>>()>;
 
 // Shows the panel over `contexto`'s window (at most 680 × 720; Escape or a
-// click on the window behind closes it). Answers "saiu" when the person left
-// the room from it, else none. Attachments may carry `caminho`, a local file.
+// click on the window behind closes it). Answers "saiu" when the person no
+// longer sees the room after an action of it, else none.
 base::Tarefa<std::optional<std::string>> mostrarPerfilDaConversa(GtkWidget* contexto, MidiasDaConversa midias,
                                                                  RecarregarSala recarregar, nlohmann::json sala);
 
