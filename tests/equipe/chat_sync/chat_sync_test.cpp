@@ -336,13 +336,13 @@ TEST_F(ChatSync, MarcaComoVistaUmaVezPorOrdemESoComAConversaAberta) {
   EXPECT_EQ(chat->vistas.at("r1"), 13);
 }
 
-TEST_F(ChatSync, DigitandoAvisaNoMaximoACadaDoisSegundos) {
+TEST_F(ChatSync, DigitandoAvisaNoMaximoACadaTresSegundos) {
   chat->digitando("c-sem-sala");
   chat->digitando("sala_r1");
   agora += 1000;
   chat->digitando("sala_r1");
-  // Exactly two seconds later is still too soon.
-  agora += 1000;
+  // Counted in whole seconds: 2.999 s later is still too soon.
+  agora += 1999;
   chat->digitando("sala_r1");
   agora += 1;
   chat->digitando("sala_r1");
