@@ -122,6 +122,21 @@ int main() {
                                                              {"sensivel", false}}})}}})}}}});
   const std::string geral = equipes.criarSala(loja, "canal", "geral", "u1", {}, {{"criada_em", agora - 86400}});
   equipes.postar(geral, "u3", {{"texto", "Bom dia! A vitrine nova chega **amanhã**."}, {"criada_em", agora - 1800}});
+  // A channel with a short talk between Bruno and Carla, for the room page.
+  const std::string lancamentos = equipes.criarSala(loja, "canal", "# lançamentos", "u2", {},
+                                                    {{"descricao", "Datas e peças da coleção de verão"},
+                                                     {"criada_em", agora - 86400 * 2}});
+  const json primeira = equipes.postar(lancamentos, "u2", {{"texto", "A coleção de verão sai na sexta. Fotos até quarta?"},
+                                                           {"criada_em", agora - 5400}});
+  equipes.postar(lancamentos, "u3", {{"texto", "Fotos na quarta de manhã, combinado."},
+                                     {"responde_a", primeira.value("id", "")},
+                                     {"criada_em", agora - 5100},
+                                     {"reacoes", {{"👍", json::array({"u2"})}}}});
+  equipes.postar(lancamentos, "u2", {{"texto", "Perfeito. @Ana pode revisar os textos das vitrines?"},
+                                     {"criada_em", agora - 4800}});
+  equipes.postar(lancamentos, "u3", {{"texto", "Deixei a planilha de preços fixada aqui."},
+                                     {"criada_em", agora - 4500},
+                                     {"extra", {{"fixada", true}}}});
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
