@@ -132,6 +132,19 @@ std::function<base::Tarefa<void>()> pedido(std::string metodo, std::string camin
 const char* const kAcessoEncerrado =
     "O acesso foi encerrado. O histórico está sendo atualizado; tentaremos novamente.";
 
+// POST /tirar, then the shared-chat service settles the end of sharing;
+// `encerrado` tells whether it settled at once.
+std::function<base::Tarefa<void>()> passoDeTirar(std::string sala, std::shared_ptr<bool> encerrado,
+                                                 const Guarda& guarda) {
+  return [sala = std::move(sala), encerrado = std::move(encerrado), &guarda]() -> base::Tarefa<void> {
+    auto p = EquipeApi::pedir("POST", caminhoCodificado({"sala", sala, "tirar"}), nullptr);
+    json resposta = co_await std::move(p);
+    if (!guarda.mesmaConta()) co_return;
+    auto fim = ChatCompartilhado::instance().confirmarFimDoCompartilhamento(sala, std::move(resposta));
+    *encerrado = co_await std::move(fim);
+  };
+}
+
 base::Tarefa<void> tirarDaEquipe(GtkWidget* contexto, const ConversaGerenciavel& c, const Guarda& guarda,
                                  const OpcoesDaAcao& opcoes) {
   gtk::WidgetVivo vivo(contexto);
@@ -145,13 +158,7 @@ base::Tarefa<void> tirarDaEquipe(GtkWidget* contexto, const ConversaGerenciavel&
   if (!co_await std::move(pergunta) || !vivo.widget() || !c.podeTirarDaEquipe()) co_return;
   auto encerrado = std::make_shared<bool>(true);
   const std::string sala = c.id();
-  auto passo = [sala, encerrado, &guarda]() -> base::Tarefa<void> {
-    auto p = EquipeApi::pedir("POST", caminhoCodificado({"sala", sala, "tirar"}), nullptr);
-    json resposta = co_await std::move(p);
-    if (!guarda.mesmaConta()) co_return;
-    auto fim = ChatCompartilhado::instance().confirmarFimDoCompartilhamento(sala, std::move(resposta));
-    *encerrado = co_await std::move(fim);
-  };
+  auto passo = passoDeTirar(sala, encerrado, guarda);
   auto feito = fazer(guarda, vivo, opcoes, passo);
   if (!co_await std::move(feito)) co_return;
   if (vivo.widget()) avisarEquipe(vivo.widget(), t(*encerrado ? "A conversa saiu da equipe." : kAcessoEncerrado));
@@ -298,27 +305,13 @@ base::Tarefa<bool> pararCompartilhamento(GtkWidget* contexto, nlohmann::json sal
       t("O histórico continua com o dono. As outras pessoas e os convites antigos perdem o acesso."),
       t("Parar de compartilhar"));
   if (!co_await std::move(pergunta) || !vivo.widget() || !guarda.mesmaConta()) co_return false;
-  std::exception_ptr falha;
-  bool encerrado = false;
-  try {
-    auto p = EquipeApi::pedir("POST", acdc::caminhoDaSala(c, "tirar"), nullptr);
-    acdc::json resposta = co_await std::move(p);
-    if (!guarda.mesmaConta()) co_return false;
-    auto fim = ChatCompartilhado::instance().confirmarFimDoCompartilhamento(c.id(), std::move(resposta));
-    encerrado = co_await std::move(fim);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (falha) {
-    if (vivo.widget() && guarda.mesmaConta()) avisarEquipe(vivo.widget(), textoDoErroDaEquipe(falha));
-    co_return false;
-  }
-  if (!guarda.mesmaConta()) co_return false;
-  CaixaDaEquipe::instance().reiniciar();
-  if (vivo.widget()) avisarEquipe(vivo.widget(), t(encerrado ? "Compartilhamento encerrado." : acdc::kAcessoEncerrado));
-  co_return encerrado;
+  auto encerrado = std::make_shared<bool>(false);
+  auto passo = acdc::passoDeTirar(c.id(), encerrado, guarda);
+  // No aoMudar or aoSair here: the callers decide.
+  auto feito = acdc::fazer(guarda, vivo, {}, passo);
+  if (!co_await std::move(feito)) co_return false;
+  if (vivo.widget()) avisarEquipe(vivo.widget(), t(*encerrado ? "Compartilhamento encerrado." : acdc::kAcessoEncerrado));
+  co_return *encerrado;
 }
 
 base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* contexto, std::string inicial, std::string rotulo,
