@@ -29,7 +29,7 @@ std::string tipoDoAnexoDaSala(const std::string& nome);
 // Whether a received attachment's id may be fetched: 64 lower-case hex digits.
 bool idDoAnexoDaSalaValido(const std::string& id);
 // `nome` (default "anexo") with every character but a-z, A-Z, 0-9, ".", "_"
-// and "-" made "_" (one per byte of a multi-byte letter).
+// and "-" made "_", one for each such letter.
 std::string nomeSeguroDoAnexo(const std::string& nome);
 // "<nome> · <KB> KB", the size truncated to whole kilobytes.
 std::string rotuloDoAnexoDaSala(const nlohmann::json& anexo);

@@ -91,11 +91,17 @@ bool idDoAnexoDaSalaValido(const std::string& id) {
 }
 
 std::string nomeSeguroDoAnexo(const std::string& nome) {
-  std::string r = nome.empty() ? std::string("anexo") : nome;
-  for (char& c : r) {
+  const std::string fonte = nome.empty() ? std::string("anexo") : nome;
+  std::string r;
+  for (std::size_t i = 0; i < fonte.size();) {
+    const unsigned char c = static_cast<unsigned char>(fonte[i]);
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                     c == '_' || c == '-';
-    if (!ok) c = '_';
+    r += ok ? static_cast<char>(c) : '_';
+    // One "_" per letter: the continuation bytes of a UTF-8 letter go with it.
+    ++i;
+    if (c >= 0xC0)
+      while (i < fonte.size() && (static_cast<unsigned char>(fonte[i]) & 0xC0) == 0x80) ++i;
   }
   return r;
 }
