@@ -298,10 +298,14 @@ base::Tarefa<void> mostrarLidoPor(GtkWidget*, std::vector<LeitorDaMensagem> pess
 }
 
 EstadoDoTique tiqueDoCompartilhado(const ChatCompartilhado& chat, const Message& mensagem) {
+  return tiqueDoCompartilhado(chat.estadoDe(mensagem.conversationId), chat.chaveDaConta(), mensagem);
+}
+
+EstadoDoTique tiqueDoCompartilhado(const EstadoDaConversaDeTodos* estado, const std::string& eu,
+                                   const Message& mensagem) {
   if (mensagem.status == "failed") return EstadoDoTique::falhou;
   const auto autor = mensagem.autor();
   if (!autor || autor->sid().empty()) return EstadoDoTique::enviando;
-  const EstadoDaConversaDeTodos* estado = chat.estadoDe(mensagem.conversationId);
   const auto& mapa = autor->mapa();
   auto o = mapa.find("ordem");
   const std::int64_t ordem =
@@ -309,7 +313,6 @@ EstadoDoTique tiqueDoCompartilhado(const ChatCompartilhado& chat, const Message&
       : o->is_number_float()             ? std::int64_t(std::trunc(o->get<double>()))
                                          : o->get<std::int64_t>();
   if (!estado || ordem < 1) return EstadoDoTique::enviado;
-  const std::string eu = chat.chaveDaConta();
   std::vector<std::string> outros;
   for (const auto& p : estado->pessoas()) {
     auto id = p.find("id");

@@ -16,6 +16,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace zerezi {
 
 class ChatCompartilhado;
+struct EstadoDaConversaDeTodos;
 class Message;
 
 // In this order; the name is part of the tick's key ("tique-<nome>").
@@ -59,6 +60,10 @@ base::Tarefa<void> mostrarLidoPor(GtkWidget* contexto, std::vector<LeitorDaMensa
 // The state of a shared AI chat's message: failed, not yet accepted by the
 // service, or from the room's people and read records.
 EstadoDoTique tiqueDoCompartilhado(const ChatCompartilhado& chat, const Message& mensagem);
+// The same over the room's live state (none when the service has none) and
+// the signed-in person's id.
+EstadoDoTique tiqueDoCompartilhado(const EstadoDaConversaDeTodos* estado, const std::string& eu,
+                                   const Message& mensagem);
 // Its tick, worked out again on every change of the shared-chat service
 // while shown.
 GtkWidget* TiqueCompartilhado(const Message& mensagem);
