@@ -77,9 +77,14 @@ std::vector<LeituraDaSala> EstadoDaSala::_linhasDeLeitura(const MensagemDaSala& 
 }
 
 base::Tarefa<void> EstadoDaSala::_informacoes(MensagemDaSala mensagem) {
-  if (!montada() || !ganchos_.mostrarLidoPor) co_return;
-  auto painel = ganchos_.mostrarLidoPor(_linhasDeLeitura(mensagem), mensagem.texto());
-  co_await std::move(painel);
+  if (!montada()) co_return;
+  if (ganchos_.mostrarLidoPor) {
+    auto painel = ganchos_.mostrarLidoPor(_linhasDeLeitura(mensagem), mensagem.texto());
+    co_await std::move(painel);
+  } else if (GtkWidget* w = ganchos_.contexto ? ganchos_.contexto() : nullptr) {
+    auto painel = mostrarLidoPor(w, _linhasDeLeitura(mensagem), mensagem.texto());
+    co_await std::move(painel);
+  }
 }
 
 base::Tarefa<std::optional<std::string>> EstadoDaSala::_pedirMotivo() {

@@ -268,9 +268,10 @@ void EstadoDaSala::depoisDoQuadro(std::function<void()> fn) {
 // ---- the poll ----
 
 base::Tarefa<void> EstadoDaSala::_laco() {
-  auto viva = viva_;
+  // The page belongs to the account it opened under: another one ends it.
+  const Guarda g = guarda();
   int falhas = 0;
-  while (*viva && _ativo) {
+  while (valida(g) && _ativo) {
     const std::string espera = _carregada ? "20" : "0";
     std::exception_ptr erro;
     try {
@@ -278,14 +279,14 @@ base::Tarefa<void> EstadoDaSala::_laco() {
                                      Consulta{{"desde", std::to_string(_seq)}, {"espera", espera}},
                                      esd::kLimiteDoLaco);
       json resposta = co_await std::move(pedido);
-      if (!*viva || !_ativo) co_return;
+      if (!valida(g) || !_ativo) co_return;
       _aplicar(resposta);
       falhas = 0;
       continue;
     } catch (...) {
       erro = std::current_exception();
     }
-    if (!*viva || !_ativo) co_return;
+    if (!valida(g) || !_ativo) co_return;
     if (statusDaFalha(erro) == 404) {
       _semAcesso = true;
       mudar();
@@ -301,12 +302,12 @@ base::Tarefa<void> EstadoDaSala::_laco() {
 }
 
 base::Tarefa<std::optional<json>> EstadoDaSala::_recarregarSala() {
-  auto viva = viva_;
+  const Guarda g = guarda();
   try {
     auto pedido = EquipeApi::pedir("GET", caminhoCodificado({"sala", salaId}), nullptr,
                                    Consulta{{"desde", std::to_string(_seq)}, {"espera", "0"}});
     json resposta = co_await std::move(pedido);
-    if (!*viva) co_return std::nullopt;
+    if (!valida(g)) co_return std::nullopt;
     _aplicar(resposta);
     co_return _sala;
   } catch (...) {

@@ -22,6 +22,7 @@
 #include "equipe/equipe_api.hpp"
 #include "equipe/midias_da_conversa.hpp"
 #include "equipe/telas/perfil_da_conversa.hpp"
+#include "ui/conversa_entre_pessoas/tique.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -89,13 +90,7 @@ public:
 };
 
 // One row of the read-and-delivered panel.
-struct LeituraDaSala {
-  std::string id;
-  std::string nome;
-  std::string foto;
-  std::int64_t lidaEm = 0;
-  std::int64_t entregueEm = 0;
-};
+using LeituraDaSala = LeitorDaMensagem;
 
 // The panels the page shows when the screen gives none of its own: the rooms
 // to forward to (the chosen id), and the reasons of a report (the chosen
