@@ -298,7 +298,11 @@ GtkWidget* miniatura(const std::string& salaId, const json& imagem, std::size_t 
   g_object_set_data_full(G_OBJECT(caixa), "zerezi-miniatura", m, +[](gpointer d) { delete static_cast<Miniatura*>(d); });
   g_signal_connect(caixa, "draw", G_CALLBACK(desenharMiniatura), m);
   const std::string id = textoComoTexto(imagem, "id");
-  if (!id.empty() && EquipeApi::credencialEmCache()) {
+  // A chat page's own copy of the picture is drawn from the disk.
+  if (const std::string caminho = textoDe(imagem, "caminho"); !caminho.empty()) {
+    m->imagem = base::ObjetoG<GdkPixbuf>(
+        gdk_pixbuf_new_from_file_at_scale(caminho.c_str(), 2 * kMiniatura, 2 * kMiniatura, TRUE, nullptr));
+  } else if (!id.empty() && EquipeApi::credencialEmCache()) {
     const int escala = std::max(1, gtk_widget_get_scale_factor(caixa));
     carregarImagemDaEquipe(caixa, EquipeApi::enderecoDoAnexo("", salaId, id), 2 * kMiniatura * escala,
                            [caixa, m](GdkPixbuf* pb) {

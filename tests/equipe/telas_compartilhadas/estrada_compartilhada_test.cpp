@@ -267,7 +267,7 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
     return painel && gtk_widget_get_mapped(painel);
   }));
   ASSERT_NE(painel, nullptr);
-  EXPECT_EQ(teste::textoDe(teste::achar(painel, "perfil-nome")), "Plano do trimestre");
+  EXPECT_EQ(teste::textoDe(teste::achar(painel, "painel-dados-nome")), "Plano do trimestre");
   EXPECT_NE(teste::achar(painel, "perfil-pessoa-conta-bia"), nullptr);
   EXPECT_NE(teste::achar(painel, "perfil-imagem-0"), nullptr);
   GtkWidget* link = teste::achar(painel, "perfil-link-0");
@@ -283,9 +283,9 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   zerezi::PessoasDaConversa* pessoas = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] {
     pessoas = zerezi::PessoasDaConversa::de(teste::janelaChamada("pessoas-da-conversa"));
-    return pessoas != nullptr;
+    return pessoas != nullptr && pessoas->carregada();
   }));
-  EXPECT_NE(teste::achar(pessoas->janela(), "pessoa-conta-bia"), nullptr);
+  EXPECT_NE(teste::achar(pessoas->janela(), "pessoas-linha-conta-bia"), nullptr);
   EXPECT_TRUE(pessoas->_mesmaConta());
   base::rodar(store->setContaLocal("outra@exemplo.com"));
   EXPECT_FALSE(pessoas->_mesmaConta());

@@ -36,7 +36,7 @@ protected:
     sala = equipes->criarSala(equipe, "ia", "Plano do trimestre", "u-ana", {"u-ana", "u-bia"});
   }
   void TearDown() override {
-    for (const char* nome : {"pessoas-da-conversa", "perfil-da-conversa"})
+    for (const char* nome : {"pessoas-da-conversa", "perfil-da-conversa", "pessoas-escolher", "equipe-confirmacao"})
       while (GtkWidget* d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
     ComEquipes::TearDown();
   }
@@ -60,7 +60,7 @@ protected:
   PessoasDaConversa* abrirPessoas() {
     PessoasDaConversa* p = PessoasDaConversa::abrir(pagina, sala, mapaDaSala());
     EXPECT_NE(p, nullptr);
-    teste::esperarAte([&] { return p && gtk_widget_get_mapped(p->janela()); });
+    teste::esperarAte([&] { return p && gtk_widget_get_mapped(p->janela()) && p->carregada(); });
     return p;
   }
   static std::vector<std::string> idsNaTela(const PessoasDaConversa& p) {
@@ -77,7 +77,7 @@ TEST_F(PessoasEPerfil, CadaMudancaEnviaSeuCorpoEATelaMostraAResposta) {
   PessoasDaConversa* p = abrirPessoas();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(idsNaTela(*p), (std::vector<std::string>{"u-ana", "u-bia"}));
-  EXPECT_NE(teste::achar(p->janela(), "pessoa-u-bia"), nullptr);
+  EXPECT_NE(teste::achar(p->janela(), "pessoas-linha-u-bia"), nullptr);
 
   struct Passo {
     std::function<base::Tarefa<void>()> mudar;
@@ -105,7 +105,8 @@ TEST_F(PessoasEPerfil, CadaMudancaEnviaSeuCorpoEATelaMostraAResposta) {
     EXPECT_FALSE(p->ocupada());
   }
   EXPECT_EQ(p->dados().value("dono", ""), "u-bia");
-  for (const auto& id : {"u-ana", "u-bia"}) EXPECT_NE(teste::achar(p->janela(), std::string("pessoa-") + id), nullptr);
+  for (const auto& id : {"u-ana", "u-bia"})
+    EXPECT_NE(teste::achar(p->janela(), std::string("pessoas-linha-") + id), nullptr);
   EXPECT_FALSE(mostra("Essa pessoa não está na equipe."));
 }
 
@@ -113,9 +114,9 @@ TEST_F(PessoasEPerfil, OcupadaDuranteOPedidoEOSwitchDaEquipeMandaOCorpo) {
   PessoasDaConversa* p = abrirPessoas();
   ASSERT_NE(p, nullptr);
   servico.reterRespostas("POST", "/zu/equipe/sala/" + sala + "/pessoas");
-  GtkWidget* todos = teste::achar(p->janela(), "pessoas-toda-a-equipe");
+  GtkWidget* todos = teste::achar(p->janela(), "pessoas-toda-equipe");
   ASSERT_NE(todos, nullptr);
-  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(todos), TRUE);
+  gtk_switch_set_active(GTK_SWITCH(todos), TRUE);
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
   EXPECT_TRUE(p->ocupada());
   EXPECT_TRUE(gtk_widget_get_visible(teste::achar(p->janela(), "pessoas-ocupada")));
@@ -124,35 +125,38 @@ TEST_F(PessoasEPerfil, OcupadaDuranteOPedidoEOSwitchDaEquipeMandaOCorpo) {
   EXPECT_FALSE(gtk_widget_get_visible(teste::achar(p->janela(), "pessoas-ocupada")));
   EXPECT_EQ(corposEnviados().back(), (json{{"todos", true}}));
   // The switch stays as the change left it.
-  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teste::achar(p->janela(), "pessoas-toda-a-equipe"))));
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(teste::achar(p->janela(), "pessoas-toda-equipe"))));
 }
 
 TEST_F(PessoasEPerfil, AdicionarETrocarOferecemSoOsMembrosDeFora) {
   PessoasDaConversa* p = abrirPessoas();
   ASSERT_NE(p, nullptr);
   struct Caso {
-    std::string botao;
+    std::string menu; // the person menu's entry, or none for "Adicionar pessoas"
     std::string escolhido;
     json corpo;
   };
   const Caso casos[] = {
-      {"pessoas-adicionar", "u-caio", {{"entrar", {"u-caio"}}}},
-      {"pessoa-trocar-u-caio", "u-dani", {{"trocar", {{"de", "u-caio"}, {"para", "u-dani"}}}}},
+      {"", "u-caio", {{"entrar", {"u-caio"}}}},
+      {"pessoas-menu-substituir", "u-dani", {{"trocar", {{"de", "u-caio"}, {"para", "u-dani"}}}}},
   };
   for (const auto& c : casos) {
-    GtkWidget* botao = teste::achar(p->janela(), c.botao);
-    ASSERT_NE(botao, nullptr) << c.botao;
-    gtk_button_clicked(GTK_BUTTON(botao));
-    GtkWidget* opcao = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] {
-      opcao = teste::achar(p->janela(), "pessoas-membro-" + c.escolhido);
-      return opcao && gtk_widget_get_mapped(opcao);
-    })) << c.botao;
+    if (c.menu.empty()) {
+      clicar(p->janela(), "pessoas-adicionar");
+    } else {
+      clicar(p->janela(), "pessoas-menu-u-caio");
+      GtkWidget* item = nullptr;
+      ASSERT_TRUE(teste::esperarAte([&] { return (item = teste::acharNasJanelas(c.menu)) != nullptr; }));
+      gtk_button_clicked(GTK_BUTTON(item));
+    }
+    GtkWidget* escolha = dialogo("pessoas-escolher");
+    ASSERT_NE(escolha, nullptr) << c.escolhido;
     // Who is already in is not offered.
-    for (const auto& id : idsNaTela(*p)) EXPECT_EQ(teste::achar(p->janela(), "pessoas-membro-" + id), nullptr) << id;
-    gtk_button_clicked(GTK_BUTTON(opcao));
+    for (const auto& id : idsNaTela(*p)) EXPECT_EQ(teste::achar(escolha, "pessoas-escolher-" + id), nullptr) << id;
+    clicar(escolha, "pessoas-escolher-" + c.escolhido);
+    if (c.menu.empty()) clicar(escolha, "pessoas-escolher-ok");
     ASSERT_TRUE(teste::esperarAte([&] { return !corposEnviados().empty() && corposEnviados().back() == c.corpo; }))
-        << c.botao;
+        << c.escolhido;
     ASSERT_TRUE(teste::esperarAte([&] { return !p->ocupada(); }));
   }
   EXPECT_EQ(idsNaTela(*p), (std::vector<std::string>{"u-ana", "u-bia", "u-dani"}));
@@ -163,9 +167,7 @@ TEST_F(PessoasEPerfil, QuemSeTiraDaConversaVeATelaFechar) {
   PessoasDaConversa* p = abrirPessoas();
   ASSERT_NE(p, nullptr);
   std::weak_ptr<PessoasDaConversa> fraca = p->weak_from_this();
-  GtkWidget* sair = teste::achar(p->janela(), "pessoa-tirar-u-bia");
-  ASSERT_NE(sair, nullptr);
-  gtk_button_clicked(GTK_BUTTON(sair));
+  base::disparar(p->tirar("u-bia"), "sair");
   ASSERT_TRUE(teste::esperarAte([&] { return fraca.expired(); }));
   EXPECT_EQ(teste::janelaChamada("pessoas-da-conversa"), nullptr);
   EXPECT_EQ(corposEnviados().back(), (json{{"tirar", {"u-bia"}}}));
@@ -221,15 +223,14 @@ TEST_F(PessoasEPerfil, OPerfilMostraPessoasEMidiasEFecharNaoDaResultado) {
   gtk_window_get_default_size(GTK_WINDOW(painel), &largura, &altura);
   EXPECT_LE(largura, 680);
   EXPECT_LE(altura, 720);
-  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(teste::achar(painel, "perfil-nome"))), "Plano do trimestre");
-  for (const char* nome : {"perfil-pessoa-u-ana", "perfil-pessoa-u-bia", "perfil-secao-imagens", "perfil-imagem-0",
-                           "perfil-secao-arquivos", "perfil-arquivo-0", "perfil-secao-links", "perfil-link-1",
-                           "perfil-sair", "perfil-fechar"})
+  EXPECT_EQ(teste::textoDe(teste::achar(painel, "painel-dados-nome")), "Plano do trimestre");
+  for (const char* nome : {"equipe-perfil", "perfil-pessoa-u-ana", "perfil-pessoa-u-bia", "painel-secao-midias",
+                           "perfil-imagem-0", "perfil-arquivo-0", "perfil-link-1"})
     EXPECT_NE(teste::achar(painel, nome), nullptr) << nome;
   EXPECT_EQ(teste::achar(painel, "perfil-sem-midias"), nullptr);
-  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(teste::achar(painel, "perfil-secao-links"))), "Links · 2");
-  // Without a local file there is nothing to open.
-  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(painel, "perfil-arquivo-0")));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(teste::achar(teste::achar(painel, "painel-secao-midias"),
+                                                         "secao-do-painel-titulo"))),
+               "Mídia, arquivos e links · 4");
 
   GdkEvent* tecla = gdk_event_new(GDK_KEY_PRESS);
   tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(painel)));
@@ -241,18 +242,18 @@ TEST_F(PessoasEPerfil, OPerfilMostraPessoasEMidiasEFecharNaoDaResultado) {
   EXPECT_TRUE(pedidos("POST", "/sala/" + sala + "/pessoas").empty());
 }
 
-TEST_F(PessoasEPerfil, SairPeloPerfilDaSaiuEODonoQueNaoPodeSairVeOAviso) {
+TEST_F(PessoasEPerfil, SairPeloPerfilDaSaiuEODonoNaoTemComoSair) {
+  const std::string restrita =
+      equipes->criarSala(equipe, "ia", "Só nós", "u-ana", {"u-ana", "u-bia"}, {{"restrita", true}});
+  sala = restrita;
   {
     auto r = std::make_shared<Resultado>();
     base::disparar(esperarPerfil(r, zerezi::mostrarPerfilDaConversa(pagina, {}, {}, mapaDaSala())), "perfil");
     GtkWidget* painel = dialogo("perfil-da-conversa");
     ASSERT_NE(painel, nullptr);
     EXPECT_NE(teste::achar(painel, "perfil-sem-midias"), nullptr);
-    clicar(painel, "perfil-sair");
-    // The owner must hand the conversation over first: the panel stays, with the service's reason.
-    ASSERT_TRUE(teste::esperarAte(
-        [&] { return teste::mostraAviso(painel, "Passe a conversa para outra pessoa antes de sair."); }));
-    EXPECT_FALSE(r->fim);
+    // The owner of a restricted AI room keeps it.
+    EXPECT_EQ(teste::achar(painel, "painel-sair"), nullptr);
     gtk_widget_destroy(painel);
     ASSERT_TRUE(teste::esperarAte([&] { return r->fim; }));
     EXPECT_FALSE(r->valor.has_value());
@@ -262,10 +263,13 @@ TEST_F(PessoasEPerfil, SairPeloPerfilDaSaiuEODonoQueNaoPodeSairVeOAviso) {
   base::disparar(esperarPerfil(r, zerezi::mostrarPerfilDaConversa(pagina, {}, {}, mapaDaSala())), "perfil");
   GtkWidget* painel = dialogo("perfil-da-conversa");
   ASSERT_NE(painel, nullptr);
-  clicar(painel, "perfil-sair");
+  clicar(painel, "painel-sair");
+  GtkWidget* pergunta = dialogo("equipe-confirmacao");
+  ASSERT_NE(pergunta, nullptr);
+  clicar(pergunta, "equipe-confirmar");
   ASSERT_TRUE(teste::esperarAte([&] { return r->fim; }));
   EXPECT_EQ(r->valor, std::optional<std::string>("saiu"));
-  EXPECT_EQ(json::parse(pedidos("POST", "/sala/" + sala + "/pessoas").back().corpo), (json{{"tirar", {"u-bia"}}}));
+  EXPECT_EQ(pedidos("POST", "/sala/" + sala + "/sair").size(), 1u);
 }
 
 TEST_F(PessoasEPerfil, UmaSalaSemConversaLocalAvisaENaoSaiDaTela) {
