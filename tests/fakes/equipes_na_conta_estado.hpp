@@ -66,6 +66,9 @@ struct EquipesNaConta::Estado {
     std::map<std::string, std::int64_t> naoLidas;
     std::map<std::string, bool> silenciada;
     std::map<std::string, std::int64_t> lidas; // user -> highest order seen
+    std::map<std::string, std::int64_t> lidasEm;    // user -> when she last reported it, seconds
+    std::map<std::string, std::int64_t> entregues;  // user -> highest order her device fetched
+    std::map<std::string, std::int64_t> entreguesEm;
     std::map<std::string, std::vector<std::int64_t>> vistas;
     struct Presenca {
       bool digitando = false;
@@ -197,6 +200,8 @@ struct EquipesNaConta::Estado {
   // Stamps the messages changed since the last stamp, raises the seq and
   // answers the holds that were waiting for it.
   void mudou(Sala& s);
+  // Marks what the person's device just fetched as delivered to her.
+  void entregar(Sala& s, const std::string& usuario);
   std::int64_t naoLidasDe(const Sala& s, const std::string& usuario) const;
   json filaPara(const Sala& s) const;
   json presencaPara(const Sala& s, const std::string& usuario) const;

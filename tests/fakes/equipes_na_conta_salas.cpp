@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "tests/fakes/equipes_na_conta_estado.hpp"
@@ -162,6 +163,8 @@ json EquipesNaConta::Estado::salaPara(const Sala& s, const std::string& usuario)
   }
   r["equipe_nome"] = e ? e->registro.value("nome", "") : std::string();
   r["nao_lidas"] = naoLidasDe(s, usuario);
+  r["pode_configurar"] = dono == usuario || (e && admin(*e, usuario));
+  if (!r.contains("pausada")) r["pausada"] = "";
   r["pessoas"] = pessoasComFoto(s);
   auto si = s.silenciada.find(usuario);
   r["silenciada"] = si != s.silenciada.end() && si->second;
@@ -235,8 +238,25 @@ json EquipesNaConta::Estado::respostaDaSala(const Sala& s, const std::string& us
     ++tomadas;
     mensagens.push_back(m);
   }
+  // A reading record for everyone who fetched or saw something; the highest
+  // order seen alone under `vistas`.
   json leituras = json::object();
-  for (const auto& [quem, ordem] : s.lidas) leituras[quem] = ordem;
+  json vistas = json::object();
+  const auto valor = [](const std::map<std::string, std::int64_t>& m, const std::string& quem) {
+    auto it = m.find(quem);
+    return it == m.end() ? std::int64_t{0} : it->second;
+  };
+  std::set<std::string> quem;
+  for (const auto& [u, _] : s.lidas) quem.insert(u);
+  for (const auto& [u, _] : s.entregues) quem.insert(u);
+  for (const auto& u : quem) {
+    const std::int64_t vista = valor(s.lidas, u);
+    leituras[u] = {{"vista", vista},
+                   {"vista_em", valor(s.lidasEm, u)},
+                   {"entregue", std::max(vista, valor(s.entregues, u))},
+                   {"entregue_em", valor(s.entreguesEm, u) ? valor(s.entreguesEm, u) : valor(s.lidasEm, u)}};
+    if (s.lidas.contains(u)) vistas[u] = vista;
+  }
   return {{"sala", salaPara(s, usuario)},
           {"mensagens", mensagens},
           {"completo", desde <= 0 && tomadas == total},
@@ -244,6 +264,7 @@ json EquipesNaConta::Estado::respostaDaSala(const Sala& s, const std::string& us
           {"fila", filaPara(s)},
           {"presenca", presencaPara(s, usuario)},
           {"leituras", leituras},
+          {"vistas", vistas},
           {"recursos_mensagens", s.registro.value("recursos_mensagens", json(esd::kRecursos))}};
 }
 
@@ -276,6 +297,18 @@ void EquipesNaConta::Estado::mudou(Sala& s) {
   acordar();
 }
 
+void EquipesNaConta::Estado::entregar(Sala& s, const std::string& usuario) {
+  std::int64_t maior = 0;
+  for (const auto& m : s.mensagens)
+    if (m.value("autor_id", "") != usuario) maior = std::max(maior, m.value("ordem", std::int64_t{0}));
+  std::int64_t& entregue = s.entregues[usuario];
+  if (maior <= entregue) return;
+  entregue = maior;
+  s.entreguesEm[usuario] = agora();
+  // The senders' ticks move on: every other watcher of the room is woken.
+  mudou(s);
+}
+
 std::string EquipesNaConta::Estado::guardarAnexo(Sala& s, std::string bytes, std::string tipo) {
   const std::string id = esd::sha256(bytes);
   s.anexos[id] = {std::move(bytes), std::move(tipo)};
@@ -306,10 +339,11 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::daSala(Pedido& p, const
     const std::string usuario = p.usuario;
     return esperar("/sala/" + id, desde > 0 ? static_cast<double>(espera) : 0.0, pendente,
                    [this, id, usuario, desde, limite](bool fim) -> std::optional<RespostaDoServico> {
-                     const Sala* s = salaDaConversa(id);
+                     Sala* s = salaDaConversa(id);
                      if (!s || !naSala(*s, usuario))
                        return naoEncontrado("sala_desconhecida", "Conversa não encontrada.");
                      if (!fim && s->seq <= desde) return std::nullopt;
+                     entregar(*s, usuario);
                      return ok(respostaDaSala(*s, usuario, desde, limite));
                    });
   }
@@ -321,6 +355,7 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::daSala(Pedido& p, const
     const std::int64_t o = ordem.get<std::int64_t>();
     s->vistas[p.usuario].push_back(o);
     std::int64_t& lida = s->lidas[p.usuario];
+    if (o > lida) s->lidasEm[p.usuario] = agora();
     lida = std::max(lida, o);
     std::int64_t resta = 0;
     for (const auto& x : s->mensagens)
@@ -380,6 +415,10 @@ RespostaDoServico EquipesNaConta::Estado::postarPeloApp(const Pedido& p, Sala& s
             {"autor_id", p.usuario}, {"autor_nome", autor["nome"]},        {"autor_foto", autor["foto"]},
             {"cid", c.value("cid", "")}, {"anexos", anexos}};
   if (c.value("responde_a", json()).is_string()) m["responde_a"] = c["responde_a"];
+  if (c.contains("mencoes")) {
+    if (!c["mencoes"].is_array()) return invalido("Menções inválidas.");
+    m["mencoes"] = c["mencoes"];
+  }
   m = adicionar(s, std::move(m));
   if (daIa) {
     ItemDaFila item;
@@ -400,12 +439,15 @@ RespostaDoServico EquipesNaConta::Estado::mudarSala(const Pedido& p, Sala& s) {
   const Equipe* e = equipeDaSala(s);
   if (donoDaConversa(s) != p.usuario && !(e && admin(*e, p.usuario))) return soDono();
   for (const auto& [k, v] : p.corpo.items())
-    if (k != "modo" && k != "ajustes" && k != "modelo" && k != "onde" && k != "nome")
+    if (k != "modo" && k != "ajustes" && k != "modelo" && k != "onde" && k != "nome" && k != "retomar")
       return invalido("Ajuste desconhecido: " + k + ".");
   if (p.corpo.contains("modo") && p.corpo["modo"] != "chat" && p.corpo["modo"] != "code")
     return invalido("Modo inválido.");
   if (p.corpo.contains("ajustes") && !p.corpo["ajustes"].is_object()) return invalido("Ajustes inválidos.");
-  for (const auto& [k, v] : p.corpo.items()) s.registro[k] = v;
+  for (const auto& [k, v] : p.corpo.items())
+    if (k != "retomar") s.registro[k] = v;
+  // Resuming a paused room clears its pause.
+  if (p.corpo.value("retomar", false)) s.registro["pausada"] = "";
   mudou(s);
   return ok(salaPara(s, p.usuario));
 }

@@ -359,7 +359,9 @@ TEST_F(SalasNaConta, TheInboxListsHerRoomsWithTheirLastMessageAndUnreadCounts) {
     if (x["id"] == direta) {
       EXPECT_EQ(x["nao_lidas"], 0);
     }
-  EXPECT_EQ(pedir("chave-ana", "GET", "/sala/" + direta).corpo["leituras"]["u1"], 3);
+  const json lida = pedir("chave-ana", "GET", "/sala/" + direta).corpo;
+  EXPECT_EQ(lida["leituras"]["u1"]["vista"], 3);
+  EXPECT_EQ(lida["vistas"]["u1"], 3);
 }
 
 TEST_F(SalasNaConta, TheOwnerChangesTheRoomsSettingsAndPeople) {
