@@ -126,7 +126,11 @@ public:
   // nao_lidas, seq}, newest activity first; GET /sala/<id> {desde, espera,
   // limite} answers {sala, mensagens (all from the first when desde is 0, at
   // most limite; else those changed since desde), completo, seq, fila,
-  // presenca, leituras, recursos_mensagens}; both with desde > 0 are held
+  // presenca, leituras (user -> {vista, vista_em, entregue, entregue_em};
+  // a person's poll delivers her what it fetched), vistas (user -> highest
+  // order seen), recursos_mensagens}; the room carries nao_lidas, pessoas,
+  // pode_configurar and pausada ("" unless a test sets it); PATCH {retomar:
+  // true} clears pausada; both with desde > 0 are held
   // while nothing changed, up to espera seconds. POST /sala/<id>/mensagens
   // {texto, cid, responde_a, anexos [{base64, nome, tipo}], executor};
   // /vista {ordem}; /presenca {digitando, estado}; /pessoas {dono | tirar |
