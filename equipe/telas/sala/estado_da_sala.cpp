@@ -460,6 +460,7 @@ void EstadoDaSala::_mostrarDados() {
     return;
   }
   disparar([](EstadoDaSala* e) -> base::Tarefa<void> {
+    const Guarda g = e->guarda();
     auto viva = e->viva_;
     RecarregarSala recarregar = [e, viva]() -> base::Tarefa<std::optional<json>> {
       if (!*viva) return []() -> base::Tarefa<std::optional<json>> { co_return std::nullopt; }();
@@ -473,7 +474,7 @@ void EstadoDaSala::_mostrarDados() {
       auto t = mostrarPerfilDaConversa(w, e->_midias(), std::move(recarregar), e->_sala);
       fim = co_await std::move(t);
     }
-    if (*viva && fim == "saiu") e->_fechar();
+    if (e->valida(g) && fim == "saiu") e->_fechar();
   }(this), "os dados da sala");
 }
 
