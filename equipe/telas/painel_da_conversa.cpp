@@ -21,6 +21,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/acoes_da_conversa.hpp"
 #include "equipe/telas/equipe_page_privado.hpp"
+#include "equipe/telas/janela_modal_da_equipe.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "equipe/telas/pessoas_da_conversa.hpp"
 #include "sync/zi_vidu.hpp"
@@ -503,31 +504,14 @@ json salaCompartilhada(const std::string& salaId) {
 GtkWidget* folhaADireita(GtkWidget* contexto, const std::string& nome, std::function<void()> aoFechar) {
   GtkWidget* topo = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
   if (!topo || !GTK_IS_WINDOW(topo)) return nullptr;
-  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(janela, nome.c_str());
-  gtk_window_set_transient_for(GTK_WINDOW(janela), GTK_WINDOW(topo));
-  gtk_window_set_modal(GTK_WINDOW(janela), TRUE);
-  gtk_window_set_destroy_with_parent(GTK_WINDOW(janela), TRUE);
+  GtkWidget* janela = janelaModalDaEquipe(contexto, nome, std::move(aoFechar));
   gtk_window_set_decorated(GTK_WINDOW(janela), FALSE);
-  gtk_window_set_type_hint(GTK_WINDOW(janela), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(janela), TRUE);
   int x = 0, y = 0, largura = 0, altura = 0;
   gtk_window_get_position(GTK_WINDOW(topo), &x, &y);
   gtk_window_get_size(GTK_WINDOW(topo), &largura, &altura);
   gtk_window_set_default_size(GTK_WINDOW(janela), 360, std::max(altura, 200));
   gtk_window_move(GTK_WINDOW(janela), x + std::max(0, largura - 360), y);
-  g_signal_connect(janela, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
-                     if (e->keyval != GDK_KEY_Escape) return FALSE;
-                     gtk_widget_destroy(w);
-                     return TRUE;
-                   }),
-                   nullptr);
-  auto* fim = new std::function<void()>(std::move(aoFechar));
-  g_signal_connect_data(janela, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                          if (auto& f = *static_cast<std::function<void()>*>(d)) f();
-                        }),
-                        fim, +[](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
-                        GConnectFlags(0));
   return janela;
 }
 

@@ -15,6 +15,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/acoes_da_conversa.hpp"
 #include "equipe/telas/equipe_page_privado.hpp"
+#include "equipe/telas/janela_modal_da_equipe.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -83,27 +84,10 @@ GtkWidget* botaoComSubtitulo(const std::string& chave, const char* icone, const 
 
 // A small modal window over `contexto`'s window; Escape closes it.
 GtkWidget* dialogoSobre(GtkWidget* contexto, const std::string& titulo, const char* nome, std::function<void()> aoFechar) {
-  GtkWidget* topo = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
-  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* janela = janelaModalDaEquipe(contexto, nome, std::move(aoFechar));
   nomear(janela, nome, titulo);
   gtk_window_set_title(GTK_WINDOW(janela), titulo.c_str());
-  if (topo && GTK_IS_WINDOW(topo)) gtk_window_set_transient_for(GTK_WINDOW(janela), GTK_WINDOW(topo));
-  gtk_window_set_modal(GTK_WINDOW(janela), TRUE);
-  gtk_window_set_destroy_with_parent(GTK_WINDOW(janela), TRUE);
-  gtk_window_set_type_hint(GTK_WINDOW(janela), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_position(GTK_WINDOW(janela), GTK_WIN_POS_CENTER_ON_PARENT);
-  g_signal_connect(janela, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
-                     if (e->keyval != GDK_KEY_Escape) return FALSE;
-                     gtk_widget_destroy(w);
-                     return TRUE;
-                   }),
-                   nullptr);
-  auto* fim = new std::function<void()>(std::move(aoFechar));
-  g_signal_connect_data(janela, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                          if (auto& f = *static_cast<std::function<void()>*>(d)) f();
-                        }),
-                        fim, +[](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
-                        GConnectFlags(0));
   return janela;
 }
 
@@ -334,10 +318,7 @@ std::shared_ptr<PessoasDaConversa> PessoasDaConversa::montar(std::string sala, j
     gtk_box_pack_start(GTK_BOX(raiz), topo, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(raiz), sobre, TRUE, TRUE, 0);
   } else {
-    raiz = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_modal(GTK_WINDOW(raiz), TRUE);
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(raiz), TRUE);
-    gtk_window_set_type_hint(GTK_WINDOW(raiz), GDK_WINDOW_TYPE_HINT_DIALOG);
+    raiz = janelaModalDaEquipe(nullptr, "pessoas-da-conversa", {});
     gtk_window_set_default_size(GTK_WINDOW(raiz), 480, 640);
     GdkGeometry g{};
     g.max_width = 480;
@@ -349,12 +330,6 @@ std::shared_ptr<PessoasDaConversa> PessoasDaConversa::montar(std::string sala, j
     gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(barra), TRUE);
     gtk_header_bar_pack_end(GTK_HEADER_BAR(barra), estado->girando_);
     gtk_window_set_titlebar(GTK_WINDOW(raiz), barra);
-    g_signal_connect(raiz, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
-                       if (e->keyval != GDK_KEY_Escape) return FALSE;
-                       gtk_widget_destroy(w);
-                       return TRUE;
-                     }),
-                     nullptr);
     gtk_container_add(GTK_CONTAINER(raiz), sobre);
   }
   estado->janela_ = raiz;

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@
 namespace teste_painel {
 
 using nlohmann::json;
+
+// The end of an awaited profile and its answer.
+struct Resultado {
+  bool fim = false;
+  std::optional<std::string> valor;
+};
+
+inline base::Tarefa<void> esperarPerfil(std::shared_ptr<Resultado> r, base::Tarefa<std::optional<std::string>> t) {
+  r->valor = co_await std::move(t);
+  r->fim = true;
+}
 
 class ComSala : public teste_pagina::ComEquipes {
 protected:

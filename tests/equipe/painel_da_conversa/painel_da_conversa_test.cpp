@@ -127,7 +127,7 @@ TEST_F(PainelDaConversa, MidiasEPessoasMostramOsPrimeirosEContamTodos) {
   json sala = {{"id", "s1"}, {"tipo", "grupo"}, {"nome", "G"}, {"pessoas", pessoas}, {"pode_gerenciar", true},
                {"dono_conversa", "p0"}};
   GtkWidget* p = painel(sala, m);
-  EXPECT_EQ(textos(w(p, "painel-secao-midias")).substr(0, 28), "Mídia, arquivos e links · 6");
+  EXPECT_TRUE(textos(w(p, "painel-secao-midias")).starts_with("Mídia, arquivos e links · 6|"));
   EXPECT_NE(w(p, "perfil-imagem-2"), nullptr);
   EXPECT_NE(textos(w(p, "perfil-arquivo-0")).find("plano.pdf|1 KB"), std::string::npos);
   EXPECT_NE(textos(w(p, "perfil-arquivo-1")).find("nota.txt|0 KB"), std::string::npos);
@@ -252,15 +252,8 @@ TEST_F(PainelDaConversa, AsAcoesPassamPelasAcoesDaConversa) {
 
 // ---- the profile and the shared room's sheet ----
 
-struct Resultado {
-  bool fim = false;
-  std::optional<std::string> valor;
-};
-
-base::Tarefa<void> esperarPerfil(std::shared_ptr<Resultado> r, base::Tarefa<std::optional<std::string>> t) {
-  r->valor = co_await std::move(t);
-  r->fim = true;
-}
+using teste_painel::Resultado;
+using teste_painel::esperarPerfil;
 
 TEST_F(PainelDaConversa, OPerfilSeRecarregaDepoisDeUmaMudancaESeFechaComSaiu) {
   const std::string sala = equipes->criarSala(equipe, "grupo", "Projeto", "u-ana", {"u-ana", "u-bia"});

@@ -48,6 +48,10 @@ protected:
     ASSERT_TRUE(teste::esperarAte([&] { return (b = teste::acharNasJanelas(item)) != nullptr; })) << item;
     gtk_button_clicked(GTK_BUTTON(b));
   }
+  // Notices hang inside the screen when it is a dialog.
+  bool avisou(PessoasDaConversa* p, const std::string& texto) {
+    return teste::esperarAte([&] { return p->janela() && (teste::mostraAviso(p->janela(), texto) || mostra(texto)); });
+  }
   bool esperarMudanca(PessoasDaConversa* p, const std::string& sala, std::size_t n) {
     return teste::esperarAte([&] { return corpos("POST", "/sala/" + sala + "/pessoas").size() == n && !p->ocupada(); });
   }
@@ -105,7 +109,7 @@ TEST_F(Pessoas, UmGrupoPessoalCheioNaoDeixaAdicionarNemConvidar) {
   EXPECT_NE(textos(em(p, "pessoas-adicionar")).find("Cabem mais 1."), std::string::npos);
 
   clicarEm(p->janela(), "pessoas-convidar-link");
-  ASSERT_TRUE(teste::esperarAte([&] { return mostra("Link copiado. Vale por 3 dias."); }));
+  ASSERT_TRUE(avisou(p, "Link copiado. Vale por 3 dias."));
   EXPECT_EQ(corpos("POST", "/" + equipe + "/convites").back(), (json{{"link", true}, {"horas", 72}}));
   gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   EXPECT_TRUE(copiado && g_str_has_prefix(copiado, "https://convite.invalid/")) << (copiado ? copiado : "");
@@ -125,7 +129,8 @@ TEST_F(Pessoas, UmGrupoPessoalCheioNaoDeixaAdicionarNemConvidar) {
       EXPECT_EQ(corpos("POST", "/" + equipe + "/convites").size(), antes);
       continue;
     }
-    ASSERT_TRUE(teste::esperarAte([&] { return mostra("Convite enviado.") && p->_cabem() == 0; }));
+    ASSERT_TRUE(avisou(p, "Convite enviado."));
+    ASSERT_TRUE(teste::esperarAte([&] { return p->_cabem() == 0; }));
     EXPECT_EQ(corpos("POST", "/" + equipe + "/convites").back(), (json{{"email", "nova@x.com"}}));
     EXPECT_FALSE(ativo(p, "pessoas-adicionar"));
   }
@@ -160,7 +165,7 @@ TEST_F(Pessoas, NumaSalaDaEquipeOEscolhidoNaoTemLimiteEVaiNaOrdemMarcada) {
 
   // With everyone in, nobody is left to add.
   clicarEm(p->janela(), "pessoas-adicionar");
-  EXPECT_TRUE(teste::esperarAte([&] { return mostra("Todo mundo da equipe já está nesta conversa."); }));
+  EXPECT_TRUE(avisou(p, "Todo mundo da equipe já está nesta conversa."));
 }
 
 TEST_F(Pessoas, OMenuDeCadaPessoaSegueQuemEDonoEQuemSouEu) {

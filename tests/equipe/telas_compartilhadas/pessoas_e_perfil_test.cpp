@@ -17,6 +17,7 @@
 #include "equipe/telas/pessoas_da_conversa.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "sync/zi_vidu.hpp"
+#include "tests/equipe/painel_da_conversa/apoio_painel.hpp"
 #include "tests/equipe/pagina/apoio_pagina.hpp"
 
 namespace {
@@ -200,15 +201,8 @@ TEST_F(PessoasEPerfil, DepoisDeTrocarDeContaNadaESenviado) {
 
 // ---- the profile panel ----
 
-struct Resultado {
-  bool fim = false;
-  std::optional<std::string> valor;
-};
-
-base::Tarefa<void> esperarPerfil(std::shared_ptr<Resultado> r, base::Tarefa<std::optional<std::string>> t) {
-  r->valor = co_await std::move(t);
-  r->fim = true;
-}
+using teste_painel::Resultado;
+using teste_painel::esperarPerfil;
 
 TEST_F(PessoasEPerfil, OPerfilMostraPessoasEMidiasEFecharNaoDaResultado) {
   zerezi::MidiasDaConversa midias;
