@@ -500,6 +500,14 @@ json salaCompartilhada(const std::string& salaId) {
   return json::object();
 }
 
+base::Tarefa<void> sincronizarEMostrar(std::string salaId, std::shared_ptr<GtkWidget*> painel) {
+  auto sync = ChatCompartilhado::instance().sincronizar(salaId);
+  co_await std::move(sync);
+  if (!*painel) co_return;
+  json sala = salaCompartilhada(salaId);
+  if (!sala.empty()) atualizarPainelDaConversa(*painel, std::move(sala), {});
+}
+
 // A sheet as high as the window, docked at its right edge, modal over it.
 GtkWidget* folhaADireita(GtkWidget* contexto, const std::string& nome, std::function<void()> aoFechar) {
   GtkWidget* topo = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
@@ -579,14 +587,26 @@ base::Tarefa<void> abrirDadosDoChatCompartilhado(GtkWidget* contexto, std::strin
   auto sincronizar = [salaId] {
     base::disparar(ChatCompartilhado::instance().sincronizar(salaId), "sincronizar a conversa compartilhada");
   };
+  auto vivo = std::make_shared<GtkWidget*>(nullptr);
+  // After a change the sheet shows the room as the sync left it.
+  auto recarregar = [salaId, vivo] {
+    base::disparar(pdc::sincronizarEMostrar(salaId, vivo), "sincronizar a conversa compartilhada");
+  };
   GtkWidget* painel = PainelDaConversa(
-      std::move(sala), {}, fechar, sincronizar,
+      std::move(sala), {}, fechar, recarregar,
       [fechar, sincronizar] {
         fechar();
         sincronizar();
         CaixaDaEquipe::instance().reiniciar();
       },
       nome);
+  *vivo = painel;
+  g_signal_connect_data(painel, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                          **static_cast<std::shared_ptr<GtkWidget*>*>(d) = nullptr;
+                        }),
+                        new std::shared_ptr<GtkWidget*>(vivo),
+                        +[](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<GtkWidget*>*>(d); },
+                        GConnectFlags(0));
   gtk_style_context_add_class(gtk_widget_get_style_context(painel), "background");
   gtk_container_add(GTK_CONTAINER(janela), painel);
   gtk_widget_show_all(janela);

@@ -314,7 +314,12 @@ TEST_F(PainelDaConversa, OsDadosDeUmaSalaCompartilhadaAbremSoParaUmaSalaConhecid
   GtkWidget* p = w(folha, "dados-compartilhado-" + sala);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(teste::textoDe(w(p, "painel-dados-nome")), "Plano");
-  gtk_button_clicked(GTK_BUTTON(w(p, "painel-dados-fechar")));
+  // A change from the sheet keeps it open.
+  gtk_button_clicked(GTK_BUTTON(w(p, "painel-acao-fixar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !corpos("POST", "/sala/" + sala + "/prefs").empty(); }));
+  teste::girar(std::chrono::milliseconds(100));
+  EXPECT_EQ(teste::janelaChamada("dados-compartilhado-" + sala + "-janela"), folha);
+  gtk_button_clicked(GTK_BUTTON(w(folha, "painel-dados-fechar")));
   ASSERT_TRUE(teste::esperarAte([&] { return *fim; }));
   EXPECT_EQ(teste::janelaChamada("dados-compartilhado-" + sala + "-janela"), nullptr);
 }
