@@ -199,7 +199,9 @@ void desenhar(AppState& estado, GtkWidget* barra, const std::string& conversa, c
   if (!l.lidaPor.empty())
     gtk_box_pack_start(GTK_BOX(barra), linha("object-select-symbolic", l.lidaPor, "compartilhado-lida-por", "accent"),
                        FALSE, FALSE, 0);
-  gtk_widget_show_all(barra);
+  // The bar itself is no-show-all (it hides when empty), so show_all on it
+  // would stop at the bar: show each line instead.
+  gtk_container_foreach(GTK_CONTAINER(barra), [](GtkWidget* w, gpointer) { gtk_widget_show_all(w); }, nullptr);
 }
 
 } // namespace barra_do_chat_compartilhado_detalhe

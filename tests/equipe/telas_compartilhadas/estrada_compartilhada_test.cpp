@@ -272,7 +272,10 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   EXPECT_NE(teste::achar(painel, "perfil-imagem-0"), nullptr);
   GtkWidget* link = teste::achar(painel, "perfil-link-0");
   ASSERT_NE(link, nullptr);
-  EXPECT_EQ(teste::textoDe(link), "https://painel.exemplo.com/meta");
+  // The link row is a button holding an icon and the address as a label.
+  const auto rotulos = teste::todos(link, [](GtkWidget* w) { return GTK_IS_LABEL(w); });
+  ASSERT_EQ(rotulos.size(), 1u);
+  EXPECT_EQ(teste::textoDe(rotulos[0]), "https://painel.exemplo.com/meta");
   teste::girar(200ms);
   fotografar(painel, "perfil-da-conversa.png");
   gtk_widget_destroy(painel);
