@@ -265,7 +265,15 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
   std::string impressao;
   for (const auto& s : salas)
     impressao += s.id() + '\x1f' + s.nome() + '\x1f' + std::to_string(s.atividade()) + '\x1e';
-  return mescladas_.obter({linhas_.versao(), impressao}, [&] {
+  std::tuple<std::uint64_t, std::string> chaveDaMescla{linhas_.versao(), std::move(impressao)};
+  if (chaveDaMescla != chaveDaMescla_) {
+    chaveDaMescla_ = chaveDaMescla;
+    ++versaoDaMescla_;
+  }
+  // Without a room the list keeps its own order, by update time, and is
+  // handed on as it is: a list of thousands is neither sorted nor copied again.
+  if (salas.empty()) return base;
+  return mescladas_.obter(chaveDaMescla, [&] {
     return mesclarSalasNaLateral(base, salas, [this](const Conversation& c) { return atividadeDe(c); });
   });
 }

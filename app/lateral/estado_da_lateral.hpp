@@ -88,7 +88,7 @@ public:
   // ---- rows ----
   const std::vector<ItemDaLateral>& linhasParaMostrar();
   // Changes whenever the rows were worked out again.
-  std::uint64_t versaoDasLinhas() const { return mescladas_.versao(); }
+  std::uint64_t versaoDasLinhas() const { return versaoDaMescla_; }
   // What the rows draw besides the rows themselves (selection, statuses,
   // connections, the minute of the relative times); equal: nothing to redraw.
   std::string contextoDoDesenho() const;
@@ -154,6 +154,8 @@ private:
   // The rows with the team's shared rooms merged in, keyed by the rows'
   // version, the rooms and the search.
   ProjecaoDaLista<std::vector<ItemDaLateral>, std::tuple<std::uint64_t, std::string>> mescladas_;
+  std::tuple<std::uint64_t, std::string> chaveDaMescla_;
+  std::uint64_t versaoDaMescla_ = 0;
   // The rows of a long list worked out where it was grouped, taken up when
   // asked for under the same key.
   std::optional<LinhasProntas> prontas_;
