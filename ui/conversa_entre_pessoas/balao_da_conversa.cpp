@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ui/equipe/cores.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -139,14 +140,6 @@ void instalarEstilo() {
 }
 
 // The author line's colour when the caller has none: the same key, the same colour.
-std::uint32_t corPorHash(const std::string& chave) {
-  static const std::uint32_t kCores[] = {0x5B8DEF, 0xE0795B, 0x4CAF7D, 0xB07BE0,
-                                         0xD6A73C, 0x3FB1C0, 0xE0607E, 0x7C8B99};
-  std::uint32_t h = 0;
-  for (unsigned char c : chave) h = h * 31 + c;
-  return kCores[h % 8];
-}
-
 largura::Ponto noTopo(GtkWidget* w, double x, double y) {
   GtkWidget* topo = gtk_widget_get_toplevel(w);
   int tx = int(x), ty = int(y);
@@ -201,9 +194,14 @@ GtkWidget* BalaoDaConversa(OpcoesDoBalaoDaConversa o) {
       cor = "#3584E4";
     } else {
       const std::string chave = o.idDaCor.empty() ? o.nome : o.idDaCor;
-      char b[8];
-      std::snprintf(b, sizeof b, "#%06X", (o.corDoAutor ? o.corDoAutor(chave) : corPorHash(chave)) & 0xFFFFFF);
-      cor = b;
+      if (o.corDoAutor) {
+        char b[8];
+        std::snprintf(b, sizeof b, "#%06X", o.corDoAutor(chave) & 0xFFFFFF);
+        cor = b;
+      } else {
+        // The colour of the author's avatar.
+        cor = corDe(chave).hex();
+      }
     }
     gchar* m = g_markup_printf_escaped("<span foreground=\"%s\">%s</span>", cor.c_str(), texto.c_str());
     gtk_label_set_markup(GTK_LABEL(autor), m);
@@ -226,6 +224,8 @@ GtkWidget* BalaoDaConversa(OpcoesDoBalaoDaConversa o) {
   gtk_widget_set_name(toque, "conversa-balao-acoes");
   gtk_style_context_add_class(gtk_widget_get_style_context(toque), "conversa-balao-toque");
   gtk_container_add(GTK_CONTAINER(toque), balao);
+  if (!o.abrirAcoesNoPonto && o.aoSegurar)
+    o.abrirAcoesNoPonto = [f = std::move(o.aoSegurar)](largura::Ponto) { f(); };
   auto* g = new Ganchos{std::move(o.abrirAcoesNoPonto), std::move(o.aoClicarComDireito)};
   g_object_set_data_full(G_OBJECT(toque), "ganchos-do-balao", g, [](gpointer d) { delete static_cast<Ganchos*>(d); });
   if (g->abrir || g->direito) {

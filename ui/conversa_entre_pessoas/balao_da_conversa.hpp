@@ -27,6 +27,8 @@ struct OpcoesDoBalaoDaConversa {
   // Long press, and the selection menu of a text inside; the point is in
   // the coordinates of the bubble's toplevel window.
   std::function<void(largura::Ponto)> abrirAcoesNoPonto;
+  // The same without the point; abrirAcoesNoPonto, when given, wins.
+  std::function<void()> aoSegurar;
   // Secondary-button press.
   std::function<void(largura::Ponto)> aoClicarComDireito;
 };
