@@ -122,4 +122,12 @@ GtkWidget* FotinhasDoChatCompartilhado(const std::string& conversaId) {
   return botao;
 }
 
+void definirConversaDasFotinhas(GtkWidget* fotinhas, const std::string& conversaId) {
+  auto* v = fotinhas ? static_cast<fotinhas_detalhe::Vivo*>(g_object_get_data(G_OBJECT(fotinhas), "fotinhas-do-chat"))
+                     : nullptr;
+  if (!v || v->conversaId == conversaId) return;
+  v->conversaId = conversaId;
+  v->mostrar();
+}
+
 } // namespace zerezi

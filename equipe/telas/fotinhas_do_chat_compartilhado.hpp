@@ -31,5 +31,7 @@ std::string dicaDasFotinhas(const std::vector<nlohmann::json>& pessoas);
 // group icon for nobody; a click opens the people, a long press the room's
 // details. Follows the shared-chat service and the team inbox while shown.
 GtkWidget* FotinhasDoChatCompartilhado(const std::string& conversaId);
+// Points the photos at another conversation (a header that follows the open one).
+void definirConversaDasFotinhas(GtkWidget* fotinhas, const std::string& conversaId);
 
 } // namespace zerezi

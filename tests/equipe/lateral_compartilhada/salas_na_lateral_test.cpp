@@ -150,6 +150,14 @@ TEST_F(SalasNaLateralNaTela, ThePhotosFollowTheInboxAndHideWhenTheSharingStops) 
 
   CaixaDaEquipe::instance().definirConversas({comPessoas(false)});
   EXPECT_FALSE(gtk_widget_get_visible(fotos));
+
+  // Pointed at a conversation that is not shared, and back.
+  CaixaDaEquipe::instance().definirConversas({comPessoas(true)});
+  EXPECT_TRUE(gtk_widget_get_visible(fotos));
+  zerezi::definirConversaDasFotinhas(fotos, "outra");
+  EXPECT_FALSE(gtk_widget_get_visible(fotos));
+  zerezi::definirConversaDasFotinhas(fotos, "sala_s1");
+  EXPECT_TRUE(gtk_widget_get_visible(fotos));
 }
 
 } // namespace
