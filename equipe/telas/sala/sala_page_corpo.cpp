@@ -217,8 +217,8 @@ void atualizarAnexos(Tela& p) {
     });
     gtk_box_pack_start(GTK_BOX(chip), tirar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(p.anexos), chip, FALSE, FALSE, 0);
+    gtk_widget_show_all(chip);
   }
-  gtk_widget_show_all(p.anexos);
 }
 
 void atualizarPainel(Tela& p) {
@@ -255,7 +255,8 @@ void atualizarPainel(Tela& p) {
   }
   gtk_widget_set_size_request(p.lugarDoPainel, larguraDoPainel(static_cast<int>(e._largura)), -1);
   gtk_widget_show(p.divisor);
-  gtk_widget_show_all(p.lugarDoPainel);
+  gtk_widget_show_all(p.painel);
+  gtk_widget_show(p.lugarDoPainel);
 }
 
 } // namespace sala_page_corpo_detalhe
@@ -265,6 +266,8 @@ using namespace sala_page_corpo_detalhe;
 GtkWidget* montarCorpo(Tela& p) {
   GtkWidget* lugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   p.semAcesso = vistaSemAcesso(p);
+  gtk_widget_show_all(p.semAcesso);
+  gtk_widget_hide(p.semAcesso);
   gtk_widget_set_no_show_all(p.semAcesso, TRUE);
   gtk_box_pack_start(GTK_BOX(lugar), p.semAcesso, TRUE, TRUE, 0);
 
@@ -324,7 +327,7 @@ void atualizarCorpo(Tela& p) {
   EstadoDaSala& e = *p.estado;
   if (e._semAcesso) {
     gtk_widget_hide(p.fileira);
-    gtk_widget_show_all(p.semAcesso);
+    gtk_widget_show(p.semAcesso);
     return;
   }
   gtk_widget_hide(p.semAcesso);

@@ -28,7 +28,6 @@ constexpr Traducao kLinhas[] = {
     {"Mensagem apagada", "Message deleted", "Mensaje eliminado", "削除されたメッセージ"},
     {"Não rodou: o limite de uso desta conta acabou.", "Did not run: this account's usage limit ran out.",
      "No se ejecutó: se acabó el límite de uso de esta cuenta.", "実行されませんでした：このアカウントの利用上限に達しました。"},
-    {"Dados da conversa", "Conversation details", "Datos de la conversación", "会話の詳細"},
     {"Você não está mais nesta conversa.", "You are no longer in this conversation.",
      "Ya no estás en esta conversación.", "この会話にはもう参加していません。"},
     {"Ela foi excluída, saiu da equipe ou você foi tirado dela.",
