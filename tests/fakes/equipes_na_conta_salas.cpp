@@ -166,8 +166,11 @@ json EquipesNaConta::Estado::salaPara(const Sala& s, const std::string& usuario)
   r["pode_configurar"] = dono == usuario || (e && admin(*e, usuario));
   if (!r.contains("pausada")) r["pausada"] = "";
   r["pessoas"] = pessoasComFoto(s);
-  auto si = s.silenciada.find(usuario);
-  r["silenciada"] = si != s.silenciada.end() && si->second;
+  // Pin, archive and mute are each person's own; a test may still archive
+  // the record itself.
+  const bool arquivadaNoRegistro = s.registro.value("arquivada", false);
+  marcasSobre(r, s, usuario);
+  if (arquivadaNoRegistro) r["arquivada"] = true;
   return r;
 }
 
@@ -439,13 +442,28 @@ RespostaDoServico EquipesNaConta::Estado::mudarSala(const Pedido& p, Sala& s) {
   const Equipe* e = equipeDaSala(s);
   if (donoDaConversa(s) != p.usuario && !(e && admin(*e, p.usuario))) return soDono();
   for (const auto& [k, v] : p.corpo.items())
-    if (k != "modo" && k != "ajustes" && k != "modelo" && k != "onde" && k != "nome" && k != "retomar")
+    if (k != "modo" && k != "ajustes" && k != "modelo" && k != "onde" && k != "nome" && k != "retomar" &&
+        k != "descricao" && k != "foto")
       return invalido("Ajuste desconhecido: " + k + ".");
+  if (p.corpo.contains("descricao") && !p.corpo["descricao"].is_string()) return invalido("Descrição inválida.");
+  // A new photo comes as {base64, tipo}; the room keeps the path it is served at.
+  std::optional<std::string> fotoNova;
+  if (p.corpo.contains("foto")) {
+    const json& f = p.corpo["foto"];
+    const auto bytes = f.is_object() ? esd::deBase64(f.value("base64", json())) : std::nullopt;
+    if (!bytes || bytes->empty() || !f.value("tipo", "").starts_with("image/")) return invalido("Foto inválida.");
+    fotoNova = *bytes;
+  }
   if (p.corpo.contains("modo") && p.corpo["modo"] != "chat" && p.corpo["modo"] != "code")
     return invalido("Modo inválido.");
   if (p.corpo.contains("ajustes") && !p.corpo["ajustes"].is_object()) return invalido("Ajustes inválidos.");
   for (const auto& [k, v] : p.corpo.items())
-    if (k != "retomar") s.registro[k] = v;
+    if (k != "retomar" && k != "foto") s.registro[k] = v;
+  if (fotoNova) {
+    const std::string id = s.registro.value("id", "");
+    fotos["sala-" + id] = *fotoNova;
+    s.registro["foto"] = "/zu/equipe/pessoa/sala-" + id + "/foto";
+  }
   // Resuming a paused room clears its pause.
   if (p.corpo.value("retomar", false)) s.registro["pausada"] = "";
   mudou(s);
