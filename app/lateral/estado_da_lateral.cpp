@@ -256,7 +256,12 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
   });
   // Shared rooms stand among the chats: on the chats tab, or when there are no tabs.
   std::vector<ConversaDaCaixa> salas;
-  if ((!abas || tipo == kAbaChats) && !mostrarArquivados) {
+  // Asked on every notice, while answers stream too: the local ids are
+  // gathered only when the inbox holds an AI room at all.
+  const auto& naCaixa = CaixaDaEquipe::instance().conversas();
+  const bool algumaIa = std::any_of(naCaixa.begin(), naCaixa.end(),
+                                    [](const ConversaDaCaixa& c) { return !c.arquivada() && c.tipo() == "ia"; });
+  if (algumaIa && (!abas || tipo == kAbaChats) && !mostrarArquivados) {
     std::vector<std::string> ids;
     ids.reserve(listaDeConversas(estado_).conversations.size());
     for (const auto& c : listaDeConversas(estado_).conversations) ids.push_back(c.id());
