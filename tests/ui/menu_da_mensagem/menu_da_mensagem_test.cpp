@@ -8,8 +8,11 @@
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
+#include "app/estado/app_state.hpp"
+#include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
@@ -199,6 +202,9 @@ TEST_F(MenuDaMensagem, TrocaDeContaDescartaAEscolha) {
 
 TEST_F(MenuDaMensagem, FixarAlternaEOMenuMostraOEstado) {
   Message resposta = mensagem("assistant", "Texto");
+  // Only a message the database holds in a conversation of this account is pinned.
+  base::rodar(db->upsertConversation(Conversation("c1", estado->contaDasConversas(), "", "", "C", 1000, 1000)));
+  base::rodar(db->upsertMessage(resposta));
   GtkWidget* v = mostrar(resposta);
   gtk_menu_item_activate(GTK_MENU_ITEM(item(abrirMenu(v), "menu-fixar_pessoal")));
   teste::girar(20ms);

@@ -12,6 +12,7 @@
 #include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
+#include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
@@ -88,7 +89,8 @@ GtkWidget* linhaDa(AppState& estado, const std::string& conversa, const Message&
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_name(linha, ("fixada-" + m.id()).c_str());
   gtk_container_set_border_width(GTK_CONTAINER(linha), 8);
-  GtkWidget* texto = gtk_label_new(textoPublicoDoModelo(m.text()).c_str());
+  // Blank lines left where a hidden block stood are not shown.
+  GtkWidget* texto = gtk_label_new(base::aparar(textoPublicoDoModelo(m.text())).c_str());
   gtk_label_set_xalign(GTK_LABEL(texto), 0);
   gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(texto), PANGO_WRAP_WORD_CHAR);

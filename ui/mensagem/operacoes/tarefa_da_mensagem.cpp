@@ -1,6 +1,7 @@
 #include "ui/mensagem/operacoes/tarefa_da_mensagem.hpp"
 
 #include "app/chat/mensagem/menu_da_mensagem.hpp"
+#include "base/texto.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "textos/idioma.hpp"
@@ -11,7 +12,7 @@ namespace zerezi {
 base::Tarefa<std::optional<std::string>> prepararTarefaDaMensagem(GtkWidget* contexto, const Message& mensagem) {
   acoes::PedidoDeTexto pedido{.nome = "dialogo-criar-tarefa",
                               .titulo = t("Criar tarefa"),
-                              .valor = textoPublicoDoModelo(mensagem.text()),
+                              .valor = base::aparar(textoPublicoDoModelo(mensagem.text())),
                               .rotulo = t("Revise a tarefa. Ela será preparada no compositor para você enviar."),
                               .confirmar = t("Preparar no compositor"),
                               .linhasMinimas = 3,
