@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/chat/compositor/partes_do_envio.hpp"
+#include "app/chat/mensagem/menu_da_mensagem.hpp"
 #include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
@@ -34,13 +35,13 @@
 #include "ui/bancada/resumo_painel.hpp"
 #include "ui/biblioteca/biblioteca_page.hpp"
 #include "ui/chat/cabecalho/chips_de_contexto.hpp"
-#include "ui/chat/compositor/citacao.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/chat/fila/painel_da_fila.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/chat/painel/regras_do_painel_de_chat.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/mensagem/operacoes/edicao_da_mensagem.hpp"
+#include "ui/mensagem/operacoes/tarefa_da_mensagem.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
@@ -317,7 +318,11 @@ base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string ac
   if (!guarda.vale(estado_)) co_return;
 
   if (acao == "citar") {
-    inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
+    inserirNoCompositor(citacaoDaMensagem(mensagem));
+  } else if (acao == "criar_tarefa") {
+    auto dialogo = prepararTarefaDaMensagem(raiz_, mensagem);
+    const auto texto = co_await std::move(dialogo);
+    if (texto && raiz_ && guarda.vale(estado_)) inserirNoCompositor(*texto);
   } else if (acao == "delete") {
     auto pedido = operacoesDeMensagem(estado_).deleteMessage(mensagem.id());
     const bool apagou = co_await std::move(pedido);
