@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/chat/mensagem/menu_da_mensagem.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
 
 using namespace zerezi;
 
@@ -34,6 +37,23 @@ TEST(MenuDaMensagem, LinksDistintosSemPontoFinal) {
             (V{"https://b.org", "https://a.com/x"}));
   // Code is not a link, nor is an address without a web host.
   EXPECT_EQ(linksDaMensagemPessoal("`https://codigo.dev` e file:///etc/passwd"), V{});
+  // Only a lower-case scheme makes a link.
+  EXPECT_EQ(linksDaMensagemPessoal("HTTPS://exemplo.com/a e Http://b.org"), V{});
+}
+
+TEST(MenuDaMensagem, CitacaoETarefaDoTextoPublico) {
+  struct Caso {
+    const char* texto;
+    const char* citacao;
+  };
+  for (const auto& c : {Caso{"a\n\nb", "> a\n> \n> b\n\n"}, Caso{"", "> \n\n"},
+                        Caso{"<zerezi_contexto_interno tipo=\"x\">segredo</zerezi_contexto_interno>Veja isto",
+                             "> Veja isto\n\n"}}) {
+    const Message m("m1", "c1", "assistant", {ContentPart::text(c.texto)}, 1, 1);
+    EXPECT_EQ(citacaoDaMensagem(m), c.citacao) << c.texto;
+  }
+  EXPECT_EQ(textoDaTarefa("  Revise o plano.\n "), "Execute a tarefa a seguir:\n\nRevise o plano.");
+  EXPECT_EQ(textoDaTarefa(" \n\t "), std::nullopt);
 }
 
 } // namespace
