@@ -195,6 +195,28 @@ TEST_F(PainelCompacto, RegenerateAndEditContinueInTheMainViewWithThePanelsConver
   EXPECT_EQ(resumo(a.id()), antesDeA);
 }
 
+TEST_F(PainelCompacto, AQuoteAndATaskGoToThePanelsComposerWithThePublicTextOnly) {
+  conversaCom({{"qa", "user", "Pergunta A"}});
+  auto b = guardada("B", {{"ab", "assistant",
+                           "<zerezi_contexto_interno tipo=\"x\">segredo</zerezi_contexto_interno>Linha 1\nLinha 2"}});
+  PainelDeChat* p = painel(b.id());
+  p->_acaoDaMensagem(naTela(p, "ab"), "citar");
+  ASSERT_TRUE(teste::esperarAte([&] { return !p->entrada().texto().empty(); }));
+  EXPECT_EQ(p->entrada().texto(), "> Linha 1\n> Linha 2\n\n");
+
+  p->entrada().definirTexto("");
+  p->_acaoDaMensagem(naTela(p, "ab"), "criar_tarefa");
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    d = teste::janelaChamada("dialogo-criar-tarefa");
+    return d && gtk_widget_get_mapped(d);
+  }));
+  EXPECT_EQ(teste::textoDe(achar(d, "dialogo-campo")), "Linha 1\nLinha 2");
+  gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(d), 1)));
+  ASSERT_TRUE(teste::esperarAte([&] { return !p->entrada().texto().empty(); }));
+  EXPECT_EQ(p->entrada().texto(), "Execute a tarefa a seguir:\n\nLinha 1\nLinha 2");
+}
+
 TEST_F(PainelCompacto, AMentionAloneIsSentAndTypingWhileItIsReadCancelsTheSend) {
   conversaCom({{"qa", "user", "Pergunta A"}});
   auto fonte = guardada("Fonte", {{"qf", "user", "Texto de referência"}});
