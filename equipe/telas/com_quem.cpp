@@ -132,10 +132,12 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
 
   void adicionarEmail() {
     const std::string email = base::minusculas(base::aparar(gtk::textoDoCampo(campo)));
+    const bool listado = std::find(emails.begin(), emails.end(), email) != emails.end();
     if (!emailValido(email)) {
       erro = t("Informe um e-mail válido.");
-    } else if (noPessoal() < pessoasNoCompartilhadoPessoal) {
-      if (std::find(emails.begin(), emails.end(), email) == emails.end()) emails.push_back(email);
+    } else if (listado || noPessoal() < pessoasNoCompartilhadoPessoal) {
+      // An address already listed takes no new place, even in a full group.
+      if (!listado) emails.push_back(email);
       gtk_entry_set_text(GTK_ENTRY(campo), "");
       erro.reset();
     } else {

@@ -83,7 +83,8 @@ protected:
   }
 
   void TearDown() override {
-    while (GtkWidget* d = teste::janelaChamada("com-quem")) gtk_widget_destroy(d);
+    for (const char* nome : {"com-quem", "pessoas-da-conversa"})
+      while (GtkWidget* d = teste::janelaChamada(nome)) gtk_widget_destroy(d);
     teste::girar(30ms);
     zerezi::ChatCompartilhado::instance().reiniciarParaTeste();
     zerezi::ChatCompartilhado::instance().usar({});
@@ -214,6 +215,7 @@ TEST_F(Compartilhar, OGrupoPessoalCabeQuatroComOsEmailsDeFora) {
   digitarEmail("fora@exemplo.com");
   digitarEmail("fora@exemplo.com");
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(em("com-quem-email"))), std::string());
+  EXPECT_EQ(erro(), "");
 
   tocar("com-quem-confirmar");
   ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
@@ -404,8 +406,14 @@ TEST_F(Compartilhar, UmaConversaJaCompartilhadaNaoPedeDeNovo) {
   servico.esquecerPedidos();
   bool fim = false;
   base::disparar(compartilhar(pagina, c, false, &fim), "compartilhar");
-  ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+  // Its people open instead of the chooser, and the flow lasts until they close.
+  GtkWidget* pessoas = dialogo("pessoas-da-conversa");
+  ASSERT_NE(pessoas, nullptr);
   EXPECT_EQ(teste::janelaChamada("com-quem"), nullptr);
+  EXPECT_TRUE(teste::esperarAte([&] { return !pedidos("GET", "/sala/" + sala + "/pessoas").empty(); }));
+  EXPECT_FALSE(fim);
+  gtk_widget_destroy(pessoas);
+  ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
   EXPECT_TRUE(pedidos("POST", "/compartilhar").empty());
   EXPECT_TRUE(pedidos("GET", "/conhecidos").empty());
 }
