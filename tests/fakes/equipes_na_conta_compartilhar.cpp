@@ -53,7 +53,8 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::doCompartilhar(Pedido& 
   };
   const json escolhidas = c.value("pessoas", json::array());
   const json historico = c.value("mensagens", json::array());
-  if (!escolhidas.is_array() || !historico.is_array()) return invalido("Pedido inválido.");
+  if (!escolhidas.is_array()) return invalido("Pedido inválido.");
+  if (!historicoValido(historico)) return invalido("Histórico inválido.");
   std::vector<std::string> pessoasDoGrupo;
   for (const auto& q : escolhidas) {
     if (!q.is_string() || !conhecidos.contains(q.get<std::string>()))
@@ -106,21 +107,36 @@ std::optional<RespostaDoServico> EquipesNaConta::Estado::doCompartilhar(Pedido& 
                    {"ajustes", json::object()}};
   pessoal->salas.push_back(registro);
   Sala& sala = novaSala(registro);
-  const json autor = autorDe(p.usuario);
-  for (const auto& h : historico) {
-    if (!h.is_object()) return invalido("Histórico inválido.");
-    const bool daIa = h.value("papel", "") == "assistant";
-    json msg = {{"tipo", daIa ? "ia" : "texto"}, {"texto", h.value("texto", "")}, {"cid", h.value("cid", "")}};
-    if (!daIa) {
-      msg["autor_id"] = p.usuario;
-      msg["autor_nome"] = autor["nome"];
-      msg["autor_foto"] = autor["foto"];
-    }
-    adicionar(sala, std::move(msg));
-  }
+  historicoNaSala(sala, p.usuario, historico);
   registrar(*pessoal, "compartilhou", p.usuario, titulo);
   mudou(sala);
   return ok({{"sala", salaPara(sala, p.usuario)}, {"equipe_id", equipeId}});
+}
+
+bool EquipesNaConta::Estado::historicoValido(const json& historico) {
+  if (!historico.is_array()) return false;
+  for (const auto& h : historico) {
+    if (!h.is_object()) return false;
+    for (const char* chave : {"papel", "texto", "cid"})
+      if (!h.value(chave, json()).is_string()) return false;
+    const std::string papel = h["papel"];
+    if (papel != "user" && papel != "assistant") return false;
+  }
+  return true;
+}
+
+void EquipesNaConta::Estado::historicoNaSala(Sala& s, const std::string& usuario, const json& historico) {
+  const json autor = autorDe(usuario);
+  for (const auto& h : historico) {
+    const bool daIa = h.value("papel", "") == "assistant";
+    json msg = {{"tipo", daIa ? "ia" : "texto"}, {"texto", h.value("texto", "")}, {"cid", h.value("cid", "")}};
+    if (!daIa) {
+      msg["autor_id"] = usuario;
+      msg["autor_nome"] = autor["nome"];
+      msg["autor_foto"] = autor["foto"];
+    }
+    adicionar(s, std::move(msg));
+  }
 }
 
 } // namespace fakes

@@ -231,6 +231,10 @@ struct EquipesNaConta::Estado {
   std::optional<RespostaDoServico> dasPessoas(Pedido& p, Sala& s);
   // GET /conhecidos, POST /compartilhar (equipes_na_conta_compartilhar.cpp).
   std::optional<RespostaDoServico> doCompartilhar(Pedido& p);
+  // A shared conversation's history ([{papel, texto, cid}]) as the room's
+  // first messages, the person's own under her name; false when malformed.
+  static bool historicoValido(const json& historico);
+  void historicoNaSala(Sala& s, const std::string& usuario, const json& historico);
 
   // ---- holds ----
   // Holds `pendente` for up to `segundos` (scaled) unless `pronta` answers now.

@@ -162,6 +162,27 @@ RespostaDoServico EquipesNaConta::Estado::salasDaEquipe(const Pedido& p, Equipe&
     if (!etd::textoCheio(c.value("titulo", json()))) return invalido("Dê um assunto à conversa.");
     sala["titulo"] = aparado(c["titulo"].get<std::string>());
     sala["nome"] = sala["titulo"];
+    // Chosen members see it with the person; none chosen, the whole team.
+    const json escolhidos = c.value("membros", json::array());
+    if (!escolhidos.is_array()) return invalido("Lista inválida.");
+    for (const auto& quem : escolhidos) {
+      if (!quem.is_string() || !membroDe(e, quem.get<std::string>())) return invalido("Essa pessoa não está na equipe.");
+      if (quem != p.usuario && std::find(sala["membros"].begin(), sala["membros"].end(), quem) == sala["membros"].end())
+        sala["membros"].push_back(quem);
+    }
+    if (!sala["membros"].empty()) sala["membros"].insert(sala["membros"].begin(), p.usuario);
+    sala["todos"] = sala["membros"].empty();
+    if (!historicoValido(c.value("mensagens", json::array()))) return invalido("Histórico inválido.");
+    auto texto = [&](const char* chave) {
+      const json v = c.value(chave, json());
+      return v.is_string() ? v.get<std::string>() : std::string();
+    };
+    sala["origem"] = texto("origem");
+    sala["modo"] = texto("modo") == "code" ? "code" : "chat";
+    sala["modelo"] = texto("modelo");
+    sala["dono_conversa"] = p.usuario;
+    sala["pessoal"] = false;
+    sala["compartilhamento_ativo"] = true;
     registrar(e, "compartilhou", p.usuario, sala["nome"]);
   } else {
     return invalido("Tipo de conversa desconhecido.");
@@ -170,7 +191,11 @@ RespostaDoServico EquipesNaConta::Estado::salasDaEquipe(const Pedido& p, Equipe&
   sala["id"] = id;
   sala["criada_em"] = agora();
   e.salas.push_back(sala);
-  novaSala(sala);
+  Sala& nova = novaSala(sala);
+  if (tipo == "ia") {
+    historicoNaSala(nova, p.usuario, c.value("mensagens", json::array()));
+    mudou(nova);
+  }
   return ok({{"id", id}, {"sala", sala}});
 }
 

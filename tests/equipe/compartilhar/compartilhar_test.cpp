@@ -347,32 +347,48 @@ TEST_F(Compartilhar, ComAEquipeVaiParaAsSalasDelaComOsMembrosEscolhidos) {
     const char* provedor;
     const char* modelo;
     const char* esperado;
+    bool escolher; // chosen members, else the whole team
   };
   // The room answers with the conversation's model only on the account's own provider.
-  const Caso casos[] = {{"outro", "gpt-x", "Zerezi"}, {"zu", "   ", "Zerezi"}};
+  const Caso casos[] = {{"outro", "gpt-x", "Zerezi", true}, {"zu", "   ", "Zerezi", false}};
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.provedor);
     zerezi::ChatCompartilhado::instance().reiniciarParaTeste();
     auto c = gravarConversa(caso.provedor, caso.modelo, false);
+    base::rodar(db->upsertMessage(mensagem("m0", "system", {zerezi::ContentPart::text("Seja breve.")}, 1)));
+    base::rodar(db->upsertMessage(mensagem("m1", "user", {zerezi::ContentPart::text("Qual a meta?")}, 2)));
     servico.esquecerPedidos();
     bool fim = false;
     base::disparar(compartilhar(pagina, c, true, &fim), "compartilhar");
     ASSERT_NE(seletor(), nullptr);
     EXPECT_TRUE(marcado("com-quem-eq:" + equipe + ":todos"));
-    tocar("com-quem-eq:" + equipe + ":escolher");
-    tocar("com-quem-pessoa-u-caio");
+    if (caso.escolher) {
+      tocar("com-quem-eq:" + equipe + ":escolher");
+      tocar("com-quem-pessoa-u-caio");
+    }
     tocar("com-quem-confirmar");
     ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+    EXPECT_TRUE(mostra("Conversa compartilhada com Time."));
     const json enviado = corpo("POST", "/" + equipe + "/salas");
     ASSERT_TRUE(enviado.is_object());
     EXPECT_EQ(enviado["tipo"], "ia");
     EXPECT_EQ(enviado["modelo"], caso.esperado);
     EXPECT_EQ(enviado["modo"], "chat");
     EXPECT_EQ(enviado["origem"], "c-plano");
-    EXPECT_EQ(enviado["membros"], json::array({"u-caio"}));
-    EXPECT_EQ(enviado["mensagens"], json::array());
+    EXPECT_EQ(enviado["membros"], caso.escolher ? json::array({"u-caio"}) : json::array());
+    EXPECT_EQ(enviado["mensagens"], json::array({{{"papel", "user"}, {"texto", "Qual a meta?"}, {"cid", "m1"}}}));
     EXPECT_TRUE(pedidos("POST", "/compartilhar").empty());
-    EXPECT_TRUE(zerezi::ChatCompartilhado::instance().salaDe("c-plano").has_value());
+    const auto sala = zerezi::ChatCompartilhado::instance().salaDe("c-plano");
+    ASSERT_TRUE(sala.has_value());
+    // The team's room holds who sees it and the history, as the others will read it.
+    const json& dados = equipes->dadosDaSala(*sala);
+    EXPECT_EQ(dados.value("origem", ""), "c-plano");
+    EXPECT_EQ(dados.value("todos", true), !caso.escolher);
+    EXPECT_EQ(dados.value("membros", json()), caso.escolher ? json::array({"u-ana", "u-caio"}) : json::array());
+    const json& msgs = equipes->mensagensDaSala(*sala);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].value("texto", ""), "Qual a meta?");
+    EXPECT_EQ(msgs[0].value("autor_id", ""), "u-ana");
   }
 }
 
