@@ -371,8 +371,12 @@ base::Tarefa<void> ChatCompartilhado::levarAFila(Conversation conversa, Message 
 
   if (!alvo.empty() && respostaPendente(conversa.id()) == alvo) cancelarResposta(conversa.id());
   const std::string fid = ccv::comoTexto(resposta, "fila_id");
-  mensagem.definirAutor(ccv::sobrepor(ccv::sobrepor(ccv::autorDe(mensagem), eu()),
-                                      {{"sid", ccv::comoTexto(resposta, "id")}, {"fid", fid}}));
+  nlohmann::json aceita{{"sid", ccv::comoTexto(resposta, "id")}, {"fid", fid}};
+  // Its place in the room: what its tick and "Lida por" compare the readings
+  // with. The polls skip the row while it waits for its turn.
+  if (auto o = resposta.find("ordem"); o != resposta.end() && o->is_number_integer() && o->get<std::int64_t>() > 0)
+    aceita["ordem"] = *o;
+  mensagem.definirAutor(ccv::sobrepor(ccv::sobrepor(ccv::autorDe(mensagem), eu()), aceita));
   mensagem.updatedAt = agoraMs();
   auto gravar = ganchos_.gravar(mensagem);
   co_await std::move(gravar);
