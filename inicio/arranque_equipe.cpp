@@ -10,6 +10,7 @@
 #include "equipe/telas/equipe_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "equipe/telas/salas_na_lateral.hpp"
+#include "equipe/telas/tiques_do_compartilhado.hpp"
 #include "inicio/arranque_privado.hpp"
 
 namespace zerezi::arranque {
@@ -25,6 +26,7 @@ void ligarEquipe(AppState& s) {
   usarEstadoDasSalas(&s);
   instalarCompartilharConversa();
   instalarSalasNaLateral();
+  instalarTiquesDoCompartilhado();
   auto& bandeja = ganchosDaBandeja();
   auto anterior = std::move(bandeja.abrirDestinoDoLink);
   bandeja.abrirDestinoDoLink = [&s, anterior = std::move(anterior)](const std::string& link) {

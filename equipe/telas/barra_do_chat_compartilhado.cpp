@@ -20,8 +20,8 @@
 #include "equipe/chat_compartilhado.hpp"
 #include "equipe/telas/acoes_do_compartilhado.hpp"
 #include "equipe/telas/equipe_page_privado.hpp"
-#include "equipe/telas/perfil_da_conversa.hpp"
-#include "equipe/telas/pessoas_da_conversa.hpp"
+#include "equipe/telas/fotinhas_do_chat_compartilhado.hpp"
+#include "equipe/telas/painel_da_conversa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/cartoes/atividade_da_conversa.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -79,36 +79,6 @@ json anexoDaParte(const ContentPart& p, const char* tipoPadrao) {
   else if (p.path()) a["nome"] = std::filesystem::path(*p.path()).filename().string();
   if (p.path()) a["caminho"] = *p.path();
   return a;
-}
-
-// The room map the profile shows: the room's last map, with its id.
-json salaParaOPerfil(const ChatCompartilhado& chat, const std::string& sala) {
-  json mapa = json::object();
-  if (const auto* e = chat.estadoDeSala(sala); e && e->sala.is_object()) mapa = e->sala;
-  if (!mapa.contains("id")) mapa["id"] = sala;
-  return mapa;
-}
-
-base::Tarefa<void> abrirPerfil(AppState* estado, GtkWidget* botao) {
-  ChatCompartilhado& chat = chatDe(*estado);
-  const auto aberta = abertaDe(*estado);
-  const auto sala = aberta ? chat.salaDe(*aberta) : std::nullopt;
-  if (!sala) co_return;
-  ChatCompartilhado* c = &chat;
-  const std::string id = *sala;
-  RecarregarSala recarregar = [c, id]() -> base::Tarefa<std::optional<json>> {
-    auto sync = c->sincronizar(id);
-    co_await std::move(sync);
-    co_return salaParaOPerfil(*c, id);
-  };
-  auto perfil = mostrarPerfilDaConversa(botao, midiasDasMensagens(nucleo(*estado).messages), std::move(recarregar),
-                                        salaParaOPerfil(chat, id));
-  const auto resultado = co_await std::move(perfil);
-  // Once out of the room, its next sync finds no access and settles the copy.
-  if (resultado == "saiu") {
-    auto sync = c->sincronizar(id);
-    co_await std::move(sync);
-  }
 }
 
 // One line of the bar: 26 high, a 14 icon and one line of text in the
@@ -337,30 +307,27 @@ GtkWidget* BarraDoChatCompartilhado(AppState& estado) {
 GtkWidget* AcoesDoChatCompartilhado(AppState& estado) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   gtk_widget_set_name(caixa, "acoes-do-compartilhado");
-  auto botao = [](const char* icone, const char* chave, const char* rotulo) {
-    GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
-    bcc::nomear(b, chave, t(rotulo));
-    gtk_widget_set_tooltip_text(b, t(rotulo));
-    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-    return b;
-  };
-  GtkWidget* perfil = botao("dialog-information-symbolic", "compartilhado-perfil", "Perfil da conversa");
-  GtkWidget* pessoas = botao("system-users-symbolic", "compartilhado-pessoas", "Pessoas");
-  gtk_box_pack_start(GTK_BOX(caixa), pessoas, FALSE, FALSE, 0);
+  // The people's photos open the people screen (a long press, the details).
+  const auto aberta = bcc::abertaDe(estado);
+  GtkWidget* fotinhas = FotinhasDoChatCompartilhado(aberta.value_or(""));
+  GtkWidget* perfil = gtk_button_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+  bcc::nomear(perfil, "compartilhado-perfil", t("Perfil da conversa"));
+  gtk_widget_set_tooltip_text(perfil, t("Perfil da conversa"));
+  gtk_button_set_relief(GTK_BUTTON(perfil), GTK_RELIEF_NONE);
+  gtk_box_pack_start(GTK_BOX(caixa), fotinhas, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), perfil, FALSE, FALSE, 0);
-  gtk_widget_show_all(caixa);
+  gtk_widget_show(perfil);
   gtk_widget_set_no_show_all(caixa, TRUE);
 
   AppState* e = &estado;
-  gtk::aoClicar(perfil, [e, perfil] { base::disparar(bcc::abrirPerfil(e, perfil), "perfil da conversa"); });
-  gtk::aoClicar(pessoas, [e, pessoas] {
-    ChatCompartilhado& chat = bcc::chatDe(*e);
+  gtk::aoClicar(perfil, [e, perfil] {
     const auto aberta = bcc::abertaDe(*e);
-    const auto sala = aberta ? chat.salaDe(*aberta) : std::nullopt;
-    if (sala) PessoasDaConversa::abrir(pessoas, *sala, bcc::salaParaOPerfil(chat, *sala));
+    const auto sala = aberta ? bcc::chatDe(*e).salaDe(*aberta) : std::nullopt;
+    if (sala) base::disparar(abrirDadosDoChatCompartilhado(perfil, *sala), "dados do chat compartilhado");
   });
-  auto atualizar = [e, caixa] {
+  auto atualizar = [e, caixa, fotinhas] {
     const auto aberta = bcc::abertaDe(*e);
+    definirConversaDasFotinhas(fotinhas, aberta.value_or(""));
     gtk_widget_set_visible(caixa, aberta && bcc::chatDe(*e).salaDe(*aberta).has_value());
   };
   bcc::ouvir(caixa, estado, atualizar);

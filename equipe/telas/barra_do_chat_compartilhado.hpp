@@ -1,8 +1,8 @@
 #pragma once
 // What the chat page shows of a conversation shared with a team: a thin bar
 // over the compose box (who is typing, this person's place in the room's
-// queue, the message being replied to) and the header's buttons to the
-// room's profile and its people.
+// queue, the message being replied to) and, in the header, the photos of
+// its people and the button to the room's details.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -51,6 +51,7 @@
 #include "ui/mensagem/operacoes/menu_da_mensagem.hpp"
 #include "ui/mensagem/operacoes/motivo_da_avaliacao.hpp"
 #include "ui/mensagem/paineis_recolhiveis.hpp"
+#include "ui/mensagem/tique_da_mensagem.hpp"
 #include "ui/mensagem/video/videos_da_mensagem.hpp"
 #include "ui/pecas/marca_do_provedor.hpp"
 
@@ -709,6 +710,15 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   }
   GtkWidget* hora = rotulo(horaDaMensagem(m.createdAt), "hora-da-mensagem", "hora-da-mensagem");
   if (minha) gtk_widget_set_halign(hora, GTK_ALIGN_END);
+  // One's own message carries its receipt tick after the time.
+  if (const auto& tique = tiqueDaMensagemCompartilhada(); minha && tique)
+    if (GtkWidget* marca = tique(m)) {
+      GtkWidget* pe = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+      gtk_widget_set_halign(pe, GTK_ALIGN_END);
+      gtk_box_pack_start(GTK_BOX(pe), hora, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(pe), marca, FALSE, FALSE, 0);
+      hora = pe;
+    }
   gtk_box_pack_start(GTK_BOX(col), hora, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
   // The room's actions: a secondary click or a long press where it happened,

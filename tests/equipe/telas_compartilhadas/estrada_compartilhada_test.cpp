@@ -1,8 +1,8 @@
 // The main road of an AI chat shared with a team, on screen: the room in
 // Messages and the sidebar, opened, a prompt that waits in the room's queue
 // with its place shown, its turn answered here and streamed into the room,
-// another member typing and answering, and the room's profile with its
-// media. Ana owns the conversation; Bia is played through the stand-in
+// another member typing and answering, reading one's prompt (its tick turns
+// to read), the room's details and its people from the header. Ana owns the conversation; Bia is played through the stand-in
 // team service; the answer comes from the stand-in AI provider.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -29,20 +29,22 @@
 #include "equipe/equipe_api.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "equipe/telas/avisos_da_equipe.hpp"
-#include "equipe/telas/perfil_da_conversa.hpp"
 #include "equipe/telas/pessoas_da_conversa.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
+#include "equipe/telas/tiques_do_compartilhado.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/barramento_privado.hpp"
+#include "tests/equipe/fake/pedidos_ao_servico.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/mensagem/tique_da_mensagem.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 namespace {
@@ -87,6 +89,7 @@ protected:
     // What start-up wires after the first frame.
     zerezi::boot::ligarChatDaSala(*estado);
     zerezi::usarEstadoDasSalas(estado.get());
+    zerezi::instalarTiquesDoCompartilhado();
     auto& caixa = zerezi::CaixaDaEquipe::instance();
     caixa.usar(zerezi::avisos_da_equipe::ganchosDoApp(*estado));
     caixa.ligar();
@@ -127,6 +130,7 @@ protected:
     zerezi::MensagensApi::esquecer();
     zerezi::MensagensApi::usar({});
     zerezi::usarEstadoDasSalas(nullptr);
+    zerezi::tiqueDaMensagemCompartilhada() = {};
     zerezi::EquipeEstado::instance().limpar();
     zerezi::EquipeEstado::instance().usar({});
     zerezi::EquipeApi::esquecer();
@@ -194,7 +198,7 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
     return zerezi::nucleo(*estado).current && zerezi::nucleo(*estado).current->id() == conversa.id();
   }));
   ASSERT_NE(esperar("compartilhado-perfil"), nullptr);
-  ASSERT_NE(esperar("compartilhado-pessoas"), nullptr);
+  ASSERT_NE(esperar("chat-compartilhado-pessoas"), nullptr);
 
   // A prompt waits in the room's queue with its place shown.
   equipes.segurarVez(sala, true);
@@ -218,6 +222,39 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   EXPECT_EQ(equipes.itemDaFila(item)->fim.value("texto", ""), "A meta é crescer 20% no trimestre.");
   ASSERT_TRUE(teste::esperarAte([&] { return mostraNaConversa("A meta é crescer 20% no trimestre."); }, 30s));
   EXPECT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-vez") == nullptr; }));
+
+  // The prompt's tick: sent while Bia has not seen it, read once she has,
+  // repainted in place without rebuilding the message.
+  std::string daAna, ordemDaAna;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    for (const auto& m : zerezi::nucleo(*estado).messages)
+      if (const auto a = m.autor(); m.text() == "Qual é a meta do trimestre?" && a && !a->sid().empty() &&
+                                    a->mapa().contains("ordem")) {
+        daAna = m.id();
+        ordemDaAna = a->mapa()["ordem"].dump();
+      }
+    return !daAna.empty();
+  }, 30s)) << [&] {
+    std::string r;
+    for (const auto& m : zerezi::nucleo(*estado).messages)
+      r += m.role + " " + m.status + " [" + m.text() + "] " + (m.autor() ? m.autor()->mapa().dump() : "-") + "\n";
+    return r;
+  }();
+  auto tiqueDaAna = [&](const char* estadoDoTique) {
+    GtkWidget* l = teste::achar(pagina, "linha-" + daAna);
+    GtkWidget* lugar = l ? teste::achar(l, "tique-compartilhado") : nullptr;
+    return lugar && teste::achar(lugar, estadoDoTique) != nullptr;
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return tiqueDaAna("tique-enviado"); }, 30s));
+  GtkWidget* bolhaDaAna = teste::achar(teste::achar(pagina, "linha-" + daAna), "mensagem-compartilhada");
+  ASSERT_NE(bolhaDaAna, nullptr);
+  g_object_add_weak_pointer(G_OBJECT(bolhaDaAna), reinterpret_cast<gpointer*>(&bolhaDaAna));
+  const auto vista = pedidos_ao_servico::pedir(servico.endereco(), "chave-bia", "POST", "/sala/" + sala + "/vista",
+                                               json{{"ordem", json::parse(ordemDaAna)}});
+  ASSERT_EQ(vista.status, 200u) << vista.bruto;
+  EXPECT_TRUE(teste::esperarAte([&] { return tiqueDaAna("tique-lida"); }, 30s));
+  EXPECT_NE(bolhaDaAna, nullptr) << "the message was rebuilt for its tick";
+  if (bolhaDaAna) g_object_remove_weak_pointer(G_OBJECT(bolhaDaAna), reinterpret_cast<gpointer*>(&bolhaDaAna));
 
   // Another member types, then answers with a picture and a link.
   equipes.presenca(sala, "conta-bia", true);
@@ -250,7 +287,7 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   EXPECT_TRUE(teste::esperarAte([&] { return naTela("compartilhado-resposta") == nullptr; }));
   EXPECT_EQ(zerezi::ChatCompartilhado::instance().respostaPendente(conversa.id()), "");
 
-  // The room's profile lists what was said and shown.
+  // The header's details button opens the room's details at the window's side.
   GtkWidget* perfil = esperar("compartilhado-perfil");
   ASSERT_NE(perfil, nullptr);
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -261,28 +298,21 @@ TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
   teste::girar(200ms);
   fotografar(janela, "estrada-do-chat-compartilhado.png");
   gtk_button_clicked(GTK_BUTTON(perfil));
-  GtkWidget* painel = nullptr;
+  GtkWidget* folha = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] {
-    painel = zerezi::perfilDaConversaAberto();
-    return painel && gtk_widget_get_mapped(painel);
+    folha = teste::janelaChamada("dados-compartilhado-" + sala + "-janela");
+    return folha && gtk_widget_get_mapped(folha);
   }));
+  GtkWidget* painel = teste::achar(folha, "dados-compartilhado-" + sala);
   ASSERT_NE(painel, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(painel, "painel-dados-nome")), "Plano do trimestre");
-  EXPECT_NE(teste::achar(painel, "perfil-pessoa-conta-bia"), nullptr);
-  EXPECT_NE(teste::achar(painel, "perfil-imagem-0"), nullptr);
-  GtkWidget* link = teste::achar(painel, "perfil-link-0");
-  ASSERT_NE(link, nullptr);
-  // The link row is a button holding an icon and the address as a label.
-  const auto rotulos = teste::todos(link, [](GtkWidget* w) { return GTK_IS_LABEL(w); });
-  ASSERT_EQ(rotulos.size(), 1u);
-  EXPECT_EQ(teste::textoDe(rotulos[0]), "https://painel.exemplo.com/meta");
   teste::girar(200ms);
-  fotografar(painel, "perfil-da-conversa.png");
-  gtk_widget_destroy(painel);
+  fotografar(folha, "dados-do-chat-compartilhado.png");
+  gtk_widget_destroy(folha);
 
-  // The header's people button opens the people screen; once the local
-  // account changed under it, a change sends nothing.
-  gtk_button_clicked(GTK_BUTTON(esperar("compartilhado-pessoas")));
+  // The people's photos beside the title open the people screen; once the
+  // local account changed under it, a change sends nothing.
+  gtk_button_clicked(GTK_BUTTON(esperar("chat-compartilhado-pessoas")));
   zerezi::PessoasDaConversa* pessoas = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] {
     pessoas = zerezi::PessoasDaConversa::de(teste::janelaChamada("pessoas-da-conversa"));
