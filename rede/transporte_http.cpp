@@ -111,7 +111,12 @@ base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, 
 // ---- streamed requests ----
 
 FabricaDeClientes& clienteHttp() {
-  static FabricaDeClientes fabrica = [] { return soup_session_new(); };
+  // The team inbox and an open room each hold a long poll on the same host;
+  // with the library's two connections per host every other request would
+  // wait behind them.
+  static FabricaDeClientes fabrica = [] {
+    return SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "max-conns-per-host", 6, nullptr));
+  };
   return fabrica;
 }
 

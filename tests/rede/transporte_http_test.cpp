@@ -367,6 +367,35 @@ TEST_F(TransporteHttp, AWholeReplyOnAGivenClientAndRequest) {
   EXPECT_EQ(base::rodar(fluxo()), "image/PNG");
 }
 
+// The team inbox and an open room each hold a request open on one host; a
+// message sent meanwhile must not queue behind them.
+TEST_F(TransporteHttp, TwoHeldRequestsDoNotHoldBackAThirdToTheSameHost) {
+  RoteiroDaResposta presa = RoteiroDaResposta::inteira(200, "{}");
+  presa.atrasoDaCabeca = 4000ms;
+  provedor.responder("GET", "/presa", presa);
+  provedor.responder("POST", "/ja", RoteiroDaResposta::inteira(200, "{}"));
+  auto cliente = transporte::newClient();
+  int presasProntas = 0;
+  const auto segurar = [&]() -> base::Tarefa<void> {
+    transporte::PedidoHttp pedido("GET", url("/presa"));
+    auto envio = transporte::pedirTexto(*cliente, pedido, 10000ms);
+    co_await std::move(envio);
+    ++presasProntas;
+  };
+  base::disparar(segurar(), "primeira espera");
+  base::disparar(segurar(), "segunda espera");
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.emAndamento() == 2; }, 3000ms));
+  const auto rapida = [&]() -> base::Tarefa<int> {
+    transporte::PedidoHttp pedido("POST", url("/ja"));
+    auto envio = transporte::pedirTexto(*cliente, pedido, 10000ms);
+    auto r = co_await std::move(envio);
+    co_return r.status;
+  };
+  EXPECT_EQ(base::rodar(rapida()), 200);
+  EXPECT_EQ(presasProntas, 0) << "the third request waited for a held one";
+  EXPECT_TRUE(teste::esperarAte([&] { return presasProntas == 2; }, 8000ms));
+}
+
 TEST_F(TransporteHttp, AnIdleLimitEndsABodyThatStalls) {
   RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: 1\n"});
   parada.parar = true;
