@@ -21,6 +21,8 @@ namespace sala_page_linha_detalhe {
 
 using nlohmann::json;
 
+constexpr std::size_t kMensagensPorVez = 150;
+
 // The drawing key of a message map, worked out once per map: a change of a
 // message comes as a new map.
 std::size_t hashDe(Tela& p, const MensagemDaSala& m) {
@@ -172,6 +174,16 @@ void atualizarLinha(Tela& p) {
   auto q = montarQuadro(e);
   p.quadro = q;
   atualizarFixada(p, *q);
+  if (p.janelaDaLinha == 0) p.janelaDaLinha = kMensagensPorVez;
+  std::size_t desde = q->linha.size() > p.janelaDaLinha ? q->linha.size() - p.janelaDaLinha : 0;
+  // The unread marker stays in view when it is not far up.
+  if (e._primeiraNaoLida)
+    for (std::size_t i = desde > kMensagensPorVez ? desde - kMensagensPorVez : 0; i < desde; ++i)
+      if (q->linha[i].id() == *e._primeiraNaoLida) {
+        desde = i;
+        break;
+      }
+  if (desde > 0) q->linha.erase(q->linha.begin(), q->linha.begin() + static_cast<std::ptrdiff_t>(desde));
   if (p.hashes.size() > 2 * q->linha.size() + 64) {
     std::set<std::string> ids;
     for (const auto& m : q->linha) ids.insert(m.id());
@@ -207,6 +219,17 @@ void atualizarLinha(Tela& p) {
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(g), GTK_PHASE_CAPTURE);
     g_signal_connect(g, "pressed", G_CALLBACK(aoTocarNaLinha), &p);
     g_object_set_data_full(G_OBJECT(p.conversa), "sala-toque", g, g_object_unref);
+    if (GTK_IS_SCROLLED_WINDOW(p.conversa))
+      g_signal_connect(p.conversa, "edge-reached", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType lado, gpointer d) {
+                         auto* tp = static_cast<Tela*>(d);
+                         if (lado == GTK_POS_BOTTOM) tp->viuOFim = true;
+                         // The top before the first scroll to the newest is no request for more.
+                         if (lado != GTK_POS_TOP || !tp->quadro || !tp->viuOFim) return;
+                         if (tp->quadro->linha.size() < tp->janelaDaLinha) return; // all of it is shown
+                         tp->janelaDaLinha += kMensagensPorVez;
+                         agendarRepintura(*tp);
+                       }),
+                       &p);
     gtk_box_pack_start(GTK_BOX(p.coluna), p.conversa, TRUE, TRUE, 0);
     gtk_box_reorder_child(GTK_BOX(p.coluna), p.conversa, 4);
     gtk_widget_show_all(p.conversa);

@@ -72,6 +72,10 @@ struct Tela {
   std::string idDaFixada;
   GtkWidget* carregando = nullptr;
   GtkWidget* conversa = nullptr;
+  // How many of the newest messages the timeline holds; reaching its top
+  // brings older ones, so a long room lays out only what is near.
+  std::size_t janelaDaLinha = 0;
+  bool viuOFim = false; // the timeline has been at its newest message once
   bool comComeco = false;
   GtkWidget* resposta = nullptr;
   GtkWidget* respostaTexto = nullptr;
