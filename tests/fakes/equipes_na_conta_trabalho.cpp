@@ -165,13 +165,15 @@ RespostaDoServico EquipesNaConta::Estado::salasDaEquipe(const Pedido& p, Equipe&
     // Chosen members see it with the person; none chosen, the whole team.
     const json escolhidos = c.value("membros", json::array());
     if (!escolhidos.is_array()) return invalido("Lista inválida.");
+    json& membros = sala["membros"];
     for (const auto& quem : escolhidos) {
-      if (!quem.is_string() || !membroDe(e, quem.get<std::string>())) return invalido("Essa pessoa não está na equipe.");
-      if (quem != p.usuario && std::find(sala["membros"].begin(), sala["membros"].end(), quem) == sala["membros"].end())
-        sala["membros"].push_back(quem);
+      if (!quem.is_string() || !membroDe(e, quem.get<std::string>()))
+        return invalido("Essa pessoa não está na equipe.");
+      if (quem != p.usuario && std::find(membros.begin(), membros.end(), quem) == membros.end())
+        membros.push_back(quem);
     }
-    if (!sala["membros"].empty()) sala["membros"].insert(sala["membros"].begin(), p.usuario);
-    sala["todos"] = sala["membros"].empty();
+    if (!membros.empty()) membros.insert(membros.begin(), p.usuario);
+    sala["todos"] = membros.empty();
     if (!historicoValido(c.value("mensagens", json::array()))) return invalido("Histórico inválido.");
     auto texto = [&](const char* chave) {
       const json v = c.value(chave, json());

@@ -38,12 +38,15 @@ using zerezi::DestinoDoCompartilhar;
 
 using Escolha = std::optional<std::optional<DestinoDoCompartilhar>>;
 
-base::Tarefa<void> escolher(GtkWidget* contexto, bool preferirEquipe, bool soEquipe, Escolha* saida) {
+// The flows own a share of what they report: one still running when a test
+// ends early (its dialog closed by the tear-down) writes into no dead frame.
+base::Tarefa<void> escolher(GtkWidget* contexto, bool preferirEquipe, bool soEquipe, std::shared_ptr<Escolha> saida) {
   auto e = zerezi::escolherComQuem(contexto, preferirEquipe, soEquipe);
   *saida = co_await std::move(e);
 }
 
-base::Tarefa<void> compartilhar(GtkWidget* contexto, zerezi::Conversation conversa, bool preferirEquipe, bool* fim) {
+base::Tarefa<void> compartilhar(GtkWidget* contexto, zerezi::Conversation conversa, bool preferirEquipe,
+                                std::shared_ptr<bool> fim) {
   auto f = zerezi::compartilharConversa(contexto, std::move(conversa), preferirEquipe);
   co_await std::move(f);
   *fim = true;
@@ -164,8 +167,8 @@ TEST_F(Compartilhar, OSeletorComecaNaOpcaoCertaEOTituloSegueOModo) {
     SCOPED_TRACE(c.titulo + std::string(" preferir=") + std::to_string(c.preferirEquipe) +
                  " sem=" + std::to_string(c.semEquipes));
     zerezi::EquipeEstado::instance().definirEquipes(c.semEquipes ? std::vector<zerezi::ResumoEquipe>{} : times);
-    Escolha saida;
-    base::disparar(escolher(pagina, c.preferirEquipe, c.soEquipe, &saida), "escolher");
+    auto saida = std::make_shared<Escolha>();
+    base::disparar(escolher(pagina, c.preferirEquipe, c.soEquipe, saida), "escolher");
     ASSERT_NE(seletor(), nullptr);
     EXPECT_EQ(teste::textoDe(em("dialogo-titulo")), c.titulo);
     if (!c.escolhida.empty()) {
@@ -174,16 +177,16 @@ TEST_F(Compartilhar, OSeletorComecaNaOpcaoCertaEOTituloSegueOModo) {
     EXPECT_EQ(ativo("com-quem-confirmar"), !c.escolhida.empty());
     EXPECT_EQ(em("com-quem-pessoal") != nullptr, !c.soEquipe);
     tocar("dialogo-botao-cancelar");
-    ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
-    EXPECT_FALSE(saida->has_value());
+    ASSERT_TRUE(teste::esperarAte([&] { return saida->has_value(); }));
+    EXPECT_FALSE((*saida)->has_value());
   }
   // Only the chooser that offers people asks who the person knows.
   EXPECT_EQ(pedidos("GET", "/conhecidos").size(), 3u);
 }
 
 TEST_F(Compartilhar, OGrupoPessoalCabeQuatroComOsEmailsDeFora) {
-  Escolha saida;
-  base::disparar(escolher(pagina, false, false, &saida), "escolher");
+  auto saida = std::make_shared<Escolha>();
+  base::disparar(escolher(pagina, false, false, saida), "escolher");
   ASSERT_NE(seletor(), nullptr);
   ASSERT_NE(esperarEm("com-quem-pessoa-u-eva"), nullptr);
   EXPECT_EQ(em("com-quem-pessoa-u-ana"), nullptr);
@@ -218,9 +221,9 @@ TEST_F(Compartilhar, OGrupoPessoalCabeQuatroComOsEmailsDeFora) {
   EXPECT_EQ(erro(), "");
 
   tocar("com-quem-confirmar");
-  ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
-  ASSERT_TRUE(saida->has_value());
-  const DestinoDoCompartilhar& d = **saida;
+  ASSERT_TRUE(teste::esperarAte([&] { return saida->has_value(); }));
+  ASSERT_TRUE((*saida)->has_value());
+  const DestinoDoCompartilhar& d = ***saida;
   EXPECT_FALSE(d.equipeId.has_value());
   EXPECT_EQ(d.equipeNome, "");
   EXPECT_TRUE(d.membros.empty());
@@ -229,8 +232,8 @@ TEST_F(Compartilhar, OGrupoPessoalCabeQuatroComOsEmailsDeFora) {
 }
 
 TEST_F(Compartilhar, PessoasDaEquipePedemAlguemMarcadoETrocarDeOpcaoLimpaAsMarcas) {
-  Escolha saida;
-  base::disparar(escolher(pagina, true, false, &saida), "escolher");
+  auto saida = std::make_shared<Escolha>();
+  base::disparar(escolher(pagina, true, false, saida), "escolher");
   ASSERT_NE(seletor(), nullptr);
   const std::string escolher = "com-quem-eq:" + equipe + ":escolher";
   const std::string todos = "com-quem-eq:" + equipe + ":todos";
@@ -255,23 +258,23 @@ TEST_F(Compartilhar, PessoasDaEquipePedemAlguemMarcadoETrocarDeOpcaoLimpaAsMarca
   tocar("com-quem-pessoa-u-eva");
   tocar("com-quem-pessoa-u-caio");
   tocar("com-quem-confirmar");
-  ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
-  ASSERT_TRUE(saida->has_value());
-  EXPECT_EQ((*saida)->equipeId, std::optional<std::string>(equipe));
-  EXPECT_EQ((*saida)->equipeNome, "Time");
-  EXPECT_EQ((*saida)->membros, (std::vector<std::string>{"u-eva", "u-caio"}));
-  EXPECT_TRUE((*saida)->pessoas.empty());
+  ASSERT_TRUE(teste::esperarAte([&] { return saida->has_value(); }));
+  ASSERT_TRUE((*saida)->has_value());
+  EXPECT_EQ((**saida)->equipeId, std::optional<std::string>(equipe));
+  EXPECT_EQ((**saida)->equipeNome, "Time");
+  EXPECT_EQ((**saida)->membros, (std::vector<std::string>{"u-eva", "u-caio"}));
+  EXPECT_TRUE((**saida)->pessoas.empty());
 }
 
 TEST_F(Compartilhar, MembrosQueNaoCarregamMostramOErroNoSeletor) {
   equipes->falhar("GET", "/" + equipe, 500, R"({"error":{"type":"x","message":"Equipe fora do ar."}})");
-  Escolha saida;
-  base::disparar(escolher(pagina, true, false, &saida), "escolher");
+  auto saida = std::make_shared<Escolha>();
+  base::disparar(escolher(pagina, true, false, saida), "escolher");
   ASSERT_NE(seletor(), nullptr);
   tocar("com-quem-eq:" + equipe + ":escolher");
   ASSERT_TRUE(teste::esperarAte([&] { return erro() == "Equipe fora do ar."; }, 10s)) << erro();
   tocar("dialogo-botao-cancelar");
-  ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return saida->has_value(); }));
 }
 
 TEST(HistoricoParaCompartilhar, SoOTextoPublicoDeQuemFalaSemSegredos) {
@@ -306,15 +309,15 @@ TEST_F(Compartilhar, UmGrupoPessoalLevaOHistoricoConvidaOsDeForaEAbreOChat) {
   base::rodar(db->upsertMessage(
       mensagem("m2", "assistant", {zerezi::ContentPart::text("Crescer. api_key=abc123")}, 3)));
   servico.esquecerPedidos();
-  bool fim = false;
-  base::disparar(compartilhar(pagina, c, false, &fim), "compartilhar");
+  auto fim = std::make_shared<bool>(false);
+  base::disparar(compartilhar(pagina, c, false, fim), "compartilhar");
   ASSERT_NE(seletor(), nullptr);
   tocar("com-quem-pessoa-u-bia");
   // Bia is already in the group: her invitation is refused, the next still goes.
   digitarEmail("bia@x.com");
   digitarEmail("dois@fora.com");
   tocar("com-quem-confirmar");
-  ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
 
   const json enviado = corpo("POST", "/compartilhar");
   ASSERT_TRUE(enviado.is_object());
@@ -358,8 +361,8 @@ TEST_F(Compartilhar, ComAEquipeVaiParaAsSalasDelaComOsMembrosEscolhidos) {
     base::rodar(db->upsertMessage(mensagem("m0", "system", {zerezi::ContentPart::text("Seja breve.")}, 1)));
     base::rodar(db->upsertMessage(mensagem("m1", "user", {zerezi::ContentPart::text("Qual a meta?")}, 2)));
     servico.esquecerPedidos();
-    bool fim = false;
-    base::disparar(compartilhar(pagina, c, true, &fim), "compartilhar");
+    auto fim = std::make_shared<bool>(false);
+    base::disparar(compartilhar(pagina, c, true, fim), "compartilhar");
     ASSERT_NE(seletor(), nullptr);
     EXPECT_TRUE(marcado("com-quem-eq:" + equipe + ":todos"));
     if (caso.escolher) {
@@ -367,7 +370,7 @@ TEST_F(Compartilhar, ComAEquipeVaiParaAsSalasDelaComOsMembrosEscolhidos) {
       tocar("com-quem-pessoa-u-caio");
     }
     tocar("com-quem-confirmar");
-    ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+    ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
     EXPECT_TRUE(mostra("Conversa compartilhada com Time."));
     const json enviado = corpo("POST", "/" + equipe + "/salas");
     ASSERT_TRUE(enviado.is_object());
@@ -395,22 +398,22 @@ TEST_F(Compartilhar, ComAEquipeVaiParaAsSalasDelaComOsMembrosEscolhidos) {
 TEST_F(Compartilhar, FalhaViraAvisoETrocaDeContaEncerraEmSilencio) {
   auto c = gravarConversa("zu", "zu-padrao", false);
   equipes->falhar("POST", "/compartilhar", 500, R"({"error":{"type":"x","message":"Serviço cheio."}})");
-  bool fim = false;
-  base::disparar(compartilhar(pagina, c, false, &fim), "compartilhar");
+  auto fim = std::make_shared<bool>(false);
+  base::disparar(compartilhar(pagina, c, false, fim), "compartilhar");
   ASSERT_NE(seletor(), nullptr);
   tocar("com-quem-confirmar");
-  ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
   EXPECT_TRUE(teste::esperarAte([&] { return mostra("Serviço cheio."); }));
   EXPECT_FALSE(zerezi::ChatCompartilhado::instance().salaDe("c-plano").has_value());
 
   // Another account signs in while the chooser is open: nothing is sent.
   servico.esquecerPedidos();
-  fim = false;
-  base::disparar(compartilhar(pagina, c, false, &fim), "compartilhar");
+  *fim = false;
+  base::disparar(compartilhar(pagina, c, false, fim), "compartilhar");
   ASSERT_NE(seletor(), nullptr);
   conta = "u-bia";
   tocar("com-quem-confirmar");
-  ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
   EXPECT_TRUE(pedidos("POST", "/compartilhar").empty());
 }
 
@@ -420,16 +423,16 @@ TEST_F(Compartilhar, UmaConversaJaCompartilhadaNaoPedeDeNovo) {
   zerezi::CaixaDaEquipe::instance().definirConversas(
       {zerezi::ConversaDaCaixa(json{{"id", sala}, {"tipo", "ia"}, {"origem", "c-plano"}, {"nome", "Plano"}})});
   servico.esquecerPedidos();
-  bool fim = false;
-  base::disparar(compartilhar(pagina, c, false, &fim), "compartilhar");
+  auto fim = std::make_shared<bool>(false);
+  base::disparar(compartilhar(pagina, c, false, fim), "compartilhar");
   // Its people open instead of the chooser, and the flow lasts until they close.
   GtkWidget* pessoas = dialogo("pessoas-da-conversa");
   ASSERT_NE(pessoas, nullptr);
   EXPECT_EQ(teste::janelaChamada("com-quem"), nullptr);
   EXPECT_TRUE(teste::esperarAte([&] { return !pedidos("GET", "/sala/" + sala + "/pessoas").empty(); }));
-  EXPECT_FALSE(fim);
+  EXPECT_FALSE(*fim);
   gtk_widget_destroy(pessoas);
-  ASSERT_TRUE(teste::esperarAte([&] { return fim; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return *fim; }, 30s));
   EXPECT_TRUE(pedidos("POST", "/compartilhar").empty());
   EXPECT_TRUE(pedidos("GET", "/conhecidos").empty());
 }
