@@ -79,6 +79,7 @@ GtkWidget* SalaPage(AppState& app, std::string salaId, std::string equipeId, boo
     *t->viva = false;
     if (t->repintura) g_source_remove(t->repintura);
     t->estado->removerOuvinte(t->ouvinte);
+    if (t->comeco) g_object_unref(t->comeco);
     t->estado->fechar();
     delete t;
   });

@@ -276,9 +276,15 @@ GtkWidget* montarCorpo(Tela& p) {
   Tela* tp = &p;
   g_signal_connect(p.fileira, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer d) {
                      auto* tp = static_cast<Tela*>(d);
-                     if (static_cast<double>(r->width) == tp->estado->_largura) return;
-                     tp->estado->_largura = r->width;
-                     agendarRepintura(*tp);
+                     EstadoDaSala& e = *tp->estado;
+                     const double antes = e._largura;
+                     if (static_cast<double>(r->width) == antes) return;
+                     e._largura = r->width;
+                     // Only the side panel follows the width: a redraw for
+                     // every pixel would lay the page out again and again.
+                     const bool cabia = antes >= kLarguraDoPainel;
+                     const bool cabe = r->width >= kLarguraDoPainel;
+                     if (cabia != cabe || (cabe && e._painelAberto)) agendarRepintura(*tp);
                    }),
                    tp);
   p.coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

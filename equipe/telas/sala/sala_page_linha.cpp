@@ -202,8 +202,20 @@ void atualizarLinha(Tela& p) {
   for (const auto& [id, m] : e._mensagens) doServico.push_back(&m.dados());
   const auto atividade = atividadeAoVivo(doServico, e._presenca, q->eu);
   if (!atividade.texto.empty()) o.atividade = AtividadeDaConversa(atividade.texto, atividade.daIa);
-  if (textoDe(e._sala, "tipo") == "canal" && o.itens.empty() && !o.atividade)
-    o.vazio = ComecoDoCanal(textoDe(e._sala, "nome"), textoDe(e._sala, "descricao"), [tp] { focar(*tp); });
+  if (textoDe(e._sala, "tipo") == "canal" && o.itens.empty() && !o.atividade) {
+    // The same block while the name and description stay: a new one per
+    // redraw would lay the timeline out again each time.
+    const std::string a = textoDe(e._sala, "nome") + '\x1f' + textoDe(e._sala, "descricao");
+    if (!p.comeco || a != p.assinaturaDoComeco) {
+      if (p.comeco) g_object_unref(p.comeco);
+      p.comeco = g_object_ref_sink(ComecoDoCanal(textoDe(e._sala, "nome"), textoDe(e._sala, "descricao"), [tp] { focar(*tp); }));
+      p.assinaturaDoComeco = a;
+    }
+    o.vazio = p.comeco;
+  } else if (p.comeco) {
+    g_object_unref(p.comeco);
+    p.comeco = nullptr;
+  }
   o.primeiraNaoLida = e._primeiraNaoLida.value_or("");
   o.naoLidas = static_cast<int>(e._naoLidas);
 

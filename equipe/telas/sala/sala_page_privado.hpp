@@ -76,7 +76,8 @@ struct Tela {
   // brings older ones, so a long room lays out only what is near.
   std::size_t janelaDaLinha = 0;
   bool viuOFim = false; // the timeline has been at its newest message once
-  bool comComeco = false;
+  GtkWidget* comeco = nullptr; // the channel's beginning, kept (a reference) while shown
+  std::string assinaturaDoComeco;
   GtkWidget* resposta = nullptr;
   GtkWidget* respostaTexto = nullptr;
   GtkWidget* anexos = nullptr;
