@@ -303,4 +303,30 @@ std::string pngDeUmaCor(int largura, int altura, guint32 cor, bool alfa) {
   return r;
 }
 
+bool soltarArquivosEm(GtkWidget* zona, const std::vector<std::string>& caminhos) {
+  GtkClipboard* selecao = gtk_clipboard_get(gdk_atom_intern_static_string("TESTE_SOLTAR_ARQUIVOS"));
+  GtkTargetEntry alvo{const_cast<gchar*>("text/uri-list"), 0, 0};
+  auto* uris = new std::vector<std::string>;
+  for (const auto& c : caminhos) uris->push_back("file://" + c);
+  if (!gtk_clipboard_set_with_data(
+          selecao, &alvo, 1,
+          +[](GtkClipboard*, GtkSelectionData* dados, guint, gpointer d) {
+            auto* lista = static_cast<std::vector<std::string>*>(d);
+            std::vector<gchar*> v;
+            for (auto& u : *lista) v.push_back(u.data());
+            v.push_back(nullptr);
+            gtk_selection_data_set_uris(dados, v.data());
+          },
+          +[](GtkClipboard*, gpointer d) { delete static_cast<std::vector<std::string>*>(d); }, uris)) {
+    delete uris;
+    return false;
+  }
+  GtkSelectionData* dados = gtk_clipboard_wait_for_contents(selecao, gdk_atom_intern_static_string(alvo.target));
+  gtk_clipboard_clear(selecao);
+  if (!dados) return false;
+  g_signal_emit_by_name(zona, "drag-data-received", nullptr, 0, 0, dados, 0u, guint(GDK_CURRENT_TIME));
+  gtk_selection_data_free(dados);
+  return true;
+}
+
 } // namespace teste

@@ -51,6 +51,10 @@ GtkWidget* janelaChamada(const std::string& nome);
 // a drop, through a selection of the test's own (a real drag needs a
 // pointer); false when the handle gave nothing.
 bool arrastarPara(GtkWidget* alca, GtkWidget* destino);
+// Hands `caminhos` to the drop zone `zona` as files dropped from the desktop
+// (a uri list through a selection of the test's own); false when no list
+// could be made.
+bool soltarArquivosEm(GtkWidget* zona, const std::vector<std::string>& caminhos);
 // The first mapped widget named `nome` inside an open dropdown.
 GtkWidget* acharNasJanelas(const std::string& nome);
 // Repeats `gesto` until a menu attached to `ancora` is on screen, and returns
