@@ -65,26 +65,7 @@ TEST_F(EstradaDaSala, EscreveComMencaoRecebeRespostaVeOTiqueLidoSoltaArquivoReag
   std::ofstream(arquivo) << "vitrine de verão";
   GtkWidget* zona = teste::achar(naTela("sala-page-" + sala), "soltar-arquivos");
   ASSERT_NE(zona, nullptr);
-  {
-    GtkClipboard* selecao = gtk_clipboard_get(gdk_atom_intern_static_string("ESTRADA_DA_SALA"));
-    GtkTargetEntry alvo{const_cast<gchar*>("text/uri-list"), 0, 0};
-    auto* uris = new std::vector<std::string>{"file://" + arquivo};
-    ASSERT_TRUE(gtk_clipboard_set_with_data(
-        selecao, &alvo, 1,
-        +[](GtkClipboard*, GtkSelectionData* dados, guint, gpointer d) {
-          auto* lista = static_cast<std::vector<std::string>*>(d);
-          std::vector<gchar*> v;
-          for (auto& u : *lista) v.push_back(u.data());
-          v.push_back(nullptr);
-          gtk_selection_data_set_uris(dados, v.data());
-        },
-        +[](GtkClipboard*, gpointer d) { delete static_cast<std::vector<std::string>*>(d); }, uris));
-    GtkSelectionData* dados = gtk_clipboard_wait_for_contents(selecao, gdk_atom_intern_static_string(alvo.target));
-    gtk_clipboard_clear(selecao);
-    ASSERT_TRUE(dados);
-    g_signal_emit_by_name(zona, "drag-data-received", nullptr, 0, 0, dados, 0u, guint(GDK_CURRENT_TIME));
-    gtk_selection_data_free(dados);
-  }
+  ASSERT_TRUE(teste::soltarArquivosEm(zona, {arquivo}));
   ASSERT_NE(esperar("equipe-anexo-espera-0"), nullptr);
   clicar("equipe-enviar");
   ASSERT_TRUE(teste::esperarAte([&] { return corpos("POST", "/sala/" + sala + "/mensagens").size() == 2; }, 30s));
