@@ -87,6 +87,8 @@ GtkWidget* FotinhasDoChatCompartilhado(const std::string& conversaId) {
   using fotinhas_detalhe::Vivo;
   GtkWidget* botao = gtk_button_new();
   gtk_widget_set_name(botao, "chat-compartilhado-pessoas");
+  // Named before the first conversation is drawn, for the readers that walk a hidden header.
+  if (AtkObject* a = gtk_widget_get_accessible(botao)) atk_object_set_name(a, t("Pessoas nesta conversa"));
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
   gtk_widget_set_no_show_all(botao, TRUE);

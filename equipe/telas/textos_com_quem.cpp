@@ -3,6 +3,7 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
+    {"Conversa compartilhada.", "Conversation shared.", "Conversación compartida.", "会話を共有しました。"},
     {"Até 4 pessoas no total. Gente de fora entra por convite.", "Up to 4 people in all. Outsiders join by invitation.",
      "Hasta 4 personas en total. Quien es de fuera entra por invitación.",
      "合計 4 人まで。外部の人は招待で参加します。"},

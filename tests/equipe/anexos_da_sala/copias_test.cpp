@@ -26,6 +26,16 @@ std::string conteudo(const std::string& caminho) {
   return s.str();
 }
 
+// The copies' folder lives in the runtime folder, which every test process
+// of the suite would otherwise share while one of them replaces it with a
+// link: each process gets a runtime folder of its own before anything reads it.
+const bool runtimeProprio = [] {
+  gchar* p = g_dir_make_tmp("copias-dos-anexos-XXXXXX", nullptr);
+  if (p) g_setenv("XDG_RUNTIME_DIR", p, TRUE);
+  g_free(p);
+  return true;
+}();
+
 class CopiasDosAnexos : public BaseDaSala {
 protected:
   void SetUp() override {
