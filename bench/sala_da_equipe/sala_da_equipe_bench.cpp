@@ -194,8 +194,13 @@ int main(int argc, char** argv) {
         break;
       }
       const std::int64_t seqAntes = naTela->_seq;
-      const auto inicio = Relogio::now();
+      // The fake service's own bookkeeping runs on this thread and is no
+      // part of the page: the clock starts when the post has released the
+      // held poll, and the gap watch rests meanwhile.
+      vigia.vigiando = false;
       const nlohmann::json postada = equipes.postar(sala, "u-bia", {{"texto", "Nova mensagem " + std::to_string(i)}});
+      const auto inicio = Relogio::now();
+      vigia.comecar();
       const std::string nome = "equipe-msg-" + postada.value("id", std::string());
       bool desenhou = false;
       double quando = 0;

@@ -20,7 +20,12 @@ gboolean pintar(GtkWidget* w, cairo_t* cr, gpointer) {
   cairo_save(cr);
   cairo_set_source_rgba(cr, cor.red, cor.green, cor.blue, 0.045);
   cairo_set_line_width(cr, 1);
+  // Only what the frame repaints: a long thread is many screens tall and
+  // its whole pattern would be stroked again for every frame.
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
   for (const PontoDoFundo& p : pontosDoFundo(gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w))) {
+    if (p.x + 17 < x0 || p.x - 4 > x1 || p.y + 17 < y0 || p.y - 4 > y1) continue;
     cairo_new_sub_path(cr);
     cairo_arc(cr, p.x, p.y, 3, 0, 2 * M_PI);
     cairo_move_to(cr, p.x + 12, p.y + 12);

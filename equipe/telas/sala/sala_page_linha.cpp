@@ -176,6 +176,15 @@ void atualizarLinha(Tela& p) {
   atualizarFixada(p, *q);
   if (p.janelaDaLinha == 0) p.janelaDaLinha = kMensagensPorVez;
   std::size_t desde = q->linha.size() > p.janelaDaLinha ? q->linha.size() - p.janelaDaLinha : 0;
+  // New messages at the bottom keep the oldest row shown where it is, up to
+  // another batch: sliding the window by one row would move every row
+  // below it and lay the whole timeline out again for each message.
+  if (!p.inicioDaJanela.empty())
+    for (std::size_t i = desde > kMensagensPorVez ? desde - kMensagensPorVez : 0; i < desde; ++i)
+      if (q->linha[i].id() == p.inicioDaJanela) {
+        desde = i;
+        break;
+      }
   // The unread marker stays in view when it is not far up.
   if (e._primeiraNaoLida)
     for (std::size_t i = desde > kMensagensPorVez ? desde - kMensagensPorVez : 0; i < desde; ++i)
@@ -183,6 +192,7 @@ void atualizarLinha(Tela& p) {
         desde = i;
         break;
       }
+  p.inicioDaJanela = desde < q->linha.size() ? q->linha[desde].id() : std::string();
   if (desde > 0) q->linha.erase(q->linha.begin(), q->linha.begin() + static_cast<std::ptrdiff_t>(desde));
   if (p.hashes.size() > 2 * q->linha.size() + 64) {
     std::set<std::string> ids;

@@ -75,6 +75,7 @@ struct Tela {
   // How many of the newest messages the timeline holds; reaching its top
   // brings older ones, so a long room lays out only what is near.
   std::size_t janelaDaLinha = 0;
+  std::string inicioDaJanela; // the oldest message shown at the last redraw
   bool viuOFim = false; // the timeline has been at its newest message once
   GtkWidget* comeco = nullptr; // the channel's beginning, kept (a reference) while shown
   std::string assinaturaDoComeco;

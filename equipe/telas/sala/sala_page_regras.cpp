@@ -91,8 +91,13 @@ std::vector<const json*> mensagensDaLinha(const std::vector<const json*>& doServ
     else
       linha.push_back(m);
   }
-  std::stable_sort(linha.begin(), linha.end(),
-                   [](const json* a, const json* b) { return numero(*a, "ordem") < numero(*b, "ordem"); });
+  // Each order read once: a comparison that looks it up in both maps makes
+  // the sort the dearest part of a redraw in a long room.
+  std::vector<std::pair<std::int64_t, const json*>> porOrdem;
+  porOrdem.reserve(linha.size());
+  for (const json* m : linha) porOrdem.emplace_back(numero(*m, "ordem"), m);
+  std::stable_sort(porOrdem.begin(), porOrdem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < porOrdem.size(); ++i) linha[i] = porOrdem[i].second;
   for (const json* m : pendentes)
     if (!naFila.count(textoDe(*m, "id"))) linha.push_back(m);
   return linha;
