@@ -34,6 +34,7 @@
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/equipe/apoio/equipe_na_tela.hpp"
 #include "tests/comum/barramento_privado.hpp"
 #include "tests/equipe/fake/pedidos_ao_servico.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
@@ -47,93 +48,20 @@ namespace estrada_da_sala_teste {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-class EstradaDaSala : public teste::TurnosTeste {
+class EstradaDaSala : public teste::EquipeNaTela {
 protected:
-  static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
-
   void SetUp() override {
     TurnosTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    base::rodar(store->setContaLocal("ana@exemplo.com"));
-    adicionarProvedorDaConta(servico.endereco(), "chave-ana");
-    lerContaDoEstado();
-    zerezi::boot::darContaAEquipe(*estado);
-    zerezi::EquipeApi::esquecer();
-    entrarComo("conta-ana", "Ana", "ana@exemplo.com");
-
-    servico.atenderMensagens({"chave-ana"}).contas = "[]";
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      co_return zerezi::MensagensApi::Credencial{servico.endereco(), "chave-ana"};
-    });
-    base::rodar(zerezi::MensagensEstado::instance().carregar());
-
-    equipes.conta("chave-ana", "conta-ana", "Ana Souza", "ana@exemplo.com");
-    equipes.conta("chave-bia", "conta-bia", "Bia Reis", "bia@exemplo.com");
-    equipes.escalaDasEsperas(0.05);
+    entrarComoAna("Ana Souza", "Bia Reis");
     equipe = equipes.criarEquipe("conta-bia", "Time");
     equipes.membro(equipe, "conta-ana");
     // A channel of some of the team, so a member may leave it.
     sala = equipes.criarSala(equipe, "canal", "# geral", "conta-bia", {"conta-ana", "conta-bia"}, {{"restrita", true}});
-
-    zerezi::boot::ligarChatDaSala(*estado);
-    zerezi::usarEstadoDasSalas(estado.get());
-    auto& caixa = zerezi::CaixaDaEquipe::instance();
-    caixa.usar(zerezi::avisos_da_equipe::ganchosDoApp(*estado));
-    caixa.ligar();
+    ligarAEquipe();
     base::rodar(zerezi::EquipeEstado::instance().carregar());
-
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1400, 900);
-    pilha = std::make_unique<zerezi::PilhaDePaginas>();
-    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
-    zerezi::Navegador::definirRaiz(pilha.get());
-    pilha->empilhar(zerezi::MensagensPage(*estado));
-    gtk_widget_show_all(janela);
+    abrirJanela(1400, 900, zerezi::MensagensPage(*estado));
   }
 
-  void TearDown() override {
-    GList* janelas = gtk_window_list_toplevels();
-    for (GList* l = janelas; l; l = l->next)
-      if (GTK_WIDGET(l->data) != janela && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-        gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_list_free(janelas);
-    zerezi::ChatCompartilhado::instance().reiniciarParaTeste();
-    zerezi::CaixaDaEquipe::instance().parar();
-    zerezi::CaixaDaEquipe::instance().usar({});
-    teste::girar(50ms);
-    zerezi::Navegador::definirRaiz(nullptr);
-    gtk_widget_destroy(janela);
-    pilha.reset();
-    teste::girar(30ms);
-    zerezi::filasDoEstado(*estado).desligarChatCompartilhado();
-    zerezi::MensagensEstado::instance().parar();
-    zerezi::MensagensEstado::instance().instalar({});
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::usarEstadoDasSalas(nullptr);
-    zerezi::EquipeEstado::instance().limpar();
-    zerezi::EquipeEstado::instance().usar({});
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeApi::usarChave({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    TurnosTeste::TearDown();
-  }
-
-  GtkWidget* naTela(const std::string& nome) const {
-    GtkWidget* w = teste::achar(janela, nome);
-    return w && gtk_widget_get_mapped(w) ? w : nullptr;
-  }
-  GtkWidget* esperar(const std::string& nome) const {
-    GtkWidget* w = nullptr;
-    EXPECT_TRUE(teste::esperarAte([&] { return (w = naTela(nome)) != nullptr; }, 30s)) << nome;
-    return w;
-  }
   void clicar(const std::string& nome) {
     GtkWidget* b = esperar(nome);
     ASSERT_NE(b, nullptr) << nome;
@@ -178,13 +106,6 @@ protected:
   }
   zerezi::EstadoDaSala* estadoDaSala() { return zerezi::estadoDaSalaPage(naTela("sala-page-" + sala)); }
 
-  fakes::ServicoDeConta servico;
-  fakes::EquipesNaConta equipes{servico};
-  std::string equipe;
-  std::string sala;
-  GtkWidget* janela = nullptr;
-  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
-  static inline GTestDBus* barramento = nullptr;
 };
 
 } // namespace estrada_da_sala_teste

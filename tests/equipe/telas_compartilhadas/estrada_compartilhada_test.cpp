@@ -38,6 +38,7 @@
 #include "sync/zu_registros.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/barramento_privado.hpp"
+#include "tests/equipe/apoio/equipe_na_tela.hpp"
 #include "tests/equipe/fake/pedidos_ao_servico.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -52,103 +53,24 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-class EstradaCompartilhada : public teste::TurnosTeste {
+class EstradaCompartilhada : public teste::EquipeNaTela {
 protected:
-  static void SetUpTestSuite() {
-    // A private bus with no secret service: the messages store's key lives in its side file.
-    barramento = teste::subirBarramentoPrivado();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
-  static void TearDownTestSuite() { teste::descerBarramentoPrivado(barramento); }
-
   void SetUp() override {
     TurnosTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    base::rodar(store->setContaLocal("ana@exemplo.com"));
-    adicionarProvedorDaConta(servico.endereco(), "chave-ana");
-    lerContaDoEstado();
-    zerezi::boot::darContaAEquipe(*estado);
-    zerezi::EquipeApi::esquecer();
-    entrarComo("conta-ana", "Ana", "ana@exemplo.com");
-
-    // Messages lists the team's conversations beside the inbox's, once its store is read.
-    servico.atenderMensagens({"chave-ana"}).contas = "[]";
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      co_return zerezi::MensagensApi::Credencial{servico.endereco(), "chave-ana"};
-    });
-    base::rodar(zerezi::MensagensEstado::instance().carregar());
-
-    equipes.conta("chave-ana", "conta-ana", "Ana", "ana@exemplo.com");
-    equipes.conta("chave-bia", "conta-bia", "Bia", "bia@exemplo.com");
-    equipes.escalaDasEsperas(0.05);
+    entrarComoAna("Ana", "Bia");
     equipe = equipes.criarEquipe("conta-ana", "Time");
     equipes.membro(equipe, "conta-bia");
     conversa = gravarConversaComMensagem("Plano do trimestre", zerezi::NucleoDoEstado::nowMs());
     sala = equipes.criarSala(equipe, "ia", "Plano do trimestre", "conta-ana", {}, {{"origem", conversa.id()}});
-
-    // What start-up wires after the first frame.
-    zerezi::boot::ligarChatDaSala(*estado);
-    zerezi::usarEstadoDasSalas(estado.get());
-    zerezi::instalarTiquesDoCompartilhado();
-    auto& caixa = zerezi::CaixaDaEquipe::instance();
-    caixa.usar(zerezi::avisos_da_equipe::ganchosDoApp(*estado));
-    caixa.ligar();
+    ligarAEquipe();
     auto& chat = zerezi::ChatCompartilhado::instance();
     chat.registrarOrigem(conversa.id(), sala);
     base::disparar(chat.ligar(), "ligar o chat compartilhado");
-
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1280, 860);
-    pilha = std::make_unique<zerezi::PilhaDePaginas>();
-    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
-    zerezi::Navegador::definirRaiz(pilha.get());
     pagina = zerezi::ChatPage(*estado);
-    pilha->empilhar(pagina);
-    gtk_widget_show_all(janela);
+    abrirJanela(1280, 860, pagina);
     base::rodar(zerezi::listaDeConversas(*estado).refreshConversations());
   }
 
-  void TearDown() override {
-    GList* janelas = gtk_window_list_toplevels();
-    for (GList* l = janelas; l; l = l->next)
-      if (GTK_WIDGET(l->data) != janela && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-        gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_list_free(janelas);
-    zerezi::ChatCompartilhado::instance().reiniciarParaTeste();
-    zerezi::CaixaDaEquipe::instance().parar();
-    zerezi::CaixaDaEquipe::instance().usar({});
-    teste::girar(50ms);
-    zerezi::Navegador::definirRaiz(nullptr);
-    gtk_widget_destroy(janela);
-    pilha.reset();
-    teste::girar(30ms);
-    zerezi::filasDoEstado(*estado).desligarChatCompartilhado();
-    zerezi::MensagensEstado::instance().parar();
-    zerezi::MensagensEstado::instance().instalar({});
-    teste::esvaziar();
-    base::rodar(zerezi::BancoMensagens::fechar());
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-    zerezi::usarEstadoDasSalas(nullptr);
-    zerezi::tiqueDaMensagemCompartilhada() = {};
-    zerezi::EquipeEstado::instance().limpar();
-    zerezi::EquipeEstado::instance().usar({});
-    zerezi::EquipeApi::esquecer();
-    zerezi::EquipeApi::usarChave({});
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    TurnosTeste::TearDown();
-  }
-
-  // The main window's widget named `nome`, once it is on screen.
-  GtkWidget* naTela(const std::string& nome) const {
-    GtkWidget* w = teste::achar(janela, nome);
-    return w && gtk_widget_get_mapped(w) ? w : nullptr;
-  }
-  GtkWidget* esperar(const std::string& nome) const {
-    GtkWidget* w = nullptr;
-    EXPECT_TRUE(teste::esperarAte([&] { return (w = naTela(nome)) != nullptr; }, 30s)) << nome;
-    return w;
-  }
   std::string textoDe(const std::string& nome) const { return teste::textoDe(naTela(nome)); }
   bool mostraNaConversa(const std::string& texto) const {
     for (const auto& m : zerezi::nucleo(*estado).messages)
@@ -168,15 +90,8 @@ protected:
     g_object_unref(pb);
   }
 
-  fakes::ServicoDeConta servico;
-  fakes::EquipesNaConta equipes{servico};
-  std::string equipe;
-  std::string sala;
   zerezi::Conversation conversa{"", "", "", "", "", 0, 0};
-  GtkWidget* janela = nullptr;
   GtkWidget* pagina = nullptr;
-  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
-  static inline GTestDBus* barramento = nullptr;
 };
 
 TEST_F(EstradaCompartilhada, DaCaixaAoPerfilComAVezEARespostaDeOutraPessoa) {
