@@ -24,6 +24,7 @@
 #include "equipe/telas/janela_modal_da_equipe.hpp"
 #include "equipe/telas/pecas_da_equipe.hpp"
 #include "equipe/telas/pessoas_da_conversa.hpp"
+#include "equipe/telas/sala/comeco_do_canal.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conversa_entre_pessoas/tique.hpp"
@@ -465,7 +466,8 @@ void desenhar(const std::shared_ptr<Painel>& p) {
   CamposDoPainelLateralDeDados campos;
   campos.tituloDoPainel = direta ? t("Dados do contato") : t("Dados da conversa");
   campos.foto = foto(*p, c);
-  campos.nome = c.tipo() == "canal" ? "# " + c.nome() : c.nome();
+  // A channel named "#geral" by its creator still reads "# geral", as in its page.
+  campos.nome = c.tipo() == "canal" ? "# " + nomeSemPrefixoDoCanal(c.nome()) : c.nome();
   campos.subtitulo = subtituloDoPainel(p->sala, agoraEmSegundos());
   if (direta && verdadeiro(contatoDe(p->sala), "online")) campos.corDoSubtitulo = kVerdeOnline;
   if (!direta) campos.descricao = textoDe(p->sala, "descricao");

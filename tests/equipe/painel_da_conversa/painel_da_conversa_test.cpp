@@ -93,6 +93,10 @@ TEST_F(PainelDaConversa, CadaTipoDeSalaMostraSeuTituloSubtituloEAcoes) {
     EXPECT_TRUE(teste::controlesMalNomeados(p).empty()) << c.nome;
     gtk_widget_destroy(p);
   }
+  // A channel whose creator wrote the mark in its name is not marked twice.
+  GtkWidget* p = painel({{"id", "s4"}, {"tipo", "canal"}, {"nome", "#  vendas"}, {"pessoas", pessoas}});
+  EXPECT_EQ(teste::textoDe(w(p, "painel-dados-nome")), "# vendas");
+  gtk_widget_destroy(p);
 }
 
 TEST_F(PainelDaConversa, AsMarcasDaSalaMudamRotuloEDestaque) {
