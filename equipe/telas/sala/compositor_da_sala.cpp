@@ -199,6 +199,10 @@ GtkWidget* CompositorDaSala(EstadoDaSala& estado) {
   c->cancelar = botao("window-close-symbolic", "equipe-cancelar-audio", t("Cancelar"));
   gtk_widget_set_no_show_all(c->cancelar, TRUE);
   c->mencionar = botao("mail-mark-important-symbolic", "equipe-mencionar", t("Mencionar"));
+  // The icon theme has no at-sign: the sign itself, in the icons' weight.
+  GtkWidget* arroba = gtk_label_new(nullptr);
+  gtk_label_set_markup(GTK_LABEL(arroba), "<span weight=\"bold\" size=\"large\">@</span>");
+  gtk_button_set_image(GTK_BUTTON(c->mencionar), arroba);
   gtk::aoClicar(c->anexar, [c] { c->estado->disparar(anexar(c), "anexar na sala"); });
   gtk::aoClicar(c->cancelar, [c] { c->estado->disparar(c->estado->_audio(true), "cancelar o áudio da sala"); });
   gtk::aoClicar(c->mencionar, [c] { c->estado->disparar(mencionar(c), "mencionar na sala"); });
