@@ -205,7 +205,13 @@ void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala) {
     marcarSelecao(p);
     return;
   }
-  if (Navegador* n = Navegador::raiz()) n->empilhar(visaoDaSala(p, sala, false));
+  if (Navegador* n = Navegador::raiz()) {
+    // The page stack shows only the page itself; its inside is drawn here,
+    // as the side panel draws it.
+    GtkWidget* pagina = visaoDaSala(p, sala, false);
+    gtk_widget_show_all(pagina);
+    n->empilhar(pagina);
+  }
 }
 
 void repintar(Pagina& p);
