@@ -76,6 +76,8 @@ public:
   base::Tarefa<std::vector<MensagemMsg>> mensagens(std::string contaId, std::string conversaId, int limite,
                                                    std::int64_t antes = 0);
   base::Tarefa<std::vector<MensagemMsg>> desde(std::int64_t desde, ContasMsg contas);
+  // The accounts' messages with `inicio` <= ts < `fim`, earliest first, at most `limite`.
+  base::Tarefa<std::vector<MensagemMsg>> entre(std::int64_t inicio, std::int64_t fim, ContasMsg contas, int limite);
   base::Tarefa<std::vector<AchadoMsg>> buscar(std::string texto, ContasMsg contas, int limite = 40);
   base::Tarefa<std::int64_t> naoLidas(ContasMsg contas);
   base::Tarefa<ContasMsg> contasGuardadas();

@@ -224,6 +224,29 @@ base::Tarefa<std::vector<MensagemMsg>> BancoMensagens::desde(std::int64_t desde,
   co_return co_await std::move(t);
 }
 
+base::Tarefa<std::vector<MensagemMsg>> BancoMensagens::entre(std::int64_t inicio, std::int64_t fim, ContasMsg contas,
+                                                              int limite) {
+  using namespace banco_mensagens_detalhe;
+  if (contas.empty() || limite <= 0 || fim <= inicio) co_return std::vector<MensagemMsg>{};
+  auto t = nucleo_->conexao->executar([n = nucleo_, inicio, fim, contas = std::move(contas),
+                                       limite](sqlite::Conexao& c) {
+    std::string marcas;
+    for (std::size_t i = 0; i < contas.size(); ++i) marcas += i ? ",?" : "?";
+    // The accounts go in as bound values, so a limit counts only their rows.
+    auto q = c.preparar("SELECT " BANCO_MENSAGENS_COLUNAS " FROM mensagens WHERE ts >= ? AND ts < ? AND conta_id IN (" +
+                        marcas + ") ORDER BY ts ASC, rowid ASC LIMIT ?");
+    int i = 1;
+    q.ligar(i++, inicio);
+    q.ligar(i++, fim);
+    for (const auto& conta : contas) q.ligar(i++, conta);
+    q.ligar(i, static_cast<std::int64_t>(limite));
+    std::vector<MensagemMsg> r;
+    while (q.passo()) r.push_back(mensagemDaLinha(q, *n, 0));
+    return r;
+  });
+  co_return co_await std::move(t);
+}
+
 base::Tarefa<std::vector<AchadoMsg>> BancoMensagens::buscar(std::string texto, ContasMsg contas, int limite) {
   using namespace banco_mensagens_detalhe;
   std::vector<AchadoMsg> r;
