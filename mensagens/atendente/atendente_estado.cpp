@@ -1,11 +1,11 @@
 #include "mensagens/atendente/atendente_estado.hpp"
 
 #include <stdexcept>
-
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 
@@ -36,9 +36,15 @@ bool verdadeiro(const Json& obj, const char* chave) {
 }
 
 // Both ids are encoded: an inbox id with "/" must not reach another endpoint.
+std::string caminhoDaCaixa(std::string_view caixaId) { return "/atendente/conta" + caminhoCodificado({caixaId}); }
+
 std::string caminhoDaConversa(std::string_view caixaId, std::string_view conversaId) {
-  return "/atendente/conta" + caminhoCodificado({caixaId}) + "/conversa" + caminhoCodificado({conversaId});
+  return caminhoDaCaixa(caixaId) + "/conversa" + caminhoCodificado({conversaId});
 }
+
+// Agent ids come from the service and from queued events; encoded all the
+// same, so that none can climb to another endpoint.
+std::string caminhoDoAgente(std::string_view agenteId) { return "/atendente/agentes" + caminhoCodificado({agenteId}); }
 
 bool temRegras(const Json& escopo) {
   if (!escopo.is_object()) return false;
@@ -69,11 +75,16 @@ AtendenteEstado::AtendenteEstado()
         auto pedido = MensagensApi::pedir(std::move(metodo), std::move(caminho), std::move(c));
         auto r = co_await std::move(pedido);
         co_return ValorJson(nlohmann::ordered_json(r));
+      }),
+      espera_([](std::chrono::milliseconds atraso, base::Cancelamento c) -> base::Tarefa<void> {
+        co_await base::esperar(atraso, c);
       }) {}
 
 AtendenteEstado::~AtendenteEstado() {
-  if (recarga_) g_source_remove(std::exchange(recarga_, 0));
+  if (recarga_) recarga_->cancelar();
 }
+
+MensagensEstado& AtendenteEstado::_mensagens() { return mensagens_ ? *mensagens_ : MensagensEstado::instance(); }
 
 base::Tarefa<ValorJson> AtendenteEstado::_pedir(std::string metodo, std::string caminho, ValorJson corpo) {
   if (!pedido_) throw std::runtime_error("atendente_sem_servico");
@@ -203,16 +214,19 @@ void AtendenteEstado::aplicarEvento(const ValorJson& valor) {
 }
 
 void AtendenteEstado::_agendarRecarga() {
-  if (recarga_) g_source_remove(std::exchange(recarga_, 0));
-  recarga_ = g_timeout_add(
-      static_cast<guint>(atrasoDaRecarga_.count()),
-      [](gpointer dados) -> gboolean {
-        auto* self = static_cast<AtendenteEstado*>(dados);
-        self->recarga_ = 0;
-        base::disparar(self->carregar(), "recarregar o atendente");
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (recarga_) recarga_->cancelar();
+  recarga_.emplace();
+  tarefas_.disparar(_recarregarDepois(*recarga_), "recarregar o atendente");
+}
+
+base::Tarefa<void> AtendenteEstado::_recarregarDepois(base::Cancelamento cancelamento) {
+  auto espera = espera_(atrasoDaRecarga, cancelamento);
+  co_await std::move(espera);
+  // A later event replaced this wait: its own reload follows.
+  if (cancelamento.cancelado()) co_return;
+  recarga_.reset();
+  auto carga = carregar();
+  co_await std::move(carga);
 }
 
 base::Tarefa<void> AtendenteEstado::assumir(std::string caixaId, std::string conversaId) {
@@ -285,7 +299,7 @@ std::string AtendenteEstado::modoDaConversa(std::string_view caixaId, std::strin
   return aed::comoTexto(*it);
 }
 
-std::optional<ValorJson> AtendenteEstado::_configDaCaixa(std::string_view caixaId) const {
+std::optional<ValorJson> AtendenteEstado::configDaCaixa(std::string_view caixaId) const {
   auto caixa = contas_.find(caixaId);
   if (caixa == contas_.end()) return padrao_;
   const auto& c = caixa->second.json();
@@ -301,7 +315,7 @@ ModoEfetivoAtendimento AtendenteEstado::modoEfetivo(std::string_view caixaId, st
   if (precisa(caixaId, conversaId)) return {.comRegras = false, .modo = "desligado", .precisaDeVoce = true};
   auto proprio = modoDaConversa(caixaId, conversaId);
   if (proprio != "padrao") return {.comRegras = false, .modo = proprio, .precisaDeVoce = false};
-  auto config = _configDaCaixa(caixaId);
+  auto config = configDaCaixa(caixaId);
   std::string modo = "desligado";
   if (config) {
     auto it = config->json().find("modo");
@@ -335,6 +349,78 @@ int AtendenteEstado::precisamDeVoce(const std::set<std::string>& contas) const {
     }
   }
   return n;
+}
+
+std::optional<ValorJson> AtendenteEstado::agente(std::string_view id) const {
+  for (const auto& a : agentes_)
+    if (aed::textoDe(a.json(), "id") == id) return a;
+  return std::nullopt;
+}
+
+base::Tarefa<void> AtendenteEstado::configurarCaixa(std::string caixaId, ValorJson config) {
+  auto pedido = _pedir("PUT", aed::caminhoDaCaixa(caixaId), std::move(config));
+  co_await std::move(pedido);
+  auto carga = carregar();
+  co_await std::move(carga);
+}
+
+base::Tarefa<void> AtendenteEstado::configurarPadrao(ValorJson config) {
+  auto pedido = _pedir("PUT", "/atendente/padrao", std::move(config));
+  co_await std::move(pedido);
+  auto carga = carregar();
+  co_await std::move(carga);
+}
+
+base::Tarefa<ValorJson> AtendenteEstado::salvarAgente(std::optional<std::string> id, ValorJson corpo) {
+  auto pedido = id ? _pedir("PATCH", aed::caminhoDoAgente(*id), std::move(corpo))
+                   : _pedir("POST", "/atendente/agentes", std::move(corpo));
+  auto resposta = co_await std::move(pedido);
+  auto carga = carregar();
+  co_await std::move(carga);
+  co_return resposta;
+}
+
+base::Tarefa<void> AtendenteEstado::apagarAgente(std::string id) {
+  auto pedido = _pedir("DELETE", aed::caminhoDoAgente(id), ValorJson(nullptr));
+  co_await std::move(pedido);
+  auto carga = carregar();
+  co_await std::move(carga);
+}
+
+base::Tarefa<void> AtendenteEstado::_esquecerProposta(const ValorJson& proposta) {
+  const auto id = aed::textoDe(proposta.json(), "id");
+  auto abrir = _mensagens().banco();
+  auto banco = co_await std::move(abrir);
+  if (banco && !id.empty()) {
+    auto apagar = banco->apagarAprendizadoProposto(id);
+    co_await std::move(apagar);
+  }
+}
+
+base::Tarefa<void> AtendenteEstado::aprovarAprendizado(ValorJson proposta, std::string texto) {
+  const auto& p = proposta.json();
+  aed::Json corpo = {{"texto", std::move(texto)}, {"conta", aed::textoDe(p, "conta")}};
+  auto pedido = _pedir("POST", aed::caminhoDoAgente(aed::textoDe(p, "agente")) + "/aprendizados",
+                       ValorJson(std::move(corpo)));
+  co_await std::move(pedido);
+  // The agent has learnt it: a store that will not open now only keeps the
+  // proposal listed, which the person can still discard.
+  try {
+    auto esquecer = _esquecerProposta(proposta);
+    co_await std::move(esquecer);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+  _mensagens().avisarMudanca();
+  auto carga = carregar();
+  co_await std::move(carga);
+}
+
+base::Tarefa<void> AtendenteEstado::descartarAprendizado(ValorJson proposta) {
+  auto esquecer = _esquecerProposta(proposta);
+  co_await std::move(esquecer);
+  _mensagens().avisarMudanca();
 }
 
 std::string rotuloDoMotivo(std::string_view motivo) {

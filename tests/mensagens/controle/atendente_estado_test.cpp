@@ -178,7 +178,9 @@ TEST(AtendenteEstado, AcoesPedemOCaminhoDaConversaEMudamSoDepoisDoServico) {
 
 TEST(AtendenteEstado, RajadaDeMudancasRecarregaUmaVez) {
   Atendente a;
-  a.estado.definirAtrasoDaRecarga(std::chrono::milliseconds(30));
+  a.estado.usarEspera([](std::chrono::milliseconds, base::Cancelamento c) -> base::Tarefa<void> {
+    co_await base::esperar(std::chrono::milliseconds(30), c);
+  });
   for (int i = 0; i < 10; ++i) a.evento({{"t", "atendente_mudou"}});
   EXPECT_TRUE(a.pedidos.empty());
   ASSERT_TRUE(teste::esperarAte([&] { return !a.pedidos.empty(); }));
