@@ -75,6 +75,7 @@
 #include "inicio/janela_mensagens.hpp"
 #include "inicio/manipuladores.hpp"
 #include "llm/transportes/registry.hpp"
+#include "mensagens/estado/ferramentas_de_mensagens.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 #include "motor/entrada.hpp"
@@ -351,6 +352,14 @@ void prepararPermissoes(AppState&) {
     co_return ResultadoDeModulo{r.ok, std::move(r.rotulo), std::move(r.saida)};
   };
   ferramentas::efeitoDoCofre = [](const std::string& nome) { return CofreObsidian::escreve(nome); };
+  // The inbox tools read this process's inbox; a send asks the person through the gate's question.
+  FerramentasDeMensagens::instance().usar(MensagensEstado::instance());
+  Ferramentas::instance().vizinhos.mensagens = [](std::string nome,
+                                                  nlohmann::ordered_json args) -> base::Tarefa<ResultadoDeModulo> {
+    auto chamada = FerramentasDeMensagens::instance().executar(std::move(nome), std::move(args));
+    FerramentasDeMensagens::Resultado r = co_await std::move(chamada);
+    co_return ResultadoDeModulo{r.ok, std::move(r.rotulo), std::move(r.saida)};
+  };
   p.aoPerguntar = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;
