@@ -3,7 +3,12 @@
 #include <array>
 #include <utility>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "mensagens/atendente/atendimento_modelos.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 
 namespace zerezi {
 
@@ -27,6 +32,18 @@ nlohmann::ordered_json parte(const nlohmann::ordered_json& mapa, const char* cha
     if (it != mapa.end() && (objeto ? it->is_object() : it->is_array())) return *it;
   }
   return objeto ? nlohmann::ordered_json::object() : nlohmann::ordered_json::array();
+}
+
+// A part that must be an object when the service sends it.
+nlohmann::ordered_json objeto(const nlohmann::ordered_json& mapa, const char* chave) {
+  if (mapa.is_object()) {
+    auto it = mapa.find(chave);
+    if (it != mapa.end() && !it->is_null()) {
+      if (!it->is_object()) throw ErroDeFormatoMensagens("atendimento_formato");
+      return *it;
+    }
+  }
+  return nlohmann::ordered_json::object();
 }
 
 } // namespace porta_atendimento_detalhe
@@ -60,18 +77,50 @@ std::optional<EstadoAtendimentoConversa> estadoAtendimentoDeNome(std::string_vie
 RetratoAtendimento RetratoAtendimento::deMapa(const ValorJson& valor) {
   const auto& m = valor.json();
   RetratoAtendimento r;
-  r.config = pad::parte(m, "config", true);
+  r.config = pad::objeto(m, "config");
+  r.empresa = pad::objeto(m, "empresa");
   r.podeAdministrar = m.is_object() && m.value("pode_administrar", nlohmann::ordered_json()).is_boolean() &&
                       m["pode_administrar"].get<bool>();
-  r.conversas = pad::parte(m, "conversas", false);
-  r.respostas = pad::parte(m, "respostas", false);
-  r.macros = pad::parte(m, "macros", false);
-  r.etiquetas = pad::parte(m, "etiquetas", false);
-  r.artigos = pad::parte(m, "artigos", false);
-  r.anexos = pad::parte(m, "anexos", false);
-  r.empresas = pad::parte(m, "empresas", false);
-  r.empresa = pad::parte(m, "empresa", true);
+  auto lista = [&m](const char* chave) {
+    if (!m.is_object()) return nlohmann::ordered_json::array();
+    auto it = m.find(chave);
+    return it == m.end() ? nlohmann::ordered_json::array() : atendimento_modelos::mapas(*it);
+  };
+  r.respostas = lista("respostas");
+  r.macros = lista("macros");
+  r.etiquetas = lista("etiquetas");
+  r.artigos = lista("artigos");
+  r.conversas = lista("conversas");
+  r.empresas = lista("empresas");
+  r.anexos = lista("anexos");
   return r;
+}
+
+std::vector<ValorJson> RetratoAtendimento::atalhos(std::string_view texto) const {
+  std::vector<ValorJson> r;
+  if (texto.empty() || texto[0] != '/') return r;
+  // Any blank ends the shortcut: the person is writing a message by then.
+  const std::string valido = base::utf8Leniente(texto);
+  for (const char* p = valido.c_str(); *p; p = g_utf8_next_char(p))
+    if (g_unichar_isspace(g_utf8_get_char(p)) || g_utf8_get_char(p) == 0xFEFF) return r;
+  const std::string prefixo = base::minusculas(texto.substr(1));
+  for (const auto& e : respostas.json()) {
+    if (r.size() >= kAtalhos) break;
+    if (!e.is_object()) continue;
+    auto it = e.find("atalho");
+    const std::string atalho = it == e.end() ? std::string() : atendimento_modelos::textoDoId(*it);
+    if (atalho.starts_with(prefixo)) r.emplace_back(e);
+  }
+  return r;
+}
+
+std::optional<ValorJson> RetratoAtendimento::conversa(std::string_view contato) const {
+  for (const auto& e : conversas.json()) {
+    if (!e.is_object()) continue;
+    auto it = e.find("id");
+    if (it != e.end() && atendimento_modelos::textoDoId(*it) == contato) return ValorJson(e);
+  }
+  return std::nullopt;
 }
 
 RetratoAtendimento RetratoAtendimento::daConversa(std::string_view conversaId) const {

@@ -35,7 +35,15 @@ struct RetratoAtendimento {
   ValorJson empresas;        // array
   ValorJson empresa;         // object
 
+  // Lists keep only their objects; a `config` or `empresa` that is present
+  // but not an object throws ErroDeFormatoMensagens "atendimento_formato".
   static RetratoAtendimento deMapa(const ValorJson& mapa);
+  // The saved replies offered for a slash shortcut typed in the compose box
+  // ("/" and no blank), in snapshot order; at most 6.
+  std::vector<ValorJson> atalhos(std::string_view texto) const;
+  static constexpr std::size_t kAtalhos = 6;
+  // The first desk record of that conversation.
+  std::optional<ValorJson> conversa(std::string_view contato) const;
   // Only what one conversation's panel needs: config's teams and rating
   // channels, the admin flag, that conversation, replies, macros and labels.
   RetratoAtendimento daConversa(std::string_view conversaId) const;

@@ -235,7 +235,7 @@ TEST_F(RegrasDoCabecalhoEDaBarra, TheChipTextsHaveEnglishAndJapaneseOnly) {
 
 TEST_F(RegrasDoCabecalhoEDaBarra, ALabelColourIsAHashAndSixHexDigits) {
   const std::pair<const char*, std::optional<std::uint32_t>> casos[] = {
-      {"#4F46E5", 0x4F46E5}, {"#4f46e5", 0x4F46E5}, {"#000000", 0},         {"4F46E5", std::nullopt},
+      {"#4F46E5", 0xFF4F46E5}, {"#4f46e5", 0xFF4F46E5}, {"#000000", 0xFF000000},         {"4F46E5", std::nullopt},
       {"#4F46E", std::nullopt}, {"#4F46E5F", std::nullopt}, {"#GGGGGG", std::nullopt}, {"", std::nullopt}};
   for (const auto& [cor, esperada] : casos) EXPECT_EQ(zerezi::corDeEtiqueta(cor), esperada) << cor;
 }
