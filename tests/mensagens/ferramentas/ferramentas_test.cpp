@@ -17,7 +17,7 @@ using zerezi::Capacidade;
 using zerezi::FerramentasDeMensagens;
 using zerezi::Permissao;
 
-using Ferramentas = teste::FerramentasDeMensagensTeste;
+using FerramentasDaCaixa = teste::FerramentasDeMensagensTeste;
 
 std::vector<std::string> nomes(const std::vector<zerezi::FerramentaSpec>& especs) {
   std::vector<std::string> r;
@@ -27,7 +27,7 @@ std::vector<std::string> nomes(const std::vector<zerezi::FerramentaSpec>& especs
 
 bool contem(const std::string& texto, const std::string& trecho) { return texto.find(trecho) != std::string::npos; }
 
-TEST_F(Ferramentas, WhatIsOfferedFollowsTheAccountsTheirRolesAndTheCapability) {
+TEST_F(FerramentasDaCaixa, WhatIsOfferedFollowsTheAccountsTheirRolesAndTheCapability) {
   const std::vector<std::string> leituras{"mensagens_listar_conversas", "mensagens_ler_conversa", "mensagens_buscar",
                                           "mensagens_do_dia"};
   std::vector<std::string> todas = leituras;
@@ -71,7 +71,7 @@ TEST_F(Ferramentas, WhatIsOfferedFollowsTheAccountsTheirRolesAndTheCapability) {
   EXPECT_FALSE(FerramentasDeMensagens::escreve("mensagens_do_dia"));
 }
 
-TEST_F(Ferramentas, ACallWithoutAnAccountOrWithTheCapabilityDeniedReadsNothing) {
+TEST_F(FerramentasDaCaixa, ACallWithoutAnAccountOrWithTheCapabilityDeniedReadsNothing) {
   caixa->contas = "[]";
   carregar();
   auto r = executar("mensagens_listar_conversas");
@@ -93,7 +93,7 @@ TEST_F(Ferramentas, ACallWithoutAnAccountOrWithTheCapabilityDeniedReadsNothing) 
   EXPECT_EQ(r.saida, "Ferramenta desconhecida: mensagens_apagar_tudo.");
 }
 
-TEST_F(Ferramentas, EachReadAsksTheGateWithItsOwnDetailAndARefusalReadsNothing) {
+TEST_F(FerramentasDaCaixa, EachReadAsksTheGateWithItsOwnDetailAndARefusalReadsNothing) {
   conversa(kZap, "5511999990001", "Ana Souza", kAgora - 60);
   responder = false;
   const std::vector<std::pair<std::string, ordered_json>> chamadas{
@@ -120,7 +120,7 @@ TEST_F(Ferramentas, EachReadAsksTheGateWithItsOwnDetailAndARefusalReadsNothing) 
   EXPECT_TRUE(perguntas.empty());
 }
 
-TEST_F(Ferramentas, AConversationIsFoundByIdPhoneExactNameOrPartOfTheName) {
+TEST_F(FerramentasDaCaixa, AConversationIsFoundByIdPhoneExactNameOrPartOfTheName) {
   permitir(Permissao::permitir);
   caixa->contas = contas({{kZap, "whatsapp", "dono", "Loja"}, {"telegram:2", "telegram", "dono", "Bot"}});
   carregar();
@@ -170,7 +170,7 @@ TEST_F(Ferramentas, AConversationIsFoundByIdPhoneExactNameOrPartOfTheName) {
   EXPECT_EQ(errado.saida, "Falhou: Não consegui falar com o servidor. Tente de novo.");
 }
 
-TEST_F(Ferramentas, TheListAndAConversationReadAsTheModelNeedsThem) {
+TEST_F(FerramentasDaCaixa, TheListAndAConversationReadAsTheModelNeedsThem) {
   permitir(Permissao::permitir);
   conversa(kZap, "5511999990001", "Ana Souza", kMeiaNoite + 9 * 3600 + 5 * 60, kAgora - 3 * 3600 - 1, 2,
            "Cadê meu pedido?");
@@ -219,7 +219,7 @@ TEST_F(Ferramentas, TheListAndAConversationReadAsTheModelNeedsThem) {
   EXPECT_EQ(r.rotulo, "Nada encontrado");
 }
 
-TEST_F(Ferramentas, TheDayKeepsItsOwnMessagesGroupedAndSaysWhenItWasCut) {
+TEST_F(FerramentasDaCaixa, TheDayKeepsItsOwnMessagesGroupedAndSaysWhenItWasCut) {
   permitir(Permissao::permitir);
   // An account no longer connected wrote 700 messages early today: they must
   // not push this account's messages out of the day.
@@ -259,7 +259,7 @@ TEST_F(Ferramentas, TheDayKeepsItsOwnMessagesGroupedAndSaysWhenItWasCut) {
       << r.saida.substr(r.saida.size() - 200);
 }
 
-TEST_F(Ferramentas, ADraftIsStoredAndAnnouncedAndNothingLeaves) {
+TEST_F(FerramentasDaCaixa, ADraftIsStoredAndAnnouncedAndNothingLeaves) {
   conversa(kZap, "5511999990001", "Ana Souza", kAgora - 60);
   const auto revisao = inbox->revisao();
   auto r = executar("mensagens_rascunhar", {{"conversa", "Ana"}, {"texto", "Seu pedido sai hoje."}});
@@ -276,7 +276,7 @@ TEST_F(Ferramentas, ADraftIsStoredAndAnnouncedAndNothingLeaves) {
   EXPECT_TRUE(envios().empty());
 }
 
-TEST_F(Ferramentas, ASendAlwaysAsksAndLeavesOnlyOnYes) {
+TEST_F(FerramentasDaCaixa, ASendAlwaysAsksAndLeavesOnlyOnYes) {
   conversa(kZap, "5511999990001", "Ana Souza", kAgora - 60);
   const ordered_json args{{"conversa", "Ana"}, {"texto", "Seu pedido sai hoje."}};
   const std::string pergunta = "mensagens [CONFIRMAÇÃO OBRIGATÓRIA — mensagem para um contato]\nEnviar pelo WhatsApp "
@@ -320,7 +320,7 @@ TEST_F(Ferramentas, ASendAlwaysAsksAndLeavesOnlyOnYes) {
   EXPECT_TRUE(guardadas[1].pelaIa);
 }
 
-TEST_F(Ferramentas, NothingLeavesWithoutAReplyRoleAnEmptyTextOrAClosedWindow) {
+TEST_F(FerramentasDaCaixa, NothingLeavesWithoutAReplyRoleAnEmptyTextOrAClosedWindow) {
   caixa->contas = contas({{kZap, "whatsapp", "responder", "Loja"},
                           {"instagram:3", "instagram", "responder", "Perfil"},
                           {"telegram:2", "telegram", "ver", "Bot"}});
@@ -360,7 +360,7 @@ TEST_F(Ferramentas, NothingLeavesWithoutAReplyRoleAnEmptyTextOrAClosedWindow) {
   EXPECT_EQ(envios().size(), 1u);
 }
 
-TEST_F(Ferramentas, ASendWhoseLocalCopyFailsStillSaysItWasSent) {
+TEST_F(FerramentasDaCaixa, ASendWhoseLocalCopyFailsStillSaysItWasSent) {
   conversa(kZap, "5511999990001", "Ana Souza", kAgora - 60);
   // While the person reads the preview the store starts refusing new messages.
   const std::string caminho = banco()->caminho();
