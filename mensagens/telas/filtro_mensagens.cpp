@@ -1,4 +1,5 @@
 #include "mensagens/telas/filtro_mensagens.hpp"
+#include "mensagens/telas/filtros_atendimento.hpp"
 
 #include <gtk/gtk.h>
 
@@ -100,6 +101,8 @@ bool daOrigem(const ConversaMsg& conversa, const std::string& origem) {
 bool canalPassa(const ConversaMsg& c, const CriteriosDaLista& k) {
   using namespace filtro_mensagens_detalhe;
   if (!daOrigem(c, k.origem)) return false;
+  const bool concluidas = k.filtro == FiltroDeMensagens::concluidas;
+  if (k.atendimento && !k.atendimento->incluir(c.contaId, c.id, concluidas)) return false;
   switch (k.filtro) {
   case FiltroDeMensagens::todas:
   case FiltroDeMensagens::clientes: return !c.concluida() && !marcadaSpam(c);
@@ -107,7 +110,12 @@ bool canalPassa(const ConversaMsg& c, const CriteriosDaLista& k) {
   case FiltroDeMensagens::naoLidas: return c.naoLidas >= 1;
   case FiltroDeMensagens::atribuidas: return k.atribuidaAMim && k.atribuidaAMim(c);
   case FiltroDeMensagens::precisaDeVoce: return k.precisaDeVoce && k.precisaDeVoce(c);
-  case FiltroDeMensagens::concluidas: return c.concluida() || marcadaSpam(c);
+  case FiltroDeMensagens::concluidas: {
+    if (c.concluida() || marcadaSpam(c)) return true;
+    // The desk may have resolved what the inbox still holds open.
+    const RegistroDeAtendimento* r = k.atendimento ? k.atendimento->registro(c.contaId, c.id) : nullptr;
+    return r && r->resolvida;
+  }
   case FiltroDeMensagens::canal: return canalDoId(c.contaId) == k.canal;
   }
   return false;

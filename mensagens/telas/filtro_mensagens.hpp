@@ -19,6 +19,8 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
+class FiltroAtendimento;
+
 enum class FiltroDeMensagens { todas, naoLidas, atribuidas, precisaDeVoce, concluidas, equipe, clientes, canal };
 
 // "FiltroDeMensagens." and the value's name.
@@ -53,6 +55,8 @@ struct CriteriosDaLista {
   std::string busca;  // the search text as typed
   std::function<bool(const ConversaMsg&)> atribuidaAMim;
   std::function<bool(const ConversaMsg&)> precisaDeVoce;
+  // The service desk's narrowing, applied before the filter; none keeps all.
+  const FiltroAtendimento* atendimento = nullptr;
 };
 
 bool daOrigem(const ConversaMsg& conversa, const std::string& origem);

@@ -434,6 +434,7 @@ void mudou(Pagina& p) {
     p.revisao = -1;
     repintar(p);
   }
+  sincronizarAtendimento(p);
   if (static_cast<std::int64_t>(MensagensEstado::instance().revisao()) != p.revisao)
     base::disparar(recarregar(&p, p.viva), "ler as conversas de Mensagens");
   mostrarBotaoDeModelos(p);
@@ -655,6 +656,8 @@ GtkWidget* montarColuna(Pagina& p) {
   gtk_widget_set_name(p.lugarDoFiltro, "mensagens-filtro-conta");
   gtk_box_pack_start(GTK_BOX(linhaDaBusca), p.lugarDoFiltro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), linhaDaBusca, FALSE, FALSE, 0);
+  p.lugarDoAtendimento = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), p.lugarDoAtendimento, FALSE, FALSE, 0);
   // A search runs 300 ms after the last keystroke; typing alone rebuilds nothing.
   g_signal_connect(p.busca, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
                      auto* pg = static_cast<Pagina*>(d);
@@ -828,6 +831,7 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
     delete pg;
   });
   paginaNaTela() = p;
+  sincronizarAtendimento(*p);
   gtk_widget_show_all(p->raiz);
   mostrarPainel(*p, true);
   if (p->contaZerezi.empty()) {

@@ -11,6 +11,7 @@ CriteriosDaLista criterios(const Pagina &p) {
   k.canal = p.canal;
   k.origem = p.origem;
   k.busca = textoDaBusca(p);
+  k.atendimento = &p.filtroAtendimento;
   const std::string eu = p.contaZerezi;
   k.atribuidaAMim = [eu](const ConversaMsg &c) {
     auto r = MensagensEstado::instance().atribuidaA(c.contaId, c.id);
@@ -275,6 +276,32 @@ void repintar(Pagina &p) {
   }
   gtk_widget_set_visible(p.novaConversa, true);
   atualizarBotaoDaEquipe(p);
+}
+
+void sincronizarAtendimento(Pagina &p) {
+  if (!*p.viva || !p.lugarDoAtendimento) return;
+  std::vector<std::string> contas;
+  for (const auto &c : MensagensEstado::instance().contas())
+    contas.push_back(c.id());
+  if (p.atendimento && p.donoDoAtendimento == p.contaZerezi) {
+    definirContasDosFiltros(p.atendimento, std::move(contas));
+    return;
+  }
+  // Another person signed in: nothing of the last one's desk stays.
+  if (p.atendimento)
+    gtk_widget_destroy(std::exchange(p.atendimento, nullptr));
+  p.donoDoAtendimento = p.contaZerezi;
+  p.filtroAtendimento = FiltroAtendimento::padrao();
+  Pagina *pp = &p;
+  p.atendimento = FiltrosAtendimento(
+      std::move(contas), [pp, viva = std::weak_ptr<bool>(p.viva)](FiltroAtendimento f) {
+        auto v = viva.lock();
+        if (!v || !*v)
+          return;
+        pp->filtroAtendimento = std::move(f);
+        agendarRepintura(*pp);
+      });
+  gtk_box_pack_start(GTK_BOX(p.lugarDoAtendimento), p.atendimento, FALSE, FALSE, 0);
 }
 
 } // namespace zerezi::mensagens_page_detalhe

@@ -31,6 +31,7 @@
 #include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/equipe_da_caixa.hpp"
 #include "mensagens/telas/filtro_mensagens.hpp"
+#include "mensagens/telas/filtros_atendimento.hpp"
 #include "mensagens/telas/linha_da_caixa.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "mensagens/telas/menu_conversa_cliente.hpp"
@@ -89,6 +90,12 @@ struct Pagina {
   std::vector<ConversaUnificada> lista;
   std::size_t mostradas = 0;
 
+  // The desk's filter panel, made afresh for each signed-in account.
+  FiltroAtendimento filtroAtendimento;
+  std::string donoDoAtendimento;
+  GtkWidget *lugarDoAtendimento = nullptr;
+  GtkWidget *atendimento = nullptr;
+
   std::uint64_t ouvinteDoEstado = 0;
   std::uint64_t ouvinteDaConta = 0;
   std::uint64_t ouvinteDoAtendente = 0;
@@ -126,6 +133,8 @@ void abrir(Pagina &p, const std::string &conta, const std::string &conversa);
 void abrirEquipe(Pagina &p, const ConversaDaCaixa &sala);
 void agendarRepintura(Pagina &p);
 void refazerFiltro(Pagina &p);
+// Keeps the desk's filter panel on the signed-in account and its inboxes.
+void sincronizarAtendimento(Pagina &p);
 std::string textoDaBusca(const Pagina &p);
 
 // Starts a conversation with a client of a connected channel.
