@@ -13,6 +13,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tarefa.hpp"
 #include "inicio/arranque_privado.hpp"
+#include "mensagens/atendente/atendimento_cliente.hpp"
 #include "mensagens/estado/avisos_de_mensagens.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/abrir_janela_mensagens.hpp"
@@ -57,6 +58,8 @@ void ligarMensagens(AppState& s) {
                    "aviso de Mensagens");
   };
   MensagensEstado::instance().instalar(std::move(g));
+  // The desk clients drop their snapshots when the signed-in account changes.
+  AtendimentoCliente::usarFonteDaConta(&nucleo(s));
   // The notice's "Responder" and "Assumir" open the conversation with that action.
   Notificacoes::instance().aoAgir = [&s](std::int64_t id, const std::string& acao) {
     if (agiuNoAvisoDeMensagens(s, id, acao)) return;
