@@ -280,7 +280,13 @@ struct AtendenteNaConta::Estado {
       (*it)["config"] = corpo;
       return ok();
     }
-    if (v[0] == "conta" && v.size() == 5 && v[2] == "conversa") return conversa(p, v[1], v[3], v[4], corpo);
+    // The path arrives decoded: a conversation id may hold "/" itself.
+    if (v[0] == "conta" && v.size() >= 5 && v[2] == "conversa") {
+      const std::string prefixo = base + "/conta/" + v[1] + "/conversa/";
+      const std::string resto = p.caminho.substr(prefixo.size());
+      const auto corte = resto.rfind('/');
+      return conversa(p, v[1], resto.substr(0, corte), resto.substr(corte + 1), corpo);
+    }
     if (v[0] == "agentes" && v.size() == 1 && p.metodo == "POST") {
       if (aparado(texto(corpo, "nome")).empty()) return invalido("Dê um nome ao agente.");
       json a = {{"id", novoId("ag")}, {"mcps", json::array()}, {"aprendizados", json::array()}};

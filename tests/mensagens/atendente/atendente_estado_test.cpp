@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -174,6 +176,54 @@ TEST(AtendenteEstado, AcoesPedemOCaminhoDaConversaEMudamSoDepoisDoServico) {
   base::rodar(a.estado.etiquetar("whatsapp:1", "c", {"vip", "7", "extra"}));
   EXPECT_EQ(a.pedidos.back().corpo, (Json{{"etiquetas", {"vip", "7", "extra"}}}));
   EXPECT_EQ(a.estado.etiquetas("whatsapp:1", "c"), (std::vector<std::string>{"vip", "7"}));
+}
+
+TEST(AtendenteEstado, EscritasDaConfiguracaoPedemSeusCaminhosERecarregamSoDepoisDoAceite) {
+  struct Caso {
+    std::function<base::Tarefa<void>(AtendenteEstado&)> escrever;
+    std::string metodo, caminho;
+    Json corpo;
+  };
+  const Json config = {{"modo", "sugerir"}, {"agente", "ag-1"}, {"escopo", {{"conversas", "todas"}}}};
+  const Json agente = {{"nome", "Bia"}};
+  auto salvar = [](std::optional<std::string> id, Json corpo) {
+    return [id, corpo](AtendenteEstado& e) -> base::Tarefa<void> { co_await e.salvarAgente(id, ValorJson(corpo)); };
+  };
+  const Caso casos[] = {
+      {[&](AtendenteEstado& e) { return e.configurarPadrao(ValorJson(config)); }, "PUT", "/atendente/padrao", config},
+      {[&](AtendenteEstado& e) { return e.configurarCaixa("whatsapp:1", ValorJson(config)); }, "PUT",
+       "/atendente/conta/whatsapp%3A1", config},
+      {salvar(std::nullopt, agente), "POST", "/atendente/agentes", agente},
+      // Ids are the service's, but one with "/" must still not climb elsewhere.
+      {salvar("a/../b", agente), "PATCH", "/atendente/agentes/a%2F..%2Fb", agente},
+      {[](AtendenteEstado& e) { return e.apagarAgente("ag 1"); }, "DELETE", "/atendente/agentes/ag%201", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.metodo + " " + c.caminho);
+    Atendente a;
+    base::rodar(c.escrever(a.estado));
+    ASSERT_EQ(a.pedidos.size(), 2u);
+    EXPECT_EQ(a.pedidos[0].metodo, c.metodo);
+    EXPECT_EQ(a.pedidos[0].caminho, c.caminho);
+    EXPECT_EQ(a.pedidos[0].corpo, c.corpo);
+    EXPECT_EQ(a.pedidos[1].caminho, "/atendente"); // the reload
+    EXPECT_TRUE(a.estado.carregado());
+
+    Atendente recusado;
+    recusado.respostas.push_back("falha");
+    EXPECT_THROW(base::rodar(c.escrever(recusado.estado)), std::runtime_error);
+    EXPECT_EQ(recusado.pedidos.size(), 1u);
+    EXPECT_FALSE(recusado.estado.carregado());
+  }
+}
+
+TEST(AtendenteEstado, SalvarAgenteDevolveARespostaMesmoQuandoARecargaFalha) {
+  Atendente a;
+  a.respostas.push_back({{"id", "ag-9"}, {"nome", "Bia"}});
+  a.respostas.push_back("falha"); // the reload's failure is swallowed
+  auto salvo = base::rodar(a.estado.salvarAgente(std::nullopt, ValorJson(Json{{"nome", "Bia"}})));
+  EXPECT_EQ(salvo.json()["id"], "ag-9");
+  EXPECT_EQ(a.pedidos.size(), 2u);
 }
 
 TEST(AtendenteEstado, RajadaDeMudancasRecarregaUmaVez) {
