@@ -183,16 +183,17 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
       // ---- one conversation ----
       if (depois.starts_with("/conversa/")) {
         std::string cauda = depois.substr(10);
+        // The path arrives decoded, so a contact id may hold "/": the
+        // action, when there is one, is the last segment.
         std::string acao;
-        // The contact id is one encoded segment; a known one may hold "/".
-        std::string contato;
-        for (const auto& id : d.ordem)
-          for (const std::string& forma : {id, codificado(id)})
-            if (forma.size() > contato.size() && (cauda == forma || cauda.starts_with(forma + "/"))) contato = forma;
-        if (contato.empty()) contato = cauda.substr(0, cauda.find('/'));
-        acao = cauda.substr(contato.size());
+        std::string contato = cauda;
+        static const std::set<std::string> acoes{"abrir", "resposta", "macro", "csat", "distribuir"};
+        if (const auto barra = cauda.rfind('/'); barra != std::string::npos && p.metodo == "POST" &&
+                                                 acoes.contains(cauda.substr(barra + 1))) {
+          acao = cauda.substr(barra + 1);
+          contato = cauda.substr(0, barra);
+        }
         contato = decodificado(contato);
-        if (acao.starts_with("/")) acao = acao.substr(1);
         if (p.metodo == "PATCH" && acao.empty()) {
           if (!corpo.is_object() || corpo.size() == 0) return erro(400, "pedido_invalido", "Nada a mudar.");
           json& c = conversaDe(contato);
