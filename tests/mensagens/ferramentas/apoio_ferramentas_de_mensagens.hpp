@@ -45,7 +45,15 @@ protected:
       if (contaAtual.empty()) co_return std::nullopt;
       co_return zerezi::MensagensApi::Credencial{servico.endereco(), "chave-da-conta"};
     });
-    inbox = std::make_unique<zerezi::MensagensEstado>();
+    // The process's inbox keeps the store of its account: each test signs in anew.
+    static int entradas = 0;
+    contaAtual = "conta-ana-" + std::to_string(++entradas);
+    if (daInstancia) {
+      inbox = &zerezi::MensagensEstado::instance();
+    } else {
+      propria = std::make_unique<zerezi::MensagensEstado>();
+      inbox = propria.get();
+    }
     zerezi::MensagensEstado::Ganchos g;
     g.idDoAparelho = []() -> base::Tarefa<std::string> { co_return "aparelho-1"; };
     g.pastaDasChaves = [this] { return raiz_ + "/chaves"; };
@@ -75,8 +83,10 @@ protected:
     auto& f = zerezi::FerramentasDeMensagens::instance();
     f.soltar();
     f.agora = {};
+    inbox->limpar();
+    inbox->instalar({});
     base::rodar(zerezi::BancoMensagens::fechar());
-    inbox.reset();
+    propria.reset();
     zerezi::MensagensApi::esquecer();
     zerezi::MensagensApi::usar({});
     zerezi::ContextoDaContaApi::definirLeitor({});
@@ -148,8 +158,11 @@ protected:
 
   fakes::ServicoDeConta servico;
   fakes::ServicoDeConta::CaixaDeMensagens* caixa = nullptr;
-  std::string contaAtual = "conta-ana";
-  std::unique_ptr<zerezi::MensagensEstado> inbox;
+  std::string contaAtual;
+  // The process's inbox (as start-up hands it to the tools) or one of the test's own.
+  bool daInstancia = false;
+  std::unique_ptr<zerezi::MensagensEstado> propria;
+  zerezi::MensagensEstado* inbox = nullptr;
   std::vector<std::string> perguntas;
   bool responder = true;
   std::function<void()> antesDeResponder;
