@@ -4,6 +4,7 @@
 
 #include "equipe/telas/sala/sala_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
+#include "mensagens/telas/atendimento_page.hpp"
 
 namespace zerezi {
 
@@ -618,6 +619,7 @@ GtkWidget* montarCabecalho(Pagina& p) {
   gtk_box_pack_end(GTK_BOX(cabecalho), p.mais, FALSE, FALSE, 0);
   p.contas = gtk::botaoDeIcone("system-users-symbolic", "mensagens-contas", t("Contas e equipe"));
   gtk_box_pack_end(GTK_BOX(cabecalho), p.contas, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(cabecalho), BotaoAtendimento(), FALSE, FALSE, 0);
   p.modelos = gtk::botaoDeIcone("text-x-generic-symbolic", "mensagens-modelos", t("Modelos de mensagem"));
   gtk_widget_set_no_show_all(p.modelos, TRUE);
   gtk_box_pack_end(GTK_BOX(cabecalho), p.modelos, FALSE, FALSE, 0);
