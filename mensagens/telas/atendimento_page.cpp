@@ -549,6 +549,18 @@ GtkWidget* BotaoAtendimento() {
                      gtk_widget_show_all(coluna);
                    }),
                    nullptr);
+  // Shown while at least one inbox is connected.
+  gtk_widget_set_no_show_all(b, TRUE);
+  gtk_widget_set_visible(b, MensagensEstado::instance().visivel());
+  auto* ouvinte = new base::Ouvivel::Id(MensagensEstado::instance().adicionarOuvinte([b] {
+    gtk_widget_set_visible(b, MensagensEstado::instance().visivel());
+  }));
+  g_signal_connect_data(b, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                          auto* id = static_cast<base::Ouvivel::Id*>(d);
+                          if (*id) MensagensEstado::instance().removerOuvinte(std::exchange(*id, 0));
+                        }),
+                        ouvinte, +[](gpointer d, GClosure*) { delete static_cast<base::Ouvivel::Id*>(d); },
+                        GConnectFlags(0));
   return b;
 }
 
