@@ -133,21 +133,32 @@ base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_doDia(o
   std::vector<std::string> ordem;
   std::map<std::string, std::vector<const MensagemMsg*>> grupos;
   for (const auto& m : ms) {
-    const std::string chave = m.contaId + "|" + m.conversaId;
+    const std::string chave = m.contaId + "|" + m.conversaId; // as ConversaMsg::chave
     auto [it, novo] = grupos.try_emplace(chave);
     if (novo) ordem.push_back(chave);
     it->second.push_back(&m);
   }
+  // The names come from one read of the accounts' conversations, not one read per group.
+  auto leituraDosNomes = b->conversas(estado().idsDasContas());
+  const auto conversas = co_await std::move(leituraDosNomes);
+  sessao.conferir();
+  std::map<std::string, std::string> nomes;
+  for (const auto& c : conversas)
+    if (grupos.contains(c.chave())) nomes.emplace(c.chave(), c.nome());
   std::vector<std::string> linhas;
   for (const auto& chave : ordem) {
     const auto& grupo = grupos[chave];
     const MensagemMsg& primeira = *grupo.front();
-    auto leituraDaConversa = b->conversa(primeira.contaId, primeira.conversaId);
-    const auto c = co_await std::move(leituraDaConversa);
-    sessao.conferir();
-    const std::string nome = c ? c->nome() : primeira.conversaId;
-    linhas.push_back("## " + nome + " (id " + primeira.conversaId + ", conta " + primeira.contaId + ")");
-    for (const MensagemMsg* m : grupo) linhas.push_back(_linha(*m, nome));
+    auto nome = nomes.find(chave);
+    if (nome == nomes.end()) {
+      // A conversation without activity is not in that list; it may still be stored.
+      auto leituraDaConversa = b->conversa(primeira.contaId, primeira.conversaId);
+      const auto c = co_await std::move(leituraDaConversa);
+      sessao.conferir();
+      nome = nomes.emplace(chave, c ? c->nome() : primeira.conversaId).first;
+    }
+    linhas.push_back("## " + nome->second + " (id " + primeira.conversaId + ", conta " + primeira.contaId + ")");
+    for (const MensagemMsg* m : grupo) linhas.push_back(_linha(*m, nome->second));
   }
   if (cortado) {
     const std::string n = std::to_string(kMaximoDoDia);
