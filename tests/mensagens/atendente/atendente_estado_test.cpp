@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "mensagens/atendente/atendente_estado.hpp"
 #include "tests/comum/laco.hpp"
@@ -226,18 +227,36 @@ TEST(AtendenteEstado, SalvarAgenteDevolveARespostaMesmoQuandoARecargaFalha) {
   EXPECT_EQ(a.pedidos.size(), 2u);
 }
 
-TEST(AtendenteEstado, RajadaDeMudancasRecarregaUmaVez) {
+TEST(AtendenteEstado, RajadaDeMudancasRecarregaUmaVezDepoisDaUltima) {
+  // Waits that end only when the test says, or when they are cancelled.
+  struct Espera {
+    std::chrono::milliseconds ms;
+    base::Cancelamento cancelamento;
+    std::shared_ptr<base::Sinal> fim;
+  };
+  std::vector<Espera> esperas;
   Atendente a;
-  a.estado.usarEspera([](std::chrono::milliseconds, base::Cancelamento c) -> base::Tarefa<void> {
-    co_await base::esperar(std::chrono::milliseconds(30), c);
+  a.estado.usarEspera([&esperas](std::chrono::milliseconds ms, base::Cancelamento c) -> base::Tarefa<void> {
+    auto fim = std::make_shared<base::Sinal>();
+    esperas.push_back({ms, c, fim});
+    auto inscricao = c.aoCancelar([fim] { fim->disparar(); });
+    co_await fim->esperar();
   });
   for (int i = 0; i < 10; ++i) a.evento({{"t", "atendente_mudou"}});
+  teste::esvaziar();
+  ASSERT_EQ(esperas.size(), 10u);
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(esperas[i].cancelamento.cancelado()) << i;
+  EXPECT_FALSE(esperas[9].cancelamento.cancelado());
+  EXPECT_EQ(esperas[9].ms, std::chrono::milliseconds(400));
+  EXPECT_TRUE(a.estado.recargaPendente());
   EXPECT_TRUE(a.pedidos.empty());
-  ASSERT_TRUE(teste::esperarAte([&] { return !a.pedidos.empty(); }));
-  // Nothing else is pending: the loop runs dry of the reload timer.
+  EXPECT_EQ(a.avisos, 0); // nothing is told before the reload
+
+  esperas[9].fim->disparar();
   teste::esvaziar();
   ASSERT_EQ(a.pedidos.size(), 1u);
   EXPECT_EQ(a.pedidos[0].caminho, "/atendente");
+  EXPECT_FALSE(a.estado.recargaPendente());
 }
 
 TEST(AtendenteEstado, LimparEsvaziaEAvisa) {
