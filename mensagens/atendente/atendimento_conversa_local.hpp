@@ -1,29 +1,34 @@
 #pragma once
-// The service desk of one conversation in the main process. It asks its
-// owner whether it may still act before every request and after it, so a
-// desk answer that arrives after the account or the inbox changed is an
-// error, never a success.
+// The service desk of one conversation in the main process, over its own
+// desk client of the inbox. Every id an operation names is taken only when
+// the current snapshot offers it, whichever process asked; and every request
+// is guarded before and after, so a desk answer that arrives after the
+// account, the inbox or the controller changed is an error, never a success.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/ouvivel.hpp"
-#include "mensagens/atendente/atendente_estado.hpp"
 #include "mensagens/atendente/porta_atendimento_conversa.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 
 namespace zerezi {
+
+class AtendimentoCliente;
 
 class AtendimentoConversaLocal final : public PortaAtendimentoConversa {
 public:
   using Conferencia = std::function<bool()>;
-  // Throws when the session the work began in was replaced.
-  using ConferirSessao = std::function<void()>;
 
-  // `fonte` is the owner's change source (the conversation's controller);
-  // `pedido` runs one request inside the owner's session.
-  AtendimentoConversaLocal(Conferencia atual, std::string caixaId, std::string conversaId, base::Ouvivel& fonte,
-                           Conferencia podeResponder, ConferirSessao conferirSessao, AtendenteEstado::Pedido pedido);
+  // `controle` is the owning controller's change source; `controleAtual`
+  // whether it still serves; `permiteEscrita` whether the user's role may
+  // change the conversation. `fonteDaConta` is what the desk client follows
+  // for account changes (the installed one when null).
+  AtendimentoConversaLocal(std::string conta, std::string conversa, SessaoDeMensagens sessao, base::Ouvivel& controle,
+                           Conferencia controleAtual, Conferencia permiteEscrita,
+                           base::Ouvivel* fonteDaConta = nullptr);
   ~AtendimentoConversaLocal() override;
   AtendimentoConversaLocal(const AtendimentoConversaLocal&) = delete;
   AtendimentoConversaLocal& operator=(const AtendimentoConversaLocal&) = delete;
@@ -31,8 +36,8 @@ public:
   bool atual() const override;
   std::optional<RetratoAtendimento> retrato() const override;
   std::vector<PessoaAtendimentoConversa> pessoas() const override;
-  const std::string& conta() const override { return caixaId_; }
-  const std::string& conversa() const override { return conversaId_; }
+  const std::string& conta() const override { return conta_; }
+  const std::string& conversa() const override { return conversa_; }
 
   base::Tarefa<void> abrir() override;
   base::Tarefa<void> carregar() override;
@@ -47,24 +52,24 @@ public:
   void dispose() override;
 
 private:
-  void _leitura() const;
-  void _escrita() const;
-  base::Tarefa<ValorJson> _pedir(std::string metodo, std::string caminho, ValorJson corpo);
-  base::Tarefa<void> _alterar(ValorJson corpo);
-  base::Tarefa<void> _carregarRetrato();
-  std::string _rotaDaConversa() const;
+  void _guarda(bool escrita) const;
+  // Runs the client's request inside the captured session, then the read guard.
+  base::Tarefa<void> _naSessao(std::function<base::Tarefa<void>()> acao);
 
-  Conferencia atual_;
-  std::string caixaId_;
-  std::string conversaId_;
-  base::Ouvivel* fonte_;
-  Conferencia podeResponder_;
-  ConferirSessao conferirSessao_;
-  AtendenteEstado::Pedido pedido_;
-  base::Ouvivel::Id ouvinte_ = 0;
-  std::optional<RetratoAtendimento> retrato_; // the whole inbox's desk
+  std::string conta_;
+  std::string conversa_;
+  SessaoDeMensagens sessao_;
+  base::Ouvivel* controle_;
+  Conferencia controleAtual_;
+  Conferencia permiteEscrita_;
+  std::unique_ptr<AtendimentoCliente> cliente_;
+  base::Ouvivel::Id ouvinteControle_ = 0;
+  base::Ouvivel::Id ouvinteCliente_ = 0;
   std::vector<PessoaAtendimentoConversa> pessoas_;
   bool descartado_ = false;
 };
+
+// A repeat key as the desk takes it: 24 lower-case hexadecimal digits.
+bool chaveDeTentativaValida(std::string_view chave);
 
 } // namespace zerezi

@@ -382,10 +382,9 @@ void ControleConversaLocal::dispose() {
   destinos_.limpar();
   pessoas_.limpar();
   transferencias_.limpar();
-  if (atendimento_) {
-    atendimento_->dispose();
-    atendimento_.reset();
-  }
+  // Disposed but kept until the controller goes: a desk request still
+  // running and the panels listening to it hold on to it.
+  if (atendimento_) atendimento_->dispose();
   if (fonteDaConta_ && ouvinteConta_) fonteDaConta_->removerOuvinte(std::exchange(ouvinteConta_, 0));
 }
 

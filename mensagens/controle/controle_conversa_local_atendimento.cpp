@@ -154,23 +154,14 @@ EstadoOperacionalConversa ControleConversaLocal::operacional() const {
 
 PortaAtendimentoConversa& ControleConversaLocal::atendimento() {
   _conferir();
-  if (!atendimento_) {
-    auto sessao = sessao_;
-    auto pedido = [sessao](std::string metodo, std::string caminho, ValorJson corpo) -> base::Tarefa<ValorJson> {
-      nlohmann::json c(corpo.json());
-      auto acao = [&]() { return MensagensApi::pedir(metodo, caminho, c); };
-      auto tarefa = MensagensApi::executarNaSessao(*sessao, acao);
-      auto r = co_await std::move(tarefa);
-      co_return ValorJson(nlohmann::ordered_json(r));
-    };
+  if (!atendimento_)
     atendimento_ = std::make_unique<AtendimentoConversaLocal>(
-        [this] { return atual(); }, alvo_.caixaId, alvo_.conversaId, *this,
+        alvo_.caixaId, alvo_.conversaId, *sessao_, *this, [this] { return atual(); },
         [this] {
           auto c = conta();
           return c && c->possoResponder();
         },
-        [sessao] { sessao->conferir(); }, std::move(pedido));
-  }
+        fonteDaConta_);
   return *atendimento_;
 }
 
