@@ -88,6 +88,7 @@ struct Painel {
   GtkWidget* fluxo = nullptr;
   GtkWidget* chips[3] = {};
   GtkWidget* menu = nullptr;
+  GtkWidget* face = nullptr;
   GtkWidget* itens = nullptr;
 };
 
@@ -191,7 +192,7 @@ void repintar(Painel* p) {
   for (int i = 0; i < 3; ++i) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->chips[i]), p->modo == kModos[i]);
   p->pintando = false;
   const std::string face = tr("Etiquetas") + (p->etiqueta.empty() ? "" : " ✓");
-  gtk_button_set_label(GTK_BUTTON(p->menu), face.c_str());
+  gtk_label_set_text(GTK_LABEL(p->face), face.c_str());
   if (AtkObject* a = gtk_widget_get_accessible(p->menu)) atk_object_set_name(a, face.c_str());
 
   gtk::esvaziar(p->itens);
@@ -330,6 +331,7 @@ GtkWidget* FiltrosAtendimento(std::vector<std::string> contas, std::function<voi
   p->fluxo = gtk_flow_box_new();
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(p->fluxo), GTK_SELECTION_NONE);
   gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(p->fluxo), FALSE);
+  gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(p->fluxo), 2);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(p->fluxo), 8);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(p->fluxo), 6);
   gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(p->fluxo), 4);
@@ -359,7 +361,13 @@ GtkWidget* FiltrosAtendimento(std::vector<std::string> contas, std::function<voi
   }
   p->menu = gtk_menu_button_new();
   fad::nomear(p->menu, "mensagens-atendimento-etiquetas", fad::tr("Etiquetas"));
-  gtk_button_set_label(GTK_BUTTON(p->menu), fad::tr("Etiquetas").c_str());
+  GtkWidget* conteudo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  p->face = gtk_label_new(fad::tr("Etiquetas").c_str());
+  gtk_widget_set_name(p->face, "mensagens-atendimento-etiquetas-rotulo");
+  gtk_box_pack_start(GTK_BOX(conteudo), p->face, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(conteudo), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(p->menu), conteudo);
   gtk_widget_set_tooltip_text(p->menu, fad::tr("Etiquetas").c_str());
   estilizar(p->menu, "button { border-radius: 14px; padding: 2px 12px; min-height: 24px; }");
   GtkWidget* pop = gtk_popover_new(p->menu);

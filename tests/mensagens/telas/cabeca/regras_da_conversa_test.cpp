@@ -187,12 +187,12 @@ TEST_F(RegrasDoCabecalhoEDaBarra, TheChipsShowTheStatusesFirstThenTheCatalogueLa
       {"atrasada", "SLA atrasado", std::nullopt},
       {"adiada", "Conversa adiada", std::nullopt},
       {"resolvida", "Conversa resolvida", std::nullopt},
-      {"etiqueta", "VIP", 0x25D366},
-      {"etiqueta", "Frete", 0xABCDEF},
+      {"etiqueta", "VIP", 0xFF25D366},
+      {"etiqueta", "Frete", 0xFFABCDEF},
       {"etiqueta", "Sem cor", std::nullopt},
       {"etiqueta", "Curta", std::nullopt},
       {"etiqueta", "Sem jogo da velha", std::nullopt},
-      {"etiqueta", "42", 0x000000},
+      {"etiqueta", "42", 0xFF000000},
   };
   EXPECT_EQ(chips, esperados);
 
