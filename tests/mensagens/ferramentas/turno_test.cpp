@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/estado/app_state.hpp"
+#include "app/estado/familias/lista_de_ferramentas.hpp"
 #include "tests/app/turnos/rodadas_do_modelo.hpp"
 #include "tests/mensagens/ferramentas/apoio_ferramentas_de_mensagens.hpp"
 
@@ -146,6 +147,19 @@ TEST_F(TurnoComMensagens, WithoutAConnectedAccountNoInboxToolIsOfferedAndTheChat
   EXPECT_EQ(r.text(), "Nenhuma caixa conectada.");
   ASSERT_EQ(provedor.pedidos().size(), 1u);
   EXPECT_FALSE(contem(provedor.pedidos()[0].corpo, "mensagens_"));
+}
+
+TEST_F(TurnoComMensagens, APlanningTurnIsOfferedNoInboxTool) {
+  const auto c = gravarConversa("Plano", 1000);
+  const auto& perfil = estado->providers.front();
+  auto inbox = [&](bool plano) {
+    std::size_t n = 0;
+    for (const auto& f : zerezi::listaDeFerramentas(*estado)._ferramentasDaRota(perfil, perfil.model, c, plano))
+      if (f.nome.starts_with("mensagens_")) ++n;
+    return n;
+  };
+  EXPECT_EQ(inbox(false), 6u);
+  EXPECT_EQ(inbox(true), 0u);
 }
 
 } // namespace
