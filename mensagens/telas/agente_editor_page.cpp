@@ -18,6 +18,7 @@
 #include "textos/idioma.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/pecas/miolo.hpp"
+#include "ui/pecas/superficies.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -102,6 +103,10 @@ GtkWidget* campoDeLinhas(const std::string& nome, GtkTextBuffer* buffer, int lin
                          GtkWidget** vista) {
   GtkWidget* rolagem = conta_extra::campoDeVariasLinhas(nome.c_str(), "", 1, linhas, vista);
   gtk_text_view_set_buffer(GTK_TEXT_VIEW(*vista), buffer);
+  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(*vista), 6);
+  gtk_text_view_set_right_margin(GTK_TEXT_VIEW(*vista), 6);
+  gtk_text_view_set_top_margin(GTK_TEXT_VIEW(*vista), 3);
+  gtk_text_view_set_bottom_margin(GTK_TEXT_VIEW(*vista), 3);
   atk_object_set_name(gtk_widget_get_accessible(*vista), acessivel.c_str());
   return rolagem;
 }
@@ -174,12 +179,12 @@ GtkWidget* AgenteEditorPageState::_texto(const Campo& campo, int linhas) {
 void AgenteEditorPageState::construir(GtkWidget* coluna) {
   semInformacao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(semInformacao, "agente-sem-informacao");
-  gtk_style_context_add_class(gtk_widget_get_style_context(semInformacao), "agente-destaque");
+  estilizar(semInformacao, "box { background-color: " + corCssDaSuperficie(0, 0.18, "warning_color") +
+                               "; border-radius: 8px; padding: 10px 12px; }");
   GtkWidget* aviso = conta_extra::rotulo(
       "agente-sem-informacao-texto",
       t("Sem informações do negócio, o agente não responde nada: passa toda conversa para você. Preencha pelo "
         "menos um campo abaixo."));
-  gtk_container_set_border_width(GTK_CONTAINER(semInformacao), 12);
   gtk_box_pack_start(GTK_BOX(semInformacao), aviso, FALSE, FALSE, 0);
   gtk_widget_set_no_show_all(semInformacao, TRUE);
   gtk_widget_show(aviso);
@@ -259,6 +264,8 @@ void AgenteEditorPageState::construir(GtkWidget* coluna) {
   gtk_widget_set_name(palavrasCaixa, "agente-palavras");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(palavrasCaixa), GTK_SELECTION_NONE);
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(palavrasCaixa), 6);
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(palavrasCaixa), 30);
+  gtk_widget_set_halign(palavrasCaixa, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(passar), palavrasCaixa, FALSE, FALSE, 0);
   GtkWidget* palavra = gtk_entry_new_with_buffer(_palavra);
   nomear(palavra, "agente-palavra", t("Palavra que sempre passa"));
@@ -443,18 +450,23 @@ void AgenteEditorPageState::seguir() {
 }
 
 void AgenteEditorPageState::marcarEstreita(bool e) {
-  if (testar && e == estreita && gtk_button_get_label(GTK_BUTTON(testar)) != nullptr) return;
+  if (gtk_bin_get_child(GTK_BIN(testar)) && e == estreita) return;
   estreita = e;
+  gtk_button_set_image(GTK_BUTTON(testar), nullptr);
+  gtk_button_set_label(GTK_BUTTON(testar), nullptr);
+  if (GtkWidget* filho = gtk_bin_get_child(GTK_BIN(testar))) gtk_widget_destroy(filho);
+  GtkWidget* icone = gtk_image_new_from_icon_name("media-playback-start-symbolic", GTK_ICON_SIZE_BUTTON);
   if (e) {
-    gtk_button_set_label(GTK_BUTTON(testar), nullptr);
+    // Only the icon: the tooltip says what it does.
+    gtk_container_add(GTK_CONTAINER(testar), icone);
+    gtk_widget_show(icone);
     gtk_widget_set_tooltip_text(testar, t("Testar o agente"));
   } else {
     gtk_button_set_label(GTK_BUTTON(testar), t("Testar"));
+    gtk_button_set_image(GTK_BUTTON(testar), icone);
+    gtk_button_set_always_show_image(GTK_BUTTON(testar), TRUE);
     gtk_widget_set_tooltip_text(testar, nullptr);
   }
-  gtk_button_set_image(GTK_BUTTON(testar),
-                       gtk_image_new_from_icon_name("media-playback-start-symbolic", GTK_ICON_SIZE_BUTTON));
-  gtk_button_set_always_show_image(GTK_BUTTON(testar), TRUE);
   atk_object_set_name(gtk_widget_get_accessible(testar), t("Testar o agente"));
 }
 

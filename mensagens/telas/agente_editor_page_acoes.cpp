@@ -15,6 +15,7 @@
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/menus/escolha_no_sistema.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::agente_editor {
@@ -144,6 +145,8 @@ base::Tarefa<void> AgenteEditorPageState::_testar() {
   texto(conteudo, "agente-teste-explicacao", t("Escreva como se fosse um cliente. Nada é enviado a ninguém."));
   GtkWidget* rolagem = conta_extra::campoDeVariasLinhas("agente-teste-pergunta", "", 1, 4, &d->pergunta);
   atk_object_set_name(gtk_widget_get_accessible(d->pergunta), t("Pergunta"));
+  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(d->pergunta), 6);
+  gtk_text_view_set_top_margin(GTK_TEXT_VIEW(d->pergunta), 3);
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(d->pergunta));
   gtk_box_pack_start(GTK_BOX(conteudo), comDica(rolagem, buffer, t("Ex.: Quanto custa a entrega?")), FALSE, FALSE, 0);
   d->progresso = gtk_progress_bar_new();
@@ -152,7 +155,7 @@ base::Tarefa<void> AgenteEditorPageState::_testar() {
   gtk_box_pack_start(GTK_BOX(conteudo), d->progresso, FALSE, FALSE, 0);
   d->resultado = gtk_frame_new(nullptr);
   gtk_widget_set_name(d->resultado, "agente-teste-resultado");
-  gtk_style_context_add_class(gtk_widget_get_style_context(d->resultado), "view");
+  estilizar(d->resultado, "frame { background-color: alpha(@theme_fg_color, 0.06); border-radius: 8px; }");
   d->resultadoTexto = conta_extra::rotulo("agente-teste-resultado-texto", "");
   gtk_label_set_selectable(GTK_LABEL(d->resultadoTexto), TRUE);
   gtk_container_set_border_width(GTK_CONTAINER(d->resultado), 0);

@@ -205,6 +205,7 @@ TEST_F(EditorDeAgente, UmAgenteNovoSoSeSalvaComNomeEOTesteOSalvaEResponde) {
   EXPECT_FALSE(visivel("agente-apagar"));
   EXPECT_TRUE(visivel("agente-sem-informacao"));
   EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+  teste::fotografar(janela, "ZEREZI_FOTOS", "agente-novo.png");
 
   // A blank name stops both the test and the own server before any call or dialog.
   escrever("agente-nome", "   ");
@@ -253,6 +254,7 @@ TEST_F(EditorDeAgente, UmAgenteNovoSoSeSalvaComNomeEOTesteOSalvaEResponde) {
 
   // The question goes as typed; the answer, a hand-over and a failure all
   // show in the result box.
+  EXPECT_TRUE(teste::controlesMalNomeados(teste0).empty());
   escrever(teste::achar(teste0, "agente-teste-pergunta"), " Quanto custa a entrega? ");
   GtkWidget* testar = teste::achar(teste0, "agente-teste-testar");
   GtkWidget* resultado = teste::achar(teste0, "agente-teste-resultado-texto");
@@ -274,6 +276,7 @@ TEST_F(EditorDeAgente, UmAgenteNovoSoSeSalvaComNomeEOTesteOSalvaEResponde) {
     EXPECT_TRUE(gtk_widget_is_sensitive(testar));
   }
   EXPECT_FALSE(avisou("O teste não rodou")) << "a failed test is told in the box, not as a notice";
+  teste::fotografar(teste0, "ZEREZI_FOTOS", "agente-teste.png");
   // The refused one never reached the agent.
   EXPECT_EQ(atendente->perguntas(), std::vector<std::string>(2, " Quanto custa a entrega? "));
 
@@ -345,6 +348,192 @@ TEST_F(EditorDeAgente, ArquivosDoEscritorioEntramComOTextoEOsIlegiveisAvisamPorq
     EXPECT_NE(texto.find(feitos[i].second), std::string::npos) << nomes[i] << ": " << texto;
     EXPECT_EQ(texto, base::aparar(texto)) << "kept trimmed";
   }
+}
+
+
+// A stored agent with a file from the service, an own MCP server and a
+// connector the account has: what the editor shows and writes back.
+class EditorDeAgenteGuardado : public EditorDeAgente {
+protected:
+  void SetUp() override {
+    EditorDeAgente::SetUp();
+    atendente->conectores() = json::array({{{"slug", "agenda"}, {"nome", "Agenda"}}, {{"slug", "loja"}, {"nome", "Loja"}}});
+    atendente->ferramentasDoConector("agenda", json::array({{{"nome", "agenda__ver_horarios"}, {"leitura", true}},
+                                                            {{"nome", "agenda__marcar"}, {"leitura", false}}}));
+    atendente->ferramentasDoMcp("https://estoque.exemplo",
+                                json::array({{{"nome", "consultar_estoque"}, {"leitura", true}},
+                                             {{"nome", "reservar_item"}, {"leitura", false}}}));
+    id = atendente->agente({{"nome", "Bia"},
+                            {"idioma", "xx"},
+                            {"negocio", {{"precos", "R$ 10"}}},
+                            {"arquivos", json::array({{{"nome", "menu.pdf"}, {"texto", "Pizza"}, {"origem", "nuvem"}}})},
+                            {"passar", {{"quando", ""}, {"palavras", json::array({"Gerente"})}}},
+                            {"mcps", json::array({{{"id", "mcp-0"}, {"nome", "Estoque"}, {"url", "https://estoque.exemplo"}}})}});
+    carregarAtendente();
+  }
+
+  json guardado() const { return *atendente->agenteGuardado(id); }
+  void abrirGuardado() { abrir(guardado()); }
+  bool temFerramentasCarregadas() const { return w("agente-mcp-escrita-reservar_item") != nullptr; }
+
+  std::string id;
+};
+
+TEST_F(EditorDeAgenteGuardado, AbreComOQueOServicoGuardouEAsFerramentasChegamSozinhas) {
+  abrirGuardado();
+  EXPECT_EQ(titulo(), "Editar agente");
+  EXPECT_TRUE(visivel("agente-apagar"));
+  EXPECT_FALSE(visivel("agente-sem-informacao"));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("agente-nome"))), "Bia");
+  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(w("agente-idioma"))), -1) << "a code outside the menu";
+  EXPECT_EQ(nomesDosArquivos(), std::vector<std::string>{"menu.pdf"});
+  EXPECT_EQ(teste::textoDe(w("agente-mcp-titulo")), "Estoque  ·  https://estoque.exemplo");
+  ASSERT_TRUE(teste::esperarAte([&] { return temFerramentasCarregadas(); }));
+  EXPECT_EQ(pedidos("GET", "/ferramentas").size(), 1u);
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+
+  // A connector switched on shows its tools; ticks go with the next save and
+  // stay chosen while it is off.
+  EXPECT_EQ(w("agente-conector-ferramenta-agenda__marcar"), nullptr);
+  gtk_switch_set_active(GTK_SWITCH(w("agente-conector-agenda")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return w("agente-conector-ferramenta-agenda__marcar") != nullptr; }));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w("agente-conector-ferramenta-agenda__marcar")), TRUE);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w("agente-conector-ferramenta-agenda__ver_horarios")), TRUE);
+  gtk_switch_set_active(GTK_SWITCH(w("agente-conector-loja")), TRUE);
+  teste::girar(30ms);
+  gtk_switch_set_active(GTK_SWITCH(w("agente-conector-agenda")), FALSE);
+  teste::girar(30ms);
+  EXPECT_EQ(w("agente-conector-ferramenta-agenda__marcar"), nullptr);
+
+  escrever("agente-palavra", " Reclamação ");
+  g_signal_emit_by_name(w("agente-palavra"), "activate");
+  clicar("agente-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
+  EXPECT_TRUE(*fechou);
+  ASSERT_EQ(pedidos("PATCH", "/agentes/" + id).size(), 1u);
+  const json corpo = json::parse(pedidos("PATCH", "/agentes/" + id)[0].corpo);
+  EXPECT_EQ(corpo["idioma"], "xx") << "written back unchanged";
+  EXPECT_EQ(corpo["conectores"], json::array({"loja"}));
+  EXPECT_EQ(corpo["escrita"], json::array({"agenda__marcar"}));
+  EXPECT_EQ(corpo["conector_ferramentas"], json::array({"agenda__ver_horarios"}));
+  EXPECT_EQ(corpo["arquivos"], json::parse(R"([{"nome": "menu.pdf", "texto": "Pizza", "origem": "nuvem"}])"));
+  EXPECT_EQ(corpo["passar"]["palavras"], json::array({"Gerente", "reclamação"}));
+  EXPECT_FALSE(corpo.contains("mcps"));
+  EXPECT_EQ(pedidos("GET", "/ferramentas").size(), 1u) << "a plain save does not reload the tools";
+}
+
+TEST_F(EditorDeAgenteGuardado, OServidorProprioLevaOTokenUmaVezSoELiberaERemoveNaHora) {
+  abrirGuardado();
+  ASSERT_TRUE(teste::esperarAte([&] { return temFerramentasCarregadas(); }));
+  atendente->ferramentasDoMcp("https://pedidos.exemplo", json::array({{{"nome", "ver_pedido"}, {"leitura", true}}}),
+                              "Token recusado pelo servidor");
+
+  clicar("agente-mcp-adicionar");
+  GtkWidget* d = dialogo("agente-mcp");
+  ASSERT_NE(d, nullptr);
+  GtkWidget* token = teste::achar(d, "agente-mcp-token");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(teste::achar(d, "agente-mcp-url"))), "https://");
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(token)));
+  escrever(teste::achar(d, "agente-mcp-url"), " https://pedidos.exemplo ");
+  escrever(token, " tk-segredo-123 ");
+  escrever(teste::achar(d, "agente-mcp-nome"), "Pedidos");
+  gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_YES);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("agente-mcp-erro")) == "Token recusado pelo servidor"; }));
+  EXPECT_EQ(pedidos("PATCH", "/agentes/" + id).size(), 0u) << "an agent with an id is not saved first";
+  const auto novos = pedidos("POST", "/mcp");
+  ASSERT_EQ(novos.size(), 1u);
+  EXPECT_EQ(json::parse(novos[0].corpo)["token"], "tk-segredo-123");
+  EXPECT_FALSE(dialogoAberto("agente-mcp"));
+
+  // Releasing a write tool sends the server's whole list and follows the new answer.
+  GtkWidget* reservar = w("agente-mcp-escrita-reservar_item");
+  ASSERT_NE(reservar, nullptr);
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(reservar)));
+  gtk_switch_set_active(GTK_SWITCH(reservar), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/mcp/mcp-0").size() == 1u; }));
+  EXPECT_EQ(json::parse(pedidos("PATCH", "/mcp/mcp-0")[0].corpo)["escrita"], json::array({"reservar_item"}));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* s = w("agente-mcp-escrita-reservar_item");
+    return s && s != reservar && gtk_switch_get_active(GTK_SWITCH(s));
+  }));
+
+  // A refused withdrawal leaves the switch as the service has it.
+  atendente->falhar("PATCH", "/mcp/mcp-0", 500, "Não deu para mudar");
+  gtk_switch_set_active(GTK_SWITCH(w("agente-mcp-escrita-reservar_item")), FALSE);
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou("Não deu para mudar"); }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* s = w("agente-mcp-escrita-reservar_item");
+    return s && gtk_switch_get_active(GTK_SWITCH(s));
+  }));
+
+  // Removing asks nothing; a refusal keeps the card, a success drops it.
+  atendente->falhar("DELETE", "/mcp/mcp-0", 500, "Servidor ocupado");
+  clicar("agente-mcp-remover-mcp-0");
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou("Servidor ocupado"); }));
+  EXPECT_TRUE(dialogosAbertos().empty());
+  EXPECT_NE(w("agente-mcp-remover-mcp-0"), nullptr);
+  clicar("agente-mcp-remover-mcp-0");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("agente-mcp-remover-mcp-0") == nullptr; }));
+  EXPECT_EQ(pedidos("DELETE", "/mcp/mcp-0").size(), 2u);
+
+  // The token went in that one request, trimmed, and in none of the others.
+  clicar("agente-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
+  int comToken = 0;
+  for (const auto& p : servico.pedidos())
+    if (p.corpo.find("tk-segredo") != std::string::npos) ++comToken;
+  EXPECT_EQ(comToken, 1);
+  EXPECT_EQ(guardado().dump().find("tk-segredo"), std::string::npos) << "the record never carries it";
+}
+
+TEST_F(EditorDeAgenteGuardado, ApagarPerguntaAntesEVoltarNaoSalva) {
+  abrirGuardado();
+  clicar("agente-apagar");
+  GtkWidget* d = dialogo("agente-apagar-dialogo");
+  ASSERT_NE(d, nullptr);
+  gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_NO);
+  teste::girar(50ms);
+  EXPECT_TRUE(pedidos("DELETE", "/agentes/" + id).empty());
+  EXPECT_FALSE(fechou.has_value());
+
+  atendente->falhar("DELETE", "/agentes/" + id, 500, "Agora não");
+  clicar("agente-apagar");
+  gtk_dialog_response(GTK_DIALOG(dialogo("agente-apagar-dialogo")), GTK_RESPONSE_YES);
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou("Agora não"); }));
+  EXPECT_FALSE(fechou.has_value());
+  clicar("agente-apagar");
+  gtk_dialog_response(GTK_DIALOG(dialogo("agente-apagar-dialogo")), GTK_RESPONSE_YES);
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
+  EXPECT_TRUE(*fechou);
+  EXPECT_EQ(atendente->agenteGuardado(id), nullptr);
+
+  // Back closes with no result and saves nothing.
+  abrir(std::nullopt);
+  escrever("agente-nome", "Rascunho");
+  clicar("pagina-voltar");
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
+  EXPECT_FALSE(*fechou);
+  EXPECT_TRUE(pedidos("POST", "/agentes").empty());
+}
+
+TEST_F(EditorDeAgenteGuardado, NumaJanelaEstreitaOTesteViraIcone) {
+  abrirGuardado();
+  GtkWidget* testar = w("agente-testar");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(testar)), "Testar");
+  gtk_window_resize(GTK_WINDOW(janela), 480, 700);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_button_get_label(GTK_BUTTON(testar)) == nullptr; }));
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(testar), "Testar o agente");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "agente-editor-estreito.png");
+  gtk_window_resize(GTK_WINDOW(janela), 900, 760);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_button_get_label(GTK_BUTTON(testar)) != nullptr; }));
+  teste::fotografar(janela, "ZEREZI_FOTOS", "agente-editor.png");
+  GtkWidget* rolagem = gtk_widget_get_ancestor(w("agente-mcps"), GTK_TYPE_SCROLLED_WINDOW);
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  ASSERT_TRUE(teste::esperarAte([&] { return temFerramentasCarregadas(); }));
+  gtk_switch_set_active(GTK_SWITCH(w("agente-conector-agenda")), TRUE);
+  teste::girar(100ms);
+  gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a));
+  teste::fotografar(janela, "ZEREZI_FOTOS", "agente-editor-fim.png");
 }
 
 } // namespace
