@@ -50,7 +50,8 @@ std::vector<int> numerosDasCampanhas(const json& campanhas) {
     if (!c.is_object()) continue;
     auto parte = [&c](const char* chave) -> std::string {
       auto it = c.find(chave);
-      if (it == c.end() || it->is_null()) return {};
+      // Absent reads as the empty text.
+      if (it == c.end() || it->is_null()) return "s";
       return it->is_string() ? "s" + it->get<std::string>() : "j" + it->dump();
     };
     auto [it, novo] = vistos.emplace(std::make_pair(parte("caixa"), parte("campanha")), 0);

@@ -226,6 +226,7 @@ GtkWidget* kpi(const std::string& nome, const std::string& valor, const std::str
   GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(c, "atendente-relatorio-kpi");
   gtk_widget_set_size_request(c, 170, -1);
+  gtk_widget_set_halign(c, GTK_ALIGN_START);
   estiloLocal(c, "background-color: alpha(@theme_fg_color, 0.06); border-radius: 12px; padding: 10px 12px;");
   GtkWidget* n = rotulo(nome, "atendente-relatorio-kpi-rotulo");
   estiloLocal(n, "font-size: 0.85em; opacity: 0.75;");
@@ -280,6 +281,7 @@ void desenharCorpo(Relatorio& r) {
 
   const json& total = campo(d, "total");
   GtkWidget* cards = faixaQueQuebra("atendente-relatorio-numeros");
+  gtk_widget_set_halign(cards, GTK_ALIGN_START);
   const std::string equipe = t("equipe");
   naFaixa(cards, kpi(t("Conversas"), rda::numero(campo(d, "conversas"))));
   naFaixa(cards, kpi(t("Recebidas"), rda::numero(campo(total, "recebidas")),
@@ -552,6 +554,8 @@ GtkWidget* montar(const Ptr& r) {
   gtk_widget_set_name(miolo, "atendente-relatorio");
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  // Inside a page that scrolls already it takes its whole height.
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
   gtk_container_add(GTK_CONTAINER(rolagem), miolo);
   gtk_stack_add_named(GTK_STACK(raiz), rolagem, "relatorio");
   pintarChips(*r);

@@ -92,7 +92,8 @@ gboolean desenhar(GtkWidget* area, cairo_t* cr, gpointer p) {
   const double altura = gtk_widget_get_allocated_height(area) - kAlturaDoRotulo;
   if (d.colunas.empty() || altura <= 0 || d.maior <= 0) return FALSE;
   const double passo = largura / static_cast<double>(d.colunas.size());
-  const double larguraDaColuna = std::max(1.0, passo * 0.7);
+  // Few columns stay slim instead of filling the width.
+  const double larguraDaColuna = std::clamp(passo * 0.7, 1.0, 40.0);
   GtkStyleContext* estilo = gtk_widget_get_style_context(area);
   GdkRGBA texto;
   gtk_style_context_get_color(estilo, gtk_style_context_get_state(estilo), &texto);
