@@ -122,8 +122,10 @@ TEST_F(MissaoNoEstado, ASilentOrVanishedTaskEndsTheWaitAndPausesTheMission) {
 
 TEST_F(MissaoNoEstado, TheWatchLeavesATalkingTaskAloneAndRunsOncePerConversation) {
   const Tarefa viva = comando("while true; do echo vivo; sleep 0.05; done");
+  // Talking already: a shell slow to start on a loaded machine is not silence.
+  ASSERT_TRUE(teste::esperarAte([&] { return Tarefas::instance().porId(viva.id)->ultimaSaida.has_value(); }, 10s));
   missao("aguardandoTarefa", {{{"id", viva.id}, {"iniciada_em", 1}}});
-  trabalho().limiteSemSaida = 1s;
+  trabalho().limiteSemSaida = 2s;
   bool terminou = false;
   base::EscopoDeTarefas escopo;
   escopo.disparar(
@@ -135,7 +137,7 @@ TEST_F(MissaoNoEstado, TheWatchLeavesATalkingTaskAloneAndRunsOncePerConversation
       "vigia");
   // A second watch of the same conversation returns at once.
   base::rodar(trabalho()._vigiarEsperaDeProcesso(conversa, "ml-7"));
-  teste::girar(1500ms);
+  teste::girar(2500ms);
   EXPECT_FALSE(terminou);
   EXPECT_EQ(atual().estado, EstadoMissaoLonga::aguardandoTarefa);
   // The mission moving on ends the watch.
