@@ -51,10 +51,9 @@ base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_listar(
     const auto atribuida = estado().atribuidaA(c.contaId, c.id);
     if (filtro == "nao_lidas" && c.naoLidas < 1) continue;
     if (filtro == "atribuidas_a_mim" && (eu.empty() || textoDaAtribuicao(atribuida, "id") != eu)) continue;
-    const std::string leitura =
-        c.naoLidas < 1 ? std::string("lida") : std::to_string(c.naoLidas) + " não lida(s)";
+    const std::string lida = c.naoLidas < 1 ? std::string("lida") : std::to_string(c.naoLidas) + " não lida(s)";
     std::string linha = "- " + c.nome() + " (id " + c.id + ", conta " + c.contaId + ", " + _conta(c.contaId) +
-                        ") · " + leitura + " · " + _hora(c.ultimoEm) + " · " +
+                        ") · " + lida + " · " + _hora(c.ultimoEm) + " · " +
                         (c.previaMinha ? "Você: " : "") + c.previa;
     if (atribuida) linha += " · atribuída a " + textoDaAtribuicao(atribuida, "nome");
     linhas.push_back(std::move(linha));

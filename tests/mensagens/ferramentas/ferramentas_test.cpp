@@ -296,6 +296,14 @@ TEST_F(FerramentasDaCaixa, ASendAlwaysAsksAndLeavesOnlyOnYes) {
   EXPECT_EQ(h[0].capacidade, "mensagens");
   EXPECT_EQ(h[0].detalhe, "enviar para Ana Souza");
   EXPECT_EQ(h[0].resultado, "envio negado");
+  // With nobody to ask, nothing leaves either.
+  zerezi::Permissoes::instance().aoPerguntar = {};
+  EXPECT_EQ(executar("mensagens_enviar", args).rotulo, "Envio cancelado");
+  EXPECT_TRUE(envios().empty());
+  zerezi::Permissoes::instance().aoPerguntar = [this](Capacidade, std::string pedido) -> base::Tarefa<bool> {
+    perguntas.push_back("mensagens " + pedido);
+    co_return responder;
+  };
 
   // Allowed or asked, the person confirms every send.
   for (const Permissao p : {Permissao::permitir, Permissao::perguntar}) {
