@@ -226,7 +226,6 @@ GtkWidget* kpi(const std::string& nome, const std::string& valor, const std::str
   GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(c, "atendente-relatorio-kpi");
   gtk_widget_set_size_request(c, 170, -1);
-  gtk_widget_set_halign(c, GTK_ALIGN_START);
   estiloLocal(c, "background-color: alpha(@theme_fg_color, 0.06); border-radius: 12px; padding: 10px 12px;");
   GtkWidget* n = rotulo(nome, "atendente-relatorio-kpi-rotulo");
   estiloLocal(n, "font-size: 0.85em; opacity: 0.75;");
@@ -281,7 +280,7 @@ void desenharCorpo(Relatorio& r) {
 
   const json& total = campo(d, "total");
   GtkWidget* cards = faixaQueQuebra("atendente-relatorio-numeros");
-  gtk_widget_set_halign(cards, GTK_ALIGN_START);
+  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(cards), TRUE);
   const std::string equipe = t("equipe");
   naFaixa(cards, kpi(t("Conversas"), rda::numero(campo(d, "conversas"))));
   naFaixa(cards, kpi(t("Recebidas"), rda::numero(campo(total, "recebidas")),

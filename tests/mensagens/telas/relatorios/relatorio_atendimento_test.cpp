@@ -57,7 +57,8 @@ class RelatorioAtendimentoNaTela : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void mostrar(const json& dados, const std::string& idioma = "pt") {
-    janela = gtk_offscreen_window_new();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 720, 900);
     vista = zerezi::RelatorioAtendimento(dados, idioma);
     gtk_container_add(GTK_CONTAINER(janela), vista);
     gtk_widget_show_all(janela);
@@ -111,6 +112,7 @@ TEST_F(RelatorioAtendimentoNaTela, UmRegistroCheioMostraTotaisDiasReparticoesECa
                   {"caixa": "A", "campanha": "x", "estado": "incerto", "total": 1},
                   {"caixa": "B", "campanha": "x", "total": 3}]})");
   mostrar(dados);
+  teste::fotografar(janela, "ZEREZI_FOTO_DO_RELATORIO", "relatorio-atendimento.png");
   EXPECT_EQ(textos("relatorio-atendimento-valor"),
             (std::vector<std::string>{"12", "1.5 min", "10.0 min", "4.5 / 5", "8"}));
   EXPECT_EQ(teste::achar(vista, "relatorio-atendimento-sem-dados"), nullptr);

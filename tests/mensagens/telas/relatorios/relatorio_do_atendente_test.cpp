@@ -305,6 +305,14 @@ TEST_F(RelatorioDoAtendenteNaTela, MostraOQueOServicoContouComOsNumerosComoViera
   teste::fotografar(janela, "ZEREZI_FOTO_DO_RELATORIO", "relatorio-do-atendente.png");
 }
 
+TEST_F(RelatorioDoAtendenteNaTela, EmInglesCadaControleTemNomeNoIdioma) {
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(teste::textoDe(em("atendente-relatorio-dias-7")), "7 days");
+  EXPECT_EQ(teste::controlesMalNomeados(relatorio), std::vector<std::string>{});
+  EXPECT_EQ(teste::textoDe(em("atendente-relatorio-nota")), "Counts only: Zerezi does not keep the text of conversations.");
+}
+
 TEST_F(RelatorioDoAtendenteNaTela, UmaRespostaSemTotalNemListasMostraZerosETracos) {
   falso->relatorio(json{{"conversas", 5}, {"por_dia", json::array()}, {"por_canal", {"solto", 3}}});
   abrir();
