@@ -200,6 +200,17 @@ TEST_F(FerramentasDaCaixa, TheListAndAConversationReadAsTheModelNeedsThem) {
     EXPECT_EQ(n, caso.linhas) << caso.args.dump();
   }
 
+  // Assigned to the signed-in account, and to someone else.
+  base::rodar(inbox->aplicar(json{{"t", "atribuicao"}, {"conta", kZap}, {"conversa", "5511999990002"},
+                                  {"para", {{"id", contaAtual}, {"nome", "Eu Mesma"}}}}));
+  base::rodar(inbox->aplicar(json{{"t", "atribuicao"}, {"conta", kZap}, {"conversa", "5511999990001"},
+                                  {"para", {{"id", "outra"}, {"nome", "Rita"}}}}));
+  r = executar("mensagens_listar_conversas", {{"filtro", "atribuidas_a_mim"}});
+  EXPECT_EQ(r.rotulo, "Listou 1 conversas");
+  EXPECT_TRUE(r.saida.starts_with("- Bruno (id 5511999990002,")) << r.saida;
+  EXPECT_TRUE(r.saida.ends_with(" · atribuída a Eu Mesma")) << r.saida;
+  EXPECT_TRUE(contem(executar("mensagens_listar_conversas").saida, " · atribuída a Rita\n- Bruno"));
+
   r = executar("mensagens_ler_conversa", {{"conversa", "ana"}, {"limite", 3}});
   EXPECT_EQ(r.rotulo, "Leu 3 mensagens de Ana Souza");
   EXPECT_EQ(r.saida,
