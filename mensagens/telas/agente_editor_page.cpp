@@ -334,17 +334,10 @@ void AgenteEditorPageState::desenharFaq() {
       std::erase_if(_faq, [&](const ParDaFaq& x) { return x.p == par.p; });
       g_object_unref(par.p);
       g_object_unref(par.r);
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          +[](gpointer d) -> gboolean {
-            auto* s = static_cast<AgenteEditorPageState*>(d);
-            if (s->mostrada()) {
-              s->desenharFaq();
-              s->seguir();
-            }
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
+      depois(+[](AgenteEditorPageState* s) {
+        s->desenharFaq();
+        s->seguir();
+      });
     });
     gtk_box_pack_start(GTK_BOX(linha), tirar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(cartao), linha);
@@ -381,17 +374,10 @@ void AgenteEditorPageState::desenharArquivos() {
     gtk_widget_set_valign(tirar, GTK_ALIGN_CENTER);
     gtk::aoClicar(tirar, [this, n] {
       if (n < agente.arquivos.size()) agente.arquivos.erase(agente.arquivos.begin() + static_cast<std::ptrdiff_t>(n));
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          +[](gpointer d) -> gboolean {
-            auto* s = static_cast<AgenteEditorPageState*>(d);
-            if (s->mostrada()) {
-              s->desenharArquivos();
-              s->seguir();
-            }
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
+      depois(+[](AgenteEditorPageState* s) {
+        s->desenharArquivos();
+        s->seguir();
+      });
     });
     gtk_box_pack_start(GTK_BOX(linha), tirar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(arquivosCaixa), linha, FALSE, FALSE, 0);
@@ -414,14 +400,7 @@ void AgenteEditorPageState::desenharPalavras() {
     atk_object_set_name(gtk_widget_get_accessible(chip), rotulo.c_str());
     gtk::aoClicar(chip, [this, p] {
       std::erase(agente.palavras, p);
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          +[](gpointer d) -> gboolean {
-            auto* s = static_cast<AgenteEditorPageState*>(d);
-            if (s->mostrada()) s->desenharPalavras();
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
+      depois(+[](AgenteEditorPageState* s) { s->desenharPalavras(); });
     });
     gtk_container_add(GTK_CONTAINER(palavrasCaixa), chip);
     if (GtkWidget* celula = gtk_widget_get_parent(chip)) gtk_widget_set_can_focus(celula, FALSE);
@@ -486,6 +465,29 @@ void AgenteEditorPageState::fechar(bool resultado) {
       g_object_ref(raiz), g_object_unref);
 }
 
+void AgenteEditorPageState::depois(void (*f)(AgenteEditorPageState*)) {
+  if (!raiz) return;
+  struct Depois {
+    GtkWidget* pagina;
+    void (*f)(AgenteEditorPageState*);
+  };
+  // The page's reference keeps this state until the idle has run.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer p) -> gboolean {
+        auto* d = static_cast<Depois*>(p);
+        auto* s = static_cast<AgenteEditorPageState*>(g_object_get_data(G_OBJECT(d->pagina), kChaveDoEstado));
+        if (s && s->mostrada()) d->f(s);
+        return G_SOURCE_REMOVE;
+      },
+      new Depois{GTK_WIDGET(g_object_ref(raiz)), f},
+      +[](gpointer p) {
+        auto* d = static_cast<Depois*>(p);
+        g_object_unref(d->pagina);
+        delete d;
+      });
+}
+
 void AgenteEditorPageState::avisar(const std::string& texto) {
   if (raiz) visual_mensagens::avisarMensagens(raiz, texto);
 }
@@ -538,7 +540,7 @@ GtkWidget* AgenteEditorPage(std::optional<ValorJson> agente, std::function<void(
                      if (auto f = std::move(s->aoFechar)) f(resultado);
                    }),
                    s);
-  g_object_set_data_full(G_OBJECT(pagina), "zerezi-agente-editor", s, [](gpointer d) {
+  g_object_set_data_full(G_OBJECT(pagina), agente_editor::kChaveDoEstado, s, [](gpointer d) {
     auto* s = static_cast<AgenteEditorPageState*>(d);
     s->raiz = nullptr;
     delete s;

@@ -20,17 +20,10 @@ namespace {
 // Redraws after the signal that asked has run: the control that asked is
 // one of those redrawn.
 void redesenharDepois(AgenteEditorPageState* s) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      +[](gpointer d) -> gboolean {
-        auto* s = static_cast<AgenteEditorPageState*>(d);
-        if (s->mostrada()) {
-          s->desenharMcps();
-          s->seguir();
-        }
-        return G_SOURCE_REMOVE;
-      },
-      s, nullptr);
+  s->depois(+[](AgenteEditorPageState* s) {
+    s->desenharMcps();
+    s->seguir();
+  });
 }
 
 GtkWidget* linhaComTextos(const std::string& titulo, const std::string& subtitulo) {

@@ -27,6 +27,9 @@ struct ParDaFaq {
   GtkTextBuffer* r = nullptr;
 };
 
+// Where the page keeps its state.
+inline constexpr char kChaveDoEstado[] = "zerezi-agente-editor";
+
 struct AgenteEditorPageState {
   AgenteEditorPageState();
   ~AgenteEditorPageState();
@@ -94,6 +97,9 @@ struct AgenteEditorPageState {
   void marcarEstreita(bool e);
   void fechar(bool resultado);
   void avisar(const std::string& texto);
+  // Runs `f` on the main loop once the current signal is over (a control
+  // redraws the row it sits in), while the page is still shown.
+  void depois(void (*f)(AgenteEditorPageState*));
 
   base::EscopoDeTarefas tarefas;
 };

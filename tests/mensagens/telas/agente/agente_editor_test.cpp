@@ -351,13 +351,40 @@ TEST_F(EditorDeAgente, ArquivosDoEscritorioEntramComOTextoEOsIlegiveisAvisamPorq
 }
 
 
+TEST_F(EditorDeAgente, EnquantoSalvaOsBotoesEsperamEUmaRecusaDeixaOFormulario) {
+  abrir(std::nullopt);
+  escrever("agente-nome", "Bia");
+  escrever("agente-o_que_vende", "pizza");
+
+  // A new agent the service refused: the notice, the form as it was, no dialog.
+  atendente->falhar("POST", "/agentes", 500, "Serviço fora do ar");
+  clicar("agente-testar");
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou("Serviço fora do ar"); }));
+  teste::girar(30ms);
+  EXPECT_TRUE(dialogosAbertos().empty());
+  EXPECT_EQ(titulo(), "Novo agente");
+  EXPECT_FALSE(visivel("agente-apagar"));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("agente-nome"))), "Bia");
+  EXPECT_TRUE(gtk_widget_is_sensitive(w("agente-salvar")));
+
+  servico.reterRespostas("POST", "/zu/mensagens/atendente/agentes");
+  clicar("agente-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  EXPECT_FALSE(gtk_widget_is_sensitive(w("agente-salvar")));
+  EXPECT_FALSE(gtk_widget_is_sensitive(w("agente-testar")));
+  servico.soltarRespostas();
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
+  EXPECT_TRUE(*fechou);
+  EXPECT_EQ(json::parse(pedidos("POST", "/agentes").back().corpo)["negocio"]["o_que_vende"], "pizza");
+}
+
 // A stored agent with a file from the service, an own MCP server and a
 // connector the account has: what the editor shows and writes back.
 class EditorDeAgenteGuardado : public EditorDeAgente {
 protected:
   void SetUp() override {
     EditorDeAgente::SetUp();
-    atendente->conectores() = json::array({{{"slug", "agenda"}, {"nome", "Agenda"}}, {{"slug", "loja"}, {"nome", "Loja"}}});
+    atendente->conectores() = json::array({{{"slug", "agenda"}, {"nome", "Agenda"}}, {{"slug", "loja"}, {"nome", "Nuvemshop"}}});
     atendente->ferramentasDoConector("agenda", json::array({{{"nome", "agenda__ver_horarios"}, {"leitura", true}},
                                                             {{"nome", "agenda__marcar"}, {"leitura", false}}}));
     atendente->ferramentasDoMcp("https://estoque.exemplo",
@@ -514,6 +541,31 @@ TEST_F(EditorDeAgenteGuardado, ApagarPerguntaAntesEVoltarNaoSalva) {
   ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
   EXPECT_FALSE(*fechou);
   EXPECT_TRUE(pedidos("POST", "/agentes").empty());
+}
+
+TEST_F(EditorDeAgenteGuardado, UmAgenteGuardadoSeTestaMesmoQuandoASalvaFalhaEOsNomesSeguemOIdioma) {
+  {
+    teste::NoIdioma ingles("en");
+    abrirGuardado();
+    EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
+    EXPECT_EQ(titulo(), "Edit agent");
+    clicar("pagina-voltar");
+    ASSERT_TRUE(teste::esperarAte([&] { return fechou.has_value(); }));
+  }
+  abrirGuardado();
+  atendente->falhar("PATCH", "/agentes/" + id, 500, "Não salvou");
+  clicar("agente-testar");
+  GtkWidget* d = dialogo("agente-teste");
+  ASSERT_NE(d, nullptr) << "the service still holds the agent";
+  EXPECT_TRUE(avisou("Não salvou"));
+  clicar("agente-mcp-adicionar");
+  GtkWidget* mcp = dialogo("agente-mcp");
+  ASSERT_NE(mcp, nullptr);
+  EXPECT_TRUE(teste::controlesMalNomeados(mcp).empty());
+  gtk_dialog_response(GTK_DIALOG(mcp), GTK_RESPONSE_NO);
+  teste::girar(30ms);
+  EXPECT_TRUE(pedidos("POST", "/mcp").empty());
+  EXPECT_EQ(pedidos("PATCH", "/agentes/" + id).size(), 1u) << "an agent with an id is not saved for the MCP dialog";
 }
 
 TEST_F(EditorDeAgenteGuardado, NumaJanelaEstreitaOTesteViraIcone) {
