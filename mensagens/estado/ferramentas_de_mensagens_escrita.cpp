@@ -7,6 +7,7 @@
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "data/log_local.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/ferramentas_de_mensagens.hpp"
 #include "mensagens/estado/ferramentas_de_mensagens_apoio.hpp"
@@ -110,19 +111,22 @@ base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_enviar(
   const std::string enviada = "Enviada para " + nome + " (" + nlohmann::json(m.id).dump() + ").";
 
   // The message has left: a failed local copy must not read as a failed send.
-  std::exception_ptr falhaDaCopia;
+  std::string falhaDaCopia;
   try {
     auto guarda = estado().guardarEnviada(m, {}, &sessao);
     co_await std::move(guarda);
   } catch (const base::TarefaCancelada&) {
     throw;
+  } catch (const std::exception& e) {
+    falhaDaCopia = e.what();
   } catch (...) {
-    falhaDaCopia = std::current_exception();
+    falhaDaCopia = "falha desconhecida";
   }
-  if (falhaDaCopia) {
+  if (!falhaDaCopia.empty()) {
+    LogLocal::instance().registrar("[mensagens] cópia local do envio da IA falhou: " + falhaDaCopia);
     co_return Resultado{true, "Enviou para " + nome,
-                        enviada + " A cópia local neste aparelho falhou (" + textoDoErroDeMensagens(falhaDaCopia) +
-                            "); a mensagem saiu mesmo assim. Não envie de novo."};
+                        enviada + " A cópia local neste aparelho falhou; a mensagem saiu mesmo assim. Não envie de "
+                                  "novo."};
   }
   co_return Resultado{true, "Enviou para " + nome, enviada};
 }
