@@ -535,7 +535,7 @@ GtkWidget* BotaoAtendimento() {
                      gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
                      for (const auto& c : MensagensEstado::instance().contas()) {
                        const std::string id = c.id();
-                       GtkWidget* item = gtk::botaoDeLinha(("mensagens-atendimento-" + id).c_str(), "mail-inbox-symbolic",
+                       GtkWidget* item = gtk::botaoDeLinha(("mensagens-atendimento-caixa-" + id).c_str(), "mail-inbox-symbolic",
                                                            atendimento_page::rotuloDaCaixa(c));
                        gtk::aoClicar(item, [id, pop] {
                          gtk_popover_popdown(GTK_POPOVER(pop));

@@ -33,19 +33,23 @@ base::Tarefa<bool> confirmar(Dono p, ModeloDeMensagem modelo, std::size_t quanto
   gtk_widget_set_name(sim, "atendimento-campanha-confirmar");
   gtk_style_context_add_class(gtk_widget_get_style_context(sim), "suggested-action");
   auto trocado = std::make_shared<bool>(false);
-  const base::Ouvivel::Id ouvinte = p->cliente->adicionarOuvinte([d, area, cancelar, sim, trocado, fraca = std::weak_ptr<Pagina>(p)] {
+  auto aberto = std::make_shared<bool>(true);
+  g_signal_connect_data(d, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer x) { *static_cast<std::shared_ptr<bool>*>(x)->get() = false; }),
+                        new std::shared_ptr<bool>(aberto),
+                        +[](gpointer x, GClosure*) { delete static_cast<std::shared_ptr<bool>*>(x); }, GConnectFlags(0));
+  const base::Ouvivel::Id ouvinte = p->cliente->adicionarOuvinte([d, area, texto, cancelar, sim, trocado, aberto, fraca = std::weak_ptr<Pagina>(p)] {
     auto dono = fraca.lock();
-    if (*trocado || !dono || !dono->cliente || dono->cliente->atual()) return;
+    if (!*aberto || *trocado || !dono || !dono->cliente || dono->cliente->atual()) return;
     // Another account signed in: the dialog only says so.
     *trocado = true;
-    gtk::esvaziar(area);
+    gtk_widget_destroy(texto);
     gtk_widget_hide(cancelar);
     gtk_widget_hide(sim);
     gtk_window_set_title(GTK_WINDOW(d), "");
     GtkWidget* aviso = rotulo(dono->a("A conta mudou. Abra novamente."));
     gtk_widget_set_name(aviso, "atendimento-campanha-conta-mudou");
     gtk_box_pack_start(GTK_BOX(area), aviso, FALSE, FALSE, 0);
-    gtk_widget_show_all(area);
+    gtk_widget_show(aviso);
   });
   gtk_widget_show_all(d);
   dialogos::AguardaResposta espera(d, std::nullopt);

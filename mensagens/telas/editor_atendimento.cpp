@@ -561,7 +561,7 @@ GtkWidget* EditorAtendimentoPage(EditorAtendimento editor, std::function<void(st
   ed->dados = editor_atendimento::dadosIniciais(ed->e);
   if (ed->config()) {
     const Json& h = ed->dados["horarios"];
-    ed->horarioComercial = h.is_object() ? !h.empty() : !h.is_null();
+    ed->horarioComercial = (h.is_object() || h.is_array()) && !h.empty();
   }
 
   GtkWidget* cabecalho = conta_extra::cabecalho(ed->a(editor_atendimento::tituloDoTipo(ed->e.tipo)), false);
