@@ -72,7 +72,8 @@ void limitarTexto(GtkTextBuffer* b, int teto) {
 // A one-line field of `buffer` with its character counter under it.
 GtkWidget* campoComContador(GtkWidget* caixa, const std::string& rotulo, const char* nome, GtkEntryBuffer* buffer,
                             int teto, const std::string& dica) {
-  gtk_entry_buffer_set_max_length(buffer, teto);
+  // A longer text the service already holds stays whole; only typing stops at the limit.
+  gtk_entry_buffer_set_max_length(buffer, std::max<int>(teto, static_cast<int>(gtk_entry_buffer_get_length(buffer))));
   GtkWidget* e = gtk_entry_new_with_buffer(buffer);
   nomear(e, nome, rotulo);
   gtk_entry_set_placeholder_text(GTK_ENTRY(e), dica.c_str());

@@ -391,6 +391,7 @@ protected:
                                 json::array({{{"nome", "consultar_estoque"}, {"leitura", true}},
                                              {{"nome", "reservar_item"}, {"leitura", false}}}));
     id = atendente->agente({{"nome", "Bia"},
+                            {"tom", kTomLongo},
                             {"idioma", "xx"},
                             {"negocio", {{"precos", "R$ 10"}}},
                             {"arquivos", json::array({{{"nome", "menu.pdf"}, {"texto", "Pizza"}, {"origem", "nuvem"}}})},
@@ -400,6 +401,8 @@ protected:
   }
 
   json guardado() const { return *atendente->agenteGuardado(id); }
+  // Longer than the tone field takes, as an older version may have stored it.
+  static inline const std::string kTomLongo = std::string(310, 'a');
   void abrirGuardado() { abrir(guardado()); }
   bool temFerramentasCarregadas() const { return w("agente-mcp-escrita-reservar_item") != nullptr; }
 
@@ -440,6 +443,7 @@ TEST_F(EditorDeAgenteGuardado, AbreComOQueOServicoGuardouEAsFerramentasChegamSoz
   ASSERT_EQ(pedidos("PATCH", "/agentes/" + id).size(), 1u);
   const json corpo = json::parse(pedidos("PATCH", "/agentes/" + id)[0].corpo);
   EXPECT_EQ(corpo["idioma"], "xx") << "written back unchanged";
+  EXPECT_EQ(corpo["tom"], kTomLongo) << "a stored text over the field's limit is not cut";
   EXPECT_EQ(corpo["conectores"], json::array({"loja"}));
   EXPECT_EQ(corpo["escrita"], json::array({"agenda__marcar"}));
   EXPECT_EQ(corpo["conector_ferramentas"], json::array({"agenda__ver_horarios"}));
