@@ -12,6 +12,8 @@ constexpr Traducao kLinhas[] = {
     {"Passadas para você", "Handed to you", "Pasados a ti", "あなたに引き継ぎ"},
     {"Sugestões", "Suggestions", "Sugerencias", "提案"},
     {"usadas", "used", "usadas", "使用"},
+    {"equipe", "team", "equipo", "チーム"},
+    {"passagens", "hand-overs", "traspasos", "引き継ぎ"},
     {"Enviadas por dia", "Sent per day", "Enviados por día", "日別の送信"},
     {"Passadas para uma pessoa (motivo)", "Handed to a person (reason)", "Pasados a una persona (motivo)",
      "人への引き継ぎ（理由）"},
