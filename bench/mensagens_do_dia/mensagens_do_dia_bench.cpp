@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
                                 {{"id", kContas[1]}, {"canal", "instagram"}, {"papel", "dono"}}})
                        .dump();
     const std::string endereco = servico.endereco();
-    zerezi::ContextoDaContaApi::definirLeitor([endereco] { return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"}; });
+    zerezi::ContextoDaContaApi::definirLeitor([endereco] {
+      return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"};
+    });
     zerezi::MensagensApi::usar([endereco]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
       co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
     });
@@ -126,8 +128,8 @@ int main(int argc, char** argv) {
     std::string rotulo;
     for (int i = 0; i < rodadas; ++i) {
       auto a = Relogio::now();
-      const auto dia = base::rodar(banco->entre(hoje, hoje + 86400, mensagens.idsDasContas(),
-                                                zerezi::FerramentasDeMensagens::kMaximoDoDia + 1));
+      const auto dia = base::rodar(
+          banco->entre(hoje, hoje + 86400, mensagens.idsDasContas(), zerezi::FerramentasDeMensagens::kMaximoDoDia + 1));
       piso.somar(msDesde(a));
       lidas = dia.size();
       a = Relogio::now();

@@ -52,9 +52,8 @@ base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_listar(
     if (filtro == "nao_lidas" && c.naoLidas < 1) continue;
     if (filtro == "atribuidas_a_mim" && (eu.empty() || textoDaAtribuicao(atribuida, "id") != eu)) continue;
     const std::string lida = c.naoLidas < 1 ? std::string("lida") : std::to_string(c.naoLidas) + " não lida(s)";
-    std::string linha = "- " + c.nome() + " (id " + c.id + ", conta " + c.contaId + ", " + _conta(c.contaId) +
-                        ") · " + lida + " · " + _hora(c.ultimoEm) + " · " +
-                        (c.previaMinha ? "Você: " : "") + c.previa;
+    std::string linha = "- " + c.nome() + " (id " + c.id + ", conta " + c.contaId + ", " + _conta(c.contaId) + ") · " +
+                        lida + " · " + _hora(c.ultimoEm) + " · " + (c.previaMinha ? "Você: " : "") + c.previa;
     if (atribuida) linha += " · atribuída a " + textoDaAtribuicao(atribuida, "nome");
     linhas.push_back(std::move(linha));
   }

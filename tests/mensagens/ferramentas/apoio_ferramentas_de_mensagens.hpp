@@ -39,8 +39,9 @@ protected:
     caixa = &servico.atenderMensagens();
     caixa->agora = kAgora;
     caixa->contas = contas({{kZap, "whatsapp", "responder", "Loja"}});
-    zerezi::ContextoDaContaApi::definirLeitor(
-        [this] { return zerezi::ContaEmUso{servico.endereco(), contaAtual, "perfil-zerezi"}; });
+    zerezi::ContextoDaContaApi::definirLeitor([this] {
+      return zerezi::ContaEmUso{servico.endereco(), contaAtual, "perfil-zerezi"};
+    });
     zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
       if (contaAtual.empty()) co_return std::nullopt;
       co_return zerezi::MensagensApi::Credencial{servico.endereco(), "chave-da-conta"};

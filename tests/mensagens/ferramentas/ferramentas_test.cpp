@@ -59,10 +59,11 @@ TEST_F(FerramentasDaCaixa, WhatIsOfferedFollowsTheAccountsTheirRolesAndTheCapabi
   const auto especs = FerramentasDeMensagens::instance().especs();
   ASSERT_EQ(especs.size(), 6u);
   EXPECT_TRUE(contem(especs[0].descricao, "Use para \"quem me mandou mensagem\", \"tenho mensagens não lidas?\"."));
-  EXPECT_EQ(especs[1].esquema.json().dump(),
-            R"({"type":"object","properties":{"conversa":{"type":"string","description":"Id (número) ou nome do contato."},)"
-            R"("conta":{"type":"string","description":"Id da conta (opcional, quando o contato está em mais de uma)."},)"
-            R"("limite":{"type":"integer","minimum":1,"maximum":200}},"required":["conversa"]})");
+  EXPECT_EQ(
+      especs[1].esquema.json().dump(),
+      R"({"type":"object","properties":{"conversa":{"type":"string","description":"Id (número) ou nome do contato."},)"
+      R"("conta":{"type":"string","description":"Id da conta (opcional, quando o contato está em mais de uma)."},)"
+      R"("limite":{"type":"integer","minimum":1,"maximum":200}},"required":["conversa"]})");
   EXPECT_EQ(especs[3].esquema.json().dump(),
             R"({"type":"object","properties":{"dias_atras":{"type":"integer","minimum":0,"maximum":30,)"
             R"("description":"0 = hoje, 1 = ontem…"}},"required":[]})");
@@ -109,7 +110,7 @@ TEST_F(FerramentasDaCaixa, EachReadAsksTheGateWithItsOwnDetailAndARefusalReadsNo
     EXPECT_EQ(r.saida, "A pessoa não autorizou. Nada foi lido nem enviado.") << nome;
   }
   EXPECT_EQ(perguntas, (std::vector<std::string>{"mensagens listar conversas", "mensagens ler a conversa Ana",
-                                                  "mensagens buscar \"pedido\"", "mensagens mensagens do dia"}));
+                                                 "mensagens buscar \"pedido\"", "mensagens mensagens do dia"}));
 
   // Allowed, nobody is asked; a draft never passes the gate.
   perguntas.clear();
@@ -128,7 +129,8 @@ TEST_F(FerramentasDaCaixa, AConversationIsFoundByIdPhoneExactNameOrPartOfTheName
   conversa(kZap, "1234567", "Bruno", kAgora - 120);
   conversa(kZap, "5511999990003", "Bruna", kAgora - 180);
   conversa("telegram:2", "77", "Ana", kAgora - 240);
-  for (int i = 0; i < 6; ++i) conversa(kZap, "5521" + std::to_string(i), "Carla " + std::to_string(i), kAgora - 300 - i);
+  for (int i = 0; i < 6; ++i)
+    conversa(kZap, "5521" + std::to_string(i), "Carla " + std::to_string(i), kAgora - 300 - i);
 
   struct Caso {
     json args;
@@ -193,17 +195,24 @@ TEST_F(FerramentasDaCaixa, TheListAndAConversationReadAsTheModelNeedsThem) {
     json args;
     std::size_t linhas;
   };
-  for (const auto& caso : std::vector<Limite>{{{{"limite", 0}}, 1}, {{{"limite", 500}}, 2}, {{{"limite", 1.9}}, 1},
-                                              {{{"filtro", "nao_lidas"}}, 1}, {{{"filtro", "atribuidas_a_mim"}}, 0}}) {
+  for (const auto& caso : std::vector<Limite>{{{{"limite", 0}}, 1},
+                                              {{{"limite", 500}}, 2},
+                                              {{{"limite", 1.9}}, 1},
+                                              {{{"filtro", "nao_lidas"}}, 1},
+                                              {{{"filtro", "atribuidas_a_mim"}}, 0}}) {
     r = executar("mensagens_listar_conversas", caso.args);
     const std::size_t n = r.rotulo == "Nenhuma conversa" ? 0 : std::count(r.saida.begin(), r.saida.end(), '\n') + 1;
     EXPECT_EQ(n, caso.linhas) << caso.args.dump();
   }
 
   // Assigned to the signed-in account, and to someone else.
-  base::rodar(inbox->aplicar(json{{"t", "atribuicao"}, {"conta", kZap}, {"conversa", "5511999990002"},
+  base::rodar(inbox->aplicar(json{{"t", "atribuicao"},
+                                  {"conta", kZap},
+                                  {"conversa", "5511999990002"},
                                   {"para", {{"id", contaAtual}, {"nome", "Eu Mesma"}}}}));
-  base::rodar(inbox->aplicar(json{{"t", "atribuicao"}, {"conta", kZap}, {"conversa", "5511999990001"},
+  base::rodar(inbox->aplicar(json{{"t", "atribuicao"},
+                                  {"conta", kZap},
+                                  {"conversa", "5511999990001"},
                                   {"para", {{"id", "outra"}, {"nome", "Rita"}}}}));
   r = executar("mensagens_listar_conversas", {{"filtro", "atribuidas_a_mim"}});
   EXPECT_EQ(r.rotulo, "Listou 1 conversas");
@@ -244,12 +253,11 @@ TEST_F(FerramentasDaCaixa, TheDayKeepsItsOwnMessagesGroupedAndSaysWhenItWasCut) 
   for (const json& args : {json::object(), json{{"dias_atras", -3}}}) {
     const auto r = executar("mensagens_do_dia", args);
     EXPECT_EQ(r.rotulo, "3 mensagens do dia");
-    EXPECT_EQ(r.saida,
-              "## Ana Souza (id 5511999990001, conta whatsapp:1)\n"
-              "01/01 08:00 Ana Souza: Bom dia\n"
-              "01/01 09:00 Ana Souza: Meu pedido?\n"
-              "## +5511999990002 (id 5511999990002, conta whatsapp:1)\n"
-              "01/01 08:01 +5511999990002: Oi, sou o Bruno");
+    EXPECT_EQ(r.saida, "## Ana Souza (id 5511999990001, conta whatsapp:1)\n"
+                       "01/01 08:00 Ana Souza: Bom dia\n"
+                       "01/01 09:00 Ana Souza: Meu pedido?\n"
+                       "## +5511999990002 (id 5511999990002, conta whatsapp:1)\n"
+                       "01/01 08:01 +5511999990002: Oi, sou o Bruno");
   }
   auto r = executar("mensagens_do_dia", {{"dias_atras", 1}});
   EXPECT_EQ(r.saida, "## Ana Souza (id 5511999990001, conta whatsapp:1)\n31/12 23:59 Ana Souza: de ontem");

@@ -32,8 +32,7 @@ protected:
   };
   static std::vector<Formato> formatos() {
     return {
-        {zerezi::ProviderKind::openai, "/v1", "/v1/chat/completions", "gpt-x", teste::rodadaOpenAi,
-         teste::finalOpenAi},
+        {zerezi::ProviderKind::openai, "/v1", "/v1/chat/completions", "gpt-x", teste::rodadaOpenAi, teste::finalOpenAi},
         {zerezi::ProviderKind::anthropic, "/v1/", "/v1/messages", "claude-x", teste::rodadaAnthropic,
          teste::finalAnthropic},
         {zerezi::ProviderKind::gemini, "/v1beta/", "/v1beta/models/gemini-x:streamGenerateContent", "gemini-x",
@@ -114,9 +113,9 @@ TEST_F(TurnoComMensagens, TheSixToolsRunFromEveryWireFormatAndTheSendLeavesOnce)
 TEST_F(TurnoComMensagens, ASendTheModelRepeatsLeavesOnceAndARefusedOneNever) {
   const auto f = formatos()[0];
   const json envio{{"conversa", "5511999990001"}, {"texto", "Seu pedido sai hoje."}};
-  provedor.responderEmSequencia("POST", f.caminho,
-                                {f.rodada({{"e1", "mensagens_enviar", envio}}),
-                                 f.rodada({{"e2", "mensagens_enviar", envio}}), f.final()});
+  provedor.responderEmSequencia(
+      "POST", f.caminho,
+      {f.rodada({{"e1", "mensagens_enviar", envio}}), f.rodada({{"e2", "mensagens_enviar", envio}}), f.final()});
   const std::string c = conversaNo(f);
   EXPECT_EQ(perguntar(c, "manda para a Ana que sai hoje").status, "completed");
   EXPECT_EQ(envios().size(), 1u);
