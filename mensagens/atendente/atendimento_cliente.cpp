@@ -49,6 +49,7 @@ void AtendimentoCliente::dispose() {
   if (fonte_ && ouvinte_) fonte_->removerOuvinte(std::exchange(ouvinte_, 0));
   descartado_ = true;
   retrato_.reset();
+  ++versao_;
   ++geracao_;
 }
 
@@ -68,6 +69,7 @@ void AtendimentoCliente::_contaMudou() {
   if (descartado_ || contexto_.atual(identidade_)) return;
   contexto_.esquecer();
   retrato_.reset();
+  ++versao_;
   ++geracao_;
   notifyListeners();
 }
@@ -100,7 +102,8 @@ base::Tarefa<void> AtendimentoCliente::carregar() {
   auto resposta = co_await std::move(pedido);
   if (!*vivo || !atual() || geracao_ != minha) co_return;
   // A malformed answer throws here and keeps the snapshot there was.
-  retrato_ = RetratoAtendimento::deMapa(ValorJson(nlohmann::ordered_json(resposta)));
+  retrato_ = RetratoAtendimento::deMapa(ValorJson(nlohmann::ordered_json(std::move(resposta))));
+  ++versao_;
   notifyListeners();
 }
 

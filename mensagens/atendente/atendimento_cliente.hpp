@@ -41,6 +41,9 @@ public:
   const RetratoAtendimento* retrato() const;
   // Grows when a load starts, on an account change and on dispose.
   std::int64_t geracao() const noexcept { return geracao_; }
+  // Grows each time the snapshot is replaced or cleared, so a reader can
+  // keep what it derived from one snapshot until the next.
+  std::uint64_t versaoDoRetrato() const noexcept { return versao_; }
   // "/atendimento/conta/<conta encoded>".
   std::string rota() const;
 
@@ -106,6 +109,7 @@ private:
   std::optional<RetratoAtendimento> retrato_;
   bool descartado_ = false;
   std::int64_t geracao_ = 0;
+  std::uint64_t versao_ = 0;
   base::Ouvivel* fonte_ = nullptr;
   base::Ouvivel::Id ouvinte_ = 0;
   // Shared with the requests in flight, which may outlive the client.

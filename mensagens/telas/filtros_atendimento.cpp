@@ -20,28 +20,40 @@ namespace zerezi {
 
 // ---- the value ----
 
-FiltroAtendimento::FiltroAtendimento(Conversas conversas, std::string modo, std::string etiqueta,
+FiltroAtendimento::FiltroAtendimento(PorConta conversas, std::string modo, std::string etiqueta,
                                      std::string contaDaEtiqueta)
-    : conversas_(std::make_shared<const Conversas>(std::move(conversas))), modo_(std::move(modo)),
-      etiqueta_(std::move(etiqueta)), contaDaEtiqueta_(std::move(contaDaEtiqueta)) {}
+    : conversas_(std::move(conversas)), modo_(std::move(modo)), etiqueta_(std::move(etiqueta)),
+      contaDaEtiqueta_(std::move(contaDaEtiqueta)) {}
+
+FiltroAtendimento::FiltroAtendimento(const Conversas& conversas, std::string modo, std::string etiqueta,
+                                     std::string contaDaEtiqueta)
+    : modo_(std::move(modo)), etiqueta_(std::move(etiqueta)), contaDaEtiqueta_(std::move(contaDaEtiqueta)) {
+  std::unordered_map<std::string, Registros> porConta;
+  for (const auto& [chave, registro] : conversas) {
+    const auto barra = chave.find('|');
+    if (barra == std::string::npos) continue;
+    porConta[chave.substr(0, barra)].emplace(chave.substr(barra + 1), registro);
+  }
+  for (auto& [conta, registros] : porConta)
+    conversas_.emplace(conta, std::make_shared<const Registros>(std::move(registros)));
+}
 
 const FiltroAtendimento& FiltroAtendimento::padrao() {
   static const FiltroAtendimento valor;
   return valor;
 }
 
-const FiltroAtendimento::Conversas& FiltroAtendimento::conversas() const {
-  static const Conversas nenhuma;
-  return conversas_ ? *conversas_ : nenhuma;
+std::size_t FiltroAtendimento::quantas() const {
+  std::size_t n = 0;
+  for (const auto& [_, registros] : conversas_) n += registros ? registros->size() : 0;
+  return n;
 }
 
 const RegistroDeAtendimento* FiltroAtendimento::registro(std::string_view conta, std::string_view conversa) const {
-  if (!conversas_ || conversas_->empty()) return nullptr;
-  // One key buffer for the whole list: the list asks once per conversation.
-  thread_local std::string chave;
-  chave.assign(conta).append(1, '|').append(conversa);
-  auto it = conversas_->find(chave);
-  return it == conversas_->end() ? nullptr : &it->second;
+  auto c = conversas_.find(conta);
+  if (c == conversas_.end() || !c->second) return nullptr;
+  auto r = c->second->find(conversa);
+  return r == c->second->end() ? nullptr : &r->second;
 }
 
 bool FiltroAtendimento::incluir(std::string_view conta, std::string_view conversa, bool concluidas) const {
@@ -67,6 +79,9 @@ struct Cliente {
   std::string conta;
   std::shared_ptr<AtendimentoCliente> cliente;
   base::Ouvivel::Id ouvinte = 0;
+  // What the hand-back read of the client's snapshot, kept until it changes.
+  std::uint64_t versaoLida = ~std::uint64_t(0);
+  std::shared_ptr<const FiltroAtendimento::Registros> registros;
 };
 
 struct Painel {
@@ -216,34 +231,44 @@ void repintar(Painel* p) {
   gtk_widget_show_all(p->itens);
 }
 
+std::shared_ptr<const FiltroAtendimento::Registros> registrosDe(const RetratoAtendimento& r) {
+  auto registros = std::make_shared<FiltroAtendimento::Registros>();
+  const auto& lista = r.conversas.json();
+  registros->reserve(lista.size());
+  for (const auto& e : lista) {
+    if (!e.is_object()) continue;
+    RegistroDeAtendimento reg;
+    std::string id;
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "id") id = atendimento_modelos::textoDoId(*it);
+      else if (k == "estado") reg.resolvida = it->is_string() && it->get_ref<const std::string&>() == "resolvida";
+      else if (k == "adiada") reg.adiada = it->is_boolean() && it->get<bool>();
+      else if (k == "atrasada") reg.atrasada = it->is_boolean() && it->get<bool>();
+      else if (k == "etiquetas" && it->is_array())
+        for (const auto& etiqueta : *it) reg.etiquetas.push_back(atendimento_modelos::textoDoId(etiqueta));
+    }
+    // The first record of a conversation counts, as in the snapshot.
+    registros->try_emplace(std::move(id), std::move(reg));
+  }
+  return registros;
+}
+
 void entregar(Painel* p) {
   p->avisoAgendado = false;
   if (!*p->vivo) return;
-  FiltroAtendimento::Conversas conversas;
+  FiltroAtendimento::PorConta conversas;
   bool algumAtual = false;
-  for (const auto& c : p->clientes) {
+  for (auto& c : p->clientes) {
     if (!c.cliente->atual()) continue;
     algumAtual = true;
     const RetratoAtendimento* r = c.cliente->retrato();
     if (!r) continue;
-    const auto& lista = r->conversas.json();
-    conversas.reserve(conversas.size() + lista.size());
-    for (const auto& e : lista) {
-      if (!e.is_object()) continue;
-      RegistroDeAtendimento reg;
-      for (auto it = e.begin(); it != e.end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "estado") reg.resolvida = it->is_string() && it->get_ref<const std::string&>() == "resolvida";
-        else if (k == "adiada") reg.adiada = it->is_boolean() && it->get<bool>();
-        else if (k == "atrasada") reg.atrasada = it->is_boolean() && it->get<bool>();
-        else if (k == "etiquetas" && it->is_array())
-          for (const auto& id : *it) reg.etiquetas.push_back(atendimento_modelos::textoDoId(id));
-      }
-      auto id = e.find("id");
-      std::string chave = c.conta;
-      chave.append(1, '|').append(id == e.end() ? std::string() : atendimento_modelos::textoDoId(*id));
-      conversas.try_emplace(std::move(chave), std::move(reg));
+    if (c.versaoLida != c.cliente->versaoDoRetrato() || !c.registros) {
+      c.registros = registrosDe(*r);
+      c.versaoLida = c.cliente->versaoDoRetrato();
     }
+    conversas.emplace(c.conta, c.registros);
   }
   if (!algumAtual) {
     p->modo.clear();

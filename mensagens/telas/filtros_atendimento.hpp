@@ -4,6 +4,7 @@
 // menu above the list that keeps one desk client per inbox and hands the
 // value back.
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,17 +24,31 @@ struct RegistroDeAtendimento {
   std::vector<std::string> etiquetas; // label ids in their text form
 };
 
+// Lookups by a text view, without making a key.
+struct HashDeTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 class FiltroAtendimento {
 public:
+  // One inbox's records by conversation id.
+  using Registros = std::unordered_map<std::string, RegistroDeAtendimento, HashDeTexto, std::equal_to<>>;
+  // Every inbox's, by account id: an inbox whose desk did not change keeps
+  // the records it had, shared between values.
+  using PorConta = std::unordered_map<std::string, std::shared_ptr<const Registros>, HashDeTexto, std::equal_to<>>;
   // By "<account id>|<conversation id>".
   using Conversas = std::unordered_map<std::string, RegistroDeAtendimento>;
 
   // Knows no conversation: every one passes.
   FiltroAtendimento() = default;
-  FiltroAtendimento(Conversas conversas, std::string modo, std::string etiqueta, std::string contaDaEtiqueta);
+  FiltroAtendimento(PorConta conversas, std::string modo, std::string etiqueta, std::string contaDaEtiqueta);
+  FiltroAtendimento(const Conversas& conversas, std::string modo, std::string etiqueta, std::string contaDaEtiqueta);
   static const FiltroAtendimento& padrao();
 
-  const Conversas& conversas() const;
+  const PorConta& conversas() const noexcept { return conversas_; }
+  // How many conversations the desk knows over every inbox.
+  std::size_t quantas() const;
   const std::string& modo() const noexcept { return modo_; } // "", "atrasadas" or "adiadas"
   const std::string& etiqueta() const noexcept { return etiqueta_; }
   const std::string& contaDaEtiqueta() const noexcept { return contaDaEtiqueta_; }
@@ -48,7 +63,7 @@ public:
   const RegistroDeAtendimento* registro(std::string_view conta, std::string_view conversa) const;
 
 private:
-  std::shared_ptr<const Conversas> conversas_;
+  PorConta conversas_;
   std::string modo_;
   std::string etiqueta_;
   std::string contaDaEtiqueta_;
