@@ -217,10 +217,10 @@ void desenhar(GtkWidget* vista, const json& dados, const std::string& idioma) {
       const bool temNome = nome.is_string() && !base::aparar(nome.get_ref<const std::string&>()).empty();
       const std::string subtitulo = tx("Primeira resposta") + ": " + numero(campo(*e, "primeira_resposta_s"), true) +
                                     " · CSAT " + numero(campo(*e, "csat"));
-      gtk_box_pack_start(caixa,
-                         linha(temNome ? nome.get<std::string>() : tx("Não identificado"), subtitulo,
-                               numero(campo(*e, "volume"))),
-                         FALSE, FALSE, 0);
+      gtk_box_pack_start(
+          caixa,
+          linha(temNome ? nome.get<std::string>() : tx("Não identificado"), subtitulo, numero(campo(*e, "volume"))),
+          FALSE, FALSE, 0);
     }
   }
 

@@ -131,10 +131,10 @@ namespace rda = relatorio_do_atendente;
 constexpr std::array<int, 3> kPeriodos{7, 30, 90};
 
 struct Filtro {
-  const char* nome;    // widget name
-  const char* todos;   // the first entry, also the hint
-  const char* opcoes;  // the list in `opcoes`
-  const char* rotulo;  // the label key of its entries
+  const char* nome;   // widget name
+  const char* todos;  // the first entry, also the hint
+  const char* opcoes; // the list in `opcoes`
+  const char* rotulo; // the label key of its entries
   std::string* valor = nullptr;
   GtkWidget* caixa = nullptr;
 };
@@ -427,10 +427,7 @@ base::Tarefa<void> exportar(Ptr r, std::string formato) {
   }
 }
 
-template <typename T>
-void destruirDados(gpointer d, GClosure*) {
-  delete static_cast<T*>(d);
-}
+template <typename T> void destruirDados(gpointer d, GClosure*) { delete static_cast<T*>(d); }
 
 struct LigacaoDoFiltro {
   std::weak_ptr<Relatorio> relatorio;
@@ -564,11 +561,12 @@ GtkWidget* montar(const Ptr& r) {
                         &destruirDados<std::weak_ptr<Relatorio>>, GConnectFlags(0));
   g_signal_connect_data(raiz, "map", G_CALLBACK(aoMostrar), new std::weak_ptr<Relatorio>(fraco),
                         &destruirDados<std::weak_ptr<Relatorio>>, GConnectFlags(0));
-  g_object_set_data_full(G_OBJECT(raiz), "atendente-relatorio-estado", new Ptr(r), +[](gpointer d) {
-    auto* p = static_cast<Ptr*>(d);
-    (*p)->aberto = false;
-    delete p;
-  });
+  g_object_set_data_full(
+      G_OBJECT(raiz), "atendente-relatorio-estado", new Ptr(r), +[](gpointer d) {
+        auto* p = static_cast<Ptr*>(d);
+        (*p)->aberto = false;
+        delete p;
+      });
   gtk_widget_show_all(raiz);
   gtk_stack_set_visible_child_name(GTK_STACK(raiz), "carregando");
   return raiz;

@@ -20,8 +20,10 @@ std::string numero(double valor) {
   if (!std::isfinite(valor)) return "0";
   const double inteiro = std::round(valor);
   char buf[64];
-  if (std::fabs(valor - inteiro) < 1e-9) std::snprintf(buf, sizeof buf, "%.0f", inteiro);
-  else std::snprintf(buf, sizeof buf, "%.1f", valor);
+  if (std::fabs(valor - inteiro) < 1e-9)
+    std::snprintf(buf, sizeof buf, "%.0f", inteiro);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f", valor);
   std::string s = buf;
   return s == "-0" ? "0" : s;
 }
@@ -302,7 +304,8 @@ GtkWidget* BarrasRanking(std::vector<ItemRanking> itens, int maximo) {
                            [](gpointer p) { delete static_cast<std::array<double, 2>*>(p); });
     g_signal_connect(barra, "draw", G_CALLBACK(desenharBarra), parte);
     gtk_box_pack_start(GTK_BOX(linha), barra, FALSE, FALSE, 0);
-    const std::string nome = item.nota.empty() ? item.rotulo + ": " + valor : item.rotulo + " (" + item.nota + "): " + valor;
+    const std::string nome =
+        item.nota.empty() ? item.rotulo + ": " + valor : item.rotulo + " (" + item.nota + "): " + valor;
     atk_object_set_name(gtk_widget_get_accessible(linha), nome.c_str());
     gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
   }

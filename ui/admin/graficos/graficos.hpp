@@ -16,7 +16,7 @@ struct Coluna {
 
 struct ItemRanking {
   std::string rotulo;
-  std::string nota;         // shown beside the label when not empty
+  std::string nota; // shown beside the label when not empty
   double valor = 0;
   std::string textoDoValor; // empty: the value without decimals
 };

@@ -25,9 +25,9 @@ TEST(RelatorioAtendimentoNumeros, TracoParaNaoNumeroMinutosComUmaDecimalEInteiro
     const char* esperado;
   };
   const Caso casos[] = {
-      {json(), false, "—"}, {"12", false, "—"},       {true, false, "—"},        {12, false, "12"},
-      {12.0, false, "12"},  {4.5, false, "4.5"},      {4.25, false, "4.2"},      {-3, false, "-3"},
-      {90, true, "1.5 min"}, {600, true, "10.0 min"}, {0, true, "0.0 min"},       {json(), true, "—"},
+      {json(), false, "—"},  {"12", false, "—"},      {true, false, "—"},   {12, false, "12"},
+      {12.0, false, "12"},   {4.5, false, "4.5"},     {4.25, false, "4.2"}, {-3, false, "-3"},
+      {90, true, "1.5 min"}, {600, true, "10.0 min"}, {0, true, "0.0 min"}, {json(), true, "—"},
   };
   for (const auto& c : casos) EXPECT_EQ(ra::numero(c.valor, c.tempo), c.esperado) << c.valor.dump() << c.tempo;
 }
@@ -75,9 +75,8 @@ protected:
   // Each list row as "title|subtitle|end".
   std::vector<std::string> linhas() const {
     std::vector<std::string> r;
-    for (GtkWidget* l : teste::todos(vista, [](GtkWidget* x) {
-           return std::string(gtk_widget_get_name(x)) == "relatorio-atendimento-linha";
-         }))
+    for (GtkWidget* l : teste::todos(
+             vista, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "relatorio-atendimento-linha"; }))
       r.push_back(teste::textoDe(teste::achar(l, "relatorio-atendimento-linha-titulo")) + "|" +
                   teste::textoDe(teste::achar(l, "relatorio-atendimento-linha-subtitulo")) + "|" +
                   teste::textoDe(teste::achar(l, "relatorio-atendimento-linha-fim")));
@@ -118,9 +117,8 @@ TEST_F(RelatorioAtendimentoNaTela, UmRegistroCheioMostraTotaisDiasReparticoesECa
   EXPECT_EQ(teste::achar(vista, "relatorio-atendimento-sem-dados"), nullptr);
 
   std::vector<std::string> dias;
-  for (GtkWidget* b : teste::todos(vista, [](GtkWidget* x) {
-         return std::string(gtk_widget_get_name(x)) == "relatorio-atendimento-barra";
-       })) {
+  for (GtkWidget* b : teste::todos(
+           vista, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "relatorio-atendimento-barra"; })) {
     gchar* dica = gtk_widget_get_tooltip_text(b);
     dias.push_back(std::string(atk_object_get_name(gtk_widget_get_accessible(b))) + "|" + dica + "|" +
                    std::to_string(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(b))));
@@ -150,12 +148,12 @@ TEST_F(RelatorioAtendimentoNaTela, OsTextosPassamPelaTabelaDoAtendimentoNoIdioma
   EXPECT_EQ(textos("relatorio-atendimento-periodo"),
             std::vector<std::string>{zerezi::textoAtendimento("Últimos 30 dias", "en")});
   EXPECT_EQ(textos("relatorio-atendimento-titulo").back(), zerezi::textoAtendimento("Campanhas", "en"));
-  EXPECT_EQ(linhas(), (std::vector<std::string>{
-                          zerezi::textoAtendimento("Não identificado", "en") + "|" +
-                              zerezi::textoAtendimento("Primeira resposta", "en") + ": — · CSAT —|1",
-                          zerezi::textoAtendimento("Campanha", "en") + " 1|" +
-                              zerezi::textoAtendimento("Pendente", "en") + "|—",
-                      }));
+  EXPECT_EQ(linhas(),
+            (std::vector<std::string>{
+                zerezi::textoAtendimento("Não identificado", "en") + "|" +
+                    zerezi::textoAtendimento("Primeira resposta", "en") + ": — · CSAT —|1",
+                zerezi::textoAtendimento("Campanha", "en") + " 1|" + zerezi::textoAtendimento("Pendente", "en") + "|—",
+            }));
 }
 
 } // namespace

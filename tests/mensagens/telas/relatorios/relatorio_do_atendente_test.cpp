@@ -72,7 +72,7 @@ TEST(RelatorioDoAtendenteTextos, TemposNumerosConsultaENomeDoArquivo) {
     const char* esperado;
   };
   const Tempo tempos[] = {
-      {json(), "–"}, {json("12"), "–"}, {0, "0 s"},      {59.4, "59 s"}, {59.5, "1 min"}, {59.6, "1 min"},
+      {json(), "–"}, {json("12"), "–"}, {0, "0 s"},    {59.4, "59 s"},  {59.5, "1 min"}, {59.6, "1 min"},
       {60, "1 min"}, {89, "1 min"},     {90, "2 min"}, {612, "10 min"}, {-0.4, "0 s"},
   };
   for (const auto& c : tempos) EXPECT_EQ(rda::tempo(c.segundos), c.esperado) << c.segundos.dump();
@@ -187,9 +187,8 @@ protected:
     std::vector<std::string> r;
     GtkWidget* t = em("atendente-relatorio-" + chave);
     if (!t) return r;
-    for (GtkWidget* l : teste::todos(t, [](GtkWidget* x) {
-           return std::string(gtk_widget_get_name(x)) == "atendente-relatorio-linha";
-         }))
+    for (GtkWidget* l : teste::todos(
+             t, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "atendente-relatorio-linha"; }))
       r.push_back(teste::textoDe(achar(l, "atendente-relatorio-linha-nome")) + "|" +
                   teste::textoDe(achar(l, "atendente-relatorio-linha-numeros")));
     return r;
@@ -228,17 +227,20 @@ protected:
         for (const auto& f : fs::directory_iterator(e.path())) {
           o.fonte = f.path().string();
           struct stat s {};
-          o.fonteNaPastaPrivada = ::lstat(e.path().c_str(), &s) == 0 && (s.st_mode & 0777) == 0700 &&
-                                  s.st_uid == ::getuid();
+          o.fonteNaPastaPrivada =
+              ::lstat(e.path().c_str(), &s) == 0 && (s.st_mode & 0777) == 0700 && s.st_uid == ::getuid();
           o.conteudo = lerArquivo(o.fonte);
         }
       }
       ofertas.push_back(o);
-      g_timeout_add_full(G_PRIORITY_DEFAULT, 50, +[](gpointer d) -> gboolean {
-        (*static_cast<std::function<void()>*>(d))();
-        return G_SOURCE_REMOVE;
-      }, new std::function<void()>([pronto, destino] { pronto(destino); }),
-         +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+      g_timeout_add_full(
+          G_PRIORITY_DEFAULT, 50,
+          +[](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+          },
+          new std::function<void()>([pronto, destino] { pronto(destino); }),
+          +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
     };
   }
   static std::vector<fs::path> pastasDeExportacao() {
@@ -280,9 +282,8 @@ TEST_F(RelatorioDoAtendenteNaTela, MostraOQueOServicoContouComOsNumerosComoViera
   EXPECT_EQ(teste::textoDe(gtk_grid_get_child_at(GTK_GRID(tabela), 2, 0)), "Equipe");
   // The reasons by their labels.
   std::vector<std::string> motivos;
-  for (GtkWidget* r : teste::todos(relatorio, [](GtkWidget* x) {
-         return std::string(gtk_widget_get_name(x)) == "barras-ranking-linha";
-       }))
+  for (GtkWidget* r : teste::todos(
+           relatorio, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "barras-ranking-linha"; }))
     motivos.push_back(teste::textoDe(achar(r, "barras-ranking-rotulo")) + "=" +
                       teste::textoDe(achar(r, "barras-ranking-valor")));
   EXPECT_EQ(motivos, (std::vector<std::string>{zerezi::rotuloDoMotivo("pediu_humano") + "=4",
@@ -294,11 +295,12 @@ TEST_F(RelatorioDoAtendenteNaTela, MostraOQueOServicoContouComOsNumerosComoViera
   EXPECT_EQ(linhas("por_conta"),
             (std::vector<std::string>{"Loja Centro|recebidas 200 · IA 120 · equipe 60 · passagens 5"}));
   EXPECT_EQ(linhas("por_agente"), (std::vector<std::string>{"Bia|recebidas 310 · IA 175 · equipe 105 · passagens 7"}));
-  EXPECT_EQ(linhas("por_membro"), (std::vector<std::string>{"Rui|enviadas 70 · 1ª resposta 1 min",
-                                                            "Celular (app do WhatsApp)|enviadas 35 · 1ª resposta 59 s"}));
-  EXPECT_EQ(teste::textoDe(em("atendente-relatorio-nota")),
-            "Só contagens: o Zerezi não guarda o texto das conversas.");
-  EXPECT_EQ(entradas("atendente-relatorio-conta"), (std::vector<std::string>{"Todas as contas", "Loja Centro", "Site"}));
+  EXPECT_EQ(linhas("por_membro"),
+            (std::vector<std::string>{"Rui|enviadas 70 · 1ª resposta 1 min",
+                                      "Celular (app do WhatsApp)|enviadas 35 · 1ª resposta 59 s"}));
+  EXPECT_EQ(teste::textoDe(em("atendente-relatorio-nota")), "Só contagens: o Zerezi não guarda o texto das conversas.");
+  EXPECT_EQ(entradas("atendente-relatorio-conta"),
+            (std::vector<std::string>{"Todas as contas", "Loja Centro", "Site"}));
   EXPECT_EQ(entradas("atendente-relatorio-agente"), (std::vector<std::string>{"Todos os agentes", "Bia"}));
   EXPECT_EQ(entradas("atendente-relatorio-membro"), (std::vector<std::string>{"Toda a equipe", "Rui", "Aparelho"}));
   EXPECT_EQ(teste::controlesMalNomeados(relatorio), std::vector<std::string>{});
@@ -310,7 +312,8 @@ TEST_F(RelatorioDoAtendenteNaTela, EmInglesCadaControleTemNomeNoIdioma) {
   abrir();
   EXPECT_EQ(teste::textoDe(em("atendente-relatorio-dias-7")), "7 days");
   EXPECT_EQ(teste::controlesMalNomeados(relatorio), std::vector<std::string>{});
-  EXPECT_EQ(teste::textoDe(em("atendente-relatorio-nota")), "Counts only: Zerezi does not keep the text of conversations.");
+  EXPECT_EQ(teste::textoDe(em("atendente-relatorio-nota")),
+            "Counts only: Zerezi does not keep the text of conversations.");
 }
 
 TEST_F(RelatorioDoAtendenteNaTela, UmaRespostaSemTotalNemListasMostraZerosETracos) {
@@ -325,9 +328,9 @@ TEST_F(RelatorioDoAtendenteNaTela, UmaRespostaSemTotalNemListasMostraZerosETraco
                            "Sugestões=0|0 usadas",
                        }));
   // Empty lists, and lists of no records, leave their parts out.
-  for (const char* parte : {"grafico-colunas", "barras-ranking", "atendente-relatorio-por_canal",
-                            "atendente-relatorio-por_conta", "atendente-relatorio-por_agente",
-                            "atendente-relatorio-por_membro"})
+  for (const char* parte :
+       {"grafico-colunas", "barras-ranking", "atendente-relatorio-por_canal", "atendente-relatorio-por_conta",
+        "atendente-relatorio-por_agente", "atendente-relatorio-por_membro"})
     EXPECT_EQ(em(parte), nullptr) << parte;
   EXPECT_NE(em("atendente-relatorio-nota"), nullptr);
 }

@@ -54,13 +54,11 @@ TEST(NumerosDosGraficos, InteirosSemDecimaisOsOutrosComUmaEBarrasDeAoMenosTresPi
     double valor, maior, largura, esperado;
   };
   const Caso casos[] = {
-      {5, 10, 200, 100},  // its share of the track
-      {10, 10, 200, 200}, // the largest fills it
-      {0, 10, 200, 3},    // a zero still shows a stub while something is positive
-      {0.1, 10, 200, 3},
-      {-4, 10, 200, 3},
-      {20, 10, 200, 200}, // never past the track
-      {5, 0, 200, 0},     // nothing positive: no bar at all
+      {5, 10, 200, 100},                                        // its share of the track
+      {10, 10, 200, 200},                                       // the largest fills it
+      {0, 10, 200, 3},                                          // a zero still shows a stub while something is positive
+      {0.1, 10, 200, 3},  {-4, 10, 200, 3}, {20, 10, 200, 200}, // never past the track
+      {5, 0, 200, 0},                                           // nothing positive: no bar at all
       {0, -1, 200, 0},
   };
   for (const auto& c : casos)
@@ -94,8 +92,8 @@ TEST_F(Graficos, SemColunasOuSoComZerosDizQueNaoHaDados) {
 }
 
 TEST_F(Graficos, DuasSeriesTemLegendaUmaMostraOMaximoEOBotaoTrocaGraficoETabela) {
-  GtkWidget* dois = naJanela(GraficoColunas({{"29", {10, 4}, "2026-12-29"}, {"30", {12, 6}, "2026-12-30"}},
-                                            {"IA", "Equipe"}, 150));
+  GtkWidget* dois =
+      naJanela(GraficoColunas({{"29", {10, 4}, "2026-12-29"}, {"30", {12, 6}, "2026-12-30"}}, {"IA", "Equipe"}, 150));
   EXPECT_EQ(textosDe(dois, "grafico-colunas-serie"), (std::vector<std::string>{"IA", "Equipe"}));
   EXPECT_EQ(teste::achar(dois, "grafico-colunas-maximo"), nullptr);
   GtkWidget* desenho = teste::achar(dois, "grafico-colunas-desenho");
@@ -132,12 +130,11 @@ TEST_F(Graficos, DuasSeriesTemLegendaUmaMostraOMaximoEOBotaoTrocaGraficoETabela)
 TEST_F(Graficos, ORankingMostraAsPrimeirasDezLinhasComNotaEValor) {
   std::vector<ItemRanking> itens;
   for (int i = 0; i < 12; ++i)
-    itens.push_back(ItemRanking{"motivo " + std::to_string(i), i == 0 ? "mais comum" : "", 12.0 - i,
-                                i == 1 ? "onze" : ""});
+    itens.push_back(
+        ItemRanking{"motivo " + std::to_string(i), i == 0 ? "mais comum" : "", 12.0 - i, i == 1 ? "onze" : ""});
   GtkWidget* ranking = naJanela(BarrasRanking(itens));
-  const auto linhas = teste::todos(ranking, [](GtkWidget* x) {
-    return std::string(gtk_widget_get_name(x)) == "barras-ranking-linha";
-  });
+  const auto linhas =
+      teste::todos(ranking, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "barras-ranking-linha"; });
   ASSERT_EQ(linhas.size(), 10u);
   EXPECT_EQ(teste::textoDe(teste::achar(linhas[0], "barras-ranking-rotulo")), "motivo 0");
   EXPECT_EQ(teste::textoDe(teste::achar(linhas[0], "barras-ranking-nota")), "mais comum");
