@@ -2,6 +2,8 @@
 
 #include "mensagens/telas/mensagens_page_privado.hpp"
 
+#include "mensagens/telas/atendente_page.hpp"
+
 #include "equipe/telas/sala/sala_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "mensagens/telas/atendimento_page.hpp"
@@ -218,6 +220,22 @@ void abrirEquipe(Pagina& p, const ConversaDaCaixa& sala) {
 void repintar(Pagina& p);
 
 // Listeners' changes come in bursts: one rebuild per turn of the loop.
+// The attendant button's count: the conversations waiting for a person.
+void atualizarSeloDoAtendente(Pagina& p) {
+  if (!p.seloDoAtendente) return;
+  const int n = AtendenteEstado::instance().precisamDeVoce(MensagensEstado::instance().idsDasContas());
+  gtk::esvaziar(p.seloDoAtendente);
+  if (n > 0) {
+    GtkWidget* selo = ContadorDeNaoLidas(n, true, "mensagens-atendente-selo");
+    gtk_widget_show_all(selo);
+    gtk_container_add(GTK_CONTAINER(p.seloDoAtendente), selo);
+  }
+  gtk_widget_set_visible(p.seloDoAtendente, n > 0);
+  const std::string nome = n > 0 ? std::string(t("Atendente IA")) + " · " + std::to_string(n) + " " + t("Precisa de você")
+                                 : std::string(t("Atendente IA"));
+  atk_object_set_name(gtk_widget_get_accessible(p.atendente), nome.c_str());
+}
+
 void agendarRepintura(Pagina& p) {
   if (p.repinturaPendente || !*p.viva) return;
   p.repinturaPendente = g_idle_add(
@@ -225,6 +243,7 @@ void agendarRepintura(Pagina& p) {
         auto* pg = static_cast<Pagina*>(d);
         pg->repinturaPendente = 0;
         repintar(*pg);
+        atualizarSeloDoAtendente(*pg);
         return G_SOURCE_REMOVE;
       },
       &p);
@@ -464,6 +483,7 @@ void aplicarLargura(Pagina& p) {
   gtk_widget_set_size_request(p.coluna, lado ? 380 : -1, -1);
   gtk_box_set_child_packing(GTK_BOX(p.corpo), p.coluna, !lado, !lado, 0, GTK_PACK_START);
   gtk_widget_set_visible(p.contas, !compacta);
+  gtk_widget_set_visible(p.atendente, !compacta);
   mostrarBotaoDeModelos(p);
   gtk_widget_set_visible(p.mais, compacta);
   gtk_widget_set_visible(p.divisor, lado);
@@ -561,6 +581,7 @@ void terminar(Pagina& p) {
 // more accounts the origin of each.
 base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
   std::vector<std::pair<std::string, std::string>> itens; // value, label
+  itens.emplace_back("atendente", t("Atendente IA"));
   itens.emplace_back("contas", t("Contas e equipe"));
   if (!contasComModelos().empty()) itens.emplace_back("modelos", t("Modelos de mensagem"));
   const auto& contas = MensagensEstado::instance().contas();
@@ -576,9 +597,10 @@ base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
     for (std::size_t i = 0; i < itens.size(); ++i) {
       if (itens[i].first == "*") gtk_box_pack_start(GTK_BOX(coluna), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
       const auto& [valor, rotulo] = itens[i];
-      const bool fixo = valor == "contas" || valor == "modelos";
+      const bool fixo = valor == "atendente" || valor == "contas" || valor == "modelos";
       const std::string nome = fixo ? "mensagens-" + valor : "mensagens-mais-origem-" + valor;
-      const char* icone = valor == "contas"    ? "system-users-symbolic"
+      const char* icone = valor == "atendente" ? "applications-science-symbolic"
+                          : valor == "contas"  ? "system-users-symbolic"
                           : valor == "modelos" ? "text-x-generic-symbolic"
                                                : "mail-inbox-symbolic";
       GtkWidget* b = gtk::botaoDeLinha(nome.c_str(), icone, rotulo);
@@ -594,7 +616,9 @@ base::Tarefa<void> menuMais(Pagina* p, std::shared_ptr<bool> viva) {
   auto escolha = largura::escolherNoDropdown<std::string>(p->mais, std::move(construtor), opcoes);
   auto valor = co_await std::move(escolha);
   if (!valor || !*viva) co_return;
-  if (*valor == "contas")
+  if (*valor == "atendente")
+    abrirAtendente();
+  else if (*valor == "contas")
     mostrarContasEEquipe(p->raiz);
   else if (*valor == "modelos")
     base::disparar(abrirModelos(p, viva), "abrir os modelos de mensagem");
@@ -620,6 +644,24 @@ GtkWidget* montarCabecalho(Pagina& p) {
   p.contas = gtk::botaoDeIcone("system-users-symbolic", "mensagens-contas", t("Contas e equipe"));
   gtk_box_pack_end(GTK_BOX(cabecalho), p.contas, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(cabecalho), BotaoAtendimento(), FALSE, FALSE, 0);
+  p.atendente = gtk_button_new();
+  gtk_widget_set_name(p.atendente, "mensagens-atendente");
+  gtk_widget_set_tooltip_text(p.atendente, t("Atendente IA"));
+  gtk_button_set_relief(GTK_BUTTON(p.atendente), GTK_RELIEF_NONE);
+  atk_object_set_name(gtk_widget_get_accessible(p.atendente), t("Atendente IA"));
+  {
+    // The count sits over the robot's corner.
+    GtkWidget* sobre = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(sobre), gtk_image_new_from_icon_name("applications-science-symbolic", GTK_ICON_SIZE_BUTTON));
+    p.seloDoAtendente = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_halign(p.seloDoAtendente, GTK_ALIGN_END);
+    gtk_widget_set_valign(p.seloDoAtendente, GTK_ALIGN_START);
+    gtk_widget_set_no_show_all(p.seloDoAtendente, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(sobre), p.seloDoAtendente);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), p.seloDoAtendente, TRUE);
+    gtk_container_add(GTK_CONTAINER(p.atendente), sobre);
+  }
+  gtk_box_pack_end(GTK_BOX(cabecalho), p.atendente, FALSE, FALSE, 0);
   p.modelos = gtk::botaoDeIcone("text-x-generic-symbolic", "mensagens-modelos", t("Modelos de mensagem"));
   gtk_widget_set_no_show_all(p.modelos, TRUE);
   gtk_box_pack_end(GTK_BOX(cabecalho), p.modelos, FALSE, FALSE, 0);
@@ -629,6 +671,9 @@ GtkWidget* montarCabecalho(Pagina& p) {
   Pagina* pp = &p;
   gtk::aoClicar(p.contas, [pp] {
     if (*pp->viva) mostrarContasEEquipe(pp->raiz);
+  });
+  gtk::aoClicar(p.atendente, [pp] {
+    if (*pp->viva) abrirAtendente();
   });
   gtk::aoClicar(p.modelos, [pp] {
     if (*pp->viva) base::disparar(abrirModelos(pp, pp->viva), "abrir os modelos de mensagem");
@@ -820,6 +865,7 @@ GtkWidget* MensagensPage(AppState& estado, OpcoesMensagensPage opcoes) {
   p->ouvinteDoEstado = MensagensEstado::instance().adicionarOuvinte([p] { mudou(*p); });
   p->ouvinteDaConta = nucleo(estado).adicionarOuvinte([p] { mudou(*p); });
   p->ouvinteDoAtendente = AtendenteEstado::instance().adicionarOuvinte([p] { agendarRepintura(*p); });
+  atualizarSeloDoAtendente(*p);
   p->ouvinteDaEquipe = EquipeEstado::instance().adicionarOuvinte([p] {
     atualizarBotaoDaEquipe(*p);
     agendarRepintura(*p);

@@ -107,6 +107,8 @@ struct Pagina {
   GtkWidget *equipe = nullptr;
   GtkWidget *contas = nullptr;
   GtkWidget *modelos = nullptr;
+  GtkWidget *atendente = nullptr;
+  GtkWidget *seloDoAtendente = nullptr;
   GtkWidget *mais = nullptr;
   GtkWidget *corpo = nullptr;
   GtkWidget *coluna = nullptr;
