@@ -8,6 +8,7 @@
 #include "mensagens/atendente/atendimento_textos.hpp"
 #include "mensagens/telas/atendimento_page_privado.hpp"
 #include "mensagens/telas/midia_do_balao.hpp"
+#include "mensagens/telas/relatorio_atendimento.hpp"
 #include "ui/menus/escolha_no_sistema.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/pecas/superficies.hpp"
@@ -284,8 +285,10 @@ void _distribuicao(const Dono& p) {
 }
 
 void _relatorio(const Dono& p) {
-  gtk::esvaziar(p->relatorioLugar);
-  // TODO(relatorio): RelatorioAtendimento(p->relatorio.value_or(Json::object()), p->idioma) goes here.
+  const nlohmann::json dados = nlohmann::json::parse(p->relatorio ? p->relatorio->dump() : std::string("{}"));
+  if (p->relatorioVista) return mostrarRelatorioAtendimento(p->relatorioVista, dados, p->idioma);
+  p->relatorioVista = RelatorioAtendimento(dados, p->idioma);
+  gtk_box_pack_start(GTK_BOX(p->relatorioLugar), p->relatorioVista, FALSE, FALSE, 0);
   gtk_widget_show_all(p->relatorioLugar);
 }
 

@@ -59,6 +59,7 @@ struct Pagina {
   GtkWidget* etiquetas = nullptr;
   GtkWidget* distribuicao = nullptr;
   GtkWidget* relatorioLugar = nullptr;
+  GtkWidget* relatorioVista = nullptr; // drawn again from each report
   GtkWidget* ajudaLugar = nullptr;
   GtkWidget* buscaDeArtigos = nullptr;
   GtkWidget* artigos = nullptr;

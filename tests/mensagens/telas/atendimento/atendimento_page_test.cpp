@@ -337,6 +337,7 @@ TEST_F(AtendimentoNaTela, UmaCampanhaRepetidaDepoisDeFalharLevaAMesmaChave) {
   ASSERT_TRUE(teste::esperarAte(
       [&] { return avisou("Confira o modelo aprovado e o consentimento dos destinatários.") && !ocupada(); }));
 
+  const int relatorios = pedidos("GET", "/atendimento/conta/whatsapp:1/relatorio");
   // Unticked and ticked again: the same recipients, the same attempt.
   marcar("atendimento-destinatario-c1", false);
   marcar("atendimento-destinatario-c1", true);
@@ -348,6 +349,7 @@ TEST_F(AtendimentoNaTela, UmaCampanhaRepetidaDepoisDeFalharLevaAMesmaChave) {
   const std::string chave = campanhas[0]["chave"];
   EXPECT_TRUE(base::Regex("^[0-9a-f]{24}$").testar(chave)) << chave;
   EXPECT_EQ(chavesEnviadas(), (std::vector<std::string>{chave, chave}));
+  EXPECT_EQ(pedidos("GET", "/atendimento/conta/whatsapp:1/relatorio"), relatorios + 1); // read again after it
   EXPECT_EQ(campanhas[0]["contatos"], json::array({"c1", "c2"}));
   EXPECT_EQ(campanhas[0]["modelo"], "promo");
   EXPECT_EQ(campanhas[0]["idioma"], "pt_BR");
@@ -398,6 +400,10 @@ TEST_F(AtendimentoNaTela, UmAtendimentoInativoPedeTentarDeNovoEPartesQueFalhamFi
   EXPECT_TRUE(mapeado("atendimento-aviso-parcial"));
   EXPECT_EQ(texto("atendimento-aviso-parcial-texto"), "Parte dos dados não carregou: Relatórios, Campanhas");
   EXPECT_NE(w("atendimento-vazio-destinatarios"), nullptr);
+  // The reports tab shows the empty report.
+  GtkWidget* relatorio = w("relatorio-atendimento");
+  ASSERT_NE(relatorio, nullptr);
+  EXPECT_NE(teste::todos(relatorio, [](GtkWidget* x) { return GTK_IS_LABEL(x) && teste::textoDe(x) == "Sem dados"; }).size(), 0u);
 
   clicar("atendimento-aviso-parcial-tentar");
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada() && !mapeado("atendimento-aviso-parcial"); }));
