@@ -243,7 +243,13 @@ void AgenteEditorPageState::construir(GtkWidget* coluna) {
   gtk_box_pack_start(GTK_BOX(arquivos), arquivosCaixa, FALSE, FALSE, 0);
   GtkWidget* maisArquivo = botaoDeTexto("agente-arquivo-adicionar", "document-open-symbolic", t("Adicionar arquivo"));
   gtk::aoClicar(maisArquivo, [this] { disparar(_adicionarArquivo(), "ler um arquivo do agente"); });
-  gtk_box_pack_start(GTK_BOX(arquivos), maisArquivo, FALSE, FALSE, 0);
+  GtkWidget* linhaDoArquivo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(linhaDoArquivo), maisArquivo, FALSE, FALSE, 0);
+  lendoArquivo = gtk_spinner_new();
+  gtk_widget_set_name(lendoArquivo, "agente-arquivo-lendo");
+  gtk_widget_set_no_show_all(lendoArquivo, TRUE);
+  gtk_box_pack_start(GTK_BOX(linhaDoArquivo), lendoArquivo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(arquivos), linhaDoArquivo, FALSE, FALSE, 0);
   desenharArquivos();
 
   GtkWidget* regras = _secao(coluna, "Regras de negócio");

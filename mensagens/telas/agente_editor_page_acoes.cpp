@@ -207,8 +207,16 @@ base::Tarefa<void> AgenteEditorPageState::_adicionarArquivo() {
   if (!raiz) co_return;
   auto caminho = co_await largura::escolherNoSistema(raiz, t("Adicionar arquivo"), largura::EscolhaNoSistema::arquivo);
   if (!caminho || !mostrada()) co_return;
+  // A big file takes a while to read: the spinner says it is under way.
+  ++leituras;
+  gtk_widget_show(lendoArquivo);
+  gtk_spinner_start(GTK_SPINNER(lendoArquivo));
   const auto leitura = co_await Documentos::ler(*caminho);
   if (!mostrada()) co_return;
+  if (--leituras == 0) {
+    gtk_spinner_stop(GTK_SPINNER(lendoArquivo));
+    gtk_widget_hide(lendoArquivo);
+  }
   if (!leitura.ok()) {
     avisar(std::string(t("Não consegui ler este arquivo")) + ": " + (leitura.motivo ? t(*leitura.motivo) : ""));
     co_return;

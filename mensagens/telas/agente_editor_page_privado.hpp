@@ -78,6 +78,8 @@ struct AgenteEditorPageState {
   GtkWidget* semInformacao = nullptr;
   GtkWidget* faqCaixa = nullptr;
   GtkWidget* arquivosCaixa = nullptr;
+  GtkWidget* lendoArquivo = nullptr; // spinning while a file is read
+  int leituras = 0;
   GtkWidget* palavrasCaixa = nullptr;
   GtkWidget* _mcpsSecao = nullptr;
   GtkWidget* apagar = nullptr;

@@ -322,6 +322,7 @@ TEST_F(EditorDeAgente, ArquivosDoEscritorioEntramComOTextoEOsIlegiveisAvisamPorq
     ASSERT_TRUE(teste::esperarAte([&] { return nomesDosArquivos() == nomes; }, 20s)) << caminho;
   }
   EXPECT_FALSE(visivel("agente-sem-informacao"));
+  EXPECT_FALSE(visivel("agente-arquivo-lendo")) << "no reading left under way";
 
   // Nothing readable: the list stays, the notice says why.
   const std::string vazio = emArquivo("vazio.txt", "   \n");
