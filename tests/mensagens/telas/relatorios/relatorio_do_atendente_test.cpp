@@ -466,6 +466,22 @@ TEST_F(RelatorioDoAtendenteNaTela, OCsvEOPdfSalvosSaoOsDoServicoEAPastaPrivadaSo
   fs::remove(plantado);
 }
 
+// Closed while the service builds the file, the report offers nothing and
+// leaves no file behind.
+TEST_F(RelatorioDoAtendenteNaTela, FechadoDuranteAExportacaoNaoOfereceNadaENaoDeixaArquivo) {
+  abrir();
+  falso->atrasoDosDias("30", std::chrono::milliseconds(400));
+  dialogoResponde(raiz_ + "/x.csv");
+  const auto antes = pedidos("/zu/mensagens/atendente/relatorio.csv").size();
+  gtk_button_clicked(GTK_BUTTON(em("relatorio-csv")));
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("/zu/mensagens/atendente/relatorio.csv").size() > antes; }));
+  gtk_widget_destroy(relatorio);
+  teste::girar(std::chrono::milliseconds(700));
+  EXPECT_TRUE(ofertas.empty());
+  EXPECT_EQ(pastasDeExportacao(), deOutros);
+  EXPECT_FALSE(fs::exists(raiz_ + "/x.csv"));
+}
+
 TEST_F(RelatorioDoAtendenteNaTela, UmaExportacaoQueFalhaAvisaEOsDatasAusentesDeixamONomeVazio) {
   falso->relatorio(json{{"conversas", 1}});
   abrir();
