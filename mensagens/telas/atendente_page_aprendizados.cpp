@@ -170,8 +170,9 @@ GtkWidget* cartaoDaProposta(Pagina& p, const ValorJson& proposta, bool podeAprov
   GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_name(c, ("aprendizado-proposto-" + id).c_str());
   estilizar(c, "box { border-radius: 12px; padding: 10px 12px; background-color: alpha(@theme_fg_color, 0.05); }");
-  pendurar(c, rotulo(std::string(t("Aprendi que…")) + " · " + comoTexto(campo(proposta.json(), "agente_nome")),
-                     "label { font-size: 11px; opacity: 0.7; }"));
+  std::string quem = t("Aprendi que…");
+  if (const std::string nome = comoTexto(campo(proposta.json(), "agente_nome")); !nome.empty()) quem += " · " + nome;
+  pendurar(c, rotulo(quem, "label { font-size: 11px; opacity: 0.7; }"));
   pendurar(c, rotulo(comoTexto(campo(proposta.json(), "texto"))));
   GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_halign(botoes, GTK_ALIGN_END);

@@ -138,6 +138,7 @@ TEST_F(PaginaDoAtendente, ModosDaCaixaEDoPadraoSaemDoEditorEChegamAoServico) {
   EXPECT_FALSE(gtk_widget_get_sensitive(compartilhada)) << "the role 'ver' does not run the inbox";
   EXPECT_EQ(subtitulo(compartilhada), "compartilhada com você · Padrão da caixa");
   EXPECT_EQ(subtitulo(esperar("atendente-caixa-whatsapp:1")), "Padrão da caixa");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendente-caixas.png");
 
   // The inbox: automatic with its one agent.
   clicar("atendente-caixa-whatsapp:1");
@@ -147,6 +148,8 @@ TEST_F(PaginaDoAtendente, ModosDaCaixaEDoPadraoSaemDoEditorEChegamAoServico) {
   EXPECT_EQ(naTela("modo-agente"), nullptr) << "the agent shows only for the modes that answer";
   clicar("modo-automatico");
   ASSERT_NE(esperar("modo-agente"), nullptr);
+  teste::fotografar(teste::janelaChamada("editor-de-modo-painel"), "ZEREZI_FOTOS", "editor-de-modo.png");
+  for (const auto& mal : teste::controlesMalNomeados(teste::janelaChamada("editor-de-modo-painel"))) ADD_FAILURE() << mal;
   EXPECT_EQ(std::string(gtk_combo_box_get_active_id(GTK_COMBO_BOX(naTela("modo-agente")))), agenteId);
   clicar("modo-salvar");
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -192,6 +195,8 @@ TEST_F(PaginaDoAtendente, AprovarEnsinaOTextoRevistoEAPropostaSai) {
   EXPECT_NE(naTela("aprendizado-descartar-p2"), nullptr);
   EXPECT_NE(esperar("atendente-aprendizados-selo"), nullptr);
 
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendente-aprendizados.png");
+  for (const auto& mal : teste::controlesMalNomeados(janela)) ADD_FAILURE() << mal;
   clicar("aprendizado-aprovar-p1");
   GtkWidget* campo = esperar("aprendizado-texto");
   ASSERT_NE(campo, nullptr);
@@ -213,6 +218,36 @@ TEST_F(PaginaDoAtendente, AprovarEnsinaOTextoRevistoEAPropostaSai) {
   EXPECT_TRUE(teste::esperarAte([&] { return naTela("atendente-aprendizados-selo") == nullptr; }, 5s));
   for (std::size_t i = antes; i < servico.pedidos().size(); ++i)
     EXPECT_FALSE(servico.pedidos()[i].caminho.find("aprendizados") != std::string::npos) << servico.pedidos()[i].caminho;
+}
+
+TEST_F(PaginaDoAtendente, UmAprendizadoAprovadoSeCorrigeOuSeApaga) {
+  const std::string agente = atendente->agente(
+      {{"nome", "Suporte"}, {"aprendizados", {{{"id", "l1"}, {"texto", "Abrimos às 8h"}, {"conta", "whatsapp:1"}}}}});
+  const std::string id = "l1";
+  base::rodar(zerezi::AtendenteEstado::instance().carregar());
+  ASSERT_NE(abrirAtendente(2), nullptr);
+  ASSERT_NE(esperar("aprendizado-aprovado-" + agente + "-" + id), nullptr);
+
+  clicar("aprendizado-aprovado-" + agente + "-" + id);
+  GtkWidget* campo = esperar("aprendizado-texto");
+  ASSERT_NE(campo, nullptr);
+  EXPECT_EQ(teste::textoDe(campo), "Abrimos às 8h");
+  // A paste stops at 600 characters, an emoji counting two.
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
+  gtk_text_buffer_set_text(buffer, "", -1);
+  gtk_text_buffer_insert_at_cursor(buffer, (std::string(598, 'a') + "🙂🙂").c_str(), -1);
+  EXPECT_EQ(teste::textoDe(campo), std::string(598, 'a') + "🙂");
+  gtk_text_buffer_set_text(buffer, " Abrimos às 9h ", -1);
+  clicar("aprendizado-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto& l = (*atendente->agenteGuardado(agente))["aprendizados"];
+    return !l.empty() && l[0]["texto"] == "Abrimos às 9h";
+  }, 20s));
+
+  clicar("aprendizado-aprovado-" + agente + "-" + id);
+  clicar("aprendizado-apagar");
+  ASSERT_TRUE(teste::esperarAte([&] { return (*atendente->agenteGuardado(agente))["aprendizados"].empty(); }, 20s));
+  EXPECT_TRUE(teste::esperarAte([&] { return naTela("aprendizado-aprovado-" + agente + "-" + id) == nullptr; }, 20s));
 }
 
 TEST_F(PaginaDoAtendente, UmaRecusaDoServicoApareceEOPadraoFicaComoEstava) {
