@@ -44,8 +44,7 @@ void girar(std::chrono::milliseconds quanto) {
   while (Relogio::now() < fim) g_main_context_iteration(nullptr, FALSE);
 }
 
-template <typename F>
-bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(120)) {
+template <typename F> bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(120)) {
   const auto fim = Relogio::now() + limite;
   while (!cond()) {
     if (Relogio::now() > fim) return false;
@@ -59,8 +58,13 @@ std::string contato(int j) { return "5511" + std::to_string(900000000 + j); }
 
 // The desk record of conversation j: some late, some snoozed, some resolved, a few labels.
 json registro(int j) {
-  json r{{"id", contato(j)}, {"estado", j % 9 == 0 ? "resolvida" : j % 13 == 0 ? "adiada" : "aberta"},
-         {"adiada", j % 13 == 0}, {"atrasada", j % 5 == 0}, {"prioridade", "normal"}};
+  json r{{"id", contato(j)},
+         {"estado", j % 9 == 0    ? "resolvida"
+                    : j % 13 == 0 ? "adiada"
+                                  : "aberta"},
+         {"adiada", j % 13 == 0},
+         {"atrasada", j % 5 == 0},
+         {"prioridade", "normal"}};
   json etiquetas = json::array();
   if (j % 3 == 0) etiquetas.push_back("vip");
   if (j % 7 == 0) etiquetas.push_back("orcamento");
@@ -148,7 +152,9 @@ int main(int argc, char** argv) {
     for (int j = 0; j < kConversas; ++j) mesa.conversa(caixa(i), contato(j)) = registro(j);
   }
   const std::string endereco = servico.endereco();
-  zerezi::ContextoDaContaApi::definirLeitor([endereco] { return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"}; });
+  zerezi::ContextoDaContaApi::definirLeitor([endereco] {
+    return zerezi::ContaEmUso{endereco, "bench", "conta-zerezi"};
+  });
   zerezi::MensagensApi::usar([endereco]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
     co_return zerezi::MensagensApi::Credencial{endereco, "chave-da-conta"};
   });
@@ -171,8 +177,9 @@ int main(int argc, char** argv) {
   });
   gtk_container_add(GTK_CONTAINER(janela), painel);
   gtk_widget_show_all(janela);
-  if (!esperar([&] { return !zerezi::filtrosAtendimentoCarregando(painel) && atual.quantas() ==
-                                                                                 std::size_t(kCaixas * kConversas); })) {
+  if (!esperar([&] {
+        return !zerezi::filtrosAtendimentoCarregando(painel) && atual.quantas() == std::size_t(kCaixas * kConversas);
+      })) {
     std::fprintf(stderr, "the desks never loaded (%zu records)\n", atual.quantas());
     return 1;
   }
@@ -193,9 +200,10 @@ int main(int argc, char** argv) {
       girar(std::chrono::milliseconds(200));
       lacunas.somar(gap.ms);
     }
-    std::printf("  recarga das %d caixas pelo painel%s: %.0f ms; maior lacuna do laço %.2f ms (pior %.2f; meta ≤ 16 ms)\n",
-                kCaixas, comLista ? ", a lista refiltrada a cada entrega" : "", recargas.mediana(), lacunas.mediana(),
-                lacunas.pior());
+    std::printf(
+        "  recarga das %d caixas pelo painel%s: %.0f ms; maior lacuna do laço %.2f ms (pior %.2f; meta ≤ 16 ms)\n",
+        kCaixas, comLista ? ", a lista refiltrada a cada entrega" : "", recargas.mediana(), lacunas.mediana(),
+        lacunas.pior());
     std::fflush(stdout);
   }
   std::printf("  (conversas na lista %zu, entradas contadas %zu)\n", naLista, vistas);

@@ -55,9 +55,7 @@ void AtendimentoCliente::dispose() {
 
 bool AtendimentoCliente::atual() const { return !descartado_ && contexto_.atual(identidade_); }
 
-const RetratoAtendimento* AtendimentoCliente::retrato() const {
-  return atual() && retrato_ ? &*retrato_ : nullptr;
-}
+const RetratoAtendimento* AtendimentoCliente::retrato() const { return atual() && retrato_ ? &*retrato_ : nullptr; }
 
 std::string AtendimentoCliente::rota() const { return "/atendimento/conta/" + componenteDaUriMensagens(conta_); }
 
@@ -83,8 +81,7 @@ base::Tarefa<nlohmann::json> AtendimentoCliente::pedir(std::string metodo, std::
   return pedir(std::move(metodo), std::move(caminho), nlohmann::json());
 }
 
-base::Tarefa<nlohmann::json> AtendimentoCliente::pedir(std::string metodo, std::string caminho,
-                                                       nlohmann::json corpo) {
+base::Tarefa<nlohmann::json> AtendimentoCliente::pedir(std::string metodo, std::string caminho, nlohmann::json corpo) {
   _conferir();
   auto vivo = vivo_;
   auto pedido = MensagensApi::pedir(std::move(metodo), rota() + caminho, std::move(corpo));
@@ -132,13 +129,13 @@ base::Tarefa<void> AtendimentoCliente::abrirConversa(std::string contato) {
 }
 
 base::Tarefa<void> AtendimentoCliente::enviarResposta(std::string contato, std::string id, std::string chave) {
-  return acd::enviar(*this, "POST", _daConversa(contato) + "/resposta", {{"id", std::move(id)}, {"chave", std::move(chave)}},
-                     false, vivo_);
+  return acd::enviar(*this, "POST", _daConversa(contato) + "/resposta",
+                     {{"id", std::move(id)}, {"chave", std::move(chave)}}, false, vivo_);
 }
 
 base::Tarefa<void> AtendimentoCliente::aplicarMacro(std::string contato, std::string id, std::string chave) {
-  return acd::enviar(*this, "POST", _daConversa(contato) + "/macro", {{"id", std::move(id)}, {"chave", std::move(chave)}},
-                     false, vivo_);
+  return acd::enviar(*this, "POST", _daConversa(contato) + "/macro",
+                     {{"id", std::move(id)}, {"chave", std::move(chave)}}, false, vivo_);
 }
 
 base::Tarefa<void> AtendimentoCliente::pedirAvaliacao(std::string contato) {
@@ -174,10 +171,8 @@ base::Tarefa<void> AtendimentoCliente::salvarItem(std::string tipo, nlohmann::js
 
 base::Tarefa<void> AtendimentoCliente::cadastrarAnexo(std::string nome, std::string tipo, std::string dados) {
   if (dados.size() > kLimiteDoAnexo) throw ErroDeEstadoMensagens("anexo_grande");
-  nlohmann::json corpo{{"nome", std::move(nome)},
-                       {"tipo", std::move(tipo)},
-                       {"dados", acd::base64(dados)},
-                       {"uso", "resposta_pronta"}};
+  nlohmann::json corpo{
+      {"nome", std::move(nome)}, {"tipo", std::move(tipo)}, {"dados", acd::base64(dados)}, {"uso", "resposta_pronta"}};
   return acd::enviar(*this, "POST", "/anexos", std::move(corpo), true, vivo_);
 }
 
@@ -220,8 +215,7 @@ std::string AtendimentoCliente::textoDoErro(std::exception_ptr erro, std::string
     } catch (const LlmException& x) {
       status = x.status();
       tipo = x.tipo().value_or("");
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return textoErroAtendimento(status, tipo, idioma);
 }

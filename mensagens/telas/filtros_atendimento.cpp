@@ -158,7 +158,8 @@ GtkWidget* ponto(std::uint32_t cor) {
   GtkWidget* w = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_valign(w, GTK_ALIGN_CENTER);
   char css[128];
-  std::snprintf(css, sizeof css, "box { border-radius: 5px; min-width: 10px; min-height: 10px; background-color: #%06X; }",
+  std::snprintf(css, sizeof css,
+                "box { border-radius: 5px; min-width: 10px; min-height: 10px; background-color: #%06X; }",
                 static_cast<unsigned>(cor & 0xFFFFFFu));
   estilizar(w, css);
   return w;
@@ -187,8 +188,8 @@ GtkWidget* itemDoMenu(Painel* p, const std::string& valor, const std::string& te
   gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
   gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
   if (escolhido)
-    gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU),
-                     FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
   gtk_container_add(GTK_CONTAINER(b), linha);
   nomear(b, valor.empty() ? "mensagens-atendimento-etiqueta-todas" : "mensagens-atendimento-etiqueta-" + valor, texto);
   gtk::aoClicar(b, [p, valor, vivo = std::weak_ptr<bool>(p->vivo)] {
@@ -211,8 +212,8 @@ void repintar(Painel* p) {
   if (AtkObject* a = gtk_widget_get_accessible(p->menu)) atk_object_set_name(a, face.c_str());
 
   gtk::esvaziar(p->itens);
-  gtk_box_pack_start(GTK_BOX(p->itens), itemDoMenu(p, "", tr("Todas"), std::nullopt, p->etiqueta.empty()), FALSE,
-                     FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p->itens), itemDoMenu(p, "", tr("Todas"), std::nullopt, p->etiqueta.empty()), FALSE, FALSE,
+                     0);
   for (const auto& c : p->clientes) {
     const RetratoAtendimento* r = c.cliente->retrato();
     if (!r) continue;
@@ -222,10 +223,10 @@ void repintar(Painel* p) {
       const std::string id = atendimento_modelos::textoDoId(e.value("id", Json()));
       const std::string nome = atendimento_modelos::textoDoId(e.value("nome", Json()));
       const bool escolhido = !p->etiqueta.empty() && p->etiqueta == id && p->contaDaEtiqueta == c.conta;
-      gtk_box_pack_start(GTK_BOX(p->itens),
-                         itemDoMenu(p, c.conta + "|" + id, nome + " · " + canal, corDe(e).value_or(kCorPadrao),
-                                    escolhido),
-                         FALSE, FALSE, 0);
+      gtk_box_pack_start(
+          GTK_BOX(p->itens),
+          itemDoMenu(p, c.conta + "|" + id, nome + " · " + canal, corDe(e).value_or(kCorPadrao), escolhido), FALSE,
+          FALSE, 0);
     }
   }
   gtk_widget_show_all(p->itens);
@@ -241,10 +242,14 @@ std::shared_ptr<const FiltroAtendimento::Registros> registrosDe(const RetratoAte
     std::string id;
     for (auto it = e.begin(); it != e.end(); ++it) {
       const std::string& k = it.key();
-      if (k == "id") id = atendimento_modelos::textoDoId(*it);
-      else if (k == "estado") reg.resolvida = it->is_string() && it->get_ref<const std::string&>() == "resolvida";
-      else if (k == "adiada") reg.adiada = it->is_boolean() && it->get<bool>();
-      else if (k == "atrasada") reg.atrasada = it->is_boolean() && it->get<bool>();
+      if (k == "id")
+        id = atendimento_modelos::textoDoId(*it);
+      else if (k == "estado")
+        reg.resolvida = it->is_string() && it->get_ref<const std::string&>() == "resolvida";
+      else if (k == "adiada")
+        reg.adiada = it->is_boolean() && it->get<bool>();
+      else if (k == "atrasada")
+        reg.atrasada = it->is_boolean() && it->get<bool>();
       else if (k == "etiquetas" && it->is_array())
         for (const auto& etiqueta : *it) reg.etiquetas.push_back(atendimento_modelos::textoDoId(etiqueta));
     }

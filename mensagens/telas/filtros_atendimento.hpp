@@ -3,8 +3,8 @@
 // passes every conversation through, and the panel of mode chips and label
 // menu above the list that keeps one desk client per inbox and hands the
 // value back.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

@@ -155,8 +155,8 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
       auto conversaDe = [&d](const std::string& contato) -> json& {
         auto& r = d.conversas[contato];
         if (r.is_null()) {
-          r = {{"id", contato}, {"estado", "aberta"}, {"adiada", false}, {"atrasada", false},
-               {"etiquetas", json::array()}, {"prioridade", "normal"}};
+          r = {{"id", contato},     {"estado", "aberta"},         {"adiada", false},
+               {"atrasada", false}, {"etiquetas", json::array()}, {"prioridade", "normal"}};
           d.ordem.push_back(contato);
         }
         return r;
@@ -171,7 +171,8 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
         for (const char* k : {"config", "empresa", "respostas", "macros", "etiquetas", "artigos", "empresas"})
           r[k] = d.caixa[k];
         json anexos = json::array();
-        for (const auto& a : d.caixa["anexos"]) anexos.push_back({{"id", a["id"]}, {"nome", a["nome"]}, {"mime", a["mime"]}});
+        for (const auto& a : d.caixa["anexos"])
+          anexos.push_back({{"id", a["id"]}, {"nome", a["nome"]}, {"mime", a["mime"]}});
         r["anexos"] = anexos;
         r["pode_administrar"] = admin;
         json conversas = json::array();
@@ -188,8 +189,8 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
         std::string acao;
         std::string contato = cauda;
         static const std::set<std::string> acoes{"abrir", "resposta", "macro", "csat", "distribuir"};
-        if (const auto barra = cauda.rfind('/'); barra != std::string::npos && p.metodo == "POST" &&
-                                                 acoes.contains(cauda.substr(barra + 1))) {
+        if (const auto barra = cauda.rfind('/');
+            barra != std::string::npos && p.metodo == "POST" && acoes.contains(cauda.substr(barra + 1))) {
           acao = cauda.substr(barra + 1);
           contato = cauda.substr(0, barra);
         }
@@ -292,7 +293,8 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
           return erro(400, "pedido_invalido", "Nome.");
         auto& lista = d.caixa[tipo];
         if (corpo.contains("id") && !corpo["id"].is_null()) {
-          auto it = std::find_if(lista.begin(), lista.end(), [&](const json& x) { return x.value("id", json()) == corpo["id"]; });
+          auto it = std::find_if(lista.begin(), lista.end(),
+                                 [&](const json& x) { return x.value("id", json()) == corpo["id"]; });
           if (it == lista.end()) return erro(404, "nao_encontrado", "Item.");
           *it = corpo;
         } else {
@@ -310,7 +312,9 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
         guchar* bytes = g_base64_decode(corpo["dados"].get<std::string>().c_str(), &n);
         g_free(bytes);
         if (n > 5u * 1024u * 1024u) return erro(413, "arquivo_grande", "O arquivo passa de 5 MB.");
-        json a{{"id", "x" + std::to_string(d.proximoId++)}, {"nome", corpo["nome"]}, {"mime", corpo.value("tipo", "")},
+        json a{{"id", "x" + std::to_string(d.proximoId++)},
+               {"nome", corpo["nome"]},
+               {"mime", corpo.value("tipo", "")},
                {"tamanho", n}};
         d.caixa["anexos"].push_back(a);
         registrar("anexo", "", a);
@@ -367,8 +371,7 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
             if (x.value("id", json()) == c) consentiu = true;
           aprovado = aprovado && consentiu;
         }
-        if (!aprovado)
-          return erro(409, "atendimento_campanha_nao_autorizada", "Modelo ou consentimento não confere.");
+        if (!aprovado) return erro(409, "atendimento_campanha_nao_autorizada", "Modelo ou consentimento não confere.");
         if (hoje + corpo["contatos"].size() > static_cast<std::size_t>(limite))
           return erro(429, "atendimento_limite_diario", "Limite diário atingido.");
         registrar("campanha", "", corpo);
@@ -394,8 +397,8 @@ json& AtendimentoNaConta::conversa(const std::string& conta, const std::string& 
   auto& d = e_->desks[conta];
   auto& r = d.conversas[contato];
   if (r.is_null()) {
-    r = {{"id", contato}, {"estado", "aberta"}, {"adiada", false}, {"atrasada", false},
-         {"etiquetas", json::array()}, {"prioridade", "normal"}};
+    r = {{"id", contato},     {"estado", "aberta"},         {"adiada", false},
+         {"atrasada", false}, {"etiquetas", json::array()}, {"prioridade", "normal"}};
     d.ordem.push_back(contato);
   }
   return r;
@@ -455,8 +458,8 @@ void AtendimentoNaConta::falhar(const std::string& metodo, const std::string& su
   e_->regras.push_back({metodo, sufixo, status, tipo, mensagem, std::chrono::milliseconds(0), vezes});
 }
 
-void AtendimentoNaConta::atrasar(const std::string& metodo, const std::string& sufixo,
-                                 std::chrono::milliseconds atraso, int vezes) {
+void AtendimentoNaConta::atrasar(const std::string& metodo, const std::string& sufixo, std::chrono::milliseconds atraso,
+                                 int vezes) {
   e_->regras.push_back({metodo, sufixo, 0, "", "", atraso, vezes});
 }
 

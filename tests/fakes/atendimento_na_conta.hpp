@@ -85,8 +85,7 @@ public:
   void falhar(const std::string& metodo, const std::string& sufixo, unsigned status, const std::string& tipo,
               const std::string& mensagem = "Falhou.", int vezes = 1);
   // The next `vezes` such requests are answered after `atraso`.
-  void atrasar(const std::string& metodo, const std::string& sufixo, std::chrono::milliseconds atraso,
-               int vezes = 1);
+  void atrasar(const std::string& metodo, const std::string& sufixo, std::chrono::milliseconds atraso, int vezes = 1);
   // The next root read answers this body as it is (a malformed snapshot).
   void responderRetrato(const std::string& conta, std::string corpo);
 

@@ -244,9 +244,11 @@ TEST_F(ClienteDoAtendimento, EachCallReachesItsRouteWithItsBody) {
                                            "anexo", "empresa", "retirar_anexo"}));
   // The macro labelled and resolved the conversation on the service.
   EXPECT_EQ(mesa.conversa("whatsapp:1", "5511")["estado"], "resolvida");
-  EXPECT_EQ(mesa.consentimentos("whatsapp:1").at(0),
-            (json{{"contato", "5511"}, {"finalidade", "campanha_whatsapp"}, {"fonte", "formulário do site"},
-                  {"evidencia", "pedido 42"}, {"consentido", true}}));
+  EXPECT_EQ(mesa.consentimentos("whatsapp:1").at(0), (json{{"contato", "5511"},
+                                                           {"finalidade", "campanha_whatsapp"},
+                                                           {"fonte", "formulário do site"},
+                                                           {"evidencia", "pedido 42"},
+                                                           {"consentido", true}}));
   EXPECT_EQ(mesa.caixa("whatsapp:1")["config"], (json{{"fuso", "UTC"}, {"limite_diario", 3}}));
   EXPECT_EQ(mesa.operacoes("whatsapp:1")[5]["corpo"]["idioma"], "ja");
   // The attachment went as Base64 and is back out of the catalogue.

@@ -50,11 +50,19 @@ TEST(TextosDoAtendimento, TranslateIntoEnglishAndJapaneseOnly) {
 
 TEST(TextosDoAtendimento, EverySourceTheScreensUseHasBothTranslations) {
   // The sources of the desk's failures, chips and filter panel.
-  const char* fontes[] = {"Tentar de novo", "Parte dos dados não carregou", "Entre novamente na sua conta Zerezi.",
+  const char* fontes[] = {"Tentar de novo",
+                          "Parte dos dados não carregou",
+                          "Entre novamente na sua conta Zerezi.",
                           "Você não tem permissão para esta ação.",
                           "Não foi possível confirmar esta ação. Atualize os dados antes de tentar novamente.",
-                          "Todas", "Atrasadas", "Adiadas", "Etiquetas", "SLA atrasado", "Conversa adiada",
-                          "Conversa resolvida", "Recurso indisponível ou sem permissão."};
+                          "Todas",
+                          "Atrasadas",
+                          "Adiadas",
+                          "Etiquetas",
+                          "SLA atrasado",
+                          "Conversa adiada",
+                          "Conversa resolvida",
+                          "Recurso indisponível ou sem permissão."};
   for (const char* f : fontes) {
     EXPECT_NE(textoAtendimento(f, "en"), f) << f;
     EXPECT_NE(textoAtendimento(f, "ja"), f) << f;
@@ -92,9 +100,9 @@ TEST(TextosDoAtendimento, AFailureReadsByItsStatusAndType) {
 
 TEST(CoresDasEtiquetas, AreOpaqueOnlyForAHashAndSixHexDigits) {
   const std::pair<const char*, std::optional<std::uint32_t>> casos[] = {
-      {"#2563eb", 0xFF2563EBu}, {"#2563EB", 0xFF2563EBu}, {"#000000", 0xFF000000u},
-      {"2563EB", std::nullopt}, {"#2563E", std::nullopt},  {"#2563EB00", std::nullopt},
-      {" #2563EB", std::nullopt}, {"#GG63EB", std::nullopt}, {"blue", std::nullopt}, {"", std::nullopt}};
+      {"#2563eb", 0xFF2563EBu}, {"#2563EB", 0xFF2563EBu},    {"#000000", 0xFF000000u},   {"2563EB", std::nullopt},
+      {"#2563E", std::nullopt}, {"#2563EB00", std::nullopt}, {" #2563EB", std::nullopt}, {"#GG63EB", std::nullopt},
+      {"blue", std::nullopt},   {"", std::nullopt}};
   for (const auto& [cor, esperada] : casos) EXPECT_EQ(zerezi::corDeEtiqueta(cor), esperada) << cor;
 }
 
@@ -116,9 +124,9 @@ TEST(RegistrosDoAtendimento, TheFilterTestNeedsTheLabelAndTheExactTrueOfEachSwit
     const char* etiqueta;
     bool adiadas, atrasadas, passa;
   } casos[] = {
-      {&vazio, "", false, false, true},  {&texto, "", false, false, true}, {&tudo, "vip", false, false, true},
-      {&tudo, "7", false, false, true},  {&tudo, "vi", false, false, false}, {&texto, "vip", false, false, false},
-      {&tudo, "", true, true, true},     {&texto, "", false, true, false},  {&texto, "", true, false, false},
+      {&vazio, "", false, false, true},     {&texto, "", false, false, true},   {&tudo, "vip", false, false, true},
+      {&tudo, "7", false, false, true},     {&tudo, "vi", false, false, false}, {&texto, "vip", false, false, false},
+      {&tudo, "", true, true, true},        {&texto, "", false, true, false},   {&texto, "", true, false, false},
       {&vazio, "vip", false, false, false},
   };
   for (const auto& c : casos)

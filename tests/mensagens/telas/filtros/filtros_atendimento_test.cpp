@@ -107,9 +107,7 @@ protected:
     return pop ? teste::achar(GTK_WIDGET(pop), "mensagens-atendimento-etiqueta-" + (valor.empty() ? "todas" : valor))
                : nullptr;
   }
-  std::string faceDoMenu() const {
-    return teste::textoDe(w("mensagens-atendimento-etiquetas-rotulo"));
-  }
+  std::string faceDoMenu() const { return teste::textoDe(w("mensagens-atendimento-etiquetas-rotulo")); }
   bool escolhido(const std::string& chip) const {
     GtkWidget* b = w(chip);
     return b && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b));

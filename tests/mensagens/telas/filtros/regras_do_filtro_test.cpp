@@ -112,7 +112,8 @@ TEST(FiltroDoAtendimento, TheListAppliesItBeforeItsOwnFilterAndTheFinishedListKe
   };
   using V = std::vector<std::string>;
   EXPECT_EQ(ids(zerezi::FiltroDeMensagens::todas, nullptr),
-            (V{"canal:whatsapp:1|aberta", "canal:whatsapp:1|adiada", "canal:whatsapp:1|desconhecida", "canal:whatsapp:1|resolvida"}));
+            (V{"canal:whatsapp:1|aberta", "canal:whatsapp:1|adiada", "canal:whatsapp:1|desconhecida",
+               "canal:whatsapp:1|resolvida"}));
   EXPECT_EQ(ids(zerezi::FiltroDeMensagens::todas, &f), (V{"canal:whatsapp:1|aberta", "canal:whatsapp:1|desconhecida"}));
   // Finished: the inbox's concluded one and the one the desk resolved; not the snoozed one.
   EXPECT_EQ(ids(zerezi::FiltroDeMensagens::concluidas, &f), (V{"canal:whatsapp:1|resolvida", "canal:whatsapp:1|vip"}));
