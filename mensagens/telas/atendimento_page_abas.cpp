@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include "mensagens/atendente/atendimento_modelos.hpp"
 #include "mensagens/atendente/atendimento_textos.hpp"
@@ -211,17 +213,16 @@ base::Tarefa<void> cadastrar(Dono p) {
       avisar(*p, limite);
       co_return;
     }
-    gchar* conteudo = nullptr;
-    gsize tamanho = 0;
-    GError* erro = nullptr;
-    if (!g_file_get_contents(caminho->c_str(), &conteudo, &tamanho, &erro)) {
-      const std::string msg = erro ? erro->message : "";
-      g_clear_error(&erro);
-      throw std::runtime_error(msg);
-    }
-    // The file may have grown since it was measured.
-    bytes.assign(conteudo, tamanho);
-    g_free(conteudo);
+    // At most one byte past the limit is read: a file that grew, or a device
+    // that never ends, is refused without filling the memory.
+    std::FILE* f = std::fopen(caminho->c_str(), "rb");
+    if (!f) throw std::runtime_error(g_strerror(errno));
+    bytes.resize(AtendimentoCliente::kLimiteDoAnexo + 1);
+    const std::size_t lidos = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool falhou = std::ferror(f);
+    std::fclose(f);
+    if (falhou) throw std::runtime_error("leitura");
+    bytes.resize(lidos);
     if (bytes.size() > AtendimentoCliente::kLimiteDoAnexo) {
       avisar(*p, limite);
       co_return;

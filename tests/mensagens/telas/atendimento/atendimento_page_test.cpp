@@ -187,12 +187,14 @@ TEST_F(AtendimentoNaTela, AdminCriaUmaRespostaUmaEtiquetaEUmaMacroQueChegamAoAte
   EXPECT_EQ(texto("pagina-titulo"), "Atendimento · Loja Azul");
   EXPECT_EQ(texto("atendimento-respostas-r1-resumo"), "/ola · Olá, {nome}!");
   EXPECT_EQ(texto("atendimento-macros-m1-resumo"), "Etiquetar → Resolver");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendimento-page.png");
 
   abrirEditor("atendimento-novo-respostas");
   escrever("editor-campo-nome", "  Boas-vindas  ");
   escrever("editor-campo-atalho", "bv");
   escrever("editor-campo-texto", "Oi {nome}, sou {agente}.");
   marcar("editor-anexo-cat1", true);
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendimento-editor-resposta.png");
   salvar();
   json r = item("whatsapp:1", "respostas", "Boas-vindas");
   EXPECT_EQ(r.value("atalho", ""), "bv");
@@ -290,6 +292,7 @@ TEST_F(AtendimentoNaTela, DistribuicaoESlaMandaAConfiguracaoComOIdiomaDaInterfac
   escrever("editor-sla-urgente-resolucao", "0");
   marcar("editor-csat-telegram", true);
   EXPECT_EQ(texto("editor-limite-diario"), "50");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendimento-editor-config.png");
   salvar();
   EXPECT_TRUE(errou("editor-dia-0-0-inicio", "Invalid schedule."));
   EXPECT_TRUE(errou("editor-sla-urgente-resolucao", zerezi::textoAtendimento("Preencha os campos obrigatórios.", "en")));
@@ -322,6 +325,8 @@ TEST_F(AtendimentoNaTela, UmaCampanhaRepetidaDepoisDeFalharLevaAMesmaChave) {
   ASSERT_NE(modelos, nullptr);
   EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(modelos)), nullptr), 1);
   EXPECT_EQ(texto("atendimento-modelo-texto"), "Ofertas da semana");
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(w("atendimento-abas")), 6);
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendimento-campanhas.png");
 
   clicar("atendimento-criar-campanha");
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Preencha os campos obrigatórios."); }));
@@ -413,6 +418,7 @@ TEST_F(AtendimentoNaTela, UmAtendimentoInativoPedeTentarDeNovoEPartesQueFalhamFi
 TEST_F(AtendimentoNaTela, AnexosAteCincoMegabytesEntramNoCatalogoEMaioresNao) {
   abrir();
   gtk_notebook_set_current_page(GTK_NOTEBOOK(w("atendimento-abas")), 3);
+  teste::fotografar(janela, "ZEREZI_FOTOS", "atendimento-distribuicao.png");
   const std::string pasta = g_get_tmp_dir() + std::string("/balcao-anexos-") + conta;
   g_mkdir_with_parents(pasta.c_str(), 0700);
   auto arquivo = [&](const std::string& nome, std::size_t bytes) {
@@ -506,6 +512,26 @@ TEST_F(AtendimentoNaTela, OBotaoDasMensagensListaAsCaixasEAbreADeCada) {
   gtk_button_clicked(GTK_BUTTON(teste::achar(pop, "mensagens-atendimento-caixa-line:3")));
   ASSERT_TRUE(teste::esperarAte([&] { return corpo() == "abas"; }));
   EXPECT_EQ(texto("pagina-titulo"), "Atendimento · Loja Line");
+}
+
+} // namespace
+} // namespace atendimento_page_teste
+
+namespace atendimento_page_teste {
+namespace {
+
+TEST_F(AtendimentoNaTela, CadaControleDaPaginaEDosEditoresTemNomeNoIdiomaDaInterface) {
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(teste::controlesMalNomeados(w("atendimento-page")), std::vector<std::string>{});
+  for (const char* botao : {"atendimento-editar-config", "atendimento-macros-m1", "atendimento-novo-etiquetas",
+                            "atendimento-novo-respostas", "atendimento-artigos-a1"}) {
+    SCOPED_TRACE(botao);
+    abrirEditor(botao);
+    EXPECT_EQ(teste::controlesMalNomeados(w("editor-atendimento")), std::vector<std::string>{});
+    pilha->desempilhar();
+    ASSERT_TRUE(teste::esperarAte([&] { return !editorAberto(); }));
+  }
 }
 
 } // namespace
