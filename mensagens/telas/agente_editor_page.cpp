@@ -539,9 +539,17 @@ GtkWidget* AgenteEditorPage(std::optional<ValorJson> agente, std::function<void(
                                                                             agente_editor::kLarguraEstreita);
                    }),
                    s);
+  // The account's connectors may arrive, or change, while the page is open.
+  s->ouvinte = AtendenteEstado::instance().adicionarOuvinte([s] {
+    s->depois(+[](AgenteEditorPageState* s) {
+      s->desenharMcps();
+      s->seguir();
+    });
+  });
   g_signal_connect(pagina, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer d) {
                      auto* s = static_cast<AgenteEditorPageState*>(d);
                      if (!s->raiz) return;
+                     AtendenteEstado::instance().removerOuvinte(s->ouvinte);
                      s->raiz = nullptr;
                      const bool resultado = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "zerezi-resultado")) != 0;
                      if (auto f = std::move(s->aoFechar)) f(resultado);

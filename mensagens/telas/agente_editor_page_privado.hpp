@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/valor_json.hpp"
 #include "mensagens/atendente/agente_do_atendente.hpp"
@@ -86,6 +87,7 @@ struct AgenteEditorPageState {
   bool estreita = false;
   bool fechada = false;
   std::function<void(bool)> aoFechar;
+  base::Ouvivel::Id ouvinte = 0; // of the attendant state, whose connectors the tools section lists
 
   bool mostrada() const { return raiz != nullptr; }
   GtkWidget* _secao(GtkWidget* coluna, const char* titulo, const char* ajuda = nullptr);

@@ -411,7 +411,13 @@ protected:
 };
 
 TEST_F(EditorDeAgenteGuardado, AbreComOQueOServicoGuardouEAsFerramentasChegamSozinhas) {
+  // The settings not read yet: the connectors appear once they are.
+  zerezi::AtendenteEstado::instance().limpar();
   abrirGuardado();
+  EXPECT_TRUE(visivel("agente-sem-conectores"));
+  carregarAtendente();
+  ASSERT_TRUE(teste::esperarAte([&] { return w("agente-conector-agenda") != nullptr; }));
+  EXPECT_EQ(w("agente-sem-conectores"), nullptr);
   EXPECT_EQ(titulo(), "Editar agente");
   EXPECT_TRUE(visivel("agente-apagar"));
   EXPECT_FALSE(visivel("agente-sem-informacao"));
