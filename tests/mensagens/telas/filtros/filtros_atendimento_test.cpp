@@ -205,5 +205,29 @@ TEST_F(FiltrosNaTela, AnotherAccountSignedInStartsAFreshPanelThatShowsNothingOfT
   EXPECT_FALSE(escolhido("mensagens-atendimento-adiadas"));
 }
 
+TEST_F(FiltrosNaTela, ThePanelReadsInTheDesksOwnTableAndNamesEveryControl) {
+  for (const auto& [idioma, textos] :
+       std::vector<std::pair<const char*, V>>{{"en", {"All", "Overdue", "Snoozed", "Labels"}},
+                                              {"ja", {"すべて", "期限超過", "スヌーズ中", "ラベル"}},
+                                              {"es", {"Todas", "Atrasadas", "Adiadas", "Etiquetas"}}}) {
+    teste::NoIdioma no(idioma);
+    GtkWidget* pagina = zerezi::MensagensPage(*estado);
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("mensagens-atendimento-todas"); })) << idioma;
+    V lidos;
+    for (const char* nome :
+         {"mensagens-atendimento-todas", "mensagens-atendimento-atrasadas", "mensagens-atendimento-adiadas"})
+      lidos.push_back(gtk_button_get_label(GTK_BUTTON(w(nome))));
+    lidos.push_back(faceDoMenu());
+    EXPECT_EQ(lidos, textos) << idioma;
+    gchar* dica = gtk_widget_get_tooltip_text(w("mensagens-atendimento-etiquetas"));
+    EXPECT_EQ(std::string(dica ? dica : ""), textos[3]) << idioma;
+    g_free(dica);
+    gtk_widget_destroy(pagina);
+    teste::esvaziar();
+  }
+}
+
 } // namespace
 } // namespace filtros_atendimento_teste
