@@ -137,6 +137,8 @@ std::optional<ValorJson> configDaCaixaPropria(const AtendenteEstado& at, const s
 base::Tarefa<void> editarModo(Pagina* p, std::shared_ptr<bool> viva, std::optional<ContaMensageiro> conta) {
   auto& at = AtendenteEstado::instance();
   auto& mensagens = MensagensEstado::instance();
+  // Settings saved after the account changed belong to nobody on screen.
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
   EntradaDoEditorDeModo entrada;
   entrada.paraPadrao = !conta;
   if (!conta) {
@@ -152,7 +154,6 @@ base::Tarefa<void> editarModo(Pagina* p, std::shared_ptr<bool> viva, std::option
         for (const auto& a : daDona)
           if (a.is_object()) entrada.agentes.emplace_back(a);
     }
-    const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
     std::shared_ptr<BancoMensagens> banco;
     try {
       auto abrir = mensagens.banco(&sessao);
@@ -173,12 +174,15 @@ base::Tarefa<void> editarModo(Pagina* p, std::shared_ptr<bool> viva, std::option
   entrada.canaisConectados = mensagens.canaisConectados();
   auto editor = zerezi::editarModo(std::move(entrada));
   auto salvo = co_await std::move(editor);
-  if (!salvo) co_return;
+  if (!salvo || !*viva || !sessao.atual()) co_return;
   std::exception_ptr erro;
   try {
     // Built apart from the co_await: g++ 12 frees a temporary argument twice
     // when the awaited call throws.
-    auto escrita = conta ? at.configurarCaixa(conta->id(), std::move(*salvo)) : at.configurarPadrao(std::move(*salvo));
+    auto acao = [&] {
+      return conta ? at.configurarCaixa(conta->id(), std::move(*salvo)) : at.configurarPadrao(std::move(*salvo));
+    };
+    auto escrita = MensagensApi::executarNaSessao(sessao, acao);
     co_await std::move(escrita);
   } catch (...) {
     erro = std::current_exception();

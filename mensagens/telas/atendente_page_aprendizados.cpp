@@ -72,6 +72,7 @@ GtkWidget* campoDoAprendizado(const std::string& texto, GtkWidget** vista) {
 }
 
 base::Tarefa<void> aprovar(Pagina* p, std::shared_ptr<bool> viva, ValorJson proposta) {
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
   GtkWidget* d = dialogos::novoDialogoComTitulo(t("Ensinar ao agente"));
   if (!d) co_return;
   gtk_widget_set_name(d, "aprendizado-aprovar-dialogo");
@@ -96,9 +97,12 @@ base::Tarefa<void> aprovar(Pagina* p, std::shared_ptr<bool> viva, ValorJson prop
     if (resposta != GTK_RESPONSE_OK) co_return;
     texto = base::aparar(gtk::textoDoCampo(vista));
   }
+  // A proposal of the account that left is not taught to the one now signed in.
+  if (!*viva || !sessao.atual()) co_return;
   std::exception_ptr erro;
   try {
-    auto aprovar = AtendenteEstado::instance().aprovarAprendizado(proposta, texto);
+    auto acao = [&] { return AtendenteEstado::instance().aprovarAprendizado(proposta, texto); };
+    auto aprovar = MensagensApi::executarNaSessao(sessao, acao);
     co_await std::move(aprovar);
   } catch (...) {
     erro = std::current_exception();
@@ -123,6 +127,7 @@ base::Tarefa<void> descartar(Pagina* p, std::shared_ptr<bool> viva, ValorJson pr
 }
 
 base::Tarefa<void> editarAprovado(Pagina* p, std::shared_ptr<bool> viva, std::string agente, ValorJson aprendizado) {
+  const SessaoDeMensagens sessao = MensagensApi::capturarSessao();
   GtkWidget* d = dialogos::novoDialogoComTitulo(t("Aprendizado"));
   if (!d) co_return;
   gtk_widget_set_name(d, "aprendizado-editar-dialogo");
@@ -147,6 +152,7 @@ base::Tarefa<void> editarAprovado(Pagina* p, std::shared_ptr<bool> viva, std::st
     texto = base::aparar(gtk::textoDoCampo(vista));
   }
   if (resposta != kRespostaApagar && resposta != kRespostaSalvar) co_return;
+  if (!*viva || !sessao.atual()) co_return;
   // Both ids come from the service; encoded so that neither reaches another endpoint.
   const std::string caminho = "/atendente/agentes/" + componenteDaUriMensagens(agente) + "/aprendizados/" +
                               componenteDaUriMensagens(comoTexto(campo(aprendizado.json(), "id")));
@@ -154,11 +160,15 @@ base::Tarefa<void> editarAprovado(Pagina* p, std::shared_ptr<bool> viva, std::st
   corpo["texto"] = texto;
   std::exception_ptr erro;
   try {
-    auto pedido = resposta == kRespostaApagar ? MensagensApi::pedir("DELETE", caminho)
-                                              : MensagensApi::pedir("PATCH", caminho, std::move(corpo));
-    co_await std::move(pedido);
-    auto carga = AtendenteEstado::instance().carregar();
-    co_await std::move(carga);
+    auto acao = [&]() -> base::Tarefa<void> {
+      auto pedido = resposta == kRespostaApagar ? MensagensApi::pedir("DELETE", caminho)
+                                                : MensagensApi::pedir("PATCH", caminho, std::move(corpo));
+      co_await std::move(pedido);
+      auto carga = AtendenteEstado::instance().carregar();
+      co_await std::move(carga);
+    };
+    auto mudanca = MensagensApi::executarNaSessao(sessao, acao);
+    co_await std::move(mudanca);
   } catch (...) {
     erro = std::current_exception();
   }

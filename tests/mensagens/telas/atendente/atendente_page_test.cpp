@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "mensagens/atendente/atendente_estado.hpp"
@@ -259,6 +261,22 @@ TEST_F(PaginaDoAtendente, UmaRecusaDoServicoApareceEOPadraoFicaComoEstava) {
   EXPECT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "O serviço recusou agora"); }, 20s));
   EXPECT_TRUE(atendente->padrao().is_null());
   EXPECT_EQ(subtitulo(naTela("atendente-padrao")), "Desligado");
+}
+
+TEST_F(PaginaDoAtendente, OQueSeSalvaDepoisDeTrocarDeContaNaoVaiParaOServico) {
+  ASSERT_NE(abrirAtendente(1), nullptr);
+  clicar("atendente-padrao");
+  clicar("modo-sugerir");
+  ASSERT_NE(esperar("modo-agente"), nullptr);
+  // Another person signs in while the editor is open.
+  conta = "at-outra";
+  zerezi::nucleo(*estado).notifyListeners();
+  teste::girar(50ms);
+  servico.esquecerPedidos();
+  clicar("modo-salvar");
+  teste::girar(300ms);
+  for (const auto& p : servico.pedidos()) EXPECT_NE(p.metodo + " " + p.caminho, "PUT /zu/mensagens/atendente/padrao");
+  EXPECT_TRUE(atendente->padrao().is_null());
 }
 
 // ---- the editor by itself ----
