@@ -356,7 +356,7 @@ void atualizar(Estado& e) {
     refazerSugestoes(p);
   }
 
-  gtk_widget_set_visible(e.mencionar, modoNota && r.atendimento);
+  gtk_widget_set_visible(e.mencionar, modoNota && r.atendimento && !e.mencoesNoPainel);
   gtk_widget_set_sensitive(e.mencionar, !gravando && !e.enviando);
   gtk_widget_set_visible(e.cancelarNota, modoNota);
   gtk_widget_set_visible(e.sugerir, r.sugerir);
@@ -781,6 +781,38 @@ void atualizarCompositor(GtkWidget* compositor) {
   if (!leituraAtual(e)) return;
   adotarRascunho(e);
   atualizar(e);
+}
+
+GtkWidget* campoDoCompositor(GtkWidget* compositor) {
+  using namespace compositor_da_conversa_detalhe;
+  P* p = compositor ? donoDe(compositor) : nullptr;
+  return p ? (*p)->campo : nullptr;
+}
+
+void mencoesPeloPainel(GtkWidget* compositor) {
+  using namespace compositor_da_conversa_detalhe;
+  P* p = compositor ? donoDe(compositor) : nullptr;
+  if (!p) return;
+  (*p)->mencoesNoPainel = true;
+  gtk_widget_set_visible((*p)->mencionar, false);
+}
+
+void registrarMencaoNoCompositor(GtkWidget* compositor, const std::string& id, const std::string& mencao) {
+  using namespace compositor_da_conversa_detalhe;
+  P* p = compositor ? donoDe(compositor) : nullptr;
+  if (!p || (*p)->encerrado) return;
+  for (auto& [quem, texto] : (*p)->mencoes)
+    if (quem == id) {
+      texto = mencao;
+      return;
+    }
+  (*p)->mencoes.emplace_back(id, mencao);
+}
+
+void limparMencoesDoCompositor(GtkWidget* compositor) {
+  using namespace compositor_da_conversa_detalhe;
+  P* p = compositor ? donoDe(compositor) : nullptr;
+  if (p) (*p)->mencoes.clear();
 }
 
 void focarCompositor(GtkWidget* compositor) {

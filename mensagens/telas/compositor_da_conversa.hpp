@@ -64,6 +64,15 @@ GtkWidget* CompositorDaConversa(std::shared_ptr<ContextoConversaMensagens> conte
 // stored draft while the editor still holds the text it last saved.
 void atualizarCompositor(GtkWidget* compositor);
 
+// The text field (a GtkTextView) that the conversation's desk panel reads
+// and fills; null for a widget that is not a composer.
+GtkWidget* campoDoCompositor(GtkWidget* compositor);
+// The desk panel offers the note's mentions: the composer hides its own
+// button and lists what the panel records.
+void mencoesPeloPainel(GtkWidget* compositor);
+void registrarMencaoNoCompositor(GtkWidget* compositor, const std::string& id, const std::string& mencao);
+void limparMencoesDoCompositor(GtkWidget* compositor);
+
 // The field takes the focus (a reply asked for by a bubble or a notice).
 void focarCompositor(GtkWidget* compositor);
 

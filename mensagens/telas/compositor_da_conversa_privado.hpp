@@ -68,6 +68,7 @@ struct Estado {
   std::vector<std::pair<std::string, std::string>>
       mencoes; // person id → mention text
   bool modoNotaAntes = false;
+  bool mencoesNoPainel = false; // the desk panel offers the mentions
   guint timerRascunho = 0;
   std::string rascunhoSalvo;
   // When the last save was stored (monotonic µs): a read begun before it

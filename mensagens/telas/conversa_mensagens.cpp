@@ -17,7 +17,7 @@
 #include "mensagens/telas/balao_de_mensagem.hpp"
 #include "mensagens/telas/barra_acoes_conversa.hpp"
 #include "mensagens/telas/cabecalho_da_conversa.hpp"
-#include "mensagens/telas/chips_de_atendimento.hpp"
+#include "mensagens/telas/atendimento_da_conversa.hpp"
 #include "mensagens/telas/compositor_da_conversa.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens_acoes.hpp"
@@ -69,7 +69,7 @@ struct Vista {
   // once and alive as long as the view; they follow only the controller.
   GtkWidget* cabecalho = nullptr;
   GtkWidget* barra = nullptr;
-  GtkWidget* chips = nullptr;
+  GtkWidget* atendimento = nullptr; // the desk panel, in the compose area
   GtkWidget* fixada = nullptr;
   GtkWidget* corpo = nullptr; // a stack: loading, thread
   GtkWidget* fio = nullptr;
@@ -323,6 +323,43 @@ void refazerFio(Vista& v) {
   definirConversaEntrePessoas(v.linha, std::move(o));
 }
 
+// The desk panel's inputs as the view has them now. A bridged website chat
+// has no desk; the port is the controller's, while it serves.
+EntradasAtendimentoDaConversa entradasDoAtendimento(Vista& v) {
+  auto& c = *v.c;
+  EntradasAtendimentoDaConversa e;
+  e.conta = c.caixaId;
+  e.conversa = c.conversaId;
+  if (c.controle && c.sessaoAtual() && !c.siteChatwoot()) {
+    try {
+      e.porta = &c.controle->atendimento();
+    } catch (...) {
+      e.porta = nullptr;
+    }
+  }
+  e.composer = v.compositor ? campoDoCompositor(v.compositor) : nullptr;
+  e.emNota = c.modoNota;
+  e.podeResponder = c.podeResponder();
+  GtkWidget* compositor = v.compositor;
+  e.registrarMencao = [compositor](std::string id, std::string mencao) {
+    registrarMencaoNoCompositor(compositor, id, mencao);
+  };
+  e.limparMencoes = [compositor] { limparMencoesDoCompositor(compositor); };
+  return e;
+}
+
+void refazerAtendimento(Vista& v) {
+  if (!v.atendimento) return;
+  auto e = entradasDoAtendimento(v);
+  // Custody lost keeps the port it had: that port answers as not current.
+  if (!e.porta) e.porta = portaDoAtendimento(v.atendimento);
+  try {
+    atualizarAtendimentoDaConversa(v.atendimento, std::move(e));
+  } catch (const std::exception& erro) {
+    g_warning("[mensagens] painel de atendimento: %s", erro.what());
+  }
+}
+
 void refazer(Vista& v) {
   if (!v.viva()) return;
   const bool atual = v.sessaoAtual();
@@ -334,7 +371,8 @@ void refazer(Vista& v) {
   if (!atual) return;
   gtk_stack_set_visible_child_name(GTK_STACK(v.corpo), v.c->carregada ? "fio" : "carregando");
   // A read or the busy mark changed what they show; nothing else tells them.
-  for (GtkWidget* parte : {v.cabecalho, v.barra, v.chips}) refrescarParteDaConversa(parte);
+  for (GtkWidget* parte : {v.cabecalho, v.barra}) refrescarParteDaConversa(parte);
+  refazerAtendimento(v);
 }
 
 // Custody lost: nothing of the conversation stays, in the view or its parts.
@@ -633,8 +671,6 @@ void montar(Vista& v) {
   v.barra = barraAcoesConversa(v.c);
   gtk_box_pack_start(GTK_BOX(v.conteudo), v.barra, FALSE, FALSE, 0);
   // The service desk's summary, until the desk has a panel of its own.
-  v.chips = chipsDeAtendimento(v.c);
-  gtk_box_pack_start(GTK_BOX(v.conteudo), v.chips, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
 
   v.faixas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -697,6 +733,9 @@ void montar(Vista& v) {
 
   v.compositor = CompositorDaConversa(v.c);
   GtkWidget* compositor = v.compositor;
+  mencoesPeloPainel(compositor);
+  v.atendimento = AtendimentoDaConversa(entradasDoAtendimento(v));
+  gtk_box_pack_start(GTK_BOX(v.conteudo), v.atendimento, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v.conteudo), compositor, FALSE, FALSE, 0);
   c.focarCompositor = [compositor] { focarCompositor(compositor); };
   for (GtkWidget* w : {cabecalho, v.faixas, v.fixada, v.corpo, compositor}) gtk_widget_show_all(w);
