@@ -124,9 +124,8 @@ GtkWidget* botaoDeTexto(const char* nome, const char* icone, const std::string& 
 }
 
 void aoMudarTexto(GtkTextBuffer* b, AgenteEditorPageState* s) {
-  g_signal_connect(b, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer d) {
-                     static_cast<AgenteEditorPageState*>(d)->seguir();
-                   }),
+  g_signal_connect(b, "changed",
+                   G_CALLBACK(+[](GtkTextBuffer*, gpointer d) { static_cast<AgenteEditorPageState*>(d)->seguir(); }),
                    s);
 }
 
@@ -170,7 +169,8 @@ GtkWidget* AgenteEditorPageState::_secao(GtkWidget* coluna, const char* tituloDa
 GtkWidget* AgenteEditorPageState::_texto(const Campo& campo, int linhas) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* vista = nullptr;
-  GtkWidget* rolagem = campoDeLinhas("agente-" + campo.descritor.chave, campo.controle, linhas, campo.descritor.rotulo, &vista);
+  GtkWidget* rolagem =
+      campoDeLinhas("agente-" + campo.descritor.chave, campo.controle, linhas, campo.descritor.rotulo, &vista);
   gtk_box_pack_start(GTK_BOX(caixa), rotuloDoCampo(campo.descritor.rotulo, vista), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), rolagem, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), ajudaPequena("agente-campo-ajuda", campo.descritor.ajuda), FALSE, FALSE, 0);
@@ -236,9 +236,9 @@ void AgenteEditorPageState::construir(GtkWidget* coluna) {
   for (auto& par : _faq) aoMudarTexto(par.r, this);
   desenharFaq();
 
-  GtkWidget* arquivos =
-      _secao(coluna, "Arquivos", "Catálogo, cardápio, tabela de preços… O texto é lido no seu aparelho e guardado no "
-                                 "agente.");
+  GtkWidget* arquivos = _secao(coluna, "Arquivos",
+                               "Catálogo, cardápio, tabela de preços… O texto é lido no seu aparelho e guardado no "
+                               "agente.");
   arquivosCaixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_box_pack_start(GTK_BOX(arquivos), arquivosCaixa, FALSE, FALSE, 0);
   GtkWidget* maisArquivo = botaoDeTexto("agente-arquivo-adicionar", "document-open-symbolic", t("Adicionar arquivo"));
@@ -279,10 +279,9 @@ void AgenteEditorPageState::construir(GtkWidget* coluna) {
   gtk_entry_set_placeholder_text(GTK_ENTRY(palavra), t("Palavra que sempre passa"));
   gtk_entry_set_width_chars(GTK_ENTRY(palavra), 24);
   gtk_widget_set_halign(palavra, GTK_ALIGN_START);
-  g_signal_connect(palavra, "activate", G_CALLBACK(+[](GtkEntry*, gpointer d) {
-                     static_cast<AgenteEditorPageState*>(d)->adicionarPalavra();
-                   }),
-                   this);
+  g_signal_connect(
+      palavra, "activate",
+      G_CALLBACK(+[](GtkEntry*, gpointer d) { static_cast<AgenteEditorPageState*>(d)->adicionarPalavra(); }), this);
   gtk_box_pack_start(GTK_BOX(passar), palavra, FALSE, FALSE, 0);
   campoComContador(passar, t("O que dizer ao cliente ao passar (automático)"), "agente-mensagem-passagem",
                    _mensagemPassagem, 500, t("Vou chamar uma pessoa da equipe para te ajudar. Já já te respondem."));
@@ -294,8 +293,8 @@ void AgenteEditorPageState::construir(GtkWidget* coluna) {
   _mcpsSecao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_name(_mcpsSecao, "agente-mcps");
   gtk_box_pack_start(GTK_BOX(mcps), _mcpsSecao, FALSE, FALSE, 0);
-  GtkWidget* maisMcp = botaoDeTexto("agente-mcp-adicionar", "network-server-symbolic",
-                                    t("Ligar o servidor MCP do seu negócio"));
+  GtkWidget* maisMcp =
+      botaoDeTexto("agente-mcp-adicionar", "network-server-symbolic", t("Ligar o servidor MCP do seu negócio"));
   gtk::aoClicar(maisMcp, [this] { disparar(_adicionarMcp(), "ligar um servidor MCP do agente"); });
   gtk_box_pack_start(GTK_BOX(mcps), maisMcp, FALSE, FALSE, 0);
   desenharMcps();
@@ -535,8 +534,7 @@ GtkWidget* AgenteEditorPage(std::optional<ValorJson> agente, std::function<void(
   s->raiz = pagina;
   s->seguir();
   g_signal_connect(pagina, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer d) {
-                     static_cast<AgenteEditorPageState*>(d)->marcarEstreita(r->width <
-                                                                            agente_editor::kLarguraEstreita);
+                     static_cast<AgenteEditorPageState*>(d)->marcarEstreita(r->width < agente_editor::kLarguraEstreita);
                    }),
                    s);
   // The account's connectors may arrive, or change, while the page is open.

@@ -68,10 +68,13 @@ struct DialogoDeTeste {
     gtk_widget_set_sensitive(botaoTestar, !r);
     gtk_widget_set_visible(progresso, r);
     if (r && !pulso)
-      pulso = g_timeout_add(120, +[](gpointer d) -> gboolean {
-        gtk_progress_bar_pulse(GTK_PROGRESS_BAR(static_cast<GtkWidget*>(d)));
-        return G_SOURCE_CONTINUE;
-      }, progresso);
+      pulso = g_timeout_add(
+          120,
+          +[](gpointer d) -> gboolean {
+            gtk_progress_bar_pulse(GTK_PROGRESS_BAR(static_cast<GtkWidget*>(d)));
+            return G_SOURCE_CONTINUE;
+          },
+          progresso);
     if (!r && pulso) {
       g_source_remove(pulso);
       pulso = 0;
@@ -195,10 +198,9 @@ base::Tarefa<void> AgenteEditorPageState::_testar() {
                    }),
                    dono);
   // The dialog goes with the page.
-  g_signal_connect_object(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer w) {
-                            gtk_widget_destroy(GTK_WIDGET(w));
-                          }),
-                          dialogo, G_CONNECT_SWAPPED);
+  g_signal_connect_object(raiz, "destroy",
+                          G_CALLBACK(+[](GtkWidget*, gpointer w) { gtk_widget_destroy(GTK_WIDGET(w)); }), dialogo,
+                          G_CONNECT_SWAPPED);
   gtk_widget_show_all(dialogo);
   gtk_widget_grab_focus(d->pergunta);
 }
@@ -271,7 +273,7 @@ base::Tarefa<void> AgenteEditorPageState::_adicionarMcp() {
   try {
     // The token goes once, in this request; the form keeps nothing of it.
     auto mcp = co_await ChamadasDoAgente::adicionarMcp(*agente.id, std::move(endereco), std::exchange(chave, {}),
-                                                      std::move(nomeDoServidor));
+                                                       std::move(nomeDoServidor));
     if (!mostrada()) co_return;
     if (mcp) agente.adicionarMcp(std::move(*mcp));
     desenharMcps();

@@ -15,7 +15,8 @@ constexpr Traducao kLinhas[] = {
      "one field below.",
      "Sin información del negocio, el agente no responde nada: te pasa toda conversación. Completa al menos un campo "
      "abajo.",
-     "ビジネス情報がないと、エージェントは何も答えずすべての会話をあなたに渡します。下の項目を少なくとも1つ入力してください。"},
+     "ビジネス情報がないと、エージェントは何も答えずすべての会話をあなたに渡します。下の項目を少なくとも1つ入力してくだ"
+     "さい。"},
     {"Nome do agente", "Agent name", "Nombre del agente", "エージェント名"},
     {"Tom", "Tone", "Tono", "トーン"},
     {"Ex.:", "E.g.:", "Ej.:", "例："},
@@ -61,7 +62,8 @@ constexpr Traducao kLinhas[] = {
      "The agent looks these services up to answer (stock, orders, calendar). Read only, unless you release writing.",
      "El agente consulta estos servicios para responder (stock, pedidos, agenda). Solo lectura, a menos que liberes "
      "la escritura.",
-     "エージェントは回答のためにこれらのサービス（在庫、注文、予定）を参照します。書き込みを許可しない限り読み取りのみです。"},
+     "エージェントは回答のためにこれらのサービス（在庫、注文、予定）を参照します。書き込みを許可しない限り読み取りのみ"
+     "です。"},
     {"Nenhum serviço conectado na sua conta. Conecte em Personalizar › Conexões.",
      "No service connected to your account. Connect one in Customise › Connections.",
      "Ningún servicio conectado a tu cuenta. Conecta en Personalizar › Conexiones.",
@@ -72,15 +74,16 @@ constexpr Traducao kLinhas[] = {
      "個人用コネクタ：エージェントが使えるものを1つずつ選んでください。"},
     {"leitura", "read", "lectura", "読み取り"},
     {"liberar escrita", "release writing", "liberar escritura", "書き込みを許可"},
-    {"Ligar o servidor MCP do seu negócio", "Connect your business's MCP server", "Conectar el servidor MCP de tu negocio",
-     "ビジネスのMCPサーバーを接続"},
+    {"Ligar o servidor MCP do seu negócio", "Connect your business's MCP server",
+     "Conectar el servidor MCP de tu negocio", "ビジネスのMCPサーバーを接続"},
     {"Na primeira resposta automática do dia, o cliente vê que é um assistente virtual.",
      "On the first automatic answer of the day, the customer sees that it is a virtual assistant.",
      "En la primera respuesta automática del día, el cliente ve que es un asistente virtual.",
      "その日最初の自動応答で、顧客にはバーチャルアシスタントであることが表示されます。"},
     {"Apagar agente", "Delete agent", "Borrar agente", "エージェントを削除"},
     // Notices and dialogs.
-    {"Dê um nome ao agente.", "Give the agent a name.", "Dale un nombre al agente.", "エージェントに名前を付けてください。"},
+    {"Dê um nome ao agente.", "Give the agent a name.", "Dale un nombre al agente.",
+     "エージェントに名前を付けてください。"},
     {"Agente salvo.", "Agent saved.", "Agente guardado.", "エージェントを保存しました。"},
     {"Não consegui ler este arquivo", "I could not read this file", "No pude leer este archivo",
      "このファイルを読み取れませんでした"},
@@ -89,7 +92,8 @@ constexpr Traducao kLinhas[] = {
      "Inboxes that used this agent go back to Off. Its learnings are gone.",
      "Las bandejas que usaban este agente vuelven a Apagado. Sus aprendizajes desaparecen.",
      "このエージェントを使っていた受信箱はオフに戻ります。学習内容は消えます。"},
-    {"Servidor MCP do seu negócio", "Your business's MCP server", "Servidor MCP de tu negocio", "ビジネスのMCPサーバー"},
+    {"Servidor MCP do seu negócio", "Your business's MCP server", "Servidor MCP de tu negocio",
+     "ビジネスのMCPサーバー"},
     {"O agente usa só as ferramentas de leitura. Ferramenta que muda algo só entra se você liberar uma por uma.",
      "The agent uses only the read tools. A tool that changes something comes in only if you release it one by one.",
      "El agente usa solo las herramientas de lectura. Una herramienta que cambia algo solo entra si la liberas una "
@@ -107,7 +111,8 @@ constexpr Traducao kLinhas[] = {
     // Why a document could not be read.
     {"o arquivo sumiu da pasta", "the file is gone from its folder", "el archivo desapareció de la carpeta",
      "ファイルがフォルダーからなくなりました"},
-    {"passa do teto de tamanho", "it is over the size limit", "supera el límite de tamaño", "サイズの上限を超えています"},
+    {"passa do teto de tamanho", "it is over the size limit", "supera el límite de tamaño",
+     "サイズの上限を超えています"},
     {"não consegui abrir o arquivo", "I could not open the file", "no pude abrir el archivo",
      "ファイルを開けませんでした"},
 };

@@ -172,8 +172,7 @@ protected:
   }
 
   // A LibreOffice conversion in its own profile folder; the converted path.
-  std::string pelaLibreOffice(const std::string& arquivo, const std::string& formato,
-                              const std::string& filtro = {}) {
+  std::string pelaLibreOffice(const std::string& arquivo, const std::string& formato, const std::string& filtro = {}) {
     const std::string saida = pasta + "/lo-" + formato;
     std::vector<std::string> argv = {"timeout", "180", "soffice", "-env:UserInstallation=file://" + pasta + "/perfil",
                                      "--headless"};
@@ -264,7 +263,9 @@ TEST_F(EditorDeAgente, UmAgenteNovoSoSeSalvaComNomeEOTesteOSalvaEResponde) {
   };
   const std::vector<Caso> casos = {
       {[] {}, "Olá!"},
-      {[&] { atendente->respostaDoTeste() = {{"acao", "passar"}, {"motivo", "regra"}}; },
+      {[&] {
+         atendente->respostaDoTeste() = {{"acao", "passar"}, {"motivo", "regra"}};
+       },
        "Passaria para uma pessoa: Uma regra do agente mandou passar"},
       {[&] { atendente->falhar("POST", "/testar", 500, "O teste não rodou"); }, "O teste não rodou"},
   };
@@ -331,7 +332,8 @@ TEST_F(EditorDeAgente, ArquivosDoEscritorioEntramComOTextoEOsIlegiveisAvisamPorq
            {vazio, "Não consegui ler este arquivo: "}, {quebrado, "Não consegui ler este arquivo: "}}) {
     escolherArquivo(caminho);
     ASSERT_TRUE(teste::esperarAte([&] {
-      for (GtkWidget* l : teste::todos(janela, [](GtkWidget* x) { return GTK_IS_LABEL(x) && gtk_widget_is_visible(x); }))
+      for (GtkWidget* l :
+           teste::todos(janela, [](GtkWidget* x) { return GTK_IS_LABEL(x) && gtk_widget_is_visible(x); }))
         if (teste::textoDe(l).starts_with(aviso)) return true;
       return false;
     })) << caminho;
@@ -350,7 +352,6 @@ TEST_F(EditorDeAgente, ArquivosDoEscritorioEntramComOTextoEOsIlegiveisAvisamPorq
     EXPECT_EQ(texto, base::aparar(texto)) << "kept trimmed";
   }
 }
-
 
 TEST_F(EditorDeAgente, EnquantoSalvaOsBotoesEsperamEUmaRecusaDeixaOFormulario) {
   abrir(std::nullopt);
@@ -385,19 +386,21 @@ class EditorDeAgenteGuardado : public EditorDeAgente {
 protected:
   void SetUp() override {
     EditorDeAgente::SetUp();
-    atendente->conectores() = json::array({{{"slug", "agenda"}, {"nome", "Agenda"}}, {{"slug", "loja"}, {"nome", "Nuvemshop"}}});
+    atendente->conectores() =
+        json::array({{{"slug", "agenda"}, {"nome", "Agenda"}}, {{"slug", "loja"}, {"nome", "Nuvemshop"}}});
     atendente->ferramentasDoConector("agenda", json::array({{{"nome", "agenda__ver_horarios"}, {"leitura", true}},
                                                             {{"nome", "agenda__marcar"}, {"leitura", false}}}));
     atendente->ferramentasDoMcp("https://estoque.exemplo",
                                 json::array({{{"nome", "consultar_estoque"}, {"leitura", true}},
                                              {{"nome", "reservar_item"}, {"leitura", false}}}));
-    id = atendente->agente({{"nome", "Bia"},
-                            {"tom", kTomLongo},
-                            {"idioma", "xx"},
-                            {"negocio", {{"precos", "R$ 10"}}},
-                            {"arquivos", json::array({{{"nome", "menu.pdf"}, {"texto", "Pizza"}, {"origem", "nuvem"}}})},
-                            {"passar", {{"quando", ""}, {"palavras", json::array({"Gerente"})}}},
-                            {"mcps", json::array({{{"id", "mcp-0"}, {"nome", "Estoque"}, {"url", "https://estoque.exemplo"}}})}});
+    id = atendente->agente(
+        {{"nome", "Bia"},
+         {"tom", kTomLongo},
+         {"idioma", "xx"},
+         {"negocio", {{"precos", "R$ 10"}}},
+         {"arquivos", json::array({{{"nome", "menu.pdf"}, {"texto", "Pizza"}, {"origem", "nuvem"}}})},
+         {"passar", {{"quando", ""}, {"palavras", json::array({"Gerente"})}}},
+         {"mcps", json::array({{{"id", "mcp-0"}, {"nome", "Estoque"}, {"url", "https://estoque.exemplo"}}})}});
     carregarAtendente();
   }
 
@@ -476,7 +479,8 @@ TEST_F(EditorDeAgenteGuardado, OServidorProprioLevaOTokenUmaVezSoELiberaERemoveN
   escrever(token, " tk-segredo-123 ");
   escrever(teste::achar(d, "agente-mcp-nome"), "Pedidos");
   gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_YES);
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(w("agente-mcp-erro")) == "Token recusado pelo servidor"; }));
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return teste::textoDe(w("agente-mcp-erro")) == "Token recusado pelo servidor"; }));
   EXPECT_EQ(pedidos("PATCH", "/agentes/" + id).size(), 0u) << "an agent with an id is not saved first";
   const auto novos = pedidos("POST", "/mcp");
   ASSERT_EQ(novos.size(), 1u);
