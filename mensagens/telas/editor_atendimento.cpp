@@ -279,15 +279,30 @@ namespace {
 
 GtkWidget* chipDeCor(const Dono& ed, const char* cor);
 
+void refazerChips(const Dono& ed) {
+  gtk::esvaziar(ed->chipsDeCor);
+  for (const char* c : kCores) gtk_box_pack_start(GTK_BOX(ed->chipsDeCor), chipDeCor(ed, c), FALSE, FALSE, 0);
+  gtk_widget_show_all(ed->chipsDeCor);
+}
+
 void refazerCor(const Dono& ed) {
   // Recreated so that a chosen chip's value shows in the field.
   gtk::esvaziar(ed->lugarDaCor);
-  gtk_box_pack_start(GTK_BOX(ed->lugarDaCor),
-                     _texto(ed, "Cor", "cor", {.limite = 7}, "editor-campo-cor"), FALSE, FALSE, 0);
-  gtk::esvaziar(ed->chipsDeCor);
-  for (const char* c : kCores) gtk_box_pack_start(GTK_BOX(ed->chipsDeCor), chipDeCor(ed, c), FALSE, FALSE, 0);
+  GtkWidget* campo = _texto(ed, "Cor", "cor", {.limite = 7}, "editor-campo-cor");
+  gtk_box_pack_start(GTK_BOX(ed->lugarDaCor), campo, FALSE, FALSE, 0);
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(campo));
+  for (GList* l = filhos; l; l = l->next)
+    if (GTK_IS_ENTRY(l->data))
+      // A typed colour selects its chip, if there is one.
+      g_signal_connect_data(l->data, "changed", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                              if (auto x = static_cast<std::weak_ptr<Editor>*>(d)->lock(); x && x->raiz) refazerChips(x);
+                            }),
+                            new std::weak_ptr<Editor>(ed),
+                            +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Editor>*>(d); },
+                            GConnectFlags(0));
+  g_list_free(filhos);
   gtk_widget_show_all(ed->lugarDaCor);
-  gtk_widget_show_all(ed->chipsDeCor);
+  refazerChips(ed);
 }
 
 GtkWidget* chipDeCor(const Dono& ed, const char* cor) {

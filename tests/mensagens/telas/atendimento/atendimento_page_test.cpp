@@ -209,8 +209,25 @@ TEST_F(AtendimentoNaTela, AdminCriaUmaRespostaUmaEtiquetaEUmaMacroQueChegamAoAte
   clicar("editor-cor-9333ea");
   // The field is made again with the chip's value.
   ASSERT_TRUE(teste::esperarAte([&] { return texto("editor-campo-cor") == "#9333ea"; }));
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("editor-cor-9333ea"))));
+  // A typed colour selects its chip; one of no chip, even a name, is taken as typed.
+  escrever("editor-campo-cor", "#16a34a");
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("editor-cor-16a34a"))));
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("editor-cor-9333ea"))));
+  escrever("editor-campo-cor", "blue");
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("editor-cor-16a34a"))));
   salvar();
-  EXPECT_EQ(item("whatsapp:1", "etiquetas", "Atacado").value("cor", ""), "#9333ea");
+  EXPECT_EQ(item("whatsapp:1", "etiquetas", "Atacado").value("cor", ""), "blue");
+  ASSERT_TRUE(teste::esperarAte([&] { return !editorAberto() && !ocupada(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("atendimento-etiquetas-" + item("whatsapp:1", "etiquetas", "Atacado").value("id", "")) != nullptr; }));
+  abrirEditor("atendimento-etiquetas-" + item("whatsapp:1", "etiquetas", "Atacado").value("id", ""));
+  EXPECT_EQ(texto("editor-campo-nome"), "Atacado");
+  clicar("editor-cor-9333ea");
+  ASSERT_TRUE(teste::esperarAte([&] { return texto("editor-campo-cor") == "#9333ea"; }));
+  salvar();
+  // The same label, changed: it kept its id.
+  EXPECT_TRUE(teste::esperarAte([&] { return item("whatsapp:1", "etiquetas", "Atacado").value("cor", "") == "#9333ea"; }));
+  EXPECT_EQ(mesa->caixa("whatsapp:1")["etiquetas"].size(), 3u);
   ASSERT_TRUE(teste::esperarAte([&] { return !editorAberto() && !ocupada(); }));
 
   abrirEditor("atendimento-novo-macros");
