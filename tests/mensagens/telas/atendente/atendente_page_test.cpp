@@ -252,6 +252,43 @@ TEST_F(PaginaDoAtendente, UmAprendizadoAprovadoSeCorrigeOuSeApaga) {
   EXPECT_TRUE(teste::esperarAte([&] { return naTela("aprendizado-aprovado-" + agente + "-" + id) == nullptr; }, 20s));
 }
 
+TEST_F(PaginaDoAtendente, OsAgentesAbremOEditorEAVoltaReleOAtendente) {
+  ASSERT_NE(abrirAtendente(0), nullptr);
+  GtkWidget* vendas = esperar("atendente-agente-" + agenteId);
+  ASSERT_NE(vendas, nullptr);
+  EXPECT_EQ(teste::textoDe(teste::achar(vendas, "cartao-titulo")), "Vendas");
+  EXPECT_EQ(subtitulo(vendas), "direto · 0 aprendizados · sem informações: passa tudo para você");
+  for (const auto& mal : teste::controlesMalNomeados(naTela("atendente-page"))) ADD_FAILURE() << mal;
+
+  servico.esquecerPedidos();
+  clicar("atendente-criar-agente");
+  ASSERT_NE(esperar("agente-editor-page"), nullptr);
+  navegador->desempilhar();
+  EXPECT_TRUE(teste::esperarAte([&] {
+    for (const auto& p : servico.pedidos())
+      if (p.metodo == "GET" && p.caminho == "/zu/mensagens/atendente") return true;
+    return false;
+  }, 20s)) << "the settings are read again once the editor has gone";
+  EXPECT_NE(esperar("atendente-page"), nullptr);
+}
+
+TEST_F(PaginaDoAtendente, EmInglesCadaControleTemNome) {
+  teste::NoIdioma ingles("en");
+  ASSERT_NE(abrirAtendente(1), nullptr);
+  ASSERT_NE(esperar("atendente-padrao"), nullptr);
+  EXPECT_EQ(subtitulo(naTela("atendente-caixa-telegram:2")), "shared with you · Inbox default");
+  // The Messages page under it was built in Portuguese.
+  for (const auto& mal : teste::controlesMalNomeados(naTela("atendente-page"))) ADD_FAILURE() << mal;
+  clicar("atendente-padrao");
+  clicar("modo-automatico");
+  gtk_switch_set_active(GTK_SWITCH(esperar("modo-horario")), TRUE);
+  ASSERT_NE(esperar("modo-dia-6"), nullptr);
+  GtkWidget* painel = teste::janelaChamada("editor-de-modo-painel");
+  ASSERT_NE(painel, nullptr);
+  EXPECT_EQ(teste::textoDe(naTela("modo-titulo")), "Default for my inboxes");
+  for (const auto& mal : teste::controlesMalNomeados(painel)) ADD_FAILURE() << mal;
+}
+
 TEST_F(PaginaDoAtendente, UmaRecusaDoServicoApareceEOPadraoFicaComoEstava) {
   atendente->falhar("PUT", "/padrao", 500, "O serviço recusou agora");
   ASSERT_NE(abrirAtendente(1), nullptr);
