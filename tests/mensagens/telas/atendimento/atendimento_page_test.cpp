@@ -280,6 +280,15 @@ TEST_F(AtendimentoNaTela, OEditorRecusaCamposEmFaltaEMacrosMalOrdenadasENaoManda
   EXPECT_FALSE(gtk_widget_get_sensitive(w("editor-adicionar-acao")));
   pilha->desempilhar();
 
+  // A refusal of the service is told, and nothing is saved.
+  mesa->falhar("POST", "/respostas", 403, "sem_permissao");
+  abrirEditor("atendimento-novo-respostas");
+  escrever("editor-campo-nome", "Recusada");
+  escrever("editor-campo-atalho", "rec");
+  salvar();
+  ASSERT_TRUE(teste::esperarAte([&] { return avisou("Você não tem permissão para esta ação.") && !ocupada(); }));
+  EXPECT_FALSE(editorAberto());
+
   teste::girar(std::chrono::milliseconds(200));
   EXPECT_EQ(mesa->operacoes("whatsapp:1").size(), antes);
   // Nothing the editor did reached the page's snapshot.
@@ -474,6 +483,17 @@ TEST_F(AtendimentoNaTela, AnexosAteCincoMegabytesEntramNoCatalogoEMaioresNao) {
   EXPECT_EQ(anexo.value("nome", ""), "tabela.pdf");
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada() && texto("atendimento-anexo-" + anexo.value("id", "") + "-titulo") == "tabela.pdf"; }));
 
+  // The company is linked through its team.
+  GtkWidget* menu = w("atendimento-vincular-empresa");
+  ASSERT_NE(menu, nullptr);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menu))),
+                                             "atendimento-empresa-e1")));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto& ops = mesa->operacoes("whatsapp:1");
+    return !ops.empty() && ops.back()["op"] == "empresa" && ops.back()["corpo"] == json{{"equipe", "e1"}};
+  }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(); }));
+
   clicar("atendimento-retirar-anexo-cat1");
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada() && w("atendimento-anexo-cat1") == nullptr; }));
   g_remove((pasta + "/grande.pdf").c_str());
@@ -499,6 +519,26 @@ TEST_F(AtendimentoNaTela, OutraContaEntrandoTrocaPaginaEditorEDialogoPeloAviso) 
   EXPECT_EQ(texto("pagina-titulo"), "Atendimento");
   teste::girar(std::chrono::milliseconds(100));
   EXPECT_TRUE(mesa->campanhas("whatsapp:1").empty());
+}
+
+TEST_F(AtendimentoNaTela, ABuscaDaCentralDeAjudaFiltraOsArtigosPorNomeETexto) {
+  mesa->caixa("whatsapp:1")["artigos"] = json::parse(R"([
+    {"id": "a1", "nome": "Trocas", "texto": "Até 7 dias.", "publicado": true},
+    {"id": "a2", "nome": "Entrega", "texto": "Enviamos por TRANSPORTADORA.", "publicado": false}])");
+  abrir();
+  EXPECT_EQ(texto("atendimento-artigos-a2-resumo"), "Rascunho");
+  auto mostrados = [&] {
+    std::vector<std::string> r;
+    for (const char* id : {"a1", "a2"})
+      if (w(std::string("atendimento-artigos-") + id)) r.push_back(id);
+    return r;
+  };
+  escrever("atendimento-busca-artigos", "transportadora");
+  EXPECT_EQ(mostrados(), std::vector<std::string>{"a2"});
+  escrever("atendimento-busca-artigos", "TROCAS até");
+  EXPECT_EQ(mostrados(), std::vector<std::string>{"a1"});
+  escrever("atendimento-busca-artigos", "");
+  EXPECT_EQ(mostrados(), (std::vector<std::string>{"a1", "a2"}));
 }
 
 TEST_F(AtendimentoNaTela, OEditorAbertoViraOAvisoQuandoAContaMuda) {
