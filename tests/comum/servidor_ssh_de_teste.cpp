@@ -108,7 +108,16 @@ ServidorSshDeTeste::ServidorSshDeTeste() {
 
 ServidorSshDeTeste::~ServidorSshDeTeste() {
   parar();
-  rodarPrograma({"rm", "-rf", pasta_});
+  // A session that got its SIGTERM may still be writing into its home for a
+  // moment; a destructor must not throw over it.
+  for (int i = 0; i < 40; ++i) {
+    try {
+      rodarPrograma({"rm", "-rf", pasta_});
+      return;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
 }
 
 std::string ServidorSshDeTeste::usuario() const { return g_get_user_name(); }
