@@ -121,7 +121,8 @@ private:
     auto envio = dono_._mandar(comando, std::move(argumentos));
     JsonJanela dados = co_await std::move(envio);
     const JsonJanela& m = CodecJanelaConversa::mapa(dados);
-    if (descartado_ || !dono_.atual()) co_return;
+    // An answer that comes after the window stopped serving is no success.
+    if (descartado_ || !dono_.atual()) throw ErroDeEstadoConversa("atendimento_encerrado");
     std::optional<RetratoAtendimento> r;
     if (const auto& bruto = membro(m, "retrato"); !bruto.is_null()) {
       r = RetratoAtendimento::deMapa(ValorJson(CodecJanelaConversa::mapa(bruto)));

@@ -249,6 +249,25 @@ TEST_F(AtendimentoDaConversa, TheWindowCarriesTheDeskAndItsPeople) {
   EXPECT_EQ(mesa->conversa("whatsapp:1", "c1")["estado"], "adiada");
 }
 
+TEST_F(AtendimentoDaConversa, ADeskTooLargeForTheLinkIsRefusedThereButServesTheMainWindow) {
+  json respostas = json::array();
+  for (int i = 0; i < 1100; ++i)
+    respostas.push_back({{"id", "r" + std::to_string(i)}, {"nome", "Resposta"}, {"atalho", "r"},
+                         {"texto", std::string(1000, 'x')}});
+  mesa->caixa("whatsapp:1")["respostas"] = respostas;
+  auto& local = controle("whatsapp:1");
+  auto& porta = pelaJanela(local);
+  try {
+    base::rodar(porta.carregar());
+    ADD_FAILURE() << "an answer over the link's limit went through";
+  } catch (const zerezi::ComandoJanelaMensagensRecusado& e) {
+    EXPECT_EQ(e.codigo(), zerezi::CodigoJanelaMensagens::tamanho);
+  }
+  EXPECT_FALSE(porta.retrato());
+  ASSERT_TRUE(local.atendimento().retrato());
+  EXPECT_EQ(local.atendimento().retrato()->respostas.json().size(), 1100u);
+}
+
 TEST_F(AtendimentoDaConversa, AnAccountChangeMidRequestEndsInAnErrorAndTheDeskStaysStale) {
   zerezi::OpcoesControleLocal o;
   o.fonteDaConta = &appState;
