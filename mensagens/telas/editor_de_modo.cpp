@@ -140,17 +140,22 @@ GtkWidget* chipDeEscolha(const std::shared_ptr<Editor>& ed, const std::string& n
   return b;
 }
 
-// Runs `f` with the new state on every toggle; `f` lives as long as the widget.
-void aoAlternar(GtkWidget* w, const char* sinal, std::function<void(bool)> f) {
-  g_signal_connect_data(
-      w, sinal, G_CALLBACK(+[](GtkWidget* w, gpointer d) {
-        auto* f = static_cast<std::function<void(bool)>*>(d);
-        const bool ligado = GTK_IS_SWITCH(w) ? gtk_switch_get_active(GTK_SWITCH(w))
-                                             : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w));
-        (*f)(ligado);
-      }),
-      new std::function<void(bool)>(std::move(f)), +[](gpointer d, GClosure*) { delete static_cast<std::function<void(bool)>*>(d); },
-      GConnectFlags(0));
+// Runs `f` with the new state on every toggle of a toggle button, or every
+// change of a switch's "active"; `f` lives as long as the widget.
+void aoAlternar(GtkWidget* w, std::function<void(bool)> f) {
+  auto* dado = new std::function<void(bool)>(std::move(f));
+  auto soltar = +[](gpointer d, GClosure*) { delete static_cast<std::function<void(bool)>*>(d); };
+  if (GTK_IS_SWITCH(w)) {
+    g_signal_connect_data(w, "notify::active", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer d) {
+                            (*static_cast<std::function<void(bool)>*>(d))(gtk_switch_get_active(GTK_SWITCH(o)));
+                          }),
+                          dado, soltar, GConnectFlags(0));
+    return;
+  }
+  g_signal_connect_data(w, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer d) {
+                          (*static_cast<std::function<void(bool)>*>(d))(gtk_toggle_button_get_active(b));
+                        }),
+                        dado, soltar, GConnectFlags(0));
 }
 
 // A switch with its title and the line under it.
@@ -165,7 +170,7 @@ GtkWidget* linhaDeChave(const std::string& nome, const std::string& titulo, cons
   nomear(chave, nome, titulo);
   gtk_switch_set_active(GTK_SWITCH(chave), ligado);
   gtk_widget_set_valign(chave, GTK_ALIGN_CENTER);
-  aoAlternar(chave, "notify::active", std::move(mudou));
+  aoAlternar(chave, std::move(mudou));
   gtk_box_pack_end(GTK_BOX(caixa), chave, FALSE, FALSE, 0);
   return caixa;
 }
@@ -239,7 +244,7 @@ GtkWidget* opcoesDeModo(const std::shared_ptr<Editor>& ed) {
     nomear(b, "modo-" + valor, titulo);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), ed->e.modo == valor);
     gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
-    aoAlternar(b, "toggled", [bruto, valor](bool ligado) {
+    aoAlternar(b, [bruto, valor](bool ligado) {
       if (!ligado) return;
       bruto->e.modo = valor;
       atualizar(*bruto);
@@ -303,7 +308,7 @@ GtkWidget* escolhaDasConversas(const std::shared_ptr<Editor>& ed) {
     nomear(b, std::string("modo-conversas-") + valor, t(texto));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), ed->e.conversas == valor);
     std::string v = valor;
-    aoAlternar(b, "toggled", [bruto, v](bool ligado) {
+    aoAlternar(b, [bruto, v](bool ligado) {
       if (!ligado) return;
       bruto->e.conversas = v;
       atualizar(*bruto);
@@ -324,7 +329,7 @@ GtkWidget* escolhaDasConversas(const std::shared_ptr<Editor>& ed) {
     nomear(caixa, "modo-conversa-" + c.id, nome);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(caixa), ed->e.lista.count(c.id) > 0);
     std::string id = c.id;
-    aoAlternar(caixa, "toggled", [bruto, id](bool ligado) {
+    aoAlternar(caixa, [bruto, id](bool ligado) {
       if (ligado)
         bruto->e.lista.insert(id);
       else

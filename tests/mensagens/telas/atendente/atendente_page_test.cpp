@@ -397,8 +397,10 @@ TEST_F(EditorNaTela, ConversasHorarioECanaisVoltamNoResultado) {
   clicar("modo-hora-ok");
   EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(naTela("modo-inicio")) == "das 07:05"; }, 5s));
 
+  gtk_switch_set_active(GTK_SWITCH(naTela("modo-so-novos")), TRUE);
   clicar("modo-salvar");
   ASSERT_TRUE(salvo.has_value());
+  EXPECT_EQ((*salvo)["escopo"]["so_novos"], true);
   EXPECT_EQ((*salvo)["escopo"]["conversas"], "escolhidas");
   EXPECT_EQ((*salvo)["escopo"]["lista"], nlohmann::ordered_json::array({"c7"}));
   EXPECT_EQ((*salvo)["escopo"]["horario"]["dias"], nlohmann::ordered_json::array());
@@ -416,6 +418,12 @@ TEST_F(EditorNaTela, OPadraoComDoisCanaisEscolheOsCanais) {
   GtkWidget* site = esperar("modo-canal-site");
   ASSERT_NE(site, nullptr);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(site), TRUE);
+  // The hours switch shows and hides the days and times.
+  gtk_switch_set_active(GTK_SWITCH(naTela("modo-horario")), TRUE);
+  EXPECT_NE(esperar("modo-dia-0"), nullptr);
+  gtk_switch_set_active(GTK_SWITCH(naTela("modo-horario")), FALSE);
+  teste::girar(30ms);
+  EXPECT_EQ(naTela("modo-dia-0"), nullptr);
   for (const auto& mal : teste::controlesMalNomeados(janela)) ADD_FAILURE() << mal;
   clicar("modo-salvar");
   ASSERT_TRUE(salvo.has_value());
