@@ -21,6 +21,7 @@
 #include "mensagens/atendente/atendimento_textos.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/telas/atendimento_page.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
 #include "tests/mensagens/telas/apoio_telas.hpp"
@@ -552,11 +553,15 @@ TEST_F(AtendimentoNaTela, OEditorAbertoViraOAvisoQuandoAContaMuda) {
 }
 
 TEST_F(AtendimentoNaTela, OBotaoDasMensagensListaAsCaixasEAbreADeCada) {
-  GtkWidget* botao = zerezi::BotaoAtendimento();
+  // The one in the Messages page's title bar.
   GtkWidget* fundo = w("pagina-de-fundo");
-  gtk_box_pack_start(GTK_BOX(fundo), botao, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(fundo), zerezi::MensagensPage(*estado), TRUE, TRUE, 0);
   gtk_widget_show_all(fundo);
-  ASSERT_TRUE(gtk_widget_get_visible(botao));
+  GtkWidget* botao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (botao = w("mensagens-atendimento")) && gtk_widget_get_mapped(botao); }));
+  gchar* dica = gtk_widget_get_tooltip_text(botao);
+  EXPECT_STREQ(dica, "Atendimento");
+  g_free(dica);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(botao), TRUE);
   GtkWidget* pop = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(botao)));
   std::vector<std::string> itens;
