@@ -298,6 +298,7 @@ TEST_F(AtendimentoNaTela, OEditorRecusaCamposEmFaltaEMacrosMalOrdenadasENaoManda
 
 TEST_F(AtendimentoNaTela, DistribuicaoESlaMandaAConfiguracaoComOIdiomaDaInterface) {
   teste::NoIdioma ingles("en");
+  mesa->caixa("whatsapp:1")["config"]["idioma"] = "ja"; // whatever the desk held, the interface's goes
   abrir();
   EXPECT_EQ(texto("pagina-titulo"), "Support · Loja Azul");
   abrirEditor("atendimento-editar-config");
@@ -394,6 +395,24 @@ TEST_F(AtendimentoNaTela, UmaCampanhaRepetidaDepoisDeFalharLevaAMesmaChave) {
   EXPECT_NE(mesa->campanhas("whatsapp:1")[1]["chave"], chave);
 }
 
+TEST_F(AtendimentoNaTela, UmaCampanhaLevaDeUmACemDestinatarios) {
+  json destinatarios = json::array();
+  for (int i = 0; i < 101; ++i) destinatarios.push_back({{"id", "d" + std::to_string(1000 + i)}, {"nome", "Pessoa " + std::to_string(i)}});
+  mesa->caixa("whatsapp:1")["destinatarios"] = destinatarios;
+  mesa->caixa("whatsapp:1")["config"]["limite_diario"] = 1000;
+  abrir();
+  for (const auto& d : destinatarios) marcar("atendimento-destinatario-" + d["id"].get<std::string>(), true);
+  clicar("atendimento-criar-campanha");
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Preencha os campos obrigatórios."); }));
+  teste::girar(std::chrono::milliseconds(100));
+  EXPECT_EQ(dialogo(), nullptr);
+  marcar("atendimento-destinatario-d1050", false);
+  clicar("atendimento-criar-campanha");
+  confirmarCampanha();
+  ASSERT_TRUE(teste::esperarAte([&] { return mesa->campanhas("whatsapp:1").size() == 1; }));
+  EXPECT_EQ(mesa->campanhas("whatsapp:1")[0]["contatos"].size(), 100u);
+}
+
 TEST_F(AtendimentoNaTela, QuemNaoAdministraSoVeEOsCanaisSemWhatsappNaoTemCampanhas) {
   struct Caso {
     const char* conta;
@@ -403,6 +422,7 @@ TEST_F(AtendimentoNaTela, QuemNaoAdministraSoVeEOsCanaisSemWhatsappNaoTemCampanh
   const Caso casos[] = {{"whatsapp:1", true, true}, {"whatsapp:2", false, false}, {"line:3", true, false}};
   for (const auto& c : casos) {
     const int antes = pedidos("GET", "/atendimento/conta/" + std::string(c.conta) + "/destinatarios");
+    const int modelosAntes = pedidos("GET", "/conta/" + std::string(c.conta) + "/modelos");
     abrir(c.conta);
     SCOPED_TRACE(c.conta);
     EXPECT_EQ(w("atendimento-aba-titulo-campanhas") != nullptr, c.campanhas);
@@ -414,6 +434,7 @@ TEST_F(AtendimentoNaTela, QuemNaoAdministraSoVeEOsCanaisSemWhatsappNaoTemCampanh
     EXPECT_EQ(GTK_IS_BUTTON(w("atendimento-respostas-r1")), c.admin);
     EXPECT_EQ(pedidos("GET", "/atendimento/conta/" + std::string(c.conta) + "/destinatarios") - antes,
               c.campanhas ? 1 : 0);
+    EXPECT_EQ(pedidos("GET", "/conta/" + std::string(c.conta) + "/modelos") - modelosAntes, c.campanhas ? 1 : 0);
     pilha->desempilhar();
     teste::girar(std::chrono::milliseconds(50));
   }
