@@ -316,6 +316,23 @@ TEST_F(PaginaDoAtendente, OQueSeSalvaDepoisDeTrocarDeContaNaoVaiParaOServico) {
   EXPECT_TRUE(atendente->padrao().is_null());
 }
 
+class PaginaDoAtendenteEstreita : public PaginaDoAtendente {
+protected:
+  std::pair<int, int> tamanhoDaJanela() const override { return {560, 760}; }
+};
+
+TEST_F(PaginaDoAtendenteEstreita, OMenuMaisAbreOAtendente) {
+  ASSERT_TRUE(teste::esperarAte([&] { return naTela("mensagens-mais") != nullptr; }, 20s));
+  EXPECT_EQ(naTela("mensagens-atendente"), nullptr) << "the header's button waits in the menu";
+  GtkWidget* item = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    if (!teste::acharNasJanelas("mensagens-mais-menu")) gtk_button_clicked(GTK_BUTTON(naTela("mensagens-mais")));
+    return (item = teste::acharNasJanelas("mensagens-atendente")) != nullptr;
+  }, 20s));
+  gtk_button_clicked(GTK_BUTTON(item));
+  EXPECT_NE(esperar("atendente-page"), nullptr);
+}
+
 // ---- the editor by itself ----
 
 class EditorNaTela : public teste::CaixaNaTela {
