@@ -534,6 +534,8 @@ void atualizarAtendimentoDaConversa(GtkWidget* painel, EntradasAtendimentoDaConv
   adc::ouvirComposer(e);
   if (outra) {
     adc::pararPorta(*e);
+    // An action of the old port ends on its own; the new one starts idle.
+    e->ocupado = false;
     e->pessoasCarregadas.clear();
     e->tentativas.clear();
     e->desenhado.clear();

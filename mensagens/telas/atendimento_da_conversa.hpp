@@ -6,6 +6,7 @@
 // window and in the messages window.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ struct EntradasAtendimentoDaConversa {
   bool podeResponder = false;
   std::function<void(std::string id, std::string mencao)> registrarMencao;
   std::function<void()> limparMencoes;
+  // Keeps the port's owner alive while the panel listens to it.
+  std::shared_ptr<void> guarda;
 };
 
 namespace atendimento_da_conversa {
