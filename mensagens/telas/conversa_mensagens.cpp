@@ -345,6 +345,7 @@ EntradasAtendimentoDaConversa entradasDoAtendimento(Vista& v) {
     registrarMencaoNoCompositor(compositor, id, mencao);
   };
   e.limparMencoes = [compositor] { limparMencoesDoCompositor(compositor); };
+  e.guarda = v.c;
   return e;
 }
 
