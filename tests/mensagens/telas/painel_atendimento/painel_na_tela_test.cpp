@@ -12,7 +12,11 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
+#include "mensagens/controle/controle_conversa_local.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
+#include "mensagens/janela/controle_conversa_remoto.hpp"
+#include "mensagens/ligacao/repasse_janela_mensagens.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
 #include "mensagens/telas/contexto_conversa_mensagens.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
@@ -281,7 +285,7 @@ TEST_F(PainelNaTela, ConsentIsAskedOnItsPageAndRecorded) {
       "fonte":"formulário da loja","evidencia":"ticket 42","consentido":true})"));
 }
 
-TEST_F(PainelNaTela, NoteModeOffersOnlyMentionsAndLeavingItForgetsThem) {
+TEST_F(PainelNaTela, NoteModeOffersOnlyMentions) {
   abrir();
   ASSERT_TRUE(teste::esperarAte([&] { return carregado(); }));
   auto ctx = zerezi::contextoDaConversaView(vista);
@@ -296,6 +300,51 @@ TEST_F(PainelNaTela, NoteModeOffersOnlyMentionsAndLeavingItForgetsThem) {
   ctx->modoNota = false;
   ctx->refazer();
   ASSERT_TRUE(teste::esperarAte([&] { return mostra("atendimento-respostas"); }));
+}
+
+TEST_F(PainelNaTela, InAMessagesWindowASavedReplyCrossesTheLinkOnceWithItsKey) {
+  guardarConversa("whatsapp:1", "c1");
+  // The main process's controller and relay, and the window's controller.
+  zerezi::OpcoesControleLocal ol;
+  ol.vistaSecundaria = true;
+  ol.fonteDaConta = &nucleo(*estado);
+  auto local = std::make_unique<zerezi::ControleConversaLocal>([]() -> base::Tarefa<void> { co_return; },
+                                                               "whatsapp:1", "c1", ol);
+  zerezi::AparenciaJanelaConversa a;
+  a.tema = zerezi::ModoDoTema::light;
+  a.idioma = "pt";
+  a.pidPai = 77;
+  auto relay = base::rodar(zerezi::RelayPaiConversaMensagens::abrir(
+      [] { return true; }, zerezi::JsonJanela::parse(a.paraJson().dump()), *local));
+  auto remoto = base::rodar(zerezi::ControleConversaRemoto::conectar(
+      zerezi::ConfiguracaoJanelaMensagens::criar(relay->configuracao().porta, relay->configuracao().token),
+      std::chrono::hours(1)));
+  zerezi::OpcoesDaConversaView o;
+  o.controle = remoto.get();
+  vista = zerezi::ConversaMensagensView("whatsapp:1", "c1", std::move(o));
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), vista);
+  gtk_container_add(GTK_CONTAINER(janela), sobre);
+  gtk_widget_show_all(janela);
+
+  ASSERT_TRUE(teste::esperarAte([&] { return carregado(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(mostra("atendimento-consentimento")) << "the window sees the admin flag of the narrowed desk";
+  escolher("atendimento-respostas", "atendimento-resposta-r2");
+  clicarNaJanela("atendimento-confirmar-executar");
+  ASSERT_TRUE(teste::esperarAte([&] { return operacoes("resposta").size() == 1; }, std::chrono::seconds(10)));
+  esperarLivre();
+  ASSERT_EQ(chavesEnviadas().size(), 1u);
+  EXPECT_EQ(mesa->vezesDaChave(chavesEnviadas()[0]), 1);
+
+  // The view goes before the link and the controllers it borrows.
+  gtk_widget_destroy(sobre);
+  vista = nullptr;
+  teste::esvaziar();
+  remoto->dispose();
+  base::rodar(relay->revogar());
+  remoto.reset();
+  relay.reset();
+  local.reset();
 }
 
 TEST_F(PainelNaTela, AReadOnlyRoleSeesNoPanel) {
