@@ -133,6 +133,7 @@ TEST_F(PaginaDoAtendente, ModosDaCaixaEDoPadraoSaemDoEditorEChegamAoServico) {
   const auto rotulos = teste::todos(selo, [](GtkWidget* x) { return GTK_IS_LABEL(x); });
   ASSERT_FALSE(rotulos.empty());
   EXPECT_EQ(teste::textoDe(rotulos.front()), "1");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "mensagens-com-atendente.png");
 
   ASSERT_NE(abrirAtendente(1), nullptr);
   GtkWidget* compartilhada = esperar("atendente-caixa-telegram:2");
