@@ -266,6 +266,7 @@ TEST_F(PainelNaTela, ConsentIsAskedOnItsPageAndRecorded) {
 
   gtk_switch_set_active(GTK_SWITCH(interruptor), TRUE);
   EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(botao))), "Registrar consentimento");
+  teste::fotografar(teste::janelaChamada("consentimento-atendimento"), "ZEREZI_FOTOS", "consentimento-atendimento.png");
   gtk_entry_set_text(GTK_ENTRY(naJanela("consentimento-fonte")), "  formulário da loja  ");
   gtk_button_clicked(GTK_BUTTON(botao));
   EXPECT_TRUE(gtk_widget_is_visible(naJanela("consentimento-evidencia-erro")));
