@@ -262,29 +262,49 @@ std::vector<ValorJson> mapas(const Json& lista) {
 
 // What the widgets show, as one text: the panel rebuilds only when it changes,
 // so a refresh that brings nothing new keeps the focus where it is.
-std::string assinatura(const Estado& e, const std::optional<RetratoAtendimento>& r, const Controles& c,
-                       const std::string& texto) {
+std::string assinatura(const Estado& e, const Controles& c, const std::vector<ValorJson>& atalhos) {
   Json j = Json::object();
   j["ocupado"] = e.ocupado;
   j["nota"] = e.entradas.emNota;
   j["idioma"] = Idioma::atual();
   j["c"] = Json::array({c.resumo, c.mencionar, c.respostas, c.macros, c.consentimento, c.prioridade, c.equipe,
                         c.etiquetas, c.reabrir, c.avaliacao, c.adiar, c.reativar, c.resolver, c.atalhos});
-  if (r) {
-    j["conversas"] = r->conversas.json();
-    j["respostas"] = r->respostas.json();
-    j["macros"] = r->macros.json();
-    j["etiquetas"] = r->etiquetas.json();
-    j["config"] = r->config.json();
-  }
   Json pessoas = Json::array();
   for (const auto& p : e.pessoasCarregadas) pessoas.push_back({p.id, p.nome});
   j["pessoas"] = std::move(pessoas);
-  if (c.atalhos) j["texto"] = texto;
-  return j.dump();
+  Json oferecidas = Json::array();
+  for (const auto& a : atalhos) oferecidas.push_back(idComoTexto(a));
+  j["atalhos"] = std::move(oferecidas);
+  return e.parteDoRetrato + j.dump();
 }
 
-void construir(const P& e, const std::optional<RetratoAtendimento>& r, const Controles& c, const std::string& texto) {
+// The narrowed snapshot while the port is current, read anew only when dirty.
+const std::optional<RetratoAtendimento>& retratoAtual(Estado& e) {
+  static const std::optional<RetratoAtendimento> nenhum;
+  if (!e.cliente || !e.cliente->atual()) {
+    e.retratoSujo = true;
+    return nenhum;
+  }
+  if (e.retratoSujo) {
+    e.retrato = e.cliente->retrato();
+    e.parteDoRetrato.clear();
+    if (e.retrato) {
+      Json j = Json::object();
+      j["conversas"] = e.retrato->conversas.json();
+      j["respostas"] = e.retrato->respostas.json();
+      j["macros"] = e.retrato->macros.json();
+      j["etiquetas"] = e.retrato->etiquetas.json();
+      j["config"] = e.retrato->config.json();
+      j["admin"] = e.retrato->podeAdministrar;
+      e.parteDoRetrato = j.dump();
+    }
+    e.retratoSujo = false;
+  }
+  return e.retrato;
+}
+
+void construir(const P& e, const std::optional<RetratoAtendimento>& r, const Controles& c,
+               const std::vector<ValorJson>& oferecidas) {
   gtk::esvaziar(e->conteudo);
   if (!r || !e->entradas.podeResponder) return;
   const std::string idioma = Idioma::atual();
@@ -409,7 +429,6 @@ void construir(const P& e, const std::optional<RetratoAtendimento>& r, const Con
     por(giro);
   }
   if (c.atalhos) {
-    std::vector<ValorJson> oferecidas = r->atalhos(texto);
     if (!oferecidas.empty())
       gtk_box_pack_start(GTK_BOX(e->conteudo), AtalhosAtendimento(oferecidas, [fraco](const ValorJson& resp) {
                            if (auto s = fraco.lock()) base::disparar(enviarRecurso(s, resp, false), "resposta pronta");
@@ -426,6 +445,8 @@ gboolean aoTemporizador(gpointer d) {
 }
 
 void pararPorta(Estado& e) {
+  e.retratoSujo = true;
+  e.retrato.reset();
   if (e.temporizador) g_source_remove(std::exchange(e.temporizador, 0));
   if (e.cliente && e.ouvinte) e.cliente->removerOuvinte(e.ouvinte);
   e.ouvinte = 0;
@@ -458,8 +479,12 @@ void iniciar(const P& e) {
     throw ErroDeArgumentoConversa("porta_de_outra_conversa");
   }
   std::weak_ptr<Estado> fraco = e;
+  e->retratoSujo = true;
   e->ouvinte = porta->adicionarOuvinte([fraco] {
-    if (auto s = fraco.lock()) refazer(s);
+    if (auto s = fraco.lock()) {
+      s->retratoSujo = true;
+      refazer(s);
+    }
   });
   base::disparar(carregar(e), "abrir o atendimento da conversa");
   e->temporizador = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, intervaloDeRecargaS, aoTemporizador,
@@ -475,16 +500,16 @@ bool valido(const Estado& e, const PortaAtendimentoConversa* porta) {
 
 void refazer(const P& e) {
   if (!e->montado) return;
-  std::optional<RetratoAtendimento> r;
-  if (e->cliente) r = e->cliente->retrato();
+  const auto& r = retratoAtual(*e);
   const Controles c =
       controles(r, e->entradas.conta, e->entradas.conversa, e->entradas.emNota, e->entradas.podeResponder, e->ocupado);
-  const std::string texto = c.atalhos ? textoDoComposer(*e) : std::string();
-  const std::string assin = r && e->entradas.podeResponder ? assinatura(*e, r, c, texto) : std::string();
+  std::vector<ValorJson> oferecidas;
+  if (r && c.atalhos) oferecidas = r->atalhos(textoDoComposer(*e));
+  const std::string assin = r && e->entradas.podeResponder ? assinatura(*e, c, oferecidas) : std::string();
   gtk_widget_set_visible(e->raiz, !assin.empty());
   if (assin == e->desenhado) return;
   e->desenhado = assin;
-  construir(e, r, c, texto);
+  construir(e, r, c, oferecidas);
 }
 
 } // namespace atendimento_da_conversa

@@ -34,6 +34,11 @@ struct Estado {
   GtkTextBuffer* buffer = nullptr; // the composer's
   gulong aoMudarTexto = 0;
   std::string desenhado; // what the widgets were last built from
+  // The port's narrowed snapshot and its part of `desenhado`, read again only
+  // after the port told of a change: typing in the composer costs no copy.
+  std::optional<RetratoAtendimento> retrato;
+  std::string parteDoRetrato;
+  bool retratoSujo = true;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* conteudo = nullptr;
