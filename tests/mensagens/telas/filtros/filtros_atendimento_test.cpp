@@ -229,5 +229,42 @@ TEST_F(FiltrosNaTela, ThePanelReadsInTheDesksOwnTableAndNamesEveryControl) {
   }
 }
 
+TEST_F(FiltrosNaTela, InboxesJoinAndLeaveThePanelOneReloadPassAtATime) {
+  std::vector<zerezi::FiltroAtendimento> valores;
+  GtkWidget* painel =
+      zerezi::FiltrosAtendimento({"whatsapp:1"}, [&](zerezi::FiltroAtendimento f) { valores.push_back(std::move(f)); });
+  gtk_container_add(GTK_CONTAINER(janela), painel);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return !valores.empty() && valores.back().quantas() == 3; }));
+  EXPECT_TRUE(valores.back().registro("whatsapp:1", "c-atrasada"));
+
+  // An inbox joining while no pass runs is loaded at once.
+  zerezi::definirContasDosFiltros(painel, {"whatsapp:1", "line:2"});
+  ASSERT_TRUE(teste::esperarAte([&] { return valores.back().registro("line:2", "l-vip") != nullptr; }));
+  EXPECT_EQ(mesa->leituras("line:2"), 1);
+  EXPECT_TRUE(itemDaEtiqueta("line:2|vip"));
+
+  // The same list again changes nothing; one that leaves is forgotten at once.
+  const int antes = mesa->leituras("whatsapp:1");
+  zerezi::definirContasDosFiltros(painel, {"whatsapp:1", "line:2"});
+  teste::esvaziar();
+  EXPECT_EQ(mesa->leituras("whatsapp:1"), antes);
+  zerezi::definirContasDosFiltros(painel, {"line:2"});
+  ASSERT_TRUE(teste::esperarAte([&] { return valores.back().registro("whatsapp:1", "c-atrasada") == nullptr; }));
+  EXPECT_FALSE(itemDaEtiqueta("whatsapp:1|vip"));
+
+  // While a pass runs, a new inbox waits for the next pass.
+  mesa->atrasar("GET", "", std::chrono::milliseconds(600));
+  zerezi::recarregarFiltrosAtendimento(painel);
+  ASSERT_TRUE(zerezi::filtrosAtendimentoCarregando(painel));
+  zerezi::definirContasDosFiltros(painel, {"line:2", "whatsapp:1"});
+  ASSERT_TRUE(teste::esperarAte([&] { return !zerezi::filtrosAtendimentoCarregando(painel); }));
+  teste::esvaziar();
+  EXPECT_EQ(mesa->leituras("whatsapp:1"), antes);
+  EXPECT_FALSE(valores.back().registro("whatsapp:1", "c-atrasada"));
+  zerezi::recarregarFiltrosAtendimento(painel);
+  ASSERT_TRUE(teste::esperarAte([&] { return valores.back().registro("whatsapp:1", "c-atrasada") != nullptr; }));
+}
+
 } // namespace
 } // namespace filtros_atendimento_teste
