@@ -15,7 +15,6 @@ constexpr Traducao kLinhas[] = {
     {"Horários", "Hours", "Horarios", "営業時間"},
     {"Dias e horários de atendimento.", "Service days and hours.", "Días y horarios de atención.",
      "対応する曜日と時間。"},
-    {"Endereço", "Address", "Dirección", "住所"},
     {"Endereço, como chegar, entrega e retirada.", "Address, directions, delivery and pickup.",
      "Dirección, cómo llegar, entrega y retiro.", "住所、アクセス、配達と受け取り。"},
     {"Políticas", "Policies", "Políticas", "ポリシー"},

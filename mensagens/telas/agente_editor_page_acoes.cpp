@@ -93,7 +93,8 @@ base::Tarefa<void> rodarTeste(std::shared_ptr<DialogoDeTeste> d) {
   d->marcarRodando(true);
   std::string mostrado;
   try {
-    mostrado = textoDoResultado(co_await ChamadasDoAgente::testar(d->agente, pergunta));
+    auto testar = ChamadasDoAgente::testar(d->agente, pergunta);
+    mostrado = textoDoResultado(co_await std::move(testar));
   } catch (...) {
     mostrado = erroAtual();
   }
@@ -112,7 +113,9 @@ base::Tarefa<void> AgenteEditorPageState::_salvar(bool fecharDepois) {
   _salvando = true;
   seguir();
   try {
-    const ValorJson resposta = co_await AtendenteEstado::instance().salvarAgente(agente.id, _corpo());
+    // The task first: g++ 12 frees a co_await's temporaries twice when it throws.
+    auto salvar = AtendenteEstado::instance().salvarAgente(agente.id, _corpo());
+    const ValorJson resposta = co_await std::move(salvar);
     if (const auto& r = resposta.json(); r.is_object())
       if (auto it = r.find("id"); it != r.end() && it->is_string() && !it->get<std::string>().empty())
         agente.id = it->get<std::string>();
@@ -272,8 +275,9 @@ base::Tarefa<void> AgenteEditorPageState::_adicionarMcp() {
   if (!mostrada() || !agente.id) co_return;
   try {
     // The token goes once, in this request; the form keeps nothing of it.
-    auto mcp = co_await ChamadasDoAgente::adicionarMcp(*agente.id, std::move(endereco), std::exchange(chave, {}),
-                                                       std::move(nomeDoServidor));
+    auto adicionar = ChamadasDoAgente::adicionarMcp(*agente.id, std::move(endereco), std::exchange(chave, {}),
+                                                   std::move(nomeDoServidor));
+    auto mcp = co_await std::move(adicionar);
     if (!mostrada()) co_return;
     if (mcp) agente.adicionarMcp(std::move(*mcp));
     desenharMcps();
@@ -287,7 +291,8 @@ base::Tarefa<void> AgenteEditorPageState::_adicionarMcp() {
 base::Tarefa<void> AgenteEditorPageState::_removerMcp(std::string mcp) {
   if (!agente.id) co_return;
   try {
-    co_await ChamadasDoAgente::removerMcp(*agente.id, mcp);
+    auto remover = ChamadasDoAgente::removerMcp(*agente.id, mcp);
+    co_await std::move(remover);
     if (!mostrada()) co_return;
     agente.removerMcp(mcp);
     desenharMcps();
@@ -344,7 +349,8 @@ base::Tarefa<void> AgenteEditorPageState::_apagar() {
   }
   if (!mostrada() || !agente.id) co_return;
   try {
-    co_await AtendenteEstado::instance().apagarAgente(*agente.id);
+    auto apagar = AtendenteEstado::instance().apagarAgente(*agente.id);
+    co_await std::move(apagar);
     if (mostrada()) fechar(true);
   } catch (...) {
     if (mostrada()) avisar(erroAtual());
