@@ -41,13 +41,6 @@ const Json& daConfig(const RetratoAtendimento& r, const char* chave) {
 
 namespace ald = atendimento_local_detalhe;
 
-bool chaveDeTentativaValida(std::string_view chave) {
-  if (chave.size() != 24) return false;
-  for (char c : chave)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
 AtendimentoConversaLocal::AtendimentoConversaLocal(std::string conta, std::string conversa, SessaoDeMensagens sessao,
                                                    base::Ouvivel& controle, Conferencia controleAtual,
                                                    Conferencia permiteEscrita, base::Ouvivel* fonteDaConta)

@@ -69,7 +69,4 @@ private:
   bool descartado_ = false;
 };
 
-// A repeat key as the desk takes it: 24 lower-case hexadecimal digits.
-bool chaveDeTentativaValida(std::string_view chave);
-
 } // namespace zerezi

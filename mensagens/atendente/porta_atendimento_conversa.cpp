@@ -74,6 +74,13 @@ std::optional<EstadoAtendimentoConversa> estadoAtendimentoDeNome(std::string_vie
   return std::nullopt;
 }
 
+bool chaveDeTentativaValida(std::string_view chave) {
+  if (chave.size() != 24) return false;
+  for (char c : chave)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 RetratoAtendimento RetratoAtendimento::deMapa(const ValorJson& valor) {
   const auto& m = valor.json();
   RetratoAtendimento r;

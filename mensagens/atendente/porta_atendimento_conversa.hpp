@@ -20,6 +20,8 @@ std::string_view nomeDe(PrioridadeAtendimentoConversa valor);
 std::string_view nomeDe(EstadoAtendimentoConversa valor);
 std::optional<PrioridadeAtendimentoConversa> prioridadeAtendimentoDeNome(std::string_view nome);
 std::optional<EstadoAtendimentoConversa> estadoAtendimentoDeNome(std::string_view nome);
+// A repeat key as the desk takes it: 24 lower-case hexadecimal digits.
+bool chaveDeTentativaValida(std::string_view chave);
 
 // The desk as the service described it; every part absent from the answer
 // reads empty.

@@ -1,7 +1,5 @@
 // Who serves the conversation: the AI attendant, assignment, labels, the
 // service desk and the actions on the website chats served directly.
-#include <regex>
-
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
@@ -44,9 +42,13 @@ Json primeiro(const Json& objeto, std::initializer_list<const char*> chaves) {
 
 namespace cad = controle_atendimento_detalhe;
 
+// "site:w" and 16 lower-case hexadecimal digits.
 bool ControleConversaLocal::_siteDireto() const {
-  static const std::regex kSite("^site:w[0-9a-f]{16}$");
-  return std::regex_match(alvo_.caixaId, kSite);
+  const std::string_view id = alvo_.caixaId;
+  if (id.size() != 22 || !id.starts_with("site:w")) return false;
+  for (char c : id.substr(6))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
 void ControleConversaLocal::_conferirSite() const {

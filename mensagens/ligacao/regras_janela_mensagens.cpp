@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "mensagens/atendente/porta_atendimento_conversa.hpp"
 #include "mensagens/ligacao/janelas_mensagens.hpp"
 
 namespace zerezi {
@@ -124,7 +125,9 @@ Campo opt(Validar v) { return {std::move(v), true}; }
 std::map<ComandoJanelaMensagens, Regras> montar() {
   using C = ComandoJanelaMensagens;
   const auto texto64k = texto(65'536, true);
-  const auto chave = padrao("[0-9a-f]{24}");
+  const Validar chave = [](const JsonJanela& v) {
+    return v.is_string() && chaveDeTentativaValida(v.get_ref<const std::string&>());
+  };
   std::map<ComandoJanelaMensagens, Regras> t;
   t[C::ler] = {{"limite", opt(numero(1, 200))}, {"antes", opt(numero(0, k2a53))}};
   t[C::guardarRascunho] = {{"texto", req(texto64k)}, {"textoEsperado", req(texto64k)}};
