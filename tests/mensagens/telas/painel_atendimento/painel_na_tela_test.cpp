@@ -216,6 +216,7 @@ TEST_F(PainelNaTela, LabelsPriorityPostponingAndAResolvedConversation) {
   esperarLivre();
   ASSERT_TRUE(teste::esperarAte([&] { return mostra("mensagens-chip-etiqueta"); })) << "the summary shows the label";
   teste::fotografar(janela, "ZEREZI_FOTOS", "painel-atendimento.png");
+  EXPECT_EQ(teste::controlesMalNomeados(painel()), std::vector<std::string>{}) << "every control reads its name";
   escolher("atendimento-etiquetas", "atendimento-etiqueta-vip");
   ASSERT_TRUE(teste::esperarAte([&] { return mesa->conversa("whatsapp:1", "c1")["etiquetas"] == json::array(); }));
   esperarLivre();
@@ -267,6 +268,7 @@ TEST_F(PainelNaTela, ConsentIsAskedOnItsPageAndRecorded) {
   gtk_switch_set_active(GTK_SWITCH(interruptor), TRUE);
   EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(botao))), "Registrar consentimento");
   teste::fotografar(teste::janelaChamada("consentimento-atendimento"), "ZEREZI_FOTOS", "consentimento-atendimento.png");
+  EXPECT_EQ(teste::controlesMalNomeados(teste::janelaChamada("consentimento-atendimento")), std::vector<std::string>{});
   gtk_entry_set_text(GTK_ENTRY(naJanela("consentimento-fonte")), "  formulário da loja  ");
   gtk_button_clicked(GTK_BUTTON(botao));
   EXPECT_TRUE(gtk_widget_is_visible(naJanela("consentimento-evidencia-erro")));
