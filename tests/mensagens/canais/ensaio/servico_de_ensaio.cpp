@@ -1,5 +1,5 @@
 // The fake account service as one process, signed-in routes, the inbox's
-// channels and the team service included, so the application can be tried
+// channels, its AI attendant and service desk and the team service included, so the application can be tried
 // by hand against it.
 #include <glib.h>
 
@@ -9,7 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/fakes/atendente_na_conta.hpp"
+#include "tests/fakes/atendimento_na_conta.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
+#include "tests/fakes/relatorio_do_atendente.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace servico_de_ensaio_detalhe {
@@ -43,6 +46,8 @@ int main() {
   caixa.contas = json::array({json{{"id", "wa:5511999990000"},
                                    {"canal", "whatsapp"},
                                    {"nome", "Loja Ana"},
+                                   {"canal_nome", "WhatsApp"},
+                                   {"apelido", "Loja Ana"},
                                    {"papel", "dono"},
                                    {"conectado", true}}})
                      .dump();
@@ -68,6 +73,22 @@ int main() {
   // The Meta routes answer the inbox's accounts themselves, so connected pages show.
   meta.contasDaCaixa = caixa.contas;
   servico.modelosDoWhatsapp("wa:5511999990000", "[]");
+  // The AI attendant with one agent on the WhatsApp inbox, its report, and
+  // the inbox's service desk laid out as a shop's.
+  fakes::AtendenteNaConta atendente(servico);
+  const std::string vendedora = atendente.agente({{"nome", "Vendedora da loja"},
+                                                  {"tom", "Simpático e direto"},
+                                                  {"negocio", {{"o_que_vende", "Roupas femininas"}, {"horarios", "Seg a sex, 9h às 18h"}}}});
+  atendente.caixa("wa:5511999990000", "dono",
+                  {{"config", {{"modo", "sugerir"}, {"agente", vendedora}}}});
+  fakes::RelatorioDoAtendente relatorioDoAtendente(servico);
+  fakes::AtendimentoNaConta atendimento(servico);
+  atendimento.exemplo("wa:5511999990000");
+  servico.pessoasNasMensagens("wa:5511999990000",
+                              json::array({json{{"id", "u1"}, {"nome", "Ana Souza"}, {"papel", "dono"}},
+                                           json{{"id", "u2"}, {"nome", "Bruno Lima"}, {"papel", "responder"}}})
+                                  .dump(),
+                              "[]", "dono");
   // One team that the signed-in account owns, with two more people, and an
   // invitation to another team waiting for her answer.
   fakes::EquipesNaConta equipes(servico);
