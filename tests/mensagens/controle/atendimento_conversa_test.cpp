@@ -1,24 +1,35 @@
 // A conversation's service desk over the fake service's desk: in the main
 // process straight on the controller's adapter, and from a messages window
 // through the real link (the relay's loopback server and the window's
-// controller), where every refusal must hold the same and send nothing.
+// controller, in this process and in a window process of its own), where
+// every refusal must hold the same and send nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <glib.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
+
+#include "app/desktop/janelas_flutuantes.hpp"
 
 #include "data/preferencias/store.hpp"
 #include "mensagens/atendente/atendimento_cliente.hpp"
 #include "mensagens/atendente/atendimento_conversa_local.hpp"
 #include "mensagens/janela/controle_conversa_remoto.hpp"
 #include "mensagens/ligacao/repasse_janela_mensagens.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
 #include "tests/mensagens/controle/apoio_controle.hpp"
+#include "tests/mensagens/controle/recusas_de_atendimento.hpp"
 
 namespace teste_controle {
 namespace {
@@ -27,7 +38,7 @@ using zerezi::EstadoAtendimentoConversa;
 using zerezi::PortaAtendimentoConversa;
 using zerezi::PrioridadeAtendimentoConversa;
 
-const std::string kChave = "0123456789abcdef01234567";
+const std::string& kChave = kChaveDaTentativa;
 
 class AtendimentoDaConversa : public BaseDoControle {
 protected:
@@ -73,7 +84,7 @@ protected:
     ligacao->relay = base::rodar(zerezi::RelayPaiConversaMensagens::abrir([] { return true; }, visual, local));
     ligacao->remoto = base::rodar(zerezi::ControleConversaRemoto::conectar(
         zerezi::ConfiguracaoJanelaMensagens::criar(ligacao->relay->configuracao().porta,
-                                                  ligacao->relay->configuracao().token),
+                                                   ligacao->relay->configuracao().token),
         std::chrono::hours(1)));
     return ligacao->remoto->atendimento();
   }
@@ -108,7 +119,8 @@ TEST_F(AtendimentoDaConversa, CarregarNarrowsTheDeskToThisConversationAndReadsIt
   EXPECT_TRUE(r->empresas.json().empty());
   EXPECT_EQ(r->respostas.json().size(), 2u);
   EXPECT_TRUE(r->podeAdministrar);
-  EXPECT_EQ(porta.pessoas(), (std::vector<zerezi::PessoaAtendimentoConversa>{{"p1", "Bia"}, {"7", "7"}, {"p2", "Caio"}}));
+  EXPECT_EQ(porta.pessoas(),
+            (std::vector<zerezi::PessoaAtendimentoConversa>{{"p1", "Bia"}, {"7", "7"}, {"p2", "Caio"}}));
   EXPECT_GE(avisos, 2);
 
   // A conversation the desk does not know still gets the inbox's catalogue.
@@ -159,49 +171,6 @@ TEST_F(AtendimentoDaConversa, WhatIsOfferedReachesTheDeskWithItsBody) {
   EXPECT_EQ(pedidosPara("/atendimento/conta/messenger:2/conversa/c1/csat").size(), 1u);
 }
 
-// Each refusal, the code the main process gives it, and nothing sent.
-struct Recusa {
-  const char* nome;
-  const char* caixa;
-  std::function<base::Tarefa<void>(PortaAtendimentoConversa&)> op;
-  const char* codigo;
-  bool semAdmin = false;
-};
-
-const std::vector<Recusa>& recusas() {
-  static const std::vector<Recusa> r = {
-      {"a saved reply not offered", "whatsapp:1", [](auto& p) { return p.enviarResposta("r9", kChave); },
-       "recurso_nao_oferecido"},
-      {"a macro with an upper-case key", "whatsapp:1",
-       [](auto& p) { return p.aplicarMacro("m1", "0123456789ABCDEF01234567"); }, "recurso_nao_oferecido"},
-      {"a macro with a 23-digit key", "whatsapp:1",
-       [](auto& p) { return p.aplicarMacro("m1", kChave.substr(1)); }, "recurso_nao_oferecido"},
-      {"a team not offered", "whatsapp:1", [](auto& p) { return p.equipe("t9"); }, "equipe_nao_oferecida"},
-      {"one label not offered among offered ones", "whatsapp:1",
-       [](auto& p) { return p.etiquetas({"vip", "nova"}); }, "etiqueta_nao_oferecida"},
-      {"a negative postponement", "whatsapp:1",
-       [](auto& p) { return p.estado(EstadoAtendimentoConversa::adiada, -5); }, "agendamento_invalido"},
-      {"a date on an open conversation", "whatsapp:1",
-       [](auto& p) { return p.estado(EstadoAtendimentoConversa::aberta, 5); }, "agendamento_invalido"},
-      {"a rating on a channel not listed", "whatsapp:1", [](auto& p) { return p.pedirAvaliacao(); },
-       "avaliacao_indisponivel"},
-      {"consent without its source", "whatsapp:1",
-       [](auto& p) { return p.registrarConsentimento(true, "ticket", "  "); }, "consentimento_invalido"},
-      {"consent with a source of 121 characters", "whatsapp:1",
-       [](auto& p) { return p.registrarConsentimento(false, "", std::string(121, 'a')); }, "consentimento_invalido"},
-      {"consent with evidence of 501 characters", "whatsapp:1",
-       [](auto& p) { return p.registrarConsentimento(false, std::string(501, 'a'), ""); }, "consentimento_invalido"},
-      {"consent outside WhatsApp", "messenger:2", [](auto& p) { return p.registrarConsentimento(false, "", ""); },
-       "consentimento_invalido"},
-      {"consent by one who does not administer", "whatsapp:1",
-       [](auto& p) { return p.registrarConsentimento(true, "ticket", "site"); }, "consentimento_invalido", true},
-      {"a read-only role opening the desk", "telegram:3", [](auto& p) { return p.abrir(); }, "atendimento_encerrado"},
-      {"a read-only role setting a priority", "telegram:3",
-       [](auto& p) { return p.prioridade(PrioridadeAtendimentoConversa::alta); }, "atendimento_encerrado"},
-  };
-  return r;
-}
-
 TEST_F(AtendimentoDaConversa, RefusalsInTheMainProcessSendNothing) {
   for (const auto& c : recusas()) {
     SCOPED_TRACE(c.nome);
@@ -236,6 +205,80 @@ TEST_F(AtendimentoDaConversa, RefusalsThroughAMessagesWindowSendNothing) {
   }
 }
 
+TEST_F(AtendimentoDaConversa, RefusalsFromAMessagesWindowProcessSendNothing) {
+  // One window process per inbox and right, started as the main process
+  // starts one: the port on its command line, the key in its environment.
+  struct Grupo {
+    std::string caixa;
+    bool semAdmin;
+    std::string casos;
+    std::vector<const Recusa*> recusas;
+  };
+  std::vector<Grupo> grupos;
+  for (std::size_t i = 0; i < recusas().size(); ++i) {
+    const auto& c = recusas()[i];
+    auto g = std::find_if(grupos.begin(), grupos.end(),
+                          [&](const Grupo& x) { return x.caixa == c.caixa && x.semAdmin == c.semAdmin; });
+    if (g == grupos.end()) g = grupos.insert(grupos.end(), Grupo{c.caixa, c.semAdmin, "", {}});
+    g->casos += (g->casos.empty() ? "" : ",") + std::to_string(i);
+    g->recusas.push_back(&c);
+  }
+  auto& janelas = zerezi::JanelasFlutuantes::instance();
+  janelas.usarExecutavel(ZEREZI_JANELA_DE_RECUSAS);
+  gchar* d = g_dir_make_tmp("atendimento-janela-XXXXXX", nullptr);
+  const std::string pasta = d;
+  g_free(d);
+
+  for (const auto& g : grupos) {
+    SCOPED_TRACE(g.caixa + (g.semAdmin ? " without admin rights" : ""));
+    mesa->chave("chave-da-conta", !g.semAdmin);
+    zerezi::AparenciaJanelaConversa a;
+    a.idioma = "pt";
+    a.pidPai = int(::getpid());
+    auto relay = base::rodar(zerezi::RelayPaiConversaMensagens::abrir(
+        [] { return true; }, zerezi::JsonJanela::parse(a.paraJson().dump()), controle(g.caixa)));
+    const std::string saida = pasta + "/" + g.caixa + (g.semAdmin ? "-sem-admin" : "") + ".json";
+    const auto antes = pedidosDaMesa();
+    int encerramentos = 0;
+    const std::string chave = json::array({"u1", g.caixa, "c1"}).dump();
+    auto aberta = base::rodar(janelas.abrirMensagens(
+        [] { return true; },
+        [&]() -> base::Tarefa<void> {
+          ++encerramentos;
+          co_return;
+        },
+        chave, [] { return false; },
+        [&]() -> base::Tarefa<zerezi::PreparoDaJanelaFilha> {
+          const auto config =
+              zerezi::ConfiguracaoJanelaMensagens::criar(relay->configuracao().porta, relay->configuracao().token);
+          co_return zerezi::PreparoDaJanelaFilha{config.argumentos(),
+                                                 {{zerezi::kVariavelDaChaveDaJanelaMensagens, config.token},
+                                                  {"ZEREZI_ENSAIO_CASOS", g.casos},
+                                                  {"ZEREZI_ENSAIO_SAIDA", saida}}};
+        }));
+    ASSERT_EQ(aberta, zerezi::ResultadoJanelaFlutuante::abriu);
+    ASSERT_TRUE(teste::esperarAte([&] { return encerramentos == 1; }, std::chrono::seconds(30)));
+    const json r = json::parse(std::ifstream(saida), nullptr, false);
+    ASSERT_TRUE(r.is_object()) << "the window wrote no answers";
+    EXPECT_FALSE(r.contains("falhou")) << r.dump();
+    EXPECT_EQ(r.value("carregar", "?"), "") << "the window reads the desk";
+    EXPECT_TRUE(r.value("retrato", false));
+    ASSERT_EQ(r["casos"].size(), g.recusas.size()) << r.dump();
+    for (std::size_t i = 0; i < g.recusas.size(); ++i) {
+      SCOPED_TRACE(g.recusas[i]->nome);
+      const auto& caso = r["casos"][i];
+      EXPECT_EQ(caso["nome"], g.recusas[i]->nome);
+      EXPECT_NE(caso["erro"], "") << "a refusal came back as a success";
+      EXPECT_TRUE(caso["atual"]) << "a refusal leaves the link standing";
+    }
+    EXPECT_EQ(pedidosDaMesa(), antes) << "a refusal reached the desk";
+    base::rodar(relay->revogar());
+  }
+  base::rodar(janelas.fecharTodas());
+  janelas.usarExecutavel({});
+  std::filesystem::remove_all(pasta);
+}
+
 TEST_F(AtendimentoDaConversa, TheWindowCarriesTheDeskAndItsPeople) {
   auto& porta = pelaJanela(controle("whatsapp:1"));
   base::rodar(porta.abrir());
@@ -252,8 +295,8 @@ TEST_F(AtendimentoDaConversa, TheWindowCarriesTheDeskAndItsPeople) {
 TEST_F(AtendimentoDaConversa, ADeskTooLargeForTheLinkIsRefusedThereButServesTheMainWindow) {
   json respostas = json::array();
   for (int i = 0; i < 1100; ++i)
-    respostas.push_back({{"id", "r" + std::to_string(i)}, {"nome", "Resposta"}, {"atalho", "r"},
-                         {"texto", std::string(1000, 'x')}});
+    respostas.push_back(
+        {{"id", "r" + std::to_string(i)}, {"nome", "Resposta"}, {"atalho", "r"}, {"texto", std::string(1000, 'x')}});
   mesa->caixa("whatsapp:1")["respostas"] = respostas;
   auto& local = controle("whatsapp:1");
   auto& porta = pelaJanela(local);
@@ -277,12 +320,15 @@ TEST_F(AtendimentoDaConversa, AnAccountChangeMidRequestEndsInAnErrorAndTheDeskSt
   mesa->atrasar("POST", "/conversa/c1/resposta", std::chrono::milliseconds(300));
   auto envio = porta.enviarResposta("r1", kChave);
   std::pair<std::string*, base::Ouvivel*> troca{&conta, &appState};
-  g_timeout_add(100, +[](gpointer d) -> gboolean {
-    auto* t = static_cast<std::pair<std::string*, base::Ouvivel*>*>(d);
-    *t->first = "u2";
-    t->second->notifyListeners();
-    return G_SOURCE_REMOVE;
-  }, &troca);
+  g_timeout_add(
+      100,
+      +[](gpointer d) -> gboolean {
+        auto* t = static_cast<std::pair<std::string*, base::Ouvivel*>*>(d);
+        *t->first = "u2";
+        t->second->notifyListeners();
+        return G_SOURCE_REMOVE;
+      },
+      &troca);
   EXPECT_NE(falha(std::move(envio)), "") << "an answer after the switch is not a success";
   EXPECT_FALSE(porta.atual());
   EXPECT_FALSE(porta.retrato());
