@@ -31,7 +31,7 @@ struct AtendimentoNaConta::Estado {
   std::map<std::string, Desk> desks;
   std::map<std::string, int> vezesDaChave;
   std::vector<std::string> chavesVistas;
-  std::map<std::string, json> resultadoDaChave; // what the first attempt changed
+  std::set<std::string> chavesFeitas; // keys of the requests carried out
   std::vector<Regra> regras;
 };
 
@@ -146,12 +146,16 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
       auto registrar = [&d](std::string op, std::string contato, const json& c) {
         d.operacoes.push_back({{"op", std::move(op)}, {"contato", std::move(contato)}, {"corpo", c}});
       };
+      // A key is kept only once its request was carried out: a refused
+      // attempt may be retried with the same key and be carried out then.
       auto repetida = [&e](const json& c) -> bool {
         if (!c.contains("chave") || !c["chave"].is_string()) return false;
         const std::string k = c["chave"].get<std::string>();
         e->chavesVistas.push_back(k);
-        return ++e->vezesDaChave[k] > 1;
+        ++e->vezesDaChave[k];
+        return e->chavesFeitas.contains(k);
       };
+      auto feita = [&e](const json& c) { e->chavesFeitas.insert(c["chave"].get<std::string>()); };
       auto conversaDe = [&d](const std::string& contato) -> json& {
         auto& r = d.conversas[contato];
         if (r.is_null()) {
@@ -254,6 +258,7 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
                   }
                 }
           registrar(acao, contato, corpo);
+          feita(corpo);
           return responder(ok());
         }
         if (acao == "csat") {
@@ -375,6 +380,7 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
         if (hoje + corpo["contatos"].size() > static_cast<std::size_t>(limite))
           return erro(429, "atendimento_limite_diario", "Limite diário atingido.");
         registrar("campanha", "", corpo);
+        feita(corpo);
         return responder(ok());
       }
       return erro(404, "nao_encontrado", "sem rota");

@@ -24,8 +24,9 @@
 // "atendimento_campanha_nao_autorizada" for a campaign whose model is not
 // approved or whose recipients did not consent.
 //
-// Repeat keys: a reply, macro or campaign whose `chave` the desk saw before
-// answers {ok: true, repetida: true} and changes nothing.
+// Repeat keys: a reply, macro or campaign whose `chave` the desk carried out
+// before answers {ok: true, repetida: true} and changes nothing; a refused
+// request keeps no key, so its retry is carried out when it can be.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -71,9 +72,10 @@ public:
   const std::vector<nlohmann::json>& operacoes(const std::string& conta) const;
   std::vector<nlohmann::json> campanhas(const std::string& conta) const;
   std::vector<nlohmann::json> consentimentos(const std::string& conta) const;
-  // How many requests carried that repeat key (the first and its retries).
+  // How many requests carried that repeat key (the first and its retries)
+  // to the desk's rules; a scripted failure answers before them.
   int vezesDaChave(const std::string& chave) const;
-  // Every repeat key received, in order, retries included.
+  // Every repeat key received so, in order, retries included.
   const std::vector<std::string>& chaves() const;
   // GET <root> of that inbox served so far.
   int leituras(const std::string& conta) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -303,6 +304,40 @@ TEST_F(ClienteDoAtendimento, ARetriedAttemptKeepsItsKeyAndTheDeskActsOnce) {
   base::rodar(c->enviarResposta("5511", "r1", nova));
   EXPECT_EQ(enviadas(), 2);
   EXPECT_EQ(mesa.chaves(), (std::vector<std::string>{tentativa, tentativa, nova}));
+}
+
+TEST_F(ClienteDoAtendimento, ARefusedCampaignIsCarriedOutWhenRetriedWithItsKey) {
+  auto c = novo();
+  json& caixa = mesa.caixa("whatsapp:1");
+  caixa["modelos"] = {"boas_vindas"};
+  caixa["destinatarios"] = json::parse(R"([{"id":"11"}])");
+  struct Caso {
+    const char* nome;
+    std::function<void()> recusar, consertar;
+  };
+  const std::vector<Caso> casos = {
+      {"a template not approved yet", [&] { caixa["modelos"] = json::array(); },
+       [&] { caixa["modelos"] = {"boas_vindas"}; }},
+      {"a recipient who has not consented yet", [&] { caixa["destinatarios"] = json::array(); },
+       [&] { caixa["destinatarios"] = json::parse(R"([{"id":"11"}])"); }},
+      {"the daily limit reached", [&] { caixa["config"]["limite_diario"] = mesa.campanhas("whatsapp:1").size(); },
+       [&] { caixa["config"]["limite_diario"] = 100; }},
+      {"a failure scripted on the service", [&] { mesa.falhar("POST", "/campanhas", 503, "indisponivel"); }, [] {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string tentativa = AtendimentoCliente::chave();
+    const auto antes = mesa.campanhas("whatsapp:1").size();
+    caso.recusar();
+    EXPECT_ANY_THROW(base::rodar(c->criarCampanha(tentativa, "boas_vindas", "pt_BR", {"11"})));
+    EXPECT_EQ(mesa.campanhas("whatsapp:1").size(), antes);
+    caso.consertar();
+    base::rodar(c->criarCampanha(tentativa, "boas_vindas", "pt_BR", {"11"}));
+    EXPECT_EQ(mesa.campanhas("whatsapp:1").size(), antes + 1) << "the retry was taken for a repeat";
+    // Once carried out, the same key changes nothing again.
+    base::rodar(c->criarCampanha(tentativa, "boas_vindas", "pt_BR", {"11"}));
+    EXPECT_EQ(mesa.campanhas("whatsapp:1").size(), antes + 1);
+  }
 }
 
 TEST(ChaveDoAtendimento, IsTwentyFourLowerCaseHexDigitsNewEachTime) {
