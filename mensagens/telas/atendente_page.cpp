@@ -209,7 +209,10 @@ GtkWidget* cartaoDaCaixa(Pagina& p, const std::string& nome, const std::string& 
 void montarCaixas(Pagina& p) {
   const auto& at = AtendenteEstado::instance();
   const auto& contas = MensagensEstado::instance().contas();
-  std::string feito = at.padrao() ? at.padrao()->json().dump() : "-";
+  // Until the settings are read an editor would start from nothing and its
+  // save would replace what the service keeps.
+  const bool lido = at.carregado();
+  std::string feito = std::string(lido ? "1" : "0") + (at.padrao() ? at.padrao()->json().dump() : "-");
   for (const auto& [id, e] : at.contas()) feito += "\n" + id + e.json().dump();
   for (const auto& a : at.agentes()) feito += "\n" + comoTexto(campo(a.json(), "id")) + comoTexto(campo(a.json(), "nome"));
   for (const auto& c : contas) feito += "\n" + c.json().dump();
@@ -218,12 +221,12 @@ void montarCaixas(Pagina& p) {
   gtk::esvaziar(p.caixas);
   pendurar(p.caixas, rotulo(t("Escolha como a IA atua em cada caixa. A conversa pode ter um modo próprio (menu da "
                               "conversa), que vale mais que o da caixa.")));
-  pendurar(p.caixas, cartaoDaCaixa(p, "atendente-padrao", t("Padrão para as minhas caixas"), at.padrao(), "", true,
+  pendurar(p.caixas, cartaoDaCaixa(p, "atendente-padrao", t("Padrão para as minhas caixas"), at.padrao(), "", lido,
                                    false, std::nullopt));
   for (const auto& c : contas) {
     const auto config = configDaCaixaPropria(at, c.id());
     const std::string prefixo = c.papel() == "dono" ? std::string() : std::string(t("compartilhada com você"));
-    const bool editavel = c.papel() == "dono" || c.papel() == "administrar";
+    const bool editavel = lido && (c.papel() == "dono" || c.papel() == "administrar");
     pendurar(p.caixas, cartaoDaCaixa(p, "atendente-caixa-" + c.id(), tituloDaCaixa(c), config, prefixo, editavel,
                                      !config, c));
   }

@@ -185,6 +185,33 @@ TEST_F(PaginaDoAtendente, ModosDaCaixaEDoPadraoSaemDoEditorEChegamAoServico) {
       << subtitulo(naTela("atendente-padrao"));
 }
 
+TEST_F(PaginaDoAtendente, AsCaixasSoSeEditamDepoisDeLidosOsAjustes) {
+  // An editor opened before the read would start empty and its save would
+  // replace the inbox's stored mode.
+  zerezi::AtendenteEstado::instance().limpar();
+  atendente->contas()["whatsapp:1"]["config"] = {{"modo", "automatico"}, {"agente", agenteId}};
+  atendente->falhar("GET", "/zu/mensagens/atendente", 500, "fora do ar");
+  servico.esquecerPedidos();
+  ASSERT_NE(abrirAtendente(1), nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    for (const auto& p : servico.pedidos())
+      if (p.metodo == "GET" && p.caminho == "/zu/mensagens/atendente") return true;
+    return false;
+  }, 20s));
+  teste::girar(100ms);
+  for (const char* nome : {"atendente-caixa-whatsapp:1", "atendente-padrao"}) {
+    GtkWidget* c = esperar(nome);
+    ASSERT_NE(c, nullptr) << nome;
+    EXPECT_FALSE(gtk_widget_get_sensitive(c)) << nome;
+  }
+
+  base::rodar(zerezi::AtendenteEstado::instance().carregar());
+  for (const char* nome : {"atendente-caixa-whatsapp:1", "atendente-padrao"})
+    EXPECT_TRUE(teste::esperarAte([&] { return naTela(nome) && gtk_widget_get_sensitive(naTela(nome)); }, 20s))
+        << nome;
+  EXPECT_EQ(subtitulo(naTela("atendente-caixa-whatsapp:1")), "Automático · Agente: Vendas");
+}
+
 TEST_F(PaginaDoAtendente, AprovarEnsinaOTextoRevistoEAPropostaSai) {
   const json proposta = {{"id", "p1"}, {"conta", "whatsapp:1"}, {"agente", agenteId}, {"agente_nome", "Vendas"},
                          {"texto", "Entregamos em 2 dias"}, {"ts", teste::agora()}};
