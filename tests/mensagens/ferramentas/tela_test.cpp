@@ -4,13 +4,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
-#include "app/janela/navegador.hpp"
-#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
-#include "inicio/arranque_privado.hpp"
 #include "tests/app/turnos/rodadas_do_modelo.hpp"
-#include "tests/comum/navegador_de_teste.hpp"
-#include "tests/mensagens/ferramentas/apoio_ferramentas_de_mensagens.hpp"
+#include "tests/mensagens/ferramentas/apoio_tela_de_ferramentas.hpp"
 
 namespace {
 
@@ -18,85 +13,9 @@ using nlohmann::json;
 using teste::kAgora;
 using teste::kMeiaNoite;
 using teste::kZap;
+using teste::FerramentasNaTela;
 
-GtkWidget* telaAchar(GtkWidget* w, const char* nome) {
-  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
-  if (!GTK_IS_CONTAINER(w)) return nullptr;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  GtkWidget* achado = nullptr;
-  for (GList* l = filhos; l && !achado; l = l->next) achado = telaAchar(GTK_WIDGET(l->data), nome);
-  g_list_free(filhos);
-  return achado;
-}
-
-// Every label's text under the widget, one after another.
-void telaTextos(GtkWidget* w, std::string& r) {
-  if (GTK_IS_LABEL(w)) r += std::string(gtk_label_get_text(GTK_LABEL(w))) + "\n";
-  if (GTK_IS_TEXT_VIEW(w)) {
-    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
-    GtkTextIter a, z;
-    gtk_text_buffer_get_bounds(b, &a, &z);
-    gchar* t = gtk_text_buffer_get_text(b, &a, &z, FALSE);
-    r += std::string(t) + "\n";
-    g_free(t);
-  }
-  if (!GTK_IS_CONTAINER(w)) return;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
-  for (GList* l = filhos; l; l = l->next) telaTextos(GTK_WIDGET(l->data), r);
-  g_list_free(filhos);
-}
-
-GtkWidget* telaDialogo() {
-  GtkWidget* achado = nullptr;
-  GList* tops = gtk_window_list_toplevels();
-  for (GList* l = tops; l; l = l->next)
-    if (gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
-        g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), "dialogo_autorizacao") == 0)
-      achado = GTK_WIDGET(l->data);
-  g_list_free(tops);
-  return achado;
-}
-
-class CaixaNaTela : public teste::FerramentasDeMensagensTeste {
-protected:
-  CaixaNaTela() { daInstancia = true; }
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    FerramentasDeMensagensTeste::SetUp();
-    zerezi::Navegador::definirRaiz(&nav);
-    // From here on nothing is installed by hand: the question and the tools are start-up's.
-    zerezi::arranque::prepararPermissoes(*estado);
-    conversa(kZap, "5511999990001", "Ana Souza", kAgora - 60);
-    mensagem(kZap, "5511999990001", "a1", kMeiaNoite + 9 * 3600, "Meu pedido já saiu?");
-  }
-  void TearDown() override {
-    auto& p = zerezi::Permissoes::instance();
-    p.aoPerguntar = {};
-    p.aoAprovarEdicao = {};
-    zerezi::Ferramentas::instance().vizinhos = {};
-    zerezi::ZonaDoCatalogo::capacidadePermitida = nullptr;
-    zerezi::ZonaDoCatalogo::modoPlanoAtivo = nullptr;
-    zerezi::Navegador::definirRaiz(nullptr);
-    FerramentasDeMensagensTeste::TearDown();
-  }
-
-  // Waits for the dialog, checks it carries `trecho`, and presses the button.
-  void responderNoDialogo(const std::string& trecho, const char* botao) {
-    GtkWidget* d = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] { return (d = telaDialogo()) != nullptr; })) << trecho;
-    std::string textos;
-    telaTextos(d, textos);
-    EXPECT_NE(textos.find(trecho), std::string::npos) << textos;
-    GtkWidget* b = telaAchar(d, botao);
-    ASSERT_NE(b, nullptr) << botao;
-    gtk_button_clicked(GTK_BUTTON(b));
-    ASSERT_TRUE(teste::esperarAte([&] { return telaDialogo() != d; }));
-  }
-
-  teste::NavegadorDeTeste nav;
-};
-
-TEST_F(CaixaNaTela, AChatReadsTheDayDraftsAndSendsOnceThePersonConfirms) {
+TEST_F(FerramentasNaTela, AChatReadsTheDayDraftsAndSendsOnceThePersonConfirms) {
   provedor.responderEmSequencia(
       "POST", "/v1/chat/completions",
       {teste::rodadaOpenAi({{"c1", "mensagens_do_dia", json::object()}}),
@@ -126,7 +45,7 @@ TEST_F(CaixaNaTela, AChatReadsTheDayDraftsAndSendsOnceThePersonConfirms) {
   EXPECT_NE(pedidos[3].corpo.find("Enviada para Ana Souza ("), std::string::npos);
 }
 
-TEST_F(CaixaNaTela, ASendRefusedInTheDialogLeavesNothing) {
+TEST_F(FerramentasNaTela, ASendRefusedInTheDialogLeavesNothing) {
   base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::mensagens, zerezi::Permissao::permitir));
   provedor.responderEmSequencia(
       "POST", "/v1/chat/completions",

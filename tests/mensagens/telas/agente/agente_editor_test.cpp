@@ -25,6 +25,7 @@
 #include "tests/core/documentos_office_escrita/leitores_de_fora.hpp"
 #include "tests/fakes/atendente_na_conta.hpp"
 #include "tests/mensagens/telas/apoio_telas.hpp"
+#include "tests/mensagens/telas/seletor_de_arquivo.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -135,27 +136,7 @@ protected:
   }
 
   // "Adicionar arquivo" opens the desktop's chooser; the file is picked there.
-  void escolherArquivo(const std::string& caminho) {
-    clicar("agente-arquivo-adicionar");
-    GtkWidget* seletor = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] {
-      GList* janelas = gtk_window_list_toplevels();
-      for (GList* l = janelas; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-          seletor = GTK_WIDGET(l->data);
-      g_list_free(janelas);
-      return seletor != nullptr;
-    }));
-    EXPECT_FALSE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(seletor)));
-    ASSERT_TRUE(gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(seletor), caminho.c_str()));
-    ASSERT_TRUE(teste::esperarAte([&] {
-      gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(seletor));
-      const bool ok = f && caminho == f;
-      g_free(f);
-      return ok;
-    }));
-    gtk_dialog_response(GTK_DIALOG(seletor), GTK_RESPONSE_ACCEPT);
-  }
+  void escolherArquivo(const std::string& caminho) { teste::escolherNoSeletor(w("agente-arquivo-adicionar"), caminho); }
 
   std::vector<std::string> nomesDosArquivos() const {
     std::vector<std::string> r;
