@@ -174,6 +174,12 @@ constexpr Linha kTextos[] = {
     {"Agendamento inválido.", "Invalid schedule.", "日時が無効です。"},
     {"Recurso indisponível ou sem permissão.", "Unavailable or not permitted.", "利用できないか、権限がありません。"},
     {"IDs separados por vírgula", "IDs separated by commas", "カンマ区切りのID"},
+    {"O atendimento ainda não está ativo nesta caixa.", "The service desk is not active for this inbox yet.",
+     "この受信箱ではサポートがまだ有効になっていません。"},
+    {"OK", "OK", "OK"},
+    {"h", "h", "時"},
+    {"min", "min", "分"},
+    {"CSAT", "CSAT", "顧客満足度（CSAT）"},
 };
 
 int valorHex(char c) {

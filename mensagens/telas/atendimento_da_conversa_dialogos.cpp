@@ -171,7 +171,7 @@ base::Tarefa<std::optional<std::array<int, 3>>> escolherData() {
         GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
         gtk_widget_set_halign(botoes, GTK_ALIGN_END);
         GtkWidget* nao = botaoComNome("atendimento-data-cancelar", a("Cancelar"));
-        GtkWidget* ok = botaoComNome("atendimento-data-ok", "OK");
+        GtkWidget* ok = botaoComNome("atendimento-data-ok", a("OK"));
         gtk_style_context_add_class(gtk_widget_get_style_context(ok), "suggested-action");
         gtk_box_pack_start(GTK_BOX(botoes), nao, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(botoes), ok, FALSE, FALSE, 0);
@@ -225,8 +225,8 @@ base::Tarefa<std::optional<std::pair<int, int>>> escolherHora() {
         GtkWidget* minuto = gtk_spin_button_new_with_range(0, 59, 1);
         gtk_widget_set_name(hora, "atendimento-hora");
         gtk_widget_set_name(minuto, "atendimento-minuto");
-        atk_object_set_name(gtk_widget_get_accessible(hora), "h");
-        atk_object_set_name(gtk_widget_get_accessible(minuto), "min");
+        atk_object_set_name(gtk_widget_get_accessible(hora), a("h").c_str());
+        atk_object_set_name(gtk_widget_get_accessible(minuto), a("min").c_str());
         for (GtkWidget* s : {hora, minuto}) {
           gtk_spin_button_set_wrap(GTK_SPIN_BUTTON(s), TRUE);
           gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(s), TRUE);
@@ -241,7 +241,7 @@ base::Tarefa<std::optional<std::pair<int, int>>> escolherHora() {
         GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
         gtk_widget_set_halign(botoes, GTK_ALIGN_END);
         GtkWidget* nao = botaoComNome("atendimento-hora-cancelar", a("Cancelar"));
-        GtkWidget* ok = botaoComNome("atendimento-hora-ok", "OK");
+        GtkWidget* ok = botaoComNome("atendimento-hora-ok", a("OK"));
         gtk_style_context_add_class(gtk_widget_get_style_context(ok), "suggested-action");
         gtk_box_pack_start(GTK_BOX(botoes), nao, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(botoes), ok, FALSE, FALSE, 0);

@@ -53,19 +53,13 @@ void avisarErro(const Pagina& p, std::exception_ptr erro) {
 
 namespace {
 
-// The service answers 404 at the root of an inbox whose desk was never set up.
-std::string textoDeInativo(std::string_view idioma) {
-  if (idioma == "en") return "The service desk is not active for this inbox yet.";
-  if (idioma == "ja") return "この受信箱ではサポートがまだ有効になっていません。";
-  return "O atendimento ainda não está ativo nesta caixa.";
-}
-
 std::string textoDaCargaDoAtendimento(std::exception_ptr erro, std::string_view idioma) {
   try {
     std::rethrow_exception(erro);
   } catch (const LlmException& e) {
     if (!e.status()) return textoAtendimento("Não foi possível carregar o atendimento.", idioma);
-    if (*e.status() == 404) return textoDeInativo(idioma);
+    // The service answers 404 at the root of an inbox whose desk was never set up.
+    if (*e.status() == 404) return textoAtendimento("O atendimento ainda não está ativo nesta caixa.", idioma);
     return AtendimentoCliente::textoDoErro(erro, idioma);
   } catch (...) {
     return textoAtendimento("Não foi possível carregar o atendimento.", idioma);

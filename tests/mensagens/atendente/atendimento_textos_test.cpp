@@ -2,8 +2,13 @@
 // the snapshot's records.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,9 @@ TEST(TextosDoAtendimento, TranslateIntoEnglishAndJapaneseOnly) {
       {"Variáveis: {nome}, {agente}, {empresa}", "Variables: {nome}, {agente}, {empresa}",
        "変数：{nome}、{agente}、{empresa}"},
       {"IDs separados por vírgula", "IDs separated by commas", "カンマ区切りのID"},
+      {"O atendimento ainda não está ativo nesta caixa.", "The service desk is not active for this inbox yet.",
+       "この受信箱ではサポートがまだ有効になっていません。"},
+      {"min", "min", "分"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(textoAtendimento(c.pt, "en"), c.en) << c.pt;
@@ -68,6 +76,141 @@ TEST(TextosDoAtendimento, EverySourceTheScreensUseHasBothTranslations) {
     EXPECT_NE(textoAtendimento(f, "ja"), f) << f;
     EXPECT_NE(textoAtendimento(f, "en"), textoAtendimento(f, "ja")) << f;
   }
+}
+
+// The literals a desk screen hands to its translator: textoAtendimento and
+// the screens' short forms of it (a, tr, tx). Each side of a ?: counts; an
+// argument that is no bare literal (a call, a variable) is skipped.
+struct TextoDaTela {
+  std::string arquivo;
+  std::string texto;
+};
+
+std::string lerArquivo(const std::filesystem::path& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The literal starting at `s[i]` (a '"'), its escapes kept as written;
+// `i` ends past it.
+std::string literal(const std::string& s, std::size_t& i) {
+  std::string r;
+  for (++i; i < s.size() && s[i] != '"'; ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) r += s[i++];
+    r += s[i];
+  }
+  ++i;
+  return r;
+}
+
+// Adjacent literals and nothing else, joined; none otherwise.
+std::optional<std::string> soLiterais(const std::string& parte) {
+  std::string r;
+  bool algum = false;
+  for (std::size_t i = 0; i < parte.size();) {
+    if (std::isspace(static_cast<unsigned char>(parte[i]))) {
+      ++i;
+    } else if (parte[i] == '"') {
+      r += literal(parte, i);
+      algum = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!algum) return std::nullopt;
+  return r;
+}
+
+std::vector<TextoDaTela> textosDasTelas(const std::filesystem::path& pasta) {
+  std::vector<TextoDaTela> r;
+  for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+    if (e.path().extension() != ".cpp") continue;
+    const std::string s = lerArquivo(e.path());
+    // The desk page's and the editor's parts translate through their own a().
+    const bool daMesa = s.find("textoAtendimento") != std::string::npos ||
+                        s.find("atendimento_page_privado.hpp") != std::string::npos ||
+                        s.find("editor_atendimento_privado.hpp") != std::string::npos;
+    if (!daMesa) continue;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '"') {
+        literal(s, i);
+        --i;
+        continue;
+      }
+      if (s.compare(i, 2, "//") == 0) {
+        i = s.find('\n', i);
+        if (i == std::string::npos) break;
+        continue;
+      }
+      std::size_t inicio = i;
+      while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
+      const std::string nome = s.substr(inicio, i - inicio);
+      if (nome.empty()) continue;
+      const bool membro = inicio > 0 && (std::isalnum(static_cast<unsigned char>(s[inicio - 1])) ||
+                                         s[inicio - 1] == '_' || s[inicio - 1] == ':');
+      const bool tradutor = nome == "textoAtendimento" || nome == "a" || nome == "tr" || nome == "tx";
+      if (membro || !tradutor || i >= s.size() || s[i] != '(') {
+        --i;
+        continue;
+      }
+      // The first argument, split at the top level's ? and : (not ::).
+      std::vector<std::string> partes(1);
+      int fundo = 0;
+      for (std::size_t j = i + 1; j < s.size(); ++j) {
+        const char c = s[j];
+        if (c == '"') {
+          const std::size_t de = j;
+          literal(s, j);
+          partes.back() += s.substr(de, j - de);
+          --j;
+          continue;
+        }
+        if (c == '(' || c == '[' || c == '{') ++fundo;
+        if ((c == ')' || c == ']' || c == '}') && fundo-- == 0) break;
+        if (c == ',' && fundo == 0) break;
+        const bool duplo = c == ':' && ((j + 1 < s.size() && s[j + 1] == ':') || s[j - 1] == ':');
+        if (fundo == 0 && (c == '?' || (c == ':' && !duplo))) {
+          partes.emplace_back();
+          continue;
+        }
+        partes.back() += c;
+      }
+      for (const auto& p : partes)
+        if (auto texto = soLiterais(p)) r.push_back({e.path().filename().string(), *texto});
+      --i;
+    }
+  }
+  return r;
+}
+
+TEST(TextosDoAtendimento, EveryLiteralTheDeskScreensTranslateHasARow) {
+  const std::filesystem::path raiz = ZEREZI_RAIZ;
+  // The table's sources: the first literal of each row.
+  const std::string tabela = lerArquivo(raiz / "mensagens/atendente/atendimento_textos.cpp");
+  const auto de = tabela.find("kTextos[] = {");
+  ASSERT_NE(de, std::string::npos);
+  const auto ate = tabela.find("\n};", de);
+  std::set<std::string> linhas;
+  for (std::size_t i = tabela.find('{', de) + 1; i < ate; ++i) {
+    if (tabela[i] != '{') continue;
+    std::size_t j = tabela.find_first_not_of(" \n", i + 1);
+    std::string fonte;
+    while (j < ate && tabela[j] == '"') {
+      fonte += literal(tabela, j);
+      j = tabela.find_first_not_of(" \n", j);
+    }
+    linhas.insert(fonte);
+  }
+  ASSERT_GT(linhas.size(), 100u) << "the table was not read";
+
+  const auto textos = textosDasTelas(raiz / "mensagens/telas");
+  ASSERT_GT(textos.size(), 100u) << "the screens were not read";
+  std::string faltam;
+  for (const auto& t : textos)
+    if (!linhas.contains(t.texto)) faltam += t.arquivo + ": \"" + t.texto + "\"\n";
+  EXPECT_EQ(faltam, "") << "texts with no row, shown in Portuguese in English and Japanese";
 }
 
 TEST(TextosDoAtendimento, AFailureReadsByItsStatusAndType) {
