@@ -303,7 +303,11 @@ AtendimentoNaConta::AtendimentoNaConta(ServicoDeConta& servico, std::vector<std:
           if (it == lista.end()) return erro(404, "nao_encontrado", "Item.");
           *it = corpo;
         } else {
-          corpo["id"] = std::string(tipo).substr(0, 1) + std::to_string(d.proximoId++);
+          // A new item never takes the id of one already kept, the examples' included.
+          std::string id;
+          do id = std::string(tipo).substr(0, 1) + std::to_string(d.proximoId++);
+          while (temId(lista, id));
+          corpo["id"] = id;
           lista.push_back(corpo);
         }
         registrar(tipo, "", corpo);
