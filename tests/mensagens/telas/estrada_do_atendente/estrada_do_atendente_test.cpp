@@ -228,7 +228,8 @@ TEST_F(EstradaDoAtendente, DoAtendenteAoChatPelasTelasEOServicoRecebeCadaCoisaUm
   ASSERT_EQ(arquivos.size(), 1u);
   EXPECT_EQ(arquivos[0]["nome"], "politica.docx");
   EXPECT_NE(arquivos[0].value("texto", "").find("Trocas em 7 dias ZEBRA-CINCO"), std::string::npos) << arquivos.dump();
-  ASSERT_NE(esperar("atendente-page"), nullptr) << "saving goes back to the settings";
+  ASSERT_TRUE(teste::esperarAte([] { return !naTela("agente-editor-page") && naTela("atendente-page"); }, 20s))
+      << "saving goes back to the settings";
   EXPECT_EQ(atendente->agenteGuardado(agenteId)->value("nome", ""), "Vendas");
 
   // Back on Messages, the inbox's desk page from the title bar's menu: a saved reply.
@@ -255,11 +256,14 @@ TEST_F(EstradaDoAtendente, DoAtendenteAoChatPelasTelasEOServicoRecebeCadaCoisaUm
   ASSERT_NE(esperar("atendimento-respostas-" + resposta), nullptr);
 
   // The conversation's desk panel applies it, confirmed, once with its key.
+  ASSERT_TRUE(teste::esperarAte([] { return !naTela("editor-atendimento"); }, 20s)) << "saving closes the editor";
   pilha->desempilhar();
   const std::string linha = std::string("mensagens-conversa-") + teste::kZap + "-" + kConversa;
   ASSERT_NE(esperar(linha), nullptr);
   g_signal_emit_by_name(naTela("mensagens-lista"), "row-activated", naTela(linha));
-  ASSERT_NE(esperar("atendimento-acoes"), nullptr);
+  const bool painelPronto = esperar("atendimento-acoes") != nullptr;
+  foto(janela, "8-conversa-e-painel.png");
+  ASSERT_TRUE(painelPronto);
   GtkWidget* respostas = esperar("atendimento-respostas");
   ASSERT_NE(respostas, nullptr);
   GtkWidget* item = teste::achar(GTK_WIDGET(gtk_menu_button_get_popup(GTK_MENU_BUTTON(respostas))),
@@ -267,6 +271,8 @@ TEST_F(EstradaDoAtendente, DoAtendenteAoChatPelasTelasEOServicoRecebeCadaCoisaUm
   ASSERT_NE(item, nullptr) << "the reply made on the desk page is offered in the panel";
   gtk_menu_item_activate(GTK_MENU_ITEM(item));
   ASSERT_NE(esperar("atendimento-confirmar-executar"), nullptr);
+  EXPECT_NE(teste::textoDe(naTela("atendimento-confirmar-texto")).find("Seu pedido sai hoje, {nome}."), std::string::npos)
+      << resposta << ": " << teste::textoDe(naTela("atendimento-confirmar-texto"));
   foto(teste::janelaChamada("atendimento-confirmar"), "7-confirmar-resposta.png");
   clicar("atendimento-confirmar-executar");
   ASSERT_TRUE(teste::esperarAte([&] { return operacoes("resposta").size() == 1; }, 20s));
