@@ -228,6 +228,17 @@ TEST_F(AtendimentoDaConversa, RefusalsFromAMessagesWindowProcessSendNothing) {
   gchar* d = g_dir_make_tmp("atendimento-janela-XXXXXX", nullptr);
   const std::string pasta = d;
   g_free(d);
+  // A failed check ends the test early: the windows, the program and the
+  // folder are let go all the same.
+  struct Arrumar {
+    zerezi::JanelasFlutuantes& janelas;
+    std::string pasta;
+    ~Arrumar() {
+      base::rodar(janelas.fecharTodas());
+      janelas.usarExecutavel({});
+      std::filesystem::remove_all(pasta);
+    }
+  } arrumar{janelas, pasta};
 
   for (const auto& g : grupos) {
     SCOPED_TRACE(g.caixa + (g.semAdmin ? " without admin rights" : ""));
@@ -274,9 +285,6 @@ TEST_F(AtendimentoDaConversa, RefusalsFromAMessagesWindowProcessSendNothing) {
     EXPECT_EQ(pedidosDaMesa(), antes) << "a refusal reached the desk";
     base::rodar(relay->revogar());
   }
-  base::rodar(janelas.fecharTodas());
-  janelas.usarExecutavel({});
-  std::filesystem::remove_all(pasta);
 }
 
 TEST_F(AtendimentoDaConversa, TheWindowCarriesTheDeskAndItsPeople) {
