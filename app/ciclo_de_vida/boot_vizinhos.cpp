@@ -47,6 +47,7 @@
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
+#include "mensagens/atendente/atendimento_cliente.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 
 namespace zerezi::boot {
@@ -389,6 +390,8 @@ void soltarGanchos(AppState& s) {
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
+  // Desk clients made after this state is gone must not listen to it.
+  if (AtendimentoCliente::fonteDaConta() == &nucleo(s)) AtendimentoCliente::usarFonteDaConta(nullptr);
   filasDoEstado(s).desligarChatCompartilhado();
   EquipeEstado::instance().dispose();
   EquipeEstado::instance().usar({});
