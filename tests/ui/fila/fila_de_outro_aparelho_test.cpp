@@ -128,7 +128,11 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   for (const auto& p : perguntas)
     if (p == "demorado primeiro" || p == "da outra máquina") respondidas.push_back(p);
   EXPECT_EQ(respondidas, (std::vector<std::string>{"demorado primeiro", "da outra máquina"}));
-  std::filesystem::remove_all(pasta);
+  // The other device writes its settings until its process ends.
+  outro.reset();
+  std::error_code erro;
+  std::filesystem::remove_all(pasta, erro);
+  EXPECT_FALSE(erro) << erro.message();
 }
 
 } // namespace
