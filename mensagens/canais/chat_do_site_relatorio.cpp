@@ -1,6 +1,5 @@
 #include "mensagens/canais/chat_do_site_relatorio.hpp"
 
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <array>
@@ -290,38 +289,9 @@ std::map<std::string, std::string> consultaDoRelatorio(int dias, bool comparar, 
   return q;
 }
 
-ArquivoDoRelatorio::ArquivoDoRelatorio(const std::string& chatId, const std::string& conteudo) {
-  // The id comes from the service; in a file name it must stay one name.
-  std::string seguro = chatId;
-  for (char& c : seguro)
-    if (!g_ascii_isalnum(c) && c != '-' && c != '_' && c != '.') c = '_';
-  nome_ = "zerezi-sitechat-" + seguro + ".csv";
-  GError* erro = nullptr;
-  gchar* pasta = g_dir_make_tmp("zerezi-sitechat-XXXXXX", &erro);
-  if (!pasta) {
-    const std::string m = erro ? erro->message : "g_dir_make_tmp";
-    g_clear_error(&erro);
-    throw std::runtime_error(m);
-  }
-  pasta_ = pasta;
-  g_free(pasta);
-  gchar* caminho = g_build_filename(pasta_.c_str(), nome_.c_str(), nullptr);
-  caminho_ = caminho;
-  g_free(caminho);
-  if (!g_file_set_contents_full(caminho_.c_str(), conteudo.data(), static_cast<gssize>(conteudo.size()),
-                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &erro)) {
-    const std::string m = erro ? erro->message : "g_file_set_contents_full";
-    g_clear_error(&erro);
-    g_remove(caminho_.c_str());
-    g_rmdir(pasta_.c_str());
-    throw std::runtime_error(m);
-  }
-}
-
-ArquivoDoRelatorio::~ArquivoDoRelatorio() {
-  g_remove(caminho_.c_str());
-  g_rmdir(pasta_.c_str());
-}
+ArquivoDoRelatorio::ArquivoDoRelatorio(const std::string& chatId, const std::string& conteudo)
+    // The id comes from the service; in a file name it must stay one name.
+    : ArquivoParaSalvar("zerezi-sitechat", "zerezi-sitechat-" + umNomeSoDeArquivo(chatId) + ".csv", conteudo) {}
 
 } // namespace chat_do_site
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ui/arquivos_da_midia/arquivo_para_salvar.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
@@ -26,22 +28,11 @@ std::map<std::string, std::string> consultaDoRelatorio(int dias, bool comparar, 
 
 // Where the export's CSV waits for the save dialog: a folder of its own,
 // readable by this user only, that goes with the file once this is dropped.
-class ArquivoDoRelatorio {
+class ArquivoDoRelatorio : public ArquivoParaSalvar {
 public:
   // Throws std::runtime_error when the folder or the file cannot be made.
+  // nome() is "zerezi-sitechat-<id>.csv".
   ArquivoDoRelatorio(const std::string& chatId, const std::string& conteudo);
-  ~ArquivoDoRelatorio();
-  ArquivoDoRelatorio(const ArquivoDoRelatorio&) = delete;
-  ArquivoDoRelatorio& operator=(const ArquivoDoRelatorio&) = delete;
-
-  const std::string& caminho() const noexcept { return caminho_; }
-  // "zerezi-sitechat-<id>.csv".
-  const std::string& nome() const noexcept { return nome_; }
-
-private:
-  std::string pasta_;
-  std::string nome_;
-  std::string caminho_;
 };
 
 } // namespace chat_do_site

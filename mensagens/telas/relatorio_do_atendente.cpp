@@ -1,14 +1,9 @@
 #include "mensagens/telas/relatorio_do_atendente.hpp"
 
-#include <fcntl.h>
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -71,55 +66,7 @@ std::string nomeDoArquivo(const json& dados, std::string_view formato) {
   };
   std::string nome = "zerezi-mensagens-" + parte("de") + "-" + parte("ate") + "." + std::string(formato);
   // The dates come from the service; in a file name they must stay one name.
-  for (char& c : nome)
-    if (!g_ascii_isalnum(c) && c != '-' && c != '_' && c != '.') c = '_';
-  return nome;
-}
-
-ArquivoExportado::ArquivoExportado(const std::string& nome, std::string_view bytes) {
-  // A fresh folder of this user's (mkdtemp: made new, 0700, never an existing
-  // path or link), so nothing planted in the shared temporary folder is
-  // written through or replaced.
-  GError* erro = nullptr;
-  gchar* pasta = g_dir_make_tmp("zerezi-relatorio-XXXXXX", &erro);
-  if (!pasta) {
-    const std::string m = erro ? erro->message : "g_dir_make_tmp";
-    g_clear_error(&erro);
-    throw std::runtime_error(m);
-  }
-  pasta_ = pasta;
-  g_free(pasta);
-  gchar* caminho = g_build_filename(pasta_.c_str(), nome.c_str(), nullptr);
-  caminho_ = caminho;
-  g_free(caminho);
-  const int fd = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  std::string motivo = ok ? std::string() : std::strerror(errno);
-  std::size_t feito = 0;
-  while (ok && feito < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      motivo = std::strerror(errno);
-      break;
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    motivo = std::strerror(errno);
-  }
-  if (!ok) {
-    g_remove(caminho_.c_str());
-    g_rmdir(pasta_.c_str());
-    throw std::runtime_error(motivo);
-  }
-}
-
-ArquivoExportado::~ArquivoExportado() {
-  g_remove(caminho_.c_str());
-  g_rmdir(pasta_.c_str());
+  return umNomeSoDeArquivo(std::move(nome));
 }
 
 } // namespace relatorio_do_atendente

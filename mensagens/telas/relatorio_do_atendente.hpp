@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ui/arquivos_da_midia/arquivo_para_salvar.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
@@ -47,20 +49,11 @@ std::string nomeDoArquivo(const nlohmann::json& dados, std::string_view formato)
 // An export waiting for the save dialog: the file in a folder of its own,
 // made new for it and readable by this user only; both go when this is
 // dropped.
-class ArquivoExportado {
+class ArquivoExportado : public ArquivoParaSalvar {
 public:
   // Throws std::runtime_error when the folder or the file cannot be made.
-  ArquivoExportado(const std::string& nome, std::string_view bytes);
-  ~ArquivoExportado();
-  ArquivoExportado(const ArquivoExportado&) = delete;
-  ArquivoExportado& operator=(const ArquivoExportado&) = delete;
-
-  const std::string& caminho() const noexcept { return caminho_; }
-  const std::string& pasta() const noexcept { return pasta_; }
-
-private:
-  std::string pasta_;
-  std::string caminho_;
+  ArquivoExportado(const std::string& nome, std::string_view bytes)
+      : ArquivoParaSalvar("zerezi-relatorio", nome, bytes) {}
 };
 
 } // namespace relatorio_do_atendente
