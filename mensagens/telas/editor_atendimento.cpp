@@ -42,6 +42,21 @@ void nomear(GtkWidget* w, const std::string& nome) {
   atk_object_set_name(gtk_widget_get_accessible(w), nome.c_str());
 }
 
+void rotuloAcima(GtkWidget* caixa, const std::string& texto) {
+  GtkWidget* r = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(r), 0);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+}
+
+// "changed" of `fonte` (an entry, a buffer, a combo) handed to `f` with the
+// emitter; `f` lives as long as the connection.
+template <typename Fonte> void aoMudar(gpointer fonte, std::function<void(Fonte*)> f) {
+  using F = std::function<void(Fonte*)>;
+  g_signal_connect_data(fonte, "changed", G_CALLBACK(+[](Fonte* w, gpointer d) { (*static_cast<F*>(d))(w); }),
+                        new F(std::move(f)), +[](gpointer d, GClosure*) { delete static_cast<F*>(d); },
+                        GConnectFlags(0));
+}
+
 } // namespace
 
 GtkWidget* rotuloDeErro() {
@@ -52,6 +67,18 @@ GtkWidget* rotuloDeErro() {
   gtk_widget_set_no_show_all(l, TRUE);
   return l;
 }
+
+namespace {
+
+// The error line under a field, named "<nome>-erro".
+GtkWidget* erroAbaixo(GtkWidget* caixa, const std::string& nome) {
+  GtkWidget* erro = rotuloDeErro();
+  gtk_widget_set_name(erro, (nome + "-erro").c_str());
+  gtk_box_pack_start(GTK_BOX(caixa), erro, FALSE, FALSE, 0);
+  return erro;
+}
+
+} // namespace
 
 GtkWidget* titulo(const std::string& texto) {
   GtkWidget* l = gtk_label_new(texto.c_str());
@@ -77,9 +104,7 @@ void validar(Editor& ed, GtkWidget* campo, GtkWidget* erro, std::function<std::o
 GtkWidget* _texto(const Dono& ed, const std::string& rotulo, const std::string& campo, OpcoesDoTexto o,
                   const std::string& nome) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* r = gtk_label_new(ed->a(rotulo).c_str());
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  rotuloAcima(caixa, ed->a(rotulo));
   const std::string inicial = comoTexto(ed->dados, campo);
   GtkWidget* contador = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(contador), 1);
@@ -97,20 +122,15 @@ GtkWidget* _texto(const Dono& ed, const std::string& rotulo, const std::string& 
     gtk_entry_set_text(GTK_ENTRY(entrada), inicial.c_str());
     gtk_widget_set_name(entrada, nome.c_str());
     lugar = entrada;
-    auto* dados = new std::function<void(GtkWidget*)>([fraco, campo, contar](GtkWidget* w) {
+    aoMudar<GtkWidget>(entrada, [fraco, campo, contar](GtkWidget* w) {
       const std::string s = gtk_entry_get_text(GTK_ENTRY(w));
       contar(s);
       if (auto e = fraco.lock()) e->dados[campo] = aparado(s);
     });
-    g_signal_connect_data(entrada, "changed", G_CALLBACK(+[](GtkWidget* w, gpointer d) {
-                            (*static_cast<std::function<void(GtkWidget*)>*>(d))(w);
-                          }),
-                          dados, +[](gpointer d, GClosure*) { delete static_cast<std::function<void(GtkWidget*)>*>(d); },
-                          GConnectFlags(0));
   } else {
     lugar = conta_extra::campoDeVariasLinhas(nome.c_str(), inicial, o.linhas, o.linhas + 3, &entrada);
     GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(entrada));
-    auto* dados = new std::function<void(GtkTextBuffer*)>([fraco, campo, contar, limite](GtkTextBuffer* buf) {
+    aoMudar<GtkTextBuffer>(b, [fraco, campo, contar, limite](GtkTextBuffer* buf) {
       GtkTextIter i, f;
       gtk_text_buffer_get_bounds(buf, &i, &f);
       gchar* t = gtk_text_buffer_get_text(buf, &i, &f, FALSE);
@@ -127,11 +147,6 @@ GtkWidget* _texto(const Dono& ed, const std::string& rotulo, const std::string& 
       contar(s);
       if (auto e = fraco.lock()) e->dados[campo] = aparado(s);
     });
-    g_signal_connect_data(b, "changed", G_CALLBACK(+[](GtkTextBuffer* buf, gpointer d) {
-                            (*static_cast<std::function<void(GtkTextBuffer*)>*>(d))(buf);
-                          }),
-                          dados, +[](gpointer d, GClosure*) { delete static_cast<std::function<void(GtkTextBuffer*)>*>(d); },
-                          GConnectFlags(0));
   }
   nomear(entrada, ed->a(rotulo));
   gtk_box_pack_start(GTK_BOX(caixa), lugar, FALSE, FALSE, 0);
@@ -146,9 +161,7 @@ GtkWidget* _texto(const Dono& ed, const std::string& rotulo, const std::string& 
   }
   contar(inicial);
   gtk_box_pack_start(GTK_BOX(caixa), contador, FALSE, FALSE, 0);
-  GtkWidget* erro = rotuloDeErro();
-  gtk_widget_set_name(erro, (nome + "-erro").c_str());
-  gtk_box_pack_start(GTK_BOX(caixa), erro, FALSE, FALSE, 0);
+  GtkWidget* erro = erroAbaixo(caixa, nome);
   if (o.obrigatorio)
     validar(*ed, entrada, erro, [entrada, a = ed->a(kFalta)]() -> std::optional<std::string> {
       if (aparado(gtk::textoDoCampo(entrada)).empty()) return a;
@@ -158,11 +171,9 @@ GtkWidget* _texto(const Dono& ed, const std::string& rotulo, const std::string& 
 }
 
 GtkWidget* _numero(const Dono& ed, const std::string& rotulo, std::int64_t valor,
-                   std::function<void(std::int64_t)> aoMudar, std::int64_t maximo, const std::string& nome) {
+                   std::function<void(std::int64_t)> aoMudarValor, std::int64_t maximo, const std::string& nome) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* r = gtk_label_new(ed->a(rotulo).c_str());
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  rotuloAcima(caixa, ed->a(rotulo));
   GtkWidget* entrada = gtk_entry_new();
   gtk_widget_set_name(entrada, nome.c_str());
   gtk_entry_set_input_purpose(GTK_ENTRY(entrada), GTK_INPUT_PURPOSE_DIGITS);
@@ -170,18 +181,12 @@ GtkWidget* _numero(const Dono& ed, const std::string& rotulo, std::int64_t valor
   gtk_widget_set_halign(entrada, GTK_ALIGN_START);
   gtk_entry_set_text(GTK_ENTRY(entrada), std::to_string(valor).c_str());
   nomear(entrada, ed->a(rotulo));
-  auto* f = new std::function<void(std::int64_t)>(std::move(aoMudar));
-  g_signal_connect_data(entrada, "changed", G_CALLBACK(+[](GtkWidget* w, gpointer d) {
-                          // Only whole numbers are passed on; the check below names the rest.
-                          if (auto n = ea::inteiroDoTexto(gtk_entry_get_text(GTK_ENTRY(w))))
-                            (*static_cast<std::function<void(std::int64_t)>*>(d))(*n);
-                        }),
-                        f, +[](gpointer d, GClosure*) { delete static_cast<std::function<void(std::int64_t)>*>(d); },
-                        GConnectFlags(0));
+  aoMudar<GtkWidget>(entrada, [f = std::move(aoMudarValor)](GtkWidget* w) {
+    // Only whole numbers are passed on; the check below names the rest.
+    if (auto n = ea::inteiroDoTexto(gtk_entry_get_text(GTK_ENTRY(w)))) f(*n);
+  });
   gtk_box_pack_start(GTK_BOX(caixa), entrada, FALSE, FALSE, 0);
-  GtkWidget* erro = rotuloDeErro();
-  gtk_widget_set_name(erro, (nome + "-erro").c_str());
-  gtk_box_pack_start(GTK_BOX(caixa), erro, FALSE, FALSE, 0);
+  GtkWidget* erro = erroAbaixo(caixa, nome);
   validar(*ed, entrada, erro, [entrada, maximo, a = ed->a(kFalta)]() -> std::optional<std::string> {
     if (!ea::numeroValido(gtk_entry_get_text(GTK_ENTRY(entrada)), maximo)) return a;
     return std::nullopt;
@@ -189,7 +194,7 @@ GtkWidget* _numero(const Dono& ed, const std::string& rotulo, std::int64_t valor
   return caixa;
 }
 
-GtkWidget* _hora(const Dono& ed, std::int64_t minutos, std::function<void(std::int64_t)> aoMudar,
+GtkWidget* _hora(const Dono& ed, std::int64_t minutos, std::function<void(std::int64_t)> aoMudarValor,
                  const std::string& nome) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* entrada = gtk_entry_new();
@@ -198,17 +203,11 @@ GtkWidget* _hora(const Dono& ed, std::int64_t minutos, std::function<void(std::i
   gtk_entry_set_max_length(GTK_ENTRY(entrada), 5);
   gtk_entry_set_text(GTK_ENTRY(entrada), ea::textoDaHora(minutos).c_str());
   nomear(entrada, ed->a(nome.ends_with("-inicio") ? "Início" : "Fim"));
-  auto* f = new std::function<void(std::int64_t)>(std::move(aoMudar));
-  g_signal_connect_data(entrada, "changed", G_CALLBACK(+[](GtkWidget* w, gpointer d) {
-                          if (auto m = ea::minutosDoTexto(gtk_entry_get_text(GTK_ENTRY(w))))
-                            (*static_cast<std::function<void(std::int64_t)>*>(d))(*m);
-                        }),
-                        f, +[](gpointer d, GClosure*) { delete static_cast<std::function<void(std::int64_t)>*>(d); },
-                        GConnectFlags(0));
+  aoMudar<GtkWidget>(entrada, [f = std::move(aoMudarValor)](GtkWidget* w) {
+    if (auto m = ea::minutosDoTexto(gtk_entry_get_text(GTK_ENTRY(w)))) f(*m);
+  });
   gtk_box_pack_start(GTK_BOX(caixa), entrada, FALSE, FALSE, 0);
-  GtkWidget* erro = rotuloDeErro();
-  gtk_widget_set_name(erro, (nome + "-erro").c_str());
-  gtk_box_pack_start(GTK_BOX(caixa), erro, FALSE, FALSE, 0);
+  GtkWidget* erro = erroAbaixo(caixa, nome);
   validar(*ed, entrada, erro, [entrada, a = ed->a("Agendamento inválido.")]() -> std::optional<std::string> {
     if (!ea::horaValida(gtk_entry_get_text(GTK_ENTRY(entrada)))) return a;
     return std::nullopt;
@@ -218,28 +217,20 @@ GtkWidget* _hora(const Dono& ed, std::int64_t minutos, std::function<void(std::i
 
 GtkWidget* _escolha(const Dono& ed, const std::string& rotulo, const std::string& valor,
                     const std::vector<std::pair<std::string, std::string>>& opcoes,
-                    std::function<void(const std::string&)> aoMudar, const std::string& nome) {
+                    std::function<void(const std::string&)> aoMudarValor, const std::string& nome) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* r = gtk_label_new(ed->a(rotulo).c_str());
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  rotuloAcima(caixa, ed->a(rotulo));
   GtkWidget* combo = gtk_combo_box_text_new();
   gtk_widget_set_name(combo, nome.c_str());
   for (const auto& [id, texto] : opcoes) gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), id.c_str(), texto.c_str());
   // A value that is not offered shows as no choice.
   if (!gtk_combo_box_set_active_id(GTK_COMBO_BOX(combo), valor.c_str())) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1);
   nomear(combo, ed->a(rotulo));
-  auto* f = new std::function<void(const std::string&)>(std::move(aoMudar));
-  g_signal_connect_data(combo, "changed", G_CALLBACK(+[](GtkComboBox* c, gpointer d) {
-                          if (const char* id = gtk_combo_box_get_active_id(c))
-                            (*static_cast<std::function<void(const std::string&)>*>(d))(id);
-                        }),
-                        f, +[](gpointer d, GClosure*) { delete static_cast<std::function<void(const std::string&)>*>(d); },
-                        GConnectFlags(0));
+  aoMudar<GtkComboBox>(combo, [f = std::move(aoMudarValor)](GtkComboBox* c) {
+    if (const char* id = gtk_combo_box_get_active_id(c)) f(id);
+  });
   gtk_box_pack_start(GTK_BOX(caixa), combo, FALSE, FALSE, 0);
-  GtkWidget* erro = rotuloDeErro();
-  gtk_widget_set_name(erro, (nome + "-erro").c_str());
-  gtk_box_pack_start(GTK_BOX(caixa), erro, FALSE, FALSE, 0);
+  GtkWidget* erro = erroAbaixo(caixa, nome);
   validar(*ed, combo, erro, [combo, a = ed->a(kFalta)]() -> std::optional<std::string> {
     if (!gtk_combo_box_get_active_id(GTK_COMBO_BOX(combo))) return a;
     return std::nullopt;
