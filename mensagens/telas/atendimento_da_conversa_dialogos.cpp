@@ -26,6 +26,24 @@ GtkWidget* botaoComNome(const char* nome, const std::string& rotulo) {
   return b;
 }
 
+struct Botoes {
+  GtkWidget* nao;
+  GtkWidget* sim;
+};
+
+// The dialog's last row, at its end: "Cancelar" and the suggested action.
+Botoes botoesDoFim(GtkWidget* caixa, const char* nomeNao, const char* nomeSim, const std::string& rotuloSim) {
+  GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_halign(botoes, GTK_ALIGN_END);
+  GtkWidget* nao = botaoComNome(nomeNao, a("Cancelar"));
+  GtkWidget* sim = botaoComNome(nomeSim, rotuloSim);
+  gtk_style_context_add_class(gtk_widget_get_style_context(sim), "suggested-action");
+  gtk_box_pack_start(GTK_BOX(botoes), nao, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(botoes), sim, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), botoes, FALSE, FALSE, 0);
+  return {nao, sim};
+}
+
 GtkWidget* titulo(const std::string& texto) {
   GtkWidget* l = gtk_label_new(texto.c_str());
   gtk_label_set_xalign(GTK_LABEL(l), 0);
@@ -86,17 +104,11 @@ void montarConfirmacao(Confirmacao& c) {
   gtk_label_set_selectable(GTK_LABEL(corpo), TRUE);
   gtk_container_add(GTK_CONTAINER(rolagem), corpo);
   gtk_box_pack_start(GTK_BOX(c.caixa), rolagem, TRUE, TRUE, 0);
-  GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_halign(botoes, GTK_ALIGN_END);
-  GtkWidget* nao = botaoComNome("atendimento-confirmar-cancelar", a("Cancelar"));
-  GtkWidget* sim = botaoComNome("atendimento-confirmar-executar", a("Executar"));
-  gtk_style_context_add_class(gtk_widget_get_style_context(sim), "suggested-action");
+  const auto [nao, sim] =
+      botoesDoFim(c.caixa, "atendimento-confirmar-cancelar", "atendimento-confirmar-executar", a("Executar"));
   Confirmacao* cru = &c;
   gtk::aoClicar(nao, [cru] { cru->escolher(false); });
   gtk::aoClicar(sim, [cru] { cru->escolher(true); });
-  gtk_box_pack_start(GTK_BOX(botoes), nao, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(botoes), sim, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(c.caixa), botoes, FALSE, FALSE, 0);
   gtk_widget_show_all(c.caixa);
   gtk_widget_grab_focus(sim);
 }
@@ -168,14 +180,7 @@ base::Tarefa<std::optional<std::array<int, 3>>> escolherData() {
         gtk_calendar_select_month(GTK_CALENDAR(cal), static_cast<guint>(h.tm_mon), static_cast<guint>(h.tm_year + 1900));
         gtk_calendar_select_day(GTK_CALENDAR(cal), static_cast<guint>(h.tm_mday));
         gtk_box_pack_start(GTK_BOX(caixa), cal, TRUE, TRUE, 0);
-        GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-        gtk_widget_set_halign(botoes, GTK_ALIGN_END);
-        GtkWidget* nao = botaoComNome("atendimento-data-cancelar", a("Cancelar"));
-        GtkWidget* ok = botaoComNome("atendimento-data-ok", a("OK"));
-        gtk_style_context_add_class(gtk_widget_get_style_context(ok), "suggested-action");
-        gtk_box_pack_start(GTK_BOX(botoes), nao, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(botoes), ok, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(caixa), botoes, FALSE, FALSE, 0);
+        const auto [nao, ok] = botoesDoFim(caixa, "atendimento-data-cancelar", "atendimento-data-ok", a("OK"));
         // Only today and the 30 days after it can be taken.
         auto dentro = [cal, primeiro]() {
           guint ano = 0, mes = 0, dia = 0;
@@ -238,14 +243,7 @@ base::Tarefa<std::optional<std::pair<int, int>>> escolherHora() {
         gtk_box_pack_start(GTK_BOX(linha), gtk_label_new(":"), FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(linha), minuto, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(caixa), linha, TRUE, TRUE, 0);
-        GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-        gtk_widget_set_halign(botoes, GTK_ALIGN_END);
-        GtkWidget* nao = botaoComNome("atendimento-hora-cancelar", a("Cancelar"));
-        GtkWidget* ok = botaoComNome("atendimento-hora-ok", a("OK"));
-        gtk_style_context_add_class(gtk_widget_get_style_context(ok), "suggested-action");
-        gtk_box_pack_start(GTK_BOX(botoes), nao, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(botoes), ok, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(caixa), botoes, FALSE, FALSE, 0);
+        const auto [nao, ok] = botoesDoFim(caixa, "atendimento-hora-cancelar", "atendimento-hora-ok", a("OK"));
         gtk::aoClicar(nao, fechar);
         gtk::aoClicar(ok, [hora, minuto, escolher] {
           gtk_spin_button_update(GTK_SPIN_BUTTON(hora));
