@@ -217,44 +217,27 @@ base::Tarefa<void> editar(Dono p, std::string tipo, std::optional<Json> item) {
   n->empilhar(molduraDoEditor(p, std::move(editor), edicao));
   co_await edicao->fechou.esperar();
   if (!edicao->resultado || !p->segue()) co_return;
-  p->ocupado = true;
-  _mudou(p);
-  try {
-    nlohmann::json corpo = nlohmann::json::parse(edicao->resultado->json().dump());
-    if (tipo == "config") {
-      auto envio = p->cliente->salvarConfig(std::move(corpo), p->idioma);
-      co_await std::move(envio);
-    } else {
-      auto envio = p->cliente->salvarItem(tipo, std::move(corpo));
-      co_await std::move(envio);
-    }
-    p->ocupado = false;
-    avisar(*p, p->a("Salvo."));
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    p->ocupado = false;
-    avisarErro(*p, std::current_exception());
-  }
-  _mudou(p);
+  auto salvar = ocupadoDurante(
+      p,
+      [p, tipo, edicao]() -> base::Tarefa<void> {
+        nlohmann::json corpo = nlohmann::json::parse(edicao->resultado->json().dump());
+        if (tipo == "config") {
+          auto envio = p->cliente->salvarConfig(std::move(corpo), p->idioma);
+          co_await std::move(envio);
+        } else {
+          auto envio = p->cliente->salvarItem(tipo, std::move(corpo));
+          co_await std::move(envio);
+        }
+      },
+      p->a("Salvo."));
+  co_await std::move(salvar);
 }
 
 base::Tarefa<void> configurar(Dono p, std::function<base::Tarefa<void>(AtendimentoCliente&)> acao) {
   if (p->ocupado || !p->admin() || !p->segue()) co_return;
-  p->ocupado = true;
-  _mudou(p);
-  try {
-    // The desk client's changes reload the snapshot themselves.
-    auto mudanca = acao(*p->cliente);
-    co_await std::move(mudanca);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    p->ocupado = false;
-    avisarErro(*p, std::current_exception());
-  }
-  p->ocupado = false;
-  _mudou(p);
+  // The desk client's changes reload the snapshot themselves.
+  auto mudanca = ocupadoDurante(p, [p, acao = std::move(acao)] { return acao(*p->cliente); });
+  co_await std::move(mudanca);
 }
 
 // ---- header and body ----
@@ -369,6 +352,23 @@ void _carregar(const Dono& p) {
 void _editar(const Dono& p, const std::string& tipo, std::optional<Json> item) {
   if (p->segue() && p->retrato() && p->admin() && !p->ocupado)
     base::disparar(editar(p, tipo, std::move(item)), "editar o atendimento da caixa");
+}
+
+base::Tarefa<void> ocupadoDurante(Dono p, std::function<base::Tarefa<void>()> trabalho, std::string feito) {
+  p->ocupado = true;
+  _mudou(p);
+  try {
+    auto t = trabalho();
+    co_await std::move(t);
+    p->ocupado = false;
+    if (!feito.empty()) avisar(*p, feito);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    p->ocupado = false;
+    avisarErro(*p, std::current_exception());
+  }
+  _mudou(p);
 }
 
 void _configurar(const Dono& p, std::function<base::Tarefa<void>(AtendimentoCliente&)> acao) {

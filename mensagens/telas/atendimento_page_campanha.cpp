@@ -76,23 +76,17 @@ base::Tarefa<void> criar(Dono p) {
   auto pergunta = confirmar(p, modelo, contatos.size());
   const bool sim = co_await std::move(pergunta);
   if (!sim || !p->segue()) co_return;
-  p->ocupado = true;
-  _mudou(p);
-  try {
-    auto envio = p->cliente->criarCampanha(p->chaveDaCampanha, modelo.nome(), modelo.idioma(), contatos);
-    co_await std::move(envio);
-    auto leitura = p->cliente->relatorio();
-    const nlohmann::json r = co_await std::move(leitura);
-    p->relatorio = Json::parse(r.dump());
-    p->ocupado = false;
-    avisar(*p, p->a("Operação concluída."));
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (...) {
-    p->ocupado = false;
-    avisarErro(*p, std::current_exception());
-  }
-  _mudou(p);
+  auto envio = ocupadoDurante(
+      p,
+      [p, modelo, contatos]() -> base::Tarefa<void> {
+        auto criacao = p->cliente->criarCampanha(p->chaveDaCampanha, modelo.nome(), modelo.idioma(), contatos);
+        co_await std::move(criacao);
+        auto leitura = p->cliente->relatorio();
+        const nlohmann::json r = co_await std::move(leitura);
+        p->relatorio = Json::parse(r.dump());
+      },
+      p->a("Operação concluída."));
+  co_await std::move(envio);
 }
 
 } // namespace

@@ -82,6 +82,9 @@ void _cadastrarAnexo(const Dono& p);
 void _campanha(const Dono& p);
 void avisar(const Pagina& p, const std::string& texto);
 void avisarErro(const Pagina& p, std::exception_ptr erro);
+// Runs `trabalho` with the page busy; a failure goes to the page's notice,
+// a success says `feito` when given.
+base::Tarefa<void> ocupadoDurante(Dono p, std::function<base::Tarefa<void>()> trabalho, std::string feito = {});
 
 // Tab contents.
 void _lista(const Dono& p, GtkWidget* lugar, const std::string& tipo, const std::string& textoNovo, const Json& itens);
