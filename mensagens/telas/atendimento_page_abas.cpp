@@ -113,13 +113,17 @@ void _lista(const Dono& p, GtkWidget* lugar, const std::string& tipo, const std:
 
 namespace {
 
-GtkWidget* _empresa(const Dono& p, const RetratoAtendimento& r) {
+// A section of the settings tab: its heading and the line that explains it.
+GtkWidget* secao(const std::string& titulo, const std::string& explicacao) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_box_pack_start(GTK_BOX(caixa), cabecalhoDeSecao(p->a("Empresa e canais")), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa),
-                     rotulo(p->a("Escolha a equipe que representa esta empresa para reunir seus canais."),
-                            "label { opacity: 0.75; }"),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), cabecalhoDeSecao(titulo), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), rotulo(explicacao, "label { opacity: 0.75; }"), FALSE, FALSE, 0);
+  return caixa;
+}
+
+GtkWidget* _empresa(const Dono& p, const RetratoAtendimento& r) {
+  GtkWidget* caixa = secao(p->a("Empresa e canais"),
+                           p->a("Escolha a equipe que representa esta empresa para reunir seus canais."));
   const Json& empresa = r.empresa.json();
   if (empresa.is_object() && !empresa.empty()) {
     std::size_t caixas = 0;
@@ -160,12 +164,8 @@ GtkWidget* _empresa(const Dono& p, const RetratoAtendimento& r) {
 }
 
 GtkWidget* _catalogoAnexos(const Dono& p, const RetratoAtendimento& r) {
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_box_pack_start(GTK_BOX(caixa), cabecalhoDeSecao(p->a("Anexos cadastrados")), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa),
-                     rotulo(p->a("Somente arquivos cadastrados aqui podem entrar nas respostas prontas."),
-                            "label { opacity: 0.75; }"),
-                     FALSE, FALSE, 0);
+  GtkWidget* caixa = secao(p->a("Anexos cadastrados"),
+                           p->a("Somente arquivos cadastrados aqui podem entrar nas respostas prontas."));
   std::weak_ptr<Pagina> fraca = p;
   for (const auto& a : atendimento_modelos::mapas(r.anexos.json())) {
     const std::string id = atendimento_modelos::textoDoId(a.value("id", Json()));
