@@ -195,36 +195,34 @@ base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_rodar(s
                                                                                SessaoDeMensagens sessao) {
   namespace fm = ferramentas_de_mensagens;
   auto& p = Permissoes::instance();
+  using Passo = base::Tarefa<Resultado> (FerramentasDeMensagens::*)(ordered_json, SessaoDeMensagens);
+  Passo passo = nullptr;
+  // What is read asks for the messages right first, saying what it reads;
+  // drafting and sending ask on their own.
+  std::optional<std::string> leitura;
   if (n == "mensagens_listar_conversas") {
-    auto gate = p.exigir(Capacidade::mensagens, "listar conversas");
-    co_await std::move(gate);
-    auto t = _listar(std::move(args), std::move(sessao));
-    co_return co_await std::move(t);
+    passo = &FerramentasDeMensagens::_listar;
+    leitura = "listar conversas";
+  } else if (n == "mensagens_ler_conversa") {
+    passo = &FerramentasDeMensagens::_ler;
+    leitura = "ler a conversa " + fm::texto(args, "conversa");
+  } else if (n == "mensagens_buscar") {
+    passo = &FerramentasDeMensagens::_buscar;
+    leitura = "buscar \"" + fm::texto(args, "consulta") + "\"";
+  } else if (n == "mensagens_do_dia") {
+    passo = &FerramentasDeMensagens::_doDia;
+    leitura = "mensagens do dia";
+  } else if (n == "mensagens_rascunhar") {
+    passo = &FerramentasDeMensagens::_rascunhar;
+  } else if (n == "mensagens_enviar") {
+    passo = &FerramentasDeMensagens::_enviar;
   }
-  if (n == "mensagens_ler_conversa") {
-    auto gate = p.exigir(Capacidade::mensagens, "ler a conversa " + fm::texto(args, "conversa"));
-    co_await std::move(gate);
-    auto t = _ler(std::move(args), std::move(sessao));
-    co_return co_await std::move(t);
-  }
-  if (n == "mensagens_buscar") {
-    auto gate = p.exigir(Capacidade::mensagens, "buscar \"" + fm::texto(args, "consulta") + "\"");
-    co_await std::move(gate);
-    auto t = _buscar(std::move(args), std::move(sessao));
-    co_return co_await std::move(t);
-  }
-  if (n == "mensagens_do_dia") {
-    auto gate = p.exigir(Capacidade::mensagens, "mensagens do dia");
-    co_await std::move(gate);
-    auto t = _doDia(std::move(args), std::move(sessao));
-    co_return co_await std::move(t);
-  }
-  if (n == "mensagens_rascunhar") {
-    auto t = _rascunhar(std::move(args), std::move(sessao));
-    co_return co_await std::move(t);
-  }
-  if (n == "mensagens_enviar") {
-    auto t = _enviar(std::move(args), std::move(sessao));
+  if (passo) {
+    if (leitura) {
+      auto gate = p.exigir(Capacidade::mensagens, *leitura);
+      co_await std::move(gate);
+    }
+    auto t = (this->*passo)(std::move(args), std::move(sessao));
     co_return co_await std::move(t);
   }
   co_return Resultado{false, "Desconhecida", "Ferramenta desconhecida: " + n + "."};
