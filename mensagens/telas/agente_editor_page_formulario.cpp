@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "mensagens/telas/agente_editor_page_privado.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi::agente_editor {
 namespace {
@@ -13,15 +14,6 @@ std::vector<Campo> camposComBuffers(const std::vector<CampoDoAgente>& descritore
 }
 
 } // namespace
-
-std::string textoDoBuffer(GtkTextBuffer* b) {
-  GtkTextIter inicio, fim;
-  gtk_text_buffer_get_bounds(b, &inicio, &fim);
-  gchar* s = gtk_text_buffer_get_text(b, &inicio, &fim, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
-}
 
 AgenteEditorPageState::AgenteEditorPageState()
     : _nome(gtk_entry_buffer_new(nullptr, -1)), _tom(gtk_entry_buffer_new(nullptr, -1)),
@@ -62,11 +54,11 @@ AgenteDoAtendente AgenteEditorPageState::_registro() const {
   a.nome = gtk_entry_buffer_get_text(_nome);
   a.tom = gtk_entry_buffer_get_text(_tom);
   a.mensagemPassagem = gtk_entry_buffer_get_text(_mensagemPassagem);
-  a.quando = textoDoBuffer(_quando);
+  a.quando = gtk::textoDoBuffer(_quando);
   for (const auto* campos : {&_negocio, &_regras})
-    for (const auto& c : *campos) a.definirCampo(c.descritor.chave, textoDoBuffer(c.controle));
+    for (const auto& c : *campos) a.definirCampo(c.descritor.chave, gtk::textoDoBuffer(c.controle));
   a.faq.clear();
-  for (const auto& par : _faq) a.faq.push_back({gtk_entry_buffer_get_text(par.p), textoDoBuffer(par.r)});
+  for (const auto& par : _faq) a.faq.push_back({gtk_entry_buffer_get_text(par.p), gtk::textoDoBuffer(par.r)});
   return a;
 }
 

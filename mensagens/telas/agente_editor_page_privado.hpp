@@ -110,7 +110,4 @@ struct AgenteEditorPageState {
 
 // `rolagem` with `dica` shown over it, muted, while `buffer` is empty.
 GtkWidget* comDica(GtkWidget* rolagem, GtkTextBuffer* buffer, const std::string& dica);
-// The text of a text buffer.
-std::string textoDoBuffer(GtkTextBuffer* b);
-
 } // namespace zerezi::agente_editor

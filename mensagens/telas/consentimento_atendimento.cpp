@@ -14,6 +14,7 @@
 #include "ui/menus/largura.hpp"
 #include "ui/pecas/superficies.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi {
 
@@ -59,15 +60,6 @@ void refazer(Pagina& p) {
   const std::string rotulo = a(p.consentido ? "Registrar consentimento" : "Revogar consentimento");
   gtk_button_set_label(GTK_BUTTON(p.botao), rotulo.c_str());
   atk_object_set_name(gtk_widget_get_accessible(p.botao), rotulo.c_str());
-}
-
-std::string textoDaEvidenciaDe(GtkTextBuffer* b) {
-  GtkTextIter i, f;
-  gtk_text_buffer_get_bounds(b, &i, &f);
-  gchar* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
 }
 
 // A field's message, shown under it, or hidden.
@@ -189,7 +181,7 @@ GtkWidget* construir(const std::shared_ptr<Pagina>& p) {
   // still fits.
   g_signal_connect(buffer, "insert-text",
                    G_CALLBACK(+[](GtkTextBuffer* b, GtkTextIter* onde, gchar* texto, gint tamanho, gpointer) {
-                     const std::string atual = textoDaEvidenciaDe(b);
+                     const std::string atual = gtk::textoDoBuffer(b);
                      const std::size_t ha = base::comprimentoUtf16(atual);
                      const std::string_view novo(texto, tamanho < 0 ? std::strlen(texto) : static_cast<std::size_t>(tamanho));
                      if (ha + base::comprimentoUtf16(novo) <= maximoDaEvidenciaDoConsentimento) return;
@@ -207,7 +199,7 @@ GtkWidget* construir(const std::shared_ptr<Pagina>& p) {
                    }),
                    nullptr);
   g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer d) {
-                     static_cast<Pagina*>(d)->evidencia = base::aparar(textoDaEvidenciaDe(b));
+                     static_cast<Pagina*>(d)->evidencia = base::aparar(gtk::textoDoBuffer(b));
                    }),
                    cru);
   GtkWidget* ajuda = gtk_label_new(a("Use uma referência de auditoria, sem copiar mensagens nem dados sensíveis.").c_str());

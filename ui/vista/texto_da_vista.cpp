@@ -5,7 +5,10 @@
 namespace zerezi::gtk {
 
 std::string textoDaVista(GtkWidget* vistaDeTexto) {
-  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vistaDeTexto));
+  return textoDoBuffer(gtk_text_view_get_buffer(GTK_TEXT_VIEW(vistaDeTexto)));
+}
+
+std::string textoDoBuffer(GtkTextBuffer* b) {
   GtkTextIter i, f;
   gtk_text_buffer_get_bounds(b, &i, &f);
   gchar* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
