@@ -163,16 +163,7 @@ void limitarDigitacao(GtkTextBuffer* buffer, GtkTextIter* onde, gchar* novo, gin
   const std::size_t vaga = atual >= kLimiteDoTexto ? 0 : kLimiteDoTexto - atual;
   if (base::comprimentoUtf16(inserido) <= vaga) return;
   g_signal_stop_emission_by_name(buffer, "insert-text");
-  std::string cabe;
-  std::size_t unidades = 0;
-  for (const char* c = inserido.c_str(); *c;) {
-    const char* seguinte = g_utf8_next_char(c);
-    const std::size_t u = g_utf8_get_char(c) > 0xFFFF ? 2 : 1;
-    if (unidades + u > vaga) break;
-    unidades += u;
-    cabe.append(c, seguinte);
-    c = seguinte;
-  }
+  const std::string cabe = base::cortarUtf16(inserido, vaga);
   if (cabe.empty()) return;
   p->escrevendo = true;
   gtk_text_buffer_insert(buffer, onde, cabe.c_str(), static_cast<gint>(cabe.size()));
