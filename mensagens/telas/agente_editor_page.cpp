@@ -460,15 +460,7 @@ void AgenteEditorPageState::fechar(bool resultado) {
   fechada = true;
   g_object_set_data(G_OBJECT(raiz), "zerezi-resultado", GINT_TO_POINTER(resultado ? 1 : 0));
   // Closing destroys this state: after the task that asked has ended.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      +[](gpointer d) -> gboolean {
-        auto* w = static_cast<GtkWidget*>(d);
-        if (gtk_widget_get_parent(w))
-          if (Navegador* n = navegadorDe(w)) n->desempilhar();
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(raiz), g_object_unref);
+  desempilharDepois(raiz);
 }
 
 void AgenteEditorPageState::depois(void (*f)(AgenteEditorPageState*)) {

@@ -62,18 +62,6 @@ void editorPerfilNaGrade(GtkWidget* grade, GtkWidget* filho) {
   if (GtkWidget* celula = gtk_widget_get_parent(filho)) gtk_widget_set_can_focus(celula, FALSE);
 }
 
-void editorPerfilFecharDepois(GtkWidget* pagina) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      +[](gpointer d) -> gboolean {
-        auto* w = static_cast<GtkWidget*>(d);
-        if (gtk_widget_get_parent(w))
-          if (Navegador* n = navegadorDe(w)) n->desempilhar();
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(pagina), g_object_unref);
-}
-
 struct EditorDoPerfil {
   AppState& estado;
   EstadoDoEditorDePerfil e;
@@ -278,7 +266,7 @@ struct EditorDoPerfil {
     if (!raiz) co_return;
     if (recusa.empty()) {
       // Closing destroys this editor: after this task has ended.
-      editorPerfilFecharDepois(raiz);
+      desempilharDepois(raiz);
       co_return;
     }
     avisarNoTopo(raiz, AvisoNoTopo{.texto = recusa});

@@ -226,4 +226,16 @@ Navegador* navegadorDe(GtkWidget* w) {
   return Navegador::raiz();
 }
 
+void desempilharDepois(GtkWidget* pagina) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer d) -> gboolean {
+        auto* w = static_cast<GtkWidget*>(d);
+        if (gtk_widget_get_parent(w))
+          if (Navegador* n = navegadorDe(w)) n->desempilhar();
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(pagina), g_object_unref);
+}
+
 } // namespace zerezi

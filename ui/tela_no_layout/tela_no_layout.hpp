@@ -82,4 +82,8 @@ bool de(GtkWidget* w);
 // inside it, else the root navigator.
 Navegador* navegadorDe(GtkWidget* w);
 
+// Takes `pagina` off its navigator from the main loop, after the task that
+// asked has ended; nothing when it has left the screens by then.
+void desempilharDepois(GtkWidget* pagina);
+
 } // namespace zerezi
