@@ -1,6 +1,7 @@
 #pragma once
-// What the GUI benchmarks share: the milliseconds since a moment, and the
-// first widget of a name under another.
+// What the GUI benchmarks share: the milliseconds since a moment, turning
+// the main loop for a while or until a condition holds, and the first widget
+// of a name under another.
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -9,6 +10,22 @@ namespace bancada {
 
 inline double msDesde(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Runs the main loop for `quanto`, without waiting when it has nothing to do.
+inline void girar(std::chrono::milliseconds quanto) {
+  const auto fim = std::chrono::steady_clock::now() + quanto;
+  while (std::chrono::steady_clock::now() < fim) g_main_context_iteration(nullptr, FALSE);
+}
+
+// Runs the main loop until `cond` holds; false when `limite` passed first.
+template <typename F> bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(60)) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > fim) return false;
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return true;
 }
 
 inline GtkWidget* achar(GtkWidget* w, const char* nome) {

@@ -21,6 +21,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/estado/registros_mensagens.hpp"
@@ -37,21 +38,12 @@ using nlohmann::json;
 constexpr int kCaixas = 10;
 constexpr int kConversas = 2000;
 
-double msDesde(Relogio::time_point a) { return std::chrono::duration<double, std::milli>(Relogio::now() - a).count(); }
+using bancada::esperar;
+using bancada::girar;
+using bancada::msDesde;
 
-void girar(std::chrono::milliseconds quanto) {
-  const auto fim = Relogio::now() + quanto;
-  while (Relogio::now() < fim) g_main_context_iteration(nullptr, FALSE);
-}
-
-template <typename F> bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(120)) {
-  const auto fim = Relogio::now() + limite;
-  while (!cond()) {
-    if (Relogio::now() > fim) return false;
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  return true;
-}
+// Ten inboxes' reloads at once can take a while on a small machine.
+constexpr std::chrono::seconds kEspera(120);
 
 std::string caixa(int i) { return "whatsapp:" + std::to_string(1000 + i); }
 std::string contato(int j) { return "5511" + std::to_string(900000000 + j); }
@@ -179,7 +171,7 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(janela);
   if (!esperar([&] {
         return !zerezi::filtrosAtendimentoCarregando(painel) && atual.quantas() == std::size_t(kCaixas * kConversas);
-      })) {
+      }, kEspera)) {
     std::fprintf(stderr, "the desks never loaded (%zu records)\n", atual.quantas());
     return 1;
   }
@@ -195,7 +187,7 @@ int main(int argc, char** argv) {
       bancada::MaiorLacuna gap;
       const auto a = Relogio::now();
       zerezi::recarregarFiltrosAtendimento(painel);
-      esperar([&] { return !zerezi::filtrosAtendimentoCarregando(painel) && entregas > antes; });
+      esperar([&] { return !zerezi::filtrosAtendimentoCarregando(painel) && entregas > antes; }, kEspera);
       recargas.somar(msDesde(a));
       girar(std::chrono::milliseconds(200));
       lacunas.somar(gap.ms);

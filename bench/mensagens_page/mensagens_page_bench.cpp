@@ -24,6 +24,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -47,22 +48,9 @@ constexpr int kEquipe = 200;
 constexpr int kMensagens = 2000;
 constexpr int kEventos = 100;
 
-double msDesde(Relogio::time_point a) { return std::chrono::duration<double, std::milli>(Relogio::now() - a).count(); }
-
-void girar(std::chrono::milliseconds quanto) {
-  const auto fim = Relogio::now() + quanto;
-  while (Relogio::now() < fim) g_main_context_iteration(nullptr, FALSE);
-}
-
-template <typename F>
-bool esperar(F cond, std::chrono::seconds limite = std::chrono::seconds(60)) {
-  const auto fim = Relogio::now() + limite;
-  while (!cond()) {
-    if (Relogio::now() > fim) return false;
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  return true;
-}
+using bancada::esperar;
+using bancada::girar;
+using bancada::msDesde;
 
 GtkWidget* achar(GtkWidget* w, const char* nome) {
   if (!w) return nullptr;
