@@ -16,6 +16,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
 
 namespace teste {
 
@@ -115,6 +116,24 @@ std::vector<std::string> CaixaNaTela::baloes() const {
     r.push_back(textoDe(b));
   return r;
 }
+
+CaixaComPilha::CaixaComPilha() = default;
+CaixaComPilha::~CaixaComPilha() = default;
+
+void CaixaComPilha::SetUp() {
+  CaixaNaTela::SetUp();
+  pilha = std::make_unique<zerezi::PilhaDePaginas>();
+  gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
+  zerezi::Navegador::definirRaiz(pilha.get());
+  GtkWidget* fundo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(fundo, "pagina-de-fundo");
+  pilha->empilhar(fundo);
+  gtk_widget_show_all(janela);
+}
+
+void CaixaComPilha::antesDeFecharAJanela() { zerezi::Navegador::definirRaiz(nullptr); }
+
+void CaixaComPilha::depoisDeFecharAJanela() { pilha.reset(); }
 
 std::string CaixaNaTela::nomeNoCabecalho() const {
   return textoDe(achar(w("mensagens-cabecalho"), "mensagens-conversa-nome"));

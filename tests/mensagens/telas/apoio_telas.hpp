@@ -19,6 +19,7 @@ typedef struct _GTestDBus GTestDBus;
 
 namespace zerezi {
 class BancoMensagens;
+class PilhaDePaginas;
 class MensagensEstado;
 struct MensagemMsg;
 } // namespace zerezi
@@ -69,6 +70,20 @@ protected:
   std::string endereco;
   std::string conta;
   GtkWidget* janela = nullptr;
+};
+
+// The same, the window holding a page stack that is the root navigator, a
+// background page ("pagina-de-fundo") at its bottom: for screens that push
+// pages. A suite's own undoing calls these before or after its own.
+class CaixaComPilha : public CaixaNaTela {
+protected:
+  CaixaComPilha();
+  ~CaixaComPilha() override;
+  void SetUp() override;
+  void antesDeFecharAJanela() override;
+  void depoisDeFecharAJanela() override;
+
+  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
 };
 
 } // namespace teste

@@ -40,7 +40,7 @@ const char* kModelos = R"([
   {"nome": "novo_sem_estado", "idioma": "pt_BR", "texto": "Chegou"}
 ])";
 
-class ModelosNaTela : public teste::CaixaNaTela {
+class ModelosNaTela : public teste::CaixaComPilha {
 protected:
   std::string prefixoDaConta() const override { return "modelos"; }
   std::pair<int, int> tamanhoDaJanela() const override { return {largura, 900}; }
@@ -49,21 +49,10 @@ protected:
   }
   void prepararServico() override { servico.modelosDoWhatsapp("whatsapp:1", modelos); }
 
-  void SetUp() override {
-    CaixaNaTela::SetUp();
-    pilha = std::make_unique<zerezi::PilhaDePaginas>();
-    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
-    zerezi::Navegador::definirRaiz(pilha.get());
-    GtkWidget* fundo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(fundo, "pagina-de-fundo");
-    pilha->empilhar(fundo);
-    gtk_widget_show_all(janela);
-  }
   void antesDeFecharAJanela() override {
     for (GtkWidget* d = dialogo(); d; d = dialogo()) gtk_widget_destroy(d);
-    zerezi::Navegador::definirRaiz(nullptr);
+    CaixaComPilha::antesDeFecharAJanela();
   }
-  void depoisDeFecharAJanela() override { pilha.reset(); }
 
   zerezi::ContaMensageiro contaDaCaixa() const { return zerezi::ContaMensageiro(contasDaCaixa()[0]); }
 
@@ -143,7 +132,6 @@ protected:
   int largura = 800;
   std::string papel = "dono";
   std::string modelos = kModelos;
-  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
 };
 
 TEST_F(ModelosNaTela, EachTemplateShowsItsReviewStateCategoryAndLanguage) {

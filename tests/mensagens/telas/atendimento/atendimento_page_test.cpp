@@ -33,7 +33,7 @@ namespace {
 
 using nlohmann::json;
 
-class AtendimentoNaTela : public teste::CaixaNaTela {
+class AtendimentoNaTela : public teste::CaixaComPilha {
 protected:
   std::string prefixoDaConta() const override { return "balcao"; }
   std::pair<int, int> tamanhoDaJanela() const override { return {1000, 900}; }
@@ -63,22 +63,14 @@ protected:
                                 "[]", "dono");
   }
   void SetUp() override {
-    CaixaNaTela::SetUp();
+    CaixaComPilha::SetUp();
     zerezi::AtendimentoCliente::usarFonteDaConta(&zerezi::nucleo(*estado));
-    pilha = std::make_unique<zerezi::PilhaDePaginas>();
-    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
-    zerezi::Navegador::definirRaiz(pilha.get());
-    GtkWidget* fundo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(fundo, "pagina-de-fundo");
-    pilha->empilhar(fundo);
-    gtk_widget_show_all(janela);
   }
   void antesDeFecharAJanela() override {
     for (GtkWidget* d = dialogo(); d; d = dialogo()) gtk_widget_destroy(d);
-    zerezi::Navegador::definirRaiz(nullptr);
+    CaixaComPilha::antesDeFecharAJanela();
     zerezi::AtendimentoCliente::usarFonteDaConta(nullptr);
   }
-  void depoisDeFecharAJanela() override { pilha.reset(); }
 
   zerezi::ContaMensageiro contaDe(const std::string& id) const {
     for (const auto& c : contasDaCaixa())
@@ -180,7 +172,6 @@ protected:
   }
 
   std::unique_ptr<fakes::AtendimentoNaConta> mesa;
-  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
 };
 
 TEST_F(AtendimentoNaTela, AdminCriaUmaRespostaUmaEtiquetaEUmaMacroQueChegamAoAtendimento) {
