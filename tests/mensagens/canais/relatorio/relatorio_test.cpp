@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mensagens/canais/chat_do_site_relatorio.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/mensagens/canais/relatorio/apoio.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 
@@ -27,10 +28,21 @@ using nlohmann::json;
 using teste::achar;
 using Consulta = std::map<std::string, std::string>;
 
-std::string lerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using teste::lerArquivo;
+
+// Other programs on the machine export through folders of the same name at
+// the same time: this one keeps its temporary files in a folder of its own,
+// so the folders counted are only its own.
+const std::string kTemporarioProprio = [] {
+  std::string modelo = (fs::temp_directory_path() / "relatorio-do-site-XXXXXX").string();
+  if (!mkdtemp(modelo.data())) return std::string();
+  g_setenv("TMPDIR", modelo.c_str(), TRUE);
+  std::atexit([] {
+    std::error_code ec;
+    if (!kTemporarioProprio.empty()) fs::remove_all(kTemporarioProprio, ec);
+  });
+  return modelo;
+}();
 
 // The export folders waiting in the temporary folder now.
 std::vector<fs::path> pastasDeExportacao() {
