@@ -135,6 +135,10 @@ public:
   using AoPerguntar = std::function<base::Tarefa<bool>(Capacidade, std::string pedido)>;
   using AoAprovarEdicao = std::function<base::Tarefa<bool>(std::string caminho, std::string mudanca)>;
   AoPerguntar aoPerguntar;
+  // The person's answer to `pedido`, whatever the capability's setting: no
+  // one to ask, or a question that could not be put, is a no. An edit run
+  // that ends meanwhile throws EdicaoEncerrada. Nothing is logged.
+  base::Tarefa<bool> perguntarAPessoa(Capacidade c, std::string pedido);
   AoAprovarEdicao aoAprovarEdicao;
   // Stands in for ClassificadorDeComando::analisar when set (tests).
   std::function<AnaliseDeComando(const std::string& comando)> analisarComando;
@@ -251,7 +255,6 @@ private:
   // The confirmation of exigirConfirmacao; `nota` goes before the detail in
   // what the person reads, never into the history.
   base::Tarefa<void> confirmar(Capacidade c, std::string detalhe, std::string motivo, std::string nota);
-  base::Tarefa<bool> perguntarAPessoa(Capacidade c, std::string pedido);
   base::Tarefa<std::shared_ptr<EscritaAutorizada>> autorizarEscrita(std::string raiz, std::string projeto,
                                                                    std::function<void()> validar);
   void conferirEscopo(EscritaAutorizada& e);

@@ -5,7 +5,6 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
-#include "core/permissoes/edicao_encerrada.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "data/log_local.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
@@ -20,29 +19,6 @@ namespace zerezi {
 
 namespace fm = ferramentas_de_mensagens;
 using nlohmann::ordered_json;
-
-namespace {
-
-// The person's yes to this very text, whatever the capability's setting:
-// no one to ask, no answer or anything but yes is a no.
-base::Tarefa<bool> confirmarComAPessoa(std::string texto) {
-  auto& p = Permissoes::instance();
-  if (!p.aoPerguntar) co_return false;
-  bool sim = false;
-  try {
-    auto pergunta = ContextoDeEdicao::aguardar(p.aoPerguntar(Capacidade::mensagens, std::move(texto)));
-    sim = co_await std::move(pergunta);
-  } catch (const EdicaoEncerrada&) {
-    throw;
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception&) {
-    sim = false;
-  }
-  co_return sim;
-}
-
-} // namespace
 
 base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_rascunhar(ordered_json args,
                                                                                    SessaoDeMensagens sessao) {
@@ -93,7 +69,9 @@ base::Tarefa<FerramentasDeMensagens::Resultado> FerramentasDeMensagens::_enviar(
   std::string previa = "Enviar pelo " + canal->nome() + " (" + conta.apelido() + ") para " + nome;
   if (const std::string rotulo = canal->rotuloDoId(c.id); !rotulo.empty()) previa += " (" + rotulo + ")";
   previa += ":\n\n" + texto;
-  auto pergunta = confirmarComAPessoa("[CONFIRMAÇÃO OBRIGATÓRIA — mensagem para um contato]\n" + previa);
+  // The person's yes to this very text, whatever the capability's setting.
+  auto pergunta = Permissoes::instance().perguntarAPessoa(
+      Capacidade::mensagens, "[CONFIRMAÇÃO OBRIGATÓRIA — mensagem para um contato]\n" + previa);
   const bool sim = co_await std::move(pergunta);
   ContextoDeEdicao::conferir();
   auto nota = Permissoes::instance().anotar(Capacidade::mensagens, "enviar para " + nome,
