@@ -20,6 +20,7 @@
 
 #include "mensagens/atendente/atendente_estado.hpp"
 #include "mensagens/telas/relatorio_do_atendente.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/relatorio_do_atendente.hpp"
 #include "tests/mensagens/telas/apoio_telas.hpp"
@@ -36,10 +37,7 @@ using nlohmann::json;
 using teste::achar;
 using Consulta = std::map<std::string, std::string>;
 
-std::string lerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using teste::lerArquivo;
 
 // What a program prints on its standard output; empty when it failed.
 std::string saidaDe(std::vector<std::string> argumentos) {
