@@ -263,7 +263,12 @@ TEST_F(EstradaDoAtendente, DoAtendenteAoChatPelasTelasEOServicoRecebeCadaCoisaUm
   g_signal_emit_by_name(naTela("mensagens-lista"), "row-activated", naTela(linha));
   const bool painelPronto = esperar("atendimento-acoes") != nullptr;
   foto(janela, "8-conversa-e-painel.png");
-  ASSERT_TRUE(painelPronto);
+  ASSERT_TRUE(painelPronto) << [&] {
+    std::string r = "desk requests:";
+    for (const auto& p : servico.pedidos())
+      if (p.caminho.find("/atendimento/") != std::string::npos) r += "\n  " + p.metodo + " " + p.caminho;
+    return r;
+  }();
   GtkWidget* respostas = esperar("atendimento-respostas");
   ASSERT_NE(respostas, nullptr);
   GtkWidget* item = teste::achar(GTK_WIDGET(gtk_menu_button_get_popup(GTK_MENU_BUTTON(respostas))),
