@@ -50,7 +50,7 @@ void AtendimentoCliente::dispose() {
   descartado_ = true;
   retrato_.reset();
   ++versao_;
-  ++geracao_;
+  aplicada_ = ++geracao_;
 }
 
 bool AtendimentoCliente::atual() const { return !descartado_ && contexto_.atual(identidade_); }
@@ -68,7 +68,7 @@ void AtendimentoCliente::_contaMudou() {
   contexto_.esquecer();
   retrato_.reset();
   ++versao_;
-  ++geracao_;
+  aplicada_ = ++geracao_;
   notifyListeners();
 }
 
@@ -97,7 +97,10 @@ base::Tarefa<void> AtendimentoCliente::carregar() {
   auto vivo = vivo_;
   auto pedido = pedir("GET", "");
   auto resposta = co_await std::move(pedido);
-  if (!*vivo || !atual() || geracao_ != minha) co_return;
+  // An older answer still counts when the newer loads failed or were
+  // dropped; only one already applied, or an account change, supersedes it.
+  if (!*vivo || !atual() || minha <= aplicada_) co_return;
+  aplicada_ = minha;
   // A malformed answer throws here and keeps the snapshot there was.
   retrato_ = RetratoAtendimento::deMapa(ValorJson(nlohmann::ordered_json(std::move(resposta))));
   ++versao_;

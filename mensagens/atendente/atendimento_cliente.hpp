@@ -109,6 +109,9 @@ private:
   std::optional<RetratoAtendimento> retrato_;
   bool descartado_ = false;
   std::int64_t geracao_ = 0;
+  // The newest load whose answer was applied, or the generation an account
+  // change or a disposal ended.
+  std::int64_t aplicada_ = 0;
   std::uint64_t versao_ = 0;
   base::Ouvivel* fonte_ = nullptr;
   base::Ouvivel::Id ouvinte_ = 0;

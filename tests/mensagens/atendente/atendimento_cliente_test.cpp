@@ -103,6 +103,25 @@ TEST_F(ClienteDoAtendimento, OnlyTheLastLoadStartedApplies) {
   EXPECT_EQ(avisos, 1);
 }
 
+TEST_F(ClienteDoAtendimento, AnOlderLoadAppliesWhenTheNewerOneFails) {
+  auto c = novo();
+  mesa.atrasar("GET", "", 300ms);
+  bool primeiraAcabou = false;
+  base::disparar(
+      [](AtendimentoCliente* c, bool* fim) -> base::Tarefa<void> {
+        co_await c->carregar();
+        *fim = true;
+      }(c.get(), &primeiraAcabou),
+      "primeira carga");
+  ASSERT_TRUE(teste::esperarAte([&] { return mesa.leituras("whatsapp:1") == 1; }));
+  mesa.falhar("GET", "", 500, "erro_interno");
+  EXPECT_THROW(base::rodar(c->carregar()), std::exception);
+  ASSERT_TRUE(teste::esperarAte([&] { return primeiraAcabou; }));
+  // Otherwise every panel of the inbox would wait for the next tick with nothing.
+  ASSERT_NE(c->retrato(), nullptr);
+  EXPECT_EQ(avisos, 1);
+}
+
 TEST_F(ClienteDoAtendimento, AnAccountChangeDuringALoadDropsItsAnswerAndLeavesTheClientStale) {
   auto c = novo();
   base::rodar(c->carregar());
