@@ -8,11 +8,46 @@
 #include "equipe/telas/salas_da_equipe.hpp"
 #include "mensagens/telas/atendimento_page.hpp"
 
+#include <cstring>
+
+#include "base/objeto_g.hpp"
+
 namespace zerezi {
 
 std::string chaveDaOrigemDeMensagens(const std::string& contaZerezi) { return "mensagens.origem." + contaZerezi; }
 
 namespace mensagens_page_detalhe {
+
+// The list's row of that name, or none.
+GtkWidget* linhaDeMesmoNome(GtkWidget* lista, const char* nome) {
+  GtkWidget* r = nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+  for (GList* l = filhos; l && !r; l = l->next)
+    if (std::strcmp(gtk_widget_get_name(GTK_WIDGET(l->data)), nome) == 0) r = GTK_WIDGET(l->data);
+  g_list_free(filhos);
+  return r;
+}
+
+// The open may rebuild the list: a click opens its row once it is handled,
+// and when a rebuild meanwhile put another row in its place, the row of the
+// same conversation.
+struct CliqueNaLinha {
+  base::ObjetoG<GtkWidget> lista;
+  base::ObjetoG<GtkWidget> linha;
+};
+
+gboolean abrirLinhaClicada(gpointer d) {
+  std::unique_ptr<CliqueNaLinha> c(static_cast<CliqueNaLinha*>(d));
+  GtkWidget* alvo = c->linha.get();
+  if (!gtk_widget_get_parent(alvo)) alvo = linhaDeMesmoNome(c->lista.get(), gtk_widget_get_name(alvo));
+  if (alvo) ativarLinhaDaCaixa(alvo);
+  return G_SOURCE_REMOVE;
+}
+
+void aoAtivarLinha(GtkListBox* lista, GtkListBoxRow* linha, gpointer) {
+  g_idle_add(abrirLinhaClicada, new CliqueNaLinha{base::ObjetoG<GtkWidget>::referenciar(GTK_WIDGET(lista)),
+                                                  base::ObjetoG<GtkWidget>::referenciar(GTK_WIDGET(linha))});
+}
 
 // The page on screen, if any: a notice opens its conversation in it.
 Pagina*& paginaNaTela() {
@@ -757,18 +792,7 @@ GtkWidget* montarColuna(Pagina& p) {
   gtk_widget_set_no_show_all(p.rolagem, TRUE);
   gtk_widget_show(p.lista_);
   gtk_box_pack_start(GTK_BOX(coluna), p.rolagem, TRUE, TRUE, 0);
-  g_signal_connect(p.lista_, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer) {
-                     // The open may rebuild the list: it runs once the click is handled.
-                     g_object_ref(linha);
-                     g_idle_add(
-                         +[](gpointer l) -> gboolean {
-                           if (gtk_widget_get_parent(GTK_WIDGET(l))) ativarLinhaDaCaixa(GTK_WIDGET(l));
-                           g_object_unref(l);
-                           return G_SOURCE_REMOVE;
-                         },
-                         linha);
-                   }),
-                   nullptr);
+  g_signal_connect(p.lista_, "row-activated", G_CALLBACK(aoAtivarLinha), nullptr);
   g_signal_connect(p.rolagem, "edge-reached", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType onde, gpointer d) {
                      if (onde == GTK_POS_BOTTOM) mostrarMais(*static_cast<Pagina*>(d));
                    }),
