@@ -23,6 +23,7 @@
 #include "equipe/caixa_da_equipe.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "inicio/arranque_privado.hpp"
+#include "mensagens/atendente/atendente_estado.hpp"
 #include "mensagens/estado/avisos_de_mensagens.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
 #include "mensagens/estado/cripto_mensagens.hpp"
@@ -284,6 +285,25 @@ TEST_F(PaginaDeMensagens, AChosenConversationShowsItsThreadAndAReplyReachesTheSe
     return teste::mostraAviso(janela, t("Esta conversa já está aberta em outra janela."));
   }));
   EXPECT_EQ(pedidasEmJanela, (std::vector<std::pair<std::string, std::string>>{{"whatsapp:1", "c1"}}));
+}
+
+// The click is handled after the loop's turn; a redraw queued before it puts
+// a new row in place of the clicked one, which must still open.
+TEST_F(PaginaDeMensagens, AClickOnARowRedrawnBeforeItIsHandledStillOpensItsConversation) {
+  const auto t0 = agora() - 600;
+  guardarConversa("c1", "Ana Cliente", t0 + 10, 1, "tem em azul?");
+  guardarMensagem("c1", "m1", t0, false, "tem em azul?");
+  mostrar(zerezi::MensagensPage(*estado));
+  const std::string nome = "mensagens-conversa-whatsapp:1-c1";
+  ASSERT_TRUE(teste::esperarAte([&] { return w(nome) != nullptr; }));
+  GtkWidget* clicada = w(nome);
+  // Asking for a person changes what the row shows: its redraw is queued first.
+  zerezi::AtendenteEstado::instance().aplicarEvento(zerezi::ValorJson(
+      json{{"t", "precisa_humano"}, {"conta", "whatsapp:1"}, {"conversa", "c1"}, {"motivo", "pediu_pessoa"}}));
+  g_signal_emit_by_name(w("mensagens-lista"), "row-activated", clicada);
+  ASSERT_TRUE(teste::esperarAte([&] { return baloes().size() == 1; })) << "the click was lost";
+  EXPECT_NE(w(nome), clicada) << "the row was made anew before the click was handled";
+  zerezi::AtendenteEstado::instance().limpar();
 }
 
 TEST_F(PaginaDeMensagens, AViewRefusesAControllerOfAnotherConversation) {
