@@ -297,12 +297,15 @@ TEST_F(PaginaDeMensagens, AClickOnARowRedrawnBeforeItIsHandledStillOpensItsConve
   const std::string nome = "mensagens-conversa-whatsapp:1-c1";
   ASSERT_TRUE(teste::esperarAte([&] { return w(nome) != nullptr; }));
   GtkWidget* clicada = w(nome);
+  // A mark, not the address: a new row may take the freed one's place.
+  g_object_set_data(G_OBJECT(clicada), "clicada", GINT_TO_POINTER(1));
   // Asking for a person changes what the row shows: its redraw is queued first.
   zerezi::AtendenteEstado::instance().aplicarEvento(zerezi::ValorJson(
       json{{"t", "precisa_humano"}, {"conta", "whatsapp:1"}, {"conversa", "c1"}, {"motivo", "pediu_pessoa"}}));
   g_signal_emit_by_name(w("mensagens-lista"), "row-activated", clicada);
   ASSERT_TRUE(teste::esperarAte([&] { return baloes().size() == 1; })) << "the click was lost";
-  EXPECT_NE(w(nome), clicada) << "the row was made anew before the click was handled";
+  EXPECT_EQ(g_object_get_data(G_OBJECT(w(nome)), "clicada"), nullptr)
+      << "the row was made anew before the click was handled";
   zerezi::AtendenteEstado::instance().limpar();
 }
 
