@@ -1,10 +1,11 @@
 #pragma once
 // What the GUI benchmarks share: the milliseconds since a moment, turning
-// the main loop for a while or until a condition holds, and the first widget
-// of a name under another.
+// the main loop for a while, until a condition holds or until a widget has
+// drawn, and the first widget of a name under another.
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <optional>
 
 namespace bancada {
 
@@ -26,6 +27,35 @@ template <typename F> bool esperar(F cond, std::chrono::seconds limite = std::ch
     g_main_context_iteration(nullptr, TRUE);
   }
   return true;
+}
+
+// Runs the main loop until the widget `procurar` finds has drawn once: the
+// milliseconds from `inicio` to that first draw, or none when `limite` passed.
+template <typename F>
+std::optional<double> esperarDesenho(F procurar, std::chrono::steady_clock::time_point inicio,
+                                     std::chrono::seconds limite = std::chrono::seconds(60)) {
+  struct Marca {
+    std::chrono::steady_clock::time_point inicio;
+    std::optional<double> quando;
+  } marca{inicio, std::nullopt};
+  auto aoDesenhar = +[](GtkWidget*, cairo_t*, gpointer d) -> gboolean {
+    auto* m = static_cast<Marca*>(d);
+    if (!m->quando) m->quando = msDesde(m->inicio);
+    return FALSE;
+  };
+  GtkWidget* item = nullptr;
+  gulong id = 0;
+  esperar(
+      [&] {
+        if (!item && (item = procurar())) {
+          id = g_signal_connect(item, "draw", G_CALLBACK(aoDesenhar), &marca);
+          gtk_widget_queue_draw(item);
+        }
+        return marca.quando.has_value();
+      },
+      limite);
+  if (item && id) g_signal_handler_disconnect(item, id);
+  return marca.quando;
 }
 
 inline GtkWidget* achar(GtkWidget* w, const char* nome) {

@@ -19,6 +19,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -34,8 +35,6 @@ namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
 
 namespace {
-
-double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
 
 template <typename F>
 bool esperar(F pronto, std::chrono::milliseconds limite = std::chrono::milliseconds(15000)) {
@@ -134,37 +133,14 @@ int main(int argc, char** argv) {
       const nlohmann::json postada =
           equipes.postar(sala, "u-ana", {{"tipo", "texto"}, {"texto", "Mensagem " + std::to_string(i)}});
       const std::string nome = "viva-eq_" + postada.value("id", std::string());
-      bool desenhou = false;
-      double quando = 0;
-      struct Marca {
-        bool* desenhou;
-        double* quando;
-        Relogio::time_point inicio;
-      } marca{&desenhou, &quando, inicio};
-      GtkWidget* item = nullptr;
-      gulong id = 0;
-      const bool chegou = esperar([&] {
-        if (!item && (item = chamado(pagina, nome))) {
-          id = g_signal_connect(item, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer d) -> gboolean {
-                                  auto* m = static_cast<Marca*>(d);
-                                  if (!*m->desenhou) {
-                                    *m->desenhou = true;
-                                    *m->quando = msDesde(m->inicio);
-                                  }
-                                  return FALSE;
-                                }),
-                                &marca);
-          gtk_widget_queue_draw(item);
-        }
-        return desenhou;
-      });
-      if (item && id) g_signal_handler_disconnect(item, id);
-      if (!chegou) {
+      const auto quando =
+          bancada::esperarDesenho([&] { return chamado(pagina, nome); }, inicio, std::chrono::seconds(15));
+      if (!quando) {
         std::fprintf(stderr, "round %d: the message was never drawn\n", i);
         codigo = 1;
         break;
       }
-      ate.somar(quando);
+      ate.somar(*quando);
     }
     chat.reiniciarParaTeste();
     zerezi::filasDoEstado(estado).desligarChatCompartilhado();

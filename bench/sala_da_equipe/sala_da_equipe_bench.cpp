@@ -21,6 +21,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/widgets.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -202,37 +203,14 @@ int main(int argc, char** argv) {
       const auto inicio = Relogio::now();
       vigia.comecar();
       const std::string nome = "equipe-msg-" + postada.value("id", std::string());
-      bool desenhou = false;
-      double quando = 0;
-      struct Marca {
-        bool* desenhou;
-        double* quando;
-        Relogio::time_point inicio;
-      } marca{&desenhou, &quando, inicio};
-      GtkWidget* item = nullptr;
-      gulong id = 0;
-      const bool chegou = esperar([&] {
-        if (!item && (item = chamado(pagina, nome))) {
-          id = g_signal_connect(item, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer d) -> gboolean {
-                                  auto* m = static_cast<Marca*>(d);
-                                  if (!*m->desenhou) {
-                                    *m->desenhou = true;
-                                    *m->quando = msDesde(m->inicio);
-                                  }
-                                  return FALSE;
-                                }),
-                                &marca);
-          gtk_widget_queue_draw(item);
-        }
-        return desenhou;
-      });
-      if (item && id) g_signal_handler_disconnect(item, id);
-      if (!chegou) {
+      const auto quando =
+          bancada::esperarDesenho([&] { return chamado(pagina, nome); }, inicio, std::chrono::seconds(30));
+      if (!quando) {
         std::fprintf(stderr, "round %d: the message was never drawn (%s)\n", i, nome.c_str());
         codigo = 1;
         break;
       }
-      desenho.somar(quando);
+      desenho.somar(*quando);
 
       // The same answer, merged with nothing drawn.
       vigia.vigiando = false;
