@@ -4,6 +4,7 @@
 
 #include "base/texto.hpp"
 #include "data/registros/message.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
 
 namespace zerezi::conversa_da_conta {
 
@@ -32,3 +33,18 @@ std::vector<Message> locaisDaDazudirQueFicam(const std::vector<Message>& locais,
 }
 
 } // namespace zerezi::conversa_da_conta
+
+namespace zerezi {
+
+bool DazudirsEstado::legadoJaJuntado(const std::string& conversaId, std::int64_t revisao) const {
+  auto it = legadosJuntados.find(conversaId);
+  return it != legadosJuntados.end() && it->second >= revisao;
+}
+
+void DazudirsEstado::conversaDaContaChegou(const std::string& conversaId) {
+  if (conversaDaConta == conversaId) return;
+  conversaDaConta = conversaId;
+  notifyListeners();
+}
+
+} // namespace zerezi
