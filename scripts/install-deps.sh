@@ -39,6 +39,9 @@ pacotes=(
   python3-cryptography
   # an independent reader of the PNG logos the site-chat editor sends
   python3-pil
+  # the script that draws the companions' mascot sheets (cairo draws,
+  # Pillow writes the WebP files)
+  python3-cairo
   # a real test runner whose output the test summaries read
   python3-pytest
   # the invisible browser that photographs local pages
