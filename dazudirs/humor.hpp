@@ -94,6 +94,9 @@ public:
     std::function<bool(const std::string& conversaId)> emStreaming;
     // The application state's change source.
     std::function<base::Ouvivel*()> estadoDoApp;
+    // The engine's current record of a companion, and its conversation id.
+    std::function<std::optional<Dazudir>(const std::string& dazudirId)> porId;
+    std::function<std::string(const std::string& dazudirId)> conversaDe;
     // Tests move time.
     std::function<Relogio::time_point()> agora;
   };
