@@ -202,6 +202,8 @@ public:
   // The companion's routines.
   base::Tarefa<void> adicionarDaDazudir(Automacao automacao);
   base::Tarefa<void> trocarConversaDaDazudir(std::string antiga, std::string nova);
+  // The late run was reported: its flag goes (it is never stored).
+  void esquecerAtraso(const std::string& id);
 
   // Tests start from an empty store, or one holding what they put in.
   void esvaziarParaTestes();

@@ -268,4 +268,8 @@ base::Tarefa<void> Automacoes::trocarConversaDaDazudir(std::string antiga, std::
   if (moveu) co_await _concluirMudanca();
 }
 
+void Automacoes::esquecerAtraso(const std::string& id) {
+  if (Automacao* a = _achar(id)) a->atrasada = false;
+}
+
 } // namespace zerezi
