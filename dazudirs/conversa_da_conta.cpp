@@ -37,8 +37,9 @@ std::vector<Message> locaisDaDazudirQueFicam(const std::vector<Message>& locais,
 namespace zerezi {
 
 bool DazudirsEstado::legadoJaJuntado(const std::string& conversaId, std::int64_t revisao) const {
-  auto it = legadosJuntados.find(conversaId);
-  return it != legadosJuntados.end() && it->second >= revisao;
+  if (!legadosJuntados.count(conversaId)) return false;
+  auto it = revisoesDosLegados.find(conversaId);
+  return (it == revisoesDosLegados.end() ? 0 : it->second) >= revisao;
 }
 
 void DazudirsEstado::conversaDaContaChegou(const std::string& conversaId) {
