@@ -42,6 +42,8 @@ pacotes=(
   # the script that draws the companions' mascot sheets (cairo draws,
   # Pillow writes the WebP files)
   python3-cairo
+  # tests: an independent reader of the companions' logbook files
+  jq
   # a real test runner whose output the test summaries read
   python3-pytest
   # the invisible browser that photographs local pages
