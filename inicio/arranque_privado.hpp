@@ -76,6 +76,8 @@ void iniciarVigiaDeTravamento(AppState& s);
 void sairAosSinaisDeFim();
 void vigiarJanelaPrincipal(const ConfigFlutuante& config);
 void ligarServicosDepoisDoQuadro(AppState& s);
+// The companion engine's hooks into the application state.
+void darGanchosAsDazudirs(AppState& s);
 // The inbox state's hooks, its notices and links, then its start.
 void ligarMensagens(AppState& s);
 // A "zerezi://mensagens/..." link opens its conversation on the Messages page.

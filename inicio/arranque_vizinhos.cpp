@@ -539,6 +539,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   ligarMensagens(s);
   ligarEquipe(s);
   IntegracoesDasDazudirs::registrar([](std::string) {});
+  darGanchosAsDazudirs(s);
   DazudirsEstado::instance().ligar();
 }
 
