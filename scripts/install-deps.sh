@@ -42,6 +42,8 @@ pacotes=(
   # the script that draws the companions' mascot sheets (cairo draws,
   # Pillow writes the WebP files)
   python3-cairo
+  # tests: the desktop mascot under a compositor, clicked and dragged
+  xcompmgr xdotool
   # tests: an independent reader of the companions' logbook files
   jq
   # a real test runner whose output the test summaries read
