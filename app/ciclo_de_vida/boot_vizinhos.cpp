@@ -47,6 +47,7 @@
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/missoes.hpp"
 #include "mensagens/atendente/atendimento_cliente.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 
@@ -250,7 +251,8 @@ base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho
   // worker starts. Empty profile, provider and model: the conversation's own.
   automacoes.executor = [](const Automacao& a) -> base::Tarefa<std::string> {
     const Automacao automacao = a;
-    std::string instrucao = MissoesDaDazudir::instrucao(automacao);
+    auto montar = MissoesDaDazudir::instrucao(automacao);
+    std::string instrucao = co_await std::move(montar);
     std::map<std::string, std::string> semPermissoesHerdadas;
     auto iniciar = Tarefas::instance().iniciarTrabalhador(automacao.conversaId, std::move(instrucao), automacao.titulo,
                                                           std::string(), 0, std::move(semPermissoesHerdadas),
@@ -280,11 +282,10 @@ void carregarChavesConhecidas(AppState& s) {
 void ganchoDeTarefaConcluida(AppState& s) {
   Tarefas::aoConcluir() = [&s](const Tarefa& t) {
     CoordenadorEquipes::instance().sincronizarTarefa(t);
+    // Every task that ends, also the person's own automations' runs: the
+    // companion's report first, then the store's record of the end.
     base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
     base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
-    // Every task that ends; one that is no automation's run changes nothing.
-    base::disparar(Automacoes::instance().registrarConclusao(t.id, nomeDoEstado(t.estado)),
-                   "fim da execução da automação");
     bool daAutomacao = false;
     for (const auto& a : Automacoes::instance().itens()) {
       if (!a.dazudirId.empty() && a.ultimaTarefaId == t.id) daAutomacao = true;

@@ -1,0 +1,136 @@
+// Which companion routines the person let run on this computer. A routine
+// reaches every computer of the account, so the approval is asked here and
+// bound to the instruction it was given for.
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/automacoes/automacoes.hpp"
+#include "data/arquivo_atomico.hpp"
+#include "dazudirs/rotinas_no_pc.hpp"
+#include "plataforma/pastas_padrao.hpp"
+
+namespace fs = std::filesystem;
+
+namespace zerezi {
+
+namespace {
+
+std::string hexDaAprovacao(const std::string& texto) {
+  gchar* h = g_compute_checksum_for_string(G_CHECKSUM_SHA256, texto.data(), static_cast<gssize>(texto.size()));
+  std::string r = h;
+  g_free(h);
+  return r;
+}
+
+// Blocking. A missing or unreadable file approves nothing: the person is
+// asked again, which is the safe side.
+std::map<std::string, std::string> lerAprovadas(const std::string& caminho) {
+  std::map<std::string, std::string> r;
+  std::error_code ec;
+  if (!fs::exists(caminho, ec)) return r;
+  std::ifstream f(caminho, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  const auto raiz = nlohmann::json::parse(s.str(), nullptr, false);
+  if (!raiz.is_object()) return r;
+  auto it = raiz.find("aprovadas");
+  if (it == raiz.end() || !it->is_object()) return r;
+  for (const auto& [id, digesto] : it->items())
+    if (digesto.is_string()) r[id] = digesto.get<std::string>();
+  return r;
+}
+
+} // namespace
+
+AprovacoesDasRotinas& AprovacoesDasRotinas::instance() {
+  static AprovacoesDasRotinas a;
+  return a;
+}
+
+std::string AprovacoesDasRotinas::arquivo(const std::string& conta) {
+  return plataforma::pastaDeSuporteDoAplicativo() + "/dazudirs-rotinas/" + hexDaAprovacao(conta) + ".json";
+}
+
+std::string AprovacoesDasRotinas::digesto(const std::string& instrucao) { return hexDaAprovacao(instrucao); }
+
+bool AprovacoesDasRotinas::aprovada(const std::string& conta, const Automacao& a) {
+  if (conta.empty()) return false;
+  if (!lidas_.contains(conta)) {
+    if (lendo_.insert(conta).second) tarefas_.disparar(_carregar(conta), "ler as rotinas aprovadas");
+    return false;
+  }
+  auto daConta = aprovadas_.find(conta);
+  if (daConta == aprovadas_.end()) return false;
+  auto it = daConta->second.find(a.id);
+  return it != daConta->second.end() && it->second == digesto(a.instrucao);
+}
+
+base::Tarefa<void> AprovacoesDasRotinas::_carregar(std::string conta) {
+  const std::string caminho = arquivo(conta);
+  std::map<std::string, std::string> lidas;
+  try {
+    auto ler = base::emTrabalhador([caminho] { return lerAprovadas(caminho); });
+    lidas = co_await std::move(ler);
+  } catch (...) {
+  }
+  lendo_.erase(conta);
+  // An approval given while the file was read stays.
+  auto& destino = aprovadas_[conta];
+  for (auto& [id, d] : lidas) destino.emplace(id, std::move(d));
+  lidas_.insert(conta);
+  // What waited for the file may run now.
+  co_await Automacoes::instance().verificarVencidas();
+}
+
+base::Tarefa<void> AprovacoesDasRotinas::aprovar(std::string conta, std::string automacaoId, std::string instrucao) {
+  if (conta.empty()) co_return;
+  aprovadas_[conta][automacaoId] = digesto(instrucao);
+  co_await _gravar(conta);
+}
+
+base::Tarefa<void> AprovacoesDasRotinas::_gravar(std::string conta) {
+  // The account's whole set, read first when this process has not yet.
+  const std::string caminho = arquivo(conta);
+  if (!lidas_.contains(conta)) {
+    auto ler = base::emTrabalhador([caminho] { return lerAprovadas(caminho); });
+    auto lidas = co_await std::move(ler);
+    auto& destino = aprovadas_[conta];
+    for (auto& [id, d] : lidas) destino.emplace(id, std::move(d));
+    lidas_.insert(conta);
+  }
+  nlohmann::ordered_json mapa = nlohmann::ordered_json::object();
+  for (const auto& [id, d] : aprovadas_[conta]) mapa[id] = d;
+  const std::string texto = nlohmann::ordered_json{{"aprovadas", std::move(mapa)}}.dump();
+  fs::create_directories(fs::path(caminho).parent_path());
+  co_await ArquivoAtomico::gravarTexto(caminho, texto);
+}
+
+void AprovacoesDasRotinas::pedir(const std::string& conta, const Automacao& a, PedidoDeAprovacaoDaRotina pedido) {
+  if (conta.empty() || !RotinasNoPc::ganchos().perguntarAprovacao) return;
+  const std::string d = digesto(a.instrucao);
+  if (!perguntadas_.insert(conta + "|" + a.id + "|" + d).second) return;
+  tarefas_.disparar(_perguntar(conta, a.id, a.instrucao, std::move(pedido)), "perguntar pela rotina");
+}
+
+base::Tarefa<void> AprovacoesDasRotinas::_perguntar(std::string conta, std::string id, std::string instrucao,
+                                                    PedidoDeAprovacaoDaRotina pedido) {
+  auto perguntar = RotinasNoPc::ganchos().perguntarAprovacao(std::move(pedido));
+  const bool sim = co_await std::move(perguntar);
+  if (!sim) co_return;
+  co_await aprovar(conta, id, instrucao);
+  co_await Automacoes::instance().verificarVencidas();
+}
+
+void AprovacoesDasRotinas::esquecerParaTestes() {
+  aprovadas_.clear();
+  lidas_.clear();
+  lendo_.clear();
+  perguntadas_.clear();
+}
+
+} // namespace zerezi
