@@ -26,7 +26,23 @@ rodar() {
     # A sanitizer's report ends in a shadow map; its stack is at the top.
     grep -E -m1 -A 30 'ERROR: AddressSanitizer|runtime error:' "$logs/$nome.log" || true
     tail -n 30 "$logs/$nome.log"
+    echo "$1" >>"$logs/.falhas"
     return 1
   fi
 }
 export -f rodar
+
+# The failures again at the very end, so a log read from its tail still
+# shows which program failed and why.
+resumirFalhas() {
+  [[ -s $logs/.falhas ]] || return 0
+  local f nome
+  echo "inteiro: falharam $(wc -l <"$logs/.falhas") programa(s):"
+  while read -r f; do
+    nome=${f//[:\/]/.}
+    echo "--- $f"
+    grep -E '^\[  FAILED  \]' "$logs/$nome.log" | head -10 || true
+    grep -E -m1 -A 12 'ERROR: AddressSanitizer|runtime error:' "$logs/$nome.log" || true
+    tail -n 12 "$logs/$nome.log"
+  done <"$logs/.falhas"
+}

@@ -33,4 +33,5 @@ for p in $livres; do for i in $(seq 0 $((partes - 1))); do echo "$p:$i/$partes";
   xargs -r -P "$jobs" -I{} bash -c 'rodar "$1"' _ {} || falhou=1
 for p in $presos; do rodar "$p" || falhou=1; done
 echo "inteiro: todos os programas em $((SECONDS - inicio)) s"
+resumirFalhas
 exit $falhou

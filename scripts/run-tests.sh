@@ -33,6 +33,7 @@ trap 'rm -rf "$grande"' EXIT
 export ZEREZI_REPOSITORIO_GRANDE=$grande/repositorio
 
 falhou=0
+rm -f "$build/Testing/Temporary/LastTestsFailed.log"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 || falhou=1
 
 lista="$build/tests/programas.txt"
@@ -63,4 +64,9 @@ printf '%s\n' $livres | xargs -r -P "$paralelos" -I{} bash -c 'rodar "$1"' _ {} 
 wait "$serie" || falhou=1
 for p in $sozinhos; do rodar "$p" || falhou=1; done
 echo "inteiro: todos os programas em $((SECONDS - inicio)) s"
+resumirFalhas
+if [[ -s $build/Testing/Temporary/LastTestsFailed.log ]]; then
+  echo "ctest: falharam:"
+  cat "$build/Testing/Temporary/LastTestsFailed.log"
+fi
 exit $falhou
