@@ -109,6 +109,12 @@ ReacaoAMensagem classificarMensagemDoUsuario(std::string_view texto) {
 
 void VigiaDoHumor::usar(Ganchos g) {
   ganchosDoHumor() = std::move(g);
+  // Watchers woken before start-up filled the hooks listen again through them.
+  for (auto& [id, v] : vigiasCompartilhados())
+    if (v->acordado_) {
+      v->adormecer();
+      v->acordar();
+    }
 }
 
 VigiaDoHumor& VigiaDoHumor::compartilhado(const Dazudir& dazudir) {
