@@ -290,7 +290,10 @@ bool DazudirsEstado::podeExecutarRotina(const Automacao& a) const {
   if (!MissoesDaDazudir::podeExecutar(a)) return false;
   auto& aprovacoes = AprovacoesDasRotinas::instance();
   const std::string conta = contaDoApp();
-  if (aprovacoes.aprovada(conta, a)) return true;
+  const auto aprovada = aprovacoes.aprovada(conta, a);
+  // Not asked before the approvals kept here were read.
+  if (!aprovada) return false;
+  if (*aprovada) return true;
   PedidoDeAprovacaoDaRotina pedido{.dazudir = dono->nome, .titulo = a.titulo, .instrucao = a.instrucao};
   for (const auto& r : dono->rotinas)
     if (automacaoDaRotina(a, r)) pedido.emTodosOsComputadores = r.aparelho.empty();

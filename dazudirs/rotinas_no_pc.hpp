@@ -93,9 +93,9 @@ public:
   static std::string arquivo(const std::string& conta);
   static std::string digesto(const std::string& instrucao);
 
-  // False until the account's file was read (the read starts here); then
-  // whether this very instruction was approved.
-  bool aprovada(const std::string& conta, const Automacao& automacao);
+  // None until the account's file was read (the read starts here, and a
+  // due check follows it); then whether this very instruction was approved.
+  std::optional<bool> aprovada(const std::string& conta, const Automacao& automacao);
   base::Tarefa<void> aprovar(std::string conta, std::string automacaoId, std::string instrucao);
   // Asks once per instruction and process; a yes is kept and lets the
   // store's due check run it.

@@ -58,11 +58,11 @@ std::string AprovacoesDasRotinas::arquivo(const std::string& conta) {
 
 std::string AprovacoesDasRotinas::digesto(const std::string& instrucao) { return hexDaAprovacao(instrucao); }
 
-bool AprovacoesDasRotinas::aprovada(const std::string& conta, const Automacao& a) {
+std::optional<bool> AprovacoesDasRotinas::aprovada(const std::string& conta, const Automacao& a) {
   if (conta.empty()) return false;
   if (!lidas_.contains(conta)) {
     if (lendo_.insert(conta).second) tarefas_.disparar(_carregar(conta), "ler as rotinas aprovadas");
-    return false;
+    return std::nullopt;
   }
   auto daConta = aprovadas_.find(conta);
   if (daConta == aprovadas_.end()) return false;

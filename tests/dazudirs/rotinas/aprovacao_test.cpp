@@ -146,8 +146,9 @@ TEST_F(Aprovacao, ARoutineFromTheAccountRunsOnlyAfterThePersonApprovedItsInstruc
   // After a restart the approval is read back from this computer.
   AprovacoesDasRotinas::instance().esquecerParaTestes();
   auto& aprovacoes = AprovacoesDasRotinas::instance();
-  EXPECT_TRUE(teste::esperarAte([&] { return aprovacoes.aprovada("conta-1", *automacao); }));
-  EXPECT_FALSE(aprovacoes.aprovada("conta-2", *automacao)) << "another account's approval is its own";
+  EXPECT_TRUE(teste::esperarAte([&] { return aprovacoes.aprovada("conta-1", *automacao) == true; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return aprovacoes.aprovada("conta-2", *automacao) == false; }))
+      << "another account's approval is its own";
   base::rodar(Automacoes::instance().registrarConclusao("tarefa-1", "terminou"));
 
   // The account changes the instruction: it waits for a new yes.
