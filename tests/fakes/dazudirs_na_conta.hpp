@@ -58,6 +58,18 @@ public:
   void falhar(const std::string& metodo, const std::string& sufixo, unsigned status, const std::string& tipo = "falha",
               int vezes = 1);
 
+  // ---- reports, activity and the companion conversation (dazudirs_na_conta_relatorios.cpp) ----
+  // Serves GET /<id>/relatorios (the reports offered and not confirmed),
+  // POST /<id>/relatorios/confirmar {ids} (drops those), POST /<id>/atividade
+  // {itens} (puts them first in the companion's atividade) and POST
+  // /<id>/conversa {conversa_id} (sets the companion's conversa_id, answers
+  // {dazudir}) or, with mensagens, {conversa_remota: "remota-<id>"}.
+  void servirRelatorios();
+  void oferecerRelatorio(const std::string& dazudirId, nlohmann::json relatorio, const std::string& chave = kChave);
+  // Each request's list as it came, per companion: "confirmados" (ids),
+  // "atividade" (itens), "importados" (mensagens).
+  nlohmann::json& recebidos(const std::string& chave = kChave);
+
   struct Estado;
   Estado& estado() { return *e_; }
 

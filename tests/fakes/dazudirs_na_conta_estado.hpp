@@ -21,6 +21,9 @@ struct DazudirsNaConta::Estado {
     json dazudirs = json::array();
     json preferencias = {{"revisao", 0}};
     bool relatoriosNoChat = false;
+    // Reports offered per companion, and what the report routes received.
+    json relatorios = json::object();
+    json recebidos = {{"confirmados", json::object()}, {"atividade", json::object()}, {"importados", json::object()}};
   };
   std::map<std::string, Conta> contas; // bearer key -> account
   int proximo = 1;
