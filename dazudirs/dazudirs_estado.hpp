@@ -25,6 +25,7 @@ namespace zerezi {
 
 struct Automacao;
 struct Tarefa;
+class Conversation;
 template <typename T>
 class RespostaCompartilhada;
 
@@ -171,6 +172,35 @@ public:
   bool legadoJaJuntado(const std::string& conversaId, std::int64_t revisao) const;
   // The account's copy of a companion conversation arrived under this id.
   void conversaDaContaChegou(const std::string& conversaId);
+  // Gives the load and the edits the conversation, instruction, report and
+  // activity steps; start-up calls it once.
+  void instalarConversaDaConta();
+  // The companion's conversation id, made here or adopted; one ensure per
+  // companion at a time, shared by every caller.
+  base::Tarefa<std::string> garantirConversa(Dazudir dazudir);
+  base::Tarefa<std::string> _garantirConversa(Dazudir dazudir);
+  // After each list load: ensure, register and import what the account lacks.
+  base::Tarefa<void> _conciliarConversas(std::string conta);
+  // Merges the legacy conversations into `conversa` (its dates follow).
+  base::Tarefa<void> _juntarLegados(Dazudir dazudir, Conversation& conversa);
+  base::Tarefa<void> _importarLegado(Dazudir dazudir);
+  base::Tarefa<std::vector<std::string>> _legadosDe(Dazudir dazudir);
+  bool _ehAntiga(const Dazudir& dazudir, const std::string& id) const;
+  // The title and system prompt of the companion's conversation, from its
+  // name, look and open objectives.
+  base::Tarefa<void> atualizarInstrucao(Dazudir dazudir);
+
+  // ---- reports and activity (relatorios.cpp) ----
+  // Writes the account's reports into the companions' conversations and
+  // confirms them; one pull at a time.
+  base::Tarefa<void> puxarRelatorios();
+  base::Tarefa<void> _relatorios();
+  // Shows the entry in the companion's activity at once and queues it for
+  // the account; raises ErroDeEstadoDaDazudir when signed out.
+  base::Tarefa<void> relatarAtividade(std::string dazudirId, AtividadeDaDazudir entrada);
+  // Sends the queued activity, 20 entries a request; one send at a time.
+  base::Tarefa<void> _enviarAtividade();
+  base::Tarefa<void> _despacharAtividade();
 
   // Fields, in the order the engine's state is described in.
   std::vector<Dazudir> dazudirs;
