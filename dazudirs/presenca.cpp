@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/sinal.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
 
 namespace zerezi {
 
@@ -101,14 +102,12 @@ PontoDaDazudir olharParaCursorDaDazudir(PontoDaDazudir ponto, RetanguloDaDazudir
 }
 
 PresencaDasDazudirs& PresencaDasDazudirs::instance() {
-  static auto* p = new PresencaDasDazudirs(); // lives to the end of the process
+  static auto* p = new PresencaDasDazudirs(DazudirsEstado::instance()); // lives to the end of the process
   return *p;
 }
 
-PresencaDasDazudirs::PresencaDasDazudirs() = default;
+PresencaDasDazudirs::PresencaDasDazudirs(DazudirsEstado& motor) : motor_(motor) {}
 PresencaDasDazudirs::~PresencaDasDazudirs() = default;
-
-void PresencaDasDazudirs::usar(Ganchos ganchos) { ganchos_ = std::move(ganchos); }
 
 std::string PresencaDasDazudirs::chave(std::string_view conta, std::string_view dazudirId) {
   return std::string(kPrefixo) + codificarComponente(conta) + ":" + codificarComponente(dazudirId);
@@ -124,18 +123,21 @@ base::Tarefa<void> PresencaDasDazudirs::carregar(std::string conta, std::string 
   }
   auto sinal = std::make_shared<base::Sinal>();
   cargas_.emplace(k, sinal);
-  // A definir made before this load wins over what is stored.
-  if (!cache_.contains(k)) {
-    ConfiguracaoDePresenca lida;
-    try {
-      std::optional<std::string> texto = ganchos_.lerTexto ? ganchos_.lerTexto(k) : std::nullopt;
-      const nlohmann::json objeto = texto ? nlohmann::json::parse(*texto) : nlohmann::json::object();
-      if (objeto.is_object()) lida = ConfiguracaoDePresenca::fromJson(objeto);
-    } catch (const std::exception&) {
-      // A value that does not decode reads as the default.
+  ConfiguracaoDePresenca lida;
+  try {
+    std::optional<std::string> texto;
+    if (const auto& ler = motor_.ganchos().lerPreferencia) {
+      auto leitura = ler(k);
+      texto = co_await std::move(leitura);
     }
-    cache_[k] = lida;
+    const nlohmann::json objeto = texto ? nlohmann::json::parse(*texto) : nlohmann::json::object();
+    if (objeto.is_object()) lida = ConfiguracaoDePresenca::fromJson(objeto);
+  } catch (const std::exception&) {
+    // A value that does not decode, or a store that cannot be read, reads
+    // as the default.
   }
+  // A definir made while the store was read wins.
+  if (!cache_.contains(k)) cache_[k] = lida;
   sinal->disparar();
   notifyListeners();
 }
@@ -152,18 +154,20 @@ base::Tarefa<void> PresencaDasDazudirs::definir(std::string conta, std::string d
   std::string k = chave(conta, dazudirId);
   cache_[k] = configuracao;
   notifyListeners();
-  if (ganchos_.gravarTexto) co_await ganchos_.gravarTexto(std::move(k), configuracao.toJson().dump());
+  if (const auto& gravar = motor_.ganchos().gravarPreferencia) {
+    auto gravacao = gravar(std::move(k), configuracao.toJson().dump());
+    co_await std::move(gravacao);
+  }
 }
 
 base::Tarefa<void> PresencaDasDazudirs::escolherModo(std::string conta, std::string dazudirId, ModoDePresenca modo) {
-  auto ainda = [&] {
-    return !conta.empty() && ganchos_.contaAtual && ganchos_.contaAtual() == conta && ganchos_.temDazudir &&
-           ganchos_.temDazudir(dazudirId);
-  };
+  auto ainda = [&] { return !conta.empty() && motor_.contaDoApp() == conta && motor_.porId(dazudirId).has_value(); };
   if (!ainda()) co_return;
-  if (ganchos_.escolherNoMotor) co_await ganchos_.escolherNoMotor(dazudirId);
+  auto escolha = motor_.preferencias({.modoMascote = std::string("app"), .mascoteEscolhida = dazudirId});
+  co_await std::move(escolha);
   if (!ainda()) co_return;
-  co_await definir(conta, dazudirId, ler(conta, dazudirId).copyWith({.modo = modo}));
+  auto gravacao = definir(conta, dazudirId, ler(conta, dazudirId).copyWith({.modo = modo}));
+  co_await std::move(gravacao);
 }
 
 void PresencaDasDazudirs::esquecer() {

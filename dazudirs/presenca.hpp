@@ -20,6 +20,8 @@ class Sinal;
 
 namespace zerezi {
 
+class DazudirsEstado;
+
 enum class ModoDePresenca { conversa, app, sistema };
 
 // The stored name of a mode, and back (none for any other text).
@@ -71,21 +73,8 @@ class PresencaDasDazudirs : public base::Ouvivel {
 public:
   static PresencaDasDazudirs& instance();
 
-  // What this object reads of the application; start-up fills it in.
-  struct Ganchos {
-    // The settings store's text under a key; none when absent or not open.
-    std::function<std::optional<std::string>(const std::string& chave)> lerTexto;
-    std::function<base::Tarefa<void>(std::string chave, std::string texto)> gravarTexto;
-    // The signed-in account's id, empty when signed out.
-    std::function<std::string()> contaAtual;
-    // Whether the companion engine knows the companion.
-    std::function<bool(const std::string& dazudirId)> temDazudir;
-    // Makes the companion the chosen one with the mascots on ("app").
-    std::function<base::Tarefa<void>(std::string dazudirId)> escolherNoMotor;
-  };
-  void usar(Ganchos ganchos);
-
-  PresencaDasDazudirs();
+  // Reads and writes the settings store through the engine's hooks.
+  explicit PresencaDasDazudirs(DazudirsEstado& motor);
   ~PresencaDasDazudirs() override;
 
   // "dazudir-presenca:" + account + ":" + companion, both URI-encoded.
@@ -105,7 +94,7 @@ public:
   void esquecer();
 
 private:
-  Ganchos ganchos_;
+  DazudirsEstado& motor_;
   std::map<std::string, ConfiguracaoDePresenca> cache_;
   std::map<std::string, std::shared_ptr<base::Sinal>> cargas_;
 };
