@@ -293,6 +293,10 @@ void usarGanchosDaEntrega(GanchosDaEntrega ganchos) {
   ganchosDaEntrega() = std::move(ganchos);
 }
 
+const GanchosDaEntrega& ganchosDaEntregaDosAlertas() {
+  return ganchosDaEntrega();
+}
+
 base::Tarefa<bool> entregarAlertaDaDazudirSemContexto(AlertaDaDazudir alerta,
                                                       std::function<base::Tarefa<void>(std::string)> abrir,
                                                       std::function<bool()> destinoValido) {

@@ -138,6 +138,7 @@ struct GanchosDaEntrega {
   std::function<std::chrono::system_clock::time_point()> agora;
 };
 void usarGanchosDaEntrega(GanchosDaEntrega ganchos);
+const GanchosDaEntrega& ganchosDaEntregaDosAlertas();
 
 // Delivers with no screen: abrir(dazudirId) shows the companion;
 // destinoValido, when given, tells whether the destination still exists.

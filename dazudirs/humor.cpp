@@ -132,6 +132,14 @@ void VigiaDoHumor::soltar(const std::string& dazudirId) {
   m.erase(it);
 }
 
+void VigiaDoHumor::textoNoCompositor(const std::string& conversaId, std::string_view texto) {
+  if (conversaId.empty()) return;
+  const auto dazudir = DazudirsEstado::instance().daConversa(conversaId);
+  if (!dazudir) return;
+  const bool escrevendo = texto.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos;
+  compartilhado(*dazudir).usuarioDigitando(escrevendo);
+}
+
 VigiaDoHumor::VigiaDoHumor(const Dazudir& dazudir)
     : dazudir_(std::make_unique<Dazudir>(dazudir)), reacaoAte_(agoraDoHumor() + 2s), ultimaAtividade_(agoraDoHumor()) {}
 

@@ -106,6 +106,9 @@ public:
   static VigiaDoHumor& compartilhado(const Dazudir& dazudir);
   // The companion was deleted: its watcher goes.
   static void soltar(const std::string& dazudirId);
+  // The chat composer's text changed in a conversation: when it is a
+  // companion's, its watcher hears whether the person is writing.
+  static void textoNoCompositor(const std::string& conversaId, std::string_view texto);
 
   ~VigiaDoHumor() override;
 

@@ -357,3 +357,34 @@ TEST_F(Vigia, DormeSemEventoQuandoOTimerVence) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Vigia, OCompositorDaConversaDaCompanheiraAvisaQueAPessoaEscreve) {
+  auto& motor = zerezi::DazudirsEstado::instance();
+  motor.usar({.contaAtual = [] { return std::string("c1"); }});
+  motor.dazudirs = {dazudir};
+  motor.conversas[dazudir.id] = dazudir.conversaId;
+  ouvir();
+  depoisDoAceno();
+  struct Caso {
+    std::string conversa;
+    const char* texto;
+    const char* humor;
+  };
+  const Caso casos[] = {
+      {dazudir.conversaId, "  oi", "curioso"},
+      {dazudir.conversaId, " \n ", "neutro"},
+      {"outra-conversa", "oi", "neutro"},
+      {"", "oi", "neutro"},
+  };
+  for (const auto& c : casos) {
+    VigiaDoHumor::textoNoCompositor(c.conversa, c.texto);
+    EXPECT_EQ(humor(), c.humor) << c.conversa << " [" << c.texto << "]";
+  }
+  motor.dazudirs.clear();
+  motor.conversas.clear();
+  motor.usar({});
+}
+
+} // namespace
