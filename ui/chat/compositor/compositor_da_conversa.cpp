@@ -18,6 +18,7 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "dazudirs/humor.hpp"
 #include "textos/idioma.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/compositor/chip_de_politica.hpp"
@@ -263,6 +264,9 @@ void CompositorDaConversa::montarCampoDeTexto(GtkWidget* caixa) {
                      char* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
                      gtk_widget_set_visible(c->dica_, *s == '\0');
                      if (!c->copiando_) c->campos_.entrada.definirTexto(s);
+                     // A companion's mascot looks curious while the person writes to it.
+                     if (const auto& aberta = nucleo(c->campos_.app).current)
+                       VigiaDoHumor::textoNoCompositor(aberta->id(), s);
                      g_free(s);
                    }),
                    this);
