@@ -165,7 +165,8 @@ base::Tarefa<void> DazudirsEstado::carregar() {
     auto rodar = [](DazudirsEstado* e, std::string conta, std::shared_ptr<Pendente> p) -> base::Tarefa<void> {
       std::exception_ptr falha;
       try {
-        co_await e->_carregar(conta);
+        auto carga = e->_carregar(conta);
+        co_await std::move(carga);
       } catch (...) {
         falha = std::current_exception();
       }
@@ -191,7 +192,10 @@ base::Tarefa<void> DazudirsEstado::_carregar(std::string conta) {
     std::optional<std::string> texto;
     bool lido = true;
     try {
-      if (ganchos_.lerPreferencia) texto = co_await ganchos_.lerPreferencia(_chave(conta));
+      if (ganchos_.lerPreferencia) {
+        auto leitura = ganchos_.lerPreferencia(_chave(conta));
+        texto = co_await std::move(leitura);
+      }
     } catch (...) {
       lido = false;
     }
@@ -208,21 +212,28 @@ base::Tarefa<void> DazudirsEstado::_carregar(std::string conta) {
 
   restaurandoRotinas = true;
   for (const Dazudir& d : std::vector<Dazudir>(dazudirs)) {
-    if (etapas.recuperarRotinas) co_await etapas.recuperarRotinas(d);
+    if (etapas.recuperarRotinas) {
+      auto restauro = etapas.recuperarRotinas(d);
+      co_await std::move(restauro);
+    }
     if (!mesmaConta(conta)) co_return;
   }
   restaurandoRotinas = false;
 
   bool seguir = true;
   try {
-    seguir = co_await _fasesDoServico(conta);
+    auto fases = _fasesDoServico(conta);
+    seguir = co_await std::move(fases);
   } catch (...) {
     registrarFalha("carga", std::current_exception());
   }
   if (!seguir || !mesmaConta(conta)) co_return;
 
   for (const Dazudir& d : std::vector<Dazudir>(dazudirs)) {
-    if (etapas.recuperarRotinas) co_await etapas.recuperarRotinas(d);
+    if (etapas.recuperarRotinas) {
+      auto restauro = etapas.recuperarRotinas(d);
+      co_await std::move(restauro);
+    }
     if (!mesmaConta(conta)) co_return;
   }
   restaurandoRotinas = false;
@@ -231,7 +242,8 @@ base::Tarefa<void> DazudirsEstado::_carregar(std::string conta) {
 
 // False when the account changed under it: the load ends there.
 base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
-  J resposta = co_await DazudirsApi::pedir("GET", "");
+  auto pedido = DazudirsApi::pedir("GET", "");
+  J resposta = co_await std::move(pedido);
   if (!mesmaConta(conta)) co_return false;
 
   std::map<std::string, std::vector<RotinaDaDazudir>> anteriores;
@@ -267,7 +279,8 @@ base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
       corpo["rotinas"] = listaJson(b.rotinas);
       corpo["revisao"] = b.revisao;
       corpo["fuso"] = fuso;
-      J r = co_await DazudirsApi::pedir("PATCH", caminhoDe(a.id), std::move(corpo));
+      auto pedido = DazudirsApi::pedir("PATCH", caminhoDe(a.id), std::move(corpo));
+      J r = co_await std::move(pedido);
       if (!mesmaConta(conta)) co_return false;
       trocarPelaResposta(a.id, r);
       fusosEnviados[a.id] = fuso;
@@ -282,7 +295,8 @@ base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
     if (auto it = fusosEnviados.find(d.id); it != fusosEnviados.end() && it->second == fuso) continue;
     J soFuso = J::object();
     soFuso["fuso"] = fuso;
-    J r = co_await DazudirsApi::pedir("PATCH", caminhoDe(d.id), std::move(soFuso));
+    auto pedido = DazudirsApi::pedir("PATCH", caminhoDe(d.id), std::move(soFuso));
+    J r = co_await std::move(pedido);
     if (!mesmaConta(conta)) co_return false;
     trocarPelaResposta(d.id, r);
     fusosEnviados[d.id] = fuso;
@@ -294,12 +308,18 @@ base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
 
   if (etapas.enviarPreferencias) co_await etapas.enviarPreferencias();
   if (!mesmaConta(conta)) co_return false;
-  if (etapas.conciliarConversas) co_await etapas.conciliarConversas(conta);
+  if (etapas.conciliarConversas) {
+    auto conciliacao = etapas.conciliarConversas(conta);
+    co_await std::move(conciliacao);
+  }
   if (!mesmaConta(conta)) co_return false;
   for (const Dazudir& d : std::vector<Dazudir>(dazudirs)) {
     std::optional<std::vector<RotinaDaDazudir>> antes;
     if (auto it = anteriores.find(d.id); it != anteriores.end()) antes = it->second;
-    if (etapas.sincronizarRotinas) co_await etapas.sincronizarRotinas(d, std::move(antes));
+    if (etapas.sincronizarRotinas) {
+      auto espelho = etapas.sincronizarRotinas(d, std::move(antes));
+      co_await std::move(espelho);
+    }
     if (!mesmaConta(conta)) co_return false;
   }
   if (etapas.enviarAtividade) co_await etapas.enviarAtividade();
@@ -437,7 +457,8 @@ base::Tarefa<void> DazudirsEstado::_guardar() {
   const std::string conta = contaDoApp();
   if (conta.empty() || conta != contaAtual.value_or("")) co_return;
   if (!ganchos_.gravarPreferencia) co_return;
-  co_await ganchos_.gravarPreferencia(_chave(conta), _cache().dump());
+  auto gravacao = ganchos_.gravarPreferencia(_chave(conta), _cache().dump());
+  co_await std::move(gravacao);
 }
 
 std::optional<Dazudir> DazudirsEstado::escolhida() const {

@@ -85,7 +85,8 @@ base::Tarefa<Dazudir> DazudirsEstado::criar(std::string nome, AparenciaDaDazudir
   if (primeira) corpo["primeira"] = true;
   corpo["aparencia"] = aparencia.toJson();
   corpo["fuso"] = fuso;
-  const J resposta = co_await DazudirsApi::pedir("POST", "", std::move(corpo));
+  auto pedido = DazudirsApi::pedir("POST", "", std::move(corpo));
+  const J resposta = co_await std::move(pedido);
   if (!mesmaConta(conta)) throw ErroDeEstadoDaDazudir(t("A conta mudou. Abra novamente."));
   Dazudir nova = Dazudir::fromJson(dazudirDaResposta(resposta));
   std::vector<Dazudir> lista = dazudirs;
@@ -121,13 +122,15 @@ base::Tarefa<void> DazudirsEstado::_editar(std::string dazudirId, J mudanca, Rec
   J resposta;
   std::exception_ptr falha;
   try {
-    resposta = co_await DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
+    auto pedido = DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
+    resposta = co_await std::move(pedido);
   } catch (...) {
     falha = std::current_exception();
   }
   if (falha) {
     if (!ehConflitoDeRevisao(falha) || !podeRepetir(copia)) std::rethrow_exception(falha);
-    const J lista = co_await DazudirsApi::pedir("GET", "");
+    auto pedido = DazudirsApi::pedir("GET", "");
+    const J lista = co_await std::move(pedido);
     if (!mesmaConta(conta)) co_return;
     _aplicar(lista);
     sincronizada = true;
@@ -135,7 +138,8 @@ base::Tarefa<void> DazudirsEstado::_editar(std::string dazudirId, J mudanca, Rec
     if (!atual) std::rethrow_exception(falha);
     // A list change is made again on what the other device left, not sent as it was.
     if (recompor) copia = recompor(*atual);
-    resposta = co_await DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
+    auto pedido = DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
+    resposta = co_await std::move(pedido);
   }
   if (!mesmaConta(conta)) co_return;
 
@@ -152,8 +156,14 @@ base::Tarefa<void> DazudirsEstado::_editar(std::string dazudirId, J mudanca, Rec
   substituir(novo);
   co_await _guardar();
   notifyListeners();
-  if (etapas.atualizarInstrucao) co_await etapas.atualizarInstrucao(novo);
-  if (etapas.sincronizarRotinas) co_await etapas.sincronizarRotinas(novo, rotinasAntes);
+  if (etapas.atualizarInstrucao) {
+    auto instrucao = etapas.atualizarInstrucao(novo);
+    co_await std::move(instrucao);
+  }
+  if (etapas.sincronizarRotinas) {
+    auto espelho = etapas.sincronizarRotinas(novo, rotinasAntes);
+    co_await std::move(espelho);
+  }
 }
 
 base::Tarefa<void> DazudirsEstado::pausar(std::string dazudirId) {
@@ -167,25 +177,29 @@ base::Tarefa<void> DazudirsEstado::retomar(std::string dazudirId) {
 base::Tarefa<void> DazudirsEstado::reiniciar(std::string dazudirId) {
   _exigirConta();
   const std::string conta = contaDoApp();
-  co_await DazudirsApi::pedir("POST", caminhoDoReinicio(dazudirId));
+  auto pedido = DazudirsApi::pedir("POST", caminhoDoReinicio(dazudirId));
+  co_await std::move(pedido);
   if (mesmaConta(conta)) co_await carregar();
 }
 
 base::Tarefa<void> DazudirsEstado::executarRotina(std::string dazudirId, std::string rotinaId) {
   _exigirConta();
   const std::string conta = contaDoApp();
-  co_await DazudirsApi::pedir("POST", caminhoDoAgora(dazudirId, rotinaId));
+  auto pedido = DazudirsApi::pedir("POST", caminhoDoAgora(dazudirId, rotinaId));
+  co_await std::move(pedido);
   if (mesmaConta(conta)) co_await carregar();
 }
 
 base::Tarefa<void> DazudirsEstado::excluir(std::string dazudirId) {
   _exigirConta();
   const std::string conta = contaDoApp();
-  co_await DazudirsApi::pedir("DELETE", caminho(dazudirId));
+  auto pedido = DazudirsApi::pedir("DELETE", caminho(dazudirId));
+  co_await std::move(pedido);
   if (etapas.soltarHumor) etapas.soltarHumor(dazudirId);
   if (!mesmaConta(conta)) co_return;
   if (etapas.removerRotinas) {
-    co_await etapas.removerRotinas(dazudirId);
+    auto remocao = etapas.removerRotinas(dazudirId);
+    co_await std::move(remocao);
     if (!mesmaConta(conta)) co_return;
   }
   const std::optional<Dazudir> removida = porId(dazudirId);
@@ -204,9 +218,13 @@ base::Tarefa<void> DazudirsEstado::excluir(std::string dazudirId) {
     conversa = idDaConversa(*removida);
   }
   if (conversa && ganchos_.temConversaLocal && ganchos_.apagarConversaLocal) {
-    const bool existe = co_await ganchos_.temConversaLocal(*conversa);
+    auto consulta = ganchos_.temConversaLocal(*conversa);
+    const bool existe = co_await std::move(consulta);
     if (!mesmaConta(conta)) co_return;
-    if (existe) co_await ganchos_.apagarConversaLocal(*conversa);
+    if (existe) {
+      auto exclusao = ganchos_.apagarConversaLocal(*conversa);
+      co_await std::move(exclusao);
+    }
     if (!mesmaConta(conta)) co_return;
   }
   co_await _guardar();
@@ -224,12 +242,14 @@ base::Tarefa<void> DazudirsEstado::adicionarObjetivo(std::string dazudirId, std:
     if (!jaTem) lista.push_back(novo.toJson());
     return J{{"objetivos", std::move(lista)}};
   };
-  co_await _editar(dazudirId, com(d), com);
+  auto edicao = _editar(dazudirId, com(d), com);
+  co_await std::move(edicao);
 }
 
 base::Tarefa<void> DazudirsEstado::marcar(std::string dazudirId, std::string objetivoId, bool feito) {
   if (feito) {
-    co_await _encerrarObjetivo(std::move(dazudirId), std::move(objetivoId));
+    auto encerramento = _encerrarObjetivo(std::move(dazudirId), std::move(objetivoId));
+    co_await std::move(encerramento);
     co_return;
   }
   _exigirConta();
@@ -247,7 +267,8 @@ base::Tarefa<void> DazudirsEstado::marcar(std::string dazudirId, std::string obj
                 return true;
               })}};
   };
-  co_await _editar(dazudirId, reaberto(d), reaberto);
+  auto edicao = _editar(dazudirId, reaberto(d), reaberto);
+  co_await std::move(edicao);
 }
 
 base::Tarefa<void> DazudirsEstado::remover(std::string dazudirId, std::string objetivoId) {
@@ -273,7 +294,8 @@ base::Tarefa<void> DazudirsEstado::_encerrarObjetivo(std::string dazudirId, std:
                   return !remover;
                 })}};
     };
-    co_await _editar(dazudirId, encerrado(*d), encerrado);
+    auto edicao = _editar(dazudirId, encerrado(*d), encerrado);
+    co_await std::move(edicao);
     co_return;
   }
 
@@ -284,14 +306,16 @@ base::Tarefa<void> DazudirsEstado::_encerrarObjetivo(std::string dazudirId, std:
   co_await _guardar();
   if (!mesmaConta(conta)) co_return;
   if (ganchos_.desligarAutomacao) {
-    co_await ganchos_.desligarAutomacao("dazudir:" + dazudirId + ":" + idDaMissao);
+    auto desligamento = ganchos_.desligarAutomacao("dazudir:" + dazudirId + ":" + idDaMissao);
+    co_await std::move(desligamento);
     if (!mesmaConta(conta)) co_return;
   }
   notifyListeners();
   J mudanca = J::object();
   mudanca["objetivos"] = listaJson(encerrada.objetivos);
   mudanca["rotinas"] = listaJson(encerrada.rotinas);
-  co_await editar(dazudirId, std::move(mudanca));
+  auto edicao = editar(dazudirId, std::move(mudanca));
+  co_await std::move(edicao);
 }
 
 base::Tarefa<void> DazudirsEstado::salvarRotina(std::string dazudirId, RotinaDaDazudir rotina) {
@@ -305,7 +329,8 @@ base::Tarefa<void> DazudirsEstado::salvarRotina(std::string dazudirId, RotinaDaD
     lista.push_back(rotina.toJson());
     return J{{"rotinas", std::move(lista)}};
   };
-  co_await _editar(dazudirId, com(d), com);
+  auto edicao = _editar(dazudirId, com(d), com);
+  co_await std::move(edicao);
 }
 
 base::Tarefa<void> DazudirsEstado::removerRotina(std::string dazudirId, std::string rotinaId) {
@@ -317,7 +342,8 @@ base::Tarefa<void> DazudirsEstado::removerRotina(std::string dazudirId, std::str
       if (r.id != rotinaId) lista.push_back(r.toJson());
     return J{{"rotinas", std::move(lista)}};
   };
-  co_await _editar(dazudirId, sem(d), sem);
+  auto edicao = _editar(dazudirId, sem(d), sem);
+  co_await std::move(edicao);
 }
 
 std::string mensagemDeErroDaDazudir(std::exception_ptr erro) {
