@@ -399,18 +399,29 @@ TEST_F(RetratoRemotoTest, ARatingGivenHereSurvivesTheRebuild) {
 
 TEST_F(RetratoRemotoTest, ACompanionConversationKeepsItsIdAndItsLocalReports) {
   const std::string id = "dazudir-lia";
+  auto& motor = zerezi::DazudirsEstado::instance();
+  zerezi::DazudirsEstado::Ganchos ganchos;
+  ganchos.contaAtual = [] { return std::string("conta-da-lia"); };
+  motor.usar(std::move(ganchos));
+  zerezi::Dazudir lia;
+  lia.id = "lia";
+  lia.nome = "Lia";
+  motor.dazudirs = {lia};
   aplicar(teste::conversaDoServidor("srv1", 1, json::array({teste::falaDoServidor("m1", "user", "oi", 5)}), id));
   auto c = porRemoto("srv1");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->id(), id);
   EXPECT_EQ(c->origem, "dazudir");
-  EXPECT_EQ(zerezi::DazudirsEstado::instance().conversaDaConta, id);
+  // The companion's engine records the conversation the sync brought.
+  EXPECT_EQ(motor.conversaDe("lia"), std::optional<std::string>(id));
 
   base::rodar(db->upsertMessage(Message("dazudir-relatorio-1", id, "assistant", {ContentPart::text("rel")}, 7000, 7000)));
   aplicar(teste::conversaDoServidor("srv1", 2, json::array({teste::falaDoServidor("m1", "user", "oi", 5)}), id));
   auto m = falas(id);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[1].id(), "dazudir-relatorio-1");
+  motor._limpar();
+  motor.usar({});
 }
 
 } // namespace
