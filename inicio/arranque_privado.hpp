@@ -80,6 +80,8 @@ void ligarServicosDepoisDoQuadro(AppState& s);
 void ligarRotinasDasDazudirs(AppState& s);
 // The companion engine's hooks into the application state.
 void darGanchosAsDazudirs(AppState& s);
+// The companion conversation's hooks into the application, and its steps in the engine.
+void darGanchosAConversaDaDazudir(AppState& s);
 // The inbox state's hooks, its notices and links, then its start.
 void ligarMensagens(AppState& s);
 // A "zerezi://mensagens/..." link opens its conversation on the Messages page.
