@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include <glib.h>
 
@@ -12,6 +11,7 @@
 #include "core/projetos/estado_pasta_projeto.hpp"
 #include "data/log_local.hpp"
 #include "data/registros/linha.hpp"
+#include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_api.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
@@ -27,26 +27,6 @@ constexpr unsigned kIntervaloDaCargaS = 120;
 
 void registrarFalha(std::string_view onde, std::exception_ptr erro) {
   LogLocal::instance().registrar("[dazudirs] " + std::string(onde) + ": " + textoDaFalha(erro));
-}
-
-// The account's own id when it is safe as a local id, else one made here.
-std::string idDaConversaDaDazudir(const std::string& dazudirId, const std::string& conversaId) {
-  static const std::regex kSeguro("^dazudir-[A-Za-z0-9_-]{1,100}$");
-  const std::string aparado = base::aparar(conversaId);
-  if (std::regex_match(aparado, kSeguro)) return aparado;
-  return "dazudir-" + dazudirId;
-}
-
-// Conversations of older versions: "dazudir-<account>-<companion>-<digits>".
-bool ehLegadoDaDazudir(const std::string& id, const std::string& conta, const std::string& dazudirId) {
-  if (conta.empty() || dazudirId.empty()) return false;
-  const std::string prefixo = "dazudir-" + conta + "-" + dazudirId + "-";
-  if (!id.starts_with(prefixo)) return false;
-  const std::string resto = id.substr(prefixo.size());
-  if (resto.empty() || resto.size() > 16) return false;
-  for (char c : resto)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 // Outside the coroutines: GCC cannot keep an initializer list in their frames.
@@ -479,7 +459,7 @@ std::optional<Dazudir> DazudirsEstado::daConversa(const std::string& conversaId)
   for (const auto& d : dazudirs) {
     auto it = conversas.find(d.id);
     if ((it != conversas.end() && it->second == conversaId) || idDaConversa(d) == conversaId ||
-        ehLegadoDaDazudir(conversaId, conta, d.id))
+        conversa_da_conta::ehLegadoDaDazudir(conversaId, conta, d.id))
       return d;
   }
   return std::nullopt;
@@ -492,7 +472,7 @@ std::optional<std::string> DazudirsEstado::conversaDe(const std::string& dazudir
 }
 
 std::string DazudirsEstado::idDaConversa(const Dazudir& dazudir) const {
-  return idDaConversaDaDazudir(dazudir.id, dazudir.conversaId);
+  return conversa_da_conta::idDaConversaDaDazudir(dazudir.id, dazudir.conversaId);
 }
 
 std::vector<std::string> DazudirsEstado::pastasDe(const std::string& dazudirId) const {

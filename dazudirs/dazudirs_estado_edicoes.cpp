@@ -122,15 +122,15 @@ base::Tarefa<void> DazudirsEstado::_editar(std::string dazudirId, J mudanca, Rec
   J resposta;
   std::exception_ptr falha;
   try {
-    auto pedido = DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
-    resposta = co_await std::move(pedido);
+    auto reenvio = DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
+    resposta = co_await std::move(reenvio);
   } catch (...) {
     falha = std::current_exception();
   }
   if (falha) {
     if (!ehConflitoDeRevisao(falha) || !podeRepetir(copia)) std::rethrow_exception(falha);
-    auto pedido = DazudirsApi::pedir("GET", "");
-    const J lista = co_await std::move(pedido);
+    auto refresco = DazudirsApi::pedir("GET", "");
+    const J lista = co_await std::move(refresco);
     if (!mesmaConta(conta)) co_return;
     _aplicar(lista);
     sincronizada = true;
@@ -138,8 +138,8 @@ base::Tarefa<void> DazudirsEstado::_editar(std::string dazudirId, J mudanca, Rec
     if (!atual) std::rethrow_exception(falha);
     // A list change is made again on what the other device left, not sent as it was.
     if (recompor) copia = recompor(*atual);
-    auto pedido = DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
-    resposta = co_await std::move(pedido);
+    auto reenvio = DazudirsApi::pedir("PATCH", caminho(dazudirId), corpoCom(copia, atual->revisao));
+    resposta = co_await std::move(reenvio);
   }
   if (!mesmaConta(conta)) co_return;
 
