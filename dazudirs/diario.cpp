@@ -62,7 +62,7 @@ CadernoDaDazudir cadernoDeJson(const nlohmann::json& raiz) {
   if (!it->is_array()) throw ErroDoDiario("diary_unreadable");
   for (const auto& e : *it) {
     if (!e.is_object()) throw ErroDoDiario("diary_unreadable");
-    EntradaDoDiario x;
+    EntradaDoDiarioDeBordo x;
     x.id = base::campo::formaDeTexto(e, "id");
     x.quando = base::campo::formaDeTexto(e, "quando");
     x.resumo = base::campo::formaDeTexto(e, "resumo");
@@ -147,7 +147,7 @@ std::string DiarioDeBordo::arquivo(const std::string& conta, const std::string& 
          ".json";
 }
 
-base::Tarefa<void> DiarioDeBordo::anexar(std::string conta, std::string dazudirId, EntradaDoDiario entrada) {
+base::Tarefa<void> DiarioDeBordo::anexar(std::string conta, std::string dazudirId, EntradaDoDiarioDeBordo entrada) {
   const std::string caminho = arquivo(conta, dazudirId);
   auto vez = co_await vez_->vez();
   auto ler = base::emTrabalhador([caminho] { return lerCaderno(caminho); });
@@ -158,7 +158,7 @@ base::Tarefa<void> DiarioDeBordo::anexar(std::string conta, std::string dazudirI
   entrada.proximo = apararDiario(entrada.proximo, kTexto);
   c.entradas.push_back(std::move(entrada));
   while (c.entradas.size() > kEntradas) {
-    const EntradaDoDiario velha = c.entradas.front();
+    const EntradaDoDiarioDeBordo velha = c.entradas.front();
     c.entradas.erase(c.entradas.begin());
     c.resumo = base::aparar(c.resumo + "\n" + velha.quando + ": " + velha.resumo + " (" + velha.proximo + ")");
     c.resumo = ultimosPontosDoDiario(c.resumo, kResumo);

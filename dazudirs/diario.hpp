@@ -25,7 +25,8 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-struct EntradaDoDiario {
+// One round of a mission (the parallel tasks' journal has its own EntradaDoDiario).
+struct EntradaDoDiarioDeBordo {
   std::string id; // the task of the round
   std::string quando;
   std::string resumo;
@@ -36,7 +37,7 @@ struct EntradaDoDiario {
 
 struct CadernoDaDazudir {
   std::string resumo; // what no longer fits in the entries
-  std::vector<EntradaDoDiario> entradas; // oldest first
+  std::vector<EntradaDoDiarioDeBordo> entradas; // oldest first
 
   // What the next round is given to carry on from.
   std::string checkpoint() const;
@@ -62,7 +63,7 @@ public:
 
   // Once per task id; appends and reads take turns, so a read never sees a
   // half-made append and a failed one does not hold up the next.
-  base::Tarefa<void> anexar(std::string conta, std::string dazudirId, EntradaDoDiario entrada);
+  base::Tarefa<void> anexar(std::string conta, std::string dazudirId, EntradaDoDiarioDeBordo entrada);
   base::Tarefa<CadernoDaDazudir> ler(std::string conta, std::string dazudirId);
 
 private:

@@ -141,7 +141,7 @@ base::Tarefa<void> MissoesDaDazudir::concluir(Automacao a, Tarefa t) {
 
   const bool bem = t.estado == EstadoTarefa::terminou;
   const bool feito = bem && resposta.find(kConcluida) != std::string::npos;
-  EntradaDoDiario entrada{.id = t.id,
+  EntradaDoDiarioDeBordo entrada{.id = t.id,
                           .quando = quandoDoDiario(std::chrono::system_clock::now()),
                           .resumo = semMarcadorDaMissao(resposta),
                           .proximo = proximoPasso(resposta, feito),

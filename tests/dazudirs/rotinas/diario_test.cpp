@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using zerezi::DiarioDeBordo;
-using zerezi::EntradaDoDiario;
+using zerezi::EntradaDoDiarioDeBordo;
 
 // What the command prints, its last line break dropped.
 std::string saida(const std::string& comando) {
@@ -57,7 +57,7 @@ protected:
     g_unsetenv("XDG_DATA_HOME");
     fs::remove_all(pasta_);
   }
-  static EntradaDoDiario entrada(int i, std::string resumo = {}) {
+  static EntradaDoDiarioDeBordo entrada(int i, std::string resumo = {}) {
     return {.id = "t" + std::to_string(i),
             .quando = "2027-01-0" + std::to_string(1 + i % 9) + "T10:00:00.000",
             .resumo = resumo.empty() ? "fez " + std::to_string(i) : resumo,
@@ -65,7 +65,7 @@ protected:
             .objetivo = "o1",
             .concluida = i == 13};
   }
-  static void anexar(const std::string& conta, const std::string& dz, EntradaDoDiario e) {
+  static void anexar(const std::string& conta, const std::string& dz, EntradaDoDiarioDeBordo e) {
     base::rodar(DiarioDeBordo::instance().anexar(conta, dz, std::move(e)));
   }
   fs::path pasta_;
