@@ -147,4 +147,53 @@ TEST_F(ConversaDaDazudir, MensagensAntigasVaoEmLotesDe50) {
     EXPECT_EQ(m.syncState, m.id() == "dazudir-legado-vazia" || m.id() == "propria" ? "local" : "synced") << m.id();
 }
 
+TEST_F(ConversaDaDazudir, RenomearAtualizaTituloEInstrucaoDaConversaAberta) {
+  auto d = dazudir("d1", "Lia");
+  ASSERT_EQ(base::rodar(e.garantirConversa(d)), "dazudir-d1");
+  aberta = "dazudir-d1";
+  d.nome = "Bia";
+  d.objetivos.push_back({"o1", "Ler mais", false});
+  base::rodar(e.atualizarInstrucao(d));
+  const auto c = conversa("dazudir-d1");
+  EXPECT_EQ(c->title, "Bia");
+  EXPECT_EQ(c->systemPrompt, zerezi::instrucaoDaDazudir(d, d.aparencia));
+  EXPECT_EQ(reaberturas, (std::vector<std::string>{"dazudir-d1"}));
+
+  // Without a recorded conversation there is nothing to refresh.
+  const auto outra = dazudir("d2", "Rui");
+  base::rodar(e.atualizarInstrucao(outra));
+  EXPECT_FALSE(conversa("dazudir-d2"));
+}
+
+// The upload rewrites the message with its cloud parts: the import marks
+// that copy, and the parts the upload stored stay.
+TEST_F(ConversaDaDazudir, AnexoEnviadoNaImportacaoNaoSePerde) {
+  const auto d = dazudir("d1", "Lia", {{"conversa_id", "dazudir-d1"}});
+  gravarConversa("dazudir-d1");
+  auto comFoto = [](bool naNuvem) {
+    zerezi::Message m("dazudir-legado-f", "dazudir-d1", "user",
+                      {zerezi::ContentPart::text("olha"),
+                       zerezi::ContentPart::image("image/png", "/tmp/f.png", naNuvem ? std::optional<std::string>("nuvem-1")
+                                                                                     : std::nullopt,
+                                                  {}, {}, {}, false, naNuvem ? "cloud" : "local")},
+                      10, 10);
+    return m;
+  };
+  base::rodar(zerezi::Db::instance().upsertMessage(comFoto(false)));
+  std::vector<std::string> remotas;
+  auto ganchos = zerezi::conversa_da_conta::ganchos();
+  ganchos.subirAnexos = [&](zerezi::Conversation, std::string remota, zerezi::Message) -> base::Tarefa<void> {
+    remotas.push_back(remota);
+    co_await zerezi::Db::instance().upsertMessage(comFoto(true));
+  };
+  zerezi::conversa_da_conta::usar(ganchos);
+  base::rodar(e._importarLegado(d));
+  EXPECT_EQ(remotas, (std::vector<std::string>{"remota-d1"}));
+  const auto ms = mensagens("dazudir-d1");
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(ms[0].syncState, "synced");
+  EXPECT_TRUE(ms[0].images().at(0).naNuvem());
+  EXPECT_EQ(nuvem.recebidos()["importados"]["d1"][0][0]["tem_anexos"], true);
+}
+
 } // namespace teste_conversa

@@ -153,4 +153,41 @@ TEST_F(ConversaDaDazudir, ACentesimaPrimeiraAtividadePendenteEmpurraAMaisAntiga)
   EXPECT_EQ(falhaDe(e.relatarAtividade("d1", {})), "Entre na sua conta Zerezi.");
 }
 
+// Entries queued while a send waits push sent ones out of the full queue:
+// the answer removes only what it carried, so none of the others is lost.
+TEST_F(ConversaDaDazudir, AtividadeQueChegaDuranteOEnvioNaoSePerde) {
+  dazudir("d1", "Lia");
+  auto entrada = [](int i) {
+    zerezi::AtividadeDaDazudir a;
+    a.titulo = "t" + std::to_string(i);
+    return a;
+  };
+  nuvem.falhar("POST", "/atividade", 503, "fora", 100);
+  for (int i = 0; i < 100; ++i) falhaDe(e.relatarAtividade("d1", entrada(i)));
+  servico.esquecerPedidos();
+  servico.responder("POST", "/zu/dazudirs/d1/atividade", fakes::RespostaDoServico{200, "{}", {}, 200ms});
+
+  bool acabou = false;
+  auto enviar = [](zerezi::DazudirsEstado& e, bool& acabou) -> base::Tarefa<void> {
+    co_await e._enviarAtividade();
+    acabou = true;
+  };
+  base::disparar(enviar(e, acabou), "envio");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("POST", "/zu/dazudirs/d1/atividade") == 1; }));
+  for (int i = 100; i < 105; ++i) base::disparar(e.relatarAtividade("d1", entrada(i)), "nova atividade");
+  ASSERT_TRUE(teste::esperarAte([&] { return acabou; }, 10s));
+  teste::esvaziar();
+
+  std::vector<std::string> enviados;
+  for (const auto& p : servico.pedidos())
+    if (p.metodo == "POST" && p.caminho == "/zu/dazudirs/d1/atividade") {
+      const J corpo = J::parse(p.corpo);
+      for (const auto& item : corpo["itens"]) enviados.push_back(item["titulo"]);
+    }
+  std::vector<std::string> esperados;
+  for (int i = 0; i < 105; ++i) esperados.push_back("t" + std::to_string(i));
+  EXPECT_EQ(enviados, esperados);
+  EXPECT_TRUE(e.atividadesPendentes["d1"].empty());
+}
+
 } // namespace teste_conversa
