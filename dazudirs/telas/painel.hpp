@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
+#include "dazudirs/contas_conectadas.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -17,6 +18,8 @@ class AppState;
 struct OpcoesDoPainelDaDazudir {
   // The folder picker; none: the desktop's. Tests hand in their own.
   std::function<base::Tarefa<std::optional<std::string>>(GtkWidget* origem)> escolherPasta;
+  // How the connected Google services are read; none: the signed-in account's.
+  std::function<ContasConectadas::Acesso()> acessoDasContas;
 };
 
 // "dazudir-painel"; an empty box taking no space while the engine holds no

@@ -1,0 +1,341 @@
+// The companion panel on screen, over the process's companion engine and the
+// fake account service: its cards in order with names a screen reader reads,
+// what each card offers, and the edits it makes at once.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/janela/navegador.hpp"
+#include "base/tarefa.hpp"
+#include "core/automacoes/automacoes.hpp"
+#include "dazudirs/conversa_da_conta.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/registros.hpp"
+#include "dazudirs/segundo_plano.hpp"
+#include "dazudirs/telas/painel.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
+#include "tests/fakes/dazudirs_na_conta.hpp"
+#include "tests/fakes/google_na_conta.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
+
+namespace teste_painel {
+namespace {
+
+using namespace std::chrono_literals;
+using J = nlohmann::ordered_json;
+
+constexpr const char* kGmail = "https://www.googleapis.com/auth/gmail.modify";
+constexpr const char* kAgenda = "https://www.googleapis.com/auth/calendar";
+constexpr const char* kDrive = "https://www.googleapis.com/auth/drive.readonly";
+
+class PainelNaTela : public teste::EstadoTeste {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    zerezi::Idioma::aplicar("pt");
+    entrarComo("a", "Ana", "ana@exemplo.com");
+    endereco = servico.endereco();
+    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+      if (conta.empty()) co_return std::nullopt;
+      co_return zerezi::MensagensApi::Credencial{endereco, fakes::DazudirsNaConta::kChave};
+    });
+    limparMotor();
+    zerezi::DazudirsEstado::Ganchos g;
+    g.contaAtual = [this] { return conta; };
+    g.lerPreferencia = [this](std::string chave) -> base::Tarefa<std::optional<std::string>> {
+      auto it = guardado.find(chave);
+      if (it == guardado.end()) co_return std::nullopt;
+      co_return it->second;
+    };
+    g.gravarPreferencia = [this](std::string chave, std::string valor) -> base::Tarefa<void> {
+      guardado[chave] = std::move(valor);
+      co_return;
+    };
+    motor.usar(std::move(g));
+    motor.contaAtual = conta;
+    zerezi::Automacoes::instance().aparelhoId = "pc-aqui";
+    zerezi::EstadoDoSegundoPlano::instance().usar({
+        .lerInicioComSistema = []() -> base::Tarefa<bool> { co_return false; },
+        .definirInicioComSistema = [](bool) -> base::Tarefa<void> { co_return; },
+        .fecharNaBandeja = [] { return true; },
+        .definirFecharNaBandeja = [](bool) -> base::Tarefa<void> { co_return; },
+    });
+    zerezi::Navegador::definirRaiz(&navegador);
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 520, 900);
+  }
+
+  void TearDown() override {
+    for (const char* d : {"dazudir-rotina", "dazudir-pedir-texto", "dazudir-analise"})
+      if (GtkWidget* w = teste::janelaChamada(d)) gtk_widget_destroy(w);
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    zerezi::Navegador::definirRaiz(nullptr);
+    zerezi::EstadoDoSegundoPlano::instance().usar({});
+    limparMotor();
+    motor.usar({});
+    zerezi::MensagensApi::esquecer();
+    zerezi::MensagensApi::usar({});
+    teste::EstadoTeste::TearDown();
+  }
+
+  static void limparMotor() {
+    auto& m = zerezi::DazudirsEstado::instance();
+    m._limpar();
+    m.contaAtual.reset();
+    m.cargasEmCurso.clear();
+    m.conversasEmCurso.clear();
+    m.etapas = {};
+  }
+
+  // The companion on the service and in the engine, as a load leaves it.
+  void comDazudir(J registro) {
+    registro["id"] = "d1";
+    nuvem.adicionar(registro);
+    motor.dazudirs = {zerezi::Dazudir::fromJson(J::parse(nuvem.dazudir("d1")->dump()))};
+    motor.carregada = true;
+    motor.notifyListeners();
+  }
+
+  GtkWidget* mostrarPainel(const std::string& id = "d1") {
+    zerezi::OpcoesDoPainelDaDazudir o;
+    o.escolherPasta = [this](GtkWidget*) -> base::Tarefa<std::optional<std::string>> { co_return pastaEscolhida; };
+    o.acessoDasContas = [this] {
+      return zerezi::ContasConectadas::Acesso{
+          .contaAtual = [this] { return conta; },
+          .enderecoDoServico = [this] { return std::optional<std::string>(endereco); },
+          .chaveDoServico = []() -> base::Tarefa<std::string> { co_return std::string("chave-google"); }};
+    };
+    GtkWidget* p = zerezi::PainelDaDazudir(*estado, id, std::move(o));
+    gtk_container_add(GTK_CONTAINER(janela), p);
+    gtk_widget_show_all(janela);
+    teste::girar(30ms);
+    return p;
+  }
+
+  static bool visivel(GtkWidget* w) { return w && gtk_widget_get_visible(w) && gtk_widget_is_drawable(w); }
+
+  int pedidos(const std::string& metodo, const std::string& caminho) const {
+    int n = 0;
+    for (const auto& p : servico.pedidos())
+      if (p.metodo == metodo && p.caminho == caminho) ++n;
+    return n;
+  }
+
+  fakes::ServicoDeConta servico;
+  fakes::DazudirsNaConta nuvem{servico};
+  fakes::GoogleNaConta google{servico};
+  std::string endereco;
+  std::string conta = "a";
+  std::map<std::string, std::string> guardado;
+  std::optional<std::string> pastaEscolhida;
+  teste::NavegadorDeTeste navegador;
+  GtkWidget* janela = nullptr;
+  zerezi::DazudirsEstado& motor = zerezi::DazudirsEstado::instance();
+};
+
+J umaDazudirCheia() {
+  J atividade = J::array();
+  for (int i = 0; i < 25; ++i)
+    atividade.push_back({{"titulo", "Feito " + std::to_string(i)}, {"estado", i == 0 ? "erro" : "ok"}, {"quando", 0}});
+  return {
+      {"nome", "Lia"},
+      {"objetivos", J::array({{{"id", "o1"}, {"texto", "Organizar fotos"}},
+                              {{"id", "o2"}, {"texto", "Já feito"}, {"feito", true}},
+                              {{"id", "o3"}, {"texto", "Com missão"}}})},
+      {"rotinas",
+       J::array({{{"id", "aqui"}, {"titulo", "No meu PC"}, {"onde", "pc"}, {"quando", {{"freq", "horaria"}}}},
+                 {{"id", "longe"},
+                  {"titulo", "No outro PC"},
+                  {"onde", "pc"},
+                  {"aparelho", "pc-longe"},
+                  {"quando", {{"freq", "horaria"}}}},
+                 {{"id", "nuvem"}, {"titulo", "Na nuvem"}, {"quando", {{"freq", "diaria"}, {"hora", "09:00"}}}},
+                 {{"id", "missao_o3"}, {"titulo", "Missão"}, {"onde", "pc"}, {"quando", {{"freq", "intervalo"}}}}})},
+      {"atividade", atividade}};
+}
+
+std::string subtitulo(GtkWidget* botao) { return atk_object_get_name(gtk_widget_get_accessible(botao)); }
+
+TEST_F(PainelNaTela, UmaDazudirQueOMotorNaoTemDaUmPainelVazio) {
+  GtkWidget* p = mostrarPainel("nenhuma");
+  EXPECT_FALSE(visivel(teste::achar(p, "dazudir-painel")));
+  int minimo = -1, natural = -1;
+  gtk_widget_get_preferred_height(p, &minimo, &natural);
+  EXPECT_EQ(natural, 0);
+  EXPECT_FALSE(gtk_widget_compute_expand(p, GTK_ORIENTATION_VERTICAL));
+  // It appears once the engine holds it.
+  comDazudir({{"nome", "Lia"}});
+  motor.dazudirs[0].id = "nenhuma";
+  motor.notifyListeners();
+  teste::girar(20ms);
+  EXPECT_TRUE(visivel(teste::achar(p, "dazudir-painel")));
+}
+
+TEST_F(PainelNaTela, OsCartoesNaOrdemComNomesQueUmLeitorDeTelaLe) {
+  comDazudir(umaDazudirCheia());
+  motor.pastas["d1"] = {"/home/ana/Fotos"};
+  GtkWidget* p = mostrarPainel();
+  ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() > 0; }));
+  teste::girar(30ms);
+
+  GtkWidget* coluna = gtk_bin_get_child(GTK_BIN(gtk_bin_get_child(GTK_BIN(teste::achar(p, "dazudir-painel")))));
+  std::vector<std::string> secoes;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(coluna));
+  for (GList* l = filhos; l; l = l->next) {
+    const std::string nome = gtk_widget_get_name(GTK_WIDGET(l->data));
+    if (nome.rfind("dazudir-secao-", 0) == 0) secoes.push_back(nome.substr(14));
+  }
+  g_list_free(filhos);
+  EXPECT_EQ(secoes, (std::vector<std::string>{"Computadores", "Contas conectadas", "Objetivos", "Rotinas",
+                                              "Pastas que ela pode usar", "Analisar meu computador",
+                                              "Atividade recente", "Resultados", "Diário de bordo"}));
+  EXPECT_EQ(teste::controlesMalNomeados(p), std::vector<std::string>{});
+
+  // Where each routine runs.
+  EXPECT_NE(subtitulo(teste::achar(p, "dazudir-rotina-aqui")).find("Neste computador"), std::string::npos);
+  EXPECT_NE(subtitulo(teste::achar(p, "dazudir-rotina-longe")).find("Em outro computador"), std::string::npos);
+  EXPECT_NE(subtitulo(teste::achar(p, "dazudir-rotina-nuvem")).find("Na nuvem"), std::string::npos);
+  // A mission is offered only for an open objective without one.
+  EXPECT_NE(teste::achar(p, "dazudir-missao-o1"), nullptr);
+  EXPECT_EQ(teste::achar(p, "dazudir-missao-o2"), nullptr);
+  EXPECT_EQ(teste::achar(p, "dazudir-missao-o3"), nullptr);
+  // The first 20 activity entries.
+  EXPECT_NE(teste::achar(p, "dazudir-atividade-19"), nullptr);
+  EXPECT_EQ(teste::achar(p, "dazudir-atividade-20"), nullptr);
+  teste::fotografar(janela, "ZEREZI_FOTOS", "painel.png");
+}
+
+TEST_F(PainelNaTela, ContasConectadasLigamAsProntasQuePodem) {
+  google.conectar({kGmail});
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* b = teste::achar(p, "dazudir-pronta-emails");
+    return b && gtk_widget_get_sensitive(b);
+  }));
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(p, "dazudir-pronta-agenda")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(p, "dazudir-pronta-drive")));
+  EXPECT_NE(teste::achar(p, "dazudir-conectar-google"), nullptr);
+  EXPECT_EQ(google.consultas(), 1) << "one load per account";
+
+  // Saving the e-mail routine takes its button away.
+  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-pronta-emails")));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(p, "dazudir-pronta-emails") == nullptr; }));
+  const nlohmann::json* guardada = nuvem.dazudir("d1");
+  ASSERT_NE(guardada, nullptr);
+  ASSERT_EQ((*guardada)["rotinas"].size(), 1u);
+  EXPECT_EQ((*guardada)["rotinas"][0]["id"], "pronta_emails");
+  EXPECT_EQ((*guardada)["rotinas"][0]["quando"], nlohmann::json::parse(R"({"freq":"intervalo","minutos":240})"));
+}
+
+TEST_F(PainelNaTela, TudoConectadoNaoPedeParaConectar) {
+  google.conectar({kGmail, kAgenda, kDrive});
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* b = teste::achar(p, "dazudir-pronta-drive");
+    return b && gtk_widget_get_sensitive(b);
+  }));
+  EXPECT_EQ(teste::achar(p, "dazudir-conectar-google"), nullptr);
+}
+
+TEST_F(PainelNaTela, PastasSemRepetirERemovidasNaHora) {
+  comDazudir({{"nome", "Lia"}});
+  motor.pastas["d1"] = {"/home/ana/Fotos"};
+  GtkWidget* p = mostrarPainel();
+  GtkWidget* mais = teste::achar(p, "dazudir-adicionar-Pastas que ela pode usar");
+  ASSERT_NE(mais, nullptr);
+  pastaEscolhida = "/home/ana/Fotos";
+  gtk_button_clicked(GTK_BUTTON(mais));
+  teste::girar(50ms);
+  EXPECT_EQ(motor.pastasDe("d1"), std::vector<std::string>{"/home/ana/Fotos"});
+  pastaEscolhida = "/home/ana/Notas";
+  gtk_button_clicked(GTK_BUTTON(mais));
+  ASSERT_TRUE(teste::esperarAte([&] { return motor.pastasDe("d1").size() == 2; }));
+  EXPECT_EQ(motor.pastasDe("d1"), (std::vector<std::string>{"/home/ana/Fotos", "/home/ana/Notas"}));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(p, "dazudir-pasta-remover-1") != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-pasta-remover-0")));
+  ASSERT_TRUE(teste::esperarAte([&] { return motor.pastasDe("d1").size() == 1; }));
+  EXPECT_EQ(motor.pastasDe("d1"), std::vector<std::string>{"/home/ana/Notas"});
+}
+
+TEST_F(PainelNaTela, ObjetivoEmBrancoNaoEhEnviado) {
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  for (const char* texto : {"   ", "  Ler mais  "}) {
+    gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-adicionar-Objetivos")));
+    GtkWidget* d = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dazudir-pedir-texto")) != nullptr; }));
+    GtkWidget* campo = teste::achar(d, "dazudir-pedir-texto-campo");
+    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(campo)), 300);
+    gtk_entry_set_text(GTK_ENTRY(campo), texto);
+    gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dazudir-pedir-texto-adicionar")));
+    teste::girar(50ms);
+    if (std::string(texto).find_first_not_of(' ') == std::string::npos) {
+      EXPECT_EQ(pedidos("PATCH", "/zu/dazudirs/d1"), 0) << "a blank objective went out";
+    }
+  }
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/zu/dazudirs/d1") == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !motor.porId("d1")->objetivos.empty(); }));
+  EXPECT_EQ(motor.porId("d1")->objetivos[0].texto, "Ler mais");
+}
+
+TEST_F(PainelNaTela, ANovaRotinaAbreComOsPadroesESaiComOQueFoiEscrito) {
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-adicionar-Rotinas")));
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dazudir-rotina")) != nullptr; }));
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(teste::achar(d, "dazudir-rotina-freq"))), "diaria");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(teste::achar(d, "dazudir-rotina-hora"))), "08:00");
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(teste::achar(d, "dazudir-rotina-onde"))), "nuvem");
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(teste::achar(d, "dazudir-rotina-ativa"))));
+  // The interval choice appears with the frequency, at two hours.
+  GtkWidget* intervalo = teste::achar(d, "dazudir-rotina-intervalo");
+  EXPECT_FALSE(gtk_widget_get_visible(intervalo)) << "shown for a daily routine";
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(teste::achar(d, "dazudir-rotina-freq")), "intervalo");
+  EXPECT_TRUE(gtk_widget_get_visible(intervalo));
+  EXPECT_FALSE(gtk_widget_is_visible(teste::achar(d, "dazudir-rotina-hora")));
+  GtkTreeIter it;
+  ASSERT_TRUE(gtk_combo_box_get_active_iter(GTK_COMBO_BOX(intervalo), &it));
+  gchar* rotulo = nullptr;
+  gtk_tree_model_get(gtk_combo_box_get_model(GTK_COMBO_BOX(intervalo)), &it, 1, &rotulo, -1);
+  EXPECT_STREQ(rotulo, "A cada 2 h");
+  g_free(rotulo);
+
+  // Without a title "Salvar" keeps the dialog open.
+  GtkWidget* salvar = teste::achar(d, "dazudir-rotina-salvar");
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(teste::achar(d, "dazudir-rotina-instrucao"))),
+                           "Veja o clima", -1);
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  teste::girar(30ms);
+  EXPECT_EQ(teste::janelaChamada("dazudir-rotina"), d);
+  gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "dazudir-rotina-titulo")), "Clima");
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/zu/dazudirs/d1") == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return motor.porId("d1")->rotinas.size() == 1; }));
+  const auto r = motor.porId("d1")->rotinas[0];
+  EXPECT_EQ(r.titulo, "Clima");
+  EXPECT_EQ(r.onde, "nuvem");
+  EXPECT_EQ(nlohmann::json::parse(r.quando.json().dump()),
+            nlohmann::json::parse(R"({"freq":"intervalo","minutos":120,"hora":"08:00","dia_semana":1})"));
+}
+
+} // namespace
+} // namespace teste_painel
