@@ -153,6 +153,8 @@ public:
   base::Tarefa<void> _despacharPreferencias();
   // Neither saves nor notifies: the callers do.
   void _aplicarPreferenciasDaConta(const nlohmann::ordered_json& preferencias);
+  // Gives the load its two preference steps; start-up calls it once.
+  void instalarPreferencias();
 
   // ---- routines on this computer (rotinas_no_pc.cpp) ----
   // Held routines, no account, no list yet, a paused companion, a closed
