@@ -541,6 +541,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   IntegracoesDasDazudirs::registrar([](std::string) {});
   ligarRotinasDasDazudirs(s);
   darGanchosAsDazudirs(s);
+  DazudirsEstado::instance().instalarPreferencias();
   darGanchosAConversaDaDazudir(s);
   DazudirsEstado::instance().ligar();
 }
