@@ -66,6 +66,7 @@
 #include "data/preferencias/store.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/mascote_desktop.hpp"
+#include "dazudirs/segundo_plano.hpp"
 #include "app/chat/vida_da_pagina.hpp"
 #include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
@@ -240,6 +241,13 @@ void prepararBandeja(bool iniciarOculta) {
   auto& g = ganchosDaBandeja();
   g.carregarInicioComSistema = []() -> base::Tarefa<void> { co_await InicioComSistema::carregar(); };
   g.definirInicioComSistema = [](bool ligado) { return InicioComSistema::definir(ligado); };
+  // The companion panel's switches read and change the same two settings.
+  EstadoDoSegundoPlano::instance().usar({
+      .lerInicioComSistema = [] { return InicioComSistema::carregar(); },
+      .definirInicioComSistema = [](bool ligado) { return InicioComSistema::definir(ligado); },
+      .fecharNaBandeja = [] { return AppState::instance().store.fecharNaBandeja(); },
+      .definirFecharNaBandeja = [](bool ligado) { return AppState::instance().store.setFecharNaBandeja(ligado); },
+  });
   g.desligarMascote = []() -> base::Tarefa<void> {
     MascoteDesktop::instance().ligar(false);
     co_return;
