@@ -1,0 +1,335 @@
+// The companions on screen: their rows under "Novo chat", opening one, and
+// the personalise dialog creating one on the fake account service.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/janela/navegador.hpp"
+#include "base/tarefa.hpp"
+#include "data/banco/db.hpp"
+#include "app/estado/app_state.hpp"
+#include "dazudirs/conversa_da_conta.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/presenca.hpp"
+#include "dazudirs/registros.hpp"
+#include "dazudirs/telas/dazudir_page.hpp"
+#include "dazudirs/telas/item_da_lista.hpp"
+#include "dazudirs/telas/personalizar.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
+#include "tests/fakes/dazudirs_na_conta.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
+
+namespace teste_paginas {
+namespace {
+
+using namespace std::chrono_literals;
+using J = nlohmann::ordered_json;
+
+class PaginasDasDazudirs : public teste::EstadoTeste {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    // The engine writes companion conversations through the process's
+    // database: the application state reads that same one.
+    estado.reset();
+    base::rodar(db->fechar());
+    db.reset();
+    estado = std::make_unique<zerezi::AppState>(*store, zerezi::Db::instance());
+    zerezi::Idioma::aplicar("pt");
+    entrarComo("a", "Ana", "ana@exemplo.com");
+    endereco = servico.endereco();
+    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
+      if (conta.empty()) co_return std::nullopt;
+      co_return zerezi::MensagensApi::Credencial{endereco, fakes::DazudirsNaConta::kChave};
+    });
+    limparMotor();
+    zerezi::DazudirsEstado::Ganchos g;
+    g.contaAtual = [this] { return conta; };
+    g.lerPreferencia = [this](std::string chave) -> base::Tarefa<std::optional<std::string>> {
+      auto it = guardado.find(chave);
+      if (it == guardado.end()) co_return std::nullopt;
+      co_return it->second;
+    };
+    g.gravarPreferencia = [this](std::string chave, std::string valor) -> base::Tarefa<void> {
+      guardado[chave] = std::move(valor);
+      co_return;
+    };
+    motor.usar(std::move(g));
+    motor.contaAtual = conta;
+    zerezi::conversa_da_conta::Ganchos c;
+    c.contaDasConversas = [this] { return zerezi::sincronizacaoDaConta(*estado).contaDasConversas(); };
+    zerezi::conversa_da_conta::usar(std::move(c));
+    zerezi::PresencaDasDazudirs::instance().esquecer();
+    zerezi::personalizar::acaoDeSegundoPlano() = [this]() -> base::Tarefa<void> {
+      ++segundoPlano;
+      co_return;
+    };
+    zerezi::Navegador::definirRaiz(&navegador);
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
+  }
+
+  void TearDown() override {
+    if (GtkWidget* d = teste::janelaChamada("dazudir-personalizar")) gtk_widget_destroy(d);
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    zerezi::Navegador::definirRaiz(nullptr);
+    zerezi::personalizar::acaoDeSegundoPlano() = {};
+    zerezi::conversa_da_conta::usar({});
+    limparMotor();
+    motor.usar({});
+    zerezi::MensagensApi::esquecer();
+    zerezi::MensagensApi::usar({});
+    estado.reset();
+    base::rodar(zerezi::Db::instance().fechar());
+    teste::EstadoTeste::TearDown();
+  }
+
+  static void limparMotor() {
+    auto& m = zerezi::DazudirsEstado::instance();
+    m._limpar();
+    m.contaAtual.reset();
+    m.cargasEmCurso.clear();
+    m.conversasEmCurso.clear();
+    m.etapas = {};
+  }
+
+  void comDazudirs(const std::vector<J>& registros) {
+    std::vector<zerezi::Dazudir> lista;
+    for (const auto& r : registros) lista.push_back(zerezi::Dazudir::fromJson(r));
+    motor.dazudirs = lista;
+    motor.carregada = true;
+    motor.notifyListeners();
+  }
+
+  GtkWidget* mostrar(GtkWidget* w) {
+    gtk_container_add(GTK_CONTAINER(janela), w);
+    gtk_widget_show_all(janela);
+    teste::girar(20ms);
+    return w;
+  }
+
+  static bool visivel(GtkWidget* w) { return w && gtk_widget_get_visible(w) && gtk_widget_is_drawable(w); }
+
+  fakes::ServicoDeConta servico;
+  fakes::DazudirsNaConta nuvem{servico};
+  std::string endereco;
+  std::string conta = "a";
+  std::map<std::string, std::string> guardado;
+  int segundoPlano = 0;
+  teste::NavegadorDeTeste navegador;
+  GtkWidget* janela = nullptr;
+  zerezi::DazudirsEstado& motor = zerezi::DazudirsEstado::instance();
+};
+
+TEST_F(PaginasDasDazudirs, TheListUnderNewChatShowsTheFirstThreeAndFollowsTheListPreference) {
+  GtkWidget* secao = mostrar(zerezi::ItensDasDazudirs(*estado));
+  comDazudirs({J::parse(R"({"id":"d1","nome":"Ana"})"), J::parse(R"({"id":"d2","nome":"Bia","estado":"pausada"})"),
+               J::parse(R"({"id":"d3","nome":"Cris"})"), J::parse(R"({"id":"d4","nome":"Duda"})")});
+  teste::girar(20ms);
+  teste::fotografar(janela, "ZEREZI_FOTOS", "lista.png");
+  for (const char* id : {"d1", "d2", "d3"}) EXPECT_TRUE(visivel(teste::achar(secao, std::string("dazudir-item-") + id))) << id;
+  EXPECT_EQ(teste::achar(secao, "dazudir-item-d4"), nullptr);
+  EXPECT_FALSE(visivel(teste::achar(secao, "dazudir-criar")));
+  // Rows carry their companion's name for screen readers, and a paused one a grey dot.
+  GtkWidget* bia = teste::achar(secao, "dazudir-item-d2");
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(bia)), "Bia");
+  GtkWidget* ponto = teste::achar(bia, "dazudir-ponto");
+  ASSERT_NE(ponto, nullptr);
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(ponto), "dazudir-ponto-pausada"));
+  EXPECT_TRUE(teste::controlesMalNomeados(secao).empty());
+
+  // A row that did not change keeps its widget when the engine notifies.
+  GtkWidget* ana = teste::achar(secao, "dazudir-item-d1");
+  motor.notifyListeners();
+  EXPECT_EQ(teste::achar(secao, "dazudir-item-d1"), ana);
+
+  motor.mostrarNaLista = false;
+  motor.notifyListeners();
+  EXPECT_FALSE(visivel(secao));
+  motor.mostrarNaLista = true;
+  comDazudirs({});
+  EXPECT_TRUE(visivel(secao));
+  EXPECT_EQ(teste::achar(secao, "dazudir-item-d1"), nullptr);
+  EXPECT_TRUE(visivel(teste::achar(secao, "dazudir-criar")));
+  conta.clear();
+  motor.notifyListeners();
+  EXPECT_FALSE(visivel(secao));
+}
+
+TEST_F(PaginasDasDazudirs, OpeningACompanionMakesItsConversationTheChatsAndTellsTheChatPage) {
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana"})"));
+  base::rodar(motor.carregar());
+  ASSERT_TRUE(motor.porId("d1"));
+  const int antes = zerezi::dazudir_page::pedidoDeAbrirDazudir().valor();
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  const auto& atual = zerezi::nucleo(*estado).current;
+  ASSERT_TRUE(atual.has_value());
+  EXPECT_EQ(atual->id(), motor.idDaConversa(*motor.porId("d1")));
+  EXPECT_EQ(motor.daConversa(atual->id())->id, "d1");
+  EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
+
+  // An id the service no longer knows: one load, then nothing.
+  auto gets = [this] {
+    int n = 0;
+    for (const auto& p : servico.pedidos()) n += p.metodo == "GET" && p.caminho == "/zu/dazudirs";
+    return n;
+  };
+  const int getsAntes = gets();
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "sumiu", &navegador));
+  EXPECT_EQ(gets(), getsAntes + 1);
+  EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
+  EXPECT_EQ(zerezi::nucleo(*estado).current->id(), atual->id());
+
+  // Signed out nothing opens and nothing is asked.
+  conta.clear();
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  EXPECT_EQ(gets(), getsAntes + 1);
+  EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
+}
+
+TEST_F(PaginasDasDazudirs, ThePersonaliseDialogCreatesTheFirstCompanionOnTheAccount) {
+  base::rodar(motor.carregar());
+  ASSERT_TRUE(motor.sincronizada);
+  gtk_widget_show_all(janela);
+  bool fechou = false;
+  auto abrir = [](GtkWidget* j, bool* fim) -> base::Tarefa<void> {
+    co_await zerezi::personalizarDazudir(j, std::nullopt);
+    *fim = true;
+  };
+  base::disparar(abrir(janela, &fechou), "personalizar no teste");
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("dazudir-personalizar")) != nullptr; }));
+  teste::girar(50ms);
+  EXPECT_TRUE(teste::controlesMalNomeados(dialogo).empty()) << [&] {
+    std::string r;
+    for (const auto& m : teste::controlesMalNomeados(dialogo)) r += m + "\n";
+    return r;
+  }();
+  GtkWidget* nome = teste::achar(dialogo, "dazudir-nome");
+  GtkWidget* salvar = teste::achar(dialogo, "dazudir-salvar");
+  ASSERT_NE(nome, nullptr);
+  ASSERT_NE(salvar, nullptr);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(nome)), "Nome");
+  for (const char* chave : {"dazudir-previa", "dazudir-presenca", "dazudir-baloes", "dazudir-frequencia-alertas",
+                            "dazudir-personagem-gota", "dazudir-cor-A681CB", "dazudir-cancelar"})
+    EXPECT_NE(teste::achar(dialogo, chave), nullptr) << chave;
+  // A new companion starts on the default mascot, so its tab comes first.
+  GtkWidget* abas = teste::achar(dialogo, "dazudir-abas");
+  ASSERT_NE(abas, nullptr);
+  EXPECT_STREQ(gtk_widget_get_name(gtk_notebook_get_nth_page(GTK_NOTEBOOK(abas),
+                                                              gtk_notebook_get_current_page(GTK_NOTEBOOK(abas)))),
+               "dazudir-aba-mascotes");
+
+  // A name of blanks is refused and nothing is sent.
+  gtk_entry_set_text(GTK_ENTRY(nome), "   ");
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  teste::girar(50ms);
+  GtkWidget* erro = teste::achar(dialogo, "dazudir-erro");
+  EXPECT_TRUE(visivel(erro));
+  EXPECT_EQ(teste::textoDe(erro), "Escolha um nome de 1 a 24 letras.");
+  EXPECT_TRUE(motor.dazudirs.empty());
+
+  gtk_entry_set_text(GTK_ENTRY(nome), "  Lua ");
+  gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "dazudir-personagem-gota")));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "dazudir-cor-A681CB")));
+  teste::fotografar(dialogo, "ZEREZI_FOTOS", "personalizar.png");
+  GtkWidget* modo = teste::achar(dialogo, "dazudir-presenca");
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(modo), "sistema");
+  EXPECT_TRUE(gtk_widget_get_visible(teste::achar(dialogo, "dazudir-notas-do-sistema")));
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou; }, 10s));
+
+  ASSERT_EQ(motor.dazudirs.size(), 1u);
+  const zerezi::Dazudir& lua = motor.dazudirs[0];
+  EXPECT_EQ(lua.nome, "Lua");
+  EXPECT_EQ(lua.aparencia, (zerezi::AparenciaDaDazudir{"personagem", "gota", "#A681CB"}));
+  const nlohmann::json* naConta = nuvem.dazudir(lua.id);
+  ASSERT_NE(naConta, nullptr);
+  EXPECT_EQ((*naConta)["nome"], "Lua");
+  EXPECT_EQ((*naConta)["aparencia"]["id"], "gota");
+  // The first companion asks once to keep running in the background; its
+  // presence is stored here and it becomes the chosen mascot.
+  EXPECT_EQ(segundoPlano, 1);
+  EXPECT_EQ(zerezi::PresencaDasDazudirs::instance().ler("a", lua.id).modo, zerezi::ModoDePresenca::sistema);
+  EXPECT_EQ(motor.mascoteEscolhida, lua.id);
+}
+
+TEST_F(PaginasDasDazudirs, EditingOnlyThePresenceSendsNothingToTheService) {
+  nuvem.adicionar(nlohmann::json::parse(
+      R"({"id":"d1","nome":"Ana","aparencia":{"tipo":"personagem","id":"nuvem","cor":"#79b995"}})"));
+  base::rodar(motor.carregar());
+  const auto ana = motor.porId("d1");
+  ASSERT_TRUE(ana);
+  gtk_widget_show_all(janela);
+  bool fechou = false;
+  auto abrir = [](GtkWidget* j, zerezi::Dazudir d, bool* fim) -> base::Tarefa<void> {
+    co_await zerezi::personalizarDazudir(j, d);
+    *fim = true;
+  };
+  base::disparar(abrir(janela, *ana, &fechou), "personalizar no teste");
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("dazudir-personalizar")) != nullptr; }));
+  GtkWidget* salvar = teste::achar(dialogo, "dazudir-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(salvar); }));
+  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(teste::achar(dialogo, "dazudir-nome"))), std::string("Ana"));
+  GtkWidget* abas = teste::achar(dialogo, "dazudir-abas");
+  EXPECT_STREQ(gtk_widget_get_name(gtk_notebook_get_nth_page(GTK_NOTEBOOK(abas),
+                                                              gtk_notebook_get_current_page(GTK_NOTEBOOK(abas)))),
+               "dazudir-aba-personagens");
+  GtkWidget* tile = teste::achar(dialogo, "dazudir-personagem-nuvem");
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(tile)));
+
+  // Balloons off: the interval is left as it was, and cannot be changed.
+  GtkWidget* baloes = teste::achar(dialogo, "dazudir-baloes");
+  GtkWidget* frequencia = teste::achar(dialogo, "dazudir-frequencia-alertas");
+  gtk_switch_set_active(GTK_SWITCH(baloes), FALSE);
+  EXPECT_FALSE(gtk_widget_get_sensitive(frequencia));
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(frequencia)), "30");
+
+  const auto pedidosAntes = servico.pedidos().size();
+  gtk_button_clicked(GTK_BUTTON(salvar));
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou; }, 10s));
+  EXPECT_EQ(servico.pedidos().size(), pedidosAntes) << servico.pedidos().back().metodo << " " << servico.pedidos().back().caminho;
+  const auto presenca = zerezi::PresencaDasDazudirs::instance().ler("a", "d1");
+  EXPECT_EQ(presenca.modo, zerezi::ModoDePresenca::conversa);
+  EXPECT_FALSE(presenca.baloesDeAlerta);
+  EXPECT_EQ(presenca.intervaloAlertasMinutos, 30);
+  EXPECT_EQ(segundoPlano, 0);
+}
+
+TEST(LetrasDoNome, CountsWhatAPersonSeesAsOneLetter) {
+  const struct {
+    const char* nome;
+    std::size_t letras;
+  } casos[] = {
+      {"", 0},
+      {"Lua", 3},
+      {"Zé", 2},
+      {"e\xCC\x81", 1},                          // e + combining acute
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1},   // thumbs up, skin tone
+      {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", 1}, // woman, ZWJ, laptop
+  };
+  for (const auto& c : casos) EXPECT_EQ(zerezi::personalizar::letrasDoNome(c.nome), c.letras) << c.nome;
+  std::string emojis;
+  for (int i = 0; i < 24; ++i) emojis += "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";
+  EXPECT_EQ(zerezi::personalizar::letrasDoNome(emojis), 24u);
+}
+
+} // namespace
+} // namespace teste_paginas
