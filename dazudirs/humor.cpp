@@ -6,6 +6,7 @@
 #include <array>
 #include <ctime>
 #include <map>
+#include <vector>
 #include <utility>
 
 #include "base/regex.hpp"
@@ -61,6 +62,12 @@ Relogio::time_point horaDoDiaDoHumor(Relogio::time_point t, int hora, int dias =
 std::map<std::string, std::unique_ptr<VigiaDoHumor>>& vigiasCompartilhados() {
   static std::map<std::string, std::unique_ptr<VigiaDoHumor>> m;
   return m;
+}
+
+// Released watchers that views still listen to.
+std::vector<std::unique_ptr<VigiaDoHumor>>& vigiasSoltos() {
+  static std::vector<std::unique_ptr<VigiaDoHumor>> v;
+  return v;
 }
 
 } // namespace
@@ -130,6 +137,12 @@ void VigiaDoHumor::soltar(const std::string& dazudirId) {
   if (it == m.end()) return;
   auto vigia = std::move(it->second);
   m.erase(it);
+  if (vigia->acordado_) vigia->adormecer();
+  if (vigia->quantidadeDeOuvintes() == 0) return;
+  // Views still hold it and will remove their listeners: it stays, asleep,
+  // until the last one leaves.
+  vigia->solto_ = true;
+  vigiasSoltos().push_back(std::move(vigia));
 }
 
 void VigiaDoHumor::textoNoCompositor(const std::string& conversaId, std::string_view texto) {
@@ -149,13 +162,24 @@ VigiaDoHumor::~VigiaDoHumor() {
 
 base::Ouvivel::Id VigiaDoHumor::adicionarOuvinte(Ouvinte ouvinte) {
   const Id id = Ouvivel::adicionarOuvinte(std::move(ouvinte));
-  if (!acordado_) acordar();
+  if (!acordado_ && !solto_) acordar();
   return id;
 }
 
 void VigiaDoHumor::removerOuvinte(Id id) {
   Ouvivel::removerOuvinte(id);
   if (acordado_ && quantidadeDeOuvintes() == 0) adormecer();
+  if (!solto_ || quantidadeDeOuvintes() != 0) return;
+  // Not now: the caller may be inside this watcher's own notification.
+  g_idle_add(
+      +[](gpointer p) -> gboolean {
+        auto& soltos = vigiasSoltos();
+        std::erase_if(soltos, [p](const std::unique_ptr<VigiaDoHumor>& v) {
+          return v.get() == p && v->quantidadeDeOuvintes() == 0;
+        });
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void VigiaDoHumor::acordar() {

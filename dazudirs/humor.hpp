@@ -104,7 +104,8 @@ public:
 
   // The watcher of dazudir.id, made (asleep) on first request.
   static VigiaDoHumor& compartilhado(const Dazudir& dazudir);
-  // The companion was deleted: its watcher goes.
+  // The companion was deleted: its watcher leaves the registry and sleeps
+  // for good, and goes once the views still listening have let go.
   static void soltar(const std::string& dazudirId);
   // The chat composer's text changed in a conversation: when it is a
   // companion's, its watcher hears whether the person is writing.
@@ -154,6 +155,8 @@ private:
   std::optional<Relogio::time_point> reacaoAte_;
   Relogio::time_point ultimaAtividade_;
   bool acordado_ = false;
+  // Released by soltar while views still listened; never wakes again.
+  bool solto_ = false;
   unsigned timer_ = 0;
   std::optional<Relogio::time_point> proximaRevisao_;
   std::size_t ouvinteDoBarramento_ = 0;

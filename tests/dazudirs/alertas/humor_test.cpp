@@ -388,3 +388,25 @@ TEST_F(Vigia, OCompositorDaConversaDaCompanheiraAvisaQueAPessoaEscreve) {
 }
 
 } // namespace
+
+namespace {
+
+// A companion deleted while its mascot is on screen: the view removes its
+// listener afterwards, from a watcher that must still be there.
+TEST_F(Vigia, SoltoComOuvintesDormeEEsperaOUltimoSair) {
+  ouvir();
+  VigiaDoHumor* velho = &vigia();
+  VigiaDoHumor::soltar(dazudir.id);
+  EXPECT_FALSE(velho->acordado());
+  EXPECT_FALSE(velho->proximaRevisao().has_value());
+  EXPECT_EQ(appOuvintes.quantidadeDeOuvintes(), 0u) << "a released watcher listens to nothing";
+  EXPECT_NE(&vigia(), velho) << "the next request makes a new watcher";
+  const auto outro = velho->adicionarOuvinte([] {});
+  EXPECT_FALSE(velho->acordado()) << "and the old one never wakes again";
+  velho->removerOuvinte(outro);
+  velho->removerOuvinte(ouvinte);
+  ouvinte = 0;
+  teste::esvaziar();
+}
+
+} // namespace
