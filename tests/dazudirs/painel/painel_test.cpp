@@ -337,5 +337,77 @@ TEST_F(PainelNaTela, ANovaRotinaAbreComOsPadroesESaiComOQueFoiEscrito) {
             nlohmann::json::parse(R"({"freq":"intervalo","minutos":120,"hora":"08:00","dia_semana":1})"));
 }
 
+TEST_F(PainelNaTela, EnquantoUmaChaveMudaNenhumaReage) {
+  bool soltar = false, falhar = false;
+  int noSistema = 0, naBandeja = 0;
+  zerezi::EstadoDoSegundoPlano::instance().usar({
+      .lerInicioComSistema = []() -> base::Tarefa<bool> { co_return false; },
+      .definirInicioComSistema = [&](bool) -> base::Tarefa<void> {
+        ++noSistema;
+        while (!soltar) co_await base::esperar(5ms);
+        if (falhar) throw std::runtime_error("autostart_home_missing");
+      },
+      .fecharNaBandeja = [] { return true; },
+      .definirFecharNaBandeja = [&](bool) -> base::Tarefa<void> {
+        ++naBandeja;
+        co_return;
+      },
+  });
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  GtkWidget* inicio = teste::achar(p, "dazudir-iniciar-com-sistema");
+  GtkWidget* fechar = teste::achar(p, "dazudir-continuar-em-segundo-plano");
+  ASSERT_TRUE(inicio && fechar);
+  gtk_switch_set_active(GTK_SWITCH(inicio), TRUE);
+  teste::girar(20ms);
+  EXPECT_EQ(noSistema, 1);
+  EXPECT_FALSE(gtk_widget_get_sensitive(inicio));
+  EXPECT_FALSE(gtk_widget_get_sensitive(fechar));
+  gtk_switch_set_active(GTK_SWITCH(fechar), FALSE);
+  teste::girar(20ms);
+  EXPECT_EQ(naBandeja, 0) << "a second change ran while the first was busy";
+  soltar = true;
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(inicio); }));
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(inicio)));
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(fechar)));
+
+  // A change that fails leaves the switch as the setting is.
+  falhar = true;
+  gtk_switch_set_active(GTK_SWITCH(inicio), FALSE);
+  ASSERT_TRUE(teste::esperarAte([&] { return noSistema == 2 && gtk_widget_get_sensitive(inicio); }));
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(inicio)));
+}
+
+TEST_F(PainelNaTela, AAnaliseMostraAPreviaENaoEnviaDepoisDeTrocarDeConta) {
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-analisar-pc")));
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dazudir-analise")) != nullptr; }));
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  GtkWidget* previa = teste::achar(d, "dazudir-analise-previa");
+  EXPECT_FALSE(gtk_widget_get_sensitive(previa)) << "nothing ticked yet";
+  // No browser extension paired here: its box stays off, with the reason.
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(d, "dazudir-analise-navegador")));
+  EXPECT_TRUE(gtk_widget_is_visible(teste::achar(d, "dazudir-analise-navegador-aviso")));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(d, "dazudir-analise-email")), TRUE);
+  ASSERT_TRUE(gtk_widget_get_sensitive(previa));
+  gtk_button_clicked(GTK_BUTTON(previa));
+  GtkWidget* texto = teste::achar(d, "dazudir-analise-texto");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_is_visible(texto); }));
+  EXPECT_EQ(teste::textoDe(texto).rfind("Análise do computador\n\nSe houver Gmail conectado", 0), 0u);
+  EXPECT_FALSE(gtk_widget_is_visible(teste::achar(d, "dazudir-analise-email")));
+  teste::fotografar(d, "ZEREZI_FOTOS", "analise.png");
+  teste::girar(100ms);
+
+  conta = "b"; // another person signs in before the text is sent
+  servico.esquecerPedidos();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dazudir-analise-enviar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("dazudir-analise") == nullptr; }));
+  teste::girar(100ms);
+  EXPECT_TRUE(servico.pedidos().empty()) << servico.pedidos()[0].caminho;
+  EXPECT_TRUE(motor.atividadesPendentes.empty());
+}
+
 } // namespace
 } // namespace teste_painel
