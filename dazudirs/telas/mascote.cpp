@@ -378,6 +378,12 @@ GtkWidget* mascoteDaDazudir(const AparenciaDaDazudir& aparencia, HumorDaDazudir 
   g_signal_connect(area, "button-release-event", G_CALLBACK(aoSoltar), nullptr);
   g_signal_connect(area, "key-press-event", G_CALLBACK(aoTeclar), nullptr);
   g_signal_connect(area, "screen-changed", G_CALLBACK(aoTrocarTela), nullptr);
+  g_signal_connect(area, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     Estado* e = estadoDe(w);
+                     if (e->timerDoOlhar) g_source_remove(std::exchange(e->timerDoOlhar, 0));
+                     e->carga.reset();
+                   }),
+                   nullptr);
   aoTrocarTela(area, nullptr, nullptr);
   if (e->aoTocar) {
     gtk_widget_set_can_focus(area, TRUE);

@@ -68,6 +68,7 @@ TEST_F(MascoteNaTela, ASpriteMascotShowsTheFrameOfItsMoodAndGazeOnceItsSheetsLoa
   Janela j(m, 200, 200);
   ASSERT_TRUE(teste::esperarAte([&] { return !mascote::quadroMostrado(m).empty(); }));
   EXPECT_EQ(mascote::quadroMostrado(m), "expressao_neutro");
+  teste::fotografar(j.janela, "ZEREZI_FOTOS_DO_MASCOTE", "sprite.png");
   struct Passo {
     H humor;
     PontoDaDazudir olhar;
@@ -96,6 +97,7 @@ TEST_F(MascoteNaTela, LooksWithoutSheetsAreDrawnAndAClickOrKeyPats) {
   }
   Janela j(caixa, 300, 100);
   teste::girar(300ms);
+  teste::fotografar(j.janela, "ZEREZI_FOTOS_DO_MASCOTE", "desenhados.png");
   for (auto* m : ms) EXPECT_EQ(mascote::quadroMostrado(m), "") << "drawn, not a sheet frame";
 
   GdkEvent* soltar = gdk_event_new(GDK_BUTTON_RELEASE);
