@@ -34,33 +34,33 @@ std::string sha256DaResposta(const std::string& bytes) {
   return r;
 }
 
-std::string comTitulo(const char* modelo, const std::string& titulo) {
+std::string comTituloDaAtividade(const char* modelo, const std::string& titulo) {
   std::string s(modelo);
   s.replace(s.find("%s"), 2, titulo);
   return s;
 }
 
-std::string textoDaAtividade(const std::string& estado, const std::string& titulo) {
+std::string textoDoAlertaDaAtividade(const std::string& estado, const std::string& titulo) {
   const std::string& idioma = Idioma::atual();
   const bool erro = estado == "erro";
   if (idioma == "pt")
-    return comTitulo(erro ? "A atividade “%s” registrou uma falha. Esse registro não informa a causa. Confira o "
+    return comTituloDaAtividade(erro ? "A atividade “%s” registrou uma falha. Esse registro não informa a causa. Confira o "
                             "resultado dessa rotina no painel da Dazudir antes de tentar novamente."
                           : "A atividade “%s” está pedindo sua decisão. Abra os detalhes dessa atividade na minha "
                             "conversa e revise o pedido antes de autorizar.",
                      titulo);
   if (idioma == "es")
-    return comTitulo(erro ? "La actividad «%s» registró un error. Este registro no indica la causa. Revisa el "
+    return comTituloDaAtividade(erro ? "La actividad «%s» registró un error. Este registro no indica la causa. Revisa el "
                             "resultado de la rutina en el panel de la Dazudir antes de volver a intentarlo."
                           : "La actividad «%s» está esperando tu decisión. Revisa los detalles en mi conversación "
                             "antes de autorizar.",
                      titulo);
   if (idioma == "ja")
-    return comTitulo(erro ? "「%s」の実行でエラーが記録されました。原因はこの記録にありません。再試行する前に、"
+    return comTituloDaAtividade(erro ? "「%s」の実行でエラーが記録されました。原因はこの記録にありません。再試行する前に、"
                             "Dazudirのパネルで実行結果を確認してください。"
                           : "「%s」はあなたの判断を待っています。許可する前に、この会話で詳細を確認してください。",
                      titulo);
-  return comTitulo(erro ? "The activity “%s” recorded a failure. This activity record does not include the cause. "
+  return comTituloDaAtividade(erro ? "The activity “%s” recorded a failure. This activity record does not include the cause. "
                           "Review the routine result in the Dazudir panel before trying again."
                         : "The activity “%s” is waiting for your decision. Review its details in my conversation "
                           "before authorizing it.",
@@ -116,7 +116,7 @@ std::vector<AlertaDaDazudir> alertasDeEvidenciasDaDazudir(const std::string& con
     alerta.conta = conta;
     alerta.dazudirId = dazudir.id;
     alerta.evidencia = "atividade:" + a.tipo + ":" + a.estado + ":" + std::to_string(a.quando) + ":" + titulo;
-    alerta.texto = textoDaAtividade(a.estado, titulo);
+    alerta.texto = textoDoAlertaDaAtividade(a.estado, titulo);
     alerta.quando = Relogio::time_point(std::chrono::seconds(a.quando));
     alerta.tipo = TipoDeAlertaDaDazudir::atencao;
     r.push_back(std::move(alerta));
