@@ -15,6 +15,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
+#include "dazudirs/telas/fonte_dos_alertas.hpp"
 #include "equipe/telas/barra_do_chat_compartilhado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -327,7 +328,8 @@ void PaginaDoChat::montar() {
   gtk_widget_set_name(raiz_, flutuante ? "chat_page_flutuante" : "chat_page");
   GtkWidget* base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   fundo_ = base;
-  gtk_container_add(GTK_CONTAINER(raiz_), base);
+  // The main page's content is where the companions' alerts are evaluated.
+  gtk_container_add(GTK_CONTAINER(raiz_), flutuante ? base : FonteDosAlertasDaDazudir(estado_, base));
   // The page's background takes a light tint of its mode.
   {
     GtkCssProvider* css = gtk_css_provider_new();
