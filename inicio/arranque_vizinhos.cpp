@@ -66,6 +66,7 @@
 #include "data/preferencias/store.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/mascote_desktop.hpp"
+#include "dazudirs/telas/fonte_dos_alertas.hpp"
 #include "dazudirs/segundo_plano.hpp"
 #include "app/chat/vida_da_pagina.hpp"
 #include "equipe/chat_compartilhado.hpp"
@@ -549,6 +550,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   IntegracoesDasDazudirs::registrar([](std::string) {});
   ligarRotinasDasDazudirs(s);
   darGanchosAsDazudirs(s);
+  ligarAlertasEHumorDasDazudirs(s);
   DazudirsEstado::instance().instalarPreferencias();
   darGanchosAConversaDaDazudir(s);
   DazudirsEstado::instance().ligar();
