@@ -22,6 +22,7 @@
 #include "dazudirs/telas/dialogo_analise_pc.hpp"
 #include "dazudirs/telas/editor_de_rotina.hpp"
 #include "dazudirs/telas/mascote.hpp"
+#include "dazudirs/telas/no_chat.hpp"
 #include "dazudirs/telas/painel_privado.hpp"
 #include "dazudirs/telas/personalizar.hpp"
 #include "dazudirs/telas/segundo_plano.hpp"
@@ -591,6 +592,7 @@ struct Construcao {
   GtkWidget* resultados() {
     std::vector<GtkWidget*> filhos{painel::textoMudo(t("Os resultados ficam na conversa desta Dazudir."))};
     const auto conversa = DazudirsEstado::instance().conversaDe(d.id);
+    if (conversa) filhos.push_back(ResultadosDaDazudir(p.app, d.id));
     int n = 0;
     AppState* app = &p.app;
     for (const Tarefa& tarefa : Tarefas::instance().daConversa(conversa.value_or(""))) {

@@ -15,6 +15,8 @@
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "core/automacoes/automacoes.hpp"
+#include "core/registro_da_tarefa/tarefa.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/registros.hpp"
@@ -407,6 +409,32 @@ TEST_F(PainelNaTela, AAnaliseMostraAPreviaENaoEnviaDepoisDeTrocarDeConta) {
   teste::girar(100ms);
   EXPECT_TRUE(servico.pedidos().empty()) << servico.pedidos()[0].caminho;
   EXPECT_TRUE(motor.atividadesPendentes.empty());
+}
+
+TEST_F(PainelNaTela, ResultadosSoDeTarefasTerminadasOuFalhasNoMaximoDez) {
+  auto& tarefas = zerezi::Tarefas::instance();
+  const auto antes = tarefas.lista;
+  for (int i = 0; i < 14; ++i) {
+    zerezi::Tarefa t;
+    t.id = "painel-" + std::to_string(i);
+    t.titulo = "Tarefa " + std::to_string(i);
+    t.conversaId = "dazudir-d1";
+    t.estado =
+        i < 2 ? zerezi::EstadoTarefa::rodando : (i % 2 ? zerezi::EstadoTarefa::falhou : zerezi::EstadoTarefa::terminou);
+    tarefas.lista.push_back(t);
+  }
+  comDazudir({{"nome", "Lia"}});
+  motor.conversas["d1"] = "dazudir-d1";
+  GtkWidget* p = mostrarPainel();
+  int mostradas = 0;
+  for (int i = 0; i < 14; ++i)
+    if (teste::achar(p, "dazudir-resultado-painel-" + std::to_string(i))) ++mostradas;
+  EXPECT_EQ(mostradas, 10);
+  EXPECT_EQ(teste::achar(p, "dazudir-resultado-painel-0"), nullptr) << "a running task is no result";
+  EXPECT_NE(teste::achar(p, "dazudir-resultado-painel-2"), nullptr);
+  EXPECT_NE(teste::achar(p, "dazudir-resultado-painel-11"), nullptr);
+  EXPECT_EQ(teste::achar(p, "dazudir-resultado-painel-12"), nullptr);
+  tarefas.lista = antes;
 }
 
 } // namespace
