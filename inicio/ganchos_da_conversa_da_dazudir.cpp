@@ -1,6 +1,7 @@
 // The companion's conversation reaches the application through these hooks:
 // the owner key of local conversations, the provider in use, the open
-// conversation, the turns under way and the upload of attachments.
+// conversation, the turns under way and the upload of attachments; the
+// routines on this computer reach the conversation and the activity here.
 #include <functional>
 
 #include "app/estado/app_state.hpp"
@@ -16,6 +17,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/rotinas_no_pc.hpp"
 #include "inicio/arranque_privado.hpp"
 
 namespace zerezi::arranque {
@@ -39,13 +41,22 @@ void darGanchosAConversaDaDazudir(AppState& s) {
   };
   g.conversaOcupada = [&s](const std::string& id) { return motorDeTurnos(s)._conversaOcupada(id); };
   g.subirAnexos = [&s](Conversation conversa, std::string idRemoto, Message mensagem) -> base::Tarefa<void> {
-    auto subir = espelhoDaConta(s).subirAnexosLegadosDaDazudir(std::move(conversa), std::move(idRemoto),
-                                                               std::move(mensagem));
+    auto subir =
+        espelhoDaConta(s).subirAnexosLegadosDaDazudir(std::move(conversa), std::move(idRemoto), std::move(mensagem));
     co_await std::move(subir);
   };
   g.falaComparavel = [](const std::string& texto) { return falaComparavel(texto); };
   conversa_da_conta::usar(std::move(g));
   DazudirsEstado::instance().instalarConversaDaConta();
+  // A routine that ran here writes into the companion's conversation and
+  // tells the account what it did.
+  auto& rotinas = RotinasNoPc::ganchos();
+  rotinas.garantirConversa = [](Dazudir dazudir) {
+    return DazudirsEstado::instance().garantirConversa(std::move(dazudir));
+  };
+  rotinas.relatarAtividade = [](std::string dazudirId, AtividadeDaDazudir entrada) {
+    return DazudirsEstado::instance().relatarAtividade(std::move(dazudirId), std::move(entrada));
+  };
 }
 
 } // namespace zerezi::arranque
