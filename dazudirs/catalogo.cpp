@@ -81,8 +81,8 @@ std::string _personalidade(const AparenciaDaDazudir& aparencia) {
 
 std::string instrucaoDaDazudir(const Dazudir& dazudir, const AparenciaDaDazudir& aparencia,
                                const nlohmann::json* catalogo) {
-  std::string s = "Você é " + dazudir.nome + ", uma Dazudir, companheira pessoal. Personalidade: " +
-                  _personalidade(aparencia, catalogo) +
+  std::string s = "Você é " + dazudir.nome +
+                  ", uma Dazudir, companheira pessoal. Personalidade: " + _personalidade(aparencia, catalogo) +
                   " Quando precisar de uma decisão, pergunte de forma curta. Rotinas no PC só nas pastas "
                   "liberadas. Objetivos abertos:\n";
   bool primeiro = true;

@@ -68,7 +68,8 @@ bool ehConversaDeDazudir(const std::string& id) {
   if (!comecaCom(id, "dazudir-")) return false;
   if (base::comprimentoUtf16(id) > 300) return false;
   for (unsigned char c : id) {
-    if (c == '/' || c == '\\' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') return false;
+    if (c == '/' || c == '\\' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+      return false;
   }
   return true;
 }
@@ -215,9 +216,8 @@ base::Tarefa<void> reabrirSeAberta(std::string reabrir, std::vector<std::string>
 }
 
 bool temAnexoForaDaNuvem(const Message& m) {
-  return std::any_of(m.parts.begin(), m.parts.end(), [](const ContentPart& p) {
-    return (p.type() == "image" || p.type() == "doc") && !p.naNuvem();
-  });
+  return std::any_of(m.parts.begin(), m.parts.end(),
+                     [](const ContentPart& p) { return (p.type() == "image" || p.type() == "doc") && !p.naNuvem(); });
 }
 
 // Work of the legacy conversation still under way: merging now would cut it.

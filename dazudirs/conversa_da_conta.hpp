@@ -42,8 +42,7 @@ std::vector<Message> legadoParaJuntar(const std::vector<Message>& atuais, const 
 std::vector<nlohmann::ordered_json> mensagensParaImportar(const std::vector<Message>& mensagens);
 
 // Local companion reports and legacy entries the synced copy does not hold yet.
-std::vector<Message> locaisDaDazudirQueFicam(const std::vector<Message>& locais,
-                                             const std::vector<Message>& doRetrato);
+std::vector<Message> locaisDaDazudirQueFicam(const std::vector<Message>& locais, const std::vector<Message>& doRetrato);
 
 // What the companion's conversation needs of the application, which sits
 // above this layer; the start-up fills it. Missing hooks read as no owner

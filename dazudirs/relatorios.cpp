@@ -48,7 +48,7 @@ using J = nlohmann::ordered_json;
 
 // One shared run of `corpo` in `campo`; the mark goes once it ends.
 base::Tarefa<void> umaPorVezDaDazudir(std::shared_ptr<DazudirsEstado::Pendente>& campo,
-                            std::function<base::Tarefa<void>()> corpo, const char* oque) {
+                                      std::function<base::Tarefa<void>()> corpo, const char* oque) {
   std::shared_ptr<DazudirsEstado::Pendente> pendente = campo;
   if (!pendente) {
     pendente = std::make_shared<DazudirsEstado::Pendente>();
@@ -75,11 +75,13 @@ base::Tarefa<void> umaPorVezDaDazudir(std::shared_ptr<DazudirsEstado::Pendente>&
 } // namespace
 
 base::Tarefa<void> DazudirsEstado::puxarRelatorios() {
-  return umaPorVezDaDazudir(relatoriosEmCurso, [this] { return _relatorios(); }, "dazudirs: relatórios");
+  return umaPorVezDaDazudir(
+      relatoriosEmCurso, [this] { return _relatorios(); }, "dazudirs: relatórios");
 }
 
 base::Tarefa<void> DazudirsEstado::_enviarAtividade() {
-  return umaPorVezDaDazudir(atividadeEmCurso, [this] { return _despacharAtividade(); }, "dazudirs: atividade");
+  return umaPorVezDaDazudir(
+      atividadeEmCurso, [this] { return _despacharAtividade(); }, "dazudirs: atividade");
 }
 
 base::Tarefa<void> DazudirsEstado::_relatorios() {
@@ -143,7 +145,8 @@ base::Tarefa<void> DazudirsEstado::relatarAtividade(std::string dazudirId, Ativi
   auto& fila = atividadesPendentes[dazudirId];
   fila.emplace_back(entrada.toJson());
   if (fila.size() > relatorios::kAtividadesGuardadas)
-    fila.erase(fila.begin(), fila.begin() + static_cast<std::ptrdiff_t>(fila.size() - relatorios::kAtividadesGuardadas));
+    fila.erase(fila.begin(),
+               fila.begin() + static_cast<std::ptrdiff_t>(fila.size() - relatorios::kAtividadesGuardadas));
 
   Dazudir nova = *dazudir;
   nova.atividade.clear();

@@ -147,8 +147,7 @@ protected:
     return n;
   }
 
-  template <typename T>
-  static std::string falhaDe(base::Tarefa<T> tarefa) {
+  template <typename T> static std::string falhaDe(base::Tarefa<T> tarefa) {
     try {
       base::rodar(std::move(tarefa));
     } catch (const std::exception& e) {

@@ -134,7 +134,8 @@ TEST(InstrucaoDaDazudir, TextoPelaPersonalidadeEPelosObjetivosAbertos) {
   const Caso casos[] = {
       {"abertos e feito", dazudir("Lia", {{"A", false}, {"C", true}, {"B", false}}), &catalogo,
        "Você é Lia" + kInicioDaInstrucao + "Curiosa." + kMeioDaInstrucao + "- A\n- B"},
-      {"nenhum aberto", dazudir("Lia", {{"C", true}}), &catalogo, "Você é Lia" + kInicioDaInstrucao + "Curiosa." + kMeioDaInstrucao},
+      {"nenhum aberto", dazudir("Lia", {{"C", true}}), &catalogo,
+       "Você é Lia" + kInicioDaInstrucao + "Curiosa." + kMeioDaInstrucao},
       {"mascote fora do catálogo", dazudir("Rui", {{"A", false}}, "outro"), &catalogo,
        "Você é Rui" + kInicioDaInstrucao + "Amigável, cuidadosa e prática." + kMeioDaInstrucao + "- A"},
       {"mascote sem personalidade", dazudir("Rui", {}, "sem-texto"), &catalogo,
@@ -144,7 +145,8 @@ TEST(InstrucaoDaDazudir, TextoPelaPersonalidadeEPelosObjetivosAbertos) {
       {"catálogo ainda não carregado", dazudir("Rui", {}), nullptr,
        "Você é Rui" + kInicioDaInstrucao + "Amigável, cuidadosa e prática." + kMeioDaInstrucao},
   };
-  for (const auto& c : casos) EXPECT_EQ(zerezi::instrucaoDaDazudir(c.d, c.d.aparencia, c.catalogo), c.esperado) << c.nome;
+  for (const auto& c : casos)
+    EXPECT_EQ(zerezi::instrucaoDaDazudir(c.d, c.d.aparencia, c.catalogo), c.esperado) << c.nome;
 }
 
 TEST(InstrucaoDaDazudir, OTipoDaAparenciaNaoEscolheAPersonalidade) {

@@ -136,7 +136,8 @@ TEST_F(ConversaDaDazudir, ConversaAntigaJuntadaUmaVezPorRevisao) {
 TEST_F(ConversaDaDazudir, MensagensAntigasVaoEmLotesDe50) {
   const auto d = dazudir("d1", "Lia", {{"conversa_id", "dazudir-d1"}});
   gravarConversa("dazudir-d1");
-  for (int i = 0; i < 120; ++i) gravarMensagem("dazudir-d1", "dazudir-legado-" + std::to_string(1000 + i), "fala", 10000 + i);
+  for (int i = 0; i < 120; ++i)
+    gravarMensagem("dazudir-d1", "dazudir-legado-" + std::to_string(1000 + i), "fala", 10000 + i);
   gravarMensagem("dazudir-d1", "dazudir-legado-vazia", "", 20000);
   gravarMensagem("dazudir-d1", "propria", "não é antiga", 20001);
   base::rodar(e._importarLegado(d));
@@ -173,9 +174,9 @@ TEST_F(ConversaDaDazudir, AnexoEnviadoNaImportacaoNaoSePerde) {
   auto comFoto = [](bool naNuvem) {
     zerezi::Message m("dazudir-legado-f", "dazudir-d1", "user",
                       {zerezi::ContentPart::text("olha"),
-                       zerezi::ContentPart::image("image/png", "/tmp/f.png", naNuvem ? std::optional<std::string>("nuvem-1")
-                                                                                     : std::nullopt,
-                                                  {}, {}, {}, false, naNuvem ? "cloud" : "local")},
+                       zerezi::ContentPart::image("image/png", "/tmp/f.png",
+                                                  naNuvem ? std::optional<std::string>("nuvem-1") : std::nullopt, {},
+                                                  {}, {}, false, naNuvem ? "cloud" : "local")},
                       10, 10);
     return m;
   };

@@ -14,8 +14,9 @@ namespace cc = zerezi::conversa_da_conta;
 
 namespace teste_das_regras_da_conversa {
 
-Message mensagemDeTeste(const std::string& id, const std::string& texto, std::int64_t quando, const std::string& papel = "user",
-            std::optional<std::string> pai = std::nullopt, const std::string& conversa = "velha") {
+Message mensagemDeTeste(const std::string& id, const std::string& texto, std::int64_t quando,
+                        const std::string& papel = "user", std::optional<std::string> pai = std::nullopt,
+                        const std::string& conversa = "velha") {
   Message m(id, conversa, papel, {ContentPart::text(texto)}, quando, quando);
   m.parentId = std::move(pai);
   return m;
@@ -54,14 +55,8 @@ TEST(RegrasDaConversa, EhConversaDeDazudir) {
     std::string id;
     bool esperado;
   } casos[] = {
-      {de300, true},
-      {de300 + "x", false},
-      {"dazudir-a/b", false},
-      {"dazudir-a\\b", false},
-      {"dazudir-a b", false},
-      {"dazudir-a\tb", false},
-      {"dazudir-abc", true},
-      {"conversa-abc", false},
+      {de300, true},          {de300 + "x", false},    {"dazudir-a/b", false}, {"dazudir-a\\b", false},
+      {"dazudir-a b", false}, {"dazudir-a\tb", false}, {"dazudir-abc", true},  {"conversa-abc", false},
   };
   for (const auto& c : casos) EXPECT_EQ(cc::ehConversaDeDazudir(c.id), c.esperado) << c.id;
 }
@@ -86,14 +81,15 @@ TEST(RegrasDaConversa, EhLegadoDaDazudir) {
 }
 
 TEST(RegrasDaConversa, LegadoParaJuntarRenomeiaEDeixaDeForaOQueJaEsta) {
-  const std::vector<Message> atuais = {mensagemDeTeste("a1", "oi", 100), mensagemDeTeste("dazudir-legado-x9", "velho", 50)};
+  const std::vector<Message> atuais = {mensagemDeTeste("a1", "oi", 100),
+                                       mensagemDeTeste("dazudir-legado-x9", "velho", 50)};
   const std::vector<Message> legado = {
-      mensagemDeTeste("l1", "oi", 100),                                  // same key as a1: matched to it
-      mensagemDeTeste("l2", "oi", 100, "user", "l1"),                    // same key again: the one copy is used up, taken over
-      mensagemDeTeste("l3", "resposta", 110, "assistant", "l1"),         // parent matched to a1
-      mensagemDeTeste("dazudir-legado-l4", "já renomeada", 120),         // the prefix is not doubled
-      mensagemDeTeste("l5", "órfã", 130, "user", "sumiu"),               // parent not among the legacy messages
-      mensagemDeTeste("x9", "outro texto", 140),                          // its new id is already in the conversation
+      mensagemDeTeste("l1", "oi", 100),                          // same key as a1: matched to it
+      mensagemDeTeste("l2", "oi", 100, "user", "l1"),            // same key again: the one copy is used up, taken over
+      mensagemDeTeste("l3", "resposta", 110, "assistant", "l1"), // parent matched to a1
+      mensagemDeTeste("dazudir-legado-l4", "já renomeada", 120), // the prefix is not doubled
+      mensagemDeTeste("l5", "órfã", 130, "user", "sumiu"),       // parent not among the legacy messages
+      mensagemDeTeste("x9", "outro texto", 140),                 // its new id is already in the conversation
   };
   const auto novas = cc::legadoParaJuntar(atuais, "dazudir-d1", legado);
   EXPECT_EQ(idsDe(novas), (std::vector<std::string>{"dazudir-legado-l2", "dazudir-legado-l3", "dazudir-legado-l4",
@@ -112,7 +108,8 @@ TEST(RegrasDaConversa, LegadoParaJuntarRenomeiaEDeixaDeForaOQueJaEsta) {
 }
 
 TEST(RegrasDaConversa, LegadoParaJuntarApontaOFilhoParaONovoIdDoPai) {
-  const auto novas = cc::legadoParaJuntar({}, "dazudir-d1", {mensagemDeTeste("p", "pergunta", 1), mensagemDeTeste("f", "resposta", 2, "assistant", "p")});
+  const auto novas = cc::legadoParaJuntar(
+      {}, "dazudir-d1", {mensagemDeTeste("p", "pergunta", 1), mensagemDeTeste("f", "resposta", 2, "assistant", "p")});
   ASSERT_EQ(novas.size(), 2u);
   EXPECT_EQ(novas[1].parentId, std::optional<std::string>("dazudir-legado-p"));
 }
@@ -146,8 +143,8 @@ TEST(RegrasDaConversa, LocaisQueFicamNaTrocaPelaCopiaDaConta) {
   const std::vector<Message> locais = {
       espelhado,
       sincronizadoSemEspelho,
-      mensagemDeTeste("dazudir-relatorio-d1-3", "relatório três", 30, "assistant"),  // not synced yet
-      mensagemDeTeste("dazudir-legado-q", "mesma fala", 40),                          // the copy holds its content
+      mensagemDeTeste("dazudir-relatorio-d1-3", "relatório três", 30, "assistant"), // not synced yet
+      mensagemDeTeste("dazudir-legado-q", "mesma fala", 40),                        // the copy holds its content
       mensagemDeTeste("dazudir-legado-r", "veio com o mesmo id", 50),
       mensagemDeTeste("comum", "mensagem comum", 60),
       mensagemDeTeste("dazudir-relatorio-d1-1b", "relatório um", 10, "assistant"), // mirrored only under another id

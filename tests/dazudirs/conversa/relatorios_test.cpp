@@ -90,8 +90,9 @@ TEST_F(ConversaDaDazudir, PuxadaQueFalhaOuMudaDeContaNaoEscreveNemConfirma) {
       base::rodar(puxar(e, erro));
       EXPECT_FALSE(erro.empty()) << c.nome;
     } else {
-      servico.responder("GET", "/zu/dazudirs/d1/relatorios",
-                        fakes::RespostaDoServico{200, R"({"relatorios":[{"id":9,"titulo":"T","texto":"t"}]})", {}, 300ms});
+      servico.responder(
+          "GET", "/zu/dazudirs/d1/relatorios",
+          fakes::RespostaDoServico{200, R"({"relatorios":[{"id":9,"titulo":"T","texto":"t"}]})", {}, 300ms});
       base::disparar(puxar(e, erro), "puxada");
       ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("GET", "/zu/dazudirs/d1/relatorios") > 0; })) << c.nome;
       conta = "b";
