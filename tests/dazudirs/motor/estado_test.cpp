@@ -223,6 +223,22 @@ TEST_F(MotorDasDazudirs, AnObjectiveClosedHereIsSentWhileTheServiceStillHasItOpe
   EXPECT_EQ(pedidosDe("PATCH", "/zu/dazudirs/d1"), 1);
 }
 
+// A failure halfway through the service phase keeps what it applied in
+// memory, but that load saves nothing; the routines are still released.
+TEST_F(MotorDasDazudirs, AFailedPushLeavesTheFetchedListUnsavedAndStillReleasesRoutines) {
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana","rotinas":[{"id":"r","titulo":"t","onde":"nuvem"}]})"));
+  nuvem.falhar("PATCH", "/zu/dazudirs/d1", 500);
+  base::rodar(e.carregar());
+  EXPECT_EQ(nomes(), std::vector<std::string>{"Ana"});
+  EXPECT_TRUE(e.sincronizada);
+  EXPECT_EQ(store.count("dazudirs:a"), 0u);
+  EXPECT_FALSE(e.restaurandoRotinas);
+  // The next load sends the offset again and saves.
+  base::rodar(e.carregar());
+  EXPECT_EQ(pedidosDe("PATCH", "/zu/dazudirs/d1"), 2);
+  EXPECT_EQ(store.count("dazudirs:a"), 1u);
+}
+
 TEST_F(MotorDasDazudirs, LookupsAnswerFromTheList) {
   nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana","conversa_id":"dazudir-srv"})"));
   nuvem.adicionar(nlohmann::json::parse(R"({"id":"d2","nome":"Bia","conversa_id":"../fora"})"));
