@@ -273,6 +273,11 @@ base::Tarefa<void> RotinasNoPc::remover(std::string dazudirId) {
 }
 
 void RotinasNoPc::instalar() {
+  auto& g = ganchos();
+  g.garantirConversa = [](Dazudir d) { return DazudirsEstado::instance().garantirConversa(std::move(d)); };
+  g.relatarAtividade = [](std::string id, AtividadeDaDazudir x) {
+    return DazudirsEstado::instance().relatarAtividade(std::move(id), std::move(x));
+  };
   auto& e = DazudirsEstado::instance().etapas;
   e.recuperarRotinas = [](Dazudir d) { return recuperar(std::move(d)); };
   e.sincronizarRotinas = [](Dazudir d, std::optional<std::vector<RotinaDaDazudir>> antes) {

@@ -79,7 +79,8 @@ public:
   static base::Tarefa<void> recuperar(Dazudir dazudir);
   static base::Tarefa<void> remover(std::string dazudirId);
 
-  // Hands the engine its routine steps.
+  // Hands the engine its routine steps, and these hooks the engine's
+  // conversation and activity.
   static void instalar();
 };
 

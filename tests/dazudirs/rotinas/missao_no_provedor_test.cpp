@@ -50,7 +50,10 @@ protected:
     auto& e = DazudirsEstado::instance();
     e.usar({.contaAtual = [] { return std::string("a"); }});
     e.contaAtual = "a";
-    e.conversas["dz1"] = gravarConversa("Lia", 1000).id();
+    const std::string conversa = gravarConversa("Lia", 1000).id();
+    e.conversas["dz1"] = conversa;
+    // The engine's own reaches for the process's database; this state has its own.
+    RotinasNoPc::ganchos().garantirConversa = [conversa](Dazudir) -> base::Tarefa<std::string> { co_return conversa; };
 
     Dazudir d;
     d.id = "dz1";
