@@ -1,6 +1,8 @@
 #pragma once
 // The companion's reports (results the account has ready, written into its
 // conversation) and its activity on this computer (queued for the account).
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
