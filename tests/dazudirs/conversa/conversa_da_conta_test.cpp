@@ -197,4 +197,20 @@ TEST_F(ConversaDaDazudir, AnexoEnviadoNaImportacaoNaoSePerde) {
   EXPECT_EQ(nuvem.recebidos()["importados"]["d1"][0][0]["tem_anexos"], true);
 }
 
+TEST_F(ConversaDaDazudir, AFalhaDeUmaDazudirNaConciliacaoNaoParaAsOutras) {
+  dazudir("d1", "Lia");
+  dazudir("d2", "Rui");
+  dazudir("d3", "Ana");
+  gravarConversa("dazudir-d1");
+  gravarConversa("dazudir-d2");
+  nuvem.falhar("POST", "/d1/conversa", 500);
+  base::rodar(e._conciliarConversas("a"));
+  EXPECT_EQ(nuvem.dazudir("d1")->value("conversa_id", ""), "");
+  EXPECT_EQ(nuvem.dazudir("d2")->value("conversa_id", ""), "dazudir-d2");
+  EXPECT_EQ(e.conversaDe("d2"), std::optional<std::string>("dazudir-d2"));
+  // Without a local conversation or a legacy one, nothing is made here.
+  EXPECT_FALSE(conversa("dazudir-d3"));
+  EXPECT_FALSE(e.conversaDe("d3"));
+}
+
 } // namespace teste_conversa
