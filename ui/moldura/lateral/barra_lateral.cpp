@@ -23,6 +23,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/terminal/terminal.hpp"
+#include "dazudirs/telas/item_da_lista.hpp"
 #include "equipe/caixa_da_equipe.hpp"
 #include "llm/transportes/registry.hpp"
 #include "sync/zi_vidu.hpp"
@@ -352,6 +353,7 @@ void BarraLateral::montarTopo() {
     disparar(operacoesDaBiblioteca(estado_).novoChat(), "novo chat da barra lateral");
   });
   gtk_box_pack_start(GTK_BOX(raiz_), novo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz_), ItensDasDazudirs(estado_, [this] { fechar(); }), FALSE, FALSE, 0);
 
   busca_ = gtk_search_entry_new();
   gtk_widget_set_name(busca_, "busca-da-lateral");
