@@ -1,4 +1,4 @@
-// The sections "Janela", "Atualização", "Notificações" and "Sobre".
+// The sections "Janela", "Atualização", "Notificações", "Dazudirs" and "Sobre".
 #include <gtk/gtk.h>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
@@ -6,6 +6,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "dazudirs/telas/painel_de_ajustes.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -76,6 +77,10 @@ void secoesDoAplicativo(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora)
                                 [&e](bool n) { salvarAjuste(e, nucleo(e.app).store.setAvisosDesktop(n), false); }));
          juntar(c, divisorDaSecao());
        }});
+  fora.push_back({"Dazudirs", [&e](GtkWidget* c) {
+                    juntar(c, AjustesDasDazudirs(e.app));
+                    juntar(c, divisorDaSecao());
+                  }});
 }
 
 void secaoSobre(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {

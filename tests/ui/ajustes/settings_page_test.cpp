@@ -137,7 +137,7 @@ TEST_F(Ajustes, SignedOutRowsAreLeftOutOfTheMenu) {
   EXPECT_EQ(w("ajustes-desktop-Meus avisos"), nullptr);
   EXPECT_NE(w("ajustes-desktop-Uso e limites"), nullptr);
   EXPECT_NE(w("ajustes-desktop-Janela"), nullptr);
-  EXPECT_EQ(w("ajustes-desktop-Dazudirs"), nullptr) << "no section of its own yet";
+  EXPECT_NE(w("ajustes-desktop-Dazudirs"), nullptr) << "the companion settings are this computer's too";
 }
 
 TEST_F(Ajustes, AFloatingWindowHasNoWindowRowNorSection) {
