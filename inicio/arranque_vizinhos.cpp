@@ -107,6 +107,7 @@
 #include "ui/governanca/dialogos.hpp"
 #include "ui/governanca/perfis_agentes_page.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
+#include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/lateral/painel_da_conta.hpp"
 #include "ui/navegadores/navegadores_page.hpp"
@@ -153,7 +154,7 @@ bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::stri
 }
 
 base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho) {
-  montarMascoteDoDesktop();
+  mascote_desktop::montagemDaVista() = montarVistaDoMascote;
   co_await mascote_desktop::iniciarJanelaDoMascote(*app, std::move(caminho));
 }
 
@@ -248,7 +249,10 @@ void prepararBandeja(bool iniciarOculta) {
       .fecharNaBandeja = [] { return AppState::instance().store.fecharNaBandeja(); },
       .definirFecharNaBandeja = [](bool ligado) { return AppState::instance().store.setFecharNaBandeja(ligado); },
   });
-  g.desligarMascote = []() -> base::Tarefa<void> { co_await MascoteDesktop::instance().ligar(false); };
+  g.desligarMascote = []() -> base::Tarefa<void> {
+    MascoteDesktop::instance().ligar(false);
+    co_return;
+  };
   g.fecharJanelasFlutuantes = [] { return JanelasFlutuantes::instance().fecharTodas(); };
   g.encerrarIaLocal = [] { return encerrarIaLocal(); };
   g.aoMudaremConversasFlutuantes = [](std::function<void(const std::set<std::string>&)> f) {
@@ -543,7 +547,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   };
   ligarMensagens(s);
   ligarEquipe(s);
-  ligarMascoteDoDesktop(s);
+  IntegracoesDasDazudirs::registrar([](std::string) {});
   ligarRotinasDasDazudirs(s);
   darGanchosAsDazudirs(s);
   ligarAlertasEHumorDasDazudirs(s);

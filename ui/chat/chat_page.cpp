@@ -15,9 +15,8 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
-#include "dazudirs/dazudirs_estado.hpp"
-#include "dazudirs/telas/fonte_dos_alertas.hpp"
-#include "dazudirs/telas/flutuante.hpp"
+#include "dazudirs/telas/dazudir_page.hpp"
+#include "dazudirs/telas/no_chat.hpp"
 #include "equipe/telas/barra_do_chat_compartilhado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -236,6 +235,10 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
       .aoEscolherPasta = [this](GtkWidget* origem) { _escolherPasta(origem); },
   });
   gtk_stack_add_named(GTK_STACK(areaDoChat_), vazioDoChat_->widget(), "vazio");
+  gtk_stack_add_named(GTK_STACK(areaDoChat_), BoasVindasNoChat(estado_, [this](const std::string& texto) { _sugerir(texto); }),
+                      "dazudir");
+  // An opened companion brings its conversation over any screen of the layout area.
+  dazudir_page::ouvir(areaDoChat_, dazudir_page::pedidoDeAbrirDazudir(), [] { TelasNoLayout::fechar(); });
   // Over the message list: the chats the AI invites to, and the report button.
   convites_ = ConvitesDeChat::criar(
       [this]() -> std::optional<std::string> {
@@ -330,14 +333,7 @@ void PaginaDoChat::montar() {
   gtk_widget_set_name(raiz_, flutuante ? "chat_page_flutuante" : "chat_page");
   GtkWidget* base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   fundo_ = base;
-  // The floating mascot lies over all of it, its eyes on the pointer.
-  GtkWidget* conteudo = flutuante ? base : MascoteFlutuante(estado_, base, [this]() -> std::optional<std::string> {
-    if (!nucleo(estado_).current) return std::nullopt;
-    auto d = DazudirsEstado::instance().daConversa(nucleo(estado_).current->id());
-    return d ? std::optional<std::string>(d->id) : std::nullopt;
-  });
-  // The main page's content is where the companions' alerts are evaluated.
-  gtk_container_add(GTK_CONTAINER(raiz_), flutuante ? conteudo : FonteDosAlertasDaDazudir(estado_, conteudo));
+  gtk_container_add(GTK_CONTAINER(raiz_), base);
   // The page's background takes a light tint of its mode.
   {
     GtkCssProvider* css = gtk_css_provider_new();
@@ -363,6 +359,7 @@ void PaginaDoChat::montar() {
   iconeDoTopo_ = gtk_image_new_from_icon_name("chat-message-new-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(iconeDoTopo_, "icone-do-topo");
   gtk_box_pack_start(GTK_BOX(barraDoTopo_), iconeDoTopo_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barraDoTopo_), DetalhesDaConversaAtual(estado_, false), FALSE, FALSE, 0);
   {
     // The title block yields its width to the actions.
     GtkWidget* bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -580,7 +577,9 @@ void PaginaDoChat::atualizar() {
   const bool temMensagens = !visiveis().empty();
   if (lista_) {
     if (temMensagens) lista_->atualizar();
-    gtk_stack_set_visible_child_name(GTK_STACK(areaDoChat_), temMensagens ? "lista" : "vazio");
+    gtk_stack_set_visible_child_name(GTK_STACK(areaDoChat_), temMensagens                        ? "lista"
+                                                             : mostraBoasVindasDaDazudir(estado_) ? "dazudir"
+                                                                                                  : "vazio");
   }
   if (vazioDoChat_ && !temMensagens) vazioDoChat_->atualizar();
   if (convites_) convites_->atualizar();

@@ -17,6 +17,7 @@
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
+#include "dazudirs/telas/no_chat.hpp"
 #include "equipe/telas/barra_do_chat_compartilhado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos/inbox_page.hpp"
@@ -61,6 +62,7 @@ void PaginaDoChat::montarCabecalho() {
   cabecalhoDaConversa_ = ConversationHeader::criar(
       {.altura = cabecalho_do_chat::kAlturaDoCabecalho, .escalaDoTexto = nucleo(estado_).store.fontScale()});
   gtk_stack_add_named(GTK_STACK(cabecalhos_), cabecalhoDaConversa_->widget(), "com-conversa");
+  gtk_box_pack_start(GTK_BOX(cabecalho_), DetalhesDaConversaAtual(estado_, true), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(cabecalho_), cabecalhos_, TRUE, TRUE, 0);
 
   // The header actions: the queue counter, the workbench buttons, then the

@@ -7,6 +7,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "dazudirs/telas/no_chat.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/painel/painel_de_chat.hpp"
@@ -70,7 +71,7 @@ void PaginaDoChat::montarMosaico(GtkWidget* corpo) {
   instalarEstilo();
   areaDoMosaico_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(areaDoMosaico_, "area-do-mosaico");
-  gtk_box_pack_start(GTK_BOX(corpo), areaDoMosaico_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(corpo), DazudirNoChat(estado_, areaDoMosaico_), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(areaDoMosaico_), cabecalho_, FALSE, FALSE, 0);
 
   alvo_ = gtk_event_box_new();
