@@ -250,6 +250,7 @@ void construirCaixa(Flutuante* f) {
                    }),
                    f);
   gtk_widget_show_all(f->pino);
+  atualizarPino(f); // named before any companion shows
   GtkRequisition pedido;
   gtk_widget_get_preferred_size(f->pino, nullptr, &pedido);
   gtk_fixed_put(GTK_FIXED(f->caixa), f->pino, std::max(0, 96 - pedido.width), 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
@@ -120,6 +121,7 @@ TEST_F(Flutuante, TheCompanionSetToFloatSitsInTheCornerAndMovesOnlyOnceUnpinned)
 
   GtkWidget* pino = teste::achar(f, "mascote-flutuante-pino");
   EXPECT_EQ(std::string(gtk_widget_get_tooltip_text(pino)), "Desafixar mascote");
+  EXPECT_EQ(teste::controlesMalNomeados(f), std::vector<std::string>{});
   gtk_button_clicked(GTK_BUTTON(pino));
   teste::esvaziar();
   EXPECT_FALSE(PresencaDasDazudirs::instance().ler(conta, "d2").fixada);
@@ -183,6 +185,7 @@ TEST_F(Flutuante, OnlyTheContentShowsSignedOutWithMascotsOffOrWhenEveryoneStaysI
   DazudirsEstado::instance().notifyListeners();
   EXPECT_EQ(mascote_flutuante::dazudirMostrada(f), "");
   EXPECT_FALSE(gtk_widget_get_visible(teste::achar(f, "mascote-flutuante")));
+  EXPECT_EQ(teste::controlesMalNomeados(f), std::vector<std::string>{}) << "hidden controls are named too";
 }
 
 TEST_F(Flutuante, TheGazeTargetFollowsThePointerAtMostEvery66MsAndClearsWhenItLeaves) {
