@@ -76,6 +76,10 @@ void iniciarVigiaDeTravamento(AppState& s);
 void sairAosSinaisDeFim();
 void vigiarJanelaPrincipal(const ConfigFlutuante& config);
 void ligarServicosDepoisDoQuadro(AppState& s);
+// The desktop mascot: the mascot process's window parts, and the main
+// process's side (window, accessibility, the companions' opener).
+void montarMascoteDoDesktop();
+void ligarMascoteDoDesktop(AppState& s);
 // The companions' routines: their hooks into the application, then the engine's steps.
 void ligarRotinasDasDazudirs(AppState& s);
 // The companion engine's hooks into the application state.

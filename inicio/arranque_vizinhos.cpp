@@ -107,7 +107,6 @@
 #include "ui/governanca/dialogos.hpp"
 #include "ui/governanca/perfis_agentes_page.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
-#include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/lateral/painel_da_conta.hpp"
 #include "ui/navegadores/navegadores_page.hpp"
@@ -154,7 +153,7 @@ bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::stri
 }
 
 base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho) {
-  mascote_desktop::montagemDaVista() = montarVistaDoMascote;
+  montarMascoteDoDesktop();
   co_await mascote_desktop::iniciarJanelaDoMascote(*app, std::move(caminho));
 }
 
@@ -249,10 +248,7 @@ void prepararBandeja(bool iniciarOculta) {
       .fecharNaBandeja = [] { return AppState::instance().store.fecharNaBandeja(); },
       .definirFecharNaBandeja = [](bool ligado) { return AppState::instance().store.setFecharNaBandeja(ligado); },
   });
-  g.desligarMascote = []() -> base::Tarefa<void> {
-    MascoteDesktop::instance().ligar(false);
-    co_return;
-  };
+  g.desligarMascote = []() -> base::Tarefa<void> { co_await MascoteDesktop::instance().ligar(false); };
   g.fecharJanelasFlutuantes = [] { return JanelasFlutuantes::instance().fecharTodas(); };
   g.encerrarIaLocal = [] { return encerrarIaLocal(); };
   g.aoMudaremConversasFlutuantes = [](std::function<void(const std::set<std::string>&)> f) {
@@ -547,7 +543,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   };
   ligarMensagens(s);
   ligarEquipe(s);
-  IntegracoesDasDazudirs::registrar([](std::string) {});
+  ligarMascoteDoDesktop(s);
   ligarRotinasDasDazudirs(s);
   darGanchosAsDazudirs(s);
   ligarAlertasEHumorDasDazudirs(s);

@@ -202,7 +202,9 @@ TEST_F(Janela, MascotWindowIsSmallOnTopUnfocusedAndClickThrough) {
   EXPECT_TRUE(tem(*j, "_NET_WM_STATE_SKIP_PAGER"));
   EXPECT_EQ(j->aceitaFoco, std::optional<bool>(false));
   EXPECT_EQ(j->decorada, std::optional<bool>(false));
-  EXPECT_EQ(j->retangulosDeEntrada, 0);
+  // Empty from the host, then the mascot's view takes clicks on its body and
+  // name only (two rectangles or more): never the whole window, one rectangle.
+  EXPECT_NE(j->retangulosDeEntrada, 1);
 }
 
 TEST_F(Janela, BackgroundStartWithoutATrayStillShowsTheWindow) {

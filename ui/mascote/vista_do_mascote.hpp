@@ -1,11 +1,21 @@
 #pragma once
-// The mascot window's view, behind `mascote_desktop::montagemDaVista`.
+// The mascot process's window, as the host made it: the window steps of its
+// start-up, the primary display's visible area, and moving it.
+#include <functional>
+#include <string>
+
+#include "dazudirs/mascote_desktop.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-// Makes the engine view transparent and puts an empty box named
-// "mascote_desktop" in it; raises std::runtime_error when it cannot.
-void montarVistaDoMascote(GtkWidget* vista);
+// Undecorated, transparent, above the others, out of the taskbar and the
+// pager, 168 × 280 and no other size. `passo` is told each step's name.
+// Raises std::runtime_error when the view is not in a window.
+void prepararJanelaDoMascote(GtkWidget* vista, const std::function<void(const std::string&)>& passo);
+// The primary display's work area (its whole area when none is known).
+mascote_desktop::Area areaVisivelDoMascote(GtkWidget* vista);
+void moverJanelaDoMascote(GtkWidget* vista, double x, double y);
 
 } // namespace zerezi
