@@ -15,8 +15,13 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/registros.hpp"
+#include "dazudirs/telas/balao_de_alerta.hpp"
+#include "dazudirs/telas/fonte_dos_alertas.hpp"
 #include "dazudirs/telas/dazudir_page.hpp"
 #include "dazudirs/telas/no_chat.hpp"
+#include "dazudirs/telas/flutuante.hpp"
 #include "equipe/telas/barra_do_chat_compartilhado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -333,7 +338,14 @@ void PaginaDoChat::montar() {
   gtk_widget_set_name(raiz_, flutuante ? "chat_page_flutuante" : "chat_page");
   GtkWidget* base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   fundo_ = base;
-  gtk_container_add(GTK_CONTAINER(raiz_), base);
+  // The floating mascot lies over all of it, its eyes on the pointer.
+  GtkWidget* conteudo = flutuante ? base : MascoteFlutuante(estado_, base, [this]() -> std::optional<std::string> {
+    if (!nucleo(estado_).current) return std::nullopt;
+    auto d = DazudirsEstado::instance().daConversa(nucleo(estado_).current->id());
+    return d ? std::optional<std::string>(d->id) : std::nullopt;
+  }, [this](const Dazudir& d) { return BalaoDeAlertaDaDazudir(estado_, d); });
+  // The main page's content is where the companions' alerts are evaluated.
+  gtk_container_add(GTK_CONTAINER(raiz_), flutuante ? conteudo : FonteDosAlertasDaDazudir(estado_, conteudo));
   // The page's background takes a light tint of its mode.
   {
     GtkCssProvider* css = gtk_css_provider_new();
