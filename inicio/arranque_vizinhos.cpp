@@ -66,8 +66,9 @@
 #include "data/preferencias/store.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/mascote_desktop.hpp"
-#include "dazudirs/telas/fonte_dos_alertas.hpp"
 #include "dazudirs/segundo_plano.hpp"
+#include "dazudirs/telas/fonte_dos_alertas.hpp"
+#include "dazudirs/telas/personalizar.hpp"
 #include "app/chat/vida_da_pagina.hpp"
 #include "equipe/chat_compartilhado.hpp"
 #include "equipe/equipe_estado.hpp"
@@ -262,6 +263,12 @@ void prepararBandeja(bool iniciarOculta) {
   auto& b = Bandeja::instance();
   b.iniciarOculta = iniciarOculta;
   if (!processo::janelaSecundaria()) escopoDoArranque().disparar(b.prepararFechamento(), "fechamento pela bandeja");
+  // The first companion keeps its routines going: start with the system, close to the tray.
+  if (!processo::janelaSecundaria())
+    personalizar::acaoDeSegundoPlano() = []() -> base::Tarefa<void> {
+      co_await InicioComSistema::definir(true);
+      co_await AppState::instance().store.setFecharNaBandeja(true);
+    };
 }
 
 void prepararAvisosLocais() {
