@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/estado/app_state.hpp"
+#include "core/projetos/projetos.hpp"
 #include "base/tarefa.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/presenca.hpp"
@@ -17,6 +18,7 @@
 #include "dazudirs/telas/flutuante.hpp"
 #include "dazudirs/telas/mascote.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "ui/chat/chat_page.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/dazudirs/desenho/janela_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -230,6 +232,22 @@ TEST_F(Flutuante, TheGazeTargetFollowsThePointerAtMostEvery66MsAndClearsWhenItLe
   OlharDaDazudir::observar(conteudo, {10, 20});
   EXPECT_EQ(olhar->alvo(), (PontoDaDazudir{100, 200})) << "not followed with the switch off";
   DazudirsEstado::instance().seguirMouse = true;
+}
+
+TEST_F(Flutuante, TheMainChatPageCarriesTheFloatingMascotAndAFloatingChatWindowDoesNot) {
+  Projetos::instance().usar(*store);
+  presenca("d1", ModoDePresenca::app);
+  GtkWidget* pagina = ChatPage(*estado);
+  Janela j(pagina, 1100, 700);
+  GtkWidget* f = teste::achar(pagina, "mascote-flutuante-area");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(mascote_flutuante::dazudirMostrada(f), "d1");
+  EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+  teste::fotografar(j.janela, "ZEREZI_FOTOS_DO_MASCOTE", "chat.png");
+
+  GtkWidget* outra = ChatPage(*estado, FormaDoChat::flutuante);
+  Janela k(outra, 600, 500);
+  EXPECT_EQ(teste::achar(outra, "mascote-flutuante-area"), nullptr);
 }
 
 TEST_F(Flutuante, ANarrowWindowPutsTheBoxAtTheLeftEdge) {
