@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "app/estado/app_state.hpp"
-#include "core/projetos/projetos.hpp"
 #include "base/tarefa.hpp"
+#include "core/projetos/projetos.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/presenca.hpp"
 #include "dazudirs/registros.hpp"
 #include "dazudirs/telas/flutuante.hpp"
 #include "dazudirs/telas/mascote.hpp"
 #include "tests/comum/estado_teste.hpp"
-#include "ui/chat/chat_page.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/dazudirs/desenho/janela_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/chat_page.hpp"
 
 namespace zerezi {
 namespace {
@@ -37,9 +37,9 @@ TEST(MascoteFlutuanteLayout, BoxAndBalloonStayInsideTheArea) {
     mascote_flutuante::Posicao desloc, esperada;
   };
   const Caso casos[] = {
-      {800, 600, true, {0, 0}, {704, 504}},     {800, 600, false, {0, 0}, {0, 504}},
+      {800, 600, true, {0, 0}, {704, 504}},       {800, 600, false, {0, 0}, {0, 504}},
       {800, 600, true, {-200, -100}, {504, 404}}, {800, 600, true, {500, 500}, {704, 504}},
-      {800, 600, true, {-5000, -5000}, {0, 0}}, {80, 60, true, {0, 0}, {0, 0}},
+      {800, 600, true, {-5000, -5000}, {0, 0}},   {80, 60, true, {0, 0}, {0, 0}},
   };
   for (const auto& c : casos) {
     const auto p = caixa(c.w, c.h, c.direita, c.desloc);

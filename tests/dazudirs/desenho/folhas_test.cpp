@@ -22,10 +22,10 @@ namespace {
 using H = HumorDaDazudir;
 using D = DirecaoDaDazudir;
 
-const H kTodosOsHumores[] = {H::neutro,   H::feliz,     H::pensando,    H::concentrado, H::comemorando, H::triste,
-                      H::dormindo, H::acenando,  H::confuso,     H::relogio,     H::digitando,   H::carregando,
-                      H::descansando, H::rindo,  H::curioso,     H::preocupado,  H::alerta,      H::surpreso,
-                      H::timido,   H::bravo,     H::piscando,    H::acolhedor,   H::bocejando};
+const H kTodosOsHumores[] = {H::neutro,      H::feliz,    H::pensando, H::concentrado, H::comemorando, H::triste,
+                             H::dormindo,    H::acenando, H::confuso,  H::relogio,     H::digitando,   H::carregando,
+                             H::descansando, H::rindo,    H::curioso,  H::preocupado,  H::alerta,      H::surpreso,
+                             H::timido,      H::bravo,    H::piscando, H::acolhedor,   H::bocejando};
 const D kTodasAsDirecoes[] = {D::L, D::SE, D::S, D::SO, D::O, D::NO, D::N, D::NE};
 
 nlohmann::json catalogoDoBundle() {
@@ -47,7 +47,8 @@ std::vector<std::string> celulas(GdkPixbuf* p, int colunas, int lado, std::size_
     const int cx = static_cast<int>(i) % colunas * lado, cy = static_cast<int>(i) / colunas * lado;
     std::string c;
     for (int y = 0; y < lado; ++y)
-      c.append(reinterpret_cast<const char*>(px + (cy + y) * passo + cx * canais), static_cast<std::size_t>(lado) * canais);
+      c.append(reinterpret_cast<const char*>(px + (cy + y) * passo + cx * canais),
+               static_cast<std::size_t>(lado) * canais);
     saida.push_back(std::move(c));
   }
   return saida;
@@ -145,12 +146,11 @@ TEST(EscolhaDoQuadro, DirectionSectorsAndTheGazeLengthThreshold) {
     std::optional<D> direcao;
   };
   const Caso casos[] = {
-      {{1, 0}, D::L},       {{0.7, 0.7}, D::SE}, {{0, 1}, D::S},     {{-0.7, 0.7}, D::SO},
-      {{-1, 0}, D::O},      {{-0.7, -0.7}, D::NO}, {{0, -1}, D::N},  {{0.7, -0.7}, D::NE},
-      {{1, -0.4}, D::L},    {{0.17, 0}, std::nullopt}, {{0.18, 0}, D::L}, {{0, 0}, std::nullopt},
+      {{1, 0}, D::L},    {{0.7, 0.7}, D::SE},       {{0, 1}, D::S},    {{-0.7, 0.7}, D::SO},
+      {{-1, 0}, D::O},   {{-0.7, -0.7}, D::NO},     {{0, -1}, D::N},   {{0.7, -0.7}, D::NE},
+      {{1, -0.4}, D::L}, {{0.17, 0}, std::nullopt}, {{0.18, 0}, D::L}, {{0, 0}, std::nullopt},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(direcaoDoOlhar(H::neutro, c.olhar), c.direcao) << c.olhar.x << "," << c.olhar.y;
+  for (const auto& c : casos) EXPECT_EQ(direcaoDoOlhar(H::neutro, c.olhar), c.direcao) << c.olhar.x << "," << c.olhar.y;
   EXPECT_EQ(direcaoDoOlhar(H::feliz, {1, 0}), std::nullopt);
 }
 

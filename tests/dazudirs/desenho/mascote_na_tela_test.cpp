@@ -74,8 +74,10 @@ TEST_F(MascoteNaTela, ASpriteMascotShowsTheFrameOfItsMoodAndGazeOnceItsSheetsLoa
     PontoDaDazudir olhar;
     const char* quadro;
   };
-  const Passo passos[] = {{H::neutro, {1, 0}, "olhar_L"},    {H::neutro, {0, -1}, "olhar_N"},
-                          {H::feliz, {0, -1}, "expressao_feliz"}, {H::bocejando, {}, "expressao_bocejo"}};
+  const Passo passos[] = {{H::neutro, {1, 0}, "olhar_L"},
+                          {H::neutro, {0, -1}, "olhar_N"},
+                          {H::feliz, {0, -1}, "expressao_feliz"},
+                          {H::bocejando, {}, "expressao_bocejo"}};
   for (const auto& p : passos) {
     mascote::definirHumor(m, p.humor);
     teste::girar(70ms);
@@ -86,9 +88,10 @@ TEST_F(MascoteNaTela, ASpriteMascotShowsTheFrameOfItsMoodAndGazeOnceItsSheetsLoa
 
 TEST_F(MascoteNaTela, LooksWithoutSheetsAreDrawnAndAClickOrKeyPats) {
   int toques = 0;
-  const AparenciaDaDazudir aparencias[] = {
-      {.tipo = "cor", .id = "bit"}, {.tipo = "personagem", .id = "gota"}, {.tipo = "mascote", .id = "nao-existe"},
-      {.tipo = "mascote", .id = "../dazudirs/bit"}};
+  const AparenciaDaDazudir aparencias[] = {{.tipo = "cor", .id = "bit"},
+                                           {.tipo = "personagem", .id = "gota"},
+                                           {.tipo = "mascote", .id = "nao-existe"},
+                                           {.tipo = "mascote", .id = "../dazudirs/bit"}};
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   std::vector<GtkWidget*> ms;
   for (const auto& a : aparencias) {

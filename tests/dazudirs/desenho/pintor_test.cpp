@@ -16,10 +16,10 @@ namespace {
 
 using H = HumorDaDazudir;
 
-const H kHumores[] = {H::neutro,   H::feliz,     H::pensando,    H::concentrado, H::comemorando, H::triste,
-                      H::dormindo, H::acenando,  H::confuso,     H::relogio,     H::digitando,   H::carregando,
-                      H::descansando, H::rindo,  H::curioso,     H::preocupado,  H::alerta,      H::surpreso,
-                      H::timido,   H::bravo,     H::piscando,    H::acolhedor,   H::bocejando};
+const H kHumores[] = {H::neutro,      H::feliz,    H::pensando, H::concentrado, H::comemorando, H::triste,
+                      H::dormindo,    H::acenando, H::confuso,  H::relogio,     H::digitando,   H::carregando,
+                      H::descansando, H::rindo,    H::curioso,  H::preocupado,  H::alerta,      H::surpreso,
+                      H::timido,      H::bravo,    H::piscando, H::acolhedor,   H::bocejando};
 
 struct Imagem {
   int largura, altura;
@@ -54,12 +54,21 @@ TEST(Personagem, FacesDifferForEveryMoodSaveThoseDrawnAlike) {
   // Moods the painter draws with one face (same eyes, brows, cheeks, mouth).
   auto grupo = [](H h) -> int {
     switch (h) {
-    case H::neutro: case H::feliz: case H::concentrado: case H::acenando: case H::relogio: case H::digitando:
+    case H::neutro:
+    case H::feliz:
+    case H::concentrado:
+    case H::acenando:
+    case H::relogio:
+    case H::digitando:
     case H::carregando: return 1;
-    case H::pensando: case H::confuso: return 2;
-    case H::triste: case H::preocupado: return 3;
-    case H::dormindo: case H::descansando: return 4;
-    case H::alerta: case H::surpreso: return 5;
+    case H::pensando:
+    case H::confuso: return 2;
+    case H::triste:
+    case H::preocupado: return 3;
+    case H::dormindo:
+    case H::descansando: return 4;
+    case H::alerta:
+    case H::surpreso: return 5;
     default: return 100 + static_cast<int>(h);
     }
   };
@@ -113,7 +122,8 @@ TEST(Personagem, StretchesToItsTarget) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       // Away from edges, the pixel and its stretched twin agree.
-      if (quadrado.em(x, y) != quadrado.em(std::max(0, x - 1), y) || quadrado.em(x, y) != quadrado.em(std::min(63, x + 1), y))
+      if (quadrado.em(x, y) != quadrado.em(std::max(0, x - 1), y) ||
+          quadrado.em(x, y) != quadrado.em(std::min(63, x + 1), y))
         continue;
       ++total;
       iguais += largo.em(2 * x, y) == quadrado.em(x, y);

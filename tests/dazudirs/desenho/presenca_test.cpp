@@ -10,16 +10,18 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "data/preferencias/armazem_de_preferencias.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/presenca.hpp"
 #include "dazudirs/registros.hpp"
-#include "data/preferencias/armazem_de_preferencias.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
 namespace zerezi {
 namespace {
 
-base::Tarefa<std::optional<std::string>> lerDo(ArmazemDePreferencias* a, std::string chave) { co_return a->texto(chave); }
+base::Tarefa<std::optional<std::string>> lerDo(ArmazemDePreferencias* a, std::string chave) {
+  co_return a->texto(chave);
+}
 base::Tarefa<void> gravarNo(ArmazemDePreferencias* a, std::string chave, std::string valor) {
   auto gravacao = a->gravar(chave, std::move(valor));
   co_await std::move(gravacao);
@@ -157,10 +159,16 @@ TEST(OlharParaCursor, OffsetFromTheCentreOver180PixelsClamped) {
     PontoDaDazudir esperado;
   };
   const Caso casos[] = {
-      {{500, 300}, corpo, {0, 0}},      {{590, 300}, corpo, {0.5, 0}},  {{500, -100}, corpo, {0, -1}},
-      {{680, 300}, corpo, {1, 0}},      {{590, 390}, corpo, {0.5, 0.5}}, {{2000, 2000}, corpo, {1, 1}},
-      {{inf, 300}, corpo, {0, 0}},      {{500, nan}, corpo, {0, 0}},
-      {{590, 300}, {500, 250, 500, 350}, {0, 0}}, {{590, 300}, {450, 350, 550, 250}, {0, 0}},
+      {{500, 300}, corpo, {0, 0}},
+      {{590, 300}, corpo, {0.5, 0}},
+      {{500, -100}, corpo, {0, -1}},
+      {{680, 300}, corpo, {1, 0}},
+      {{590, 390}, corpo, {0.5, 0.5}},
+      {{2000, 2000}, corpo, {1, 1}},
+      {{inf, 300}, corpo, {0, 0}},
+      {{500, nan}, corpo, {0, 0}},
+      {{590, 300}, {500, 250, 500, 350}, {0, 0}},
+      {{590, 300}, {450, 350, 550, 250}, {0, 0}},
   };
   for (const auto& c : casos) {
     const auto o = olharParaCursorDaDazudir(c.ponto, c.corpo);
