@@ -135,7 +135,7 @@ void abrirDetalhesDaDazudir(AppState* estado, GtkWidget* botao, const std::strin
   largura::OpcoesDoPainel opcoes;
   opcoes.largura = 620;
   opcoes.altura = 760;
-  opcoes.nome = "dazudir-detalhesNoChat-painel";
+  opcoes.nome = "dazudir-detalhes-painel";
   largura::abrirPainel(
       [estado, id, olhar](std::function<void()>) -> GtkWidget* {
         GtkWidget* painel = PainelDaDazudir(*estado, id);
@@ -169,19 +169,19 @@ void atualizarDetalhesNoChat(DetalhesNoChat& d) {
   gtk::esvaziar(d.raiz);
   if (!dz) return;
   GtkWidget* botao = gtk_button_new();
-  gtk_widget_set_name(botao, "dazudir-detalhesNoChat");
+  gtk_widget_set_name(botao, "dazudir-detalhes");
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
-  gtk_widget_set_tooltip_text(botao, t("DetalhesNoChat da Dazudir"));
-  atk_object_set_name(gtk_widget_get_accessible(botao), t("DetalhesNoChat da Dazudir"));
+  gtk_widget_set_tooltip_text(botao, t("Detalhes da Dazudir"));
+  atk_object_set_name(gtk_widget_get_accessible(botao), t("Detalhes da Dazudir"));
   GtkWidget* icone;
   if (desligado) {
     icone = gtk_image_new_from_icon_name("starred-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
     gtk_image_set_pixel_size(GTK_IMAGE(icone), 20);
-    gtk_widget_set_name(icone, "dazudir-detalhesNoChat-brilho");
+    gtk_widget_set_name(icone, "dazudir-detalhes-brilho");
   } else {
     icone = mascoteVivoDaDazudir(*dz, 28);
     gtk_widget_set_size_request(icone, 28, 28);
-    gtk_widget_set_name(icone, "dazudir-detalhesNoChat-mascote");
+    gtk_widget_set_name(icone, "dazudir-detalhes-mascote");
   }
   gtk_container_add(GTK_CONTAINER(botao), icone);
   AppState* estado = d.estado;
@@ -195,7 +195,7 @@ GtkWidget* detalhesNoChat(AppState& estado, std::string id, bool soEstreita) {
   auto* d = new DetalhesNoChat{&estado, std::move(id), soEstreita};
   d->raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   g_object_set_data_full(
-      G_OBJECT(d->raiz), "detalhesNoChat", d, +[](gpointer p) { delete static_cast<DetalhesNoChat*>(p); });
+      G_OBJECT(d->raiz), "detalhes", d, +[](gpointer p) { delete static_cast<DetalhesNoChat*>(p); });
   dazudir_page::ouvir(d->raiz, DazudirsEstado::instance(), [d] { atualizarDetalhesNoChat(*d); });
   if (d->id.empty()) dazudir_page::ouvir(d->raiz, nucleo(estado), [d] { atualizarDetalhesNoChat(*d); });
   // Kept shown, even empty, so that it hears the window's width.

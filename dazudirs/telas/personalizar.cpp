@@ -70,9 +70,9 @@ void instalarEstiloDoPersonalizar() {
   static bool feito = false;
   if (feito) return;
   feito = gtk::instalarCss(
-      ".dazudir-_opcao { border-radius: 14px; border: 2px solid transparent; padding: 6px;"
+      ".dazudir-opcao { border-radius: 14px; border: 2px solid transparent; padding: 6px;"
       " background-image: none; background-color: alpha(@theme_fg_color, 0.06); transition: all 160ms; }"
-      ".dazudir-_opcao.selecionada { background-color: alpha(@theme_selected_bg_color, 0.55);"
+      ".dazudir-opcao.selecionada { background-color: alpha(@theme_selected_bg_color, 0.55);"
       " border-color: @theme_selected_bg_color; }"
       ".dazudir-cor { border-radius: 50%; padding: 0; min-width: 40px; min-height: 40px; }"
       ".dazudir-titulo { font-weight: bold; font-size: 1.2em; }"
@@ -207,7 +207,7 @@ GtkWidget* _opcao(const std::string& nome, GtkWidget* figura, const std::string&
                  std::function<void()> aoTocar) {
   GtkWidget* b = gtk_toggle_button_new();
   gtk_widget_set_name(b, nome.c_str());
-  gtk_style_context_add_class(gtk_widget_get_style_context(b), "dazudir-_opcao");
+  gtk_style_context_add_class(gtk_widget_get_style_context(b), "dazudir-opcao");
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_halign(figura, GTK_ALIGN_CENTER);

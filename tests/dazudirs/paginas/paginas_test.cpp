@@ -22,6 +22,7 @@
 #include "dazudirs/registros.hpp"
 #include "dazudirs/telas/dazudir_page.hpp"
 #include "dazudirs/telas/item_da_lista.hpp"
+#include "dazudirs/telas/no_chat.hpp"
 #include "dazudirs/telas/personalizar.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -311,6 +312,56 @@ TEST_F(PaginasDasDazudirs, EditingOnlyThePresenceSendsNothingToTheService) {
   EXPECT_FALSE(presenca.baloesDeAlerta);
   EXPECT_EQ(presenca.intervaloAlertasMinutos, 30);
   EXPECT_EQ(segundoPlano, 0);
+}
+
+TEST_F(PaginasDasDazudirs, TheChatShowsTheCompanionsPanelBesideItFromAThousandPixelsAndItsButtonBelow) {
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana"})"));
+  base::rodar(motor.carregar());
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  ASSERT_TRUE(zerezi::nucleo(*estado).current);
+
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* cabecalho = zerezi::DetalhesDaConversaAtual(*estado, true);
+  gtk_box_pack_start(GTK_BOX(coluna), cabecalho, FALSE, FALSE, 0);
+  GtkWidget* chat = zerezi::DazudirNoChat(*estado, gtk_label_new("chat"));
+  gtk_box_pack_start(GTK_BOX(coluna), chat, TRUE, TRUE, 0);
+  std::string escolhido;
+  GtkWidget* vindas = zerezi::BoasVindasNoChat(*estado, [&](std::string texto) { escolhido = std::move(texto); });
+  gtk_box_pack_start(GTK_BOX(coluna), vindas, FALSE, FALSE, 0);
+  mostrar(coluna);
+
+  auto larguraDe = [&](int largura) {
+    gtk_window_resize(GTK_WINDOW(janela), largura, 700);
+    return teste::esperarAte([&] { return gtk_widget_get_allocated_width(janela) == largura; }) &&
+           (teste::girar(60ms), true);
+  };
+  auto painelAoLado = [&] { return visivel(teste::achar(chat, "dazudir-painel-ao-lado")); };
+  auto botao = [&] { return teste::achar(cabecalho, "dazudir-detalhes"); };
+  ASSERT_TRUE(larguraDe(1000));
+  EXPECT_TRUE(painelAoLado());
+  EXPECT_EQ(botao(), nullptr);
+  ASSERT_TRUE(larguraDe(999));
+  EXPECT_FALSE(painelAoLado());
+  ASSERT_NE(botao(), nullptr);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(botao())), "Detalhes da Dazudir");
+  EXPECT_NE(teste::achar(botao(), "dazudir-detalhes-mascote"), nullptr);
+  motor.modoMascote = "desligado";
+  motor.notifyListeners();
+  EXPECT_NE(teste::achar(botao(), "dazudir-detalhes-brilho"), nullptr);
+
+  // The empty companion conversation's welcome card hands its starters on.
+  ASSERT_NE(teste::achar(vindas, "dazudir-boas-vindas"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(vindas, "dazudir-boas-vindas-1")));
+  EXPECT_EQ(escolhido, "Crie uma rotina para todo dia às 8h que ");
+
+  // A conversation that is no companion's shows none of them.
+  zerezi::nucleo(*estado).current.reset();
+  zerezi::nucleo(*estado).notifyListeners();
+  teste::girar(30ms);
+  EXPECT_EQ(botao(), nullptr);
+  EXPECT_EQ(teste::achar(vindas, "dazudir-boas-vindas"), nullptr);
+  ASSERT_TRUE(larguraDe(1200));
+  EXPECT_FALSE(painelAoLado());
 }
 
 TEST(LetrasDoNome, CountsWhatAPersonSeesAsOneLetter) {
