@@ -60,7 +60,7 @@ struct Flutuante {
   Posicao deslocamento;
 
   // Shown companion and its widgets.
-  std::string conta, dazudirId, nome;
+  std::string conta, dazudirId;
   bool fixada = true, direita = true;
   GtkWidget* caixa = nullptr; // GtkFixed, 96 x 96
   GtkWidget* toque = nullptr; // event box around the live mascot
@@ -321,9 +321,8 @@ void mudou(Flutuante* f) {
       gtk_widget_show(f->balao);
     }
   }
-  if (d->nome != f->nome || !f->vivo) f->nome = d->nome;
   AtkObject* acessivel = gtk_widget_get_accessible(f->toque);
-  atk_object_set_name(acessivel, f->nome.c_str());
+  atk_object_set_name(acessivel, d->nome.c_str());
   atk_object_set_description(acessivel, t("Toque para fazer carinho. Toque duas vezes para abrir a conversa."));
   atualizarPino(f);
   gtk_widget_show(f->caixa);
