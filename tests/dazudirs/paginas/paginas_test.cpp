@@ -364,6 +364,47 @@ TEST_F(PaginasDasDazudirs, TheChatShowsTheCompanionsPanelBesideItFromAThousandPi
   EXPECT_FALSE(painelAoLado());
 }
 
+TEST_F(PaginasDasDazudirs, TheResultsListTheCompanionsFinishedAnswersNewestFirstByTheirFirstLine) {
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana"})"));
+  base::rodar(motor.carregar());
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  const auto conversa = motor.conversaDe("d1");
+  ASSERT_TRUE(conversa);
+  const struct {
+    const char* id;
+    const char* papel;
+    const char* status;
+    const char* texto;
+  } mensagens[] = {
+      {"m1", "assistant", "completed", "Resumo de ontem\nmais detalhes"},
+      {"m2", "user", "completed", "Uma pergunta minha"},
+      {"m3", "assistant", "streaming", "Ainda escrevendo"},
+      {"m4", "assistant", "error", "Falhou"},
+      {"m5", "assistant", "completed", "\n\n  Começa depois das linhas em branco\nsegunda linha"},
+  };
+  std::int64_t quando = 1000;
+  for (const auto& m : mensagens) {
+    zerezi::Message msg(m.id, *conversa, m.papel, {zerezi::ContentPart::text(m.texto)}, quando, quando);
+    msg.status = m.status;
+    ++quando;
+    base::rodar(zerezi::Db::instance().upsertMessage(msg));
+  }
+  GtkWidget* lista = mostrar(zerezi::ResultadosDaDazudir(*estado, "d1"));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(lista, "dazudir-resultado-m1") != nullptr; }));
+  std::vector<std::string> nomes;
+  for (GtkWidget* w : teste::todos(lista, [](GtkWidget* w) { return GTK_IS_BUTTON(w); }))
+    nomes.push_back(gtk_widget_get_name(w));
+  EXPECT_EQ(nomes, (std::vector<std::string>{"dazudir-resultado-m5", "dazudir-resultado-m1"}));
+  auto titulo = [&](const char* nome) {
+    std::string r;
+    for (GtkWidget* l : teste::todos(teste::achar(lista, nome), [](GtkWidget* w) { return GTK_IS_LABEL(w); }))
+      r += teste::textoDe(l);
+    return r;
+  };
+  EXPECT_EQ(titulo("dazudir-resultado-m5"), "Começa depois das linhas em branco");
+  EXPECT_EQ(titulo("dazudir-resultado-m1"), "Resumo de ontem");
+}
+
 TEST(LetrasDoNome, CountsWhatAPersonSeesAsOneLetter) {
   const struct {
     const char* nome;
