@@ -58,6 +58,7 @@ struct Janela {
   std::unique_ptr<motor::CanalDeMetodo> canal;
   Json estado;
   std::string estadoTexto;
+  std::string ultimoLido;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* corpo = nullptr;
@@ -241,7 +242,17 @@ struct Janela {
       janela_do_mascote::aoMaeSumir()();
       return;
     }
-    Json dados = arquivos->ler();
+    // Most ticks find the same bytes: those are not parsed again.
+    std::string bruto;
+    if (gchar* c = nullptr; g_file_get_contents(arquivos->caminho().c_str(), &c, nullptr, nullptr)) {
+      bruto = c;
+      g_free(c);
+    }
+    Json dados;
+    if (bruto != ultimoLido) {
+      ultimoLido = bruto;
+      dados = Json::parse(bruto, nullptr, false);
+    }
     if (dados.is_object()) {
       std::string texto = dados.dump();
       if (texto != estadoTexto) {
