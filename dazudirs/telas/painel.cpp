@@ -18,10 +18,11 @@
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/missoes.hpp"
 #include "dazudirs/registros.hpp"
+#include "dazudirs/telas/balao_de_alerta.hpp"
 #include "dazudirs/telas/dazudir_page.hpp"
 #include "dazudirs/telas/dialogo_analise_pc.hpp"
+#include "dazudirs/telas/diario_no_painel.hpp"
 #include "dazudirs/telas/editor_de_rotina.hpp"
-#include "dazudirs/telas/mascote.hpp"
 #include "dazudirs/telas/no_chat.hpp"
 #include "dazudirs/telas/painel_privado.hpp"
 #include "dazudirs/telas/personalizar.hpp"
@@ -296,7 +297,7 @@ struct Construcao {
                      }),
                      GUINT_TO_POINTER(cor));
     gtk_container_add(GTK_CONTAINER(sobre), fundo);
-    if (GtkWidget* m = mascoteVivoDaDazudir(d, 100)) {
+    if (GtkWidget* m = MascoteComAlertaDaDazudir(p.app, d, 100, true)) {
       gtk_widget_set_halign(m, GTK_ALIGN_CENTER);
       gtk_widget_set_valign(m, GTK_ALIGN_CENTER);
       gtk_overlay_add_overlay(GTK_OVERLAY(sobre), m);
@@ -402,12 +403,21 @@ struct Construcao {
   static base::Tarefa<void> menuDaRotina(EstadoDoPainel* ps, std::string id, RotinaDaDazudir r, GtkWidget* origem,
                                          std::optional<largura::Ponto> ponto) {
     SecaoDoMenu<std::string> secao;
-    if (ponto) secao.itens.push_back({.rotulo = t("Editar"), .icone = "document-edit-symbolic", .valor = "editar"});
+    if (ponto)
+      secao.itens.push_back({.rotulo = t("Editar"),
+                             .icone = "document-edit-symbolic",
+                             .valor = "editar",
+                             .chave = "dazudir-rotina-editar"});
     if (r.onde == "nuvem")
-      secao.itens.push_back(
-          {.rotulo = t("Executar agora"), .icone = "media-playback-start-symbolic", .valor = "agora"});
-    secao.itens.push_back(
-        {.rotulo = t("Excluir"), .icone = "user-trash-symbolic", .valor = "excluir", .perigo = ponto.has_value()});
+      secao.itens.push_back({.rotulo = t("Executar agora"),
+                             .icone = "media-playback-start-symbolic",
+                             .valor = "agora",
+                             .chave = "dazudir-rotina-agora"});
+    secao.itens.push_back({.rotulo = t("Excluir"),
+                           .icone = "user-trash-symbolic",
+                           .valor = "excluir",
+                           .perigo = ponto.has_value(),
+                           .chave = "dazudir-rotina-excluir"});
     std::vector<SecaoDoMenu<std::string>> secoes{std::move(secao)};
     std::optional<std::string> escolha;
     if (ponto) {
@@ -640,7 +650,9 @@ struct Construcao {
     return painel::cartao(t("Resultados"), filhos);
   }
 
-  GtkWidget* diario() { return painel::cartao(t("Diário de bordo"), {}); }
+  GtkWidget* diario() {
+    return painel::cartao(t("Diário de bordo"), {diarioNoPainel(DazudirsEstado::instance().contaDoApp(), d.id)});
+  }
 
   void montar() {
     GtkWidget* c = p.coluna;

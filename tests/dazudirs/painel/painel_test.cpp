@@ -220,6 +220,12 @@ TEST_F(PainelNaTela, OsCartoesNaOrdemComNomesQueUmLeitorDeTelaLe) {
   EXPECT_NE(teste::achar(p, "dazudir-atividade-19"), nullptr);
   EXPECT_EQ(teste::achar(p, "dazudir-atividade-20"), nullptr);
   teste::fotografar(janela, "ZEREZI_FOTOS", "painel.png");
+  if (g_getenv("ZEREZI_FOTOS")) {
+    GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(teste::achar(p, "dazudir-painel")));
+    gtk_adjustment_set_value(a, gtk_adjustment_get_upper(a) * 0.55);
+    teste::girar(50ms);
+    teste::fotografar(janela, "ZEREZI_FOTOS", "painel-meio.png");
+  }
 }
 
 TEST_F(PainelNaTela, ContasConectadasLigamAsProntasQuePodem) {
@@ -435,6 +441,36 @@ TEST_F(PainelNaTela, ResultadosSoDeTarefasTerminadasOuFalhasNoMaximoDez) {
   EXPECT_NE(teste::achar(p, "dazudir-resultado-painel-11"), nullptr);
   EXPECT_EQ(teste::achar(p, "dazudir-resultado-painel-12"), nullptr);
   tarefas.lista = antes;
+}
+
+TEST_F(PainelNaTela, SoARotinaDaNuvemSeExecutaAgoraEExcluirEhNaHora) {
+  comDazudir(umaDazudirCheia());
+  GtkWidget* p = mostrarPainel();
+  auto menuDe = [&](const std::string& rotina) {
+    GtkWidget* mais = teste::achar(p, "dazudir-rotina-menu-" + rotina);
+    return mais ? teste::menuAbertoPor(mais, [mais] { gtk_button_clicked(GTK_BUTTON(mais)); }) : nullptr;
+  };
+  GtkWidget* menu = menuDe("nuvem");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(teste::achar(menu, "dazudir-rotina-agora"), nullptr);
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  teste::girar(50ms);
+  for (const char* rotina : {"aqui", "longe"}) {
+    menu = menuDe(rotina);
+    ASSERT_NE(menu, nullptr) << rotina;
+    EXPECT_EQ(teste::achar(menu, "dazudir-rotina-agora"), nullptr) << rotina;
+    if (std::string(rotina) == "longe") {
+      gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+      teste::girar(50ms);
+      continue;
+    }
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), teste::achar(menu, "dazudir-rotina-excluir"), TRUE);
+    ASSERT_TRUE(teste::esperarAte([&] { return motor.porId("d1")->rotinas.size() == 3; })) << "no confirmation asked";
+    teste::girar(50ms);
+  }
+  const auto depois = motor.porId("d1");
+  ASSERT_TRUE(depois.has_value());
+  for (const auto& r : depois->rotinas) EXPECT_NE(r.id, "aqui");
 }
 
 } // namespace
