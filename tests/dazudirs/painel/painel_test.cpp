@@ -31,6 +31,7 @@
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 
 namespace teste_painel {
 namespace {
@@ -471,6 +472,27 @@ TEST_F(PainelNaTela, SoARotinaDaNuvemSeExecutaAgoraEExcluirEhNaHora) {
   const auto depois = motor.porId("d1");
   ASSERT_TRUE(depois.has_value());
   for (const auto& r : depois->rotinas) EXPECT_NE(r.id, "aqui");
+}
+
+TEST_F(PainelNaTela, FecharAsConexoesNaAreaRecarregaUmaVez) {
+  auto& telas = zerezi::TelasNoLayout::instance();
+  telas.definirHospedaTelas(true);
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() == 1; }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-conectar-google")));
+  ASSERT_TRUE(teste::esperarAte([&] { return telas.atual() && telas.atual()->id == "dazudir-conexoes"; }));
+  google.conectar({kGmail, kAgenda, kDrive});
+  teste::girar(50ms);
+  EXPECT_EQ(google.consultas(), 1) << "reloaded while the screen was still open";
+  // Another screen over it counts as closing it.
+  zerezi::TelasNoLayout::abrir({.id = "outra", .construtor = [] { return gtk_label_new(""); }});
+  ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() == 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(p, "dazudir-conectar-google") == nullptr; }));
+  zerezi::TelasNoLayout::fechar();
+  teste::girar(50ms);
+  EXPECT_EQ(google.consultas(), 2) << "one reload per closing";
+  telas.definirHospedaTelas(false);
 }
 
 } // namespace
