@@ -23,6 +23,7 @@
 #include "dazudirs/telas/dazudir_page.hpp"
 #include "dazudirs/telas/item_da_lista.hpp"
 #include "dazudirs/telas/no_chat.hpp"
+#include "dazudirs/telas/painel_de_ajustes.hpp"
 #include "dazudirs/telas/personalizar.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -403,6 +404,40 @@ TEST_F(PaginasDasDazudirs, TheResultsListTheCompanionsFinishedAnswersNewestFirst
   };
   EXPECT_EQ(titulo("dazudir-resultado-m5"), "Começa depois das linhas em branco");
   EXPECT_EQ(titulo("dazudir-resultado-m1"), "Resumo de ontem");
+}
+
+TEST_F(PaginasDasDazudirs, TheSettingsSectionChangesThePreferencesAndOffersTheMascotsByName) {
+  motor.instalarPreferencias();
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana"})"));
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d2","nome":"Bia"})"));
+  base::rodar(motor.carregar());
+  GtkWidget* secao = mostrar(zerezi::AjustesDasDazudirs(*estado));
+  teste::fotografar(janela, "ZEREZI_FOTOS", "ajustes.png");
+  EXPECT_TRUE(teste::controlesMalNomeados(secao).empty());
+  GtkWidget* escolha = teste::achar(secao, "ajustes-dazudirs-escolhida");
+  ASSERT_NE(escolha, nullptr);
+  EXPECT_TRUE(visivel(escolha));
+  // The first companion stands for the chosen one until one is chosen.
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(escolha)), "d1");
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(escolha), "d2");
+  EXPECT_TRUE(teste::esperarAte([&] { return nuvem.preferencias()["escolhida"] == "d2"; }));
+  EXPECT_EQ(motor.mascoteEscolhida, "d2");
+  // A change made while a send is out waits for the next one.
+  ASSERT_TRUE(teste::esperarAte([&] { return !motor.preferenciasEmCurso; }));
+
+  gtk_switch_set_active(GTK_SWITCH(teste::achar(secao, "ajustes-dazudirs-lista")), FALSE);
+  EXPECT_TRUE(teste::esperarAte([&] { return nuvem.preferencias()["lista"] == false; }));
+  EXPECT_FALSE(motor.mostrarNaLista);
+  gtk_switch_set_active(GTK_SWITCH(teste::achar(secao, "ajustes-dazudirs-seguir-mouse")), FALSE);
+  teste::girar(50ms);
+  EXPECT_FALSE(motor.seguirMouse);
+  EXPECT_FALSE(nuvem.preferencias().contains("seguir_mouse"));
+
+  // A change from elsewhere shows in place; without companions there is nothing to choose.
+  motor.mostrarNaLista = true;
+  comDazudirs({});
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(teste::achar(secao, "ajustes-dazudirs-lista"))));
+  EXPECT_FALSE(visivel(teste::achar(secao, "ajustes-dazudirs-linha-escolhida")));
 }
 
 TEST(LetrasDoNome, CountsWhatAPersonSeesAsOneLetter) {
