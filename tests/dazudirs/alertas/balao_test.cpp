@@ -15,6 +15,7 @@
 #include "data/registros/message.hpp"
 #include "dazudirs/alertas.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/presenca.hpp"
 #include "dazudirs/registros.hpp"
 #include "dazudirs/telas/balao_de_alerta.hpp"
 #include "dazudirs/telas/fonte_dos_alertas.hpp"
@@ -74,6 +75,7 @@ protected:
     usarGanchosDaEntrega(g);
   }
   void TearDown() override {
+    PresencaDasDazudirs::instance().esquecer();
     AlertasDaDazudir::instance().limparVisiveis();
     AlertasDaDazudir::instance().usar({});
     usarGanchosDaEntrega({});
@@ -138,6 +140,11 @@ TEST_F(Balao, MostraAFraseDoAlertaVisivelEAAnunciaAoLeitorDeTela) {
   EXPECT_FALSE(gtk_widget_get_visible(balao));
   m.modoMascote = "app";
   m.notifyListeners();
+  EXPECT_TRUE(gtk_widget_get_visible(balao));
+  auto& presenca = PresencaDasDazudirs::instance();
+  base::rodar(presenca.definir("c1", "dz", ConfiguracaoDePresenca{.baloesDeAlerta = false}));
+  EXPECT_FALSE(gtk_widget_get_visible(balao)) << "the companion's balloons are off";
+  base::rodar(presenca.definir("c1", "dz", ConfiguracaoDePresenca{}));
   EXPECT_TRUE(gtk_widget_get_visible(balao));
   sincronizacaoDaConta(*estado).conta.reset();
   m.notifyListeners();
