@@ -1,0 +1,201 @@
+// The mascot process's view in this process, with the host's channel in the
+// test's hands: what the data file makes it show, where its eyes look, and
+// its end when the pulse goes stale.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+#include "dazudirs/mascote_desktop.hpp"
+#include "dazudirs/presenca.hpp"
+#include "dazudirs/telas/janela_do_mascote.hpp"
+#include "dazudirs/telas/mascote.hpp"
+#include "motor/canal.hpp"
+#include "motor/entrada.hpp"
+#include "tests/comum/laco.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+class AppFalso : public motor::Aplicativo {
+public:
+  AppFalso() {
+    auto [nativo, app] = motor::Mensageiro::par();
+    nativo_ = nativo;
+    app_ = app;
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(janela), FALSE);
+    gtk_window_move(GTK_WINDOW(janela), 400, 300);
+    conteudo_ = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(janela), conteudo_);
+  }
+  ~AppFalso() override { gtk_widget_destroy(janela); }
+  const std::vector<std::string>& argumentos() const override { return args_; }
+  GtkWidget* conteudo() override { return conteudo_; }
+  motor::Mensageiro mensageiro() override { return app_; }
+  void aposOProximoQuadro(std::function<void()> f) override { f(); }
+
+  motor::Mensageiro nativo_, app_;
+  GtkWidget* janela;
+  GtkWidget* conteudo_;
+  std::vector<std::string> args_;
+};
+
+GtkWidget* acharPorNome(GtkWidget* w, const char* nome) {
+  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* achado = nullptr;
+  for (GList* l = filhos; l && !achado; l = l->next) achado = acharPorNome(GTK_WIDGET(l->data), nome);
+  g_list_free(filhos);
+  return achado;
+}
+
+Json dados(Json alerta = nullptr) {
+  return {{"dazudirId", "d1"},
+          {"alerta", std::move(alerta)},
+          {"nome", "Bit"},
+          {"aparencia", {{"tipo", "personagem"}, {"id", "bit"}, {"cor", "#6574CF"}}},
+          {"humor", "feliz"},
+          {"seguirMouse", true},
+          {"reduzirMovimento", false},
+          {"idioma", "pt"}};
+}
+
+struct JanelaDoMascote : ::testing::Test {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  std::filesystem::path raiz;
+  std::shared_ptr<zerezi::ArquivosDoMascote> arquivos;
+  std::unique_ptr<AppFalso> app;
+  std::unique_ptr<motor::CanalDeMetodo> canal;
+  std::vector<std::size_t> regioes; // rectangles of each region sent
+  int sumiu = 0;
+  guint pulso = 0;
+  std::function<void()> fimDoProcesso;
+
+  void SetUp() override {
+    gchar* p = g_dir_make_tmp("janela-mascote-XXXXXX", nullptr);
+    raiz = p;
+    g_free(p);
+    arquivos = std::make_shared<zerezi::ArquivosDoMascote>((raiz / "dazudir-mascote.json").string());
+    fimDoProcesso = zerezi::janela_do_mascote::aoMaeSumir();
+    zerezi::janela_do_mascote::aoMaeSumir() = [this] { ++sumiu; };
+    base::rodar(arquivos->bater());
+    pulso = g_timeout_add(
+        300,
+        [](gpointer d) -> gboolean {
+          base::disparar(static_cast<zerezi::ArquivosDoMascote*>(d)->bater(), "pulso");
+          return G_SOURCE_CONTINUE;
+        },
+        arquivos.get());
+    app = std::make_unique<AppFalso>();
+    canal = std::make_unique<motor::CanalDeMetodo>(app->nativo_, "zerezi/dazudir_janela");
+    canal->definirTratador([this](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
+      if (c.metodo == "regiaoEntrada") regioes.push_back(c.argumento.em("rects")->lista().size());
+      r.sucesso();
+    });
+  }
+  void TearDown() override {
+    if (pulso) g_source_remove(pulso);
+    app.reset();
+    teste::esvaziar();
+    zerezi::janela_do_mascote::aoMaeSumir() = fimDoProcesso;
+    std::filesystem::remove_all(raiz);
+  }
+
+  void montar(const Json& d) {
+    base::rodar(arquivos->gravar(d));
+    zerezi::montarJanelaDoMascote(*app, arquivos, d);
+    gtk_widget_show_all(app->janela);
+    ASSERT_TRUE(teste::esperarAte([&] { return !regioes.empty(); })) << "no input region was sent";
+  }
+  // Writes the data file and waits for a tick to take it.
+  void trocar(const Json& d) {
+    base::rodar(arquivos->gravar(d));
+    teste::girar(700ms);
+  }
+  GtkWidget* corpo() const { return acharPorNome(app->janela, "mascote_desktop_corpo"); }
+};
+
+TEST_F(JanelaDoMascote, OnlyAWellFormedAlertShowsItsBalloon) {
+  montar(dados());
+  EXPECT_EQ(regioes.back(), 2u) << "body and name";
+  struct Caso {
+    const char* nome;
+    Json alerta;
+    std::size_t retangulos;
+  };
+  const std::string hex(64, 'a');
+  const std::vector<Caso> casos{
+      {"lowercase, 64 long", {{"id", hex}, {"tipo", "lembrete"}}, 3},
+      {"uppercase", {{"id", std::string(64, 'A')}, {"tipo", "lembrete"}}, 2},
+      {"63 long", {{"id", hex.substr(1)}, {"tipo", "lembrete"}}, 2},
+      {"an unknown kind still shows", {{"id", std::string(64, 'b')}, {"tipo", "outro"}}, 3},
+      {"a number", {{"id", 7}}, 2},
+      {"no alert", nullptr, 2},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    trocar(dados(c.alerta));
+    EXPECT_EQ(regioes.back(), c.retangulos);
+  }
+}
+
+TEST_F(JanelaDoMascote, TheEyesFollowThePointerUnlessTheDataFixesThem) {
+  montar(dados());
+  ASSERT_NE(corpo(), nullptr);
+  GdkDisplay* d = gdk_display_get_default();
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(d));
+  GdkScreen* tela = gdk_display_get_default_screen(d);
+  struct Caso {
+    const char* nome;
+    bool seguir, reduzir;
+    bool olha;
+  };
+  const std::vector<Caso> casos{
+      {"following", true, false, true},
+      {"follow-the-mouse off", false, false, false},
+      {"reduced motion", true, true, false},
+      {"following again", true, false, true},
+  };
+  int x = 1300;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Json j = dados();
+    j["seguirMouse"] = c.seguir;
+    j["reduzirMovimento"] = c.reduzir;
+    trocar(j);
+    // Far to the right and below: full gaze on both axes.
+    gdk_device_warp(ponteiro, tela, x, 1000);
+    x += 20;
+    teste::girar(1000ms);
+    const auto olhar = zerezi::mascote::olharMostrado(corpo());
+    if (c.olha) {
+      EXPECT_GT(olhar.x, 0.9);
+      EXPECT_GT(olhar.y, 0.9);
+    } else {
+      EXPECT_EQ(olhar, zerezi::PontoDaDazudir{});
+    }
+  }
+}
+
+TEST_F(JanelaDoMascote, AStalePulseEndsTheProcessOnce) {
+  montar(dados());
+  teste::girar(900ms);
+  EXPECT_EQ(sumiu, 0) << "the pulse is fresh";
+  g_source_remove(pulso);
+  pulso = 0;
+  std::ofstream(arquivos->pulso()) << zerezi::mascote_desktop::agoraEmMs() - 4500;
+  ASSERT_TRUE(teste::esperarAte([&] { return sumiu > 0; }, 2s));
+  teste::girar(1000ms);
+  EXPECT_EQ(sumiu, 1);
+}
+
+} // namespace
