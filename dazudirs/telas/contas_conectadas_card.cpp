@@ -24,13 +24,13 @@ namespace {
 
 constexpr const char* kTelaDasConexoes = "dazudir-conexoes";
 
-struct Pronta {
+struct ProntaDasContas {
   const char* rotulo;
   const char* chave;
   const char* rotinaId;
   bool ContasConectadas::*precisa;
 };
-constexpr Pronta kProntas[] = {
+constexpr ProntaDasContas kProntas[] = {
     {"Avisar sobre e-mails importantes", "dazudir-pronta-emails", "pronta_emails", &ContasConectadas::gmail},
     {"Agenda de amanhã", "dazudir-pronta-agenda", "pronta_agenda", &ContasConectadas::agenda},
     {"Procurar no Drive", "dazudir-pronta-drive", "pronta_drive", &ContasConectadas::drive},
@@ -207,7 +207,7 @@ GtkWidget* ContasConectadasCard(EstadoDoPainel& p, const Dazudir& dazudir) {
   gtk_widget_set_halign(prontas, GTK_ALIGN_FILL);
   int quantas = 0;
   const std::string id = dazudir.id;
-  for (const Pronta& pr : kProntas) {
+  for (const ProntaDasContas& pr : kProntas) {
     const bool existe = std::any_of(dazudir.rotinas.begin(), dazudir.rotinas.end(),
                                     [&](const RotinaDaDazudir& r) { return r.id == pr.rotinaId; });
     if (existe) continue;

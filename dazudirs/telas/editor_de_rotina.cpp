@@ -112,11 +112,11 @@ struct OpcaoDaRotina {
   const char* valor;
   const char* rotulo;
 };
-constexpr OpcaoDaRotina kFrequencias[] = {{"intervalo", "A cada X minutos/horas"},
-                                          {"horaria", "A cada hora"},
-                                          {"diaria", "Diariamente"},
-                                          {"semanal", "Semanalmente"},
-                                          {"uma_vez", "Uma vez"}};
+constexpr OpcaoDaRotina kFrequenciasDaRotina[] = {{"intervalo", "A cada X minutos/horas"},
+                                                  {"horaria", "A cada hora"},
+                                                  {"diaria", "Diariamente"},
+                                                  {"semanal", "Semanalmente"},
+                                                  {"uma_vez", "Uma vez"}};
 constexpr const char* kDiasDaRotina[] = {"domingo", "segunda", "terça", "quarta", "quinta", "sexta", "sábado"};
 constexpr OpcaoDaRotina kLugaresDaRotina[] = {{"nuvem", "Na nuvem"}, {"pc", "Neste computador"}};
 
@@ -254,7 +254,8 @@ base::Tarefa<std::optional<RotinaDaDazudir>> editarRotina(GtkWidget* origem, std
   gtk_box_pack_start(GTK_BOX(coluna), rolagem, FALSE, FALSE, 0);
 
   e->freq = comboDaRotina("dazudir-rotina-freq", t("Frequência"));
-  for (const auto& f : kFrequencias) gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(e->freq), f.valor, t(f.rotulo));
+  for (const auto& f : kFrequenciasDaRotina)
+    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(e->freq), f.valor, t(f.rotulo));
   if (!gtk_combo_box_set_active_id(GTK_COMBO_BOX(e->freq), e->form.freq.c_str()))
     gtk_combo_box_set_active(GTK_COMBO_BOX(e->freq), -1);
   gtk_box_pack_start(GTK_BOX(coluna), e->freq, FALSE, FALSE, 0);

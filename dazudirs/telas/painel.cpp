@@ -231,7 +231,7 @@ largura::Ponto pontoNaJanela(GtkWidget* w, double x, double y) {
 
 // The context menu opens by right click, the Menu key or Shift+F10; a long
 // press does nothing here.
-GtkWidget* comMenu(GtkWidget* filho, std::function<void(largura::Ponto)> abrir) {
+GtkWidget* comMenuDoPainel(GtkWidget* filho, std::function<void(largura::Ponto)> abrir) {
   auto* f = new std::function<void(largura::Ponto)>(abrir);
   g_signal_connect_data(
       filho, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer p) -> gboolean {
@@ -256,7 +256,7 @@ std::string ondeDaAtividade(const std::string& onde) {
   return t("No PC");
 }
 
-GtkWidget* botao(const char* nome, const std::string& texto, const char* icone = nullptr) {
+GtkWidget* botaoDoPainel(const char* nome, const std::string& texto, const char* icone = nullptr) {
   GtkWidget* b = icone ? gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON) : gtk_button_new();
   gtk_button_set_label(GTK_BUTTON(b), texto.c_str());
   if (icone) gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
@@ -267,7 +267,7 @@ GtkWidget* botao(const char* nome, const std::string& texto, const char* icone =
 
 // ---- the panel's build ----
 
-struct Construcao {
+struct ConstrucaoDoPainel {
   EstadoDoPainel& p;
   const Dazudir& d;
 
@@ -356,7 +356,7 @@ struct Construcao {
       const bool temMissao = std::any_of(d.rotinas.begin(), d.rotinas.end(),
                                          [&](const RotinaDaDazudir& r) { return r.id == rotinaDaMissao; });
       if (!o.feito && !temMissao) {
-        GtkWidget* missao = botao(("dazudir-missao-" + o.id).c_str(), t("Trabalhar nisso até terminar"));
+        GtkWidget* missao = botaoDoPainel(("dazudir-missao-" + o.id).c_str(), t("Trabalhar nisso até terminar"));
         Objetivo copia = o;
         gtk::aoClicar(missao, [ps, id, copia] {
           ps->acao([id, copia] { return MissoesDaDazudir::criar(id, copia); }, "criar missão");
@@ -456,7 +456,7 @@ struct Construcao {
       gtk::aoClicar(mais, [ps, id, copia, mais] {
         ps->tarefas.disparar(menuDaRotina(ps, id, copia, mais, std::nullopt), "menu da rotina");
       });
-      GtkWidget* envolto = comMenu(toque, [ps, id, copia, toque](largura::Ponto ponto) {
+      GtkWidget* envolto = comMenuDoPainel(toque, [ps, id, copia, toque](largura::Ponto ponto) {
         ps->tarefas.disparar(menuDaRotina(ps, id, copia, toque, ponto), "menu da rotina");
       });
       GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
@@ -523,7 +523,7 @@ struct Construcao {
       gtk_widget_set_can_focus(caixa, TRUE);
       atk_object_set_name(gtk_widget_get_accessible(caixa), caminho.c_str());
       gtk_container_add(GTK_CONTAINER(caixa), rotulo);
-      GtkWidget* envolto = comMenu(caixa, [ps, id, caminho, caixa](largura::Ponto ponto) {
+      GtkWidget* envolto = comMenuDoPainel(caixa, [ps, id, caminho, caixa](largura::Ponto ponto) {
         ps->tarefas.disparar(menuDaPasta(ps, id, caminho, caixa, ponto), "menu da pasta");
       });
       gtk_box_pack_start(GTK_BOX(l), envolto, TRUE, TRUE, 0);
@@ -571,7 +571,7 @@ struct Construcao {
   }
 
   GtkWidget* analise() {
-    GtkWidget* b = botao("dazudir-analisar-pc", t("Escolher escopo"), "system-search-symbolic");
+    GtkWidget* b = botaoDoPainel("dazudir-analisar-pc", t("Escolher escopo"), "system-search-symbolic");
     EstadoDoPainel* ps = &p;
     Dazudir copia = d;
     gtk::aoClicar(b, [ps, copia] { ps->tarefas.disparar(analisar(ps, copia), "análise do computador"); });
@@ -642,7 +642,7 @@ struct Construcao {
     GtkWidget* folga = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_size_request(folga, -1, 8);
     filhos.push_back(folga);
-    GtkWidget* buscar = botao("dazudir-buscar-resultados", t("Buscar resultados"));
+    GtkWidget* buscar = botaoDoPainel("dazudir-buscar-resultados", t("Buscar resultados"));
     EstadoDoPainel* ps = &p;
     gtk::aoClicar(buscar,
                   [ps] { ps->acao([] { return DazudirsEstado::instance().puxarRelatorios(); }, "buscar resultados"); });
@@ -668,7 +668,7 @@ struct Construcao {
     gtk_widget_set_name(estado, "dazudir-estado");
     gtk_style_context_add_class(gtk_widget_get_style_context(estado), "dim-label");
     gtk_box_pack_start(GTK_BOX(c), estado, FALSE, FALSE, 0);
-    GtkWidget* personalizar = botao("dazudir-personalizar", t("Personalizar"));
+    GtkWidget* personalizar = botaoDoPainel("dazudir-personalizar", t("Personalizar"));
     Dazudir copia = d;
     gtk::aoClicar(personalizar,
                   [ps, copia] { ps->tarefas.disparar(personalizarDazudir(ps->raiz, copia), "personalizar"); });
@@ -677,7 +677,8 @@ struct Construcao {
                          atividade(), resultados(), diario()})
       gtk_box_pack_start(GTK_BOX(c), w, FALSE, FALSE, 0);
     const bool temAlguma = !DazudirsEstado::instance().dazudirs.empty();
-    GtkWidget* criar = botao("dazudir-criar-outra", temAlguma ? t("Criar outra Dazudir") : t("Criar sua Dazudir"));
+    GtkWidget* criar =
+        botaoDoPainel("dazudir-criar-outra", temAlguma ? t("Criar outra Dazudir") : t("Criar sua Dazudir"));
     gtk::aoClicar(criar, [ps] { ps->tarefas.disparar(personalizarDazudir(ps->raiz, std::nullopt), "criar Dazudir"); });
     gtk_box_pack_start(GTK_BOX(c), criar, FALSE, FALSE, 0);
   }
@@ -722,7 +723,7 @@ void EstadoDoPainel::atualizar(bool sempre) {
   GtkAdjustment* rolagem = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(raiz));
   const double onde = gtk_adjustment_get_value(rolagem);
   gtk::esvaziar(coluna);
-  Construcao{*this, *d}.montar();
+  ConstrucaoDoPainel{*this, *d}.montar();
   gtk_widget_set_no_show_all(raiz, FALSE);
   gtk_widget_show_all(raiz);
   gtk_adjustment_set_value(rolagem, onde);
