@@ -40,6 +40,21 @@ namespace {
 using namespace std::chrono_literals;
 using J = nlohmann::ordered_json;
 
+// Keeps the pages pushed on it until the test ends, as a page stack would.
+class NavegadorQueGuarda : public teste::NavegadorDeTeste {
+public:
+  void empilhar(GtkWidget* pagina) override { paginas.push_back(GTK_WIDGET(g_object_ref_sink(pagina))); }
+  void esvaziar() {
+    for (GtkWidget* p : paginas) {
+      gtk_widget_destroy(p);
+      g_object_unref(p);
+    }
+    paginas.clear();
+  }
+  ~NavegadorQueGuarda() override { esvaziar(); }
+  std::vector<GtkWidget*> paginas;
+};
+
 class PaginasDasDazudirs : public teste::EstadoTeste {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -89,6 +104,7 @@ protected:
   void TearDown() override {
     if (GtkWidget* d = teste::janelaChamada("dazudir-personalizar")) gtk_widget_destroy(d);
     gtk_widget_destroy(janela);
+    navegador.esvaziar();
     teste::girar(20ms);
     zerezi::Navegador::definirRaiz(nullptr);
     zerezi::personalizar::acaoDeSegundoPlano() = {};
@@ -134,7 +150,7 @@ protected:
   std::string conta = "a";
   std::map<std::string, std::string> guardado;
   int segundoPlano = 0;
-  teste::NavegadorDeTeste navegador;
+  NavegadorQueGuarda navegador;
   GtkWidget* janela = nullptr;
   zerezi::DazudirsEstado& motor = zerezi::DazudirsEstado::instance();
 };
@@ -185,6 +201,9 @@ TEST_F(PaginasDasDazudirs, OpeningACompanionMakesItsConversationTheChatsAndTells
   EXPECT_EQ(atual->id(), motor.idDaConversa(*motor.porId("d1")));
   EXPECT_EQ(motor.daConversa(atual->id())->id, "d1");
   EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
+  // Without the layout area the transient page goes on the navigator.
+  ASSERT_EQ(navegador.paginas.size(), 1u);
+  EXPECT_STREQ(gtk_widget_get_name(navegador.paginas[0]), "dazudir-page");
 
   // An id the service no longer knows: one load, then nothing.
   auto gets = [this] {
