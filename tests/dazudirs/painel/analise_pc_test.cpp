@@ -134,8 +134,11 @@ TEST_F(AnaliseDoPcTest, DesdeContaOArquivoDoLimiteENaoOUmSegundoMaisVelho) {
   EXPECT_EQ(linhas[1].rfind("no_limite.zip", 0), 0u);
 }
 
-TEST_F(AnaliseDoPcTest, PastaQueNaoExisteNaoDaLinhasESubpastaIlegivelFalha) {
+TEST_F(AnaliseDoPcTest, PastaQueNaoExisteNaoDaLinhasNemFalha) {
   EXPECT_TRUE(AnaliseDoPc::_listar((raiz_ / "sumiu").string()).empty());
+}
+
+TEST_F(AnaliseDoPcTest, SubpastaIlegivelFalhaAListagem) {
   arquivo("fechada/dentro/x.txt");
   fs::permissions(raiz_ / "fechada/dentro", fs::perms::none);
   if (access((raiz_ / "fechada/dentro").c_str(), R_OK) == 0) GTEST_SKIP() << "running as a user that reads anything";
