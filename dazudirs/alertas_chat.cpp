@@ -216,7 +216,7 @@ base::Tarefa<void> AvaliacaoDosAlertasDaDazudir::passe() {
     AvaliacaoDosAlertasDaDazudir* a;
     bool completo = false;
     ~Fim() {
-      if (!completo) return; // the source went: nothing of it is left to touch
+      if (!completo) return; // the frame went with the source: nothing of it is left to touch
       a->passando_ = false;
       ++a->passes_;
       if (a->pendente_ && !a->timer_ && (!a->ganchos_.naTela || a->ganchos_.naTela())) a->armar();
@@ -281,6 +281,7 @@ base::Tarefa<void> AvaliacaoDosAlertasDaDazudir::passe() {
     auto corpo = t();
     co_await std::move(corpo);
   } catch (const base::TarefaCancelada&) {
+    fim.completo = true;
     throw;
   } catch (const std::exception& e) {
     // A pass that fails ends quietly; the next change starts another.

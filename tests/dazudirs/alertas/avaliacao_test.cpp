@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/cancelamento.hpp"
 #include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/armazem_de_preferencias.hpp"
@@ -63,6 +65,7 @@ struct Avaliacao : ::testing::Test {
         .mensagens = [this](std::string id) -> base::Tarefa<std::vector<Message>> {
           ++leituras;
           if (trava) co_await trava->esperar();
+          if (falha) std::rethrow_exception(falha);
           co_return mensagens[id];
         },
         .assinaturaDaAberta = [this] { return aberta; },
@@ -107,6 +110,7 @@ struct Avaliacao : ::testing::Test {
   bool naTela = true;
   int leituras = 0;
   std::unique_ptr<base::Sinal> trava;
+  std::exception_ptr falha;
   std::unique_ptr<AvaliacaoDosAlertasDaDazudir> avaliacao;
 };
 
@@ -204,6 +208,20 @@ TEST_F(Avaliacao, TrocaDeContaLimpaEPasseDaContaVelhaParaNoMeio) {
   ASSERT_TRUE(teste::esperarAte([&] { return !avaliacao->passando(); }));
   EXPECT_FALSE(visivel("dz2"));
   EXPECT_EQ(leituras, 3) << "the pass ended before reaching dz2";
+}
+
+TEST_F(Avaliacao, UmPasseQueFalhaNaoTravaOsSeguintes) {
+  responder("dz1", "Melhor ver isso antes de sexta.");
+  for (auto erro : {std::make_exception_ptr(std::runtime_error("banco fechado")),
+                    std::make_exception_ptr(base::TarefaCancelada())}) {
+    falha = erro;
+    passar();
+    EXPECT_FALSE(avaliacao->passando());
+    EXPECT_FALSE(visivel("dz1"));
+  }
+  falha = nullptr;
+  passar();
+  EXPECT_TRUE(visivel("dz1"));
 }
 
 TEST_F(Avaliacao, ForaDaTelaEsperaSerMostrada) {
