@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/processo.hpp"
 #include "base/tarefa.hpp"
 #include "dazudirs/mascote_desktop.hpp"
 #include "dazudirs/presenca.hpp"
@@ -184,6 +185,32 @@ TEST_F(JanelaDoMascote, TheEyesFollowThePointerUnlessTheDataFixesThem) {
       EXPECT_EQ(olhar, zerezi::PontoDaDazudir{});
     }
   }
+}
+
+TEST_F(JanelaDoMascote, ThreePatsShowThreeMoodsAndTheDataMoodComesBack) {
+  Json d = dados();
+  d["aparencia"] = {{"tipo", "mascote"}, {"id", "bit"}, {"cor", "#6574CF"}};
+  montar(d);
+  ASSERT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == "expressao_feliz"; }, 5s))
+      << "the sheets never showed the data's mood: " << zerezi::mascote::quadroMostrado(corpo());
+  GdkDisplay* exibicao = gdk_display_get_default();
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(exibicao));
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(corpo(), app->janela, 64, 64, &x, &y);
+  int jx = 0, jy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(app->janela), &jx, &jy);
+  gdk_device_warp(ponteiro, gdk_display_get_default_screen(exibicao), jx + x, jy + y);
+  teste::girar(200ms);
+  for (const char* quadro : {"expressao_timido", "extra_piscando", "expressao_rindo"}) {
+    SCOPED_TRACE(quadro);
+    // One click each, apart: a double click would open the app instead.
+    auto clique = base::executarProcesso({"xdotool", "click", "1"});
+    ASSERT_EQ(base::rodar(std::move(clique)).status, 0);
+    EXPECT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == quadro; }, 2s))
+        << zerezi::mascote::quadroMostrado(corpo());
+  }
+  EXPECT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == "expressao_feliz"; }, 4s))
+      << "three seconds after the last pat: " << zerezi::mascote::quadroMostrado(corpo());
 }
 
 TEST_F(JanelaDoMascote, AStalePulseEndsTheProcessOnce) {
