@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "dazudirs/telas/painel_privado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/resposta_do_dialogo.hpp"
@@ -219,7 +220,6 @@ base::Tarefa<std::optional<RotinaDaDazudir>> editarRotina(GtkWidget* origem, std
 
   e->titulo = gtk_entry_new();
   gtk_widget_set_name(e->titulo, "dazudir-rotina-titulo");
-  gtk_entry_set_max_length(GTK_ENTRY(e->titulo), FormularioDaRotina::kTituloMaximo);
   gtk_entry_set_text(GTK_ENTRY(e->titulo), e->form.titulo.c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(e->titulo), FALSE);
   gtk_box_pack_start(GTK_BOX(coluna), rotuloDoCampoDaRotina("Título", e->titulo), FALSE, FALSE, 0);
@@ -229,13 +229,7 @@ base::Tarefa<std::optional<RotinaDaDazudir>> editarRotina(GtkWidget* origem, std
   gtk_label_set_xalign(GTK_LABEL(contador), 1);
   gtk_style_context_add_class(gtk_widget_get_style_context(contador), "dim-label");
   gtk_box_pack_start(GTK_BOX(coluna), contador, FALSE, FALSE, 0);
-  auto contar = +[](GtkEntry* campo, gpointer c) {
-    const std::string n =
-        std::to_string(gtk_entry_get_text_length(campo)) + "/" + std::to_string(FormularioDaRotina::kTituloMaximo);
-    gtk_label_set_text(GTK_LABEL(c), n.c_str());
-  };
-  contar(GTK_ENTRY(e->titulo), contador);
-  g_signal_connect(e->titulo, "changed", G_CALLBACK(contar), contador);
+  painel::limitarCampo(e->titulo, FormularioDaRotina::kTituloMaximo, contador);
 
   e->instrucao = gtk_text_view_new();
   gtk_widget_set_name(e->instrucao, "dazudir-rotina-instrucao");

@@ -126,6 +126,49 @@ GtkWidget* linha(const char* icone, const std::string& titulo, const std::string
   return l;
 }
 
+namespace {
+
+struct LimiteDoCampo {
+  std::size_t maximo;
+  GtkWidget* contador;
+  bool inserindo = false;
+};
+
+void contarCampo(GtkEntry* campo, LimiteDoCampo* l) {
+  if (!l->contador) return;
+  const std::string n =
+      std::to_string(base::comprimentoUtf16(gtk_entry_get_text(campo))) + "/" + std::to_string(l->maximo);
+  gtk_label_set_text(GTK_LABEL(l->contador), n.c_str());
+}
+
+} // namespace
+
+void limitarCampo(GtkWidget* campo, std::size_t maximo, GtkWidget* contador) {
+  auto* l = new LimiteDoCampo{maximo, contador};
+  g_object_set_data_full(
+      G_OBJECT(campo), "dazudir-limite", l, +[](gpointer d) { delete static_cast<LimiteDoCampo*>(d); });
+  g_signal_connect(campo, "insert-text",
+                   G_CALLBACK(+[](GtkEditable* e, gchar* novo, gint tamanho, gint* posicao, gpointer d) {
+                     auto* l = static_cast<LimiteDoCampo*>(d);
+                     if (l->inserindo) return;
+                     const std::size_t atual = base::comprimentoUtf16(gtk_entry_get_text(GTK_ENTRY(e)));
+                     const std::string inserido(novo, tamanho < 0 ? std::char_traits<char>::length(novo)
+                                                                  : static_cast<std::size_t>(tamanho));
+                     const std::size_t vaga = atual >= l->maximo ? 0 : l->maximo - atual;
+                     if (base::comprimentoUtf16(inserido) <= vaga) return;
+                     g_signal_stop_emission_by_name(e, "insert-text");
+                     const std::string cabe = base::cortarUtf16(inserido, vaga);
+                     if (cabe.empty()) return;
+                     l->inserindo = true;
+                     gtk_editable_insert_text(e, cabe.c_str(), static_cast<gint>(cabe.size()), posicao);
+                     l->inserindo = false;
+                   }),
+                   l);
+  g_signal_connect(campo, "changed",
+                   G_CALLBACK(+[](GtkEntry* e, gpointer d) { contarCampo(e, static_cast<LimiteDoCampo*>(d)); }), l);
+  contarCampo(GTK_ENTRY(campo), l);
+}
+
 } // namespace painel
 
 EstadoDoPainel::~EstadoDoPainel() {
@@ -181,21 +224,15 @@ base::Tarefa<std::optional<std::string>> pedirTextoDaDazudir(GtkWidget* origem, 
   gtk_box_pack_start(GTK_BOX(coluna), cabeca, FALSE, FALSE, 0);
   GtkWidget* campo = gtk_entry_new();
   gtk_widget_set_name(campo, "dazudir-pedir-texto-campo");
-  gtk_entry_set_max_length(GTK_ENTRY(campo), kMaximoDoPedido);
   // Enter does not answer: a half-typed objective is not added by accident.
   gtk_entry_set_activates_default(GTK_ENTRY(campo), FALSE);
   atk_object_set_name(gtk_widget_get_accessible(campo), titulo.c_str());
   gtk_box_pack_start(GTK_BOX(coluna), campo, FALSE, FALSE, 0);
-  GtkWidget* contador = gtk_label_new("0/300");
+  GtkWidget* contador = gtk_label_new("");
   gtk_widget_set_name(contador, "dazudir-pedir-texto-contador");
   gtk_label_set_xalign(GTK_LABEL(contador), 1);
   gtk_style_context_add_class(gtk_widget_get_style_context(contador), "dim-label");
-  g_signal_connect(campo, "changed", G_CALLBACK(+[](GtkEntry* e, gpointer c) {
-                     const std::string n =
-                         std::to_string(gtk_entry_get_text_length(e)) + "/" + std::to_string(kMaximoDoPedido);
-                     gtk_label_set_text(GTK_LABEL(c), n.c_str());
-                   }),
-                   contador);
+  painel::limitarCampo(campo, kMaximoDoPedido, contador);
   gtk_box_pack_start(GTK_BOX(coluna), contador, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), coluna, TRUE, TRUE, 0);
   GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);

@@ -1,6 +1,7 @@
 #pragma once
 // What the companion panel's cards share: the panel's state, its card
 // layout, its status dot and the wrapper every engine call runs through.
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,10 @@ GtkWidget* ponto(bool aceso);
 // An icon, a title over a muted subtitle, and `fim` at the end (may be null).
 GtkWidget* linha(const char* icone, const std::string& titulo, const std::string& subtitulo, GtkWidget* fim);
 GtkWidget* textoMudo(const std::string& texto);
+// A one-line field that takes at most `maximo` UTF-16 units: typing stops
+// there and a paste goes in cut to what fits. `contador`, when given, shows
+// "n/maximo".
+void limitarCampo(GtkWidget* campo, std::size_t maximo, GtkWidget* contador = nullptr);
 
 } // namespace painel
 

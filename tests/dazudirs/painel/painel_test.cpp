@@ -286,12 +286,19 @@ TEST_F(PainelNaTela, PastasSemRepetirERemovidasNaHora) {
 TEST_F(PainelNaTela, ObjetivoEmBrancoNaoEhEnviado) {
   comDazudir({{"nome", "Lia"}});
   GtkWidget* p = mostrarPainel();
+  int posicao = 0;
   for (const char* texto : {"   ", "  Ler mais  "}) {
     gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-adicionar-Objetivos")));
     GtkWidget* d = nullptr;
     ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dazudir-pedir-texto")) != nullptr; }));
     GtkWidget* campo = teste::achar(d, "dazudir-pedir-texto-campo");
-    EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(campo)), 300);
+    // 300 UTF-16 units: a pair that would pass them stays out whole.
+    gtk_entry_set_text(GTK_ENTRY(campo), (std::string(299, 'a') + "\U0001F600bbb").c_str());
+    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(campo))), std::string(299, 'a'));
+    posicao = 299;
+    gtk_editable_insert_text(GTK_EDITABLE(campo), "xyz", 3, &posicao);
+    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(campo))), std::string(299, 'a') + "x");
+    EXPECT_EQ(teste::textoDe(teste::achar(d, "dazudir-pedir-texto-contador")), "300/300");
     gtk_entry_set_text(GTK_ENTRY(campo), texto);
     gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dazudir-pedir-texto-adicionar")));
     teste::girar(50ms);
