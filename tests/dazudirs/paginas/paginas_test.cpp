@@ -459,6 +459,67 @@ TEST_F(PaginasDasDazudirs, TheSettingsSectionChangesThePreferencesAndOffersTheMa
   EXPECT_FALSE(visivel(teste::achar(secao, "ajustes-dazudirs-linha-escolhida")));
 }
 
+TEST_F(PaginasDasDazudirs, APausedCompanionsMenuOffersToResumeItAndResumesOnlyOnceConfirmed) {
+  nuvem.adicionar(nlohmann::json::parse(R"({"id":"d2","nome":"Bia","estado":"pausada"})"));
+  base::rodar(motor.carregar());
+  GtkWidget* secao = mostrar(zerezi::ItensDasDazudirs(*estado));
+  GtkWidget* linha = teste::achar(secao, "dazudir-item-d2");
+  ASSERT_NE(linha, nullptr);
+  auto abrirMenu = [&] {
+    // The context-menu key on the row.
+    GtkWidget* caixa = gtk_widget_get_parent(linha);
+    return teste::menuAbertoPor(linha, [&] {
+      GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+      e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(caixa)));
+      e->key.keyval = GDK_KEY_Menu;
+      e->key.time = guint32(g_get_monotonic_time() / 1000);
+      gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_widget_event(caixa, e);
+      gdk_event_free(e);
+    });
+  };
+  auto rotulos = [](GtkWidget* menu) {
+    std::vector<std::string> r;
+    for (GtkWidget* i : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_MENU_ITEM(w); })) {
+      std::string texto;
+      for (GtkWidget* l : teste::todos(i, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) texto += teste::textoDe(l);
+      r.push_back(texto);
+    }
+    return r;
+  };
+  auto escolher = [&](GtkWidget* menu, const std::string& rotulo) {
+    for (GtkWidget* i : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_MENU_ITEM(w); })) {
+      std::string texto;
+      for (GtkWidget* l : teste::todos(i, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) texto += teste::textoDe(l);
+      if (texto == rotulo) gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), i, TRUE);
+    }
+  };
+  auto pergunta = [] { return teste::janelaChamada("dazudir-confirmar"); };
+
+  GtkWidget* menu = abrirMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(rotulos(menu), (std::vector<std::string>{"Renomear", "Retomar", "Reiniciar", "Excluir"}));
+  escolher(menu, "Retomar");
+  ASSERT_TRUE(teste::esperarAte([&] { return pergunta() != nullptr; }));
+  std::string textos;
+  for (GtkWidget* l : teste::todos(pergunta(), [](GtkWidget* w) { return GTK_IS_LABEL(w); })) textos += teste::textoDe(l) + "|";
+  EXPECT_NE(textos.find("Retomar Dazudir?"), std::string::npos) << textos;
+  // Cancelled: nothing changes.
+  gtk_button_clicked(GTK_BUTTON(teste::achar(pergunta(), "dialogo-botao-cancelar")));
+  teste::girar(100ms);
+  EXPECT_EQ((*nuvem.dazudir("d2"))["estado"], "pausada");
+
+  menu = abrirMenu();
+  ASSERT_NE(menu, nullptr);
+  escolher(menu, "Retomar");
+  ASSERT_TRUE(teste::esperarAte([&] { return pergunta() != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(pergunta(), "dialogo-botao-confirmar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return (*nuvem.dazudir("d2"))["estado"] == "ativa"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !motor.porId("d2")->pausada(); }));
+  GtkWidget* ponto = teste::achar(teste::achar(secao, "dazudir-item-d2"), "dazudir-ponto");
+  EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(ponto), "dazudir-ponto-pausada"));
+}
+
 TEST(LetrasDoNome, CountsWhatAPersonSeesAsOneLetter) {
   const struct {
     const char* nome;
