@@ -34,6 +34,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "rede/llm_exception.hpp"
@@ -723,9 +724,18 @@ base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional
     zona.projeto = projeto->identidadeNoCatalogo();
   zona.modoPlano = pedido && pedido->estado == "pedido";
   zona.teto = PlanoDaConversa::tetoDoRecado(referencia);
+  // A companion's conversation works only inside the folders given to it on this computer.
+  std::optional<std::vector<std::string>> cerca;
+  if (const auto dono = DazudirsEstado::instance().daConversa(conversa.id()))
+    cerca = DazudirsEstado::instance().pastasDe(dono->id);
   auto interna = Permissoes::rodarNoTurno(
-      std::move(zona), [this, c = std::move(conversa), m = std::move(mensagem), r = std::move(referencia)]() mutable {
-        return _generateInterna(std::move(c), std::move(m), std::move(r));
+      std::move(zona), [this, cerca = std::move(cerca), c = std::move(conversa), m = std::move(mensagem),
+                        r = std::move(referencia)]() mutable {
+        auto turno = [this, c = std::move(c), m = std::move(m), r = std::move(r)]() mutable {
+          return _generateInterna(std::move(c), std::move(m), std::move(r));
+        };
+        if (!cerca) return turno();
+        return Permissoes::rodarNaCercaDaDazudir(std::move(*cerca), std::move(turno));
       });
   co_await std::move(interna);
 }
