@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/objeto_g.hpp"
 #include "base/processo.hpp"
 #include "base/tarefa.hpp"
 #include "dazudirs/humor.hpp"
@@ -385,33 +386,15 @@ TEST_F(MascoteNaTela, AMascotThatExitsByItselfIsForgotten) {
   EXPECT_TRUE(janela());
 }
 
-// Run only as the killed parent of the next test: starts the mascot, tells
-// its pid and waits to be killed.
-TEST(MaeDoMascote, StartsTheMascotAndWaits) {
-  const char* pasta = g_getenv("ZEREZI_TESTE_MAE_DO_MASCOTE");
-  if (!pasta) GTEST_SKIP() << "run by KillingTheMainProcessEndsTheMascotWithCodeZero";
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  auto& m = MascoteDesktop::instance();
-  const char* bundle = g_getenv("ZEREZI_BUNDLE");
-  m.executavel = std::string(bundle ? bundle : "build/bundle") + "/desktop_host";
-  m.pasta = pasta;
-  m.ambiente = {{"XDG_DATA_HOME", pasta}, {"HOME", pasta}, {"NO_AT_BRIDGE", "1"}};
-  base::rodar(m.atualizar(zerezi::HumorDaDazudir::neutro, bit(), false));
-  ASSERT_TRUE(base::rodar(m.ligar(true)));
-  std::ofstream(std::string(pasta) + "/pid") << m.pid();
-  teste::girar(60s);
-}
-
 TEST_F(MascoteNaTela, KillingTheMainProcessEndsTheMascotWithCodeZero) {
   // The mascot, orphaned, comes to this process, which can then read its end.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  GSubprocessLauncher* l = g_subprocess_launcher_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE));
-  g_subprocess_launcher_setenv(l, "ZEREZI_TESTE_MAE_DO_MASCOTE", raiz.c_str(), TRUE);
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  const gchar* argv[] = {exe, "--gtest_filter=MaeDoMascote.StartsTheMascotAndWaits", nullptr};
-  GSubprocess* mae = g_subprocess_launcher_spawnv(l, argv, nullptr);
-  g_free(exe);
-  g_object_unref(l);
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/mae_do_mascote";
+  const char* bundle = g_getenv("ZEREZI_BUNDLE");
+  const std::string pastaDoBundle = bundle ? bundle : "build/bundle";
+  const gchar* argv[] = {exe.c_str(), pastaDoBundle.c_str(), raiz.c_str(), nullptr};
+  GSubprocess* mae = g_subprocess_launcher_spawnv(
+      base::ObjetoG<GSubprocessLauncher>(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE)).get(), argv, nullptr);
   ASSERT_NE(mae, nullptr);
   int pid = 0;
   ASSERT_TRUE(teste::esperarAte(
