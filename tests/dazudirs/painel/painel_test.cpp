@@ -17,10 +17,12 @@
 #include "core/automacoes/automacoes.hpp"
 #include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "dazudirs/analise_pc.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/registros.hpp"
 #include "dazudirs/segundo_plano.hpp"
+#include "dazudirs/telas/dialogo_analise_pc.hpp"
 #include "dazudirs/telas/painel.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -500,6 +502,43 @@ TEST_F(PainelNaTela, FecharAsConexoesNaAreaRecarregaUmaVez) {
   teste::girar(50ms);
   EXPECT_EQ(google.consultas(), 2) << "one reload per closing";
   telas.definirHospedaTelas(false);
+}
+
+TEST_F(PainelNaTela, FecharDuranteAColetaDescartaOResultado) {
+  bool soltar = false, chegou = false;
+  zerezi::FontesDaAnalise fontes;
+  fontes.permiteHistorico = []() -> base::Tarefa<bool> { co_return true; };
+  fontes.historico = [&](int) -> base::Tarefa<nlohmann::json> {
+    while (!soltar) co_await base::esperar(5ms);
+    chegou = true;
+    co_return nlohmann::json::array({{{"titulo", "Página"}, {"dominio", "ex.org"}, {"hora", 1}}});
+  };
+  zerezi::Dazudir d;
+  d.id = "d1";
+  d.nome = "Lia";
+  std::optional<std::optional<std::string>> resposta;
+  auto dialogo = [&]() -> base::Tarefa<void> {
+    auto t = zerezi::DialogoAnaliseDoPc(janela, d, {}, fontes);
+    resposta = co_await std::move(t);
+  };
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(dialogo(), "análise");
+  GtkWidget* w = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (w = teste::janelaChamada("dazudir-analise")) != nullptr; }));
+  GtkWidget* sites = teste::achar(w, "dazudir-analise-navegador");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(sites); })) << "the extension allows history";
+  EXPECT_FALSE(gtk_widget_is_visible(teste::achar(w, "dazudir-analise-navegador-aviso")));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sites), TRUE);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(w, "dazudir-analise-previa")));
+  teste::girar(20ms);
+  EXPECT_FALSE(gtk_widget_get_sensitive(sites)) << "the scope changed while collecting";
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(w, "dazudir-analise-previa")));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(w, "dazudir-analise-cancelar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return resposta.has_value(); }));
+  EXPECT_FALSE(resposta->has_value());
+  soltar = true;
+  teste::girar(50ms);
+  EXPECT_FALSE(chegou) << "the dropped collection ran on";
 }
 
 } // namespace
