@@ -541,5 +541,20 @@ TEST_F(PainelNaTela, FecharDuranteAColetaDescartaOResultado) {
   EXPECT_FALSE(chegou) << "the dropped collection ran on";
 }
 
+TEST_F(PainelNaTela, OutraContaAoFecharAsConexoesNaoRecarrega) {
+  auto& telas = zerezi::TelasNoLayout::instance();
+  telas.definirHospedaTelas(true);
+  comDazudir({{"nome", "Lia"}});
+  GtkWidget* p = mostrarPainel();
+  ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() == 1; }));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-conectar-google")));
+  ASSERT_TRUE(teste::esperarAte([&] { return telas.atual() && telas.atual()->id == "dazudir-conexoes"; }));
+  conta = "b";
+  zerezi::TelasNoLayout::fechar();
+  teste::girar(100ms);
+  EXPECT_EQ(google.consultas(), 1);
+  telas.definirHospedaTelas(false);
+}
+
 } // namespace
 } // namespace teste_painel
