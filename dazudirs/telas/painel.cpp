@@ -190,8 +190,11 @@ void EstadoDoPainel::acao(std::function<base::Tarefa<void>()> f, const char* oqu
     } catch (...) {
       erro = std::current_exception();
     }
-    // Reached only while the panel lives: its scope owns this task.
-    if (erro) avisarNoTopo(p->raiz, {.texto = mensagemDeErroDaDazudir(erro)});
+    // Reached only while the panel lives: its scope owns this task. A control
+    // the person moved shows the engine's state again.
+    if (!erro) co_return;
+    avisarNoTopo(p->raiz, {.texto = mensagemDeErroDaDazudir(erro)});
+    p->atualizar(true);
   };
   tarefas.disparar(corpo(this, std::move(f)), oque);
 }

@@ -556,5 +556,18 @@ TEST_F(PainelNaTela, OutraContaAoFecharAsConexoesNaoRecarrega) {
   telas.definirHospedaTelas(false);
 }
 
+TEST_F(PainelNaTela, UmaMudancaRecusadaVoltaAoQueOMotorTem) {
+  comDazudir({{"nome", "Lia"}, {"objetivos", J::array({{{"id", "o1"}, {"texto", "Ler"}}})}});
+  GtkWidget* p = mostrarPainel();
+  nuvem.falhar("PATCH", "/d1", 500);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(p, "dazudir-objetivo-feito-o1")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/zu/dazudirs/d1") == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* c = teste::achar(p, "dazudir-objetivo-feito-o1");
+    return c && !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c));
+  }));
+  EXPECT_FALSE(motor.porId("d1")->objetivos[0].feito);
+}
+
 } // namespace
 } // namespace teste_painel
