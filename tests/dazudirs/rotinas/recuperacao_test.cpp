@@ -11,7 +11,7 @@ namespace {
 
 using namespace teste_rotinas;
 
-class Recuperacao : public RotinasTeste {
+class RecuperacaoDasRotinas : public RotinasTeste {
 protected:
   void SetUp() override {
     RotinasTeste::SetUp();
@@ -74,7 +74,7 @@ protected:
   int pedidosDeRetomada_ = 0;
 };
 
-TEST_F(Recuperacao, ATaskThatEndedWhileClosedIsFinalisedOnce) {
+TEST_F(RecuperacaoDasRotinas, ATaskThatEndedWhileClosedIsFinalisedOnce) {
   guardar("t1", EstadoTarefa::terminou);
   base::rodar(RotinasNoPc::recuperar(d_));
   EXPECT_EQ(Automacoes::instance().porId("dazudir:dz1:resumo")->ultimoEstado, "terminou");
@@ -84,7 +84,7 @@ TEST_F(Recuperacao, ATaskThatEndedWhileClosedIsFinalisedOnce) {
   EXPECT_EQ(pedidosDeRetomada_, 0);
 }
 
-TEST_F(Recuperacao, AnInterruptedTaskResumesAndARefusedResumePutsItBack) {
+TEST_F(RecuperacaoDasRotinas, AnInterruptedTaskResumesAndARefusedResumePutsItBack) {
   struct Caso {
     const char* oque;
     bool retomar;
@@ -125,7 +125,7 @@ TEST_F(Recuperacao, AnInterruptedTaskResumesAndARefusedResumePutsItBack) {
   }
 }
 
-TEST_F(Recuperacao, NothingIsTouchedForAPausedCompanionAnotherConversationOrAStoppedChild) {
+TEST_F(RecuperacaoDasRotinas, NothingIsTouchedForAPausedCompanionAnotherConversationOrAStoppedChild) {
   struct Caso {
     const char* oque;
     std::function<void()> preparar;
