@@ -161,4 +161,22 @@ TEST_F(Diario, AWriterKilledInTheMiddleOfItsAppendsLeavesAWholeFile) {
   }
 }
 
+TEST_F(Diario, AnEntrysTimeIsLocalWithMillisecondsAndMicrosecondsOnlyWhenThereAreAny) {
+  setenv("TZ", "America/Sao_Paulo", 1);
+  tzset();
+  // 2027-01-06 13:20:30 UTC is 10:20:30 in São Paulo.
+  const auto base = std::chrono::system_clock::time_point(std::chrono::seconds(1'799'241'630));
+  struct Caso {
+    std::chrono::microseconds mais;
+    const char* esperado;
+  };
+  for (const Caso& c : {Caso{std::chrono::microseconds(0), "2027-01-06T10:20:30.000"},
+                        Caso{std::chrono::microseconds(123'000), "2027-01-06T10:20:30.123"},
+                        Caso{std::chrono::microseconds(123'456), "2027-01-06T10:20:30.123456"},
+                        Caso{std::chrono::microseconds(999'999), "2027-01-06T10:20:30.999999"}})
+    EXPECT_EQ(zerezi::quandoDoDiario(base + c.mais), c.esperado);
+  unsetenv("TZ");
+  tzset();
+}
+
 } // namespace
