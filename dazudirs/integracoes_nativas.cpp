@@ -18,12 +18,9 @@ namespace inp {
 
 const char* nomeDoTipo(TipoDeAlertaDaDazudir tipo) {
   switch (tipo) {
-    case TipoDeAlertaDaDazudir::recomendacao:
-      return "recomendacao";
-    case TipoDeAlertaDaDazudir::lembrete:
-      return "lembrete";
-    case TipoDeAlertaDaDazudir::atencao:
-      break;
+  case TipoDeAlertaDaDazudir::recomendacao: return "recomendacao";
+  case TipoDeAlertaDaDazudir::lembrete: return "lembrete";
+  case TipoDeAlertaDaDazudir::atencao: break;
   }
   return "atencao";
 }
@@ -36,7 +33,6 @@ std::function<void(std::string)>& abridor() {
 void avisar(const std::exception& e) { g_debug("[dazudirs-nativas] %s", e.what()); }
 
 } // namespace inp
-
 
 void IntegracoesDasDazudirs::registrar(std::function<void(std::string)> abrirDazudir) {
   if (inp::abridor()) return;

@@ -17,9 +17,9 @@
 #include "data/arquivo_atomico.hpp"
 #include "dazudirs/humor.hpp"
 #include "dazudirs/registros.hpp"
-#include "plataforma/pastas_padrao.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
+#include "plataforma/pastas_padrao.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -170,7 +170,8 @@ base::Tarefa<void> ArquivosDoMascote::atender(Acao abrir, std::function<base::Ta
   nlohmann::ordered_json j = ler(pedido());
   if (j.is_null()) co_return;
   std::int64_t quando = 0;
-  if (auto it = j.find("quando"); it != j.end() && it->is_number_integer()) quando = it->get<std::int64_t>();
+  if (auto it = j.find("quando"); it != j.end() && it->is_number_integer())
+    quando = it->get<std::int64_t>();
   else if (it != j.end() && it->is_number_float())
     quando = static_cast<std::int64_t>(std::clamp(it->get<double>(), -9.0e18, 9.0e18));
   if (quando <= ultimoQuando) co_return;
@@ -256,7 +257,8 @@ MascoteDesktop& MascoteDesktop::instance() {
   return *m;
 }
 
-MascoteDesktop::MascoteDesktop() : fila_(std::make_unique<FilaDePassos>()), tarefas_(std::make_unique<base::EscopoDeTarefas>()) {}
+MascoteDesktop::MascoteDesktop()
+    : fila_(std::make_unique<FilaDePassos>()), tarefas_(std::make_unique<base::EscopoDeTarefas>()) {}
 
 MascoteDesktop::~MascoteDesktop() {
   if (timer_) g_source_remove(timer_);
@@ -291,8 +293,10 @@ base::Tarefa<bool> MascoteDesktop::ligar(bool ligado) {
     bool ok = false;
     bool falhou = false;
     try {
-      if (ligado) ok = co_await iniciar();
-      else ok = co_await parar();
+      if (ligado)
+        ok = co_await iniciar();
+      else
+        ok = co_await parar();
     } catch (const std::exception& e) {
       mdp::avisar(mdp::kPrefixo, e);
       falhou = true;
@@ -301,8 +305,7 @@ base::Tarefa<bool> MascoteDesktop::ligar(bool ligado) {
       ok = false;
       try {
         co_await parar();
-      } catch (const std::exception&) {
-      }
+      } catch (const std::exception&) {}
     }
     *resultado = ok;
   });
@@ -323,8 +326,8 @@ base::Tarefa<bool> MascoteDesktop::iniciar() {
   const std::string exe = executavel.empty() ? mdp::executavelDoProcesso() : executavel;
   if (exe.empty()) throw std::runtime_error("the executable is unknown");
   const std::string argumento = "--zerezi-mascote=" + arquivos_->caminho();
-  GSubprocessLauncher* l =
-      g_subprocess_launcher_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  GSubprocessLauncher* l = g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   for (const auto& [nome, valor] : ambiente) g_subprocess_launcher_setenv(l, nome.c_str(), valor.c_str(), TRUE);
   const gchar* argv[] = {exe.c_str(), argumento.c_str(), nullptr};
   GError* erro = nullptr;

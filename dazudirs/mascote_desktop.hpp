@@ -120,8 +120,7 @@ struct MontagemDaVista {
   std::function<Area(GtkWidget* vista)> areaVisivel;
   std::function<void(GtkWidget* vista, double x, double y)> mover;
   // Puts the mascot's root view into the engine view.
-  std::function<void(motor::Aplicativo& app, std::shared_ptr<ArquivosDoMascote> arquivos,
-                     nlohmann::ordered_json dados)>
+  std::function<void(motor::Aplicativo& app, std::shared_ptr<ArquivosDoMascote> arquivos, nlohmann::ordered_json dados)>
       montar;
 };
 MontagemDaVista& montagemDaVista();

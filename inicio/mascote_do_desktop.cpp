@@ -41,8 +41,9 @@ void ligarMascoteDoDesktop(AppState& s) {
     if (auto ciclo = cicloDoEvento(e)) LigacaoDoDesktop::instance().cicloMudou(*ciclo == CicloDaJanela::retomada);
   });
   if (GtkSettings* a = gtk_settings_get_default())
-    g_signal_connect(a, "notify::gtk-enable-animations",
-                     G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { LigacaoDoDesktop::instance().acessibilidadeMudou(); }),
+    g_signal_connect(a, "notify::gtk-enable-animations", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
+                       LigacaoDoDesktop::instance().acessibilidadeMudou();
+                     }),
                      nullptr);
 
   IntegracoesDasDazudirs::registrar([&s](std::string dazudirId) {

@@ -142,8 +142,7 @@ int main(int argc, char** argv) {
       arquivos.get());
 
   // ---- 1. idle ----
-  const std::vector<std::string> ambiente{"XDG_DATA_HOME=" + raiz.string(), "HOME=" + raiz.string(),
-                                          "NO_AT_BRIDGE=1"};
+  const std::vector<std::string> ambiente{"XDG_DATA_HOME=" + raiz.string(), "HOME=" + raiz.string(), "NO_AT_BRIDGE=1"};
   GPid mascote = iniciar({bundle + "/desktop_host", "--zerezi-mascote=" + arquivos->caminho()}, ambiente);
   GPid janela = iniciar({JANELA_DO_TAMANHO}, ambiente);
   bancada::girar(3000ms);

@@ -133,8 +133,7 @@ struct Janela {
   bool noBalao(double x, double y) const {
     if (alertaId.empty() || !gtk_widget_get_mapped(balao)) return false;
     int bx = 0, by = 0;
-    if (!gtk_widget_translate_coordinates(gtk_widget_get_toplevel(raiz), balao, int(x), int(y), &bx, &by))
-      return false;
+    if (!gtk_widget_translate_coordinates(gtk_widget_get_toplevel(raiz), balao, int(x), int(y), &bx, &by)) return false;
     GtkAllocation a;
     gtk_widget_get_allocation(balao, &a);
     return bx >= 0 && by >= 0 && bx < a.width && by < a.height;

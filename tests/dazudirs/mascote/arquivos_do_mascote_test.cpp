@@ -1,7 +1,7 @@
 // The file protocol between the main process and the desktop mascot, on
 // real files in a temporary folder.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,11 +72,11 @@ TEST_F(Pasta, EachRequestIsHandledOnceAndOnlyWhenNewerThanTheLast) {
   const std::vector<Caso> casos{
       {"", {}},
       {R"({"pedido":"abrir","quando":100})", {"abrir"}},
-      {R"({"pedido":"abrir","quando":100})", {}},          // the same stamp again
-      {R"({"pedido":"fechar","quando":90})", {}},          // older
+      {R"({"pedido":"abrir","quando":100})", {}}, // the same stamp again
+      {R"({"pedido":"fechar","quando":90})", {}}, // older
       {R"({"pedido":"esconder","quando":101})", {"esconder"}},
-      {R"({"pedido":"fechar","quando":"102"})", {}},       // a text stamp reads as 0
-      {R"({"pedido":"voar","quando":103})", {}},           // unknown, yet consumed
+      {R"({"pedido":"fechar","quando":"102"})", {}}, // a text stamp reads as 0
+      {R"({"pedido":"voar","quando":103})", {}},     // unknown, yet consumed
       {R"({"pedido":"fechar","quando":103})", {}},
       {R"({"pedido":"alerta:)" + kHex + R"(","quando":104})", {"alerta " + kHex}},
       {R"({"pedido":"alerta:)" + kHex.substr(1) + R"(","quando":105})", {}},

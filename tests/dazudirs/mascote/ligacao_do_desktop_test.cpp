@@ -1,8 +1,8 @@
 // Which companion lives on the desktop, and the desktop mascot following the
 // engine, the presence settings, the window and the accessibility setting.
 // The mascot process is a stand-in script, so the data file is what is read.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,12 +1,12 @@
 // The desktop mascot as it runs: the main side starts the real mascot process
 // (the bundle's executable) and the test reads its X window back, clicks and
 // drags it, and kills its parent.
-#include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -42,10 +42,10 @@ struct Caixa {
 // What X says of the mascot's window.
 struct JanelaX {
   Window id = 0;
-  Caixa caixa;                 // in root coordinates
-  bool acima = false;          // _NET_WM_STATE_ABOVE
+  Caixa caixa;        // in root coordinates
+  bool acima = false; // _NET_WM_STATE_ABOVE
   std::optional<bool> aceitaFoco;
-  std::vector<Caixa> entrada;  // the input shape, window coordinates
+  std::vector<Caixa> entrada; // the input shape, window coordinates
   Caixa uniaoDaEntrada() const {
     if (entrada.empty()) return {};
     int l = entrada[0].x, t = entrada[0].y, r = entrada[0].direita(), b = entrada[0].base();
@@ -95,8 +95,8 @@ private:
     unsigned long n, resto;
     unsigned char* dados = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &tipo, &formato,
-                           &n, &resto, &dados) == Success &&
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &tipo, &formato, &n,
+                           &resto, &dados) == Success &&
         dados && n == 1)
       pid = static_cast<long>(*reinterpret_cast<unsigned long*>(dados));
     if (dados) XFree(dados);
@@ -114,8 +114,8 @@ private:
     int formato;
     unsigned long n, resto;
     unsigned char* dados = nullptr;
-    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &tipo, &formato,
-                           &n, &resto, &dados) == Success &&
+    if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &tipo, &formato, &n,
+                           &resto, &dados) == Success &&
         dados) {
       const Atom acima = XInternAtom(d_, "_NET_WM_STATE_ABOVE", False);
       for (unsigned long i = 0; i < n; ++i) j.acima = j.acima || reinterpret_cast<Atom*>(dados)[i] == acima;
@@ -264,7 +264,8 @@ TEST_F(MascoteNaTela, OpensSmallAboveUnfocusedTakingClicksOnlyOnTheBodyNameAndBa
   xdotool({"mousemove", std::to_string(com->caixa.x + u.x + u.largura / 2), std::to_string(com->caixa.y + u.base() - 8),
            "click", "1"});
   ASSERT_TRUE(teste::esperarAte([&] { return !abertas.empty(); }, 5s))
-      << lerTexto(raiz / "dazudir-mascote.json.pedido") << " " << u.x << "," << u.y << " " << u.largura << "x" << u.altura;
+      << lerTexto(raiz / "dazudir-mascote.json.pedido") << " " << u.x << "," << u.y << " " << u.largura << "x"
+      << u.altura;
   EXPECT_EQ(abertas, (std::vector<std::string>{"alerta d1 " + kAlerta}));
   EXPECT_EQ(mostrou, 1);
 }
