@@ -724,9 +724,12 @@ base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional
     zona.projeto = projeto->identidadeNoCatalogo();
   zona.modoPlano = pedido && pedido->estado == "pedido";
   zona.teto = PlanoDaConversa::tetoDoRecado(referencia);
-  // A companion's conversation works only inside the folders given to it on this computer.
+  // A companion's conversation works only inside the folders given to it on
+  // this computer, and so does a worker it started (a routine's or mission's run).
   std::optional<std::vector<std::string>> cerca;
-  if (const auto dono = DazudirsEstado::instance().daConversa(conversa.id()))
+  const std::string& daCerca =
+      conversa.segundoPlano && !conversa.conversaPaiId.empty() ? conversa.conversaPaiId : conversa.id();
+  if (const auto dono = DazudirsEstado::instance().daConversa(daCerca))
     cerca = DazudirsEstado::instance().pastasDe(dono->id);
   auto interna = Permissoes::rodarNoTurno(
       std::move(zona), [this, cerca = std::move(cerca), c = std::move(conversa), m = std::move(mensagem),
