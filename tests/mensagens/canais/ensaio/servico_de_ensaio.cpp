@@ -1,6 +1,6 @@
 // The fake account service as one process, signed-in routes, the inbox's
-// channels, its AI attendant and service desk and the team service included, so the application can be tried
-// by hand against it.
+// channels, its AI attendant and service desk, the team service and the companions included, so the
+// application can be tried by hand against it.
 #include <glib.h>
 
 #include <cstdint>
@@ -11,7 +11,9 @@
 
 #include "tests/fakes/atendente_na_conta.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
+#include "tests/fakes/dazudirs_na_conta.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
+#include "tests/fakes/google_na_conta.hpp"
 #include "tests/fakes/relatorio_do_atendente.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
@@ -158,6 +160,13 @@ int main() {
   equipes.postar(lancamentos, "u3", {{"texto", "Deixei a planilha de preços fixada aqui."},
                                      {"criada_em", agora - 4500},
                                      {"extra", {{"fixada", true}}}});
+  // Companions: none yet, so the person makes the first; their reports and
+  // activity routes, and a Google connection with mail and calendar.
+  fakes::DazudirsNaConta dazudirs(servico);
+  dazudirs.conta(fakes::DazudirsNaConta::kChave);
+  dazudirs.servirRelatorios();
+  fakes::GoogleNaConta google(servico);
+  google.conectar({"gmail.readonly", "calendar.readonly"});
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
