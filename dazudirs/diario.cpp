@@ -80,7 +80,8 @@ CadernoDaDazudir lerCaderno(const std::string& caminho) {
   std::error_code ec;
   if (!fs::exists(caminho, ec)) return {};
   std::ifstream f(caminho, std::ios::binary);
-  if (!f) throw fs::filesystem_error("não foi possível ler o diário", caminho, std::make_error_code(std::errc::io_error));
+  if (!f)
+    throw fs::filesystem_error("não foi possível ler o diário", caminho, std::make_error_code(std::errc::io_error));
   std::ostringstream s;
   s << f.rdbuf();
   nlohmann::json raiz;
@@ -143,8 +144,8 @@ DiarioDeBordo::~DiarioDeBordo() = default;
 
 std::string DiarioDeBordo::arquivo(const std::string& conta, const std::string& dazudirId) {
   if (conta.empty()) throw ErroDoDiario("diary_account_required");
-  return plataforma::pastaDeSuporteDoAplicativo() + "/dazudirs-diario/" + hexDoDiario(conta) + "/" + hexDoDiario(dazudirId) +
-         ".json";
+  return plataforma::pastaDeSuporteDoAplicativo() + "/dazudirs-diario/" + hexDoDiario(conta) + "/" +
+         hexDoDiario(dazudirId) + ".json";
 }
 
 base::Tarefa<void> DiarioDeBordo::anexar(std::string conta, std::string dazudirId, EntradaDoDiarioDeBordo entrada) {
@@ -171,9 +172,7 @@ base::Tarefa<void> DiarioDeBordo::anexar(std::string conta, std::string dazudirI
 base::Tarefa<CadernoDaDazudir> DiarioDeBordo::ler(std::string conta, std::string dazudirId) {
   const std::string caminho = arquivo(conta, dazudirId);
   // After the appends asked for before this read.
-  {
-    auto vez = co_await vez_->vez();
-  }
+  { auto vez = co_await vez_->vez(); }
   auto ler = base::emTrabalhador([caminho] { return lerCaderno(caminho); });
   CadernoDaDazudir c = co_await std::move(ler);
   co_return c;

@@ -36,7 +36,7 @@ struct EntradaDoDiarioDeBordo {
 };
 
 struct CadernoDaDazudir {
-  std::string resumo; // what no longer fits in the entries
+  std::string resumo;                           // what no longer fits in the entries
   std::vector<EntradaDoDiarioDeBordo> entradas; // oldest first
 
   // What the next round is given to carry on from.

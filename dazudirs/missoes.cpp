@@ -97,8 +97,8 @@ base::Tarefa<void> MissoesDaDazudir::criar(std::string dazudirId, Objetivo objet
   RotinaDaDazudir rotina = rotinaDaMissao(objetivo);
   // The person starts it here, seeing its objective: it needs no second yes.
   const std::string conta = estado.contaDoApp();
-  auto aprovar = AprovacoesDasRotinas::instance().aprovar(
-      conta, RotinasNoPc::idDaAutomacao(dazudirId, rotina.id), rotina.instrucao);
+  auto aprovar = AprovacoesDasRotinas::instance().aprovar(conta, RotinasNoPc::idDaAutomacao(dazudirId, rotina.id),
+                                                          rotina.instrucao);
   co_await std::move(aprovar);
   co_await estado.salvarRotina(dazudirId, std::move(rotina));
 }
@@ -142,24 +142,24 @@ base::Tarefa<void> MissoesDaDazudir::concluir(Automacao a, Tarefa t) {
   const bool bem = t.estado == EstadoTarefa::terminou;
   const bool feito = bem && resposta.find(kConcluida) != std::string::npos;
   EntradaDoDiarioDeBordo entrada{.id = t.id,
-                          .quando = quandoDoDiario(std::chrono::system_clock::now()),
-                          .resumo = semMarcadorDaMissao(resposta),
-                          .proximo = proximoPasso(resposta, feito),
-                          .objetivo = o->id,
-                          .concluida = feito};
+                                 .quando = quandoDoDiario(std::chrono::system_clock::now()),
+                                 .resumo = semMarcadorDaMissao(resposta),
+                                 .proximo = proximoPasso(resposta, feito),
+                                 .objetivo = o->id,
+                                 .concluida = feito};
   co_await diario().anexar(conta, a.dazudirId, std::move(entrada));
   if (estado.contaDoApp() != conta) co_return;
 
   if (feito) co_await estado.marcar(a.dazudirId, o->id, true);
   if (!g.avisar) co_return;
   const auto dona = estado.porId(a.dazudirId);
-  g.avisar(AvisoDaRotina{
-      .titulo = a.titulo,
-      .texto = Idioma::texto(bem ? "Rodada da missão concluída" : "A missão precisa de atenção"),
-      .conversaId = a.conversaId,
-      .remetente = dona ? dona->nome : "Dazudir",
-      .chave = "dazudir:" + a.dazudirId,
-      .icone = "assets/dazudirs/" + (dona ? dona->aparencia.id : std::string("bit")) + "-retrato.webp"});
+  g.avisar(
+      AvisoDaRotina{.titulo = a.titulo,
+                    .texto = Idioma::texto(bem ? "Rodada da missão concluída" : "A missão precisa de atenção"),
+                    .conversaId = a.conversaId,
+                    .remetente = dona ? dona->nome : "Dazudir",
+                    .chave = "dazudir:" + a.dazudirId,
+                    .icone = "assets/dazudirs/" + (dona ? dona->aparencia.id : std::string("bit")) + "-retrato.webp"});
 }
 
 DiarioDeBordo& MissoesDaDazudir::diario() { return DiarioDeBordo::instance(); }

@@ -44,7 +44,8 @@ std::optional<std::int64_t> numeroDaAgenda(const ordered_json& q, const char* ch
     if (!std::isfinite(d)) return std::nullopt;
     return static_cast<std::int64_t>(std::clamp(std::trunc(d), -1e15, 1e15));
   }
-  if (it->is_number_unsigned()) return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1'000'000'000'000'000));
+  if (it->is_number_unsigned())
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1'000'000'000'000'000));
   return it->get<std::int64_t>();
 }
 
@@ -365,8 +366,8 @@ base::Tarefa<void> DazudirsEstado::relatarConclusaoDaRotina(Tarefa tarefa) {
     x.tipo = "rotina";
     x.estado = bem ? "ok" : "erro";
     x.onde = "pc";
-    x.quando = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+    x.quando =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return x;
   };
   auto relatar = [&](AtividadeDaDazudir x) -> base::Tarefa<void> {

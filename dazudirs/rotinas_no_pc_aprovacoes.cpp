@@ -76,8 +76,7 @@ base::Tarefa<void> AprovacoesDasRotinas::_carregar(std::string conta) {
   try {
     auto ler = base::emTrabalhador([caminho] { return lerAprovadas(caminho); });
     lidas = co_await std::move(ler);
-  } catch (...) {
-  }
+  } catch (...) {}
   lendo_.erase(conta);
   // An approval given while the file was read stays.
   auto& destino = aprovadas_[conta];

@@ -25,8 +25,8 @@ GtkWidget* texto(const std::string& t, const char* nome) {
 }
 
 GtkWidget* entrada(const EntradaDoDiarioDeBordo& e) {
-  GtkWidget* l = texto(e.quando + "\n" + e.resumo + "\n" + t("Próximo passo") + ": " + e.proximo,
-                       "dazudir-diario-entrada");
+  GtkWidget* l =
+      texto(e.quando + "\n" + e.resumo + "\n" + t("Próximo passo") + ": " + e.proximo, "dazudir-diario-entrada");
   gtk_widget_set_margin_bottom(l, 8);
   return l;
 }
@@ -46,8 +46,8 @@ void mostrarDiario(GtkWidget* coluna, const CadernoDaDazudir* c) {
                        FALSE, FALSE, 0);
   } else if (c->entradas.empty()) {
     gtk_box_pack_start(GTK_BOX(coluna),
-                       texto(t("O diário começa na primeira rodada da missão."), "dazudir-diario-vazio"), FALSE,
-                       FALSE, 0);
+                       texto(t("O diário começa na primeira rodada da missão."), "dazudir-diario-vazio"), FALSE, FALSE,
+                       0);
   }
   if (c) {
     const int n = static_cast<int>(c->entradas.size());
@@ -59,8 +59,8 @@ void mostrarDiario(GtkWidget* coluna, const CadernoDaDazudir* c) {
       GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       for (int i = n - kVisiveis - 1; i >= 0; --i)
         gtk_box_pack_start(GTK_BOX(dentro), entrada(c->entradas[i]), FALSE, FALSE, 0);
-      if (!c->resumo.empty()) gtk_box_pack_start(GTK_BOX(dentro), texto(c->resumo, "dazudir-diario-resumo"), FALSE,
-                                                 FALSE, 0);
+      if (!c->resumo.empty())
+        gtk_box_pack_start(GTK_BOX(dentro), texto(c->resumo, "dazudir-diario-resumo"), FALSE, FALSE, 0);
       gtk_container_add(GTK_CONTAINER(resto), dentro);
       gtk_box_pack_start(GTK_BOX(coluna), resto, FALSE, FALSE, 0);
     }
@@ -81,8 +81,7 @@ GtkWidget* diarioNoPainel(std::string conta, std::string dazudirId) {
         try {
           auto ler = DiarioDeBordo::instance().ler(std::move(conta), std::move(dazudirId));
           lido = co_await std::move(ler);
-        } catch (...) {
-        }
+        } catch (...) {}
         if (GtkWidget* w = vivo->widget()) mostrarDiario(w, lido ? &*lido : nullptr);
       }(vivo, std::move(conta), std::move(dazudirId)),
       "ler o diário da dazudir");

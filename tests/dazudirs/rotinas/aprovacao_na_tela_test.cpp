@@ -64,10 +64,10 @@ TEST_F(AprovacaoNaTela, ItShowsTitleInstructionAndPlaceEachNamedForScreenReaders
       std::string texto;
       std::string leitor;
     };
-    for (const Campo& c : {Campo{"dazudir-aprovar-rotina-titulo", pedido.titulo, "Título: Resumo do dia"},
-                           Campo{"dazudir-aprovar-rotina-instrucao", pedido.instrucao,
-                                 "Instrução: Leia meus e-mails e resuma o dia"},
-                           Campo{"dazudir-aprovar-rotina-onde", onde, std::string("Onde roda: ") + onde}}) {
+    for (const Campo& c :
+         {Campo{"dazudir-aprovar-rotina-titulo", pedido.titulo, "Título: Resumo do dia"},
+          Campo{"dazudir-aprovar-rotina-instrucao", pedido.instrucao, "Instrução: Leia meus e-mails e resuma o dia"},
+          Campo{"dazudir-aprovar-rotina-onde", onde, std::string("Onde roda: ") + onde}}) {
       GtkWidget* w = achar(d, c.nome);
       ASSERT_NE(w, nullptr) << c.nome;
       EXPECT_EQ(gtk_label_get_text(GTK_LABEL(w)), c.texto) << c.nome;
@@ -97,7 +97,8 @@ TEST_F(AprovacaoNaTela, OnlyTheApproveButtonSaysYes) {
        true},
       {"not now", [](GtkWidget* d) { gtk_button_clicked(GTK_BUTTON(achar(d, "dazudir-aprovar-rotina-recusar"))); },
        false},
-      {"Escape", [](GtkWidget* d) { EXPECT_TRUE(gtk_bindings_activate(G_OBJECT(d), GDK_KEY_Escape, GdkModifierType(0))); },
+      {"Escape",
+       [](GtkWidget* d) { EXPECT_TRUE(gtk_bindings_activate(G_OBJECT(d), GDK_KEY_Escape, GdkModifierType(0))); },
        false},
       {"closed", [](GtkWidget* d) { gtk_widget_destroy(d); }, false},
   };

@@ -60,9 +60,9 @@ protected:
     roteiro({chamadas({{"l1", "ler_arquivo", {{"caminho", "x.txt"}}}}), resposta({"Feito."})});
     const Tarefa w = base::rodar(
         Tarefas::instance().iniciarTrabalhador(conversa.id(), "Leia x.txt", "Resumo do dia", "", 0, {}, ""));
-    EXPECT_TRUE(teste::esperarAte(
-        [&] { return Tarefas::instance().porId(w.id) && !Tarefas::instance().porId(w.id)->ativa(); },
-        std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(
+        teste::esperarAte([&] { return Tarefas::instance().porId(w.id) && !Tarefas::instance().porId(w.id)->ativa(); },
+                          std::chrono::milliseconds(10000)));
     return vezes;
   }
 };

@@ -50,8 +50,13 @@ TEST_F(Conclusao, ARoutinesEndIsNoticedReportedAndRecorded) {
       {"done", EstadoTarefa::terminou, false, false, {"Resumo do dia", "Concluída"}, {"Resumo do dia"}, "ok"},
       {"failed", EstadoTarefa::falhou, false, false, {"Resumo do dia", "Falhou"}, {"Resumo do dia"}, "erro"},
       {"window in front", EstadoTarefa::terminou, true, false, {}, {"Resumo do dia"}, "ok"},
-      {"late run", EstadoTarefa::terminou, true, true, {},
-       {"Rodou depois que o computador ligou", "Resumo do dia"}, "ok"},
+      {"late run",
+       EstadoTarefa::terminou,
+       true,
+       true,
+       {},
+       {"Rodou depois que o computador ligou", "Resumo do dia"},
+       "ok"},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -95,8 +100,8 @@ TEST_F(Conclusao, ARoutinesEndIsNoticedReportedAndRecorded) {
 TEST_F(Conclusao, AFileSystemFailureOfTheReportLeavesTheRunForTheRecoveryAndOthersDoNot) {
   DazudirsEstado::instance().dazudirs = {companheira("Resuma o dia", 0)};
   Automacoes::instance().incluirParaTestes(rodando("dazudir:dz1:resumo", "t1"));
-  falhaDaAtividade_ = std::make_exception_ptr(
-      fs::filesystem_error("disco cheio", std::make_error_code(std::errc::no_space_on_device)));
+  falhaDaAtividade_ =
+      std::make_exception_ptr(fs::filesystem_error("disco cheio", std::make_error_code(std::errc::no_space_on_device)));
   EXPECT_THROW(base::rodar(DazudirsEstado::instance().finalizarTarefaDaRotina(tarefa("t1", EstadoTarefa::terminou))),
                fs::filesystem_error);
   EXPECT_TRUE(Automacoes::instance().porId("dazudir:dz1:resumo")->executando);
@@ -190,8 +195,7 @@ TEST_F(Conclusao, TheNextStepIsReadFromTheAnswerInEveryLanguage) {
       {"Próximo passo:   ", false, "Continuar do último checkpoint confirmado."},
       {"Tudo pronto [MISSAO_CONCLUIDA]", true, "Concluída"},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(MissoesDaDazudir::proximoPasso(c.resposta, c.concluida), c.passo) << c.resposta;
+  for (const auto& c : casos) EXPECT_EQ(MissoesDaDazudir::proximoPasso(c.resposta, c.concluida), c.passo) << c.resposta;
 
   std::string longo(100, 'a');
   longo.replace(0, 2, "é"); // 99 code points

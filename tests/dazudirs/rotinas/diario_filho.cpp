@@ -13,8 +13,11 @@ int main(int argc, char** argv) {
   const std::string grande(590, 'x');
   return base::rodar([&]() -> base::Tarefa<int> {
     for (int i = 0;; ++i) {
-      zerezi::EntradaDoDiarioDeBordo e{.id = "t" + std::to_string(i), .quando = "2027-01-01T10:00:00.000",
-                                .resumo = grande + std::to_string(i), .proximo = grande, .objetivo = "o1"};
+      zerezi::EntradaDoDiarioDeBordo e{.id = "t" + std::to_string(i),
+                                       .quando = "2027-01-01T10:00:00.000",
+                                       .resumo = grande + std::to_string(i),
+                                       .proximo = grande,
+                                       .objetivo = "o1"};
       co_await zerezi::DiarioDeBordo::instance().anexar("conta", "dz", std::move(e));
     }
   }());

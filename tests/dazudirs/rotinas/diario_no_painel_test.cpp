@@ -41,8 +41,10 @@ CadernoDaDazudir caderno(int n, std::string resumo = {}) {
   CadernoDaDazudir c;
   c.resumo = std::move(resumo);
   for (int i = 1; i <= n; ++i)
-    c.entradas.push_back({.id = "t" + std::to_string(i), .quando = "q" + std::to_string(i),
-                          .resumo = "r" + std::to_string(i), .proximo = "p" + std::to_string(i)});
+    c.entradas.push_back({.id = "t" + std::to_string(i),
+                          .quando = "q" + std::to_string(i),
+                          .resumo = "r" + std::to_string(i),
+                          .proximo = "p" + std::to_string(i)});
   return c;
 }
 

@@ -143,8 +143,8 @@ TEST_F(Diario, AWriterKilledInTheMiddleOfItsAppendsLeavesAWholeFile) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     GPid pid = 0;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
-                              nullptr));
+    ASSERT_TRUE(
+        g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr));
     ASSERT_TRUE(teste::esperarAte([&] { return fs::exists(arquivo); }, std::chrono::milliseconds(10000)));
     g_usleep(static_cast<gulong>(20'000 + rodada * 37'000));
     kill(pid, SIGKILL);

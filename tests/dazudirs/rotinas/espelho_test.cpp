@@ -40,8 +40,16 @@ TEST_F(Espelho, TheAutomationFollowsTheRoutineAndKeepsItsNextRunUnlessTheSchedul
   const Passo passos[] = {
       {"title", [](Dazudir& x) { rotina(x).titulo = "Resumo"; }, false},
       {"instruction", [](Dazudir& x) { rotina(x).instrucao = "Resuma a manhã"; }, false},
-      {"hour", [](Dazudir& x) { rotina(x).quando = nlohmann::ordered_json{{"freq", "diaria"}, {"hora", "09:30"}}; }, true},
-      {"frequency", [](Dazudir& x) { rotina(x).quando = nlohmann::ordered_json{{"freq", "horaria"}}; }, true},
+      {"hour",
+       [](Dazudir& x) {
+         rotina(x).quando = nlohmann::ordered_json{{"freq", "diaria"}, {"hora", "09:30"}};
+       },
+       true},
+      {"frequency",
+       [](Dazudir& x) {
+         rotina(x).quando = nlohmann::ordered_json{{"freq", "horaria"}};
+       },
+       true},
       {"account's next time", [](Dazudir& x) { rotina(x).proxima = 1'900'000'000; }, true},
   };
   for (const auto& p : passos) {

@@ -113,10 +113,9 @@ TEST_F(MissaoNoProvedor, EachRoundStartsFromTheLogbookAndTheMarkerClosesTheObjec
   // Started here by the person, as the companion panel does.
   base::rodar(AprovacoesDasRotinas::instance().aprovar("a", id, Automacoes::instance().porId(id)->instrucao));
 
-  provedor.responderEmSequencia(
-      "POST", "/v1/chat/completions",
-      {resposta({"Separei 40 fotos por mês.\n\n", "Próximo passo: revisar a pasta de março"}),
-       resposta({"Revisei março e terminei. ", "[MISSAO_CONCLUIDA]"})});
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {resposta({"Separei 40 fotos por mês.\n\n", "Próximo passo: revisar a pasta de março"}),
+                                 resposta({"Revisei março e terminei. ", "[MISSAO_CONCLUIDA]"})});
 
   rodada(id);
   EXPECT_EQ(Automacoes::instance().porId(id)->ultimoEstado, "terminou");
