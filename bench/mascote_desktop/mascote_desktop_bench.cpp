@@ -151,8 +151,13 @@ int main(int argc, char** argv) {
   const double m = cpuDe(mascote) - m0, j = cpuDe(janela) - j0;
   kill(mascote, SIGTERM);
   kill(janela, SIGTERM);
-  std::printf("idle %d s: mascot process %.1f ms CPU, GTK window of its size %.1f ms; ratio %.2f (goal <= 2)\n",
-              segundos, m * 1000, j * 1000, j > 0 ? m / j : 0.0);
+  std::printf("idle %d s: mascot process %.1f ms CPU (%.2f ms/s), GTK window of its size %.1f ms; ", segundos, m * 1000,
+              m * 1000 / segundos, j * 1000);
+  // An idle window does nothing at all; the mascot must still watch its parent.
+  if (j > 0)
+    std::printf("ratio %.2f (goal <= 2)\n", m / j);
+  else
+    std::printf("the window used no measurable CPU, so no ratio (goal <= 2)\n");
 
   // ---- 2. sweep ----
   App app;
