@@ -2,6 +2,8 @@
 // account service keeps them.
 #include "tests/fakes/dazudirs_na_conta.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 
 #include "tests/fakes/dazudirs_na_conta_estado.hpp"
@@ -81,12 +83,14 @@ RespostaDoServico DazudirsNaConta::Estado::atender(const PedidoAoServico& p) {
       if (corpo.value("primeira", false) && !conta.dazudirs.empty()) return ok({{"dazudir", conta.dazudirs[0]}});
       const std::string nome = corpo.value("nome", "");
       if (nome.empty()) return erro(400, "pedido_invalido", "Dê um nome.");
+      // Made now, as the service would: the pages show how long it has been on.
+      const std::int64_t agora = g_get_real_time() / 1000000;
       json nova = {{"id", "dz-" + std::to_string(proximo++)},
                    {"nome", nome},
                    {"aparencia", corpo.value("aparencia", json::object())},
                    {"estado", "ativa"},
-                   {"criada", 1700000000},
-                   {"ativa_desde", 1700000000},
+                   {"criada", agora},
+                   {"ativa_desde", agora},
                    {"revisao", 1},
                    {"objetivos", json::array()},
                    {"rotinas", json::array()},

@@ -166,7 +166,7 @@ int main() {
   dazudirs.conta(fakes::DazudirsNaConta::kChave);
   dazudirs.servirRelatorios();
   fakes::GoogleNaConta google(servico);
-  google.conectar({"gmail.readonly", "calendar.readonly"});
+  google.conectar({"https://www.googleapis.com/auth/gmail.modify", "https://www.googleapis.com/auth/calendar.readonly"});
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
