@@ -794,6 +794,15 @@ base::Tarefa<void> personalizarDazudir(GtkWidget* contexto, std::optional<Dazudi
   d->janela = largura::abrirPainel([d](std::function<void()> fechar) { return montarPersonalizar(d, std::move(fechar)); }, opcoes,
                                    [fim] { fim->disparar(); });
   d->vivo = std::make_unique<gtk::WidgetVivo>(d->janela);
+  if (d->estreito) {
+    // A narrow window is filled: the panel's usual margins would leave no room.
+    GtkWindow* topo = GTK_WINDOW(gtk_widget_get_toplevel(contexto));
+    int x = 0, y = 0;
+    gtk_window_get_position(topo, &x, &y);
+    gtk_window_set_default_size(GTK_WINDOW(d->janela), larguraDaJanela, alturaDaJanela);
+    gtk_window_resize(GTK_WINDOW(d->janela), larguraDaJanela, alturaDaJanela);
+    gtk_window_move(GTK_WINDOW(d->janela), x, y);
+  }
   atk_object_set_name(gtk_widget_get_accessible(d->janela), t("Personalize sua Dazudir"));
   gtk_window_set_title(GTK_WINDOW(d->janela), t("Personalize sua Dazudir"));
   gtk_window_set_default(GTK_WINDOW(d->janela), d->salvar);

@@ -16,6 +16,7 @@
 #include "base/tarefa.hpp"
 #include "data/banco/db.hpp"
 #include "app/estado/app_state.hpp"
+#include "dazudirs/catalogo.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/presenca.hpp"
@@ -43,6 +44,7 @@ using J = nlohmann::ordered_json;
 // Keeps the pages pushed on it until the test ends, as a page stack would.
 class NavegadorQueGuarda : public teste::NavegadorDeTeste {
 public:
+  explicit NavegadorQueGuarda(GtkWindow* janela) : teste::NavegadorDeTeste(janela) {}
   void empilhar(GtkWidget* pagina) override { paginas.push_back(GTK_WIDGET(g_object_ref_sink(pagina))); }
   void esvaziar() {
     for (GtkWidget* p : paginas) {
@@ -96,17 +98,19 @@ protected:
       ++segundoPlano;
       co_return;
     };
-    zerezi::Navegador::definirRaiz(&navegador);
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
+    // The window is the root navigator's, as the main window is.
+    navegador = std::make_unique<NavegadorQueGuarda>(GTK_WINDOW(janela));
+    zerezi::Navegador::definirRaiz(navegador.get());
   }
 
   void TearDown() override {
     if (GtkWidget* d = teste::janelaChamada("dazudir-personalizar")) gtk_widget_destroy(d);
-    gtk_widget_destroy(janela);
-    navegador.esvaziar();
-    teste::girar(20ms);
     zerezi::Navegador::definirRaiz(nullptr);
+    navegador.reset();
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
     zerezi::personalizar::acaoDeSegundoPlano() = {};
     zerezi::conversa_da_conta::usar({});
     limparMotor();
@@ -150,7 +154,7 @@ protected:
   std::string conta = "a";
   std::map<std::string, std::string> guardado;
   int segundoPlano = 0;
-  NavegadorQueGuarda navegador;
+  std::unique_ptr<NavegadorQueGuarda> navegador;
   GtkWidget* janela = nullptr;
   zerezi::DazudirsEstado& motor = zerezi::DazudirsEstado::instance();
 };
@@ -195,15 +199,15 @@ TEST_F(PaginasDasDazudirs, OpeningACompanionMakesItsConversationTheChatsAndTells
   base::rodar(motor.carregar());
   ASSERT_TRUE(motor.porId("d1"));
   const int antes = zerezi::dazudir_page::pedidoDeAbrirDazudir().valor();
-  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", navegador.get()));
   const auto& atual = zerezi::nucleo(*estado).current;
   ASSERT_TRUE(atual.has_value());
   EXPECT_EQ(atual->id(), motor.idDaConversa(*motor.porId("d1")));
   EXPECT_EQ(motor.daConversa(atual->id())->id, "d1");
   EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
   // Without the layout area the transient page goes on the navigator.
-  ASSERT_EQ(navegador.paginas.size(), 1u);
-  EXPECT_STREQ(gtk_widget_get_name(navegador.paginas[0]), "dazudir-page");
+  ASSERT_EQ(navegador->paginas.size(), 1u);
+  EXPECT_STREQ(gtk_widget_get_name(navegador->paginas[0]), "dazudir-page");
 
   // An id the service no longer knows: one load, then nothing.
   auto gets = [this] {
@@ -212,14 +216,14 @@ TEST_F(PaginasDasDazudirs, OpeningACompanionMakesItsConversationTheChatsAndTells
     return n;
   };
   const int getsAntes = gets();
-  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "sumiu", &navegador));
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "sumiu", navegador.get()));
   EXPECT_EQ(gets(), getsAntes + 1);
   EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
   EXPECT_EQ(zerezi::nucleo(*estado).current->id(), atual->id());
 
   // Signed out nothing opens and nothing is asked.
   conta.clear();
-  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", navegador.get()));
   EXPECT_EQ(gets(), getsAntes + 1);
   EXPECT_EQ(zerezi::dazudir_page::pedidoDeAbrirDazudir().valor(), antes + 1);
 }
@@ -337,7 +341,7 @@ TEST_F(PaginasDasDazudirs, EditingOnlyThePresenceSendsNothingToTheService) {
 TEST_F(PaginasDasDazudirs, TheChatShowsTheCompanionsPanelBesideItFromAThousandPixelsAndItsButtonBelow) {
   nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana"})"));
   base::rodar(motor.carregar());
-  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", navegador.get()));
   ASSERT_TRUE(zerezi::nucleo(*estado).current);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -387,7 +391,7 @@ TEST_F(PaginasDasDazudirs, TheChatShowsTheCompanionsPanelBesideItFromAThousandPi
 TEST_F(PaginasDasDazudirs, TheResultsListTheCompanionsFinishedAnswersNewestFirstByTheirFirstLine) {
   nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana"})"));
   base::rodar(motor.carregar());
-  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", &navegador));
+  base::rodar(zerezi::dazudir_page::abrirDazudir(*estado, "d1", navegador.get()));
   const auto conversa = motor.conversaDe("d1");
   ASSERT_TRUE(conversa);
   const struct {
@@ -518,6 +522,38 @@ TEST_F(PaginasDasDazudirs, APausedCompanionsMenuOffersToResumeItAndResumesOnlyOn
   ASSERT_TRUE(teste::esperarAte([&] { return !motor.porId("d2")->pausada(); }));
   GtkWidget* ponto = teste::achar(teste::achar(secao, "dazudir-item-d2"), "dazudir-ponto");
   EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(ponto), "dazudir-ponto-pausada"));
+}
+
+TEST_F(PaginasDasDazudirs, ANarrowWindowGetsTheDialogAtItsOwnSizeWithoutTheMascotsDescription) {
+  base::rodar(zerezi::CatalogoDasDazudirs::carregar());
+  const struct {
+    int largura;
+    bool estreita;
+  } casos[] = {{650, true}, {800, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.largura);
+    gtk_window_resize(GTK_WINDOW(janela), c.largura, 700);
+    gtk_widget_show_all(janela);
+    ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(janela) == c.largura; }));
+    base::disparar(zerezi::personalizarDazudir(janela, std::nullopt), "personalizar no teste");
+    GtkWidget* dialogo = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("dazudir-personalizar")) != nullptr; }));
+    teste::girar(50ms);
+    int largura = 0, altura = 0;
+    gtk_window_get_size(GTK_WINDOW(dialogo), &largura, &altura);
+    if (c.estreita) {
+      EXPECT_EQ(largura, c.largura);
+    } else {
+      EXPECT_LT(largura, c.largura);
+    }
+    GtkWidget* descricao = teste::achar(dialogo, "dazudir-personalidade");
+    EXPECT_EQ(descricao != nullptr && gtk_widget_get_visible(descricao), !c.estreita);
+    if (descricao) {
+      EXPECT_NE(teste::textoDe(descricao).find("Curiosa"), std::string::npos);
+    }
+    gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "dazudir-cancelar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("dazudir-personalizar") == nullptr; }));
+  }
 }
 
 TEST(LetrasDoNome, CountsWhatAPersonSeesAsOneLetter) {
