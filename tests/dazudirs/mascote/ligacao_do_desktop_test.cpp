@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "data/preferencias/armazem_de_preferencias.hpp"
+#include "dazudirs/alertas.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/integracoes_nativas.hpp"
 #include "dazudirs/mascote_desktop.hpp"
@@ -30,12 +32,17 @@ zerezi::Dazudir dazudir(const std::string& id, const std::string& nome) {
   return d;
 }
 
+// The opener is taken once per process, so it cannot point into a fixture.
+std::vector<std::string>& abertas() {
+  static std::vector<std::string> v;
+  return v;
+}
+
 struct LigacaoDoDesktop : ::testing::Test {
   std::filesystem::path raiz;
   std::string conta = "conta-1";
   bool emFrente = false;
   bool reduzir = false;
-  std::vector<std::string> abertas;
   zerezi::DazudirsEstado& motor = zerezi::DazudirsEstado::instance();
   zerezi::MascoteDesktop& mascote = zerezi::MascoteDesktop::instance();
   zerezi::LigacaoDoDesktop& ligacao = zerezi::LigacaoDoDesktop::instance();
@@ -57,9 +64,14 @@ struct LigacaoDoDesktop : ::testing::Test {
     ligacao.usar({.contaAtual = [this] { return conta; },
                   .emPrimeiroPlano = [this] { return emFrente; },
                   .reduzirMovimento = [this] { return reduzir; }});
-    zerezi::IntegracoesDasDazudirs::registrar([this](std::string id) { abertas.push_back(id); });
+    abertas().clear();
+    zerezi::IntegracoesDasDazudirs::registrar([](std::string id) { abertas().push_back(id); });
   }
   void TearDown() override {
+    // Signed out, nobody is on the desktop and the watchers listened to sleep.
+    conta.clear();
+    motor.notifyListeners();
+    assentar();
     base::rodar(mascote.ligar(false));
     std::filesystem::remove_all(raiz);
   }
@@ -139,7 +151,67 @@ TEST_F(LigacaoDoDesktop, FollowsTheChosenDesktopCompanionTheWindowAndTheAccount)
 
   // A balloon tapped after its alert went away delivers nothing.
   base::rodar(ligacao.abrirAlerta("a", std::string(64, 'e')));
-  EXPECT_TRUE(abertas.empty());
+  EXPECT_TRUE(abertas().empty());
+}
+
+TEST_F(LigacaoDoDesktop, TheDataCarriesTheCurrentAlertAndATapOnItDeliversIt) {
+  zerezi::ArmazemDePreferencias prefs((raiz / "settings.json").string());
+  auto& alertas = zerezi::AlertasDaDazudir::instance();
+  alertas.usar({.preferencias = [&prefs]() -> base::Tarefa<zerezi::ArmazemDePreferencias*> { co_return &prefs; }});
+  std::vector<std::string> gravadas;
+  zerezi::usarGanchosDaEntrega({
+      .contaDasConversas = [] { return std::string(); },
+      .contaAtual = [this] { return conta; },
+      .garantirConversa = [](std::string id) -> base::Tarefa<std::string> { co_return "dazudir-" + id; },
+      .donoDaConversa = [](std::string) -> base::Tarefa<std::optional<std::string>> { co_return std::string(); },
+      .idsDasMensagens = [](std::string) -> base::Tarefa<std::vector<std::string>> { co_return {}; },
+      .gravarMensagem = [&gravadas](zerezi::Message m) -> base::Tarefa<void> {
+        gravadas.push_back(m.id());
+        co_return;
+      },
+  });
+  modo("a", ModoDePresenca::sistema);
+  ASSERT_TRUE(mascote.rodando());
+  EXPECT_TRUE(dados()["alerta"].is_null());
+
+  zerezi::AlertaDaDazudir alerta{.conta = conta,
+                                 .dazudirId = "a",
+                                 .evidencia = "tarefa-1:falhou",
+                                 .texto = "A rotina falhou.",
+                                 .quando = std::chrono::system_clock::now(),
+                                 .tipo = zerezi::TipoDeAlertaDaDazudir::lembrete};
+  ASSERT_TRUE(base::rodar(alertas.oferecer(
+      alerta, [this] { return conta; }, [] { return zerezi::OpcoesDosAlertas{.ativos = true}; })));
+  assentar();
+  EXPECT_EQ(dados()["alerta"], (Json{{"id", alerta.id()}, {"tipo", "lembrete"}}));
+
+  // Balloons off, or the companion paused: no alert in the data.
+  auto& presenca = zerezi::PresencaDasDazudirs::instance();
+  zerezi::ConfiguracaoDePresenca::Troca semBaloes;
+  semBaloes.baloesDeAlerta = false;
+  base::rodar(presenca.definir(conta, "a", presenca.ler(conta, "a").copyWith(semBaloes)));
+  assentar();
+  EXPECT_TRUE(dados()["alerta"].is_null());
+  base::rodar(ligacao.abrirAlerta("a", alerta.id()));
+  EXPECT_TRUE(gravadas.empty()) << "balloons off deliver nothing";
+  zerezi::ConfiguracaoDePresenca::Troca comBaloes;
+  comBaloes.baloesDeAlerta = true;
+  base::rodar(presenca.definir(conta, "a", presenca.ler(conta, "a").copyWith(comBaloes)));
+  motor.dazudirs[0].estado = "pausada";
+  motor.notifyListeners();
+  assentar();
+  EXPECT_TRUE(dados()["alerta"].is_null());
+  motor.dazudirs[0].estado = "ativa";
+  motor.notifyListeners();
+  assentar();
+  EXPECT_EQ(dados()["alerta"]["id"], alerta.id());
+
+  // The balloon's tap: delivered into the companion's conversation, which opens.
+  base::rodar(ligacao.abrirAlerta("a", alerta.id()));
+  EXPECT_EQ(gravadas, std::vector<std::string>{alerta.mensagemId()});
+  EXPECT_EQ(abertas(), std::vector<std::string>{"a"});
+  zerezi::usarGanchosDaEntrega({});
+  alertas.usar({});
 }
 
 } // namespace
