@@ -59,15 +59,17 @@ Relogio::time_point horaDoDiaDoHumor(Relogio::time_point t, int hora, int dias =
   return Relogio::from_time_t(std::mktime(&tm));
 }
 
+// Kept for the whole process and never destroyed: an awake watcher leaves the
+// event bus in its destructor, and at exit the bus may already be gone.
 std::map<std::string, std::unique_ptr<VigiaDoHumor>>& vigiasCompartilhados() {
-  static std::map<std::string, std::unique_ptr<VigiaDoHumor>> m;
-  return m;
+  static auto* m = new std::map<std::string, std::unique_ptr<VigiaDoHumor>>;
+  return *m;
 }
 
 // Released watchers that views still listen to.
 std::vector<std::unique_ptr<VigiaDoHumor>>& vigiasSoltos() {
-  static std::vector<std::unique_ptr<VigiaDoHumor>> v;
-  return v;
+  static auto* v = new std::vector<std::unique_ptr<VigiaDoHumor>>;
+  return *v;
 }
 
 } // namespace
