@@ -30,7 +30,10 @@ base::Tarefa<void> CatalogoDasDazudirs::ler(std::string caminho, std::shared_ptr
       if (!valor.is_object()) throw std::runtime_error("catálogo das Dazudirs não é um objeto JSON: " + caminho);
       return std::make_shared<const nlohmann::json>(std::move(valor));
     };
-    carga->objeto = co_await base::emTrabalhador(std::move(ler));
+    // Named first: GCC 12 destroys a temporary awaited inside a try twice
+    // when the work throws.
+    auto trabalho = base::emTrabalhador(std::move(ler));
+    carga->objeto = co_await std::move(trabalho);
   } catch (...) {
     carga->erro = std::current_exception();
   }

@@ -51,14 +51,16 @@ struct Pixels {
 base::Tarefa<void> decodificar(std::string caminho, std::shared_ptr<ImagemDaFolha> imagem) {
   try {
     // The first frame of the file; the decoder goes with the pixbuf loader.
-    // Named first: a temporary inside a co_await is destroyed twice by GCC 12.
+    // Named first, the work and its awaiter: GCC 12 destroys a temporary
+    // inside a co_await twice.
     auto ler = [caminho] {
       GError* erro = nullptr;
       GdkPixbuf* p = gdk_pixbuf_new_from_file(caminho.c_str(), &erro);
       if (erro) g_error_free(erro);
       return Pixels(p);
     };
-    Pixels pixels = co_await base::emTrabalhador(std::move(ler));
+    auto trabalho = base::emTrabalhador(std::move(ler));
+    Pixels pixels = co_await std::move(trabalho);
     if (pixels.p) {
       imagem->largura = gdk_pixbuf_get_width(pixels.p);
       imagem->altura = gdk_pixbuf_get_height(pixels.p);
