@@ -6,7 +6,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +21,8 @@
 #include "data/registros/message.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
-#include "mensagens/estado/mensagens_api.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/fakes/dazudirs_na_conta.hpp"
-#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/dazudirs/comum/motor_na_conta.hpp"
 #include "textos/idioma.hpp"
 
 namespace teste_conversa {
@@ -43,31 +40,14 @@ inline const std::string& pastaDoProcesso() {
   return pasta;
 }
 
-class ConversaDaDazudir : public ::testing::Test {
+class ConversaDaDazudir : public ::testing::Test, public teste_dazudirs::MotorNaConta {
 protected:
   void SetUp() override {
     pastaDoProcesso();
     base::rodar(zerezi::Db::instance().deleteAllConversations());
     zerezi::Idioma::aplicar("pt");
     nuvem.servirRelatorios();
-    endereco = servico.endereco();
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, fakes::DazudirsNaConta::kChave};
-    });
-    limparMotor();
-    zerezi::DazudirsEstado::Ganchos g;
-    g.contaAtual = [this] { return conta; };
-    g.lerPreferencia = [this](std::string chave) -> base::Tarefa<std::optional<std::string>> {
-      auto it = store.find(chave);
-      if (it == store.end()) co_return std::nullopt;
-      co_return it->second;
-    };
-    g.gravarPreferencia = [this](std::string chave, std::string valor) -> base::Tarefa<void> {
-      store[chave] = std::move(valor);
-      co_return;
-    };
-    e.usar(std::move(g));
+    entrar();
     e.contaAtual = conta;
 
     zerezi::conversa_da_conta::Ganchos c;
@@ -87,21 +67,8 @@ protected:
   void TearDown() override {
     e.removerOuvinte(ouvinte);
     teste::esvaziar();
-    limparMotor();
-    e.usar({});
     zerezi::conversa_da_conta::usar({});
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
-  }
-
-  static void limparMotor() {
-    auto& m = zerezi::DazudirsEstado::instance();
-    m._limpar();
-    m.contaAtual.reset();
-    m.cargasEmCurso.clear();
-    m.relatoriosEmCurso.reset();
-    m.atividadeEmCurso.reset();
-    m.etapas = {};
+    sair();
   }
 
   // A companion the account has and the engine holds.
@@ -140,13 +107,6 @@ protected:
     base::rodar(zerezi::Db::instance().upsertMessage(m));
   }
 
-  int pedidosDe(const std::string& metodo, const std::string& caminho) const {
-    int n = 0;
-    for (const auto& p : servico.pedidos())
-      if (p.metodo == metodo && p.caminho == caminho) ++n;
-    return n;
-  }
-
   template <typename T> static std::string falhaDe(base::Tarefa<T> tarefa) {
     try {
       base::rodar(std::move(tarefa));
@@ -156,15 +116,10 @@ protected:
     return {};
   }
 
-  fakes::ServicoDeConta servico;
-  fakes::DazudirsNaConta nuvem{servico};
-  std::string endereco;
-  std::string conta = "a";
   std::string dono = "dono-a";
   std::optional<std::string> aberta;
   std::vector<std::string> reaberturas;
   std::set<std::string> ocupadas;
-  std::map<std::string, std::string> store;
   int avisos = 0;
   base::Ouvivel::Id ouvinte = 0;
   zerezi::DazudirsEstado& e = zerezi::DazudirsEstado::instance();

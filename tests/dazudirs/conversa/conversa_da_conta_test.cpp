@@ -34,7 +34,7 @@ TEST_F(ConversaDaDazudir, CriadaQuandoPedidaUmaVezParaDoisPedidosEGuardadaNoCach
   EXPECT_EQ(c->systemPrompt, zerezi::instrucaoDaDazudir(d, d.aparencia));
   EXPECT_NE(c->systemPrompt.find("Objetivos abertos:\n- Viajar"), std::string::npos);
 
-  const auto cache = J::parse(store.at("dazudirs:a"));
+  const auto cache = J::parse(guardado.at("dazudirs:a"));
   EXPECT_EQ(cache["conversas"], (J{{"d1", "dazudir-d1"}}));
 }
 
@@ -84,8 +84,8 @@ TEST_F(ConversaDaDazudir, ACopiaDaContaQueChegaFicaGravada) {
   e.conversaDaContaChegou("dazudir-srv1");
   EXPECT_EQ(e.conversaDe("d1"), std::optional<std::string>("dazudir-srv1"));
   EXPECT_EQ(avisos, 1);
-  ASSERT_TRUE(teste::esperarAte([&] { return store.count("dazudirs:a") > 0; }));
-  EXPECT_EQ(J::parse(store.at("dazudirs:a"))["conversas"]["d1"], "dazudir-srv1");
+  ASSERT_TRUE(teste::esperarAte([&] { return guardado.count("dazudirs:a") > 0; }));
+  EXPECT_EQ(J::parse(guardado.at("dazudirs:a"))["conversas"]["d1"], "dazudir-srv1");
 }
 
 TEST_F(ConversaDaDazudir, ConversaAntigaJuntadaUmaVezPorRevisao) {
@@ -129,7 +129,7 @@ TEST_F(ConversaDaDazudir, ConversaAntigaJuntadaUmaVezPorRevisao) {
   base::rodar(e._conciliarConversas("a"));
   EXPECT_EQ(nuvem.recebidos()["importados"]["d1"].size(), 1u);
   EXPECT_EQ(pedidosDe("POST", "/zu/dazudirs/d1/conversa"), 2);
-  const auto cache = J::parse(store.at("dazudirs:a"));
+  const auto cache = J::parse(guardado.at("dazudirs:a"));
   EXPECT_EQ(cache["legados_revisoes"][antiga], 3);
 }
 

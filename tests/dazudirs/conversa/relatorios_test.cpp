@@ -121,7 +121,7 @@ TEST_F(ConversaDaDazudir, AtividadeVaiEmLotesDe20EFicaGuardadaAteSerAceita) {
   for (int i = 0; i < 45; ++i) EXPECT_FALSE(falhaDe(e.relatarAtividade("d1", entrada(i))).empty()) << i;
   EXPECT_EQ(e.atividadesPendentes["d1"].size(), 45u);
   EXPECT_EQ(e.porId("d1")->atividade.front().titulo, "t44");
-  EXPECT_EQ(J::parse(store.at("dazudirs:a"))["atividades_pendentes"]["d1"].size(), 45u);
+  EXPECT_EQ(J::parse(guardado.at("dazudirs:a"))["atividades_pendentes"]["d1"].size(), 45u);
   EXPECT_FALSE(nuvem.recebidos()["atividade"].contains("d1"));
 
   base::rodar(e._enviarAtividade());
@@ -130,7 +130,7 @@ TEST_F(ConversaDaDazudir, AtividadeVaiEmLotesDe20EFicaGuardadaAteSerAceita) {
   EXPECT_EQ(lotes, (std::vector<std::size_t>{20, 20, 5}));
   EXPECT_EQ(nuvem.recebidos()["atividade"]["d1"][0][0]["titulo"], "t0");
   EXPECT_TRUE(e.atividadesPendentes["d1"].empty());
-  EXPECT_TRUE(J::parse(store.at("dazudirs:a"))["atividades_pendentes"]["d1"].empty());
+  EXPECT_TRUE(J::parse(guardado.at("dazudirs:a"))["atividades_pendentes"]["d1"].empty());
 
   // A long title goes cut; the entry is sent at once when the service answers.
   base::rodar(e.relatarAtividade("d1", entrada(0, std::string(200, 'x'))));

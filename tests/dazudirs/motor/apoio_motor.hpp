@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <exception>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -13,10 +12,8 @@
 #include "base/tarefa.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
-#include "mensagens/estado/mensagens_api.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/fakes/dazudirs_na_conta.hpp"
-#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/dazudirs/comum/motor_na_conta.hpp"
 #include "textos/idioma.hpp"
 
 namespace teste_motor {
@@ -25,61 +22,31 @@ using J = nlohmann::ordered_json;
 
 inline const char* kChaveB = "chave-b";
 
-class MotorDasDazudirs : public ::testing::Test {
+class MotorDasDazudirs : public ::testing::Test, public teste_dazudirs::MotorNaConta {
 protected:
   void SetUp() override {
     zerezi::Idioma::aplicar("pt");
     nuvem.conta(kChaveB);
-    endereco = servico.endereco();
+    zerezi::DazudirsEstado::Ganchos g;
+    g.fusoMinutos = [this] { return fuso; };
+    entrar(std::move(g));
     zerezi::ContextoDaContaApi::definirLeitor([this] {
       if (conta.empty()) return zerezi::ContaEmUso{};
       return zerezi::ContaEmUso{endereco, conta, "conta-zerezi"};
     });
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, conta == "a" ? fakes::DazudirsNaConta::kChave : kChaveB};
-    });
-    limparMotor();
-    zerezi::DazudirsEstado::Ganchos g;
-    g.contaAtual = [this] { return conta; };
-    g.lerPreferencia = [this](std::string chave) -> base::Tarefa<std::optional<std::string>> {
-      auto it = store.find(chave);
-      if (it == store.end()) co_return std::nullopt;
-      co_return it->second;
-    };
-    g.gravarPreferencia = [this](std::string chave, std::string valor) -> base::Tarefa<void> {
-      store[chave] = std::move(valor);
-      co_return;
-    };
-    g.fusoMinutos = [this] { return fuso; };
-    e.usar(std::move(g));
     ouvinte = e.adicionarOuvinte([this] { ++avisos; });
   }
 
   void TearDown() override {
     e.removerOuvinte(ouvinte);
-    limparMotor();
-    e.usar({});
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
+    sair();
     zerezi::ContextoDaContaApi::definirLeitor({});
   }
 
-  static void limparMotor() {
-    auto& m = zerezi::DazudirsEstado::instance();
-    m._limpar();
-    m.contaAtual.reset();
-    m.cargasEmCurso.clear();
-    m.etapas = {};
+  std::string chaveDe(const std::string& c) const override {
+    return c == "a" ? fakes::DazudirsNaConta::kChave : kChaveB;
   }
 
-  // The requests the fake received with that method and path.
-  int pedidosDe(const std::string& metodo, const std::string& caminho) const {
-    int n = 0;
-    for (const auto& p : servico.pedidos())
-      if (p.metodo == metodo && p.caminho == caminho) ++n;
-    return n;
-  }
   J corpoDoUltimo(const std::string& metodo, const std::string& caminho) const {
     J corpo;
     for (const auto& p : servico.pedidos())
@@ -109,11 +76,6 @@ protected:
     return r;
   }
 
-  fakes::ServicoDeConta servico;
-  fakes::DazudirsNaConta nuvem{servico};
-  std::string endereco;
-  std::string conta = "a";
-  std::map<std::string, std::string> store;
   int fuso = -180;
   int avisos = 0;
   base::Ouvivel::Id ouvinte = 0;

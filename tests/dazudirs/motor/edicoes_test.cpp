@@ -117,7 +117,7 @@ TEST_F(EdicoesDaDazudir, AnAnswerWithoutTheCompanionKeepsTheOldOneWithTheChangeW
   base::rodar(e.editar("d1", J{{"nome", "Nova"}}));
   EXPECT_EQ(e.porId("d1")->nome, "Nova");
   EXPECT_EQ(e.porId("d1")->revisao, 3);
-  EXPECT_EQ(J::parse(store.at("dazudirs:a"))["dazudirs"][0]["nome"], "Nova");
+  EXPECT_EQ(J::parse(guardado.at("dazudirs:a"))["dazudirs"][0]["nome"], "Nova");
 }
 
 TEST_F(EdicoesDaDazudir, AChangeCarriesItsRevisionAndTimeZoneAndRunsTheOtherFeaturesSteps) {

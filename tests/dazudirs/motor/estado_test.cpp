@@ -76,7 +76,7 @@ TEST_F(MotorDasDazudirs, CacheReadsBackByItsRules) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.cache);
     limparMotor();
-    store = {{"dazudirs:a", c.cache}};
+    guardado = {{"dazudirs:a", c.cache}};
     nuvem.falhar("GET", "/zu/dazudirs", 503);
     base::rodar(e.carregar());
     EXPECT_FALSE(e.sincronizada);
@@ -85,7 +85,7 @@ TEST_F(MotorDasDazudirs, CacheReadsBackByItsRules) {
 }
 
 TEST_F(MotorDasDazudirs, OfflineStartShowsTheCachedCompanionsAndReleasesTheirRoutines) {
-  store["dazudirs:a"] = J{{"dazudirs", J::array({J::parse(kAna), J::parse(kBia)})}}.dump();
+  guardado["dazudirs:a"] = J{{"dazudirs", J::array({J::parse(kAna), J::parse(kBia)})}}.dump();
   nuvem.falhar("GET", "/zu/dazudirs", 503);
   std::vector<std::string> restauradas;
   e.etapas.recuperarRotinas = [&](zerezi::Dazudir d) -> base::Tarefa<void> {
@@ -103,7 +103,7 @@ TEST_F(MotorDasDazudirs, OfflineStartShowsTheCachedCompanionsAndReleasesTheirRou
 }
 
 TEST_F(MotorDasDazudirs, TheServiceListReplacesTheCacheAndIsSaved) {
-  store["dazudirs:a"] = J{{"dazudirs", J::array({J::parse(kAna)})}}.dump();
+  guardado["dazudirs:a"] = J{{"dazudirs", J::array({J::parse(kAna)})}}.dump();
   nuvem.adicionar(nlohmann::json::parse(kBia));
   nuvem.relatoriosNoChat() = true;
   std::vector<std::string> sincronizadas;
@@ -117,7 +117,7 @@ TEST_F(MotorDasDazudirs, TheServiceListReplacesTheCacheAndIsSaved) {
   EXPECT_TRUE(e.sincronizada);
   EXPECT_TRUE(e.relatoriosNoChat);
   EXPECT_EQ(sincronizadas, std::vector<std::string>{"d2:nova"});
-  const J salvo = J::parse(store.at("dazudirs:a"));
+  const J salvo = J::parse(guardado.at("dazudirs:a"));
   ASSERT_EQ(salvo["dazudirs"].size(), 1u);
   EXPECT_EQ(salvo["dazudirs"][0]["nome"], "Bia");
   EXPECT_EQ(salvo["relatorios_no_chat"], true);
@@ -159,13 +159,13 @@ TEST_F(MotorDasDazudirs, AnAnswerThatArrivesAfterTheAccountChangedChangesNothing
   ASSERT_TRUE(teste::esperarAte([&] { return pronta; }));
   EXPECT_TRUE(e.dazudirs.empty());
   EXPECT_FALSE(e.sincronizada);
-  EXPECT_TRUE(store.empty());
+  EXPECT_TRUE(guardado.empty());
 
   base::rodar(e.carregar());
   EXPECT_EQ(nomes(), std::vector<std::string>{"Bia"});
   EXPECT_EQ(e.contaAtual, "b");
-  EXPECT_EQ(store.count("dazudirs:b"), 1u);
-  EXPECT_EQ(store.count("dazudirs:a"), 0u);
+  EXPECT_EQ(guardado.count("dazudirs:b"), 1u);
+  EXPECT_EQ(guardado.count("dazudirs:a"), 0u);
 }
 
 TEST_F(MotorDasDazudirs, SigningOutAndBackStartsAgainFromTheCache) {
@@ -210,7 +210,7 @@ TEST_F(MotorDasDazudirs, AnObjectiveClosedHereIsSentWhileTheServiceStillHasItOpe
   nuvem.adicionar(nlohmann::json::parse(R"({"id":"d1","nome":"Ana","revisao":4,
       "objetivos":[{"id":"o1","texto":"Ler","feito":false}],
       "rotinas":[{"id":"missao_o1","titulo":"Ler","onde":"pc","ativa":true}]})"));
-  store["dazudirs:a"] = R"({"missoes_encerradas":{"d1":{"o1":"concluida"}}})";
+  guardado["dazudirs:a"] = R"({"missoes_encerradas":{"d1":{"o1":"concluida"}}})";
   base::rodar(e.carregar());
   const J enviado = corpoDoUltimo("PATCH", "/zu/dazudirs/d1");
   EXPECT_EQ(enviado["revisao"], 4);
@@ -231,12 +231,12 @@ TEST_F(MotorDasDazudirs, AFailedPushLeavesTheFetchedListUnsavedAndStillReleasesR
   base::rodar(e.carregar());
   EXPECT_EQ(nomes(), std::vector<std::string>{"Ana"});
   EXPECT_TRUE(e.sincronizada);
-  EXPECT_EQ(store.count("dazudirs:a"), 0u);
+  EXPECT_EQ(guardado.count("dazudirs:a"), 0u);
   EXPECT_FALSE(e.restaurandoRotinas);
   // The next load sends the offset again and saves.
   base::rodar(e.carregar());
   EXPECT_EQ(pedidosDe("PATCH", "/zu/dazudirs/d1"), 2);
-  EXPECT_EQ(store.count("dazudirs:a"), 1u);
+  EXPECT_EQ(guardado.count("dazudirs:a"), 1u);
 }
 
 TEST_F(MotorDasDazudirs, LookupsAnswerFromTheList) {
@@ -256,7 +256,7 @@ TEST_F(MotorDasDazudirs, LookupsAnswerFromTheList) {
   EXPECT_FALSE(e.daConversa("dazudir-a-d2-12x"));
   EXPECT_TRUE(e.pastasDe("d1").empty());
   base::rodar(e.definirPastas("d1", {"/home/p"}));
-  EXPECT_EQ(J::parse(store.at("dazudirs:a"))["pastas"]["d1"][0], "/home/p");
+  EXPECT_EQ(J::parse(guardado.at("dazudirs:a"))["pastas"]["d1"][0], "/home/p");
   e.dazudirs = {};
   EXPECT_FALSE(e.escolhida());
 }

@@ -30,6 +30,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "tests/dazudirs/comum/motor_na_conta.hpp"
 #include "tests/fakes/dazudirs_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -57,7 +58,7 @@ public:
   std::vector<GtkWidget*> paginas;
 };
 
-class PaginasDasDazudirs : public teste::EstadoTeste {
+class PaginasDasDazudirs : public teste::EstadoTeste, public teste_dazudirs::MotorNaConta {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
@@ -71,24 +72,7 @@ protected:
     estado = std::make_unique<zerezi::AppState>(*store, zerezi::Db::instance());
     zerezi::Idioma::aplicar("pt");
     entrarComo("a", "Ana", "ana@exemplo.com");
-    endereco = servico.endereco();
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, fakes::DazudirsNaConta::kChave};
-    });
-    limparMotor();
-    zerezi::DazudirsEstado::Ganchos g;
-    g.contaAtual = [this] { return conta; };
-    g.lerPreferencia = [this](std::string chave) -> base::Tarefa<std::optional<std::string>> {
-      auto it = guardado.find(chave);
-      if (it == guardado.end()) co_return std::nullopt;
-      co_return it->second;
-    };
-    g.gravarPreferencia = [this](std::string chave, std::string valor) -> base::Tarefa<void> {
-      guardado[chave] = std::move(valor);
-      co_return;
-    };
-    motor.usar(std::move(g));
+    entrar();
     motor.contaAtual = conta;
     zerezi::conversa_da_conta::Ganchos c;
     c.contaDasConversas = [this] { return zerezi::sincronizacaoDaConta(*estado).contaDasConversas(); };
@@ -113,22 +97,10 @@ protected:
     teste::girar(20ms);
     zerezi::personalizar::acaoDeSegundoPlano() = {};
     zerezi::conversa_da_conta::usar({});
-    limparMotor();
-    motor.usar({});
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
+    sair();
     estado.reset();
     base::rodar(zerezi::Db::instance().fechar());
     teste::EstadoTeste::TearDown();
-  }
-
-  static void limparMotor() {
-    auto& m = zerezi::DazudirsEstado::instance();
-    m._limpar();
-    m.contaAtual.reset();
-    m.cargasEmCurso.clear();
-    m.conversasEmCurso.clear();
-    m.etapas = {};
   }
 
   void comDazudirs(const std::vector<J>& registros) {
@@ -148,11 +120,6 @@ protected:
 
   static bool visivel(GtkWidget* w) { return w && gtk_widget_get_visible(w) && gtk_widget_is_drawable(w); }
 
-  fakes::ServicoDeConta servico;
-  fakes::DazudirsNaConta nuvem{servico};
-  std::string endereco;
-  std::string conta = "a";
-  std::map<std::string, std::string> guardado;
   int segundoPlano = 0;
   std::unique_ptr<NavegadorQueGuarda> navegador;
   GtkWidget* janela = nullptr;

@@ -22,8 +22,8 @@ protected:
     return p;
   }
   J cache() const {
-    auto it = store.find("dazudirs:a");
-    return it == store.end() ? J() : J::parse(it->second);
+    auto it = guardado.find("dazudirs:a");
+    return it == guardado.end() ? J() : J::parse(it->second);
   }
   int patches() const { return pedidosDe("PATCH", "/zu/dazudirs/preferencias"); }
 };
@@ -146,7 +146,7 @@ TEST_F(PreferenciasDasDazudirs, SignedOutAChangeShowsButIsNeitherPendingNorSent)
   EXPECT_EQ(e.modoMascote, "desligado");
   teste::girar(std::chrono::milliseconds(100));
   EXPECT_EQ(pendentes(), J::object());
-  EXPECT_TRUE(store.empty());
+  EXPECT_TRUE(guardado.empty());
   EXPECT_EQ(patches(), 0);
 }
 

@@ -28,6 +28,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "tests/dazudirs/comum/motor_na_conta.hpp"
 #include "tests/fakes/dazudirs_na_conta.hpp"
 #include "tests/fakes/google_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -45,7 +46,7 @@ constexpr const char* kGmail = "https://www.googleapis.com/auth/gmail.modify";
 constexpr const char* kAgenda = "https://www.googleapis.com/auth/calendar";
 constexpr const char* kDrive = "https://www.googleapis.com/auth/drive.readonly";
 
-class PainelNaTela : public teste::EstadoTeste {
+class PainelNaTela : public teste::EstadoTeste, public teste_dazudirs::MotorNaConta {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
@@ -53,24 +54,7 @@ protected:
     teste::EstadoTeste::SetUp();
     zerezi::Idioma::aplicar("pt");
     entrarComo("a", "Ana", "ana@exemplo.com");
-    endereco = servico.endereco();
-    zerezi::MensagensApi::usar([this]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
-      if (conta.empty()) co_return std::nullopt;
-      co_return zerezi::MensagensApi::Credencial{endereco, fakes::DazudirsNaConta::kChave};
-    });
-    limparMotor();
-    zerezi::DazudirsEstado::Ganchos g;
-    g.contaAtual = [this] { return conta; };
-    g.lerPreferencia = [this](std::string chave) -> base::Tarefa<std::optional<std::string>> {
-      auto it = guardado.find(chave);
-      if (it == guardado.end()) co_return std::nullopt;
-      co_return it->second;
-    };
-    g.gravarPreferencia = [this](std::string chave, std::string valor) -> base::Tarefa<void> {
-      guardado[chave] = std::move(valor);
-      co_return;
-    };
-    motor.usar(std::move(g));
+    entrar();
     motor.contaAtual = conta;
     zerezi::Automacoes::instance().aparelhoId = "pc-aqui";
     zerezi::EstadoDoSegundoPlano::instance().usar({
@@ -91,20 +75,8 @@ protected:
     teste::girar(20ms);
     zerezi::Navegador::definirRaiz(nullptr);
     zerezi::EstadoDoSegundoPlano::instance().usar({});
-    limparMotor();
-    motor.usar({});
-    zerezi::MensagensApi::esquecer();
-    zerezi::MensagensApi::usar({});
+    sair();
     teste::EstadoTeste::TearDown();
-  }
-
-  static void limparMotor() {
-    auto& m = zerezi::DazudirsEstado::instance();
-    m._limpar();
-    m.contaAtual.reset();
-    m.cargasEmCurso.clear();
-    m.conversasEmCurso.clear();
-    m.etapas = {};
   }
 
   // The companion on the service and in the engine, as a load leaves it.
@@ -134,19 +106,7 @@ protected:
 
   static bool visivel(GtkWidget* w) { return w && gtk_widget_get_visible(w) && gtk_widget_is_drawable(w); }
 
-  int pedidos(const std::string& metodo, const std::string& caminho) const {
-    int n = 0;
-    for (const auto& p : servico.pedidos())
-      if (p.metodo == metodo && p.caminho == caminho) ++n;
-    return n;
-  }
-
-  fakes::ServicoDeConta servico;
-  fakes::DazudirsNaConta nuvem{servico};
   fakes::GoogleNaConta google{servico};
-  std::string endereco;
-  std::string conta = "a";
-  std::map<std::string, std::string> guardado;
   std::optional<std::string> pastaEscolhida;
   teste::NavegadorDeTeste navegador;
   GtkWidget* janela = nullptr;
@@ -305,10 +265,10 @@ TEST_F(PainelNaTela, ObjetivoEmBrancoNaoEhEnviado) {
     gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dazudir-pedir-texto-adicionar")));
     teste::girar(50ms);
     if (std::string(texto).find_first_not_of(' ') == std::string::npos) {
-      EXPECT_EQ(pedidos("PATCH", "/zu/dazudirs/d1"), 0) << "a blank objective went out";
+      EXPECT_EQ(pedidosDe("PATCH", "/zu/dazudirs/d1"), 0) << "a blank objective went out";
     }
   }
-  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/zu/dazudirs/d1") == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("PATCH", "/zu/dazudirs/d1") == 1; }));
   ASSERT_TRUE(teste::esperarAte([&] { return !motor.porId("d1")->objetivos.empty(); }));
   EXPECT_EQ(motor.porId("d1")->objetivos[0].texto, "Ler mais");
 }
@@ -346,7 +306,7 @@ TEST_F(PainelNaTela, ANovaRotinaAbreComOsPadroesESaiComOQueFoiEscrito) {
   EXPECT_EQ(teste::janelaChamada("dazudir-rotina"), d);
   gtk_entry_set_text(GTK_ENTRY(teste::achar(d, "dazudir-rotina-titulo")), "Clima");
   gtk_button_clicked(GTK_BUTTON(salvar));
-  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/zu/dazudirs/d1") == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("PATCH", "/zu/dazudirs/d1") == 1; }));
   ASSERT_TRUE(teste::esperarAte([&] { return motor.porId("d1")->rotinas.size() == 1; }));
   const auto r = motor.porId("d1")->rotinas[0];
   EXPECT_EQ(r.titulo, "Clima");
@@ -561,7 +521,7 @@ TEST_F(PainelNaTela, UmaMudancaRecusadaVoltaAoQueOMotorTem) {
   GtkWidget* p = mostrarPainel();
   nuvem.falhar("PATCH", "/d1", 500);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(p, "dazudir-objetivo-feito-o1")), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return pedidos("PATCH", "/zu/dazudirs/d1") == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosDe("PATCH", "/zu/dazudirs/d1") == 1; }));
   ASSERT_TRUE(teste::esperarAte([&] {
     GtkWidget* c = teste::achar(p, "dazudir-objetivo-feito-o1");
     return c && !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c));
