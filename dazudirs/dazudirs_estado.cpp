@@ -190,14 +190,21 @@ base::Tarefa<void> DazudirsEstado::_carregar(std::string conta) {
     notifyListeners();
   }
 
-  restaurandoRotinas = true;
-  for (const Dazudir& d : std::vector<Dazudir>(dazudirs)) {
-    if (etapas.recuperarRotinas) {
-      auto restauro = etapas.recuperarRotinas(d);
-      co_await std::move(restauro);
+  // The routines of the companions held now, one by one; false when the
+  // account changed meanwhile.
+  auto restaurarRotinas = [](DazudirsEstado* e, std::string conta) -> base::Tarefa<bool> {
+    for (const Dazudir& d : std::vector<Dazudir>(e->dazudirs)) {
+      if (e->etapas.recuperarRotinas) {
+        auto restauro = e->etapas.recuperarRotinas(d);
+        co_await std::move(restauro);
+      }
+      if (!e->mesmaConta(conta)) co_return false;
     }
-    if (!mesmaConta(conta)) co_return;
-  }
+    co_return true;
+  };
+  restaurandoRotinas = true;
+  auto doCache = restaurarRotinas(this, conta);
+  if (!co_await std::move(doCache)) co_return;
   restaurandoRotinas = false;
 
   bool seguir = true;
@@ -209,13 +216,8 @@ base::Tarefa<void> DazudirsEstado::_carregar(std::string conta) {
   }
   if (!seguir || !mesmaConta(conta)) co_return;
 
-  for (const Dazudir& d : std::vector<Dazudir>(dazudirs)) {
-    if (etapas.recuperarRotinas) {
-      auto restauro = etapas.recuperarRotinas(d);
-      co_await std::move(restauro);
-    }
-    if (!mesmaConta(conta)) co_return;
-  }
+  auto doServico = restaurarRotinas(this, conta);
+  if (!co_await std::move(doServico)) co_return;
   restaurandoRotinas = false;
   if (ganchos_.verificarAutomacoes) co_await ganchos_.verificarAutomacoes();
 }
