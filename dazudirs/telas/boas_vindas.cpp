@@ -8,6 +8,7 @@
 #include "dazudirs/humor.hpp"
 #include "dazudirs/telas/dazudir_page.hpp"
 #include "dazudirs/telas/mascote.hpp"
+#include "dazudirs/telas/pintor.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -51,30 +52,16 @@ GtkWidget* BoasVindasDaDazudir(const Dazudir& dazudir, std::function<void(std::s
   gtk_container_set_border_width(GTK_CONTAINER(col), 24);
 
   const std::uint32_t argb = corDaAparencia(dazudir.aparencia);
-  auto* cor = new std::uint32_t(argb);
   GtkWidget* circulo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(circulo, "dazudir-boas-vindas-circulo");
   gtk_widget_set_size_request(circulo, 132, 132);
   gtk_widget_set_halign(circulo, GTK_ALIGN_CENTER);
-  g_signal_connect_data(
-      circulo, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t* cr, gpointer p) -> gboolean {
-        const std::uint32_t c = *static_cast<std::uint32_t*>(p);
-        const double r = ((c >> 16) & 0xFF) / 255.0;
-                          const double g = ((c >> 8) & 0xFF) / 255.0;
-                          const double b = (c & 0xFF) / 255.0;
-        const double l = gtk_widget_get_allocated_width(w);
-                          const double a = gtk_widget_get_allocated_height(w);
-        const double raio = std::min(l, a) / 2;
-        cairo_pattern_t* grad = cairo_pattern_create_radial(l / 2, a / 2, 0, l / 2, a / 2, raio);
-        cairo_pattern_add_color_stop_rgba(grad, 0, r, g, b, 0.3);
-        cairo_pattern_add_color_stop_rgba(grad, 1, r, g, b, 0.02);
-        cairo_arc(cr, l / 2, a / 2, raio, 0, 2 * G_PI);
-        cairo_set_source(cr, grad);
-        cairo_fill(cr);
-        cairo_pattern_destroy(grad);
-        return FALSE;
-      }),
-      cor, +[](gpointer p, GClosure*) { delete static_cast<std::uint32_t*>(p); }, GConnectFlags(0));
+  g_signal_connect(circulo, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t* cr, gpointer c) -> gboolean {
+                     pintarBrilhoDaCor(cr, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w),
+                                       GPOINTER_TO_UINT(c), 0.3, 0.02);
+                     return FALSE;
+                   }),
+                   GUINT_TO_POINTER(argb));
   auto& vigia = VigiaDoHumor::compartilhado(dazudir);
   GtkWidget* mascote = mascoteDaDazudir(dazudir.aparencia, humorDasBoasVindas(vigia.humor()), DirecaoDaDazudir::S, 116);
   gtk_widget_set_name(mascote, "dazudir-boas-vindas-mascote");

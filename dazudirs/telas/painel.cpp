@@ -26,6 +26,7 @@
 #include "dazudirs/telas/no_chat.hpp"
 #include "dazudirs/telas/painel_privado.hpp"
 #include "dazudirs/telas/personalizar.hpp"
+#include "dazudirs/telas/pintor.hpp"
 #include "dazudirs/telas/segundo_plano.hpp"
 #include "dazudirs/textos.hpp"
 #include "textos/idioma.hpp"
@@ -319,20 +320,8 @@ struct ConstrucaoDoPainel {
     gtk_widget_set_size_request(fundo, 116, 116);
     const std::uint32_t cor = corDaAparencia(d.aparencia);
     g_signal_connect(fundo, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t* cr, gpointer c) -> gboolean {
-                       const auto cor = static_cast<std::uint32_t>(GPOINTER_TO_UINT(c));
-                       const double r = ((cor >> 16) & 0xff) / 255.0;
-                       const double g = ((cor >> 8) & 0xff) / 255.0;
-                       const double b = (cor & 0xff) / 255.0;
-                       const double l = gtk_widget_get_allocated_width(w);
-                       const double a = gtk_widget_get_allocated_height(w);
-                       const double raio = std::min(l, a) / 2;
-                       cairo_pattern_t* gradiente = cairo_pattern_create_radial(l / 2, a / 2, 0, l / 2, a / 2, raio);
-                       cairo_pattern_add_color_stop_rgba(gradiente, 0, r, g, b, 0.28);
-                       cairo_pattern_add_color_stop_rgba(gradiente, 1, r, g, b, 0.04);
-                       cairo_set_source(cr, gradiente);
-                       cairo_arc(cr, l / 2, a / 2, raio, 0, 2 * M_PI);
-                       cairo_fill(cr);
-                       cairo_pattern_destroy(gradiente);
+                       pintarBrilhoDaCor(cr, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w),
+                                         GPOINTER_TO_UINT(c), 0.28, 0.04);
                        return FALSE;
                      }),
                      GUINT_TO_POINTER(cor));
@@ -587,14 +576,10 @@ struct ConstrucaoDoPainel {
     ps->acao(
         [app, id, conta, enviado]() -> base::Tarefa<void> {
           auto& motor = DazudirsEstado::instance();
-          auto abertura = dazudir_page::abrirDazudir(*app, id);
-          co_await std::move(abertura);
-          if (motor.contaDoApp() != conta) co_return;
-          const auto dazudir = motor.porId(id);
-          if (!dazudir) co_return;
-          auto garantia = motor.garantirConversa(*dazudir);
-          const std::string conversaId = co_await std::move(garantia);
-          auto envio = motorDeTurnos(*app).sendEm(conversaId, enviado);
+          auto abertura = dazudir_page::abrirParaEnviar(*app, id, conta);
+          const auto conversaId = co_await std::move(abertura);
+          if (!conversaId) co_return;
+          auto envio = motorDeTurnos(*app).sendEm(*conversaId, enviado);
           const ResultadoEnvio r = co_await std::move(envio);
           AtividadeDaDazudir a;
           a.titulo = t("Análise do computador");

@@ -165,4 +165,20 @@ void PersonagemDaDazudir::pintar(cairo_t* cr, double largura, double altura) con
   cairo_restore(cr);
 }
 
+void pintarBrilhoDaCor(cairo_t* cr, double largura, double altura, std::uint32_t argb, double alfaNoCentro,
+                       double alfaNaBorda) {
+  const double r = ((argb >> 16) & 0xFF) / 255.0;
+  const double g = ((argb >> 8) & 0xFF) / 255.0;
+  const double b = (argb & 0xFF) / 255.0;
+  const double raio = std::min(largura, altura) / 2;
+  cairo_pattern_t* gradiente =
+      cairo_pattern_create_radial(largura / 2, altura / 2, 0, largura / 2, altura / 2, raio);
+  cairo_pattern_add_color_stop_rgba(gradiente, 0, r, g, b, alfaNoCentro);
+  cairo_pattern_add_color_stop_rgba(gradiente, 1, r, g, b, alfaNaBorda);
+  cairo_set_source(cr, gradiente);
+  cairo_arc(cr, largura / 2, altura / 2, raio, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_pattern_destroy(gradiente);
+}
+
 } // namespace zerezi

@@ -27,4 +27,9 @@ struct PersonagemDaDazudir {
   friend bool operator==(const PersonagemDaDazudir&, const PersonagemDaDazudir&) = default;
 };
 
+// The soft disc of the companion's colour behind its mascot, centred in the
+// rectangle (0, 0)-(largura, altura), from `alfaNoCentro` to `alfaNaBorda`.
+void pintarBrilhoDaCor(cairo_t* cr, double largura, double altura, std::uint32_t argb, double alfaNoCentro,
+                       double alfaNaBorda);
+
 } // namespace zerezi
