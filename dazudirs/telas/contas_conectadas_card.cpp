@@ -67,16 +67,11 @@ RotinaDaDazudir rotinaPronta(const std::string& id) {
 base::Tarefa<void> procurarNoDrive(AppState* app, std::string dazudirId) {
   auto& motor = DazudirsEstado::instance();
   const std::string conta = motor.contaDoApp();
-  auto abertura = dazudir_page::abrirDazudir(*app, dazudirId);
-  co_await std::move(abertura);
-  if (motor.contaDoApp() != conta) co_return;
-  const auto dazudir = motor.porId(dazudirId);
-  if (!dazudir) co_return;
-  auto garantia = motor.garantirConversa(*dazudir);
-  const std::string conversaId = co_await std::move(garantia);
-  if (motor.contaDoApp() != conta) co_return;
+  auto abertura = dazudir_page::abrirParaEnviar(*app, dazudirId, conta);
+  const auto conversaId = co_await std::move(abertura);
+  if (!conversaId) co_return;
   auto envio = motorDeTurnos(*app).sendEm(
-      conversaId, t("Procure no meu Google Drive os arquivos mexidos nesta semana e me diga o que parece pendente."));
+      *conversaId, t("Procure no meu Google Drive os arquivos mexidos nesta semana e me diga o que parece pendente."));
   co_await std::move(envio);
 }
 

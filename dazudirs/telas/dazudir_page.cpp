@@ -55,6 +55,19 @@ base::Tarefa<void> abrirDazudir(AppState& estado, std::string dazudirId, Navegad
       "dazudir-" + dazudirId, [app, dazudirId] { return DazudirPage(*app, dazudirId); }, *nav, std::nullopt);
 }
 
+base::Tarefa<std::optional<std::string>> abrirParaEnviar(AppState& estado, std::string dazudirId, std::string conta) {
+  auto& motor = DazudirsEstado::instance();
+  auto abertura = abrirDazudir(estado, dazudirId);
+  co_await std::move(abertura);
+  if (motor.contaDoApp() != conta) co_return std::nullopt;
+  const auto dazudir = motor.porId(dazudirId);
+  if (!dazudir) co_return std::nullopt;
+  auto garantia = motor.garantirConversa(*dazudir);
+  std::string conversaId = co_await std::move(garantia);
+  if (motor.contaDoApp() != conta) co_return std::nullopt;
+  co_return conversaId;
+}
+
 } // namespace zerezi::dazudir_page
 
 namespace zerezi {

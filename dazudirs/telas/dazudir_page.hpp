@@ -3,6 +3,7 @@
 // every page or layout-area screen above the chat closes. Every surface
 // that leads to a companion goes through abrirDazudir.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/ouvivel.hpp"
@@ -35,6 +36,11 @@ PedidoDeAbrir& pedidoDeAbrirDazudir();
 // Catches nothing: a failed step ends the opening there and reaches the
 // caller. `navegador` none: the root navigator.
 base::Tarefa<void> abrirDazudir(AppState& estado, std::string dazudirId, Navegador* navegador = nullptr);
+
+// Opens the companion for a message into its conversation: that
+// conversation's id, or none when the companion went or the signed-in
+// account is no longer `conta`.
+base::Tarefa<std::optional<std::string>> abrirParaEnviar(AppState& estado, std::string dazudirId, std::string conta);
 
 // Calls `f` on every change of `fonte` until `widget` is destroyed.
 void ouvir(GtkWidget* widget, base::Ouvivel& fonte, std::function<void()> f);
