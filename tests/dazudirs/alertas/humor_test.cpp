@@ -139,6 +139,12 @@ struct Vigia : ::testing::Test {
     ouvinte = vigia().adicionarOuvinte([this] { ++avisos; });
   }
   std::string humor() { return nome(vigia().humor()); }
+  // The mood once the clock moved on by `d` and the watcher looked again.
+  std::string humorApos(Relogio::duration d) {
+    agora += d;
+    vigia().atualizar();
+    return humor();
+  }
   void emitir(TipoEventoZerezi tipo, const std::string& conversa = "") {
     zerezi::EventoZerezi e(tipo, conversa.empty() ? dazudir.conversaId : conversa, nlohmann::ordered_json::object(),
                            "");
@@ -182,9 +188,7 @@ TEST_F(Vigia, CompartilhadoPorCompanheiraEAdormecidoSemOuvintes) {
   EXPECT_EQ(humor(), "acenando");
   vigia().atualizar();
   EXPECT_EQ(humor(), "acenando");
-  agora += 2s;
-  vigia().atualizar();
-  EXPECT_EQ(humor(), "neutro");
+  EXPECT_EQ(humorApos(2s), "neutro");
 }
 
 TEST_F(Vigia, EventosDoTurnoDaConversaMudamOHumor) {
@@ -196,9 +200,7 @@ TEST_F(Vigia, EventosDoTurnoDaConversaMudamOHumor) {
   EXPECT_EQ(humor(), "concentrado");
   emitir(TipoEventoZerezi::falhaFerramenta);
   EXPECT_EQ(humor(), "preocupado") << "still generating, yet the failure shows";
-  agora += 6s;
-  vigia().atualizar();
-  EXPECT_EQ(humor(), "pensando");
+  EXPECT_EQ(humorApos(6s), "pensando");
   // More ends than starts: the count stays at 0, so one start concentrates
   // and one end releases it.
   emitir(TipoEventoZerezi::depoisFerramenta);
@@ -209,9 +211,7 @@ TEST_F(Vigia, EventosDoTurnoDaConversaMudamOHumor) {
   EXPECT_EQ(humor(), "pensando");
   emitir(TipoEventoZerezi::tarefaConcluida);
   EXPECT_EQ(humor(), "comemorando");
-  agora += 4s;
-  vigia().atualizar();
-  EXPECT_EQ(humor(), "neutro");
+  EXPECT_EQ(humorApos(4s), "neutro");
 }
 
 TEST_F(Vigia, EventosDeOutraConversaNaoContam) {
@@ -243,9 +243,7 @@ TEST_F(Vigia, MensagemTristeAcolheOTextoQueVem) {
   ultima = VigiaDoHumor::MensagemDoUsuario{"m1", "estou triste", agora - 10s};
   appOuvintes.notifyListeners();
   EXPECT_EQ(humor(), "acolhedor");
-  agora += 14s;
-  vigia().atualizar();
-  EXPECT_EQ(humor(), "acolhedor") << "a sad message holds for 15 s";
+  EXPECT_EQ(humorApos(14s), "acolhedor") << "a sad message holds for 15 s";
   agora += 2s;
   gerando = true;
   appOuvintes.notifyListeners();
@@ -300,9 +298,7 @@ TEST_F(Vigia, CarinhosSeguemOCiclo) {
 TEST_F(Vigia, ODigitarDaPessoaAcordaEOuvirNaoRepeteAviso) {
   ouvir();
   depoisDoAceno();
-  agora += 301s;
-  vigia().atualizar();
-  EXPECT_EQ(humor(), "dormindo");
+  EXPECT_EQ(humorApos(301s), "dormindo");
   const int antes = avisos;
   vigia().usuarioDigitando(true);
   EXPECT_EQ(humor(), "curioso");

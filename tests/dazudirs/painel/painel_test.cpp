@@ -106,6 +106,18 @@ protected:
 
   static bool visivel(GtkWidget* w) { return w && gtk_widget_get_visible(w) && gtk_widget_is_drawable(w); }
 
+  // The panel with the Google connections screen open in the layout area,
+  // after the panel's first look at the account's connections.
+  void abrirAsConexoes(GtkWidget*& p) {
+    auto& telas = zerezi::TelasNoLayout::instance();
+    telas.definirHospedaTelas(true);
+    comDazudir({{"nome", "Lia"}});
+    p = mostrarPainel();
+    ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() == 1; }));
+    gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-conectar-google")));
+    ASSERT_TRUE(teste::esperarAte([&] { return telas.atual() && telas.atual()->id == "dazudir-conexoes"; }));
+  }
+
   fakes::GoogleNaConta google{servico};
   std::optional<std::string> pastaEscolhida;
   teste::NavegadorDeTeste navegador;
@@ -445,12 +457,8 @@ TEST_F(PainelNaTela, SoARotinaDaNuvemSeExecutaAgoraEExcluirEhNaHora) {
 
 TEST_F(PainelNaTela, FecharAsConexoesNaAreaRecarregaUmaVez) {
   auto& telas = zerezi::TelasNoLayout::instance();
-  telas.definirHospedaTelas(true);
-  comDazudir({{"nome", "Lia"}});
-  GtkWidget* p = mostrarPainel();
-  ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() == 1; }));
-  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-conectar-google")));
-  ASSERT_TRUE(teste::esperarAte([&] { return telas.atual() && telas.atual()->id == "dazudir-conexoes"; }));
+  GtkWidget* p = nullptr;
+  ASSERT_NO_FATAL_FAILURE(abrirAsConexoes(p));
   google.conectar({kGmail, kAgenda, kDrive});
   teste::girar(50ms);
   EXPECT_EQ(google.consultas(), 1) << "reloaded while the screen was still open";
@@ -503,12 +511,8 @@ TEST_F(PainelNaTela, FecharDuranteAColetaDescartaOResultado) {
 
 TEST_F(PainelNaTela, OutraContaAoFecharAsConexoesNaoRecarrega) {
   auto& telas = zerezi::TelasNoLayout::instance();
-  telas.definirHospedaTelas(true);
-  comDazudir({{"nome", "Lia"}});
-  GtkWidget* p = mostrarPainel();
-  ASSERT_TRUE(teste::esperarAte([&] { return google.consultas() == 1; }));
-  gtk_button_clicked(GTK_BUTTON(teste::achar(p, "dazudir-conectar-google")));
-  ASSERT_TRUE(teste::esperarAte([&] { return telas.atual() && telas.atual()->id == "dazudir-conexoes"; }));
+  GtkWidget* p = nullptr;
+  ASSERT_NO_FATAL_FAILURE(abrirAsConexoes(p));
   conta = "b";
   zerezi::TelasNoLayout::fechar();
   teste::girar(100ms);
