@@ -31,6 +31,21 @@ struct Pergunta {
   std::shared_ptr<RespostaCompartilhada<bool>> resposta;
 };
 
+// The automation of the daily summary routine of companion "dz1" (see
+// RotinasTeste::companheira), last started as task `tarefa`.
+inline Automacao automacaoDoResumo(std::string id, std::string tarefa) {
+  Automacao a;
+  a.id = std::move(id);
+  a.titulo = "Resumo do dia";
+  a.instrucao = "Resuma o dia";
+  a.conversaId = "conversa-dz1";
+  a.dazudirId = "dz1";
+  a.frequencia = FrequenciaAutomacao::diariamente;
+  a.proximaExecucao = 1'900'000'000'000;
+  a.ultimaTarefaId = std::move(tarefa);
+  return a;
+}
+
 class RotinasTeste : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -13,16 +13,8 @@ using namespace teste_rotinas;
 using Conclusao = RotinasTeste;
 
 Automacao rodando(std::string id, std::string tarefa, bool atrasada = false) {
-  Automacao a;
-  a.id = std::move(id);
-  a.titulo = "Resumo do dia";
-  a.instrucao = "Resuma o dia";
-  a.conversaId = "conversa-dz1";
-  a.dazudirId = "dz1";
-  a.frequencia = FrequenciaAutomacao::diariamente;
-  a.proximaExecucao = 1'900'000'000'000;
+  Automacao a = automacaoDoResumo(std::move(id), std::move(tarefa));
   a.executando = true;
-  a.ultimaTarefaId = std::move(tarefa);
   a.atrasada = atrasada;
   return a;
 }

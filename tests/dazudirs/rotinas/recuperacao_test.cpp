@@ -53,16 +53,8 @@ protected:
     x.conversaId = "conversa-dz1";
     x.conversaFilhaId = id;
     Tarefas::instance().lista.push_back(x);
-    Automacao a;
-    a.id = "dazudir:dz1:resumo";
-    a.titulo = "Resumo do dia";
-    a.instrucao = "Resuma o dia";
-    a.conversaId = "conversa-dz1";
-    a.dazudirId = "dz1";
-    a.frequencia = FrequenciaAutomacao::diariamente;
-    a.proximaExecucao = 1'900'000'000'000;
+    Automacao a = automacaoDoResumo("dazudir:dz1:resumo", id);
     a.ultimoEstado = "interrompida"; // as the store reads a run under way at start
-    a.ultimaTarefaId = id;
     Automacoes::instance().incluirParaTestes(a);
   }
   EstadoTarefa estadoDe(const std::string& id) { return Tarefas::instance().porId(id)->estado; }
