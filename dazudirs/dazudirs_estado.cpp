@@ -240,11 +240,21 @@ base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
     etapas.aplicarPreferenciasDaConta(*p);
 
   const int fuso = _fusoMinutos();
-  auto trocarPelaResposta = [this](const std::string& id, const J& r) {
+  // A change of one companion with this computer's offset; the answer takes
+  // its place. False when the account changed meanwhile.
+  auto enviarComFuso = [](DazudirsEstado* e, std::string conta, std::string id, J corpo,
+                          int fuso) -> base::Tarefa<bool> {
+    corpo["fuso"] = fuso;
+    auto pedido = DazudirsApi::pedir("PATCH", caminhoDe(id), std::move(corpo));
+    J r = co_await std::move(pedido);
+    if (!e->mesmaConta(conta)) co_return false;
     const J* d = campoDoCache(r, "dazudir");
     const J& obj = d && d->is_object() ? *d : r;
     const J* oid = campoDoCache(obj, "id");
-    if (oid && oid->is_string() && oid->get<std::string>() == id) substituir(_aplicarEncerramentos(Dazudir::fromJson(obj)));
+    if (oid && oid->is_string() && oid->get<std::string>() == id)
+      e->substituir(e->_aplicarEncerramentos(Dazudir::fromJson(obj)));
+    e->fusosEnviados[id] = fuso;
+    co_return true;
   };
 
   // Objectives closed here while the service still has them open.
@@ -260,12 +270,8 @@ base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
       corpo["objetivos"] = listaJson(b.objetivos);
       corpo["rotinas"] = listaJson(b.rotinas);
       corpo["revisao"] = b.revisao;
-      corpo["fuso"] = fuso;
-      auto pedido = DazudirsApi::pedir("PATCH", caminhoDe(a.id), std::move(corpo));
-      J r = co_await std::move(pedido);
-      if (!mesmaConta(conta)) co_return false;
-      trocarPelaResposta(a.id, r);
-      fusosEnviados[a.id] = fuso;
+      auto envio = enviarComFuso(this, conta, a.id, std::move(corpo), fuso);
+      if (!co_await std::move(envio)) co_return false;
     }
   }
 
@@ -275,13 +281,8 @@ base::Tarefa<bool> DazudirsEstado::_fasesDoServico(std::string conta) {
                                      [](const RotinaDaDazudir& r) { return r.onde == "nuvem"; });
     if (!naNuvem) continue;
     if (auto it = fusosEnviados.find(d.id); it != fusosEnviados.end() && it->second == fuso) continue;
-    J soFuso = J::object();
-    soFuso["fuso"] = fuso;
-    auto pedido = DazudirsApi::pedir("PATCH", caminhoDe(d.id), std::move(soFuso));
-    J r = co_await std::move(pedido);
-    if (!mesmaConta(conta)) co_return false;
-    trocarPelaResposta(d.id, r);
-    fusosEnviados[d.id] = fuso;
+    auto envio = enviarComFuso(this, conta, d.id, J::object(), fuso);
+    if (!co_await std::move(envio)) co_return false;
   }
 
   co_await _guardar();
