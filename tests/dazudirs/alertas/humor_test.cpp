@@ -139,6 +139,11 @@ struct Vigia : ::testing::Test {
     ouvinte = vigia().adicionarOuvinte([this] { ++avisos; });
   }
   std::string humor() { return nome(vigia().humor()); }
+  // The person's newest message in the conversation, as the application tells it.
+  void mensagemDaPessoa(std::string id, std::string texto, Relogio::time_point quando) {
+    ultima = VigiaDoHumor::MensagemDoUsuario{std::move(id), std::move(texto), quando};
+    appOuvintes.notifyListeners();
+  }
   // The mood once the clock moved on by `d` and the watcher looked again.
   std::string humorApos(Relogio::duration d) {
     agora += d;
@@ -240,8 +245,7 @@ TEST_F(Vigia, MensagemTristeAcolheOTextoQueVem) {
   aberta = dazudir.conversaId;
   ouvir();
   depoisDoAceno();
-  ultima = VigiaDoHumor::MensagemDoUsuario{"m1", "estou triste", agora - 10s};
-  appOuvintes.notifyListeners();
+  mensagemDaPessoa("m1", "estou triste", agora - 10s);
   EXPECT_EQ(humor(), "acolhedor");
   EXPECT_EQ(humorApos(14s), "acolhedor") << "a sad message holds for 15 s";
   agora += 2s;
@@ -255,8 +259,7 @@ TEST_F(Vigia, MensagemTristeAcolheOTextoQueVem) {
   // The next message that is not sad clears it.
   gerando = streaming = false;
   agora += 10s;
-  ultima = VigiaDoHumor::MensagemDoUsuario{"m2", "obrigado!", agora};
-  appOuvintes.notifyListeners();
+  mensagemDaPessoa("m2", "obrigado!", agora);
   EXPECT_EQ(humor(), "feliz");
   agora += 4s;
   gerando = streaming = true;
@@ -268,11 +271,9 @@ TEST_F(Vigia, SoAMensagemNovaERecenteReage) {
   aberta = dazudir.conversaId;
   ouvir();
   depoisDoAceno();
-  ultima = VigiaDoHumor::MensagemDoUsuario{"velha", "kkkk", agora - 181s};
-  appOuvintes.notifyListeners();
+  mensagemDaPessoa("velha", "kkkk", agora - 181s);
   EXPECT_EQ(humor(), "neutro") << "an old message is only marked as seen";
-  ultima = VigiaDoHumor::MensagemDoUsuario{"m1", "kkkk", agora - 1s};
-  appOuvintes.notifyListeners();
+  mensagemDaPessoa("m1", "kkkk", agora - 1s);
   EXPECT_EQ(humor(), "rindo");
   agora += 3s;
   appOuvintes.notifyListeners();
@@ -280,8 +281,7 @@ TEST_F(Vigia, SoAMensagemNovaERecenteReage) {
 
   // A message of a conversation that is not open here is not read.
   aberta = "outra";
-  ultima = VigiaDoHumor::MensagemDoUsuario{"m2", "wow", agora};
-  appOuvintes.notifyListeners();
+  mensagemDaPessoa("m2", "wow", agora);
   EXPECT_EQ(humor(), "neutro");
 }
 
