@@ -219,6 +219,8 @@ TEST_F(JanelaDoMascote, AStalePulseEndsTheProcessOnce) {
   EXPECT_EQ(sumiu, 0) << "the pulse is fresh";
   g_source_remove(pulso);
   pulso = 0;
+  // A beat already on its way to the file would land after the stale one.
+  teste::girar(500ms);
   std::ofstream(arquivos->pulso()) << zerezi::mascote_desktop::agoraEmMs() - 4500;
   ASSERT_TRUE(teste::esperarAte([&] { return sumiu > 0; }, 2s));
   teste::girar(1000ms);
