@@ -32,6 +32,20 @@ std::function<void(std::string)>& abridor() {
 
 void avisar(const std::exception& e) { g_debug("[dazudirs-nativas] %s", e.what()); }
 
+// A step of the queue, started and not awaited: its failure goes to the debug
+// console only, as every background failure of the companions.
+void dispararPasso(base::Tarefa<void> passo, const char* oQue) {
+  base::disparar(
+      [](base::Tarefa<void> t) -> base::Tarefa<void> {
+        try {
+          co_await std::move(t);
+        } catch (const std::exception& e) {
+          avisar(e);
+        }
+      }(std::move(passo)),
+      oQue);
+}
+
 } // namespace inp
 
 void IntegracoesDasDazudirs::registrar(std::function<void(std::string)> abrirDazudir) {
@@ -159,15 +173,7 @@ void LigacaoDoDesktop::ler() {
       auto t = MascoteDesktop::instance().ligar(ligado);
       co_await std::move(t);
     });
-    base::disparar(
-        [](base::Tarefa<void> t) -> base::Tarefa<void> {
-          try {
-            co_await std::move(t);
-          } catch (const std::exception& e) {
-            inp::avisar(e);
-          }
-        }(std::move(passo)),
-        "ligar o mascote do desktop");
+    inp::dispararPasso(std::move(passo), "ligar o mascote do desktop");
   }
 }
 
@@ -184,15 +190,7 @@ void LigacaoDoDesktop::enviar(HumorDaDazudir humor, const Dazudir& dazudir) {
     auto t = MascoteDesktop::instance().atualizar(humor, dazudir, reduzir);
     co_await std::move(t);
   });
-  base::disparar(
-      [](base::Tarefa<void> t) -> base::Tarefa<void> {
-        try {
-          co_await std::move(t);
-        } catch (const std::exception& e) {
-          inp::avisar(e);
-        }
-      }(std::move(passo)),
-      "dados do mascote do desktop");
+  inp::dispararPasso(std::move(passo), "dados do mascote do desktop");
 }
 
 base::Tarefa<void> LigacaoDoDesktop::abrirAlerta(std::string dazudirId, std::string alertaId) {
