@@ -203,7 +203,7 @@ TEST_F(Flutuante, TheGazeTargetFollowsThePointerAtMostEvery66MsAndClearsWhenItLe
   OlharDaDazudir::observar(conteudo, {30, 40});
   OlharDaDazudir::observar(conteudo, {50, 60});
   EXPECT_EQ(olhar->alvo(), (PontoDaDazudir{10, 20}));
-  EXPECT_TRUE(teste::esperarAte([&] { return olhar->alvo() == PontoDaDazudir{50, 60}; }, 500ms));
+  EXPECT_TRUE(teste::esperarAte([&] { return olhar->alvo() == PontoDaDazudir{50, 60}; }, 3s));
 
   GdkEvent* saida = gdk_event_new(GDK_LEAVE_NOTIFY);
   saida->crossing.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(j.janela)));

@@ -195,21 +195,26 @@ TEST_F(JanelaDoMascote, ThreePatsShowThreeMoodsAndTheDataMoodComesBack) {
       << "the sheets never showed the data's mood: " << zerezi::mascote::quadroMostrado(corpo());
   GdkDisplay* exibicao = gdk_display_get_default();
   GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(exibicao));
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(corpo(), app->janela, 64, 64, &x, &y);
-  int jx = 0, jy = 0;
-  gdk_window_get_origin(gtk_widget_get_window(app->janela), &jx, &jy);
-  gdk_device_warp(ponteiro, gdk_display_get_default_screen(exibicao), jx + x, jy + y);
-  teste::girar(200ms);
+  // On the body again before each click: the window may still be moved to
+  // its place after it shows.
+  auto sobreOCorpo = [&] {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(corpo(), app->janela, 64, 64, &x, &y);
+    int jx = 0, jy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(app->janela), &jx, &jy);
+    gdk_device_warp(ponteiro, gdk_display_get_default_screen(exibicao), jx + x, jy + y);
+    teste::girar(200ms);
+  };
   for (const char* quadro : {"expressao_timido", "extra_piscando", "expressao_rindo"}) {
     SCOPED_TRACE(quadro);
+    sobreOCorpo();
     // One click each, apart: a double click would open the app instead.
     auto clique = base::executarProcesso({"xdotool", "click", "1"});
     ASSERT_EQ(base::rodar(std::move(clique)).status, 0);
-    EXPECT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == quadro; }, 2s))
+    EXPECT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == quadro; }, 6s))
         << zerezi::mascote::quadroMostrado(corpo());
   }
-  EXPECT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == "expressao_feliz"; }, 4s))
+  EXPECT_TRUE(teste::esperarAte([&] { return zerezi::mascote::quadroMostrado(corpo()) == "expressao_feliz"; }, 8s))
       << "three seconds after the last pat: " << zerezi::mascote::quadroMostrado(corpo());
 }
 

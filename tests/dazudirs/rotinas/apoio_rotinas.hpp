@@ -102,7 +102,10 @@ protected:
     e.usar({});
     AprovacoesDasRotinas::instance().esquecerParaTestes();
     g_unsetenv("XDG_DATA_HOME");
-    fs::remove_all(pasta_);
+    // The task registry may still be writing its file on a worker: a write
+    // that lands during the removal makes it fail, so it is tried again.
+    std::error_code ec;
+    teste::esperarAte([&] { return !fs::remove_all(pasta_, ec) || !ec; }, std::chrono::milliseconds(3000));
   }
 
   static Dazudir companheira(std::string instrucao, std::int64_t proxima) {
