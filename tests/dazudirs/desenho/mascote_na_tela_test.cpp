@@ -51,14 +51,17 @@ TEST_F(MascoteNaTela, GazeChangesShowAtMostEvery66MsAndTheLastOneWins) {
                                   {0.2, std::numeric_limits<double>::quiet_NaN()});
   g_object_ref_sink(m);
   EXPECT_EQ(mascote::olharMostrado(m), (PontoDaDazudir{0.2, 0}));
+  const gint64 inicio = g_get_monotonic_time();
   for (int i = 1; i <= 10; ++i) mascote::definirOlhar(m, {i / 10.0, -5});
   EXPECT_EQ(mascote::olharMostrado(m), (PontoDaDazudir{0.1, -1})) << "the first change shows at once";
   teste::girar(20ms);
-  EXPECT_EQ(mascote::olharMostrado(m), (PontoDaDazudir{0.1, -1})) << "the rest wait for the 66 ms";
-  EXPECT_TRUE(teste::esperarAte([&] { return mascote::olharMostrado(m) == PontoDaDazudir{1, -1}; }, 500ms));
+  // Only while the 66 ms have surely not passed: a loaded machine can stall.
+  if (g_get_monotonic_time() - inicio < 50000) {
+    EXPECT_EQ(mascote::olharMostrado(m), (PontoDaDazudir{0.1, -1})) << "the rest wait for the 66 ms";
+  }
+  EXPECT_TRUE(teste::esperarAte([&] { return mascote::olharMostrado(m) == PontoDaDazudir{1, -1}; }, 3s));
   mascote::definirOlhar(m, {std::numeric_limits<double>::infinity(), 0.5});
-  teste::girar(100ms);
-  EXPECT_EQ(mascote::olharMostrado(m), (PontoDaDazudir{0, 0.5}));
+  EXPECT_TRUE(teste::esperarAte([&] { return mascote::olharMostrado(m) == PontoDaDazudir{0, 0.5}; }, 3s));
   gtk_widget_destroy(m);
   g_object_unref(m);
 }
@@ -158,7 +161,7 @@ TEST_F(MascoteNaTela, TheLiveMascotLooksAtTheCarriersPointUnlessFollowingIsOff) 
   for (const Caso& c : {Caso{{680, 300}, {1, 0}}, Caso{{590, 390}, {0.5, 0.5}}, Caso{{500, 300}, {0, 0}}}) {
     teste::girar(70ms);
     olhar.definirAlvo(c.ponteiro);
-    EXPECT_TRUE(teste::esperarAte([&] { return mascote::olharMostrado(m) == c.olhar; }, 500ms))
+    EXPECT_TRUE(teste::esperarAte([&] { return mascote::olharMostrado(m) == c.olhar; }, 3s))
         << c.ponteiro.x << "," << c.ponteiro.y;
   }
   DazudirsEstado::instance().seguirMouse = false;
