@@ -201,9 +201,11 @@ bool PressaoTarefaLonga::avaliar(std::int64_t quando, std::optional<double> cpu)
   return quando - *acimaDesde >= 20'000;
 }
 
+// Never destroyed: a measurement still suspended when the process ends is
+// destroyed after the statics, and it leaves its mark in this object.
 RecursosTarefaLonga& RecursosTarefaLonga::instance() {
-  static RecursosTarefaLonga r;
-  return r;
+  static auto* r = new RecursosTarefaLonga;
+  return *r;
 }
 
 base::Tarefa<std::optional<AmostraRecursosTarefa>> RecursosTarefaLonga::medir(std::string tarefaId, Medicao medicao) {
