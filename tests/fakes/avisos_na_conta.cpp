@@ -1,0 +1,1 @@
+#include "tests/fakes/avisos_na_conta.hpp"

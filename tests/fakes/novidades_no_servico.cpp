@@ -1,0 +1,1 @@
+#include "tests/fakes/novidades_no_servico.hpp"

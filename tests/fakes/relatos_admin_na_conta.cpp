@@ -1,0 +1,1 @@
+#include "tests/fakes/relatos_admin_na_conta.hpp"

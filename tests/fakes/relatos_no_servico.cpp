@@ -1,0 +1,1 @@
+#include "tests/fakes/relatos_no_servico.hpp"
