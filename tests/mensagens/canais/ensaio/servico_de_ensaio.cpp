@@ -11,6 +11,7 @@
 
 #include "tests/fakes/atendente_na_conta.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
+#include "tests/fakes/avisos_na_conta.hpp"
 #include "tests/fakes/dazudirs_na_conta.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/google_na_conta.hpp"
@@ -167,6 +168,24 @@ int main() {
   dazudirs.servirRelatorios();
   fakes::GoogleNaConta google(servico);
   google.conectar({"https://www.googleapis.com/auth/gmail.modify", "https://www.googleapis.com/auth/calendar.readonly"});
+  // The account's notices: a gift, a word from the maker and an
+  // announcement, two of them still unread.
+  fakes::AvisosNaConta avisos(servico);
+  avisos.adicionar({{"titulo", "Você ganhou 500 créditos"},
+                    {"texto", "Presente de boas-vindas: já estão no seu saldo."},
+                    {"tipo", "presente"},
+                    {"criado_em", agora - 1800},
+                    {"lida", false}});
+  avisos.adicionar({{"titulo", "Recebemos o seu relato"},
+                    {"texto", "A equipe já está olhando o problema do anexo que não abria."},
+                    {"tipo", "tamsel"},
+                    {"criado_em", agora - 30 * 3600},
+                    {"lida", false}});
+  avisos.adicionar({{"titulo", "Novos modelos no plano Pro"},
+                    {"texto", "Três modelos novos chegaram ao seu plano."},
+                    {"tipo", "anuncio"},
+                    {"criado_em", agora - 12 * 86400},
+                    {"lida", true}});
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
