@@ -1,0 +1,41 @@
+#pragma once
+// The screenshot review: before the screenshot joins a report the person
+// covers with black rectangles whatever must not leave the computer; only
+// the covered PNG comes back.
+#include <optional>
+#include <vector>
+
+#include "base/tarefa.hpp"
+#include "vexo/captura.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class VexoAnexo;
+class VexoSessao;
+class VexoTextos;
+
+// A cover in coordinates of the image, each 0..1.
+struct CoberturaDaCaptura {
+  double x = 0, y = 0, largura = 0, altura = 0;
+  bool operator==(const CoberturaDaCaptura&) const = default;
+};
+
+// The rectangle spanned by two points of an area of `largura` × `altura`,
+// in either order, divided by the area's size and clamped to 0..1.
+CoberturaDaCaptura coberturaNormalizada(double x0, double y0, double x1, double y1, double largura,
+                                        double altura);
+
+// A copy of the screenshot with every cover filled in opaque black, as PNG.
+// Pure: safe on a worker.
+std::vector<unsigned char> capturaCobertaEmPng(cairo_surface_t* captura,
+                                               const std::vector<CoberturaDaCaptura>& coberturas);
+
+// Shows the review over the window of `contexto` and answers the covered
+// "captura.png", or none when the dialog was closed without attaching. The
+// screenshot, the texts and the session are borrowed until it answers.
+base::Tarefa<std::optional<VexoAnexo>> revisarCaptura(GtkWidget* contexto, ImagemDaCaptura captura,
+                                                      const VexoTextos& textos, VexoSessao& sessao);
+
+} // namespace zerezi
