@@ -16,7 +16,7 @@
 #include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/vista/tema.hpp"
-#include "ui/vista/zez_captura.hpp"
+#include "vexo/captura.hpp"
 
 namespace zerezi {
 
@@ -156,7 +156,7 @@ void VarnoqueZeRav::construir() {
   gtk_widget_set_name(escala, "escala_do_texto");
   gtk_box_pack_start(GTK_BOX(escala), w, TRUE, TRUE, 0);
   w = escala;
-  if (!opcoes_.temaFixo) w = ZezCaptura(w);
+  if (!opcoes_.temaFixo) w = VexoCaptura::envolver(w);
   if (opcoes_.barraPropria) {
     AcoesDaMoldura acoes;
     acoes.novoChat = [this] { acaoNovoChat(); };
