@@ -55,6 +55,8 @@ struct PrimitivasAbertas {
   decltype(&EVP_PKEY_CTX_set1_hkdf_salt) hkdfSal;
   decltype(&EVP_PKEY_CTX_set1_hkdf_key) hkdfMaterial;
   decltype(&EVP_PKEY_CTX_add1_hkdf_info) hkdfInfo;
+  decltype(&EVP_DigestVerifyInit) iniciarVerificacao;
+  decltype(&EVP_DigestVerify) verificar;
 };
 
 const PrimitivasAbertas* primitivasCarregar() {
@@ -96,7 +98,9 @@ const PrimitivasAbertas* primitivasCarregar() {
                   resolverSimbolo(lib, "EVP_PKEY_CTX_set_hkdf_md", c.hkdfResumo) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_set1_hkdf_salt", c.hkdfSal) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_set1_hkdf_key", c.hkdfMaterial) &&
-                  resolverSimbolo(lib, "EVP_PKEY_CTX_add1_hkdf_info", c.hkdfInfo);
+                  resolverSimbolo(lib, "EVP_PKEY_CTX_add1_hkdf_info", c.hkdfInfo) &&
+                  resolverSimbolo(lib, "EVP_DigestVerifyInit", c.iniciarVerificacao) &&
+                  resolverSimbolo(lib, "EVP_DigestVerify", c.verificar);
   return ok ? &c : nullptr;
 }
 
@@ -311,51 +315,52 @@ AcordoX25519 acordoX25519(std::string_view privada, std::string_view publicaDoOu
 namespace {
 
 constexpr char kPrimitivasAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr char kPrimitivasAlfabetoPadrao[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<std::int8_t, 256> primitivasTabelaInversa() {
+constexpr std::array<std::int8_t, 256> primitivasTabelaInversa(const char* alfabeto) {
   std::array<std::int8_t, 256> t{};
   for (auto& v : t) v = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kPrimitivasAlfabeto[i])] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alfabeto[i])] = static_cast<std::int8_t>(i);
   return t;
 }
-constexpr auto kPrimitivasInversa = primitivasTabelaInversa();
+constexpr auto kPrimitivasInversa = primitivasTabelaInversa(kPrimitivasAlfabeto);
+constexpr auto kPrimitivasInversaPadrao = primitivasTabelaInversa(kPrimitivasAlfabetoPadrao);
 
-} // namespace
-
-std::string b64(std::string_view bytes) {
+std::string codificarB64(std::string_view bytes, const char* alfabeto, bool completar) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t inteiros = bytes.size() / 3, resto = bytes.size() % 3;
-  std::string r(inteiros * 4 + (resto ? resto + 1 : 0), '\0');
+  std::string r(inteiros * 4 + (resto ? (completar ? 4 : resto + 1) : 0), '=');
   char* o = r.data();
   for (std::size_t i = 0; i < inteiros; ++i, p += 3, o += 4) {
     const std::uint32_t v = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-    o[0] = kPrimitivasAlfabeto[v >> 18];
-    o[1] = kPrimitivasAlfabeto[(v >> 12) & 63];
-    o[2] = kPrimitivasAlfabeto[(v >> 6) & 63];
-    o[3] = kPrimitivasAlfabeto[v & 63];
+    o[0] = alfabeto[v >> 18];
+    o[1] = alfabeto[(v >> 12) & 63];
+    o[2] = alfabeto[(v >> 6) & 63];
+    o[3] = alfabeto[v & 63];
   }
   if (resto) {
     std::uint32_t v = std::uint32_t(p[0]) << 16;
     if (resto == 2) v |= std::uint32_t(p[1]) << 8;
-    o[0] = kPrimitivasAlfabeto[v >> 18];
-    o[1] = kPrimitivasAlfabeto[(v >> 12) & 63];
-    if (resto == 2) o[2] = kPrimitivasAlfabeto[(v >> 6) & 63];
+    o[0] = alfabeto[v >> 18];
+    o[1] = alfabeto[(v >> 12) & 63];
+    if (resto == 2) o[2] = alfabeto[(v >> 6) & 63];
   }
   return r;
 }
 
-bool deB64(std::string_view texto, std::string& saida) {
+bool decodificarB64(std::string_view texto, std::string& saida, const std::array<std::int8_t, 256>& inversa,
+                    bool exigirIguais) {
   std::size_t n = texto.size();
   while (n > 0 && texto[n - 1] == '=') --n;
   const std::size_t iguais = texto.size() - n;
   if (n == 0 || n % 4 == 1 || iguais > (4 - n % 4) % 4) return false;
+  if (exigirIguais && iguais != (4 - n % 4) % 4) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
   saida.assign(n / 4 * 3 + (n % 4 ? n % 4 - 1 : 0), '\0');
   char* o = saida.data();
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4, o += 3) {
-    const int a = kPrimitivasInversa[p[i]], b = kPrimitivasInversa[p[i + 1]], c = kPrimitivasInversa[p[i + 2]],
-              d = kPrimitivasInversa[p[i + 3]];
+    const int a = inversa[p[i]], b = inversa[p[i + 1]], c = inversa[p[i + 2]], d = inversa[p[i + 3]];
     if ((a | b | c | d) < 0) return false;
     const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | d;
     o[0] = static_cast<char>(v >> 16);
@@ -363,14 +368,38 @@ bool deB64(std::string_view texto, std::string& saida) {
     o[2] = static_cast<char>(v & 0xff);
   }
   if (const std::size_t resto = n - i) {
-    const int a = kPrimitivasInversa[p[i]], b = kPrimitivasInversa[p[i + 1]];
-    const int c = resto == 3 ? kPrimitivasInversa[p[i + 2]] : 0;
+    const int a = inversa[p[i]], b = inversa[p[i + 1]];
+    const int c = resto == 3 ? inversa[p[i + 2]] : 0;
     if ((a | b | c) < 0) return false;
     const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
     o[0] = static_cast<char>(v >> 16);
     if (resto == 3) o[1] = static_cast<char>((v >> 8) & 0xff);
   }
   return true;
+}
+
+} // namespace
+
+std::string b64(std::string_view bytes) { return codificarB64(bytes, kPrimitivasAlfabeto, false); }
+
+bool deB64(std::string_view texto, std::string& saida) {
+  return decodificarB64(texto, saida, kPrimitivasInversa, false);
+}
+
+std::string b64Padrao(std::string_view bytes) { return codificarB64(bytes, kPrimitivasAlfabetoPadrao, true); }
+
+bool deB64Padrao(std::string_view texto, std::string& saida) {
+  return decodificarB64(texto, saida, kPrimitivasInversaPadrao, true);
+}
+
+bool verificarEd25519(std::string_view publica, std::string_view mensagem, std::string_view assinatura) {
+  if (publica.size() != kChaveEd25519 || assinatura.size() != kAssinaturaEd25519) return false;
+  const auto& c = cripto();
+  Chave k(c.chaveDaPublica(EVP_PKEY_ED25519, nullptr, u(publica), publica.size()));
+  if (!k) return false;
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(c.novoResumo(), c.soltarResumo);
+  if (!ctx || c.iniciarVerificacao(ctx.get(), nullptr, nullptr, nullptr, k.get()) != 1) return false;
+  return c.verificar(ctx.get(), u(assinatura), assinatura.size(), u(mensagem), mensagem.size()) == 1;
 }
 
 std::string hkdfSha256(std::string_view material, std::string_view sal, std::string_view info, std::size_t n) {

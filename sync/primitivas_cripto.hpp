@@ -12,6 +12,8 @@ namespace zerezi::primitivas {
 inline constexpr std::size_t kNonceGcm = 12;
 inline constexpr std::size_t kTagGcm = 16;
 inline constexpr std::size_t kChaveX25519 = 32;
+inline constexpr std::size_t kChaveEd25519 = 32;
+inline constexpr std::size_t kAssinaturaEd25519 = 64;
 
 std::string sha256(std::string_view bytes);
 // SHA-256 fed in parts (a file as it arrives); one thread at a time.
@@ -68,6 +70,13 @@ std::string b64(std::string_view bytes);
 // The strict reading: that alphabet only, then at most the '=' the length
 // needs; false for anything else.
 bool deB64(std::string_view texto, std::string& saida);
+// The standard alphabet ("+/") with its '=' padding, strictly as above.
+std::string b64Padrao(std::string_view bytes);
+bool deB64Padrao(std::string_view texto, std::string& saida);
+
+// Ed25519 over the exact bytes; false for a key or signature of the wrong
+// size, or one that does not verify.
+bool verificarEd25519(std::string_view publica, std::string_view mensagem, std::string_view assinatura);
 
 // Wipes a key's bytes when it goes out of scope.
 struct Apagando {
