@@ -1,18 +1,89 @@
 #include "novidades/novidades.hpp"
 
+#include <glib.h>
+
+#include <stdexcept>
+
+#include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
+#include "novidades/i18n.hpp"
+#include "textos/idioma.hpp"
+
+#ifndef ZEREZI_NOVIDADES_URL
+#define ZEREZI_NOVIDADES_URL "https://zerezi.ai/novidades/novidades.json"
+#endif
+
 namespace zerezi {
+
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kEsperaDaAbertura = 1200ms;
+
 bool& feitas() {
   static bool f = false;
   return f;
 }
+
+NovidadesDoZerezi::Telas& telas() {
+  static NovidadesDoZerezi::Telas t;
+  return t;
+}
+
+ArmazemDePreferencias& preferenciasDoProcesso() {
+  Store& s = Store::instance();
+  if (!s.pronto()) throw std::runtime_error("configurações ainda não abertas");
+  return s.preferencias();
+}
+
 } // namespace
+
+void NovidadesDoZerezi::instalarTelas(Telas t) { telas() = std::move(t); }
+
+const FonteNovidades& NovidadesDoZerezi::fonte() {
+  static const FonteNovidades f = [] {
+    const char* v = g_getenv("ZEREZI_NOVIDADES_URL");
+    return FonteNovidades{.asset = "novidades/history.json",
+                          .url = v && *v ? v : ZEREZI_NOVIDADES_URL,
+                          .limite = 4000ms,
+                          .buscar = buscarNovidadesNaRede,
+                          .preferencias = preferenciasDoProcesso};
+  }();
+  return f;
+}
+
+bool NovidadesDoZerezi::emTeste() {
+  static const bool t = g_strcmp0(g_getenv("ZEREZI_EM_TESTE"), "true") == 0;
+  return t;
+}
+
+std::string NovidadesDoZerezi::lingua() { return linguaNovidades(Idioma::atual()); }
+
+void NovidadesDoZerezi::abrir() {
+  if (telas().abrir) telas().abrir();
+}
 
 void NovidadesDoZerezi::definirBoasVindasFeitas(bool f) { feitas() = f; }
 bool NovidadesDoZerezi::boasVindasFeitas() { return feitas(); }
 
-// The news feed arrives with the discovery page; until the welcome is done
-// there is nothing to show anyway.
-base::Tarefa<void> NovidadesDoZerezi::conferirNaAbertura() { co_return; }
+base::Tarefa<void> NovidadesDoZerezi::conferirNaAbertura(std::function<bool()> montada) {
+  static bool conferida = false;
+  if (conferida || emTeste()) co_return;
+  // Before the wait: a page rebuilt meanwhile asks for nothing.
+  conferida = true;
+  co_await base::esperar(kEsperaDaAbertura);
+  if (montada && !montada()) co_return;
+  const std::string versao = registry::versaoDoApp();
+  if (versao == "0.0.0") co_return;
+  auto verificacao = verificarNovidades({.montada = std::move(montada),
+                                         .aoVerTodas = [] { NovidadesDoZerezi::abrir(); },
+                                         .fonte = &fonte(),
+                                         .lingua = lingua(),
+                                         .mostrar = telas().mostrar,
+                                         .jaConfigurado = boasVindasFeitas(),
+                                         .versao = versao});
+  co_await std::move(verificacao);
+}
 
 } // namespace zerezi
