@@ -42,6 +42,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 bundle=$(awk '$1 == "bundle" { print $2 }' "$lista")
 export ZEREZI_BUNDLE=$bundle
+# The test harness, as ctest marks it for every test.
+export ZEREZI_EM_TESTE=true
 
 source "$(dirname "$0")/rodar-programa.sh"
 export build logs
