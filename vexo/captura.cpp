@@ -10,7 +10,7 @@
 
 namespace zerezi {
 
-namespace {
+namespace captura_do_relato {
 
 // Every boundary alive, oldest first; a destroyed one leaves the list.
 std::vector<GtkWidget*>& limites() {
@@ -19,7 +19,7 @@ std::vector<GtkWidget*>& limites() {
 }
 
 GtkWidget* limiteDaJanela(GtkWidget* janela) {
-  auto& l = limites();
+  auto& l = captura_do_relato::limites();
   for (auto it = l.rbegin(); it != l.rend(); ++it)
     if (gtk_widget_get_toplevel(*it) == janela) return *it;
   return nullptr;
@@ -29,20 +29,20 @@ GtkWidget* limiteAtivo() {
   GList* janelas = gtk_window_list_toplevels();
   GtkWidget* achado = nullptr;
   for (GList* j = janelas; j && !achado; j = j->next)
-    if (gtk_window_is_active(GTK_WINDOW(j->data))) achado = limiteDaJanela(GTK_WIDGET(j->data));
+    if (gtk_window_is_active(GTK_WINDOW(j->data))) achado = captura_do_relato::limiteDaJanela(GTK_WIDGET(j->data));
   g_list_free(janelas);
   if (achado) return achado;
-  return limites().empty() ? nullptr : limites().back();
+  return captura_do_relato::limites().empty() ? nullptr : captura_do_relato::limites().back();
 }
 
-} // namespace
+} // namespace captura_do_relato
 
 GtkWidget* VexoCaptura::envolver(GtkWidget* conteudo) {
   GtkWidget* caixa = ZezCaptura(conteudo);
   g_object_set_data(G_OBJECT(caixa), limite, GINT_TO_POINTER(1));
-  limites().push_back(caixa);
+  captura_do_relato::limites().push_back(caixa);
   g_signal_connect(caixa, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                     auto& l = limites();
+                     auto& l = captura_do_relato::limites();
                      l.erase(std::remove(l.begin(), l.end(), w), l.end());
                    }),
                    nullptr);
@@ -53,9 +53,9 @@ ImagemDaCaptura VexoCaptura::capturar(GtkWidget* dentroDe) {
   GtkWidget* limite = nullptr;
   if (dentroDe) {
     GtkWidget* janela = gtk_widget_get_toplevel(dentroDe);
-    if (gtk_widget_is_toplevel(janela)) limite = limiteDaJanela(janela);
+    if (gtk_widget_is_toplevel(janela)) limite = captura_do_relato::limiteDaJanela(janela);
   }
-  if (!limite) limite = limiteAtivo();
+  if (!limite) limite = captura_do_relato::limiteAtivo();
   return capturarLimite(limite);
 }
 

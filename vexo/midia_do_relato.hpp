@@ -48,6 +48,12 @@ std::vector<std::uint8_t> fotoDoRelato(const std::vector<std::uint8_t>& bytes);
 // after every wait; an explicit false ends it with VexoFalha "conta_alterada".
 base::Tarefa<VexoAnexo> prepararMidiaDoRelato(ArquivoDeEntrada arquivo, std::function<bool()> aindaValido = {});
 
+// Pasted or dropped files in order, each through prepararMidiaDoRelato:
+// VexoFalha "anexo_invalido" for more than 4 files or more than the report
+// takes (4 attachments, 12 MiB), "conta_alterada" once `valido` says no.
+base::Tarefa<std::vector<VexoAnexo>> converterAnexosDoRelato(std::vector<ArquivoDeEntrada> arquivos,
+                                                              std::function<bool()> valido = {});
+
 // The attachments a paste or drop converts to, awaited by the chat.
 using ConversaoDeAnexos = std::function<base::Tarefa<std::vector<VexoAnexo>>()>;
 
