@@ -16,6 +16,8 @@
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/google_na_conta.hpp"
 #include "tests/fakes/relatorio_do_atendente.hpp"
+#include "tests/fakes/relatos_na_conta.hpp"
+#include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace servico_de_ensaio_detalhe {
@@ -186,6 +188,12 @@ int main() {
                     {"tipo", "anuncio"},
                     {"criado_em", agora - 12 * 86400},
                     {"lida", true}});
+  // The report service on the same address: start the bundle with
+  // ZEREZI_RELATOS_URL and ZEREZI_CHAVE_IDIOMAS as printed on standard error.
+  fakes::RelatosNoServico relatos(servico);
+  fakes::RelatosNaConta relatosNaConta(servico, relatos.livroCompartilhado());
+  std::fprintf(stderr, "ZEREZI_RELATOS_URL=%s ZEREZI_CHAVE_IDIOMAS=%s\n", servico.endereco().c_str(),
+               relatos.chavePublica().c_str());
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
