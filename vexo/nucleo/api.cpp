@@ -58,7 +58,7 @@ base::Tarefa<transporte::RespostaHttp> enviar(std::string metodo, std::string en
   transporte::PedidoHttp pedido(metodo, endereco);
   bool comChave = false;
   for (const auto& [nome, valor] : c) {
-    if (nome == "Content-Type") continue; // set with the body
+    if (nome == "Content-Type" && corpo) continue; // set with the body
     if (nome == "Authorization") comChave = true;
     pedido.cabecalho(nome, valor);
   }
@@ -162,7 +162,7 @@ base::Tarefa<std::vector<VexoRelato>> listarCom(std::shared_ptr<const Dados> d, 
     auto leituraDaSonda = ler(d, std::move(sonda));
     auto p = co_await std::move(leituraDaSonda);
     auto protocolo = p.find("protocolo");
-    if (protocolo == p.end() || !protocolo->is_number_integer() || protocolo->get<long long>() != 2)
+    if (protocolo == p.end() || !protocolo->is_number() || protocolo->get<double>() != 2.0)
       throw VexoFalha("rede");
     conferir(*d);
     ordered_json corpo = ordered_json::object();

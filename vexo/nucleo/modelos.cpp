@@ -79,7 +79,7 @@ VexoRecibo VexoRecibo::fromJson(const nlohmann::ordered_json& j) {
   if (!j.is_object()) throw ErroDeFormatoDoVexo("recibo_invalido");
   const nlohmann::ordered_json* id = nullptr;
   for (const char* chave : {"id", "task", "task_id"})
-    if (auto it = j.find(chave); it != j.end()) {
+    if (auto it = j.find(chave); it != j.end() && !it->is_null()) {
       id = &*it;
       break;
     }

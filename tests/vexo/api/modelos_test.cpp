@@ -108,6 +108,7 @@ TEST(VexoRegistrosTest, ReceiptTakesIdThenTaskThenTaskIdAndRefusesTheRest) {
       {R"({"ok":true,"task_id":"t-9"})", "t-9", ""},
       {R"({"ok":true,"id":"a1","task":"b2","task_id":"c3","resumo":"Anexo"})", "a1", "Anexo"},
       {R"({"ok":true,"task":"b2","resumo":7})", "b2", "7"},
+      {R"({"ok":true,"id":null,"task_id":"t-1"})", "t-1", ""},
       {R"({"ok":true,"id":12})", nullptr, nullptr},
       // The first present member decides, even when a later one would do.
       {R"({"ok":true,"id":"com espaço","task_id":"ok"})", nullptr, nullptr},
