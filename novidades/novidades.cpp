@@ -72,6 +72,11 @@ base::Tarefa<void> NovidadesDoZerezi::conferirNaAbertura(std::function<bool()> m
   if (conferida || emTeste()) co_return;
   // Before the wait: a page rebuilt meanwhile asks for nothing.
   conferida = true;
+  auto verificacao = conferir(std::move(montada));
+  co_await std::move(verificacao);
+}
+
+base::Tarefa<void> NovidadesDoZerezi::conferir(std::function<bool()> montada) {
   co_await base::esperar(kEsperaDaAbertura);
   if (montada && !montada()) co_return;
   const std::string versao = registry::versaoDoApp();

@@ -38,6 +38,9 @@ public:
   // notes of a version just moved to and unseen announcements, in the modal.
   // `montada` tells whether the page that asked is still on screen.
   static base::Tarefa<void> conferirNaAbertura(std::function<bool()> montada = {});
+  // The check without the once-per-process guard: the wait, then the
+  // decision, the modal and the record.
+  static base::Tarefa<void> conferir(std::function<bool()> montada);
 };
 
 } // namespace zerezi

@@ -47,8 +47,10 @@ std::string NovidadesNoServico::endereco() const { return servico_.endereco() + 
 
 void NovidadesNoServico::publicar(std::string corpo) { e_->corpo = std::move(corpo); }
 
-void NovidadesNoServico::publicarVersoes(const nlohmann::json& versoes) {
-  publicar(nlohmann::json{{"versoes", versoes}}.dump());
+void NovidadesNoServico::publicarVersoes(const std::vector<nlohmann::json>& versoes) {
+  nlohmann::json doc = {{"versoes", nlohmann::json::array()}};
+  for (const auto& v : versoes) doc["versoes"].push_back(v);
+  publicar(doc.dump());
 }
 
 nlohmann::json NovidadesNoServico::versao(const std::string& v, const std::string& titulo) {

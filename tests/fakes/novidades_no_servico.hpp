@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,7 +30,7 @@ public:
   // The document served from now on, as it is.
   void publicar(std::string corpo);
   // {"versoes": versoes}.
-  void publicarVersoes(const nlohmann::json& versoes);
+  void publicarVersoes(const std::vector<nlohmann::json>& versoes);
   // An entry of the feed layout with complete texts in pt, en and ja.
   static nlohmann::json versao(const std::string& versao, const std::string& titulo);
 

@@ -1,0 +1,18 @@
+#pragma once
+// A news entry's picture: 16:9, covering its box, from a web address or the
+// application's assets, with a placeholder when there is none or it fails.
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+struct Novidade;
+
+GtkWidget* ImagemNovidade(const Novidade& novidade, const std::string& lingua, int raio);
+
+// The asset path of a picture, or empty when it would leave the assets
+// folder (the feed comes from outside).
+std::string caminhoDaImagemNoAsset(const std::string& imagem);
+
+} // namespace zerezi
