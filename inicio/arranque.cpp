@@ -21,6 +21,8 @@
 #include "data/log_local.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "motor/entrada.hpp"
+#include "novidades/novidades.hpp"
+#include "novidades/telas/novidades_page.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
 #include "ui/terminal/emulador_na_tela.hpp"
@@ -103,6 +105,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   instalarLeitorDaConta();
   instalarGanchosDaLateral();
   instalarPaginasDosAjustes();
+  instalarTelasDasNovidades();
   instalarGanchosDeErro();
   instalarEmuladorDeTerminal();
   runtime_oficial::instalarTurnoDoRuntimeOficial();
@@ -131,6 +134,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
     co_await s.boot();
     processo::tempos().bootMs = msDesde(t);
     processo::definirBoasVindasFeitas(s.configured() || s.store.pulaBoasVindas());
+    NovidadesDoZerezi::definirBoasVindasFeitas(processo::boasVindasFeitas());
 
     if (flutuante) {
       co_await s.openConversation(flutuante->conversaId, {.notify = true, .persistirComoAtiva = false});

@@ -117,7 +117,8 @@ void PaginaDoChat::iniciar() {
   });
   aposOQuadro([this] {
     _mostrarBoasVindasSePronta();
-    base::disparar(NovidadesDoZerezi::conferirNaAbertura(), "novidades na abertura");
+    base::disparar(NovidadesDoZerezi::conferirNaAbertura([vida = std::weak_ptr<int>(vida_)] { return !vida.expired(); }),
+                   "novidades na abertura");
   });
 }
 
