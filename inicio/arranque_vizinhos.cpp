@@ -122,6 +122,7 @@
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/tarefas_longas_page/tarefas_longas_page.hpp"
 #include "ui/worktrees_page/worktrees_page.hpp"
+#include "vexo/relatar_page.hpp"
 
 namespace zerezi::arranque {
 
@@ -496,6 +497,7 @@ void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& fl
   o.versao = registry::versaoDoApp();
   // Ctrl+, opens the same settings as the rail's button.
   o.paginaDeAjustes = [] { return SettingsPage(AppState::instance(), "conta"); };
+  o.relatarProblema = [] { RelatarPage::abrir(Navegador::raiz()); };
   if (flutuante) o.paginaInicial = ChatPage(AppState::instance(), FormaDoChat::flutuante);
   zerezi::rodarVista(app, std::move(o));
 }
