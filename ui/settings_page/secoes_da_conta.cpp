@@ -3,6 +3,7 @@
 
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
@@ -15,6 +16,7 @@
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "vexo/relatar_page.hpp"
 
 namespace zerezi {
 
@@ -126,6 +128,11 @@ void secaoDaAssinatura(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) 
                       }
                       juntar(c, avisos);
                     }
+                    // Staff file their problems elsewhere.
+                    if (!sincronizacaoDaConta(e.app).souAdmin())
+                      juntar(c, linhaDeNavegacao("ajustes-relatar", t("Relatar um problema"), "",
+                                                 "dialog-warning-symbolic",
+                                                 [] { RelatarPage::abrir(Navegador::raiz()); }));
                     juntar(c, divisorDaSecao());
                   }});
 }
