@@ -91,7 +91,6 @@ VexoIdiomas& VexoIdiomas::compartilhado() {
 }
 
 void VexoIdiomas::definirEmbutidos(Embutidos embutidos) { embutidos_ = std::move(embutidos); }
-void VexoIdiomas::definirPreferencias(ArmazemDePreferencias* preferencias) { preferencias_ = preferencias; }
 
 ArmazemDePreferencias* VexoIdiomas::preferencias() const {
   if (preferencias_) return preferencias_;

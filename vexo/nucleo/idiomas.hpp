@@ -47,8 +47,6 @@ public:
   // The process's instance, built-in texts installed by the report flow.
   static VexoIdiomas& compartilhado();
   void definirEmbutidos(Embutidos embutidos);
-  // The settings store the cache lives in; null: the process's.
-  void definirPreferencias(ArmazemDePreferencias* preferencias);
 
   std::string texto(std::string_view chave, std::string_view idioma) const;
   // The accepted table's text alone.
