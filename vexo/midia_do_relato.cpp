@@ -213,7 +213,9 @@ std::vector<std::uint8_t> fotoDoRelato(const std::vector<std::uint8_t>& bytes) {
 
 base::Tarefa<VideoDoRelato> videoDoRelato(std::string caminho) {
   using namespace midia_do_relato;
-  auto lido = co_await base::emTrabalhador([caminho = std::move(caminho)]() -> std::optional<std::string> {
+  // The work is named before the wait: a lambda with captures built inside
+  // a co_await expression is destroyed twice by g++ 12.
+  auto ler = [caminho = std::move(caminho)]() -> std::optional<std::string> {
     std::error_code e;
     const auto tamanho = fs::file_size(caminho, e);
     if (e || std::int64_t(tamanho) > limiteDaMidia) return std::nullopt;
@@ -224,7 +226,8 @@ base::Tarefa<VideoDoRelato> videoDoRelato(std::string caminho) {
     } catch (const std::exception&) {
       return std::nullopt;
     }
-  });
+  };
+  auto lido = co_await base::emTrabalhador(std::move(ler));
   if (!lido) throw VexoFalha("video_invalido");
   co_return VideoDoRelato{std::move(*lido), false};
 }
@@ -272,24 +275,26 @@ base::Tarefa<VexoAnexo> prepararMidiaDoRelato(ArquivoDeEntrada arquivo, std::fun
   if (arquivo.bytes) {
     bytes = std::move(*arquivo.bytes);
   } else {
-    auto lidos = co_await base::emTrabalhador([caminho = arquivo.caminho]() -> std::optional<std::vector<std::uint8_t>> {
+    auto ler = [caminho = arquivo.caminho]() -> std::optional<std::vector<std::uint8_t>> {
       try {
         std::string d = lerAte(caminho, limiteDoArquivo);
         return std::vector<std::uint8_t>(d.begin(), d.end());
       } catch (const std::exception&) {
         return std::nullopt;
       }
-    });
+    };
+    auto lidos = co_await base::emTrabalhador(std::move(ler));
     if (!lidos) throw ErroDeFormatoDoVexo("anexo_invalido");
     bytes = std::move(*lidos);
   }
   conferir(aindaValido);
   if (std::int64_t(bytes.size()) > limiteDoArquivo) throw VexoFalha("anexo_invalido");
-  auto jpeg = co_await base::emTrabalhador([b = std::move(bytes)]() mutable {
+  auto compactar = [b = std::move(bytes)]() mutable {
     auto r = fotoDoRelato(b);
     std::vector<std::uint8_t>().swap(b); // the photo is freed on the worker too
     return r;
-  });
+  };
+  auto jpeg = co_await base::emTrabalhador(std::move(compactar));
   conferir(aindaValido);
   co_return VexoAnexo("foto.jpg", "image/jpeg", std::string(jpeg.begin(), jpeg.end()));
 }

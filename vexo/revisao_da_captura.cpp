@@ -108,12 +108,12 @@ base::Tarefa<void> Revisao::produzir() {
   cairo_paint(cr);
   cairo_destroy(cr);
   WidgetVivo vivo(dialogo);
-  auto png = co_await base::emTrabalhador(
-      [copia = std::move(copia), todas = std::move(todas)]() mutable {
-        auto r = capturaCobertaEmPng(copia.get(), todas);
-        copia.reset();
-        return r;
-      });
+  auto cobrir = [copia = std::move(copia), todas = std::move(todas)]() mutable {
+    auto r = capturaCobertaEmPng(copia.get(), todas);
+    copia.reset();
+    return r;
+  };
+  auto png = co_await base::emTrabalhador(std::move(cobrir));
   if (!vivo) co_return;
   ocupado = false;
   if (!sessao.valida()) {
