@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -96,23 +97,11 @@ base::Tarefa<void> Revisao::produzir() {
   atualizar();
   auto todas = coberturas;
   if (auto c = coberturaDoArraste()) todas.push_back(*c);
-  // The worker gets a copy of its own: the dialog keeps drawing the original.
-  cairo_surface_t* original = captura.get();
-  ImagemDaCaptura copia(cairo_image_surface_create(cairo_image_surface_get_format(original),
-                                                   cairo_image_surface_get_width(original),
-                                                   cairo_image_surface_get_height(original)),
-                        cairo_surface_destroy);
-  cairo_t* cr = cairo_create(copia.get());
-  cairo_set_source_surface(cr, original, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
   WidgetVivo vivo(dialogo);
-  auto cobrir = [copia = std::move(copia), todas = std::move(todas)]() mutable {
-    auto r = capturaCobertaEmPng(copia.get(), todas);
-    copia.reset();
-    return r;
-  };
+  // The frame keeps the screenshot alive, so its last reference never goes on the worker.
+  ImagemDaCaptura fonte = captura;
+  cairo_surface_flush(fonte.get());
+  auto cobrir = [img = fonte.get(), todas = std::move(todas)] { return capturaCobertaEmPng(img, todas); };
   auto png = co_await base::emTrabalhador(std::move(cobrir));
   if (!vivo) co_return;
   ocupado = false;
@@ -332,8 +321,21 @@ std::vector<unsigned char> capturaCobertaEmPng(cairo_surface_t* captura,
   const int w = cairo_image_surface_get_width(captura), h = cairo_image_surface_get_height(captura);
   cairo_surface_t* saida = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(saida);
-  cairo_set_source_surface(cr, captura, 0, 0);
-  cairo_paint(cr);
+  const cairo_format_t formato = cairo_image_surface_get_format(captura);
+  if (formato == CAIRO_FORMAT_RGB24 || formato == CAIRO_FORMAT_ARGB32) {
+    // The pixels are copied, not painted: the screen may be drawing the same
+    // surface meanwhile, and only its bytes are safe to share.
+    const unsigned char* origem = cairo_image_surface_get_data(captura);
+    const int passoO = cairo_image_surface_get_stride(captura);
+    unsigned char* destino = cairo_image_surface_get_data(saida);
+    const int passoD = cairo_image_surface_get_stride(saida);
+    cairo_surface_flush(saida);
+    for (int y = 0; y < h; ++y) std::memcpy(destino + std::size_t(y) * passoD, origem + std::size_t(y) * passoO, std::size_t(w) * 4);
+    cairo_surface_mark_dirty(saida);
+  } else {
+    cairo_set_source_surface(cr, captura, 0, 0);
+    cairo_paint(cr);
+  }
   // Whole pixels, no antialiasing: an edge pixel half covered would keep half of what lies under it.
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, 0, 0, 0);

@@ -28,7 +28,8 @@ CoberturaDaCaptura coberturaNormalizada(double x0, double y0, double x1, double 
                                         double altura);
 
 // A copy of the screenshot with every cover filled in opaque black, as PNG.
-// Pure: safe on a worker.
+// Reads only the surface's pixels: safe on a worker while the screen draws
+// the same surface (nothing may write to it meanwhile).
 std::vector<unsigned char> capturaCobertaEmPng(cairo_surface_t* captura,
                                                const std::vector<CoberturaDaCaptura>& coberturas);
 
