@@ -226,9 +226,11 @@ TEST_F(ChatDoRelato, PropostaRegistroERecibo) {
   clicar("vexo:anexar");
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("vexo:anexo"); }));
   EXPECT_EQ(teste::textoDe(w("vexo:anexo-nome")), "foto.jpg");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "vexo-proposta.png");
 
   clicar("vexo:registrar");
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("vexo:recibo"); }));
+  teste::fotografar(janela, "ZEREZI_FOTOS", "vexo-recibo.png");
   EXPECT_EQ(teste::textoDe(w("vexo:recibo")), tr("criado") + " #rl-1");
   EXPECT_FALSE(visivel("vexo:rodape"));
   EXPECT_EQ(criados, 1);
