@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/sinal.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/regiao_viva.hpp"
 #include "vexo/nucleo/api.hpp"
@@ -99,6 +100,7 @@ private:
   void _anexar(bool print);
   base::Tarefa<void> _corpoDoAnexo(bool print);
   base::Tarefa<void> _prepararAnexos(ConversaoDeAnexos converter);
+  base::Tarefa<void> _prepararEAvisar(ConversaoDeAnexos converter, std::shared_ptr<base::Sinal> fim);
   base::Tarefa<void> _corpoDaPreparacao(ConversaoDeAnexos converter);
   void _registrar();
   base::Tarefa<void> _corpoDoRegistro();
@@ -453,6 +455,17 @@ base::Tarefa<void> Chat::_corpoDoAnexo(bool print) {
 
 base::Tarefa<void> Chat::_prepararAnexos(ConversaoDeAnexos converter) {
   if (!consentiu_ || registroIniciado_) co_return;
+  // Run in the chat's own scope: the composer that awaits it may outlive the chat.
+  auto fim = std::make_shared<base::Sinal>();
+  escopo_.disparar(_prepararEAvisar(std::move(converter), fim), "anexar ao relato");
+  co_await fim->esperar();
+}
+
+base::Tarefa<void> Chat::_prepararEAvisar(ConversaoDeAnexos converter, std::shared_ptr<base::Sinal> fim) {
+  struct Aviso {
+    std::shared_ptr<base::Sinal> s;
+    ~Aviso() { s->disparar(); }
+  } aviso{std::move(fim)};
   auto tarefa = _executar([this, converter] { return _corpoDaPreparacao(converter); });
   co_await std::move(tarefa);
 }

@@ -65,6 +65,10 @@ protected:
       co_return a;
     };
     e.captura = captura;
+    e.envolverCompositor = [this](zerezi::CamposDoCompositorDoRelato c) {
+      compositor = c;
+      return c.child;
+    };
     e.teclado = [](GtkWidget* campo, std::function<void()> enviar) {
       return zerezi::EnterEnvia(campo, std::move(enviar));
     };
@@ -141,6 +145,7 @@ protected:
   zerezi::IdentidadeDoRelato identidade{std::nullopt, "local", std::nullopt, 0};
   std::shared_ptr<zerezi::VexoSessao> sessao;
   std::deque<VexoAnexo> escolhas;
+  std::optional<zerezi::CamposDoCompositorDoRelato> compositor;
   int criados = 0;
   int fechamentos = 0;
   GtkWidget* janela = nullptr;
@@ -298,6 +303,38 @@ TEST_F(ChatDoRelato, OsLimitesDosAnexosRecusamOQueNaoCabe) {
   clicar("vexo:anexar");
   ASSERT_TRUE(teste::esperarAte([&] { return livre() && bolhas("vexo:anexo-nome").size() == 4u; }));
   EXPECT_EQ(erro(), "");
+}
+
+TEST_F(ChatDoRelato, ColarAnexosQueNaoCabemNaoAcrescentaNenhum) {
+  abrir();
+  ASSERT_TRUE(compositor.has_value());
+  EXPECT_FALSE(compositor->habilitado()) << "no paste before consent";
+  consentir();
+  EXPECT_TRUE(compositor->habilitado());
+  for (int i = 0; i < 2; ++i) {
+    escolhas.push_back(anexoDeTeste(100));
+    clicar("vexo:anexar");
+    ASSERT_TRUE(teste::esperarAte([&] { return livre() && bolhas("vexo:anexo-nome").size() == std::size_t(i + 1); }));
+  }
+  auto colar = [this](int quantos) {
+    bool fim = false;
+    base::disparar(
+        [](zerezi::CamposDoCompositorDoRelato c, int n, bool* f) -> base::Tarefa<void> {
+          auto t = c.prepararAnexos([n]() -> base::Tarefa<std::vector<VexoAnexo>> {
+            co_return std::vector<VexoAnexo>(std::size_t(n), anexoDeTeste(100, "colado.jpg"));
+          });
+          co_await std::move(t);
+          *f = true;
+        }(*compositor, quantos, &fim),
+        "colar");
+    return teste::esperarAte([&] { return fim; });
+  };
+  ASSERT_TRUE(colar(3));
+  EXPECT_EQ(erro(), tr("anexo_invalido"));
+  EXPECT_EQ(bolhas("vexo:anexo-nome").size(), 2u) << "none of the three is added";
+  ASSERT_TRUE(colar(2));
+  EXPECT_EQ(erro(), "");
+  EXPECT_EQ(bolhas("vexo:anexo-nome"), (std::vector<std::string>{"foto.jpg", "foto.jpg", "colado.jpg", "colado.jpg"}));
 }
 
 TEST_F(ChatDoRelato, TrocarDeContaTrancaOPainel) {
