@@ -22,9 +22,49 @@ using namespace std::chrono_literals;
 constexpr double kProporcao = 16.0 / 9.0;
 constexpr auto kLimiteDaImagem = 20000ms;
 
+// A box as tall as 9/16 of the width it is given.
+struct ZereziQuadroDaNovidade {
+  GtkBin pai;
+};
+struct ZereziQuadroDaNovidadeClass {
+  GtkBinClass pai;
+};
+G_DEFINE_TYPE(ZereziQuadroDaNovidade, zerezi_quadro_da_novidade, GTK_TYPE_BIN)
+
+constexpr int kLarguraMinima = 160;
+
+int alturaPara(int largura) { return static_cast<int>(std::lround(largura / kProporcao)); }
+
+void larguraDoQuadro(GtkWidget*, gint* minima, gint* natural) { *minima = *natural = kLarguraMinima; }
+void alturaDoQuadroPara(GtkWidget*, gint largura, gint* minima, gint* natural) {
+  *minima = *natural = alturaPara(std::max(largura, kLarguraMinima));
+}
+void alturaDoQuadro(GtkWidget*, gint* minima, gint* natural) { *minima = *natural = alturaPara(kLarguraMinima); }
+GtkSizeRequestMode modoDoQuadro(GtkWidget*) { return GTK_SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+void alocarQuadro(GtkWidget* w, GtkAllocation* a) {
+  gtk_widget_set_allocation(w, a);
+  if (GtkWidget* filho = gtk_bin_get_child(GTK_BIN(w)); filho && gtk_widget_get_visible(filho)) {
+    // The child fills it; its own requests are only the picture's and the placeholder's.
+    gint m = 0, n = 0;
+    gtk_widget_get_preferred_width(filho, &m, &n);
+    gtk_widget_get_preferred_height(filho, &m, &n);
+    gtk_widget_size_allocate(filho, a);
+  }
+}
+void zerezi_quadro_da_novidade_class_init(ZereziQuadroDaNovidadeClass* k) {
+  auto* w = GTK_WIDGET_CLASS(k);
+  w->get_request_mode = modoDoQuadro;
+  w->get_preferred_width = larguraDoQuadro;
+  w->get_preferred_height = alturaDoQuadro;
+  w->get_preferred_height_for_width = alturaDoQuadroPara;
+  w->size_allocate = alocarQuadro;
+}
+void zerezi_quadro_da_novidade_init(ZereziQuadroDaNovidade* q) { gtk_widget_set_has_window(GTK_WIDGET(q), FALSE); }
+
 struct Quadro {
   GdkPixbuf* foto = nullptr;
   int raio = 0;
+  bool soEmCima = false;
   ~Quadro() {
     if (foto) g_object_unref(foto);
   }
@@ -39,7 +79,12 @@ gboolean desenhar(GtkWidget* area, cairo_t* cr, gpointer dado) {
   const double fl = gdk_pixbuf_get_width(q->foto);
   const double fa = gdk_pixbuf_get_height(q->foto);
   if (l <= 0 || a <= 0 || fl <= 0 || fa <= 0) return FALSE;
-  gtk::retanguloArredondado(cr, 0, 0, l, a, q->raio);
+  if (q->soEmCima) {
+    // Only the top is rounded: the bottom corners fall outside the box.
+    cairo_rectangle(cr, 0, 0, l, a);
+    cairo_clip(cr);
+  }
+  gtk::retanguloArredondado(cr, 0, 0, l, q->soEmCima ? a + q->raio : a, q->raio);
   cairo_clip(cr);
   const double escala = std::max(l / fl, a / fa);
   cairo_translate(cr, (l - fl * escala) / 2, (a - fa * escala) / 2);
@@ -88,17 +133,17 @@ base::Tarefa<void> baixar(WidgetVivo pilha, std::string endereco) {
   mostrar(pilha.get(), fotoDosBytes(r.corpo));
 }
 
-GtkWidget* reserva(const std::string& lingua, int raio) {
+GtkWidget* reserva(const std::string& lingua, int raio, bool soEmCima) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_name(caixa, "novidade-sem-imagem");
   gtk_widget_set_valign(caixa, GTK_ALIGN_FILL);
   std::string estilo = "background-color: shade(@theme_bg_color, 0.94); border-radius: ";
-  estilo += std::to_string(raio);
-  estilo += "px;";
+  const std::string r = std::to_string(raio) + "px";
+  estilo += soEmCima ? r + " " + r + " 0 0" : r;
+  estilo += ";";
   estiloLocal(caixa, estilo);
   GtkWidget* miolo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_valign(miolo, GTK_ALIGN_CENTER);
-  gtk_widget_set_vexpand(miolo, TRUE);
   GtkWidget* icone = gtk_image_new_from_icon_name("starred-symbolic", GTK_ICON_SIZE_DIALOG);
   gtk_image_set_pixel_size(GTK_IMAGE(icone), 36);
   std::string cor = "color: ";
@@ -127,20 +172,21 @@ std::string caminhoDaImagemNoAsset(const std::string& imagem) {
   return base::caminhoDoRecurso(imagem);
 }
 
-GtkWidget* ImagemNovidade(const Novidade& n, const std::string& lingua, int raio) {
-  GtkWidget* moldura = gtk_aspect_frame_new(nullptr, 0.5, 0.5, kProporcao, FALSE);
-  gtk_frame_set_shadow_type(GTK_FRAME(moldura), GTK_SHADOW_NONE);
+GtkWidget* ImagemNovidade(const Novidade& n, const std::string& lingua, int raio, Cantos cantos) {
+  const bool soEmCima = cantos == Cantos::soEmCima;
+  GtkWidget* moldura = GTK_WIDGET(g_object_new(zerezi_quadro_da_novidade_get_type(), nullptr));
   gtk_widget_set_name(moldura, "novidade-imagem");
   AtkObject* acessivel = gtk_widget_get_accessible(moldura);
   atk_object_set_role(acessivel, ATK_ROLE_IMAGE);
   atk_object_set_name(acessivel, n.texto(lingua).titulo.c_str());
 
   GtkWidget* pilha = gtk_stack_new();
-  gtk_widget_set_size_request(pilha, 160, 90);
-  gtk_stack_add_named(GTK_STACK(pilha), reserva(lingua, raio), "reserva");
+  gtk_stack_add_named(GTK_STACK(pilha), reserva(lingua, raio, soEmCima), "reserva");
   GtkWidget* area = gtk_drawing_area_new();
+  // Drawn on its parent's window, so a card's rounded clip reaches it.
+  gtk_widget_set_has_window(area, FALSE);
   gtk_widget_set_name(area, "novidade-foto");
-  auto* q = new Quadro{nullptr, raio};
+  auto* q = new Quadro{nullptr, raio, soEmCima};
   g_object_set_data_full(G_OBJECT(pilha), "zerezi-quadro", q, [](gpointer d) { delete static_cast<Quadro*>(d); });
   g_signal_connect(area, "draw", G_CALLBACK(desenhar), q);
   gtk_stack_add_named(GTK_STACK(pilha), area, "foto");

@@ -9,7 +9,9 @@ namespace zerezi {
 
 struct Novidade;
 
-GtkWidget* ImagemNovidade(const Novidade& novidade, const std::string& lingua, int raio);
+// `soEmCima`: the picture tops a card whose rounded corners frame it.
+enum class Cantos { todos, soEmCima };
+GtkWidget* ImagemNovidade(const Novidade& novidade, const std::string& lingua, int raio, Cantos cantos = Cantos::todos);
 
 // The asset path of a picture, or empty when it would leave the assets
 // folder (the feed comes from outside).

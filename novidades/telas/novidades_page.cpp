@@ -35,14 +35,6 @@ GtkWidget* texto(const std::string& t, const char* nome, const std::string& esti
   return r;
 }
 
-// The card's rounded corners clip what it holds, the picture included.
-gboolean recortar(GtkWidget* w, cairo_t* cr, gpointer) {
-  gtk::retanguloArredondado(cr, 0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w),
-                            kRaioDoCartao);
-  cairo_clip(cr);
-  return FALSE;
-}
-
 struct PaginaDeNovidades {
   FonteNovidades fonte;
   std::string lingua;
@@ -61,9 +53,8 @@ struct PaginaDeNovidades {
     estiloLocal(botao, "padding: 0; border-radius: " + std::to_string(kRaioDoCartao) +
                            "px; background-color: @theme_base_color; border: 1px solid alpha(@theme_fg_color, 0.12);");
     atk_object_set_name(gtk_widget_get_accessible(botao), t.titulo.c_str());
-    g_signal_connect(botao, "draw", G_CALLBACK(recortar), nullptr);
     GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_box_pack_start(GTK_BOX(caixa), ImagemNovidade(n, lingua, 0), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), ImagemNovidade(n, lingua, kRaioDoCartao, Cantos::soEmCima), FALSE, FALSE, 0);
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(textos), 16);
     gtk_box_pack_start(GTK_BOX(textos),
