@@ -15,6 +15,7 @@
 #include "tests/fakes/dazudirs_na_conta.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/google_na_conta.hpp"
+#include "tests/fakes/novidades_no_servico.hpp"
 #include "tests/fakes/relatorio_do_atendente.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
@@ -194,6 +195,15 @@ int main() {
   fakes::RelatosNaConta relatosNaConta(servico, relatos.livroCompartilhado());
   std::fprintf(stderr, "ZEREZI_RELATOS_URL=%s ZEREZI_CHAVE_IDIOMAS=%s\n", servico.endereco().c_str(),
                relatos.chavePublica().c_str());
+  // The product news: a note of a later version and a dated announcement,
+  // beside the bundle's own history (ZEREZI_NOVIDADES_URL as printed).
+  fakes::NovidadesNoServico novidades(servico);
+  json anuncio = fakes::NovidadesNoServico::versao("", "Semana de créditos em dobro");
+  anuncio["tipo"] = "servidor";
+  anuncio["id"] = "creditos-em-dobro";
+  anuncio["publicado_em"] = "2027-01-01";
+  novidades.publicarVersoes({fakes::NovidadesNoServico::versao("1.2.0", "Relatos com captura de tela"), anuncio});
+  std::fprintf(stderr, "ZEREZI_NOVIDADES_URL=%s\n", novidades.endereco().c_str());
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
