@@ -13,13 +13,15 @@ base::Tarefa<std::optional<VexoAnexo>> RelatarPage::_anexar(GtkWidget* contexto)
     for (const char* c = e; *c; ++c) p += std::string("[") + *c + char(*c - 'a' + 'A') + "]";
     padroes.push_back(std::move(p));
   }
-  auto caminho = co_await largura::escolherNoSistema(contexto, "Foto / vídeo", largura::EscolhaNoSistema::arquivo,
-                                                      "Foto / vídeo", std::move(padroes));
+  auto escolha = largura::escolherNoSistema(contexto, "Foto / vídeo", largura::EscolhaNoSistema::arquivo,
+                                            "Foto / vídeo", std::move(padroes));
+  auto caminho = co_await std::move(escolha);
   if (!caminho || caminho->empty()) co_return std::nullopt;
   ArquivoDeEntrada arquivo;
   arquivo.caminho = *caminho;
   arquivo.nome = caminho->substr(caminho->find_last_of('/') + 1);
-  co_return co_await prepararMidiaDoRelato(std::move(arquivo));
+  auto preparo = prepararMidiaDoRelato(std::move(arquivo));
+  co_return co_await std::move(preparo);
 }
 
 } // namespace zerezi

@@ -29,7 +29,11 @@ base::Tarefa<void> entregar(std::function<base::Tarefa<void>(ConversaoDeAnexos)>
                             std::vector<ArquivoDeEntrada> arquivos, std::function<bool()> valido) {
   if (!preparar) co_return;
   auto lista = std::make_shared<std::vector<ArquivoDeEntrada>>(std::move(arquivos));
-  co_await preparar([lista, valido] { return converterAnexosDoRelato(std::move(*lista), valido); });
+  // Built before the wait, as every task here: g++ 12 destroys a capturing
+  // temporary of a co_await expression twice.
+  ConversaoDeAnexos conversao = [lista, valido] { return converterAnexosDoRelato(std::move(*lista), valido); };
+  auto entrega = preparar(std::move(conversao));
+  co_await std::move(entrega);
 }
 
 } // namespace compositor_do_relato

@@ -265,7 +265,8 @@ base::Tarefa<VexoAnexo> prepararMidiaDoRelato(ArquivoDeEntrada arquivo, std::fun
     std::error_code e;
     if (arquivo.caminho.empty() || !fs::is_regular_file(arquivo.caminho, e)) throw VexoFalha("video_invalido");
     conferir(aindaValido);
-    auto video = co_await videoDoRelato(arquivo.caminho);
+    auto leitura = videoDoRelato(arquivo.caminho);
+    auto video = co_await std::move(leitura);
     conferir(aindaValido);
     if (video.transcodificado) co_return VexoAnexo("video.mp4", "video/mp4", std::move(video.bytes));
     co_return VexoAnexo("video." + extensao, mime, std::move(video.bytes));
@@ -305,7 +306,8 @@ base::Tarefa<std::vector<VexoAnexo>> converterAnexosDoRelato(std::vector<Arquivo
   std::vector<VexoAnexo> convertidos;
   for (auto& arquivo : arquivos) {
     if (valido && !valido()) throw VexoFalha("conta_alterada");
-    VexoAnexo anexo = co_await prepararMidiaDoRelato(std::move(arquivo), valido);
+    auto preparo = prepararMidiaDoRelato(std::move(arquivo), valido);
+    VexoAnexo anexo = co_await std::move(preparo);
     if (valido && !valido()) throw VexoFalha("conta_alterada");
     if (!VexoAnexo::cabe(convertidos, anexo)) throw VexoFalha("anexo_invalido");
     convertidos.push_back(std::move(anexo));

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace zerezi;
 using namespace std::chrono_literals;
 
-namespace {
+namespace teste_captura {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -164,7 +164,8 @@ struct Identidade {
 
 base::Tarefa<void> revisar(GtkWidget* contexto, ImagemDaCaptura captura, const VexoTextos& textos,
                            VexoSessao& sessao, std::optional<std::optional<VexoAnexo>>* saida) {
-  *saida = co_await revisarCaptura(contexto, std::move(captura), textos, sessao);
+  auto revisao = revisarCaptura(contexto, std::move(captura), textos, sessao);
+  *saida = co_await std::move(revisao);
 }
 
 class Revisao : public ::testing::Test {
@@ -224,7 +225,9 @@ protected:
   std::optional<std::optional<VexoAnexo>> saida;
 };
 
-} // namespace
+} // namespace teste_captura
+
+using namespace teste_captura;
 
 TEST(CoberturaNormalizada, EmQualquerOrdemEPresaABorda) {
   struct Caso {

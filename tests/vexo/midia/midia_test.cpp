@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 using namespace zerezi;
 
-namespace {
+namespace teste_midia {
 
 // The system's python, where python3-pil is installed.
 constexpr const char* kPython = "/usr/bin/python3";
@@ -102,7 +102,9 @@ std::string falhaDe(ArquivoDeEntrada a, std::function<bool()> valido = {}) {
   }
 }
 
-} // namespace
+} // namespace teste_midia
+
+using namespace teste_midia;
 
 TEST_F(MidiaDoRelato, UmaFotoComExifSaiJpegSemMetadadosDeitadaComoSeVeAteMil920) {
   if (!temPil()) GTEST_SKIP() << "python3-pil ausente";

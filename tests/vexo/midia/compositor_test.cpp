@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "vexo/midia_do_relato.hpp"
+#include "vexo/nucleo/modelos.hpp"
+#include "vexo/nucleo/sessao.hpp"
+
+namespace fs = std::filesystem;
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace teste_compositor {
+
+// What the chat did with one paste or drop: the attachments, or the failure.
+struct Entrega {
+  std::vector<VexoAnexo> anexos;
+  std::string falha;
+};
+
+base::Tarefa<void> receber(ConversaoDeAnexos converter, std::vector<Entrega>* entregas) {
+  Entrega e;
+  try {
+    auto conversao = converter();
+    e.anexos = co_await std::move(conversao);
+  } catch (const VexoFalha& f) {
+    e.falha = f.codigo();
+  }
+  entregas->push_back(std::move(e));
+}
+
+class SoltarNoRelato : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  void SetUp() override {
+    char modelo[] = "/tmp/vexo-compositor-XXXXXX";
+    ASSERT_NE(g_mkdtemp(modelo), nullptr);
+    pasta = modelo;
+    sessao = std::make_unique<VexoSessao>(fonte, [this] { return identidade; });
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    GtkWidget* campo = gtk_text_view_new();
+    gtk_box_pack_start(GTK_BOX(linha), campo, TRUE, TRUE, 0);
+    auto envolver = envolverCompositorDoRelato(*sessao);
+    zona = envolver({.child = linha,
+                     .foco = campo,
+                     .habilitado = [] { return true; },
+                     .prepararAnexos = [this](ConversaoDeAnexos c) { return receber(std::move(c), &entregas); }});
+    gtk_container_add(GTK_CONTAINER(janela), zona);
+    gtk_widget_show_all(janela);
+    ASSERT_TRUE(teste::esperarAte([this] { return gtk_widget_get_mapped(zona); }));
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::esvaziar();
+    sessao.reset();
+    fs::remove_all(pasta);
+  }
+
+  std::string video(const std::string& nome, std::size_t tamanho) {
+    teste::escreverArquivo(pasta + "/" + nome, std::string(tamanho, 'v'));
+    return pasta + "/" + nome;
+  }
+
+  // Drops `caminhos` and waits for the chat to get them; false when nothing came.
+  bool soltar(const std::vector<std::string>& caminhos) {
+    const std::size_t antes = entregas.size();
+    EXPECT_TRUE(teste::soltarArquivosEm(zona, caminhos));
+    return teste::esperarAte([&] { return entregas.size() > antes; }, 1500ms);
+  }
+
+  std::string pasta;
+  base::Ouvivel fonte;
+  IdentidadeDoRelato identidade{.conta = "conta-1", .contaLocal = "local", .provedor = "zi", .geracao = 1};
+  std::unique_ptr<VexoSessao> sessao;
+  GtkWidget* janela = nullptr;
+  GtkWidget* zona = nullptr;
+  std::vector<Entrega> entregas;
+};
+
+} // namespace teste_compositor
+
+using namespace teste_compositor;
+
+TEST_F(SoltarNoRelato, ArquivosSoltosViramAnexosDentroDosLimites) {
+  ASSERT_TRUE(soltar({video("a.mp4", 1000), video("b.WEBM", 2000)}));
+  ASSERT_EQ(entregas.back().falha, "");
+  ASSERT_EQ(entregas.back().anexos.size(), 2u);
+  EXPECT_EQ(entregas.back().anexos[0].nome(), "video.mp4");
+  EXPECT_EQ(entregas.back().anexos[1].mime(), "video/webm");
+
+  // Five at once: none of them.
+  std::vector<std::string> cinco;
+  for (int i = 0; i < 5; ++i) cinco.push_back(video("c" + std::to_string(i) + ".mp4", 10));
+  ASSERT_TRUE(soltar(cinco));
+  EXPECT_EQ(entregas.back().falha, "anexo_invalido");
+  EXPECT_TRUE(entregas.back().anexos.empty());
+
+  // A text file among videos: refused by its type.
+  teste::escreverArquivo(pasta + "/notas.txt", "notas");
+  ASSERT_TRUE(soltar({video("d.mp4", 10), pasta + "/notas.txt"}));
+  EXPECT_EQ(entregas.back().falha, "tipo_anexo_invalido");
+}
+
+TEST_F(SoltarNoRelato, UmaContaQueMudaDuranteAConversaoNaoDeixaNadaEntrar) {
+  // The drop starts converting at once; the account changes before the
+  // video's read on the worker comes back.
+  ASSERT_TRUE(teste::soltarArquivosEm(zona, {video("a.mp4", 1000), video("b.mp4", 1000)}));
+  identidade.geracao = 2;
+  fonte.notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return !entregas.empty(); }, 1500ms));
+  EXPECT_EQ(entregas.back().falha, "conta_alterada");
+  EXPECT_TRUE(entregas.back().anexos.empty());
+}
