@@ -11,6 +11,7 @@
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
+#include "ui/descobrir/descobrir_page.hpp"
 #include "ui/governanca/publico/permissoes_page.hpp"
 #include "mensagens/telas/mensagens_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -33,7 +34,7 @@ constexpr int kLarguraDoMiolo = 760;
 
 // Pages this build can open itself; the rest only when another screen
 // registered them by id.
-const char* const kPaginasProprias[] = {"uso", "avisos", "contexto", "permissoes"};
+const char* const kPaginasProprias[] = {"uso", "avisos", "descobrir", "contexto", "permissoes"};
 
 bool paginaPropria(const std::string& p) {
   for (const char* q : kPaginasProprias)
@@ -251,6 +252,7 @@ GtkWidget* EstadoDosAjustes::construirPagina(const std::string& pagina) {
   const bool embutida = largo.value_or(true);
   if (pagina == "uso") return UsoPage::criar(app);
   if (pagina == "avisos") return InboxPage(app);
+  if (pagina == "descobrir") return DescobrirPage(embutida);
   if (pagina == "contexto") return ContextoPage(app);
   if (pagina == "permissoes") return PermissoesPage();
   return PaginasDosAjustes::criar(pagina, app, embutida);
