@@ -8,6 +8,9 @@ constexpr Traducao kLinhas[] = {
      "Nada por aquí todavía. Aquí Tamsel te avisa lo que recibiste y lo que cambió en tu cuenta.",
      "まだ何もありません。受け取ったものやアカウントの変更を Tamsel がここでお知らせします。"},
     {"Marcar tudo", "Mark all", "Marcar todo", "すべて既読にする"},
+    {"Só as não lidas", "Unread only", "Solo las no leídas", "未読のみ"},
+    {"Esta semana", "This week", "Esta semana", "今週"},
+    {"Mais antigos", "Older", "Más antiguos", "それ以前"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
