@@ -19,6 +19,7 @@
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/fileira.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
@@ -278,13 +279,9 @@ GtkWidget* montarFormularioSsh(const Formulario& fp) {
   gtk_box_pack_end(GTK_BOX(topo), doSsh, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), topo, FALSE, FALSE, 0);
 
-  GtkWidget* fileira = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_box_set_homogeneous(GTK_BOX(fileira), TRUE);
-  gtk_box_pack_start(GTK_BOX(fileira),
-                     campoDoFormularioSsh(f, "formulario-ssh-servidor", t("Servidor"), f.servidor, &f.eServidor), TRUE,
-                     TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(fileira), campoDoFormularioSsh(f, "formulario-ssh-porta", t("Porta"), f.porta, &f.ePorta),
-                     TRUE, TRUE, 0);
+  GtkWidget* servidor = campoDoFormularioSsh(f, "formulario-ssh-servidor", t("Servidor"), f.servidor, &f.eServidor);
+  GtkWidget* porta = campoDoFormularioSsh(f, "formulario-ssh-porta", t("Porta"), f.porta, &f.ePorta);
+  GtkWidget* fileira = Fileira({servidor, porta});
   gtk_entry_set_input_purpose(GTK_ENTRY(f.ePorta), GTK_INPUT_PURPOSE_DIGITS);
   gtk_box_pack_start(GTK_BOX(coluna), fileira, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna),

@@ -8,6 +8,7 @@
 #include "textos/idioma.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/fileira.hpp"
 
 namespace zerezi {
 
@@ -108,8 +109,6 @@ GtkWidget* abrirFolhaDeCompartilhar(CamposDaFolhaDeCompartilhar campos) {
     gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
     gtk_box_pack_start(GTK_BOX(caixa), nota, FALSE, FALSE, 0);
 
-    GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_widget_set_halign(botoes, GTK_ALIGN_END);
     folha->parar = gtk_button_new_with_label(t("Parar de compartilhar"));
     gtk_widget_set_name(folha->parar, "parar-de-compartilhar");
     gtk_button_set_image(GTK_BUTTON(folha->parar), gtk_image_new_from_icon_name("insert-link-symbolic", GTK_ICON_SIZE_BUTTON));
@@ -129,9 +128,7 @@ GtkWidget* abrirFolhaDeCompartilhar(CamposDaFolhaDeCompartilhar campos) {
       folha->fechar();
       if (avisar && !dono.expired()) avisar(t("Link copiado"));
     });
-    gtk_box_pack_start(GTK_BOX(botoes), folha->parar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(botoes), folha->copiar, FALSE, FALSE, 0);
-    gtk_box_pack_end(GTK_BOX(caixa), botoes, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(caixa), Fileira({folha->parar, folha->copiar}), FALSE, FALSE, 0);
     return caixa;
   };
   GtkWidget* janela = largura::abrirPainel(construir, {.largura = 520, .altura = 400, .dispensavel = true,
