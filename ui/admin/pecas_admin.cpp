@@ -1,0 +1,171 @@
+#include "ui/admin/pecas_admin.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
+
+namespace zerezi {
+
+namespace pecas_admin {
+
+int colunasPelaLargura(int largura, int maximo) {
+  int colunas = largura >= 1080 ? 5 : largura >= 820 ? 4 : largura >= 610 ? 3 : 1;
+  return std::max(1, std::min(colunas, maximo));
+}
+
+double larguraDoCartao(int largura, int colunas) {
+  colunas = std::max(1, colunas);
+  return std::max(0.0, (largura - 8.0 * (colunas - 1)) / colunas);
+}
+
+} // namespace pecas_admin
+
+namespace pecas_admin_detalhe {
+
+constexpr int kEspaco = 8;
+
+struct Grade {
+  GtkWidget* grade = nullptr;
+  std::vector<GtkWidget*> cartoes;
+  int maximo = 1;
+  int colunas = 0;
+  guint espera = 0;
+};
+
+void dispor(Grade& g, int colunas) {
+  g.colunas = colunas;
+  for (std::size_t i = 0; i < g.cartoes.size(); ++i)
+    gtk_container_child_set(GTK_CONTAINER(g.grade), g.cartoes[i], "left-attach", static_cast<int>(i) % colunas,
+                            "top-attach", static_cast<int>(i) / colunas, nullptr);
+}
+
+GtkWidget* cartao(const AdminMetricData& m) {
+  const std::string cor = corDoTom(m.tom);
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_container_set_border_width(GTK_CONTAINER(caixa), 12);
+  GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  GtkWidget* icone = gtk_image_new_from_icon_name(m.icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
+  estiloLocal(icone, "color: " + cor + ";");
+  gtk_box_pack_start(GTK_BOX(topo), icone, FALSE, FALSE, 0);
+  GtkWidget* valor = gtk_label_new(m.valor.c_str());
+  gtk_widget_set_name(valor, "admin-metric-valor");
+  gtk_label_set_xalign(GTK_LABEL(valor), 0);
+  estiloLocal(valor, "color: " + cor + "; font-size: 1.5em; font-weight: 700;");
+  gtk_box_pack_start(GTK_BOX(topo), valor, TRUE, TRUE, 0);
+  if (m.acao)
+    gtk_box_pack_end(GTK_BOX(topo), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), topo, FALSE, FALSE, 0);
+  GtkWidget* rotulo = gtk_label_new(m.rotulo.c_str());
+  gtk_widget_set_name(rotulo, "admin-metric-rotulo");
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(GTK_LABEL(rotulo), TRUE);
+  gtk_box_pack_start(GTK_BOX(caixa), rotulo, FALSE, FALSE, 0);
+  if (!m.nota.empty()) {
+    GtkWidget* nota = gtk_label_new(m.nota.c_str());
+    gtk_widget_set_name(nota, "admin-metric-nota");
+    gtk_label_set_xalign(GTK_LABEL(nota), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
+    estiloLocal(nota, "font-size: 0.85em; opacity: 0.7;");
+    gtk_box_pack_start(GTK_BOX(caixa), nota, FALSE, FALSE, 0);
+  }
+  GtkWidget* moldura;
+  if (m.acao) {
+    moldura = gtk_button_new();
+    gtk_container_add(GTK_CONTAINER(moldura), caixa);
+    gtk::aoClicar(moldura, m.acao);
+    const std::string nome = m.rotulo + ": " + m.valor;
+    atk_object_set_name(gtk_widget_get_accessible(moldura), nome.c_str());
+  } else {
+    moldura = gtk_frame_new(nullptr);
+    gtk_container_add(GTK_CONTAINER(moldura), caixa);
+    atk_object_set_name(gtk_widget_get_accessible(moldura), (m.rotulo + ": " + m.valor).c_str());
+  }
+  estiloLocal(moldura, "border-radius: 12px; background-image: none; background-color: alpha(" + cor +
+                           ", 0.06); border: 1px solid alpha(" + cor + ", 0.25); padding: 0;");
+  gtk_widget_set_hexpand(moldura, TRUE);
+  return moldura;
+}
+
+} // namespace pecas_admin_detalhe
+
+std::string corDoTom(AdminTone tom) {
+  switch (tom) {
+  case AdminTone::brand: return "@theme_selected_bg_color";
+  case AdminTone::success: return "#159568";
+  case AdminTone::warning: return "#D47B12";
+  case AdminTone::danger: return "@error_color";
+  case AdminTone::neutral: break;
+  }
+  return "@insensitive_fg_color";
+}
+
+GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::string& icone) {
+  using namespace pecas_admin_detalhe;
+  const std::string cor = corDoTom(tom);
+  GtkWidget* tag = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_name(tag, "admin-status-tag");
+  gtk_widget_set_valign(tag, GTK_ALIGN_CENTER);
+  if (!icone.empty()) gtk_box_pack_start(GTK_BOX(tag), gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  GtkWidget* rotulo = gtk_label_new(texto.c_str());
+  gtk_widget_set_name(rotulo, "admin-status-tag-texto");
+  estiloLocal(rotulo, "font-size: 0.85em; font-weight: 600;");
+  gtk_box_pack_start(GTK_BOX(tag), rotulo, FALSE, FALSE, 0);
+  estiloLocal(tag, estiloDePilula(cor));
+  return tag;
+}
+
+GtkWidget* AdminMetricGrid(std::vector<AdminMetricData> metricas, int colunasMaximas) {
+  using namespace pecas_admin_detalhe;
+  auto g = std::make_unique<Grade>();
+  g->maximo = std::max(1, colunasMaximas);
+  g->grade = gtk_grid_new();
+  gtk_widget_set_name(g->grade, "admin-metric-grid");
+  gtk_grid_set_column_spacing(GTK_GRID(g->grade), kEspaco);
+  gtk_grid_set_row_spacing(GTK_GRID(g->grade), kEspaco);
+  gtk_grid_set_column_homogeneous(GTK_GRID(g->grade), TRUE);
+  for (std::size_t i = 0; i < metricas.size(); ++i) {
+    GtkWidget* c = cartao(metricas[i]);
+    gtk_widget_set_name(c, ("admin-metric-" + std::to_string(i)).c_str());
+    gtk_grid_attach(GTK_GRID(g->grade), c, 0, static_cast<int>(i), 1, 1);
+    g->cartoes.push_back(c);
+  }
+  dispor(*g, 1);
+  // The columns follow the width the grid is given; they change in an idle,
+  // since moving children inside an allocation would be dropped.
+  g_signal_connect(g->grade, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer p) {
+                     auto* g = static_cast<Grade*>(p);
+                     const int colunas = pecas_admin::colunasPelaLargura(r->width, g->maximo);
+                     if (colunas == g->colunas || g->espera) return;
+                     g->espera = g_idle_add(+[](gpointer p) -> gboolean {
+                                              auto* g = static_cast<Grade*>(p);
+                                              g->espera = 0;
+                                              const int largura = gtk_widget_get_allocated_width(g->grade);
+                                              const int colunas = pecas_admin::colunasPelaLargura(largura, g->maximo);
+                                              if (colunas != g->colunas) dispor(*g, colunas);
+                                              return G_SOURCE_REMOVE;
+                                            },
+                                            g);
+                   }),
+                   g.get());
+  GtkWidget* grade = g->grade;
+  g_object_set_data_full(G_OBJECT(grade), "admin-metric-grid", g.release(), [](gpointer p) {
+    auto* g = static_cast<Grade*>(p);
+    if (g->espera) g_source_remove(g->espera);
+    delete g;
+  });
+  gtk_widget_show_all(grade);
+  return grade;
+}
+
+std::string adminResultCount(std::size_t visiveis, std::size_t total) {
+  if (visiveis == total) return std::to_string(visiveis) + " " + (visiveis == 1 ? t("resultado") : t("resultados"));
+  return std::to_string(visiveis) + " " + t("de") + " " + std::to_string(total);
+}
+
+} // namespace zerezi

@@ -1,0 +1,48 @@
+#pragma once
+// The shared pieces of the staff pages: tones, status tags, metric cards and
+// their grid, and the count of results a filter leaves.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+enum class AdminTone { brand, success, warning, danger, neutral };
+
+// The tone as a CSS colour (a theme colour where the tone follows the theme).
+std::string corDoTom(AdminTone tom);
+
+// A small rounded tag in the tone's colour on a pale fill of it
+// ("admin-status-tag"; its label "admin-status-tag-texto").
+GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::string& icone = {});
+
+struct AdminMetricData {
+  std::string icone;
+  std::string valor;
+  std::string rotulo; // already translated
+  std::string nota;   // shown when not empty
+  AdminTone tom = AdminTone::brand;
+  std::function<void()> acao; // with one the card is a button
+};
+
+// Cards in rows of as many columns as the width allows, never more than
+// `colunasMaximas`, 8 apart both ways ("admin-metric-grid"; cards
+// "admin-metric-<i>").
+GtkWidget* AdminMetricGrid(std::vector<AdminMetricData> metricas, int colunasMaximas);
+
+// "3 resultados", "1 resultado", or "2 de 5" while a filter hides some.
+std::string adminResultCount(std::size_t visiveis, std::size_t total);
+
+namespace pecas_admin {
+
+// 5 columns from 1080 wide, 4 from 820, 3 from 610, else 1; at most `maximo`.
+int colunasPelaLargura(int largura, int maximo);
+// The width of each card when `colunas` share `largura`.
+double larguraDoCartao(int largura, int colunas);
+
+} // namespace pecas_admin
+
+} // namespace zerezi

@@ -1,0 +1,67 @@
+// Translations of the report triage page, its rows and its public reply.
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace textos_relatos_admin_detalhe {
+
+constexpr Traducao kLinhas[] = {
+    {"Relatos", "Reports", "Reportes", "報告"},
+    {"Carregando...", "Loading...", "Cargando...", "読み込み中..."},
+    {"Defeitos seguem para correção; ideias aguardam avaliação.", "Defects go on to be fixed; ideas wait for review.",
+     "Los defectos pasan a corrección; las ideas esperan evaluación.", "不具合は修正へ進み、アイデアは評価を待ちます。"},
+    {"só deste app", "this app only", "solo de esta app", "このアプリのみ"},
+    {"Buscar por título, descrição, pessoa ou origem", "Search by title, description, person or origin",
+     "Buscar por título, descripción, persona u origen", "タイトル、説明、人、送信元で検索"},
+    {"abertos", "open", "abiertos", "未解決"},
+    {"parciais", "partial", "parciales", "一部対応"},
+    {"ideias", "ideas", "ideas", "アイデア"},
+    {"encerrados", "closed", "cerrados", "終了"},
+    {"conferência", "checked", "verificados", "確認済み"},
+    {"todos", "all", "todos", "すべて"},
+    {"prioridade alta", "high priority", "prioridad alta", "高優先度"},
+    {"Prioridade:", "Priority:", "Prioridad:", "優先度:"},
+    {"Alta", "High", "Alta", "高"},
+    {"Normal", "Normal", "Normal", "通常"},
+    {"resultado", "result", "resultado", "件"},
+    {"Nenhum relato por aqui ainda.", "No reports here yet.", "Todavía no hay reportes aquí.", "まだ報告はありません。"},
+    {"Nenhum relato corresponde aos filtros.", "No report matches the filters.", "Ningún reporte coincide con los filtros.",
+     "フィルターに合う報告はありません。"},
+    {"Aprovar esta ideia?", "Approve this idea?", "¿Aprobar esta idea?", "このアイデアを承認しますか？"},
+    {"Aprovar este conserto?", "Approve this fix?", "¿Aprobar esta corrección?", "この修正を承認しますか？"},
+    {"Devolver para a fila?", "Send back to the queue?", "¿Devolver a la cola?", "キューに戻しますか？"},
+    {"A aprovação apenas envia o relato para a fila de engenharia já existente; nenhum agent é alterado por esta tela.",
+     "Approving only sends the report to the existing engineering queue; no agent is changed from this screen.",
+     "La aprobación solo envía el reporte a la cola de ingeniería existente; ningún agente se modifica desde esta pantalla.",
+     "承認は報告を既存のエンジニアリングキューに送るだけで、この画面からエージェントは変更されません。"},
+    {"Aprovado. Foi para a fila de conserto.", "Approved. It went to the fix queue.", "Aprobado. Pasó a la cola de corrección.",
+     "承認しました。修正キューに送られました。"},
+    {"Devolvido para a fila.", "Sent back to the queue.", "Devuelto a la cola.", "キューに戻しました。"},
+    {"Encerrado.", "Closed.", "Cerrado.", "終了しました。"},
+    {"Não consegui decidir agora.", "Could not decide right now.", "No pude decidir ahora.", "今は決定できませんでした。"},
+    {"Resolvido", "Resolved", "Resuelto", "解決済み"},
+    {"Obsoleto", "Obsolete", "Obsoleto", "古い"},
+    {"Ainda vale", "Still valid", "Sigue vigente", "まだ有効"},
+    {"Dúvida para o dono", "Question for the owner", "Duda para el dueño", "オーナーへの質問"},
+    {"Conferência automática", "Automatic check", "Verificación automática", "自動確認"},
+    {"conferido em", "checked on", "verificado el", "確認日時"},
+    {"Evidência", "Evidence", "Evidencia", "根拠"},
+    {"Web/servidor", "Web/server", "Web/servidor", "Web/サーバー"},
+    {"Enviado à loja", "Sent to the store", "Enviado a la tienda", "ストアに提出済み"},
+    {"Não afeta", "Not affected", "No afecta", "影響なし"},
+    {"Não será feito", "Won't be done", "No se hará", "対応しません"},
+    {"Ideia para avaliar", "Idea to review", "Idea para evaluar", "評価待ちのアイデア"},
+    {"Parcial", "Partial", "Parcial", "一部"},
+    {"O próprio app relatou", "The app reported it itself", "La propia app lo reportó", "アプリ自身が報告"},
+    {"alguém", "someone", "alguien", "誰か"},
+    {"você aprovou", "you approved", "aprobaste", "承認済み"},
+    {"Abrir detalhes", "Open details", "Abrir detalles", "詳細を開く"},
+    {"Fechar detalhes", "Close details", "Cerrar detalles", "詳細を閉じる"},
+    {"Encerrar", "Close", "Cerrar", "終了する"},
+    {"Cobrar de novo", "Chase again", "Reclamar de nuevo", "再度催促"},
+    {"Aprovar ideia", "Approve idea", "Aprobar idea", "アイデアを承認"},
+    {"Aprovar conserto", "Approve fix", "Aprobar corrección", "修正を承認"},
+};
+RegistroDeTabela registro(kLinhas);
+
+} // namespace textos_relatos_admin_detalhe
+} // namespace zerezi::textos
