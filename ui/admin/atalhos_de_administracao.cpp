@@ -11,6 +11,7 @@
 #include "base/tipos_gio.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
+#include "ui/admin/relatos_admin_page.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/provedores/estado_do_provedor.hpp"
@@ -127,7 +128,8 @@ GtkWidget* PaginaDeContasAdmin(AppState& estado) {
 }
 
 std::vector<AtalhoDeAdministracao> atalhosAdministracaoZerezi(AppState& estado) {
-  return {{"system-users-symbolic", [&estado] { return PaginaDeContasAdmin(estado); }, "Contas"}};
+  return {{"system-users-symbolic", [&estado] { return PaginaDeContasAdmin(estado); }, "Contas"},
+          {"mail-unread-symbolic", [&estado] { return RelatosAdminPage(estado); }, "Relatos"}};
 }
 
 } // namespace zerezi

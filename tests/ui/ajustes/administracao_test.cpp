@@ -57,7 +57,7 @@ TEST_F(Administracao, TheBlockFoldsOnTapAndStaysOpenWhileSearching) {
   entrar("admin", "chave-da-equipe");
   abrir("conta", 1200);
   ASSERT_NE(w("ajustes-admin-bloco-desktop"), nullptr);
-  EXPECT_EQ(teste::textoDe(w("ajustes-admin-contagem")), "1");
+  EXPECT_EQ(teste::textoDe(w("ajustes-admin-contagem")), "2");
   EXPECT_TRUE(teste::esperarAte([&] { return !aberto("desktop"); }));
   clicar("ajustes-admin-sanfona-desktop");
   EXPECT_TRUE(teste::esperarAte([&] { return aberto("desktop"); }));
