@@ -7,15 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ajustes/destinos_dos_ajustes.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/armazem_de_preferencias.hpp"
 #include "novidades/modelo.hpp"
+#include "novidades/novidades.hpp"
 #include "novidades/telas/imagem.hpp"
 #include "novidades/telas/modal.hpp"
 #include "novidades/telas/novidades_page.hpp"
 #include "rede/transporte_http.hpp"
 #include "tests/comum/laco.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "tests/fakes/novidades_no_servico.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -309,6 +312,39 @@ TEST_F(PaginaDasNovidades, NothingAtAllShowsTheEmptyText) {
   GtkWidget* p = montar("ja");
   ASSERT_TRUE(teste::esperarAte([&] { return estado(p) == "vazio"; }, 8000ms));
   EXPECT_EQ(teste::textoDe(achar(p, "novidades-vazio")), "まだお知らせはありません。");
+}
+
+} // namespace
+
+namespace {
+
+// A root navigator that keeps the names of the pages pushed on it.
+class NavegadorQueGuarda : public teste::NavegadorDeTeste {
+public:
+  void empilhar(GtkWidget* pagina) override {
+    g_object_ref_sink(pagina);
+    empilhadas.push_back(gtk_widget_get_name(pagina));
+    gtk_widget_destroy(pagina);
+    g_object_unref(pagina);
+  }
+  std::vector<std::string> empilhadas;
+};
+
+TEST(CaminhosDasNovidades, TheSettingsEntryAndSeeAllOpenTheNewsPage) {
+  instalarTelasDasNovidades();
+  CondicoesDosAjustes c;
+  c.paginaExiste = [](const std::string& p) { return PaginasDosAjustes::tem(p); };
+  const auto destinos = destinosDosAjustes(c);
+  EXPECT_TRUE(std::any_of(destinos.begin(), destinos.end(), [](const DestinoAjustes& d) {
+    return d.id == "novidades" && d.pagina == "novidades";
+  }));
+
+  NavegadorQueGuarda navegador;
+  Navegador::definirRaiz(&navegador);
+  NovidadesDoZerezi::abrir();
+  Navegador::definirRaiz(nullptr);
+  EXPECT_EQ(navegador.empilhadas, std::vector<std::string>{"novidades-page"});
+  teste::esvaziar();
 }
 
 } // namespace
