@@ -194,6 +194,16 @@ GtkWidget* conteudoDoPainel(const nlohmann::json& aviso) {
   gtk_label_set_yalign(GTK_LABEL(texto), 0);
   gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
   gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
+  // The panel's first focus would select the whole body.
+  g_signal_connect(texto, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
+                                     [](gpointer d) -> gboolean {
+                                       gtk_label_select_region(GTK_LABEL(d), 0, 0);
+                                       return G_SOURCE_REMOVE;
+                                     },
+                                     g_object_ref(w), g_object_unref);
+                   }),
+                   nullptr);
   gtk_widget_set_margin_top(texto, 8);
   gtk_box_pack_start(GTK_BOX(coluna), texto, TRUE, TRUE, 0);
   return coluna;
