@@ -17,6 +17,7 @@
 #include "tests/fakes/google_na_conta.hpp"
 #include "tests/fakes/novidades_no_servico.hpp"
 #include "tests/fakes/relatorio_do_atendente.hpp"
+#include "tests/fakes/relatos_admin_na_conta.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -43,7 +44,8 @@ int main() {
   using namespace servico_de_ensaio_detalhe;
   using nlohmann::json;
   fakes::ServicoDeConta servico;
-  const json usuario = {{"id", "u1"}, {"name", "Ana Souza"}, {"email", "ana@exemplo.com"}, {"plan", "pro"}};
+  // Staff, so the administration pages are offered in the settings.
+  const json usuario = {{"id", "u1"}, {"name", "Ana Souza"}, {"email", "ana@exemplo.com"}, {"plan", "pro"}, {"role", "admin"}};
   for (const char* modo : {"/zu/auth/signin", "/zu/auth/signup"})
     servico.responder("POST", modo,
                       fakes::RespostaDoServico{200, json{{"api_key", "chave-da-conta"}, {"user", usuario}}.dump()});
@@ -204,6 +206,9 @@ int main() {
   anuncio["publicado_em"] = "2027-01-01";
   novidades.publicarVersoes({fakes::NovidadesNoServico::versao("1.2.0", "Relatos com captura de tela"), anuncio});
   std::fprintf(stderr, "ZEREZI_NOVIDADES_URL=%s\n", novidades.endereco().c_str());
+  // Support reports of every state on the staff triage page.
+  fakes::RelatosAdminNaConta relatosAdmin(servico, {"chave-da-conta"});
+  relatosAdmin.exemplos();
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
