@@ -56,6 +56,7 @@ struct Revisao {
   std::vector<CoberturaDaCaptura> coberturas;
   std::optional<std::pair<double, double>> inicio, fim;
   bool ocupado = false;
+  bool encolheu = false;
   std::optional<VexoAnexo> resultado;
   base::Ouvivel::Id ouvinte = 0;
   base::EscopoDeTarefas escopo;
@@ -78,7 +79,11 @@ struct Revisao {
     gtk_widget_set_sensitive(limpar, !ocupado);
     gtk_widget_set_sensitive(cancelar, !ocupado);
     gtk_widget_set_sensitive(anexar, !ocupado);
-    if (!valida) inicio = fim = std::nullopt;
+    if (!valida) {
+      inicio = fim = std::nullopt;
+      if (!encolheu) gtk_window_resize(GTK_WINDOW(dialogo), 1, 1); // down to the one line left
+      encolheu = true;
+    }
     gtk_widget_queue_draw(area);
   }
 
