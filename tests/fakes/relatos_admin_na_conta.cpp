@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <sstream>
+#include <utility>
 
 namespace fakes {
 
@@ -16,6 +17,7 @@ struct RelatosAdminNaConta::Estado {
   std::vector<Decisao> decisoes;
   std::vector<std::string> origens;
   int recusas = 0;
+  std::chrono::milliseconds atraso{0};
   unsigned statusDaFalha = 0;
   int falhas = 0;
   bool recusarProxima = false;
@@ -59,7 +61,9 @@ struct RelatosAdminNaConta::Estado {
       if (!aceitas.empty() && !aceitas.count(r.value("origem", ""))) continue;
       lista.push_back(r);
     }
-    return {200, json{{"relatos", lista}}.dump()};
+    RespostaDoServico r{200, json{{"relatos", lista}}.dump()};
+    r.atraso = std::exchange(atraso, std::chrono::milliseconds{0});
+    return r;
   }
 
   RespostaDoServico decidir(const PedidoAoServico& p) {
@@ -120,6 +124,8 @@ void RelatosAdminNaConta::falharListas(unsigned status, int vezes) {
   e_->statusDaFalha = status;
   e_->falhas = vezes;
 }
+
+void RelatosAdminNaConta::atrasarProximaLista(std::chrono::milliseconds atraso) { e_->atraso = atraso; }
 
 void RelatosAdminNaConta::recusarDecisao(std::optional<std::string> erro) {
   e_->recusarProxima = true;

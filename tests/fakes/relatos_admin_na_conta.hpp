@@ -6,6 +6,7 @@
 // and changes the stored report. Only the bearer keys of staff accounts are
 // answered; any other caller gets 403. Every request stays in
 // ServicoDeConta::pedidos().
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +33,8 @@ public:
   std::vector<nlohmann::json> relatos() const;
   // The next `vezes` list requests answer `status` with an error object.
   void falharListas(unsigned status, int vezes = 1);
+  // The next list request is answered after `atraso`, the loop kept free.
+  void atrasarProximaLista(std::chrono::milliseconds atraso);
   // The next decision answers {ok: false} with `erro` (none: no error member).
   void recusarDecisao(std::optional<std::string> erro);
 

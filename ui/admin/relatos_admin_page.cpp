@@ -68,6 +68,7 @@ struct Pagina {
   GtkWidget* corpo = nullptr;
   guint espera = 0;
   bool fechada = false;
+  int carga = 0; // the latest load; an earlier one that ends after it is dropped
 };
 
 void reconstruir(const std::shared_ptr<Pagina>& p);
@@ -248,9 +249,12 @@ void avisar(const Pagina& p, const std::string& texto) {
   avisarNoTopo(p.raiz, std::move(a));
 }
 
-// Loads do not cancel each other: the one that ends last wins.
+// Only the latest load applies its answer: an earlier one ending after it
+// (the switch turned off and on again) would show a list the switch no longer
+// asks for.
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   WidgetVivo vivo(p->raiz);
+  const int minha = ++p->carga;
   ContextoDaContaApi guarda;
   const auto antes = guarda.capturar();
   p->carregando = true;
@@ -267,7 +271,7 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   } catch (const std::exception& x) {
     falha = base::semPrefixoDeExcecao(x.what());
   }
-  if (!vivo || !guarda.atual(antes)) co_return;
+  if (!vivo || !guarda.atual(antes) || minha != p->carga) co_return;
   p->carregando = false;
   if (resposta) {
     p->relatos.clear();

@@ -211,6 +211,24 @@ TEST_F(RelatosAdmin, TheSwitchReloadsAtOnceWithEveryOriginOrOnlyThisAppsOwn) {
   EXPECT_EQ(relatos.origensPedidas(), (std::vector<std::string>{zerezi::kOrigensDesteApp, "", zerezi::kOrigensDesteApp}));
 }
 
+TEST_F(RelatosAdmin, AnEarlierLoadEndingLastNeverReplacesTheLatest) {
+  semear(relatos);
+  abrir();
+  // Off answers late, on at once: the list must stay this app's own.
+  relatos.atrasarProximaLista(600ms);
+  gtk_switch_set_active(GTK_SWITCH(w("relatos-so-deste-app")), FALSE);
+  ASSERT_TRUE(teste::esperarAte([&] { return relatos.origensPedidas().size() == 2; }));
+  gtk_switch_set_active(GTK_SWITCH(w("relatos-so-deste-app")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return relatos.origensPedidas().size() == 3; }));
+  const int lidas = leituras;
+  ASSERT_TRUE(carregou());
+  // Both answers read the account when they arrive: two more reads.
+  ASSERT_TRUE(teste::esperarAte([&] { return leituras >= lidas + 2; }, 5000ms));
+  teste::esvaziar();
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"bug", "auto"}));
+  EXPECT_EQ(w("relato-site"), nullptr);
+}
+
 TEST_F(RelatosAdmin, ClosingAReportNeedsAPublicReplyThatReachesTheServiceTrimmed) {
   semear(relatos);
   abrir();
