@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/janela/navegador.hpp"
 #include "base/recursos.hpp"
@@ -19,17 +20,66 @@ namespace {
 
 bool painelAberto = false;
 
+// The layer over the window: the barrier and the panel sliding over it.
 struct Camada {
   GtkWidget* camada = nullptr;
   GtkWidget* cortina = nullptr;
+  // 0: outside the right edge; 1: in place.
+  double progresso = 0;
+  double de = 0, para = 1;
+  gint64 inicio = 0;
+  guint tique = 0;
   bool fechando = false;
   base::Sinal fechado;
 };
 
+bool comAnimacoes(GtkWidget* w) {
+  gboolean sim = TRUE;
+  g_object_get(gtk_widget_get_settings(w), "gtk-enable-animations", &sim, nullptr);
+  return sim;
+}
+
+void terminar(Camada* c) {
+  if (c->camada) {
+    GtkWidget* camada = c->camada;
+    c->camada = nullptr;
+    gtk_widget_destroy(camada);
+  }
+  c->fechado.disparar();
+}
+
+gboolean aoTique(GtkWidget* w, GdkFrameClock* relogio, gpointer d) {
+  auto* c = static_cast<Camada*>(d);
+  if (!c->inicio) c->inicio = gdk_frame_clock_get_frame_time(relogio);
+  const double t =
+      std::min(1.0, double(gdk_frame_clock_get_frame_time(relogio) - c->inicio) / (VexoRelatos::kDeslizarMs * 1000.0));
+  // Ease out: fast at first, settling at the end.
+  const double suave = 1 - std::pow(1 - t, 3);
+  c->progresso = c->de + (c->para - c->de) * suave;
+  gtk_widget_queue_allocate(w);
+  if (t < 1) return G_SOURCE_CONTINUE;
+  c->tique = 0;
+  if (c->fechando) terminar(c);
+  return G_SOURCE_REMOVE;
+}
+
+void deslizar(Camada* c, double para) {
+  c->de = c->progresso;
+  c->para = para;
+  c->inicio = 0;
+  if (!comAnimacoes(c->camada)) {
+    c->progresso = para;
+    gtk_widget_queue_allocate(c->camada);
+    if (c->fechando) terminar(c);
+    return;
+  }
+  if (!c->tique) c->tique = gtk_widget_add_tick_callback(c->camada, aoTique, c, nullptr);
+}
+
 void fechar(Camada* c) {
-  if (c->fechando) return;
+  if (c->fechando || !c->camada) return;
   c->fechando = true;
-  gtk_revealer_set_reveal_child(GTK_REVEALER(c->cortina), FALSE);
+  deslizar(c, 0);
 }
 
 // The barrier: black at 38 %.
@@ -40,14 +90,14 @@ gboolean desenharBarreira(GtkWidget* w, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
-// The panel at the right edge, as tall as the window.
-gboolean posicionar(GtkOverlay* o, GtkWidget* filho, GdkRectangle* r, gpointer) {
+// The panel at the right edge, as tall as the window, pushed right by what
+// is left of its slide.
+gboolean posicionar(GtkOverlay* o, GtkWidget*, GdkRectangle* r, gpointer d) {
+  auto* c = static_cast<Camada*>(d);
   GtkAllocation a;
   gtk_widget_get_allocation(GTK_WIDGET(o), &a);
-  int minimo = 0;
-  gtk_widget_get_preferred_width(filho, &minimo, nullptr);
-  const int largura = std::max(VexoRelatos::largura(a.width), std::min(minimo, a.width));
-  r->x = a.width - largura;
+  const int largura = VexoRelatos::largura(a.width);
+  r->x = a.width - int(std::lround(largura * c->progresso));
   r->y = 0;
   r->width = largura;
   r->height = a.height;
@@ -73,12 +123,12 @@ base::Tarefa<void> VexoRelatos::abrir(Navegador* contexto, EntradasDosRelatos e)
   if (!e.sessao->valida()) throw VexoFalha("conta_alterada");
 
   auto c = std::make_shared<Camada>();
+  Camada* bruto = c.get();
   c->camada = gtk_overlay_new();
   gtk_widget_set_name(c->camada, "vexo:camada");
   GtkWidget* barreira = gtk_event_box_new();
   gtk_widget_set_name(barreira, "vexo:barreira");
   gtk_widget_set_app_paintable(barreira, TRUE);
-  gtk_widget_set_can_focus(barreira, FALSE);
   if (AtkObject* a = gtk_widget_get_accessible(barreira)) {
     atk_object_set_name(a, VexoTextos(e.ambiente.idioma).t("fechar").c_str());
     atk_object_set_role(a, ATK_ROLE_PUSH_BUTTON);
@@ -88,13 +138,9 @@ base::Tarefa<void> VexoRelatos::abrir(Navegador* contexto, EntradasDosRelatos e)
                      fechar(static_cast<Camada*>(d));
                      return TRUE;
                    }),
-                   c.get());
+                   bruto);
   gtk_container_add(GTK_CONTAINER(c->camada), barreira);
 
-  c->cortina = gtk_revealer_new();
-  gtk_widget_set_name(c->cortina, "vexo:cortina");
-  gtk_revealer_set_transition_type(GTK_REVEALER(c->cortina), GTK_REVEALER_TRANSITION_TYPE_SLIDE_LEFT);
-  gtk_revealer_set_transition_duration(GTK_REVEALER(c->cortina), kDeslizarMs);
   EntradasDoVexoChat ec;
   ec.api = e.api;
   ec.ambiente = e.ambiente;
@@ -106,29 +152,15 @@ base::Tarefa<void> VexoRelatos::abrir(Navegador* contexto, EntradasDosRelatos e)
   ec.aposCriar = e.aposCriar;
   ec.teclado = e.teclado;
   ec.sessao = e.sessao;
-  Camada* bruto = c.get();
   ec.fechar = [bruto] { fechar(bruto); };
-  GtkWidget* chat = VexoChat(std::move(ec));
-  gtk_container_add(GTK_CONTAINER(c->cortina), chat);
+  c->cortina = VexoChat(std::move(ec));
   gtk_overlay_add_overlay(GTK_OVERLAY(c->camada), c->cortina);
-  g_signal_connect(c->camada, "get-child-position", G_CALLBACK(posicionar), nullptr);
+  g_signal_connect(c->camada, "get-child-position", G_CALLBACK(posicionar), bruto);
   // Escape closes, as the barrier does.
   g_signal_connect(c->camada, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* k, gpointer d) -> gboolean {
                      if (k->keyval != GDK_KEY_Escape) return FALSE;
                      fechar(static_cast<Camada*>(d));
                      return TRUE;
-                   }),
-                   bruto);
-  // Once slid out, the layer goes.
-  g_signal_connect(c->cortina, "notify::child-revealed", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer d) {
-                     auto* c = static_cast<Camada*>(d);
-                     if (!c->fechando || gtk_revealer_get_child_revealed(GTK_REVEALER(o))) return;
-                     if (c->camada) {
-                       GtkWidget* camada = c->camada;
-                       c->camada = nullptr;
-                       gtk_widget_destroy(camada);
-                     }
-                     c->fechado.disparar();
                    }),
                    bruto);
   // Destroyed with the window: the wait ends too.
@@ -138,14 +170,14 @@ base::Tarefa<void> VexoRelatos::abrir(Navegador* contexto, EntradasDosRelatos e)
                      c->fechado.disparar();
                    }),
                    bruto);
-
   // The layer keeps its state: its handlers may outlive this wait.
   g_object_set_data_full(G_OBJECT(c->camada), "zerezi-vexo-camada", new std::shared_ptr<Camada>(c),
                          [](gpointer d) { delete static_cast<std::shared_ptr<Camada>*>(d); });
+
   gtk_overlay_add_overlay(GTK_OVERLAY(contexto->sobreposicao()), c->camada);
   gtk_widget_show_all(c->camada);
-  gtk_revealer_set_reveal_child(GTK_REVEALER(c->cortina), TRUE);
-  gtk_widget_child_focus(chat, GTK_DIR_TAB_FORWARD);
+  deslizar(bruto, 1);
+  gtk_widget_child_focus(c->cortina, GTK_DIR_TAB_FORWARD);
 
   co_await c->fechado.esperar();
 }

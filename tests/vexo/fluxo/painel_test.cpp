@@ -99,7 +99,7 @@ TEST_F(PainelDoRelato, AbreUmaVezSoNaDireitaEFechaPelaBarreira) {
   EXPECT_FALSE(
       teste::mostraAviso(raiz(), zerezi::Idioma::texto(std::string("Não consegui registrar agora. Tenta de novo?"))));
 
-  GtkWidget* cortina = teste::achar(raiz(), "vexo:cortina");
+  GtkWidget* cortina = teste::achar(raiz(), "vexo:painel");
   // At the right edge of the window.
   int x = -1, y = -1;
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -127,7 +127,7 @@ TEST_F(PainelDoRelato, NumaJanelaEstreitaOcupaALarguraToda) {
   bool fim = false;
   abrir(fim);
   ASSERT_TRUE(teste::esperarAte([&] { return paineis() == 1; }));
-  GtkWidget* cortina = teste::achar(raiz(), "vexo:cortina");
+  GtkWidget* cortina = teste::achar(raiz(), "vexo:painel");
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(cortina) == 560; }));
   gtk_button_clicked(GTK_BUTTON(teste::achar(raiz(), "vexo:fechar")));
   ASSERT_TRUE(teste::esperarAte([&] { return fim; }));
