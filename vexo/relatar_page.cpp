@@ -59,9 +59,18 @@ bool sessaoValida(const std::weak_ptr<VexoSessao>& fraca) {
   return s && s->valida();
 }
 
+AppState*& estadoDoRelato() {
+  static AppState* estado = nullptr;
+  return estado;
+}
+
 } // namespace
 
-void RelatarPage::abrir(Navegador* contexto) { base::disparar(abrirEEsperar(contexto), "abrir o relato"); }
+void RelatarPage::usarEstado(AppState* estado) { estadoDoRelato() = estado; }
+
+void RelatarPage::abrir(Navegador* contexto) {
+  base::disparar(abrirEEsperar(contexto, estadoDoRelato()), "abrir o relato");
+}
 
 std::shared_ptr<VexoSessao> RelatarPage::_sessao(AppState& estado) {
   AppState* e = &estado;

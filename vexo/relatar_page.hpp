@@ -29,8 +29,10 @@ struct PreparoDoRelato {
 
 class RelatarPage {
 public:
-  // Opens the report flow over the navigator (the root when null).
+  // Opens the report flow over the navigator (the root when null), for the
+  // state given to usarEstado, else the process's.
   static void abrir(Navegador* contexto);
+  static void usarEstado(AppState* estado);
   // The same, awaited: completes when the panel has closed or the opening
   // failed (shown as a notice). `estado` null: the process's state.
   static base::Tarefa<void> abrirEEsperar(Navegador* contexto, AppState* estado = nullptr);
