@@ -169,7 +169,8 @@ TEST_F(TelasDasNovidades, EmptyListShowsNothing) {
   bool feito = false;
   base::disparar(
       [](bool* feito) -> base::Tarefa<void> {
-        co_await mostrarNovidades("pt", {}, temaDasNovidades());
+        auto t = mostrarNovidades("pt", std::vector<Novidade>(), temaDasNovidades());
+        co_await std::move(t);
         *feito = true;
       }(&feito),
       "modal vazio");
@@ -204,7 +205,17 @@ protected:
   ~PaginaDasNovidades() override {
     gtk_widget_destroy(janela);
     teste::esvaziar();
-    base::rodar(prefs->persistido());
+    // Waited on the loop, not with base::rodar: a library's worker thread
+    // may hold the default context for a moment, which rodar refuses.
+    bool gravado = false;
+    base::disparar(
+        [](ArmazemDePreferencias* p, bool* feito) -> base::Tarefa<void> {
+          auto t = p->persistido();
+          co_await std::move(t);
+          *feito = true;
+        }(prefs.get(), &gravado),
+        "configurações da página de novidades");
+    teste::esperarAte([&] { return gravado; });
     transporte::clienteHttp() = fabricaAntes;
     std::filesystem::remove_all(pasta);
   }
@@ -330,7 +341,9 @@ public:
   std::vector<std::string> empilhadas;
 };
 
-TEST(CaminhosDasNovidades, TheSettingsEntryAndSeeAllOpenTheNewsPage) {
+class CaminhosDasNovidades : public TelasDasNovidades {};
+
+TEST_F(CaminhosDasNovidades, TheSettingsEntryAndSeeAllOpenTheNewsPage) {
   instalarTelasDasNovidades();
   CondicoesDosAjustes c;
   c.paginaExiste = [](const std::string& p) { return PaginasDosAjustes::tem(p); };
@@ -339,11 +352,11 @@ TEST(CaminhosDasNovidades, TheSettingsEntryAndSeeAllOpenTheNewsPage) {
     return d.id == "novidades" && d.pagina == "novidades";
   }));
 
-  NavegadorQueGuarda navegador;
-  Navegador::definirRaiz(&navegador);
+  NavegadorQueGuarda guarda;
+  Navegador::definirRaiz(&guarda);
   NovidadesDoZerezi::abrir();
-  Navegador::definirRaiz(nullptr);
-  EXPECT_EQ(navegador.empilhadas, std::vector<std::string>{"novidades-page"});
+  Navegador::definirRaiz(&this->navegador);
+  EXPECT_EQ(guarda.empilhadas, std::vector<std::string>{"novidades-page"});
   teste::esvaziar();
 }
 
