@@ -1,5 +1,7 @@
+#include "textos/idioma.hpp"
 #include "vexo/midia_do_relato.hpp"
 #include "vexo/nucleo/modelos.hpp"
+#include "vexo/nucleo/textos.hpp"
 #include "vexo/relatar_page.hpp"
 #include "ui/menus/escolha_no_sistema.hpp"
 
@@ -13,8 +15,10 @@ base::Tarefa<std::optional<VexoAnexo>> RelatarPage::_anexar(GtkWidget* contexto)
     for (const char* c = e; *c; ++c) p += std::string("[") + *c + char(*c - 'a' + 'A') + "]";
     padroes.push_back(std::move(p));
   }
-  auto escolha = largura::escolherNoSistema(contexto, "Foto / vídeo", largura::EscolhaNoSistema::arquivo,
-                                            "Foto / vídeo", std::move(padroes));
+  // The assistant's own texts, in the interface language.
+  const std::string titulo = VexoTextos(Idioma::atual()).t("anexar");
+  auto escolha = largura::escolherNoSistema(contexto, titulo, largura::EscolhaNoSistema::arquivo, "Foto / vídeo",
+                                            std::move(padroes));
   auto caminho = co_await std::move(escolha);
   if (!caminho || caminho->empty()) co_return std::nullopt;
   ArquivoDeEntrada arquivo;

@@ -15,6 +15,7 @@
 #include "vexo/midia_do_relato.hpp"
 #include "vexo/nucleo/modelos.hpp"
 #include "vexo/nucleo/sessao.hpp"
+#include "vexo/relatar_page.hpp"
 
 namespace fs = std::filesystem;
 using namespace zerezi;
@@ -122,4 +123,65 @@ TEST_F(SoltarNoRelato, UmaContaQueMudaDuranteAConversaoNaoDeixaNadaEntrar) {
   ASSERT_TRUE(teste::esperarAte([&] { return !entregas.empty(); }, 1500ms));
   EXPECT_EQ(entregas.back().falha, "conta_alterada");
   EXPECT_TRUE(entregas.back().anexos.empty());
+}
+
+namespace teste_compositor {
+
+base::Tarefa<void> anexar(GtkWidget* contexto, std::optional<std::optional<VexoAnexo>>* saida) {
+  auto escolha = RelatarPage::_anexar(contexto);
+  *saida = co_await std::move(escolha);
+}
+
+GtkWidget* seletorAberto() {
+  GtkWidget* achado = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* j = janelas; j; j = j->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(j->data) && gtk_widget_get_visible(GTK_WIDGET(j->data))) achado = GTK_WIDGET(j->data);
+  g_list_free(janelas);
+  return achado;
+}
+
+} // namespace teste_compositor
+
+TEST_F(SoltarNoRelato, OSeletorDeArquivosMostraSoFotoEVideoEDevolveOAnexo) {
+  const std::string clipe = video("Clipe.MP4", 3000);
+  for (const bool escolher : {true, false}) {
+    SCOPED_TRACE(escolher ? "chosen" : "cancelled");
+    std::optional<std::optional<VexoAnexo>> saida;
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(anexar(zona, &saida), "anexar");
+    ASSERT_TRUE(teste::esperarAte([] { return seletorAberto() != nullptr; }));
+    GtkWidget* seletor = seletorAberto();
+    GtkFileFilter* filtro = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(seletor));
+    ASSERT_NE(filtro, nullptr);
+    EXPECT_STREQ(gtk_file_filter_get_name(filtro), "Foto / vídeo");
+    // The filter takes the accepted types in any case, and nothing else.
+    for (auto [nome, aceito] : {std::pair{"a.jpg", true}, {"B.JPEG", true}, {"c.Png", true}, {"d.webp", true},
+                                {"e.mov", true}, {"f.WebM", true}, {"g.txt", false}, {"h.gif", false}}) {
+      GtkFileFilterInfo info{};
+      info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+      info.display_name = nome;
+      EXPECT_EQ(gtk_file_filter_filter(filtro, &info), aceito) << nome;
+    }
+    if (escolher) {
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(seletor), clipe.c_str());
+      ASSERT_TRUE(teste::esperarAte([&] {
+        gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(seletor));
+        const bool pronto = f && clipe == f;
+        g_free(f);
+        return pronto;
+      }));
+      gtk_dialog_response(GTK_DIALOG(seletor), GTK_RESPONSE_ACCEPT);
+    } else {
+      gtk_dialog_response(GTK_DIALOG(seletor), GTK_RESPONSE_CANCEL);
+    }
+    ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
+    if (escolher) {
+      ASSERT_TRUE(saida->has_value());
+      EXPECT_EQ((*saida)->nome(), "video.mp4");
+      EXPECT_EQ((*saida)->bytes(), std::string(3000, 'v'));
+    } else {
+      EXPECT_FALSE(saida->has_value());
+    }
+  }
 }
