@@ -83,8 +83,17 @@ GtkWidget* DescobrirPage(bool embutida) {
   gtk_style_context_add_class(gtk_widget_get_style_context(intro), "dim-label");
   gtk_box_pack_start(GTK_BOX(coluna), intro, FALSE, FALSE, 0);
   for (const RecursoDoZerezi& r : recursosDoZerezi()) gtk_box_pack_start(GTK_BOX(coluna), cartao(r), FALSE, FALSE, 0);
-  return conta_extra::pagina("descobrir_page", conta_extra::cabecalho(t("O que dá para fazer aqui"), embutida),
-                             Miolo(coluna, kLarguraDoMiolo));
+  GtkWidget* miolo = Miolo(coluna, kLarguraDoMiolo);
+  GtkWidget* pagina =
+      conta_extra::pagina("descobrir_page", conta_extra::cabecalho(t("O que dá para fazer aqui"), embutida), miolo);
+  // Nothing inside takes the focus, so the scroll view does: Page Up and
+  // Page Down then reach the cards further down.
+  if (GtkWidget* rolagem = gtk_widget_get_ancestor(miolo, GTK_TYPE_SCROLLED_WINDOW)) {
+    gtk_widget_set_name(rolagem, "descobrir-rolagem");
+    gtk_widget_set_can_focus(rolagem, TRUE);
+    atk_object_set_name(gtk_widget_get_accessible(rolagem), t("O que dá para fazer aqui"));
+  }
+  return pagina;
 }
 
 } // namespace zerezi

@@ -90,4 +90,31 @@ TEST_F(PaginaDescobrir, TextosNaLinguaDaInterface) {
   g_object_unref(p);
 }
 
+// The page has no controls, yet its lower cards are reachable by keyboard.
+TEST_F(PaginaDescobrir, AsTeclasDePaginaRolamOsCartoes) {
+  abrir("conta", 1000);
+  gtk_window_resize(GTK_WINDOW(janela), 1000, 420);
+  clicar("ajustes-desktop-O que dá para fazer aqui");
+  GtkWidget* rolagem = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (rolagem = w("descobrir-rolagem")) && gtk_widget_get_mapped(rolagem); }));
+  GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  ASSERT_TRUE(esperarAte([&] { return gtk_adjustment_get_upper(v) > gtk_adjustment_get_page_size(v) + 1; }));
+  gtk_widget_grab_focus(rolagem);
+  ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), rolagem);
+  GdkEvent* tecla = gdk_event_new(GDK_KEY_PRESS);
+  tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+  tecla->key.keyval = GDK_KEY_Page_Down;
+  GdkKeymapKey* teclas = nullptr;
+  gint n = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_Page_Down,
+                                                &teclas, &n));
+  tecla->key.hardware_keycode = static_cast<guint16>(teclas[0].keycode);
+  g_free(teclas);
+  gdk_event_set_device(tecla, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  // Through the window, as a key press reaches the focused widget.
+  gtk_main_do_event(tecla);
+  gdk_event_free(tecla);
+  EXPECT_TRUE(esperarAte([&] { return gtk_adjustment_get_value(v) > 0; }));
+}
+
 } // namespace
