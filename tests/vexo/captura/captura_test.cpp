@@ -11,6 +11,7 @@
 #include "base/tarefa.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
 #include "vexo/captura.hpp"
 #include "vexo/nucleo/modelos.hpp"
 #include "vexo/nucleo/sessao.hpp"
@@ -332,6 +333,8 @@ print(w, h, vermelhos, segredo, px[50, 50], px[1000, 500], borda)
 TEST_F(Revisao, DesfazerCancelarEFecharNaoTrazemCobertura) {
   GtkWidget* d = abrir();
   ASSERT_NE(d, nullptr);
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  teste::fotografar(d, "ZEREZI_FOTOS", "revisao-da-captura.png");
   GtkWidget* area = procurar(d, "vexo:imagem-revisao");
   auto [x0, y0] = naArea(area, 90, 90);
   auto [x1, y1] = naArea(area, 310, 210);
