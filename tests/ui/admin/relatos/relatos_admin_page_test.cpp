@@ -22,6 +22,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/atalhos_de_administracao.hpp"
+#include "ui/admin/pecas_admin.hpp"
 #include "ui/admin/relatos_admin_page.hpp"
 #include "ui/vista/texto_da_vista.hpp"
 
@@ -259,6 +260,7 @@ TEST_F(RelatosAdmin, ClosingAReportNeedsAPublicReplyThatReachesTheServiceTrimmed
   EXPECT_EQ(teste::textoDe(teste::achar(d, "vexo-retorno-contador")), "2000/2000");
   gtk_text_buffer_set_text(campo, "  Não é um defeito do app.  ", -1);
   EXPECT_TRUE(gtk_widget_get_sensitive(confirmar));
+  teste::fotografar(d, "ZEREZI_FOTOS", "retorno.png");
   const int antes = listas();
   clicar(confirmar);
   ASSERT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Encerrado."); }));
@@ -391,6 +393,45 @@ TEST_F(RelatosAdmin, ADozenReportsOfEveryState) {
   EXPECT_EQ(teste::textoDe(naLinha("r5", "relato-conferencia-fato")), "• tabela de textos: a linha foi corrigida");
   EXPECT_EQ(gtk_widget_get_tooltip_text(naLinha("r1", "relato-plataforma-macos")), std::string("macOS · Enviado à loja · 2.4.1"));
   teste::fotografar(janela, "ZEREZI_FOTOS", "relatos.png");
+}
+
+// The columns each card sits in, read from the grid.
+std::vector<int> colunasDosCartoes(GtkWidget* grade, int n) {
+  std::vector<int> r;
+  for (int i = 0; i < n; ++i) {
+    int coluna = -1;
+    gtk_container_child_get(GTK_CONTAINER(grade), teste::achar(grade, "admin-metric-" + std::to_string(i)), "left-attach",
+                            &coluna, nullptr);
+    r.push_back(coluna);
+  }
+  return r;
+}
+
+TEST_F(RelatosAdmin, TheMetricGridLaysItsCardsOutByTheWidthItIsGiven) {
+  std::vector<zerezi::AdminMetricData> cartoes;
+  int tocados = 0;
+  for (int i = 0; i < 5; ++i)
+    cartoes.push_back({.icone = "mail-unread-symbolic", .valor = std::to_string(i), .rotulo = "Cartão", .nota = i ? "" : "nota",
+                       .acao = [&tocados] { ++tocados; }});
+  cartoes[4].acao = {};
+  GtkWidget* grade = zerezi::AdminMetricGrid(cartoes, 4);
+  gtk_container_add(GTK_CONTAINER(sobreposicao), grade);
+  using V = std::vector<int>;
+  const std::pair<int, V> casos[] = {{1200, V{0, 1, 2, 3, 0}}, {700, V{0, 1, 2, 0, 1}}, {500, V{0, 0, 0, 0, 0}}};
+  for (const auto& [largura, colunas] : casos) {
+    gtk_window_resize(GTK_WINDOW(janela), largura, 600);
+    gtk_widget_show_all(janela);
+    EXPECT_TRUE(teste::esperarAte([&] { return colunasDosCartoes(grade, 5) == colunas; })) << largura;
+  }
+  // A card with an action is a button named by its label and value; the last has none.
+  GtkWidget* primeiro = teste::achar(grade, "admin-metric-0");
+  ASSERT_TRUE(GTK_IS_BUTTON(primeiro));
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(primeiro)), "Cartão: 0");
+  gtk_button_clicked(GTK_BUTTON(primeiro));
+  EXPECT_EQ(tocados, 1);
+  EXPECT_FALSE(GTK_IS_BUTTON(teste::achar(grade, "admin-metric-4")));
+  EXPECT_NE(teste::achar(primeiro, "admin-metric-nota"), nullptr);
+  EXPECT_EQ(teste::achar(teste::achar(grade, "admin-metric-1"), "admin-metric-nota"), nullptr);
 }
 
 TEST_F(RelatosAdmin, StaffFindThePageAmongTheShortcuts) {
