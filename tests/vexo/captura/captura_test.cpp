@@ -10,8 +10,10 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/raiz/varnoque_ze_rav.hpp"
 #include "vexo/captura.hpp"
 #include "vexo/nucleo/modelos.hpp"
 #include "vexo/nucleo/sessao.hpp"
@@ -398,4 +400,46 @@ TEST_F(Revisao, UmaContaQueMudaEnquantoOPngSaiNaoDevolveNada) {
   clicar(d, "vexo:fechar-revisao");
   ASSERT_TRUE(respondeu());
   EXPECT_FALSE(saida->has_value());
+}
+
+namespace teste_captura {
+
+struct JanelaDoApp : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    VarnoqueZeRav::definirEscalaDoSistema(1.0);
+    app = std::make_unique<teste::AplicativoDeTeste>();
+  }
+  void TearDown() override {
+    app.reset();
+    teste::girar(10ms);
+    teste::EstadoTeste::TearDown();
+  }
+  std::unique_ptr<teste::AplicativoDeTeste> app;
+};
+
+} // namespace teste_captura
+
+TEST_F(JanelaDoApp, OPrintMostraAsPaginasSemABarraDaJanela) {
+  GtkWidget* pagina = gtk_drawing_area_new();
+  g_signal_connect(pagina, "draw", G_CALLBACK(metadesVermelhaEAzul), nullptr);
+  OpcoesDaVista o;
+  o.paginaInicial = pagina;
+  o.barraPropria = true;
+  o.estado = estado.get();
+  rodarVista(app.get(), std::move(o));
+  gtk_window_resize(GTK_WINDOW(app->janela()), 1000, 700);
+  gtk_widget_show_all(app->janela());
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(pagina) && gtk_widget_get_allocated_width(pagina) > 100; }));
+  teste::esvaziar();
+  ImagemDaCaptura img = VexoCaptura::capturar(app->conteudo());
+  ASSERT_TRUE(img);
+  const int w = cairo_image_surface_get_width(img.get()), h = cairo_image_surface_get_height(img.get());
+  // The pages fill the screenshot; the window's own title bar is left out.
+  EXPECT_LT(h, gtk_widget_get_allocated_height(app->conteudo()));
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(pagina, teste::achar(app->conteudo(), "zez_captura"), 0, 0, &x, &y);
+  EXPECT_EQ(pixel(img.get(), x + 5, y + 5), 0xFF0000u);
+  EXPECT_EQ(pixel(img.get(), std::min(w - 1, x + gtk_widget_get_allocated_width(pagina) - 5), y + 5), 0x0000FFu);
 }
