@@ -232,4 +232,18 @@ TEST_F(Secoes, SignedInTheSubscriptionSectionHasTheNoticesWithTheirCount) {
       << "no account record loaded yet";
 }
 
+TEST_F(Secoes, TheProblemReportIsOfferedToEveryoneButStaff) {
+  abrir("assinatura", 1200);
+  EXPECT_NE(w("ajustes-relatar"), nullptr) << "signed out";
+  fechar();
+  ZuAccount conta;
+  conta.id = "equipe-1";
+  conta.role = "Admin";
+  sincronizacaoDaConta(*estado).conta = conta;
+  abrir("assinatura", 1200);
+  EXPECT_EQ(w("ajustes-relatar"), nullptr);
+  fechar();
+  sincronizacaoDaConta(*estado).conta.reset();
+}
+
 } // namespace
