@@ -154,8 +154,29 @@ GtkWidget* centrado(const char* texto, const char* nome) {
   return l;
 }
 
+// The control that had the focus among those rebuilt, by name, so that a
+// keyboard user keeps their place on the new one.
+std::string focoEntre(const Pagina& p) {
+  GtkWidget* topo = gtk_widget_get_toplevel(p.raiz);
+  GtkWidget* foco = GTK_IS_WINDOW(topo) ? gtk_window_get_focus(GTK_WINDOW(topo)) : nullptr;
+  for (GtkWidget* lugar : {p.metricas, p.chips, p.prioridades})
+    if (foco && gtk_widget_is_ancestor(foco, lugar)) return gtk_widget_get_name(foco);
+  return {};
+}
+
+GtkWidget* acharPorNome(GtkWidget* raiz, const std::string& nome) {
+  if (nome == gtk_widget_get_name(raiz)) return raiz;
+  if (!GTK_IS_CONTAINER(raiz)) return nullptr;
+  GtkWidget* achado = nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz));
+  for (GList* f = filhos; f && !achado; f = f->next) achado = acharPorNome(GTK_WIDGET(f->data), nome);
+  g_list_free(filhos);
+  return achado;
+}
+
 void reconstruir(const std::shared_ptr<Pagina>& p) {
   std::weak_ptr<Pagina> fraca = p;
+  const std::string foco = focoEntre(*p);
   gtk_widget_set_sensitive(p->atualizar, !p->carregando);
   gtk::definirTexto(p->aviso, p->carregando ? t("Carregando...")
                                             : t("Defeitos seguem para correção; ideias aguardam avaliação."));
@@ -241,6 +262,8 @@ void reconstruir(const std::shared_ptr<Pagina>& p) {
   gtk_widget_show_all(p->chips);
   gtk_widget_show_all(p->prioridades);
   gtk_widget_show_all(p->corpo);
+  if (!foco.empty())
+    if (GtkWidget* w = acharPorNome(p->raiz, foco)) gtk_widget_grab_focus(w);
 }
 
 void avisar(const Pagina& p, const std::string& texto) {

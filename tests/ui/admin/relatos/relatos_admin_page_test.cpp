@@ -193,8 +193,11 @@ TEST_F(RelatosAdmin, TheAppsOwnReportsAreListedCountedAndFilteredWithoutAskingAg
   EXPECT_NE(naLinha("ideia", "relato-plataformas"), nullptr) << "an idea shows its tag";
   EXPECT_EQ(naLinha("bug", "relato-plataformas"), nullptr);
 
+  // A chip chosen from the keyboard keeps the focus on its new self.
+  gtk_widget_grab_focus(w("relatos-filtro-todos"));
   clicar(w("relatos-filtro-todos"));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 4; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return gtk_window_get_focus(GTK_WINDOW(janela)) == w("relatos-filtro-todos"); }));
   EXPECT_EQ(teste::textoDe(teste::achar(w("relatos-contagem"), "admin-status-tag-texto")), "4 resultados");
   clicar(w("relatos-prioridade-normal"));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"bug", "ideia", "fim"}; }));
