@@ -330,6 +330,29 @@ TEST_F(RelatosAdmin, AFailedReloadKeepsTheEarlierRowsUnderItsError) {
   EXPECT_TRUE(texto("relatos-erro").empty()) << "a good load clears the error";
 }
 
+TEST_F(RelatosAdmin, OnlyObjectsOfTheReplysListBecomeRows) {
+  servico.responder("GET", "/zu/admin/relatos",
+                    fakes::RespostaDoServico{200, R"({"relatos":[1,"x",null,[],{"id":"ok","titulo":"Só este"}]})"});
+  abrir();
+  clicar(w("relatos-filtro-todos"));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas() == std::vector<std::string>{"ok"}; }));
+  EXPECT_EQ(texto("relatos-filtro-todos"), "todos 1");
+  // A reply without the list reads as no reports at all.
+  servico.responder("GET", "/zu/admin/relatos", fakes::RespostaDoServico{200, R"({"ok":true})"});
+  depois([&] { clicar(w("relatos-atualizar")); });
+  EXPECT_EQ(texto("relatos-vazio"), "Nenhum relato por aqui ainda.");
+  EXPECT_TRUE(texto("relatos-erro").empty());
+}
+
+TEST_F(RelatosAdmin, ItsControlsReadInTheInterfaceLanguage) {
+  semear(relatos);
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(texto("relatos-filtro-abertos"), "open 2");
+  EXPECT_EQ(teste::textoDe(teste::achar(w("relatos-contagem"), "admin-status-tag-texto")), "2 of 4");
+  EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+}
+
 TEST_F(RelatosAdmin, WithoutAnAccountProfileThePageAsksToSignIn) {
   pagina = zerezi::RelatosAdminPage(*estado);
   gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
