@@ -45,7 +45,8 @@ protected:
     g_unsetenv("ZEREZI_RELATOS_URL");
   }
 
-  void abrir(std::optional<std::string> capacidade = kTokenDoChat, zerezi::ImagemDaCaptura captura = nullptr) {
+  void abrir(std::optional<std::string> capacidade = kTokenDoChat, zerezi::ImagemDaCaptura captura = nullptr,
+             std::string idioma = "pt") {
     std::weak_ptr<zerezi::VexoSessao> fraca = sessao;
     zerezi::EntradasDoVexoChat e;
     e.api = std::make_shared<const zerezi::VexoApi>(
@@ -55,7 +56,8 @@ protected:
           return s && s->valida();
         },
         capacidade);
-    e.ambiente = {"1.2.0+5", "Debian GNU/Linux 12", "Linux desktop", "pt"};
+    e.ambiente = {"1.2.0+5", "Debian GNU/Linux 12", "Linux desktop", idioma};
+    e.traduzir = traduzir;
     e.anexar = [this](GtkWidget*) -> base::Tarefa<std::optional<VexoAnexo>> {
       std::optional<VexoAnexo> a;
       if (!escolhas.empty()) {
@@ -146,6 +148,7 @@ protected:
   std::shared_ptr<zerezi::VexoSessao> sessao;
   std::deque<VexoAnexo> escolhas;
   std::optional<zerezi::CamposDoCompositorDoRelato> compositor;
+  std::function<std::optional<std::string>(std::string_view)> traduzir;
   int criados = 0;
   int fechamentos = 0;
   GtkWidget* janela = nullptr;
@@ -413,6 +416,23 @@ TEST_F(ChatDoRelato, SemContaNemTokenAListaPedeEntrar) {
   ASSERT_TRUE(teste::esperarAte([&] { return erro() == tr("entrar"); }));
   EXPECT_TRUE(visivel("vexo:voltar"));
   EXPECT_FALSE(visivel("vexo:relato"));
+}
+
+TEST_F(ChatDoRelato, OsTextosSeguemALinguaEATabelaAssinadaVence) {
+  abrir(kTokenDoChat, nullptr, "ja");
+  EXPECT_EQ(teste::textoDe(w("vexo:titulo")), "Vexo · 報告窓口");
+  EXPECT_EQ(teste::textoDe(w("vexo:aceitar")), "送信を許可する");
+  gtk_widget_destroy(std::exchange(janela, nullptr));
+
+  // Spanish has no built-in table: English, except what a signed table gives.
+  traduzir = [](std::string_view chave) -> std::optional<std::string> {
+    if (chave == "consentimento_aceitar") return std::string("Autorizar envío");
+    return std::nullopt;
+  };
+  abrir(kTokenDoChat, nullptr, "es");
+  EXPECT_EQ(teste::textoDe(w("vexo:aceitar")), "Autorizar envío");
+  EXPECT_EQ(teste::textoDe(w("vexo:recusar")), "Do not authorize");
+  EXPECT_EQ(bolhas("vexo:bolha-vexo"), std::vector<std::string>{zerezi::VexoTextos("en").t("ola")});
 }
 
 TEST_F(ChatDoRelato, CadaControleTemNomeAcessivel) {

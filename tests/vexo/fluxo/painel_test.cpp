@@ -129,7 +129,14 @@ TEST_F(PainelDoRelato, NumaJanelaEstreitaOcupaALarguraToda) {
   ASSERT_TRUE(teste::esperarAte([&] { return paineis() == 1; }));
   GtkWidget* cortina = teste::achar(raiz(), "vexo:painel");
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(cortina) == 560; }));
-  gtk_button_clicked(GTK_BUTTON(teste::achar(raiz(), "vexo:fechar")));
+  // Escape closes it, as the barrier and the close button do.
+  gtk_widget_grab_focus(teste::achar(raiz(), "vexo:fechar"));
+  GdkEvent* tecla = gdk_event_new(GDK_KEY_PRESS);
+  tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(navegador->janela()))));
+  tecla->key.keyval = GDK_KEY_Escape;
+  gdk_event_set_device(tecla, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(tecla);
+  gdk_event_free(tecla);
   ASSERT_TRUE(teste::esperarAte([&] { return fim; }));
 }
 
