@@ -206,9 +206,8 @@ GtkWidget* PlataformasDoRelato(const nlohmann::json& relato) {
     for (const Plataforma& p : kPlataformas) {
       auto it = plataformas.find(p.chave);
       if (it == plataformas.end() || !it->is_object()) continue;
-      const std::string estado = it->contains("estado") && !(*it)["estado"].is_null()
-                                     ? politica::texto(*it, "estado")
-                                     : std::string("recebido");
+      const std::string estado = it->contains("estado") && !(*it)["estado"].is_null() ? politica::texto(*it, "estado")
+                                                                                      : std::string("recebido");
       const EstadoDoConserto e = estadoDoConserto(estado);
       const std::string texto = linha_de_relato::textoDaPlataforma(p.chave, *it);
       GtkWidget* chip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
@@ -262,7 +261,8 @@ GtkWidget* ConferenciaDoRelato(const nlohmann::json& conferencia, GDateTime* em)
   return caixa;
 }
 
-GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, bool aberto, std::function<void(bool)> aoAbrir) {
+GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, bool aberto,
+                         std::function<void(bool)> aoAbrir) {
   using namespace linha_de_relato_detalhe;
   auto l = std::make_unique<Linha>();
   l->relato = relato;
@@ -286,7 +286,7 @@ GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, 
   const std::string titulo = politica::texto(relato, "titulo");
   const std::string id = politica::texto(relato, "id");
 
-  const std::string acento = concluido            ? std::string("alpha(@insensitive_fg_color, 0.5)")
+  const std::string acento = concluido              ? std::string("alpha(@insensitive_fg_color, 0.5)")
                              : prioridade == "alta" ? std::string("@error_color")
                              : aprovado             ? std::string(kVerde)
                                                     : std::string("@theme_selected_bg_color");
@@ -385,7 +385,8 @@ GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, 
     estiloLocal(o, "font-size: 0.85em; color: @insensitive_fg_color;");
     gtk_box_pack_start(GTK_BOX(l->detalhes), o, FALSE, FALSE, 0);
   }
-  if (conferidoEm) gtk_box_pack_start(GTK_BOX(l->detalhes), ConferenciaDoRelato(conferencia, conferidoEm), FALSE, FALSE, 0);
+  if (conferidoEm)
+    gtk_box_pack_start(GTK_BOX(l->detalhes), ConferenciaDoRelato(conferencia, conferidoEm), FALSE, FALSE, 0);
   if (!dossie.empty()) {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(linha), icone("x-office-document-symbolic", nullptr), FALSE, FALSE, 0);
@@ -411,11 +412,13 @@ GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, 
     gtk_box_pack_start(GTK_BOX(botoes), botao("relato-recusar", t("Recusar"), chamar("reject")), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(botoes), botao("relato-encerrar", t("Encerrar"), chamar("complete")), FALSE, FALSE, 0);
     if (aprovado)
-      gtk_box_pack_start(GTK_BOX(botoes), botao("relato-cobrar", t("Cobrar de novo"), chamar("requeue"), true), FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(botoes), botao("relato-cobrar", t("Cobrar de novo"), chamar("requeue"), true), FALSE,
+                         FALSE, 0);
     else
-      gtk_box_pack_start(GTK_BOX(botoes),
-                         botao("relato-aprovar", ideia ? t("Aprovar ideia") : t("Aprovar conserto"), chamar("approve"), true),
-                         FALSE, FALSE, 0);
+      gtk_box_pack_start(
+          GTK_BOX(botoes),
+          botao("relato-aprovar", ideia ? t("Aprovar ideia") : t("Aprovar conserto"), chamar("approve"), true), FALSE,
+          FALSE, 0);
     gtk_box_pack_start(GTK_BOX(l->detalhes), botoes, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(raiz), l->detalhes, FALSE, FALSE, 0);
@@ -427,13 +430,15 @@ GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, 
   Linha* p = l.get();
   mostrarAberto(*p);
   gtk::aoClicar(l->abrir, [p] { alternar(*p); });
-  g_signal_connect(toque, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* ev, gpointer d) -> gboolean {
+  g_signal_connect(toque, "button-release-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* ev, gpointer d) -> gboolean {
                      if (ev->button != GDK_BUTTON_PRIMARY) return FALSE;
                      alternar(*static_cast<Linha*>(d));
                      return TRUE;
                    }),
                    p);
-  g_object_set_data_full(G_OBJECT(raiz), "relato-linha", l.release(), [](gpointer d) { delete static_cast<Linha*>(d); });
+  g_object_set_data_full(G_OBJECT(raiz), "relato-linha", l.release(),
+                         [](gpointer d) { delete static_cast<Linha*>(d); });
   return raiz;
 }
 

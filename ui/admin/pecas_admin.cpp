@@ -58,7 +58,8 @@ GtkWidget* cartao(const AdminMetricData& m) {
   estiloLocal(valor, "color: " + cor + "; font-size: 1.5em; font-weight: 700;");
   gtk_box_pack_start(GTK_BOX(topo), valor, TRUE, TRUE, 0);
   if (m.acao)
-    gtk_box_pack_end(GTK_BOX(topo), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(topo), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE,
+                     0);
   gtk_box_pack_start(GTK_BOX(caixa), topo, FALSE, FALSE, 0);
   GtkWidget* rotulo = gtk_label_new(m.rotulo.c_str());
   gtk_widget_set_name(rotulo, "admin-metric-rotulo");
@@ -111,7 +112,8 @@ GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::st
   GtkWidget* tag = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(tag, "admin-status-tag");
   gtk_widget_set_valign(tag, GTK_ALIGN_CENTER);
-  if (!icone.empty()) gtk_box_pack_start(GTK_BOX(tag), gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  if (!icone.empty())
+    gtk_box_pack_start(GTK_BOX(tag), gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
   GtkWidget* rotulo = gtk_label_new(texto.c_str());
   gtk_widget_set_name(rotulo, "admin-status-tag-texto");
   estiloLocal(rotulo, "font-size: 0.85em; font-weight: 600;");
@@ -142,15 +144,16 @@ GtkWidget* AdminMetricGrid(std::vector<AdminMetricData> metricas, int colunasMax
                      auto* g = static_cast<Grade*>(p);
                      const int colunas = pecas_admin::colunasPelaLargura(r->width, g->maximo);
                      if (colunas == g->colunas || g->espera) return;
-                     g->espera = g_idle_add(+[](gpointer p) -> gboolean {
-                                              auto* g = static_cast<Grade*>(p);
-                                              g->espera = 0;
-                                              const int largura = gtk_widget_get_allocated_width(g->grade);
-                                              const int colunas = pecas_admin::colunasPelaLargura(largura, g->maximo);
-                                              if (colunas != g->colunas) dispor(*g, colunas);
-                                              return G_SOURCE_REMOVE;
-                                            },
-                                            g);
+                     g->espera = g_idle_add(
+                         +[](gpointer p) -> gboolean {
+                           auto* g = static_cast<Grade*>(p);
+                           g->espera = 0;
+                           const int largura = gtk_widget_get_allocated_width(g->grade);
+                           const int colunas = pecas_admin::colunasPelaLargura(largura, g->maximo);
+                           if (colunas != g->colunas) dispor(*g, colunas);
+                           return G_SOURCE_REMOVE;
+                         },
+                         g);
                    }),
                    g.get());
   GtkWidget* grade = g->grade;

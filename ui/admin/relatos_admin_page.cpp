@@ -139,9 +139,10 @@ GtkWidget* chip(const std::string& nome, const std::string& rotulo, bool selecio
   gtk_widget_set_name(b, nome.c_str());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), selecionado);
   if (compacto) estiloLocal(b, "padding: 2px 8px; min-height: 0;");
-  g_signal_connect_data(b, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
-                        new std::function<void()>(std::move(f)),
-                        [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, GConnectFlags{});
+  g_signal_connect_data(
+      b, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
+      new std::function<void()>(std::move(f)),
+      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, GConnectFlags{});
   return b;
 }
 
@@ -186,7 +187,8 @@ void reconstruir(const std::shared_ptr<Pagina>& p) {
 
   gtk::esvaziar(p->chips);
   for (const char* chave : kStatus) {
-    const std::string rotulo = std::string(rotuloDoStatus(chave)) + " " + std::to_string(contar(*p, chave, p->prioridade));
+    const std::string rotulo =
+        std::string(rotuloDoStatus(chave)) + " " + std::to_string(contar(*p, chave, p->prioridade));
     gtk_box_pack_start(GTK_BOX(p->chips),
                        chip(std::string("relatos-filtro-") + chave, rotulo, p->status == chave,
                             [fraca, chave] {
@@ -205,14 +207,15 @@ void reconstruir(const std::shared_ptr<Pagina>& p) {
       {"todas", t("Todas")}, {"alta", t("Alta")}, {"normal", t("Normal")}};
   for (const auto& [chave, texto] : prioridades)
     gtk_box_pack_start(GTK_BOX(p->prioridades),
-                       chip(std::string("relatos-prioridade-") + chave, texto, p->prioridade == chave,
-                            [fraca, chave = std::string(chave)] {
-                              if (auto p = fraca.lock()) {
-                                p->prioridade = chave;
-                                agendar(p);
-                              }
-                            },
-                            true),
+                       chip(
+                           std::string("relatos-prioridade-") + chave, texto, p->prioridade == chave,
+                           [fraca, chave = std::string(chave)] {
+                             if (auto p = fraca.lock()) {
+                               p->prioridade = chave;
+                               agendar(p);
+                             }
+                           },
+                           true),
                        FALSE, FALSE, 0);
   const auto visiveis = politica::filtrarRelatos(p->relatos, p->status, p->prioridade, busca(*p));
   GtkWidget* tag = AdminStatusTag(adminResultCount(visiveis.size(), p->relatos.size()), AdminTone::neutral);
@@ -249,11 +252,14 @@ void reconstruir(const std::shared_ptr<Pagina>& p) {
       };
       auto aoAbrir = [fraca, id](bool aberto) {
         if (auto p = fraca.lock()) {
-          if (aberto) p->abertos.insert(id);
-          else p->abertos.erase(id);
+          if (aberto)
+            p->abertos.insert(id);
+          else
+            p->abertos.erase(id);
         }
       };
-      gtk_box_pack_start(GTK_BOX(lista), LinhaDeRelato(r, aoDecidir, p->abertos.count(id) > 0, aoAbrir), FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(lista), LinhaDeRelato(r, aoDecidir, p->abertos.count(id) > 0, aoAbrir), FALSE, FALSE,
+                         0);
     }
     gtk_container_add(GTK_CONTAINER(rolagem), lista);
     gtk_box_pack_start(GTK_BOX(p->corpo), rolagem, TRUE, TRUE, 0);
@@ -327,12 +333,12 @@ base::Tarefa<void> decidir(std::shared_ptr<Pagina> p, json relato, std::string a
     retorno = *texto;
   } else {
     const bool requeue = acao == "requeue";
-    const std::string pergunta = requeue ? t("Devolver para a fila?")
+    const std::string pergunta = requeue                           ? t("Devolver para a fila?")
                                  : politica::ideiaDoRelato(relato) ? t("Aprovar esta ideia?")
-                                                                    : t("Aprovar este conserto?");
-    const std::string conteudo =
-        requeue ? titulo
-                : t("A aprovação apenas envia o relato para a fila de engenharia já existente; nenhum agent é alterado por esta tela.");
+                                                                   : t("Aprovar este conserto?");
+    const std::string conteudo = requeue ? titulo
+                                         : t("A aprovação apenas envia o relato para a fila de engenharia já "
+                                             "existente; nenhum agent é alterado por esta tela.");
     auto sim = co_await confirmar(p->raiz, pergunta, conteudo);
     if (sim != "confirmar") co_return;
   }
@@ -354,7 +360,8 @@ base::Tarefa<void> decidir(std::shared_ptr<Pagina> p, json relato, std::string a
   const json* ok = resposta->contains("ok") ? &(*resposta)["ok"] : nullptr;
   if (!ok || !ok->is_boolean() || !ok->get<bool>()) {
     const std::string erro = politica::texto(*resposta, "error");
-    avisar(*p, resposta->contains("error") && !(*resposta)["error"].is_null() ? erro : t("Não consegui decidir agora."));
+    avisar(*p,
+           resposta->contains("error") && !(*resposta)["error"].is_null() ? erro : t("Não consegui decidir agora."));
     co_return;
   }
   std::string aviso;
@@ -445,29 +452,32 @@ GtkWidget* RelatosAdminPage(AppState& estado) {
   gtk::aoClicar(p->atualizar, [fraca] {
     if (auto p = fraca.lock()) base::disparar(carregar(p), "carregar os relatos");
   });
-  g_signal_connect_data(interruptor, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
-                          if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) {
-                            p->soDesteApp = gtk_switch_get_active(GTK_SWITCH(s));
-                            base::disparar(carregar(p), "carregar os relatos");
-                          }
-                        }),
-                        new std::weak_ptr<Pagina>(p),
-                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); }, GConnectFlags{});
+  g_signal_connect_data(
+      interruptor, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
+        if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) {
+          p->soDesteApp = gtk_switch_get_active(GTK_SWITCH(s));
+          base::disparar(carregar(p), "carregar os relatos");
+        }
+      }),
+      new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
+      GConnectFlags{});
   // Every edit filters again; nothing is asked of the service.
-  g_signal_connect_data(p->busca, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
-                          if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) agendar(p);
-                        }),
-                        new std::weak_ptr<Pagina>(p),
-                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); }, GConnectFlags{});
+  g_signal_connect_data(
+      p->busca, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
+        if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) agendar(p);
+      }),
+      new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
+      GConnectFlags{});
   // Loads and decisions that end after the page closed change nothing.
-  g_signal_connect_data(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                          auto& p = *static_cast<std::shared_ptr<Pagina>*>(d);
-                          p->fechada = true;
-                          if (p->espera) g_source_remove(p->espera);
-                          p->espera = 0;
-                        }),
-                        new std::shared_ptr<Pagina>(p),
-                        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Pagina>*>(d); }, GConnectFlags{});
+  g_signal_connect_data(
+      p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+        auto& p = *static_cast<std::shared_ptr<Pagina>*>(d);
+        p->fechada = true;
+        if (p->espera) g_source_remove(p->espera);
+        p->espera = 0;
+      }),
+      new std::shared_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Pagina>*>(d); },
+      GConnectFlags{});
   gtk_widget_show_all(p->raiz);
   base::disparar(carregar(p), "carregar os relatos");
   return p->raiz;

@@ -113,7 +113,8 @@ base::Tarefa<std::optional<std::string>> RetornoPublicoVexo(GtkWidget* origem, s
   auto* c = new Campo{confirmar, contador};
   g_object_set_data_full(G_OBJECT(d), "vexo-retorno-campo", c, [](gpointer p) { delete static_cast<Campo*>(p); });
   // Past the limit, what is typed or pasted is cut to what still fits.
-  g_signal_connect(buffer, "insert-text", G_CALLBACK(+[](GtkTextBuffer* b, GtkTextIter* onde, gchar* texto, gint bytes, gpointer) {
+  g_signal_connect(buffer, "insert-text",
+                   G_CALLBACK(+[](GtkTextBuffer* b, GtkTextIter* onde, gchar* texto, gint bytes, gpointer) {
                      const glong cabe = kLimiteDoRetornoPublico - gtk_text_buffer_get_char_count(b);
                      const glong vem = g_utf8_strlen(texto, bytes);
                      if (vem <= cabe) return;
@@ -124,19 +125,20 @@ base::Tarefa<std::optional<std::string>> RetornoPublicoVexo(GtkWidget* origem, s
                      gtk_text_buffer_insert(b, onde, parte.c_str(), static_cast<gint>(parte.size()));
                    }),
                    nullptr);
-  g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer p) { atualizar(b, *static_cast<Campo*>(p)); }), c);
+  g_signal_connect(buffer, "changed",
+                   G_CALLBACK(+[](GtkTextBuffer* b, gpointer p) { atualizar(b, *static_cast<Campo*>(p)); }), c);
   atualizar(buffer, *c);
   gtk_widget_show_all(area);
   gtk_widget_grab_focus(campo);
 
   // The dialog goes with the wait; its text is read before that.
   auto texto = std::make_shared<std::string>();
-  g_signal_connect_data(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer p) {
-                          *static_cast<std::shared_ptr<std::string>*>(p)->get() = textoDoBuffer(b);
-                        }),
-                        new std::shared_ptr<std::string>(texto),
-                        [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<std::string>*>(p); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer p) {
+        *static_cast<std::shared_ptr<std::string>*>(p)->get() = textoDoBuffer(b);
+      }),
+      new std::shared_ptr<std::string>(texto),
+      [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<std::string>*>(p); }, GConnectFlags{});
   const int resposta = co_await dialogos::AguardaResposta(d, std::nullopt);
   if (resposta != GTK_RESPONSE_OK) co_return std::nullopt;
   std::string final = base::aparar(*texto);

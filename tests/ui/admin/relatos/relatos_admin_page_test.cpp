@@ -83,8 +83,10 @@ protected:
     ASSERT_TRUE(carregou());
   }
   bool carregou() {
-    return teste::esperarAte([&] { return w("relatos-carregando") == nullptr && w("relatos-atualizar") &&
-                                          gtk_widget_get_sensitive(w("relatos-atualizar")); });
+    return teste::esperarAte([&] {
+      return w("relatos-carregando") == nullptr && w("relatos-atualizar") &&
+             gtk_widget_get_sensitive(w("relatos-atualizar"));
+    });
   }
 
   GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
@@ -98,7 +100,8 @@ protected:
     GtkWidget* vista = gtk_bin_get_child(GTK_BIN(rolagem));
     GtkWidget* lista = GTK_IS_VIEWPORT(vista) ? gtk_bin_get_child(GTK_BIN(vista)) : vista;
     GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
-    for (GList* f = filhos; f; f = f->next) r.push_back(std::string(gtk_widget_get_name(GTK_WIDGET(f->data))).substr(7));
+    for (GList* f = filhos; f; f = f->next)
+      r.push_back(std::string(gtk_widget_get_name(GTK_WIDGET(f->data))).substr(7));
     g_list_free(filhos);
     return r;
   }
@@ -212,7 +215,8 @@ TEST_F(RelatosAdmin, TheSwitchReloadsAtOnceWithEveryOriginOrOnlyThisAppsOwn) {
             (std::vector<std::string>{"bug", "auto", "site"}));
   EXPECT_EQ(depois([&] { gtk_switch_set_active(GTK_SWITCH(w("relatos-so-deste-app")), TRUE); }),
             (std::vector<std::string>{"bug", "auto"}));
-  EXPECT_EQ(relatos.origensPedidas(), (std::vector<std::string>{zerezi::kOrigensDesteApp, "", zerezi::kOrigensDesteApp}));
+  EXPECT_EQ(relatos.origensPedidas(),
+            (std::vector<std::string>{zerezi::kOrigensDesteApp, "", zerezi::kOrigensDesteApp}));
 }
 
 TEST_F(RelatosAdmin, AnEarlierLoadEndingLastNeverReplacesTheLatest) {
@@ -284,7 +288,8 @@ TEST_F(RelatosAdmin, AnApprovalIsConfirmedAndItsNoticeCarriesTheDossier) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Aprovar este conserto?");
   clicar(teste::achar(d, "dialogo-botao-confirmar"));
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Aprovado. Foi para a fila de conserto.\nDOS-auto"); }));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return teste::mostraAviso(janela, "Aprovado. Foi para a fila de conserto.\nDOS-auto"); }));
   ASSERT_EQ(relatos.decisoes().size(), 1u);
   EXPECT_EQ(relatos.decisoes()[0].acao, "approve");
   EXPECT_FALSE(relatos.decisoes()[0].retornoPublico) << "an approval carries no reply";
@@ -417,7 +422,8 @@ TEST_F(RelatosAdmin, ADozenReportsOfEveryState) {
   EXPECT_EQ(naLinha("r10", "relato-botoes"), nullptr) << "a defect in its cycle is not staff's";
   EXPECT_EQ(naLinha("r5", "relato-botoes"), nullptr) << "nor a concluded report";
   EXPECT_EQ(teste::textoDe(naLinha("r5", "relato-conferencia-fato")), "• tabela de textos: a linha foi corrigida");
-  EXPECT_EQ(gtk_widget_get_tooltip_text(naLinha("r1", "relato-plataforma-macos")), std::string("macOS · Enviado à loja · 2.4.1"));
+  EXPECT_EQ(gtk_widget_get_tooltip_text(naLinha("r1", "relato-plataforma-macos")),
+            std::string("macOS · Enviado à loja · 2.4.1"));
   teste::fotografar(janela, "ZEREZI_FOTOS", "relatos.png");
 }
 
@@ -426,8 +432,8 @@ std::vector<int> colunasDosCartoes(GtkWidget* grade, int n) {
   std::vector<int> r;
   for (int i = 0; i < n; ++i) {
     int coluna = -1;
-    gtk_container_child_get(GTK_CONTAINER(grade), teste::achar(grade, "admin-metric-" + std::to_string(i)), "left-attach",
-                            &coluna, nullptr);
+    gtk_container_child_get(GTK_CONTAINER(grade), teste::achar(grade, "admin-metric-" + std::to_string(i)),
+                            "left-attach", &coluna, nullptr);
     r.push_back(coluna);
   }
   return r;
@@ -437,7 +443,10 @@ TEST_F(RelatosAdmin, TheMetricGridLaysItsCardsOutByTheWidthItIsGiven) {
   std::vector<zerezi::AdminMetricData> cartoes;
   int tocados = 0;
   for (int i = 0; i < 5; ++i)
-    cartoes.push_back({.icone = "mail-unread-symbolic", .valor = std::to_string(i), .rotulo = "Cartão", .nota = i ? "" : "nota",
+    cartoes.push_back({.icone = "mail-unread-symbolic",
+                       .valor = std::to_string(i),
+                       .rotulo = "Cartão",
+                       .nota = i ? "" : "nota",
                        .acao = [&tocados] { ++tocados; }});
   cartoes[4].acao = {};
   GtkWidget* grade = zerezi::AdminMetricGrid(cartoes, 4);

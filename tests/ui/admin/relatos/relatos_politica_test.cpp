@@ -43,7 +43,8 @@ TEST(RelatosPolitica, ConcludedAndManualDecisionFollowTheCycleThePlatformsAndThe
       {R"({"natureza":"ideia","ciclo_status":"concluido"})", true, false},
       // Platforms: every entry final concludes, whatever the status says.
       {R"({"plataformas":{"linux":{"estado":"corrigido_publicado"},"ios":{"estado":"nao_afeta"}}})", true, false},
-      {R"({"plataformas":{"linux":{"estado":"corrigido_publicado"},"ios":{"estado":"analisando"}},"status":"done"})", false, false},
+      {R"({"plataformas":{"linux":{"estado":"corrigido_publicado"},"ios":{"estado":"analisando"}},"status":"done"})",
+       false, false},
       {R"({"plataformas":{"linux":"corrigido_publicado"}})", false, false},
       {R"({"plataformas":{"web":{"estado":"nao_sera_feito"}},"ciclo_status":"concluido"})", true, false},
       {R"({"plataformas":{"web":{"estado":"nao_sera_feito"}},"ciclo_status":"parcial"})", false, false},
@@ -61,12 +62,16 @@ TEST(RelatosPolitica, ConcludedAndManualDecisionFollowTheCycleThePlatformsAndThe
 
 TEST(RelatosPolitica, OnlyABooleanTrueApprovesAndTheOwnersMemberWins) {
   const std::pair<const char*, bool> casos[] = {
-      {R"({"aprovado_pelo_dono":true})", true},   {R"({"aprovado":true})", true},
+      {R"({"aprovado_pelo_dono":true})", true},
+      {R"({"aprovado":true})", true},
       {R"({"aprovado_pelo_dono":false,"aprovado":true})", false},
-      {R"({"aprovado_pelo_dono":"true"})", false}, {R"({"aprovado":1})", false}, {R"({})", false},
+      {R"({"aprovado_pelo_dono":"true"})", false},
+      {R"({"aprovado":1})", false},
+      {R"({})", false},
       {R"({"aprovado_pelo_dono":null,"aprovado":true})", true},
   };
-  for (const auto& [texto, aprovado] : casos) EXPECT_EQ(politica::aprovadoPeloDono(json::parse(texto)), aprovado) << texto;
+  for (const auto& [texto, aprovado] : casos)
+    EXPECT_EQ(politica::aprovadoPeloDono(json::parse(texto)), aprovado) << texto;
   EXPECT_TRUE(politica::ideiaDoRelato(json::parse(R"({"natureza":"ideia"})")));
   EXPECT_FALSE(politica::ideiaDoRelato(json::parse(R"({"natureza":"Ideia"})")));
 }
@@ -75,12 +80,16 @@ std::vector<json> amostra() {
   return {
       json::parse(R"({"id":1,"titulo":"Falha ao enviar","prioridade":"ALTA"})"),
       json::parse(R"({"id":"2","titulo":"Modo escuro","natureza":"ideia","ideia_motivo":"Pedido de tema"})"),
-      json::parse(R"({"id":"3","titulo":"Parcial","natureza":"defeito","ciclo_status":"parcial","solicitante":"Bruno"})"),
+      json::parse(
+          R"({"id":"3","titulo":"Parcial","natureza":"defeito","ciclo_status":"parcial","solicitante":"Bruno"})"),
       json::parse(R"({"id":"4","titulo":"Feito","status":"done","conferencia":{"decisao":"resolvido"}})"),
-      json::parse(R"({"id":"5","titulo":"Velho","status":"failed","conferencia":{"decisao":"ainda_vale"},"origem":"site"})"),
+      json::parse(
+          R"({"id":"5","titulo":"Velho","status":"failed","conferencia":{"decisao":"ainda_vale"},"origem":"site"})"),
       json::parse(R"({"id":"6","titulo":"Aprovado","aprovado_pelo_dono":true,"prioridade":"normal"})"),
-      json::parse(R"({"id":"7","titulo":"Ideia aprovada","natureza":"ideia","aprovado":true,"descricao":"Atalho NOVO"})"),
-      json::parse(R"({"id":"8","titulo":"Obsoleto","ciclo_status":"concluido","natureza":"defeito","conferencia":{"decisao":"obsoleto"}})"),
+      json::parse(
+          R"({"id":"7","titulo":"Ideia aprovada","natureza":"ideia","aprovado":true,"descricao":"Atalho NOVO"})"),
+      json::parse(
+          R"({"id":"8","titulo":"Obsoleto","ciclo_status":"concluido","natureza":"defeito","conferencia":{"decisao":"obsoleto"}})"),
   };
 }
 
@@ -103,7 +112,8 @@ TEST(RelatosPolitica, EachStatusKeyKeepsItsReportsInTheirOrder) {
       {"todos", V{"1", "2", "3", "4", "5", "6", "7", "8"}},
       {"qualquer", V{"1", "2", "3", "4", "5", "6", "7", "8"}},
   };
-  for (const auto& [chave, esperados] : casos) EXPECT_EQ(ids(politica::filtrarRelatos(amostra(), chave, "todas")), esperados) << chave;
+  for (const auto& [chave, esperados] : casos)
+    EXPECT_EQ(ids(politica::filtrarRelatos(amostra(), chave, "todas")), esperados) << chave;
 }
 
 TEST(RelatosPolitica, PriorityIsComparedLowerCasedWithAbsentAsNormal) {
@@ -135,7 +145,8 @@ TEST(RelatosPolitica, SearchIsTrimmedLowerCasedAndReadsTitleDescriptionPersonOri
 }
 
 TEST(RelatosPolitica, ReportsOfAnUnexpectedShapeNeverFail) {
-  const std::vector<json> estranhos = {json(nullptr), json(3), json::parse(R"({"titulo":7,"ciclo_status":0,"conferencia":[]})")};
+  const std::vector<json> estranhos = {json(nullptr), json(3),
+                                       json::parse(R"({"titulo":7,"ciclo_status":0,"conferencia":[]})")};
   EXPECT_NO_THROW(politica::filtrarRelatos(estranhos, "conferência", "todas", "7"));
   EXPECT_EQ(politica::texto(json::parse(R"({"id":42})"), "id"), "42");
   EXPECT_EQ(politica::texto(json::parse(R"({"id":null})"), "id"), "");
@@ -157,7 +168,7 @@ TEST(PecasAdmin, TheResultCountSaysHowManyOfHowMany) {
 
 TEST(PecasAdmin, TheGridsColumnsFollowTheWidthUpToTheLargestNumber) {
   const std::tuple<int, int, int> casos[] = {
-      {1200, 5, 5}, {1080, 5, 5}, {1079, 5, 4}, {820, 5, 4}, {819, 5, 3}, {610, 5, 3}, {609, 5, 1},
+      {1200, 5, 5}, {1080, 5, 5}, {1079, 5, 4}, {820, 5, 4}, {819, 5, 3}, {610, 5, 3},  {609, 5, 1},
       {0, 5, 1},    {1200, 3, 3}, {900, 3, 3},  {700, 3, 3}, {600, 3, 1}, {2000, 1, 1}, {900, 0, 1},
   };
   for (const auto& [largura, maximo, colunas] : casos)
@@ -182,8 +193,15 @@ TEST(LinhaDeRelato, TheAgeCountsWholeMinutesHoursAndDaysThenShowsTheDay) {
   zerezi::Idioma::aplicar("pt");
   GDateTime* agora = g_date_time_new_now_local();
   const std::pair<long long, const char*> casos[] = {
-      {0, "0min"},          {90, "1min"},        {59 * 60 + 59, "59min"}, {3600, "1h"}, {24 * 3600 - 1, "23h"},
-      {25 * 3600, "ontem"}, {48 * 3600, "2d"},   {3 * 86400, "3d"},       {7 * 86400 - 60, "6d"},
+      {0, "0min"},
+      {90, "1min"},
+      {59 * 60 + 59, "59min"},
+      {3600, "1h"},
+      {24 * 3600 - 1, "23h"},
+      {25 * 3600, "ontem"},
+      {48 * 3600, "2d"},
+      {3 * 86400, "3d"},
+      {7 * 86400 - 60, "6d"},
       // A clock a little behind the service's.
       {-120, "0min"},
   };
@@ -216,11 +234,13 @@ TEST(LinhaDeRelato, VerdictsAndPlatformTextsReadAsTheTablesSay) {
   namespace l = zerezi::linha_de_relato;
   EXPECT_EQ(l::rotuloDaDecisao("resolvido"), "Resolvido");
   EXPECT_EQ(l::rotuloDaDecisao("duvida"), "Dúvida para o dono");
-  for (const char* outra : {"", "talvez", "Resolvido"}) EXPECT_EQ(l::rotuloDaDecisao(outra), "Conferência automática") << outra;
+  for (const char* outra : {"", "talvez", "Resolvido"})
+    EXPECT_EQ(l::rotuloDaDecisao(outra), "Conferência automática") << outra;
   EXPECT_EQ(l::textoDaPlataforma("linux", json::object()), "Linux · Recebido");
   EXPECT_EQ(l::textoDaPlataforma("web", json::parse(R"({"estado":"corrigido_publicado","versao":" 2.4.1 "})")),
             "Web/servidor · Disponível · 2.4.1");
-  EXPECT_EQ(l::textoDaPlataforma("ios", json::parse(R"({"estado":"enviado_loja","versao":"  "})")), "iOS · Enviado à loja");
+  EXPECT_EQ(l::textoDaPlataforma("ios", json::parse(R"({"estado":"enviado_loja","versao":"  "})")),
+            "iOS · Enviado à loja");
   EXPECT_EQ(l::textoDaPlataforma("macos", json::parse(R"({"estado":"algo_novo"})")), "macOS · Recebido");
 }
 
