@@ -78,7 +78,8 @@ base::Tarefa<void> NovidadesDoZerezi::conferirNaAbertura(std::function<bool()> m
 
 base::Tarefa<void> NovidadesDoZerezi::conferir(std::function<bool()> montada) {
   co_await base::esperar(kEsperaDaAbertura);
-  if (montada && !montada()) co_return;
+  // Without the screens nothing could be shown: nothing is fetched or decided.
+  if ((montada && !montada()) || !telas().mostrar) co_return;
   const std::string versao = registry::versaoDoApp();
   if (versao == "0.0.0") co_return;
   auto verificacao = verificarNovidades({.montada = std::move(montada),

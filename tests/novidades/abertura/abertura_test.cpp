@@ -146,3 +146,15 @@ TEST_F(AberturaDasNovidades, TheStartUpCheckRunsOncePerProcessWhateverAsks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AberturaDasNovidades, WithoutTheScreensNothingIsFetchedOrDecided) {
+  NovidadesDoZerezi::instalarTelas({});
+  const int consultas = g_feed->consultas();
+  base::rodar(NovidadesDoZerezi::conferir({}));
+  EXPECT_EQ(g_feed->consultas(), consultas);
+  EXPECT_FALSE(versaoVista());
+}
+
+} // namespace
