@@ -161,13 +161,16 @@ TEST_F(EstradaDoRelato, DoBotaoDoChatAoReciboEMeusRelatos) {
       teste::esperarAte([] { return naTela("vexo:revisao") == nullptr && naTela("vexo:anexo") != nullptr; }, 20s));
   EXPECT_EQ(teste::textoDe(naTela("vexo:anexo-nome")), "captura.png");
   teste::fotografar(janela, "ZEREZI_FOTOS", "vexo-estrada-proposta.png");
-  // Long texts wrap inside the panel: its buttons stay on screen.
+  // Long texts wrap inside the panel: once it has slid in, its buttons are on screen.
   for (const char* nome : {"vexo:fechar", "vexo:enviar", "vexo:remover"}) {
     GtkWidget* b = naTela(nome);
     ASSERT_NE(b, nullptr) << nome;
     int x = 0, y = 0;
-    ASSERT_TRUE(gtk_widget_translate_coordinates(b, janela, 0, 0, &x, &y));
-    EXPECT_LE(x + gtk_widget_get_allocated_width(b), gtk_widget_get_allocated_width(janela)) << nome;
+    EXPECT_TRUE(teste::esperarAte([&] {
+      return gtk_widget_translate_coordinates(b, janela, 0, 0, &x, &y) &&
+             x + gtk_widget_get_allocated_width(b) <= gtk_widget_get_allocated_width(janela);
+    })) << nome
+        << " ends at " << x + gtk_widget_get_allocated_width(b);
   }
 
   clicar("vexo:registrar");
