@@ -60,6 +60,8 @@ bool NovidadesDoZerezi::emTeste() {
 
 std::string NovidadesDoZerezi::lingua() { return linguaNovidades(Idioma::atual()); }
 
+TemaNovidades NovidadesDoZerezi::tema() { return TemaNovidades{.destaque = std::string("@theme_selected_bg_color")}; }
+
 void NovidadesDoZerezi::abrir() {
   if (telas().abrir) telas().abrir();
 }

@@ -6,6 +6,7 @@
 
 #include "base/tarefa.hpp"
 #include "novidades/servico.hpp"
+#include "novidades/tema.hpp"
 
 namespace zerezi {
 
@@ -27,6 +28,8 @@ public:
   static bool emTeste();
   // The news language for the interface language now.
   static std::string lingua();
+  // The modal's theme: the application's primary colour as the accent.
+  static TemaNovidades tema();
   static void abrir();
 
   // Set by the entry point after the boot: the application was already set

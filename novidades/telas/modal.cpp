@@ -121,16 +121,6 @@ void fecharModal(Modal& m) {
 
 } // namespace
 
-CoresNovidades TemaNovidades::resolver() const {
-  return {.fundo = "@theme_base_color",
-          .destaque = destaque.value_or(kCorPrimaria),
-          .sobreDestaque = "@theme_selected_fg_color",
-          .texto = "@theme_text_color",
-          .textoSuave = "alpha(@theme_text_color, 0.65)"};
-}
-
-TemaNovidades temaDasNovidades() { return TemaNovidades{.destaque = std::string(kCorPrimaria)}; }
-
 GtkWidget* ModalNovidades(std::vector<Novidade> novidades, std::string lingua, TemaNovidades tema,
                           std::function<void()> aoVerTodas, std::function<void()> fechar) {
   auto* m = new Modal{std::move(novidades), std::move(lingua), tema, tema.resolver(), std::move(aoVerTodas),

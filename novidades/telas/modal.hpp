@@ -6,32 +6,13 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
+#include "novidades/tema.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
 struct Novidade;
-
-// The colours of the news views, as CSS colours of the current scheme.
-struct CoresNovidades {
-  std::string fundo;
-  std::string destaque;
-  std::string sobreDestaque;
-  std::string texto;
-  std::string textoSuave;
-};
-
-struct TemaNovidades {
-  std::optional<std::string> destaque; // a CSS colour; none: the scheme's primary
-  int raio = 20;
-  int larguraMaxima = 520;
-
-  CoresNovidades resolver() const;
-};
-
-// The application's theme: its primary colour as the accent.
-TemaNovidades temaDasNovidades();
 
 // The modal's content for `novidades` (not empty); `fechar` closes it. The
 // see-all button shows only with `aoVerTodas`.

@@ -176,13 +176,13 @@ GtkWidget* TelaNovidades(FonteNovidades fonte, std::string lingua, TemaNovidades
 }
 
 GtkWidget* NovidadesPage(bool embutida) {
-  return TelaNovidades(NovidadesDoZerezi::fonte(), NovidadesDoZerezi::lingua(), temaDasNovidades(), embutida);
+  return TelaNovidades(NovidadesDoZerezi::fonte(), NovidadesDoZerezi::lingua(), NovidadesDoZerezi::tema(), embutida);
 }
 
 void instalarTelasDasNovidades() {
   NovidadesDoZerezi::instalarTelas(
       {.mostrar = [](std::string lingua, std::vector<Novidade> novidades, std::function<void()> aoVerTodas) {
-         return mostrarNovidades(std::move(lingua), std::move(novidades), temaDasNovidades(), std::move(aoVerTodas));
+         return mostrarNovidades(std::move(lingua), std::move(novidades), NovidadesDoZerezi::tema(), std::move(aoVerTodas));
        },
        .abrir = [] {
          if (Navegador* n = Navegador::raiz()) abrirTela("novidades", [] { return NovidadesPage(); }, *n, std::nullopt);

@@ -70,7 +70,7 @@ protected:
     fechou = false;
     base::disparar(
         [](std::vector<Novidade> r, std::string lingua, std::function<void()> ver, bool* fechou) -> base::Tarefa<void> {
-          auto t = mostrarNovidades(std::move(lingua), std::move(r), temaDasNovidades(), std::move(ver));
+          auto t = mostrarNovidades(std::move(lingua), std::move(r), NovidadesDoZerezi::tema(), std::move(ver));
           co_await std::move(t);
           *fechou = true;
         }(std::move(r), lingua, std::move(aoVerTodas), &fechou),
@@ -169,7 +169,7 @@ TEST_F(TelasDasNovidades, EmptyListShowsNothing) {
   bool feito = false;
   base::disparar(
       [](bool* feito) -> base::Tarefa<void> {
-        auto t = mostrarNovidades("pt", std::vector<Novidade>(), temaDasNovidades());
+        auto t = mostrarNovidades("pt", std::vector<Novidade>(), NovidadesDoZerezi::tema());
         co_await std::move(t);
         *feito = true;
       }(&feito),
@@ -221,7 +221,7 @@ protected:
   }
 
   GtkWidget* montar(const std::string& lingua = "pt") {
-    GtkWidget* p = TelaNovidades(fonte, lingua, temaDasNovidades());
+    GtkWidget* p = TelaNovidades(fonte, lingua, NovidadesDoZerezi::tema());
     gtk_container_add(GTK_CONTAINER(janela), p);
     gtk_widget_show_all(janela);
     return p;
