@@ -433,7 +433,11 @@ GtkWidget* LinhaDeRelato(const nlohmann::json& relato, DecisaoDoRelato decidir, 
   g_signal_connect(toque, "button-release-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventButton* ev, gpointer d) -> gboolean {
                      if (ev->button != GDK_BUTTON_PRIMARY) return FALSE;
-                     alternar(*static_cast<Linha*>(d));
+                     auto& l = *static_cast<Linha*>(d);
+                     // The arrow button toggles by itself; its release must not toggle back.
+                     GtkWidget* alvo = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(ev));
+                     if (alvo && (alvo == l.abrir || gtk_widget_is_ancestor(alvo, l.abrir))) return FALSE;
+                     alternar(l);
                      return TRUE;
                    }),
                    p);

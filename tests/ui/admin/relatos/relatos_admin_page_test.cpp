@@ -208,6 +208,54 @@ TEST_F(RelatosAdmin, TheAppsOwnReportsAreListedCountedAndFilteredWithoutAskingAg
   EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty());
 }
 
+// A primary click at (x, y) of `janelaGdk`, delivered as the display would
+// deliver it, without moving the real pointer.
+void clicarEm(GdkWindow* janelaGdk, double x, double y) {
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(janelaGdk)));
+  for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->button.window = GDK_WINDOW(g_object_ref(janelaGdk));
+    e->button.send_event = TRUE;
+    e->button.time = GDK_CURRENT_TIME;
+    e->button.x = x;
+    e->button.y = y;
+    e->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(e, ponteiro);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+}
+
+// The input window GTK made for `widget` under its parent's window.
+GdkWindow* janelaDeEntrada(GtkWidget* widget) {
+  GList* filhas = gdk_window_get_children(gtk_widget_get_parent_window(widget));
+  GdkWindow* achada = nullptr;
+  for (GList* f = filhas; f; f = f->next) {
+    gpointer dono = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(f->data), &dono);
+    if (dono == widget) achada = GDK_WINDOW(f->data);
+  }
+  g_list_free(filhas);
+  return achada;
+}
+
+TEST_F(RelatosAdmin, AClickOnTheHeaderOrOnItsArrowOpensTheRowOnce) {
+  semear(relatos);
+  abrir();
+  GtkWidget* cabeca = naLinha("bug", "relato-cabeca");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_window(cabeca) && gtk_widget_get_mapped(cabeca); }));
+  auto aberta = [&] { return gtk_widget_get_visible(naLinha("bug", "relato-detalhes")); };
+  clicarEm(gtk_widget_get_window(cabeca), 60, 8);
+  EXPECT_TRUE(aberta());
+  clicarEm(gtk_widget_get_window(cabeca), 60, 8);
+  EXPECT_FALSE(aberta());
+  GdkWindow* seta = janelaDeEntrada(naLinha("bug", "relato-abrir"));
+  ASSERT_NE(seta, nullptr);
+  clicarEm(seta, 4, 4);
+  teste::esvaziar();
+  EXPECT_TRUE(aberta()) << "the arrow's own click, not undone by the header";
+}
+
 TEST_F(RelatosAdmin, TheSwitchReloadsAtOnceWithEveryOriginOrOnlyThisAppsOwn) {
   semear(relatos);
   abrir();
