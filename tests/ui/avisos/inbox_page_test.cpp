@@ -208,6 +208,19 @@ TEST_F(CaixaDeAvisos, MarcarTudoRecarregaComTudoLidoMesmoComOFiltroLigado) {
   EXPECT_FALSE(visivel("avisos-so-nao-lidas"));
 }
 
+TEST_F(CaixaDeAvisos, MarcarTudoQueFalhaDeixaAListaComoEstava) {
+  avisos.adicionar(aviso("novo", 60, false));
+  abrirEEsperar();
+  avisos.falhar("POST", "/lidas", 503);
+  const auto leituras = pedidos("GET", "/zu/inbox");
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "avisos-marcar-tudo")));
+  ASSERT_TRUE(esperarAte([&] { return pedidos("POST", "/zu/inbox/lidas") == 2; }));
+  esvaziar();
+  EXPECT_EQ(pedidos("GET", "/zu/inbox"), leituras) << "no reload after a failed mark";
+  EXPECT_TRUE(novo(linhas().at(0)));
+  EXPECT_EQ(achar(pagina, "avisos-erro"), nullptr);
+}
+
 TEST_F(CaixaDeAvisos, AbrirUmNaoLidoMarcaEleERecarregaQuandoOPainelFecha) {
   const std::string id = avisos.adicionar(aviso("Seu presente", 60, false, "presente"));
   abrirEEsperar();
