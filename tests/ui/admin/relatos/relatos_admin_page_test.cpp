@@ -10,15 +10,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "tests/fakes/relatos_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/atalhos_de_administracao.hpp"
@@ -517,10 +520,31 @@ TEST_F(RelatosAdmin, TheMetricGridLaysItsCardsOutByTheWidthItIsGiven) {
   EXPECT_EQ(teste::achar(teste::achar(grade, "admin-metric-1"), "admin-metric-nota"), nullptr);
 }
 
-TEST_F(RelatosAdmin, StaffFindThePageAmongTheShortcuts) {
-  bool achou = false;
-  for (auto& a : zerezi::atalhosAdministracaoZerezi(*estado)) achou = achou || a.titulo == "Relatos";
-  EXPECT_TRUE(achou);
+struct RelatosNosAjustes : teste::JanelaDosAjustes {
+  void SetUp() override {
+    teste::JanelaDosAjustes::SetUp();
+    zerezi::Idioma::aplicar("pt");
+    lerContaDoEstado();
+  }
+  void TearDown() override {
+    teste::JanelaDosAjustes::TearDown();
+    zerezi::ContextoDaContaApi::definirLeitor({});
+  }
+  fakes::ServicoDeConta servico;
+  fakes::RelatosAdminNaConta relatos{servico, {kEquipe}};
+};
+
+TEST_F(RelatosNosAjustes, StaffOpenThePageFromTheSettingsAdministration) {
+  relatos.exemplos();
+  adicionarProvedorDaConta(servico.endereco(), kEquipe);
+  entrarComo("ana", "Ana", "ana@exemplo.com");
+  zerezi::sincronizacaoDaConta(*estado).conta->role = "admin";
+  abrir("conta", 1280);
+  clicar("ajustes-admin-sanfona-desktop");
+  clicar("ajustes-admin-Relatos");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("relatos-admin") && w("relato-r1") != nullptr; }));
+  teste::fotografar(janela, "ZEREZI_FOTOS", "relatos_nos_ajustes.png");
+  EXPECT_TRUE(selecionado("ajustes-admin-Relatos"));
 }
 
 } // namespace
