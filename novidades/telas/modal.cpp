@@ -9,6 +9,7 @@
 #include "novidades/i18n.hpp"
 #include "novidades/modelo.hpp"
 #include "novidades/telas/imagem.hpp"
+#include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -20,6 +21,8 @@ namespace {
 constexpr int kRaioDaImagem = 14;
 constexpr double kAlturaDaJanela = 0.9;
 constexpr int kAlturaSemJanela = 640;
+constexpr int kAlturaMinima = 240;
+constexpr const char* kModal = "zerezi-modal-novidades";
 
 GtkWidget* rotulo(const std::string& texto, const char* nome, const std::string& estilo) {
   GtkWidget* r = gtk_label_new(texto.c_str());
@@ -128,7 +131,7 @@ GtkWidget* ModalNovidades(std::vector<Novidade> novidades, std::string lingua, T
   const auto& r = rotulosNovidades(m->lingua);
   GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_name(raiz, "novidades-modal");
-  g_object_set_data_full(G_OBJECT(raiz), "zerezi-modal-novidades", m, [](gpointer d) { delete static_cast<Modal*>(d); });
+  g_object_set_data_full(G_OBJECT(raiz), kModal, m, [](gpointer d) { delete static_cast<Modal*>(d); });
   gtk_container_set_border_width(GTK_CONTAINER(raiz), 20);
   estiloLocal(raiz, "background-color: " + m->cores.fundo + "; border-radius: " + std::to_string(tema.raio) + "px;");
 
@@ -216,10 +219,29 @@ base::Tarefa<void> mostrarNovidades(std::string lingua, std::vector<Novidade> no
                      aoVerTodas = std::move(aoVerTodas)](std::function<void()> fechar) {
     return ModalNovidades(novidades, lingua, tema, aoVerTodas, std::move(fechar));
   };
-  auto espera = largura::esperarPainel(construtor, {.largura = tema.larguraMaxima,
-                                                    .altura = std::max(altura, 240),
-                                                    .dispensavel = true,
-                                                    .nome = "novidades-janela"});
+  largura::EsperaDoFechamento espera;
+  GtkWidget* janela = largura::abrirPainel(construtor,
+                                           {.largura = tema.larguraMaxima,
+                                            .altura = std::max(altura, kAlturaMinima),
+                                            .dispensavel = true,
+                                            .nome = "novidades-janela"},
+                                           espera.aviso());
+  // As tall as its content needs, up to 90 % of the window.
+  GtkWidget* conteudo = gtk_bin_get_child(GTK_BIN(janela));
+  auto* m = conteudo ? static_cast<Modal*>(g_object_get_data(G_OBJECT(conteudo), kModal)) : nullptr;
+  if (m) {
+    // The scroll view asks for its body at no width: the body is measured
+    // at the width it will have, in place of the scroll view.
+    GtkWidget* rolagem = gtk_widget_get_ancestor(m->corpo, GTK_TYPE_SCROLLED_WINDOW);
+    int l = 0, a = 0, minima = 0, tudo = 0, daRolagem = 0, doCorpo = 0;
+    gtk_window_get_default_size(GTK_WINDOW(janela), &l, &a);
+    const int borda = static_cast<int>(gtk_container_get_border_width(GTK_CONTAINER(conteudo)));
+    gtk_widget_get_preferred_height_for_width(conteudo, l, &minima, &tudo);
+    gtk_widget_get_preferred_height_for_width(rolagem, l - 2 * borda, &minima, &daRolagem);
+    gtk_widget_get_preferred_height_for_width(m->corpo, l - 2 * borda, &minima, &doCorpo);
+    const int precisa = tudo - daRolagem + doCorpo;
+    if (precisa > 0 && precisa < a) gtk_window_resize(GTK_WINDOW(janela), l, std::max(precisa, kAlturaMinima));
+  }
   co_await std::move(espera);
 }
 
