@@ -61,6 +61,10 @@ ImagemDaCaptura VexoCaptura::capturar(GtkWidget* dentroDe) {
 
 ImagemDaCaptura VexoCaptura::capturarLimite(GtkWidget* limite) {
   if (!limite || !gtk_widget_get_mapped(limite)) return {};
+  // A click that opens the panel can leave a resize pending; drawing before
+  // it is laid out would draw stale sizes.
+  if (GtkWidget* janela = gtk_widget_get_toplevel(limite); GTK_IS_CONTAINER(janela))
+    gtk_container_check_resize(GTK_CONTAINER(janela));
   const int largura = gtk_widget_get_allocated_width(limite);
   const int altura = gtk_widget_get_allocated_height(limite);
   const int lado = std::max(largura, altura);
