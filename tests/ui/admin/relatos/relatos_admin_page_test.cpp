@@ -338,6 +338,7 @@ TEST_F(RelatosAdmin, AnApprovalIsConfirmedAndItsNoticeCarriesTheDossier) {
   GtkWidget* d = dialogo("relatos-confirmar");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(d, "dialogo-titulo")), "Aprovar este conserto?");
+  teste::fotografar(d, "ZEREZI_FOTOS", "confirmar.png");
   clicar(teste::achar(d, "dialogo-botao-confirmar"));
   ASSERT_TRUE(teste::esperarAte(
       [&] { return teste::mostraAviso(janela, "Aprovado. Foi para a fila de conserto.\nDOS-auto"); }));
