@@ -88,6 +88,39 @@ GtkWidget* acharNasJanelas(const std::string& nome) {
   return nullptr;
 }
 
+GtkWidget* naTela(const std::string& nome) {
+  GtkWidget* r = nullptr;
+  GList* lista = gtk_window_list_toplevels();
+  for (GList* l = lista; l && !r; l = l->next) {
+    if (!gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+    for (GtkWidget* x : todos(GTK_WIDGET(l->data), [&](GtkWidget* y) { return nome == gtk_widget_get_name(y); }))
+      if (gtk_widget_get_mapped(x)) {
+        r = x;
+        break;
+      }
+  }
+  g_list_free(lista);
+  return r;
+}
+
+GtkWidget* esperarNaTela(const std::string& nome) {
+  GtkWidget* x = nullptr;
+  esperarAte([&] { return (x = naTela(nome)) != nullptr; }, std::chrono::seconds(20));
+  return x;
+}
+
+bool clicarNaTela(const std::string& nome) {
+  GtkWidget* b = nullptr;
+  if (!esperarAte([&] { return (b = naTela(nome)) != nullptr && gtk_widget_is_sensitive(b); },
+                  std::chrono::seconds(20)))
+    return false;
+  if (GTK_IS_BUTTON(b))
+    gtk_button_clicked(GTK_BUTTON(b));
+  else
+    gtk_widget_activate(b);
+  return true;
+}
+
 GtkWidget* menuAbertoPor(GtkWidget* ancora, const std::function<void()>& gesto, int limiteMs) {
   auto aberto = [ancora]() -> GtkWidget* {
     for (GList* l = gtk_menu_get_for_attach_widget(ancora); l; l = l->next)

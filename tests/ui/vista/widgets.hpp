@@ -57,6 +57,15 @@ bool arrastarPara(GtkWidget* alca, GtkWidget* destino);
 bool soltarArquivosEm(GtkWidget* zona, const std::vector<std::string>& caminhos);
 // The first mapped widget named `nome` inside an open dropdown.
 GtkWidget* acharNasJanelas(const std::string& nome);
+// The first mapped widget named `nome` in any visible window: the pages,
+// their panels and their dialogs.
+GtkWidget* naTela(const std::string& nome);
+// Waits up to 20 s for it; none after.
+GtkWidget* esperarNaTela(const std::string& nome);
+// Waits up to 20 s for it to be there and sensitive (the work before it has
+// let it go), then presses it, or activates it when it is not a button;
+// false when it never was.
+bool clicarNaTela(const std::string& nome);
 // Repeats `gesto` until a menu attached to `ancora` is on screen, and returns
 // it (or none after `limite`): a grab held for a moment by another program on
 // the display makes a popup fail, which a person would answer with a second

@@ -33,37 +33,16 @@ namespace estrada_do_relato_teste {
 namespace {
 
 using namespace std::chrono_literals;
+using teste::naTela;
 using nlohmann::json;
 
-// The first mapped widget named `nome` in any visible window.
-GtkWidget* naTela(const std::string& nome) {
-  GtkWidget* r = nullptr;
-  GList* lista = gtk_window_list_toplevels();
-  for (GList* l = lista; l && !r; l = l->next) {
-    if (!gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
-    for (GtkWidget* x : teste::todos(GTK_WIDGET(l->data), [&](GtkWidget* y) { return nome == gtk_widget_get_name(y); }))
-      if (gtk_widget_get_mapped(x)) {
-        r = x;
-        break;
-      }
-  }
-  g_list_free(lista);
-  return r;
-}
-
 GtkWidget* esperar(const std::string& nome) {
-  GtkWidget* x = nullptr;
-  EXPECT_TRUE(teste::esperarAte([&] { return (x = naTela(nome)) != nullptr; }, 20s)) << nome;
+  GtkWidget* x = teste::esperarNaTela(nome);
+  EXPECT_NE(x, nullptr) << nome;
   return x;
 }
 
-void clicar(const std::string& nome) {
-  GtkWidget* b = nullptr;
-  teste::esperarAte([&] { return (b = naTela(nome)) != nullptr && gtk_widget_is_sensitive(b); }, 20s);
-  ASSERT_NE(b, nullptr) << nome;
-  ASSERT_TRUE(gtk_widget_is_sensitive(b)) << nome;
-  gtk_button_clicked(GTK_BUTTON(b));
-}
+void clicar(const std::string& nome) { ASSERT_TRUE(teste::clicarNaTela(nome)) << nome; }
 
 std::string tr(const char* chave) { return zerezi::VexoTextos("pt").t(chave); }
 

@@ -33,41 +33,15 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
+using teste::naTela;
 namespace fs = std::filesystem;
 
 constexpr const char* kConversa = "5511999990001";
 
-// The first mapped widget named `nome` in any window: the pages, their panels
-// and their dialogs.
-GtkWidget* naTela(const std::string& nome) {
-  GtkWidget* r = nullptr;
-  GList* lista = gtk_window_list_toplevels();
-  for (GList* l = lista; l && !r; l = l->next) {
-    if (!gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
-    for (GtkWidget* x : teste::todos(GTK_WIDGET(l->data), [&](GtkWidget* y) { return nome == gtk_widget_get_name(y); }))
-      if (gtk_widget_get_mapped(x)) {
-        r = x;
-        break;
-      }
-  }
-  g_list_free(lista);
-  return r;
-}
-
-GtkWidget* esperar(const std::string& nome) {
-  GtkWidget* x = nullptr;
-  teste::esperarAte([&] { return (x = naTela(nome)) != nullptr; }, 20s);
-  return x;
-}
+GtkWidget* esperar(const std::string& nome) { return teste::esperarNaTela(nome); }
 
 // A control is pressed once the work before it has let it go.
-void clicar(const std::string& nome) {
-  GtkWidget* b = nullptr;
-  teste::esperarAte([&] { return (b = naTela(nome)) != nullptr && gtk_widget_is_sensitive(b); }, 20s);
-  ASSERT_NE(b, nullptr) << nome;
-  ASSERT_TRUE(gtk_widget_is_sensitive(b)) << nome;
-  gtk_button_clicked(GTK_BUTTON(b));
-}
+void clicar(const std::string& nome) { ASSERT_TRUE(teste::clicarNaTela(nome)) << nome; }
 
 void escrever(const std::string& nome, const std::string& valor) {
   GtkWidget* e = esperar(nome);
