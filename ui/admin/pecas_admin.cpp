@@ -25,6 +25,38 @@ double larguraDoCartao(int largura, int colunas) {
 
 } // namespace pecas_admin
 
+GtkWidget* AdminDialogo(GtkWidget* origem, const char* nome, const char* titulo) {
+  GtkWidget* d = gtk_dialog_new();
+  gtk_widget_set_name(d, nome);
+  gtk_window_set_title(GTK_WINDOW(d), titulo);
+  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
+  if (topo && GTK_IS_WINDOW(topo)) {
+    gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(topo));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
+  }
+  gtk_window_set_default_size(GTK_WINDOW(d), 420, -1);
+  gtk_container_set_border_width(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(d))), 16);
+  return d;
+}
+
+GtkWidget* AdminTituloDoDialogo(const char* texto) {
+  GtkWidget* titulo = gtk_label_new(texto);
+  gtk_widget_set_name(titulo, "dialogo-titulo");
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
+  return titulo;
+}
+
+GtkWidget* AdminBotoesConfirmar(GtkWidget* dialogo) {
+  GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Cancelar"), GTK_RESPONSE_CANCEL);
+  gtk_widget_set_name(cancelar, "dialogo-botao-cancelar");
+  GtkWidget* confirmar = gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Confirmar"), GTK_RESPONSE_OK);
+  gtk_widget_set_name(confirmar, "dialogo-botao-confirmar");
+  gtk_style_context_add_class(gtk_widget_get_style_context(confirmar), "suggested-action");
+  return confirmar;
+}
+
 namespace pecas_admin_detalhe {
 
 constexpr int kEspaco = 8;

@@ -36,6 +36,15 @@ GtkWidget* AdminMetricGrid(std::vector<AdminMetricData> metricas, int colunasMax
 // "3 resultados", "1 resultado", or "2 de 5" while a filter hides some.
 std::string adminResultCount(std::size_t visiveis, std::size_t total);
 
+// A modal dialog named `nome` and titled `titulo` over `origem`'s window (and
+// gone with it), 420 wide, its content area bordered 16.
+GtkWidget* AdminDialogo(GtkWidget* origem, const char* nome, const char* titulo);
+// Its bold heading ("dialogo-titulo"), left-aligned.
+GtkWidget* AdminTituloDoDialogo(const char* texto);
+// "Cancelar" ("dialogo-botao-cancelar") and the suggested "Confirmar"
+// ("dialogo-botao-confirmar") at the dialog's foot; answers "Confirmar".
+GtkWidget* AdminBotoesConfirmar(GtkWidget* dialogo);
+
 namespace pecas_admin {
 
 // 5 columns from 1080 wide, 4 from 820, 3 from 610, else 1; at most `maximo`.

@@ -315,29 +315,15 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
 
 // "Cancelar" or "Confirmar" under a fact-check icon; true only for "Confirmar".
 base::Tarefa<bool> confirmar(GtkWidget* origem, std::string pergunta, std::string conteudo) {
-  GtkWidget* d = gtk_dialog_new();
-  gtk_widget_set_name(d, "relatos-confirmar");
-  gtk_window_set_title(GTK_WINDOW(d), pergunta.c_str());
-  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-  GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  if (topo && GTK_IS_WINDOW(topo)) {
-    gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(topo));
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
-  }
-  gtk_window_set_default_size(GTK_WINDOW(d), 420, -1);
+  GtkWidget* d = AdminDialogo(origem, "relatos-confirmar", pergunta.c_str());
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
-  gtk_container_set_border_width(GTK_CONTAINER(area), 16);
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   GtkWidget* icone = gtk_image_new_from_icon_name("emblem-default-symbolic", GTK_ICON_SIZE_DIALOG);
   gtk_widget_set_valign(icone, GTK_ALIGN_START);
   estiloLocal(icone, "color: @theme_selected_bg_color;");
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  GtkWidget* titulo = gtk_label_new(pergunta.c_str());
-  gtk_widget_set_name(titulo, "dialogo-titulo");
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos), AdminTituloDoDialogo(pergunta.c_str()), FALSE, FALSE, 0);
   GtkWidget* texto = gtk_label_new(conteudo.c_str());
   gtk_widget_set_name(texto, "dialogo-texto");
   gtk_label_set_xalign(GTK_LABEL(texto), 0);
@@ -346,11 +332,7 @@ base::Tarefa<bool> confirmar(GtkWidget* origem, std::string pergunta, std::strin
   gtk_box_pack_start(GTK_BOX(textos), texto, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(area), linha, TRUE, TRUE, 0);
-  gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL),
-                      "dialogo-botao-cancelar");
-  GtkWidget* sim = gtk_dialog_add_button(GTK_DIALOG(d), t("Confirmar"), GTK_RESPONSE_OK);
-  gtk_widget_set_name(sim, "dialogo-botao-confirmar");
-  gtk_style_context_add_class(gtk_widget_get_style_context(sim), "suggested-action");
+  AdminBotoesConfirmar(d);
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
   gtk_widget_show_all(area);
   const int resposta = co_await dialogos::AguardaResposta(d, std::nullopt);

@@ -4,6 +4,7 @@
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
+#include "ui/admin/pecas_admin.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -36,18 +37,8 @@ void atualizar(GtkTextBuffer* b, Campo& c) {
 
 base::Tarefa<std::optional<std::string>> RetornoPublicoVexo(GtkWidget* origem, std::string titulo) {
   using namespace retorno_publico_detalhe;
-  GtkWidget* d = gtk_dialog_new();
-  gtk_widget_set_name(d, "vexo-retorno-publico");
-  gtk_window_set_title(GTK_WINDOW(d), t("Enviar resposta"));
-  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-  GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  if (topo && GTK_IS_WINDOW(topo)) {
-    gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(topo));
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
-  }
-  gtk_window_set_default_size(GTK_WINDOW(d), 420, -1);
+  GtkWidget* d = AdminDialogo(origem, "vexo-retorno-publico", t("Enviar resposta"));
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
-  gtk_container_set_border_width(GTK_CONTAINER(area), 16);
 
   // The content scrolls when the dialog does not fit the screen.
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
@@ -58,11 +49,7 @@ base::Tarefa<std::optional<std::string>> RetornoPublicoVexo(GtkWidget* origem, s
   gtk_widget_set_size_request(caixa, 420, -1);
   gtk_container_add(GTK_CONTAINER(rolagem), caixa);
 
-  GtkWidget* cabeca = gtk_label_new(t("Enviar resposta"));
-  gtk_widget_set_name(cabeca, "dialogo-titulo");
-  gtk_label_set_xalign(GTK_LABEL(cabeca), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
-  gtk_box_pack_start(GTK_BOX(caixa), cabeca, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), AdminTituloDoDialogo(t("Enviar resposta")), FALSE, FALSE, 0);
   GtkWidget* nome = gtk_label_new(titulo.c_str());
   gtk_widget_set_name(nome, "vexo-retorno-titulo");
   gtk_label_set_xalign(GTK_LABEL(nome), 0);
@@ -103,11 +90,7 @@ base::Tarefa<std::optional<std::string>> RetornoPublicoVexo(GtkWidget* origem, s
   estiloLocal(contador, "font-size: 0.85em; opacity: 0.7;");
   gtk_box_pack_start(GTK_BOX(caixa), contador, FALSE, FALSE, 0);
 
-  GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);
-  gtk_widget_set_name(cancelar, "dialogo-botao-cancelar");
-  GtkWidget* confirmar = gtk_dialog_add_button(GTK_DIALOG(d), t("Confirmar"), GTK_RESPONSE_OK);
-  gtk_widget_set_name(confirmar, "dialogo-botao-confirmar");
-  gtk_style_context_add_class(gtk_widget_get_style_context(confirmar), "suggested-action");
+  GtkWidget* confirmar = AdminBotoesConfirmar(d);
 
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
   auto* c = new Campo{confirmar, contador};
