@@ -11,6 +11,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ui/vista/estado_com_aplicativo.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/identidade_servidor/pergunta_de_identidade.hpp"
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
@@ -25,19 +26,7 @@ using teste::achar;
 
 namespace {
 
-struct Vista : teste::EstadoTeste {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    VarnoqueZeRav::definirEscalaDoSistema(1.0);
-    app = std::make_unique<teste::AplicativoDeTeste>();
-  }
-  void TearDown() override {
-    app.reset();
-    teste::girar(10ms);
-    teste::EstadoTeste::TearDown();
-  }
-
+struct Vista : teste::EstadoComAplicativo {
   VarnoqueZeRav* rodar(OpcoesDaVista o) {
     o.estado = estado.get();
     VarnoqueZeRav* v = rodarVista(app.get(), std::move(o));
@@ -45,8 +34,6 @@ struct Vista : teste::EstadoTeste {
     return v;
   }
   GtkWidget* tela() { return app->conteudo(); }
-
-  std::unique_ptr<teste::AplicativoDeTeste> app;
 };
 
 } // namespace

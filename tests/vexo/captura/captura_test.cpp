@@ -12,6 +12,7 @@
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/ui/vista/estado_com_aplicativo.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/raiz/varnoque_ze_rav.hpp"
 #include "vexo/captura.hpp"
@@ -404,20 +405,7 @@ TEST_F(Revisao, UmaContaQueMudaEnquantoOPngSaiNaoDevolveNada) {
 
 namespace teste_captura {
 
-struct JanelaDoApp : teste::EstadoTeste {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    VarnoqueZeRav::definirEscalaDoSistema(1.0);
-    app = std::make_unique<teste::AplicativoDeTeste>();
-  }
-  void TearDown() override {
-    app.reset();
-    teste::girar(10ms);
-    teste::EstadoTeste::TearDown();
-  }
-  std::unique_ptr<teste::AplicativoDeTeste> app;
-};
+struct JanelaDoApp : teste::EstadoComAplicativo {};
 
 } // namespace teste_captura
 
