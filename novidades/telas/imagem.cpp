@@ -202,4 +202,14 @@ GtkWidget* ImagemNovidade(const Novidade& n, const std::string& lingua, int raio
   return moldura;
 }
 
+GtkWidget* RotuloDaNovidade(const std::string& texto, const char* nome, const std::string& estilo) {
+  GtkWidget* r = gtk_label_new(texto.c_str());
+  gtk_widget_set_name(r, nome);
+  gtk_label_set_xalign(GTK_LABEL(r), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
+  estiloLocal(r, estilo);
+  return r;
+}
+
 } // namespace zerezi

@@ -24,16 +24,6 @@ constexpr int kAlturaSemJanela = 640;
 constexpr int kAlturaMinima = 240;
 constexpr const char* kModal = "zerezi-modal-novidades";
 
-GtkWidget* rotulo(const std::string& texto, const char* nome, const std::string& estilo) {
-  GtkWidget* r = gtk_label_new(texto.c_str());
-  gtk_widget_set_name(r, nome);
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
-  estiloLocal(r, estilo);
-  return r;
-}
-
 GtkWidget* ponto(int largura, const std::string& cor) {
   GtkWidget* p = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_valign(p, GTK_ALIGN_CENTER);
@@ -69,12 +59,15 @@ struct Modal {
     gtk_widget_set_name(imagem, ("novidade-imagem-" + n.chave()).c_str());
     gtk_box_pack_start(GTK_BOX(corpo), imagem, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(corpo),
-                       rotulo(rotuloNovidade(n, lingua), "novidade-rotulo", "font-size: 12.5pt; color: " + cores.textoSuave + ";"),
+                       RotuloDaNovidade(rotuloNovidade(n, lingua), "novidade-rotulo",
+                                        "font-size: 12.5pt; color: " + cores.textoSuave + ";"),
                        FALSE, FALSE, 0);
+    gtk_box_pack_start(
+        GTK_BOX(corpo),
+        RotuloDaNovidade(t.titulo, "novidade-titulo", "font-size: 22pt; font-weight: 800; color: " + cores.texto + ";"),
+        FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(corpo),
-                       rotulo(t.titulo, "novidade-titulo", "font-size: 22pt; font-weight: 800; color: " + cores.texto + ";"),
-                       FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(corpo), rotulo(t.frase, "novidade-frase", "font-size: 15pt; color: " + cores.texto + ";"),
+                       RotuloDaNovidade(t.frase, "novidade-frase", "font-size: 15pt; color: " + cores.texto + ";"),
                        FALSE, FALSE, 0);
     for (const auto& item : t.itens) {
       GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
@@ -82,7 +75,7 @@ struct Modal {
       gtk_widget_set_valign(marca, GTK_ALIGN_START);
       gtk_widget_set_margin_top(marca, 7);
       gtk_box_pack_start(GTK_BOX(linha), marca, FALSE, FALSE, 0);
-      GtkWidget* texto = rotulo(item, "novidade-item", "color: " + cores.texto + ";");
+      GtkWidget* texto = RotuloDaNovidade(item, "novidade-item", "color: " + cores.texto + ";");
       gtk_box_pack_start(GTK_BOX(linha), texto, TRUE, TRUE, 0);
       gtk_box_pack_start(GTK_BOX(corpo), linha, FALSE, FALSE, 0);
     }

@@ -25,16 +25,6 @@ namespace {
 constexpr int kLarguraDoCartao = 720;
 constexpr int kRaioDoCartao = 20;
 
-GtkWidget* texto(const std::string& t, const char* nome, const std::string& estilo) {
-  GtkWidget* r = gtk_label_new(t.c_str());
-  gtk_widget_set_name(r, nome);
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
-  estiloLocal(r, estilo);
-  return r;
-}
-
 struct PaginaDeNovidades {
   FonteNovidades fonte;
   std::string lingua;
@@ -58,11 +48,13 @@ struct PaginaDeNovidades {
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(textos), 16);
     gtk_box_pack_start(GTK_BOX(textos),
-                       texto(rotuloNovidade(n, lingua), "novidade-rotulo", "font-size: 12.5pt; color: alpha(@theme_fg_color, 0.6);"),
+                       RotuloDaNovidade(rotuloNovidade(n, lingua), "novidade-rotulo",
+                                        "font-size: 12.5pt; color: alpha(@theme_fg_color, 0.6);"),
                        FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(textos), texto(t.titulo, "novidade-titulo", "font-size: 18pt; font-weight: 800;"), FALSE,
+    gtk_box_pack_start(GTK_BOX(textos),
+                       RotuloDaNovidade(t.titulo, "novidade-titulo", "font-size: 18pt; font-weight: 800;"), FALSE,
                        FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(textos), texto(t.frase, "novidade-frase", ""), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), RotuloDaNovidade(t.frase, "novidade-frase", ""), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(caixa), textos, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(botao), caixa);
     gtk::aoClicar(botao, [this, n] {
