@@ -128,17 +128,19 @@ void EstadoTeste::adicionarProvedorDaConta(const std::string& endereco, const st
   base::rodar(store->writeKey(p.id(), chave));
 }
 
+zerezi::ContaEmUso EstadoTeste::contaDoEstado() const {
+  zerezi::ContaEmUso agora;
+  if (!estado) return agora;
+  if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
+    agora.baseUrl = p->baseUrl;
+    agora.provedor = p->id();
+  }
+  if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
+  return agora;
+}
+
 void EstadoTeste::lerContaDoEstado() {
-  zerezi::ContextoDaContaApi::definirLeitor([this] {
-    zerezi::ContaEmUso agora;
-    if (!estado) return agora;
-    if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
-      agora.baseUrl = p->baseUrl;
-      agora.provedor = p->id();
-    }
-    if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
-    return agora;
-  });
+  zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
 }
 
 void EstadoTeste::entrarComo(const std::string& id, const std::string& nome, const std::string& email) {

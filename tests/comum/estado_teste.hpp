@@ -17,6 +17,10 @@
 #include "tests/comum/catalogo_guardado.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
+namespace zerezi {
+struct ContaEmUso;
+}
+
 namespace teste {
 
 // The fixture holds the AppState without its definition: a test includes the
@@ -47,8 +51,10 @@ protected:
 
   // A provider flagged for account sync ("conta-zerezi") at `endereco`, with its key stored.
   void adicionarProvedorDaConta(const std::string& endereco, const std::string& chave = "chave-1");
+  // The account this state is using: its sync provider and signed-in account.
+  zerezi::ContaEmUso contaDoEstado() const;
   // What start-up installs for the account clients: the account read from
-  // this state (its sync provider and signed-in account); taken back by the caller.
+  // this state; taken back by the caller.
   void lerContaDoEstado();
   // The signed-in account of this state.
   void entrarComo(const std::string& id, const std::string& nome, const std::string& email);

@@ -54,14 +54,7 @@ protected:
     // continuation reads it once more before it applies anything.
     zerezi::ContextoDaContaApi::definirLeitor([this] {
       ++leituras;
-      zerezi::ContaEmUso agora;
-      if (!estado) return agora;
-      if (const zerezi::ProviderProfile* p = zerezi::sincronizacaoDaConta(*estado).syncProvider()) {
-        agora.baseUrl = p->baseUrl;
-        agora.provedor = p->id();
-      }
-      if (const auto& c = zerezi::sincronizacaoDaConta(*estado).conta) agora.conta = c->id;
-      return agora;
+      return contaDoEstado();
     });
     entrarComo("ana", "Ana", "ana@exemplo.com");
   }
