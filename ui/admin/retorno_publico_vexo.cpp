@@ -8,6 +8,7 @@
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
+#include "ui/vista/texto_da_vista.hpp"
 
 namespace zerezi {
 
@@ -18,19 +19,10 @@ struct Campo {
   GtkWidget* contador = nullptr;
 };
 
-std::string textoDoBuffer(GtkTextBuffer* b) {
-  GtkTextIter inicio, fim;
-  gtk_text_buffer_get_bounds(b, &inicio, &fim);
-  gchar* s = gtk_text_buffer_get_text(b, &inicio, &fim, FALSE);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
-}
-
 void atualizar(GtkTextBuffer* b, Campo& c) {
   const int n = gtk_text_buffer_get_char_count(b);
   gtk::definirTexto(c.contador, std::to_string(n) + "/" + std::to_string(kLimiteDoRetornoPublico));
-  gtk_widget_set_sensitive(c.confirmar, !base::aparar(textoDoBuffer(b)).empty());
+  gtk_widget_set_sensitive(c.confirmar, !base::aparar(gtk::textoDoBuffer(b)).empty());
 }
 
 } // namespace retorno_publico_detalhe
@@ -118,7 +110,7 @@ base::Tarefa<std::optional<std::string>> RetornoPublicoVexo(GtkWidget* origem, s
   auto texto = std::make_shared<std::string>();
   g_signal_connect_data(
       buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer p) {
-        *static_cast<std::shared_ptr<std::string>*>(p)->get() = textoDoBuffer(b);
+        *static_cast<std::shared_ptr<std::string>*>(p)->get() = gtk::textoDoBuffer(b);
       }),
       new std::shared_ptr<std::string>(texto),
       [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<std::string>*>(p); }, GConnectFlags{});
