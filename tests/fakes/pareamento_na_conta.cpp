@@ -1,0 +1,1 @@
+#include "tests/fakes/pareamento_na_conta.hpp"

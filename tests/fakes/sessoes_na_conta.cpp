@@ -1,0 +1,1 @@
+#include "tests/fakes/sessoes_na_conta.hpp"
