@@ -86,12 +86,7 @@ gboolean desenhar(GtkWidget* area, cairo_t* cr, gpointer dado) {
   }
   gtk::retanguloArredondado(cr, 0, 0, l, q->soEmCima ? a + q->raio : a, q->raio);
   cairo_clip(cr);
-  const double escala = std::max(l / fl, a / fa);
-  cairo_translate(cr, (l - fl * escala) / 2, (a - fa * escala) / 2);
-  cairo_scale(cr, escala, escala);
-  gdk_cairo_set_source_pixbuf(cr, q->foto, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
+  gtk::pintarCobrindo(cr, q->foto, l, a);
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "base/texto.hpp"
 #include "equipe/equipe_api.hpp"
 #include "ui/equipe/imagem_autorizada.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -64,19 +65,7 @@ void ImagemEmTroca::receber(std::uint64_t vez, const std::string& chave, GdkPixb
   if (mudou) gtk_widget_queue_draw(area_);
 }
 
-void pintarCobrindo(cairo_t* cr, GdkPixbuf* imagem, double lado) {
-  const double w = gdk_pixbuf_get_width(imagem);
-  const double h = gdk_pixbuf_get_height(imagem);
-  if (w <= 0 || h <= 0 || lado <= 0) return;
-  const double s = std::max(lado / w, lado / h);
-  cairo_save(cr);
-  cairo_translate(cr, (lado - w * s) / 2, (lado - h * s) / 2);
-  cairo_scale(cr, s, s);
-  gdk_cairo_set_source_pixbuf(cr, imagem, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
-  cairo_restore(cr);
-}
+void pintarCobrindo(cairo_t* cr, GdkPixbuf* imagem, double lado) { gtk::pintarCobrindo(cr, imagem, lado, lado); }
 
 void pintarInicial(cairo_t* cr, GtkWidget* w, const std::string& texto, double lado, double tamanho, int peso, double r,
                    double g, double b) {

@@ -11,6 +11,7 @@
 #include "ia_local/catalogo.hpp"
 #include "ia_local/logos_da_ia_local.hpp"
 #include "ia_local/vitrine.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -109,14 +110,8 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer dados) {
   cairo_paint(cr);
 
   if (e->imagem && !e->falhou) {
-    const double iw = gdk_pixbuf_get_width(e->imagem), ih = gdk_pixbuf_get_height(e->imagem);
     // Cover: the short side fills the square, the long one is cropped.
-    const double escala = std::max(s / iw, s / ih);
-    cairo_translate(cr, (s - iw * escala) / 2, (s - ih * escala) / 2);
-    cairo_scale(cr, escala, escala);
-    gdk_cairo_set_source_pixbuf(cr, e->imagem, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    gtk::pintarCobrindo(cr, e->imagem, s, s);
   } else {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, s, s);
     cairo_pattern_add_color_stop_rgb(g, 0, ((e->cor >> 16) & 0xFF) / 255.0, ((e->cor >> 8) & 0xFF) / 255.0,

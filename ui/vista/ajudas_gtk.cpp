@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace zerezi::gtk {
 
 void aoClicar(GtkWidget* botao, std::function<void()> f) {
@@ -91,6 +93,20 @@ void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, d
   cairo_arc(cr, x + r, y + a - r, r, G_PI / 2, G_PI);
   cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
   cairo_close_path(cr);
+}
+
+void pintarCobrindo(cairo_t* cr, GdkPixbuf* imagem, double l, double a) {
+  const double w = gdk_pixbuf_get_width(imagem);
+  const double h = gdk_pixbuf_get_height(imagem);
+  if (w <= 0 || h <= 0 || l <= 0 || a <= 0) return;
+  const double s = std::max(l / w, a / h);
+  cairo_save(cr);
+  cairo_translate(cr, (l - w * s) / 2, (a - h * s) / 2);
+  cairo_scale(cr, s, s);
+  gdk_cairo_set_source_pixbuf(cr, imagem, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraMinima) {

@@ -5,6 +5,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
+typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace zerezi::gtk {
 
@@ -32,6 +33,9 @@ bool temaEscuro();
 bool textoClaro(GtkWidget* w);
 // A new closed sub-path: the rectangle at (x, y), `l` wide and `a` high, with corners of radius `r`.
 void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, double r);
+// Paints `imagem` scaled to cover the `l` x `a` box at the origin, centred;
+// the caller's clip crops what overflows.
+void pintarCobrindo(cairo_t* cr, GdkPixbuf* imagem, double l, double a);
 // A vertically scrolling area packed into `caixa`, holding a column at
 // least `larguraMinima` wide centred across it; returns the column.
 GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraMinima);
