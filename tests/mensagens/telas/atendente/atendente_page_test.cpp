@@ -36,29 +36,9 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
+using teste::naTela;
 
-// The first mapped widget named `nome` in any window: the page, its panels
-// and its dialogs.
-GtkWidget* naTela(const std::string& nome) {
-  GtkWidget* r = nullptr;
-  GList* lista = gtk_window_list_toplevels();
-  for (GList* l = lista; l && !r; l = l->next) {
-    if (!gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
-    for (GtkWidget* w : teste::todos(GTK_WIDGET(l->data), [&](GtkWidget* x) { return nome == gtk_widget_get_name(x); }))
-      if (gtk_widget_get_mapped(w)) {
-        r = w;
-        break;
-      }
-  }
-  g_list_free(lista);
-  return r;
-}
-
-GtkWidget* esperar(const std::string& nome) {
-  GtkWidget* w = nullptr;
-  teste::esperarAte([&] { return (w = naTela(nome)) != nullptr; }, 20s);
-  return w;
-}
+GtkWidget* esperar(const std::string& nome) { return teste::esperarNaTela(nome); }
 
 void clicar(const std::string& nome) {
   GtkWidget* b = esperar(nome);
