@@ -4,10 +4,12 @@
 
 #include <glib.h>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
-#include "rede/transporte_http.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/relatos_apontados.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -43,13 +45,10 @@ std::string codigoDaFalha(base::Tarefa<T> t) {
 class VexoApiRedeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    antes = zerezi::transporte::clienteHttp();
-    zerezi::transporte::clienteHttp() = [this] { return tls.sessaoQueConfia(); };
-    g_setenv("ZEREZI_RELATOS_URL", tls.endereco().c_str(), TRUE);
+    apontados.emplace(tls);
   }
   void TearDown() override {
-    zerezi::transporte::clienteHttp() = antes;
-    g_unsetenv("ZEREZI_RELATOS_URL");
+    apontados.reset();
   }
 
   VexoApi semConta(std::optional<std::string> token = std::string(43, 'k')) {
@@ -69,7 +68,7 @@ protected:
   fakes::ServicoDeConta tls{fakes::ServicoDeConta::ComTls{}};
   fakes::RelatosNoServico relatos{tls};
   fakes::RelatosNaConta naConta{tls, relatos.livroCompartilhado()};
-  zerezi::transporte::FabricaDeClientes antes;
+  std::optional<fakes::RelatosApontadosPara> apontados;
   bool sessaoValida = true;
   bool contaAtual = true;
   const std::vector<VexoMensagem> saudacao{{"assistant", "Oi! Sou o Vexo. O que aconteceu?"}};

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ouvivel.hpp"
-#include "rede/transporte_http.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/relatos_apontados.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -32,17 +32,14 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
   void SetUp() override {
-    g_setenv("ZEREZI_RELATOS_URL", servico.endereco().c_str(), TRUE);
-    fabricaAntes = zerezi::transporte::clienteHttp();
-    zerezi::transporte::clienteHttp() = [this] { return servico.sessaoQueConfia(); };
+    apontados.emplace(servico);
     sessao = std::make_shared<zerezi::VexoSessao>(estado, [this] { return identidade; });
   }
 
   void TearDown() override {
     if (janela) gtk_widget_destroy(janela);
     teste::esvaziar();
-    zerezi::transporte::clienteHttp() = fabricaAntes;
-    g_unsetenv("ZEREZI_RELATOS_URL");
+    apontados.reset();
   }
 
   void abrir(std::optional<std::string> capacidade = kTokenDoChat, zerezi::ImagemDaCaptura captura = nullptr,
@@ -142,7 +139,7 @@ protected:
 
   fakes::ServicoDeConta servico{fakes::ServicoDeConta::ComTls{}};
   fakes::RelatosNoServico relatos{servico};
-  zerezi::transporte::FabricaDeClientes fabricaAntes;
+  std::optional<fakes::RelatosApontadosPara> apontados;
   base::Ouvivel estado;
   zerezi::IdentidadeDoRelato identidade{std::nullopt, "local", std::nullopt, 0};
   std::shared_ptr<zerezi::VexoSessao> sessao;

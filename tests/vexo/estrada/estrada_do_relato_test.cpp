@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,9 +16,9 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
-#include "rede/transporte_http.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/relatos_apontados.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -54,9 +55,7 @@ protected:
     teste::EstadoTeste::SetUp();
     zerezi::Idioma::aplicar("pt");
     // The report service and the account service on one fake, over HTTPS.
-    g_setenv("ZEREZI_RELATOS_URL", servico.endereco().c_str(), TRUE);
-    fabricaAntes = zerezi::transporte::clienteHttp();
-    zerezi::transporte::clienteHttp() = [this] { return servico.sessaoQueConfia(); };
+    apontados.emplace(servico);
     adicionarProvedorDaConta(servico.endereco() + "/v1", fakes::RelatosNaConta::kChave);
     entrarComo("ana", "Ana", "ana@exemplo.com");
     zerezi::RelatarPage::usarEstado(estado.get());
@@ -82,8 +81,7 @@ protected:
     teste::esvaziar();
     zerezi::Navegador::definirRaiz(nullptr);
     zerezi::RelatarPage::usarEstado(nullptr);
-    zerezi::transporte::clienteHttp() = fabricaAntes;
-    g_unsetenv("ZEREZI_RELATOS_URL");
+    apontados.reset();
     teste::EstadoTeste::TearDown();
   }
 
@@ -114,7 +112,7 @@ protected:
   fakes::ServicoDeConta servico{fakes::ServicoDeConta::ComTls{}};
   fakes::RelatosNoServico relatos{servico};
   fakes::RelatosNaConta naConta{servico, relatos.livroCompartilhado()};
-  zerezi::transporte::FabricaDeClientes fabricaAntes;
+  std::optional<fakes::RelatosApontadosPara> apontados;
   GtkWidget* janela = nullptr;
 };
 

@@ -6,12 +6,14 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "base/sinal.hpp"
 #include "data/preferencias/armazem_de_preferencias.hpp"
-#include "rede/transporte_http.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/relatos_apontados.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "vexo/nucleo/idiomas.hpp"
@@ -29,9 +31,7 @@ std::string embutido(std::string_view chave, std::string_view idioma) {
 class VexoIdiomasTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    antes = zerezi::transporte::clienteHttp();
-    zerezi::transporte::clienteHttp() = [this] { return tls.sessaoQueConfia(); };
-    g_setenv("ZEREZI_RELATOS_URL", tls.endereco().c_str(), TRUE);
+    apontados.emplace(tls);
     g_setenv("ZEREZI_CHAVE_IDIOMAS", relatos.chavePublica().c_str(), TRUE);
     gchar* p = g_dir_make_tmp("idiomas-XXXXXX", nullptr);
     pasta = p;
@@ -43,8 +43,7 @@ protected:
   void TearDown() override {
     base::rodar(armazem->persistido());
     armazem.reset();
-    zerezi::transporte::clienteHttp() = antes;
-    g_unsetenv("ZEREZI_RELATOS_URL");
+    apontados.reset();
     g_unsetenv("ZEREZI_CHAVE_IDIOMAS");
     g_remove((pasta + "/configuracoes.json").c_str());
     g_rmdir(pasta.c_str());
@@ -64,7 +63,7 @@ protected:
 
   fakes::ServicoDeConta tls{fakes::ServicoDeConta::ComTls{}};
   fakes::RelatosNoServico relatos{tls};
-  zerezi::transporte::FabricaDeClientes antes;
+  std::optional<fakes::RelatosApontadosPara> apontados;
   std::string pasta;
   std::unique_ptr<zerezi::ArmazemDePreferencias> armazem;
 };
