@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/comum/chaves_do_json.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/relatos_apontados.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
@@ -23,12 +24,7 @@ using zerezi::VexoAnexo;
 using zerezi::VexoApi;
 using zerezi::VexoFalha;
 using zerezi::VexoMensagem;
-
-std::vector<std::string> chavesDe(const ordered_json& j) {
-  std::vector<std::string> r;
-  for (auto it = j.begin(); it != j.end(); ++it) r.push_back(it.key());
-  return r;
-}
+using teste::chavesDe;
 
 template <typename T>
 std::string codigoDaFalha(base::Tarefa<T> t) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/chaves_do_json.hpp"
 #include "vexo/nucleo/ambiente.hpp"
 #include "vexo/nucleo/api.hpp"
 #include "vexo/nucleo/modelos.hpp"
@@ -18,12 +19,7 @@ namespace {
 using nlohmann::ordered_json;
 using zerezi::ErroDeFormatoDoVexo;
 using zerezi::VexoAnexo;
-
-std::vector<std::string> chavesDe(const ordered_json& j) {
-  std::vector<std::string> r;
-  for (auto it = j.begin(); it != j.end(); ++it) r.push_back(it.key());
-  return r;
-}
+using teste::chavesDe;
 
 TEST(VexoAnexoTest, ConstructionAcceptsTheSixTypesWithinOneToEightMebibytes) {
   struct Caso {
