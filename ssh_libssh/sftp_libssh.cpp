@@ -274,6 +274,16 @@ public:
   base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
     return emSftp(sessao_, [c = canal_, de, para] { moverSemSubstituirNoLaco(*c, de, para); });
   }
+  base::Tarefa<std::string> absoluto(std::string caminho) override {
+    return emSftp(sessao_, [c = canal_, caminho] {
+      exigirAberto(*c);
+      char* r = sftp_canonicalize_path(c->sftp, caminho.c_str());
+      if (!r) falhaSftp(*c, "não achei", caminho);
+      std::string texto(r);
+      ssh_string_free_char(r);
+      return texto;
+    });
+  }
   void fechar() override {
     if (fechado_) return;
     fechado_ = true;

@@ -82,6 +82,11 @@ public:
     throw ErroSftp(ErroSftp::kSemSuporte, "rename " + de);
     co_return;
   }
+  // The server's absolute form of a path ("." is the login's home folder).
+  virtual base::Tarefa<std::string> absoluto(std::string caminho) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "realpath " + caminho);
+    co_return {};
+  }
   // Closes the channel; later requests fail.
   virtual void fechar() = 0;
 };
