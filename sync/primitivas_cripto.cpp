@@ -57,6 +57,7 @@ struct PrimitivasAbertas {
   decltype(&EVP_PKEY_CTX_add1_hkdf_info) hkdfInfo;
   decltype(&EVP_DigestVerifyInit) iniciarVerificacao;
   decltype(&EVP_DigestVerify) verificar;
+  decltype(&PKCS5_PBKDF2_HMAC) pbkdf2;
 };
 
 const PrimitivasAbertas* primitivasCarregar() {
@@ -100,7 +101,8 @@ const PrimitivasAbertas* primitivasCarregar() {
                   resolverSimbolo(lib, "EVP_PKEY_CTX_set1_hkdf_key", c.hkdfMaterial) &&
                   resolverSimbolo(lib, "EVP_PKEY_CTX_add1_hkdf_info", c.hkdfInfo) &&
                   resolverSimbolo(lib, "EVP_DigestVerifyInit", c.iniciarVerificacao) &&
-                  resolverSimbolo(lib, "EVP_DigestVerify", c.verificar);
+                  resolverSimbolo(lib, "EVP_DigestVerify", c.verificar) &&
+                  resolverSimbolo(lib, "PKCS5_PBKDF2_HMAC", c.pbkdf2);
   return ok ? &c : nullptr;
 }
 
@@ -414,6 +416,17 @@ std::string hkdfSha256(std::string_view material, std::string_view sal, std::str
       tamanho != n) {
     apagar(r);
     throw std::runtime_error("falha no HKDF");
+  }
+  return r;
+}
+
+std::string pbkdf2Sha256(std::string_view senha, std::string_view sal, int iteracoes, std::size_t n) {
+  const auto& c = cripto();
+  std::string r(n, '\0');
+  if (iteracoes < 1 ||
+      c.pbkdf2(senha.data(), n32(senha.size()), u(sal), n32(sal.size()), iteracoes, c.sha256(), n32(n), u(r)) != 1) {
+    apagar(r);
+    throw std::runtime_error("falha no PBKDF2");
   }
   return r;
 }

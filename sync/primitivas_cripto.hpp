@@ -64,6 +64,8 @@ struct AcordoX25519 {
 };
 AcordoX25519 acordoX25519(std::string_view privada, std::string_view publicaDoOutro);
 std::string hkdfSha256(std::string_view material, std::string_view sal, std::string_view info, std::size_t n);
+// PBKDF2-HMAC-SHA256; slow by design, so callers keep it off the main loop.
+std::string pbkdf2Sha256(std::string_view senha, std::string_view sal, int iteracoes, std::size_t n);
 
 // base64url (RFC 4648's URL alphabet) without '='.
 std::string b64(std::string_view bytes);
