@@ -86,6 +86,8 @@ void ligarRotinasDasDazudirs(AppState& s);
 void darGanchosAsDazudirs(AppState& s);
 // The companion conversation's hooks into the application, and its steps in the engine.
 void darGanchosAConversaDaDazudir(AppState& s);
+// The found agents' scan and adoption: the account in use and the conversation steps.
+void darGanchosAosAgentesEncontrados(AppState& s);
 // The inbox state's hooks, its notices and links, then its start.
 void ligarMensagens(AppState& s);
 // A "zerezi://mensagens/..." link opens its conversation on the Messages page.

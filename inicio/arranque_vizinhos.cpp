@@ -94,6 +94,7 @@
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
 #include "ui/loja_plugins_page/loja_plugins_page.hpp"
 #include "ui/plugins_acoes/acoes_de_plugins.hpp"
+#include "ui/sessoes_page/sessoes_page.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
@@ -185,6 +186,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginasDoLoginSocial();
   instalarPaginaDoPerfil();
   instalarPaginasDaContaExtra();
+  instalarPaginaDeSessoes();
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
   instalarPaginaDaBiblioteca();
@@ -558,6 +560,7 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   ligarAlertasEHumorDasDazudirs(s);
   DazudirsEstado::instance().instalarPreferencias();
   darGanchosAConversaDaDazudir(s);
+  darGanchosAosAgentesEncontrados(s);
   DazudirsEstado::instance().ligar();
 }
 
