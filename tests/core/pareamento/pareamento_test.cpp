@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/pareamento/pareamento.hpp"
+#include "textos/idioma.hpp"
 #include "sync/primitivas_cripto.hpp"
 
 using namespace zerezi;
@@ -330,4 +331,18 @@ TEST(Pareamento, ExpiredPacketsAreRefusedByHeaderAndByContents) {
         independente({{"op", "selar"}, {"codigo", "ABCDEFGH"}, {"claro", claro}, {"x", p.expiraEm}});
     EXPECT_EQ(falhaDe<CodigoErrado>(s, "ABCDEFGH"), kIncorreto) << claro;
   }
+}
+
+TEST(Pareamento, ErrorsCarryTheTextInTheLanguageOfTheMomentTheyAreRaised) {
+  Idioma::aplicar("en");
+  std::string texto;
+  try {
+    Pareamento::_exigirCodigo("abc");
+  } catch (const PareamentoErro& e) {
+    texto = e.mensagem();
+  }
+  const std::string ilegivel = falhaDe<PareamentoIlegivel>("!!!", "ABCDEFGH");
+  Idioma::aplicar("pt");
+  EXPECT_EQ(texto, "The code has 8 letters and numbers.");
+  EXPECT_EQ(ilegivel, "I did not recognise this pairing package.");
 }
