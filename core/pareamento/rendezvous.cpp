@@ -77,39 +77,42 @@ nlohmann::json Rendezvous::_corpo(int status, std::string_view corpo) {
   throw RendezvousErro(std::move(mensagem), base::campo::formaDeTexto(erro, "type"), status);
 }
 
-base::Tarefa<std::chrono::system_clock::time_point> Rendezvous::publicar(std::string token, std::string id) {
-  nlohmann::ordered_json corpo = nlohmann::ordered_json::object();
-  corpo["id"] = std::move(id);
-  corpo["token"] = std::move(token);
-  auto pedido = rendezvousPedir(cliente_, "POST", _url(), corpo.dump());
+// The three operations hand their coroutine the address and the client, not
+// `this`: a page may drop its Rendezvous while a deletion is still on its way.
+namespace {
+
+base::Tarefa<std::chrono::system_clock::time_point> rendezvousPublicar(
+    std::shared_ptr<transporte::ClienteHttp> cliente, std::string endereco, std::string corpo) {
+  auto pedido = rendezvousPedir(std::move(cliente), "POST", std::move(endereco), std::move(corpo));
   const transporte::RespostaHttp r = co_await std::move(pedido);
-  const nlohmann::json j = _corpo(r.status, r.corpo);
+  const nlohmann::json j = Rendezvous::_corpo(r.status, r.corpo);
   std::int64_t segundos = 0;
   if (const auto it = j.find("expira_em"); it != j.end() && it->is_number())
     segundos = it->is_number_integer() ? it->get<std::int64_t>() : static_cast<std::int64_t>(it->get<double>());
   co_return std::chrono::system_clock::time_point(std::chrono::seconds(segundos));
 }
 
-base::Tarefa<std::string> Rendezvous::buscar(std::string id) {
-  auto pedido = rendezvousPedir(cliente_, "GET", _url(id), {});
+base::Tarefa<std::string> rendezvousBuscar(std::shared_ptr<transporte::ClienteHttp> cliente, std::string endereco) {
+  auto pedido = rendezvousPedir(std::move(cliente), "GET", std::move(endereco), {});
   const transporte::RespostaHttp r = co_await std::move(pedido);
-  const nlohmann::json j = _corpo(r.status, r.corpo);
+  const nlohmann::json j = Rendezvous::_corpo(r.status, r.corpo);
   std::string token = base::campo::formaDeTexto(j, "token");
   // Fixed and untranslated: the page maps it to its own text.
   if (token.empty()) throw RendezvousErro("pacote vazio", "pairing_empty", 200);
   co_return token;
 }
 
-base::Tarefa<void> Rendezvous::apagar(std::string id) {
-  std::string endereco;
-  try {
-    endereco = _url(id);
-  } catch (const std::exception&) {
-    co_return;
-  }
-  // Holds the client itself, so a page closed meanwhile loses nothing.
-  auto pedido = rendezvousApagar(cliente_, std::move(endereco));
-  co_await std::move(pedido);
+} // namespace
+
+base::Tarefa<std::chrono::system_clock::time_point> Rendezvous::publicar(std::string token, std::string id) {
+  nlohmann::ordered_json corpo = nlohmann::ordered_json::object();
+  corpo["id"] = std::move(id);
+  corpo["token"] = std::move(token);
+  return rendezvousPublicar(cliente_, _url(), corpo.dump());
 }
+
+base::Tarefa<std::string> Rendezvous::buscar(std::string id) { return rendezvousBuscar(cliente_, _url(id)); }
+
+base::Tarefa<void> Rendezvous::apagar(std::string id) { return rendezvousApagar(cliente_, _url(id)); }
 
 } // namespace zerezi

@@ -13,6 +13,7 @@
 
 #include "core/pareamento/pareamento.hpp"
 #include "core/pareamento/rendezvous.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/fakes/pareamento_na_conta.hpp"
 
 using namespace zerezi;
@@ -58,6 +59,16 @@ TEST_F(RendezvousTeste, PublishesFetchesAndDeletesABoxWithoutAnyKey) {
 
   EXPECT_EQ(caixas.comChave(), 0);
   for (const auto& p : servico.pedidos()) EXPECT_FALSE(p.cabecalho("authorization")) << p.caminho;
+}
+
+TEST_F(RendezvousTeste, ADeletionLeftRunningOutlivesItsClient) {
+  {
+    Rendezvous r(caixas.base());
+    base::rodar(r.publicar("p", "caixa-a"));
+    base::disparar(r.apagar("caixa-a"), "apagar a caixa");
+  }
+  EXPECT_TRUE(teste::esperarAte([&] { return caixas.caixas().empty(); }));
+  EXPECT_EQ(caixas.apagamentos(), 1);
 }
 
 TEST_F(RendezvousTeste, AddressesIgnoreBlanksAndTrailingSlashes) {
