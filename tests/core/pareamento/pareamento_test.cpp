@@ -23,7 +23,7 @@ using nlohmann::ordered_json;
 namespace {
 
 // The independent side, fed on stdin so no code lands on a command line.
-std::string independente(const json& pedido) {
+std::string ladoIndependente(const json& pedido) {
   GError* erro = nullptr;
   GSubprocess* p = g_subprocess_new(
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
@@ -49,7 +49,7 @@ std::string independente(const json& pedido) {
   return r;
 }
 
-ProviderProfile perfilDeTeste() {
+ProviderProfile perfilDoPareamento() {
   ProviderProfile p("prov-1");
   p.name = "Meu provedor ção";
   p.baseUrl = "https://api.exemplo.com/v1";
@@ -61,16 +61,16 @@ ProviderProfile perfilDeTeste() {
 }
 
 // The outer JSON of a packet, to change it as an attacker would.
-ordered_json cabecalhoDe(const std::string& selado) { return ordered_json::parse(Pareamento::_deB64(selado)); }
-std::string seladoDe(const ordered_json& cab) { return primitivas::b64(cab.dump()); }
+ordered_json cabecalhoDoSelado(const std::string& selado) { return ordered_json::parse(Pareamento::_deB64(selado)); }
+std::string seladoDoCabecalho(const ordered_json& cab) { return primitivas::b64(cab.dump()); }
 
-struct RelogioDeTeste {
+struct RelogioDoPareamento {
   std::function<std::int64_t()> salvo = Pareamento::_relogio();
-  ~RelogioDeTeste() { Pareamento::_relogio() = salvo; }
+  ~RelogioDoPareamento() { Pareamento::_relogio() = salvo; }
 };
 
 template <typename Erro>
-std::string falhaDe(std::string selado, std::string codigo) {
+std::string falhaAoAbrir(std::string selado, std::string codigo) {
   try {
     base::rodar(Pareamento::decifrar(std::move(selado), std::move(codigo)));
   } catch (const Erro& e) {
@@ -81,9 +81,9 @@ std::string falhaDe(std::string selado, std::string codigo) {
   return "abriu";
 }
 
-constexpr const char* kIlegivel = "Não reconheci este pacote de pareamento.";
-constexpr const char* kIncorreto = "Código incorreto.";
-constexpr const char* kExpirou = "Este pareamento expirou. Gere outro no computador.";
+constexpr const char* kPareamentoIlegivel = "Não reconheci este pacote de pareamento.";
+constexpr const char* kPareamentoIncorreto = "Código incorreto.";
+constexpr const char* kPareamentoExpirou = "Este pareamento expirou. Gere outro no computador.";
 
 } // namespace
 
@@ -157,9 +157,9 @@ TEST(Pareamento, UnpaddedBase64UrlDecodes) {
 }
 
 TEST(Pareamento, PacketJsonDropsModelsKeepsOrderAndReadsLeniently) {
-  RelogioDeTeste relogio;
+  RelogioDoPareamento relogio;
   Pareamento::_relogio() = [] { return std::int64_t{1'000'000}; };
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "sk-123", "");
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "sk-123", "");
   EXPECT_EQ(p.criadoEm, 1'000'000);
   EXPECT_EQ(p.expiraEm, 1'120'000);
   EXPECT_TRUE(p.provedor.models.empty());
@@ -171,7 +171,7 @@ TEST(Pareamento, PacketJsonDropsModelsKeepsOrderAndReadsLeniently) {
   EXPECT_EQ(chaves, (std::vector<std::string>{"provedor", "chave", "criado_em", "expira_em"}));
   EXPECT_FALSE(j["provedor"].contains("models"));
   EXPECT_FALSE(j["provedor"].contains("model_info"));
-  EXPECT_EQ(Pacote::deProvedor(perfilDeTeste(), "", "Notebook").toJson()["origem"], "Notebook");
+  EXPECT_EQ(Pacote::deProvedor(perfilDoPareamento(), "", "Notebook").toJson()["origem"], "Notebook");
 
   // Expiry is strict: the very millisecond of `expira_em` still opens.
   Pareamento::_relogio() = [] { return std::int64_t{1'120'000}; };
@@ -191,18 +191,18 @@ TEST(Pareamento, PacketJsonDropsModelsKeepsOrderAndReadsLeniently) {
 
 TEST(Pareamento, WhatTheAppSealsOpensIndependentlyAndTheBoxIdsAgree) {
   const std::string codigo = "ABCD2345";
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "sk-segredo", "Notebook");
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "sk-segredo", "Notebook");
   const std::string selado = base::rodar(Pareamento::cifrar(p, "abcd-2345"));
   EXPECT_EQ(selado.find_first_of("=+/:"), std::string::npos);
 
-  const json aberto = json::parse(independente({{"op", "abrir"}, {"codigo", codigo}, {"pacote", selado}}));
+  const json aberto = json::parse(ladoIndependente({{"op", "abrir"}, {"codigo", codigo}, {"pacote", selado}}));
   EXPECT_EQ(aberto["x"], p.expiraEm);
   EXPECT_EQ(aberto["it"], 210000);
   EXPECT_EQ(aberto["claro"].get<std::string>(), p.toJson().dump());
 
   const std::string caixa = base::rodar(Pareamento::idDaCaixa("abcd 2345"));
   EXPECT_EQ(caixa.size(), 16u);
-  EXPECT_EQ(caixa, independente({{"op", "caixa"}, {"codigo", codigo}}));
+  EXPECT_EQ(caixa, ladoIndependente({{"op", "caixa"}, {"codigo", codigo}}));
   EXPECT_EQ(caixa, base::rodar(Pareamento::idDaCaixa(codigo)));
   EXPECT_NE(caixa, base::rodar(Pareamento::idDaCaixa("ABCD2346")));
 
@@ -211,8 +211,8 @@ TEST(Pareamento, WhatTheAppSealsOpensIndependentlyAndTheBoxIdsAgree) {
 }
 
 TEST(Pareamento, WhatIsSealedIndependentlyOpensInTheApp) {
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "sk-segredo", "Celular");
-  const std::string selado = independente(
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "sk-segredo", "Celular");
+  const std::string selado = ladoIndependente(
       {{"op", "selar"}, {"codigo", "ABCDEFGH"}, {"claro", p.toJson().dump()}, {"x", p.expiraEm}});
   const Pacote aberto = base::rodar(Pareamento::decifrar("  " + selado + "\n", "abcd efgh"));
   EXPECT_EQ(aberto.provedor, p.provedor);
@@ -220,28 +220,28 @@ TEST(Pareamento, WhatIsSealedIndependentlyOpensInTheApp) {
   EXPECT_EQ(aberto.origem, "Celular");
   EXPECT_EQ(aberto.expiraEm, p.expiraEm);
 
-  EXPECT_EQ(falhaDe<CodigoErrado>(selado, "ABCDEFGJ"), kIncorreto);
+  EXPECT_EQ(falhaAoAbrir<CodigoErrado>(selado, "ABCDEFGJ"), kPareamentoIncorreto);
 }
 
 TEST(Pareamento, IterationBoundsAreInclusive) {
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "k", "");
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "k", "");
   for (int it : {1000, 2000000}) {
-    const std::string selado = independente(
+    const std::string selado = ladoIndependente(
         {{"op", "selar"}, {"codigo", "ABCDEFGH"}, {"claro", p.toJson().dump()}, {"x", p.expiraEm}, {"it", it}});
     EXPECT_EQ(base::rodar(Pareamento::decifrar(selado, "ABCDEFGH")).chave, "k") << it;
   }
   const std::string selado = base::rodar(Pareamento::cifrar(p, "ABCDEFGH"));
   for (std::int64_t it : {999, 2000001, -5}) {
-    auto cab = cabecalhoDe(selado);
+    auto cab = cabecalhoDoSelado(selado);
     cab["it"] = it;
-    EXPECT_EQ(falhaDe<PareamentoIlegivel>(seladoDe(cab), "ABCDEFGH"), kIlegivel) << it;
+    EXPECT_EQ(falhaAoAbrir<PareamentoIlegivel>(seladoDoCabecalho(cab), "ABCDEFGH"), kPareamentoIlegivel) << it;
   }
 }
 
 TEST(Pareamento, AChangedHeaderOrBodyDoesNotOpen) {
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "k", "");
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "k", "");
   const std::string selado = base::rodar(Pareamento::cifrar(p, "ABCDEFGH"));
-  const std::string c = Pareamento::_deB64(cabecalhoDe(selado)["c"].get<std::string>());
+  const std::string c = Pareamento::_deB64(cabecalhoDoSelado(selado)["c"].get<std::string>());
   const std::function<void(ordered_json&)> mudancas[] = {
       [](ordered_json& h) { h["x"] = h["x"].get<std::int64_t>() + 60000; }, // extended life
       [](ordered_json& h) { h["it"] = 210001; },
@@ -256,18 +256,18 @@ TEST(Pareamento, AChangedHeaderOrBodyDoesNotOpen) {
       [c](ordered_json& h) { h["c"] = primitivas::b64(c.substr(0, 17)); }, // 17 bytes reach the decryption
   };
   for (std::size_t i = 0; i < std::size(mudancas); ++i) {
-    auto cab = cabecalhoDe(selado);
+    auto cab = cabecalhoDoSelado(selado);
     mudancas[i](cab);
-    EXPECT_EQ(falhaDe<CodigoErrado>(seladoDe(cab), "ABCDEFGH"), kIncorreto) << i;
+    EXPECT_EQ(falhaAoAbrir<CodigoErrado>(seladoDoCabecalho(cab), "ABCDEFGH"), kPareamentoIncorreto) << i;
   }
   // The version is read as a number: 1.0 is version 1.
-  auto cab = cabecalhoDe(selado);
+  auto cab = cabecalhoDoSelado(selado);
   cab["v"] = 1.0;
-  EXPECT_EQ(base::rodar(Pareamento::decifrar(seladoDe(cab), "ABCDEFGH")).chave, "k");
+  EXPECT_EQ(base::rodar(Pareamento::decifrar(seladoDoCabecalho(cab), "ABCDEFGH")).chave, "k");
 }
 
 TEST(Pareamento, UnreadableAndOtherVersionPacketsAreRefusedBeforeAnyKey) {
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "k", "");
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "k", "");
   const std::string selado = base::rodar(Pareamento::cifrar(p, "ABCDEFGH"));
   const std::string outraVersao = "Este pacote veio de outra versão do app.";
   const struct {
@@ -276,60 +276,60 @@ TEST(Pareamento, UnreadableAndOtherVersionPacketsAreRefusedBeforeAnyKey) {
   } casos[] = {
       {[](ordered_json& h) { h["v"] = 2; }, "v2"},
       {[](ordered_json& h) { h.erase("v"); }, "sem v"},
-      {[](ordered_json& h) { h["v"] = "1"; }, kIlegivel},
-      {[](ordered_json& h) { h["it"] = "210000"; }, kIlegivel},
-      {[](ordered_json& h) { h.erase("x"); }, kIlegivel},
-      {[](ordered_json& h) { h["k"] = "scrypt/aes-gcm-256"; }, kIlegivel},
-      {[](ordered_json& h) { h["c"] = "não é base64"; }, kIlegivel},
-      {[](ordered_json& h) { h["s"] = "$$"; }, kIlegivel},
-      {[](ordered_json& h) { h["c"] = primitivas::b64(std::string(16, 'x')); }, kIlegivel},
+      {[](ordered_json& h) { h["v"] = "1"; }, kPareamentoIlegivel},
+      {[](ordered_json& h) { h["it"] = "210000"; }, kPareamentoIlegivel},
+      {[](ordered_json& h) { h.erase("x"); }, kPareamentoIlegivel},
+      {[](ordered_json& h) { h["k"] = "scrypt/aes-gcm-256"; }, kPareamentoIlegivel},
+      {[](ordered_json& h) { h["c"] = "não é base64"; }, kPareamentoIlegivel},
+      {[](ordered_json& h) { h["s"] = "$$"; }, kPareamentoIlegivel},
+      {[](ordered_json& h) { h["c"] = primitivas::b64(std::string(16, 'x')); }, kPareamentoIlegivel},
   };
   for (const auto& caso : casos) {
-    auto cab = cabecalhoDe(selado);
+    auto cab = cabecalhoDoSelado(selado);
     caso.mudar(cab);
     const std::string esperado =
         std::string(caso.texto) == "v2" || std::string(caso.texto) == "sem v" ? outraVersao : caso.texto;
-    EXPECT_EQ(falhaDe<PareamentoIlegivel>(seladoDe(cab), "ABCDEFGH"), esperado) << cab.dump();
+    EXPECT_EQ(falhaAoAbrir<PareamentoIlegivel>(seladoDoCabecalho(cab), "ABCDEFGH"), esperado) << cab.dump();
   }
   for (const std::string& ruim :
        {std::string(), std::string("!!!"), primitivas::b64("[1,2]"), primitivas::b64("{\"v\":1"), std::string("QQ")})
-    EXPECT_EQ(falhaDe<PareamentoIlegivel>(ruim, "ABCDEFGH"), kIlegivel) << ruim;
+    EXPECT_EQ(falhaAoAbrir<PareamentoIlegivel>(ruim, "ABCDEFGH"), kPareamentoIlegivel) << ruim;
 
   // A malformed code fails first, whatever the packet.
-  auto cab = cabecalhoDe(selado);
+  auto cab = cabecalhoDoSelado(selado);
   cab["v"] = 2;
-  EXPECT_EQ(falhaDe<CodigoErrado>(seladoDe(cab), "ABCDEFG"), "O código tem 8 letras e números.");
-  EXPECT_EQ(falhaDe<CodigoErrado>("lixo", "ABCDEFG"), "O código tem 8 letras e números.");
+  EXPECT_EQ(falhaAoAbrir<CodigoErrado>(seladoDoCabecalho(cab), "ABCDEFG"), "O código tem 8 letras e números.");
+  EXPECT_EQ(falhaAoAbrir<CodigoErrado>("lixo", "ABCDEFG"), "O código tem 8 letras e números.");
 }
 
 TEST(Pareamento, ExpiredPacketsAreRefusedByHeaderAndByContents) {
-  RelogioDeTeste relogio;
-  const Pacote p = Pacote::deProvedor(perfilDeTeste(), "k", "");
+  RelogioDoPareamento relogio;
+  const Pacote p = Pacote::deProvedor(perfilDoPareamento(), "k", "");
   const std::string selado = base::rodar(Pareamento::cifrar(p, "ABCDEFGH"));
 
   // A past header fails on expiry before the format checks that precede
   // the derivation: an unknown scheme and a short body are not even looked at.
-  auto cab = cabecalhoDe(selado);
+  auto cab = cabecalhoDoSelado(selado);
   cab["k"] = "outro";
   cab["c"] = "QQ";
   Pareamento::_relogio() = [x = p.expiraEm] { return x + 1; };
-  EXPECT_EQ(falhaDe<PareamentoExpirado>(seladoDe(cab), "ABCDEFGH"), kExpirou);
-  EXPECT_EQ(falhaDe<PareamentoExpirado>(selado, "ABCDEFGH"), kExpirou);
+  EXPECT_EQ(falhaAoAbrir<PareamentoExpirado>(seladoDoCabecalho(cab), "ABCDEFGH"), kPareamentoExpirou);
+  EXPECT_EQ(falhaAoAbrir<PareamentoExpirado>(selado, "ABCDEFGH"), kPareamentoExpirou);
   Pareamento::_relogio() = relogio.salvo;
 
   // Contents that expired under a header that did not, or carry no expiry.
   json passado = p.toJson();
   passado["expira_em"] = 1000;
   for (const json& claro : {passado, json{{"provedor", {{"id", "p"}}}, {"chave", "k"}}}) {
-    const std::string s = independente(
+    const std::string s = ladoIndependente(
         {{"op", "selar"}, {"codigo", "ABCDEFGH"}, {"claro", claro.dump()}, {"x", p.expiraEm}});
-    EXPECT_EQ(falhaDe<PareamentoExpirado>(s, "ABCDEFGH"), kExpirou) << claro.dump();
+    EXPECT_EQ(falhaAoAbrir<PareamentoExpirado>(s, "ABCDEFGH"), kPareamentoExpirou) << claro.dump();
   }
   // Sealed correctly but not a packet: the same answer as a wrong code.
   for (const char* claro : {"[]", "{\"chave\":\"k\"}", "não é json"}) {
     const std::string s =
-        independente({{"op", "selar"}, {"codigo", "ABCDEFGH"}, {"claro", claro}, {"x", p.expiraEm}});
-    EXPECT_EQ(falhaDe<CodigoErrado>(s, "ABCDEFGH"), kIncorreto) << claro;
+        ladoIndependente({{"op", "selar"}, {"codigo", "ABCDEFGH"}, {"claro", claro}, {"x", p.expiraEm}});
+    EXPECT_EQ(falhaAoAbrir<CodigoErrado>(s, "ABCDEFGH"), kPareamentoIncorreto) << claro;
   }
 }
 
@@ -341,7 +341,7 @@ TEST(Pareamento, ErrorsCarryTheTextInTheLanguageOfTheMomentTheyAreRaised) {
   } catch (const PareamentoErro& e) {
     texto = e.mensagem();
   }
-  const std::string ilegivel = falhaDe<PareamentoIlegivel>("!!!", "ABCDEFGH");
+  const std::string ilegivel = falhaAoAbrir<PareamentoIlegivel>("!!!", "ABCDEFGH");
   Idioma::aplicar("pt");
   EXPECT_EQ(texto, "The code has 8 letters and numbers.");
   EXPECT_EQ(ilegivel, "I did not recognise this pairing package.");
