@@ -101,6 +101,7 @@ public:
   // the box id (23 characters) and the head of the associated data (18).
   static constexpr std::string_view kRotuloDaCaixa = "zerezi-pareamento-caixa";
   static constexpr std::string_view kPrefixoDoAad = "zerezi-pareamento|";
+  static_assert(kRotuloDaCaixa.size() == 23 && kPrefixoDoAad.size() == 18);
 
   // Upper case, look-alikes mapped (I, L → 1; O → 0; U → V), anything
   // outside the alphabet dropped; the length is kept.

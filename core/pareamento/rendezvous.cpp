@@ -73,7 +73,9 @@ nlohmann::json Rendezvous::_corpo(int status, std::string_view corpo) {
   if (status >= 200 && status <= 299) return j;
   nlohmann::json erro = nlohmann::json::object();
   if (const auto it = j.find("error"); it != j.end() && it->is_object()) erro = *it;
-  std::string mensagem = erro.contains("message") ? base::campo::formaDeTexto(erro, "message") : t(kTextoSemResposta);
+  // A blank message would show the person nothing.
+  std::string mensagem = base::campo::formaDeTexto(erro, "message");
+  if (base::aparar(mensagem).empty()) mensagem = t(kTextoSemResposta);
   throw RendezvousErro(std::move(mensagem), base::campo::formaDeTexto(erro, "type"), status);
 }
 

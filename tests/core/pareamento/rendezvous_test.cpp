@@ -148,6 +148,15 @@ TEST_F(RendezvousTeste, MissingOrEmptyBoxesReadAsTheirOwnErrors) {
     EXPECT_TRUE(e.naoEncontrado());
     EXPECT_EQ(e.mensagem(), "O servidor de pareamento não respondeu.");
   }
+  for (const char* corpo : {R"({"error":{"message":null}})", R"({"error":{"message":"  "}})", R"({"error":"x"})"}) {
+    try {
+      Rendezvous::_corpo(500, corpo);
+      ADD_FAILURE() << corpo;
+    } catch (const RendezvousErro& e) {
+      EXPECT_EQ(e.mensagem(), "O servidor de pareamento não respondeu.") << corpo;
+      EXPECT_EQ(e.status(), 500);
+    }
+  }
   EXPECT_EQ(Rendezvous::_corpo(204, "não é json"), json::object());
   EXPECT_EQ(Rendezvous::_corpo(200, "[1]"), json::object());
 }
