@@ -21,6 +21,7 @@
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/fakes/sessoes_na_conta.hpp"
 
 namespace servico_de_ensaio_detalhe {
 
@@ -173,6 +174,12 @@ int main() {
   dazudirs.servirRelatorios();
   fakes::GoogleNaConta google(servico);
   google.conectar({"https://www.googleapis.com/auth/gmail.modify", "https://www.googleapis.com/auth/calendar.readonly"});
+  // The devices that opened the account, besides this computer once it registers.
+  fakes::SessoesNaConta sessoes(servico);
+  sessoes.adicionar("chave-da-conta", {{"aparelho_id", "cel-ana"}, {"nome", "Celular da Ana"}, {"plataforma", "android"},
+                                       {"versao", "3.4.0"}, {"vista_em", agora - 7200}});
+  sessoes.adicionar("chave-da-conta", {{"aparelho_id", "web-ana"}, {"nome", ""}, {"plataforma", "web"},
+                                       {"vista_em", agora - 86400 * 40}});
   // The account's notices: a gift, a word from the maker and an
   // announcement, two of them still unread.
   fakes::AvisosNaConta avisos(servico);
