@@ -21,6 +21,7 @@ struct RegrasDoRedator {
   base::Regex credencial{"\\b(Bearer|Basic)\\s+[A-Za-z0-9._~+/=-]{12,}", {.ignorarCaixa = true}};
   base::Regex token{"\\b(?:sk-[A-Za-z0-9_-]{16,}|ghp_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}|"
                     "xox[baprs]-[A-Za-z0-9-]{16,}|AKIA[A-Z0-9]{16}|AIza[A-Za-z0-9_-]{20,})\\b"};
+  base::Regex conhecidos{RedatorDeSegredos::kTokensConhecidos};
   base::Regex jwt{"\\beyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}\\b"};
   base::Regex yaml{"^([ \\t]*[\"']?\\b(?:" ZEREZI_REDATOR_CHAVES
                    ")\\b[\"']?\\s*:\\s*)[|>][+-]?[^\\r\\n]*(?:\\r?\\n[ \\t]+[^\\r\\n]*)+",
@@ -99,6 +100,7 @@ std::string RedatorDeSegredos::redigir(std::string_view texto) {
   r = g.bloco.substituir(r, m);
   r = g.credencial.substituir(r, "$1 " + m);
   r = g.token.substituir(r, m);
+  r = g.conhecidos.substituir(r, m);
   r = g.jwt.substituir(r, m);
   r = g.yaml.substituir(r, "$1" + m);
   r = redatorAtribuicoes(g.atribuicao, r);

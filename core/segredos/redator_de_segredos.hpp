@@ -11,11 +11,21 @@
 
 #include "llm/transportes/llm_transport.hpp"
 
+// OpenAI, GitHub, AWS, Google, Slack and GitLab tokens and JWTs. A macro so
+// patterns join it at compile time.
+#define ZEREZI_TOKENS_CONHECIDOS                                                                          \
+  "sk-[A-Za-z0-9_-]{16,}|gh[pousr]_[A-Za-z0-9_]{16,}|github_pat_[A-Za-z0-9_]{16,}|AKIA[A-Z0-9]{16}|"     \
+  "AIza[A-Za-z0-9_-]{30,}|xox[abprs]-[A-Za-z0-9-]{10,}|glpat-[A-Za-z0-9_-]{16,}|"                         \
+  "eyJ[A-Za-z0-9_-]{8,}\\.eyJ[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}"
+
 namespace zerezi {
 
 class RedatorDeSegredos {
 public:
   static constexpr const char* kMarcador = "[SEGREDO REDIGIDO PELO ZEREZI]";
+  // The published token forms as whole words, case-sensitive; shared with
+  // the rule texts of found agents.
+  static constexpr const char* kTokensConhecidos = "\\b(?:" ZEREZI_TOKENS_CONHECIDOS ")\\b";
 
   static std::string redigir(std::string_view texto);
   // Copies whose texts, tool arguments and tool results carry no secret;
