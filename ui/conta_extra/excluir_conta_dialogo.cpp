@@ -11,11 +11,13 @@
 #include "app/conta_extra/regras_da_conta_extra.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/perfil/exclusao_local.hpp"
 #include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/avisos_na_tela/esconder_avisos.hpp"
 #include "ui/menus/espera_do_fechamento.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -220,13 +222,17 @@ base::Tarefa<void> excluirConta(AppState& estado, std::function<base::Tarefa<voi
   // Signed out here only once the service confirmed, and only the account deleted.
   if (!excluiu || !contexto.atual(conta)) co_return;
   try {
-    auto saida = sair ? sair() : sincronizacaoDaConta(estado).sairDaConta();
+    // The account is gone: its conversations must not stay behind here.
+    auto saida = sair ? sair() : concluirExclusaoNesteAparelho(estado);
     co_await std::move(saida);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    g_warning("[conta] excluída no serviço, mas a saída local falhou: %s", e.what());
+    g_warning("[conta] excluída no serviço, mas a limpeza local falhou: %s", e.what());
   }
+  esconderAvisos();
+  avisarNoTopo(AvisoNoTopo{.texto = t("Conta excluída. Não sobrou nada nosso.")});
+  if (Navegador* raiz = Navegador::raiz()) raiz->voltarAoPrimeiro();
 }
 
 } // namespace zerezi

@@ -17,8 +17,9 @@ class ZiVidu;
 base::Tarefa<bool> ExcluirContaDialogo(GtkWindow* pai, ZiVidu cliente);
 
 // The whole flow over the state's account: the dialog, then, only after the
-// service confirmed, signing out on this computer (`sair`, by default the
-// state's sign-out).
+// service confirmed, clearing this computer (`sair`, by default signing out
+// and deleting every local conversation), the notice that nothing is left and
+// the way back to the first page.
 base::Tarefa<void> excluirConta(AppState& estado, std::function<base::Tarefa<void>()> sair = {});
 
 } // namespace zerezi

@@ -73,6 +73,8 @@ constexpr Traducao kLinhas[] = {
     // Legal page
     {"Este documento abre no navegador.", "This document opens in the browser.", "Este documento se abre en el navegador.",
      "このドキュメントはブラウザで開きます。"},
+    {"Conta excluída. Não sobrou nada nosso.", "Account deleted. Nothing of ours is left.",
+     "Cuenta eliminada. No quedó nada nuestro.", "アカウントを削除しました。私たちのデータは何も残っていません。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
