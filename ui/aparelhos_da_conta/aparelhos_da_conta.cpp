@@ -161,6 +161,8 @@ GtkWidget* chip(const GrupoDeAparelhos& g) {
   const std::string borda = online ? corCss(kVerdeOnline, 0.22) : "alpha(@insensitive_fg_color, 0.22)";
   estiloLocal(caixa, "border-radius: 6px; padding: 2px 6px; background-color: " + fundo + "; border: 1px solid " +
                          borda + ";");
+  gtk_widget_set_halign(caixa, GTK_ALIGN_START);
+  gtk_widget_set_valign(caixa, GTK_ALIGN_CENTER);
   const std::string dica = g.dica();
   gtk_widget_set_tooltip_text(caixa, dica.c_str());
   atk_object_set_name(gtk_widget_get_accessible(caixa), dica.c_str());
@@ -177,6 +179,8 @@ GtkWidget* ChipsDeAparelhos(const std::vector<AparelhoNaConta>& aparelhos, int m
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(fila), 4);
   gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(fila), 4);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fila), 64);
+  gtk_widget_set_halign(fila, GTK_ALIGN_START);
+  gtk_widget_set_valign(fila, GTK_ALIGN_START);
   const std::vector<GrupoDeAparelhos> grupos = gruposDeAparelhos(aparelhos);
   const std::size_t n = std::min(grupos.size(), std::size_t(std::max(maximo, 0)));
   for (std::size_t i = 0; i < n; ++i) gtk_container_add(GTK_CONTAINER(fila), chip(grupos[i]));
@@ -184,6 +188,7 @@ GtkWidget* ChipsDeAparelhos(const std::vector<AparelhoNaConta>& aparelhos, int m
     GtkWidget* mais = gtk_label_new(("+" + std::to_string(grupos.size() - n)).c_str());
     gtk_widget_set_name(mais, "chips-de-aparelhos-mais");
     estiloLocal(mais, "font-size: 10.5pt; color: @insensitive_fg_color;");
+    gtk_widget_set_halign(mais, GTK_ALIGN_START);
     gtk_container_add(GTK_CONTAINER(fila), mais);
   }
   return fila;
