@@ -31,7 +31,8 @@ struct RegrasDaAnalise {
   base::Regex bearer{"\\bBearer\\s+[A-Za-z0-9._~+/-]+=*", {.ignorarCaixa = true}};
   base::Regex tokens{RedatorDeSegredos::kTokensConhecidos};
   // An address whose credentials were already taken keeps that marker.
-  base::Regex endereco{"(https?://)(\\[SEGREDO OCULTADO\\]@)?([^\\s<>]*)", {.ignorarCaixa = true}};
+  base::Regex endereco{"(https?://)(\\[SEGREDO OCULTADO\\]@)?((?:\\[SEGREDO OCULTADO\\]|[^\\s<>])*)",
+                       {.ignorarCaixa = true}};
 };
 
 const RegrasDaAnalise& regras() {
@@ -69,7 +70,17 @@ const nlohmann::ordered_json* membro(const nlohmann::ordered_json& o, const char
   return it == o.end() ? nullptr : &*it;
 }
 
-std::string enderecoLimpo(const std::string& endereco) {
+void trocarTudo(std::string& s, std::string_view de, std::string_view para) {
+  for (auto pos = s.find(de); pos != std::string::npos; pos = s.find(de, pos + para.size()))
+    s.replace(pos, de.size(), para);
+}
+
+// The marker of an earlier step may sit inside an address; it is carried
+// through the parser in its escaped form.
+constexpr std::string_view kOcultadoEscapado = "%5BSEGREDO%20OCULTADO%5D";
+
+std::string enderecoLimpo(std::string endereco) {
+  trocarTudo(endereco, kOcultado, kOcultadoEscapado);
   GError* erro = nullptr;
   GUri* uri = g_uri_parse(endereco.c_str(), G_URI_FLAGS_ENCODED, &erro);
   if (!uri) {
@@ -81,6 +92,7 @@ std::string enderecoLimpo(const std::string& endereco) {
   std::string r = limpo ? limpo : "";
   g_free(limpo);
   g_uri_unref(uri);
+  trocarTudo(r, kOcultadoEscapado, kOcultado);
   return r;
 }
 

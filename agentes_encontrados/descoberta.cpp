@@ -60,8 +60,8 @@ std::string idDeAgente(const std::string& a, const std::string& b) {
   std::string dados = a;
   dados.push_back('\0');
   dados += b;
-  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(dados.data()),
-                                         dados.size());
+  gchar* h =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(dados.data()), dados.size());
   std::string r(h, 24);
   g_free(h);
   return r;
