@@ -42,7 +42,7 @@ std::vector<Novidade> juntarNovidades(std::vector<Novidade> remotas, const std::
   for (const auto& n : locais)
     if (!chaves.contains(n.chave())) remotas.push_back(n);
   std::stable_sort(remotas.begin(), remotas.end(),
-                   [](const Novidade& a, const Novidade& b) { return compararVersoes(a.versao, b.versao) > 0; });
+                   [](const Novidade& a, const Novidade& b) { return novidades::compararVersoes(a.versao, b.versao) > 0; });
   return remotas;
 }
 

@@ -113,7 +113,7 @@ bool Novidade::valeEm() const {
   return !plataformas || std::find(plataformas->begin(), plataformas->end(), "linux") != plataformas->end();
 }
 
-int compararVersoes(std::string_view a, std::string_view b) {
+int novidades::compararVersoes(std::string_view a, std::string_view b) {
   auto partes = [](std::string_view v) {
     v = v.substr(0, v.find('+'));
     std::vector<std::int64_t> fora;

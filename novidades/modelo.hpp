@@ -47,7 +47,11 @@ struct Novidade {
 
 // Below zero when `a` is older than `b`, zero when equal, above when newer.
 // "+build" is ignored, "." and "-" both separate, a part that is no number is 0.
+// In a namespace of its own: the coding-agent tools' comparison of the same
+// name reads versions differently, and two exported twins bind by load order.
+namespace novidades {
 int compararVersoes(std::string_view a, std::string_view b);
+} // namespace novidades
 
 // One element of a feed's "versoes" and of a history; none when rejected.
 // Both throw std::invalid_argument when a texts member is neither an object

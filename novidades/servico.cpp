@@ -55,23 +55,23 @@ base::Tarefa<std::vector<Novidade>> ServicoNovidades::paraMostrar(const FonteNov
   }
 
   std::vector<Novidade> r;
-  if (!vista || compararVersoes(*vista, c) < 0) {
+  if (!vista || novidades::compararVersoes(*vista, c) < 0) {
     const bool temAAtual = std::any_of(e.begin(), e.end(), [&](const Novidade& n) {
-      return !n.doServidor() && compararVersoes(n.versao, c) == 0;
+      return !n.doServidor() && novidades::compararVersoes(n.versao, c) == 0;
     });
     if (temAAtual)
       for (const auto& n : e) {
-        if (n.doServidor() || compararVersoes(n.versao, c) > 0) continue;
-        if (vista ? compararVersoes(n.versao, *vista) > 0 : compararVersoes(n.versao, c) == 0) r.push_back(n);
+        if (n.doServidor() || novidades::compararVersoes(n.versao, c) > 0) continue;
+        if (vista ? novidades::compararVersoes(n.versao, *vista) > 0 : novidades::compararVersoes(n.versao, c) == 0) r.push_back(n);
       }
   }
   for (const auto* a : avisos) {
     if (vistos.contains(a->chave())) continue;
-    if (compararVersoes(a->noAr ? *a->noAr : a->versao, c) > 0) continue;
+    if (novidades::compararVersoes(a->noAr ? *a->noAr : a->versao, c) > 0) continue;
     r.push_back(*a);
   }
   std::stable_sort(r.begin(), r.end(), [](const Novidade& a, const Novidade& b) {
-    const int v = compararVersoes(a.versao, b.versao);
+    const int v = novidades::compararVersoes(a.versao, b.versao);
     if (v != 0) return v > 0;
     return instanteDeOrdem(a) > instanteDeOrdem(b);
   });
@@ -82,7 +82,7 @@ base::Tarefa<std::vector<Novidade>> ServicoNovidades::paraMostrar(const FonteNov
 base::Tarefa<void> ServicoNovidades::marcarVista(ArmazemDePreferencias& prefs, const std::string& c,
                                                  const std::vector<Novidade>& mostradas) {
   const auto vista = prefs.texto(kChaveDaVersaoVista);
-  if (!vista || compararVersoes(*vista, c) < 0) {
+  if (!vista || novidades::compararVersoes(*vista, c) < 0) {
     auto gravacao = prefs.gravar(kChaveDaVersaoVista, c);
     co_await std::move(gravacao);
   }

@@ -23,9 +23,9 @@ TEST(VersoesDasNovidades, CompareByNumericPartsWithHyphenAsSeparator) {
       {"1.3.0", "1.4.0", -1},  {"10.0", "9.99.99", 1},   {"1.0+9", "1.0+1", 0},    {"1.1", "1.1.0.0.1", -1},
   };
   for (const auto& c : casos) {
-    const int r = compararVersoes(c.a, c.b);
+    const int r = novidades::compararVersoes(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sinal) << c.a << " vs " << c.b;
-    const int inverso = compararVersoes(c.b, c.a);
+    const int inverso = novidades::compararVersoes(c.b, c.a);
     EXPECT_EQ((inverso > 0) - (inverso < 0), -c.sinal) << c.b << " vs " << c.a;
   }
 }
