@@ -61,7 +61,7 @@ struct Revisao {
   base::Ouvivel::Id ouvinte = 0;
   base::EscopoDeTarefas escopo;
 
-  std::string t(const char* chave) const { return textos.t(chave); }
+  std::string tr(const char* chave) const { return textos.t(chave); }
 
   std::optional<CoberturaDaCaptura> coberturaDoArraste() const {
     if (!inicio || !fim) return std::nullopt;
@@ -115,7 +115,7 @@ base::Tarefa<void> Revisao::produzir() {
     co_return;
   }
   if (png.empty() || png.size() > VexoAnexo::kBytesPorAnexo) {
-    mostrarErro(t("anexo_invalido"));
+    mostrarErro(tr("anexo_invalido"));
     atualizar();
     co_return;
   }
@@ -200,12 +200,12 @@ void montar(Revisao& r, GtkWidget* contexto) {
   GtkWidget* d = gtk_dialog_new();
   r.dialogo = d;
   gtk_widget_set_name(d, "vexo:revisao");
-  gtk_window_set_title(GTK_WINDOW(d), r.t("print").c_str());
+  gtk_window_set_title(GTK_WINDOW(d), r.tr("print").c_str());
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
   GtkWidget* janela = contexto ? gtk_widget_get_toplevel(contexto) : nullptr;
   if (GTK_IS_WINDOW(janela)) gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(janela));
-  atk_object_set_name(gtk_widget_get_accessible(d), r.t("print").c_str());
+  atk_object_set_name(gtk_widget_get_accessible(d), r.tr("print").c_str());
 
   GtkWidget* conteudo = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(conteudo), 16);
@@ -213,7 +213,7 @@ void montar(Revisao& r, GtkWidget* contexto) {
 
   // A window shown without decorations has no title bar: the title leads the content.
   GtkWidget* titulo = gtk_label_new(nullptr);
-  gchar* marcado = g_markup_printf_escaped("<b>%s</b>", r.t("print").c_str());
+  gchar* marcado = g_markup_printf_escaped("<b>%s</b>", r.tr("print").c_str());
   gtk_label_set_markup(GTK_LABEL(titulo), marcado);
   g_free(marcado);
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
@@ -221,7 +221,7 @@ void montar(Revisao& r, GtkWidget* contexto) {
 
   r.corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_size_request(r.corpo, kLarguraDaArea, -1);
-  GtkWidget* instrucao = gtk_label_new(r.t("revisar").c_str());
+  GtkWidget* instrucao = gtk_label_new(r.tr("revisar").c_str());
   gtk_label_set_line_wrap(GTK_LABEL(instrucao), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(instrucao), 60);
   gtk_label_set_xalign(GTK_LABEL(instrucao), 0);
@@ -248,8 +248,8 @@ void montar(Revisao& r, GtkWidget* contexto) {
   gtk_widget_set_can_focus(r.area, TRUE);
   gtk_widget_add_events(r.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON_MOTION_MASK |
                                     GDK_POINTER_MOTION_MASK);
-  atk_object_set_name(gtk_widget_get_accessible(r.area), r.t("print").c_str());
-  atk_object_set_description(gtk_widget_get_accessible(r.area), r.t("revisar").c_str());
+  atk_object_set_name(gtk_widget_get_accessible(r.area), r.tr("print").c_str());
+  atk_object_set_description(gtk_widget_get_accessible(r.area), r.tr("revisar").c_str());
   atk_object_set_role(gtk_widget_get_accessible(r.area), ATK_ROLE_IMAGE);
   g_signal_connect(r.area, "draw", G_CALLBACK(desenhar), &r);
   gtk_container_add(GTK_CONTAINER(moldura), r.area);
@@ -262,7 +262,7 @@ void montar(Revisao& r, GtkWidget* contexto) {
   g_signal_connect(r.gesto, "drag-end", G_CALLBACK(terminarArraste), &r);
   g_signal_connect(r.gesto, "cancel", G_CALLBACK(cancelarArraste), &r);
 
-  r.limpar = botao(r.t("limpar"), "vexo:limpar");
+  r.limpar = botao(r.tr("limpar"), "vexo:limpar");
   gtk_button_set_relief(GTK_BUTTON(r.limpar), GTK_RELIEF_NONE);
   gtk_widget_set_halign(r.limpar, GTK_ALIGN_START);
   gtk::aoClicar(r.limpar, [rp = &r] {
@@ -274,20 +274,20 @@ void montar(Revisao& r, GtkWidget* contexto) {
   gtk_box_pack_start(GTK_BOX(r.corpo), r.limpar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(conteudo), r.corpo, TRUE, TRUE, 0);
 
-  r.contaAlterada = gtk_label_new(r.t("conta_alterada").c_str());
+  r.contaAlterada = gtk_label_new(r.tr("conta_alterada").c_str());
   gtk_widget_set_name(r.contaAlterada, "vexo:conta-alterada");
   gtk_label_set_line_wrap(GTK_LABEL(r.contaAlterada), TRUE);
   gtk_label_set_xalign(GTK_LABEL(r.contaAlterada), 0);
   gtk_widget_set_no_show_all(r.contaAlterada, TRUE);
   gtk_box_pack_start(GTK_BOX(conteudo), r.contaAlterada, FALSE, FALSE, 0);
 
-  r.cancelar = botao(r.t("cancelar"), "vexo:cancelar");
+  r.cancelar = botao(r.tr("cancelar"), "vexo:cancelar");
   gtk_dialog_add_action_widget(GTK_DIALOG(d), r.cancelar, GTK_RESPONSE_CANCEL);
-  r.anexar = botao(r.t("anexar_print"), "vexo:anexar-print");
+  r.anexar = botao(r.tr("anexar_print"), "vexo:anexar-print");
   gtk_style_context_add_class(gtk_widget_get_style_context(r.anexar), "suggested-action");
   // Its response only starts the PNG: the dialog answers once the PNG exists.
   gtk_dialog_add_action_widget(GTK_DIALOG(d), r.anexar, kRespostaProduzir);
-  r.fechar = botao(r.t("fechar"), "vexo:fechar-revisao");
+  r.fechar = botao(r.tr("fechar"), "vexo:fechar-revisao");
   gtk_dialog_add_action_widget(GTK_DIALOG(d), r.fechar, GTK_RESPONSE_CLOSE);
   gtk_widget_set_no_show_all(r.fechar, TRUE);
   gtk_widget_set_no_show_all(r.cancelar, TRUE);
