@@ -74,7 +74,10 @@ AtributosSftp atributosDe(const sftp_attributes a) {
   return r;
 }
 
-std::vector<std::uint8_t> lerNoLaco(CanalSftpNoLaco& c, const std::string& caminho, std::size_t maximo) {
+// With `lido`, the open handle's own attributes go there first and nothing
+// is read unless it is a regular file of at most `tamanhoMaximo` bytes.
+std::vector<std::uint8_t> lerNoLaco(CanalSftpNoLaco& c, const std::string& caminho, std::size_t maximo,
+                                    AtributosSftp* lido = nullptr, std::uint64_t tamanhoMaximo = 0) {
   exigirAberto(c);
   sftp_file f = sftp_open(c.sftp, caminho.c_str(), O_RDONLY, 0);
   if (!f) falhaSftp(c, "não abri", caminho);
@@ -82,6 +85,13 @@ std::vector<std::uint8_t> lerNoLaco(CanalSftpNoLaco& c, const std::string& camin
     sftp_file f;
     ~Fechar() { sftp_close(f); }
   } fechar{f};
+  if (lido) {
+    sftp_attributes a = sftp_fstat(f);
+    if (!a) falhaSftp(c, "não vi", caminho);
+    *lido = atributosDe(a);
+    sftp_attributes_free(a);
+    if (lido->tipo != AtributosSftp::Tipo::regular || !lido->tamanho || *lido->tamanho > tamanhoMaximo) return {};
+  }
   std::vector<std::uint8_t> bytes;
   struct Pedido {
     uint32_t id;
@@ -249,6 +259,14 @@ public:
   }
   base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
     return emSftp(sessao_, [c = canal_, caminho, maximo] { return lerNoLaco(*c, caminho, maximo); });
+  }
+  base::Tarefa<LeituraSftp> lerSeRegular(std::string caminho, std::size_t maximo,
+                                         std::uint64_t tamanhoMaximo) override {
+    return emSftp(sessao_, [c = canal_, caminho, maximo, tamanhoMaximo] {
+      LeituraSftp r;
+      r.bytes = lerNoLaco(*c, caminho, maximo, &r.atributos, tamanhoMaximo);
+      return r;
+    });
   }
   base::Tarefa<std::vector<EntradaSftp>> listar(std::string caminho) override {
     return emSftp(sessao_, [c = canal_, caminho] { return listarNoLaco(*c, caminho); });

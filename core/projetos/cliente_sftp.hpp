@@ -45,6 +45,12 @@ struct EntradaSftp {
   std::optional<AtributosSftp> atributos;
 };
 
+// A file read with the attributes of its own open handle.
+struct LeituraSftp {
+  AtributosSftp atributos;
+  std::vector<std::uint8_t> bytes;
+};
+
 class ClienteSftp {
 public:
   virtual ~ClienteSftp() = default;
@@ -52,6 +58,21 @@ public:
   virtual base::Tarefa<AtributosSftp> atributosSemSeguir(std::string caminho) = 0;
   // Opens the file, reads at most `maximo` bytes and closes it on every path.
   virtual base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) = 0;
+  // Like ler, but what is read is checked on the open handle itself, so a
+  // path swapped after an earlier status is caught: nothing is read unless
+  // the handle is a regular file of at most `tamanhoMaximo` bytes. The
+  // default checks the path just before reading.
+  virtual base::Tarefa<LeituraSftp> lerSeRegular(std::string caminho, std::size_t maximo, std::uint64_t tamanhoMaximo) {
+    LeituraSftp r;
+    auto estado = atributosSemSeguir(caminho);
+    r.atributos = co_await std::move(estado);
+    if (r.atributos.tipo != AtributosSftp::Tipo::regular || !r.atributos.tamanho ||
+        *r.atributos.tamanho > tamanhoMaximo)
+      co_return r;
+    auto leitura = ler(std::move(caminho), maximo);
+    r.bytes = co_await std::move(leitura);
+    co_return r;
+  }
   // In the order the server gives, "." and ".." included when it sends them.
   virtual base::Tarefa<std::vector<EntradaSftp>> listar(std::string caminho) = 0;
   // Writes a temporary sibling with that mode (none: the server's default)
