@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -165,6 +166,45 @@ std::vector<EntradaDeAgente> listarLocal(const std::vector<std::string>& alvo) {
   return r;
 }
 
+// The folder's names, for answering later paths through a missing name;
+// none when it cannot be read or holds more than a listing may.
+std::optional<LeitorLocalDeAgentes::Vista> vistaDe(std::vector<std::string> pasta) {
+  try {
+    auto dir = abrirPastaSemLinks(pasta, texto(pasta, true));
+    if (!dir) return std::nullopt;
+    const int copia = ::dup(dir->get());
+    if (copia < 0) return std::nullopt;
+    DIR* d = ::fdopendir(copia);
+    if (!d) {
+      ::close(copia);
+      return std::nullopt;
+    }
+    struct Fechar {
+      DIR* d;
+      ~Fechar() { ::closedir(d); }
+    } fechar{d};
+    LeitorLocalDeAgentes::Vista v;
+    v.pasta = std::move(pasta);
+    while (dirent* e = ::readdir(d)) {
+      const std::string nome = e->d_name;
+      if (nome == "." || nome == "..") continue;
+      v.nomes.push_back(nome);
+      unsigned char tipo = e->d_type;
+      if (tipo == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(dir->get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        tipo = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+      }
+      if (tipo != DT_REG && tipo != DT_DIR) continue;
+      if (v.entradas.size() >= static_cast<std::size_t>(LeitorLocalDeAgentes::kMaxEntradas)) return std::nullopt;
+      v.entradas.push_back({nome, tipo == DT_DIR});
+    }
+    return v;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 // Blocking work on a worker, given up after 4 s; the worker runs on and its
 // answer is dropped.
 template <typename F> auto noTrabalhador(F fn, const char* oque) -> base::Tarefa<std::invoke_result_t<F&>> {
@@ -218,15 +258,43 @@ bool arquivoDeAgentePermitido(const std::string& caminho) {
   return false;
 }
 
+bool LeitorLocalDeAgentes::ausenteNaVista(const std::vector<std::string>& alvo) const {
+  if (!vista_) return false;
+  const auto& p = vista_->pasta;
+  if (alvo.size() <= p.size() || !std::equal(p.begin(), p.end(), alvo.begin())) return false;
+  return std::find(vista_->nomes.begin(), vista_->nomes.end(), alvo[p.size()]) == vista_->nomes.end();
+}
+
 base::Tarefa<std::optional<std::string>> LeitorLocalDeAgentes::ler(std::string caminho) {
   if (!arquivoDeAgentePermitido(caminho)) recusar("arquivo");
   const auto alvo = resolverLocal(raiz_, caminho);
-  auto t = noTrabalhador([alvo] { return lerLocal(alvo); }, "leitura");
-  co_return co_await std::move(t);
+  if (ausenteNaVista(alvo)) co_return std::nullopt;
+  const bool daPasta = vista_ && vista_->pasta.size() + 1 == alvo.size() &&
+                       std::equal(vista_->pasta.begin(), vista_->pasta.end(), alvo.begin());
+  if (daPasta || alvo.empty()) {
+    auto t = noTrabalhador([alvo] { return lerLocal(alvo); }, "leitura");
+    co_return co_await std::move(t);
+  }
+  // The parent's names come with the read, in the same trip.
+  using Par = std::pair<std::optional<Vista>, std::optional<std::string>>;
+  auto t = noTrabalhador(
+      [alvo]() -> Par {
+        auto vista = vistaDe({alvo.begin(), alvo.end() - 1});
+        if (vista && std::find(vista->nomes.begin(), vista->nomes.end(), alvo.back()) == vista->nomes.end())
+          return {std::move(vista), std::nullopt};
+        auto texto = lerLocal(alvo);
+        return {std::move(vista), std::move(texto)};
+      },
+      "leitura");
+  auto [vista, texto] = co_await std::move(t);
+  if (vista) vista_ = std::move(vista);
+  co_return texto;
 }
 
 base::Tarefa<std::vector<EntradaDeAgente>> LeitorLocalDeAgentes::listar(std::string caminho) {
   const auto alvo = resolverLocal(raiz_, caminho);
+  if (ausenteNaVista(alvo)) co_return std::vector<EntradaDeAgente>{};
+  if (vista_ && vista_->pasta == alvo) co_return vista_->entradas;
   auto t = noTrabalhador([alvo] { return listarLocal(alvo); }, "listagem");
   co_return co_await std::move(t);
 }

@@ -34,8 +34,19 @@ public:
   base::Tarefa<std::optional<std::string>> ler(std::string caminho) override;
   base::Tarefa<std::vector<EntradaDeAgente>> listar(std::string caminho) override;
 
+  // A folder as one read saw it: every name in it (links and other kinds
+  // too) and its entries. Most names a walk asks for are not there, and
+  // answering those from here saves a trip to a worker each.
+  struct Vista {
+    std::vector<std::string> pasta;
+    std::vector<std::string> nomes;
+    std::vector<EntradaDeAgente> entradas;
+  };
+
 private:
+  bool ausenteNaVista(const std::vector<std::string>& alvo) const;
   std::string raiz_;
+  std::optional<Vista> vista_;
 };
 
 // Over an SFTP channel already open on the terminal's connection; the

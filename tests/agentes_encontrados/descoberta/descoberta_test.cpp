@@ -129,6 +129,19 @@ TEST_F(Descoberta, ModoPessoalSoNaRaizSemOsArquivosDoProjeto) {
   EXPECT_TRUE(chamado(r, "pessoal"));
 }
 
+TEST_F(Descoberta, LinksContamErroMesmoAoLadoDeArquivosLidos) {
+  gravar(raiz + "/AGENTS.md", "x\n");
+  gravar(raiz + "-fora/CLAUDE.md", "de fora\n");
+  gravar(raiz + "-fora/sub/AGENTS.md", "de fora\n");
+  fs::create_symlink(raiz + "-fora/CLAUDE.md", raiz + "/CLAUDE.md");
+  fs::create_symlink(raiz + "-fora/sub", raiz + "/sub");
+  const auto r = buscar();
+  fs::remove_all(raiz + "-fora");
+  ASSERT_EQ(r.agentes.size(), 1u);
+  EXPECT_EQ(caminhos(r.agentes[0]), (std::vector<std::string>{"AGENTS.md"}));
+  EXPECT_EQ(r.erros, 1) << "the linked CLAUDE.md is refused, the linked folder never listed";
+}
+
 TEST_F(Descoberta, IdsEstaveisPorArvore) {
   gravar(raiz + "/AGENTS.md", "x\n");
   const auto a = buscar(), b = buscar();
