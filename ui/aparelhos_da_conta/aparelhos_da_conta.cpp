@@ -179,7 +179,6 @@ GtkWidget* ChipsDeAparelhos(const std::vector<AparelhoNaConta>& aparelhos, int m
   gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(fila), 4);
   gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(fila), 4);
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fila), 64);
-  gtk_widget_set_halign(fila, GTK_ALIGN_START);
   gtk_widget_set_valign(fila, GTK_ALIGN_START);
   const std::vector<GrupoDeAparelhos> grupos = gruposDeAparelhos(aparelhos);
   const std::size_t n = std::min(grupos.size(), std::size_t(std::max(maximo, 0)));
