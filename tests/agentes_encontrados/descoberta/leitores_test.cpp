@@ -17,7 +17,7 @@ using teste::gravar;
 namespace fs = std::filesystem;
 
 // The reason word of a refusal, "ok" without one, or "falha" for another error.
-template <typename F> std::string motivo(F chamada) {
+template <typename F> std::string motivoDaRecusa(F chamada) {
   try {
     chamada();
     return "ok";
@@ -66,14 +66,14 @@ class LeitorLocal : public teste::ArvoreTeste {
 protected:
   std::string ler(const std::string& caminho, std::optional<std::string>* texto = nullptr) {
     LeitorLocalDeAgentes leitor(raiz);
-    return motivo([&] {
+    return motivoDaRecusa([&] {
       auto r = base::rodar(leitor.ler(caminho));
       if (texto) *texto = r;
     });
   }
   std::string listar(const std::string& caminho, std::vector<EntradaDeAgente>* lista = nullptr) {
     LeitorLocalDeAgentes leitor(raiz);
-    return motivo([&] {
+    return motivoDaRecusa([&] {
       auto r = base::rodar(leitor.listar(caminho));
       if (lista) *lista = r;
     });
@@ -136,8 +136,8 @@ TEST_F(LeitorLocal, LinksNoCaminhoSaoRecusados) {
   const std::string atalho = raiz + "/../" + fs::path(raiz).filename().string() + "-atalho";
   fs::create_symlink(fora, atalho);
   LeitorLocalDeAgentes leitor(atalho);
-  EXPECT_EQ(motivo([&] { base::rodar(leitor.ler("AGENTS.md")); }), "link");
-  EXPECT_EQ(motivo([&] { base::rodar(leitor.listar("")); }), "link");
+  EXPECT_EQ(motivoDaRecusa([&] { base::rodar(leitor.ler("AGENTS.md")); }), "link");
+  EXPECT_EQ(motivoDaRecusa([&] { base::rodar(leitor.listar("")); }), "link");
   fs::remove(atalho);
   fs::remove_all(fora);
 }
