@@ -166,6 +166,13 @@ TEST_F(Descoberta, LimitesDeixamOResultadoParcial) {
   r = buscar(false);
   EXPECT_TRUE(r.parcial);
   EXPECT_EQ(r.agentes.size(), 16u);
+  fs::remove_all(raiz);
+  // Each folder takes five listings: the 501st is never made.
+  for (int i = 0; i < 110; ++i) gravar(raiz + "/q" + std::to_string(i) + "/AGENTS.md", "x\n");
+  r = buscar(false);
+  EXPECT_TRUE(r.parcial);
+  // The root and 99 folders take 500; the 100th still keeps the rule it read first.
+  EXPECT_EQ(r.agentes.size(), 100u);
 }
 
 TEST_F(Descoberta, ParadaPeloDonoDaVarredura) {
