@@ -3,9 +3,7 @@
 #include "ui/ia_local_page/cartao_usar_no_celular.hpp"
 
 #include <atk/atk.h>
-#include <dlfcn.h>
 #include <gtk/gtk.h>
-#include <qrencode.h>
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/biblioteca_dinamica.hpp"
 #include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "equipe/equipe_estado.hpp"
@@ -28,11 +25,8 @@
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/pecas/desenho_do_qr.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-
-#ifndef ZEREZI_QRENCODE
-#define ZEREZI_QRENCODE "libqrencode.so.4"
-#endif
 
 namespace zerezi {
 
@@ -64,58 +58,6 @@ Contagem contagem(std::int64_t expira, std::int64_t agora) {
   const std::int64_t m = std::clamp<std::int64_t>(s / 60, 0, 99);
   const std::int64_t r = std::clamp<std::int64_t>(s % 60, 0, 59);
   return {false, std::to_string(m) + ":" + (r < 10 ? "0" : "") + std::to_string(r)};
-}
-
-namespace {
-
-struct BibliotecaDoQr {
-  decltype(&QRcode_encodeString) codificar = nullptr;
-  decltype(&QRcode_free) soltar = nullptr;
-};
-
-// Opened with the first invite shown, and kept for the rest of the process.
-const BibliotecaDoQr* bibliotecaDoQr() {
-  static const BibliotecaDoQr* b = []() -> const BibliotecaDoQr* {
-    void* lib = dlopen(ZEREZI_QRENCODE, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      g_warning("[ponte] %s", dlerror());
-      return nullptr;
-    }
-    static BibliotecaDoQr q;
-    if (base::resolverSimbolo(lib, "QRcode_encodeString", q.codificar) &&
-        base::resolverSimbolo(lib, "QRcode_free", q.soltar))
-      return &q;
-    g_warning("[ponte] %s: função ausente", ZEREZI_QRENCODE);
-    return nullptr;
-  }();
-  return b;
-}
-
-} // namespace
-
-bool desenharQr(cairo_t* cr, const std::string& texto, double lado) {
-  const BibliotecaDoQr* b = bibliotecaDoQr();
-  if (!b || texto.empty()) return false;
-  // Version 0 lets the library pick the smallest symbol that holds the text.
-  QRcode* q = b->codificar(texto.c_str(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
-  if (!q) return false;
-  // The white quiet zone of four modules that readers need around the symbol.
-  const int borda = 4;
-  const int total = q->width + 2 * borda;
-  const double m = lado / total;
-  cairo_save(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_rectangle(cr, 0, 0, lado, lado);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  for (int y = 0; y < q->width; ++y)
-    for (int x = 0; x < q->width; ++x)
-      if (q->data[y * q->width + x] & 1) cairo_rectangle(cr, (x + borda) * m, (y + borda) * m, m, m);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  b->soltar(q);
-  return true;
 }
 
 } // namespace cartao_usar_no_celular

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/pecas/desenho_do_qr.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
 
@@ -44,10 +46,8 @@ struct Contagem {
 };
 Contagem contagem(std::int64_t expiraMs, std::int64_t agoraMs);
 
-// Draws `texto` as a QR code (level L, smallest version) filling a square
-// of `lado` from the origin, black modules on white; false when it cannot
-// be encoded (the library missing, the text too long).
-bool desenharQr(cairo_t* cr, const std::string& texto, double lado);
+// The invite's QR code, drawn as every QR of the app is.
+using zerezi::desenharQr;
 
 // Opens the pairing dialog ("ponte-dialogo-qr") for `convite`, transient
 // for `origem`'s window; `aoFechar` runs once when it has closed in any way.
