@@ -94,6 +94,7 @@
 #include "ui/automacoes_zerezi_page/automacoes_zerezi_page.hpp"
 #include "ui/loja_plugins_page/loja_plugins_page.hpp"
 #include "ui/plugins_acoes/acoes_de_plugins.hpp"
+#include "ui/pareamento_page/pareamento_page.hpp"
 #include "ui/sessoes_page/sessoes_page.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
@@ -187,6 +188,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDoPerfil();
   instalarPaginasDaContaExtra();
   instalarPaginaDeSessoes();
+  instalarPaginaDePareamento();
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
   instalarPaginaDaBiblioteca();
