@@ -75,14 +75,6 @@ void abrirNovoProvedor(AppState& estado) {
 GtkWidget* SecaoDosProvedores(AppState& estado) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_widget_set_name(coluna, "ajustes-provedores");
-  GtkWidget* adicionar = gtk_button_new_with_label(t("Adicionar provedor"));
-  gtk_widget_set_name(adicionar, "ajustes-adicionar-provedor");
-  gtk_widget_set_halign(adicionar, GTK_ALIGN_START);
-  gtk_button_set_image(GTK_BUTTON(adicionar), gtk_image_new_from_icon_name("list-add-symbolic", GTK_ICON_SIZE_BUTTON));
-  gtk_button_set_always_show_image(GTK_BUTTON(adicionar), TRUE);
-  g_signal_connect(adicionar, "clicked",
-                   G_CALLBACK(+[](GtkButton*, gpointer d) { abrirNovoProvedor(*static_cast<AppState*>(d)); }), &estado);
-  gtk_box_pack_start(GTK_BOX(coluna), adicionar, FALSE, FALSE, 0);
   GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_widget_set_name(lista, "ajustes-secao-provedores");
   gtk_box_pack_start(GTK_BOX(coluna), lista, FALSE, FALSE, 0);

@@ -18,6 +18,7 @@
 #include "ui/provedores/publico/pagina_de_ajustes.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 
@@ -103,12 +104,39 @@ base::Tarefa<void> chaveNaNuvemMudou(EstadoDosAjustes* e, std::weak_ptr<int> vid
   if (!vida.expired()) avisarNoTopo(AvisoNoTopo{.texto = aviso});
 }
 
+// Adding a provider and passing one to another device, in one bordered box.
+GtkWidget* caixaDeAdicionarEPassar(EstadoDosAjustes& e) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(caixa, "ajustes-adicionar-e-passar");
+  estiloLocal(caixa, "border: 1px solid alpha(@theme_fg_color, 0.15); border-radius: 14px; padding: 4px;");
+  GtkWidget* adicionar = linhaDeNavegacao("ajustes-adicionar-provedor", t("Adicionar provedor"),
+                                          t("Zerezi, OpenAI, Claude, Gemini, Groq, Ollama..."), "list-add-symbolic",
+                                          [&e] { abrirNovoProvedor(e.app); });
+  // The leading icon in the primary colour.
+  GtkWidget* linha = gtk_bin_get_child(GTK_BIN(adicionar));
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(linha));
+  if (filhos && GTK_IS_IMAGE(filhos->data)) estiloLocal(GTK_WIDGET(filhos->data), std::string("color: ") + kCorPrimaria + ";");
+  g_list_free(filhos);
+  juntar(caixa, adicionar);
+  if (PaginasDosAjustes::tem("pareamento")) {
+    GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+    gtk_widget_set_margin_start(divisor, 48);
+    juntar(caixa, divisor);
+    juntar(caixa, linhaDeNavegacao("ajustes-passar-provedor", t("Passar provedor para outro aparelho"),
+                                   t("QR code ou código de 30 segundos"), "phone-symbolic", [&e] {
+                                     if (GtkWidget* p = e.construirPagina("pareamento")) e.abrir(p, std::nullopt);
+                                   }));
+  }
+  return caixa;
+}
+
 } // namespace
 
 void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
   fora.push_back({"Provedores", [&e](GtkWidget* c) {
                     juntar(c, linhaAtualizarProvedores());
                     juntar(c, SecaoDosProvedores(e.app));
+                    juntar(c, caixaDeAdicionarEPassar(e));
                     if (PaginasDosAjustes::tem("ia-do-meu-pc"))
                       juntar(c, linhaDeNavegacao("ajustes-ia-do-meu-pc", t("IA do meu PC"),
                                                  t("Usar a IA do seu computador neste aparelho."), "computer-symbolic",
@@ -140,6 +168,14 @@ void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                   }});
   fora.push_back({"Código e recuperação", [&e](GtkWidget* c) {
                     juntarChave(e, c, kFallback, t(kFallback.subtitulo));
+                    if (PaginasDosAjustes::tem("worktrees"))
+                      juntar(c, linhaDeNavegacao("ajustes-worktrees", "Worktrees",
+                                                 t("Gerencie o isolamento das tarefas de Código, a pasta local e a "
+                                                   "limpeza segura."),
+                                                 "media-playlist-consecutive-symbolic", [&e] {
+                                                   if (GtkWidget* p = e.construirPagina("worktrees"))
+                                                     e.abrir(p, std::nullopt);
+                                                 }));
                     const Chave& k = kChaveNaNuvem;
                     juntar(c, linhaDeChave(k.nome, t(k.titulo), t(k.subtitulo), k.icone, (nucleo(e.app).store.*k.ler)(),
                                            [&e](bool v) {

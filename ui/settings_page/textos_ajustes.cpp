@@ -193,6 +193,14 @@ constexpr Traducao kLinhas[] = {
     {"Nenhuma conta encontrada.", "No account found.", "No se encontró ninguna cuenta.", "アカウントが見つかりません。"},
     {"Entre na sua conta para usar a administração.", "Sign in to your account to use the administration.",
      "Inicia sesión en tu cuenta para usar la administración.", "管理機能を使うにはアカウントにログインしてください。"},
+    {"Zerezi, OpenAI, Claude, Gemini, Groq, Ollama...", "Zerezi, OpenAI, Claude, Gemini, Groq, Ollama...",
+     "Zerezi, OpenAI, Claude, Gemini, Groq, Ollama...", "Zerezi、OpenAI、Claude、Gemini、Groq、Ollama..."},
+    {"QR code ou código de 30 segundos", "QR code or a 30-second code", "Código QR o código de 30 segundos",
+     "QRコードまたは30秒のコード"},
+    {"Gerencie o isolamento das tarefas de Código, a pasta local e a limpeza segura.",
+     "Manage how Code tasks are isolated, the local folder and safe clean-up.",
+     "Gestiona el aislamiento de las tareas de Código, la carpeta local y la limpieza segura.",
+     "コードのタスクの分離、ローカルフォルダー、安全な後片付けを管理します。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The providers block of the settings page: a card per provider that opens
-// its editor, and the way to add one. The page itself lives in settings_page.
+// its editor, and the way to add one. The page itself lives in settings_page,
+// which draws the rows that add a provider or pass one on.
 #include <string>
 
 #include "ui/provedores/publico/provider_page.hpp"
