@@ -3,91 +3,18 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <exception>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/estado/familias/lista_de_conversas.hpp"
-#include "app/estado/familias/operacoes_da_biblioteca.hpp"
-#include "app/estado/familias/sincronizacao_da_conta.hpp"
-#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
-#include "data/banco/db.hpp"
-#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/avisos_na_tela/aviso_no_topo.hpp"
-#include "ui/dialogos/dialogos_das_acoes.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/pecas/miolo.hpp"
-#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
-namespace {
-
-constexpr const char* kOrigemEncontrados = "Agentes encontrados";
-
-// The conversation takes the profile's instructions and, for a fixed model,
-// its provider; nothing is written once the account changed meanwhile.
-base::Tarefa<void> encontradosUsar(GtkWidget* origem, AppState& estado, PerfilAgente perfil) {
-  gtk::WidgetVivo vivo(origem);
-  auto pergunta =
-      acoes::perguntar(origem, "perfil-encontrado", perfil.nome,
-                       perfil.systemPrompt.empty() ? std::string(t("Sem instruções.")) : perfil.systemPrompt,
-                       {{.rotulo = t("Usar este agente"), .resposta = "usar", .preenchido = true}});
-  const std::optional<std::string> resposta = co_await std::move(pergunta);
-  if (resposta != "usar") co_return;
-  const std::int64_t geracao = nucleo(estado).store.geracaoDaConta();
-  std::string falha;
-  try {
-    auto criar = operacoesDaBiblioteca(estado).newConversation({.projeto = std::nullopt, .reaproveitarVazia = false});
-    Conversation c = co_await std::move(criar);
-    if (nucleo(estado).store.geracaoDaConta() != geracao) throw std::runtime_error(t("A conta mudou."));
-    c.title = perfil.nome;
-    c.systemPrompt = perfil.systemPrompt;
-    c.origem = kOrigemEncontrados;
-    if (perfil.modoModelo == ModeloPerfilAgente::fixo && !perfil.provedorId.empty() && !perfil.modelo.empty()) {
-      c.providerId = perfil.provedorId;
-      c.model = perfil.modelo;
-    }
-    auto escrita = nucleo(estado).db.upsertConversation(c);
-    co_await std::move(escrita);
-    auto& atual = nucleo(estado).current;
-    if (atual && atual->id() == c.id()) atual = c;
-    nucleo(estado).notifyListeners();
-    auto lista = listaDeConversas(estado).refreshConversations();
-    co_await std::move(lista);
-    TelasNoLayout::fechar();
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    falha = e.what();
-    if (falha.empty()) falha = "?";
-  }
-  if (falha.empty()) co_return;
-  const std::string texto = std::string(t("Não foi possível usar este agente")) + ": " + falha;
-  if (vivo.widget())
-    acoes::avisar(vivo.widget(), texto);
-  else
-    avisarNoTopo(AvisoNoTopo{.texto = texto});
-}
-
-} // namespace
-
-std::string contaDosPerfis(AppState& estado) {
-  const auto& conta = sincronizacaoDaConta(estado).conta;
-  const std::string c = conta && !base::aparar(conta->email).empty() ? conta->email : nucleo(estado).store.contaLocal();
-  return base::minusculas(base::aparar(c));
-}
-
-void abrirPerfilEncontrado(GtkWidget* origem, AppState& estado, const PerfilAgente& perfil) {
-  base::disparar(encontradosUsar(origem, estado, perfil), "usar o agente encontrado");
-}
 
 GtkWidget* AgentesEncontradosPage(AppState& estado, bool embutida) {
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);

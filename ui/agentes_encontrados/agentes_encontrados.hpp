@@ -1,8 +1,9 @@
 #pragma once
-// Found agents at their least: a profile adopted from elsewhere (its
-// `destino_descoberto` says where) is reviewed and then put to use in a
-// conversation of its own.
+// The found agents: where to look, a read-only scan, the entries found, and
+// an entry reviewed and put to use as a profile with a conversation of its own.
 #include <string>
+
+#include "base/tarefa.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -15,14 +16,18 @@ struct PerfilAgente;
 // e-mail, else the local account, trimmed and lower-cased.
 std::string contaDosPerfis(AppState& estado);
 
-// Shows the profile's name and instructions; on "Usar este agente" a new
-// conversation opens with them (origin "Agentes encontrados") and the layout
-// area's screens close. A failure is a notice.
+// The review sheet ("perfil-encontrado"), titled with the name: the rules,
+// selectable, and "Usar este agente" unless it is a reference. True means
+// use; "Cancelar" or closing it means not.
+base::Tarefa<bool> revisarAgenteEncontrado(GtkWidget* origem, std::string nome, std::string regras,
+                                           bool referencia = false);
+
+// A saved found profile: reviewed, then adopted; the first screen then shows
+// its new conversation. A failure is a notice.
 void abrirPerfilEncontrado(GtkWidget* origem, AppState& estado, const PerfilAgente& perfil);
 
-// The account's found profiles, each with "Usar este agente". Named
-// "pagina-agentes-encontrados"; a row is "agente-encontrado-<id>".
-// `embutida`: inside a window of its own, without the back button.
+// Named "pagina-agentes-encontrados". `embutida`: inside a window of its own,
+// without the back button; that window closes once an agent is in use.
 GtkWidget* AgentesEncontradosPage(AppState& estado, bool embutida = false);
 
 } // namespace zerezi

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "inicio/arranque_privado.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -49,6 +51,7 @@ class PaginaDosPerfis : public teste::EstadoTeste {
     local.baseUrl = "http://127.0.0.1:9/v1";
     zerezi::provedoresEMotores(*estado).providers.push_back(local);
     zerezi::instalarPaginaDosPerfisDeAgentes();
+    zerezi::arranque::darGanchosAosAgentesEncontrados(*estado);
   }
   void TearDown() override {
     if (janela) gtk_widget_destroy(janela);
@@ -237,7 +240,13 @@ TEST_F(PaginaDosPerfis, UsingAFoundProfileOpensItsConversation) {
   encontrado.nome = "Pesquisadora";
   encontrado.systemPrompt = "Pesquise antes de responder.";
   encontrado.conta = "ana";
-  encontrado.destinoDescoberto = {{"origem", "pasta"}};
+  // A found profile opens only on a folder that is still there.
+  const zerezi::Projeto loja = zerezi::Projetos::instance().recentes.front();
+  std::filesystem::create_directories(loja.caminho);
+  encontrado.escopo = zerezi::EscopoPerfilAgente::projeto;
+  encontrado.projeto = loja.nome;
+  encontrado.projetoId = zerezi::identidadeEstavelPerfilProjeto(loja);
+  encontrado.destinoDescoberto = {{"origem", "PC"}, {"projeto_id", loja.identidadeEstavel()}, {"mcp_slug", ""}};
   PerfilAgente proprio;
   proprio.id = "proprio";
   proprio.nome = "Meu";
