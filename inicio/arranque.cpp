@@ -85,6 +85,8 @@ void depoisDoPrimeiroQuadro(const std::shared_ptr<Relogios>& r, const std::optio
                                                        {"plataforma", "linux"},
                                                        {"janela_flutuante", flutuante.has_value()}});
   if (Idioma::revisar()) s.notifyListeners();
+  // A floating window's settings open the found agents too.
+  darGanchosAosAgentesEncontrados(s);
   if (flutuante) return;
   ligarServicosDepoisDoQuadro(s);
   iniciarDeepLinks(s, args);

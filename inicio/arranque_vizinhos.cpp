@@ -562,7 +562,6 @@ void ligarServicosDepoisDoQuadro(AppState& s) {
   ligarAlertasEHumorDasDazudirs(s);
   DazudirsEstado::instance().instalarPreferencias();
   darGanchosAConversaDaDazudir(s);
-  darGanchosAosAgentesEncontrados(s);
   DazudirsEstado::instance().ligar();
 }
 
