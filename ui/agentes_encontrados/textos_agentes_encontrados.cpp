@@ -4,8 +4,6 @@ namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
     {"Usar este agente", "Use this agent", "Usar este agente", "このエージェントを使う"},
-    {"Nenhum agente encontrado ainda.", "No agent found yet.", "Todavía no se encontró ningún agente.",
-     "まだエージェントは見つかっていません。"},
     {"Escolha onde procurar", "Choose where to look", "Elige dónde buscar", "探す場所を選んでください"},
     {"Busca somente de leitura. As regras ficam neste aparelho até você escolher Usar este agente.",
      "Read-only search. The rules stay on this device until you choose Use this agent.",
