@@ -236,7 +236,13 @@ TEST_F(PaginaDosEncontrados, AFolderFromTheChooserIsScannedAndItsAgentOpensInANe
   EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(linha))), escolhida.nome);
 
   marcar("agentes-mcp", false);
-  escanearEEsperar();
+  // While it runs, the ring turns and nothing else can start.
+  clicar("agentes-escanear");
+  EXPECT_TRUE(visivel("agentes-escanear-giro"));
+  for (const char* controle : {"agentes-escanear", "agentes-escolher-pasta", "agentes-pessoais", "agentes-mcp"})
+    EXPECT_FALSE(gtk_widget_is_sensitive(w(controle))) << controle;
+  ASSERT_TRUE(teste::esperarAte([&] { return podeEscanear() && textoDoEscanear() == "Reescanear"; }, 20000ms));
+  EXPECT_FALSE(visivel("agentes-escanear-giro"));
   EXPECT_FALSE(visivel("agentes-parcial"));
   EXPECT_FALSE(visivel("agentes-encontrados-vazio"));
   GtkWidget* raiz = cartaoDe(escolhida.nome);
