@@ -194,6 +194,14 @@ TEST_F(PaginaDosEncontrados, TheScanButtonNeedsAFolderThePersonalSettingsOrTheEx
                                    projeto("nas", "/compartilhada", OndeMora::rede)};
   abrir();
   EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
+  {
+    teste::NoIdioma ingles("en");
+    GtkWidget* emIngles = zerezi::AgentesEncontradosPage(*estado);
+    g_object_ref_sink(emIngles);
+    EXPECT_EQ(teste::controlesMalNomeados(emIngles), std::vector<std::string>{});
+    gtk_widget_destroy(emIngles);
+    g_object_unref(emIngles);
+  }
   EXPECT_EQ(textoDoEscanear(), "Procurar agentes");
   EXPECT_TRUE(podeEscanear()) << "external tools are on at first";
   const std::string idApi = projeto("api", "/home/ana/api", OndeMora::ssh).identidadeEstavel();
