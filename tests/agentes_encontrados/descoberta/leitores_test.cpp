@@ -158,9 +158,11 @@ TEST_F(LeitorLocal, LinkTrocadoDuranteAsLeiturasNuncaDaBytesDeFora) {
       std::rename(guardada.c_str(), p.c_str());
     }
   });
-  LeitorLocalDeAgentes leitor(raiz);
   int dentro = 0, recusas = 0;
   for (int i = 0; i < 400; ++i) {
+    // A fresh reader each time: one keeps the listing of its last folder, and
+    // a listing taken while the folder was away would answer every later read.
+    LeitorLocalDeAgentes leitor(raiz);
     try {
       auto t = base::rodar(leitor.ler("p/AGENTS.md"));
       ASSERT_NE(t.value_or(""), "FORA");
