@@ -172,9 +172,15 @@ TEST_F(Hub, ARefusedSwitchShowsTheServicesTextAndTheOldPosition) {
   servico.responder("POST", "/zu/skills",
                     fakes::RespostaDoServico{500, R"({"error":{"message":"Serviço indisponível agora."}})"});
   gtk_switch_set_active(GTK_SWITCH(w("habilidade-switch-visao")), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }));
-  EXPECT_NE(avisos().back().find("Serviço indisponível agora."), std::string::npos) << avisos().back();
-  EXPECT_EQ(avisos().back().find("Exception: "), std::string::npos);
+  // Waits for the service's text among the notices: a notice an earlier test
+  // queued can still reach this window in a whole-program run.
+  std::string recusa;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    for (const std::string& a : avisos())
+      if (a.find("Serviço indisponível agora.") != std::string::npos) recusa = a;
+    return !recusa.empty();
+  }));
+  EXPECT_EQ(recusa.find("Exception: "), std::string::npos) << recusa;
   ASSERT_TRUE(teste::esperarAte([&] {
     GtkWidget* s = w("habilidade-switch-visao");
     return s && gtk_widget_get_sensitive(s);
