@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "agentes_encontrados/leitores.hpp"
 #include "base/tarefa.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "data/preferencias/store.hpp"
@@ -16,6 +17,19 @@
 namespace teste {
 
 namespace fs = std::filesystem;
+
+// The reason word of a refusal, "ok" without one, or "falha" for another error.
+template <typename F>
+std::string motivoDaRecusa(F chamada) {
+  try {
+    chamada();
+    return "ok";
+  } catch (const zerezi::FalhaDeAgentes& f) {
+    return f.motivo();
+  } catch (...) {
+    return "falha";
+  }
+}
 
 inline void gravar(const fs::path& caminho, const std::string& texto) {
   fs::create_directories(caminho.parent_path());

@@ -10,6 +10,8 @@
 namespace zerezi {
 namespace {
 
+using teste::motivoDaRecusa;
+
 std::vector<std::uint8_t> bytesDoTexto(const std::string& s) { return {s.begin(), s.end()}; }
 
 // What the open handle says, whatever the status said before.
@@ -30,17 +32,6 @@ class LeitorSsh : public teste::ArvoreTeste {
 protected:
   std::shared_ptr<SftpComOutroNoAbrir> sftp = std::make_shared<SftpComOutroNoAbrir>();
 
-  template <typename F>
-  static std::string motivoDaRecusa(F chamada) {
-    try {
-      chamada();
-      return "ok";
-    } catch (const FalhaDeAgentes& f) {
-      return f.motivo();
-    } catch (...) {
-      return "falha";
-    }
-  }
   std::string ler(const std::string& raiz, const std::string& caminho, std::optional<std::string>* texto = nullptr) {
     LeitorSshDeAgentes leitor(sftp, raiz);
     return motivoDaRecusa([&] {

@@ -16,17 +16,7 @@ namespace {
 using teste::gravar;
 namespace fs = std::filesystem;
 
-// The reason word of a refusal, "ok" without one, or "falha" for another error.
-template <typename F> std::string motivoDaRecusa(F chamada) {
-  try {
-    chamada();
-    return "ok";
-  } catch (const FalhaDeAgentes& f) {
-    return f.motivo();
-  } catch (...) {
-    return "falha";
-  }
-}
+using teste::motivoDaRecusa;
 
 TEST(ArquivoPermitido, SoNomesConhecidosDentroDaArvore) {
   struct Caso {
