@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -72,7 +73,9 @@ std::string comandoDaMarca(const std::optional<std::string>& id) {
   return "printf '\\n[zerezi" + marca + " rc=%s]\\n' \"$?\"";
 }
 
-std::optional<int> codigoDaExecucao(std::string_view texto, const std::optional<std::string>& id) {
+namespace {
+
+std::optional<base::Correspondencia> marcaDaExecucao(std::string_view texto, const std::optional<std::string>& id) {
   std::string padrao = R"((?:^|\r|\n)\[zerezi)";
   if (id) {
     padrao += " id=";
@@ -83,13 +86,26 @@ std::optional<int> codigoDaExecucao(std::string_view texto, const std::optional<
   }
   padrao += R"( rc=(-?\d+)\])";
   const base::Regex marca(padrao, {.multilinha = true});
-  auto m = marca.buscar(texto);
+  return marca.buscar(texto);
+}
+
+} // namespace
+
+std::optional<int> codigoDaExecucao(std::string_view texto, const std::optional<std::string>& id) {
+  auto m = marcaDaExecucao(texto, id);
   if (!m || !m->grupo(1)) return std::nullopt;
   try {
     return std::stoi(m->grupo(1)->texto);
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+bool haTextoAposAMarca(std::string_view texto, const std::string& id) {
+  const auto m = marcaDaExecucao(texto, id);
+  if (!m) return false;
+  return std::any_of(texto.begin() + static_cast<std::ptrdiff_t>(m->fim()), texto.end(),
+                     [](char c) { return c != '\r' && c != '\n' && c != ' '; });
 }
 
 std::string novoIdDaExecucao() {

@@ -29,6 +29,10 @@ std::string comandoDaMarca(const std::optional<std::string>& id);
 // status is still "%s".
 std::optional<int> codigoDaExecucao(std::string_view texto, const std::optional<std::string>& id);
 
+// Whether anything but line ends follows this run's marker: the shell's next
+// prompt, once it came.
+bool haTextoAposAMarca(std::string_view texto, const std::string& id);
+
 // A fresh run id no output can guess: 128 bits from the system's random source.
 std::string novoIdDaExecucao();
 

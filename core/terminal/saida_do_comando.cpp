@@ -30,6 +30,12 @@ std::string SaidaDoComando::textoLimpo() const {
   std::string limpo = semSequenciasDeEscape(texto);
   // A line feed the terminal sent as CR LF is one line end.
   for (std::size_t i; (i = limpo.find("\r\n")) != std::string::npos;) limpo.erase(i, 1);
+  // A carriage return at a line's start moves nothing (a line editor sends
+  // one before the command's output).
+  std::size_t n = 0;
+  for (const char c : limpo)
+    if (c != '\r' || (n > 0 && limpo[n - 1] != '\n')) limpo[n++] = c;
+  limpo.resize(n);
   if (!id.empty()) {
     // Nothing the command prints comes before its own echoed line, which
     // ends with the marker command; the marker ends the run, and what

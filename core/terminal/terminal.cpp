@@ -260,6 +260,7 @@ base::Tarefa<bool> Terminal::abrirAgora(std::optional<std::string> pasta) {
   }
   erro.reset();
   std::optional<std::string> falha;
+  promptAposSaida_ = saidas_;
   try {
     if (destino == Destino::local) {
       auto local = abrirLocal(pasta);
@@ -322,6 +323,7 @@ void Terminal::aoDigitar(std::string_view texto) {
 }
 
 void Terminal::saidaDoShell(std::string_view texto) {
+  ++saidas_;
   entrega().receber(ocultador().filtrar(texto));
   if (captura_ && !capturaAposEscrita_) captura_->write(texto);
 }

@@ -213,6 +213,10 @@ private:
   base::Tarefa<void> religar();
   void pararDeInsistir();
   base::Tarefa<void> prepararCasa();
+  // Until the prompt the shell still owes came, or 3 s: a line typed before
+  // it is echoed by the terminal, the prompt lands inside the command's
+  // output and a line editor echoes the line once more.
+  base::Tarefa<void> esperarOPrompt();
   // Starts feeding `captura` with what the shell prints after the last write.
   void capturar(std::shared_ptr<CapturaDeComando> captura);
 
@@ -238,6 +242,12 @@ private:
   std::optional<std::uint64_t> capturaAposEscrita_;
   std::uint64_t ultimaEscrita_ = 0;
   std::optional<TicketPendente> checkpointPendente_;
+  // Chunks of shell output so far; while set, the shell's prompt is still to
+  // come after the chunk of this number.
+  std::uint64_t saidas_ = 0;
+  std::optional<std::uint64_t> promptAposSaida_;
+  // A prompt once failed to come: this shell prints none.
+  bool semPrompt_ = false;
   int execucoes_ = 0;
   bool descartado_ = false;
 };

@@ -125,6 +125,8 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   // Every run carries an id of its own, so output that merely prints a marker
   // (a log of an earlier run, a hostile file) cannot end it.
   const std::string id = ticket ? ticket->id : novoIdDaExecucao();
+  auto prompt = esperarOPrompt();
+  co_await std::move(prompt);
   auto captura = std::make_shared<CapturaDeComando>(CapturaDeComando::kTetoPadrao);
   ultimoComando = linha;
   ocultador().esperar(linha.substr(0, linha.size() - aparado.size()), id);
@@ -146,6 +148,8 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
     const std::string cauda = captura->cauda();
     if (auto codigo = codigoDaExecucao(cauda, id)) {
       saida.codigo = codigo;
+      if (haTextoAposAMarca(cauda, id)) promptAposSaida_.reset();
+      else promptAposSaida_ = saidas_;
       break;
     }
     if (!aberto || descartado_) {
@@ -182,6 +186,21 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   }
   saida.texto = captura->toString();
   co_return saida;
+}
+
+base::Tarefa<void> Terminal::esperarOPrompt() {
+  using namespace std::chrono_literals;
+  if (semPrompt_) promptAposSaida_.reset();
+  const auto ate = Relogio::now() + 3s;
+  while (promptAposSaida_ && saidas_ == *promptAposSaida_ && aberto && !descartado_) {
+    if (Relogio::now() > ate) {
+      semPrompt_ = true;
+      break;
+    }
+    auto pausa = base::esperar(10ms);
+    co_await pausa;
+  }
+  promptAposSaida_.reset();
 }
 
 base::Tarefa<std::string> Terminal::responder(std::string texto, bool enter) {

@@ -122,6 +122,7 @@ void Terminal::saidaDoSsh(std::string_view bytes, bool doErro) {
   const std::string texto = valido;
   g_free(valido);
   entrega().receber(texto);
+  if (!doErro) ++saidas_;
   // The error stream is only for the screen.
   if (!doErro && captura_ && !capturaAposEscrita_) captura_->write(texto);
 }

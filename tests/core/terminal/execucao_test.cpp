@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
 
 #include <fstream>
 #include <string>
 
 #include "base/regex.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 
 namespace zerezi::teste_terminal {
@@ -231,6 +233,41 @@ TEST_F(ExecucaoTest, AColouredPromptLeavesNoEscapesInWhatTheModelReads) {
   const auto r = base::rodar(cor.rodar("printf '\\033[31mvermelho\\033[0m\\n'", pasta));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->textoLimpo(), "vermelho") << r->texto;
+}
+
+// A prompt that comes after the line was typed (a slow start file, a slow
+// prompt command) lands neither in the output nor echoes the line twice.
+TEST_F(ExecucaoTest, APromptThatComesLateStaysOutOfTheOutput) {
+  const std::string inicio = pasta + "-inicio.sh";
+  teste::escreverArquivo(inicio, "sleep 0.5\n");
+  const std::string bash = pasta + "-bash";
+  teste::escreverArquivo(bash, "#!/bin/sh\nexec bash --norc --noprofile -i\n");
+  g_chmod(bash.c_str(), 0700);
+  struct Caso {
+    const char* nome;
+    std::string shell;
+    const char* variavel;
+    std::string valor;
+  };
+  const Caso casos[] = {
+      {"sh, first prompt late", "/bin/sh", "ENV", inicio},
+      {"bash line editor, every prompt late", bash, "PROMPT_COMMAND", "sleep 0.3"},
+  };
+  for (const auto& c : casos) {
+    g_setenv("SHELL", c.shell.c_str(), true);
+    g_setenv(c.variavel, c.valor.c_str(), true);
+    Terminal& lento = Terminais::instance().de(std::string("atrasado-") + c.variavel);
+    const bool abriu = base::rodar(lento.abrir(pasta));
+    g_unsetenv(c.variavel);
+    g_setenv("SHELL", "/bin/sh", true);
+    ASSERT_TRUE(abriu) << c.nome;
+    for (const char* palavra : {"primeira", "segunda"}) {
+      const auto r = base::rodar(lento.rodar(std::string("echo ") + palavra, pasta));
+      ASSERT_TRUE(r) << c.nome;
+      EXPECT_EQ(r->codigo, 0) << c.nome;
+      EXPECT_EQ(r->textoLimpo(), palavra) << c.nome << "\n" << r->texto;
+    }
+  }
 }
 
 // The risk is the command's: a folder whose path reads like a command does
