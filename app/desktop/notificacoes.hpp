@@ -52,6 +52,9 @@ public:
   base::Tarefa<void> avisar(std::string texto, std::string titulo, std::int64_t id, RemetenteDoAviso remetente,
                             std::function<void()> aoTocar);
   base::Tarefa<void> fechar(std::int64_t id = 0);
+  // The update notice (defined beside the updater); true when it was shown.
+  base::Tarefa<bool> avisarAtualizacao(std::string botao, std::string corpo, std::string titulo,
+                                       std::function<void()> aoTocar = {});
   // Closes every notice raised so far: none of the account that leaves stays up.
   base::Tarefa<void> limparDaConta();
 

@@ -1,0 +1,1 @@
+#include "tests/fakes/atualizacoes_no_servico.hpp"

@@ -1,0 +1,1 @@
+#include "tests/fakes/push_na_conta.hpp"

@@ -1,0 +1,1 @@
+#include "tests/fakes/relato_automatico_na_conta.hpp"
