@@ -87,6 +87,13 @@ pacotes=(
   # voice notes of team rooms: the microphone through the sound server, and
   # the server the tests start with a silent sink to record from
   gstreamer1.0-pulseaudio pulseaudio
+  # desktop notices against a real notification server, and a recording one;
+  # the tray against a real watcher and host; the autostart entry checked
+  dunst python3-dbusmock
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  desktop-file-utils
+  # the updater's packages: a real .deb built and handed to the system
+  dpkg-dev
 )
 
 faltando=()
