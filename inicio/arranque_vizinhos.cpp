@@ -312,8 +312,8 @@ base::Tarefa<void> carregarVersao() { co_await registry::carregarVersao(); }
 
 void darGanchosAoAtualizador(AppState& s) {
   auto& u = Updater::instance();
-  u.algoAndando = [&s] { return s._algoAndando() || JanelasFlutuantes::instance().temTrabalhoAtivo(); };
-  u.encerrarAntesDeAtualizar = [&s]() -> base::Tarefa<void> {
+  u.temTrabalho = [&s] { return s._algoAndando() || JanelasFlutuantes::instance().temTrabalhoAtivo(); };
+  u.antesDeEncerrar = [&s]() -> base::Tarefa<void> {
     IntegracaoNavegador::instance().parar();
     co_await encerrarIaLocal();
     co_await s.encerrar();

@@ -1,13 +1,87 @@
 #pragma once
-// The Linux updater: knows the newest update and installs it when no work runs.
+// The Linux updater: reads the signed manifest, downloads and checks the
+// package that fits this installation and installs it when no work runs.
+// One process-wide object; the banner, the update page and the settings
+// read its fields and listen for changes.
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
 
 namespace zerezi {
+
+// How this copy was installed: by the system's package installer (or a
+// folder this user cannot write), or as a folder of the user's own.
+enum class ModoInstalacaoLinux { pacoteDeb, portatil };
+
+// One titled section of a release's detailed notes.
+struct SecaoDetalhesLancamento {
+  std::string titulo;
+  std::vector<std::string> itens;
+
+  static SecaoDetalhesLancamento fromJson(const nlohmann::json& mapa);
+  // Sections with a title and at least one item; empty for a non-array.
+  static std::vector<SecaoDetalhesLancamento> listaDoJson(const nlohmann::json& valor);
+  bool operator==(const SecaoDetalhesLancamento&) const = default;
+};
+
+// The package that fits this installation.
+struct PacoteLinux {
+  std::string url;
+  std::string sha256;
+  std::int64_t tamanho = 0;
+  bool operator==(const PacoteLinux&) const = default;
+};
+
+// One manifest read.
+struct UpdateInfo {
+  std::int64_t versionCode = 0;
+  std::string versionName;
+  std::string url;
+  std::string sha256;
+  std::string notas;
+  std::vector<SecaoDetalhesLancamento> detalhes;
+  std::int64_t tamanho = 0;
+  bool obrigatoria = false;
+  std::map<std::string, nlohmann::json> instalador;
+  bool autoUpdate = true;
+
+  // Raises std::invalid_argument for an invalid document.
+  static UpdateInfo fromJson(const nlohmann::json& mapa);
+  std::optional<PacoteLinux> pacoteLinux(ModoInstalacaoLinux modo) const;
+};
+
+// One published release of the history pages.
+struct LancamentoZerezi {
+  std::string versionName;
+  std::int64_t versionCode = 0;
+  // Seconds since the epoch, shown in local time.
+  std::int64_t quando = 0;
+  std::string notas;
+  std::vector<SecaoDetalhesLancamento> detalhes;
+
+  static LancamentoZerezi fromJson(const nlohmann::json& mapa);
+};
+
+struct PaginaHistoricoAtualizacoes {
+  std::string plataforma;
+  std::int64_t pagina = 1;
+  std::int64_t porPagina = 0;
+  std::int64_t total = 0;
+  std::int64_t totalPaginas = 1;
+  std::vector<LancamentoZerezi> versoes;
+
+  static PaginaHistoricoAtualizacoes fromJson(const nlohmann::json& mapa);
+};
+
+enum class UpdateFase { parado, checando, baixando, verificando, pronto, instalando, erro };
 
 class Updater {
 public:
@@ -15,13 +89,75 @@ public:
 
   static Updater& instance();
 
-  // Whether work is running: an automatic installation waits while it is.
-  std::function<bool()> algoAndando;
-  // Run before the new version replaces this one (awaited at most 20 s).
-  std::function<base::Tarefa<void>()> encerrarAntesDeAtualizar;
+  // ---- state the views read; every change is followed by a notice to the listeners ----
+  UpdateFase fase = UpdateFase::parado;
+  std::optional<UpdateInfo> info;
+  std::optional<std::chrono::system_clock::time_point> conferidoEm;
+  double progresso = 0;
+  std::int64_t baixado = 0;
+  std::int64_t total = 0;
+  double bytesPorSegundo = 0;
+  std::optional<std::string> erro;
+  std::optional<std::string> arquivoPronto;
+  std::optional<std::string> comandoDeInstalacao;
+  bool dispensado = false;
+  bool esperandoDecisao = false;
+  bool trocaNaoAplicada = false;
+  std::optional<std::int64_t> versaoDaTrocaFalha;
+  bool trocaConferida = false;
+  bool aguardandoOcioso = false;
 
-  // The newest available build, once the update check has found one.
+  // Whether work is running: an installation waits while it is.
+  std::function<bool()> temTrabalho;
+  // Shuts the application's services down before a folder swap (awaited at most 20 s).
+  std::function<base::Tarefa<void>()> antesDeEncerrar;
+
+  // Listeners of every change; the answer removes the listener.
+  std::function<void()> ouvir(std::function<void()> ouvinte);
+  void notificar();
+
+  // ---- operations, all on the main loop ----
+  void vigiar();
+  void pararDeVigiar();
+  // Never fails: every failure ends in phase `erro`.
+  base::Tarefa<void> verificarEBaixar(bool forcado = false);
+  base::Tarefa<void> instalar();
+  void dispensar();
+
+  bool bloqueadaPorTrabalho() const;
+  std::string tamanhoTotal() const;
+  std::string tamanhoBaixado() const;
+  std::string velocidade() const;
+  std::optional<std::chrono::seconds> tempoRestante() const;
+  std::string tempoRestanteTexto() const;
+
+  static std::string formatarBytes(std::int64_t n);
+  static std::string extensaoDoPacoteLinux(const std::string& endereco);
+  // This process's install mode, found once from the running executable.
+  static ModoInstalacaoLinux modoLinux();
+  static bool abreInstaladorDoSistema() { return modoLinux() == ModoInstalacaoLinux::pacoteDeb; }
+  static bool reiniciaAoInstalar() { return modoLinux() == ModoInstalacaoLinux::portatil; }
+
+  // ---- steps, public for the tests ----
+  base::Tarefa<UpdateInfo> _manifesto();
+  // Installs the verified package (phase already `instalando`).
+  base::Tarefa<void> _instalarLinux(std::string arquivo);
+  base::Tarefa<void> _abrirDebNoSistema(std::string arquivo);
+  base::Tarefa<void> _encerrarAntesDaTroca();
+
+  // The newest available build, once a check found one newer than this one.
   std::optional<std::int64_t> buildDisponivel;
+
+private:
+  Updater() = default;
+  std::vector<std::pair<int, std::function<void()>>> ouvintes_;
+  int proximoOuvinte_ = 0;
+  unsigned vigia_ = 0;
+  unsigned ocioso_ = 0;
 };
+
+// Bytes the download volume must have free to finish a package of
+// `tamanho` bytes of which `jaBaixado` are on disk.
+std::int64_t bytesNecessariosNoVolumeDeDownload(std::int64_t jaBaixado, std::int64_t tamanho);
 
 } // namespace zerezi
