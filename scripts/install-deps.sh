@@ -94,6 +94,8 @@ pacotes=(
   desktop-file-utils
   # the updater's packages: a real .deb built and handed to the system
   dpkg-dev
+  # the desktop's opener of that package, and the type reader it asks
+  xdg-utils file
 )
 
 faltando=()
