@@ -127,11 +127,17 @@ struct PaginaDeImportar : teste::TelaDaConta {
     for (const auto& i : indices()) r.push_back(titulo(i));
     return r;
   }
+  // The list fills its rows on idle after a search: a loaded machine may
+  // still be at it.
   std::string indiceDe(const std::string& t) {
-    for (const auto& i : indices())
-      if (titulo(i) == t) return i;
-    ADD_FAILURE() << "no row " << t;
-    return "?";
+    std::string achado;
+    teste::esperarAte([&] {
+      for (const auto& i : indices())
+        if (titulo(i) == t) achado = i;
+      return !achado.empty();
+    });
+    if (achado.empty()) ADD_FAILURE() << "no row " << t;
+    return achado.empty() ? "?" : achado;
   }
   GtkToggleButton* marca(const std::string& t) { return GTK_TOGGLE_BUTTON(w("importar-marcar-" + indiceDe(t))); }
   std::vector<std::string> marcadas() {
