@@ -178,7 +178,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   }
   rodarVista(app, flutuante);
   if (!flutuante) {
-    iniciarVigiaDeTravamento(s);
+    iniciarVigiaDeTravamento(s, app);
     sairAosSinaisDeFim();
   } else {
     vigiarJanelaPrincipal(*flutuante);

@@ -71,7 +71,7 @@ base::Tarefa<void> restaurarJanela();
 void mostrarArranqueQuebrado(motor::Aplicativo* app, const std::string& erro, const std::string& pilha);
 base::Tarefa<void> ocultarBarraDoSistema();
 void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& flutuante);
-void iniciarVigiaDeTravamento(AppState& s);
+void iniciarVigiaDeTravamento(AppState& s, motor::Aplicativo* app);
 // SIGTERM, SIGINT and SIGHUP quit as the tray's "Sair do Zerezi" does.
 void sairAosSinaisDeFim();
 void vigiarJanelaPrincipal(const ConfigFlutuante& config);

@@ -17,6 +17,7 @@
 #include "app/desktop/janelas_flutuantes.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/desktop/push_zerezi.hpp"
+#include "app/desktop/diagnostico_de_travamento.hpp"
 #include "app/desktop/relato_automatico.hpp"
 #include "app/desktop/updater.hpp"
 #include "app/estado/app_state.hpp"
@@ -118,6 +119,7 @@
 #include "ui/profile_page/profile_page.hpp"
 #include "ui/provedores/paginas_dos_provedores.hpp"
 #include "ui/raiz/varnoque_ze_rav.hpp"
+#include "ui/raiz/vigia_de_quadros.hpp"
 #include "ui/settings_page/publico/settings_page.hpp"
 #include "ui/tecnologia/tecnologia_page.hpp"
 #include "ui/uso/uso_page.hpp"
@@ -220,6 +222,7 @@ void instalarGanchosDaLateral() {
 }
 
 void instalarLeitorDaConta() {
+  RelatoAutomatico::usar(&AppState::instance());
   ContextoDaContaApi::definirLeitor([] {
     const AppState& s = AppState::instance();
     ContaEmUso agora;
@@ -506,13 +509,12 @@ void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& fl
   zerezi::rodarVista(app, std::move(o));
 }
 
-void iniciarVigiaDeTravamento(AppState& s) {
+void iniciarVigiaDeTravamento(AppState& s, motor::Aplicativo* app) {
   auto& v = VigiaDeTravamento::instance();
   v.retrato = [&s] { return s.retratoParaVigia(); };
-  // A frozen window while tasks run: protect the computer.
-  v.aoTravar = [](std::chrono::milliseconds) {
-    base::disparar(Tarefas::instance().protegerPcPorTravamento(), "proteger o computador");
-  };
+  // A stall is diagnosed, reported and, while tasks run, protects the computer.
+  DiagnosticoDeTravamento::ligar();
+  vigiarQuadrosDaJanela(app->conteudo());
   v.iniciar();
 }
 
