@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/notificacoes.hpp"
+#include "app/desktop/relato_automatico.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/area_de_trabalho.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
@@ -126,6 +127,13 @@ struct Turno {
 
   // Awaited: the hooks of a sent prompt may hold the turn. The bus itself
   // stays silent in plan mode.
+  // How an automatic report names the turn's conversation.
+  std::string modoDoRelato() const {
+    if (a.modoCodigoDe(&conversa)) return "vibe";
+    const ProviderProfile* p = a.provedorDaConversa(&conversa);
+    return p && p->presetId == "zerezi" ? "zu" : "chat";
+  }
+
   base::Tarefa<void> anunciarPrompt() {
     if (promptAnunciado || modoPlano || !ultimaPergunta) co_return;
     promptAnunciado = true;
@@ -489,6 +497,7 @@ struct Turno {
   base::Tarefa<void> finalizar(std::exception_ptr falhaDaResposta) {
     if (falhaDaResposta) {
       msg->status = "failed";
+      RelatoAutomatico::contarFalhaDoChat(falhaDaResposta, "", sessao->cancelada, modoDoRelato());
       if (auto recusa = RecusaDaConta::de(falhaDaResposta)) {
         msg->error = recusa->paraGravar();
       } else {
