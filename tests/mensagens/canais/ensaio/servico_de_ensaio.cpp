@@ -17,6 +17,7 @@
 #include "tests/fakes/google_na_conta.hpp"
 #include "tests/fakes/novidades_no_servico.hpp"
 #include "tests/fakes/relatorio_do_atendente.hpp"
+#include "tests/fakes/relato_automatico_na_conta.hpp"
 #include "tests/fakes/relatos_admin_na_conta.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
@@ -216,6 +217,8 @@ int main() {
   // Support reports of every state on the staff triage page.
   fakes::RelatosAdminNaConta relatosAdmin(servico, {"chave-da-conta"});
   relatosAdmin.exemplos();
+  // Automatic problem reports the bundle sends with the account's key.
+  fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
