@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "base/tarefa.hpp"
 
 namespace zerezi {
+
+class Store;
 
 // How this copy was installed: by the system's package installer (or a
 // folder this user cannot write), or as a folder of the user's own.
@@ -83,6 +86,14 @@ struct PaginaHistoricoAtualizacoes {
 
 enum class UpdateFase { parado, checando, baixando, verificando, pronto, instalando, erro };
 
+// A volume lacks the room a download (and its extraction) needs.
+class EspacoAtualizacaoInsuficiente : public std::runtime_error {
+public:
+  EspacoAtualizacaoInsuficiente(std::int64_t livre, std::int64_t necessario);
+  std::int64_t livre;
+  std::int64_t necessario;
+};
+
 class Updater {
 public:
   static constexpr std::chrono::seconds kPrazoDoEncerramento{20};
@@ -111,6 +122,14 @@ public:
   std::function<bool()> temTrabalho;
   // Shuts the application's services down before a folder swap (awaited at most 20 s).
   std::function<base::Tarefa<void>()> antesDeEncerrar;
+  // The settings `auto_update` and `versao_nova_avisada`; set by the entry point.
+  Store* store = nullptr;
+  // Free bytes of the volume holding a folder, none when unknown; df by default.
+  std::function<base::Tarefa<std::optional<std::int64_t>>(std::string pasta)> espacoLivre;
+  // A download fails when no byte arrives for `limiteDeParada`, or when it
+  // runs longer than `prazoDoDownload` as a whole.
+  std::chrono::seconds limiteDeParada{60};
+  std::chrono::seconds prazoDoDownload{std::chrono::hours(4)};
 
   // Listeners of every change; the answer removes the listener.
   std::function<void()> ouvir(std::function<void()> ouvinte);
@@ -133,6 +152,15 @@ public:
 
   static std::string formatarBytes(std::int64_t n);
   static std::string extensaoDoPacoteLinux(const std::string& endereco);
+  // The manifest's address and the Ed25519 key (standard base64) it is signed
+  // with: build settings, each overridden by the environment variable of the
+  // same name (ZEREZI_ATUALIZACOES_URL, ZEREZI_ATUALIZACOES_PASTA,
+  // ZEREZI_CHAVE_ATUALIZACOES). Without a key no manifest is trusted.
+  static std::string enderecoDoManifesto();
+  static std::string chaveDoManifesto();
+  // The signature lies beside the manifest: its address + ".sig", the
+  // standard base64 of the 64 signature bytes over the manifest's exact bytes.
+  static std::string enderecoDaAssinatura();
   // This process's install mode, found once from the running executable.
   static ModoInstalacaoLinux modoLinux();
   static bool abreInstaladorDoSistema() { return modoLinux() == ModoInstalacaoLinux::pacoteDeb; }
@@ -144,12 +172,22 @@ public:
   base::Tarefa<void> _instalarLinux(std::string arquivo);
   base::Tarefa<void> _abrirDebNoSistema(std::string arquivo);
   base::Tarefa<void> _encerrarAntesDaTroca();
+  void _conferirTrocaAnterior();
+  base::Tarefa<void> _avisarVersaoNova(UpdateInfo info);
+  static std::string _destino(const UpdateInfo& info, const std::string& endereco);
+  base::Tarefa<void> _baixar(PacoteLinux pacote, std::string destino);
+  base::Tarefa<void> _validarEspacoParaAtualizacao(std::int64_t ja, std::string destino, std::int64_t tamanho);
+  base::Tarefa<bool> _confere(std::string arquivo, std::string esperado);
+  static void _limparAntigos(const std::string& mantido);
+  void _adiarAteFicarOcioso();
 
   // The newest available build, once a check found one newer than this one.
   std::optional<std::int64_t> buildDisponivel;
 
 private:
-  Updater() = default;
+  Updater();
+  base::Tarefa<void> _verificarEBaixar(bool forcado);
+  void _pararOcioso();
   std::vector<std::pair<int, std::function<void()>>> ouvintes_;
   int proximoOuvinte_ = 0;
   unsigned vigia_ = 0;

@@ -1,0 +1,25 @@
+#pragma once
+// Readers and helpers the updater's files share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace zerezi::atualizacao {
+
+// A member as text: absent or null is empty, a number its decimal text.
+std::string textoDoMembro(const nlohmann::json& mapa, const char* nome);
+// `nome`, or `alternativo` when `nome` is absent or null.
+std::string textoDoMembroOu(const nlohmann::json& mapa, const char* nome, const char* alternativo);
+// A number truncated to an integer; absent or null gives `padrao`; any other
+// type raises std::invalid_argument.
+std::int64_t inteiroDoMembro(const nlohmann::json& mapa, const char* nome, std::int64_t padrao);
+const nlohmann::json& membroOu(const nlohmann::json& mapa, const char* nome, const char* alternativo);
+
+// "ChatZereziIA/" and the application's version.
+std::string agenteDoUsuario();
+// Ed25519 over the exact bytes; false for a malformed key or signature.
+bool assinadoPor(std::string_view documento, std::string_view assinatura, std::string_view chave);
+
+} // namespace zerezi::atualizacao
