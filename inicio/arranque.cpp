@@ -91,6 +91,7 @@ void depoisDoPrimeiroQuadro(const std::shared_ptr<Relogios>& r, const std::optio
   ligarServicosDepoisDoQuadro(s);
   iniciarDeepLinks(s, args);
   darLinkDoAvisoAoPush();
+  ligarAtualizador();
 }
 
 base::Tarefa<void> recarregarFlutuante(std::string id) {
@@ -143,6 +144,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
       escopoDoArranque().disparar(recarregarFlutuante(flutuante->conversaId), "recarga da janela flutuante");
     }
     darGanchosAoAtualizador(s);
+    prepararAtualizador(s);
     if (!flutuante) {
       iniciarIaLocal();
       iniciarAtualizadorDeProvedores();

@@ -55,6 +55,9 @@ void prepararAvisosLocais();
 base::Tarefa<void> mostrarArranque(motor::Aplicativo* app);
 base::Tarefa<void> carregarVersao();
 void darGanchosAoAtualizador(AppState& s);
+// The updater's settings, in every process; its polling, in the main one after the first frame.
+void prepararAtualizador(AppState& s);
+void ligarAtualizador();
 void iniciarIaLocal();
 // The phone side of the bridge, the local AI, then the relay's credential.
 base::Tarefa<void> encerrarIaLocal();
