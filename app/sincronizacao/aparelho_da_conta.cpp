@@ -1,5 +1,7 @@
 #include "app/estado/familias/aparelho_da_conta.hpp"
 
+#include "app/desktop/vigia_de_tarefas_longas.hpp"
+
 #include <glib.h>
 
 #include <exception>
@@ -201,6 +203,6 @@ base::Tarefa<void> AparelhoDaConta::contarUsoDeRecurso() {
   }
 }
 
-void AparelhoDaConta::_ligarPush() {}
+void AparelhoDaConta::_ligarPush() { push::ligarPushAoEstado(app()); }
 
 } // namespace zerezi
