@@ -148,5 +148,17 @@ TEST_F(Instalacao, PacoteDoSistemaVaiAoAbridorDaAreaDeTrabalho) {
   EXPECT_FALSE(fs::exists(registro)) << "no shutdown";
 }
 
+TEST_F(Instalacao, SemOAbridorOComandoAindaEhMostrado) {
+  const std::string deb = raiz / "varnoque-zu-9.deb";
+  teste::instalacao::escrever(deb, "!<arch>\n");
+  const auto s = teste::instalacao::rodarComando(
+      {"env", "PATH=/nada", "XDG_DATA_HOME=" + dados, programa, "instalar", deb, "9", registro});
+  ASSERT_EQ(s.status, 3) << s.saida << s.erros;
+  const auto r = nlohmann::json::parse(s.saida);
+  EXPECT_EQ(r["fase"], 4) << "pronto";
+  EXPECT_EQ(r["comando"], "sudo apt install '" + deb + "'");
+  EXPECT_FALSE(achar(dados, "", "atualizacao_linux_sem_xdg_open").empty());
+}
+
 } // namespace
 } // namespace zerezi
