@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/fakes/atendente_na_conta.hpp"
+#include "tests/fakes/atualizacoes_no_servico.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
 #include "tests/fakes/avisos_na_conta.hpp"
 #include "tests/fakes/dazudirs_na_conta.hpp"
@@ -219,6 +220,22 @@ int main() {
   relatosAdmin.exemplos();
   // Automatic problem reports the bundle sends with the account's key.
   fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
+  // An update host with a newer version, for the banner: start the bundle
+  // with the variables printed (the CA file makes its certificate trusted).
+  fakes::AtualizacoesNoServico atualizacoes;
+  const std::string pacote(64 * 1024, 'z');
+  const std::string urlDoPacote = atualizacoes.publicarPacote("varnoque-zu-linux-x64.tar.gz", pacote);
+  atualizacoes.publicar(json{{"version_code", 999},
+                             {"version_name", "9.9.9"},
+                             {"url", urlDoPacote},
+                             {"sha256", fakes::AtualizacoesNoServico::sha256(pacote)},
+                             {"tamanho", pacote.size()},
+                             {"notas", "Conversas mais rápidas e a bandeja com o uso do dia."}}
+                            .dump());
+  std::fprintf(stderr, "ZEREZI_ATUALIZACOES_URL=%s ZEREZI_ATUALIZACOES_PASTA=%s ZEREZI_CHAVE_ATUALIZACOES=%s "
+               "GTLS_SYSTEM_CA_FILE=%s\n",
+               atualizacoes.endereco().c_str(), atualizacoes.pasta().c_str(), atualizacoes.chavePublica().c_str(),
+               atualizacoes.arquivoDoCertificado().c_str());
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
