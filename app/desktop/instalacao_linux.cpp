@@ -141,8 +141,15 @@ base::Tarefa<void> Updater::_instalarLinux(std::string arquivo) {
     co_return;
   }
 
-  auto janelas = JanelasFlutuantes::instance().fecharTodas();
-  co_await std::move(janelas);
+  // The new version is in place and the script waits for this process: from
+  // here on nothing may keep it from ending.
+  try {
+    auto janelas = JanelasFlutuantes::instance().fecharTodas();
+    co_await std::move(janelas);
+  } catch (...) {
+    LogLocal::instance().registrarFalha("atualizacao_janelas_nao_fecharam", std::current_exception(),
+                                        NivelDoLog::erro);
+  }
   auto encerramento = _encerrarAntesDaTroca();
   co_await std::move(encerramento);
   auto log = LogLocal::instance().esvaziar();
