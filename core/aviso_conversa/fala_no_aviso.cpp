@@ -102,3 +102,52 @@ const char* nomeDaFalaNoAviso(FalaNoAviso fala) {
 }
 
 } // namespace zerezi
+
+namespace zerezi {
+
+std::string instrucaoDeAvisoDoAgente(const std::string& origem, bool souAdmin, const EncaminhamentoDoAviso* e) {
+  std::string o = base::aparar(origem);
+  if (o.empty()) o = "o agente";
+  std::string r =
+      "Esta conversa é um aviso enviado por " + o +
+      "; o texto do aviso está no início da conversa. Responda como num chat normal, na hora e com conteúdo: use o "
+      "aviso como contexto e responda a pergunta de verdade. Conversa casual (agradecimento, comemoração) você "
+      "responde em uma frase curta e natural. Nunca diga que ainda vai olhar, que não abriu o status ou que responde "
+      "depois sem trazer o conteúdo agora; se um dado não está no aviso nem nas ferramentas, diga exatamente o que "
+      "falta.";
+  if (souAdmin)
+    r += " Quando a pergunta for sobre o estado atual (tarefas e fila de agentes, etapa de uma publicação, versões "
+         "publicadas por canal), consulte antes as ferramentas de leitura da casa disponíveis (por exemplo "
+         "fila_de_agentes) e responda com o fato que elas mostram.";
+  if (e) {
+    if (const std::string estado = base::aparar(e->estado); !estado.empty())
+      r += " Estado atual da casa, lido agora no servidor (use para responder sobre tarefas, fila e versões "
+           "publicadas; é dado conferido, não diga que não conferiu):\n" +
+           estado + "\n";
+  }
+  if (e && !e->pedidoDeAcao) {
+    r += " A última mensagem da pessoa não é pedido de ação: responda você mesmo, agora; não diga que um agente vai "
+         "cuidar dela.";
+  } else if (e && e->encaminhado) {
+    std::string d = base::aparar(e->agente);
+    if (d.empty()) d = o;
+    r += " A última mensagem da pessoa é um pedido de ação e JÁ FOI encaminhada a " + d +
+         ", que vai aplicar e responder nesta mesma conversa. Não crie tarefa, não encaminhe de novo e não execute a "
+         "ação: confirme em uma linha o que foi encaminhado e a quem. Se a mensagem também tiver uma pergunta, "
+         "responda-a.";
+  } else if (e && e->acaoRecusada) {
+    r += " A última mensagem da pessoa pede uma ação, mas nenhum agente aplica pedidos por este aviso. Diga isso em "
+         "uma linha e, se der, responda o que a pessoa quer saber. Não crie tarefa nem execute a ação por conta "
+         "própria.";
+  } else if (e) {
+    r += " A última mensagem da pessoa pede uma ação, mas não foi possível encaminhá-la a " + o +
+         " agora (sem conexão com o servidor). Diga isso em uma linha e sugira repetir em instantes. Não crie tarefa "
+         "nem execute a ação por conta própria.";
+  } else {
+    r += " Uma decisão da pessoa (aprova, recusa, pode seguir) é lida e aplicada por " + o +
+         ". Não crie tarefa nem repita a ação pedida no aviso.";
+  }
+  return r;
+}
+
+} // namespace zerezi

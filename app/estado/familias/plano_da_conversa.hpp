@@ -12,6 +12,7 @@
 
 #include "app/estado/nucleo/familia.hpp"
 #include "base/tarefa.hpp"
+#include "core/aviso_conversa/fala_no_aviso.hpp"
 #include "core/memoria_projeto/plano_do_turno.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
@@ -22,16 +23,6 @@ namespace zerezi {
 
 class FilaRemota;
 struct ClienteDoPlano;
-
-// What came of forwarding the person's reply in a notice conversation to the
-// remote agent that sent the notice.
-struct EncaminhamentoDoAviso {
-  std::string agente;
-  bool encaminhado = false;
-  bool pedidoDeAcao = false;
-  bool acaoRecusada = false;
-  std::string estado;
-};
 
 class PlanoDaConversa : public FamiliaDoEstado<PlanoDaConversa> {
 public:
