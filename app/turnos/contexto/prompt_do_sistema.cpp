@@ -5,12 +5,15 @@
 
 #include "app/estado/familias/modos.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
+#include "app/estado/familias/plano_da_conversa.hpp"
 #include "app/estado/familias/projetos_das_conversas.hpp"
 #include "app/estado/familias/rotas_do_motor.hpp"
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
 #include "base/texto.hpp"
+#include "core/aviso_conversa/fala_no_aviso.hpp"
 #include "core/ferramentas/executor/instrucao_de_ferramentas.hpp"
 #include "core/governanca/equipes/perfis_agente.hpp"
 #include "core/oficial/turno/runtime_oficial.hpp"
@@ -145,6 +148,15 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
   if (daConversa != base::aparar(nucleo(a).store.globalSystemPrompt()) && daConversa != personalidade)
     somar(daConversa);
   somar(base::aparar(perfil.systemPrompt));
+  if (const std::string origem = base::aparar(conversa.origem);
+      !origem.empty() && origem != "dazudir" && origem != "Agentes encontrados") {
+    // A notice conversation (the companion's and the found agents' are local
+    // origins): the model answers at once and knows what became of the reply.
+    const auto& encaminhamentos = planoDaConversa(a).encaminhamentosDosAvisos;
+    const auto e = encaminhamentos.find(conversa.id());
+    somar(instrucaoDeAvisoDoAgente(conversa.origem, sincronizacaoDaConta(a).souAdmin(),
+                                   e == encaminhamentos.end() ? nullptr : &e->second));
+  }
 
   std::string r;
   for (const auto& b : blocos) {
