@@ -2,14 +2,18 @@
 
 #include <gio/gio.h>
 #include <glib.h>
-#include <sys/stat.h>
+#include <signal.h>
 
-#include <cerrno>
 #include <charconv>
-#include <ctime>
 
+#include "app/desktop/janela_canal.hpp"
+#include "app/desktop/janela_pulso.hpp"
 #include "base/texto.hpp"
+#include "data/banco/db.hpp"
+#include "data/ligacao/servidor_banco_ipc.hpp"
 #include "data/log_local.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace zerezi {
 namespace janelas_flutuantes {
@@ -31,6 +35,14 @@ std::string decodificar(const std::string& s) {
   return r;
 }
 
+std::string codificar(const std::string& s) {
+  // Letters, digits and - _ . ! ~ * ' ( ) stay; everything else is escaped.
+  gchar* e = g_uri_escape_string(s.c_str(), "!~*'()", FALSE);
+  std::string r = e;
+  g_free(e);
+  return r;
+}
+
 std::optional<int> portaDe(const std::string& texto) {
   std::string t = base::aparar(texto);
   int v = 0;
@@ -39,48 +51,39 @@ std::optional<int> portaDe(const std::string& texto) {
   return v;
 }
 
-std::optional<std::string>& tokenGuardado() {
-  static std::optional<std::string> t;
-  return t;
-}
-
-std::optional<std::string> tokenDoProcesso() {
+std::optional<std::string> canalDoProcesso(const std::vector<std::string>& argumentos) {
   static bool lido = false;
-  if (!lido) {
-    lido = true;
-    if (const char* v = g_getenv(kVariavelDoTokenDoBanco)) tokenGuardado() = v;
-    // Nothing this window starts may inherit it.
-    g_unsetenv(kVariavelDoTokenDoBanco);
-  }
-  return tokenGuardado();
-}
-
-std::optional<std::int64_t> idadeEmMs(const std::string& caminho) {
-  struct stat st {};
-  if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
-  struct timespec agora {};
-  clock_gettime(CLOCK_REALTIME, &agora);
-  const std::int64_t mod = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-  const std::int64_t now = static_cast<std::int64_t>(agora.tv_sec) * 1000 + agora.tv_nsec / 1000000;
-  return now - mod;
+  static std::optional<std::string> conteudo;
+  if (lido) return conteudo;
+  lido = true;
+  std::optional<int> fd;
+  const std::string_view opcao = kOpcaoDoCanal;
+  for (const auto& a : argumentos)
+    if (comeca(a, opcao)) fd = janela_canal::descritorDe(std::string_view(a).substr(opcao.size()));
+  if (fd) conteudo = janela_canal::lerEFechar(*fd);
+  return conteudo;
 }
 
 } // namespace
 
 std::optional<ConfigJanelaFlutuante> configJanelaFlutuante(const std::vector<std::string>& argumentos,
-                                                           const std::optional<std::string>& tokenDoAmbiente) {
-  std::optional<std::string> conversa, pulso, porta, token;
+                                                           const std::optional<std::string>& canal) {
+  std::optional<std::string> conversa, porta;
   for (const auto& a : argumentos) {
     if (comeca(a, kConversa)) conversa = decodificar(a.substr(kConversa.size()));
-    else if (comeca(a, kPulso)) pulso = decodificar(a.substr(kPulso.size()));
+    else if (comeca(a, kPulso) || comeca(a, kToken)) return std::nullopt;
     else if (comeca(a, kPorta)) porta = a.substr(kPorta.size());
-    else if (comeca(a, kToken)) token = a.substr(kToken.size());
   }
-  if (!token) token = tokenDoAmbiente;
+  std::string token, pulso;
+  if (canal) {
+    const auto quebra = canal->find('\n');
+    token = canal->substr(0, quebra);
+    if (quebra != std::string::npos) pulso = canal->substr(quebra + 1);
+  }
   ConfigJanelaFlutuante c;
   c.conversaId = base::aparar(conversa.value_or(""));
-  c.heartbeat = base::aparar(pulso.value_or(""));
-  c.banco.token = base::aparar(token.value_or(""));
+  c.heartbeat = base::aparar(pulso);
+  c.banco.token = base::aparar(token);
   auto p = porta ? portaDe(*porta) : std::nullopt;
   if (c.conversaId.empty() || c.banco.token.empty() || !p) return std::nullopt;
   c.banco.porta = *p;
@@ -88,7 +91,17 @@ std::optional<ConfigJanelaFlutuante> configJanelaFlutuante(const std::vector<std
 }
 
 std::optional<ConfigJanelaFlutuante> configJanelaFlutuante(const std::vector<std::string>& argumentos) {
-  return configJanelaFlutuante(argumentos, tokenDoProcesso());
+  return configJanelaFlutuante(argumentos, canalDoProcesso(argumentos));
+}
+
+PreparoDaJanelaFilha preparoDaJanelaFlutuante(const std::string& conversaId, const EndpointBancoIpc& banco,
+                                             const std::string& pulso) {
+  PreparoDaJanelaFilha p;
+  p.argumentos = {std::string(kConversa) + codificar(base::aparar(conversaId)),
+                  std::string(kPorta) + std::to_string(banco.porta)};
+  p.segredo = banco.token + "\n" + pulso;
+  p.opcaoDoSegredo = kOpcaoDoCanal;
+  return p;
 }
 
 base::Tarefa<void> vigiarJanelaPrincipal(ConfigJanelaFlutuante config, std::function<void()> aoSumir,
@@ -96,7 +109,7 @@ base::Tarefa<void> vigiarJanelaPrincipal(ConfigJanelaFlutuante config, std::func
   if (config.heartbeat.empty()) co_return;
   for (;;) {
     co_await base::esperar(intervalo);
-    auto idade = idadeEmMs(config.heartbeat);
+    auto idade = janela_pulso::idadeEmMs(config.heartbeat);
     if (!idade || *idade > idadeMaxima.count()) {
       if (aoSumir) aoSumir();
       co_return;
@@ -113,6 +126,7 @@ struct JanelasFlutuantes::Janela {
   std::function<base::Tarefa<void>()> aoEncerrar;
   std::function<bool()> emAtividade;
   GSubprocess* processo = nullptr;
+  bool iniciando = true;  // the key is taken but not yet registered
   bool terminou = false;  // the process is gone
   bool encerrada = false; // the end callback ran
   ~Janela() {
@@ -129,10 +143,13 @@ std::map<std::string, std::shared_ptr<Janela>>& janelas() {
   return *m;
 }
 
-// Forgets the window and runs its end callback, once.
-base::Tarefa<void> encerrar(std::shared_ptr<Janela> j) {
+void esquecer(const std::shared_ptr<Janela>& j) {
   auto& m = janelas();
   if (auto it = m.find(j->chave); it != m.end() && it->second == j) m.erase(it);
+}
+
+// Runs the window's end callback, once.
+base::Tarefa<void> encerrar(std::shared_ptr<Janela> j) {
   if (j->encerrada) co_return;
   j->encerrada = true;
   if (!j->aoEncerrar) co_return;
@@ -144,13 +161,18 @@ base::Tarefa<void> encerrar(std::shared_ptr<Janela> j) {
   }
 }
 
-base::Tarefa<void> vigiar(std::shared_ptr<Janela> j) {
+base::Tarefa<void> vigiar(std::shared_ptr<Janela> j, std::function<void(const std::string&)> aoSair) {
   GSubprocess* p = j->processo;
   auto r = co_await base::gio([p](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
     g_subprocess_wait_async(p, c, cb, d);
   });
   g_subprocess_wait_finish(p, r, nullptr);
   j->terminou = true;
+  auto& m = janelas();
+  if (auto it = m.find(j->chave); it != m.end() && it->second == j) {
+    m.erase(it);
+    if (aoSair) aoSair(j->chave);
+  }
   co_await encerrar(j);
 }
 
@@ -165,9 +187,22 @@ GSubprocess* iniciarProcesso(const std::string& executavel, const PreparoDaJanel
   GSubprocessLauncher* l =
       g_subprocess_launcher_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   for (const auto& [nome, valor] : preparo.ambiente) g_subprocess_launcher_setenv(l, nome.c_str(), valor.c_str(), TRUE);
+  std::vector<std::string> argumentos = preparo.argumentos;
+  if (!preparo.opcaoDoSegredo.empty()) {
+    int fd = -1;
+    try {
+      fd = janela_canal::abrirComConteudo(preparo.segredo);
+    } catch (...) {
+      g_object_unref(l);
+      throw;
+    }
+    // The launcher owns the descriptor from here and closes it in this process.
+    g_subprocess_launcher_take_fd(l, fd, janela_canal::kDescritorNaFilha);
+    argumentos.push_back(preparo.opcaoDoSegredo + std::to_string(janela_canal::kDescritorNaFilha));
+  }
   std::vector<const gchar*> argv;
   argv.push_back(executavel.c_str());
-  for (const auto& a : preparo.argumentos) argv.push_back(a.c_str());
+  for (const auto& a : argumentos) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   GError* erro = nullptr;
   GSubprocess* p = g_subprocess_launcher_spawnv(l, argv.data(), &erro);
@@ -180,52 +215,137 @@ GSubprocess* iniciarProcesso(const std::string& executavel, const PreparoDaJanel
   return p;
 }
 
-base::Tarefa<void> matarEEsperar(std::shared_ptr<Janela> j) {
-  if (!j->processo || j->terminou) co_return;
-  g_subprocess_force_exit(j->processo);
-  for (int i = 0; i < 60 && !j->terminou; ++i) co_await base::esperar(std::chrono::milliseconds(50));
+bool vivas(const std::vector<std::shared_ptr<Janela>>& js) {
+  for (const auto& j : js)
+    if (j->processo && !j->terminou) return true;
+  return false;
+}
+
+// SIGTERM, the grace period, then SIGKILL for whoever is still there.
+base::Tarefa<void> terminarEEsperar(std::vector<std::shared_ptr<Janela>> js) {
+  for (auto& j : js)
+    if (j->processo && !j->terminou) g_subprocess_send_signal(j->processo, SIGTERM);
+  const auto ate = std::chrono::steady_clock::now() + JanelasFlutuantes::kPrazoParaEncerrar;
+  while (vivas(js) && std::chrono::steady_clock::now() < ate) co_await base::esperar(std::chrono::milliseconds(25));
+  if (!vivas(js)) co_return;
+  for (auto& j : js)
+    if (j->processo && !j->terminou) g_subprocess_force_exit(j->processo);
+  for (int i = 0; i < 40 && vivas(js); ++i) co_await base::esperar(std::chrono::milliseconds(25));
 }
 
 } // namespace janelas_flutuantes_detalhe
 
+JanelasFlutuantes::JanelasFlutuantes() = default;
+JanelasFlutuantes::~JanelasFlutuantes() = default;
+
 JanelasFlutuantes& JanelasFlutuantes::instance() {
-  static JanelasFlutuantes j;
-  return j;
+  static auto* j = new JanelasFlutuantes(); // children outlive no static order
+  return *j;
+}
+
+base::Tarefa<ResultadoJanelaFlutuante> JanelasFlutuantes::abrir(std::string conversaId) {
+  // No floating chat windows on this desktop.
+  constexpr bool kSuportadas = false;
+  const std::string chave = base::aparar(conversaId);
+  auto abrir = abrirPreparada(chave, true, kSuportadas, {}, {}, {}, [this, chave] { return prepararFlutuante(chave); });
+  co_return co_await std::move(abrir);
+}
+
+base::Tarefa<PreparoDaJanelaFilha> JanelasFlutuantes::prepararFlutuante(std::string conversaId) {
+  if (!pulso_) {
+    pulso_ = ArquivoDoPulso::criar();
+    pulso_->bater();
+    base::disparar(pulsar(geracao_), "pulso das janelas flutuantes");
+  }
+  const std::string caminho = pulso_->caminho();
+  if (!banco_) {
+    auto iniciar = ServidorBancoIpc::iniciar(
+        [](std::string acao, nlohmann::json dados) { return Db::instance().executarIpc(std::move(acao), std::move(dados)); });
+    auto servidor = co_await std::move(iniciar);
+    if (!banco_) banco_ = std::move(servidor);
+    else {
+      auto fechar = servidor->fechar();
+      co_await std::move(fechar);
+    }
+  }
+  co_return janelas_flutuantes::preparoDaJanelaFlutuante(conversaId, banco_->endpoint(), caminho);
+}
+
+base::Tarefa<void> JanelasFlutuantes::pulsar(std::uint64_t geracao) {
+  for (;;) {
+    co_await base::esperar(janelas_flutuantes::kIntervaloDoPulso);
+    if (geracao != geracao_ || !pulso_) co_return;
+    pulso_->bater();
+    if (aoMudarConversas && !pulsoOcupado_ && !flutuantes_.empty()) {
+      pulsoOcupado_ = true;
+      const std::set<std::string> copia = flutuantes_;
+      try {
+        aoMudarConversas(copia);
+      } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("janela_flutuante_pulso_falhou");
+      }
+      pulsoOcupado_ = false;
+    }
+  }
 }
 
 base::Tarefa<ResultadoJanelaFlutuante> JanelasFlutuantes::abrirMensagens(
     std::function<bool()> aindaValido, std::function<base::Tarefa<void>()> aoEncerrar, std::string chave,
     std::function<bool()> emAtividade, std::function<base::Tarefa<PreparoDaJanelaFilha>()> preparar) {
+  auto abrir = abrirPreparada("mensagens:" + chave, false, true, std::move(aindaValido), std::move(aoEncerrar),
+                              std::move(emAtividade), std::move(preparar));
+  co_return co_await std::move(abrir);
+}
+
+base::Tarefa<ResultadoJanelaFlutuante> JanelasFlutuantes::abrirPreparada(
+    std::string chave, bool flutuante, bool suportada, std::function<bool()> aindaValido,
+    std::function<base::Tarefa<void>()> aoEncerrar, std::function<bool()> emAtividade,
+    std::function<base::Tarefa<PreparoDaJanelaFilha>()> preparar) {
   using namespace janelas_flutuantes_detalhe;
+  if (!suportada) co_return ResultadoJanelaFlutuante::indisponivel;
+  if (chave.empty()) co_return ResultadoJanelaFlutuante::falhou;
   auto& m = janelas();
-  const std::string completa = "mensagens:" + chave;
-  if (m.count(completa)) co_return ResultadoJanelaFlutuante::jaAberta;
-  if (m.size() >= kMaximoDeJanelas) co_return ResultadoJanelaFlutuante::limite;
+  if (m.count(chave)) co_return ResultadoJanelaFlutuante::jaAberta;
+  if (cheio()) co_return ResultadoJanelaFlutuante::limite;
 
   auto j = std::make_shared<Janela>();
-  j->chave = completa;
+  j->chave = chave;
   j->aoEncerrar = std::move(aoEncerrar);
-  j->emAtividade = std::move(emAtividade);
-  m[completa] = j;
+  m[chave] = j;
+  const std::uint64_t geracao = geracao_;
+  // The entry itself is the start token: fecharTodas or a later open of the
+  // key after ours ended replace or drop it.
+  auto valida = [&] {
+    auto it = m.find(chave);
+    return geracao == geracao_ && it != m.end() && it->second == j && (!aindaValido || aindaValido());
+  };
 
   bool falhou = false;
   try {
     auto preparo = preparar();
     PreparoDaJanelaFilha p = co_await std::move(preparo);
-    if (!aindaValido || !aindaValido()) throw std::runtime_error("janela filha: já não vale");
+    if (!valida()) throw std::runtime_error("janela filha: já não vale");
     const std::string exe = executavel_.empty() ? executavelDoProcesso() : executavel_;
     if (exe.empty()) throw std::runtime_error("janela filha: executável desconhecido");
     j->processo = iniciarProcesso(exe, p);
-    base::disparar(vigiar(j), "vigiar a janela filha");
-    if (!aindaValido()) falhou = true;
+    auto sair = [this](const std::string& k) { flutuantes_.erase(k); };
+    base::disparar(vigiar(j, sair), "vigiar a janela filha");
+    if (!valida()) falhou = true;
   } catch (const std::exception&) {
     LogLocal::instance().registrarFalha("janela_filha_abrir_falhou", std::current_exception());
     falhou = true;
   }
-  if (!falhou) co_return ResultadoJanelaFlutuante::abriu;
-  co_await matarEEsperar(j);
-  co_await encerrar(j);
-  co_return ResultadoJanelaFlutuante::falhou;
+  if (falhou) {
+    esquecer(j);
+    auto parar = terminarEEsperar({j});
+    co_await std::move(parar);
+    co_await encerrar(j);
+    co_return ResultadoJanelaFlutuante::falhou;
+  }
+  j->iniciando = false;
+  j->emAtividade = std::move(emAtividade);
+  if (flutuante) flutuantes_.insert(chave);
+  co_return ResultadoJanelaFlutuante::abriu;
 }
 
 bool JanelasFlutuantes::abertaMensagens(const std::string& chave) const {
@@ -244,23 +364,31 @@ std::size_t JanelasFlutuantes::quantas() const { return janelas_flutuantes_detal
 
 base::Tarefa<void> JanelasFlutuantes::fecharTodas() {
   using namespace janelas_flutuantes_detalhe;
-  std::vector<std::shared_ptr<Janela>> todas;
-  for (auto& [_, j] : janelas()) todas.push_back(j);
-  for (auto& j : todas) {
-    if (j->processo && !j->terminou) g_subprocess_force_exit(j->processo);
+  ++geracao_;
+  // Opens under way see the new generation and end themselves.
+  std::vector<std::shared_ptr<Janela>> abertas;
+  for (auto& [_, j] : janelas())
+    if (!j->iniciando) abertas.push_back(j);
+  janelas().clear();
+  flutuantes_.clear();
+  for (auto& j : abertas) co_await encerrar(j);
+  auto parar = terminarEEsperar(abertas);
+  co_await std::move(parar);
+
+  pulso_.reset();
+  if (auto banco = std::move(banco_)) {
+    try {
+      auto fechar = banco->fechar();
+      co_await std::move(fechar);
+    } catch (const std::exception&) {
+      LogLocal::instance().registrarFalha("janela_filha_banco_fechar_falhou");
+    }
   }
-  for (int i = 0; i < 60; ++i) {
-    bool vivas = false;
-    for (auto& j : todas) vivas = vivas || (j->processo && !j->terminou);
-    if (!vivas) break;
-    co_await base::esperar(std::chrono::milliseconds(50));
-  }
-  for (auto& j : todas) co_await encerrar(j);
 }
 
 bool JanelasFlutuantes::temTrabalhoAtivo() const {
   for (const auto& [_, j] : janelas_flutuantes_detalhe::janelas()) {
-    if (j->emAtividade && j->emAtividade()) return true;
+    if (!j->iniciando && j->emAtividade && j->emAtividade()) return true;
   }
   return false;
 }

@@ -155,10 +155,7 @@ base::Tarefa<PreparoDaJanelaFilha> preparar(std::shared_ptr<Abertura> a, Aparenc
                                                         a->conversa, opcoes);
   auto abrir = relay()([fraca] { auto x = fraca.lock(); return x && valida(*x); }, visual, *a->controle);
   a->ligacao = co_await std::move(abrir);
-  PreparoDaJanelaFilha p;
-  p.argumentos = a->ligacao->configuracao.argumentos();
-  p.ambiente.emplace_back(kVariavelDaChaveDaJanelaMensagens, a->ligacao->configuracao.token);
-  co_return p;
+  co_return preparoDaJanelaMensagens(a->ligacao->configuracao);
 }
 
 base::Tarefa<void> encerrar(std::shared_ptr<Abertura> a) {
@@ -184,6 +181,14 @@ base::Tarefa<void> encerrar(std::shared_ptr<Abertura> a) {
 using namespace abrir_janela_mensagens_detalhe;
 
 void usarRelayDaJanelaMensagens(AbrirRelayDaJanelaMensagens abrir) { relay() = std::move(abrir); }
+
+PreparoDaJanelaFilha preparoDaJanelaMensagens(const ConfiguracaoJanelaMensagens& configuracao) {
+  PreparoDaJanelaFilha p;
+  p.argumentos = configuracao.argumentos();
+  p.segredo = configuracao.token;
+  p.opcaoDoSegredo = kOpcaoDoCanalDaChave;
+  return p;
+}
 
 std::string chaveDaJanelaMensagens(const std::string& contaZerezi, const std::string& conta,
                                    const std::string& conversa) {

@@ -14,6 +14,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace zerezi {
 
 class ControleConversaLocal;
+struct PreparoDaJanelaFilha;
 
 // What the opening keeps of the relay that serves its window.
 struct LigacaoDaJanelaMensagens {
@@ -30,6 +31,10 @@ using AbrirRelayDaJanelaMensagens = std::function<base::Tarefa<LigacaoDaJanelaMe
     std::function<bool()> valida, AparenciaJanelaConversa aparencia, ControleConversaLocal& controle)>;
 // The link's parent relay by default; tests put a stand-in.
 void usarRelayDaJanelaMensagens(AbrirRelayDaJanelaMensagens abrir);
+
+// How a window serving `configuracao` is started: its options, and the key
+// through the inherited pipe.
+PreparoDaJanelaFilha preparoDaJanelaMensagens(const ConfiguracaoJanelaMensagens& configuracao);
 
 // `origem` is a widget of the asking screen; the opening fails when it is no
 // longer shown. `indisponivel` inside a child window.

@@ -3,11 +3,11 @@
 #include <glib.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/janela_canal.hpp"
 #include "base/linha_de_comando.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -83,21 +83,26 @@ std::optional<ConfiguracaoJanelaMensagens> analisarArgumentosJanelaMensagens(con
 }
 
 std::optional<ConfiguracaoJanelaMensagens> analisarArgumentosJanelaMensagens(const std::vector<std::string>& args) {
-  return analisarArgumentosJanelaMensagens(args, chaveDoAmbienteDaJanelaMensagens());
-}
-
-std::optional<std::string> chaveDoAmbienteDaJanelaMensagens() {
+  if (!base::mencionaJanelaDeMensagens(args)) return std::nullopt;
+  const std::string_view opcao = kOpcaoDoCanalDaChave;
+  std::vector<std::string> resto;
+  std::optional<int> fd;
+  int vezes = 0;
+  for (const auto& a : args) {
+    if (a.compare(0, opcao.size(), opcao) != 0) {
+      resto.push_back(a);
+      continue;
+    }
+    ++vezes;
+    fd = janela_canal::descritorDe(std::string_view(a).substr(opcao.size()));
+  }
+  if (vezes != 1 || !fd) recusar();
   static bool lida = false;
   if (!lida) {
     lida = true;
-    if (char* v = std::getenv(kVariavelDaChaveDaJanelaMensagens)) {
-      chaveGuardada() = std::string(v);
-      // The value may sit in the block the kernel shows in /proc/<pid>/environ.
-      std::memset(v, 0, std::strlen(v));
-    }
-    g_unsetenv(kVariavelDaChaveDaJanelaMensagens);
+    chaveGuardada() = janela_canal::lerEFechar(*fd);
   }
-  return chaveGuardada();
+  return analisarArgumentosJanelaMensagens(resto, chaveGuardada());
 }
 
 nlohmann::json AparenciaJanelaConversa::paraJson() const {

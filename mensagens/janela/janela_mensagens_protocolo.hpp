@@ -1,7 +1,8 @@
 #pragma once
 // How the main process starts a messages window: the link's port on the
-// command line, its key in the environment (never in argv, which any local
-// user can read in /proc), and the window's look in the first snapshot.
+// command line, its key through an inherited pipe (never in argv, which any
+// local user can read in /proc, nor in the environment), and the window's
+// look in the first snapshot.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,9 +14,8 @@ namespace zerezi {
 
 enum class ModoDoTema;
 
-// The environment variable the link key travels in; the window reads it once
-// and wipes it, so nothing it starts inherits the key.
-inline constexpr const char* kVariavelDaChaveDaJanelaMensagens = "ZEREZI_MENSAGENS_CHAVE";
+// The option naming the inherited descriptor the link key comes through.
+inline constexpr const char* kOpcaoDoCanalDaChave = "--zerezi-mensagens-chave-fd=";
 
 struct ConfiguracaoJanelaMensagens {
   int porta = 0;
@@ -26,7 +26,7 @@ struct ConfiguracaoJanelaMensagens {
   static ConfiguracaoJanelaMensagens criar(int porta, std::string token);
 
   // The window's options: "--zerezi-mensagens-window=1" and
-  // "--zerezi-mensagens-port=<port>". The key goes in the environment.
+  // "--zerezi-mensagens-port=<port>". The key goes through the pipe.
   std::vector<std::string> argumentos() const;
   // For logs: the key is never part of it.
   std::string texto() const;
@@ -41,13 +41,11 @@ struct ConfiguracaoJanelaMensagens {
 // ErroDeFormato("janela_mensagens_argumentos").
 std::optional<ConfiguracaoJanelaMensagens> analisarArgumentosJanelaMensagens(const std::vector<std::string>& args,
                                                                              const std::optional<std::string>& chave);
-// The same with the key of this process's environment (see chaveDoAmbiente).
+// The same for a whole command line: besides those two options exactly one
+// --zerezi-mensagens-chave-fd=<n>, the pipe the key is read from (and
+// closed) on the first call; later calls answer the same key. A missing,
+// closed, silent or empty pipe throws as a bad key does.
 std::optional<ConfiguracaoJanelaMensagens> analisarArgumentosJanelaMensagens(const std::vector<std::string>& args);
-
-// The key the main process left in the environment: read on the first call,
-// its bytes overwritten in place (so /proc/<pid>/environ no longer shows it)
-// and the variable removed; later calls answer the same copy.
-std::optional<std::string> chaveDoAmbienteDaJanelaMensagens();
 
 // The window's look, chosen by the main process.
 struct AparenciaJanelaConversa {

@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -52,7 +53,8 @@ private:
 class Processo {
 public:
   Processo(const Perfil& perfil, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& ambiente = {}) {
+           const std::vector<std::pair<std::string, std::string>>& ambiente = {},
+           std::optional<std::string> noDescritor3 = std::nullopt) {
     const char* bundle = g_getenv("ZEREZI_BUNDLE");
     std::string exe = std::string(bundle ? bundle : "build/bundle") + "/desktop_host";
     std::vector<const char*> argv{exe.c_str()};
@@ -63,6 +65,14 @@ public:
     g_subprocess_launcher_setenv(l, "HOME", perfil.raiz().c_str(), TRUE);
     g_subprocess_launcher_setenv(l, "ZEREZI_SERVICO_URL", "http://127.0.0.1:9", TRUE);
     for (const auto& [nome, valor] : ambiente) g_subprocess_launcher_setenv(l, nome.c_str(), valor.c_str(), TRUE);
+    if (noDescritor3) {
+      int fds[2];
+      if (pipe(fds) == 0) {
+        (void)!write(fds[1], noDescritor3->data(), noDescritor3->size());
+        close(fds[1]);
+        g_subprocess_launcher_take_fd(l, fds[0], 3);
+      }
+    }
     GError* erro = nullptr;
     p_ = g_subprocess_launcher_spawnv(l, argv.data(), &erro);
     g_object_unref(l);
@@ -134,9 +144,9 @@ TEST_F(Arranque, ArgumentosMalFormadosDaJanelaDeMensagensSaemCom64) {
 }
 
 TEST_F(Arranque, UmaJanelaDeMensagensSemProcessoPrincipalSaiCom70) {
-  // The window's key comes in its environment, never on its command line.
-  Processo p(perfil, {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=9"},
-             {{"ZEREZI_MENSAGENS_CHAVE", std::string(64, 'a')}});
+  // The window's key comes through an inherited pipe, never on its command line.
+  Processo p(perfil, {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=9", "--zerezi-mensagens-chave-fd=3"}, {},
+             std::string(64, 'a'));
   EXPECT_EQ(p.saida(), 70);
   EXPECT_NE(p.erroPadrao().find("Não foi possível abrir a janela de Mensagens."), std::string::npos);
 }

@@ -7,6 +7,7 @@
 
 #include "app/desktop/janelas_flutuantes.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
 
 using namespace std::chrono_literals;
 namespace jf = zerezi::janelas_flutuantes;
@@ -16,7 +17,7 @@ namespace {
 struct Caso {
   const char* nome;
   std::vector<std::string> args;
-  std::optional<std::string> tokenDoAmbiente;
+  std::optional<std::string> canal; // what the parent put in the pipe
   // Expected id, heartbeat, port and token; no id means no configuration.
   std::optional<std::string> id;
   std::string pulso;
@@ -25,50 +26,41 @@ struct Caso {
 };
 
 const std::string kT = std::string(64, 'a');
+const std::string kCanal = kT + "\n/run/user/1/p";
 
 } // namespace
 
-TEST(ConfigJanelaFlutuante, ReadsTheFourOptions) {
+TEST(ConfigJanelaFlutuante, ReadsTheCommandLineAndThePipe) {
   const Caso casos[] = {
-      {"complete", {"--zerezi-floating-chat=c1", "--zerezi-parent-heartbeat=/tmp/p", "--zerezi-db-port=4100",
-                    "--zerezi-db-token=" + kT}, std::nullopt, "c1", "/tmp/p", 4100, kT},
-      {"no heartbeat is still a window", {"--zerezi-floating-chat=c1", "--zerezi-db-port=1", "--zerezi-db-token=x"},
-       std::nullopt, "c1", "", 1, "x"},
-      {"missing token", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100"}, std::nullopt, std::nullopt},
-      {"blank token", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100", "--zerezi-db-token=  "}, std::nullopt,
+      {"complete", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100"}, kCanal, "c1", "/run/user/1/p", 4100, kT},
+      {"no heartbeat is still a window", {"--zerezi-floating-chat=c1", "--zerezi-db-port=1"}, "x", "c1", "", 1, "x"},
+      {"no pipe", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100"}, std::nullopt, std::nullopt},
+      {"blank token", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100"}, "  \n/p", std::nullopt},
+      // Anyone can read a command line, and anyone could have written one.
+      {"token on the command line", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100", "--zerezi-db-token=" + kT},
+       kCanal, std::nullopt},
+      {"heartbeat on the command line",
+       {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100", "--zerezi-parent-heartbeat=/tmp/p"}, kCanal,
        std::nullopt},
-      {"token from the environment", {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100"}, kT, "c1", "", 4100, kT},
-      {"argument token wins over the environment",
-       {"--zerezi-floating-chat=c1", "--zerezi-db-port=4100", "--zerezi-db-token=arg"}, kT, "c1", "", 4100, "arg"},
-      {"missing id", {"--zerezi-db-port=4100", "--zerezi-db-token=x"}, std::nullopt, std::nullopt},
-      {"blank id", {"--zerezi-floating-chat=%20 ", "--zerezi-db-port=4100", "--zerezi-db-token=x"}, std::nullopt,
-       std::nullopt},
+      {"missing id", {"--zerezi-db-port=4100"}, kCanal, std::nullopt},
+      {"blank id", {"--zerezi-floating-chat=%20 ", "--zerezi-db-port=4100"}, kCanal, std::nullopt},
       {"later argument wins",
-       {"--zerezi-floating-chat=c1", "--zerezi-db-port=9", "--zerezi-db-token=x", "--zerezi-floating-chat=c2",
-        "--zerezi-db-port=10", "--zerezi-db-token=y"},
-       std::nullopt, "c2", "", 10, "y"},
-      {"later bad port wins over a good one",
-       {"--zerezi-floating-chat=c1", "--zerezi-db-port=9", "--zerezi-db-port=x", "--zerezi-db-token=x"},
-       std::nullopt, std::nullopt},
-      {"URI decoding and trimming",
-       {"--zerezi-floating-chat=%20conversa%2F1%20", "--zerezi-parent-heartbeat=%2Ftmp%2Fcom%20espa%C3%A7o",
-        "--zerezi-db-port=4100", "--zerezi-db-token= x "},
-       std::nullopt, "conversa/1", "/tmp/com espaço", 4100, "x"},
-      {"port 0", {"--zerezi-floating-chat=c1", "--zerezi-db-port=0", "--zerezi-db-token=x"}, std::nullopt,
-       std::nullopt},
-      {"negative port", {"--zerezi-floating-chat=c1", "--zerezi-db-port=-5", "--zerezi-db-token=x"}, std::nullopt,
-       std::nullopt},
-      {"port not a number", {"--zerezi-floating-chat=c1", "--zerezi-db-port=80a", "--zerezi-db-token=x"},
-       std::nullopt, std::nullopt},
-      {"port missing", {"--zerezi-floating-chat=c1", "--zerezi-db-token=x"}, std::nullopt, std::nullopt},
-      {"port overflowing", {"--zerezi-floating-chat=c1", "--zerezi-db-port=99999999999", "--zerezi-db-token=x"},
-       std::nullopt, std::nullopt},
-      {"other arguments ignored",
-       {"--segundo-plano", "--zerezi-floating-chat=c1", "x", "--zerezi-db-port=7", "--zerezi-db-token=t"},
-       std::nullopt, "c1", "", 7, "t"},
+       {"--zerezi-floating-chat=c1", "--zerezi-db-port=9", "--zerezi-floating-chat=c2", "--zerezi-db-port=10"}, "y",
+       "c2", "", 10, "y"},
+      {"later bad port wins over a good one", {"--zerezi-floating-chat=c1", "--zerezi-db-port=9", "--zerezi-db-port=x"},
+       "x", std::nullopt},
+      {"URI decoding and trimming", {"--zerezi-floating-chat=%20conversa%2F1%20", "--zerezi-db-port=4100"},
+       " x \n /tmp/com espaço ", "conversa/1", "/tmp/com espaço", 4100, "x"},
+      {"port 0", {"--zerezi-floating-chat=c1", "--zerezi-db-port=0"}, "x", std::nullopt},
+      {"negative port", {"--zerezi-floating-chat=c1", "--zerezi-db-port=-5"}, "x", std::nullopt},
+      {"port not a number", {"--zerezi-floating-chat=c1", "--zerezi-db-port=80a"}, "x", std::nullopt},
+      {"port missing", {"--zerezi-floating-chat=c1"}, "x", std::nullopt},
+      {"port overflowing", {"--zerezi-floating-chat=c1", "--zerezi-db-port=99999999999"}, "x", std::nullopt},
+      {"other arguments ignored", {"--segundo-plano", "--zerezi-floating-chat=c1", "x", "--zerezi-db-port=7"}, "t",
+       "c1", "", 7, "t"},
   };
   for (const auto& c : casos) {
-    auto r = jf::configJanelaFlutuante(c.args, c.tokenDoAmbiente);
+    auto r = jf::configJanelaFlutuante(c.args, c.canal);
     if (!c.id) {
       EXPECT_FALSE(r) << c.nome;
       continue;
@@ -79,6 +71,38 @@ TEST(ConfigJanelaFlutuante, ReadsTheFourOptions) {
     EXPECT_EQ(r->banco.porta, c.porta) << c.nome;
     EXPECT_EQ(r->banco.token, c.token) << c.nome;
   }
+}
+
+// What the parent writes, the child reads back unchanged.
+TEST(ConfigJanelaFlutuante, TheParentsStartRoundTrips) {
+  for (const std::string id : {"c1", "com espaço", "100%", "日本語/é", "a+b&c=d", "-_.!~*'()"}) {
+    for (const std::string pulso : {"/run/user/1000/zerezi-main-1.alive", "/tmp/pasta com espaço/100%/é.alive"}) {
+      const auto p = jf::preparoDaJanelaFlutuante(id, {4100, kT}, pulso);
+      EXPECT_EQ(p.segredo.find(kT), 0u);
+      EXPECT_EQ(p.opcaoDoSegredo, jf::kOpcaoDoCanal);
+      for (const auto& a : p.argumentos) {
+        EXPECT_EQ(a.find(kT), std::string::npos) << "no token on the command line";
+        EXPECT_EQ(a.find(' '), std::string::npos) << a;
+      }
+      auto r = jf::configJanelaFlutuante(p.argumentos, p.segredo);
+      ASSERT_TRUE(r) << id;
+      EXPECT_EQ(r->conversaId, id);
+      EXPECT_EQ(r->heartbeat, pulso);
+      EXPECT_EQ(r->banco.porta, 4100);
+      EXPECT_EQ(r->banco.token, kT);
+    }
+  }
+  // Only the characters a URI component keeps stay as they are.
+  EXPECT_EQ(jf::preparoDaJanelaFlutuante("-_.!~*'() é", {1, kT}, "").argumentos[0],
+            "--zerezi-floating-chat=-_.!~*'()%20%C3%A9");
+}
+
+TEST(JanelasFlutuantes, FloatingChatsAreUnavailableHere) {
+  auto& j = zerezi::JanelasFlutuantes::instance();
+  for (const std::string id : {"c1", "", "  "}) {
+    EXPECT_EQ(base::rodar(j.abrir(id)), zerezi::ResultadoJanelaFlutuante::indisponivel) << id;
+  }
+  EXPECT_EQ(j.quantas(), 0u) << "nothing was started";
 }
 
 namespace {

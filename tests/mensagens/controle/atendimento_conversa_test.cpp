@@ -24,6 +24,7 @@
 #include "data/preferencias/store.hpp"
 #include "mensagens/atendente/atendimento_cliente.hpp"
 #include "mensagens/atendente/atendimento_conversa_local.hpp"
+#include "mensagens/janela/abrir_janela_mensagens.hpp"
 #include "mensagens/janela/controle_conversa_remoto.hpp"
 #include "mensagens/ligacao/repasse_janela_mensagens.hpp"
 #include "tests/comum/laco.hpp"
@@ -262,10 +263,9 @@ TEST_F(AtendimentoDaConversa, RefusalsFromAMessagesWindowProcessSendNothing) {
         [&]() -> base::Tarefa<zerezi::PreparoDaJanelaFilha> {
           const auto config =
               zerezi::ConfiguracaoJanelaMensagens::criar(relay->configuracao().porta, relay->configuracao().token);
-          co_return zerezi::PreparoDaJanelaFilha{config.argumentos(),
-                                                 {{zerezi::kVariavelDaChaveDaJanelaMensagens, config.token},
-                                                  {"ZEREZI_ENSAIO_CASOS", g.casos},
-                                                  {"ZEREZI_ENSAIO_SAIDA", saida}}};
+          auto p = zerezi::preparoDaJanelaMensagens(config);
+          p.ambiente = {{"ZEREZI_ENSAIO_CASOS", g.casos}, {"ZEREZI_ENSAIO_SAIDA", saida}};
+          co_return p;
         }));
     ASSERT_EQ(aberta, zerezi::ResultadoJanelaFlutuante::abriu);
     ASSERT_TRUE(teste::esperarAte([&] { return encerramentos == 1; }, std::chrono::seconds(30)));

@@ -1,5 +1,5 @@
 // A messages window's process for tests: it takes the link as the window
-// does (its port on the command line, its key in the environment), reads
+// does (its port on the command line, its key through its pipe), reads
 // the desk, asks it the refusals listed in ZEREZI_ENSAIO_CASOS (indices,
 // comma-separated) and writes what each answered to ZEREZI_ENSAIO_SAIDA.
 #include <glib.h>

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/janela_canal.hpp"
 #include "data/preferencias/store.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 
@@ -57,7 +62,7 @@ TEST(ArgumentosDaJanelaMensagens, AnythingElseIsAFormatError) {
   const std::vector<std::tuple<const char*, std::vector<std::string>, std::optional<std::string>>> casos = {
       {"the key on the command line", {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=5000",
                                        "--zerezi-mensagens-token=" + kToken}, kToken},
-      {"no key in the environment", args("1", "5000"), std::nullopt},
+      {"no key from the pipe", args("1", "5000"), std::nullopt},
       {"one argument", {"--zerezi-mensagens-window=1"}, kToken},
       {"three arguments", [] {
          auto a = args("1", "5000");
@@ -87,17 +92,44 @@ TEST(ArgumentosDaJanelaMensagens, AnythingElseIsAFormatError) {
   esperarErro("made with a bad port", "janela_mensagens_argumentos", [] { ConfiguracaoJanelaMensagens::criar(0, kToken); });
 }
 
-TEST(ArgumentosDaJanelaMensagens, TheEnvironmentKeyIsReadOnceAndWiped) {
-  ASSERT_EQ(setenv(zerezi::kVariavelDaChaveDaJanelaMensagens, kTokenMisto.c_str(), 1), 0);
-  char* bruto = std::getenv(zerezi::kVariavelDaChaveDaJanelaMensagens);
-  ASSERT_NE(bruto, nullptr);
-  auto c = analisarArgumentosJanelaMensagens(args("1", "7000"));
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->token, kTokenMisto);
-  EXPECT_EQ(std::getenv(zerezi::kVariavelDaChaveDaJanelaMensagens), nullptr);
-  // The bytes themselves are gone, not only the variable.
-  EXPECT_EQ(std::string(bruto), "");
-  EXPECT_EQ(zerezi::chaveDoAmbienteDaJanelaMensagens(), kTokenMisto) << "later calls keep the copy";
+// The pipe a child reads its key from: anything but a pipe that the parent
+// filled and closed gives nothing, and the descriptor is closed either way.
+TEST(CanalDaChave, ReadsAFilledPipeOnly) {
+  namespace canal = zerezi::janela_canal;
+  EXPECT_EQ(canal::descritorDe("3"), 3);
+  for (const char* ruim : {"", "2", "0", "-3", "3a", " 3", "99999999999"}) {
+    EXPECT_EQ(canal::descritorDe(ruim), std::nullopt) << ruim;
+  }
+
+  const int cheio = canal::abrirComConteudo(kToken);
+  EXPECT_EQ(canal::lerEFechar(cheio), kToken);
+  EXPECT_EQ(fcntl(cheio, F_GETFD), -1) << "closed once read";
+
+  const int vazio = canal::abrirComConteudo("");
+  EXPECT_EQ(canal::lerEFechar(vazio), std::nullopt);
+  EXPECT_EQ(fcntl(vazio, F_GETFD), -1);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string grande(canal::kMaximo + 1, 'a');
+  std::thread escritor([&] {
+    (void)!write(fds[1], grande.data(), grande.size());
+    close(fds[1]);
+  });
+  EXPECT_EQ(canal::lerEFechar(fds[0]), std::nullopt) << "too long";
+  escritor.join();
+
+  // A regular file is not the parent's pipe.
+  char modelo[] = "/tmp/canal-XXXXXX";
+  const int arquivo = mkstemp(modelo);
+  ASSERT_GE(arquivo, 0);
+  (void)!write(arquivo, kToken.data(), kToken.size());
+  lseek(arquivo, 0, SEEK_SET);
+  EXPECT_EQ(canal::lerEFechar(arquivo), std::nullopt);
+  EXPECT_EQ(fcntl(arquivo, F_GETFD), -1);
+  unlink(modelo);
+
+  EXPECT_EQ(canal::lerEFechar(cheio), std::nullopt) << "a closed descriptor";
 }
 
 TEST(AparenciaDaJanelaMensagens, RoundTripsAndRefusesOutOfRange) {
