@@ -244,6 +244,8 @@ public:
   base::Tarefa<void> setUltimoAbrirCom(const std::string& destino);
   bool fecharNaBandeja() const;
   base::Tarefa<void> setFecharNaBandeja(bool v);
+  // The user's start-with-the-system choice, as last made; nothing reads it back.
+  base::Tarefa<void> setIniciarComSistema(bool v);
   bool avisosDesktop() const;
   base::Tarefa<void> setAvisosDesktop(bool v);
   bool ocultarConteudoDosAvisos() const;

@@ -260,6 +260,7 @@ std::string Store::ultimoAbrirCom() const { return lerTexto("ultimo_abrir_com", 
 base::Tarefa<void> Store::setUltimoAbrirCom(const std::string& destino) { return gravar("ultimo_abrir_com", destino); }
 bool Store::fecharNaBandeja() const { return lerBool("fechar_na_bandeja", true); }
 base::Tarefa<void> Store::setFecharNaBandeja(bool v) { return gravar("fechar_na_bandeja", v); }
+base::Tarefa<void> Store::setIniciarComSistema(bool v) { return gravar("dazudir-iniciar-sistema", v); }
 bool Store::avisosDesktop() const { return lerBool("avisos_desktop", true); }
 base::Tarefa<void> Store::setAvisosDesktop(bool v) { return gravar("avisos_desktop", v); }
 bool Store::ocultarConteudoDosAvisos() const { return lerBool("avisos_ocultar_conteudo", false); }
