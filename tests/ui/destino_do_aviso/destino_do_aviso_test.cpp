@@ -1,0 +1,120 @@
+// Notice links opened on a real page stack: each destination shows its
+// screen, and a conversation of another account only says so.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "app/deep_links/destino_do_aviso.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/janela/pedido_de_aba_das_tarefas.hpp"
+#include "base/tarefa.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/destino_do_aviso/abrir_destino_do_aviso.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+
+namespace {
+
+using namespace teste;
+
+struct DestinoNaTela : EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
+    pilha = std::make_unique<zerezi::PilhaDePaginas>();
+    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
+    pilha->empilhar(gtk_label_new("inicio"));
+    gtk_widget_show_all(janela);
+    zerezi::Navegador::definirRaiz(pilha.get());
+    zerezi::pedidoDeAbaDasTarefas().definir(std::nullopt);
+    adicionarProvedorDaConta(servico.endereco());
+    entrarComo("u-ana", "Ana", "ana@exemplo.com");
+  }
+  void TearDown() override {
+    zerezi::Navegador::definirRaiz(nullptr);
+    pilha.reset();
+    gtk_widget_destroy(janela);
+    girar(std::chrono::milliseconds(20));
+    EstadoTeste::TearDown();
+  }
+  void abrir(const std::string& link) {
+    auto d = zerezi::push::destinoDoLink(link);
+    ASSERT_TRUE(d) << link;
+    base::rodar(zerezi::abrirDestinoDoAviso(*estado, *pilha, *d));
+    gtk_widget_show_all(janela);
+  }
+  std::string paginaDeCima() const {
+    GtkWidget* p = pilha->paginaAtual();
+    return p ? gtk_widget_get_name(p) : "";
+  }
+
+  fakes::ServicoDeConta servico;
+  GtkWidget* janela = nullptr;
+  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
+};
+
+TEST_F(DestinoNaTela, EachLinkOpensItsScreen) {
+  struct Caso {
+    std::string link;
+    std::string pagina;
+    std::optional<std::string> aba;
+  };
+  const Caso casos[] = {
+      {"ZEREZI://Avisos", "inbox_page", std::nullopt},
+      {"zerezi://creditos", "tela-de-creditos", std::nullopt},
+      {"zerezi://tarefas?aba=longa", "pagina-de-tarefas", "longa"},
+      // A tab in upper case is no tab: the panel shows its first.
+      {"zerezi://tarefas?aba=Longa", "pagina-de-tarefas", "agora"},
+  };
+  for (const auto& c : casos) {
+    zerezi::pedidoDeAbaDasTarefas().definir(std::nullopt);
+    abrir(c.link);
+    EXPECT_EQ(paginaDeCima(), c.pagina) << c.link;
+    if (c.aba) {
+      GtkWidget* aba = achar(pilha->paginaAtual(), "aba-" + *c.aba);
+      ASSERT_TRUE(aba) << c.link;
+      EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(aba))) << c.link;
+    }
+    while (pilha->quantidade() > 1) pilha->desempilhar();
+    girar(std::chrono::milliseconds(20));
+  }
+}
+
+TEST_F(DestinoNaTela, AConversationLinkOpensTheConversationAndItsTab) {
+  auto c = gravarConversaComMensagem("Pagamentos", 1000);
+  pilha->empilhar(gtk_label_new("outra"));
+  abrir("zerezi://conversa/" + c.id() + "?aba=longa");
+  ASSERT_TRUE(estado->current);
+  EXPECT_EQ(estado->current->id(), c.id());
+  // Back to the first page, and the tasks asked for on the long tab (no
+  // tasks panel is on screen here to take the request).
+  EXPECT_EQ(pilha->quantidade(), 1u);
+  EXPECT_EQ(zerezi::pedidoDeAbaDasTarefas().valor(), "longa");
+}
+
+TEST_F(DestinoNaTela, AConversationOfAnotherAccountOnlySaysSo) {
+  servico.responderOutros([](const fakes::PedidoAoServico&) {
+    return fakes::RespostaDoServico{404, R"({"error":{"message":"nao encontrada"}})"};
+  });
+  abrir("zerezi://conversa/3f2b8c1e-9a4d-4c7b-8e2f-1a2b3c4d5e6f?aba=longa");
+  EXPECT_FALSE(estado->current);
+  EXPECT_TRUE(esperarAte(
+      [&] { return mostraAviso(pilha->widget(), "Entre na conta que recebeu este aviso para abrir a conversa."); }));
+  EXPECT_EQ(zerezi::pedidoDeAbaDasTarefas().valor(), std::nullopt);
+  EXPECT_EQ(pilha->quantidade(), 1u);
+}
+
+TEST_F(DestinoNaTela, TheRootOpenerRefusesWhatNamesNothing) {
+  EXPECT_FALSE(zerezi::abrirLinkDoAvisoNaRaiz("zerezi://conversa/nao-e-uuid"));
+  EXPECT_FALSE(zerezi::abrirLinkDoAvisoNaRaiz("https://avisos"));
+  zerezi::Navegador::definirRaiz(nullptr);
+  EXPECT_FALSE(zerezi::abrirLinkDoAvisoNaRaiz("zerezi://avisos"));
+}
+
+} // namespace
