@@ -248,12 +248,15 @@ void contarFalhaSolta(std::exception_ptr excecao, const std::string& erro, const
 
 void prepararBandeja(bool iniciarOculta) {
   auto& g = ganchosDaBandeja();
-  g.carregarInicioComSistema = []() -> base::Tarefa<void> { co_await InicioComSistema::carregar(); };
-  g.definirInicioComSistema = [](bool ligado) { return InicioComSistema::definir(ligado); };
+  InicioComSistema::instance().guardarEscolha = [](bool ligado) {
+    return AppState::instance().store.setIniciarComSistema(ligado);
+  };
+  g.carregarInicioComSistema = []() -> base::Tarefa<void> { co_await InicioComSistema::instance().carregar(); };
+  g.definirInicioComSistema = [](bool ligado) { return InicioComSistema::instance().definir(ligado); };
   // The companion panel's switches read and change the same two settings.
   EstadoDoSegundoPlano::instance().usar({
-      .lerInicioComSistema = [] { return InicioComSistema::carregar(); },
-      .definirInicioComSistema = [](bool ligado) { return InicioComSistema::definir(ligado); },
+      .lerInicioComSistema = [] { return InicioComSistema::instance().carregar(); },
+      .definirInicioComSistema = [](bool ligado) { return InicioComSistema::instance().definir(ligado); },
       .fecharNaBandeja = [] { return AppState::instance().store.fecharNaBandeja(); },
       .definirFecharNaBandeja = [](bool ligado) { return AppState::instance().store.setFecharNaBandeja(ligado); },
   });
@@ -270,11 +273,11 @@ void prepararBandeja(bool iniciarOculta) {
 
   auto& b = Bandeja::instance();
   b.iniciarOculta = iniciarOculta;
-  if (!processo::janelaSecundaria()) escopoDoArranque().disparar(b.prepararFechamento(), "fechamento pela bandeja");
+  if (Bandeja::suportado()) escopoDoArranque().disparar(b.prepararFechamento(), "fechamento pela bandeja");
   // The first companion keeps its routines going: start with the system, close to the tray.
   if (!processo::janelaSecundaria())
     personalizar::acaoDeSegundoPlano() = []() -> base::Tarefa<void> {
-      co_await InicioComSistema::definir(true);
+      co_await InicioComSistema::instance().definir(true);
       co_await AppState::instance().store.setFecharNaBandeja(true);
     };
 }

@@ -100,6 +100,10 @@ struct Bandeja : std::enable_shared_from_this<Bandeja> {
   bool registrado = false;
   std::uint32_t revisao = 1;
   std::string icone, titulo, dica;
+  // The image's ARGB32 rows in network order (IconPixmap); empty: the theme's icon by name.
+  std::string arquivoDoIcone;
+  int larguraDoIcone = 0, alturaDoIcone = 0;
+  std::vector<std::uint8_t> pixelsDoIcone;
   std::vector<Item> itens;
   // Answer of the first `definir`, kept until the watcher took the item.
   std::vector<motor::RespostaPendente> aguardando;
@@ -177,7 +181,8 @@ void aoChamar(GDBusConnection*, const char*, const char*, const char* interface,
               GVariant* params, GDBusMethodInvocation* inv, gpointer d) {
   auto* b = static_cast<Bandeja*>(d);
   if (g_strcmp0(interface, "org.kde.StatusNotifierItem") == 0) {
-    if (g_strcmp0(metodo, "Activate") == 0 || g_strcmp0(metodo, "SecondaryActivate") == 0) {
+    // Only a click on the icon itself opens the window.
+    if (g_strcmp0(metodo, "Activate") == 0) {
       b->canal->invocar("ativado", motor::Valor());
     }
     g_dbus_method_invocation_return_value(inv, nullptr);
@@ -260,6 +265,45 @@ void aoChamar(GDBusConnection*, const char*, const char*, const char* interface,
   }
 }
 
+GVariant* pixmapDe(const Bandeja& b) {
+  GVariantBuilder r;
+  g_variant_builder_init(&r, G_VARIANT_TYPE("a(iiay)"));
+  if (!b.pixelsDoIcone.empty()) {
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, b.pixelsDoIcone.data(), b.pixelsDoIcone.size(), 1);
+    g_variant_builder_add(&r, "(ii@ay)", b.larguraDoIcone, b.alturaDoIcone, bytes);
+  }
+  return g_variant_builder_end(&r);
+}
+
+// Reads a PNG into the ARGB32 rows of IconPixmap; false when it cannot be read.
+bool carregarIcone(Bandeja& b, const std::string& arquivo, std::string& erro) {
+  GError* e = nullptr;
+  GdkPixbuf* lido = gdk_pixbuf_new_from_file_at_scale(arquivo.c_str(), 64, 64, TRUE, &e);
+  if (!lido) {
+    erro = e ? e->message : "cannot read " + arquivo;
+    g_clear_error(&e);
+    return false;
+  }
+  GdkPixbuf* p = gdk_pixbuf_get_has_alpha(lido) ? g_object_ref(lido) : gdk_pixbuf_add_alpha(lido, FALSE, 0, 0, 0);
+  g_object_unref(lido);
+  const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p), passo = gdk_pixbuf_get_rowstride(p);
+  const guchar* origem = gdk_pixbuf_read_pixels(p);
+  std::vector<std::uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const guchar* px = origem + y * passo + x * 4;
+      std::uint8_t* d = argb.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+      d[0] = px[3], d[1] = px[0], d[2] = px[1], d[3] = px[2];
+    }
+  }
+  g_object_unref(p);
+  b.arquivoDoIcone = arquivo;
+  b.larguraDoIcone = w;
+  b.alturaDoIcone = h;
+  b.pixelsDoIcone = std::move(argb);
+  return true;
+}
+
 GVariant* aoLer(GDBusConnection*, const char*, const char*, const char* interface, const char* nome, GError**,
                 gpointer d) {
   auto* b = static_cast<Bandeja*>(d);
@@ -277,10 +321,10 @@ GVariant* aoLer(GDBusConnection*, const char*, const char*, const char* interfac
   if (n == "Status") return g_variant_new_string("Active");
   if (n == "WindowId") return g_variant_new_int32(0);
   if (n == "IconName") return g_variant_new_string(b->icone.c_str());
-  if (n == "IconPixmap") return g_variant_new("a(iiay)", nullptr);
+  if (n == "IconPixmap") return pixmapDe(*b);
   if (n == "OverlayIconName" || n == "AttentionIconName") return g_variant_new_string("");
   if (n == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", b->icone.c_str(), g_variant_new("a(iiay)", nullptr), b->titulo.c_str(),
+    return g_variant_new("(s@a(iiay)ss)", b->icone.c_str(), pixmapDe(*b), b->titulo.c_str(),
                          b->dica.c_str());
   }
   if (n == "ItemIsMenu") return g_variant_new_boolean(FALSE);
@@ -384,41 +428,55 @@ struct Consulta {
   motor::RespostaPendente resposta;
 };
 
-void aoPerguntarHost(GObject* fonte, GAsyncResult* res, gpointer d) {
+void aoPerguntarDono(GObject* fonte, GAsyncResult* res, gpointer d) {
   std::unique_ptr<Consulta> c(static_cast<Consulta*>(d));
   GVariant* v = g_dbus_connection_call_finish(G_DBUS_CONNECTION(fonte), res, nullptr);
-  bool ha = false;
+  gboolean ha = FALSE;
   if (v) {
-    GVariant* dentro = nullptr;
-    g_variant_get(v, "(v)", &dentro);
-    ha = dentro && g_variant_is_of_type(dentro, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(dentro);
-    if (dentro) g_variant_unref(dentro);
+    g_variant_get(v, "(b)", &ha);
     g_variant_unref(v);
   }
-  c->resposta.sucesso(ha);
+  c->resposta.sucesso(static_cast<bool>(ha));
 }
 
+struct ConsultaComPrazo {
+  motor::RespostaPendente resposta;
+  int prazoMs = 2000;
+};
+
 void aoConectarParaPerguntar(GObject*, GAsyncResult* res, gpointer d) {
-  std::unique_ptr<Consulta> c(static_cast<Consulta*>(d));
+  std::unique_ptr<ConsultaComPrazo> c(static_cast<ConsultaComPrazo*>(d));
   GDBusConnection* con = g_bus_get_finish(res, nullptr);
   if (!con) {
     c->resposta.sucesso(false);
     return;
   }
-  g_dbus_connection_call(con, kVigia, kCaminhoDaVigia, "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", kVigia, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, kPrazoMs, nullptr, aoPerguntarHost, c.release());
+  // A panel's tray is there when someone owns the watcher's name; a hung
+  // bus counts as none after the deadline.
+  g_dbus_connection_call(con, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "NameHasOwner", g_variant_new("(s)", kVigia), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+                         c->prazoMs, nullptr, aoPerguntarDono, new Consulta{std::move(c->resposta)});
   g_object_unref(con);
 }
 
 void tratar(const Ref& b, motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
   if (c.metodo == "disponivel") {
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, aoConectarParaPerguntar, new Consulta{std::move(r)});
+    int prazo = static_cast<int>(apoio::inteiro(c.argumento, "prazoMs").value_or(2000));
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, aoConectarParaPerguntar, new ConsultaComPrazo{std::move(r), prazo});
   } else if (c.metodo == "definir") {
     const motor::Valor& a = c.argumento;
     std::string icone = apoio::texto(a, "icone").value_or(b->icone);
     std::string titulo = apoio::texto(a, "titulo").value_or(b->titulo);
     std::string dica = apoio::texto(a, "dica").value_or(b->dica);
+    bool imagemNova = false;
+    if (auto arquivo = apoio::texto(a, "arquivoDoIcone"); arquivo && *arquivo != b->arquivoDoIcone) {
+      std::string erro;
+      if (!carregarIcone(*b, *arquivo, erro)) {
+        r.erro("icone_ilegivel", erro);
+        return;
+      }
+      imagemNova = true;
+    }
     std::vector<Item> itens;
     if (const motor::Valor* lista = a.em("itens"); lista && lista->eLista()) {
       for (const auto& v : lista->lista()) {
@@ -431,7 +489,7 @@ void tratar(const Ref& b, motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
         if (i.id > 0) itens.push_back(std::move(i));
       }
     }
-    bool mudouIcone = icone != b->icone, mudouTitulo = titulo != b->titulo, mudouDica = dica != b->dica;
+    bool mudouIcone = imagemNova || icone != b->icone, mudouTitulo = titulo != b->titulo, mudouDica = dica != b->dica;
     b->icone = std::move(icone);
     b->titulo = std::move(titulo);
     b->dica = std::move(dica);

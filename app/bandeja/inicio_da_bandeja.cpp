@@ -94,9 +94,9 @@ base::Tarefa<void> _ligarBandeja() {
   acaoDeManterEmSegundoPlano() = manterEmSegundoPlano;
 
   Bandeja& b = Bandeja::instance();
-  b.fecharNaBandeja = [] { return AppState::instance().store.fecharNaBandeja(); };
+  b.fecharNaBandejaAtivo = [] { return AppState::instance().store.fecharNaBandeja(); };
   b.confirmarSaida = _confirmarSaidaDoZerezi;
-  b.encerrar = encerrarTudo;
+  b.aoSair = encerrarTudo;
   b.abrirUso = _abrirUsoDaBandeja;
 
   if (g.aoMudaremConversasFlutuantes) {
@@ -119,7 +119,7 @@ base::Tarefa<bool> _confirmarSaidaDoZerezi() {
 
 void _sairSemPerguntar() {
   Bandeja& b = Bandeja::instance();
-  if (!b.encerrar) b.encerrar = encerrarTudo;
+  if (!b.aoSair) b.aoSair = encerrarTudo;
   base::disparar(b.sairSemPerguntar(), "sair sem perguntar");
 }
 

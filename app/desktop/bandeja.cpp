@@ -11,6 +11,7 @@
 
 #include "app/estado/nucleo/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
+#include "base/recursos.hpp"
 #include "data/log_local.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
@@ -47,6 +48,17 @@ std::string umaCasa(double v) {
 }
 
 } // namespace
+
+std::string chaveDoItem(std::int32_t id) {
+  switch (id) {
+    case abrir: return "abrir";
+    case conta: return "conta_info";
+    case usoELimites: return "uso";
+    case linhaDoUso: return "uso_info";
+    case sair: return "sair";
+    default: return {};
+  }
+}
 
 std::string contagemCurta(std::int64_t n) {
   if (n < 1000) return std::to_string(n);
@@ -91,6 +103,8 @@ InformacoesDaBandeja montarInformacoesDaBandeja(bool conectado, const std::strin
 
 namespace {
 
+constexpr auto kPrazoDaSonda = std::chrono::milliseconds(2000);
+
 std::unique_ptr<motor::CanalDeMetodo>& canalDaBandeja() {
   static std::unique_ptr<motor::CanalDeMetodo> c;
   return c;
@@ -119,16 +133,43 @@ motor::Valor menuDe(const InformacoesDaBandeja& info) {
   auto item = [](ItemDoMenu id, std::string rotulo, bool ativo) {
     return motor::Valor(motor::Mapa{{"id", static_cast<std::int64_t>(id)}, {"rotulo", std::move(rotulo)}, {"ativo", ativo}});
   };
+  auto separador = [](ItemDoMenu id) {
+    return motor::Valor(motor::Mapa{{"id", static_cast<std::int64_t>(id)}, {"separador", true}});
+  };
+  // Info lines are indented so they read as details of the entry above.
+  const std::string recuo = "   ";
   motor::Lista itens;
   itens.push_back(item(ItemDoMenu::abrir, t("Abrir"), true));
-  itens.push_back(item(ItemDoMenu::conta, info.linhaDaConta, false));
+  if (!info.linhaDaConta.empty()) {
+    itens.push_back(separador(ItemDoMenu::separadorDaConta));
+    itens.push_back(item(ItemDoMenu::conta, recuo + info.linhaDaConta, false));
+  }
+  itens.push_back(separador(ItemDoMenu::separadorDoUso));
   itens.push_back(item(ItemDoMenu::usoELimites, t("Uso e limites"), true));
-  if (!info.linhaDoUso.empty()) itens.push_back(item(ItemDoMenu::linhaDoUso, info.linhaDoUso, false));
+  if (!info.linhaDoUso.empty()) itens.push_back(item(ItemDoMenu::linhaDoUso, recuo + info.linhaDoUso, false));
+  itens.push_back(separador(ItemDoMenu::separadorDoSair));
   itens.push_back(item(ItemDoMenu::sair, t("Sair do Zerezi"), true));
+  std::string dica = info.dica.empty() ? std::string("Zerezi") : info.dica;
   return motor::Mapa{{"icone", std::string(plataforma::kIdDaAplicacao)},
+                     {"arquivoDoIcone", base::caminhoDoRecurso("icone.png")},
                      {"titulo", std::string("Zerezi")},
-                     {"dica", info.dica},
+                     {"dica", std::move(dica)},
                      {"itens", std::move(itens)}};
+}
+
+base::Tarefa<void> descartarRemocao() {
+  auto r = chamarABandeja("remover");
+  co_await std::move(r);
+}
+
+template <typename F>
+base::Tarefa<void> ignorandoFalha(F passo, const char* falha) {
+  try {
+    auto t = passo();
+    co_await std::move(t);
+  } catch (const std::exception& e) {
+    g_message("[bandeja] %s: %s", falha, e.what());
+  }
 }
 
 } // namespace
@@ -137,6 +178,8 @@ Bandeja& Bandeja::instance() {
   static Bandeja b;
   return b;
 }
+
+bool Bandeja::suportado() { return !processo::janelaSecundaria(); }
 
 void Bandeja::usarMensageiro(const motor::Mensageiro& m) {
   auto& c = canalDaBandeja();
@@ -152,12 +195,21 @@ void Bandeja::usarMensageiro(const motor::Mensageiro& m) {
 }
 
 void Bandeja::aoChamado(const std::string& metodo, std::int32_t item) {
-  if (metodo == "ativado" || (metodo == "itemAtivado" && item == bandeja::abrir)) {
+  if (!ouvindoABandeja_) return;
+  if (metodo == "ativado") {
     escopo_.disparar(mostrar(), "mostrar a janela pela bandeja");
-  } else if (metodo == "itemAtivado" && item == bandeja::usoELimites) {
-    escopo_.disparar(_mostrarEAbrirUso(), "abrir o uso pela bandeja");
-  } else if (metodo == "itemAtivado" && item == bandeja::sair) {
-    escopo_.disparar(sair(), "sair pela bandeja");
+  } else if (metodo == "itemAtivado") {
+    escopo_.disparar(onTrayMenuItemClick(bandeja::chaveDoItem(item)), "escolha no menu da bandeja");
+  }
+}
+
+base::Tarefa<void> Bandeja::onTrayMenuItemClick(std::string chave) {
+  if (chave == "abrir") {
+    co_await mostrar();
+  } else if (chave == "uso") {
+    co_await _mostrarEAbrirUso();
+  } else if (chave == "sair") {
+    co_await sair();
   }
 }
 
@@ -167,63 +219,83 @@ base::Tarefa<void> Bandeja::_mostrarEAbrirUso() {
 }
 
 base::Tarefa<void> Bandeja::prepararFechamento() {
-  if (processo::janelaSecundaria() || preparada_) co_return;
-  preparada_ = true;
+  if (!suportado()) co_return;
   auto& janela = GerenciadorDeJanelas::instance();
-  ouvinteDaJanela_ = janela.adicionarOuvinte([this](EventoDaJanela e) {
-    if (e == EventoDaJanela::pedidoDeFechar) escopo_.disparar(aoPedirFechar(), "pedido de fechar a janela");
-  });
-  try {
-    co_await janela.definirImpedirFechamento(true);
-  } catch (...) {
-    // Without prevent-close the window closes as the window manager wants.
-    janela.removerOuvinte(ouvinteDaJanela_);
-    preparada_ = false;
-    throw;
+  if (!ouvindoAJanela_) {
+    ouvindoAJanela_ = true;
+    ouvinteDaJanela_ = janela.adicionarOuvinte([this](EventoDaJanela e) {
+      if (e == EventoDaJanela::pedidoDeFechar) escopo_.disparar(onWindowClose(), "pedido de fechar a janela");
+    });
   }
+  co_await janela.definirImpedirFechamento(true);
 }
 
-base::Tarefa<bool> Bandeja::ligar() {
-  if (processo::janelaSecundaria()) co_return false;
-  bool ok = false;
+base::Tarefa<bool> Bandeja::_temIndicador() {
+  // The plug-in gives up on its own after the same time; this bounds a
+  // plug-in that never answers.
   try {
-    ok = co_await _ligar();
+    auto pergunta = chamarABandeja("disponivel", motor::Mapa{{"prazoMs", static_cast<std::int64_t>(kPrazoDaSonda.count())}});
+    motor::Valor ha = co_await std::move(pergunta);
+    co_return ha.eBooleano() && ha.booleano();
   } catch (const std::exception& e) {
-    g_message("[bandeja] %s", e.what());
-  }
-  if (!ok && iniciarOculta) {
-    // Started hidden with no tray to bring it back: show the window.
-    try {
-      co_await mostrar();
-    } catch (...) {
-      LogLocal::instance().registrarFalha("bandeja_mostrar_janela_falhou");
-    }
-  }
-  co_return ok;
-}
-
-base::Tarefa<bool> Bandeja::_ligar() {
-  if (ligada_) co_return true;
-  motor::Valor ha = co_await chamarABandeja("disponivel");
-  if (!ha.eBooleano() || !ha.booleano()) {
-    g_message("[bandeja] nenhuma bandeja no painel");
+    g_message("[bandeja] sonda falhou: %s", e.what());
     co_return false;
   }
-  if (informacoes_.linhaDaConta.empty()) informacoes_ = bandeja::montarInformacoesDaBandeja(false, "", "");
-  co_await chamarABandeja("definir", menuDe(informacoes_));
-  ligada_ = true;
-  co_return true;
+}
+
+base::Tarefa<void> Bandeja::_mostrarMinimizada() {
+  auto& janela = GerenciadorDeJanelas::instance();
+  co_await janela.mostrar();
+  co_await janela.minimizar();
+}
+
+base::Tarefa<void> Bandeja::_ocultarOuMinimizar() {
+  auto& janela = GerenciadorDeJanelas::instance();
+  // With no icon to come back through, a hidden window would be lost: it
+  // stays on the task bar instead.
+  if (ligada_ && co_await _temIndicador()) co_await janela.ocultar();
+  else co_await _mostrarMinimizada();
+}
+
+base::Tarefa<void> Bandeja::_desenharMenu() { co_await chamarABandeja("definir", menuDe(informacoes_)); }
+
+base::Tarefa<bool> Bandeja::ligar() {
+  if (!suportado() || ligada_) co_return ligada_;
+  co_await ignorandoFalha([this] { return prepararFechamento(); }, "fechamento pela bandeja");
+  if (!co_await _temIndicador()) {
+    g_message("[bandeja] nenhuma bandeja no painel");
+    if (iniciarOculta) co_await ignorandoFalha([this] { return _ocultarOuMinimizar(); }, "janela minimizada");
+    co_return false;
+  }
+  bool falhou = false;
+  try {
+    co_await _desenharMenu();
+    ouvindoABandeja_ = true;
+    ligada_ = true;
+    if (iniciarOculta) co_await GerenciadorDeJanelas::instance().ocultar();
+  } catch (const std::exception& e) {
+    g_message("[bandeja] ícone não ligado: %s", e.what());
+    falhou = true;
+  }
+  if (falhou) {
+    ligada_ = false;
+    ouvindoABandeja_ = false;
+    co_await ignorandoFalha([] { return descartarRemocao(); }, "remover o ícone");
+    if (iniciarOculta) co_await ignorandoFalha([this] { return _mostrarMinimizada(); }, "janela minimizada");
+  }
+  co_return ligada_;
 }
 
 base::Tarefa<void> Bandeja::atualizar(InformacoesDaBandeja informacoes) {
-  if (processo::janelaSecundaria()) co_return;
-  if (informacoes == informacoes_) co_return;
+  if (!suportado() || !ligada_) co_return;
+  if (informacoes.linhaDaConta == informacoes_.linhaDaConta && informacoes.linhaDoUso == informacoes_.linhaDoUso)
+    co_return;
   informacoes_ = std::move(informacoes);
-  if (!ligada_) co_return;
   try {
-    co_await chamarABandeja("definir", menuDe(informacoes_));
+    co_await _desenharMenu();
   } catch (const std::exception& e) {
-    g_message("[bandeja] menu não atualizado: %s", e.what());
+    // The icon may still be coming up (or going away); the next refresh redraws.
+    g_debug("[bandeja] plugin ainda nao disponivel: %s", e.what());
   }
 }
 
@@ -233,53 +305,55 @@ base::Tarefa<void> Bandeja::mostrar() {
   co_await janela.focar();
 }
 
-base::Tarefa<void> Bandeja::aoPedirFechar() {
+base::Tarefa<void> Bandeja::onWindowClose() {
   if (saindo_) co_return;
-  bool paraABandeja = fecharNaBandeja ? fecharNaBandeja() : true;
-  if (paraABandeja) {
-    auto& janela = GerenciadorDeJanelas::instance();
-    // With no icon to come back through, a hidden window would be lost.
-    if (ligada_) co_await janela.ocultar();
-    else co_await janela.minimizar();
-    co_return;
-  }
-  co_await sair();
+  bool paraABandeja = fecharNaBandejaAtivo ? fecharNaBandejaAtivo() : true;
+  if (paraABandeja) co_await _ocultarOuMinimizar();
+  else co_await sair();
 }
 
 base::Tarefa<void> Bandeja::sair() {
-  if (saindo_) co_return;
-  if (confirmarSaida) {
-    bool sim = co_await confirmarSaida();
-    if (!sim) co_return;
+  if (!suportado() || saindo_ || sairEmCurso_) co_return;
+  sairEmCurso_ = true;
+  try {
+    if (confirmarSaida) {
+      auto pergunta = confirmarSaida();
+      bool sim = co_await std::move(pergunta);
+      if (!sim) {
+        sairEmCurso_ = false;
+        co_return;
+      }
+    }
+    co_await _encerrar();
+  } catch (...) {
+    sairEmCurso_ = false;
+    throw;
   }
-  co_await sairSemPerguntar();
+  sairEmCurso_ = false;
 }
 
 base::Tarefa<void> Bandeja::sairSemPerguntar() {
   if (saindo_) co_return;
+  co_await _encerrar();
+}
+
+base::Tarefa<void> Bandeja::_encerrar() {
   saindo_ = true;
   auto& janela = GerenciadorDeJanelas::instance();
-  try {
-    co_await janela.ocultar();
-  } catch (...) {
-    LogLocal::instance().registrarFalha("bandeja_ocultar_janela_falhou");
-  }
-  if (encerrar) {
-    try {
-      co_await encerrar();
-    } catch (const std::exception& e) {
-      g_message("[bandeja] encerramento com falha: %s", e.what());
-    }
-  }
-  if (ligada_) {
-    try {
-      co_await chamarABandeja("remover");
-    } catch (...) {
-      LogLocal::instance().registrarFalha("bandeja_remover_icone_falhou");
-    }
-    ligada_ = false;
-  }
+  co_await ignorandoFalha([&janela] { return janela.ocultar(); }, "ocultar a janela");
+  // The icon goes first so that nothing on the panel answers while the
+  // shutdown runs; its errors, as those of the shutdown, never stop the quit.
+  co_await ignorandoFalha([this] { return limpar(); }, "remover o ícone");
+  co_await ignorandoFalha([&janela] { return janela.definirImpedirFechamento(false); }, "liberar o fechamento");
+  if (aoSair) co_await ignorandoFalha([this] { return aoSair(); }, "encerramento com falha");
   co_await janela.destruir();
+}
+
+base::Tarefa<void> Bandeja::limpar() {
+  if (!suportado() || !ligada_) co_return;
+  ligada_ = false;
+  ouvindoABandeja_ = false;
+  co_await ignorandoFalha([] { return descartarRemocao(); }, "remover o ícone");
 }
 
 } // namespace zerezi

@@ -3,48 +3,101 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
-#include <gio/gio.h>
-
 #include "data/arquivo_atomico.hpp"
-#include "plataforma/identidade.hpp"
 
 namespace zerezi {
 
-std::string InicioComSistema::caminhoDaEntrada() {
-  std::string base;
-  if (const char* xdg = g_getenv("XDG_CONFIG_HOME"); xdg && g_path_is_absolute(xdg)) {
-    base = xdg;
-  } else {
-    const char* casa = g_getenv("HOME");
-    base = std::string(casa && *casa ? casa : g_get_home_dir()) + "/.config";
+InicioComSistema::Ambiente InicioComSistema::ambienteDoProcesso() {
+  Ambiente a;
+  if (gchar* exe = g_file_read_link("/proc/self/exe", nullptr)) {
+    a.executavel = exe;
+    g_free(exe);
   }
-  return base + "/autostart/" + plataforma::kIdDaAplicacao + ".desktop";
+  if (const char* h = g_getenv("HOME"); h && *h) a.home = h;
+  else if (const char* u = g_getenv("USERPROFILE"); u && *u) a.home = u;
+  return a;
+}
+
+InicioComSistema& InicioComSistema::instance() {
+  static InicioComSistema i(ambienteDoProcesso());
+  return i;
+}
+
+InicioComSistema::InicioComSistema(Ambiente ambiente) : ambiente_(std::move(ambiente)) {}
+
+bool InicioComSistema::suportado() const {
+  return ambiente_.plataforma == "windows" || ambiente_.plataforma == "macos" || ambiente_.plataforma == "linux";
+}
+
+std::string InicioComSistema::arquivo() const {
+  return ambiente_.home + "/.config/autostart/chat-zerezi-ia.desktop";
+}
+
+std::string InicioComSistema::execDesktop(const std::string& caminho) {
+  // Quoting of the Exec key first, then the string escaping of the key file
+  // on top: a backslash in the path ends up as four.
+  std::string citado;
+  for (char c : caminho) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') citado += '\\';
+    if (c == '%') citado += '%';
+    citado += c;
+  }
+  std::string escapado;
+  for (char c : citado) {
+    if (c == '\\') escapado += "\\\\";
+    else if (c == '\t') escapado += "\\t";
+    else escapado += c;
+  }
+  return "\"" + escapado + "\"";
+}
+
+std::string InicioComSistema::entrada() const {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Chat Zerezi IA\n"
+         "Exec=" +
+         execDesktop(ambiente_.executavel) +
+         " --segundo-plano\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
 }
 
 base::Tarefa<bool> InicioComSistema::carregar() {
-  co_return g_file_test(caminhoDaEntrada().c_str(), G_FILE_TEST_EXISTS);
+  if (!suportado()) co_return false;
+  ativo_ = !ambiente_.home.empty() && g_file_test(arquivo().c_str(), G_FILE_TEST_EXISTS);
+  notifyListeners();
+  co_return ativo_;
 }
 
-base::Tarefa<void> InicioComSistema::definir(bool ligado) {
-  const std::string caminho = caminhoDaEntrada();
-  if (!ligado) {
-    if (g_remove(caminho.c_str()) != 0 && g_file_test(caminho.c_str(), G_FILE_TEST_EXISTS))
-      throw std::runtime_error("não removi " + caminho);
-    co_return;
+base::Tarefa<void> InicioComSistema::definir(bool valor) {
+  if (!suportado()) co_return;
+  const std::string caminho = arquivo();
+  if (valor) {
+    // A line break would end the Exec line and start a key of its own.
+    if (ambiente_.executavel.find_first_of("\r\n") != std::string::npos)
+      throw std::runtime_error("autostart_invalid_path");
+    if (ambiente_.home.empty()) throw std::runtime_error("autostart_home_missing");
+    gchar* pasta = g_path_get_dirname(caminho.c_str());
+    const int feito = g_mkdir_with_parents(pasta, 0700);
+    const int erro = errno;
+    std::string nome = pasta;
+    g_free(pasta);
+    if (feito != 0) throw std::runtime_error(nome + ": " + std::strerror(erro));
+    co_await ArquivoAtomico::gravarTexto(caminho, entrada());
+  } else if (!ambiente_.home.empty() &&
+             (g_file_test(caminho.c_str(), G_FILE_TEST_EXISTS) || g_file_test(caminho.c_str(), G_FILE_TEST_IS_SYMLINK))) {
+    if (g_remove(caminho.c_str()) != 0 && errno != ENOENT) throw std::runtime_error(caminho + ": " + std::strerror(errno));
   }
-  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
-  std::string programa = exe ? exe : "desktop_host";
-  g_free(exe);
-  gchar* citado = g_shell_quote(programa.c_str());
-  std::string texto = "[Desktop Entry]\nType=Application\nName=Zerezi\nExec=" + std::string(citado) +
-                      " --segundo-plano\nX-GNOME-Autostart-enabled=true\n";
-  g_free(citado);
-  gchar* pasta = g_path_get_dirname(caminho.c_str());
-  g_mkdir_with_parents(pasta, 0700);
-  g_free(pasta);
-  co_await ArquivoAtomico::gravarTexto(caminho, std::move(texto));
+  ativo_ = valor;
+  if (guardarEscolha) {
+    auto guardar = guardarEscolha(valor);
+    co_await std::move(guardar);
+  }
+  notifyListeners();
 }
 
 } // namespace zerezi

@@ -27,6 +27,7 @@ TEST(InformacoesDaBandeja, AccountAndUsageLines) {
       {true, "", "", {}, "Conectado: conta conectada", ""},
       {true, "a@b", "", {true, false, 250000, 1000000}, "Conectado: a@b", "Hoje: 250,0 mil / 1,0 mi tokens · 25%"},
       {true, "a@b", "", {true, false, 1500, 1000}, "Conectado: a@b", "Hoje: 1,5 mil / 1,0 mil tokens · 100%"},
+      {true, "a@b", "", {true, false, 1500, 1000000}, "Conectado: a@b", "Hoje: 1,5 mil / 1,0 mi tokens · 0%"},
       {true, "a@b", "", {true, false, 999, 0}, "Conectado: a@b", "Hoje: 999 tokens · sem limite"},
       {true, "a@b", "", {true, true, 2500000, 100}, "Conectado: a@b", "Hoje: 2,5 mi tokens · sem limite"},
       {true, "a@b", "", {true, false, 0, 3}, "Conectado: a@b", "Hoje: 0 / 3 tokens · 0%"},
