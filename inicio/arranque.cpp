@@ -19,6 +19,7 @@
 #include "data/banco/db.hpp"
 #include "data/ligacao/endpoint_banco_ipc.hpp"
 #include "data/log_local.hpp"
+#include "inicio/arranque_destinos.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "motor/entrada.hpp"
 #include "novidades/novidades.hpp"
@@ -91,6 +92,7 @@ void depoisDoPrimeiroQuadro(const std::shared_ptr<Relogios>& r, const std::optio
   ligarServicosDepoisDoQuadro(s);
   iniciarDeepLinks(s, args);
   darLinkDoAvisoAoPush();
+  ligarDestinosDosAvisos();
   ligarAtualizador();
 }
 
