@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -179,4 +180,39 @@ TEST(DestinoDoLink, ReadsTeamAndMessageIds) {
   d = push::destinoDoLink("zerezi://mensagens/whatsapp:123/5511999?acao=assumir");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->acao, "assumir");
+}
+
+TEST(DestinoDoLink, RefusesNearMisses) {
+  const std::string equipe(32, 'a');
+  const std::string links[] = {
+      // other schemes, or no host
+      "zerezis://avisos", "http://avisos", "zerezi:avisos", "zerezi:///avisos", "",
+      // unknown hosts and look-alikes
+      "zerezi://aviso", "zerezi://avisos.example.com", "zerezi://conversas/" + kUuid,
+      // a bad id, or one with something slipped in
+      "zerezi://conversa/" + kUuid.substr(1), "zerezi://conversa/" + kUuid + "x",
+      "zerezi://conversa/%27%3B" + kUuid, "zerezi://conversa", "zerezi://dazudir/luma%2F..%2Fx",
+      "zerezi://dazudir/" + std::string(101, 'a'), "zerezi://dazudir/a%20b",
+      "zerezi://equipe/" + std::string(32, 'A'), "zerezi://equipe/" + equipe.substr(1),
+      "zerezi://equipe/convite/abcdefghijklmnop/extra", "zerezi://equipe/convite/abcdefgh%3Cijklmnop",
+      "zerezi://whatsapp/1234567890123456", "zerezi://whatsapp/123456/x", "zerezi://whatsapp/+5511999",
+      "zerezi://mensagens/whatsapp:123", "zerezi://mensagens/WhatsApp:123/5511999",
+      "zerezi://mensagens/whatsapp:123/55%2011", "zerezi://mensagens/whatsapp:123/5511/x",
+      "zerezi://conexao?provedor=whatsapp&status=failed", "zerezi://conexao?provedor=instagram&status=success",
+  };
+  for (const auto& link : links) EXPECT_FALSE(push::destinoDoLink(link)) << link;
+
+  // A tab that is not plain lower-case letters is dropped, the link kept.
+  for (const char* aba : {"longa%3Cscript%3E", "LONGA", "a1", "abcdefghijklmnopqrstu"}) {
+    auto d = push::destinoDoLink(std::string("zerezi://tarefas?aba=") + aba);
+    ASSERT_TRUE(d) << aba;
+    EXPECT_EQ(d->aba, std::nullopt) << aba;
+  }
+  auto d = push::destinoDoLink("zerezi://conversa/" + kUuid + "/extra?aba=longa");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->conversaId, kUuid);
+  // A conversation id in upper case still travels.
+  std::string maiusculo = kUuid;
+  for (auto& ch : maiusculo) ch = static_cast<char>(g_ascii_toupper(ch));
+  EXPECT_TRUE(push::destinoDoLink("zerezi://conversa/" + maiusculo));
 }
