@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/atualizacao_linux.hpp"
+#include "app/desktop/bandeja.hpp"
 #include "app/desktop/janelas_flutuantes.hpp"
 #include "app/desktop/updater.hpp"
 #include "base/com_prazo.hpp"
@@ -152,6 +153,12 @@ base::Tarefa<void> Updater::_instalarLinux(std::string arquivo) {
   }
   auto encerramento = _encerrarAntesDaTroca();
   co_await std::move(encerramento);
+  try {
+    auto bandeja = Bandeja::instance().limpar();
+    co_await std::move(bandeja);
+  } catch (...) {
+    LogLocal::instance().registrarFalha("atualizacao_bandeja_nao_saiu", std::current_exception(), NivelDoLog::erro);
+  }
   auto log = LogLocal::instance().esvaziar();
   co_await std::move(log);
   std::fflush(nullptr);
