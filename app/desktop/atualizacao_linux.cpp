@@ -131,8 +131,7 @@ CaminhosDaTrocaLinux caminhosDaTrocaLinux(const std::string& executavel, std::in
   };
 }
 
-base::Tarefa<std::string> extrairPacotePortatil(std::string nova, std::string nomeDoExecutavel,
-                                                std::string arquivo) {
+base::Tarefa<std::string> extrairPacotePortatil(std::string nova, std::string nomeDoExecutavel, std::string arquivo) {
   if (fs::exists(fs::symlink_status(nova))) fs::remove_all(nova);
   fs::create_directories(nova);
 
@@ -175,8 +174,8 @@ base::Tarefa<std::string> extrairPacotePortatil(std::string nova, std::string no
     if (item.is_symlink() || !item.is_directory()) continue;
     if (temOPrograma(item.path())) co_return item.path().string();
   }
-  troca_al::falharNoPacote(preencher(t("o pacote baixado não tem o programa {nome} dentro"), {{"nome", nomeDoExecutavel}}),
-                 arquivo);
+  troca_al::falharNoPacote(
+      preencher(t("o pacote baixado não tem o programa {nome} dentro"), {{"nome", nomeDoExecutavel}}), arquivo);
 }
 
 void trocarPastasLinux(const std::string& antiga, const std::string& atual, const std::string& nova) {
@@ -211,9 +210,9 @@ ModoInstalacaoLinux detectarModoInstalacaoLinux(const std::string& executavel) {
 }
 
 bool podeEscreverNaPasta(const std::string& pasta) {
-  const std::string sonda = (fs::path(pasta) / (".zerezi-escrita-" + std::to_string(::getpid()) + "-" +
-                                                std::to_string(g_get_real_time())))
-                                .string();
+  const std::string sonda =
+      (fs::path(pasta) / (".zerezi-escrita-" + std::to_string(::getpid()) + "-" + std::to_string(g_get_real_time())))
+          .string();
   const int fd = ::open(sonda.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   ::close(fd);

@@ -34,8 +34,7 @@ CaminhosDaTrocaLinux caminhosDaTrocaLinux(const std::string& executavel, std::in
 // leads out) is refused. Fails with a std::filesystem::filesystem_error
 // whose path is the package and, for the failures it words itself, whose
 // what() is that text alone.
-base::Tarefa<std::string> extrairPacotePortatil(std::string nova, std::string nomeDoExecutavel,
-                                                std::string arquivo);
+base::Tarefa<std::string> extrairPacotePortatil(std::string nova, std::string nomeDoExecutavel, std::string arquivo);
 
 // Moves `atual` to `antiga` and `nova` to `atual`; when the second rename
 // fails, `antiga` goes back to `atual` before the failure is raised.

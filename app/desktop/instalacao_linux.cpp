@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +34,8 @@ constexpr Traducao kLinhas[] = {
     {"não consegui descompactar a atualização: ", "could not unpack the update: ",
      "no pude descomprimir la actualización: ", "アップデートを展開できませんでした: "},
     {"o pacote baixado não tem o programa {nome} dentro", "the downloaded package does not contain the program {nome}",
-     "el paquete descargado no contiene el programa {nome}", "ダウンロードしたパッケージにプログラム {nome} がありません"},
+     "el paquete descargado no contiene el programa {nome}",
+     "ダウンロードしたパッケージにプログラム {nome} がありません"},
     {"a atualização traz um caminho fora da pasta dela: ", "the update holds a path outside its folder: ",
      "la actualización trae una ruta fuera de su carpeta: ", "アップデートにフォルダー外のパスがあります: "},
     {"a atualização foi aplicada; feche e abra o Zerezi para entrar na versão nova",
@@ -101,7 +103,7 @@ base::Tarefa<void> Updater::_instalarLinux(std::string arquivo) {
   const std::int64_t versao = info ? info->versionCode : 0;
   std::string executavel;
   CaminhosDaTrocaLinux caminhos;
-  std::string falhou;
+  std::optional<std::string> falhou;
   try {
     executavel = fs::read_symlink("/proc/self/exe").string();
     caminhos = caminhosDaTrocaLinux(executavel, versao);
@@ -122,18 +124,18 @@ base::Tarefa<void> Updater::_instalarLinux(std::string arquivo) {
   } catch (const std::exception& e) {
     falhou = textoDaFalhaDeArquivo(e);
   }
-  if (!falhou.empty()) {
+  if (falhou) {
     std::error_code semErro;
     if (!caminhos.nova.empty()) fs::remove_all(caminhos.nova, semErro);
-    erro = t("não consegui trocar os arquivos: ") + falhou;
+    erro = t("não consegui trocar os arquivos: ") + *falhou;
     fase = UpdateFase::erro;
     notificar();
     co_return;
   }
 
   GError* falha = nullptr;
-  if (!troca_il::lancarDesanexado(kProgramaDoRelancamento, argumentosDoRelancamentoLinux(executavel, caminhos.antiga, ::getpid()),
-                        &falha)) {
+  if (!troca_il::lancarDesanexado(kProgramaDoRelancamento,
+                                  argumentosDoRelancamentoLinux(executavel, caminhos.antiga, ::getpid()), &falha)) {
     LogLocal::instance().registrar("atualizacao_linux_sem_relancar", {{"erro", troca_il::textoDoGError(falha)}},
                                    NivelDoLog::erro);
     erro = t("a atualização foi aplicada; feche e abra o Zerezi para entrar na versão nova");
@@ -148,8 +150,7 @@ base::Tarefa<void> Updater::_instalarLinux(std::string arquivo) {
     auto janelas = JanelasFlutuantes::instance().fecharTodas();
     co_await std::move(janelas);
   } catch (...) {
-    LogLocal::instance().registrarFalha("atualizacao_janelas_nao_fecharam", std::current_exception(),
-                                        NivelDoLog::erro);
+    LogLocal::instance().registrarFalha("atualizacao_janelas_nao_fecharam", std::current_exception(), NivelDoLog::erro);
   }
   auto encerramento = _encerrarAntesDaTroca();
   co_await std::move(encerramento);

@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,7 +34,8 @@ public:
     // A test may leave a folder it made read-only behind.
     for (auto it = fs::recursive_directory_iterator(caminho_, e); !e && it != fs::recursive_directory_iterator();
          it.increment(e))
-      if (it->is_directory() && !it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e);
+      if (it->is_directory() && !it->is_symlink())
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e);
     fs::remove_all(caminho_, e);
   }
   PastaTemporaria(const PastaTemporaria&) = delete;
@@ -88,8 +89,11 @@ struct Membro {
 inline void montarPacote(const std::string& destino, const std::vector<Membro>& membros) {
   nlohmann::json lista = nlohmann::json::array();
   for (const auto& m : membros)
-    lista.push_back({{"nome", m.nome}, {"tipo", static_cast<int>(m.tipo)}, {"conteudo", m.conteudo},
-                     {"modo", m.modo}, {"alvo", m.alvo}});
+    lista.push_back({{"nome", m.nome},
+                     {"tipo", static_cast<int>(m.tipo)},
+                     {"conteudo", m.conteudo},
+                     {"modo", m.modo},
+                     {"alvo", m.alvo}});
   const char* script = R"(import io, json, sys, tarfile
 membros = json.loads(sys.argv[2])
 with tarfile.open(sys.argv[1], "w:gz") as t:
@@ -140,8 +144,6 @@ inline bool esperarAte(const std::function<bool()>& pronto,
 }
 
 // The application's stand-in, built beside this program.
-inline std::string filho() {
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "instalacao_filho").string();
-}
+inline std::string filho() { return (fs::read_symlink("/proc/self/exe").parent_path() / "instalacao_filho").string(); }
 
 } // namespace teste::instalacao

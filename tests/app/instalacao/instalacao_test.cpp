@@ -14,17 +14,18 @@ namespace zerezi {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::instalacao::esperarAte;
+using teste::instalacao::filho;
 using teste::instalacao::ler;
 using teste::instalacao::Membro;
 using teste::instalacao::PastaTemporaria;
-using teste::instalacao::esperarAte;
-using teste::instalacao::filho;
 
 // Every file under `pasta` whose name is `nome`, or whose text holds `trecho`.
 std::vector<std::string> achar(const fs::path& pasta, const std::string& nome, const std::string& trecho = {}) {
   std::vector<std::string> r;
   std::error_code e;
-  for (auto it = fs::recursive_directory_iterator(pasta, e); !e && it != fs::recursive_directory_iterator(); it.increment(e)) {
+  for (auto it = fs::recursive_directory_iterator(pasta, e); !e && it != fs::recursive_directory_iterator();
+       it.increment(e)) {
     if (!it->is_regular_file()) continue;
     if (!nome.empty() && it->path().filename() == nome) r.push_back(it->path().string());
     if (!trecho.empty() && ler(it->path().string()).find(trecho) != std::string::npos) r.push_back(it->path().string());
@@ -46,8 +47,8 @@ protected:
   }
 
   teste::instalacao::Saida instalar(const std::string& pacote, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> a = {"env", "-u", "XDG_CURRENT_DESKTOP", "XDG_DATA_HOME=" + dados, programa,
-                                  "instalar", pacote, "9", registro};
+    std::vector<std::string> a = {
+        "env", "-u", "XDG_CURRENT_DESKTOP", "XDG_DATA_HOME=" + dados, programa, "instalar", pacote, "9", registro};
     a.insert(a.end(), extra.begin(), extra.end());
     return teste::instalacao::rodarComando(a);
   }
@@ -63,9 +64,9 @@ protected:
 
 TEST_F(Instalacao, PortatilTrocaAPastaEncerraERelancaONovo) {
   const std::string pacote = raiz / "varnoque-zu-9.tar.gz";
-  teste::instalacao::montarPacote(pacote, {{"Zerezi-9/instalacao_filho", Membro::arquivo,
-                                            teste::instalacao::programaSubstituto(registro), 0755},
-                                           {"Zerezi-9/LEIAME", Membro::arquivo, "versão 9"}});
+  teste::instalacao::montarPacote(
+      pacote, {{"Zerezi-9/instalacao_filho", Membro::arquivo, teste::instalacao::programaSubstituto(registro), 0755},
+               {"Zerezi-9/LEIAME", Membro::arquivo, "versão 9"}});
   const auto s = instalar(pacote);
   ASSERT_EQ(s.status, 0) << s.saida << s.erros;
   const auto marcas = achar(dados, "troca-tentada.txt");
@@ -100,18 +101,22 @@ TEST_F(Instalacao, PacoteRuimDeixaAInstalacaoIntacta) {
     std::string erro;
   };
   const std::vector<Caso> casos = {
-      {"sem o programa", {{"Zerezi-9/outro", Membro::arquivo, "#!/bin/sh\n", 0755}},
+      {"sem o programa",
+       {{"Zerezi-9/outro", Membro::arquivo, "#!/bin/sh\n", 0755}},
        "não consegui trocar os arquivos: o pacote baixado não tem o programa instalacao_filho dentro"},
       {"corrompido", {}, "não consegui trocar os arquivos: não consegui descompactar a atualização: "},
-      {"fora da pasta", {{"../instalacao_filho", Membro::arquivo, "#!/bin/sh\n", 0755}},
+      {"fora da pasta",
+       {{"../instalacao_filho", Membro::arquivo, "#!/bin/sh\n", 0755}},
        "não consegui trocar os arquivos: a atualização traz um caminho fora da pasta dela: ../instalacao_filho"},
   };
   const ino_t antes = inode(programa);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     const std::string pacote = raiz / "varnoque-zu-9.tar.gz";
-    if (c.membros.empty()) teste::instalacao::escrever(pacote, "não é um pacote");
-    else teste::instalacao::montarPacote(pacote, c.membros);
+    if (c.membros.empty())
+      teste::instalacao::escrever(pacote, "não é um pacote");
+    else
+      teste::instalacao::montarPacote(pacote, c.membros);
     const auto s = instalar(pacote);
     ASSERT_EQ(s.status, 3) << s.saida << s.erros;
     const auto r = nlohmann::json::parse(s.saida);
@@ -135,9 +140,9 @@ TEST_F(Instalacao, PacoteDoSistemaVaiAoAbridorDaAreaDeTrabalho) {
   fs::create_directories(fs::path(deb).parent_path());
   ASSERT_EQ(teste::instalacao::rodarComando({"dpkg-deb", "--root-owner-group", "--build", fonte, deb}).status, 0);
   const char* tela = g_getenv("DISPLAY");
-  const auto s = teste::instalacao::rodarComando(
-      {"env", "-u", "XDG_CURRENT_DESKTOP", std::string("DISPLAY=") + (tela && *tela ? tela : ":0"), programa,
-       "instalar", deb, "9", registro});
+  const auto s = teste::instalacao::rodarComando({"env", "-u", "XDG_CURRENT_DESKTOP",
+                                                  std::string("DISPLAY=") + (tela && *tela ? tela : ":0"), programa,
+                                                  "instalar", deb, "9", registro});
   ASSERT_EQ(s.status, 3) << s.saida << s.erros;
   const auto r = nlohmann::json::parse(s.saida);
   EXPECT_EQ(r["fase"], 4) << "pronto";

@@ -12,9 +12,9 @@ namespace zerezi {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::instalacao::PastaTemporaria;
 using teste::instalacao::esperarAte;
 using teste::instalacao::filho;
+using teste::instalacao::PastaTemporaria;
 
 constexpr uid_t kNinguem = 65534;
 
@@ -26,13 +26,14 @@ void comoNinguem(gpointer) {
 // The mode as another process finds it; as an ordinary user when this one is
 // root, since root writes through any folder's permissions.
 std::string modoDeFora(const std::string& executavel) {
-  const auto s = teste::instalacao::rodarComando({filho(), "modo", executavel}, ::geteuid() == 0 ? comoNinguem : nullptr);
+  const auto s =
+      teste::instalacao::rodarComando({filho(), "modo", executavel}, ::geteuid() == 0 ? comoNinguem : nullptr);
   return s.status == 0 ? s.saida : "status " + std::to_string(s.status) + ": " + s.erros;
 }
 
 TEST(ModoDeInstalacao, PastasDoSistemaERaizSaoPacoteSemOlharPermissoes) {
-  for (const char* exe : {"/opt/zerezi/zerezi", "/opt/zerezi", "/usr/lib/zerezi/zerezi", "/usr/bin/../lib/z/zerezi",
-                          "/zerezi"}) {
+  for (const char* exe :
+       {"/opt/zerezi/zerezi", "/opt/zerezi", "/usr/lib/zerezi/zerezi", "/usr/bin/../lib/z/zerezi", "/zerezi"}) {
     SCOPED_TRACE(exe);
     EXPECT_EQ(detectarModoInstalacaoLinux(exe), ModoInstalacaoLinux::pacoteDeb);
   }

@@ -16,10 +16,10 @@ namespace zerezi {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::instalacao::Membro;
-using teste::instalacao::PastaTemporaria;
 using teste::instalacao::esperarAte;
 using teste::instalacao::filho;
+using teste::instalacao::Membro;
+using teste::instalacao::PastaTemporaria;
 
 TEST(CaminhosDaTroca, IrmasOcultasDaPastaDoExecutavelNormalizada) {
   EXPECT_EQ(caminhosDaTrocaLinux("/home/ana/Zerezi/./bin/../zerezi", 42),
@@ -58,13 +58,23 @@ TEST(ExtracaoDoPacote, EscolheAPastaQueTemOProgramaOuExplicaPorQueNao) {
   const std::vector<Caso> casos = {
       {"no topo", {{"zerezi", Membro::arquivo, prog, 0755}, {"lib/x.so", Membro::arquivo, "x"}}, "", nullptr},
       {"uma pasta", {{"Zerezi-2/zerezi", Membro::arquivo, prog, 0755}}, "Zerezi-2", nullptr},
-      {"a segunda pasta", {{"docs/LEIAME", Membro::arquivo, "oi"}, {"app/zerezi", Membro::arquivo, prog, 0755}},
-       "app", nullptr},
-      {"link de dentro", {{"zerezi", Membro::arquivo, prog, 0755}, {"share/x", Membro::arquivo, "x"},
-                           {"lib/x", Membro::ligacao, "", 0777, "../share/x"}}, "", nullptr},
-      {"sem o programa", {{"Zerezi-2/outro", Membro::arquivo, prog, 0755}}, nullptr,
+      {"a segunda pasta",
+       {{"docs/LEIAME", Membro::arquivo, "oi"}, {"app/zerezi", Membro::arquivo, prog, 0755}},
+       "app",
+       nullptr},
+      {"link de dentro",
+       {{"zerezi", Membro::arquivo, prog, 0755},
+        {"share/x", Membro::arquivo, "x"},
+        {"lib/x", Membro::ligacao, "", 0777, "../share/x"}},
+       "",
+       nullptr},
+      {"sem o programa",
+       {{"Zerezi-2/outro", Membro::arquivo, prog, 0755}},
+       nullptr,
        "o pacote baixado não tem o programa zerezi dentro"},
-      {"fundo demais", {{"a/b/zerezi", Membro::arquivo, prog, 0755}}, nullptr,
+      {"fundo demais",
+       {{"a/b/zerezi", Membro::arquivo, prog, 0755}},
+       nullptr,
        "o pacote baixado não tem o programa zerezi dentro"},
   };
   for (const auto& c : casos) {
@@ -121,10 +131,12 @@ TEST(ExtracaoDoPacote, RecusaOQueSairiaDaPasta) {
       {"link que sobe", {{"zerezi", Membro::arquivo, prog, 0755}, {"dados", Membro::ligacao, "", 0777, "../../fora"}}},
       // Each link alone stays inside by its text; followed one through the other, they leave.
       {"links encadeados",
-       {{"zerezi", Membro::arquivo, prog, 0755}, {"d/l2", Membro::ligacao, "", 0777, ".."},
+       {{"zerezi", Membro::arquivo, prog, 0755},
+        {"d/l2", Membro::ligacao, "", 0777, ".."},
         {"l1", Membro::ligacao, "", 0777, "d/l2/.."}}},
       {"escrita pelo link",
-       {{"zerezi", Membro::arquivo, prog, 0755}, {"dados", Membro::ligacao, "", 0777, fora},
+       {{"zerezi", Membro::arquivo, prog, 0755},
+        {"dados", Membro::ligacao, "", 0777, fora},
         {"dados/plantado", Membro::arquivo, "x"}},
        // tar holds such a link back until the end, so the write through it fails first
        "não consegui descompactar a atualização: "},
