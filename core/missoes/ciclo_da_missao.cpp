@@ -167,6 +167,7 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
       co_return co_await _pararAqui(m);
     }
     const bool transferida = execucao && execucao->comprovante && execucao->comprovante->transferido();
+    if (!transferida && aoTerminarSemComprovante) aoTerminarSemComprovante(execucao ? &*execucao : nullptr, acoesMateriais);
     m.estado = transferida ? EstadoMissaoLonga::aguardandoTarefa : EstadoMissaoLonga::pausada;
     if (execucao) m.ultimoCheckpoint = referenciaDoCheckpoint(*execucao);
     m.proximoPasso =

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -219,6 +220,9 @@ public:
                                                              std::optional<std::int64_t> custoCentavos,
                                                              Message mensagem, PoliticaMissaoLonga politica,
                                                              std::size_t acoesMateriais);
+  // Told when a mission's answer ended without a verifiable proof (start-up
+  // reports it); the record is none when the answer carried none.
+  std::function<void(const ExecucaoDaTarefa* execucao, std::size_t acoesMateriais)> aoTerminarSemComprovante;
 
   // A durable task a mission in progress waits for (`agora` in ms since the
   // epoch), and its end; true when the mission has no other task pending.
