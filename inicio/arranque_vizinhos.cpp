@@ -17,6 +17,7 @@
 #include "app/desktop/janelas_flutuantes.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/desktop/push_zerezi.hpp"
+#include "app/desktop/diagnostico_comprovante.hpp"
 #include "app/desktop/diagnostico_de_travamento.hpp"
 #include "app/desktop/relato_automatico.hpp"
 #include "app/desktop/updater.hpp"
@@ -55,6 +56,7 @@
 #include "core/ferramentas/projeto/projeto_ferramentas.hpp"
 #include "core/ferramentas/trabalho/trabalho_ferramentas.hpp"
 #include "core/missoes/missoes_longas.hpp"
+#include "data/registros/tarefa/execucao_da_tarefa.hpp"
 #include "core/oficial/conta/atualizador_de_provedores.hpp"
 #include "core/oficial/conta/conta_do_runtime.hpp"
 #include "core/oficial/conta/modelos_do_runtime.hpp"
@@ -223,6 +225,10 @@ void instalarGanchosDaLateral() {
 
 void instalarLeitorDaConta() {
   RelatoAutomatico::usar(&AppState::instance());
+  MissoesLongas::instance().aoTerminarSemComprovante = [](const ExecucaoDaTarefa* e, std::size_t materiais) {
+    const auto d = DiagnosticoDeComprovante::daExecucao(e, static_cast<std::int64_t>(materiais));
+    RelatoAutomatico::contar("missao longa terminou sem comprovante verificavel", "", "missao_longa", "tarefa_longa", &d);
+  };
   ContextoDaContaApi::definirLeitor([] {
     const AppState& s = AppState::instance();
     ContaEmUso agora;
