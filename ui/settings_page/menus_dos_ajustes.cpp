@@ -47,8 +47,8 @@ const char* const kGrupos[] = {"Todos", "Conta", "IA", "Programação", "Integra
 
 // Red while a newer build waits, green otherwise.
 GtkWidget* marcaDaAtualizacao() {
-  const auto& disponivel = Updater::instance().buildDisponivel;
-  const bool pendente = disponivel && *disponivel > registry::buildDoApp();
+  const auto& info = Updater::instance().info;
+  const bool pendente = info && info->versionCode > registry::buildDoApp();
   GtkWidget* marca =
       gtk_image_new_from_icon_name(pendente ? "dialog-error-symbolic" : "emblem-ok-symbolic", GTK_ICON_SIZE_MENU);
   gtk_widget_set_name(marca, "ajustes-marca-atualizacao");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "app/desktop/privacidade.hpp"
 #include "app/desktop/updater.hpp"
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
@@ -12,8 +13,12 @@
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "tests/ui/atualizacao/updater_no_teste.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/atualizacao_page/atualizacao_page.hpp"
 #include "ui/avisos_na_tela/faixa_do_topo.hpp"
+#include "ui/settings_page/quando_curto.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -197,22 +202,159 @@ namespace {
 
 TEST_F(Secoes, TheUpdateMarkIsRedOnlyForANewerBuild) {
   struct Caso {
-    std::optional<std::int64_t> disponivel;
+    std::optional<int> acima; // none: no manifest read
     const char* classe;
   };
-  const int atual = registry::buildDoApp();
-  const Caso casos[] = {{std::nullopt, "atualizacao-em-dia"},
-                        {atual, "atualizacao-em-dia"},
-                        {atual + 1, "atualizacao-pendente"}};
+  const Caso casos[] = {{std::nullopt, "atualizacao-em-dia"}, {0, "atualizacao-em-dia"}, {1, "atualizacao-pendente"}};
   for (const auto& c : casos) {
-    Updater::instance().buildDisponivel = c.disponivel;
+    teste::zerarUpdater();
+    if (c.acima) Updater::instance().info = teste::versaoNova(*c.acima);
     abrir("conta", 1200);
     GtkWidget* marca = w("ajustes-marca-atualizacao");
     ASSERT_NE(marca, nullptr);
     EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(marca), c.classe)) << c.classe;
     fechar();
   }
-  Updater::instance().buildDisponivel.reset();
+  teste::zerarUpdater();
+}
+
+TEST_F(Secoes, TheUpdaterRowTellsTheStateAndOffersTheButtonThatFits) {
+  struct Caso {
+    const char* nome;
+    std::function<void(Updater&)> preparar;
+    std::string titulo;
+    std::string botao;
+    bool ativo;
+  };
+  const Caso casos[] = {
+      {"no manifest yet", [](Updater&) {}, "Você está em dia", "Procurar", true},
+      {"the running build", [](Updater& u) { u.info = teste::versaoNova(0); }, "Você está em dia", "Procurar", true},
+      {"newer, idle", [](Updater& u) { u.info = teste::versaoNova(); }, "Tem versão nova: 9.1.0", "Atualizar", true},
+      {"newer, failed", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::erro;
+       }, "Tem versão nova: 9.1.0", "Atualizar", true},
+      {"checking", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::checando;
+       }, "Tem versão nova: 9.1.0", "Atualizar", false},
+      {"downloading", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::baixando;
+         u.progresso = 0.424;
+       }, "Tem versão nova: 9.1.0", "42%", false},
+      {"verifying", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::verificando;
+       }, "Tem versão nova: 9.1.0", "Verificando", false},
+      {"installing", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::instalando;
+       }, "Tem versão nova: 9.1.0", "Instalando", false},
+      {"ready", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::pronto;
+       }, "Tem versão nova: 9.1.0", "Instalar", true},
+      {"ready, waiting for work", [](Updater& u) {
+         u.info = teste::versaoNova();
+         u.fase = UpdateFase::pronto;
+         u.aguardandoOcioso = true;
+       }, "Tem versão nova: 9.1.0", "Aguardando", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    teste::zerarUpdater();
+    c.preparar(Updater::instance());
+    abrir("atualizacao", 1200);
+    GtkWidget* linha = w("ajustes-estado-da-atualizacao");
+    ASSERT_NE(linha, nullptr);
+    EXPECT_EQ(teste::textoDe(teste::achar(linha, "ajustes-estado-titulo")), c.titulo);
+    EXPECT_EQ(teste::textoDe(teste::achar(linha, "ajustes-estado-subtitulo")), "Versão " + registry::versaoDoApp());
+    GtkWidget* b = teste::achar(linha, "ajustes-atualizacao-botao");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(b)), c.botao);
+    EXPECT_EQ(gtk_widget_get_sensitive(b), c.ativo);
+    const bool nova = c.titulo != "Você está em dia";
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(linha), nova ? "nova" : "em-dia"));
+    fechar();
+  }
+  teste::zerarUpdater();
+}
+
+TEST_F(Secoes, TheUpdaterRowRedrawsItselfWhileADownloadRuns) {
+  auto& u = Updater::instance();
+  teste::zerarUpdater();
+  u.info = teste::versaoNova();
+  u.fase = UpdateFase::baixando;
+  u.progresso = 0.1;
+  u.conferidoEm = std::chrono::system_clock::now() - std::chrono::minutes(5) - std::chrono::seconds(2);
+  abrir("atualizacao", 1200);
+  auto botao = [&] {
+    GtkWidget* b = w("ajustes-atualizacao-botao");
+    return b ? std::string(gtk_button_get_label(GTK_BUTTON(b))) : std::string();
+  };
+  EXPECT_EQ(botao(), "10%");
+  EXPECT_EQ(teste::textoDe(w("ajustes-estado-subtitulo")),
+            "Versão " + registry::versaoDoApp() + " · conferido há 5 min");
+  u.progresso = 0.55;
+  u.notificar();
+  EXPECT_TRUE(logo([&] { return botao() == "55%"; })) << "without drawing the page again";
+  u.fase = UpdateFase::pronto;
+  u.notificar();
+  EXPECT_TRUE(logo([&] { return botao() == "Instalar"; }));
+  fechar();
+  u.notificar(); // the row went with the page and no longer listens
+  teste::girar(20ms);
+  teste::zerarUpdater();
+}
+
+TEST(QuandoCurto, MinutesHoursAndDaysAreCutDown) {
+  using namespace std::chrono;
+  const auto agora = system_clock::now();
+  const struct {
+    system_clock::duration atras;
+    const char* texto;
+  } casos[] = {
+      {seconds(30), "agora"},     {-minutes(5), "agora"},       {minutes(1), "há 1 min"},
+      {minutes(59), "há 59 min"}, {minutes(60), "há 1 h"},      {hours(23) + minutes(59), "há 23 h"},
+      {hours(24), "há 1 d"},      {hours(24 * 9 + 23), "há 9 d"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(quandoCurto(agora - c.atras, agora), c.texto);
+}
+
+TEST_F(Secoes, OnlyTheMainWindowHasTheWindowSectionAndItsNewsRow) {
+  PaginasDosAjustes::registrar("novidades", [](AppState&, bool) { return gtk_label_new("novidades"); });
+  abrir("janela", 1200);
+  EXPECT_NE(w("ajustes-fechar-na-bandeja"), nullptr);
+  ASSERT_NE(w("ajustes-novidades"), nullptr);
+  fechar();
+  Bandeja::instance().encerrar = nullptr; // a floating chat window's process
+  abrir("atualizacao", 1200);
+  EXPECT_EQ(w("ajustes-fechar-na-bandeja"), nullptr);
+  EXPECT_EQ(w("ajustes-novidades"), nullptr);
+  EXPECT_EQ(w("ajustes-desktop-Janela"), nullptr);
+}
+
+TEST_F(Secoes, SeeUpdatesOpensTheUpdatePageAndAboutShowsThePrivacyNote) {
+  // The page checks for a version when it opens: nobody listens there.
+  g_setenv("ZEREZI_ATUALIZACOES_URL", "http://127.0.0.1:9", TRUE);
+  instalarPaginaDaAtualizacao();
+  abrir("atualizacao", 1200);
+  clicar("ajustes-ver-atualizacoes");
+  EXPECT_TRUE(logo([&] { return visivel("atualizacao_page"); }));
+  EXPECT_TRUE(logo([] {
+    const auto f = Updater::instance().fase;
+    return f != UpdateFase::checando && f != UpdateFase::baixando;
+  }));
+  fechar();
+  g_unsetenv("ZEREZI_ATUALIZACOES_URL");
+  teste::zerarUpdater();
+  abrir("sobre", 1200);
+  GtkWidget* privacidade = w("ajustes-privacidade");
+  ASSERT_NE(privacidade, nullptr);
+  EXPECT_TRUE(teste::todos(privacidade, [](GtkWidget* x) {
+                return GTK_IS_LABEL(x) && Privacidade::completa() == gtk_label_get_text(GTK_LABEL(x));
+              }).size() == 1);
 }
 
 TEST_F(Secoes, SignedInTheSubscriptionSectionHasTheNoticesWithTheirCount) {
