@@ -50,6 +50,7 @@
 #include "ui/tarefas_longas_page/tarefas_longas_page.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
 #include "ui/trilho/zerezi_rail.hpp"
+#include "ui/update_banner/update_banner.hpp"
 #include "ui/uso/uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -421,6 +422,7 @@ void PaginaDoChat::montar() {
   montarMosaico(corpo);
 
   gtk_box_pack_start(GTK_BOX(chat), ChipsDeContexto(estado_), FALSE, FALSE, 0);
+  if (!flutuante) gtk_box_pack_start(GTK_BOX(chat), UpdateBanner(), FALSE, FALSE, 0);
 
   lugarDoAviso_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(chat), lugarDoAviso_, FALSE, FALSE, 0);
