@@ -124,6 +124,7 @@
 #include "ui/raiz/vigia_de_quadros.hpp"
 #include "ui/settings_page/publico/settings_page.hpp"
 #include "ui/tecnologia/tecnologia_page.hpp"
+#include "ui/atualizacao_page/atualizacao_page.hpp"
 #include "ui/uso/uso_page.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/tarefas_longas_page/tarefas_longas_page.hpp"
@@ -207,6 +208,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeDiagnosticoCoding();
   instalarPaginaDeFerramentasDoSistema();
   instalarPaginaDeTecnologia();
+  instalarPaginaDaAtualizacao();
   instalarPaginaDosPerfisDeAgentes();
   instalarPaginaDosComandos();
   instalarPaginaDeConexoes();
