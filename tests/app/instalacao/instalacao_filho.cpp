@@ -1,12 +1,13 @@
 // The application as the installer sees it, run from a copy of an
 // installation folder:
-//   instalar <package> <version code> <record file> [falha]
+//   instalar <package> <version code> <record file> [falha | trava]
 //     installs the package with the updater; the shutdown callback writes
-//     "encerrou" to the record (or fails, with "falha"). When the
+//     "encerrou" to the record, then fails ("falha") or never ends ("trava"). When the
 //     installation returns instead of ending the process, prints the
 //     updater's phase and error as JSON and exits with 3.
 //   modo [executable]
 //     prints the install mode of this copy, or of the executable given.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   }
   if (acao != "instalar" || argc < 5) return 2;
   const std::string pacote = argv[2], registro = argv[4];
-  const bool falha = argc > 5 && std::string(argv[5]) == "falha";
+  const std::string fim = argc > 5 ? argv[5] : "";
   auto& u = Updater::instance();
   UpdateInfo info;
   info.versionCode = std::atoll(argv[3]);
@@ -37,10 +38,10 @@ int main(int argc, char** argv) {
   u.info = info;
   u.arquivoPronto = pacote;
   u.fase = UpdateFase::instalando;
-  u.antesDeEncerrar = [registro, falha]() -> base::Tarefa<void> {
+  u.antesDeEncerrar = [registro, fim]() -> base::Tarefa<void> {
     std::ofstream(registro, std::ios::app) << "encerrou\n";
-    if (falha) throw std::runtime_error("banco ocupado");
-    co_return;
+    if (fim == "falha") throw std::runtime_error("banco ocupado");
+    if (fim == "trava") co_await base::esperar(std::chrono::hours(1));
   };
   base::rodar(u._instalarLinux(pacote));
   const nlohmann::json r = {{"fase", static_cast<int>(u.fase)},

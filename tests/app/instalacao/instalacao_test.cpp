@@ -39,11 +39,17 @@ protected:
     atual = raiz / "Zerezi";
     fs::create_directories(atual);
     programa = atual + "/instalacao_filho";
-    std::error_code e;
-    fs::create_hard_link(filho(), programa, e);
-    if (e) fs::copy_file(filho(), programa);
+    instalarOFilho();
     registro = raiz / "registro";
     dados = raiz / "dados";
+  }
+
+  // A hard link keeps /proc/self/exe on the installation's path; a copy where that cannot be.
+  void instalarOFilho() {
+    std::error_code e;
+    fs::remove(programa, e);
+    fs::create_hard_link(filho(), programa, e);
+    if (e) fs::copy_file(filho(), programa);
   }
 
   teste::instalacao::Saida instalar(const std::string& pacote, const std::vector<std::string>& extra = {}) {
@@ -80,16 +86,25 @@ TEST_F(Instalacao, PortatilTrocaAPastaEncerraERelancaONovo) {
   EXPECT_FALSE(achar(dados, "", "atualizacao_linux_trocada").empty());
 }
 
-TEST_F(Instalacao, EncerramentoQueFalhaFicaNoRegistroEAInstalacaoSegue) {
-  const std::string pacote = raiz / "varnoque-zu-9.tar.gz";
-  teste::instalacao::montarPacote(
-      pacote, {{"instalacao_filho", Membro::arquivo, teste::instalacao::programaSubstituto(registro), 0755}});
-  const auto s = instalar(pacote, {"falha"});
-  ASSERT_EQ(s.status, 0) << s.saida << s.erros;
-  ASSERT_TRUE(esperarAte([&] { return ler(registro) == "encerrou\nnovo 0\n"; })) << ler(registro);
-  const auto linhas = achar(dados, "", "atualizacao_encerramento_incompleto");
-  ASSERT_FALSE(linhas.empty());
-  EXPECT_NE(ler(linhas[0]).find("banco ocupado"), std::string::npos);
+// A shutdown that fails, or never ends (cut off after 20 s), is written
+// down and the update still goes on to the relaunch.
+TEST_F(Instalacao, EncerramentoQueFalhaOuTravaFicaNoRegistroEAInstalacaoSegue) {
+  for (const auto& [modo, motivo] : {std::pair{"falha", "banco ocupado"}, std::pair{"trava", "tempo esgotado"}}) {
+    SCOPED_TRACE(modo);
+    fs::remove_all(dados);
+    fs::remove(registro);
+    const std::string pacote = raiz / "varnoque-zu-9.tar.gz";
+    teste::instalacao::montarPacote(
+        pacote, {{"instalacao_filho", Membro::arquivo, teste::instalacao::programaSubstituto(registro), 0755}});
+    const auto s = instalar(pacote, {modo});
+    ASSERT_EQ(s.status, 0) << s.saida << s.erros;
+    ASSERT_TRUE(esperarAte([&] { return ler(registro) == "encerrou\nnovo 0\n"; })) << ler(registro);
+    const auto linhas = achar(dados, "", "atualizacao_encerramento_incompleto");
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_NE(ler(linhas[0]).find(motivo), std::string::npos);
+    // The stand-in is now the installation; the next round installs over it.
+    instalarOFilho();
+  }
 }
 
 // A package that cannot be put in place leaves the installation as it was,
