@@ -1,12 +1,8 @@
 #pragma once
-// Two small diagnostics that ride along with automatic reports when the
-// person shares coding metrics: the proof state of a task, and the counters
-// of the message view's safe text selection.
+// The proof state of a task, which rides along with an automatic report when
+// the person shares coding metrics.
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -28,22 +24,6 @@ struct DiagnosticoDeComprovante {
 
   static DiagnosticoDeComprovante daExecucao(const ExecucaoDaTarefa* execucao, std::int64_t acoesMateriais);
   nlohmann::ordered_json paraJson() const;
-};
-
-class DiagnosticoDeSelecao {
-public:
-  static constexpr std::int64_t kTeto = 1000000;
-
-  static std::int64_t abriuDelegado();
-  static std::int64_t fechouDelegado();
-  static void iniciouLimpeza(std::int64_t filhos);
-  static void terminouLimpeza(std::int64_t filhos, bool ok);
-  static std::map<std::string, std::int64_t> fotografar();
-  // The counters when the failure went through the selection code and is a
-  // kind it can cause; none otherwise.
-  static std::optional<std::map<std::string, std::int64_t>> paraFalha(std::string_view erro,
-                                                                     std::string_view pilha);
-  static void zerar();
 };
 
 } // namespace zerezi

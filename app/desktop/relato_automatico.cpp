@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/chat/mensagem/selecao_segura.hpp"
 #include "app/desktop/diagnostico_comprovante.hpp"
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"

@@ -12,6 +12,30 @@ DiagnosticoDeSelecao& DiagnosticoDeSelecao::instance() {
   return d;
 }
 
+std::map<std::string, std::int64_t> DiagnosticoDeSelecao::fotografar() const {
+  const auto c = [](std::int64_t n) { return std::clamp<std::int64_t>(n, 0, 1000000); };
+  return {{"delegados_ativos", c(std::int64_t(delegadosAbertos) - delegadosFechados)},
+          {"limpezas_iniciadas", c(limpezasIniciadas)},
+          {"limpezas_concluidas", c(limpezasTerminadas)},
+          {"limpezas_com_falha", c(limpezasFalhas)},
+          {"limpezas_em_andamento", c(std::int64_t(limpezasIniciadas) - limpezasTerminadas - limpezasFalhas)},
+          {"filhos_ultimo_inicio", c(static_cast<std::int64_t>(pecasNaUltimaLimpeza))},
+          {"filhos_ultimo_fim", c(static_cast<std::int64_t>(pecasAoFimDaUltimaLimpeza))}};
+}
+
+std::optional<std::map<std::string, std::int64_t>> DiagnosticoDeSelecao::paraFalha(std::string_view erro,
+                                                                                  std::string_view pilha) {
+  const auto tem = [](std::string_view t, std::string_view x) { return t.find(x) != std::string_view::npos; };
+  if (pilha.empty()) return std::nullopt;
+  const bool daSelecao = tem(pilha, "selecao_segura") || tem(pilha, "DelegadoDeSelecaoSeguro") ||
+                         tem(pilha, "gtk_text_buffer_select_range") || tem(pilha, "gtk_label_select_region");
+  if (!daSelecao) return std::nullopt;
+  const bool tipica = tem(erro, "without calling gtk_widget_get_preferred") || tem(erro, "gtk_widget_size_allocate") ||
+                      (tem(erro, "assertion") && tem(erro, "!= NULL"));
+  if (!tipica) return std::nullopt;
+  return instance().fotografar();
+}
+
 DelegadoDeSelecaoSeguro::DelegadoDeSelecaoSeguro(DepoisDoQuadro depoisDoQuadro)
     : depoisDoQuadro_(std::move(depoisDoQuadro)), eu_(std::make_shared<DelegadoDeSelecaoSeguro*>(this)) {
   ++DiagnosticoDeSelecao::instance().delegadosAbertos;
@@ -196,6 +220,7 @@ void DelegadoDeSelecaoSeguro::limparSelecao() {
       if (std::find(pecas_.begin(), pecas_.end(), p) != pecas_.end()) p->limparSelecao();
     inicio_ = fim_ = -1;
     ++diag.limpezasTerminadas;
+    diag.pecasAoFimDaUltimaLimpeza = pecas_.size();
   } catch (...) {
     ++diag.limpezasFalhas;
     throw;

@@ -6,9 +6,13 @@
 // clearing the selection walks a copy of the pieces, so one that leaves
 // meanwhile breaks nothing.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zerezi {
@@ -29,8 +33,15 @@ public:
 struct DiagnosticoDeSelecao {
   int delegadosAbertos = 0, delegadosFechados = 0;
   int limpezasIniciadas = 0, limpezasTerminadas = 0, limpezasFalhas = 0;
-  std::size_t pecasNaUltimaLimpeza = 0;
+  std::size_t pecasNaUltimaLimpeza = 0, pecasAoFimDaUltimaLimpeza = 0;
   static DiagnosticoDeSelecao& instance();
+
+  // The counters as a report carries them, each within 0 and 1,000,000.
+  std::map<std::string, std::int64_t> fotografar() const;
+  // The counters when a failure went through the selection code and is of a
+  // kind it can cause (a widget laid out before its size was asked, a GLib
+  // assertion on a null pointer); none otherwise.
+  static std::optional<std::map<std::string, std::int64_t>> paraFalha(std::string_view erro, std::string_view pilha);
 };
 
 class DelegadoDeSelecaoSeguro {

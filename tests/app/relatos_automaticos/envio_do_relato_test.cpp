@@ -115,6 +115,18 @@ TEST_F(EnvioDoRelato, DiagnosticsRideAlongOnlyWhenCodingMetricsAreShared) {
   ASSERT_EQ(chegados().size(), 2u);
   EXPECT_EQ(conta.relatos()[1]["diagnostico_comprovante"]["etapa_execucao"], "executando");
   EXPECT_EQ(conta.relatos()[1]["diagnostico_comprovante"]["acoes_materiais"], 2);
+
+  // A failure inside the selection code carries the selection's counters.
+  RelatoAutomatico::contar("gtk_widget_show: assertion 'widget != NULL' failed",
+                           "#3 zerezi::DelegadoDeSelecaoSeguro::limparSelecao()", "gtk");
+  ASSERT_EQ(chegados().size(), 3u);
+  EXPECT_TRUE(conta.relatos()[2]["diagnostico_selecao"].contains("limpezas_iniciadas"));
+  EXPECT_FALSE(conta.relatos()[2].contains("diagnostico_comprovante"));
+  base::rodar(store->setMetricasCodingSincronizadas(false));
+  RelatoAutomatico::contar("gtk_label_set_text: assertion 'label != NULL' failed",
+                           "#3 zerezi::DelegadoDeSelecaoSeguro::limparSelecao()", "gtk");
+  ASSERT_EQ(chegados().size(), 4u);
+  EXPECT_FALSE(conta.relatos()[3].contains("diagnostico_selecao"));
 }
 
 TEST_F(EnvioDoRelato, AFailedChatTurnIsReportedByItsKind) {

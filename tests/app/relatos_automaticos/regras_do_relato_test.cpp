@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/chat/mensagem/selecao_segura.hpp"
 #include "app/desktop/diagnostico_comprovante.hpp"
 #include "app/desktop/relato_automatico.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
@@ -129,22 +130,29 @@ TEST(DiagnosticoDeComprovante, StatesOfTheRecordAndItsProof) {
 }
 
 TEST(DiagnosticoDeSelecao, CountersClampAndOnlySelectionFailuresTakeThem) {
-  using zerezi::DiagnosticoDeSelecao;
-  DiagnosticoDeSelecao::zerar();
-  EXPECT_EQ(DiagnosticoDeSelecao::fechouDelegado(), 0) << "never below zero";
-  EXPECT_EQ(DiagnosticoDeSelecao::abriuDelegado(), 1);
-  DiagnosticoDeSelecao::iniciouLimpeza(7);
-  DiagnosticoDeSelecao::terminouLimpeza(3, false);
-  const auto f = DiagnosticoDeSelecao::fotografar();
-  EXPECT_EQ(f.at("limpezas_iniciadas"), 1);
+  auto& d = zerezi::DiagnosticoDeSelecao::instance();
+  const auto antes = d;
+  d = {};
+  d.delegadosAbertos = 2;
+  d.delegadosFechados = 3;
+  d.limpezasIniciadas = 4;
+  d.limpezasTerminadas = 2;
+  d.limpezasFalhas = 1;
+  d.pecasNaUltimaLimpeza = 7;
+  d.pecasAoFimDaUltimaLimpeza = 3;
+  const auto f = d.fotografar();
+  EXPECT_EQ(f.at("delegados_ativos"), 0) << "never below zero";
+  EXPECT_EQ(f.at("limpezas_concluidas"), 2);
   EXPECT_EQ(f.at("limpezas_com_falha"), 1);
-  EXPECT_EQ(f.at("limpezas_em_andamento"), 0);
+  EXPECT_EQ(f.at("limpezas_em_andamento"), 1);
   EXPECT_EQ(f.at("filhos_ultimo_inicio"), 7);
   EXPECT_EQ(f.at("filhos_ultimo_fim"), 3);
+  EXPECT_EQ(f.size(), 7u);
+  using zerezi::DiagnosticoDeSelecao;
   const std::string nula = "gtk_widget_show: assertion 'widget != NULL' failed";
   EXPECT_TRUE(DiagnosticoDeSelecao::paraFalha(nula, "#1 ui/mensagem/corpo/selecao_segura.cpp:40"));
   EXPECT_FALSE(DiagnosticoDeSelecao::paraFalha(nula, "")) << "no stack";
   EXPECT_FALSE(DiagnosticoDeSelecao::paraFalha(nula, "#1 ui/chat/outra.cpp:40")) << "not the selection's";
   EXPECT_FALSE(DiagnosticoDeSelecao::paraFalha("disco cheio", "#1 selecao_segura.cpp")) << "not its kind";
-  DiagnosticoDeSelecao::zerar();
+  d = antes;
 }
