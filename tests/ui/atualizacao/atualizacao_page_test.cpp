@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/desktop/historico_atualizacoes.hpp"
 #include "app/desktop/updater.hpp"
 #include "app/janela/navegador.hpp"
@@ -323,6 +324,32 @@ TEST_F(HistoricoDaAtualizacao, SeeMoreOpensTheDetailsWithTheColoursByPosition) {
   EXPECT_STREQ(corDaSecaoDeDetalhes(4), "primaria") << "the fifth section starts the colours again";
   gtk_button_clicked(GTK_BUTTON(achar(painel, "detalhes-fechar")));
   EXPECT_TRUE(teste::esperarAte([] { return teste::janelaChamada("painel-detalhes-atualizacao") == nullptr; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaginaDaAtualizacao, TheEntryPointsOpenerOpensOnePageAtATime) {
+  auto& g = ganchosDaBandeja();
+  const auto antes = g;
+  g.abrirTelaNoLayout = nullptr;
+  instalarPaginaDaAtualizacao();
+  // The page checks for a version when it opens: nobody listens there.
+  g_setenv("ZEREZI_ATUALIZACOES_URL", "http://127.0.0.1:9", TRUE);
+  const int abertas = paginasDeAtualizacaoAbertas();
+  abrirTelaDaAtualizacao();
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(pilha->widget(), "atualizacao_page") != nullptr; }));
+  EXPECT_EQ(paginasDeAtualizacaoAbertas(), abertas + 1);
+  abrirTelaDaAtualizacao();
+  teste::girar(50ms);
+  EXPECT_EQ(paginasDeAtualizacaoAbertas(), abertas + 1) << "one update page at a time";
+  EXPECT_TRUE(teste::esperarAte([] {
+    const auto f = Updater::instance().fase;
+    return f != UpdateFase::checando && f != UpdateFase::baixando;
+  }));
+  g_unsetenv("ZEREZI_ATUALIZACOES_URL");
+  g = antes;
 }
 
 } // namespace
