@@ -77,8 +77,17 @@ base::Tarefa<nlohmann::json> requisitarPushDaConta(AppState& s, std::string meto
   co_return co_await std::move(pedido);
 }
 
+namespace {
+// The state push is wired to, and the one the watcher reads: each is let go
+// when that state goes away (tests make many), so nothing reads a dead one.
+const AparelhoDaConta* donoDasChamadas = nullptr;
+const AparelhoDaConta* donoDoVigia = nullptr;
+AppState* estadoDoVigia = nullptr;
+} // namespace
+
 void ligarPushAoEstado(AppState& s) {
   auto& p = PushZerezi::instance();
+  donoDasChamadas = &aparelhoDaConta(s);
   p.store = &nucleo(s).store;
   p.requisitar = [&s](std::string metodo, std::string caminho, nlohmann::json corpo) {
     return requisitarPushDaConta(s, std::move(metodo), std::move(caminho), std::move(corpo));
@@ -94,16 +103,19 @@ void ligarPushAoEstado(AppState& s) {
   p.emPrimeiroPlano = [&s] { return nucleo(s).emPrimeiroPlano; };
 
   // The watcher lives for the process; the state it reads is the one wired last.
-  static AppState* estadoDoVigia = nullptr;
-  const bool primeiraVez = !estadoDoVigia;
+  static bool vigiando = false;
   estadoDoVigia = &s;
-  if (!primeiraVez) return;
+  donoDoVigia = &aparelhoDaConta(s);
+  if (vigiando) return;
+  vigiando = true;
   auto titulo = [](const std::string& id) -> std::string {
+    if (!estadoDoVigia) return {};
     for (const auto& c : listaDeConversas(*estadoDoVigia).conversations)
       if (c.id() == id) return c.title;
     return {};
   };
   auto emitir = [](EventoDeTarefaLonga e) {
+    if (!estadoDoVigia) return;
     // The other devices know the conversation by its server id.
     std::string link = linkDoAvisoParaAConta(listaDeConversas(*estadoDoVigia).conversations, std::move(e.link));
     base::disparar(PushZerezi::instance().avisarDoAparelho(std::move(e.chave), std::move(link), std::move(e.texto),
@@ -114,6 +126,21 @@ void ligarPushAoEstado(AppState& s) {
                                     std::move(titulo));
   vigia.conferir();
   MissoesLongas::instance().adicionarOuvinte([] { vigia.conferir(); });
+}
+
+void desligarPushDoEstado(const AparelhoDaConta& familia) {
+  if (donoDoVigia == &familia) {
+    donoDoVigia = nullptr;
+    estadoDoVigia = nullptr;
+  }
+  if (donoDasChamadas != &familia) return;
+  donoDasChamadas = nullptr;
+  auto& p = PushZerezi::instance();
+  p.requisitar = nullptr;
+  p.contaAtual = nullptr;
+  p.idDoAparelho = nullptr;
+  p.emPrimeiroPlano = nullptr;
+  p.store = nullptr;
 }
 
 } // namespace push

@@ -15,6 +15,7 @@
 namespace zerezi {
 
 class AppState;
+class AparelhoDaConta;
 
 class VigiaDeTarefasLongas {
 public:
@@ -45,6 +46,9 @@ base::Tarefa<nlohmann::json> requisitarPushDaConta(AppState& estado, std::string
 // Installs the push callbacks on the state and, once per process, the
 // watcher of the long missions.
 void ligarPushAoEstado(AppState& estado);
+// Undoes the above when the state of `familia` is the one wired (it is going
+// away); called from that family's destructor.
+void desligarPushDoEstado(const AparelhoDaConta& familia);
 
 } // namespace push
 

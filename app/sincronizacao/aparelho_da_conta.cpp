@@ -66,7 +66,7 @@ struct AparelhoDaConta::Internos {
 };
 
 AparelhoDaConta::AparelhoDaConta() : internos_(std::make_unique<Internos>()) {}
-AparelhoDaConta::~AparelhoDaConta() = default;
+AparelhoDaConta::~AparelhoDaConta() { push::desligarPushDoEstado(*this); }
 
 base::Tarefa<std::string> AparelhoDaConta::garantirIdAparelho() {
   auto& s = app();

@@ -153,12 +153,13 @@ protected:
   void TearDown() override {
     auto& p = PushZerezi::instance();
     p._reiniciar();
-    p.requisitar = nullptr;
-    p.contaAtual = nullptr;
-    p.idDoAparelho = nullptr;
-    p.emPrimeiroPlano = nullptr;
-    p.store = nullptr;
     EstadoTeste::TearDown();
+    // The state that goes away takes its wiring with it.
+    EXPECT_FALSE(p.requisitar);
+    EXPECT_FALSE(p.contaAtual);
+    EXPECT_FALSE(p.idDoAparelho);
+    EXPECT_FALSE(p.emPrimeiroPlano);
+    EXPECT_FALSE(p.store);
   }
   zerezi::NucleoDoEstado& nucleo() { return *estado; }
 
