@@ -68,6 +68,8 @@ public:
   // The window's life-cycle state changed ("resumed", "inactive", "hidden").
   void mudouCicloDeVida(std::string_view nome);
   const std::string& vida() const { return vida_; }
+  // Frames that ended in the last 10 s.
+  std::size_t quadrosRecentes() const { return fimDosQuadros_.size(); }
 
   // Where the application now is ("laco", "pedido", "sync"), with the
   // watchdog clock's time, so a later stall report can name it.

@@ -59,6 +59,7 @@ TEST_F(TravamentoNaTela, AThreeSecondBlockOfTheLoopIsReportedOnce) {
   const auto antes = vigia.tiques();
   ASSERT_TRUE(teste::esperarAte([&] { return vigia.tiques() >= antes + 3; }));
   gtk_widget_queue_draw(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return vigia.quadrosRecentes() > 0; })) << "the frame clock reaches the watchdog";
   teste::girar(300ms);
 
   vigia.marcar("persistir");
@@ -82,6 +83,7 @@ TEST_F(TravamentoNaTela, AThreeSecondBlockOfTheLoopIsReportedOnce) {
   EXPECT_NE(resumo.find(" etapa=persistir@"), std::string::npos) << resumo;
   EXPECT_NE(resumo.find(" quadros=0 "), std::string::npos) << "nothing was drawn while blocked: " << resumo;
   EXPECT_NE(resumo.find(" gerando=0 mensagens=3 mem="), std::string::npos) << resumo;
+  EXPECT_EQ(resumo.find(" vida=-"), std::string::npos) << "the window's state was followed: " << resumo;
   EXPECT_EQ(onde, "fora_do_quadro");
   EXPECT_EQ(zerezi::DiagnosticoDeTravamento::travamentos(), 1);
 }
