@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/notificacoes.hpp"
+#include "app/desktop/remetente_do_turno.hpp"
 #include "app/desktop/relato_automatico.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/area_de_trabalho.hpp"
@@ -603,9 +604,13 @@ struct Turno {
     const bool respondeu = status == "completed" && !base::aparar(solta ? solta->text() : std::string()).empty();
     if (respondeu && !conversa.segundoPlano && !a.emPrimeiroPlano) {
       std::string titulo = MotorDeTurnos::tituloDoAvisoDeResposta(motor.rotuloDoModelo(solta->model), conversa.title);
-      motor.semSeguir_.disparar(
-          Notificacoes::instance().avisar(std::move(titulo), solta->text(), idDoAvisoDaConversa(conversa.id())),
-          "[geracao] aviso da resposta");
+      Notificacoes::OpcoesDoAviso opcoes;
+      opcoes.id = idDoAvisoDaConversa(conversa.id());
+      // The notice wears the answering model's brand.
+      if (const auto& remetente = remetenteDoAvisoDoTurno())
+        opcoes.remetente = remetente(solta->model, perfilDaAdmissao.id().empty() ? nullptr : &perfilDaAdmissao);
+      motor.semSeguir_.disparar(Notificacoes::instance().avisar(solta->text(), std::move(titulo), std::move(opcoes)),
+                                "[geracao] aviso da resposta");
     }
 
     auto lista = a.refreshConversations();
