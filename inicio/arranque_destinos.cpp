@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
+#include "app/desktop/remetente_do_turno.hpp"
+#include "ui/remetente_ia_aviso/remetente_ia_aviso.hpp"
 #include "ui/destino_do_aviso/abrir_destino_do_aviso.hpp"
 
 namespace zerezi::arranque {
@@ -17,6 +19,10 @@ void ligarDestinosDosAvisos() {
   g.abrirDestinoDoLink = [anterior = std::move(anterior)](const std::string& link) {
     if (abrirLinkDoAvisoNaRaiz(link)) return true;
     return anterior ? anterior(link) : false;
+  };
+  // And a chat turn's answer notice comes from the model that answered.
+  remetenteDoAvisoDoTurno() = [](const std::string& modelo, const ProviderProfile* provedor) {
+    return remetenteIaDoAviso(modelo, provedor);
   };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Notice links and `zerezi:` deep links open their destination.
+// Notice links and `zerezi:` deep links open their destination, and a chat
+// turn's answer notice shows the answering model as its sender.
 
 namespace zerezi::arranque {
 
