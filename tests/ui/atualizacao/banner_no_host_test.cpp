@@ -1,0 +1,98 @@
+// The banner's buttons drive the real updater against the update host.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/desktop/updater.hpp"
+#include "base/tarefa.hpp"
+#include "llm/transportes/registry.hpp"
+#include "rede/transporte_http.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/atualizacoes_no_servico.hpp"
+#include "tests/ui/atualizacao/updater_no_teste.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/update_banner/update_banner.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct BannerNoHost : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    host = std::make_unique<fakes::AtualizacoesNoServico>();
+    g_setenv("ZEREZI_ATUALIZACOES_URL", host->endereco().c_str(), TRUE);
+    g_setenv("ZEREZI_ATUALIZACOES_PASTA", host->pasta().c_str(), TRUE);
+    g_setenv("ZEREZI_CHAVE_ATUALIZACOES", host->chavePublica().c_str(), TRUE);
+    antes = transporte::clienteHttp();
+    transporte::clienteHttp() = [this] { return host->sessaoQueConfia(); };
+    teste::zerarUpdater();
+    auto& u = Updater::instance();
+    u.store = store.get();
+    u.espacoLivre = [](std::string) -> base::Tarefa<std::optional<std::int64_t>> { co_return std::int64_t{1} << 40; };
+    const std::string pacote(200 * 1024, 'z');
+    const bool deb = Updater::abreInstaladorDoSistema();
+    const std::string url = host->publicarPacote(deb ? "varnoque-zu.deb" : "varnoque-zu-linux-x64.tar.gz", pacote);
+    nlohmann::json m{{"version_code", registry::buildDoApp() + 1}, {"version_name", "9.1.0"}};
+    nlohmann::json pacoteJson{{"url", url},
+                              {"sha256", fakes::AtualizacoesNoServico::sha256(pacote)},
+                              {"tamanho", static_cast<std::int64_t>(pacote.size())}};
+    if (deb)
+      m["instalador"] = pacoteJson;
+    else
+      m.update(pacoteJson);
+    host->publicar(m.dump());
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    banner = UpdateBanner();
+    gtk_container_add(GTK_CONTAINER(janela), banner);
+    gtk_widget_show_all(janela);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    auto& u = Updater::instance();
+    teste::zerarUpdater();
+    u.store = nullptr;
+    u.espacoLivre = nullptr;
+    transporte::clienteHttp() = antes;
+    g_unsetenv("ZEREZI_ATUALIZACOES_URL");
+    g_unsetenv("ZEREZI_ATUALIZACOES_PASTA");
+    g_unsetenv("ZEREZI_CHAVE_ATUALIZACOES");
+    host.reset();
+    teste::EstadoTeste::TearDown();
+  }
+  std::string acao() {
+    GtkWidget* b = teste::achar(banner, "banner-atualizacao-acao");
+    return b ? gtk_button_get_label(GTK_BUTTON(b)) : "";
+  }
+
+  std::unique_ptr<fakes::AtualizacoesNoServico> host;
+  transporte::FabricaDeClientes antes;
+  GtkWidget* janela = nullptr;
+  GtkWidget* banner = nullptr;
+};
+
+TEST_F(BannerNoHost, DownloadDownloadsWithTheAutomaticDownloadOffAndLeavesTheSettingOff) {
+  base::rodar(store->setAutoUpdate(false));
+  base::rodar(Updater::instance().verificarEBaixar());
+  ASSERT_TRUE(teste::esperarAte([&] { return acao() == "Baixar"; })) << "a new version waits for a decision";
+  gtk_button_clicked(GTK_BUTTON(teste::achar(banner, "banner-atualizacao-acao")));
+  const std::string instalar = Updater::reiniciaAoInstalar() ? "Reiniciar para atualizar" : "Instalar";
+  ASSERT_TRUE(teste::esperarAte([&] { return acao() == instalar; }, 20s))
+      << Updater::instance().erro.value_or("");
+  EXPECT_EQ(Updater::instance().fase, UpdateFase::pronto);
+  EXPECT_FALSE(store->autoUpdate());
+
+  gtk_button_clicked(GTK_BUTTON(teste::achar(banner, "banner-atualizacao-fechar")));
+  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_get_visible(banner); })) << "\"Agora não\"";
+}
+
+} // namespace
