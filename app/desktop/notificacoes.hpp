@@ -1,5 +1,7 @@
 #pragma once
-// Desktop notices of this process (the local-notification plug-in).
+// The one place the application raises desktop notices from. A notice goes
+// with its sender's picture through the desktop host when it can, else as a
+// plain notice through the local-notification plug-in.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -7,9 +9,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/desktop/avatar_do_aviso.hpp"
 #include "base/tarefa.hpp"
 
 namespace motor {
@@ -19,44 +23,63 @@ class Mensageiro;
 
 namespace zerezi {
 
-// The person a notice comes from.
-struct RemetenteDoAviso {
-  std::string nome;
-  std::string chave; // the avatar's cache key
-  std::optional<std::string> foto; // the photo's bytes
-};
-
 class Notificacoes {
 public:
   static Notificacoes& instance();
+
+  static constexpr std::int64_t kIdSemId = 4300;
+  // The update notice outlives an account change.
+  static constexpr std::int64_t kIdDaAtualizacao = 4410;
+
+  // 5000..8999, one per conversation id, so a newer notice replaces the older.
+  static std::int64_t idDaConversa(std::string_view id);
+  // The sender of a notice that names none, and of one whose content is hidden.
+  static RemetenteDoAviso remetentePadrao();
+  static RemetenteDoAviso remetenteOculto();
 
   // The engine's application endpoint; without it the process's engine is used.
   void usarMensageiro(const motor::Mensageiro& m);
 
   // Connects to the notification service under `nomeDoAplicativo`; false
-  // when there is none (notices are then dropped).
+  // when there is none (plain notices are then dropped).
   base::Tarefa<bool> iniciar(std::string nomeDoAplicativo);
   bool iniciadas() const { return iniciadas_; }
 
-  // Raises a notice; one of the same id replaces the earlier one. Failures
-  // are logged and dropped.
+  struct OpcoesDoAviso {
+    std::function<void()> aoTocar; // else the default click action
+    std::int64_t id = kIdSemId;
+    std::optional<RemetenteDoAviso> remetente; // else remetentePadrao()
+  };
+  // Raises a notice; a later one of the same id (or limpar, or
+  // limparDaConta) supersedes it. Never fails: a notice that cannot be shown
+  // is dropped. Nothing for a blank text or when desktop notices are off;
+  // with content hidden it says "Mensagem nova" under the product's name.
+  base::Tarefa<void> avisar(std::string texto, std::string titulo, OpcoesDoAviso opcoes);
+  // The same, title first; id 0 is the id of notices without one.
   base::Tarefa<void> avisar(std::string titulo, std::string corpo, std::int64_t id = 0);
-  // The same with buttons: (key, translated label); a click reaches aoAgir.
+  // A plain notice with buttons: (key, translated label); a click reaches aoAgir.
   base::Tarefa<void> avisar(std::string titulo, std::string corpo, std::int64_t id,
                             std::vector<std::pair<std::string, std::string>> acoes);
-  // A person's notice: with a raster photo it goes through the host's
-  // notices with a picture, else (or when that fails) as a plain one. A tap
-  // runs `aoTocar`, else aoTocar(id). Nothing for a blank text or when the
-  // person turned desktop notices off; their contents hidden, it says
-  // "Mensagem nova" under the product's name.
+  // A person's notice; a click runs `aoTocar`, else the default action.
   base::Tarefa<void> avisar(std::string texto, std::string titulo, std::int64_t id, RemetenteDoAviso remetente,
                             std::function<void()> aoTocar);
-  base::Tarefa<void> fechar(std::int64_t id = 0);
+  // Closes the notice of that id, with a picture or plain.
+  base::Tarefa<void> limpar(std::int64_t id);
+  base::Tarefa<void> fechar(std::int64_t id = 0) { return limpar(id == 0 ? kIdSemId : id); }
   // The update notice (defined beside the updater); true when it was shown.
   base::Tarefa<bool> avisarAtualizacao(std::string botao, std::string corpo, std::string titulo,
                                        std::function<void()> aoTocar = {});
-  // Closes every notice raised so far: none of the account that leaves stays up.
+  // Closes every notice of the account that leaves and drops every picture
+  // and public photo kept for it; work still under way for it shows nothing.
   base::Tarefa<void> limparDaConta();
+
+  // The platform's background service, vibration and sound; the desktop has
+  // none of them, so these calls only fail quietly here.
+  base::Tarefa<void> iniciarServico(std::string titulo);
+  base::Tarefa<void> pararServico();
+  base::Tarefa<void> vibrar();
+  base::Tarefa<void> tocarSom();
+  bool servicoIniciado() const { return servicoIniciado_; }
 
   // The person's choices for desktop notices; unset, notices show whole.
   struct Preferencias {
@@ -65,27 +88,40 @@ public:
   };
   void usarPreferencias(Preferencias preferencias) { preferencias_ = std::move(preferencias); }
 
-  // Where the pictures of notices are kept: the user's cache of the app.
+  // Where the photos of the team's notices are kept: the user's cache of the app.
   static std::string pastaDasFotos();
 
-  // Called when the person clicks one of our notices, with its id.
+  // The default click action, installed by the main window's start-up:
+  // called with the notice's id when a notice without an action of its own
+  // is clicked.
   std::function<void(std::int64_t id)> aoTocar;
   // Called when the person clicks one of a notice's buttons, with its key.
   // Without it, a button counts as a click on the notice.
   std::function<void(std::int64_t id, const std::string& acao)> aoAgir;
 
 private:
-  base::Tarefa<bool> _avisarComFoto(const std::string& titulo, const std::string& texto, std::int64_t id,
-                                    const RemetenteDoAviso& remetente);
-  void _tocou(std::int64_t id);
+  // A plain notice's click, valid while its id's sequence is still `sequencia`.
+  struct Toque {
+    std::uint64_t sequencia = 0;
+    std::function<void()> acao;
+  };
+  bool _atual(std::int64_t id, std::uint64_t geracao, std::uint64_t sequencia) const;
+  std::function<void()> _acaoDoToque(std::int64_t id, std::function<void()> aoTocar);
+  void _tocou(std::int64_t id, const std::string& acao);
+  base::Tarefa<bool> _mostrarSimples(std::string titulo, std::string corpo, std::int64_t id,
+                                     std::vector<std::pair<std::string, std::string>> acoes);
+  base::Tarefa<void> _fecharSimples(std::int64_t id);
+  base::Tarefa<bool> _chamarServico(std::string metodo, std::string titulo = {});
 
   bool iniciadas_ = false;
-  std::set<std::int64_t> abertas_;
+  bool servicoIniciado_ = false;
+  std::uint64_t geracao_ = 0;
+  std::map<std::int64_t, std::uint64_t> sequencias_;
+  std::set<std::int64_t> simples_; // ids with a plain notice on screen
+  // What a click on each id's plain notice runs.
+  std::map<std::int64_t, Toque> toques_;
   Preferencias preferencias_;
-  std::unique_ptr<motor::CanalDeMetodo> canalComFoto_;
-  // The latest notice with a picture of each id, and the taps of people's notices.
-  std::map<std::int64_t, std::string> marcas_;
-  std::map<std::int64_t, std::function<void()>> toques_;
+  std::unique_ptr<motor::CanalDeMetodo> canalDoServico_;
 };
 
 } // namespace zerezi
