@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/relato_automatico.hpp"
 #include "app/estado/familias/aparelho_da_conta.hpp"
 #include "app/estado/familias/ferramentas_do_turno.hpp"
 #include "app/estado/familias/modelos_da_conversa.hpp"
@@ -217,6 +218,10 @@ struct EventosDaEscuta {
   // Set for an answer of the local engine: its token counts go to the
   // account's statistics when the person allows it.
   AppState* contarUsoLocal = nullptr;
+  // The model asked for and the installed coding-agent tool that runs the
+  // turn (empty for other providers): a tool that ran another model is reported.
+  std::string modeloPedido;
+  std::string ferramentaOficial;
   TextoPublicoProgressivo filtro{sessao.resposta};
   bool temTexto = !soEspacos(sessao.resposta);
 
@@ -305,6 +310,10 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
     }
   } else if (tipo == "modelo_real") {
     const std::string real = base::aparar(ev.texto);
+    if (!real.empty() && !ferramentaOficial.empty() && !modeloPedido.empty() && real != modeloPedido) {
+      RelatoAutomatico::contar("Cliente oficial trocou o modelo: pedido " + modeloPedido + ", rodou " + real, "",
+                               ferramentaOficial, "modelo_trocado");
+    }
     if (!real.empty()) {
       msg.model = real;
       motor._enfileirarPersistencia(sessao, msg);
@@ -380,6 +389,8 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
 
   EventosDaEscuta eventos{*this, sessao, relogio, fim, conversa.id()};
   if (e.perfil.presetId == std::optional<std::string>("zerezi-local")) eventos.contarUsoLocal = &a;
+  eventos.modeloPedido = base::aparar(e.modelo);
+  eventos.ferramentaOficial = e.perfil.runtimeId;
   SessaoDeConversa* s = &sessao;
   const auto limiteDoSilencio = zu ? turnos::kSilencioZu : turnos::kSilencio;
   const int toleradosComFerramenta = zu ? 2 : 3;
