@@ -119,6 +119,8 @@ base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes
   auto& s = app();
   const ProviderProfile* provedor = sincronizacaoDaConta(s).syncProvider();
   if (!provedor || !sincronizacaoDaConta(s).conta) co_return;
+  // Queued before the device report; on this desktop it asks nothing.
+  base::disparar(PushZerezi::instance().registrar(), "registro do push");
   const std::string provedorId = provedor->id();
   const std::string base = provedor->baseUrl;
 
