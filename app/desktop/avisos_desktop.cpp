@@ -161,13 +161,15 @@ base::Tarefa<void> AvisosDesktop::_limparNoHost(std::vector<std::int64_t> ids, b
   auto espera = vez.esperar();
   co_await std::move(espera);
   if (!canal_) co_return;
-  // Every failure is the host's to keep: nothing of ours is left to undo.
-  for (std::int64_t id : ids) {
-    auto chamada = canal_->chamar("limpar", motor::Valor(id));
-    co_await chamada;
-  }
+  // The account's clearing goes first: only it takes the notices out of the
+  // server's history too, and it can do so only while the host still knows
+  // them. Every failure is the host's to keep: nothing of ours is left to undo.
   if (conta) {
     auto chamada = canal_->chamar("limparConta", motor::Valor());
+    co_await chamada;
+  }
+  for (std::int64_t id : ids) {
+    auto chamada = canal_->chamar("limpar", motor::Valor(id));
     co_await chamada;
   }
 }

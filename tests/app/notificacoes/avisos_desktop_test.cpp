@@ -96,10 +96,11 @@ TEST_F(AvisosComFotoDoApp, The129thIdClosesTheOldest) {
   const auto limpar = p.doHost("limpar");
   ASSERT_EQ(limpar.size(), 1u);
   EXPECT_EQ(limpar[0].argumento, motor::Valor(std::int64_t{6000}));
-  // Clearing everything clears each id in turn, then the account.
+  // Clearing everything clears the account, then each id in turn.
+  const std::size_t antes = p.comFoto.size();
   base::rodar(a.limparTudo());
   EXPECT_EQ(p.doHost("limpar").size(), 129u);
-  EXPECT_EQ(p.comFoto.back().metodo, "limparConta");
+  EXPECT_EQ(p.comFoto.at(antes).metodo, "limparConta");
   EXPECT_EQ(a.atuais(), 0u);
 }
 

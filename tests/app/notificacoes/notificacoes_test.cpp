@@ -197,7 +197,7 @@ TEST_F(ServicoDeAvisos, TheAccountChangeClosesEveryNoticeAndDeletesThePictures) 
   std::vector<std::string> metodos;
   for (const auto& c : p.comFoto)
     if (c.metodo != "mostrar") metodos.push_back(c.metodo + (c.argumento.eInteiro() ? std::to_string(c.argumento.inteiro()) : ""));
-  EXPECT_EQ(metodos, (std::vector<std::string>{"limpar5900", "limpar5901", "limparConta"}));
+  EXPECT_EQ(metodos, (std::vector<std::string>{"limparConta", "limpar5900", "limpar5901"}));
   EXPECT_FALSE(g_file_test(pasta.c_str(), G_FILE_TEST_EXISTS));
   p.clicarComFoto(5901, marca);
   teste::esvaziar();
