@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/deep_links/destino_do_aviso.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/pedido_de_aba_das_tarefas.hpp"
@@ -71,7 +72,19 @@ TEST_F(DestinoNaTela, EachLinkOpensItsScreen) {
       {"zerezi://tarefas?aba=longa", "pagina-de-tarefas", "longa"},
       // A tab in upper case is no tab: the panel shows its first.
       {"zerezi://tarefas?aba=Longa", "pagina-de-tarefas", "agora"},
+      {"zerezi://whatsapp/5511999887766", "mensagens-page", std::nullopt},
+      {"zerezi://mensagens/whatsapp:123/5511999?acao=assumir", "mensagens-page", std::nullopt},
+      {"zerezi://equipe/" + std::string(32, 'a'), "mensagens-page", std::nullopt},
+      {"zerezi://atualizar", "pagina-da-atualizacao", std::nullopt},
   };
+  // The update page comes through the tray's hooks, as start-up fills them.
+  auto& g = zerezi::ganchosDaBandeja();
+  g.criarPaginaDeAtualizacao = [] {
+    GtkWidget* p = gtk_label_new("atualização");
+    gtk_widget_set_name(p, "pagina-da-atualizacao");
+    return p;
+  };
+  g.abrirTelaNoLayout = [this](const std::string&, GtkWidget* pagina) { pilha->empilhar(pagina); };
   for (const auto& c : casos) {
     zerezi::pedidoDeAbaDasTarefas().definir(std::nullopt);
     abrir(c.link);
@@ -84,6 +97,8 @@ TEST_F(DestinoNaTela, EachLinkOpensItsScreen) {
     while (pilha->quantidade() > 1) pilha->desempilhar();
     girar(std::chrono::milliseconds(20));
   }
+  g.criarPaginaDeAtualizacao = nullptr;
+  g.abrirTelaNoLayout = nullptr;
 }
 
 TEST_F(DestinoNaTela, AConversationLinkOpensTheConversationAndItsTab) {
