@@ -4,6 +4,7 @@
 // entries act on the window; without a watcher the window stays reachable
 // by minimising instead of hiding.
 #include <gio/gio.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -384,6 +385,29 @@ TEST_F(IconeDaBandeja, MenuEntriesShowTheWindowOpenTheUsageAndClosingHides) {
   clicar(item, idDe(menu, "Uso e limites"));
   EXPECT_TRUE(teste::esperarAte([&] { return usos == 1; }));
   EXPECT_TRUE(visivelAoAbrirUso) << "the usage opens in a shown window";
+}
+
+TEST_F(IconeDaBandeja, AnIconThatCannotBeSetLeavesNoTrayAndAHiddenStartMinimised) {
+  PainelComBandeja painel;
+  teste::VistaDeTeste vista(false);
+  Minimizacoes minimizacoes(vista.janela());
+  gchar* vazia = g_dir_make_tmp("zerezi-sem-icone-XXXXXX", nullptr);
+  const std::string antes = g_getenv("ZEREZI_BUNDLE") ? g_getenv("ZEREZI_BUNDLE") : "";
+  g_setenv("ZEREZI_BUNDLE", vazia, TRUE);
+  Bandeja& b = Bandeja::instance();
+  b.iniciarOculta = true;
+
+  EXPECT_FALSE(base::rodar(b.ligar()));
+  EXPECT_FALSE(b.ligada());
+  EXPECT_TRUE(visivel(vista));
+  EXPECT_TRUE(teste::esperarAte([&] { return minimizacoes.vezes >= 1; }));
+  teste::esvaziar();
+  EXPECT_TRUE(itensRegistrados().empty());
+
+  if (antes.empty()) g_unsetenv("ZEREZI_BUNDLE");
+  else g_setenv("ZEREZI_BUNDLE", antes.c_str(), TRUE);
+  g_rmdir(vazia);
+  g_free(vazia);
 }
 
 // Quitting ends the window for good: these run last.
