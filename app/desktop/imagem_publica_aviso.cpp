@@ -15,6 +15,8 @@
 
 // Defined only by test programs, which serve on loopback; see the page fence.
 extern "C" bool zerezi_cerca_admite_em_teste(const char* enderecoComPorta) __attribute__((weak, visibility("default")));
+// Defined only by test programs: the CA their loopback HTTPS server signs with.
+extern "C" GTlsDatabase* zerezi_imagens_confiam_em_teste() __attribute__((weak, visibility("default")));
 
 namespace zerezi {
 
@@ -76,6 +78,8 @@ base::Tarefa<std::optional<std::string>> buscar(std::string endereco, base::Canc
   if (!destinoPublico(destino.get())) co_return std::nullopt;
   SoupSession* s = SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "remote-connectable", destino.get(), "proxy-resolver",
                                              nullptr, "timeout", kPrazoDaConexao, nullptr));
+  if (zerezi_imagens_confiam_em_teste)
+    if (GTlsDatabase* confianca = zerezi_imagens_confiam_em_teste()) soup_session_set_tls_database(s, confianca);
   struct Sessao {
     SoupSession* s;
     ~Sessao() {
