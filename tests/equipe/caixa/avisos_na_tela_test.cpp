@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -209,11 +210,11 @@ TEST_F(AvisosDaCaixa, BehindTheWindowTheDesktopNoticeCarriesThePhotoAndItsClickO
   const auto aviso = servidor->avisos().back();
   EXPECT_EQ(aviso.resumo, "Grupo g1");
   EXPECT_EQ(aviso.corpo, "Ana: oi lá");
-  // The photo went as a private file of the app's cache.
-  const std::string pasta = zerezi::Notificacoes::pastaDasFotos();
-  ASSERT_TRUE(aviso.icone.starts_with(pasta + "/")) << aviso.icone;
+  // The picture went as a private PNG in the notices' own temporary folder.
+  EXPECT_TRUE(std::filesystem::path(aviso.icone).parent_path().filename().string().starts_with("zerezi-avatars-"))
+      << aviso.icone;
   EXPECT_TRUE(aviso.icone.ends_with(".png")) << aviso.icone;
-  EXPECT_EQ(lerArquivo(aviso.icone), kPng);
+  EXPECT_TRUE(lerArquivo(aviso.icone).starts_with("\x89PNG")) << aviso.icone;
   struct stat st {};
   ASSERT_EQ(::stat(aviso.icone.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -227,7 +228,7 @@ TEST_F(AvisosDaCaixa, BehindTheWindowTheDesktopNoticeCarriesThePhotoAndItsClickO
   EXPECT_EQ(toquesGerais, 0);
 }
 
-TEST_F(AvisosDaCaixa, WithoutAPictureTheNoticeIsPlainAndItsTapIsStillThePersons) {
+TEST_F(AvisosDaCaixa, WithoutAPhotoTheNoticeWearsTheInitialsAndWithoutTheHostItIsPlain) {
   auto& n = zerezi::Notificacoes::instance();
   int tocou = 0;
   struct Caso {
@@ -235,35 +236,41 @@ TEST_F(AvisosDaCaixa, WithoutAPictureTheNoticeIsPlainAndItsTapIsStillThePersons)
     std::optional<std::string> foto;
     bool comCanal;
   };
-  // No photo, bytes that are no picture, and no host channel at all.
+  // No photo and bytes that are no picture draw the initials; no host channel
+  // at all leaves the plain notice.
   const Caso casos[] = {{"sem foto", std::nullopt, true}, {"não é imagem", "GIF-falso", true},
                         {"sem canal", kPng, false}};
   for (const auto& c : casos) {
     simples.clear();
-    if (c.comCanal && !servidor) comFotos();
-    if (!c.comCanal) {
+    const int antesDoToque = tocou;
+    if (c.comCanal) {
+      if (!servidor) comFotos();
+      const std::size_t antes = servidor->avisos().size();
+      base::rodar(n.avisar("Ana: oi", "Design", 7001, zerezi::RemetenteDoAviso{"Ana", "u2:/f", c.foto}, [&] { ++tocou; }));
+      ASSERT_EQ(servidor->avisos().size(), antes + 1) << c.oque;
+      const auto aviso = servidor->avisos().back();
+      EXPECT_EQ(aviso.resumo, "Design") << c.oque;
+      EXPECT_TRUE(lerArquivo(aviso.icone).starts_with("\x89PNG")) << c.oque;
+      EXPECT_TRUE(simples.empty()) << c.oque;
+      // Its click runs the person's own action, not the general one.
+      servidor->emitirAcao(aviso.id, "default");
+    } else {
       // A messenger whose other end has no host channel.
       auto [nativo, app] = motor::Mensageiro::par();
       auto plugin = std::make_unique<motor::CanalDeMetodo>(nativo, plataforma::canalDoPlugin("avisos_locais"));
       plugin->definirTratador([this](motor::ChamadaDeMetodo ch, motor::RespostaPendente r) {
-        if (ch.metodo == "avisar") simples.push_back({ch.argumento.em("titulo")->texto(), ch.argumento.em("corpo")->texto(), 0});
+        if (ch.metodo == "avisar") simples.push_back({ch.argumento.em("titulo")->texto(), ch.argumento.em("corpo")->texto(),
+                                                      ch.argumento.em("id")->inteiro()});
         r.sucesso();
       });
       n.usarMensageiro(app);
       base::rodar(n.avisar("Ana: oi", "Design", 7001, zerezi::RemetenteDoAviso{"Ana", "u2:/f", c.foto}, [&] { ++tocou; }));
-      EXPECT_EQ(simples.size(), 1u) << c.oque;
-      continue;
+      ASSERT_EQ(simples.size(), 1u) << c.oque;
+      EXPECT_EQ(simples[0].titulo, "Design") << c.oque;
+      EXPECT_EQ(simples[0].corpo, "Ana: oi") << c.oque;
+      EXPECT_EQ(simples[0].id, 7001) << c.oque;
+      plugin->invocar("tocou", motor::Mapa{{"id", std::int64_t{7001}}});
     }
-    const std::size_t antes = servidor->avisos().size();
-    base::rodar(n.avisar("Ana: oi", "Design", 7001, zerezi::RemetenteDoAviso{"Ana", "u2:/f", c.foto}, [&] { ++tocou; }));
-    ASSERT_EQ(simples.size(), 1u) << c.oque;
-    EXPECT_EQ(simples[0].titulo, "Design") << c.oque;
-    EXPECT_EQ(simples[0].corpo, "Ana: oi") << c.oque;
-    EXPECT_EQ(simples[0].id, 7001) << c.oque;
-    EXPECT_EQ(servidor->avisos().size(), antes) << c.oque;
-    // Its click runs the person's own action, not the general one.
-    const int antesDoToque = tocou;
-    plugin_->invocar("tocou", motor::Mapa{{"id", std::int64_t{7001}}});
     EXPECT_TRUE(teste::esperarAte([&] { return tocou == antesDoToque + 1; })) << c.oque;
   }
   EXPECT_EQ(toquesGerais, 0);
@@ -275,10 +282,13 @@ TEST_F(AvisosDaCaixa, TheNoticeSettingsAreHonoured) {
   bool ativas = true, ocultar = true;
   n.usarPreferencias({.ativas = [&] { return ativas; }, .ocultarConteudo = [&] { return ocultar; }});
   base::rodar(n.avisar("Ana: segredo", "Design", 7002, zerezi::RemetenteDoAviso{"Ana", "u2:/f", kPng}, [] {}));
-  ASSERT_EQ(simples.size(), 1u);
-  EXPECT_EQ(simples[0].titulo, "Chat Zerezi IA");
-  EXPECT_EQ(simples[0].corpo, "Mensagem nova");
-  EXPECT_TRUE(servidor->avisos().empty()) << "the photo would tell who wrote";
+  ASSERT_EQ(servidor->avisos().size(), 1u);
+  EXPECT_EQ(servidor->avisos()[0].resumo, "Zerezi");
+  EXPECT_EQ(servidor->avisos()[0].corpo, "Mensagem nova");
+  // The picture is the product's, not the sender's: it would tell who wrote.
+  EXPECT_EQ(servidor->avisos()[0].icone,
+            base::rodar(zerezi::AvataresDosAvisos::instance().preparar(zerezi::Notificacoes::remetenteOculto())));
+  EXPECT_TRUE(simples.empty());
 
   ativas = false;
   base::rodar(n.avisar("Ana: oi", "Design", 7002, zerezi::RemetenteDoAviso{"Ana", "u2:/f", kPng}, [] {}));
@@ -286,8 +296,8 @@ TEST_F(AvisosDaCaixa, TheNoticeSettingsAreHonoured) {
   ativas = true;
   ocultar = false;
   base::rodar(n.avisar(" \n ", "Design", 7002, {}, [] {}));
-  EXPECT_EQ(simples.size(), 1u);
-  EXPECT_TRUE(servidor->avisos().empty());
+  EXPECT_EQ(servidor->avisos().size(), 1u);
+  EXPECT_TRUE(simples.empty());
 }
 
 } // namespace teste_avisos_da_caixa
