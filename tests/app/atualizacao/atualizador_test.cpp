@@ -11,6 +11,7 @@
 #include "app/desktop/updater.hpp"
 #include "llm/transportes/registry.hpp"
 #include "rede/transporte_http.hpp"
+#include "tests/comum/avisos_gravados.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/atualizacoes_no_servico.hpp"
@@ -321,6 +322,32 @@ TEST_F(AtualizadorNoHost, EachVersionIsAnnouncedOnceAndDismissalLastsUntilAnothe
   teste::girar(std::chrono::milliseconds(200));
   EXPECT_EQ(avisos(), 2u);
   EXPECT_EQ(store->versaoNovaAvisada(), 102);
+}
+
+TEST_F(AtualizadorNoHost, TheNewVersionAndTheDownloadedPackageEachRaiseTheOneUpdateNotice) {
+  teste::AvisosGravados gravados;
+  ASSERT_TRUE(gravados.iniciar());
+  auto titulos = [&] {
+    std::vector<std::string> r;
+    for (const auto& a : gravados.avisos)
+      if (a.id == 4410) r.push_back(a.titulo + " | " + a.corpo);
+    return r;
+  };
+  verificar();
+  ASSERT_TRUE(teste::esperarAte([&] { return titulos().size() == 2; })) << titulos().size();
+  teste::esvaziar();
+  EXPECT_EQ(titulos(), (std::vector<std::string>{
+                           "Chat Zerezi IA v101 chegou | Clique para atualizar.",
+                           "Chat Zerezi IA v101 pronto para instalar | Atualização baixada. Clique para instalar."}));
+  ASSERT_TRUE(teste::esperarAte([&] { return eventos("atualizacao_aviso_sistema").size() == 1; }));
+  EXPECT_EQ(eventos("atualizacao_aviso_sistema")[0]["dados"]["mostrou"], true);
+
+  // A package already on disk verifies again without a notice.
+  u.fase = UpdateFase::parado;
+  verificar(true);
+  teste::esvaziar();
+  EXPECT_EQ(titulos().size(), 2u);
+  gravados.parar();
 }
 
 TEST_F(AtualizadorNoHost, WithoutAutomaticDownloadsTheUserDecides) {
