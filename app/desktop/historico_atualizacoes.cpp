@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/updater.hpp"
+#include "app/desktop/updater_privado.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {
 
 HistoricoAtualizacoes::HistoricoAtualizacoes(std::string base)
-    : base_(base.empty() ? Updater::enderecoDoManifesto() : std::move(base)),
-      cliente_(std::make_shared<transporte::ClienteHttp>()) {}
+    : base_(base.empty() ? Updater::enderecoDoManifesto() : std::move(base)), cliente_(atualizacao::clienteDoHost()) {}
 
 HistoricoAtualizacoes::~HistoricoAtualizacoes() = default;
 

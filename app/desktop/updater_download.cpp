@@ -152,11 +152,11 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
   base::Cancelamento fim;
   transporte::Prazo prazo(std::chrono::duration_cast<std::chrono::milliseconds>(prazoDoDownload), fim);
   const auto limiteDaCabeca = std::chrono::duration_cast<std::chrono::milliseconds>(limiteDeParada);
-  transporte::ClienteHttp cliente(limiteDeParada);
+  const auto cliente = atualizacao::clienteDoHost(limiteDeParada);
   try {
     std::optional<Resposta> r;
     {
-      auto primeiro = pedirPacote(cliente, pacote.url, ja, fim, limiteDaCabeca);
+      auto primeiro = pedirPacote(*cliente, pacote.url, ja, fim, limiteDaCabeca);
       r.emplace(co_await std::move(primeiro));
     }
     if (ja > 0 && r->fluxo->status() == 206) {
@@ -165,7 +165,7 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
         r.reset();
         fs::remove(parcial, ec);
         ja = 0;
-        auto de0 = pedirPacote(cliente, pacote.url, 0, fim, limiteDaCabeca);
+        auto de0 = pedirPacote(*cliente, pacote.url, 0, fim, limiteDaCabeca);
         r.emplace(co_await std::move(de0));
       }
     } else {

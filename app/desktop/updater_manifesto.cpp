@@ -1,5 +1,6 @@
 // The manifest: where it lives, its signature and its reading.
 #include <glib.h>
+#include <libsoup/soup.h>
 
 #include <nlohmann/json.hpp>
 
@@ -42,10 +43,10 @@ bool terminaCom(const std::string& s, std::string_view fim) {
 
 // One GET of the manifest's host within the manifest's time limit.
 base::Tarefa<transporte::RespostaHttp> pedirAoHost(std::string endereco) {
-  transporte::ClienteHttp cliente;
+  const auto cliente = atualizacao::clienteDoHost();
   transporte::PedidoHttp pedido("GET", endereco);
   pedido.cabecalho("User-Agent", atualizacao::agenteDoUsuario());
-  auto envio = transporte::pedirTexto(cliente, pedido, kPrazoDoManifesto);
+  auto envio = transporte::pedirTexto(*cliente, pedido, kPrazoDoManifesto);
   co_return co_await std::move(envio);
 }
 
@@ -82,6 +83,20 @@ const nlohmann::json& membroOu(const nlohmann::json& mapa, const char* nome, con
   if (it != mapa.end() && !it->is_null()) return *it;
   it = mapa.find(alternativo);
   return it == mapa.end() ? nulo : *it;
+}
+
+std::unique_ptr<transporte::ClienteHttp> clienteDoHost(std::chrono::seconds inatividade) {
+  const char* ca = g_getenv("ZEREZI_ATUALIZACOES_CA");
+  if (!ca || !*ca)
+    return inatividade.count() > 0 ? std::make_unique<transporte::ClienteHttp>(inatividade)
+                                   : std::make_unique<transporte::ClienteHttp>();
+  SoupSession* sessao = soup_session_new();
+  if (GTlsDatabase* confianca = g_tls_file_database_new(ca, nullptr)) {
+    soup_session_set_tls_database(sessao, confianca);
+    g_object_unref(confianca);
+  }
+  if (inatividade.count() > 0) soup_session_set_timeout(sessao, static_cast<guint>(inatividade.count()));
+  return transporte::ClienteHttp::adotar(sessao);
 }
 
 std::string agenteDoUsuario() { return "ChatZereziIA/" + registry::versaoDoApp(); }

@@ -1,12 +1,23 @@
 #pragma once
 // Readers and helpers the updater's files share.
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace zerezi::transporte {
+class ClienteHttp;
+}
+
 namespace zerezi::atualizacao {
+
+// A client for the update host; ZEREZI_ATUALIZACOES_CA, when set, names the
+// one certificate file it trusts (the hand-trial host's), in place of the
+// system's. `inatividade` of 0 sets no limit per read.
+std::unique_ptr<transporte::ClienteHttp> clienteDoHost(std::chrono::seconds inatividade = std::chrono::seconds(0));
 
 // A member as text: absent or null is empty, a number its decimal text.
 std::string textoDoMembro(const nlohmann::json& mapa, const char* nome);
