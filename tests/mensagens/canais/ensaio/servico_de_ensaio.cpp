@@ -221,7 +221,7 @@ int main() {
   // Automatic problem reports the bundle sends with the account's key.
   fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
   // An update host with a newer version, for the banner: start the bundle
-  // with the variables printed (the CA file makes its certificate trusted).
+  // with the variables printed (its certificate trusted for the update host only).
   fakes::AtualizacoesNoServico atualizacoes;
   const std::string pacote(64 * 1024, 'z');
   const std::string urlDoPacote = atualizacoes.publicarPacote("varnoque-zu-linux-x64.tar.gz", pacote);
@@ -233,7 +233,7 @@ int main() {
                              {"notas", "Conversas mais rápidas e a bandeja com o uso do dia."}}
                             .dump());
   std::fprintf(stderr, "ZEREZI_ATUALIZACOES_URL=%s ZEREZI_ATUALIZACOES_PASTA=%s ZEREZI_CHAVE_ATUALIZACOES=%s "
-               "GTLS_SYSTEM_CA_FILE=%s\n",
+               "ZEREZI_ATUALIZACOES_CA=%s\n",
                atualizacoes.endereco().c_str(), atualizacoes.pasta().c_str(), atualizacoes.chavePublica().c_str(),
                atualizacoes.arquivoDoCertificado().c_str());
   std::printf("%s\n", servico.endereco().c_str());
