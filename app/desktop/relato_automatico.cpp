@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <glib.h>
 
 #include <nlohmann/json.hpp>
@@ -143,6 +146,25 @@ void RelatoAutomatico::contar(std::exception_ptr erro, const std::string& pilha,
 void RelatoAutomatico::contar(const std::string& erro, const std::string& pilha, const std::string& origem,
                               const std::string& tipo, const DiagnosticoDeComprovante* comprovante) noexcept {
   try {
+    // GLib may log a critical from a worker thread: the run's state and the
+    // send belong to the main loop.
+    if (static_cast<pid_t>(syscall(SYS_gettid)) != getpid()) {
+      struct Adiado {
+        std::string erro, pilha, origem, tipo;
+        std::optional<DiagnosticoDeComprovante> comprovante;
+      };
+      auto* a = new Adiado{erro, pilha, origem, tipo, comprovante ? std::optional(*comprovante) : std::nullopt};
+      // Queued, never run here: invoking could take the free main context on this thread.
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT,
+          [](gpointer d) -> gboolean {
+            auto* a = static_cast<Adiado*>(d);
+            contar(a->erro, a->pilha, a->origem, a->tipo, a->comprovante ? &*a->comprovante : nullptr);
+            return G_SOURCE_REMOVE;
+          },
+          a, [](gpointer d) { delete static_cast<Adiado*>(d); });
+      return;
+    }
     if (ehRuidoDeTeste(erro, origem)) return;
     ++execucaoDosRelatos().contados[tipo];
     RelatoAMandar r;

@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -178,6 +179,12 @@ TEST_F(EnvioDoRelato, ToolFallbacksThatRanOutAreALongTask) {
   ASSERT_EQ(longas.size(), 1u);
   EXPECT_EQ(longas[0]["resumo"], "fallback_ferramentas_esgotadas: nenhuma rota restou");
   EXPECT_EQ(longas[0]["onde"], "vibe");
+}
+
+TEST_F(EnvioDoRelato, AFailureLoggedOnAWorkerThreadIsReportedFromTheMainLoop) {
+  std::thread([] { RelatoAutomatico::contar("falhou numa thread", "", "gtk"); }).join();
+  ASSERT_TRUE(teste::esperarAte([&] { return conta.relatos().size() == 1; }));
+  EXPECT_EQ(conta.relatos()[0]["resumo"], "falhou numa thread");
 }
 
 TEST_F(EnvioDoRelato, ARefusedOrUnreachableServiceDisturbsNobody) {
