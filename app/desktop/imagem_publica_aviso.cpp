@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/cancelamento.hpp"
+#include "base/com_prazo.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/navegacao/pagina_cerca.hpp"
@@ -148,10 +149,13 @@ base::Tarefa<std::optional<std::string>> ImagensPublicasDosAvisos::baixar(std::s
   std::optional<std::string> bytes;
   base::Cancelamento fim;
   {
+    // The deadline aborts the request; the name lookup, which it cannot
+    // abort, is left to end on its own while we answer nothing.
     transporte::Prazo prazo(kPrazoTotal, fim);
     try {
-      auto busca = buscar(endereco, fim);
-      bytes = co_await std::move(busca);
+      auto busca = base::ateOPrazo(buscar(endereco, fim), kPrazoTotal);
+      std::optional<std::optional<std::string>> r = co_await std::move(busca);
+      if (r) bytes = std::move(*r);
     } catch (const base::TarefaCancelada&) {
       if (!prazo.esgotado()) throw;
       bytes.reset();
