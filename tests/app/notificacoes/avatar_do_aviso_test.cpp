@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/desktop/avatar_do_aviso.hpp"
+#include "app/desktop/notificacoes.hpp"
 #include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
@@ -103,6 +104,19 @@ TEST(AvatarDoAviso, TheBadgeSitsInItsOwnCircleAndAMissingColourComesFromTheKey) 
   const std::uint32_t fundo = i.em(64, 6);
   const std::uint32_t cores[] = {0xFF4763A9, 0xFF227969, 0xFF875599, 0xFFA45438};
   EXPECT_NE(std::find(std::begin(cores), std::end(cores), fundo), std::end(cores)) << std::hex << fundo;
+}
+
+TEST(AvatarDoAviso, TheDefaultSenderWearsThePortraitAndTheHiddenOneTheProductsInitial) {
+  if (!g_getenv("ZEREZI_BUNDLE")) GTEST_SKIP() << "needs the bundle's assets (ctest sets ZEREZI_BUNDLE)";
+  const Imagem retrato(base::rodar(AvataresDosAvisos::renderizar(zerezi::Notificacoes::remetentePadrao())));
+  const Imagem oculto(base::rodar(AvataresDosAvisos::renderizar(zerezi::Notificacoes::remetenteOculto())));
+  ASSERT_NE(retrato.p, nullptr);
+  ASSERT_NE(oculto.p, nullptr);
+  // Without the portrait both would be the same "Z" on the same colour.
+  int diferentes = 0;
+  for (int y = 8; y < 120; y += 8)
+    for (int x = 8; x < 120; x += 8) diferentes += retrato.em(x, y) != oculto.em(x, y);
+  EXPECT_GT(diferentes, 20);
 }
 
 base::Tarefa<void> prepararGuardando(RemetenteDoAviso r, std::string& caminho, std::optional<std::string>& erro,

@@ -122,9 +122,10 @@ protected:
     auto [nativo, app] = motor::Mensageiro::par();
     nativo_ = nativo;
     app_ = app;
-    dono_ = G_OBJECT(g_object_ref_sink(gtk_label_new("")));
+    // The plain notices' plug-in hangs on a view, which needs the display.
+    dono_ = g_tela ? G_OBJECT(g_object_ref_sink(gtk_label_new(""))) : G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
     comFoto_ = host::registrar_avisos_com_foto(nativo_, dono_);
-    plataforma::registrarAvisosLocais(motor::Registrador("avisos_locais", nativo_, GTK_WIDGET(dono_)));
+    if (g_tela) plataforma::registrarAvisosLocais(motor::Registrador("avisos_locais", nativo_, GTK_WIDGET(dono_)));
     n.usarMensageiro(app_);
     simples_ = base::rodar(n.iniciar("Chat Zerezi IA"));
   }
@@ -132,7 +133,7 @@ protected:
     base::rodar(n.limparDaConta());
     n.aoTocar = nullptr;
     if (dono_) {
-      gtk_widget_destroy(GTK_WIDGET(dono_));
+      if (GTK_IS_WIDGET(dono_)) gtk_widget_destroy(GTK_WIDGET(dono_));
       g_object_unref(dono_);
     }
     teste::esvaziar();
