@@ -120,15 +120,6 @@ void Notificacoes::_tocou(std::int64_t id, const std::string& acao) {
   toque();
 }
 
-std::string Notificacoes::pastaDasFotos() {
-  const char* cache = g_get_user_cache_dir();
-  if (!cache || !*cache) return {};
-  gchar* p = g_build_filename(cache, "zerezi", "avisos", nullptr);
-  std::string r = p;
-  g_free(p);
-  return r;
-}
-
 base::Tarefa<bool> Notificacoes::iniciar(std::string nomeDoAplicativo) {
   auto t = chamarOsAvisos("iniciar", motor::Mapa{{"nomeDoAplicativo", std::move(nomeDoAplicativo)}});
   motor::Resposta r = co_await std::move(t);

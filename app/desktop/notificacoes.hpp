@@ -88,9 +88,6 @@ public:
   };
   void usarPreferencias(Preferencias preferencias) { preferencias_ = std::move(preferencias); }
 
-  // Where the photos of the team's notices are kept: the user's cache of the app.
-  static std::string pastaDasFotos();
-
   // The default click action, installed by the main window's start-up:
   // called with the notice's id when a notice without an action of its own
   // is clicked.
