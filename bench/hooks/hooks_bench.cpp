@@ -10,30 +10,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/ferramentas_do_turno.hpp"
-#include "app/estado/familias/motor_de_turnos.hpp"
-#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
-#include "app/turnos/turno_privado.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/turno_de_leitura.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
-#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
-#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
-#include "core/permissoes/permissoes.hpp"
-#include "core/projetos/projetos.hpp"
-#include "data/banco/db.hpp"
-#include "data/registros/conversation.hpp"
-#include "data/registros/message.hpp"
 
 namespace {
 
@@ -88,20 +75,7 @@ int main(int argc, char** argv) {
   bancada::Ambiente amb("hooks-bench");
   amb.usarProvedor("http://127.0.0.1:9/v1");
 
-  const std::string pasta = amb.raiz + "/projeto";
-  std::filesystem::create_directories(pasta + "/src");
-  {
-    std::ofstream f(pasta + "/src/modulo.txt");
-    for (int i = 0; i < 40; ++i) f << "linha " << i << " do módulo, com algum texto de código\n";
-  }
-  Projetos::instance().usar(*amb.store);
-  Projeto projeto;
-  projeto.nome = "projeto";
-  projeto.caminho = pasta;
-  base::rodar(Projetos::instance().abrir(projeto));
-  base::rodar(Permissoes::instance().definir(Capacidade::arquivos, Permissao::permitir));
-  registrarFerramentasDeArquivo();
-  ligarVizinhosDasFerramentasDeArquivo();
+  bancada::abrirProjetoDeLeitura(amb);
 
   // A hook that ran would show here: none may.
   int rodaram = 0;
@@ -111,22 +85,7 @@ int main(int argc, char** argv) {
                                                 co_return;
                                               });
 
-  Conversation c(NucleoDoEstado::newId(), "", "", "", "Bancada", NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
-  c.projeto = "projeto";
-  c.codigo = true;
-  base::rodar(amb.db->upsertConversation(c));
-  auto& s = motorDeTurnos(*amb.estado)._sessaoDe(c.id());
-  s.gerando = true;
-  Message m(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("")}, NucleoDoEstado::nowMs(),
-            NucleoDoEstado::nowMs());
-  m.status = "streaming";
-  m.model = "m1";
-  base::rodar(amb.db->upsertMessage(m));
-  s.mensagemId = m.id();
-  s.viva = std::make_unique<Message>(std::move(m));
-
-  EntradaDaEscuta e{c, "", "", amb.estado->providers.front(), {}, "m1", "k-p1", {}, false, ""};
-  e.contexto.emplace_back("user", "leia o módulo");
+  auto [s, e] = bancada::novoTurnoDeLeitura(amb);
   auto execucoes = ferramentasDoTurno(*amb.estado)._execucoesDoTurno(s, e);
   auto executor = execucoes->executorDoCiclo();
 

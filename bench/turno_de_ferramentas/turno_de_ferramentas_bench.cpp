@@ -12,69 +12,33 @@
 //
 // Run: build/bench/turno_de_ferramentas/turno_de_ferramentas_bench [rodadas, default 50]
 // (BANCADA_DETALHE=1 prints every round's interval.)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gio/gio.h>
 #include <glib.h>
 #include <libsoup/soup.h>
-#include <nlohmann/json.hpp>
 
 #include "app/estado/familias/motor_de_turnos.hpp"
-#include "app/estado/nucleo/nucleo_do_estado.hpp"
-#include "app/turnos/turno_privado.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
-#include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "bench/comum/provedor_de_leitura.hpp"
+#include "bench/comum/turno_de_leitura.hpp"
 #include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
-#include "core/permissoes/permissoes.hpp"
-#include "core/projetos/projetos.hpp"
-#include "data/banco/db.hpp"
-#include "data/registros/conversation.hpp"
-#include "data/registros/message.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 
 namespace {
 
 using namespace zerezi;
 using Relogio = std::chrono::steady_clock;
-using json = nlohmann::json;
 
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string rodadaDeLeitura(int i) {
-  json calls = json::array({{{"index", 0},
-                             {"id", "c" + std::to_string(i)},
-                             {"type", "function"},
-                             {"function",
-                              {{"name", "ler_arquivo"},
-                               {"arguments", json{{"caminho", "src/modulo.txt"},
-                                                  {"linha_inicial", 1 + i % 40},
-                                                  {"quantidade_linhas", 1}}
-                                                 .dump()}}}}});
-  std::string corpo;
-  for (const auto& ev : fakes::formato::sseOpenAi(
-           {json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
-            json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "tool_calls"}}}}}.dump()}))
-    corpo += ev;
-  return corpo;
-}
-
-std::string respostaFinal() {
-  std::string corpo;
-  for (const auto& ev : fakes::formato::sseOpenAi(
-           {fakes::formato::deltaOpenAi("Pronto."),
-            json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump()}))
-    corpo += ev;
-  return corpo;
-}
 
 // One POST to the fake and its whole streamed body, on this thread's loop.
 double rodadaHttpCrua(SoupSession* sessao, const std::string& url) {
@@ -113,22 +77,6 @@ double leituraCrua(const std::string& caminho) {
   return ms(Relogio::now() - inicio);
 }
 
-// This machine's name when it resolves to 127.0.0.1; empty otherwise.
-std::string nomeDoLaco() {
-  const std::string nome = g_get_host_name();
-  GResolver* r = g_resolver_get_default();
-  GList* enderecos = g_resolver_lookup_by_name(r, nome.c_str(), nullptr, nullptr);
-  bool laco = false;
-  for (GList* l = enderecos; l; l = l->next) {
-    gchar* texto = g_inet_address_to_string(G_INET_ADDRESS(l->data));
-    laco = laco || std::string(texto) == "127.0.0.1";
-    g_free(texto);
-  }
-  g_resolver_free_addresses(enderecos);
-  g_object_unref(r);
-  return laco ? nome : std::string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,56 +85,27 @@ int main(int argc, char** argv) {
   fakes::ProvedorDeIa provedor;
   // The loopback reached by this machine's name, not read as a local model's
   // address, whose preset would stop the loop after 8 rounds.
-  std::string endereco = provedor.endereco();
-  if (const std::string nome = nomeDoLaco(); !nome.empty()) endereco.replace(endereco.find("127.0.0.1"), 9, nome);
+  const std::string endereco = bancada::enderecoPeloNome(provedor.endereco());
   std::printf("provedor em %s\n", endereco.c_str());
   amb.usarProvedor(endereco + "/v1");
   base::rodar(amb.store->writeKey("p1", "k-p1"));
 
   // A small project: one 40-line file to read each round.
-  const std::string pasta = amb.raiz + "/projeto";
-  std::filesystem::create_directories(pasta + "/src");
-  {
-    std::ofstream f(pasta + "/src/modulo.txt");
-    for (int i = 0; i < 40; ++i) f << "linha " << i << " do módulo, com algum texto de código\n";
-  }
-  Projetos::instance().usar(*amb.store);
-  Projeto projeto;
-  projeto.nome = "projeto";
-  projeto.caminho = pasta;
-  base::rodar(Projetos::instance().abrir(projeto));
-  base::rodar(Permissoes::instance().definir(Capacidade::arquivos, Permissao::permitir));
-  registrarFerramentasDeArquivo();
-  ligarVizinhosDasFerramentasDeArquivo();
+  const std::string pasta = bancada::abrirProjetoDeLeitura(amb);
 
   std::vector<Relogio::time_point> chegadas;
   int atendidas = 0;
   provedor.responder("POST", "/v1/chat/completions", [&](const fakes::PedidoAoProvedor&) {
     chegadas.push_back(Relogio::now());
     const int i = atendidas++;
-    return fakes::RoteiroDaResposta::emPedacos({i < rodadas ? rodadaDeLeitura(i) : respostaFinal()});
+    return fakes::RoteiroDaResposta::emPedacos(
+        {i < rodadas ? bancada::rodadaDeLeitura(i) : bancada::respostaFinalDaLeitura()});
   });
   provedor.responder("POST", "/cru/chat/completions",
-                     fakes::RoteiroDaResposta::emPedacos({rodadaDeLeitura(0)}));
+                     fakes::RoteiroDaResposta::emPedacos({bancada::rodadaDeLeitura(0)}));
 
-  Conversation c(NucleoDoEstado::newId(), "", "", "", "Bancada", NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
-  c.projeto = "projeto";
-  c.codigo = true;
-  base::rodar(amb.db->upsertConversation(c));
-
+  auto [s, e] = bancada::novoTurnoDeLeitura(amb);
   auto& motor = motorDeTurnos(*amb.estado);
-  auto& s = motor._sessaoDe(c.id());
-  s.gerando = true;
-  Message m(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("")}, NucleoDoEstado::nowMs(),
-            NucleoDoEstado::nowMs());
-  m.status = "streaming";
-  m.model = "m1";
-  base::rodar(amb.db->upsertMessage(m));
-  s.mensagemId = m.id();
-  s.viva = std::make_unique<Message>(std::move(m));
-
-  EntradaDaEscuta e{c, "", "", amb.estado->providers.front(), {}, "m1", "k-p1", {}, false, ""};
-  e.contexto.emplace_back("user", "leia o módulo");
   const auto* ler = ferramentaPor("ler_arquivo");
   e.ferramentas.push_back(FerramentaSpec{ler->nome, ler->descricao, ler->esquema});
 
