@@ -26,11 +26,16 @@
 
 #include "app/desktop/updater.hpp"
 #include "base/tarefa.hpp"
+#include "bench/comum/programa.hpp"
+#include "bench/comum/vigia_do_laco.hpp"
 #include "llm/transportes/registry.hpp"
 #include "rede/transporte_http.hpp"
 #include "tests/fakes/atualizacoes_no_servico.hpp"
 
 namespace {
+
+using bancada::executar;
+using bancada::VigiaDoLaco;
 
 using namespace zerezi;
 namespace fs = std::filesystem;
@@ -43,29 +48,6 @@ constexpr const char* kNome = "varnoque-zu-linux-x64.tar.gz";
 
 double segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The longest the main loop went without running a 4 ms tick, while alive.
-class VigiaDoLaco {
-public:
-  VigiaDoLaco() : ultimo_(Relogio::now()) { id_ = g_timeout_add(4, &VigiaDoLaco::tique, this); }
-  ~VigiaDoLaco() { g_source_remove(id_); }
-  VigiaDoLaco(const VigiaDoLaco&) = delete;
-  VigiaDoLaco& operator=(const VigiaDoLaco&) = delete;
-  double maiorMs() const { return std::chrono::duration<double, std::milli>(maior_).count(); }
-
-private:
-  static gboolean tique(gpointer p) {
-    auto* v = static_cast<VigiaDoLaco*>(p);
-    const auto agora = Relogio::now();
-    if (v->tiques_++ > 0) v->maior_ = std::max(v->maior_, agora - v->ultimo_);
-    v->ultimo_ = agora;
-    return G_SOURCE_CONTINUE;
-  }
-  guint id_ = 0;
-  Relogio::time_point ultimo_;
-  long tiques_ = 0;
-  Relogio::duration maior_{};
-};
-
 // Anonymous resident memory: a package held in memory would show here,
 // the page cache of the file written would not.
 double memoriaAnonimaMb() {
@@ -74,29 +56,6 @@ double memoriaAnonimaMb() {
   while (std::getline(in, linha))
     if (linha.rfind("RssAnon:", 0) == 0) return std::atof(linha.c_str() + 8) / 1024.0;
   return 0;
-}
-
-std::optional<std::string> executar(const std::vector<std::string>& args, double* tempo) {
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  const auto t0 = Relogio::now();
-  GError* erro = nullptr;
-  GSubprocess* p = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &erro);
-  if (!p) {
-    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), erro->message);
-    g_error_free(erro);
-    return std::nullopt;
-  }
-  gchar* saida = nullptr;
-  g_subprocess_communicate_utf8(p, nullptr, nullptr, &saida, nullptr, nullptr);
-  *tempo = segundos(Relogio::now() - t0);
-  const bool ok = g_subprocess_get_successful(p);
-  std::string r = saida ? saida : "";
-  g_free(saida);
-  g_object_unref(p);
-  if (!ok) return std::nullopt;
-  return r;
 }
 
 // The update host runs on a thread and loop of its own, as a real server

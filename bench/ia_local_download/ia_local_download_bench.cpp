@@ -22,6 +22,8 @@
 #include <string>
 
 #include "base/tarefa.hpp"
+#include "bench/comum/programa.hpp"
+#include "bench/comum/vigia_do_laco.hpp"
 #include "ia_local/baixador.hpp"
 #include "ia_local/raizes_de_confianca.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -29,6 +31,9 @@
 #include "tests/comum/servidor_nginx_de_teste.hpp"
 
 namespace {
+
+using bancada::executar;
+using bancada::VigiaDoLaco;
 
 using namespace zerezi;
 namespace fs = std::filesystem;
@@ -39,60 +44,12 @@ constexpr double kMetaDownload = 1.2;
 constexpr double kMetaRehash = 1.3;
 constexpr double kMetaDoLacoMs = 16;
 
-// The longest the main loop went without running a 4 ms tick, while alive;
-// from the first tick on, so the caller's own start-up call is not counted.
-class VigiaDoLaco {
-public:
-  VigiaDoLaco() : ultimo_(Relogio::now()) { id_ = g_timeout_add(4, &VigiaDoLaco::tique, this); }
-  ~VigiaDoLaco() { g_source_remove(id_); }
-  VigiaDoLaco(const VigiaDoLaco&) = delete;
-  VigiaDoLaco& operator=(const VigiaDoLaco&) = delete;
-  double maiorMs() const { return std::chrono::duration<double, std::milli>(maior_).count(); }
-
-private:
-  static gboolean tique(gpointer p) {
-    auto* v = static_cast<VigiaDoLaco*>(p);
-    const auto agora = Relogio::now();
-    if (v->tiques_++ > 0) v->maior_ = std::max(v->maior_, agora - v->ultimo_);
-    v->ultimo_ = agora;
-    return G_SOURCE_CONTINUE;
-  }
-  guint id_ = 0;
-  Relogio::time_point ultimo_;
-  long tiques_ = 0;
-  Relogio::duration maior_{};
-};
-
 double segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Blocks on the loop between events, as the application does: a poll with
 // a sleep would add its nap to every chunk.
 bool girarAte(const std::function<bool()>& pronto, std::chrono::seconds limite) {
   return teste::esperarAte(pronto, limite);
-}
-
-// Runs a program (argument vector, no shell) and answers its output, or none.
-std::optional<std::string> executar(const std::vector<std::string>& args, double* tempo = nullptr) {
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  const auto t0 = Relogio::now();
-  GError* erro = nullptr;
-  GSubprocess* p = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &erro);
-  if (!p) {
-    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), erro->message);
-    g_error_free(erro);
-    return std::nullopt;
-  }
-  gchar* saida = nullptr;
-  g_subprocess_communicate_utf8(p, nullptr, nullptr, &saida, nullptr, nullptr);
-  if (tempo) *tempo = segundos(Relogio::now() - t0);
-  const bool ok = g_subprocess_get_successful(p);
-  std::string r = saida ? saida : "";
-  g_free(saida);
-  g_object_unref(p);
-  if (!ok) return std::nullopt;
-  return r;
 }
 
 std::optional<std::string> digestoDe(const std::string& arquivo, double* tempo = nullptr) {
@@ -108,8 +65,9 @@ void esparso(const std::string& caminho, std::int64_t tamanho) {
 }
 
 std::unique_ptr<Baixador> novoBaixador(const teste::ServidorNginxDeTeste& nginx) {
-  return std::make_unique<Baixador>([](std::string) -> base::Tarefa<std::optional<std::int64_t>> { co_return std::nullopt; },
-                  [&nginx](const std::string&, const std::string& nome) { return nginx.endereco("/" + nome); });
+  return std::make_unique<Baixador>(
+      [](std::string) -> base::Tarefa<std::optional<std::int64_t>> { co_return std::nullopt; },
+      [&nginx](const std::string&, const std::string& nome) { return nginx.endereco("/" + nome); });
 }
 
 } // namespace
@@ -141,11 +99,11 @@ int main(int argc, char** argv) {
   }
   double tCurl = 0;
   const std::string saidaCurl = raiz + "/curl.gguf";
-  const bool curlOk = executar({"curl", "-s", "--cacert", nginx.pasta() + "/cert.pem", "-o", saidaCurl,
-                                nginx.endereco("/grande.gguf")},
-                               &tCurl)
-                          .has_value() &&
-                      fs::file_size(saidaCurl) == static_cast<std::uintmax_t>(tamanhoA);
+  const bool curlOk =
+      executar({"curl", "-s", "--cacert", nginx.pasta() + "/cert.pem", "-o", saidaCurl, nginx.endereco("/grande.gguf")},
+               &tCurl)
+          .has_value() &&
+      fs::file_size(saidaCurl) == static_cast<std::uintmax_t>(tamanhoA);
   std::error_code ec;
   fs::remove(saidaCurl, ec);
 
@@ -206,8 +164,10 @@ int main(int argc, char** argv) {
     auto d = b.baixar(mb, raiz + "/modelos");
     girarAte([&] { return !b.ocupado && d->estado != EstadoDoDownload::naFila; }, std::chrono::seconds(600));
     rehashOk = d->estado == EstadoDoDownload::concluido && inicio && fim;
-    if (rehashOk) tRehash = segundos(*fim - *inicio);
-    else std::fprintf(stderr, "resume: %s (%s)\n", nomeDoEstado(d->estado), d->erro.c_str());
+    if (rehashOk)
+      tRehash = segundos(*fim - *inicio);
+    else
+      std::fprintf(stderr, "resume: %s (%s)\n", nomeDoEstado(d->estado), d->erro.c_str());
   }
   if (!rehashOk || !digestoB) ++falhas;
   fs::remove_all(raiz, ec);
