@@ -36,11 +36,11 @@ GTestDBus* barramento = nullptr;
 GDBusConnection* conexaoDoTeste() {
   static GDBusConnection* c = [] {
     GError* e = nullptr;
-    GDBusConnection* r = g_dbus_connection_new_for_address_sync(
-        g_test_dbus_get_bus_address(barramento),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &e);
+    GDBusConnection* r =
+        g_dbus_connection_new_for_address_sync(g_test_dbus_get_bus_address(barramento),
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, &e);
     g_assert_no_error(e);
     return r;
   }();
@@ -67,8 +67,10 @@ GVariant* chamar(const std::string& destino, const char* caminho, const char* in
       },
       &r);
   teste::esperarAte([&] { return r.feito; }, 5000ms);
-  if (falha) *falha = r.erro;
-  else EXPECT_TRUE(r.erro.empty()) << metodo << ": " << r.erro;
+  if (falha)
+    *falha = r.erro;
+  else
+    EXPECT_TRUE(r.erro.empty()) << metodo << ": " << r.erro;
   return r.v;
 }
 
@@ -92,6 +94,18 @@ std::vector<std::string> itensRegistrados() {
   while (g_variant_iter_next(&it, "&s", &s)) r.emplace_back(s);
   g_variant_unref(v);
   return r;
+}
+
+// The bus name of the first item the watcher lists ("name" or "name/path"),
+// once there is one; empty if none came.
+std::string itemRegistrado() {
+  std::string item;
+  teste::esperarAte([&] {
+    auto itens = itensRegistrados();
+    if (!itens.empty()) item = itens.front().substr(0, itens.front().find('/'));
+    return !item.empty();
+  });
+  return item;
 }
 
 bool temDono(const char* nome) {
@@ -150,10 +164,15 @@ struct ItemVisto {
   bool ativo;
 };
 
-// The menu as a tray host reads it: GetLayout of the item's /MenuBar.
+// The whole layout of the item's /MenuBar, as GetLayout answers it (revision first).
+GVariant* leiauteDoMenu(const std::string& item) {
+  return chamar(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                g_variant_new("(ii@as)", 0, -1, g_variant_new("as", nullptr)), "(u(ia{sv}av))");
+}
+
+// The menu as a tray host reads it.
 std::vector<ItemVisto> lerMenu(const std::string& item) {
-  GVariant* r = chamar(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                       g_variant_new("(ii@as)", 0, -1, g_variant_new("as", nullptr)), "(u(ia{sv}av))");
+  GVariant* r = leiauteDoMenu(item);
   std::vector<ItemVisto> itens;
   if (!r) return itens;
   GVariant* raiz = g_variant_get_child_value(r, 1);
@@ -238,6 +257,15 @@ private:
 
 bool visivel(const teste::VistaDeTeste& v) { return gtk_widget_get_visible(GTK_WIDGET(v.janela())); }
 
+// A hidden start that finds no tray: no icon, and the window shown minimised
+// so that it stays reachable.
+void esperarSemBandejaMinimizada(Bandeja& b, const teste::VistaDeTeste& vista, const Minimizacoes& minimizacoes) {
+  EXPECT_FALSE(base::rodar(b.ligar()));
+  EXPECT_FALSE(b.ligada());
+  EXPECT_TRUE(visivel(vista));
+  EXPECT_TRUE(teste::esperarAte([&] { return minimizacoes.vezes >= 1; }));
+}
+
 class IconeDaBandeja : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -263,10 +291,7 @@ TEST_F(IconeDaBandeja, WithoutAWatcherAHiddenStartIsShownMinimisedAndClosingMini
   Bandeja& b = Bandeja::instance();
   b.iniciarOculta = true;
 
-  EXPECT_FALSE(base::rodar(b.ligar()));
-  EXPECT_FALSE(b.ligada());
-  EXPECT_TRUE(visivel(vista));
-  EXPECT_TRUE(teste::esperarAte([&] { return minimizacoes.vezes >= 1; }));
+  esperarSemBandejaMinimizada(b, vista, minimizacoes);
 
   // Close to the tray, but there is none: minimised again, never hidden.
   teste::esperarAte([&] { return gtk_widget_get_mapped(GTK_WIDGET(vista.janela())); });
@@ -284,15 +309,8 @@ TEST_F(IconeDaBandeja, TheIconRegistersWithTheWatcherAndItsMenuReadsBack) {
   Bandeja& b = Bandeja::instance();
 
   ASSERT_TRUE(base::rodar(b.ligar()));
-  std::string item;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    auto itens = itensRegistrados();
-    if (itens.empty()) return false;
-    item = itens.front();
-    return true;
-  }));
-  // The watcher lists "name" or "name/path"; the bus name is what is called.
-  item = item.substr(0, item.find('/'));
+  const std::string item = itemRegistrado();
+  ASSERT_FALSE(item.empty());
   EXPECT_EQ(item.rfind("org.kde.StatusNotifierItem-", 0), 0u) << item;
 
   GVariant* pixmap = chamar(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
@@ -317,8 +335,7 @@ TEST_F(IconeDaBandeja, TheIconRegistersWithTheWatcherAndItsMenuReadsBack) {
       true, "ana@exemplo.com", " Ana ", zerezi::UsoDaBandeja{true, false, 1500, 1000000})));
   menu = lerMenu(item);
   EXPECT_EQ(rotulos(menu), (std::vector<std::string>{"Abrir", "—", "   Conectado: Ana", "—", "Uso e limites",
-                                                     "   Hoje: 1,5 mil / 1,0 mi tokens · 0%", "—",
-                                                     "Sair do Zerezi"}));
+                                                     "   Hoje: 1,5 mil / 1,0 mi tokens · 0%", "—", "Sair do Zerezi"}));
   for (const auto& i : menu) {
     const bool informacao = i.rotulo.rfind("   ", 0) == 0;
     if (i.tipo != "separator") {
@@ -327,12 +344,10 @@ TEST_F(IconeDaBandeja, TheIconRegistersWithTheWatcherAndItsMenuReadsBack) {
   }
 
   // The same lines again change nothing the host would have to reread.
-  GVariant* antes = chamar(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                           g_variant_new("(ii@as)", 0, -1, g_variant_new("as", nullptr)), "(u(ia{sv}av))");
+  GVariant* antes = leiauteDoMenu(item);
   base::rodar(b.atualizar(zerezi::bandeja::montarInformacoesDaBandeja(
       true, "ana@exemplo.com", "Ana", zerezi::UsoDaBandeja{true, false, 1500, 1000000})));
-  GVariant* depois = chamar(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                            g_variant_new("(ii@as)", 0, -1, g_variant_new("as", nullptr)), "(u(ia{sv}av))");
+  GVariant* depois = leiauteDoMenu(item);
   guint32 revisaoAntes = 0, revisaoDepois = 0;
   g_variant_get_child(antes, 0, "u", &revisaoAntes);
   g_variant_get_child(depois, 0, "u", &revisaoDepois);
@@ -357,12 +372,8 @@ TEST_F(IconeDaBandeja, MenuEntriesShowTheWindowOpenTheUsageAndClosingHides) {
     visivelAoAbrirUso = visivel(vista);
   };
   ASSERT_TRUE(base::rodar(b.ligar()));
-  std::string item;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    auto itens = itensRegistrados();
-    if (!itens.empty()) item = itens.front().substr(0, itens.front().find('/'));
-    return !item.empty();
-  }));
+  const std::string item = itemRegistrado();
+  ASSERT_FALSE(item.empty());
   base::rodar(b.atualizar(zerezi::bandeja::montarInformacoesDaBandeja(false, "", "")));
   auto menu = lerMenu(item);
 
@@ -397,15 +408,14 @@ TEST_F(IconeDaBandeja, AnIconThatCannotBeSetLeavesNoTrayAndAHiddenStartMinimised
   Bandeja& b = Bandeja::instance();
   b.iniciarOculta = true;
 
-  EXPECT_FALSE(base::rodar(b.ligar()));
-  EXPECT_FALSE(b.ligada());
-  EXPECT_TRUE(visivel(vista));
-  EXPECT_TRUE(teste::esperarAte([&] { return minimizacoes.vezes >= 1; }));
+  esperarSemBandejaMinimizada(b, vista, minimizacoes);
   teste::esvaziar();
   EXPECT_TRUE(itensRegistrados().empty());
 
-  if (antes.empty()) g_unsetenv("ZEREZI_BUNDLE");
-  else g_setenv("ZEREZI_BUNDLE", antes.c_str(), TRUE);
+  if (antes.empty())
+    g_unsetenv("ZEREZI_BUNDLE");
+  else
+    g_setenv("ZEREZI_BUNDLE", antes.c_str(), TRUE);
   g_rmdir(vazia);
   g_free(vazia);
 }
@@ -416,12 +426,8 @@ TEST_F(IconeDaBandeja, QuittingAsksOnceAndARefusalLeavesEverythingAsItWas) {
   teste::VistaDeTeste vista;
   Bandeja& b = Bandeja::instance();
   ASSERT_TRUE(base::rodar(b.ligar()));
-  std::string item;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    auto itens = itensRegistrados();
-    if (!itens.empty()) item = itens.front().substr(0, itens.front().find('/'));
-    return !item.empty();
-  }));
+  const std::string item = itemRegistrado();
+  ASSERT_FALSE(item.empty());
   const std::int32_t sair = idDe(lerMenu(item), "Sair do Zerezi");
 
   // The close-to-tray setting off: closing asks, as the menu's quit does.
