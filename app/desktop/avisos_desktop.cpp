@@ -8,6 +8,7 @@
 #include "app/estado/nucleo/processo.hpp"
 #include "base/sinal.hpp"
 #include "base/texto.hpp"
+#include "base/vez_na_fila.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 
@@ -26,25 +27,6 @@ std::string marcaNova() {
 }
 
 } // namespace
-
-// One turn in the send queue: it starts when the previous one ended, and ends
-// the moment it goes out of scope, failed or not.
-class AvisosDesktop::Vez {
-public:
-  explicit Vez(AvisosDesktop& a)
-      : anterior_(std::exchange(a.fila_, std::make_shared<base::Sinal>())), minha_(a.fila_) {}
-  ~Vez() { minha_->disparar(); }
-  Vez(const Vez&) = delete;
-  Vez& operator=(const Vez&) = delete;
-  base::Tarefa<void> esperar() {
-    if (anterior_) co_await anterior_->esperar();
-    anterior_.reset();
-  }
-
-private:
-  std::shared_ptr<base::Sinal> anterior_;
-  std::shared_ptr<base::Sinal> minha_;
-};
 
 AvisosDesktop& AvisosDesktop::instance() {
   static AvisosDesktop a;
@@ -95,7 +77,7 @@ void AvisosDesktop::_instalar() {
 base::Tarefa<motor::Resposta> AvisosDesktop::_chamar(std::string metodo, std::int64_t id, const std::string* marca,
                                                      std::uint64_t geracao, std::string imagem, std::string texto,
                                                      std::string titulo) {
-  Vez vez(*this);
+  base::VezNaFila vez(fila_);
   auto espera = vez.esperar();
   co_await std::move(espera);
   if (metodo == "mostrar" && !_atual(id, *marca, geracao)) co_return motor::Resposta::sucesso(false);
@@ -157,7 +139,7 @@ base::Tarefa<void> AvisosDesktop::limparTudo() {
 
 base::Tarefa<void> AvisosDesktop::_limparNoHost(std::vector<std::int64_t> ids, bool conta) {
   _instalar();
-  Vez vez(*this);
+  base::VezNaFila vez(fila_);
   auto espera = vez.esperar();
   co_await std::move(espera);
   if (!canal_) co_return;

@@ -46,7 +46,6 @@ private:
     std::string marca;
     std::function<void()> tocar;
   };
-  class Vez;
 
   Entrada* _entrada(std::int64_t id);
   bool _atual(std::int64_t id, const std::string& marca, std::uint64_t geracao);

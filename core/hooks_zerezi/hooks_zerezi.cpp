@@ -14,6 +14,7 @@
 
 #include "base/sinal.hpp"
 #include "base/texto.hpp"
+#include "base/vez_na_fila.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
@@ -182,28 +183,8 @@ std::string CatalogoHooksZerezi::arquivo() {
 
 void CatalogoHooksZerezi::definirPastaParaTestes(std::optional<std::string> pasta) { pastaDeTeste() = std::move(pasta); }
 
-// Changes take turns: each waits for the one before it, so it builds the file
-// from a table that already holds every earlier change.
-class CatalogoHooksZerezi::Vez {
-public:
-  explicit Vez(CatalogoHooksZerezi& c) : anterior_(std::move(c.ultimaVez_)), minha_(std::make_shared<base::Sinal>()) {
-    c.ultimaVez_ = minha_;
-  }
-  ~Vez() { minha_->disparar(); }
-  Vez(const Vez&) = delete;
-  Vez& operator=(const Vez&) = delete;
-  base::Tarefa<void> esperar() {
-    if (anterior_) co_await anterior_->esperar();
-    anterior_.reset();
-  }
-
-private:
-  std::shared_ptr<base::Sinal> anterior_;
-  std::shared_ptr<base::Sinal> minha_;
-};
-
 base::Tarefa<void> CatalogoHooksZerezi::carregar() {
-  Vez vez(*this);
+  base::VezNaFila vez(ultimaVez_);
   co_await vez.esperar();
   hooks_.clear();
   const std::string caminho = arquivo();
@@ -273,7 +254,7 @@ base::Tarefa<HookZerezi> CatalogoHooksZerezi::salvar(HookZerezi hook) {
     throw std::invalid_argument("Hook de comando precisa de um comando.");
   if (hook.acao == TipoAcaoHookZerezi::http && !urlHttps(configuracao(hook, "url")))
     throw std::invalid_argument("Hook de HTTP exige uma URL https.");
-  Vez vez(*this);
+  base::VezNaFila vez(ultimaVez_);
   co_await vez.esperar();
   std::vector<HookZerezi> novos = hooks_;
   auto it = std::find_if(novos.begin(), novos.end(), [&](const HookZerezi& h) { return h.id == hook.id; });
@@ -287,7 +268,7 @@ base::Tarefa<HookZerezi> CatalogoHooksZerezi::salvar(HookZerezi hook) {
 }
 
 base::Tarefa<void> CatalogoHooksZerezi::remover(std::string id) {
-  Vez vez(*this);
+  base::VezNaFila vez(ultimaVez_);
   co_await vez.esperar();
   std::vector<HookZerezi> novos = hooks_;
   if (std::erase_if(novos, [&](const HookZerezi& h) { return h.id == id; }) == 0) co_return;
@@ -295,7 +276,7 @@ base::Tarefa<void> CatalogoHooksZerezi::remover(std::string id) {
 }
 
 base::Tarefa<void> CatalogoHooksZerezi::definirHabilitado(std::string id, bool habilitado) {
-  Vez vez(*this);
+  base::VezNaFila vez(ultimaVez_);
   co_await vez.esperar();
   std::vector<HookZerezi> novos = hooks_;
   auto it = std::find_if(novos.begin(), novos.end(), [&](const HookZerezi& h) { return h.id == id; });

@@ -50,7 +50,6 @@ public:
   base::Tarefa<void> definirHabilitado(std::string id, bool habilitado);
 
 private:
-  class Vez;
   // Removes every hook from the bus and registers the enabled ones again; a
   // hook the bus refuses is left off it, logged.
   void sincronizarBarramento();
