@@ -6,42 +6,13 @@
 #include <set>
 #include <stdexcept>
 
+#include "tests/fakes/chaves_de_teste.hpp"
+
 namespace fakes {
 
 namespace {
 
-void rodarOpenssl(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("openssl"));
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  gint estado = 0;
-  GError* erro = nullptr;
-  const bool ok =
-      g_spawn_sync(nullptr, argv.data(), nullptr,
-                   GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                   nullptr, nullptr, nullptr, &estado, &erro);
-  const std::string m = erro ? erro->message : "";
-  g_clear_error(&erro);
-  if (!ok || !g_spawn_check_wait_status(estado, nullptr))
-    throw std::runtime_error("fake update host: openssl " + args.front() + " failed " + m);
-}
-
-std::string lerArquivo(const std::string& caminho) {
-  gchar* texto = nullptr;
-  gsize n = 0;
-  if (!g_file_get_contents(caminho.c_str(), &texto, &n, nullptr)) throw std::runtime_error("sem " + caminho);
-  std::string r(texto, n);
-  g_free(texto);
-  return r;
-}
-
-std::string b64(const std::string& bytes) {
-  gchar* c = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string r = c;
-  g_free(c);
-  return r;
-}
+constexpr const char* kHostDeAtualizacoes = "fake update host";
 
 // The bytes of one published package, held or mapped.
 struct Conteudo {
@@ -83,11 +54,7 @@ struct AtualizacoesNoServico::Estado {
   std::set<Envio*> envios;
 
   std::string assinar(const std::string& documento, const std::string& chave) const {
-    const std::string doc = pastaTemporaria + "/manifesto.json", sig = pastaTemporaria + "/manifesto.sig";
-    if (!g_file_set_contents(doc.c_str(), documento.data(), static_cast<gssize>(documento.size()), nullptr))
-      throw std::runtime_error("fake update host: cannot write the manifest");
-    rodarOpenssl({"pkeyutl", "-sign", "-inkey", chave, "-rawin", "-in", doc, "-out", sig});
-    return b64(lerArquivo(sig));
+    return chaves::assinarEd25519(kHostDeAtualizacoes, chave, documento, pastaTemporaria + "/manifesto");
   }
 
   static void responder(SoupServerMessage* msg, unsigned status, const std::string& corpo,
@@ -220,15 +187,12 @@ AtualizacoesNoServico::AtualizacoesNoServico() : e_(std::make_unique<Estado>()) 
   e_->chavePrivada = t + "/chave.pem";
   e_->outraChavePrivada = t + "/outra.pem";
   try {
-    rodarOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", e_->chaveTls, "-out", e_->certificado,
-                  "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    rodarOpenssl({"genpkey", "-algorithm", "ed25519", "-out", e_->chavePrivada});
-    rodarOpenssl({"genpkey", "-algorithm", "ed25519", "-out", e_->outraChavePrivada});
-    const std::string der = t + "/publica.der";
-    rodarOpenssl({"pkey", "-in", e_->chavePrivada, "-pubout", "-outform", "DER", "-out", der});
-    const std::string bytes = lerArquivo(der);
-    if (bytes.size() < 32) throw std::runtime_error("fake update host: short public key");
-    e_->chavePublica = b64(bytes.substr(bytes.size() - 32));
+    chaves::openssl(kHostDeAtualizacoes,
+                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", e_->chaveTls, "-out", e_->certificado,
+                     "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    chaves::gerarEd25519(kHostDeAtualizacoes, e_->chavePrivada);
+    chaves::gerarEd25519(kHostDeAtualizacoes, e_->outraChavePrivada);
+    e_->chavePublica = chaves::publicaEd25519(kHostDeAtualizacoes, e_->chavePrivada);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove_all(t, ec);

@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/fakes/chaves_de_teste.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
 
 namespace {
+
+constexpr const char* kServicoDeRelatos = "fake report service";
 
 RespostaDoServico recusa(unsigned status, const std::string& erro) {
   return {status, json{{"ok", false}, {"error", erro}}.dump()};
@@ -30,33 +34,9 @@ bool token43(const std::string& s) {
   return true;
 }
 
-std::string lerArquivo(const std::string& caminho) {
-  gchar* texto = nullptr;
-  gsize n = 0;
-  if (!g_file_get_contents(caminho.c_str(), &texto, &n, nullptr)) throw std::runtime_error("sem " + caminho);
-  std::string r(texto, n);
-  g_free(texto);
-  return r;
-}
-
-void rodarOpenssl(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("openssl"));
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  gint estado = 0;
-  GError* erro = nullptr;
-  const bool ok = g_spawn_sync(nullptr, argv.data(), nullptr,
-                               GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                               nullptr, nullptr, nullptr, nullptr, &estado, &erro);
-  const std::string m = erro ? erro->message : "";
-  g_clear_error(&erro);
-  if (!ok || !g_spawn_check_wait_status(estado, nullptr))
-    throw std::runtime_error("fake report service: openssl " + args.front() + " failed " + m);
-}
-
 std::string sha256Hex(const std::string& bytes) {
-  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  gchar* h =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
   std::string r = h;
   g_free(h);
   return r;
@@ -116,7 +96,8 @@ struct RelatosNoServico::Estado {
     std::vector<std::string> dela;
     for (const auto& m : corpo["messages"])
       if (m.is_object() && m.value("role", "") == "user") dela.push_back(m.value("content", ""));
-    if (dela.size() < 2) return {200, json{{"reply", "Entendi. O que você esperava que acontecesse?"}, {"ready", false}}.dump()};
+    if (dela.size() < 2)
+      return {200, json{{"reply", "Entendi. O que você esperava que acontecesse?"}, {"ready", false}}.dump()};
     json ticket = {{"titulo", dela.front().substr(0, 60)}, {"natureza", "defeito"}};
     return {200, json{{"reply", "Obrigado! Posso registrar o relato?"}, {"ready", true}, {"ticket", ticket}}.dump()};
   }
@@ -143,14 +124,8 @@ RelatosNoServico::RelatosNoServico(ServicoDeConta& servico) : e_(std::make_share
   g_free(p);
   e_->chavePrivada = e_->pasta + "/chave.pem";
   try {
-    rodarOpenssl({"genpkey", "-algorithm", "ed25519", "-out", e_->chavePrivada});
-    const std::string der = e_->pasta + "/publica.der";
-    rodarOpenssl({"pkey", "-in", e_->chavePrivada, "-pubout", "-outform", "DER", "-out", der});
-    const std::string bytes = lerArquivo(der);
-    if (bytes.size() < 32) throw std::runtime_error("fake report service: short public key");
-    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()) + bytes.size() - 32, 32);
-    e_->chavePublica = b64;
-    g_free(b64);
+    chaves::gerarEd25519(kServicoDeRelatos, e_->chavePrivada);
+    e_->chavePublica = chaves::publicaEd25519(kServicoDeRelatos, e_->chavePrivada);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove_all(e_->pasta, ec);
@@ -241,15 +216,7 @@ std::string RelatosNoServico::documentoDaLista() const {
 }
 
 std::string RelatosNoServico::assinar(const std::string& documento) const {
-  const std::string doc = e_->pasta + "/lista.json", sig = e_->pasta + "/lista.sig";
-  if (!g_file_set_contents(doc.c_str(), documento.data(), static_cast<gssize>(documento.size()), nullptr))
-    throw std::runtime_error("fake report service: cannot write the list");
-  rodarOpenssl({"pkeyutl", "-sign", "-inkey", e_->chavePrivada, "-rawin", "-in", doc, "-out", sig});
-  const std::string bytes = lerArquivo(sig);
-  gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string r = b64;
-  g_free(b64);
-  return r;
+  return chaves::assinarEd25519(kServicoDeRelatos, e_->chavePrivada, documento, e_->pasta + "/lista");
 }
 
 } // namespace fakes
