@@ -232,6 +232,21 @@ int main() {
                              {"tamanho", pacote.size()},
                              {"notas", "Conversas mais rápidas e a bandeja com o uso do dia."}}
                             .dump());
+  atualizacoes.publicarHistorico(
+      1, json{{"plataforma", "linux"},
+              {"pagina", 1},
+              {"total_paginas", 1},
+              {"versoes", json::array({json{{"version_name", "9.9.9"},
+                                            {"version_code", 999},
+                                            {"quando", 1798761600},
+                                            {"notas", "Conversas mais rápidas e a bandeja com o uso do dia."},
+                                            {"detalhes", json::array({json{{"titulo", "Bandeja"},
+                                                                           {"itens", {"O uso do dia no menu"}}}})}},
+                                       json{{"version_name", "1.1.0"},
+                                            {"version_code", 110},
+                                            {"quando", 1796083200},
+                                            {"notas", "Relatos com captura de tela."}}})}}
+             .dump());
   std::fprintf(stderr, "ZEREZI_ATUALIZACOES_URL=%s ZEREZI_ATUALIZACOES_PASTA=%s ZEREZI_CHAVE_ATUALIZACOES=%s "
                "ZEREZI_ATUALIZACOES_CA=%s\n",
                atualizacoes.endereco().c_str(), atualizacoes.pasta().c_str(), atualizacoes.chavePublica().c_str(),
