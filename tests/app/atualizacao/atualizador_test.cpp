@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/historico_atualizacoes.hpp"
 #include "app/desktop/updater.hpp"
 #include "llm/transportes/registry.hpp"
-#include "rede/transporte_http.hpp"
+#include "tests/app/atualizacao/updater_apontado.hpp"
 #include "tests/comum/avisos_gravados.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -36,11 +37,7 @@ protected:
   void SetUp() override {
     teste::EstadoTeste::SetUp();
     host = std::make_unique<fakes::AtualizacoesNoServico>();
-    g_setenv("ZEREZI_ATUALIZACOES_URL", host->endereco().c_str(), TRUE);
-    g_setenv("ZEREZI_ATUALIZACOES_PASTA", host->pasta().c_str(), TRUE);
-    g_setenv("ZEREZI_CHAVE_ATUALIZACOES", host->chavePublica().c_str(), TRUE);
-    antes = zerezi::transporte::clienteHttp();
-    zerezi::transporte::clienteHttp() = [this] { return host->sessaoQueConfia(); };
+    apontado.emplace(*host);
     zerezi::registry::guardarVersao({"1.0.0", "100"});
     zerar();
     pacote = bytesDoPacoteDeTeste(300 * 1024);
@@ -50,10 +47,7 @@ protected:
   void TearDown() override {
     zerar();
     u.store = nullptr;
-    zerezi::transporte::clienteHttp() = antes;
-    g_unsetenv("ZEREZI_ATUALIZACOES_URL");
-    g_unsetenv("ZEREZI_ATUALIZACOES_PASTA");
-    g_unsetenv("ZEREZI_CHAVE_ATUALIZACOES");
+    apontado.reset();
     host.reset();
     teste::EstadoTeste::TearDown();
   }
@@ -103,7 +97,7 @@ protected:
 
   Updater& u = Updater::instance();
   std::unique_ptr<fakes::AtualizacoesNoServico> host;
-  zerezi::transporte::FabricaDeClientes antes;
+  std::optional<teste::UpdaterApontado> apontado;
   std::string pacote, url;
   std::optional<std::int64_t> livre = std::int64_t{1} << 40;
   std::vector<std::string> pastasMedidas;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,7 @@
 #include "app/desktop/updater.hpp"
 #include "base/tarefa.hpp"
 #include "llm/transportes/registry.hpp"
-#include "rede/transporte_http.hpp"
+#include "tests/app/atualizacao/updater_apontado.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/atualizacoes_no_servico.hpp"
@@ -29,11 +30,7 @@ struct BannerNoHost : teste::EstadoTeste {
   void SetUp() override {
     teste::EstadoTeste::SetUp();
     host = std::make_unique<fakes::AtualizacoesNoServico>();
-    g_setenv("ZEREZI_ATUALIZACOES_URL", host->endereco().c_str(), TRUE);
-    g_setenv("ZEREZI_ATUALIZACOES_PASTA", host->pasta().c_str(), TRUE);
-    g_setenv("ZEREZI_CHAVE_ATUALIZACOES", host->chavePublica().c_str(), TRUE);
-    antes = transporte::clienteHttp();
-    transporte::clienteHttp() = [this] { return host->sessaoQueConfia(); };
+    apontado.emplace(*host);
     teste::zerarUpdater();
     auto& u = Updater::instance();
     u.store = store.get();
@@ -62,10 +59,7 @@ struct BannerNoHost : teste::EstadoTeste {
     teste::zerarUpdater();
     u.store = nullptr;
     u.espacoLivre = nullptr;
-    transporte::clienteHttp() = antes;
-    g_unsetenv("ZEREZI_ATUALIZACOES_URL");
-    g_unsetenv("ZEREZI_ATUALIZACOES_PASTA");
-    g_unsetenv("ZEREZI_CHAVE_ATUALIZACOES");
+    apontado.reset();
     host.reset();
     teste::EstadoTeste::TearDown();
   }
@@ -75,7 +69,7 @@ struct BannerNoHost : teste::EstadoTeste {
   }
 
   std::unique_ptr<fakes::AtualizacoesNoServico> host;
-  transporte::FabricaDeClientes antes;
+  std::optional<teste::UpdaterApontado> apontado;
   GtkWidget* janela = nullptr;
   GtkWidget* banner = nullptr;
 };
