@@ -59,12 +59,15 @@ TEST_F(AvisosLocais, NoticesCarryTheAppNameReplaceTheirIdAndReportClicks) {
   EXPECT_EQ(avisos[0].acoes, (std::vector<std::string>{"default", ""}));
   const std::uint32_t primeiro = avisos[0].id;
 
+  // The same id replaces the earlier notice: it is closed before the new one shows.
   base::rodar(n.avisar("De novo", "outro", 7));
+  ASSERT_TRUE(teste::esperarAte([&] { return !servidor.fechamentos().empty(); }));
+  EXPECT_EQ(servidor.fechamentos(), (std::vector<std::uint32_t>{primeiro}));
   base::rodar(n.avisar("Outro id", "x", 8));
   avisos = servidor.avisos();
   ASSERT_EQ(avisos.size(), 3u);
-  EXPECT_EQ(avisos[1].substitui, primeiro) << "the same id replaces the earlier notice";
-  EXPECT_EQ(avisos[2].substitui, 0u);
+  EXPECT_EQ(avisos[1].resumo, "De novo");
+  EXPECT_EQ(servidor.fechamentos().size(), 1u) << "another id closes nothing";
 
   servidor.emitirAcao(avisos[2].id, "default");
   servidor.emitirAcao(999999, "default");  // someone else's
@@ -73,7 +76,8 @@ TEST_F(AvisosLocais, NoticesCarryTheAppNameReplaceTheirIdAndReportClicks) {
   EXPECT_EQ(tocados, (std::vector<std::int64_t>{8}));
 
   base::rodar(n.fechar(8));
-  EXPECT_TRUE(teste::esperarAte([&] { return servidor.fechamentos().size() == 1; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return servidor.fechamentos().size() == 2; }));
+  EXPECT_EQ(servidor.fechamentos().back(), avisos[2].id);
 }
 
 } // namespace
