@@ -2,6 +2,7 @@
 // A coding turn that reads one small project file: the 40-line project on
 // disk with the file tools allowed, and a fresh code conversation whose
 // session is mid-answer, ready for the listener or the turn's tool loop.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -66,6 +68,18 @@ inline TurnoDeLeitura novoTurnoDeLeitura(Ambiente& amb) {
   EntradaDaEscuta e{c, "", "", amb.estado->providers.front(), {}, "m1", "k-p1", {}, false, ""};
   e.contexto.emplace_back("user", "leia o módulo");
   return {s, std::move(e)};
+}
+
+// Runs the turn through the real listener with ler_arquivo offered; its time in ms.
+inline double escutarTurnoDeLeitura(Ambiente& amb, TurnoDeLeitura turno) {
+  using namespace zerezi;
+  const auto* ler = ferramentaPor("ler_arquivo");
+  turno.entrada.ferramentas.push_back(FerramentaSpec{ler->nome, ler->descricao, ler->esquema});
+  const auto inicio = std::chrono::steady_clock::now();
+  base::rodar(motorDeTurnos(*amb.estado)._escutar(turno.sessao, std::move(turno.entrada)));
+  const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+  turno.sessao.gerando = false;
+  return t;
 }
 
 } // namespace bancada

@@ -24,13 +24,11 @@
 #include <glib.h>
 #include <libsoup/soup.h>
 
-#include "app/estado/familias/motor_de_turnos.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/provedor_de_leitura.hpp"
 #include "bench/comum/turno_de_leitura.hpp"
-#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 
 namespace {
@@ -104,15 +102,7 @@ int main(int argc, char** argv) {
   provedor.responder("POST", "/cru/chat/completions",
                      fakes::RoteiroDaResposta::emPedacos({bancada::rodadaDeLeitura(0)}));
 
-  auto [s, e] = bancada::novoTurnoDeLeitura(amb);
-  auto& motor = motorDeTurnos(*amb.estado);
-  const auto* ler = ferramentaPor("ler_arquivo");
-  e.ferramentas.push_back(FerramentaSpec{ler->nome, ler->descricao, ler->esquema});
-
-  const auto inicio = Relogio::now();
-  base::rodar(motor._escutar(s, std::move(e)));
-  const double total = ms(Relogio::now() - inicio);
-  s.gerando = false;
+  const double total = bancada::escutarTurnoDeLeitura(amb, bancada::novoTurnoDeLeitura(amb));
 
   SoupSession* sessao = soup_session_new();
   bancada::Figura intervalo, http, leitura, propria;

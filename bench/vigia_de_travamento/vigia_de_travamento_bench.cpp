@@ -6,44 +6,30 @@
 // the goal is at most 1 % apart.
 //
 // Run: build/bench/vigia_de_travamento/vigia_de_travamento_bench [pares, default 6]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/desktop/diagnostico_de_travamento.hpp"
-#include "app/estado/familias/motor_de_turnos.hpp"
 #include "base/tarefa.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/provedor_de_leitura.hpp"
 #include "bench/comum/turno_de_leitura.hpp"
-#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 
 namespace {
 
 using namespace zerezi;
-using Relogio = std::chrono::steady_clock;
-
-double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 constexpr int kRodadas = 50;
 
 // One whole turn of kRodadas tool rounds on a fresh conversation; its time in ms.
 double umTurno(bancada::Ambiente& amb, int& atendidas) {
   atendidas = 0;
-  auto [s, e] = bancada::novoTurnoDeLeitura(amb);
-  auto& motor = motorDeTurnos(*amb.estado);
-  const auto* ler = ferramentaPor("ler_arquivo");
-  e.ferramentas.push_back(FerramentaSpec{ler->nome, ler->descricao, ler->esquema});
-  const auto inicio = Relogio::now();
-  base::rodar(motor._escutar(s, std::move(e)));
-  const double t = ms(Relogio::now() - inicio);
-  s.gerando = false;
-  return t;
+  return bancada::escutarTurnoDeLeitura(amb, bancada::novoTurnoDeLeitura(amb));
 }
 
 } // namespace
