@@ -19,6 +19,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/avisos_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/vista/janela_com_pilha.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/avisos/inbox_page.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -35,17 +36,11 @@ json aviso(const std::string& titulo, std::int64_t idade, bool lida, const std::
           {"lida", lida}};
 }
 
-struct CaixaDeAvisos : EstadoTeste {
+struct CaixaDeAvisos : EstadoTeste, JanelaComPilha {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     EstadoTeste::SetUp();
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
-    pilha = std::make_unique<zerezi::PilhaDePaginas>();
-    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
-    pilha->empilhar(gtk_label_new("inicio"));
-    gtk_widget_show_all(janela);
-    zerezi::Navegador::definirRaiz(pilha.get());
+    abrirJanela();
     adicionarProvedorDaConta(servico.endereco(), fakes::AvisosNaConta::kChave);
     entrarComo("u-ana", "Ana", "ana@exemplo.com");
     lerContaDoEstado();
@@ -53,10 +48,7 @@ struct CaixaDeAvisos : EstadoTeste {
   void TearDown() override {
     if (GtkWidget* p = janelaChamada("aviso-painel")) gtk_widget_destroy(p);
     zerezi::ContextoDaContaApi::definirLeitor({});
-    zerezi::Navegador::definirRaiz(nullptr);
-    pilha.reset();
-    gtk_widget_destroy(janela);
-    girar(std::chrono::milliseconds(20));
+    fecharJanela();
     EstadoTeste::TearDown();
   }
 
@@ -114,9 +106,7 @@ struct CaixaDeAvisos : EstadoTeste {
 
   fakes::ServicoDeConta servico;
   fakes::AvisosNaConta avisos{servico};
-  GtkWidget* janela = nullptr;
   GtkWidget* pagina = nullptr;
-  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
 };
 
 TEST_F(CaixaDeAvisos, AbrirMarcaTudoNoServicoMasAListaAindaMostraOsNovos) {

@@ -14,6 +14,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "tests/ui/vista/janela_com_pilha.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/destino_do_aviso/abrir_destino_do_aviso.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -22,26 +23,17 @@ namespace {
 
 using namespace teste;
 
-struct DestinoNaTela : EstadoTeste {
+struct DestinoNaTela : EstadoTeste, JanelaComPilha {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     EstadoTeste::SetUp();
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
-    pilha = std::make_unique<zerezi::PilhaDePaginas>();
-    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
-    pilha->empilhar(gtk_label_new("inicio"));
-    gtk_widget_show_all(janela);
-    zerezi::Navegador::definirRaiz(pilha.get());
+    abrirJanela();
     zerezi::pedidoDeAbaDasTarefas().definir(std::nullopt);
     adicionarProvedorDaConta(servico.endereco());
     entrarComo("u-ana", "Ana", "ana@exemplo.com");
   }
   void TearDown() override {
-    zerezi::Navegador::definirRaiz(nullptr);
-    pilha.reset();
-    gtk_widget_destroy(janela);
-    girar(std::chrono::milliseconds(20));
+    fecharJanela();
     EstadoTeste::TearDown();
   }
   void abrir(const std::string& link) {
@@ -56,8 +48,6 @@ struct DestinoNaTela : EstadoTeste {
   }
 
   fakes::ServicoDeConta servico;
-  GtkWidget* janela = nullptr;
-  std::unique_ptr<zerezi::PilhaDePaginas> pilha;
 };
 
 TEST_F(DestinoNaTela, EachLinkOpensItsScreen) {
