@@ -602,6 +602,12 @@ struct Turno {
       a._pausarFila(conversa.id(), falhou ? MotivoDaParada::falhou : MotivoDaParada::interrompida, erro);
     }
     const bool respondeu = status == "completed" && !base::aparar(solta ? solta->text() : std::string()).empty();
+    if (respondeu) {
+      if (a.store.vibrarAoTerminar()) motor.semSeguir_.disparar(Notificacoes::instance().vibrar(), "[geracao] vibrar");
+      if (a.store.somAoTerminar()) motor.semSeguir_.disparar(Notificacoes::instance().tocarSom(), "[geracao] som");
+    }
+    if (!a._algoAndando())
+      motor.semSeguir_.disparar(Notificacoes::instance().pararServico(), "[geracao] fim do serviço");
     if (respondeu && !conversa.segundoPlano && !a.emPrimeiroPlano) {
       std::string titulo = MotorDeTurnos::tituloDoAvisoDeResposta(motor.rotuloDoModelo(solta->model), conversa.title);
       Notificacoes::OpcoesDoAviso opcoes;
@@ -788,6 +794,13 @@ base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::o
   sessao.gerando = true;
   sessao.ultimoDesfecho = TrabalhoNaLista::parado;
   sessao.cancelada = false;
+  // The platform's background-service notice (none on this desktop), and the
+  // last answer's notice of this conversation goes away.
+  semSeguir_.disparar(Notificacoes::instance().iniciarServico(rotuloDoModelo(conversa.model) + " — \"" +
+                                                              conversa.title + "\""),
+                      "[geracao] serviço do turno");
+  semSeguir_.disparar(Notificacoes::instance().limpar(idDoAvisoDaConversa(conversa.id())),
+                      "[geracao] aviso anterior");
 
   Turno t{*this, a, std::move(conversa), std::move(nova)};
   t.geracaoDaFila = geracaoDaFila;
