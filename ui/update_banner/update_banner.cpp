@@ -162,7 +162,8 @@ void montar(Banner& b) {
     titulo = u.aguardandoOcioso ? std::string(t("Atualização aguardando a tarefa terminar"))
                                 : "Versão " + nome + " pronta para instalar";
     const std::string& notas = u.info->notas;
-    if (!notas.empty()) gtk_box_pack_end(GTK_BOX(textos), rotulo("banner-atualizacao-notas", notas, 2), FALSE, FALSE, 0);
+    // Under the title, in reading order: the notes, then the way to all of them.
+    if (!notas.empty()) gtk_box_pack_start(GTK_BOX(textos), rotulo("banner-atualizacao-notas", notas, 2), FALSE, FALSE, 0);
     if (u.comandoDeInstalacao) {
       // Outside the tap area, so that it can be selected and copied.
       GtkWidget* cmd = rotulo("banner-atualizacao-comando", *u.comandoDeInstalacao, 2, "comando");
@@ -175,7 +176,7 @@ void montar(Banner& b) {
       if (u.comandoDeInstalacao)
         gtk_box_pack_start(GTK_BOX(coluna), mudou, FALSE, FALSE, 0);
       else
-        gtk_box_pack_end(GTK_BOX(textos), mudou, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(textos), mudou, FALSE, FALSE, 0);
     }
     if (u.aguardandoOcioso)
       acao = botao("banner-atualizacao-acao", t("Aguardando"), false, [] {});

@@ -122,6 +122,19 @@ protected:
                                   {"sha256", fakes::AtualizacoesNoServico::sha256(inst::ler(pacote))},
                                   {"tamanho", static_cast<std::int64_t>(fs::file_size(pacote))}}
                        .dump());
+    host->publicarHistorico(
+        1, nlohmann::json{{"plataforma", "linux"},
+                          {"pagina", 1},
+                          {"total_paginas", 1},
+                          {"versoes", nlohmann::json::array({{{"version_name", "9.1.0"},
+                                                              {"version_code", versao},
+                                                              {"quando", 1798761600},
+                                                              {"notas", "Conversas abrem mais rápido."}},
+                                                             {{"version_name", zerezi::registry::versaoDoApp()},
+                                                              {"version_code", versao - 1},
+                                                              {"quando", 1796083200},
+                                                              {"notas", "Relatos com captura de tela."}}})}}
+               .dump());
 
     zerezi::OpcoesDaVista o;
     o.barraPropria = true;
@@ -196,6 +209,14 @@ TEST_F(EstradaNoFilho, DoAvisoNoChatAoProgramaNovo) {
       << " " << testing::PrintToString(daLinha) << " " << rotulo(naTela("atualizacao-instalar"));
   EXPECT_EQ(host->pedidosDe("varnoque-zu-linux-x64.tar.gz"), 1);
   EXPECT_TRUE(u.arquivoPronto.has_value());
+  EXPECT_NE(teste::esperarNaTela("atualizacao-historico"), nullptr);
+  EXPECT_TRUE(teste::esperarAte([] {
+    GtkWidget* h = naTela("atualizacao-historico");
+    return h && !teste::todos(h, [](GtkWidget* x) {
+                   return GTK_IS_LABEL(x) && g_strcmp0(gtk_label_get_text(GTK_LABEL(x)), "Instalada") == 0;
+                 }).empty();
+  })) << "the running build is marked in the history";
+  teste::fotografar(janela, "ZEREZI_FOTOS", "estrada-atualizacao-pagina.png");
   auto temPercentual = [](const std::vector<std::string>& v, const std::string& antes) {
     for (const auto& s : v)
       if (s.starts_with(antes) && s.ends_with("%") && s != antes + "100%") return true;
@@ -212,6 +233,15 @@ TEST_F(EstradaNoFilho, DoAvisoNoChatAoProgramaNovo) {
   ASSERT_TRUE(teste::esperarAte(
       [] { return rotulo(naTela("banner-atualizacao-acao")) == "Reiniciar para atualizar"; }, 20s));
   EXPECT_EQ(teste::textoDe(naTela("banner-atualizacao-titulo")), "Versão 9.1.0 pronta para instalar");
+  // Read top to bottom: the title, the notes, then the way to all of them.
+  auto altura = [&](const char* nome) {
+    int x = 0, y = -1;
+    GtkWidget* w = naTela(nome);
+    if (w) gtk_widget_translate_coordinates(w, janela, 0, 0, &x, &y);
+    return y;
+  };
+  EXPECT_LT(altura("banner-atualizacao-titulo"), altura("banner-atualizacao-notas"));
+  EXPECT_LT(altura("banner-atualizacao-notas"), altura("banner-atualizacao-ver-mudancas"));
   teste::fotografar(janela, "ZEREZI_FOTOS", "estrada-atualizacao-reiniciar.png");
   std::ofstream(registro, std::ios::app) << "reiniciar\n";
   ASSERT_TRUE(teste::clicarNaTela("banner-atualizacao-acao"));
