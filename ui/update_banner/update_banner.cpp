@@ -163,7 +163,8 @@ void montar(Banner& b) {
                                 : "Versão " + nome + " pronta para instalar";
     const std::string& notas = u.info->notas;
     // Under the title, in reading order: the notes, then the way to all of them.
-    if (!notas.empty()) gtk_box_pack_start(GTK_BOX(textos), rotulo("banner-atualizacao-notas", notas, 2), FALSE, FALSE, 0);
+    if (!notas.empty())
+      gtk_box_pack_start(GTK_BOX(textos), rotulo("banner-atualizacao-notas", notas, 2), FALSE, FALSE, 0);
     if (u.comandoDeInstalacao) {
       // Outside the tap area, so that it can be selected and copied.
       GtkWidget* cmd = rotulo("banner-atualizacao-comando", *u.comandoDeInstalacao, 2, "comando");

@@ -54,7 +54,8 @@ GtkWidget* emQualquerJanela(const std::string& nome) {
   GtkWidget* r = nullptr;
   GList* lista = gtk_window_list_toplevels();
   for (GList* l = lista; l && !r; l = l->next) {
-    const auto achados = teste::todos(GTK_WIDGET(l->data), [&](GtkWidget* y) { return nome == gtk_widget_get_name(y); });
+    const auto achados =
+        teste::todos(GTK_WIDGET(l->data), [&](GtkWidget* y) { return nome == gtk_widget_get_name(y); });
     if (!achados.empty()) r = achados.front();
   }
   g_list_free(lista);
@@ -205,8 +206,9 @@ TEST_F(EstradaNoFilho, DoAvisoNoChatAoProgramaNovo) {
       },
       60s);
   if (!pronta) teste::fotografar(janela, "ZEREZI_FOTOS", "estrada-atualizacao-falha.png");
-  ASSERT_TRUE(pronta) << "phase " << static_cast<int>(u.fase) << " " << u.erro.value_or("") << " " << testing::PrintToString(daPagina)
-      << " " << testing::PrintToString(daLinha) << " " << rotulo(naTela("atualizacao-instalar"));
+  ASSERT_TRUE(pronta) << "phase " << static_cast<int>(u.fase) << " " << u.erro.value_or("") << " "
+                      << testing::PrintToString(daPagina) << " " << testing::PrintToString(daLinha) << " "
+                      << rotulo(naTela("atualizacao-instalar"));
   EXPECT_EQ(host->pedidosDe("varnoque-zu-linux-x64.tar.gz"), 1);
   EXPECT_TRUE(u.arquivoPronto.has_value());
   EXPECT_NE(teste::esperarNaTela("atualizacao-historico"), nullptr);
@@ -230,8 +232,8 @@ TEST_F(EstradaNoFilho, DoAvisoNoChatAoProgramaNovo) {
 
   // Back on the chat page the banner offers the restart.
   ASSERT_TRUE(teste::clicarNaTela("trilho-inicio"));
-  ASSERT_TRUE(teste::esperarAte(
-      [] { return rotulo(naTela("banner-atualizacao-acao")) == "Reiniciar para atualizar"; }, 20s));
+  ASSERT_TRUE(
+      teste::esperarAte([] { return rotulo(naTela("banner-atualizacao-acao")) == "Reiniciar para atualizar"; }, 20s));
   EXPECT_EQ(teste::textoDe(naTela("banner-atualizacao-titulo")), "Versão 9.1.0 pronta para instalar");
   // Read top to bottom: the title, the notes, then the way to all of them.
   auto altura = [&](const char* nome) {
@@ -264,8 +266,8 @@ TEST(EstradaDaAtualizacao, OProgramaNovoRodaNoLugarDoAntigo) {
   if (e) fs::copy_file(eu, programa);
   const std::string registro = raiz / "registro";
 
-  const auto s = inst::rodarComando({"env", std::string(kRegistro) + "=" + registro, programa,
-                                     "--gtest_filter=EstradaNoFilho.*", "--gtest_brief=0"});
+  const auto s = inst::rodarComando(
+      {"env", std::string(kRegistro) + "=" + registro, programa, "--gtest_filter=EstradaNoFilho.*", "--gtest_brief=0"});
   ASSERT_EQ(s.status, 0) << s.saida << s.erros;
   ASSERT_TRUE(inst::esperarAte([&] { return inst::ler(registro) == "reiniciar\nencerrou\nnovo 0\n"; }, 30s))
       << inst::ler(registro) << s.saida;
