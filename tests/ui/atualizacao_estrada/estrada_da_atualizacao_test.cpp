@@ -266,8 +266,11 @@ TEST(EstradaDaAtualizacao, OProgramaNovoRodaNoLugarDoAntigo) {
   if (e) fs::copy_file(eu, programa);
   const std::string registro = raiz / "registro";
 
-  const auto s = inst::rodarComando(
-      {"env", std::string(kRegistro) + "=" + registro, programa, "--gtest_filter=EstradaNoFilho.*", "--gtest_brief=0"});
+  // The child ends without its clean-up: its temporary folders live in ours.
+  const std::string temporarios = raiz / "tmp";
+  fs::create_directories(temporarios);
+  const auto s = inst::rodarComando({"env", std::string(kRegistro) + "=" + registro, "TMPDIR=" + temporarios, programa,
+                                     "--gtest_filter=EstradaNoFilho.*"});
   ASSERT_EQ(s.status, 0) << s.saida << s.erros;
   ASSERT_TRUE(inst::esperarAte([&] { return inst::ler(registro) == "reiniciar\nencerrou\nnovo 0\n"; }, 30s))
       << inst::ler(registro) << s.saida;
