@@ -73,12 +73,18 @@ protected:
     servidor = std::make_unique<teste::ServidorSshDeTeste>();
     // The stubs answer as the real tools do with the options the script uses.
     const std::string stubs = servidor->pasta() + "/stubs";
-    escreverArquivo(stubs + "/systemctl",
-                    "#!/bin/sh\necho 'claude-runner.service loaded active running Claude'\n"
-                    "echo 'nginx.service loaded active running web'\n");
-    escreverArquivo(stubs + "/docker", "#!/bin/sh\necho 'docker codex-worker'\necho 'docker postgres'\n");
-    std::filesystem::permissions(stubs + "/systemctl", std::filesystem::perms::owner_all);
-    std::filesystem::permissions(stubs + "/docker", std::filesystem::perms::owner_all);
+    // Written close-on-exec and renamed into place: a process another thread
+    // starts meanwhile must not keep a writer open on a stub, or running it
+    // fails ("Text file busy") and the script's silenced error hides it.
+    std::filesystem::create_directories(stubs);
+    auto escreverExecutavel = [](const std::string& caminho, const std::string& texto) {
+      ASSERT_TRUE(g_file_set_contents_full(caminho.c_str(), texto.data(), static_cast<gssize>(texto.size()),
+                                           G_FILE_SET_CONTENTS_CONSISTENT, 0700, nullptr));
+    };
+    escreverExecutavel(stubs + "/systemctl",
+                       "#!/bin/sh\necho 'claude-runner.service loaded active running Claude'\n"
+                       "echo 'nginx.service loaded active running web'\n");
+    escreverExecutavel(stubs + "/docker", "#!/bin/sh\necho 'docker codex-worker'\necho 'docker postgres'\n");
     servidor->definirAmbiente({"HOME=" + servidor->casa(), "PATH=" + stubs + ":/usr/bin:/bin"});
     instalarClienteLibssh();
     ChavesConhecidas::instance().carregar(std::nullopt);
