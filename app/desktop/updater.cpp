@@ -102,6 +102,16 @@ std::string Updater::tempoRestanteTexto() const {
   return "~" + std::to_string((s + 59) / 60) + " min";
 }
 
+std::string Updater::linhaDosTamanhos() const {
+  std::string s = tamanhoBaixado();
+  if (total >= 1) s += " / " + tamanhoTotal();
+  if (const std::string v = velocidade(); !v.empty()) s += " · " + v;
+  if (const std::string r = tempoRestanteTexto(); !r.empty()) s += " · " + r;
+  return s;
+}
+
+std::string Updater::percentual() const { return std::to_string(static_cast<long>(std::lround(progresso * 100))); }
+
 std::string Updater::formatarBytes(std::int64_t n) {
   const double v = n < 0 ? 0.0 : static_cast<double>(n);
   if (v < 1024) return std::to_string(static_cast<std::int64_t>(std::llround(v))) + " B";

@@ -149,6 +149,10 @@ public:
   std::string velocidade() const;
   std::optional<std::chrono::seconds> tempoRestante() const;
   std::string tempoRestanteTexto() const;
+  // Sizes, then speed and time left, on one line, for the screens that show the download.
+  std::string linhaDosTamanhos() const;
+  // The progress as a whole percentage, without the sign.
+  std::string percentual() const;
 
   static std::string formatarBytes(std::int64_t n);
   static std::string extensaoDoPacoteLinux(const std::string& endereco);

@@ -68,16 +68,6 @@ using atualizacao_page::cartao;
 using atualizacao_page::rotulo;
 using atualizacao_page::titulo;
 
-std::string percentual(double progresso) { return std::to_string(static_cast<long>(std::lround(progresso * 100))); }
-
-std::string linhaDosTamanhos(const Updater& u) {
-  std::string s = u.tamanhoBaixado();
-  if (u.total >= 1) s += " / " + u.tamanhoTotal();
-  if (const std::string v = u.velocidade(); !v.empty()) s += " · " + v;
-  if (const std::string r = u.tempoRestanteTexto(); !r.empty()) s += " · " + r;
-  return s;
-}
-
 GtkWidget* botao(const char* nome, const std::string& texto, bool ativo, std::function<void()> f) {
   GtkWidget* b = gtk_button_new_with_label(texto.c_str());
   gtk_widget_set_name(b, nome);
@@ -191,9 +181,9 @@ void montarTopo(Estado& e) {
     std::string status;
     if (u.fase == UpdateFase::verificando) {
       status = t("Verificando assinatura");
-      if (u.progresso > 0) status += " " + percentual(u.progresso) + "%";
+      if (u.progresso > 0) status += " " + u.percentual() + "%";
     } else if (u.fase == UpdateFase::baixando) {
-      status = u.progresso > 0 ? std::string(t("Baixando")) + " " + percentual(u.progresso) + "%"
+      status = u.progresso > 0 ? std::string(t("Baixando")) + " " + u.percentual() + "%"
                                : std::string(t("Baixando..."));
     } else {
       status = portatil ? t("Abrindo o instalador e preparando a reinicialização...")
@@ -201,7 +191,7 @@ void montarTopo(Estado& e) {
     }
     gtk_box_pack_start(GTK_BOX(topo), rotulo("atualizacao-status", status), FALSE, FALSE, 0);
     if (u.fase == UpdateFase::baixando && u.baixado > 0)
-      gtk_box_pack_start(GTK_BOX(topo), rotulo("atualizacao-tamanhos", linhaDosTamanhos(u), "dim-label"), FALSE,
+      gtk_box_pack_start(GTK_BOX(topo), rotulo("atualizacao-tamanhos", u.linhaDosTamanhos(), "dim-label"), FALSE,
                          FALSE, 0);
     break;
   }

@@ -38,18 +38,7 @@ struct Banner {
   unsigned pulso = 0;
 };
 
-std::string percentual(double progresso) { return std::to_string(static_cast<long>(std::lround(progresso * 100))); }
-
 bool versaoNova(const Updater& u) { return u.info && u.info->versionCode > registry::buildDoApp(); }
-
-// Sizes, then speed and time left, on one line.
-std::string linhaDosTamanhos(const Updater& u) {
-  std::string s = u.tamanhoBaixado();
-  if (u.total >= 1) s += " / " + u.tamanhoTotal();
-  if (const std::string v = u.velocidade(); !v.empty()) s += " · " + v;
-  if (const std::string r = u.tempoRestanteTexto(); !r.empty()) s += " · " + r;
-  return s;
-}
 
 GtkWidget* rotulo(const char* nome, const std::string& texto, int linhas, const char* classe = nullptr) {
   GtkWidget* l = gtk_label_new(texto.c_str());
@@ -144,12 +133,12 @@ void montar(Banner& b) {
     acao = botao("banner-atualizacao-acao", t("Baixar"), true, conferirDeNovo);
     break;
   case UpdateFase::baixando:
-    titulo = "Baixando a versão " + nome + "... " + percentual(u.progresso) + "%";
-    if (u.baixado > 0) gtk_box_pack_end(GTK_BOX(textos), rotulo("banner-atualizacao-tamanhos", linhaDosTamanhos(u), 1), FALSE, FALSE, 0);
+    titulo = "Baixando a versão " + nome + "... " + u.percentual() + "%";
+    if (u.baixado > 0) gtk_box_pack_end(GTK_BOX(textos), rotulo("banner-atualizacao-tamanhos", u.linhaDosTamanhos(), 1), FALSE, FALSE, 0);
     barra = true;
     break;
   case UpdateFase::verificando:
-    titulo = std::string(t("Verificando o arquivo baixado")) + " " + percentual(u.progresso) + "%";
+    titulo = std::string(t("Verificando o arquivo baixado")) + " " + u.percentual() + "%";
     barra = true;
     break;
   case UpdateFase::instalando:
