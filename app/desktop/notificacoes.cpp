@@ -33,7 +33,8 @@ motor::CanalDeMetodo& canalLigadoDosAvisos() {
   if (!c) {
     motor::Aplicativo* app = processo::aplicativo();
     if (!app) throw std::runtime_error("avisos locais indisponíveis");
-    Notificacoes::instance().usarMensageiro(app->mensageiro());
+    // Only this channel: the photo notices' one may already carry handlers.
+    Notificacoes::instance()._ligarAvisosLocais(app->mensageiro());
   }
   return *c;
 }
@@ -78,6 +79,12 @@ RemetenteDoAviso Notificacoes::remetenteOculto() {
 }
 
 void Notificacoes::usarMensageiro(const motor::Mensageiro& m) {
+  _ligarAvisosLocais(m);
+  canalDoServico_ = std::make_unique<motor::CanalDeMetodo>(m, kCanalDoServico);
+  AvisosDesktop::instance().usarMensageiro(m);
+}
+
+void Notificacoes::_ligarAvisosLocais(const motor::Mensageiro& m) {
   auto& c = canalDosAvisos();
   c = std::make_unique<motor::CanalDeMetodo>(m, plataforma::canalDoPlugin("avisos_locais"));
   c->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
@@ -89,8 +96,6 @@ void Notificacoes::usarMensageiro(const motor::Mensageiro& m) {
     if (const motor::Valor* v = chamada.argumento.em("acao"); v && v->eTexto()) acao = v->texto();
     _tocou(id, acao);
   });
-  canalDoServico_ = std::make_unique<motor::CanalDeMetodo>(m, kCanalDoServico);
-  AvisosDesktop::instance().usarMensageiro(m);
 }
 
 bool Notificacoes::_atual(std::int64_t id, std::uint64_t geracao, std::uint64_t sequencia) const {
@@ -259,7 +264,8 @@ base::Tarefa<void> Notificacoes::limparDaConta() {
 
 base::Tarefa<bool> Notificacoes::_chamarServico(std::string metodo, std::string titulo) {
   if (!canalDoServico_) {
-    if (motor::Aplicativo* app = processo::aplicativo()) usarMensageiro(app->mensageiro());
+    if (motor::Aplicativo* app = processo::aplicativo())
+      canalDoServico_ = std::make_unique<motor::CanalDeMetodo>(app->mensageiro(), kCanalDoServico);
   }
   if (!canalDoServico_) co_return false;
   motor::Valor arg;

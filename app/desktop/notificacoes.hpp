@@ -39,6 +39,8 @@ public:
 
   // The engine's application endpoint; without it the process's engine is used.
   void usarMensageiro(const motor::Mensageiro& m);
+  // The plain notices' channel alone, wired on first use.
+  void _ligarAvisosLocais(const motor::Mensageiro& m);
 
   // Connects to the notification service under `nomeDoAplicativo`; false
   // when there is none (plain notices are then dropped).
