@@ -10,7 +10,7 @@
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin/pecas_admin.hpp"
+#include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin/relatos_politica.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"

@@ -17,7 +17,7 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/linha_de_relato.hpp"
-#include "ui/admin/pecas_admin.hpp"
+#include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin/relatos_politica.hpp"
 #include "ui/admin/retorno_publico_vexo.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"

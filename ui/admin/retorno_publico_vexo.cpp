@@ -4,7 +4,7 @@
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin/pecas_admin.hpp"
+#include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"

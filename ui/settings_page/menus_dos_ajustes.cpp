@@ -9,7 +9,7 @@
 #include "base/texto.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin/atalhos_de_administracao.hpp"
+#include "ui/admin_hub_page/atalhos_de_administracao.hpp"
 #include "ui/pecas/avatar.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"

@@ -1,4 +1,4 @@
-#include "ui/admin/atalhos_de_administracao.hpp"
+#include "ui/admin_hub_page/atalhos_de_administracao.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "ui/admin/pecas_admin.hpp"
+#include "ui/admin_ui/pecas_admin.hpp"
 
 #include <gtk/gtk.h>
 
