@@ -203,4 +203,64 @@ std::string adminResultCount(std::size_t visiveis, std::size_t total) {
   return std::to_string(visiveis) + " " + t("de") + " " + std::to_string(total);
 }
 
+AdminTone adminToneForStatus(const std::string& status) {
+  std::string s = status;
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* w : {"online", "on", "ok", "paid", "done", "active", "ativo", "no ar", "aprovado"})
+    if (s == w) return AdminTone::success;
+  for (const char* w : {"pending", "waiting", "aguardando", "alta", "high"})
+    if (s == w) return AdminTone::warning;
+  for (const char* w : {"failed", "error", "expired", "suspended", "fora", "offline"})
+    if (s == w) return AdminTone::danger;
+  return AdminTone::neutral;
+}
+
+GtkWidget* AdminSectionTitle(const std::string& titulo, const std::string& subtitulo, GtkWidget* tag) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(linha, "admin-section-title");
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* t1 = gtk_label_new(titulo.c_str());
+  gtk_label_set_xalign(GTK_LABEL(t1), 0);
+  estiloLocal(t1, "font-weight: 800; font-size: 1.15em;");
+  gtk_box_pack_start(GTK_BOX(textos), t1, FALSE, FALSE, 0);
+  if (!subtitulo.empty()) {
+    GtkWidget* t2 = gtk_label_new(subtitulo.c_str());
+    gtk_label_set_xalign(GTK_LABEL(t2), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(t2), TRUE);
+    estiloLocal(t2, "font-size: 12px; opacity: 0.7;");
+    gtk_box_pack_start(GTK_BOX(textos), t2, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+  if (tag) {
+    gtk_widget_set_valign(tag, GTK_ALIGN_END);
+    gtk_box_pack_end(GTK_BOX(linha), tag, FALSE, FALSE, 0);
+  }
+  return linha;
+}
+
+GtkWidget* AdminEmptyState(const std::string& icone, const std::string& titulo, const std::string& detalhe) {
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_widget_set_name(coluna, "admin-empty-state");
+  gtk_widget_set_halign(coluna, GTK_ALIGN_CENTER);
+  gtk_widget_set_margin_start(coluna, 24);
+  gtk_widget_set_margin_end(coluna, 24);
+  gtk_widget_set_margin_top(coluna, 38);
+  gtk_widget_set_margin_bottom(coluna, 38);
+  GtkWidget* img = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_DND);
+  estiloLocal(img, "opacity: 0.6;");
+  gtk_box_pack_start(GTK_BOX(coluna), img, FALSE, FALSE, 0);
+  GtkWidget* t1 = gtk_label_new(titulo.c_str());
+  estiloLocal(t1, "font-weight: 700;");
+  gtk_box_pack_start(GTK_BOX(coluna), t1, FALSE, FALSE, 0);
+  if (!detalhe.empty()) {
+    GtkWidget* t2 = gtk_label_new(detalhe.c_str());
+    gtk_widget_set_name(t2, "admin-empty-state-detalhe");
+    gtk_label_set_justify(GTK_LABEL(t2), GTK_JUSTIFY_CENTER);
+    gtk_label_set_line_wrap(GTK_LABEL(t2), TRUE);
+    estiloLocal(t2, "font-size: 12px; opacity: 0.7;");
+    gtk_box_pack_start(GTK_BOX(coluna), t2, FALSE, FALSE, 0);
+  }
+  return coluna;
+}
+
 } // namespace zerezi

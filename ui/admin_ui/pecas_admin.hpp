@@ -14,6 +14,8 @@ enum class AdminTone { brand, success, warning, danger, neutral };
 
 // The tone as a CSS colour (a theme colour where the tone follows the theme).
 std::string corDoTom(AdminTone tom);
+// A status word of the service as a tone: lower-cased, compared whole.
+AdminTone adminToneForStatus(const std::string& status);
 
 // A small rounded tag in the tone's colour on a pale fill of it
 // ("admin-status-tag"; its label "admin-status-tag-texto").
@@ -32,6 +34,14 @@ struct AdminMetricData {
 // `colunasMaximas`, 8 apart both ways ("admin-metric-grid"; cards
 // "admin-metric-<i>").
 GtkWidget* AdminMetricGrid(std::vector<AdminMetricData> metricas, int colunasMaximas);
+
+// A section's heading: the title, the subtitle under it when not empty, and
+// `tag` (an AdminStatusTag, or none) at the row's end.
+GtkWidget* AdminSectionTitle(const std::string& titulo, const std::string& subtitulo = {}, GtkWidget* tag = nullptr);
+
+// The placeholder of an empty or failed list: icon, title, and the detail
+// when not empty.
+GtkWidget* AdminEmptyState(const std::string& icone, const std::string& titulo, const std::string& detalhe = {});
 
 // "3 resultados", "1 resultado", or "2 de 5" while a filter hides some.
 std::string adminResultCount(std::size_t visiveis, std::size_t total);
