@@ -77,7 +77,7 @@ void dispor(Grade& g, int colunas) {
 }
 
 GtkWidget* cartao(const AdminMetricData& m) {
-  const std::string cor = corDoTom(m.tom);
+  const std::string cor = adminToneColor(m.tom);
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_container_set_border_width(GTK_CONTAINER(caixa), 12);
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -127,7 +127,7 @@ GtkWidget* cartao(const AdminMetricData& m) {
 
 } // namespace pecas_admin_detalhe
 
-std::string corDoTom(AdminTone tom) {
+std::string adminToneColor(AdminTone tom) {
   switch (tom) {
   case AdminTone::brand: return "@theme_selected_bg_color";
   case AdminTone::success: return "#159568";
@@ -140,7 +140,7 @@ std::string corDoTom(AdminTone tom) {
 
 GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::string& icone) {
   using namespace pecas_admin_detalhe;
-  const std::string cor = corDoTom(tom);
+  const std::string cor = adminToneColor(tom);
   GtkWidget* tag = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(tag, "admin-status-tag");
   gtk_widget_set_valign(tag, GTK_ALIGN_CENTER);

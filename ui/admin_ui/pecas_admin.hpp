@@ -13,7 +13,7 @@ namespace zerezi {
 enum class AdminTone { brand, success, warning, danger, neutral };
 
 // The tone as a CSS colour (a theme colour where the tone follows the theme).
-std::string corDoTom(AdminTone tom);
+std::string adminToneColor(AdminTone tom);
 // A status word of the service as a tone: lower-cased, compared whole.
 AdminTone adminToneForStatus(const std::string& status);
 

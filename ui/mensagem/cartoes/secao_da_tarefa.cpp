@@ -32,7 +32,7 @@ const char* papelDoTom(TomDaLinha tom) {
   return "radio";
 }
 
-CorDoCartao corDoTom(TomDaLinha tom) {
+CorDoCartao adminToneColor(TomDaLinha tom) {
   switch (tom) {
   case TomDaLinha::sucesso: return CorDoCartao::fixa(cartoes::kVerde);
   case TomDaLinha::atencao: return CorDoCartao::fixa(cartoes::kAmbar);
@@ -80,7 +80,7 @@ void desenharSecao(Secao* s) {
       GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
       gtk_widget_set_name(linha, "linha-da-secao");
       GtkWidget* icone = imagemDoCartao(i < d.icones.size() ? d.icones[i] : papelDoTom(l.tom),
-                                        i < d.cores.size() ? d.cores[i] : corDoTom(l.tom), 14);
+                                        i < d.cores.size() ? d.cores[i] : adminToneColor(l.tom), 14);
       gtk_widget_set_valign(icone, GTK_ALIGN_START);
       // The mark's state ("cumprido", ...) is read by screen readers as well.
       if (i < d.dicas.size()) {

@@ -24,8 +24,8 @@
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin/atalhos_de_administracao.hpp"
-#include "ui/admin/pecas_admin.hpp"
+#include "ui/admin_hub_page/atalhos_de_administracao.hpp"
+#include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin/relatos_admin_page.hpp"
 #include "ui/vista/texto_da_vista.hpp"
 

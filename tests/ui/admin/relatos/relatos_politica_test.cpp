@@ -10,7 +10,7 @@
 
 #include "textos/idioma.hpp"
 #include "ui/admin/linha_de_relato.hpp"
-#include "ui/admin/pecas_admin.hpp"
+#include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin/relatos_politica.hpp"
 
 namespace teste_relatos_politica {
