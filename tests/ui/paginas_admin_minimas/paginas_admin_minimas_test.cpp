@@ -152,6 +152,7 @@ TEST_F(PaginasAdminMinimas, EachPageAsksItsRouteOnceAndSaysWhatArrived) {
     EXPECT_EQ(visivel("erro"), "");
     EXPECT_FALSE(gtk_widget_get_visible(w("tentar")));
     EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty());
+    teste::fotografar(janela, "ZEREZI_FOTOS", prefixo + ".png");
   }
 }
 
