@@ -33,6 +33,21 @@ bool estadoFinalDaPlataforma(const json& entrada) {
   return e == "corrigido_publicado" || e == "nao_afeta" || e == "nao_sera_feito";
 }
 
+std::string textoDeMembro(const json& relato, std::string_view chave) {
+  const json* v = membro(relato, chave);
+  return v ? textoDoValor(*v) : std::string();
+}
+
+// An idea, a defect, or a report the service already follows through a fix
+// cycle or per platform.
+bool temCicloDeConserto(const json& relato) {
+  const std::string natureza = textoDeMembro(relato, "natureza");
+  if (natureza == "ideia" || natureza == "defeito") return true;
+  if (const json* c = membro(relato, "ciclo_status"); c && !textoDoValor(*c).empty()) return true;
+  const json* p = membro(relato, "plataformas");
+  return p && (!p->is_object() || !p->empty());
+}
+
 bool conferidoComoResolvido(const json& relato) {
   const json* c = membro(relato, "conferencia");
   if (!c || !c->is_object()) return false;
@@ -44,10 +59,10 @@ bool passaNoStatus(const json& r, std::string_view status) {
   if (status == "abertos") return !relatoConcluido(r) && !ideiaDoRelato(r);
   if (status == "parciais") return !relatoConcluido(r) && texto(r, "ciclo_status") == "parcial";
   if (status == "ideias") return !relatoConcluido(r) && ideiaDoRelato(r);
-  if (status == "aguardando") return !aprovadoPeloDono(r) && relatoPermiteDecisaoManual(r);
+  if (status == "aguardando") return esperaAval(r);
   if (status == "aprovados") return aprovadoPeloDono(r) && !relatoConcluido(r);
   if (status == "encerrados") return relatoConcluido(r);
-  if (status == "conferência") return relatoConcluido(r) && conferidoComoResolvido(r);
+  if (status == "conferência") return fechadoPelaConferencia(r);
   return true;
 }
 
@@ -80,14 +95,6 @@ bool aprovadoPeloDono(const json& relato) {
   return v && v->is_boolean() && v->get<bool>();
 }
 
-bool temCicloDeConserto(const json& relato) {
-  const std::string natureza = texto(relato, "natureza");
-  if (natureza == "ideia" || natureza == "defeito") return true;
-  if (const json* c = membro(relato, "ciclo_status"); c && !textoDoValor(*c).empty()) return true;
-  const json* p = membro(relato, "plataformas");
-  return p && (!p->is_object() || !p->empty());
-}
-
 bool relatoConcluido(const json& relato) {
   const json* ciclo = membro(relato, "ciclo_status");
   const std::string cicloStatus = ciclo ? textoDoValor(*ciclo) : std::string();
@@ -106,6 +113,10 @@ bool relatoPermiteDecisaoManual(const json& relato) {
   if (relatoConcluido(relato)) return false;
   return ideiaDoRelato(relato) || !temCicloDeConserto(relato);
 }
+
+bool esperaAval(const json& relato) { return !aprovadoPeloDono(relato) && relatoPermiteDecisaoManual(relato); }
+
+bool fechadoPelaConferencia(const json& relato) { return relatoConcluido(relato) && conferidoComoResolvido(relato); }
 
 std::vector<json> filtrarRelatos(const std::vector<json>& relatos, std::string_view status,
                                  std::string_view prioridadeBuscada, std::string_view busca) {

@@ -19,12 +19,13 @@ std::string prioridade(const nlohmann::json& relato);
 bool ideiaDoRelato(const nlohmann::json& relato);
 // `aprovado_pelo_dono`, else `aprovado`; only a boolean true counts.
 bool aprovadoPeloDono(const nlohmann::json& relato);
-// An idea, a defect, or a report the service already follows through a fix
-// cycle or per platform.
-bool temCicloDeConserto(const nlohmann::json& relato);
 bool relatoConcluido(const nlohmann::json& relato);
 // Defects in a fix cycle go on to correction without staff.
 bool relatoPermiteDecisaoManual(const nlohmann::json& relato);
+// Not yet approved by the owner and still left to staff.
+bool esperaAval(const nlohmann::json& relato);
+// Concluded, and the later check found it resolved or obsolete.
+bool fechadoPelaConferencia(const nlohmann::json& relato);
 
 // The reports passing the status key ("abertos", "parciais", "ideias",
 // "aguardando", "aprovados", "encerrados", "conferência"; anything else lets

@@ -1,7 +1,8 @@
 #pragma once
-// The staff console's shortcuts, offered to administrators from the settings.
-// Hiding them is a courtesy of this computer: the service answers staff
-// requests only for staff accounts, and the pages show its refusal.
+// The staff console's pages as one flat list, from which the settings and
+// the rail build their administration entries. Hiding them is a courtesy of
+// this computer: the service answers staff requests only for staff accounts,
+// and the pages show its refusal.
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,10 +19,8 @@ struct AtalhoDeAdministracao {
   std::string titulo;                 // untranslated
 };
 
-// A new list on every call.
+// A new list on every call, so that a caller may filter or reorder it. The
+// operations panel's pages take their titles translated now.
 std::vector<AtalhoDeAdministracao> atalhosAdministracaoZerezi(AppState& estado);
-
-// The accounts of the service, searched by e-mail or name ("admin-contas").
-GtkWidget* PaginaDeContasAdmin(AppState& estado);
 
 } // namespace zerezi

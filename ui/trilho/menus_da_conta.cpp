@@ -8,6 +8,7 @@
 #include "app/estado/familias/projetos_remotos.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/janela/navegador.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/fluxo.hpp"
@@ -22,6 +23,7 @@
 #include "ui/menus/largura.hpp"
 #include "ui/pecas/selo.hpp"
 #include "ui/pecas/superficies.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -224,10 +226,27 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
   }
 }
 
-std::vector<EntradaDoMenuDaConta> itensDoMenuAdminDe(const AppState& estado) {
-  // No administration page is part of this application yet.
+std::function<std::vector<PaginaDoMenuAdmin>(AppState&)>& paginasDoMenuAdmin() {
+  static std::function<std::vector<PaginaDoMenuAdmin>(AppState&)> paginas;
+  return paginas;
+}
+
+namespace {
+
+// Staff only; the service refuses the pages to anyone else anyway.
+std::vector<PaginaDoMenuAdmin> paginasPara(AppState& estado) {
+  if (!sincronizacaoDaConta(estado).souAdmin() || !paginasDoMenuAdmin()) return {};
+  return paginasDoMenuAdmin()(estado);
+}
+
+} // namespace
+
+std::vector<EntradaDoMenuDaConta> itensDoMenuAdminDe(AppState& estado) {
+  std::vector<PaginaDeAdmin> paginas;
+  for (const auto& p : paginasPara(estado)) paginas.push_back({p.titulo, p.icone});
   return itensDoMenuAdmin(
-      sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->atalhos : std::vector<ZuAtalho>{}, {});
+      sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->atalhos : std::vector<ZuAtalho>{},
+      paginas);
 }
 
 void abrirEnderecoDoMenu(GtkWidget* origem, std::string url) {
@@ -247,8 +266,20 @@ void abrirEnderecoDoMenu(GtkWidget* origem, std::string url) {
       "abrir o endereço do menu");
 }
 
-void executarAcaoAdmin(GtkWidget* origem, const std::string& valor) {
-  if (valor.rfind("url:", 0) == 0) abrirEnderecoDoMenu(origem, valor.substr(4));
+void executarAcaoAdmin(AppState& estado, GtkWidget* origem, const std::string& valor) {
+  if (valor.rfind("url:", 0) == 0) {
+    abrirEnderecoDoMenu(origem, valor.substr(4));
+    return;
+  }
+  if (valor.rfind("admin:", 0) != 0) return;
+  const std::string titulo = valor.substr(6);
+  Navegador* n = navegadorDe(origem);
+  if (!n) return;
+  for (const auto& p : paginasPara(estado))
+    if (p.titulo == titulo && p.pagina) {
+      if (GtkWidget* pagina = p.pagina()) n->empilhar(pagina);
+      return;
+    }
 }
 
 } // namespace zerezi

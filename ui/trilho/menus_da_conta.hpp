@@ -43,10 +43,22 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
 // the explicit "Sair".
 void confirmarSaida(GtkWidget* origem, std::function<void(bool)> aoResponder);
 
-// The administration menu from the account's shortcuts.
-std::vector<EntradaDoMenuDaConta> itensDoMenuAdminDe(const AppState& estado);
-// Runs one chosen value of the administration menu.
-void executarAcaoAdmin(GtkWidget* origem, const std::string& valor);
+// A staff page the administration menu offers.
+struct PaginaDoMenuAdmin {
+  std::string titulo; // untranslated
+  std::string icone;
+  std::function<GtkWidget*()> pagina; // built when chosen
+};
+// The staff pages, filled at start-up by the layer that knows them; none
+// until then. Asked afresh each time the menu opens or an entry is chosen.
+std::function<std::vector<PaginaDoMenuAdmin>(AppState&)>& paginasDoMenuAdmin();
+
+// The administration menu from the account's shortcuts and, for staff, the
+// staff pages.
+std::vector<EntradaDoMenuDaConta> itensDoMenuAdminDe(AppState& estado);
+// Runs one chosen value of the administration menu: a web address opens, a
+// staff page is pushed on the navigator `origem` is on.
+void executarAcaoAdmin(AppState& estado, GtkWidget* origem, const std::string& valor);
 
 // Opens a web address; "Não consegui abrir este endereço." while `origem`
 // is still on screen when it fails (none: nothing is said).

@@ -372,7 +372,7 @@ void ZereziRail::abrirMenuAdmin() {
                         [&estado, guarda, origem](std::string valor) {
                           if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get()))
                             return;
-                          executarAcaoAdmin(origem.get(), valor);
+                          executarAcaoAdmin(estado, origem.get(), valor);
                         });
 }
 

@@ -10,7 +10,8 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
-#include "tests/fakes/ajustes_falsos.hpp"
+#include "tests/fakes/relatos_admin_na_conta.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 
 using namespace zerezi;
@@ -41,7 +42,11 @@ struct Administracao : teste::JanelaDosAjustes {
   }
 
   fakes::ServicoDeConta servico;
-  fakes::EquipeFalsa equipe{servico, {"chave-da-equipe"}, nlohmann::json::array({{{"email", "bia@exemplo.com"}}})};
+  fakes::RelatosAdminNaConta equipe{servico, {"chave-da-equipe"}};
+  void SetUp() override {
+    teste::JanelaDosAjustes::SetUp();
+    equipe.relato({{"id", "r1"}, {"titulo", "Tela piscando"}, {"origem", "chat-zerezi-ia"}});
+  }
 };
 
 TEST_F(Administracao, AnAccountThatIsNotStaffNeverSeesTheBlock) {
@@ -57,7 +62,7 @@ TEST_F(Administracao, TheBlockFoldsOnTapAndStaysOpenWhileSearching) {
   entrar("admin", "chave-da-equipe");
   abrir("conta", 1200);
   ASSERT_NE(w("ajustes-admin-bloco-desktop"), nullptr);
-  EXPECT_EQ(teste::textoDe(w("ajustes-admin-contagem")), "2");
+  EXPECT_EQ(teste::textoDe(w("ajustes-admin-contagem")), "13");
   EXPECT_TRUE(teste::esperarAte([&] { return !aberto("desktop"); }));
   clicar("ajustes-admin-sanfona-desktop");
   EXPECT_TRUE(teste::esperarAte([&] { return aberto("desktop"); }));
@@ -77,15 +82,14 @@ TEST_F(Administracao, AStaffPageOpensInThePaneWithItsTileAloneHighlighted) {
   entrar("admin", "chave-da-equipe");
   abrir("aparencia", 1200);
   clicar("ajustes-admin-sanfona-desktop");
-  clicar("ajustes-admin-Contas");
-  ASSERT_TRUE(visivel("admin-contas"));
-  ASSERT_TRUE(teste::esperarAte([&] { return w("admin-conta") != nullptr; }));
-  EXPECT_EQ(teste::textoDe(w("admin-conta")), "bia@exemplo.com");
-  EXPECT_TRUE(selecionado("ajustes-admin-Contas"));
+  clicar("ajustes-admin-Relatos");
+  ASSERT_TRUE(visivel("relatos-admin"));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("relato-r1") != nullptr; }));
+  EXPECT_TRUE(selecionado("ajustes-admin-Relatos"));
   EXPECT_FALSE(selecionado("ajustes-desktop-Aparência"));
   clicar("ajustes-painel-voltar");
   // The pane goes back on the loop's next turns, later on a busy machine.
-  EXPECT_TRUE(teste::esperarAte([&] { return !selecionado("ajustes-admin-Contas"); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return !selecionado("ajustes-admin-Relatos"); }));
   EXPECT_TRUE(teste::esperarAte([&] { return selecionado("ajustes-desktop-Aparência"); }))
       << "the current destination is left as it was";
   EXPECT_EQ(equipe.recusas(), 0);
@@ -95,11 +99,11 @@ TEST_F(Administracao, TheServiceRefusesAnAccountThatOnlyThisComputerTakesForStaf
   entrar("admin", "chave-comum");
   abrir("conta", 1200);
   clicar("ajustes-admin-sanfona-desktop");
-  clicar("ajustes-admin-Contas");
-  ASSERT_TRUE(teste::esperarAte([&] { return !teste::textoDe(w("admin-contas-erro")).empty(); }));
-  EXPECT_NE(teste::textoDe(w("admin-contas-erro")).find("Acesso restrito à equipe."), std::string::npos)
-      << teste::textoDe(w("admin-contas-erro"));
-  EXPECT_EQ(w("admin-conta"), nullptr);
+  clicar("ajustes-admin-Relatos");
+  ASSERT_TRUE(teste::esperarAte([&] { return !teste::textoDe(w("relatos-erro")).empty(); }));
+  EXPECT_NE(teste::textoDe(w("relatos-erro")).find("Acesso restrito à equipe."), std::string::npos)
+      << teste::textoDe(w("relatos-erro"));
+  EXPECT_EQ(w("relato-r1"), nullptr);
   EXPECT_EQ(equipe.recusas(), 1);
 }
 
@@ -110,8 +114,8 @@ TEST_F(Administracao, TheNarrowChipShowsOnlyTheBlockOpen) {
   EXPECT_TRUE(teste::esperarAte([&] { return aberto("mobile"); }));
   EXPECT_FALSE(visivel("ajustes-mobile-Conta"));
   EXPECT_FALSE(visivel("ajustes-nada-encontrado"));
-  clicar("ajustes-mobile-Contas");
-  EXPECT_STREQ(gtk_widget_get_name(pilha->paginaAtual()), "admin-contas") << "full-screen when narrow";
+  clicar("ajustes-mobile-Visão geral");
+  EXPECT_STREQ(gtk_widget_get_name(pilha->paginaAtual()), "admin-hub") << "full-screen when narrow";
 }
 
 } // namespace
