@@ -99,8 +99,12 @@
 #include "ui/plugins_acoes/acoes_de_plugins.hpp"
 #include "ui/pareamento_page/pareamento_page.hpp"
 #include "ui/sessoes_page/sessoes_page.hpp"
+#include "ui/faturas_page/faturas_page.hpp"
+#include "ui/creditos_page/creditos_page.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
+#include "ui/admin_hub_page/atalhos_de_administracao.hpp"
+#include "ui/trilho/menus_da_conta.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/comandos_page/comandos_page.hpp"
@@ -193,6 +197,8 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDoPerfil();
   instalarPaginasDaContaExtra();
   instalarPaginaDeSessoes();
+  instalarPaginaDeFaturas();
+  instalarPaginaDeCreditos();
   instalarPaginaDePareamento();
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
@@ -223,6 +229,12 @@ void instalarPaginasDosAjustes() {
 void instalarGanchosDaLateral() {
   instalarAcoesDaLateral(AppState::instance());
   instalarContaDaLateral(AppState::instance());
+  // The rail's administration menu offers the staff console's pages.
+  paginasDoMenuAdmin() = [](AppState& s) {
+    std::vector<PaginaDoMenuAdmin> paginas;
+    for (auto& a : atalhosAdministracaoZerezi(s)) paginas.push_back({a.titulo, a.icone, std::move(a.pagina)});
+    return paginas;
+  };
 }
 
 void instalarLeitorDaConta() {
