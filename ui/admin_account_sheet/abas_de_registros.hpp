@@ -1,7 +1,9 @@
 #pragma once
 // The account sheet's record tabs: its conversations (metadata only), its
 // history and its invoices, each a paged, searched and filtered list that
-// its loader fills.
+// its loader fills. A tab loads its first page when it is first shown, asks
+// again for every page, search or filter change, and drops a reply that
+// comes after it is gone or after a newer request.
 #include <functional>
 #include <string>
 
@@ -19,8 +21,11 @@ using CarregarRegistros =
 // An invoice's id -> its receipt.
 using CarregarComprovante = std::function<base::Tarefa<nlohmann::json>(std::string fatura)>;
 
-GtkWidget* AbaConversasAdmin(CarregarRegistros carregar);
+// `resumo`: the account's conversation summary (its `resumo_conversas`),
+// shown until the first reply brings its own; none counts as empty.
+GtkWidget* AbaConversasAdmin(CarregarRegistros carregar, const nlohmann::json* resumo = nullptr);
 GtkWidget* AbaHistoricoContaAdmin(CarregarRegistros carregar);
+// Paid invoices offer their receipt when `comprovante` is given.
 GtkWidget* AbaFaturasContaAdmin(CarregarRegistros carregar, CarregarComprovante comprovante);
 
 } // namespace zerezi

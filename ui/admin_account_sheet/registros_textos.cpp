@@ -1,0 +1,67 @@
+// Translations of the account sheet's record tabs, their rows and the receipt.
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace registros_textos_detalhe {
+
+constexpr Traducao kLinhas[] = {
+    {"Paga", "Paid", "Pagada", "支払い済み"},
+    {"Estornada", "Refunded", "Reembolsada", "返金済み"},
+    {"Pendente", "Pending", "Pendiente", "保留中"},
+    {"Presente", "Gift", "Regalo", "プレゼント"},
+    {"Ver comprovante e recibo", "View receipt", "Ver comprobante y recibo", "領収書を見る"},
+    {"Comprovante e recibo", "Receipt", "Comprobante y recibo", "領収書"},
+    {"Número", "Number", "Número", "番号"},
+    {"Emitente", "Issuer", "Emisor", "発行者"},
+    {"Copiar recibo", "Copy receipt", "Copiar recibo", "領収書をコピー"},
+    {"Somente metadados; o conteúdo das mensagens não aparece ao admin.",
+     "Metadata only; message content is never shown to staff.",
+     "Solo metadatos; el contenido de los mensajes no se muestra al admin.",
+     "メタデータのみ。メッセージの内容は管理者に表示されません。"},
+    {"Filtrar por título, pasta ou identificador", "Filter by title, folder or id",
+     "Filtrar por título, carpeta o identificador", "タイトル、フォルダー、IDで絞り込む"},
+    {"no total", "in all", "en total", "合計"},
+    {"arquivadas", "archived", "archivadas", "アーカイブ済み"},
+    {"fixadas", "pinned", "fijadas", "固定"},
+    {"Nenhuma conversa encontrada", "No conversation found", "No se encontró ninguna conversación",
+     "会話が見つかりません"},
+    {"Altere a busca ou o filtro para tentar novamente.", "Change the search or the filter to try again.",
+     "Cambia la búsqueda o el filtro para intentarlo de nuevo.", "検索やフィルターを変えてもう一度お試しください。"},
+    {"Cadastro, presentes, avisos, segurança, assinatura e cobranças em uma linha do tempo.",
+     "Sign-up, gifts, notices, security, subscription and billing on one timeline.",
+     "Registro, regalos, avisos, seguridad, suscripción y cobros en una línea de tiempo.",
+     "登録、プレゼント、お知らせ、セキュリティ、サブスクリプション、請求をひとつのタイムラインで。"},
+    {"Buscar evento, motivo, situação ou responsável", "Search event, reason, status or person",
+     "Buscar evento, motivo, estado o responsable", "イベント、理由、状態、担当者で検索"},
+    {"Tipo de evento", "Event type", "Tipo de evento", "イベントの種類"},
+    {"Todos os eventos", "All events", "Todos los eventos", "すべてのイベント"},
+    {"Presentes", "Gifts", "Regalos", "プレゼント"},
+    {"Plano e cobrança", "Plan and billing", "Plan y cobro", "プランと請求"},
+    {"presentes", "gifts", "regalos", "件のプレゼント"},
+    {"avisos", "notices", "avisos", "件のお知らせ"},
+    {"de segurança", "security", "de seguridad", "件のセキュリティ"},
+    {"de plano e cobrança", "plan and billing", "de plan y cobro", "件のプランと請求"},
+    {"Nenhum evento encontrado", "No event found", "No se encontró ningún evento", "イベントが見つかりません"},
+    {"Histórico de faturas", "Invoice history", "Historial de facturas", "請求書の履歴"},
+    {"Pagamentos, cancelamentos e recibos registrados para esta conta.",
+     "Payments, cancellations and receipts recorded for this account.",
+     "Pagos, cancelaciones y recibos registrados para esta cuenta.",
+     "このアカウントに記録された支払い、キャンセル、領収書。"},
+    {"Buscar por cobrança, plano ou forma de pagamento", "Search by charge, plan or payment method",
+     "Buscar por cobro, plan o forma de pago", "請求、プラン、支払い方法で検索"},
+    {"Pendentes", "Pending", "Pendientes", "保留中"},
+    {"Canceladas", "Cancelled", "Canceladas", "キャンセル済み"},
+    {"pagas", "paid", "pagadas", "件支払い済み"},
+    {"pendentes", "pending", "pendientes", "件保留中"},
+    {"vencidas", "overdue", "vencidas", "件期限切れ"},
+    {"canceladas", "cancelled", "canceladas", "件キャンセル"},
+    {"Nenhuma fatura encontrada", "No invoice found", "No se encontró ninguna factura", "請求書が見つかりません"},
+    {"Esta conta ainda não tem cobrança nesta situação.", "This account has no charge in this state yet.",
+     "Esta cuenta todavía no tiene cobros en esta situación.", "このアカウントにはこの状態の請求はまだありません。"},
+    {"Renovação cancelada", "Renewal cancelled", "Renovación cancelada", "更新キャンセル済み"},
+    {"Não foi possível carregar", "Could not load", "No se pudo cargar", "読み込めませんでした"},
+};
+RegistroDeTabela registro(kLinhas);
+
+} // namespace registros_textos_detalhe
+} // namespace zerezi::textos
