@@ -239,6 +239,18 @@ TEST_F(FeedbackAdmin, AReplyForAnAccountNoLongerSignedInIsDroppedAndAskedAgain) 
   ASSERT_TRUE(carregou());
   teste::esvaziar();
   EXPECT_EQ(metrica(0), "2") << "the figures of the account signed in now";
+
+  // A page closed while its reply is on the way is left alone.
+  servico.reterRespostas("GET", "/zu/admin/feedback");
+  clicar("feedback-atualizar");
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  const int lidas = leituras;
+  gtk_widget_destroy(pagina);
+  pagina = nullptr;
+  servico.soltarRespostas();
+  ASSERT_TRUE(teste::esperarAte([&] { return leituras > lidas; })) << "the reply arrived";
+  teste::esvaziar();
+  EXPECT_EQ(feedback.diasPedidos().size(), 4u) << "and asked nothing more";
 }
 
 TEST_F(FeedbackAdmin, AScoreboardForEveryPeriodToTryByHand) {
