@@ -206,7 +206,12 @@ base::Tarefa<void> carregar(std::shared_ptr<Hub> h) {
   } catch (const std::exception& x) {
     falha = base::semPrefixoDeExcecao(x.what());
   }
-  if (!vivo || !guarda.atual(antes) || minha != h->carga) co_return;
+  if (!vivo || minha != h->carga) co_return;
+  if (!guarda.atual(antes)) {
+    // Another account's counters are never shown: ask again for the one signed in now.
+    recarregar(h);
+    co_return;
+  }
   h->carregando = false;
   if (lidos) {
     h->contadores = *lidos;

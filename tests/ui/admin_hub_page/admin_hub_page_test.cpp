@@ -191,6 +191,21 @@ TEST_F(AdminHub, TheServicesRefusalOfAnAccountThatIsNotStaffIsTheError) {
   EXPECT_EQ(w("admin-hub-atualizado"), nullptr) << "no load has succeeded";
 }
 
+TEST_F(AdminHub, AnswersForAnAccountNoLongerSignedInAreNeverShownAndTheHubAsksAgain) {
+  adicionarProvedorDaConta(servico.endereco(), kEquipe);
+  servico.reterRespostas("GET", "/zu/admin/atividade");
+  hub = zerezi::AdminHubPage(*estado);
+  pilha->empilhar(hub);
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  entrarComo("bia", "Bia", "bia@exemplo.com");
+  rotas.respostas["/zu/admin/users"] = {200, R"({"data":[{"id":9}]})"};
+  servico.soltarRespostas();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosA("/zu/admin/users") == 2; })) << "asked again";
+  ASSERT_TRUE(carregou());
+  ASSERT_FALSE(cartoes().empty());
+  EXPECT_EQ(cartoes().front(), "contas recentes|60 mais ativas|1");
+}
+
 TEST_F(AdminHub, SignedOutTheBandAsksToSignInAndTheShortcutsStillOpenTheirPages) {
   abrir(nullptr);
   EXPECT_EQ(texto("admin-erro-texto"), "Entre na sua conta Zerezi.");
