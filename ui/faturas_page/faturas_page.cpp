@@ -371,7 +371,7 @@ GtkWidget* Faturas::linhaDe(const json& f) {
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_widget_set_name(linha, "fatura");
-  estiloLocal(linha, "padding: 10px 12px; border-radius: 10px; border: 1px solid alpha(@theme_fg_color, 0.10);");
+  estiloLocal(linha, "padding: 6px 12px; border-radius: 10px; border: 1px solid alpha(@theme_fg_color, 0.10);");
   gtk_box_pack_start(GTK_BOX(linha), marcaDoMetodo(pix), FALSE, FALSE, 0);
 
   GtkWidget* situacao = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
@@ -399,12 +399,14 @@ GtkWidget* Faturas::linhaDe(const json& f) {
   if (faturas::faturaPaga(f)) {
     GtkWidget* ver = gtk::botaoDeIcone("x-office-document-symbolic", "fatura-comprovante", t("Ver comprovante"));
     gtk_widget_set_valign(ver, GTK_ALIGN_CENTER);
+    gtk_button_set_relief(GTK_BUTTON(ver), GTK_RELIEF_NONE);
+    gtk_widget_set_size_request(ver, 34, 34);
     const std::string id = base::campo::formaDeTexto(f, "id");
     gtk::aoClicar(ver, [this, id] { escopo.disparar(verComprovante(id), "ler o comprovante de uma fatura"); });
     gtk_box_pack_start(GTK_BOX(linha), ver, FALSE, FALSE, 0);
   } else {
     GtkWidget* vazio = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(vazio, 34, -1);
+    gtk_widget_set_size_request(vazio, 34, 34);
     gtk_box_pack_start(GTK_BOX(linha), vazio, FALSE, FALSE, 0);
   }
   atk_object_set_name(gtk_widget_get_accessible(linha), (s.rotulo + ", " + data + ", " + valor).c_str());

@@ -206,6 +206,7 @@ TEST_F(Faturas, OpensAndCopiesAReceipt) {
   EXPECT_EQ(teste::textoDe(teste::achar(d, "comprovante-metodo")), "PIX");
   EXPECT_EQ(teste::textoDe(teste::achar(d, "comprovante-pago-em")), formatos::formatarDataEpoch(kDia + 600));
   EXPECT_EQ(teste::textoDe(teste::achar(d, "comprovante-emitente")), "Varnoque Ltda · CNPJ 1");
+  EXPECT_TRUE(teste::controlesMalNomeados(d).empty());
   teste::fotografar(d, "ZEREZI_FOTOS", "faturas_comprovante.png");
   gtk_button_clicked(GTK_BUTTON(teste::achar(d, "comprovante-copiar")));
   ASSERT_TRUE(teste::esperarAte([&] { return dialogo() == nullptr; }));
@@ -264,6 +265,18 @@ TEST_F(Faturas, AReceiptAfterASwitchOfAccountNeverUsesThePreviousKey) {
   EXPECT_EQ(dialogo(), nullptr);
   EXPECT_TRUE(avisos().empty());
   for (const auto& c : cobrancas.chavesDosComprovantes()) EXPECT_NE(c, kChave);
+}
+
+TEST_F(Faturas, TheHandTrialAccountHasEverySituation) {
+  entrar();
+  cobrancas.exemplos(kChave);
+  abrir();
+  EXPECT_EQ(teste::textoDe(w("faturas-aba-todas")), "Todas (48)");
+  EXPECT_EQ(teste::textoDe(w("faturas-aba-aguardando")), "Aguardando (2)");
+  EXPECT_EQ(teste::textoDe(w("faturas-aba-pagas")), "Pagas (41)");
+  EXPECT_EQ(teste::textoDe(w("faturas-aba-vencidas")), "Vencidas (4)");
+  EXPECT_EQ(teste::textoDe(w("faturas-mais")), "Carregar mais (28)");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "faturas_estreito.png");
 }
 
 TEST(FiltroDeFaturas, CountsEachSituationOnce) {
