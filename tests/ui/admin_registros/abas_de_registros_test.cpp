@@ -350,8 +350,18 @@ TEST_F(AbasDeRegistros, RespostaDepoisDaAbaFechadaEDescartada) {
   ASSERT_TRUE(teste::esperarAte([&] { return registros.pedidos(Lista::faturas).size() == 1; }));
   gtk_widget_destroy(aba);
   aba = nullptr;
+  // The late reply must touch none of the destroyed widgets.
+  int queixas = 0;
+  std::vector<guint> ouvintes;
+  for (const char* dominio : {"Gtk", "GLib-GObject"})
+    ouvintes.push_back(g_log_set_handler(
+        dominio, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        +[](const gchar*, GLogLevelFlags, const gchar*, gpointer d) { ++*static_cast<int*>(d); }, &queixas));
   teste::girar(600ms);
   teste::esvaziar();
+  const char* dominios[] = {"Gtk", "GLib-GObject"};
+  for (std::size_t i = 0; i < ouvintes.size(); ++i) g_log_remove_handler(dominios[i], ouvintes[i]);
+  EXPECT_EQ(queixas, 0);
   // A tab built afresh starts again at page 1.
   abrir(Lista::faturas);
   EXPECT_EQ(registros.pedidos(Lista::faturas).size(), 2u);
@@ -477,6 +487,37 @@ TEST_F(AbasDeRegistros, LinhasDeConversaEEventoLeemOQueFalta) {
   EXPECT_EQ(teste::textoDe(teste::achar(l[0], "admin-evento-ator")), "Responsável: ana@tamsel.com");
   EXPECT_EQ(teste::achar(l[0], "admin-evento-detalhe"), nullptr);
   teste::fotografar(janela, "ZEREZI_FOTOS", "historico.png");
+}
+
+TEST_F(AbasDeRegistros, LarguraDecideOQueFicaLadoALado) {
+  registros.linha(Lista::historico, {{"categoria", "aviso"}, {"titulo", "Aviso enviado"}, {"criado_em", 1'700'000'000},
+                                     {"detalhe", "Uma linha longa de detalhe que pode ocupar várias linhas."}});
+  abrir(Lista::historico);
+  GtkWidget* buscaEFiltro = gtk_widget_get_parent(gtk_widget_get_parent(w("admin-historico-busca")));
+  auto orientacao = [](GtkWidget* x) { return gtk_orientable_get_orientation(GTK_ORIENTABLE(x)); };
+  const struct {
+    int largura;
+    GtkOrientation busca;
+    GtkOrientation evento;
+    int linhasDoDetalhe;
+  } casos[] = {
+      {1000, GTK_ORIENTATION_HORIZONTAL, GTK_ORIENTATION_HORIZONTAL, 2},
+      {560, GTK_ORIENTATION_VERTICAL, GTK_ORIENTATION_HORIZONTAL, 2},
+      {420, GTK_ORIENTATION_VERTICAL, GTK_ORIENTATION_VERTICAL, 4},
+      {1000, GTK_ORIENTATION_HORIZONTAL, GTK_ORIENTATION_HORIZONTAL, 2},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.largura);
+    gtk_window_resize(GTK_WINDOW(janela), c.largura, 800);
+    EXPECT_TRUE(teste::esperarAte([&] {
+      return orientacao(buscaEFiltro) == c.busca && orientacao(w("admin-evento-topo")) == c.evento &&
+             gtk_label_get_lines(GTK_LABEL(w("admin-evento-detalhe"))) == c.linhasDoDetalhe;
+    }));
+  }
+  // Side by side, the drop-down keeps its own width.
+  int largura = 0;
+  gtk_widget_get_size_request(w("admin-historico-filtro"), &largura, nullptr);
+  EXPECT_EQ(largura, 210);
 }
 
 TEST_F(AbasDeRegistros, ControlesTemNomeParaLeitorDeTela) {
