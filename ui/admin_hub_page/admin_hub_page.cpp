@@ -59,8 +59,6 @@ struct Hub {
   int carga = 0; // the latest load; an earlier one ending after it is dropped
 };
 
-using Abridor = GtkWidget* (*)(AppState&);
-
 // A full page on the navigator that holds the hub; the page is made only then.
 void abrir(const std::shared_ptr<Hub>& h, const std::function<GtkWidget*()>& pagina) {
   Navegador* n = navegadorDe(h->raiz);
@@ -87,8 +85,17 @@ std::string agoraHoraMinuto() {
 void desenhar(const std::shared_ptr<Hub>& h);
 base::Tarefa<void> carregar(std::shared_ptr<Hub> h);
 
+// On the loop's next turn: the error band's button that asks is destroyed by
+// the redraw, never inside its own signal.
 void recarregar(const std::weak_ptr<Hub>& fraca) {
-  if (auto h = fraca.lock()) base::disparar(carregar(h), "carregar o painel da administração");
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer d) -> gboolean {
+        if (auto h = static_cast<std::weak_ptr<Hub>*>(d)->lock())
+          base::disparar(carregar(h), "carregar o painel da administração");
+        return G_SOURCE_REMOVE;
+      },
+      new std::weak_ptr<Hub>(fraca), [](gpointer d) { delete static_cast<std::weak_ptr<Hub>*>(d); });
 }
 
 GtkWidget* contadores(const std::shared_ptr<Hub>& h) {

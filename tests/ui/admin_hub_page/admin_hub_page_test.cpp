@@ -94,10 +94,15 @@ protected:
       return w("admin-hub-carregando") == nullptr && gtk_widget_get_sensitive(w("admin-hub-atualizar"));
     });
   }
-  void atualizar() {
-    gtk_button_clicked(GTK_BUTTON(w("admin-hub-atualizar")));
+  // Clicks `botao` and waits for the load it starts to end.
+  void recarregarPor(const char* botao) {
+    const int antes = pedidosA("/zu/admin/users");
+    ASSERT_NE(w(botao), nullptr) << botao;
+    gtk_button_clicked(GTK_BUTTON(w(botao)));
+    ASSERT_TRUE(teste::esperarAte([&] { return pedidosA("/zu/admin/users") > antes; }));
     ASSERT_TRUE(carregou());
   }
+  void atualizar() { recarregarPor("admin-hub-atualizar"); }
 
   GtkWidget* w(const std::string& nome) const { return hub ? teste::achar(hub, nome) : nullptr; }
   std::string texto(const std::string& nome) const { return teste::textoDe(w(nome)); }
@@ -178,8 +183,7 @@ TEST_F(AdminHub, OneFailingOrMisshapenAnswerFailsTheLoadAndHidesTheCounters) {
   }
   teste::fotografar(janela, "ZEREZI_FOTOS", "admin-hub-erro.png");
   // "Tentar novamente" loads again, and the counters come back.
-  gtk_button_clicked(GTK_BUTTON(w("admin-erro-tentar")));
-  ASSERT_TRUE(carregou());
+  recarregarPor("admin-erro-tentar");
   EXPECT_EQ(w("admin-erro"), nullptr);
   EXPECT_EQ(cartoes().size(), 4u);
 }
