@@ -97,6 +97,15 @@ TEST_F(Creditos, ShowsTheBalanceAndTheStatementInTheOrderReceived) {
   EXPECT_EQ(w("creditos-vazio"), nullptr);
   EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
   teste::fotografar(janela, "ZEREZI_FOTOS", "creditos.png");
+
+  pilha->desempilhar();
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(texto("creditos-saldo-rotulo"), "Balance");
+  EXPECT_EQ(texto("creditos-extrato-titulo"), "Statement");
+  EXPECT_EQ(em(linhas()[0], "lancamento-titulo"), "Top-up");
+  EXPECT_EQ(em(linhas()[3], "lancamento-titulo"), "Usage");
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
 }
 
 TEST_F(Creditos, ANegativeOrMissingBalance) {

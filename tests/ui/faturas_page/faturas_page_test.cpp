@@ -277,6 +277,16 @@ TEST_F(Faturas, TheHandTrialAccountHasEverySituation) {
   EXPECT_EQ(teste::textoDe(w("faturas-aba-vencidas")), "Vencidas (4)");
   EXPECT_EQ(teste::textoDe(w("faturas-mais")), "Carregar mais (28)");
   teste::fotografar(janela, "ZEREZI_FOTOS", "faturas_estreito.png");
+
+  // In English every label, chip and control reads in English.
+  pilha->desempilhar();
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(teste::textoDe(w("faturas-aba-todas")), "All (48)");
+  EXPECT_EQ(teste::textoDe(w("faturas-aba-pagas")), "Paid (41)");
+  EXPECT_EQ(teste::textoDe(w("faturas-mais")), "Load more (28)");
+  EXPECT_EQ(em(linhas()[0], "fatura-situacao").rfind("waiting · ", 0), 0u) << em(linhas()[0], "fatura-situacao");
+  EXPECT_TRUE(teste::controlesMalNomeados(janela).empty());
 }
 
 TEST(FiltroDeFaturas, CountsEachSituationOnce) {
