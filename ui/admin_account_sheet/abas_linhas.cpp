@@ -127,7 +127,8 @@ GtkWidget* linhaDeFatura(const json& f, const std::string& moeda, std::function<
   gtk_box_pack_start(GTK_BOX(textos), umaLinha(rotulo(titulo, "admin-fatura-titulo", "font-weight: 700;")), FALSE,
                      FALSE, 0);
   const std::int64_t quandoFoi = segundos(f, status == "paid" ? "pago_em" : "criado_em");
-  const std::string sub = "#" + idCurto(texto(f, "id")) + " · " + metodo + " · " + data(quandoFoi);
+  const std::string sub =
+      "#" + idCurto(texto(f, "id")) + " · " + (metodo.empty() ? "—" : metodo) + " · " + data(quandoFoi);
   gtk_box_pack_start(GTK_BOX(textos), umaLinha(rotulo(sub, "admin-fatura-subtitulo", "font-size: 12px; opacity: 0.7;")),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);

@@ -123,10 +123,15 @@ std::int64_t centavos(const json& linha) {
 } // namespace
 
 std::string textoDoRecibo(const json& recibo, const std::string& moeda) {
+  // What the receipt leaves out reads "—", as on the dialog's lines.
+  auto campo = [&](const char* chave) {
+    std::string v = texto(recibo, chave);
+    return v.empty() ? std::string("—") : v;
+  };
   const std::string valor = formatos::formatarDinheiro(centavos(recibo), {.moeda = moeda});
-  return texto(recibo, "produto") + " — " + texto(recibo, "plano_nome") + "\n" + t("Comprovante") + " " +
-         texto(recibo, "numero") + "\n" + valor + " · " + texto(recibo, "metodo") + "\n" + t("Pago em") + " " +
-         data(segundos(recibo, "pago_em")) + "\n" + texto(recibo, "emitente");
+  return campo("produto") + " — " + campo("plano_nome") + "\n" + t("Comprovante") + " " + campo("numero") + "\n" +
+         valor + " · " + campo("metodo") + "\n" + t("Pago em") + " " + data(segundos(recibo, "pago_em")) + "\n" +
+         campo("emitente");
 }
 
 void aplicarResposta(Pagina& p, Tipo tipo, const json& resposta) {

@@ -109,6 +109,9 @@ TEST_F(RegrasDosRegistros, TextoDoReciboTemCincoLinhasSemFimDeLinha) {
   const std::string texto = r::textoDoRecibo(recibo, "BRL");
   EXPECT_EQ(texto, "Zerezi — Pro\nComprovante REC-1\n" + zerezi::formatos::formatarDinheiro(9990) + " · pix\nPago em " +
                        r::data(1'700'000'000) + "\nTamsel");
+  // Left out: "—", as the dialog's lines show it.
+  EXPECT_EQ(r::textoDoRecibo(json::object(), "BRL"),
+            "— — —\nComprovante —\n" + zerezi::formatos::formatarDinheiro(0) + " · —\nPago em —\n—");
 }
 
 TEST_F(RegrasDosRegistros, RespostaSubstituiOEstadoDaAba) {
