@@ -115,6 +115,7 @@ GtkWidget* fichaCompacta(const json& conta, const Operacoes& op) {
   if (marcado(conta, "ilimitado")) gtk_container_add(GTK_CONTAINER(selos), selo(t("sem limite"), false));
   for (const auto& g : gruposParaMostrar(conta)) gtk_container_add(GTK_CONTAINER(selos), selo(g, false));
   if (suspensa(conta)) gtk_container_add(GTK_CONTAINER(selos), selo(t("acesso suspenso"), true));
+  gtk_widget_set_halign(selos, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(coluna), selos, FALSE, FALSE, 6);
 
   const json tokens = mapa(conta, "tokens"), uso = mapa(conta, "uso");
@@ -173,6 +174,8 @@ GtkWidget* fichaCompacta(const json& conta, const Operacoes& op) {
     botao("ficha-acao-suspensao", "Reativar conta", op.alternarSuspensao);
   else
     botao("ficha-acao-suspensao", "Suspender conta", op.alternarSuspensao, true);
+  gtk_widget_set_halign(botoes, GTK_ALIGN_START);
+  gtk_flow_box_set_min_children_per_line(GTK_FLOW_BOX(botoes), 4);
   gtk_box_pack_start(GTK_BOX(coluna), botoes, FALSE, FALSE, 0);
   GtkWidget* r = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(r, "ficha-compacta");

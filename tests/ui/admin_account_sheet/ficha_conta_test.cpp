@@ -125,6 +125,7 @@ protected:
     if (presente) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(d, "ficha-credito-presente")), TRUE);
     escrever(d, "ficha-credito-valor", valor);
     escrever(d, "ficha-credito-motivo", motivo);
+    teste::fotografar(d, "ZEREZI_FOTOS", "ficha-dialogo-credito.png");
     responder("ficha-dialogo-credito", true);
   }
 
@@ -273,6 +274,7 @@ TEST_F(FichaConta, APasswordStaysOutOfTheLogAndTheNoticesAndItsFieldsAreEmptiedO
   ASSERT_TRUE(gtk_widget_get_visible(d));
   EXPECT_EQ(teste::textoDe(teste::achar(d, "ficha-senha-regra")),
             "Pelo menos 8 caracteres. A pessoa é avisada na caixa dela.");
+  teste::fotografar(d, "ZEREZI_FOTOS", "ficha-dialogo-senha.png");
   escrever(d, "ficha-senha-confirmacao", "outra-coisa");
   escrever(d, "ficha-senha-nova", "segredo-forte");
   gtk_button_clicked(GTK_BUTTON(teste::achar(d, "dialogo-botao-confirmar")));
