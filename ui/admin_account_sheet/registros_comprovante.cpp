@@ -104,7 +104,6 @@ base::Tarefa<void> mostrarComprovante(GtkWidget* origem, json recibo, std::strin
                      const char* texto = static_cast<const char*>(g_object_get_data(G_OBJECT(dialogo), "texto-do-recibo"));
                      GtkClipboard* area = gtk_widget_get_clipboard(GTK_WIDGET(dialogo), GDK_SELECTION_CLIPBOARD);
                      gtk_clipboard_set_text(area, texto ? texto : "", -1);
-                     gtk_clipboard_store(area);
                    }),
                    nullptr);
   co_await dialogos::AguardaResposta(d, std::nullopt);
