@@ -82,7 +82,10 @@ TEST_F(Faturas, FiltersBySituationAndPagesTwentyAtATime) {
   clicar("faturas-aba-pagas");
   ASSERT_EQ(linhas().size(), 20u);
   EXPECT_EQ(teste::textoDe(w("faturas-mais")), "Carregar mais (25)");
+  // The redraw keeps the keyboard on the chip and then on the button pressed.
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), w("faturas-aba-pagas"));
   clicar("faturas-mais");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), w("faturas-mais"));
   EXPECT_EQ(linhas().size(), 40u);
   EXPECT_EQ(teste::textoDe(w("faturas-mais")), "Carregar mais (5)");
   clicar("faturas-mais");
