@@ -104,6 +104,7 @@ void montarAbas(const std::shared_ptr<Ficha>& p) {
       return pedir(cliente, id(), std::move(q), limite, pagina, std::move(status));
     };
   };
+  const json resumo = mapa(f.detalhe, "resumo_conversas");
   struct Aba {
     const char* nome;
     const char* icone;
@@ -114,7 +115,7 @@ void montarAbas(const std::shared_ptr<Ficha>& p) {
       {"ficha-aba-1", "view-grid-symbolic", t("Resumo"), pagina(f, 0)},
       {"ficha-aba-2", "x-office-spreadsheet-symbolic", t("Uso"), pagina(f, 1)},
       {"ficha-aba-3", "starred-symbolic", t("Plano e acesso"), pagina(f, 2)},
-      {"ficha-aba-4", "user-available-symbolic", t("Conversas"), AbaConversasAdmin(carregador(&conversas))},
+      {"ficha-aba-4", "user-available-symbolic", t("Conversas"), AbaConversasAdmin(carregador(&conversas), &resumo)},
       {"ficha-aba-5", "emblem-documents-symbolic", t("Faturas"),
        AbaFaturasContaAdmin(carregador(&faturas),
                             [id, cliente](std::string fatura) { return comprovante(cliente, id(), std::move(fatura)); })},

@@ -411,6 +411,39 @@ TEST_F(FichaConta, HeaderBadgesFollowTheRecord) {
   EXPECT_EQ(fechamentos, 1);
 }
 
+// The record tabs ask for this account's lists, with the sheet's own key.
+TEST_F(FichaConta, RecordTabsLoadThisAccountsListsThroughTheSheetsClient) {
+  abrir(json::parse(R"({"id": 42, "nome": "Numérica"})"));
+  for (int n : {4, 5, 6}) aba(n);
+  for (const char* lista : {"conversas", "faturas", "historico"}) {
+    const std::string caminho = std::string("/zu/admin/users/42/") + lista;
+    ASSERT_TRUE(teste::esperarAte([&] {
+      for (const auto& p : servico.pedidos())
+        if (p.metodo == "GET" && p.caminho == caminho) return true;
+      return false;
+    })) << caminho;
+    for (const auto& p : servico.pedidos()) {
+      if (p.caminho != caminho) continue;
+      EXPECT_EQ(p.cabecalho("authorization"), std::string("Bearer ") + kEquipe);
+    }
+  }
+}
+
+TEST_F(FichaConta, AnAvatarIsDrawnFromAnImageDataAddressAndAnythingElseShowsTheInitial) {
+  const std::string png = teste::pngDeUmaCor(8, 8, 0x3366ccff);
+  gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  abrir(json{{"id", "x"}, {"nome", " ana "}, {"foto", std::string("data:image/png;base64,") + b64}});
+  g_free(b64);
+  EXPECT_NE(w("ficha-avatar-foto"), nullptr);
+  gtk_widget_destroy(folha);
+  for (const char* foto : {"data:image/png;base64,%%%", "https://exemplo.com/a.png", "data:image/png;base64,aGVsbG8="}) {
+    abrir(json{{"id", "x"}, {"nome", " ana "}, {"foto", foto}});
+    EXPECT_EQ(w("ficha-avatar-foto"), nullptr) << foto;
+    EXPECT_EQ(texto("ficha-avatar-inicial"), "A") << foto;
+    gtk_widget_destroy(folha);
+  }
+}
+
 TEST_F(FichaConta, TheServiceSampleAccountsDrawInEveryTab) {
   ficha.exemplos();
   for (const char* id : {"u-101", "u-102", "u-103"}) {
