@@ -37,7 +37,9 @@ unsigned gIntervalo = 10000;
 constexpr int kLarguraLarga = 850;
 constexpr int kPeriodos[] = {7, 30, 90};
 // Cards updated per turn of the loop before the next frame gets its turn.
-constexpr auto kFatia = std::chrono::microseconds(5000);
+constexpr auto kFatia = std::chrono::microseconds(3000);
+constexpr int kCartoesPorQuadro = 12;
+constexpr std::size_t kCartoesPorGrupo = 25;
 
 struct Pagina {
   explicit Pagina(AppState& e) : estado(e) {}
@@ -70,6 +72,7 @@ struct Pagina {
   GtkWidget* rankings = nullptr;
 
   std::vector<std::unique_ptr<LinhaDaConta>> linhas;
+  std::vector<GtkWidget*> grupos;
   std::vector<json> visiveis;
   std::size_t proxima = 0;
   guint lote = 0;
@@ -287,10 +290,13 @@ void desenharFiltros(const std::shared_ptr<Pagina>& p, const std::vector<json>& 
 }
 
 // Makes or updates the cards from `proxima` on, for at most one slice of
-// time; true while some are left.
+// time and a few changed cards: every changed card is measured again in
+// the frame that follows, so a frame gets only what it can lay out in time.
+// True while some are left.
 bool continuarLinhas(Pagina& p) {
   const auto fim = Relogio::now() + kFatia;
   const std::size_t n = p.visiveis.size();
+  int mudados = 0;
   while (p.proxima < std::max(n, p.linhas.size())) {
     const std::size_t i = p.proxima++;
     if (i < n) {
@@ -300,19 +306,32 @@ bool continuarLinhas(Pagina& p) {
       }
       if (i >= p.linhas.size()) p.linhas.emplace_back();
       if (!p.linhas[i]) {
+        // Cards sit in groups: a change inside one leaves the others' sizes
+        // known, so a frame does not walk all 500 of them.
+        const std::size_t g = i / kCartoesPorGrupo;
+        while (p.grupos.size() <= g) {
+          GtkWidget* grupo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+          gtk_box_pack_start(GTK_BOX(p.lista), grupo, FALSE, FALSE, 0);
+          gtk_widget_show(grupo);
+          p.grupos.push_back(grupo);
+        }
         p.linhas[i] = std::make_unique<LinhaDaConta>(p.largo);
-        gtk_box_pack_start(GTK_BOX(p.lista), p.linhas[i]->raiz(), FALSE, FALSE, 0);
-        gtk_box_reorder_child(GTK_BOX(p.lista), p.linhas[i]->raiz(), static_cast<int>(i));
+        gtk_box_pack_start(GTK_BOX(p.grupos[g]), p.linhas[i]->raiz(), FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(p.grupos[g]), p.linhas[i]->raiz(), static_cast<int>(i % kCartoesPorGrupo));
       }
       LinhaDaConta& l = *p.linhas[i];
       const std::string chave = texto(p.visiveis[i], "email").empty() ? texto(p.visiveis[i], "nome")
                                                                        : texto(p.visiveis[i], "email");
-      l.mostrar(p.visiveis[i], i, p.mascarado, p.abertas.count(chave) > 0);
-      gtk_widget_show(l.raiz());
-    } else if (p.linhas[i]) {
+      mudados += l.mostrar(p.visiveis[i], i, p.mascarado, p.abertas.count(chave) > 0);
+      if (!gtk_widget_get_visible(l.raiz())) {
+        gtk_widget_show(l.raiz());
+        ++mudados;
+      }
+    } else if (p.linhas[i] && gtk_widget_get_visible(p.linhas[i]->raiz())) {
       gtk_widget_hide(p.linhas[i]->raiz());
+      ++mudados;
     }
-    if (Relogio::now() >= fim) return p.proxima < std::max(n, p.linhas.size());
+    if (Relogio::now() >= fim || mudados >= kCartoesPorQuadro) return p.proxima < std::max(n, p.linhas.size());
   }
   return false;
 }
@@ -327,10 +346,11 @@ void desenharLinhas(const std::shared_ptr<Pagina>& p) {
         p->abertas.erase(p->linhas[i]->chave());
     }
   p->proxima = 0;
-  if (!continuarLinhas(*p) || p->lote) return;
-  p->lote = g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      +[](gpointer d) -> gboolean {
+  if (p->lote) return;
+  // One slice per frame, before its layout; none while the page is not shown.
+  p->lote = gtk_widget_add_tick_callback(
+      p->lista,
+      +[](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
         auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock();
         if (!p || p->fechada) return G_SOURCE_REMOVE;
         if (continuarLinhas(*p)) return G_SOURCE_CONTINUE;
@@ -443,6 +463,7 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p, bool silencioso) {
     falha = base::semPrefixoDeExcecao(x.what());
   }
   if (silencioso) --p->quietas;
+
   if (!vivo || p->fechada) co_return;
   const bool daConta = guarda.atual(antes);
   if (daConta && resposta && minha > p->aplicada && dias == p->dias) {
@@ -688,7 +709,7 @@ GtkWidget* AtividadeAdminPage(AppState& estado) {
              p->fechada = true;
              desligarRelogio(*p);
              if (p->espera) g_source_remove(p->espera);
-             if (p->lote) g_source_remove(p->lote);
+             if (p->lote) gtk_widget_remove_tick_callback(p->lista, p->lote);
              p->espera = p->lote = 0;
              p->linhas.clear();
            }),

@@ -157,12 +157,16 @@ LinhaDaConta::~LinhaDaConta() = default;
 
 bool LinhaDaConta::aberta() const { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(cabeca_)); }
 
-void LinhaDaConta::mostrar(const nlohmann::json& conta, std::size_t indice, bool mascarado, bool aberta) {
+bool LinhaDaConta::mostrar(const nlohmann::json& conta, std::size_t indice, bool mascarado, bool aberta) {
+  if (indice == indice_ && mascarado == mascarado_ && aberta == this->aberta() && *conta_ == conta) return false;
+  indice_ = indice;
   *conta_ = conta;
   mascarado_ = mascarado;
   chave_ = texto(conta, "email");
   if (chave_.empty()) chave_ = texto(conta, "nome");
-  gtk_widget_set_name(raiz_, ("atividade-conta-" + std::to_string(indice)).c_str());
+  // A new name restyles the whole card: only when its place changed.
+  const std::string nomeDoCartao = "atividade-conta-" + std::to_string(indice);
+  if (nomeDoCartao != gtk_widget_get_name(raiz_)) gtk_widget_set_name(raiz_, nomeDoCartao.c_str());
   const std::string n = nome(conta, indice, mascarado);
   gtk::definirTexto(nome_, n);
   gtk::definirTexto(iniciais_, iniciais(n));
@@ -197,10 +201,13 @@ void LinhaDaConta::mostrar(const nlohmann::json& conta, std::size_t indice, bool
   }
   // What a screen reader says for the card: the name as shown, never the hidden one.
   const std::string falado = n + ", " + tempo + ", " + hoje + " " + t("tokens hoje");
-  atk_object_set_name(gtk_widget_get_accessible(cabeca_), falado.c_str());
+  AtkObject* acessivel = gtk_widget_get_accessible(cabeca_);
+  if (const char* antes = atk_object_get_name(acessivel); !antes || falado != antes)
+    atk_object_set_name(acessivel, falado.c_str());
 
   if (aberta != this->aberta()) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(cabeca_), aberta);
   else if (aberta) preencherDetalhe();
+  return true;
 }
 
 void LinhaDaConta::preencherDetalhe() {

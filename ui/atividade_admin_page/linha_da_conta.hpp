@@ -22,8 +22,9 @@ public:
 
   GtkWidget* raiz() const { return raiz_; }
   bool larga() const { return largo_; }
-  // Shows `conta` as the card at `indice` (from 0) of the visible list.
-  void mostrar(const nlohmann::json& conta, std::size_t indice, bool mascarado, bool aberta);
+  // Shows `conta` as the card at `indice` (from 0) of the visible list;
+  // false when it already did, so nothing changed.
+  bool mostrar(const nlohmann::json& conta, std::size_t indice, bool mascarado, bool aberta);
   bool aberta() const;
   // The entry's own key (its e-mail, else its name), for keeping it open
   // across refreshes; never shown.
@@ -52,6 +53,7 @@ private:
   std::string plano_ = "\x01";
   std::string detalheFeito_; // the entry the open detail shows, as JSON
   bool mascarado_ = true;
+  std::size_t indice_ = static_cast<std::size_t>(-1);
 };
 
 } // namespace zerezi::atividade
