@@ -147,6 +147,8 @@ GtkWidget* gradeMetricas(const char* nome, std::vector<Metrica> metricas) {
     lido.append(" ").append(m.rotulo);
     atk_object_set_name(gtk_widget_get_accessible(cartao), lido.c_str());
     gtk_container_add(GTK_CONTAINER(grade), cartao);
+    // Tiles are read, not pressed: the keyboard passes them by.
+    gtk_widget_set_can_focus(gtk_widget_get_parent(cartao), FALSE);
   }
   g_signal_connect(grade, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle* a, gpointer) {
                      const guint n = a->width >= 700 ? 4 : a->width >= 390 ? 2 : 1;

@@ -455,6 +455,13 @@ TEST_F(FichaConta, TheServiceSampleAccountsDrawInEveryTab) {
     EXPECT_TRUE(teste::controlesMalNomeados(folha).empty()) << id;
     gtk_widget_destroy(folha);
   }
+  {
+    teste::NoIdioma ingles("en");
+    abrir(ficha.registro("u-101"));
+    EXPECT_TRUE(teste::controlesMalNomeados(folha).empty());
+    EXPECT_EQ(textoEm("ficha-acao-creditar", "ficha-acao-titulo"), "Add credits");
+    gtk_widget_destroy(folha);
+  }
   abrir(ficha.registro("u-103"));
   aba(7);
   EXPECT_EQ(textoEm("ficha-acao-rotulo", "ficha-acao-titulo"), "Mostrar como admin");
