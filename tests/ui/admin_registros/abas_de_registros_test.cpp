@@ -530,5 +530,23 @@ TEST_F(AbasDeRegistros, ControlesTemNomeParaLeitorDeTela) {
   }
 }
 
+TEST_F(AbasDeRegistros, ControlesTemNomeNosIdiomas) {
+  registros.exemplos();
+  for (const Aba& a : kAbas) {
+    SCOPED_TRACE(a.nome);
+    teste::NomesNosIdiomas nomes;
+    abrir(a.lista);
+    EXPECT_EQ(nomes.malNomeados(aba), std::vector<std::string>{});
+    gtk_widget_destroy(aba);
+    {
+      teste::NoIdioma ingles("en");
+      abrir(a.lista);
+      EXPECT_EQ(nomes.malNomeados(aba), std::vector<std::string>{});
+      gtk_widget_destroy(aba);
+    }
+    aba = nullptr;
+  }
+}
+
 } // namespace
 } // namespace teste_abas_de_registros
