@@ -192,6 +192,18 @@ TEST_F(FichaConta, CancellingADialogOrItsConfirmationSendsNothing) {
   EXPECT_EQ(adminGets(), 0);
 }
 
+TEST_F(FichaConta, ASheetClosedBeforeTheAnswerSendsNothing) {
+  abrir(contaDaAna());
+  aba(7);
+  clicar("ficha-acao-suspensao");
+  ASSERT_NE(dialogo("ficha-confirmar"), nullptr);
+  gtk_widget_destroy(folha);
+  responder("ficha-confirmar", true);
+  teste::esvaziar(300ms);
+  EXPECT_TRUE(ficha.ajustes().empty());
+  EXPECT_EQ(adminGets(), 0);
+}
+
 TEST_F(FichaConta, AWrongEntryIsRefusedWithItsRuleAndNothingIsSent) {
   abrir(contaDaAna());
   aba(7);
