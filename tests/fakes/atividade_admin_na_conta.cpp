@@ -17,6 +17,7 @@ struct AtividadeAdminNaConta::Estado {
   unsigned statusDaFalha = 0;
   int falhas = 0;
   std::chrono::milliseconds atraso{0};
+  std::chrono::milliseconds proximoAtraso{0};
   std::vector<int> dias;
   int recusas = 0;
   bool mudar = false;
@@ -38,11 +39,11 @@ struct AtividadeAdminNaConta::Estado {
     const auto campos = camposDaConsulta(p.consulta);
     dias.push_back(campos.count("dias") ? std::atoi(campos.at("dias").c_str()) : 0);
     RespostaDoServico r;
-    r.atraso = atraso;
+    r.atraso = proximoAtraso.count() > 0 ? std::exchange(proximoAtraso, std::chrono::milliseconds{0}) : atraso;
     if (falhas > 0) {
       --falhas;
       RespostaDoServico e = erro(statusDaFalha, "Falha ao ler a atividade.");
-      e.atraso = atraso;
+      e.atraso = r.atraso;
       return e;
     }
     json d = dados;
@@ -93,6 +94,8 @@ void AtividadeAdminNaConta::falhar(unsigned status, int vezes) {
 }
 
 void AtividadeAdminNaConta::mudarACadaPedido() { e_->mudar = true; }
+
+void AtividadeAdminNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->proximoAtraso = atraso; }
 
 void AtividadeAdminNaConta::atrasar(std::chrono::milliseconds atraso) { e_->atraso = atraso; }
 

@@ -35,6 +35,8 @@ public:
   // From now on every answer moves each account on: more tokens today and
   // in the period, more time online, as a live service would.
   void mudarACadaPedido();
+  // Only the next request is answered after `atraso` (before any set by atrasar).
+  void atrasarProxima(std::chrono::milliseconds atraso);
   // Every request from now on is answered after `atraso`, the loop kept free.
   void atrasar(std::chrono::milliseconds atraso);
 

@@ -358,6 +358,36 @@ TEST_F(AtividadeAdmin, APeriodReloadsWithTheBarAndTitlesTheRanking) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("atividade-periodo-7"))));
 }
 
+TEST_F(AtividadeAdmin, AnAnswerForAnEarlierPeriodArrivingLateIsDropped) {
+  atividade.snapshot(snapshot(false));
+  atividade.online({3, 2, 1});
+  abrir();
+  ASSERT_TRUE(mostra({"Bruno Lima", "Ana Souza", "Carla Dias"}));
+  atividade.atrasarProxima(500ms);
+  zerezi::atividade::atualizarEmSilencio(pagina); // 30 days, slow: answers 2 accounts
+  ASSERT_TRUE(teste::esperarAte([&] { return atividade.pedidos() == 2; }));
+  gtk_button_clicked(GTK_BUTTON(w("atividade-periodo-7"))); // answers 1 account at once
+  ASSERT_TRUE(teste::esperarAte([&] { return atividade.pedidos() == 3; }));
+  ASSERT_TRUE(mostra({"Ana Souza"})); // the first entry of the snapshot
+  teste::girar(700ms);
+  EXPECT_EQ(nomes(), std::vector<std::string>{"Ana Souza"}) << "the late answer of 30 days would show two";
+  EXPECT_NE(tudoQueSeLe().find("Modelos mais usados — 7 dias"), std::string::npos);
+}
+
+TEST_F(AtividadeAdmin, FiveHundredOnlineAccountsAllMaskedThenShown) {
+  atividade.snapshot(fakes::AtividadeAdminNaConta::exemplo(500));
+  abrir();
+  ASSERT_TRUE(teste::esperarAte([&] { return nomeNo(499) == "Conta protegida 500"; }, 20s));
+  EXPECT_TRUE(zerezi::atividade::cartoesEmDia(pagina) || teste::esperarAte([&] {
+    return zerezi::atividade::cartoesEmDia(pagina);
+  }));
+  EXPECT_EQ(tag("atividade-contagem"), "500 resultados");
+  gtk_button_clicked(GTK_BUTTON(w("atividade-privacidade")));
+  ASSERT_TRUE(teste::esperarAte([&] { return nomeNo(499).rfind("Conta protegida", 0) != 0; }, 20s));
+  const std::string lido = tudoQueSeLe();
+  EXPECT_EQ(lido.find("Conta protegida"), std::string::npos);
+}
+
 TEST_F(AtividadeAdmin, AQuietFailureChangesNothingAndAQuietSuccessClearsAnError) {
   atividade.snapshot(snapshot(false));
   abrir();
