@@ -76,51 +76,65 @@ void dispor(Grade& g, int colunas) {
                             "top-attach", static_cast<int>(i) / colunas, nullptr);
 }
 
+// One row: icon, the label over its note, the figure, and a chevron only
+// when the tile does something.
 GtkWidget* cartao(const AdminMetricData& m) {
   const std::string cor = adminToneColor(m.tom);
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_container_set_border_width(GTK_CONTAINER(caixa), 12);
-  GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  GtkWidget* icone = gtk_image_new_from_icon_name(m.icone.c_str(), GTK_ICON_SIZE_LARGE_TOOLBAR);
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_widget_set_size_request(linha, -1, 62);
+  GtkWidget* icone = gtk_image_new_from_icon_name(m.icone.c_str(), GTK_ICON_SIZE_BUTTON);
+  gtk_image_set_pixel_size(GTK_IMAGE(icone), 19);
   estiloLocal(icone, "color: " + cor + ";");
-  gtk_box_pack_start(GTK_BOX(topo), icone, FALSE, FALSE, 0);
-  GtkWidget* valor = gtk_label_new(m.valor.c_str());
-  gtk_widget_set_name(valor, "admin-metric-valor");
-  gtk_label_set_xalign(GTK_LABEL(valor), 0);
-  estiloLocal(valor, "color: " + cor + "; font-size: 1.5em; font-weight: 700;");
-  gtk_box_pack_start(GTK_BOX(topo), valor, TRUE, TRUE, 0);
-  if (m.acao)
-    gtk_box_pack_end(GTK_BOX(topo), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE,
-                     0);
-  gtk_box_pack_start(GTK_BOX(caixa), topo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget* rotulo = gtk_label_new(m.rotulo.c_str());
   gtk_widget_set_name(rotulo, "admin-metric-rotulo");
   gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
   gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(rotulo), TRUE);
-  gtk_box_pack_start(GTK_BOX(caixa), rotulo, FALSE, FALSE, 0);
+  estiloLocal(rotulo, "font-size: 0.9em; font-weight: 600;");
+  gtk_box_pack_start(GTK_BOX(textos), rotulo, FALSE, FALSE, 0);
   if (!m.nota.empty()) {
     GtkWidget* nota = gtk_label_new(m.nota.c_str());
     gtk_widget_set_name(nota, "admin-metric-nota");
     gtk_label_set_xalign(GTK_LABEL(nota), 0);
-    gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
-    estiloLocal(nota, "font-size: 0.85em; opacity: 0.7;");
-    gtk_box_pack_start(GTK_BOX(caixa), nota, FALSE, FALSE, 0);
+    gtk_label_set_ellipsize(GTK_LABEL(nota), PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(GTK_LABEL(nota), TRUE);
+    estiloLocal(nota, "font-size: 0.8em; color: @insensitive_fg_color;");
+    gtk_box_pack_start(GTK_BOX(textos), nota, FALSE, FALSE, 0);
   }
+  gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+  GtkWidget* valor = gtk_label_new(m.valor.c_str());
+  gtk_widget_set_name(valor, "admin-metric-valor");
+  gtk_label_set_xalign(GTK_LABEL(valor), 1);
+  gtk_label_set_ellipsize(GTK_LABEL(valor), PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(GTK_LABEL(valor), TRUE);
+  estiloLocal(valor, "color: " + cor + "; font-size: 1.35em; font-weight: 800;");
+  gtk_box_pack_start(GTK_BOX(linha), valor, FALSE, FALSE, 0);
+  if (m.acao) {
+    GtkWidget* chevron = gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_widget_set_name(chevron, "admin-metric-chevron");
+    estiloLocal(chevron, "color: @insensitive_fg_color;");
+    gtk_box_pack_start(GTK_BOX(linha), chevron, FALSE, FALSE, 0);
+  }
+  // A thin rule under each tile and no fill; a tile that acts is one button.
+  const std::string regra = "border: none; border-bottom: 1px solid alpha(@borders, 0.48); border-radius: 0;"
+                            " background-image: none; background-color: transparent; box-shadow: none;";
   GtkWidget* moldura;
   if (m.acao) {
     moldura = gtk_button_new();
-    gtk_container_add(GTK_CONTAINER(moldura), caixa);
+    gtk_button_set_relief(GTK_BUTTON(moldura), GTK_RELIEF_NONE);
+    gtk_container_add(GTK_CONTAINER(moldura), linha);
     gtk::aoClicar(moldura, m.acao);
     const std::string nome = m.rotulo + ": " + m.valor;
     atk_object_set_name(gtk_widget_get_accessible(moldura), nome.c_str());
+    estiloLocal(moldura, regra + " padding: 0 4px;");
   } else {
-    moldura = gtk_frame_new(nullptr);
-    gtk_container_add(GTK_CONTAINER(moldura), caixa);
-    atk_object_set_name(gtk_widget_get_accessible(moldura), (m.rotulo + ": " + m.valor).c_str());
+    moldura = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(moldura), linha, TRUE, TRUE, 0);
+    estiloLocal(moldura, regra + " padding: 0 4px;");
   }
-  estiloLocal(moldura, "border-radius: 12px; background-image: none; background-color: alpha(" + cor +
-                           ", 0.06); border: 1px solid alpha(" + cor + ", 0.25); padding: 0;");
   gtk_widget_set_hexpand(moldura, TRUE);
   return moldura;
 }
@@ -144,13 +158,20 @@ GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::st
   GtkWidget* tag = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(tag, "admin-status-tag");
   gtk_widget_set_valign(tag, GTK_ALIGN_CENTER);
-  if (!icone.empty())
-    gtk_box_pack_start(GTK_BOX(tag), gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  gtk_widget_set_halign(tag, GTK_ALIGN_START);
+  if (!icone.empty()) {
+    GtkWidget* img = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU);
+    gtk_widget_set_name(img, "admin-status-tag-icone");
+    gtk_image_set_pixel_size(GTK_IMAGE(img), 12);
+    estiloLocal(img, "color: " + cor + ";");
+    gtk_box_pack_start(GTK_BOX(tag), img, FALSE, FALSE, 0);
+  }
   GtkWidget* rotulo = gtk_label_new(texto.c_str());
   gtk_widget_set_name(rotulo, "admin-status-tag-texto");
-  estiloLocal(rotulo, "font-size: 0.85em; font-weight: 600;");
+  estiloLocal(rotulo, "color: " + cor + "; font-size: 10.5px; font-weight: 700;");
   gtk_box_pack_start(GTK_BOX(tag), rotulo, FALSE, FALSE, 0);
-  estiloLocal(tag, estiloDePilula(cor));
+  estiloLocal(tag, "background-color: alpha(" + cor + ", 0.10); border: 1px solid alpha(" + cor +
+                       ", 0.18); border-radius: 999px; padding: 2px 8px;");
   return tag;
 }
 
@@ -220,11 +241,13 @@ GtkWidget* AdminSectionTitle(const std::string& titulo, const std::string& subti
   gtk_widget_set_name(linha, "admin-section-title");
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* t1 = gtk_label_new(titulo.c_str());
+  gtk_widget_set_name(t1, "admin-section-title-titulo");
   gtk_label_set_xalign(GTK_LABEL(t1), 0);
   estiloLocal(t1, "font-weight: 800; font-size: 1.15em;");
   gtk_box_pack_start(GTK_BOX(textos), t1, FALSE, FALSE, 0);
   if (!subtitulo.empty()) {
     GtkWidget* t2 = gtk_label_new(subtitulo.c_str());
+    gtk_widget_set_name(t2, "admin-section-title-subtitulo");
     gtk_label_set_xalign(GTK_LABEL(t2), 0);
     gtk_label_set_line_wrap(GTK_LABEL(t2), TRUE);
     estiloLocal(t2, "font-size: 12px; opacity: 0.7;");
@@ -247,9 +270,11 @@ GtkWidget* AdminEmptyState(const std::string& icone, const std::string& titulo, 
   gtk_widget_set_margin_top(coluna, 38);
   gtk_widget_set_margin_bottom(coluna, 38);
   GtkWidget* img = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_DND);
-  estiloLocal(img, "opacity: 0.6;");
+  gtk_image_set_pixel_size(GTK_IMAGE(img), 30);
+  estiloLocal(img, "color: @insensitive_fg_color;");
   gtk_box_pack_start(GTK_BOX(coluna), img, FALSE, FALSE, 0);
   GtkWidget* t1 = gtk_label_new(titulo.c_str());
+  gtk_widget_set_name(t1, "admin-empty-state-titulo");
   estiloLocal(t1, "font-weight: 700;");
   gtk_box_pack_start(GTK_BOX(coluna), t1, FALSE, FALSE, 0);
   if (!detalhe.empty()) {
