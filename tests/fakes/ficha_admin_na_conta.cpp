@@ -193,9 +193,10 @@ void FichaAdminNaConta::exemplos() {
     std::strftime(dia, sizeof dia, "%Y-%m-%d", std::gmtime(&t));
     serie.push_back({{"dia", dia}, {"total", (d * 7919) % 42000 + 1200}});
   }
-  conta({{"id", "u-101"},
-         {"nome", "Marina Duarte"},
-         {"email", "marina@exemplo.com"},
+  // The same people as the accounts list's samples, by id.
+  conta({{"id", 2},
+         {"nome", "Bruno Lima"},
+         {"email", "bruno.lima@gmail.com"},
          {"papel", "user"},
          {"plano", {{"nome", "Pro mensal"}, {"code", "pro"}}},
          {"criado_em", agora - 400 * 86400},
@@ -231,17 +232,17 @@ void FichaAdminNaConta::exemplos() {
          {"rotulos_ecossistema",
           {{"rotulos", {{{"rotulo", "pralico_produtor"}, {"estado", "ativo"}, {"atribuido_por", "admin:7"}}}},
            {"vinculos", {{{"cliente", "Padaria Sol"}, {"estado", "ativo"}}}}}}});
-  conta({{"id", "u-102"},
-         {"nome", "Rafael Lima"},
-         {"email", "rafael@exemplo.com"},
+  conta({{"id", 4},
+         {"nome", "Diego Rocha"},
+         {"email", "diego@exemplo.com.br"},
          {"papel", "pending"},
          {"plano", {{"code", "gratis"}}},
          {"ativo_em", agora - 45 * 86400},
          {"assinatura", {{"vencida", true}}},
          {"externo", {{"chamadas", 30}, {"limite", 20}}}});
-  conta({{"id", "u-103"},
-         {"nome", "Beatriz Okada"},
-         {"email", "bia@zerezi.exemplo"},
+  conta({{"id", 1},
+         {"nome", "Ana Souza"},
+         {"email", "ana@zerezi.com.br"},
          {"papel", "admin"},
          {"rotulo", "gerente"},
          {"ilimitado", true},
@@ -249,15 +250,33 @@ void FichaAdminNaConta::exemplos() {
          {"uso_livre", {{"ativo", true}, {"ate", 0}}},
          {"cobranca_isenta", {{"ativa", true}}},
          {"externo", {{"isento", true}}}});
-  conta({{"id", "u-104"},
+  conta({{"id", 5},
          {"__legacy", true},
-         {"nome", "Conta antiga"},
-         {"email", "antiga@exemplo.com"},
+         {"nome", "Elisa Prado"},
+         {"email", "elisa@prado.dev"},
          {"papel", "user"},
          {"grupos", {"gratuito"}},
          {"grupo_gratuito", "gratuito"},
          {"tokens", {{"hoje", 1200}, {"entrada", 800}, {"saida", 400}, {"mes", 22000}, {"limite", 5000}, {"percentual", 24}}},
          {"uso", {{"dia", 3}, {"semana", 12}, {"mes", 40}, {"ano", 90}}}});
+  conta({{"id", 3},
+         {"nome", "Carla Mendes"},
+         {"email", "carla@empresa.com"},
+         {"papel", "user"},
+         {"plano", {{"nome", "Básico"}}},
+         {"assinatura", {{"ativa", true}, {"cancelada", true}, {"expira_em", agora + 6 * 86400}}},
+         {"tokens", {{"hoje", 90500}, {"limite", 80000}, {"mes", 310000}}},
+         {"externo", {{"chamadas", 30}, {"limite", 20}}},
+         {"rotulos_ecossistema",
+          {{"rotulos", {{{"rotulo", "tamsel_cliente"}, {"estado", "caido"}, {"atribuido_por", "sistema:verificador"}}}}}}});
+  conta({{"id", 6},
+         {"nome", "QA Robô"},
+         {"email", "qa@zerezi.local"},
+         {"papel", "user"},
+         {"plano", {{"code", "qa_interno"}}},
+         {"uso_livre", {{"ativo", true}, {"ate", agora + 12 * 86400}}},
+         {"cobranca_isenta", {{"ativa", true}}}});
+  conta({{"id", 7}, {"nome", "convidado"}, {"email", ""}, {"papel", "user"}});
 }
 
 } // namespace fakes

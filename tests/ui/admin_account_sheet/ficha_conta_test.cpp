@@ -458,23 +458,23 @@ TEST_F(FichaConta, AnAvatarIsDrawnFromAnImageDataAddressAndAnythingElseShowsTheI
 
 TEST_F(FichaConta, TheServiceSampleAccountsDrawInEveryTab) {
   ficha.exemplos();
-  for (const char* id : {"u-101", "u-102", "u-103"}) {
+  for (const char* id : {"1", "2", "3", "4", "6", "7"}) {
     abrir(ficha.registro(id));
     for (int n = 1; n <= 7; ++n) {
       aba(n);
-      teste::fotografar(janela, "ZEREZI_FOTOS", std::string(id) + "-aba-" + std::to_string(n) + ".png");
+      teste::fotografar(janela, "ZEREZI_FOTOS", std::string("conta-") + id + "-aba-" + std::to_string(n) + ".png");
     }
     EXPECT_TRUE(teste::controlesMalNomeados(folha).empty()) << id;
     gtk_widget_destroy(folha);
   }
   {
     teste::NoIdioma ingles("en");
-    abrir(ficha.registro("u-101"));
+    abrir(ficha.registro("2"));
     EXPECT_TRUE(teste::controlesMalNomeados(folha).empty());
     EXPECT_EQ(textoEm("ficha-acao-creditar", "ficha-acao-titulo"), "Add credits");
     gtk_widget_destroy(folha);
   }
-  abrir(ficha.registro("u-103"));
+  abrir(ficha.registro("1"));
   aba(7);
   EXPECT_EQ(textoEm("ficha-acao-rotulo", "ficha-acao-titulo"), "Mostrar como admin");
   EXPECT_EQ(w("ficha-secao-zona"), nullptr) << "an administrator can be neither suspended nor reactivated";
@@ -483,11 +483,11 @@ TEST_F(FichaConta, TheServiceSampleAccountsDrawInEveryTab) {
   EXPECT_EQ(texto("ficha-renovacao"), "Não se aplica");
   gtk_widget_destroy(folha);
 
-  abrir(ficha.registro("u-104"));
+  abrir(ficha.registro("5"));
   EXPECT_NE(w("ficha-compacta"), nullptr);
   EXPECT_EQ(w("ficha-abas"), nullptr);
   EXPECT_EQ(texto("ficha-compacta-cota"), "24% da cota de hoje (1200/5000)");
-  teste::fotografar(janela, "ZEREZI_FOTOS", "u-104-compacta.png");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "conta-5-compacta.png");
 }
 
 } // namespace
