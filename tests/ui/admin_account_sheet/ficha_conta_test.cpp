@@ -217,6 +217,27 @@ TEST_F(FichaConta, AWrongEntryIsRefusedWithItsRuleAndNothingIsSent) {
   EXPECT_TRUE(aviso("Informe quantidade de 1 a 20 e validade de 1 a 365 dias."));
   EXPECT_EQ(teste::janelaChamada("ficha-confirmar"), nullptr);
   EXPECT_TRUE(ficha.ajustes().empty());
+
+  // The same gift within bounds: the validity travels as a number.
+  clicar("ficha-acao-redefinicoes");
+  d = dialogo("ficha-dialogo-redefinicoes");
+  escrever(d, "ficha-redefinicoes-quantidade", " 20 ");
+  escrever(d, "ficha-redefinicoes-validade", "365");
+  responder("ficha-dialogo-redefinicoes", true);
+  EXPECT_EQ(teste::textoDe(teste::achar(dialogo("ficha-confirmar"), "dialogo-texto")),
+            "20 × Redefinições completas · 365 dias");
+  responder("ficha-confirmar", true);
+  ASSERT_TRUE(aviso("Feito. A pessoa foi avisada na caixa dela."));
+  ASSERT_EQ(ficha.ajustes().size(), 1u);
+  json corpo = ficha.ajustes()[0].corpo;
+  EXPECT_TRUE(std::regex_match(corpo.value("request_id", ""),
+                               std::regex("reset-uso-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << corpo.dump();
+  corpo.erase("request_id");
+  EXPECT_EQ(corpo, json::parse(R"({"acao": "presente_reset_uso", "valor": "20", "validade_dias": 365,
+                                   "motivo": "Presente da Tamsel"})"));
+  aba(2);
+  EXPECT_TRUE(teste::esperarAte([&] { return texto("ficha-redefinicoes") == "20"; }));
 }
 
 TEST_F(FichaConta, ARefusedChangeShowsTheServicesTextAndKeepsTheRecord) {
