@@ -27,7 +27,7 @@ GtkWidget* CaminhoDaRecusa(const RecusaDaConta& recusa) {
   gtk_widget_set_halign(col, GTK_ALIGN_START);
   if (auto texto = textoDoRetorno(recusa)) {
     GtkWidget* l = gtk_label_new(nullptr);
-    char* m = g_markup_printf_escaped("<span size=\"small\">%s</span>", texto->c_str());
+    char* m = g_markup_printf_escaped("<span size=\"12288\">%s</span>", texto->c_str());
     gtk_label_set_markup(GTK_LABEL(l), m);
     g_free(m);
     gtk_label_set_xalign(GTK_LABEL(l), 0);

@@ -14,8 +14,10 @@
 #include "app/janela/navegador.hpp"
 #include "base/fluxo.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/pecas/faixas_de_informacao.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
+#include "ui/uso/uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -224,7 +226,7 @@ GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
 
 namespace {
 
-// A settings-area page that reads the account's record once on opening.
+// A settings-area page that reads the account's credits once on opening.
 GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bool soCreditos) {
   GtkWidget* pagina = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_name(pagina, nome);
@@ -271,8 +273,13 @@ GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bo
 
 } // namespace
 
-GtkWidget* TelaDeUso(AppState& estado) { return telaComUso(estado, "tela-de-uso", "Uso e limites", false); }
+GtkWidget* TelaDeUso(AppState& estado) { return UsoPage::criar(estado); }
 
-GtkWidget* TelaDeCreditos(AppState& estado) { return telaComUso(estado, "tela-de-creditos", "Créditos", true); }
+// The credits page is registered by its own room; the least form stands in
+// until it is.
+GtkWidget* TelaDeCreditos(AppState& estado) {
+  if (GtkWidget* pagina = PaginasDosAjustes::criar("creditos", estado, false)) return pagina;
+  return telaComUso(estado, "tela-de-creditos", "Créditos", true);
+}
 
 } // namespace zerezi

@@ -36,8 +36,8 @@ struct EntradasDosLimites {
 // and the link to the usage screen.
 GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& entradas);
 
-// The settings area's usage screen ("ajustes-uso") and credits screen
-// ("creditos"), at their least: the account's record read on opening.
+// The settings area's usage screen ("ajustes-uso": the usage page) and
+// credits screen ("creditos": the credits page).
 GtkWidget* TelaDeUso(AppState& estado);
 GtkWidget* TelaDeCreditos(AppState& estado);
 
