@@ -329,6 +329,18 @@ TEST_F(AtividadeAdmin, FiltersAndOrderOnlyRedrawAndClearTogether) {
   EXPECT_EQ(atividade.pedidos(), 1) << "filters never ask the service";
 }
 
+TEST_F(AtividadeAdmin, EveryControlReadsATranslatedNameInEnglish) {
+  teste::NoIdioma ingles("en");
+  atividade.snapshot(snapshot(false));
+  abrir();
+  ASSERT_TRUE(mostra({"Bruno Lima", "Ana Souza", "Carla Dias"}));
+  escolher("filtro-linguagem", 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return w("atividade-limpar-filtros") != nullptr; }));
+  EXPECT_EQ(teste::controlesMalNomeados(pagina), std::vector<std::string>{});
+  EXPECT_EQ(std::string(gtk_widget_get_tooltip_text(w("atividade-privacidade"))), "Hide names");
+  EXPECT_EQ(texto("filtro-ordem-texto"), "Sort: Tokens today");
+}
+
 TEST_F(AtividadeAdmin, NobodyOnlineSaysSo) {
   json d = snapshot(false);
   d["data"] = json::array();
