@@ -70,7 +70,7 @@ GtkWidget* linhaDeCusto(const json& linha) {
 
 } // namespace
 
-GtkWidget* abaCustos(const json& uso) {
+GtkWidget* abaCustos(const json& uso, int margem) {
   std::vector<GtkWidget*> f;
   const auto linhas = lista(uso, "modelos_tokens");
   static const json nada;
@@ -93,7 +93,7 @@ GtkWidget* abaCustos(const json& uso) {
     f.push_back(faixa("security-high-symbolic", corDaFaixa, t("Conta da casa: este consumo não é cobrado."),
                       "uso-cobranca"));
   else if (modo == "credito")
-    f.push_back(faixa("wallet-symbolic", corDaFaixa, t("Parte deste consumo saiu do seu saldo em créditos."),
+    f.push_back(faixa("auth-smartcard-symbolic", corDaFaixa, t("Parte deste consumo saiu do seu saldo em créditos."),
                       "uso-cobranca"));
   else
     f.push_back(faixa("starred-symbolic", corDaFaixa,
@@ -114,7 +114,7 @@ GtkWidget* abaCustos(const json& uso) {
   f.push_back(rotuloDeSecao(uso_modelos::tituloComPeriodo("POR MODELO", periodo), "uso-titulo-por-modelo"));
   if (linhas.empty()) f.push_back(linhaApagada(t("Nada ainda."), false, "uso-custos-vazio"));
   for (const json& l : linhas) f.push_back(linhaDeCusto(l));
-  return rolagem(f, "uso-aba-custos");
+  return rolagem(f, "uso-aba-custos", margem);
 }
 
 } // namespace zerezi::uso

@@ -62,7 +62,7 @@ GtkWidget* titulo(const char* fonte, const json& periodo, const char* nome) {
 
 } // namespace
 
-GtkWidget* abaModelos(const json& uso) {
+GtkWidget* abaModelos(const json& uso, int margem) {
   std::vector<GtkWidget*> f;
   const json& periodo = periodoDe(uso);
 
@@ -104,7 +104,7 @@ GtkWidget* abaModelos(const json& uso) {
                                  fracaoDe(n(l, "respostas"), soma)));
     }
   }
-  return rolagem(f, "uso-aba-modelos");
+  return rolagem(f, "uso-aba-modelos", margem);
 }
 
 } // namespace zerezi::uso

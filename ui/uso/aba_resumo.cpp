@@ -111,7 +111,7 @@ std::int64_t soma(const std::vector<json>& serie, const char* membro) {
 
 } // namespace
 
-GtkWidget* abaResumo(const std::shared_ptr<PaginaDoUso>& p, const json& uso) {
+GtkWidget* abaResumo(const std::shared_ptr<PaginaDoUso>& p, const json& uso, int margem) {
   std::vector<GtkWidget*> f;
   const bool ilimitado = verdade(uso, "ilimitado");
   const json& externo = objeto(uso, "externo");
@@ -129,7 +129,7 @@ GtkWidget* abaResumo(const std::shared_ptr<PaginaDoUso>& p, const json& uso) {
 
   f.push_back(rotuloDeSecao(t("PLANO E DISPONIBILIDADE")));
   f.push_back(gradeDeDisponibilidade(
-      {{"wallet-symbolic", dinheiro, t("Créditos disponíveis"), "uso-creditos"},
+      {{"auth-smartcard-symbolic", dinheiro, t("Créditos disponíveis"), "uso-creditos"},
        isento ? Disponibilidade{"network-server-symbolic", t("Sem limite"), t("API externa"), "uso-api"}
               : Disponibilidade{"network-server-symbolic", std::to_string(livres) + " / " + std::to_string(porDia),
                                 t("chamadas gratuitas disponíveis"), "uso-api"}}));
@@ -213,7 +213,7 @@ GtkWidget* abaResumo(const std::shared_ptr<PaginaDoUso>& p, const json& uso) {
   };
   f.push_back(parLado(caixa(ouZero("mes"), t("nos 30 dias"), "uso-total-30"),
                       caixa(ouZero("total"), t("desde o começo"), "uso-total")));
-  return rolagem(f, "uso-aba-resumo");
+  return rolagem(f, "uso-aba-resumo", margem);
 }
 
 } // namespace zerezi::uso

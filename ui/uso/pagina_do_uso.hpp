@@ -49,12 +49,13 @@ void agendar(const std::shared_ptr<PaginaDoUso>& p);
 base::Tarefa<void> carregar(std::shared_ptr<PaginaDoUso> p);
 base::Tarefa<void> usarRedefinicao(std::shared_ptr<PaginaDoUso> p, nlohmann::json redefinicao);
 
-// A tab's scrolling body: `filhos` in a centred column at most 920 wide.
-GtkWidget* rolagem(const std::vector<GtkWidget*>& filhos, const char* nome);
+// A tab's scrolling body: `filhos` in a centred column at most 920 wide,
+// `margem` pixels from the sides (28 in a wide window, 16 otherwise).
+GtkWidget* rolagem(const std::vector<GtkWidget*>& filhos, const char* nome, int margem);
 
-GtkWidget* abaResumo(const std::shared_ptr<PaginaDoUso>& p, const nlohmann::json& uso);
-GtkWidget* abaModelos(const nlohmann::json& uso);
-GtkWidget* abaCustos(const nlohmann::json& uso);
+GtkWidget* abaResumo(const std::shared_ptr<PaginaDoUso>& p, const nlohmann::json& uso, int margem);
+GtkWidget* abaModelos(const nlohmann::json& uso, int margem);
+GtkWidget* abaCustos(const nlohmann::json& uso, int margem);
 
 } // namespace uso
 } // namespace zerezi

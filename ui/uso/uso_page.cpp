@@ -175,11 +175,13 @@ void agendar(const std::shared_ptr<PaginaDoUso>& p) {
       fraca, [](gpointer d) { delete static_cast<std::weak_ptr<PaginaDoUso>*>(d); });
 }
 
-GtkWidget* rolagem(const std::vector<GtkWidget*>& filhos, const char* nome) {
+GtkWidget* rolagem(const std::vector<GtkWidget*>& filhos, const char* nome, int margem) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   for (GtkWidget* f : filhos) gtk_box_pack_start(GTK_BOX(coluna), f, FALSE, FALSE, 0);
   gtk_widget_set_margin_top(coluna, 12);
   gtk_widget_set_margin_bottom(coluna, 24);
+  gtk_widget_set_margin_start(coluna, margem);
+  gtk_widget_set_margin_end(coluna, margem);
   GtkWidget* miolo = Miolo(coluna, 920);
   GtkWidget* r = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(r, nome);
@@ -216,9 +218,12 @@ void reconstruir(const std::shared_ptr<PaginaDoUso>& p) {
   GtkWidget* pilha = gtk_stack_new();
   gtk_widget_set_name(pilha, "uso-abas");
   gtk_stack_set_transition_type(GTK_STACK(pilha), GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT_RIGHT);
-  gtk_stack_add_titled(GTK_STACK(pilha), abaResumo(p, uso), "resumo", t("Resumo"));
-  gtk_stack_add_titled(GTK_STACK(pilha), abaModelos(uso), "modelos", t("Modelos"));
-  gtk_stack_add_titled(GTK_STACK(pilha), abaCustos(uso), "custos", t("Custos"));
+  GtkWidget* topo = gtk_widget_get_toplevel(p->raiz);
+  const int largura = GTK_IS_WINDOW(topo) ? gtk_widget_get_allocated_width(topo) : 0;
+  const int margem = largura >= 900 ? 28 : 16;
+  gtk_stack_add_titled(GTK_STACK(pilha), abaResumo(p, uso, margem), "resumo", t("Resumo"));
+  gtk_stack_add_titled(GTK_STACK(pilha), abaModelos(uso, margem), "modelos", t("Modelos"));
+  gtk_stack_add_titled(GTK_STACK(pilha), abaCustos(uso, margem), "custos", t("Custos"));
   GtkWidget* seletor = gtk_stack_switcher_new();
   gtk_widget_set_name(seletor, "uso-seletor-de-abas");
   gtk_widget_set_halign(seletor, GTK_ALIGN_CENTER);
