@@ -129,9 +129,9 @@ LinhaDaConta::LinhaDaConta(bool largo) : largo_(largo), conta_(std::make_unique<
     gtk_box_pack_start(GTK_BOX(coluna), tags, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(linha), coluna, TRUE, TRUE, 0);
   }
-  GtkWidget* seta = gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
-  gtk_widget_set_valign(seta, GTK_ALIGN_CENTER);
-  gtk_box_pack_end(GTK_BOX(linha), seta, FALSE, FALSE, 0);
+  seta_ = gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
+  gtk_widget_set_valign(seta_, GTK_ALIGN_CENTER);
+  gtk_box_pack_end(GTK_BOX(linha), seta_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(cabeca_), linha);
   gtk_box_pack_start(GTK_BOX(raiz_), cabeca_, FALSE, FALSE, 0);
 
@@ -146,6 +146,8 @@ LinhaDaConta::LinhaDaConta(bool largo) : largo_(largo), conta_(std::make_unique<
                      const bool aberta = gtk_toggle_button_get_active(b);
                      if (aberta) l->preencherDetalhe();
                      gtk_widget_set_visible(l->detalhe_, aberta);
+                     gtk_image_set_from_icon_name(GTK_IMAGE(l->seta_), aberta ? "pan-up-symbolic" : "pan-down-symbolic",
+                                                  GTK_ICON_SIZE_MENU);
                    }),
                    this);
   gtk_widget_show_all(raiz_);

@@ -47,6 +47,7 @@ private:
   GtkWidget* hoje_ = nullptr;
   GtkWidget* periodo_ = nullptr;
   GtkWidget* detalhe_ = nullptr;
+  GtkWidget* seta_ = nullptr;
   std::unique_ptr<nlohmann::json> conta_;
   std::string chave_;
   std::string categoria_ = "\x01";
