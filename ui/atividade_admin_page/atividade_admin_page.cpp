@@ -86,6 +86,7 @@ struct Pagina {
   unsigned intervalo = gIntervalo;
   guint relogio = 0;
   guint espera = 0;
+  guint pulso = 0; // moves the loading bar while it is shown
   bool fechada = false;
   bool sincronizando = false;
   int carga = 0;        // the last load started
@@ -396,6 +397,20 @@ void redesenhar(const std::shared_ptr<Pagina>& p) {
   if (p->fechada) return;
   desenharTopo(p);
   gtk_widget_set_visible(p->progresso, p->carregando);
+  if (p->carregando && !p->pulso) {
+    p->pulso = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 120,
+        +[](gpointer d) -> gboolean {
+          auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock();
+          if (!p || p->fechada || !p->carregando) {
+            if (p) p->pulso = 0;
+            return G_SOURCE_REMOVE;
+          }
+          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(p->progresso));
+          return G_SOURCE_CONTINUE;
+        },
+        new std::weak_ptr<Pagina>(p), [](gpointer d) { delete static_cast<std::weak_ptr<Pagina>*>(d); });
+  }
   gtk_widget_set_visible(p->erroCartao, !p->carregando && !p->erro.empty());
   gtk::definirTexto(p->erroTexto, p->erro);
   const bool mostra = !p->carregando && p->erro.empty();
@@ -607,16 +622,6 @@ GtkWidget* AtividadeAdminPage(AppState& estado) {
   atk_object_set_name(gtk_widget_get_accessible(p->progresso), t("Carregando..."));
   gtk_widget_set_no_show_all(p->progresso, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), p->progresso, FALSE, FALSE, 0);
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, 120,
-      +[](gpointer d) -> gboolean {
-        auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock();
-        if (!p || p->fechada) return G_SOURCE_REMOVE;
-        if (p->carregando) gtk_progress_bar_pulse(GTK_PROGRESS_BAR(p->progresso));
-        return G_SOURCE_CONTINUE;
-      },
-      new std::weak_ptr<Pagina>(p), [](gpointer d) { delete static_cast<std::weak_ptr<Pagina>*>(d); });
-
   p->erroCartao = caixa(10, GTK_ORIENTATION_HORIZONTAL);
   gtk_widget_set_name(p->erroCartao, "atividade-erro");
   gtk_style_context_add_class(gtk_widget_get_style_context(p->erroCartao), "atividade-erro-cartao");
@@ -709,6 +714,8 @@ GtkWidget* AtividadeAdminPage(AppState& estado) {
              p->fechada = true;
              desligarRelogio(*p);
              if (p->espera) g_source_remove(p->espera);
+             if (p->pulso) g_source_remove(p->pulso);
+             p->pulso = 0;
              if (p->lote) gtk_widget_remove_tick_callback(p->lista, p->lote);
              p->espera = p->lote = 0;
              p->linhas.clear();
