@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     gtk_container_add(GTK_CONTAINER(janela), pagina);
     gtk_widget_show(pagina);
     if (auto ms = bancada::esperarDesenho([&] { return bancada::achar(pagina, "admin-conta-u1"); }, t0)) primeiro = *ms;
-    bancada::girar(std::chrono::milliseconds(200));
+    bancada::girar(std::chrono::milliseconds(1000));
     lacunaDaCarga = carga->maiorMs();
     carga.reset();
     auto rolar = std::make_unique<bancada::VigiaDoLaco>();

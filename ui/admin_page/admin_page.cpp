@@ -45,12 +45,11 @@ namespace admin_page_detalhe {
 using nlohmann::json;
 namespace regras = regras_das_contas;
 
-constexpr const char* kVerde = "#159568";
 // Rows are added in batches that leave the loop free between frames, and
 // only as far as the scroll is about to reach: thousands of rows laid out at
 // once would hold every frame.
 constexpr gint64 kLoteMicros = 6000;
-constexpr std::size_t kPorVez = 40;
+constexpr std::size_t kPorVez = 12;
 
 struct Pagina {
   explicit Pagina(AppState& e) : estado(e) {}
@@ -140,13 +139,36 @@ void empilhar(GtkWidget* pagina) {
     g_object_ref_sink(pagina), gtk_widget_destroy(pagina), g_object_unref(pagina);
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* nome, const std::string& css = {}) {
+// The rows' looks, by class in one sheet: thousands of rows cannot each
+// carry a style provider of their own.
+void instalarEstilos() {
+  static bool feito = false;
+  if (feito) return;
+  feito = gtk::instalarCss(
+      ".admin-conta-forte { font-weight: 700; }"
+      ".admin-conta-fraco { font-size: 0.85em; opacity: 0.7; }"
+      ".admin-conta-mudo { opacity: 0.7; }"
+      ".admin-posicao { font-weight: 800; opacity: 0.6; }"
+      ".admin-posicao.admin-podio { color: @theme_selected_bg_color; opacity: 1; }"
+      ".admin-letra { border-radius: 50%; font-weight: 700; }"
+      ".admin-letra.admin-acento-erro { color: @error_color; background-color: alpha(@error_color, 0.12); }"
+      ".admin-letra.admin-acento-online { color: #159568; background-color: alpha(#159568, 0.12); }"
+      ".admin-letra.admin-acento-marca { color: @theme_selected_bg_color;"
+      " background-color: alpha(@theme_selected_bg_color, 0.12); }"
+      ".admin-ponto { border-radius: 50%; background-color: #159568; border: 2px solid @theme_base_color; }"
+      ".admin-linha { padding: 10px 8px; border-radius: 8px; }"
+      ".admin-divisor { opacity: 0.5; }");
+}
+
+void classe(GtkWidget* w, const char* c) { gtk_style_context_add_class(gtk_widget_get_style_context(w), c); }
+
+GtkWidget* rotulo(const std::string& texto, const char* nome, const char* css = nullptr) {
   GtkWidget* l = gtk_label_new(texto.c_str());
   if (nome) gtk_widget_set_name(l, nome);
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
-  if (!css.empty()) estiloLocal(l, css);
+  if (css) classe(l, css);
   return l;
 }
 
@@ -166,7 +188,7 @@ GtkWidget* fotoDe(const std::string& endereco, int tamanho) {
   return img;
 }
 
-GtkWidget* avatar(const Pagina& p, const json& conta, const std::string& nome, const std::string& acento) {
+GtkWidget* avatar(const Pagina& p, const json& conta, const std::string& nome, const char* acento) {
   constexpr int kTamanho = 36;
   GtkWidget* sobre = gtk_overlay_new();
   GtkWidget* foto = nullptr;
@@ -189,8 +211,8 @@ GtkWidget* avatar(const Pagina& p, const json& conta, const std::string& nome, c
     GtkWidget* l = gtk_label_new(letra.c_str());
     gtk_widget_set_name(l, "admin-conta-letra");
     gtk_widget_set_size_request(l, kTamanho, kTamanho);
-    estiloLocal(l, "border-radius: 50%; font-weight: 700; color: " + acento + "; background-color: alpha(" + acento +
-                       ", 0.12);");
+    classe(l, "admin-letra");
+    classe(l, acento);
     gtk_container_add(GTK_CONTAINER(sobre), l);
   }
   if (regras::online(conta)) {
@@ -198,8 +220,7 @@ GtkWidget* avatar(const Pagina& p, const json& conta, const std::string& nome, c
     gtk_widget_set_size_request(ponto, 10, 10);
     gtk_widget_set_halign(ponto, GTK_ALIGN_END);
     gtk_widget_set_valign(ponto, GTK_ALIGN_END);
-    estiloLocal(ponto, std::string("border-radius: 50%; background-color: ") + kVerde +
-                           "; border: 2px solid @theme_base_color;");
+    classe(ponto, "admin-ponto");
     gtk_overlay_add_overlay(GTK_OVERLAY(sobre), ponto);
   }
   gtk_widget_set_valign(sobre, GTK_ALIGN_CENTER);
@@ -211,20 +232,20 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
   const std::string papel = regras::texto(conta, "papel");
   const bool online = regras::online(conta);
   const bool minha = regras::ehMinha(conta, p->meuEmail);
-  const std::string acento =
-      papel == "pending" ? "@error_color" : online ? std::string(kVerde) : std::string("@theme_selected_bg_color");
+  instalarEstilos();
+  const char* acento = papel == "pending" ? "admin-acento-erro" : online ? "admin-acento-online" : "admin-acento-marca";
   const std::string nome = regras::nome(conta, indice, p->protegido);
 
   GtkWidget* posicao = nullptr;
   if (ranking) {
-    posicao = rotulo("#" + std::to_string(indice + 1), "admin-conta-posicao",
-                     indice < 3 ? "font-weight: 800; color: @theme_selected_bg_color;" : "font-weight: 800; opacity: 0.6;");
+    posicao = rotulo("#" + std::to_string(indice + 1), "admin-conta-posicao", "admin-posicao");
+    if (indice < 3) classe(posicao, "admin-podio");
     gtk_widget_set_size_request(posicao, 34, -1);
   }
 
   GtkWidget* bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(bloco), rotulo(nome, "admin-conta-nome", "font-weight: 700;"), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(bloco), rotulo(regras::email(conta, p->protegido), "admin-conta", "font-size: 0.85em; opacity: 0.7;"),
+  gtk_box_pack_start(GTK_BOX(bloco), rotulo(nome, "admin-conta-nome", "admin-conta-forte"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(bloco), rotulo(regras::email(conta, p->protegido), "admin-conta", "admin-conta-fraco"),
                      FALSE, FALSE, 0);
   if (conta.contains("aparelhos")) {
     const auto aparelhos = AparelhoNaConta::daLista(conta["aparelhos"]);
@@ -269,9 +290,9 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
 
   GtkWidget* uso = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* acessos = rotulo(regras::numero(regras::inteiro(conta, "chamadas_30_dias")) + " " + t("acessos em 30 dias"),
-                              "admin-conta-acessos", "font-weight: 700;");
+                              "admin-conta-acessos", "admin-conta-forte");
   GtkWidget* tokens = rotulo(regras::numero(regras::inteiro(conta, "tokens_30_dias")) + " " + t("tokens"),
-                             "admin-conta-tokens", "opacity: 0.7;");
+                             "admin-conta-tokens", "admin-conta-mudo");
   gtk_box_pack_start(GTK_BOX(uso), acessos, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(uso), tokens, FALSE, FALSE, 0);
 
@@ -293,9 +314,13 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
     gtk_grid_attach(GTK_GRID(partes), tags, 4, 0, 3, 1);
     gtk_widget_set_hexpand(partes, TRUE);
     gtk_box_pack_start(GTK_BOX(conteudo), partes, TRUE, TRUE, 0);
+    // The fixed columns keep their widths whatever their texts.
+    for (GtkWidget* l : {acessos, tokens}) gtk_label_set_max_width_chars(GTK_LABEL(l), 1);
+    if (GtkWidget* nomeDoModeloRotulo = acharPorNome(modelo, "admin-conta-modelo"))
+      gtk_label_set_max_width_chars(GTK_LABEL(nomeDoModeloRotulo), 1);
     gtk_widget_set_size_request(modelo, 175, -1);
     gtk_box_pack_start(GTK_BOX(conteudo), modelo, FALSE, FALSE, 0);
-    gtk_widget_set_size_request(uso, 135, -1);
+    gtk_widget_set_size_request(uso, 170, -1);
     gtk_label_set_xalign(GTK_LABEL(acessos), 1);
     gtk_label_set_xalign(GTK_LABEL(tokens), 1);
     gtk_box_pack_start(GTK_BOX(conteudo), uso, FALSE, FALSE, 0);
@@ -319,7 +344,7 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
   if (minha) {
     linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(linha), conteudo, FALSE, FALSE, 0);
-    estiloLocal(linha, "padding: 10px 8px;");
+    classe(linha, "admin-linha");
   } else {
     linha = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(linha), GTK_RELIEF_NONE);
@@ -329,7 +354,7 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
     gtk::aoClicar(linha, [fraca, id] {
       if (auto p = fraca.lock()) base::disparar(abrir(p, id), "abrir uma conta");
     });
-    estiloLocal(linha, "padding: 10px 8px; border-radius: 8px;");
+    classe(linha, "admin-linha");
   }
   gtk_widget_set_name(linha, ("admin-conta-" + id).c_str());
   return linha;
@@ -372,7 +397,7 @@ gboolean umLote(gpointer d) {
   while (p->proxima < ate && g_get_monotonic_time() - inicio < kLoteMicros) {
     if (p->proxima > 0) {
       GtkWidget* s = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
-      estiloLocal(s, "opacity: 0.5;");
+      classe(s, "admin-divisor");
       gtk_widget_show(s);
       gtk_box_pack_start(GTK_BOX(p->lista), s, FALSE, FALSE, 0);
     }
@@ -443,7 +468,9 @@ void abrirFiltros(const std::shared_ptr<Pagina>& p) {
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 8);
   std::weak_ptr<Pagina> fraca = p;
   auto titulo = [&](const char* texto) {
-    GtkWidget* l = rotulo(texto, nullptr, "font-weight: 700; opacity: 0.7; padding: 4px 6px;");
+    GtkWidget* l = rotulo(texto, nullptr, "admin-conta-forte");
+    gtk_widget_set_margin_start(l, 6);
+    gtk_widget_set_margin_top(l, 4);
     gtk_box_pack_start(GTK_BOX(coluna), l, FALSE, FALSE, 0);
   };
   auto entrada = [&](const std::string& texto, const std::string& valor, GtkWidget* marca = nullptr) {

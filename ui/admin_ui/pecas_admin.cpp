@@ -61,6 +61,51 @@ namespace pecas_admin_detalhe {
 
 constexpr int kEspaco = 8;
 
+const char* nomeDoTom(AdminTone tom) {
+  switch (tom) {
+  case AdminTone::brand: return "brand";
+  case AdminTone::success: return "success";
+  case AdminTone::warning: return "warning";
+  case AdminTone::danger: return "danger";
+  case AdminTone::neutral: break;
+  }
+  return "neutral";
+}
+
+// One style sheet for every tag and tile, by class: a provider per widget
+// would restyle each of them on its own, which long lists cannot afford.
+void instalarEstilos() {
+  static bool feito = false;
+  if (feito) return;
+  std::string css =
+      ".admin-tag { border-radius: 999px; padding: 2px 8px; }"
+      ".admin-tag label { font-size: 10.5px; font-weight: 700; }"
+      ".admin-tile { border: none; border-bottom: 1px solid alpha(@borders, 0.48); border-radius: 0;"
+      " background-image: none; background-color: transparent; box-shadow: none; padding: 0 4px; }"
+      ".admin-tile-rotulo { font-size: 0.9em; font-weight: 600; }"
+      ".admin-tile-nota, .admin-tile-chevron { font-size: 0.8em; color: @insensitive_fg_color; }"
+      ".admin-tile-valor { font-size: 1.35em; font-weight: 800; }"
+      ".admin-titulo { font-weight: 800; font-size: 1.15em; }"
+      ".admin-subtitulo { font-size: 12px; opacity: 0.7; }"
+      ".admin-vazio-icone { color: @insensitive_fg_color; }"
+      ".admin-vazio-titulo { font-weight: 700; }";
+  for (AdminTone tom : {AdminTone::brand, AdminTone::success, AdminTone::warning, AdminTone::danger,
+                        AdminTone::neutral}) {
+    const std::string c = adminToneColor(tom), n = std::string(".admin-tom-") + nomeDoTom(tom);
+    css += n + ".admin-tag { background-color: alpha(" + c + ", 0.10); border: 1px solid alpha(" + c + ", 0.18); }";
+    css += n + ".admin-tag label, " + n + ".admin-tag image, " + n + " .admin-tile-cor { color: " + c + "; }";
+  }
+  feito = gtk::instalarCss(css.c_str());
+}
+
+void tom(GtkWidget* w, AdminTone t, const char* classe) {
+  GtkStyleContext* ctx = gtk_widget_get_style_context(w);
+  gtk_style_context_add_class(ctx, classe);
+  gtk_style_context_add_class(ctx, (std::string("admin-tom-") + nomeDoTom(t)).c_str());
+}
+
+void classe(GtkWidget* w, const char* c) { gtk_style_context_add_class(gtk_widget_get_style_context(w), c); }
+
 struct Grade {
   GtkWidget* grade = nullptr;
   std::vector<GtkWidget*> cartoes;
@@ -79,12 +124,12 @@ void dispor(Grade& g, int colunas) {
 // One row: icon, the label over its note, the figure, and a chevron only
 // when the tile does something.
 GtkWidget* cartao(const AdminMetricData& m) {
-  const std::string cor = adminToneColor(m.tom);
+  instalarEstilos();
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_widget_set_size_request(linha, -1, 62);
   GtkWidget* icone = gtk_image_new_from_icon_name(m.icone.c_str(), GTK_ICON_SIZE_BUTTON);
   gtk_image_set_pixel_size(GTK_IMAGE(icone), 19);
-  estiloLocal(icone, "color: " + cor + ";");
+  classe(icone, "admin-tile-cor");
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
@@ -93,7 +138,7 @@ GtkWidget* cartao(const AdminMetricData& m) {
   gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
   gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(rotulo), TRUE);
-  estiloLocal(rotulo, "font-size: 0.9em; font-weight: 600;");
+  classe(rotulo, "admin-tile-rotulo");
   gtk_box_pack_start(GTK_BOX(textos), rotulo, FALSE, FALSE, 0);
   if (!m.nota.empty()) {
     GtkWidget* nota = gtk_label_new(m.nota.c_str());
@@ -101,7 +146,7 @@ GtkWidget* cartao(const AdminMetricData& m) {
     gtk_label_set_xalign(GTK_LABEL(nota), 0);
     gtk_label_set_ellipsize(GTK_LABEL(nota), PANGO_ELLIPSIZE_END);
     gtk_label_set_single_line_mode(GTK_LABEL(nota), TRUE);
-    estiloLocal(nota, "font-size: 0.8em; color: @insensitive_fg_color;");
+    classe(nota, "admin-tile-nota");
     gtk_box_pack_start(GTK_BOX(textos), nota, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
@@ -110,17 +155,16 @@ GtkWidget* cartao(const AdminMetricData& m) {
   gtk_label_set_xalign(GTK_LABEL(valor), 1);
   gtk_label_set_ellipsize(GTK_LABEL(valor), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(valor), TRUE);
-  estiloLocal(valor, "color: " + cor + "; font-size: 1.35em; font-weight: 800;");
+  classe(valor, "admin-tile-valor");
+  classe(valor, "admin-tile-cor");
   gtk_box_pack_start(GTK_BOX(linha), valor, FALSE, FALSE, 0);
   if (m.acao) {
     GtkWidget* chevron = gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU);
     gtk_widget_set_name(chevron, "admin-metric-chevron");
-    estiloLocal(chevron, "color: @insensitive_fg_color;");
+    classe(chevron, "admin-tile-chevron");
     gtk_box_pack_start(GTK_BOX(linha), chevron, FALSE, FALSE, 0);
   }
   // A thin rule under each tile and no fill; a tile that acts is one button.
-  const std::string regra = "border: none; border-bottom: 1px solid alpha(@borders, 0.48); border-radius: 0;"
-                            " background-image: none; background-color: transparent; box-shadow: none;";
   GtkWidget* moldura;
   if (m.acao) {
     moldura = gtk_button_new();
@@ -129,12 +173,11 @@ GtkWidget* cartao(const AdminMetricData& m) {
     gtk::aoClicar(moldura, m.acao);
     const std::string nome = m.rotulo + ": " + m.valor;
     atk_object_set_name(gtk_widget_get_accessible(moldura), nome.c_str());
-    estiloLocal(moldura, regra + " padding: 0 4px;");
   } else {
     moldura = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(moldura), linha, TRUE, TRUE, 0);
-    estiloLocal(moldura, regra + " padding: 0 4px;");
   }
+  tom(moldura, m.tom, "admin-tile");
   gtk_widget_set_hexpand(moldura, TRUE);
   return moldura;
 }
@@ -154,7 +197,7 @@ std::string adminToneColor(AdminTone tom) {
 
 GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::string& icone) {
   using namespace pecas_admin_detalhe;
-  const std::string cor = adminToneColor(tom);
+  instalarEstilos();
   GtkWidget* tag = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(tag, "admin-status-tag");
   gtk_widget_set_valign(tag, GTK_ALIGN_CENTER);
@@ -163,15 +206,12 @@ GtkWidget* AdminStatusTag(const std::string& texto, AdminTone tom, const std::st
     GtkWidget* img = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU);
     gtk_widget_set_name(img, "admin-status-tag-icone");
     gtk_image_set_pixel_size(GTK_IMAGE(img), 12);
-    estiloLocal(img, "color: " + cor + ";");
     gtk_box_pack_start(GTK_BOX(tag), img, FALSE, FALSE, 0);
   }
   GtkWidget* rotulo = gtk_label_new(texto.c_str());
   gtk_widget_set_name(rotulo, "admin-status-tag-texto");
-  estiloLocal(rotulo, "color: " + cor + "; font-size: 10.5px; font-weight: 700;");
   gtk_box_pack_start(GTK_BOX(tag), rotulo, FALSE, FALSE, 0);
-  estiloLocal(tag, "background-color: alpha(" + cor + ", 0.10); border: 1px solid alpha(" + cor +
-                       ", 0.18); border-radius: 999px; padding: 2px 8px;");
+  pecas_admin_detalhe::tom(tag, tom, "admin-tag");
   return tag;
 }
 
@@ -243,14 +283,15 @@ GtkWidget* AdminSectionTitle(const std::string& titulo, const std::string& subti
   GtkWidget* t1 = gtk_label_new(titulo.c_str());
   gtk_widget_set_name(t1, "admin-section-title-titulo");
   gtk_label_set_xalign(GTK_LABEL(t1), 0);
-  estiloLocal(t1, "font-weight: 800; font-size: 1.15em;");
+  pecas_admin_detalhe::instalarEstilos();
+  pecas_admin_detalhe::classe(t1, "admin-titulo");
   gtk_box_pack_start(GTK_BOX(textos), t1, FALSE, FALSE, 0);
   if (!subtitulo.empty()) {
     GtkWidget* t2 = gtk_label_new(subtitulo.c_str());
     gtk_widget_set_name(t2, "admin-section-title-subtitulo");
     gtk_label_set_xalign(GTK_LABEL(t2), 0);
     gtk_label_set_line_wrap(GTK_LABEL(t2), TRUE);
-    estiloLocal(t2, "font-size: 12px; opacity: 0.7;");
+    pecas_admin_detalhe::classe(t2, "admin-subtitulo");
     gtk_box_pack_start(GTK_BOX(textos), t2, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
@@ -271,18 +312,19 @@ GtkWidget* AdminEmptyState(const std::string& icone, const std::string& titulo, 
   gtk_widget_set_margin_bottom(coluna, 38);
   GtkWidget* img = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_DND);
   gtk_image_set_pixel_size(GTK_IMAGE(img), 30);
-  estiloLocal(img, "color: @insensitive_fg_color;");
+  pecas_admin_detalhe::instalarEstilos();
+  pecas_admin_detalhe::classe(img, "admin-vazio-icone");
   gtk_box_pack_start(GTK_BOX(coluna), img, FALSE, FALSE, 0);
   GtkWidget* t1 = gtk_label_new(titulo.c_str());
   gtk_widget_set_name(t1, "admin-empty-state-titulo");
-  estiloLocal(t1, "font-weight: 700;");
+  pecas_admin_detalhe::classe(t1, "admin-vazio-titulo");
   gtk_box_pack_start(GTK_BOX(coluna), t1, FALSE, FALSE, 0);
   if (!detalhe.empty()) {
     GtkWidget* t2 = gtk_label_new(detalhe.c_str());
     gtk_widget_set_name(t2, "admin-empty-state-detalhe");
     gtk_label_set_justify(GTK_LABEL(t2), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(t2), TRUE);
-    estiloLocal(t2, "font-size: 12px; opacity: 0.7;");
+    pecas_admin_detalhe::classe(t2, "admin-subtitulo");
     gtk_box_pack_start(GTK_BOX(coluna), t2, FALSE, FALSE, 0);
   }
   return coluna;

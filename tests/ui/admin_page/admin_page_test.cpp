@@ -226,6 +226,24 @@ TEST_F(AdminPage, CountersRowsAndMaskedIdentities) {
   EXPECT_EQ(metrica(1), "1");
 }
 
+TEST_F(AdminPage, EveryControlIsNamedForScreenReaders) {
+  semear();
+  abrir();
+  ASSERT_TRUE(lista({"ana", "bia", "caio"}));
+  gtk_entry_set_text(GTK_ENTRY(w("admin-contas-busca")), "");
+  clicar(w("admin-contas-filtros"));
+  teste::esvaziar();
+  EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
+  clicar(w("admin-presentear-todos"));
+  GtkWidget* d = dialogo("admin-presente-todos");
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  clicar(em(d, "dialogo-botao-cancelar"));
+  clicar(w("admin-aviso-todos"));
+  d = dialogo("admin-aviso-todos");
+  EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
+  clicar(em(d, "dialogo-botao-cancelar"));
+}
+
 TEST_F(AdminPage, TheFilterMenuListsTypesAndModelsAndItsChipsRemoveThem) {
   semear();
   contas.conta({{"id", "eva"}, {"nome", "Eva"}, {"email", "eva@z.com"}, {"modelo_principal", "org:modelo:v2"}});
