@@ -300,6 +300,22 @@ TEST_F(AdminPage, AKeyThatIsNotStaffSeesTheServicesRefusal) {
   EXPECT_EQ(w("abrir-modelos-teste") && gtk_widget_get_visible(w("abrir-modelos-teste")), false);
 }
 
+TEST_F(AdminPage, WithoutAnAccountServiceTheListAndTheNoticesAskToSignIn) {
+  semear();
+  pagina = zerezi::AdminPage(*estado);
+  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return !texto("admin-contas-erro").empty(); }));
+  EXPECT_EQ(texto("admin-contas-erro"), "Entre na sua conta.");
+  GtkWidget* avisos = zerezi::AvisosGlobaisPage(*estado);
+  g_object_ref_sink(avisos);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(avisos, "avisos-globais-erro") != nullptr; }));
+  EXPECT_EQ(teste::textoDe(teste::achar(avisos, "avisos-globais-erro")), "Entre na sua conta.");
+  gtk_widget_destroy(avisos);
+  g_object_unref(avisos);
+  EXPECT_TRUE(servico.pedidos().empty());
+}
+
 TEST_F(AdminPage, AFailedLoadShowsItsMessageAndTheNextLoadClearsIt) {
   semear();
   contas.falhar("users", 500, "Serviço fora do ar.");
