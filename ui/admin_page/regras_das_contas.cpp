@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <set>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,15 +23,44 @@ std::string minusculas(std::string s) {
   return s;
 }
 
-bool terminaCom(const std::string& s, const std::string& fim) {
-  return s.size() >= fim.size() && s.compare(s.size() - fim.size(), fim.size(), fim) == 0;
-}
-
 std::string aparado(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r\n\f\v");
   if (a == std::string::npos) return {};
   const auto b = s.find_last_not_of(" \t\r\n\f\v");
   return s.substr(a, b - a + 1);
+}
+
+// A string member as it stands, without a copy ("" for anything else).
+std::string_view vista(const json& conta, const char* chave) {
+  if (!conta.is_object()) return {};
+  auto it = conta.find(chave);
+  if (it == conta.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
+char baixa(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool terminaSemCaixa(std::string_view s, std::string_view fim) {
+  if (s.size() < fim.size()) return false;
+  for (std::size_t i = 0; i < fim.size(); ++i)
+    if (baixa(s[s.size() - fim.size() + i]) != fim[i]) return false;
+  return true;
+}
+
+bool comecaSemCaixa(std::string_view s, std::string_view inicio) {
+  if (s.size() < inicio.size()) return false;
+  for (std::size_t i = 0; i < inicio.size(); ++i)
+    if (baixa(s[i]) != inicio[i]) return false;
+  return true;
+}
+
+// `agulha` already lower-cased.
+bool contemSemCaixa(std::string_view s, std::string_view agulha) {
+  if (agulha.empty()) return true;
+  if (s.size() < agulha.size()) return false;
+  for (std::size_t i = 0; i + agulha.size() <= s.size(); ++i)
+    if (comecaSemCaixa(s.substr(i), agulha)) return true;
+  return false;
 }
 
 } // namespace
@@ -62,13 +92,13 @@ bool online(const json& conta) {
 }
 
 bool ehDeSistema(const json& conta) {
-  const std::string e = minusculas(texto(conta, "email"));
+  const std::string_view e = vista(conta, "email");
   for (const char* fim : {"@example.com", ".invalid", ".invalido", ".local"})
-    if (terminaCom(e, fim)) return true;
-  const std::string n = minusculas(texto(conta, "nome"));
+    if (terminaSemCaixa(e, fim)) return true;
+  const std::string_view n = vista(conta, "nome");
   for (const char* inicio : {"qa ", "ctf ", "teste "})
-    if (n.rfind(inicio, 0) == 0) return true;
-  return n == "convidado";
+    if (comecaSemCaixa(n, inicio)) return true;
+  return n.size() == 9 && comecaSemCaixa(n, "convidado");
 }
 
 bool ehMinha(const json& conta, const std::string& meuEmail) {
@@ -81,14 +111,13 @@ std::vector<const json*> visiveis(const std::vector<json>& contas, const Filtros
   std::vector<const json*> r;
   for (const json& c : contas) {
     if (!f.mostrarTecnicas && busca.empty() && ehDeSistema(c)) continue;
-    if (!busca.empty() && minusculas(texto(c, "nome")).find(busca) == std::string::npos &&
-        minusculas(texto(c, "email")).find(busca) == std::string::npos)
+    if (!busca.empty() && !contemSemCaixa(vista(c, "nome"), busca) && !contemSemCaixa(vista(c, "email"), busca))
       continue;
-    const std::string papel = texto(c, "papel");
+    const std::string_view papel = vista(c, "papel");
     if (f.tipo == "admins" && papel != "admin") continue;
     if (f.tipo == "suspensas" && papel != "pending") continue;
     if (f.tipo == "usuarios" && (papel == "admin" || papel == "pending")) continue;
-    if (!f.modelo.empty() && texto(c, "modelo_principal") != f.modelo) continue;
+    if (!f.modelo.empty() && vista(c, "modelo_principal") != f.modelo) continue;
     if (f.aba == "online" && !online(c)) continue;
     if (f.aba == "ranking" && papel == "pending") continue;
     r.push_back(&c);
