@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "textos/formatos.hpp"
@@ -54,13 +55,25 @@ bool comecaSemCaixa(std::string_view s, std::string_view inicio) {
   return true;
 }
 
-// `agulha` already lower-cased.
-bool contemSemCaixa(std::string_view s, std::string_view agulha) {
+std::string minusculasUtf8(std::string_view s) {
+  gchar* m = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
+  std::string r = m ? m : "";
+  g_free(m);
+  return r;
+}
+
+// `agulha` already lower-cased; accented capitals too.
+bool contemSemCaixa(std::string_view s, const std::string& agulha) {
   if (agulha.empty()) return true;
-  if (s.size() < agulha.size()) return false;
-  for (std::size_t i = 0; i + agulha.size() <= s.size(); ++i)
-    if (comecaSemCaixa(s.substr(i), agulha)) return true;
-  return false;
+  bool ascii = true;
+  for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    if (s.size() < agulha.size()) return false;
+    for (std::size_t i = 0; i + agulha.size() <= s.size(); ++i)
+      if (comecaSemCaixa(s.substr(i), agulha)) return true;
+    return false;
+  }
+  return minusculasUtf8(s).find(agulha) != std::string::npos;
 }
 
 } // namespace
@@ -107,7 +120,7 @@ bool ehMinha(const json& conta, const std::string& meuEmail) {
 }
 
 std::vector<const json*> visiveis(const std::vector<json>& contas, const Filtros& f) {
-  const std::string busca = minusculas(aparado(f.busca));
+  const std::string busca = minusculasUtf8(aparado(f.busca));
   std::vector<const json*> r;
   for (const json& c : contas) {
     if (!f.mostrarTecnicas && busca.empty() && ehDeSistema(c)) continue;

@@ -63,7 +63,7 @@ TEST_F(RegrasDasContas, OwnAccountIgnoresCaseAndNeverMatchesAnEmptyAddress) {
 }
 
 // Service order: ana (admin, online), bia (user), qa (technical, online),
-// davi (suspended, online), eva (user, model with a colon).
+// davi (suspended, online), eva (user, model with a colon), célia.
 std::vector<json> amostra() {
   return {
       {{"id", "ana"}, {"nome", "Ana"}, {"email", "ana@z.com"}, {"papel", "admin"}, {"online", true},
@@ -78,6 +78,7 @@ std::vector<json> amostra() {
        {"chamadas_30_dias", 500}, {"modelo_principal", "gpt-4o"}},
       {{"id", 5}, {"nome", "Eva"}, {"email", "EVA@z.com"}, {"online", "true"}, {"modelo_principal", "org:modelo:v2"},
        {"chamadas_30_dias", 3}},
+      {{"id", "elia"}, {"nome", "Célia Dias"}, {"email", "celia@z.org"}, {"chamadas_30_dias", 1}},
   };
 }
 
@@ -87,22 +88,23 @@ TEST_F(RegrasDasContas, TheShownListBySearchFilterModelAndTab) {
     regras::Filtros f;
     std::vector<std::string> esperado;
   } casos[] = {
-      {{}, {"ana", "bia", "davi", "5"}},
-      {{.mostrarTecnicas = true}, {"ana", "bia", "qa", "davi", "5"}},
+      {{}, {"ana", "bia", "davi", "5", "elia"}},
+      {{.mostrarTecnicas = true}, {"ana", "bia", "qa", "davi", "5", "elia"}},
       {{.busca = "  QA "}, {"qa"}},              // a search finds technical accounts
       {{.busca = "z.com"}, {"ana", "bia", "davi", "5"}},
       {{.busca = "eva@"}, {"5"}},                // the address, lower-cased
+      {{.busca = "ÉLIA"}, {"elia"}},             // accented capitals too
       {{.tipo = "admins"}, {"ana"}},
       {{.tipo = "suspensas"}, {"davi"}},
-      {{.tipo = "usuarios"}, {"bia", "5"}},
+      {{.tipo = "usuarios"}, {"bia", "5", "elia"}},
       {{.modelo = "gpt-4o"}, {"ana", "davi"}},
       {{.modelo = "zerezi-1"}, {}},              // compared untrimmed
       {{.modelo = "org:modelo:v2"}, {"5"}},
       {{.aba = "online"}, {"ana", "davi"}},      // only the literal true counts
       {{.aba = "online", .mostrarTecnicas = true}, {"ana", "qa", "davi"}},
       // Suspended out; equal calls: more tokens first.
-      {{.aba = "ranking"}, {"bia", "ana", "5"}},
-      {{.aba = "ranking", .mostrarTecnicas = true}, {"qa", "bia", "ana", "5"}},
+      {{.aba = "ranking"}, {"bia", "ana", "5", "elia"}},
+      {{.aba = "ranking", .mostrarTecnicas = true}, {"qa", "bia", "ana", "5", "elia"}},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ids(regras::visiveis(contas, c.f)), c.esperado)
@@ -120,7 +122,7 @@ TEST_F(RegrasDasContas, HiddenCountModelsAndCountersIgnoreTheFilters) {
   comAcesso[3]["ativo_em"] = agora - 604801;
   comAcesso[4]["ativo_em"] = agora + 50.5;
   const auto c = regras::contar(comAcesso, agora);
-  EXPECT_EQ(c.contas, 5u);
+  EXPECT_EQ(c.contas, 6u);
   EXPECT_EQ(c.online, 3u);
   EXPECT_EQ(c.ativos7d, 2u);
   EXPECT_EQ(c.tokensHoje, 100 + 20 + 1000);
