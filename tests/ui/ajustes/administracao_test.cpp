@@ -10,6 +10,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
+#include "tests/fakes/contas_admin_na_conta.hpp"
 #include "tests/fakes/relatos_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
@@ -43,6 +44,7 @@ struct Administracao : teste::JanelaDosAjustes {
 
   fakes::ServicoDeConta servico;
   fakes::RelatosAdminNaConta equipe{servico, {"chave-da-equipe"}};
+  fakes::ContasAdminNaConta contas{servico, {"chave-da-equipe"}};
   void SetUp() override {
     teste::JanelaDosAjustes::SetUp();
     equipe.relato({{"id", "r1"}, {"titulo", "Tela piscando"}, {"origem", "chat-zerezi-ia"}});
@@ -105,6 +107,30 @@ TEST_F(Administracao, TheServiceRefusesAnAccountThatOnlyThisComputerTakesForStaf
       << teste::textoDe(w("relatos-erro"));
   EXPECT_EQ(w("relato-r1"), nullptr);
   EXPECT_EQ(equipe.recusas(), 1);
+}
+
+TEST_F(Administracao, TheAccountsPageOpensFromItsEntry) {
+  contas.conta({{"id", "u-1"}, {"nome", "Bia Lima"}, {"email", "bia@exemplo.com"}});
+  entrar("admin", "chave-da-equipe");
+  abrir("conta", 1200);
+  clicar("ajustes-admin-sanfona-desktop");
+  clicar("ajustes-admin-Gerenciamento de contas");
+  ASSERT_TRUE(visivel("admin-contas"));
+  EXPECT_TRUE(teste::esperarAte([&] { return w("admin-conta-u-1") != nullptr; }));
+  EXPECT_TRUE(selecionado("ajustes-admin-Gerenciamento de contas"));
+  EXPECT_EQ(contas.recusas(), 0);
+}
+
+TEST_F(Administracao, TheAccountsPageShowsTheServicesRefusal) {
+  contas.conta({{"id", "u-1"}, {"nome", "Bia Lima"}, {"email", "bia@exemplo.com"}});
+  entrar("admin", "chave-comum");
+  abrir("conta", 1200);
+  clicar("ajustes-admin-sanfona-desktop");
+  clicar("ajustes-admin-Gerenciamento de contas");
+  ASSERT_TRUE(teste::esperarAte([&] { return !teste::textoDe(w("admin-contas-erro")).empty(); }));
+  EXPECT_EQ(teste::textoDe(w("admin-contas-erro")), "Acesso restrito à equipe.");
+  EXPECT_EQ(w("admin-conta-u-1"), nullptr);
+  EXPECT_GT(contas.recusas(), 0);
 }
 
 TEST_F(Administracao, TheNarrowChipShowsOnlyTheBlockOpen) {
