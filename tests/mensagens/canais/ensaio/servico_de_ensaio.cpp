@@ -5,11 +5,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/fakes/atendente_na_conta.hpp"
+#include "tests/fakes/atividade_admin_na_conta.hpp"
+#include "tests/fakes/contas_admin_na_conta.hpp"
+#include "tests/fakes/faturas_admin_na_conta.hpp"
+#include "tests/fakes/faturas_na_conta.hpp"
+#include "tests/fakes/feedback_admin_na_conta.hpp"
+#include "tests/fakes/ficha_admin_na_conta.hpp"
+#include "tests/fakes/registros_admin_na_conta.hpp"
+#include "tests/fakes/uso_na_conta.hpp"
 #include "tests/fakes/atualizacoes_no_servico.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
 #include "tests/fakes/avisos_na_conta.hpp"
@@ -218,6 +228,28 @@ int main() {
   // Support reports of every state on the staff triage page.
   fakes::RelatosAdminNaConta relatosAdmin(servico, {"chave-da-conta"});
   relatosAdmin.exemplos();
+  // The account's usage, invoices and credits, and the staff console: the
+  // accounts, each one's sheet and records, live activity, ratings, charges.
+  fakes::UsoNaConta uso(servico, "chave-da-conta");
+  uso.exemplos();
+  fakes::FaturasNaConta faturas(servico);
+  faturas.exemplos("chave-da-conta");
+  fakes::ContasAdminNaConta contasAdmin(servico, {"chave-da-conta"});
+  contasAdmin.exemplos();
+  fakes::FichaAdminNaConta fichaAdmin(servico, {"chave-da-conta"});
+  fichaAdmin.exemplos();
+  std::vector<std::unique_ptr<fakes::RegistrosAdminNaConta>> registrosAdmin;
+  for (int id = 1; id <= 7; ++id) {
+    registrosAdmin.push_back(
+        std::make_unique<fakes::RegistrosAdminNaConta>(servico, std::to_string(id), std::set<std::string>{"chave-da-conta"}));
+    registrosAdmin.back()->exemplos();
+  }
+  fakes::AtividadeAdminNaConta atividadeAdmin(servico, {"chave-da-conta"});
+  atividadeAdmin.exemplos();
+  fakes::FeedbackAdminNaConta feedbackAdmin(servico, {"chave-da-conta"});
+  feedbackAdmin.exemplos();
+  fakes::FaturasAdminNaConta faturasAdmin(servico, {"chave-da-conta"});
+  faturasAdmin.exemplos();
   // Automatic problem reports the bundle sends with the account's key.
   fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
   // An update host with a newer version, for the banner: start the bundle
