@@ -188,6 +188,22 @@ TEST_F(AdminHub, OneFailingOrMisshapenAnswerFailsTheLoadAndHidesTheCounters) {
   EXPECT_EQ(cartoes().size(), 4u);
 }
 
+TEST_F(AdminHub, WhileLoadingABarStandsForTheCountersAndRefreshIsDisabled) {
+  abrir();
+  servico.reterRespostas("GET", "/zu/admin/faturas");
+  gtk_button_clicked(GTK_BUTTON(w("admin-hub-atualizar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  EXPECT_NE(w("admin-hub-carregando"), nullptr);
+  EXPECT_EQ(w("admin-hub-contadores"), nullptr);
+  EXPECT_FALSE(gtk_widget_get_sensitive(w("admin-hub-atualizar")));
+  // The other three have answered; nothing is shown until the fourth has.
+  teste::esvaziar();
+  EXPECT_EQ(w("admin-hub-contadores"), nullptr);
+  servico.soltarRespostas();
+  ASSERT_TRUE(carregou());
+  EXPECT_EQ(cartoes().size(), 4u);
+}
+
 TEST_F(AdminHub, TheServicesRefusalOfAnAccountThatIsNotStaffIsTheError) {
   abrir("chave-comum");
   EXPECT_NE(texto("admin-erro-texto").find("Acesso restrito à equipe."), std::string::npos) << texto("admin-erro-texto");
