@@ -227,6 +227,13 @@ GtkWidget* avatar(const Pagina& p, const json& conta, const std::string& nome, c
   return sobre;
 }
 
+void ponTag(GtkWidget* tags, GtkWidget* tag) {
+  gtk_flow_box_insert(GTK_FLOW_BOX(tags), tag, -1);
+  GtkWidget* filho = gtk_widget_get_parent(tag);
+  gtk_widget_set_can_focus(filho, FALSE);
+  gtk_widget_set_halign(filho, GTK_ALIGN_START);
+}
+
 GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::size_t indice, bool ranking) {
   const std::string id = regras::texto(conta, "id");
   const std::string papel = regras::texto(conta, "papel");
@@ -252,29 +259,31 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
     if (!aparelhos.empty()) gtk_box_pack_start(GTK_BOX(bloco), ChipsDeAparelhos(aparelhos, 4), FALSE, FALSE, 0);
   }
 
-  GtkWidget* tags = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  // The tags wrap, so a narrow window can still hold the one-line row.
+  GtkWidget* tags = gtk_flow_box_new();
   gtk_widget_set_name(tags, "admin-conta-tags");
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(tags), GTK_SELECTION_NONE);
+  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(tags), 4);
+  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(tags), 4);
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(tags), 8);
+  gtk_widget_set_can_focus(tags, FALSE);
   if (online) {
     const std::int64_t n = conta.contains("aparelhos_online") ? regras::inteiro(conta, "aparelhos_online") : 1;
-    gtk_box_pack_start(GTK_BOX(tags),
-                       AdminStatusTag(std::string(t("Online")) + " · " + std::to_string(n), AdminTone::success,
-                                      "media-record-symbolic"),
-                       FALSE, FALSE, 0);
+    ponTag(tags, AdminStatusTag(std::string(t("Online")) + " · " + std::to_string(n), AdminTone::success,
+                                      "media-record-symbolic"));
   } else {
-    gtk_box_pack_start(GTK_BOX(tags),
-                       AdminStatusTag(regras::ultimoAcesso(conta, agora()), AdminTone::neutral, "alarm-symbolic"),
-                       FALSE, FALSE, 0);
+    ponTag(tags, AdminStatusTag(regras::ultimoAcesso(conta, agora()), AdminTone::neutral, "alarm-symbolic"));
   }
-  if (minha) gtk_box_pack_start(GTK_BOX(tags), AdminStatusTag(t("Você"), AdminTone::brand), FALSE, FALSE, 0);
-  if (papel == "admin") gtk_box_pack_start(GTK_BOX(tags), AdminStatusTag(t("Admin"), AdminTone::brand), FALSE, FALSE, 0);
+  if (minha) ponTag(tags, AdminStatusTag(t("Você"), AdminTone::brand));
+  if (papel == "admin") ponTag(tags, AdminStatusTag(t("Admin"), AdminTone::brand));
   if (papel == "pending")
-    gtk_box_pack_start(GTK_BOX(tags), AdminStatusTag(t("Suspensa"), AdminTone::danger), FALSE, FALSE, 0);
+    ponTag(tags, AdminStatusTag(t("Suspensa"), AdminTone::danger));
   const json* usoLivre = conta.contains("uso_livre") ? &conta["uso_livre"] : nullptr;
   const json* ativo = usoLivre && usoLivre->is_object() && usoLivre->contains("ativo") ? &(*usoLivre)["ativo"] : nullptr;
   if (ativo && ativo->is_boolean() && ativo->get<bool>()) {
     GtkWidget* isento = AdminStatusTag(t("Isento"), AdminTone::success);
     gtk_widget_set_name(isento, ("conta-isenta-" + id).c_str());
-    gtk_box_pack_start(GTK_BOX(tags), isento, FALSE, FALSE, 0);
+    ponTag(tags, isento);
   }
 
   std::string nomeDoModelo = regras::texto(conta, "modelo_principal");
@@ -305,14 +314,16 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
     conteudo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
     if (posicao) gtk_box_pack_start(GTK_BOX(conteudo), posicao, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(conteudo), avatar(*p, conta, nome, acento), FALSE, FALSE, 0);
-    // The name block takes 4 parts of the free width, the tags 3.
-    GtkWidget* partes = gtk_grid_new();
-    gtk_grid_set_column_homogeneous(GTK_GRID(partes), TRUE);
-    gtk_grid_set_column_spacing(GTK_GRID(partes), 10);
+    // The name block and the tags share the free width in two equal
+    // halves: finer shares of a homogeneous grid would each count in the
+    // row's least width and keep a window from ever getting narrow enough
+    // for the stacked rows.
+    GtkWidget* partes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    gtk_box_set_homogeneous(GTK_BOX(partes), TRUE);
     gtk_widget_set_valign(tags, GTK_ALIGN_CENTER);
-    gtk_grid_attach(GTK_GRID(partes), bloco, 0, 0, 4, 1);
-    gtk_grid_attach(GTK_GRID(partes), tags, 4, 0, 3, 1);
-    gtk_widget_set_hexpand(partes, TRUE);
+    gtk_widget_set_halign(tags, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(partes), bloco, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(partes), tags, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(conteudo), partes, TRUE, TRUE, 0);
     // The fixed columns keep their widths whatever their texts.
     for (GtkWidget* l : {acessos, tokens}) gtk_label_set_max_width_chars(GTK_LABEL(l), 1);
@@ -320,7 +331,7 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
       gtk_label_set_max_width_chars(GTK_LABEL(nomeDoModeloRotulo), 1);
     gtk_widget_set_size_request(modelo, 175, -1);
     gtk_box_pack_start(GTK_BOX(conteudo), modelo, FALSE, FALSE, 0);
-    gtk_widget_set_size_request(uso, 170, -1);
+    gtk_widget_set_size_request(uso, 190, -1);
     gtk_label_set_xalign(GTK_LABEL(acessos), 1);
     gtk_label_set_xalign(GTK_LABEL(tokens), 1);
     gtk_box_pack_start(GTK_BOX(conteudo), uso, FALSE, FALSE, 0);
@@ -332,6 +343,7 @@ GtkWidget* linhaConta(const std::shared_ptr<Pagina>& p, const json& conta, std::
     gtk_box_pack_start(GTK_BOX(um), avatar(*p, conta, nome, acento), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(um), bloco, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(conteudo), um, FALSE, FALSE, 0);
+    gtk_widget_set_halign(tags, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(conteudo), tags, FALSE, FALSE, 0);
     GtkWidget* tres = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
     gtk_box_pack_start(GTK_BOX(tres), modelo, TRUE, TRUE, 0);

@@ -244,6 +244,25 @@ TEST_F(AdminPage, EveryControlIsNamedForScreenReaders) {
   clicar(em(d, "dialogo-botao-cancelar"));
 }
 
+TEST_F(AdminPage, RowsTakeOneLineFrom760WideAndThreeBelow) {
+  semear();
+  abrir();
+  ASSERT_TRUE(lista({"ana", "bia", "caio"}));
+  auto orientacao = [&] {
+    GtkWidget* l = linha("bia");
+    GtkWidget* c = l ? gtk_bin_get_child(GTK_BIN(l)) : nullptr;
+    return c ? gtk_orientable_get_orientation(GTK_ORIENTABLE(c)) : GTK_ORIENTATION_VERTICAL;
+  };
+  EXPECT_EQ(orientacao(), GTK_ORIENTATION_HORIZONTAL);
+  gtk_widget_set_size_request(janela, -1, -1);
+  gtk_window_resize(GTK_WINDOW(janela), 640, 900);
+  EXPECT_TRUE(teste::esperarAte([&] { return orientacao() == GTK_ORIENTATION_VERTICAL; }))
+      << gtk_widget_get_allocated_width(janela);
+  EXPECT_EQ(lista({"ana", "bia", "caio"}), true);
+  gtk_window_resize(GTK_WINDOW(janela), 1200, 900);
+  EXPECT_TRUE(teste::esperarAte([&] { return orientacao() == GTK_ORIENTATION_HORIZONTAL; }));
+}
+
 TEST_F(AdminPage, TheFilterMenuListsTypesAndModelsAndItsChipsRemoveThem) {
   semear();
   contas.conta({{"id", "eva"}, {"nome", "Eva"}, {"email", "eva@z.com"}, {"modelo_principal", "org:modelo:v2"}});
