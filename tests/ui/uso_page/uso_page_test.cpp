@@ -196,6 +196,30 @@ TEST_F(UsoPageTeste, AnOlderAnswerDoesNotReplaceANewerOne) {
   EXPECT_TRUE(leu(5));
 }
 
+TEST_F(UsoPageTeste, AnswersForAClosedPageOrAnotherAccountAreDropped) {
+  usoNaConta.uso(mapaBasico());
+  usoNaConta.atrasarProximaLeitura(300ms);
+  abrir();
+  ASSERT_TRUE(teste::esperarAte([&] { return usoNaConta.leituras().size() == 1; }));
+  // Another account signs in while the answer is on its way.
+  entrarComo("bia", "Bia", "bia@exemplo.com");
+  const gint64 depois = g_get_monotonic_time() + 700 * 1000;
+  teste::esperarAte([&] { return g_get_monotonic_time() > depois; }, 3s);
+  EXPECT_EQ(w("uso-abas"), nullptr) << "Ana's figures are not shown to Bia";
+  EXPECT_NE(w("uso-carregando"), nullptr);
+  gtk_widget_destroy(pagina);
+  pagina = nullptr;
+
+  // Closed while its answer is on its way: nothing is touched afterwards.
+  usoNaConta.atrasarProximaLeitura(300ms);
+  abrir(std::nullopt);
+  ASSERT_TRUE(teste::esperarAte([&] { return usoNaConta.leituras().size() == 2; }));
+  gtk_widget_destroy(pagina);
+  pagina = nullptr;
+  const gint64 fim = g_get_monotonic_time() + 700 * 1000;
+  EXPECT_TRUE(teste::esperarAte([&] { return g_get_monotonic_time() > fim; }, 3s));
+}
+
 TEST_F(UsoPageTeste, TheRangePickerAsksForTheChosenDays) {
   usoNaConta.uso(mapaBasico());
   abrir();
