@@ -37,7 +37,8 @@ void marcarForaDosLimites(GtkWidget* calendario, const Limites& l) {
   gtk_calendar_clear_marks(GTK_CALENDAR(calendario));
   guint a = 0, m = 0, d = 0;
   gtk_calendar_get_date(GTK_CALENDAR(calendario), &a, &m, &d);
-  for (int dia = 1; dia <= 31; ++dia) {
+  const int diasDoMes = g_date_get_days_in_month(static_cast<GDateMonth>(m + 1), static_cast<GDateYear>(a));
+  for (int dia = 1; dia <= diasDoMes; ++dia) {
     const DiaDoCalendario x{static_cast<int>(a), static_cast<int>(m) + 1, dia};
     if (x < l.primeiro || x > l.ultimo) gtk_calendar_mark_day(GTK_CALENDAR(calendario), static_cast<guint>(dia));
   }
@@ -122,8 +123,7 @@ GtkWidget* novoDialogoDeFaixa(GtkWidget* origem, const OpcoesDaFaixa& opcoes) {
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
 
   calendario(d, "faixa-inicio", t("_Início"), inicial.inicio, linha);
-  GtkWidget* fim = calendario(d, "faixa-fim", t("_Fim"), inicial.fim, linha);
-  (void)fim;
+  calendario(d, "faixa-fim", t("_Fim"), inicial.fim, linha);
   conferir(d);
   gtk_widget_show_all(area);
   return d;
