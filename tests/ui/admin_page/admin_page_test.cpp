@@ -309,6 +309,22 @@ TEST_F(AdminPage, SearchNarrowsAtOnceAndAsksTheServiceOnlyAfterTheLastKeystroke)
   EXPECT_GE(contas.buscas().size(), 4u);
 }
 
+TEST_F(AdminPage, TheBarOffersTestModelsOnlyWhenTheServiceListsThemAndTheChipOpensTheUsageReports) {
+  abrir();
+  teste::esvaziar();
+  EXPECT_FALSE(gtk_widget_get_visible(w("abrir-modelos-teste"))) << "the service has no test models route";
+  gtk_widget_destroy(pagina);
+  servico.responder("GET", "/zu/admin/modelos-teste", fakes::RespostaDoServico{200, R"({"data":[]})"});
+  pagina = zerezi::AdminPage(*estado);
+  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(w("abrir-modelos-teste")); }));
+  clicar(w("abrir-modelos-teste"));
+  clicar(w("admin-relatorios"));
+  ASSERT_EQ(navegador->empilhadas.size(), 2u);
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(w("abrir-modelos-teste")), "Modelos de teste");
+}
+
 TEST_F(AdminPage, AKeyThatIsNotStaffSeesTheServicesRefusal) {
   semear();
   abrir("chave-comum");
