@@ -31,22 +31,22 @@ GtkWidget* filho(GtkWidget* dialogo, const char* chave) {
   return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialogo), chave));
 }
 
-// Days outside the bounds are marked and refused: the calendar has no
-// bounds of its own.
-void marcarForaDosLimites(GtkWidget* calendario, const Limites& l) {
+// The calendar has no bounds of its own: the selectable days are drawn in
+// bold, and a day outside them is refused.
+void marcarDentroDosLimites(GtkWidget* calendario, const Limites& l) {
   gtk_calendar_clear_marks(GTK_CALENDAR(calendario));
   guint a = 0, m = 0, d = 0;
   gtk_calendar_get_date(GTK_CALENDAR(calendario), &a, &m, &d);
   const int diasDoMes = g_date_get_days_in_month(static_cast<GDateMonth>(m + 1), static_cast<GDateYear>(a));
   for (int dia = 1; dia <= diasDoMes; ++dia) {
     const DiaDoCalendario x{static_cast<int>(a), static_cast<int>(m) + 1, dia};
-    if (x < l.primeiro || x > l.ultimo) gtk_calendar_mark_day(GTK_CALENDAR(calendario), static_cast<guint>(dia));
+    if (x >= l.primeiro && x <= l.ultimo) gtk_calendar_mark_day(GTK_CALENDAR(calendario), static_cast<guint>(dia));
   }
 }
 
 void conferir(GtkWidget* dialogo) {
   const auto* l = static_cast<const Limites*>(g_object_get_data(G_OBJECT(dialogo), "faixa-limites"));
-  for (const char* c : {"faixa-inicio", "faixa-fim"}) marcarForaDosLimites(filho(dialogo, c), *l);
+  for (const char* c : {"faixa-inicio", "faixa-fim"}) marcarDentroDosLimites(filho(dialogo, c), *l);
   const DiaDoCalendario de = lido(filho(dialogo, "faixa-inicio")), ate = lido(filho(dialogo, "faixa-fim"));
   const char* problema = nullptr;
   if (de < l->primeiro || de > l->ultimo || ate < l->primeiro || ate > l->ultimo)
