@@ -187,13 +187,22 @@ TEST_F(UsoPageTeste, AnOlderAnswerDoesNotReplaceANewerOne) {
   ASSERT_TRUE(leu(4));
   EXPECT_NE(w("uso-abas"), nullptr);
   EXPECT_EQ(w("uso-erro"), nullptr);
-  // F5 loads again too.
-  GdkEvent* tecla = gdk_event_new(GDK_KEY_PRESS);
-  tecla->key.keyval = GDK_KEY_F5;
-  tecla->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
-  gtk_widget_event(pagina, tecla);
-  gdk_event_free(tecla);
+  // F5 and Ctrl+R load again too; a plain R does not.
+  auto tecla = [&](guint valor, GdkModifierType estado) {
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.keyval = valor;
+    e->key.state = estado;
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    gtk_widget_event(pagina, e);
+    gdk_event_free(e);
+  };
+  tecla(GDK_KEY_F5, GdkModifierType(0));
   EXPECT_TRUE(leu(5));
+  tecla(GDK_KEY_r, GdkModifierType(0));
+  tecla(GDK_KEY_r, GDK_CONTROL_MASK);
+  EXPECT_TRUE(leu(6));
+  teste::esvaziar();
+  EXPECT_EQ(usoNaConta.leituras().size(), 6u);
 }
 
 TEST_F(UsoPageTeste, AnswersForAClosedPageOrAnotherAccountAreDropped) {
