@@ -211,36 +211,105 @@ GtkWidget* medidor(const Medidor& m, const char* nome) {
   return b;
 }
 
+namespace {
+
+// One bar a day, drawn rather than laid out: a year of days must neither
+// widen the page nor cost a widget per day.
+struct BarrasDoDia {
+  std::vector<std::int64_t> valores;
+  std::vector<std::string> dias;
+  std::int64_t escala = 1;
+};
+
+constexpr int kAlturaDasBarras = 108;
+constexpr double kEspacoEntreBarras = 3;
+
+double larguraDaBarra(const BarrasDoDia& b, int largura) {
+  const double n = static_cast<double>(b.valores.size());
+  return std::max(1.0, (largura - kEspacoEntreBarras * (n - 1)) / n);
+}
+
+gboolean desenharBarras(GtkWidget* area, cairo_t* cr, gpointer dados) {
+  const auto& b = *static_cast<const BarrasDoDia*>(dados);
+  const int largura = gtk_widget_get_allocated_width(area);
+  const double w = larguraDaBarra(b, largura);
+  const double passo = b.valores.size() > 1 ? (largura - w) / static_cast<double>(b.valores.size() - 1) : 0;
+  GtkStyleContext* estilo = gtk_widget_get_style_context(area);
+  GdkRGBA texto;
+  gtk_style_context_get_color(estilo, gtk_style_context_get_state(estilo), &texto);
+  PangoLayout* camada = gtk_widget_create_pango_layout(area, nullptr);
+  PangoFontDescription* fonte = pango_font_description_from_string("7");
+  pango_layout_set_font_description(camada, fonte);
+  pango_font_description_free(fonte);
+  for (std::size_t i = 0; i < b.valores.size(); ++i) {
+    const std::int64_t v = b.valores[i];
+    const double h = std::clamp(static_cast<double>(v) / static_cast<double>(b.escala) * 84, 2.0, 84.0);
+    const double x = static_cast<double>(i) * passo;
+    const double y = kAlturaDasBarras - h;
+    const double r = std::min({3.0, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
+    cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
+    cairo_close_path(cr);
+    cairo_pattern_t* degrade = cairo_pattern_create_linear(0, kAlturaDasBarras, 0, y);
+    cairo_pattern_add_color_stop_rgb(degrade, 0, 0x25 / 255.0, 0x63 / 255.0, 0xEB / 255.0);
+    cairo_pattern_add_color_stop_rgb(degrade, 1, 0x2D / 255.0, 0xD4 / 255.0, 0xBF / 255.0);
+    cairo_set_source(cr, degrade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(degrade);
+    if (v < 1) continue;
+    // The value stands over its bar only where it fits.
+    pango_layout_set_text(camada, std::to_string(v).c_str(), -1);
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(camada, &tw, &th);
+    if (tw > w + kEspacoEntreBarras) continue;
+    cairo_set_source_rgba(cr, texto.red, texto.green, texto.blue, 0.6);
+    cairo_move_to(cr, x + (w - tw) / 2, y - th - 1);
+    pango_cairo_show_layout(cr, camada);
+  }
+  g_object_unref(camada);
+  return TRUE;
+}
+
+gboolean dicaDasBarras(GtkWidget* area, gint x, gint, gboolean, GtkTooltip* dica, gpointer dados) {
+  const auto& b = *static_cast<const BarrasDoDia*>(dados);
+  if (b.valores.empty()) return FALSE;
+  const int largura = gtk_widget_get_allocated_width(area);
+  const double w = larguraDaBarra(b, largura);
+  const double passo = b.valores.size() > 1 ? (largura - w) / static_cast<double>(b.valores.size() - 1) : 0;
+  std::size_t i = passo > 0 ? static_cast<std::size_t>(std::clamp((x - w / 2) / passo + 0.5, 0.0,
+                                                                   static_cast<double>(b.valores.size() - 1)))
+                            : 0;
+  const std::string texto = b.dias[i] + ": " + std::to_string(b.valores[i]);
+  gtk_tooltip_set_text(dica, texto.c_str());
+  return TRUE;
+}
+
+} // namespace
+
 GtkWidget* barras(const std::vector<json>& serie, const char* membro, const char* nome) {
   if (serie.empty()) return linhaApagada(t("Sem movimento ainda."), false, nome);
-  std::int64_t escala = 1;
-  for (const json& d : serie) escala = std::max(escala, n(d, membro));
+  auto* b = new BarrasDoDia;
+  for (const json& d : serie) {
+    b->valores.push_back(n(d, membro));
+    b->dias.push_back(texto(d, "dia"));
+    b->escala = std::max(b->escala, b->valores.back());
+  }
   GtkWidget* caixaDoGrafico = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_name(caixaDoGrafico, nome);
   estiloLocal(caixaDoGrafico, "background-color: alpha(@theme_fg_color, 0.04); border-radius: 12px; padding: 12px;");
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
-  gtk_box_set_homogeneous(GTK_BOX(linha), TRUE);
-  gtk_widget_set_size_request(linha, -1, 108);
-  for (const json& d : serie) {
-    const std::int64_t v = n(d, membro);
-    const int altura = static_cast<int>(std::clamp<double>(static_cast<double>(v) / static_cast<double>(escala) * 84, 2, 84));
-    GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    gtk_widget_set_name(coluna, "barra");
-    gtk_widget_set_valign(coluna, GTK_ALIGN_END);
-    const std::string dica = texto(d, "dia") + ": " + std::to_string(v);
-    gtk_widget_set_tooltip_text(coluna, dica.c_str());
-    if (v >= 1) {
-      GtkWidget* rotulo = gtk_label_new(std::to_string(v).c_str());
-      estiloLocal(rotulo, "font-size: 7pt; color: alpha(@theme_fg_color, 0.6);");
-      gtk_box_pack_start(GTK_BOX(coluna), rotulo, FALSE, FALSE, 0);
-    }
-    GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_size_request(barra, -1, altura);
-    estiloLocal(barra, "border-radius: 3px; background-image: linear-gradient(to top, #2563EB, #2DD4BF);");
-    gtk_box_pack_start(GTK_BOX(coluna), barra, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(linha), coluna, TRUE, TRUE, 0);
-  }
-  gtk_box_pack_start(GTK_BOX(caixaDoGrafico), linha, FALSE, FALSE, 0);
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_name(area, "barras-do-dia");
+  gtk_widget_set_size_request(area, -1, kAlturaDasBarras);
+  gtk_widget_set_has_tooltip(area, TRUE);
+  g_object_set_data_full(G_OBJECT(area), "zerezi-barras", b, [](gpointer p) { delete static_cast<BarrasDoDia*>(p); });
+  g_signal_connect(area, "draw", G_CALLBACK(desenharBarras), b);
+  g_signal_connect(area, "query-tooltip", G_CALLBACK(dicaDasBarras), b);
+  const std::string resumo = b->dias.front() + " – " + b->dias.back();
+  atk_object_set_name(gtk_widget_get_accessible(area), resumo.c_str());
+  gtk_box_pack_start(GTK_BOX(caixaDoGrafico), area, FALSE, FALSE, 0);
   GtkWidget* pe = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_box_pack_start(GTK_BOX(pe), linhaApagada(diaCurto(texto(serie.front(), "dia")), true, "barras-inicio"), TRUE,
                      TRUE, 0);

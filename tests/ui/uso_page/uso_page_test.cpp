@@ -424,6 +424,24 @@ TEST_F(UsoPageTeste, TheThreeTabsFromAGivenMap) {
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
+// A year of days is drawn in the width the page has: the page never asks
+// for more width than a narrow window gives it.
+TEST_F(UsoPageTeste, AYearOfDaysFitsTheWindowsWidth) {
+  adicionarProvedorDaConta(servico.endereco(), kChave);
+  json mapa = fakes::UsoNaConta::series(365, 120000, 12345678);
+  mapa["hoje"] = {{"tokens", 1500}, {"limite_tokens", 2000}};
+  pagina = zerezi::UsoPage::criar(*estado, mapa);
+  mostrar();
+  ASSERT_TRUE(carregou());
+  clicar(w("uso-janela-mes"));
+  teste::esvaziar();
+  int minima = 0, natural = 0;
+  gtk_widget_get_preferred_width(pagina, &minima, &natural);
+  EXPECT_LT(minima, 700) << "the day bars must not widen the page";
+  ASSERT_NE(w("uso-barras-tokens"), nullptr);
+  EXPECT_NE(teste::achar(w("uso-barras-tokens"), "barras-do-dia"), nullptr);
+}
+
 TEST_F(UsoPageTeste, TheTraysUsageEntryOpensThePageWithItsTabs) {
   usoNaConta.exemplos();
   adicionarProvedorDaConta(servico.endereco(), kChave);
