@@ -336,12 +336,13 @@ GtkWidget* AdminHubPage(AppState& estado) {
 
   std::weak_ptr<Hub> fraca = h;
   gtk::aoClicar(h->atualizar, [fraca] { recarregar(fraca); });
-  // F5 refreshes too, as the button does while it is enabled.
+  // F5 and Ctrl+R refresh too, as the button does while it is enabled.
   g_signal_connect_data(
       h->raiz, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* ev, gpointer d) -> gboolean {
         auto& fraca = *static_cast<std::weak_ptr<Hub>*>(d);
         auto h = fraca.lock();
-        if (!h || ev->keyval != GDK_KEY_F5 || h->carregando) return FALSE;
+        const bool ctrlR = (ev->state & GDK_CONTROL_MASK) && (ev->keyval == GDK_KEY_r || ev->keyval == GDK_KEY_R);
+        if (!h || (ev->keyval != GDK_KEY_F5 && !ctrlR) || h->carregando) return FALSE;
         recarregar(fraca);
         return TRUE;
       }),

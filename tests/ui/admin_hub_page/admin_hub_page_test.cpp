@@ -204,6 +204,31 @@ TEST_F(AdminHub, WhileLoadingABarStandsForTheCountersAndRefreshIsDisabled) {
   EXPECT_EQ(cartoes().size(), 4u);
 }
 
+TEST_F(AdminHub, F5AndCtrlRLoadAgainAPlainRDoesNot) {
+  abrir();
+  auto tecla = [&](guint valor, GdkModifierType mod) {
+    GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    ev->key.keyval = valor;
+    ev->key.state = mod;
+    gboolean tratado = FALSE;
+    // As a key pressed in any of its controls reaches the page.
+    g_signal_emit_by_name(hub, "key-press-event", ev, &tratado);
+    gdk_event_free(ev);
+    teste::esvaziar();
+    EXPECT_TRUE(carregou());
+  };
+  const std::tuple<guint, GdkModifierType, int> casos[] = {
+      {GDK_KEY_F5, GdkModifierType(0), 1}, {GDK_KEY_r, GDK_CONTROL_MASK, 1}, {GDK_KEY_r, GdkModifierType(0), 0}};
+  for (const auto& [valor, mod, mais] : casos) {
+    const int antes = pedidosA("/zu/admin/users");
+    tecla(valor, mod);
+    EXPECT_TRUE(teste::esperarAte([&] { return pedidosA("/zu/admin/users") == antes + mais; })) << valor << " " << mod;
+    ASSERT_TRUE(carregou());
+    EXPECT_EQ(pedidosA("/zu/admin/users"), antes + mais) << valor << " " << mod;
+  }
+}
+
 TEST_F(AdminHub, TheServicesRefusalOfAnAccountThatIsNotStaffIsTheError) {
   abrir("chave-comum");
   EXPECT_NE(texto("admin-erro-texto").find("Acesso restrito à equipe."), std::string::npos) << texto("admin-erro-texto");
