@@ -384,8 +384,11 @@ GtkWidget* FichaConta(AppState& estado, const nlohmann::json& registro, const Zi
                    }),
                    nullptr);
   desenhar(p);
-  gtk_widget_show_all(p->raiz);
-  return p->raiz;
+  // Its own overlay: the panel that holds it covers the window's notices.
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), p->raiz);
+  gtk_widget_show_all(sobre);
+  return sobre;
 }
 
 } // namespace zerezi

@@ -160,6 +160,16 @@ GtkWidget* sobreposicaoAcima(GtkWidget* w) {
   return nullptr;
 }
 
+// A modal panel over the window hides the app's notices: a screen inside one
+// that has an overlay of its own shows them there.
+GtkWidget* sobreposicaoDoPainel(GtkWidget* tela) {
+  GtkWidget* topo = tela ? gtk_widget_get_toplevel(tela) : nullptr;
+  if (!topo || !GTK_IS_WINDOW(topo) || !gtk_window_get_modal(GTK_WINDOW(topo)) ||
+      !gtk_window_get_transient_for(GTK_WINDOW(topo)))
+    return nullptr;
+  return sobreposicaoAcima(tela);
+}
+
 GtkWidget* mostrar(GtkWidget* overlay, const AvisoNoTopo& aviso) {
   FaixaCompartilhada f = faixaDoSnackBar(aviso);
   // A content that was read is not shown: drop the caller's floating reference.
@@ -184,7 +194,8 @@ void avisarNoTopo(AvisoNoTopo aviso) {
 }
 
 GtkWidget* avisarNoTopo(GtkWidget* tela, AvisoNoTopo aviso) {
-  GtkWidget* o = FaixasDoTopo::sobreposicao();
+  GtkWidget* o = sobreposicaoDoPainel(tela);
+  if (!o) o = FaixasDoTopo::sobreposicao();
   if (!o) o = sobreposicaoAcima(tela);
   return mostrar(o, aviso);
 }

@@ -39,8 +39,9 @@ FaixaCompartilhada faixaDoSnackBar(const AvisoNoTopo& aviso);
 // Shows the notice on the app's overlay, else the root navigator's; listed
 // until an overlay is known when there is none.
 void avisarNoTopo(AvisoNoTopo aviso);
-// The same from a screen: the app's overlay, else the nearest one around
-// `tela`. Answers the strip drawn (a GtkRevealer), or nullptr.
+// The same from a screen: the overlay around `tela` when it stands in a
+// modal panel over the window, else the app's overlay, else the nearest one
+// around `tela`. Answers the strip drawn (a GtkRevealer), or nullptr.
 GtkWidget* avisarNoTopo(GtkWidget* tela, AvisoNoTopo aviso);
 
 namespace aviso_no_topo {

@@ -94,6 +94,31 @@ TEST_F(Avisos, TheInstalledProviderWinsAndNoOverlayDropsTheNotice) {
   g_object_unref(outra);
 }
 
+// A modal panel covers the window's notices, so a screen in one shows its
+// own; the next notice of the window goes back to the window.
+TEST_F(Avisos, AScreenInAModalPanelShowsItsNoticeInThePanel) {
+  GtkWidget* painel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_modal(GTK_WINDOW(painel), TRUE);
+  gtk_window_set_transient_for(GTK_WINDOW(painel), GTK_WINDOW(janela));
+  GtkWidget* sobre = gtk_overlay_new();
+  GtkWidget* tela = gtk_label_new("ficha");
+  gtk_container_add(GTK_CONTAINER(sobre), tela);
+  gtk_container_add(GTK_CONTAINER(painel), sobre);
+  gtk_widget_show_all(painel);
+  FaixasDoTopo::instalar([this] { return navegador->sobreposicao(); });
+  ASSERT_NE(avisarNoTopo(tela, AvisoNoTopo{.texto = "Feito", .duracao = 5000ms}), nullptr);
+  EXPECT_NE(achar(painel, "aviso_no_topo"), nullptr);
+  EXPECT_TRUE(avisos().empty());
+
+  // Not modal: the app's overlay, as for any screen.
+  gtk_window_set_modal(GTK_WINDOW(painel), FALSE);
+  avisarNoTopo(tela, AvisoNoTopo{.texto = "De novo", .duracao = 5000ms});
+  EXPECT_FALSE(avisos().empty());
+  gtk_widget_destroy(painel);
+  avisarNoTopo(AvisoNoTopo{.texto = "Depois", .duracao = 5000ms});
+  EXPECT_FALSE(avisos().empty());
+}
+
 TEST_F(Avisos, ANoticeWhoseWindowGoesLeavesNoTimerBehind) {
   avisarNoTopo(AvisoNoTopo{.texto = "Some", .duracao = 30ms});
   ASSERT_EQ(avisos().size(), 1u);
