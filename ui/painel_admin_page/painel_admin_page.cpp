@@ -1,23 +1,12 @@
 #include "ui/painel_admin_page/painel_admin_page.hpp"
 
-#include <gtk/gtk.h>
-
-#include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "sync/zi_vidu.hpp"
-#include "base/tarefa.hpp"
-#include "base/texto.hpp"
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "textos/idioma.hpp"
-#include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/pecas/miolo.hpp"
-#include "ui/vista/ajudas_gtk.hpp"
-#include "ui/vista/estilo_local.hpp"
+#include "ui/admin_ui/pagina_admin_minima.hpp"
 
 namespace zerezi {
 
@@ -25,152 +14,35 @@ namespace painel_admin_page_detalhe {
 
 using nlohmann::json;
 
-struct Pagina {
-  explicit Pagina(AppState& e) : estado(e) {}
-  AppState& estado;
-  std::string secao;
-  int carga = 0; // only the latest load draws
-  GtkWidget* raiz = nullptr;
-  GtkWidget* atualizar = nullptr;
-  GtkWidget* giro = nullptr;
-  GtkWidget* erro = nullptr;
-  GtkWidget* tentar = nullptr;
-  GtkWidget* resumo = nullptr;
-};
-
-// The map entries of the reply's list under `chave`.
-std::size_t mapas(const json& r, const char* chave) {
-  if (!r.is_object() || !r.contains(chave) || !r[chave].is_array()) return 0;
-  std::size_t n = 0;
-  for (const json& item : r[chave]) n += item.is_object();
-  return n;
-}
-
 // The items a section lists, where each section keeps them.
 std::size_t itensDaSecao(const std::string& secao, const json& r) {
-  if (secao == "frota") return mapas(r, "agents") ? mapas(r, "agents") : mapas(r, "itens");
-  if (secao == "motores") return mapas(r, "motores");
-  if (secao == "tarefas") return mapas(r, "bugs");
-  if (secao == "uso") return mapas(r, "por_modelo");
-  if (secao == "regras") return r.contains("rules") ? mapas(r["rules"], "managed") : 0;
+  if (secao == "frota") return mapasDaLista(r, "agents") ? mapasDaLista(r, "agents") : mapasDaLista(r, "itens");
+  if (secao == "motores") return mapasDaLista(r, "motores");
+  if (secao == "tarefas") return mapasDaLista(r, "bugs");
+  if (secao == "uso") return mapasDaLista(r, "por_modelo");
+  if (secao == "regras") return r.contains("rules") ? mapasDaLista(r["rules"], "managed") : 0;
   if (secao == "runtime") {
     const char* chave = r.contains("capacidades") ? "capacidades" : "capabilities";
     if (r.contains(chave) && r[chave].is_object()) return r[chave].size();
   }
-  return mapas(r, "itens");
-}
-
-std::string resumoDe(const Pagina& p, const json& r) {
-  return std::string(t("Itens recebidos:")) + " " + std::to_string(itensDaSecao(p.secao, r));
-}
-
-void mostrar(Pagina& p, bool carregando, const std::string& erro, const std::string& resumo) {
-  gtk_widget_set_sensitive(p.atualizar, !carregando);
-  gtk_widget_set_visible(p.giro, carregando);
-  if (carregando)
-    gtk_spinner_start(GTK_SPINNER(p.giro));
-  else
-    gtk_spinner_stop(GTK_SPINNER(p.giro));
-  gtk::definirTexto(p.erro, erro);
-  gtk_widget_set_visible(p.erro, !carregando && !erro.empty());
-  gtk_widget_set_visible(p.tentar, !carregando && !erro.empty());
-  gtk::definirTexto(p.resumo, resumo);
-  gtk_widget_set_visible(p.resumo, !carregando && erro.empty());
-}
-
-base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
-  WidgetVivo vivo(p->raiz);
-  const int minha = ++p->carga;
-  ContextoDaContaApi guarda;
-  const auto antes = guarda.capturar();
-  mostrar(*p, true, {}, {});
-  std::optional<json> resposta;
-  std::string falha;
-  try {
-    auto cliente = co_await sincronizacaoDaConta(p->estado).clienteDaConta();
-    if (!cliente) {
-      falha = t("Entre na sua conta Zerezi.");
-    } else {
-      auto pedido = cliente->painel(p->secao);
-      resposta = co_await std::move(pedido);
-    }
-  } catch (const std::exception& x) {
-    falha = base::semPrefixoDeExcecao(x.what());
-  }
-  const bool mesmaConta = guarda.atual(antes);
-  if (!vivo || minha != p->carga) co_return;
-  if (!mesmaConta) {
-    // Another account's reply is never shown: ask again for the one signed in now.
-    base::disparar(carregar(p), "carregar uma seção do painel");
-    co_return;
-  }
-  if (resposta)
-    mostrar(*p, false, {}, resumoDe(*p, *resposta));
-  else
-    mostrar(*p, false, falha, {});
+  return mapasDaLista(r, "itens");
 }
 
 } // namespace painel_admin_page_detalhe
 
 GtkWidget* PainelAdminPage(AppState& estado, const std::string& secao, const std::string& titulo) {
   using namespace painel_admin_page_detalhe;
-  auto p = std::make_shared<Pagina>(estado);
-  p->secao = secao;
-  p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(p->raiz, "painel-admin");
-
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
-  GtkWidget* rotulo = gtk_label_new(titulo.c_str());
-  gtk_widget_set_name(rotulo, "painel-admin-titulo");
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(barra), rotulo, TRUE, TRUE, 0);
-  p->atualizar = gtk::botaoDeIcone("view-refresh-symbolic", "painel-admin-atualizar", t("Atualizar"));
-  gtk_box_pack_end(GTK_BOX(barra), p->atualizar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);
-
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
-  p->giro = gtk_spinner_new();
-  gtk_widget_set_name(p->giro, "painel-admin-carregando");
-  gtk_widget_set_size_request(p->giro, 32, 32);
-  gtk_widget_set_no_show_all(p->giro, TRUE);
-  atk_object_set_name(gtk_widget_get_accessible(p->giro), t("Carregando..."));
-  gtk_box_pack_start(GTK_BOX(coluna), p->giro, FALSE, FALSE, 0);
-  p->erro = gtk_label_new("");
-  gtk_widget_set_name(p->erro, "painel-admin-erro");
-  gtk_label_set_line_wrap(GTK_LABEL(p->erro), TRUE);
-  gtk_label_set_selectable(GTK_LABEL(p->erro), TRUE);
-  gtk_widget_set_no_show_all(p->erro, TRUE);
-  estiloLocal(p->erro, "color: @error_color;");
-  gtk_box_pack_start(GTK_BOX(coluna), p->erro, FALSE, FALSE, 0);
-  p->tentar = gtk_button_new_with_label(t("Tentar novamente"));
-  gtk_widget_set_name(p->tentar, "painel-admin-tentar");
-  gtk_widget_set_halign(p->tentar, GTK_ALIGN_CENTER);
-  gtk_widget_set_no_show_all(p->tentar, TRUE);
-  gtk_box_pack_start(GTK_BOX(coluna), p->tentar, FALSE, FALSE, 0);
-  p->resumo = gtk_label_new("");
-  gtk_widget_set_name(p->resumo, "painel-admin-resumo");
-  gtk_label_set_xalign(GTK_LABEL(p->resumo), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(p->resumo), TRUE);
-  gtk_widget_set_no_show_all(p->resumo, TRUE);
-  gtk_box_pack_start(GTK_BOX(coluna), p->resumo, FALSE, FALSE, 0);
-  GtkWidget* miolo = Miolo(coluna, 1080);
-  gtk_widget_set_vexpand(miolo, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), miolo, TRUE, TRUE, 0);
-
-  std::weak_ptr<Pagina> fraca = p;
-  auto recarregar = [fraca] {
-    if (auto p = fraca.lock()) base::disparar(carregar(p), "carregar uma seção do painel");
-  };
-  gtk::aoClicar(p->atualizar, recarregar);
-  gtk::aoClicar(p->tentar, recarregar);
-  g_object_set_data_full(G_OBJECT(p->raiz), "painel-admin", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
-  gtk_widget_show_all(p->raiz);
-  base::disparar(carregar(p), "carregar uma seção do painel");
-  return p->raiz;
+  return paginaAdminMinima({
+      .nome = "painel-admin",
+      .titulo = titulo,
+      .largura = 1080,
+      .tarefa = "carregar uma seção do painel",
+      .carregar = pedirComClienteDaConta(estado, [secao](const ZiVidu& c) { return c.painel(secao); }),
+      .resumir =
+          [secao](const json& r) {
+            return std::string(t("Itens recebidos:")) + " " + std::to_string(itensDaSecao(secao, r));
+          },
+  });
 }
 
 } // namespace zerezi
