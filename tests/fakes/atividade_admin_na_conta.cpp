@@ -5,12 +5,13 @@
 #include <ctime>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
 
-struct AtividadeAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct AtividadeAdminNaConta::Estado : EquipeNaConta {
   json dados = json::object();
   std::vector<int> contagens;
   std::size_t proximaContagem = 0;
@@ -19,20 +20,7 @@ struct AtividadeAdminNaConta::Estado {
   std::chrono::milliseconds atraso{0};
   std::chrono::milliseconds proximoAtraso{0};
   std::vector<int> dias;
-  int recusas = 0;
   bool mudar = false;
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
-
-  static RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-    return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-  }
 
   RespostaDoServico responder(const PedidoAoServico& p) {
     if (!daEquipe(p)) return erro(403, "Acesso restrito à equipe.");

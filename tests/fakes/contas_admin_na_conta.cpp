@@ -8,18 +8,18 @@
 #include <map>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
 
-struct ContasAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct ContasAdminNaConta::Estado : EquipeNaConta {
   std::vector<json> contas;
   std::vector<json> avisos;
   std::vector<std::string> buscas;
   std::vector<json> avisosRecebidos;
   std::vector<json> presentes;
-  int recusas = 0;
   int proximoAviso = 1;
   std::map<std::string, std::chrono::milliseconds> atrasos;
   struct Falha {
@@ -29,18 +29,6 @@ struct ContasAdminNaConta::Estado {
   };
   std::map<std::string, Falha> falhas;
   std::optional<json> respostaDoPresente;
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
-
-  static RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-    return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-  }
 
   std::optional<RespostaDoServico> falha(const std::string& rota) {
     auto it = falhas.find(rota);

@@ -5,30 +5,18 @@
 #include <ctime>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
 
-struct FaturasAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct FaturasAdminNaConta::Estado : EquipeNaConta {
   std::vector<json> cobrancas; // newest first
   std::vector<std::string> limites;
-  int recusas = 0;
   unsigned statusDaFalha = 0;
   int falhas = 0;
   std::chrono::milliseconds atraso{0};
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
-
-  static RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-    return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-  }
 
   RespostaDoServico listar(const PedidoAoServico& p) {
     if (!daEquipe(p)) return erro(403, "Acesso restrito à equipe.");

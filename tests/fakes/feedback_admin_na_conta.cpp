@@ -4,31 +4,19 @@
 #include <map>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
 
-struct FeedbackAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct FeedbackAdminNaConta::Estado : EquipeNaConta {
   json padrao = json::object();
   std::map<std::string, json> porPeriodo; // by the `days` text
   std::vector<std::string> dias;
-  int recusas = 0;
   unsigned statusDaFalha = 0;
   int falhas = 0;
   std::chrono::milliseconds atraso{0};
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
-
-  static RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-    return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-  }
 
   RespostaDoServico responder(const PedidoAoServico& p) {
     if (!daEquipe(p)) return erro(403, "Acesso restrito à equipe.");

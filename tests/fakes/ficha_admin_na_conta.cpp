@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
@@ -14,10 +16,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kPrefixo = "/zu/admin/users/";
-
-RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-  return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-}
 
 std::string idDe(const json& r) {
   if (!r.contains("id")) return {};
@@ -40,24 +38,14 @@ long long centavos(std::string s) {
 
 } // namespace
 
-struct FichaAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct FichaAdminNaConta::Estado : EquipeNaConta {
   std::map<std::string, json> contas;
   std::vector<Ajuste> ajustes;
   int leituras = 0;
-  int recusas = 0;
   unsigned statusDaRecusa = 0;
   std::string mensagemDaRecusa;
   int falhasDeLeitura = 0;
   std::deque<std::chrono::milliseconds> atrasos;
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
 
   static std::string idDoCaminho(const std::string& caminho) { return caminho.substr(std::string(kPrefixo).size()); }
 

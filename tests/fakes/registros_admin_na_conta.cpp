@@ -7,6 +7,8 @@
 #include <ctime>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
@@ -50,8 +52,7 @@ bool doPlano(const json& e) {
 
 } // namespace
 
-struct RegistrosAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct RegistrosAdminNaConta::Estado : EquipeNaConta {
   std::map<Lista, std::vector<json>> linhas;
   std::map<Lista, json> extras;
   std::map<std::string, json> recibos;
@@ -65,19 +66,6 @@ struct RegistrosAdminNaConta::Estado {
   std::map<Lista, std::chrono::milliseconds> atrasos;
   std::map<Lista, std::vector<Pedido>> pedidos;
   std::vector<std::string> comprovantes;
-  int recusas = 0;
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
-
-  static RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-    return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-  }
 
   static bool passa(Lista lista, const json& r, const std::string& status) {
     if (status.empty()) return true;

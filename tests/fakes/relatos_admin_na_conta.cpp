@@ -7,33 +7,21 @@
 #include <sstream>
 #include <utility>
 
+#include "tests/fakes/equipe_na_conta.hpp"
+
 namespace fakes {
 
 using nlohmann::json;
 
-struct RelatosAdminNaConta::Estado {
-  std::set<std::string> chaves;
+struct RelatosAdminNaConta::Estado : EquipeNaConta {
   std::vector<json> relatos; // newest first
   std::vector<Decisao> decisoes;
   std::vector<std::string> origens;
-  int recusas = 0;
   std::chrono::milliseconds atraso{0};
   unsigned statusDaFalha = 0;
   int falhas = 0;
   bool recusarProxima = false;
   std::optional<std::string> erroDaRecusa;
-
-  bool daEquipe(const PedidoAoServico& p) {
-    const auto auth = p.cabecalho("authorization");
-    const std::string prefixo = "Bearer ";
-    if (auth && auth->rfind(prefixo, 0) == 0 && chaves.count(auth->substr(prefixo.size())) > 0) return true;
-    ++recusas;
-    return false;
-  }
-
-  static RespostaDoServico erro(unsigned status, const std::string& mensagem) {
-    return {status, json{{"error", {{"message", mensagem}}}}.dump()};
-  }
 
   static std::string idDe(const json& r) {
     if (!r.contains("id")) return {};
