@@ -21,6 +21,7 @@
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/leitura_da_conta.hpp"
 #include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -116,37 +117,18 @@ base::Tarefa<void> Creditos::carregar() {
   carregando = true;
   erro.reset();
   mostrar();
-  const char* semConta = "Entre na sua conta Zerezi para ver seus créditos.";
-  // A change of account while the request runs reads again, for the
-  // account in use then.
-  for (;;) {
-    const InstantaneoDaConta conta = contexto.capturar();
-    std::optional<std::string> falhou;
-    std::optional<json> nova;
-    try {
-      if (!sincronizacaoDaConta(estado).syncProvider()) throw std::runtime_error(t(semConta));
-      auto criar = sincronizacaoDaConta(estado).clienteDaConta();
-      std::optional<ZiVidu> cliente = co_await std::move(criar);
-      if (!raiz || minha != carga) co_return;
-      if (!contexto.atual(conta)) continue;
-      if (!cliente) throw std::runtime_error(t(semConta));
-      auto leitura = cliente->creditos();
-      nova = co_await std::move(leitura);
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (const std::exception& e) {
-      falhou = base::semPrefixoDeExcecao(e.what());
-    }
-    if (!raiz || minha != carga) co_return;
-    if (!contexto.atual(conta)) continue;
-    carregando = false;
-    if (falhou)
-      erro = *falhou;
-    else
-      resposta = std::move(nova);
-    mostrar();
-    co_return;
-  }
+  json nova;
+  std::optional<std::string> falhou;
+  auto leitura = lerDaContaEmUso(
+      estado, contexto, "Entre na sua conta Zerezi para ver seus créditos.",
+      [](const ZiVidu& c) { return c.creditos(); }, [this, minha] { return raiz && minha == carga; }, nova, falhou);
+  if (!co_await std::move(leitura)) co_return;
+  carregando = false;
+  if (falhou)
+    erro = *falhou;
+  else
+    resposta = std::move(nova);
+  mostrar();
 }
 
 GtkWidget* Creditos::cartaoDoSaldo() const {

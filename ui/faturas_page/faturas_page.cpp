@@ -26,6 +26,7 @@
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
+#include "ui/pecas/leitura_da_conta.hpp"
 #include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -202,44 +203,25 @@ base::Tarefa<void> Faturas::carregar() {
   carregando = true;
   erro.reset();
   mostrar();
-  const char* semConta = "Entre na sua conta para ver as faturas.";
-  // A change of account while the request runs reads the list again, for
-  // the account in use then.
-  for (;;) {
-    const InstantaneoDaConta conta = contexto.capturar();
-    std::optional<std::string> falha;
+  json r;
+  std::optional<std::string> falha;
+  auto leitura = lerDaContaEmUso(
+      estado, contexto, "Entre na sua conta para ver as faturas.", [](const ZiVidu& c) { return c.pagamentos(); },
+      [this, minha] { return raiz && minha == carga; }, r, falha);
+  if (!co_await std::move(leitura)) co_return;
+  carregando = false;
+  if (falha) {
+    erro = *falha;
+  } else {
     std::vector<json> novas;
-    try {
-      if (!sincronizacaoDaConta(estado).syncProvider()) throw std::runtime_error(t(semConta));
-      auto criar = sincronizacaoDaConta(estado).clienteDaConta();
-      std::optional<ZiVidu> cliente = co_await std::move(criar);
-      if (!raiz || minha != carga) co_return;
-      if (!contexto.atual(conta)) continue;
-      if (!cliente) throw std::runtime_error(t(semConta));
-      auto leitura = cliente->pagamentos();
-      const json r = co_await std::move(leitura);
-      if (!raiz || minha != carga) co_return;
-      if (!contexto.atual(conta)) continue;
-      if (const json* data = base::campo::membro(r, "data"); data && data->is_array())
-        for (const auto& f : *data)
-          if (f.is_object()) novas.push_back(f);
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (const std::exception& e) {
-      falha = base::semPrefixoDeExcecao(e.what());
-    }
-    if (!raiz || minha != carga) co_return;
-    if (!contexto.atual(conta)) continue;
-    carregando = false;
-    if (falha)
-      erro = *falha;
-    else
-      lista = std::move(novas);
-    aba = AbaFatura::todas;
-    mostradas = faturas::kPorVez;
-    mostrar();
-    co_return;
+    if (const json* data = base::campo::membro(r, "data"); data && data->is_array())
+      for (const auto& f : *data)
+        if (f.is_object()) novas.push_back(f);
+    lista = std::move(novas);
   }
+  aba = AbaFatura::todas;
+  mostradas = faturas::kPorVez;
+  mostrar();
 }
 
 // The client is made afresh for the account signed in now, never kept from
