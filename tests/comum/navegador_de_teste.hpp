@@ -3,6 +3,8 @@
 // person through a dialog.
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "app/janela/navegador.hpp"
 
 namespace teste {
@@ -33,6 +35,22 @@ public:
 private:
   GtkWindow* janela_;
   bool propria_ = false;
+};
+
+// One that keeps every page pushed on it, for a test to look at, and
+// destroys them with itself.
+class NavegadorQueGuarda : public NavegadorDeTeste {
+public:
+  using NavegadorDeTeste::NavegadorDeTeste;
+  ~NavegadorQueGuarda() override {
+    for (GtkWidget* p : empilhadas) {
+      gtk_widget_destroy(p);
+      g_object_unref(p);
+    }
+  }
+  void empilhar(GtkWidget* p) override { empilhadas.push_back(GTK_WIDGET(g_object_ref_sink(p))); }
+
+  std::vector<GtkWidget*> empilhadas; // in the order pushed
 };
 
 } // namespace teste
