@@ -29,19 +29,6 @@ using nlohmann::json;
 
 constexpr const char* kEquipe = "chave-da-equipe";
 
-// Keeps what is pushed, so a test can look at it.
-struct Navegador : teste::NavegadorDeTeste {
-  using teste::NavegadorDeTeste::NavegadorDeTeste;
-  void empilhar(GtkWidget* p) override { empilhadas.push_back(GTK_WIDGET(g_object_ref_sink(p))); }
-  ~Navegador() override {
-    for (GtkWidget* p : empilhadas) {
-      gtk_widget_destroy(p);
-      g_object_unref(p);
-    }
-  }
-  std::vector<GtkWidget*> empilhadas;
-};
-
 class AdminPage : public teste::EstadoTeste {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -53,7 +40,7 @@ protected:
     gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
     sobreposicao = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
-    navegador = std::make_unique<Navegador>(GTK_WINDOW(janela));
+    navegador = std::make_unique<teste::NavegadorQueGuarda>(GTK_WINDOW(janela));
     zerezi::Navegador::definirRaiz(navegador.get());
     zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
     entrarComo("ana", "Ana", "ana@z.com");
@@ -163,7 +150,7 @@ protected:
 
   fakes::ServicoDeConta servico;
   fakes::ContasAdminNaConta contas{servico, {kEquipe}};
-  std::unique_ptr<Navegador> navegador;
+  std::unique_ptr<teste::NavegadorQueGuarda> navegador;
   GtkWidget* janela = nullptr;
   GtkWidget* sobreposicao = nullptr;
   GtkWidget* pagina = nullptr;

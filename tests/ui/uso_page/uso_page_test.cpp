@@ -35,22 +35,6 @@ using nlohmann::json;
 
 constexpr const char* kChave = "chave-da-ana";
 
-class NavegadorQueEmpilha : public teste::NavegadorDeTeste {
-public:
-  using teste::NavegadorDeTeste::NavegadorDeTeste;
-  void empilhar(GtkWidget* pagina) override {
-    g_object_ref_sink(pagina);
-    paginas.push_back(pagina);
-  }
-  ~NavegadorQueEmpilha() override {
-    for (GtkWidget* p : paginas) {
-      gtk_widget_destroy(p);
-      g_object_unref(p);
-    }
-  }
-  std::vector<GtkWidget*> paginas;
-};
-
 class UsoPageTeste : public teste::EstadoTeste {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -446,7 +430,7 @@ TEST_F(UsoPageTeste, TheTraysUsageEntryOpensThePageWithItsTabs) {
   usoNaConta.exemplos();
   adicionarProvedorDaConta(servico.endereco(), kChave);
   zerezi::Navegador::definirRaiz(nullptr);
-  NavegadorQueEmpilha nav(GTK_WINDOW(janela));
+  teste::NavegadorQueGuarda nav(GTK_WINDOW(janela));
   zerezi::Navegador::definirRaiz(&nav);
   zerezi::ganchosDaBandeja().layoutEmUso = [] { return false; };
 
@@ -454,8 +438,8 @@ TEST_F(UsoPageTeste, TheTraysUsageEntryOpensThePageWithItsTabs) {
   // account here.
   zerezi::arranque::instalarDialogosDosServicos();
   zerezi::_abrirUsoDaBandeja();
-  ASSERT_EQ(nav.paginas.size(), 1u);
-  pagina = nav.paginas[0];
+  ASSERT_EQ(nav.empilhadas.size(), 1u);
+  pagina = nav.empilhadas[0];
   EXPECT_STREQ(gtk_widget_get_name(pagina), "uso_page");
   mostrar();
   ASSERT_TRUE(teste::esperarAte([&] { return w("uso-erro") != nullptr; }));
@@ -466,8 +450,8 @@ TEST_F(UsoPageTeste, TheTraysUsageEntryOpensThePageWithItsTabs) {
   // The same entry over the signed-in account of this test.
   zerezi::ganchosDaBandeja().criarPaginaDeUso = [this] { return zerezi::UsoPage::criar(*estado); };
   zerezi::_abrirUsoDaBandeja();
-  ASSERT_EQ(nav.paginas.size(), 2u);
-  pagina = nav.paginas[1];
+  ASSERT_EQ(nav.empilhadas.size(), 2u);
+  pagina = nav.empilhadas[1];
   mostrar();
   ASSERT_TRUE(carregou()) << texto("uso-erro");
   // The tab bar's buttons, in the order of the tabs, as a person clicks them.
