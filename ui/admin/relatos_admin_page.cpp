@@ -20,6 +20,7 @@
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin/relatos_politica.hpp"
 #include "ui/admin/retorno_publico_vexo.hpp"
+#include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
@@ -79,20 +80,7 @@ std::string busca(const Pagina& p) { return p.busca ? gtk_entry_get_text(GTK_ENT
 
 // Widgets are not destroyed inside their own signal: a chip or a card asks
 // for the rebuild on the loop's next turn.
-void agendar(const std::shared_ptr<Pagina>& p) {
-  if (p->espera || p->fechada) return;
-  auto* fraca = new std::weak_ptr<Pagina>(p);
-  p->espera = g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      +[](gpointer d) -> gboolean {
-        if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) {
-          p->espera = 0;
-          reconstruir(p);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      fraca, [](gpointer d) { delete static_cast<std::weak_ptr<Pagina>*>(d); });
-}
+void agendar(const std::shared_ptr<Pagina>& p) { agendarNoProximoGiro<reconstruir>(p, G_PRIORITY_DEFAULT_IDLE); }
 
 void mostrar(const std::shared_ptr<Pagina>& p, const std::string& status, const std::string& prioridade) {
   gtk_entry_set_text(GTK_ENTRY(p->busca), "");

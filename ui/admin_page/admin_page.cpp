@@ -26,6 +26,7 @@
 #include "ui/admin_page/envios_para_todos.hpp"
 #include "ui/admin_page/regras_das_contas.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
+#include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/aparelhos_da_conta/aparelhos_da_conta.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
@@ -98,19 +99,7 @@ std::int64_t agora() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // Widgets are not destroyed inside their own signal: a chip asks for the
 // rebuild on the loop's next turn.
-void agendar(const std::shared_ptr<Pagina>& p) {
-  if (p->espera || p->fechada) return;
-  p->espera = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      +[](gpointer d) -> gboolean {
-        if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) {
-          p->espera = 0;
-          reconstruir(p);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      new std::weak_ptr<Pagina>(p), [](gpointer d) { delete static_cast<std::weak_ptr<Pagina>*>(d); });
-}
+void agendar(const std::shared_ptr<Pagina>& p) { agendarNoProximoGiro<reconstruir>(p, G_PRIORITY_HIGH_IDLE); }
 
 void disparar(const std::shared_ptr<Pagina>& p, bool silencioso) {
   base::disparar(carregar(p, silencioso), "carregar as contas");

@@ -18,6 +18,7 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
+#include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/atividade_admin_page/linha_da_conta.hpp"
 #include "ui/atividade_admin_page/regras_da_atividade.hpp"
 #include "ui/atividade_admin_page/vistas_da_atividade.hpp"
@@ -110,19 +111,7 @@ template <typename F> void conectar(gpointer objeto, const char* sinal, GCallbac
 
 // Widgets are not destroyed inside their own signal: a menu or a button asks
 // for the redraw on the loop's next turn.
-void agendar(const std::shared_ptr<Pagina>& p) {
-  if (p->espera || p->fechada) return;
-  p->espera = g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      +[](gpointer d) -> gboolean {
-        if (auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock()) {
-          p->espera = 0;
-          redesenhar(p);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      new std::weak_ptr<Pagina>(p), [](gpointer d) { delete static_cast<std::weak_ptr<Pagina>*>(d); });
-}
+void agendar(const std::shared_ptr<Pagina>& p) { agendarNoProximoGiro<redesenhar>(p, G_PRIORITY_DEFAULT_IDLE); }
 
 std::function<void()> comPagina(const std::shared_ptr<Pagina>& p, std::function<void(Pagina&)> f) {
   std::weak_ptr<Pagina> fraca = p;
