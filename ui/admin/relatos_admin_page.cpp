@@ -17,10 +17,11 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/linha_de_relato.hpp"
+#include "ui/admin_ui/pagina_admin_minima.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
+#include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/admin/relatos_politica.hpp"
 #include "ui/admin/retorno_publico_vexo.hpp"
-#include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
@@ -390,15 +391,8 @@ GtkWidget* RelatosAdminPage(AppState& estado) {
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, "relatos-admin");
 
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  GtkWidget* barra = barraDeTituloAdmin(t("Relatos"), "", "relatos-atualizar", &p->atualizar);
   gtk_widget_set_name(barra, "relatos-barra");
-  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
-  GtkWidget* titulo = gtk_label_new(t("Relatos"));
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(barra), titulo, TRUE, TRUE, 0);
-  p->atualizar = gtk::botaoDeIcone("view-refresh-symbolic", "relatos-atualizar", t("Atualizar"));
-  gtk_box_pack_end(GTK_BOX(barra), p->atualizar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);

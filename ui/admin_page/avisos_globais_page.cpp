@@ -18,6 +18,7 @@
 #include "textos/idioma.hpp"
 #include "ui/admin_page/admin_page.hpp"
 #include "ui/admin_page/regras_das_contas.hpp"
+#include "ui/admin_ui/pagina_admin_minima.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
@@ -196,14 +197,8 @@ GtkWidget* AvisosGlobaisPage(AppState& estado) {
   auto p = std::make_shared<Pagina>(estado);
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, "avisos-globais");
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
-  GtkWidget* titulo = gtk_label_new(t("Avisos enviados"));
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(barra), titulo, TRUE, TRUE, 0);
-  GtkWidget* atualizar = gtk::botaoDeIcone("view-refresh-symbolic", "avisos-globais-atualizar", t("Atualizar"));
-  gtk_box_pack_end(GTK_BOX(barra), atualizar, FALSE, FALSE, 0);
+  GtkWidget* atualizar = nullptr;
+  GtkWidget* barra = barraDeTituloAdmin(t("Avisos enviados"), "", "avisos-globais-atualizar", &atualizar);
   gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);
   p->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(p->corpo), 12);

@@ -102,6 +102,20 @@ std::size_t mapasDaLista(const nlohmann::json& r, const char* chave) {
   return n;
 }
 
+GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitulo, const std::string& nomeDoAtualizar,
+                              GtkWidget** atualizar) {
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
+  GtkWidget* rotulo = gtk_label_new(titulo);
+  if (!nomeDoTitulo.empty()) gtk_widget_set_name(rotulo, nomeDoTitulo.c_str());
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "titulo");
+  gtk_box_pack_start(GTK_BOX(barra), rotulo, TRUE, TRUE, 0);
+  *atualizar = gtk::botaoDeIcone("view-refresh-symbolic", nomeDoAtualizar.c_str(), t("Atualizar"));
+  gtk_box_pack_end(GTK_BOX(barra), *atualizar, FALSE, FALSE, 0);
+  return barra;
+}
+
 GtkWidget* paginaAdminMinima(PaginaAdminMinima def) {
   using namespace pagina_admin_minima_detalhe;
   auto p = std::make_shared<Pagina>(std::move(def));
@@ -109,15 +123,8 @@ GtkWidget* paginaAdminMinima(PaginaAdminMinima def) {
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, nome.c_str());
 
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
-  GtkWidget* rotulo = gtk_label_new(p->def.titulo.c_str());
-  gtk_widget_set_name(rotulo, (nome + "-titulo").c_str());
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(barra), rotulo, TRUE, TRUE, 0);
-  p->atualizar = gtk::botaoDeIcone("view-refresh-symbolic", (nome + "-atualizar").c_str(), t("Atualizar"));
-  gtk_box_pack_end(GTK_BOX(barra), p->atualizar, FALSE, FALSE, 0);
+  GtkWidget* barra =
+      barraDeTituloAdmin(p->def.titulo.c_str(), nome + "-titulo", nome + "-atualizar", &p->atualizar);
   gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);

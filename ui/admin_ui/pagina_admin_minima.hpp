@@ -32,6 +32,12 @@ struct PaginaAdminMinima {
 
 GtkWidget* paginaAdminMinima(PaginaAdminMinima pagina);
 
+// A staff page's top bar: the title, and the refresh button named
+// `nomeDoAtualizar` at its end, given back in `atualizar`. An empty
+// `nomeDoTitulo` leaves the title unnamed.
+GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitulo, const std::string& nomeDoAtualizar,
+                              GtkWidget** atualizar);
+
 // A load through a fresh client of the account signed in at that moment;
 // signed out it fails with "Entre na sua conta Zerezi." without asking.
 std::function<base::Tarefa<nlohmann::json>()>

@@ -15,6 +15,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
+#include "ui/admin_ui/pagina_admin_minima.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/feedback_admin_page/placar_feedback.hpp"
@@ -346,15 +347,8 @@ GtkWidget* FeedbackAdminPage(AppState& estado) {
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, "feedback-admin");
 
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
-  GtkWidget* titulo = gtk_label_new(t("Qualidade das respostas"));
-  gtk_widget_set_name(titulo, "feedback-titulo");
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(barra), titulo, TRUE, TRUE, 0);
-  p->atualizar = gtk::botaoDeIcone("view-refresh-symbolic", "feedback-atualizar", t("Atualizar"));
-  gtk_box_pack_end(GTK_BOX(barra), p->atualizar, FALSE, FALSE, 0);
+  GtkWidget* barra =
+      barraDeTituloAdmin(t("Qualidade das respostas"), "feedback-titulo", "feedback-atualizar", &p->atualizar);
   gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
