@@ -12,7 +12,6 @@
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
-#include "base/fluxo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/pecas/faixas_de_informacao.hpp"
@@ -224,62 +223,12 @@ GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
   return caixa;
 }
 
-namespace {
-
-// A settings-area page that reads the account's credits once on opening.
-GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bool soCreditos) {
-  GtkWidget* pagina = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  gtk_widget_set_name(pagina, nome);
-  gtk_container_set_border_width(GTK_CONTAINER(pagina), 24);
-  GtkWidget* cabeca = rotulo(t(titulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(pagina), cabeca, FALSE, FALSE, 0);
-  GtkWidget* lugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(pagina), lugar, FALSE, FALSE, 0);
-  auto mostrar = [&estado, soCreditos](GtkWidget* lugar, const std::optional<nlohmann::json>& uso, bool carregando) {
-    gtk::esvaziar(lugar);
-    EntradasDosLimites e{.uso = uso ? &*uso : nullptr, .carregando = carregando, .antesDeAbrir = {}, .comLinks = false};
-    GtkWidget* conteudo = nullptr;
-    if (soCreditos) {
-      const bool admin =
-          provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).souAdmin();
-      conteudo = carregando ? gtk_spinner_new() : linhaDeCredito(estado, e, admin);
-      if (carregando) gtk_spinner_start(GTK_SPINNER(conteudo));
-    } else {
-      conteudo = LimitesDeUso(estado, e);
-    }
-    gtk_box_pack_start(GTK_BOX(lugar), conteudo, FALSE, FALSE, 0);
-    gtk_widget_show_all(lugar);
-  };
-  const bool busca =
-      provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).syncProvider();
-  mostrar(lugar, std::nullopt, busca);
-  if (busca) {
-    auto* vivo = new GtkWidget*(lugar);
-    g_object_add_weak_pointer(G_OBJECT(lugar), reinterpret_cast<gpointer*>(vivo));
-    base::disparar(
-        [](AppState& estado, GtkWidget** vivo, decltype(mostrar) mostrar) -> base::Tarefa<void> {
-          auto pedido = buscarUsoDaConta(estado);
-          auto uso = co_await std::move(pedido);
-          GtkWidget* lugar = *vivo;
-          if (lugar) g_object_remove_weak_pointer(G_OBJECT(lugar), reinterpret_cast<gpointer*>(vivo));
-          delete vivo;
-          if (lugar) mostrar(lugar, uso, false);
-        }(estado, vivo, mostrar),
-        "uso da conta na tela");
-  }
-  gtk_widget_show_all(pagina);
-  return pagina;
-}
-
-} // namespace
-
 GtkWidget* TelaDeUso(AppState& estado) { return UsoPage::criar(estado); }
 
-// The credits page is registered by its own room; the least form stands in
-// until it is.
+// The credits page is registered by its own room at start-up.
 GtkWidget* TelaDeCreditos(AppState& estado) {
   if (GtkWidget* pagina = PaginasDosAjustes::criar("creditos", estado, false)) return pagina;
-  return telaComUso(estado, "tela-de-creditos", "Créditos", true);
+  return gtk_label_new(t("Créditos"));
 }
 
 } // namespace zerezi

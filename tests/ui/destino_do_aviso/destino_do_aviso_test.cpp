@@ -16,6 +16,7 @@
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/janela_com_pilha.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/creditos_page/creditos_page.hpp"
 #include "ui/destino_do_aviso/abrir_destino_do_aviso.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
@@ -27,6 +28,8 @@ struct DestinoNaTela : EstadoTeste, JanelaComPilha {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     EstadoTeste::SetUp();
+    // Start-up registers the credits page the credits link opens.
+    zerezi::instalarPaginaDeCreditos();
     abrirJanela();
     zerezi::pedidoDeAbaDasTarefas().definir(std::nullopt);
     adicionarProvedorDaConta(servico.endereco());
@@ -58,7 +61,7 @@ TEST_F(DestinoNaTela, EachLinkOpensItsScreen) {
   };
   const Caso casos[] = {
       {"ZEREZI://Avisos", "inbox_page", std::nullopt},
-      {"zerezi://creditos", "tela-de-creditos", std::nullopt},
+      {"zerezi://creditos", "creditos_page", std::nullopt},
       {"zerezi://tarefas?aba=longa", "pagina-de-tarefas", "longa"},
       // A tab in upper case is no tab: the panel shows its first.
       {"zerezi://tarefas?aba=Longa", "pagina-de-tarefas", "agora"},
