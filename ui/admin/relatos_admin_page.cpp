@@ -216,13 +216,9 @@ void reconstruir(const std::shared_ptr<Pagina>& p) {
 
   gtk::esvaziar(p->corpo);
   if (p->carregando) {
-    GtkWidget* giro = gtk_spinner_new();
-    gtk_widget_set_name(giro, "relatos-carregando");
-    gtk_spinner_start(GTK_SPINNER(giro));
-    gtk_widget_set_size_request(giro, 32, 32);
+    GtkWidget* giro = gtk::giroDeCarregamento("relatos-carregando", t("Carregando..."));
     gtk_widget_set_valign(giro, GTK_ALIGN_CENTER);
     gtk_widget_set_vexpand(giro, TRUE);
-    atk_object_set_name(gtk_widget_get_accessible(giro), t("Carregando..."));
     gtk_box_pack_start(GTK_BOX(p->corpo), giro, TRUE, TRUE, 0);
   } else if (p->relatos.empty()) {
     gtk_box_pack_start(GTK_BOX(p->corpo), centrado(t("Nenhum relato por aqui ainda."), "relatos-vazio"), TRUE, TRUE, 0);

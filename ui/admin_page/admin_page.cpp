@@ -655,12 +655,8 @@ void reconstruir(const std::shared_ptr<Pagina>& p) {
   gtk::esvaziar(p->corpo);
   p->lista = nullptr;
   if (p->carregando) {
-    GtkWidget* giro = gtk_spinner_new();
-    gtk_widget_set_name(giro, "admin-contas-carregando");
-    gtk_spinner_start(GTK_SPINNER(giro));
-    gtk_widget_set_size_request(giro, 32, 32);
+    GtkWidget* giro = gtk::giroDeCarregamento("admin-contas-carregando", t("Carregando..."));
     gtk_widget_set_margin_top(giro, 40);
-    atk_object_set_name(gtk_widget_get_accessible(giro), t("Carregando..."));
     gtk_box_pack_start(GTK_BOX(p->corpo), giro, FALSE, FALSE, 0);
   } else if (!p->erro.empty()) {
     GtkWidget* vazio = AdminEmptyState("network-offline-symbolic", t("Não foi possível carregar as contas"), p->erro);

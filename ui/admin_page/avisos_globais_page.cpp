@@ -61,13 +61,9 @@ GtkWidget* centrado(const std::string& texto, const char* nome) {
 void desenhar(const std::shared_ptr<Pagina>& p) {
   gtk::esvaziar(p->corpo);
   if (p->carregando) {
-    GtkWidget* giro = gtk_spinner_new();
-    gtk_widget_set_name(giro, "avisos-globais-carregando");
-    gtk_spinner_start(GTK_SPINNER(giro));
-    gtk_widget_set_size_request(giro, 32, 32);
+    GtkWidget* giro = gtk::giroDeCarregamento("avisos-globais-carregando", t("Carregando..."));
     gtk_widget_set_valign(giro, GTK_ALIGN_CENTER);
     gtk_widget_set_vexpand(giro, TRUE);
-    atk_object_set_name(gtk_widget_get_accessible(giro), t("Carregando..."));
     gtk_box_pack_start(GTK_BOX(p->corpo), giro, TRUE, TRUE, 0);
   } else if (!p->erro.empty()) {
     gtk_box_pack_start(GTK_BOX(p->corpo), centrado(p->erro, "avisos-globais-erro"), TRUE, TRUE, 0);

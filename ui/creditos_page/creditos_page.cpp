@@ -217,13 +217,9 @@ void Creditos::mostrar() {
   if (!raiz) return;
   gtk::esvaziar(corpo);
   if (carregando) {
-    GtkWidget* giro = gtk_spinner_new();
-    gtk_widget_set_name(giro, "creditos-carregando");
-    gtk_spinner_start(GTK_SPINNER(giro));
-    gtk_widget_set_size_request(giro, 32, 32);
+    GtkWidget* giro = gtk::giroDeCarregamento("creditos-carregando", t("Carregando"));
     gtk_widget_set_halign(giro, GTK_ALIGN_CENTER);
     gtk_widget_set_margin_top(giro, 64);
-    atk_object_set_name(gtk_widget_get_accessible(giro), t("Carregando"));
     gtk_box_pack_start(GTK_BOX(corpo), giro, FALSE, FALSE, 0);
   } else if (erro) {
     gtk_box_pack_start(GTK_BOX(corpo), falha(), FALSE, FALSE, 0);

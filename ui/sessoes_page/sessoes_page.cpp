@@ -229,10 +229,7 @@ void Sessoes::mostrar() {
   gtk_widget_set_sensitive(atualizar, !carregando);
   gtk::esvaziar(corpo);
   if (carregando) {
-    GtkWidget* giro = gtk_spinner_new();
-    gtk_widget_set_name(giro, "sessoes-carregando");
-    gtk_spinner_start(GTK_SPINNER(giro));
-    gtk_widget_set_size_request(giro, 32, 32);
+    GtkWidget* giro = gtk::giroDeCarregamento("sessoes-carregando");
     gtk_widget_set_halign(giro, GTK_ALIGN_CENTER);
     gtk_widget_set_margin_top(giro, 48);
     gtk_box_pack_start(GTK_BOX(corpo), giro, FALSE, FALSE, 0);

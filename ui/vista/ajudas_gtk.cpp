@@ -38,6 +38,15 @@ std::string textoDoCampo(GtkWidget* campo) {
   return textoDaVista(campo);
 }
 
+GtkWidget* giroDeCarregamento(const char* nome, const char* nomeAcessivel) {
+  GtkWidget* giro = gtk_spinner_new();
+  gtk_widget_set_name(giro, nome);
+  gtk_spinner_start(GTK_SPINNER(giro));
+  gtk_widget_set_size_request(giro, 32, 32);
+  if (nomeAcessivel) atk_object_set_name(gtk_widget_get_accessible(giro), nomeAcessivel);
+  return giro;
+}
+
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
   GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(b, nome);

@@ -19,6 +19,9 @@ std::string textoDoCampo(GtkWidget* campo);
 void esvaziar(GtkWidget* caixa);
 // Moves `filho` into the box `lugar`, filling it, keeping it alive on the way.
 void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar);
+// A page's loading mark: a running 32 × 32 spinner named `nome`, announced
+// as `nomeAcessivel` (already translated) when given. Callers place it.
+GtkWidget* giroDeCarregamento(const char* nome, const char* nomeAcessivel = nullptr);
 // An icon-only button: its tooltip is also its accessible name.
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
 // A flat button holding a row: a menu-sized icon and a label filling the
