@@ -18,7 +18,7 @@
 #include "mensagens/estado/mensagens_api.hpp"
 #include "mensagens/janela/visual_mensagens.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin/graficos/graficos.hpp"
+#include "ui/analytics/graficos/graficos.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -259,10 +259,10 @@ void desenharCorpo(Relatorio& r) {
     std::vector<ItemRanking> itens;
     for (const json* e : motivos) {
       const json& n = campo(*e, "n");
-      itens.push_back(ItemRanking{rotuloDoMotivo(texto(campo(*e, "motivo"))), {}, valorNumerico(n), rda::numero(n)});
+      itens.push_back(ItemRanking{rotuloDoMotivo(texto(campo(*e, "motivo"))), valorNumerico(n), {}, rda::numero(n)});
     }
     gtk_box_pack_start(corpo, titulo(t("Passadas para uma pessoa (motivo)")), FALSE, FALSE, 0);
-    gtk_box_pack_start(corpo, BarrasRanking(std::move(itens), 10), FALSE, FALSE, 0);
+    gtk_box_pack_start(corpo, BarrasRanking(std::move(itens)), FALSE, FALSE, 0);
   }
 
   const std::array<std::array<const char*, 3>, 3> tabelas{{

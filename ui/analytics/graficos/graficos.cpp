@@ -1,4 +1,4 @@
-#include "ui/admin/graficos/graficos.hpp"
+#include "ui/analytics/graficos/graficos.hpp"
 
 #include <gtk/gtk.h>
 
@@ -14,6 +14,13 @@
 
 namespace zerezi {
 
+double Coluna::total() const {
+  double soma = 0;
+  for (double v : valores)
+    if (std::isfinite(v) && v > 0) soma += v;
+  return soma;
+}
+
 namespace graficos {
 
 std::string numero(double valor) {
@@ -28,20 +35,14 @@ std::string numero(double valor) {
   return s == "-0" ? "0" : s;
 }
 
-double totalDaColuna(const Coluna& coluna) {
-  double soma = 0;
-  for (double v : coluna.valores)
-    if (std::isfinite(v) && v > 0) soma += v;
-  return soma;
-}
 
 bool temDados(const std::vector<Coluna>& colunas) {
-  return std::any_of(colunas.begin(), colunas.end(), [](const Coluna& c) { return totalDaColuna(c) > 0; });
+  return std::any_of(colunas.begin(), colunas.end(), [](const Coluna& c) { return c.total() > 0; });
 }
 
-std::string dicaDaColuna(const Coluna& coluna, const std::vector<std::string>& series) {
+std::string dicaDaColuna(const Coluna& coluna, const std::vector<std::string>& series, const FormatoDoValor&) {
   std::string dica = coluna.rotulo;
-  if (!coluna.detalhe.empty()) return dica + "\n" + coluna.detalhe;
+  if (!coluna.dica.empty()) return dica + "\n" + coluna.dica;
   for (std::size_t i = 0; i < series.size(); ++i) {
     const double v = i < coluna.valores.size() ? coluna.valores[i] : 0;
     dica += "\n" + series[i] + ": " + numero(v);
@@ -50,7 +51,7 @@ std::string dicaDaColuna(const Coluna& coluna, const std::vector<std::string>& s
 }
 
 std::string textoDoValor(const ItemRanking& item) {
-  if (!item.textoDoValor.empty()) return item.textoDoValor;
+  if (!item.valorTexto.empty()) return item.valorTexto;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(item.valor) ? item.valor : 0.0);
   std::string s = buf;
@@ -178,7 +179,7 @@ GtkWidget* tabela(const Dados& d) {
     const Coluna& c = d.colunas[i];
     const int linha = static_cast<int>(i) + 1;
     GtkWidget* r = rotulo(c.rotulo, "grafico-colunas-linha");
-    if (!c.detalhe.empty()) gtk_widget_set_tooltip_text(r, c.detalhe.c_str());
+    if (!c.dica.empty()) gtk_widget_set_tooltip_text(r, c.dica.c_str());
     gtk_grid_attach(GTK_GRID(grade), r, 0, linha, 1, 1);
     for (std::size_t s = 0; s < d.series.size(); ++s) {
       const double v = s < c.valores.size() ? c.valores[s] : 0;
@@ -215,13 +216,14 @@ GtkWidget* semDados(const char* nome) {
 
 } // namespace graficos_detalhe
 
-GtkWidget* GraficoColunas(std::vector<Coluna> colunas, std::vector<std::string> series, int altura) {
+GtkWidget* GraficoColunas(std::vector<Coluna> colunas, std::vector<std::string> series, int altura, FormatoDoValor,
+                          std::shared_ptr<EstadoDoGrafico>) {
   using namespace graficos_detalhe;
   if (!graficos::temDados(colunas)) return semDados("grafico-colunas");
   auto dados = std::make_unique<Dados>();
   dados->colunas = std::move(colunas);
   dados->series = std::move(series);
-  for (const Coluna& c : dados->colunas) dados->maior = std::max(dados->maior, graficos::totalDaColuna(c));
+  for (const Coluna& c : dados->colunas) dados->maior = std::max(dados->maior, c.total());
 
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_name(caixa, "grafico-colunas");
@@ -268,7 +270,8 @@ GtkWidget* GraficoColunas(std::vector<Coluna> colunas, std::vector<std::string> 
   return caixa;
 }
 
-GtkWidget* BarrasRanking(std::vector<ItemRanking> itens, int maximo) {
+GtkWidget* BarrasRanking(std::vector<ItemRanking> itens) {
+  const int maximo = 10;
   using namespace graficos_detalhe;
   if (itens.empty()) return semDados("barras-ranking");
   if (maximo >= 0 && itens.size() > static_cast<std::size_t>(maximo)) itens.resize(static_cast<std::size_t>(maximo));
@@ -285,8 +288,8 @@ GtkWidget* BarrasRanking(std::vector<ItemRanking> itens, int maximo) {
     GtkWidget* r = rotulo(item.rotulo, "barras-ranking-rotulo");
     gtk_label_set_ellipsize(GTK_LABEL(r), PANGO_ELLIPSIZE_END);
     gtk_box_pack_start(GTK_BOX(topo), r, FALSE, FALSE, 0);
-    if (!item.nota.empty()) {
-      GtkWidget* nota = rotulo(item.nota, "barras-ranking-nota");
+    if (!item.detalhe.empty()) {
+      GtkWidget* nota = rotulo(item.detalhe, "barras-ranking-nota");
       estiloLocal(nota, "font-size: 0.85em; opacity: 0.7;");
       gtk_box_pack_start(GTK_BOX(topo), nota, FALSE, FALSE, 0);
     }
@@ -305,12 +308,33 @@ GtkWidget* BarrasRanking(std::vector<ItemRanking> itens, int maximo) {
     g_signal_connect(barra, "draw", G_CALLBACK(desenharBarra), parte);
     gtk_box_pack_start(GTK_BOX(linha), barra, FALSE, FALSE, 0);
     const std::string nome =
-        item.nota.empty() ? item.rotulo + ": " + valor : item.rotulo + " (" + item.nota + "): " + valor;
+        item.detalhe.empty() ? item.rotulo + ": " + valor : item.rotulo + " (" + item.detalhe + "): " + valor;
     atk_object_set_name(gtk_widget_get_accessible(linha), nome.c_str());
     gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
   }
   gtk_widget_show_all(caixa);
   return caixa;
 }
+
+// Stand-ins until the sortable table, the key figures and the palette land.
+GtkWidget* TabelaOrdenavel(std::vector<ColunaTabela>, std::vector<nlohmann::json>, std::string chave, std::string,
+                           std::shared_ptr<EstadoDaTabela>) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(caixa, chave.c_str());
+  return caixa;
+}
+GtkWidget* GradeKpi(std::vector<Kpi>) { return gtk_box_new(GTK_ORIENTATION_VERTICAL, 0); }
+GdkRGBA corDaSerie(GtkWidget*, int) { return GdkRGBA{0.16, 0.47, 0.84, 1}; }
+std::string textoVariacao(const nlohmann::json&, const nlohmann::json&) { return {}; }
+namespace graficos {
+double larguraDaBarra(double, std::size_t) { return 2; }
+int cartoesPorLinha(int) { return 2; }
+std::vector<std::size_t> ordemDasLinhas(const std::vector<ColunaTabela>&, const std::vector<nlohmann::json>& linhas,
+                                        const EstadoDaTabela&) {
+  std::vector<std::size_t> r(linhas.size());
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = i;
+  return r;
+}
+} // namespace graficos
 
 } // namespace zerezi

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/admin/graficos/graficos.hpp"
+#include "ui/analytics/graficos/graficos.hpp"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(NumerosDosGraficos, InteirosSemDecimaisOsOutrosComUmaEBarrasDeAoMenosTresPi
   for (const auto& c : casos)
     EXPECT_DOUBLE_EQ(g::comprimentoDaBarra(c.valor, c.maior, c.largura), c.esperado) << c.valor << " of " << c.maior;
 
-  EXPECT_EQ(g::textoDoValor(ItemRanking{"a", "", 7.6, ""}), "8");
-  EXPECT_EQ(g::textoDoValor(ItemRanking{"a", "", 7.6, "7,6 h"}), "7,6 h");
+  EXPECT_EQ(g::textoDoValor(ItemRanking{"a", 7.6, "", ""}), "8");
+  EXPECT_EQ(g::textoDoValor(ItemRanking{"a", 7.6, "", "7,6 h"}), "7,6 h");
 }
 
 TEST(NumerosDosGraficos, ADicaDaColunaEhORotuloEODetalheOuUmaLinhaPorSerie) {
@@ -74,7 +74,7 @@ TEST(NumerosDosGraficos, ADicaDaColunaEhORotuloEODetalheOuUmaLinhaPorSerie) {
   EXPECT_EQ(g::dicaDaColuna(Coluna{"29", {10, 4.5}, ""}, series), "29\nIA: 10\nEquipe: 4.5");
   // A series without a value in the column reads 0.
   EXPECT_EQ(g::dicaDaColuna(Coluna{"30", {3}, ""}, series), "30\nIA: 3\nEquipe: 0");
-  EXPECT_DOUBLE_EQ(g::totalDaColuna(Coluna{"x", {3, -2, 4}, ""}), 7);
+  EXPECT_DOUBLE_EQ((Coluna{"x", {3, -2, 4}, ""}.total()), 7);
   EXPECT_FALSE(g::temDados({}));
   EXPECT_FALSE(g::temDados({Coluna{"a", {0, 0}, ""}, Coluna{"b", {}, ""}}));
   EXPECT_TRUE(g::temDados({Coluna{"a", {0, 0}, ""}, Coluna{"b", {0, 1}, ""}}));
@@ -131,7 +131,7 @@ TEST_F(Graficos, ORankingMostraAsPrimeirasDezLinhasComNotaEValor) {
   std::vector<ItemRanking> itens;
   for (int i = 0; i < 12; ++i)
     itens.push_back(
-        ItemRanking{"motivo " + std::to_string(i), i == 0 ? "mais comum" : "", 12.0 - i, i == 1 ? "onze" : ""});
+        ItemRanking{"motivo " + std::to_string(i), 12.0 - i, i == 0 ? "mais comum" : "", i == 1 ? "onze" : ""});
   GtkWidget* ranking = naJanela(BarrasRanking(itens));
   const auto linhas =
       teste::todos(ranking, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "barras-ranking-linha"; });

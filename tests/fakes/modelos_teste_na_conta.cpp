@@ -1,0 +1,2 @@
+// Stand-in until the routes are served.
+namespace fakes {}

@@ -1,0 +1,9 @@
+// Stand-ins until the section is drawn.
+#include "ui/painel_admin_page/painel_admin.hpp"
+
+namespace zerezi::painel_admin {
+
+std::vector<GtkWidget*> desenharMotores(Painel&) { return {}; }
+void adicionarMotor(Painel&) {}
+
+} // namespace zerezi::painel_admin

@@ -1,0 +1,8 @@
+// Stand-ins until the section is drawn.
+#include "ui/painel_admin_page/painel_admin.hpp"
+
+namespace zerezi::painel_admin {
+
+std::vector<GtkWidget*> desenharRuntime(Painel&) { return {}; }
+
+} // namespace zerezi::painel_admin
