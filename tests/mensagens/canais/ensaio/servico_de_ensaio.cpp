@@ -11,12 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/fakes/analytics_na_conta.hpp"
 #include "tests/fakes/atendente_na_conta.hpp"
 #include "tests/fakes/atividade_admin_na_conta.hpp"
 #include "tests/fakes/contas_admin_na_conta.hpp"
 #include "tests/fakes/faturas_admin_na_conta.hpp"
 #include "tests/fakes/faturas_na_conta.hpp"
 #include "tests/fakes/feedback_admin_na_conta.hpp"
+#include "tests/fakes/painel_admin_na_conta.hpp"
 #include "tests/fakes/ficha_admin_na_conta.hpp"
 #include "tests/fakes/registros_admin_na_conta.hpp"
 #include "tests/fakes/uso_na_conta.hpp"
@@ -250,6 +252,10 @@ int main() {
   feedbackAdmin.exemplos();
   fakes::FaturasAdminNaConta faturasAdmin(servico, {"chave-da-conta"});
   faturasAdmin.exemplos();
+  fakes::PainelAdminNaConta painelAdmin(servico, {"chave-da-conta"});
+  painelAdmin.exemplos();
+  fakes::AnalyticsNaConta analyticsAdmin(servico, {"chave-da-conta"});
+  analyticsAdmin.exemplos();
   // Automatic problem reports the bundle sends with the account's key.
   fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
   // An update host with a newer version, for the banner: start the bundle
