@@ -333,7 +333,8 @@ public:
   base::Tarefa<nlohmann::json> adminModelosTesteContas(std::string q) const;
   base::Tarefa<nlohmann::json> adminModelosTesteAlterar(nlohmann::json body) const;
   base::Tarefa<nlohmann::json> adminAnalytics(std::string aba, std::string ate, std::string de, int dias) const;
-  base::Tarefa<nlohmann::json> adminRelatorioUso(std::string ate, std::string de, int dias) const;
+  // An empty `plano` asks for every plan.
+  base::Tarefa<nlohmann::json> adminRelatorioUso(std::string ate, std::string de, int dias, std::string plano) const;
 };
 
 } // namespace zerezi

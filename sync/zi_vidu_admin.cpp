@@ -144,8 +144,10 @@ base::Tarefa<json> ZiVidu::adminAnalytics(std::string aba, std::string ate, std:
   return _send("GET", _url("/admin/analytics", c));
 }
 
-base::Tarefa<json> ZiVidu::adminRelatorioUso(std::string ate, std::string de, int dias) const {
-  return _send("GET", _url("/admin/relatorio-uso", consultaDePeriodo(dias, de, ate)));
+base::Tarefa<json> ZiVidu::adminRelatorioUso(std::string ate, std::string de, int dias, std::string plano) const {
+  Consulta c = consultaDePeriodo(dias, de, ate);
+  if (!plano.empty()) c["plano"] = plano;
+  return _send("GET", _url("/admin/relatorio-uso", c));
 }
 
 } // namespace zerezi

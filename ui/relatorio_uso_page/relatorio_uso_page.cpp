@@ -16,7 +16,7 @@ GtkWidget* RelatorioUsoPage(AppState& estado) {
       .titulo = t("Relatórios de uso"),
       .largura = 1040,
       .tarefa = "carregar o relatório de uso",
-      .carregar = pedirComClienteDaConta(estado, [](const ZiVidu& c) { return c.adminRelatorioUso("", "", 30); }),
+      .carregar = pedirComClienteDaConta(estado, [](const ZiVidu& c) { return c.adminRelatorioUso("", "", 30, ""); }),
       .resumir =
           [](const nlohmann::json& r) {
             return std::string(t("Modos")) + ": " + std::to_string(mapasDaLista(r, "modos")) + " · " +
