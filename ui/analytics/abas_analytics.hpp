@@ -46,6 +46,8 @@ struct ContextoDaAba {
 
 using Elementos = std::vector<GtkWidget*>;
 
+// Titles and texts handed to the kit below are already translated.
+
 // A titled section: 20 above, the kit's section title, 8, the elements.
 GtkWidget* secao(const std::string& titulo, Elementos elementos, const std::string& subtitulo = {});
 // A panel with a bold title, an optional muted subtitle, 10 and the content.
@@ -59,10 +61,14 @@ GtkWidget* seloClasse(const std::string& classe);
 GtkWidget* linhaClasse(const std::string& classe, const std::string& texto);
 // A retention percentage on a tint of the first series colour; "—" without one.
 GtkWidget* celulaRetencao(std::optional<double> v);
+// The tint's opacity for `v` percent: 0.08 at 0, 0.63 at 100.
+double opacidadeDaRetencao(double v);
 // One column per row: "dia" as day/month, the values under `chaves`.
 std::vector<Coluna> porDia(const std::vector<nlohmann::json>& linhas, const std::vector<std::string>& chaves);
 // A label as the tabs write text cells (selectable off, ellipsized).
 GtkWidget* texto(const std::string& s, const char* nome = nullptr);
+// A reply value as text: strings as they are, null as "", others as JSON.
+std::string textoDe(const nlohmann::json& v);
 
 // The tabs' bodies.
 Elementos abaGeral(const nlohmann::json& r, ContextoDaAba& c);
