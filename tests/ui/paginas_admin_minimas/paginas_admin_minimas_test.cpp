@@ -23,7 +23,6 @@
 #include "ui/faturas_admin_page/faturas_admin_page.hpp"
 #include "ui/modelos_teste_admin_page/modelos_teste_admin_page.hpp"
 #include "ui/painel_admin_page/painel_admin_page.hpp"
-#include "ui/relatorio_uso_page/relatorio_uso_page.hpp"
 
 namespace teste_paginas_admin_minimas {
 namespace {
@@ -56,10 +55,6 @@ std::vector<Caso> casos() {
       {"analytics", [](AppState& e) { return zerezi::AnalyticsAdminPage(e, "custos"); }, "Analytics",
        "/zu/admin/analytics", {{"aba", "custos"}, {"dias", "30"}}, R"({"custos": [], "moeda": "BRL"})",
        "Campos recebidos: 2", R"({"custos": []})", "Campos recebidos: 1"},
-      {"relatorio-uso", [](AppState& e) { return zerezi::RelatorioUsoPage(e); }, "Relatórios de uso",
-       "/zu/admin/relatorio-uso", {{"dias", "30"}},
-       R"({"modos": [{}, {}], "plataformas": [{}], "paises": [1], "cidades": [{}, {}, {}]})",
-       "Modos: 2 · Aparelhos: 1 · Países: 0 · Cidades: 3", R"({})", "Modos: 0 · Aparelhos: 0 · Países: 0 · Cidades: 0"},
       {"modelos-teste", [](AppState& e) { return zerezi::ModelosTesteAdminPage(e); }, "Modelos de teste",
        "/zu/admin/modelos-teste", {}, R"({"modelos": [{"id": "a"}], "grupos": []})",
        "Modelos de teste recebidos: 1", R"({"modelos": [{"id": "a"}, {"id": "b"}]})",
