@@ -15,13 +15,10 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/fakes/faturas_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/analytics/analytics_page.hpp"
-#include "ui/faturas_admin_page/faturas_admin_page.hpp"
-#include "ui/modelos_teste_admin_page/modelos_teste_admin_page.hpp"
 #include "ui/painel_admin_page/painel_admin_page.hpp"
 
 namespace teste_paginas_admin_minimas {
@@ -50,15 +47,9 @@ std::vector<Caso> casos() {
       {"painel-admin", [](AppState& e) { return zerezi::PainelAdminPage(e, "tarefas", "Tarefas"); }, "Tarefas",
        "/zu/admin/painel/tarefas", {}, R"({"bugs": [{"id": 1}, "x", {"id": 2}], "itens": [{}]})",
        "Itens recebidos: 2", R"({"bugs": []})", "Itens recebidos: 0"},
-      {"faturas-admin", [](AppState& e) { return zerezi::FaturasAdminPage(e); }, "Cobranças", "/zu/admin/faturas",
-       {{"limite", "200"}}, nullptr, "Cobranças recebidas: 8", nullptr, "Cobranças recebidas: 9"},
       {"analytics", [](AppState& e) { return zerezi::AnalyticsAdminPage(e, "custos"); }, "Analytics",
        "/zu/admin/analytics", {{"aba", "custos"}, {"dias", "30"}}, R"({"custos": [], "moeda": "BRL"})",
        "Campos recebidos: 2", R"({"custos": []})", "Campos recebidos: 1"},
-      {"modelos-teste", [](AppState& e) { return zerezi::ModelosTesteAdminPage(e); }, "Modelos de teste",
-       "/zu/admin/modelos-teste", {}, R"({"modelos": [{"id": "a"}], "grupos": []})",
-       "Modelos de teste recebidos: 1", R"({"modelos": [{"id": "a"}, {"id": "b"}]})",
-       "Modelos de teste recebidos: 2"},
   };
 }
 
@@ -73,7 +64,6 @@ protected:
     gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 700);
     zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
     entrarComo("ana", "Ana", "ana@exemplo.com");
-    faturas.exemplos();
   }
 
   void TearDown() override {
@@ -86,7 +76,6 @@ protected:
 
   // The route of a case answers staff with `resposta` and refuses anyone else.
   void responder(const Caso& c, const char* resposta) {
-    if (!resposta) return; // the charges have a fake of their own
     servico.responder("GET", c.caminho, [r = std::string(resposta)](const fakes::PedidoAoServico& p) {
       if (p.cabecalho("authorization") != std::string("Bearer ") + kEquipe)
         return fakes::RespostaDoServico{403, R"({"error": {"message": "Acesso restrito à equipe."}})"};
@@ -123,7 +112,6 @@ protected:
   }
 
   fakes::ServicoDeConta servico;
-  fakes::FaturasAdminNaConta faturas{servico, {kEquipe}};
   GtkWidget* janela = nullptr;
   GtkWidget* pagina = nullptr;
   std::string prefixo;
@@ -167,7 +155,6 @@ TEST_F(PaginasAdminMinimas, AKeyThatIsNotStaffSeesTheRefusalAndMayTryAgain) {
     ASSERT_TRUE(carregou());
     EXPECT_NE(visivel("erro").find("Acesso restrito à equipe."), std::string::npos);
   }
-  EXPECT_EQ(faturas.recusas(), 2);
 }
 
 TEST_F(PaginasAdminMinimas, SignedOutEachPageAsksToSignInWithoutAskingTheService) {
@@ -191,7 +178,6 @@ TEST_F(PaginasAdminMinimas, AReplyForAnotherAccountOrAClosedPageIsDropped) {
     ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
     // The held reply was made for Ana; Bia signs in before it arrives.
     responder(c, c.outraResposta);
-    if (!c.outraResposta) faturas.cobranca(json{{"id", "nova"}, {"status", "paid"}, {"valor_centavos", 100}});
     const int antes = pedidosA(c);
     entrarComo("bia", "Bia", "bia@exemplo.com");
     servico.soltarRespostas();
