@@ -17,6 +17,8 @@ struct FaturasAdminNaConta::Estado : EquipeNaConta {
   unsigned statusDaFalha = 0;
   int falhas = 0;
   std::chrono::milliseconds atraso{0};
+  std::string moeda = "BRL";
+  std::optional<std::string> cru;
 
   RespostaDoServico listar(const PedidoAoServico& p) {
     if (!daEquipe(p)) return erro(403, "Acesso restrito à equipe.");
@@ -29,6 +31,11 @@ struct FaturasAdminNaConta::Estado : EquipeNaConta {
       auto f = erro(statusDaFalha, "Falha ao listar as cobranças.");
       f.atraso = atrasoDesta;
       return f;
+    }
+    if (cru) {
+      RespostaDoServico r{200, *cru};
+      r.atraso = atrasoDesta;
+      return r;
     }
     const std::size_t maximo = limite.empty() ? 50 : static_cast<std::size_t>(std::max(0, std::atoi(limite.c_str())));
     json lista = json::array();
@@ -44,7 +51,7 @@ struct FaturasAdminNaConta::Estado : EquipeNaConta {
       if (status == "pending" || status == "waiting") pendente += valor;
     }
     RespostaDoServico r{200, json{{"data", lista},
-                                  {"moeda", "BRL"},
+                                  {"moeda", moeda},
                                   {"faturado_centavos", faturado},
                                   {"pendente_centavos", pendente}}
                                  .dump()};
@@ -66,6 +73,10 @@ FaturasAdminNaConta::~FaturasAdminNaConta() = default;
 void FaturasAdminNaConta::cobranca(json cobranca) {
   e_->cobrancas.insert(e_->cobrancas.begin(), std::move(cobranca));
 }
+
+void FaturasAdminNaConta::moeda(std::string codigo) { e_->moeda = std::move(codigo); }
+
+void FaturasAdminNaConta::respostaCrua(std::optional<std::string> corpo) { e_->cru = std::move(corpo); }
 
 void FaturasAdminNaConta::falhar(unsigned status, int vezes) {
   e_->statusDaFalha = status;

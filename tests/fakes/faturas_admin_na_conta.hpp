@@ -7,6 +7,7 @@
 // 403. Every request stays in ServicoDeConta::pedidos().
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ public:
 
   // Stores a charge as given; listed before the earlier ones.
   void cobranca(nlohmann::json cobranca);
+  // The currency code the list is answered in ("BRL" until set).
+  void moeda(std::string codigo);
+  // Staff are answered this body as it stands instead of the stored charges.
+  void respostaCrua(std::optional<std::string> corpo);
   // The next `vezes` requests from staff answer `status` with an error object.
   void falhar(unsigned status, int vezes = 1);
   // The next request from staff is answered after `atraso`, the loop kept free.
