@@ -157,8 +157,16 @@ GtkWidget* controlesDasCompras(const json& r, ContextoDaAba& c) {
     return [ctx = &c, somenteReais] {
       if (ctx->somenteReais == somenteReais) return;
       ctx->somenteReais = somenteReais;
-      auto redesenhar = ctx->redesenhar;
-      if (redesenhar) redesenhar();
+      if (!ctx->redesenhar) return;
+      // The redraw replaces this chip: it waits until the chip's signal is over.
+      g_idle_add_full(
+          G_PRIORITY_HIGH_IDLE,
+          +[](gpointer p) -> gboolean {
+            (*static_cast<std::function<void()>*>(p))();
+            return G_SOURCE_REMOVE;
+          },
+          new std::function<void()>(ctx->redesenhar),
+          +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
     };
   };
   GtkWidget* reais = chip(nullptr, "vendas-so-reais", t("Só reais"), c.somenteReais, escolher(true));
