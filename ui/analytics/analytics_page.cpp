@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -483,6 +484,20 @@ GtkWidget* AnalyticsAdminPage(AppState& estado, const std::string& aba) {
     gtk_stack_add_named(GTK_STACK(p->pilha), corpoDaAba(p, i), kAbas[i].id);
   gtk_widget_set_vexpand(p->pilha, TRUE);
   gtk_box_pack_start(GTK_BOX(p->raiz), p->pilha, TRUE, TRUE, 0);
+  // A sideways swipe on a touch screen moves to the next or previous tab;
+  // a mouse drag stays the charts' and the lists'.
+  GtkGesture* gesto = gtk_gesture_swipe_new(p->pilha);
+  gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(gesto), TRUE);
+  g_object_set_data_full(G_OBJECT(p->pilha), "analytics-gesto", gesto, g_object_unref);
+  g_signal_connect_data(
+      gesto, "swipe", G_CALLBACK(+[](GtkGestureSwipe*, gdouble vx, gdouble vy, gpointer d) {
+        auto p = static_cast<std::weak_ptr<Pagina>*>(d)->lock();
+        if (!p || std::abs(vx) < 400 || std::abs(vx) < 2 * std::abs(vy)) return;
+        if (vx < 0 && p->atual + 1 < kAbas.size()) mostrarAba(p, p->atual + 1);
+        if (vx > 0 && p->atual > 0) mostrarAba(p, p->atual - 1);
+      }),
+      new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
+      GConnectFlags{});
 
   gtk::aoClicar(p->nomes, [fraca] {
     auto p = fraca.lock();

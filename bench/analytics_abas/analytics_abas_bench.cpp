@@ -1,0 +1,139 @@
+// The analytics page with every tab loaded from the fake account service's
+// samples, switched tab after tab: the milliseconds from a tab's button to
+// its body's first frame, beside building the same body bare (the tab's
+// builder into an unshown box) in the same run, and the longest main-loop
+// gap while switching (goal: 50 ms; a switch redraws the body).
+//
+// Run: xvfb-run -a build/bench/analytics_abas/analytics_abas_bench [rounds]
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/comum/ambiente.hpp"
+#include "bench/comum/figura.hpp"
+#include "bench/comum/fio_de_servico.hpp"
+#include "bench/comum/vigia_do_laco.hpp"
+#include "bench/comum/widgets.hpp"
+#include "tests/fakes/analytics_na_conta.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+#include "textos/idioma.hpp"
+#include "ui/analytics/abas_analytics.hpp"
+#include "ui/analytics/analytics_page.hpp"
+
+namespace {
+
+namespace an = zerezi::analytics;
+
+struct Aba {
+  const char* id;
+  an::Elementos (*construir)(const nlohmann::json&, an::ContextoDaAba&);
+};
+const Aba kAbas[] = {{"geral", an::abaGeral},         {"vendas", an::abaVendas},       {"uso", an::abaUso},
+                     {"modelos", an::abaModelos},     {"acessos", an::abaAcessos},     {"recursos", an::abaRecursos},
+                     {"mensagens", an::abaMensagens}, {"dazudirs", an::abaDazudirs}, {"custos", an::abaCustos}};
+
+nlohmann::json buscar(const std::string& endereco, const std::string& aba) {
+  std::string corpo;
+  SoupSession* s = soup_session_new();
+  SoupMessage* m = soup_message_new("GET", (endereco + "/zu/admin/analytics?aba=" + aba + "&dias=30").c_str());
+  soup_message_headers_append(soup_message_get_request_headers(m), "Authorization", "Bearer chave-bench");
+  if (GBytes* b = soup_session_send_and_read(s, m, nullptr, nullptr)) {
+    gsize n = 0;
+    const char* d = static_cast<const char*>(g_bytes_get_data(b, &n));
+    corpo.assign(d, n);
+    g_bytes_unref(b);
+  }
+  g_object_unref(m);
+  g_object_unref(s);
+  return nlohmann::json::parse(corpo, nullptr, false);
+}
+
+GtkWidget* corpoDaAba(GtkWidget* pagina, const std::string& id) {
+  return bancada::achar(pagina, ("analytics-lista-" + id).c_str());
+}
+bool pronta(GtkWidget* pagina, const std::string& id) {
+  GtkWidget* l = corpoDaAba(pagina, id);
+  return l && !bancada::achar(l, ("analytics-carregando-" + id).c_str()) &&
+         !bancada::achar(l, ("analytics-progresso-" + id).c_str()) &&
+         !bancada::achar(l, ("analytics-falha-" + id).c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  zerezi::Idioma::aplicar("pt");
+  bancada::FioDeServico servico([&](const bancada::FioDeServico::Pronto& pronto, const bancada::FioDeServico::Rodar& rodar) {
+    fakes::ServicoDeConta fake;
+    fakes::AnalyticsNaConta analytics(fake, {"chave-bench"});
+    analytics.exemplos();
+    pronto(fake.endereco());
+    rodar();
+  });
+  bancada::Ambiente ambiente("analytics-abas-bench");
+  ambiente.entrarNaConta(servico.endereco(), "ana", "ana@zerezi.com.br");
+
+  // The floor: each tab's body built bare from the same reply.
+  bancada::Figura piso;
+  for (const Aba& a : kAbas) {
+    const auto r = buscar(servico.endereco(), a.id);
+    for (int i = 0; i < rodadas; ++i) {
+      an::ContextoDaAba ctx;
+      const auto t0 = std::chrono::steady_clock::now();
+      GtkWidget* caixa = g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+      for (GtkWidget* e : a.construir(r, ctx)) gtk_box_pack_start(GTK_BOX(caixa), e, FALSE, FALSE, 0);
+      gtk_widget_show_all(caixa);
+      piso.somar(bancada::msDesde(t0));
+      gtk_widget_destroy(caixa);
+      g_object_unref(caixa);
+    }
+  }
+
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 1300, 900);
+  GtkWidget* pagina = zerezi::AnalyticsAdminPage(*ambiente.estado, "geral");
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show(janela);
+  // Every tab loaded once, so a switch only draws.
+  for (const Aba& a : kAbas) {
+    gtk_button_clicked(GTK_BUTTON(bancada::achar(pagina, (std::string("analytics-aba-") + a.id).c_str())));
+    if (!bancada::esperar([&] { return pronta(pagina, a.id); })) return 1;
+  }
+  bancada::girar(std::chrono::milliseconds(300));
+
+  bancada::Figura troca;
+  double lacuna = 0;
+  {
+    bancada::VigiaDoLaco vigia;
+    for (int i = 0; i < rodadas; ++i)
+      for (const Aba& a : kAbas) {
+        GtkWidget* botao = bancada::achar(pagina, (std::string("analytics-aba-") + a.id).c_str());
+        const auto t0 = std::chrono::steady_clock::now();
+        gtk_button_clicked(GTK_BUTTON(botao));
+        const auto ms = bancada::esperarDesenho([&] { return corpoDaAba(pagina, a.id); }, t0);
+        if (!ms) return 1;
+        troca.somar(*ms);
+        bancada::girar(std::chrono::milliseconds(30));
+      }
+    lacuna = vigia.maiorMs();
+  }
+  gtk_widget_destroy(janela);
+  servico.parar();
+
+  const double base = piso.mediana();
+  const double mediana = troca.mediana();
+  std::printf("analytics page: 9 tabs of sample figures, %d rounds of switches\n", rodadas);
+  std::printf("  a tab's body built bare, median:      %.1f ms\n", base);
+  std::printf("  button to the body's first frame:     %.1f ms median (%.1fx the bare build), worst %.1f ms\n", mediana,
+              base > 0 ? mediana / base : 0.0, troca.pior());
+  std::printf("  longest loop gap while switching:     %.1f ms (goal <= 50 ms)\n", lacuna);
+  return 0;
+}
