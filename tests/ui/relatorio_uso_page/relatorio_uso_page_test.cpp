@@ -235,6 +235,22 @@ TEST_F(RelatorioUsoPagina, TheSampleReportDrawsEverySection) {
   teste::fotografar(janela, "ZEREZI_FOTOS", "relatorio-uso-exemplos.png");
 }
 
+TEST_F(RelatorioUsoPagina, EveryControlIsNamedInEachLanguage) {
+  relatorio.exemplos();
+  adicionarProvedorDaConta(servico.endereco(), kEquipe);
+  teste::NomesNosIdiomas nomesNosIdiomas;
+  for (const char* idioma : {"pt", "en", "es", "ja"}) {
+    zerezi::Idioma::aplicar(idioma);
+    pagina = zerezi::RelatorioUsoPage(*estado);
+    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
+    gtk_widget_show_all(janela);
+    ASSERT_TRUE(carregou()) << idioma;
+    EXPECT_EQ(nomesNosIdiomas.malNomeados(pagina), std::vector<std::string>{}) << idioma;
+    gtk_widget_destroy(pagina);
+    pagina = nullptr;
+  }
+}
+
 TEST_F(RelatorioUsoPagina, PeriodIntervalAndPlanGoIntoTheRequest) {
   relatorio.relatorio(relatorioBase());
   abrir();
