@@ -171,6 +171,16 @@ std::vector<ColunaTabela> colunasDosMotores() {
   };
 }
 
+std::vector<ColunaTabela> colunasDoBrenlo() {
+  return {
+      {"Motor", [](const json& l) { return ordemPorTexto(l, "motor"); },
+       [](const json& l) { return texto(textoEm(l, "motor")); }},
+      colunaDeInteiros("Respondeu", "respondeu"),
+      colunaDeInteiros("Falhou", "falhou"),
+      colunaDeSegundos("Tempo médio", "tempo_medio_s"),
+  };
+}
+
 GtkWidget* tabelaDeMotores(const json& motores, ContextoDaAba& c) {
   return TabelaOrdenavel(colunasDosMotores(), f::listaDe(motores), "tabela-motores", t("Sem dados neste período"),
                          c.tabela("tabela-motores"));
@@ -210,13 +220,6 @@ Elementos abaModelos(const json& r, ContextoDaAba& c) {
                        textoEm(l, "provedor") + " · " + f::inteiro(valorEm(l, "contas")) + " " + t("contas"),
                        f::compacto(tokens)});
   }
-  std::vector<ColunaTabela> brenlo{
-      {"Motor", [](const json& l) { return ordemPorTexto(l, "motor"); },
-       [](const json& l) { return texto(textoEm(l, "motor")); }},
-      colunaDeInteiros("Respondeu", "respondeu"),
-      colunaDeInteiros("Falhou", "falhou"),
-      colunaDeSegundos("Tempo médio", "tempo_medio_s"),
-  };
   return {
       secao(t("Ranking das contas"), {painel(BarrasRanking(std::move(ranking)))},
             t("tokens das contas reais; o modo convidado fica de fora")),
@@ -224,7 +227,7 @@ Elementos abaModelos(const json& r, ContextoDaAba& c) {
             {tabelaDeCustos(f::listaDe(valorEm(r, "custos")), "tabela-custos-casa", c)}),
       secao(t("Brenlo da casa"),
             {duas({bloco(t("Respostas e falhas por motor"),
-                         TabelaOrdenavel(std::move(brenlo), f::listaDe(valorEm(r, "brenlo")), "tabela-brenlo",
+                         TabelaOrdenavel(colunasDoBrenlo(), f::listaDe(valorEm(r, "brenlo")), "tabela-brenlo",
                                          t("Sem dados neste período"), c.tabela("tabela-brenlo"))),
                    bloco(t("Trocas automáticas"), BarrasRanking(vezes(f::listaDe(valorEm(r, "trocas")), "troca")),
                          t("quando um motor falha e o seguinte assume")),

@@ -32,6 +32,16 @@ std::vector<Kpi> kpisDosRecursos(const json& resposta) {
   };
 }
 
+std::vector<ColunaTabela> colunasDosCanais() {
+  return {
+      {"Canal", [](const json& l) { return ordemPorTexto(l, "canal"); },
+       [](const json& l) { return texto(textoEm(l, "canal")); }},
+      colunaDeInteiros("Recebidas", "recebidas"),
+      colunaDeInteiros("Enviadas", "enviadas"),
+      colunaDeInteiros("Pela IA", "pela_ia"),
+  };
+}
+
 Elementos abaRecursos(const json& r, ContextoDaAba& c) {
   std::vector<ColunaTabela> video{
       {"Plano", [](const json& l) -> ChaveDeOrdem { return textoEm(l, "plano"); },
@@ -45,14 +55,6 @@ Elementos abaRecursos(const json& r, ContextoDaAba& c) {
   for (const auto& l : f::listaDe(valorEm(r, "recursos")))
     funcoes.push_back({t(textoDe(valorEm(l, "recurso"))), f::numero(valorEm(l, "vezes")),
                        f::inteiro(valorEm(l, "contas")) + " " + t("contas"), f::inteiro(valorEm(l, "vezes"))});
-  std::vector<ColunaTabela> canais{
-      // Channel keys stay as the service sends them.
-      {"Canal", [](const json& l) -> ChaveDeOrdem { return textoEm(l, "canal"); },
-       [](const json& l) { return texto(textoEm(l, "canal")); }},
-      colunaDeInteiros("Recebidas", "recebidas"),
-      colunaDeInteiros("Enviadas", "enviadas"),
-      colunaDeInteiros("Pela IA", "pela_ia"),
-  };
   return {
       GradeKpi(kpisDosRecursos(r)),
       secao(t("Vídeo por plano"), {TabelaOrdenavel(std::move(video), f::listaDe(valorEm(r, "video")), "tabela-video",
@@ -60,7 +62,7 @@ Elementos abaRecursos(const json& r, ContextoDaAba& c) {
       secao(t("Funções usadas"), {painel(BarrasRanking(std::move(funcoes)))},
             t("imagens, 3D, nuvem, plugins — só a contagem")),
       secao(t("Mensagens por canal"),
-            {TabelaOrdenavel(std::move(canais), f::listaDe(valorEm(valorEm(r, "mensagens"), "por_canal")),
+            {TabelaOrdenavel(colunasDosCanais(), f::listaDe(valorEm(valorEm(r, "mensagens"), "por_canal")),
                              "tabela-mensagens", t("Sem dados neste período"), c.tabela("tabela-mensagens"))}),
   };
 }

@@ -43,9 +43,13 @@ std::string tempoDeResposta(const nlohmann::json& segundos);
 // The connection rows summed by day, days in first-seen order.
 std::vector<Coluna> conexoesPorDia(const std::vector<nlohmann::json>& linhas);
 std::vector<ColunaTabela> colunasDasMensagens(const std::string& primeiroTitulo);
+// Messages by channel: the channel keys as the service sends them.
+std::vector<ColunaTabela> colunasDosCanais();
 
 std::vector<Kpi> kpisDosCustos(const nlohmann::json& r);
 std::vector<ColunaTabela> colunasDosCustos();
 std::vector<ColunaTabela> colunasDosMotores();
+// The house chain's engines, named as received (the customers' are translated).
+std::vector<ColunaTabela> colunasDoBrenlo();
 
 } // namespace zerezi::analytics

@@ -225,6 +225,26 @@ TEST_F(AbasDeNumeros, AsTabelasDeCustoEDeMotoresOrdenamPeloQueImporta) {
   EXPECT_EQ(celula(coluna(motores, "1ª palavra"), linhas[0]), "0.42 s");
 }
 
+// Names the service sends are shown as sent where they are keys or the
+// house's own engines, and translated where they are source texts.
+TEST_F(AbasDeNumeros, SoOsNomesQueSaoTextosDeOrigemSaoTraduzidos) {
+  zerezi::Idioma::aplicar("en");
+  const json linha = json::parse(R"({"motor": "Mensagens", "canal": "Mensagens"})");
+  EXPECT_EQ(celula(a::colunasDoBrenlo()[0], linha), "Mensagens");
+  EXPECT_EQ(celula(a::colunasDosMotores()[0], linha), "Messages");
+  EXPECT_EQ(celula(a::colunasDosCanais()[0], json{{"canal", "pix"}}), "pix");
+  EXPECT_EQ(std::get<std::string>(a::colunasDosMotores()[0].ordenarPor(linha)), "Mensagens");
+
+  // The explanation of each cost: the kind's label beside the translated text.
+  const json r = json::parse(R"({"explicacao": {"api": "Mensagens", "local": null}})");
+  GtkWidget* aba = mostrar(a::abaCustos(r, c));
+  EXPECT_EQ(textos(teste::achar(aba, "custos-explicacao")),
+            f::rotuloCusto("api") + "\nMessages\n" + f::rotuloCusto("local") + "\n");
+  gtk_widget_destroy(janela);
+  GtkWidget* vazia = mostrar(a::abaCustos(json::object(), c));
+  EXPECT_EQ(textos(teste::achar(vazia, "custos-explicacao")), "");
+}
+
 // Every tab over replies of the wrong shape: missing objects, lists of
 // another kind, rows that are not objects. Each still draws all its parts.
 TEST_F(AbasDeNumeros, CadaAbaDesenhaTudoComRespostasTortas) {
