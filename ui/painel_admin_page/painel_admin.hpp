@@ -43,6 +43,20 @@ struct Painel : std::enable_shared_from_this<Painel> {
   bool aberta = true; // false once the page is gone: late replies are dropped
 
   GtkWidget* raiz = nullptr; // the page; notices and dialogs hang on it
+  // The frame's own views, kept across redraws (the filter field keeps its
+  // focus while the rest is drawn again).
+  GtkWidget* atualizar = nullptr;
+  GtkWidget* adicionar = nullptr;
+  GtkWidget* giro = nullptr;
+  GtkWidget* falha = nullptr;
+  GtkWidget* textoDaFalha = nullptr;
+  GtkWidget* nada = nullptr;
+  GtkWidget* conteudo = nullptr;
+  GtkWidget* faixa = nullptr;
+  GtkWidget* campoDeBusca = nullptr;
+  GtkWidget* limpar = nullptr;
+  GtkWidget* vistas = nullptr;
+  int carga = 0; // only the latest load is drawn
 
   // Loads the section and redraws.
   base::Tarefa<void> carregar();
@@ -88,6 +102,13 @@ struct Linha {
 };
 GtkWidget* linha(const Linha& l);
 
+// Runs `f` once the loop is idle again: a control's own handler must not
+// redraw the page (and so destroy the control) under its feet.
+void depois(std::function<void()> f);
+
+// The views of the open section by `secao`; none for an unknown id.
+std::vector<GtkWidget*> desenho(Painel& p);
+
 // The section drawers: the list of views of the open section.
 std::vector<GtkWidget*> desenharFrota(Painel& p);
 std::vector<GtkWidget*> desenharMotores(Painel& p);
@@ -102,6 +123,11 @@ void adicionarAgente(Painel& p);
 void adicionarMotor(Painel& p);
 void adicionarRegra(Painel& p);
 void adicionarServidorMcp(Painel& p);
+
+// The fleet's picture change from a picked file: decoded, fitted in
+// 480 × 480 and sent as a JPEG of at most 300,000 bytes. Tests hand the
+// file straight in.
+base::Tarefa<void> enviarAvatar(std::shared_ptr<Painel> p, std::string id, std::string caminho);
 
 } // namespace painel_admin
 
