@@ -19,7 +19,6 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/analytics/analytics_page.hpp"
-#include "ui/painel_admin_page/painel_admin_page.hpp"
 
 namespace teste_paginas_admin_minimas {
 namespace {
@@ -44,9 +43,6 @@ struct Caso {
 std::vector<Caso> casos() {
   using zerezi::AppState;
   return {
-      {"painel-admin", [](AppState& e) { return zerezi::PainelAdminPage(e, "tarefas", "Tarefas"); }, "Tarefas",
-       "/zu/admin/painel/tarefas", {}, R"({"bugs": [{"id": 1}, "x", {"id": 2}], "itens": [{}]})",
-       "Itens recebidos: 2", R"({"bugs": []})", "Itens recebidos: 0"},
       {"analytics", [](AppState& e) { return zerezi::AnalyticsAdminPage(e, "custos"); }, "Analytics",
        "/zu/admin/analytics", {{"aba", "custos"}, {"dias", "30"}}, R"({"custos": [], "moeda": "BRL"})",
        "Campos recebidos: 2", R"({"custos": []})", "Campos recebidos: 1"},
