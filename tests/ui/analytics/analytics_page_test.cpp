@@ -177,6 +177,26 @@ TEST_F(AnalyticsPage, EachTabIsFetchedOncePerPeriod) {
   clicar("analytics-atualizar");
   ASSERT_TRUE(esperarPedidos(6));
   EXPECT_EQ(ultimo(), (Consulta{{"aba", "uso"}, {"dias", "7"}}));
+  ASSERT_TRUE(esperarPronta("uso"));
+  // As a key pressed in any of its controls reaches the page.
+  const auto tecla = [&](guint valor, GdkModifierType mod) {
+    GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    ev->key.keyval = valor;
+    ev->key.state = mod;
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(pagina, "key-press-event", ev, &tratado);
+    gdk_event_free(ev);
+  };
+  tecla(GDK_KEY_F5, GdkModifierType(0));
+  ASSERT_TRUE(esperarPedidos(7));
+  ASSERT_TRUE(esperarPronta("uso"));
+  tecla(GDK_KEY_r, GDK_CONTROL_MASK);
+  ASSERT_TRUE(esperarPedidos(8));
+  ASSERT_TRUE(esperarPronta("uso"));
+  tecla(GDK_KEY_r, GdkModifierType(0));
+  teste::esvaziar();
+  EXPECT_EQ(analytics.pedidos().size(), 8u) << "a plain R is no refresh";
 }
 
 TEST_F(AnalyticsPage, ACustomRangeSendsItsDaysAndAPresetClearsIt) {
@@ -316,20 +336,29 @@ TEST_F(AnalyticsPage, RepliesThatArriveTooLateAreDropped) {
   fechar();
   teste::girar(500ms);
 
-  // A reply of the period before arrives after the new period's.
+  // A reply of the period before arrives after the new period's, for the
+  // tab in flight as well as for another one.
   abrir();
   ASSERT_TRUE(esperarPronta("geral"));
   analytics.atrasarProxima(600ms);
-  clicar("analytics-atualizar");
+  clicar("analytics-aba-uso");
   ASSERT_TRUE(esperarPedidos(3));
-  clicar("analytics-periodo-1");
+  clicar("analytics-aba-geral");
+  analytics.atrasarProxima(600ms);
+  clicar("analytics-atualizar");
   ASSERT_TRUE(esperarPedidos(4));
+  clicar("analytics-periodo-1");
+  ASSERT_TRUE(esperarPedidos(5));
   ASSERT_TRUE(esperarPronta("geral"));
   const std::string umDia = periodo();
   EXPECT_NE(umDia, "");
   teste::girar(800ms);
   EXPECT_EQ(periodo(), umDia) << "the older period's figures never replace the newer";
   EXPECT_TRUE(pronta("geral"));
+  irPara("uso");
+  ASSERT_EQ(analytics.pedidos().size(), 6u) << "the tab whose old reply came late is asked for the new period";
+  EXPECT_EQ(ultimo(), (Consulta{{"aba", "uso"}, {"dias", "1"}}));
+  EXPECT_EQ(periodo(), umDia);
 }
 
 } // namespace
