@@ -146,6 +146,13 @@ TEST_F(AnalyticsPage, OpeningAsksForTheGivenTabOverThirtyDays) {
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(w("analytics-aba-custos"))), "Custos da casa");
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(w("analytics-aba-geral"))), "Visão geral");
   EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty());
+  fechar();
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(w("analytics-aba-custos"))), "House costs");
+  const auto malNomeados = teste::controlesMalNomeados(pagina);
+  EXPECT_TRUE(malNomeados.empty()) << malNomeados.front();
+  ASSERT_TRUE(esperarPronta("geral"));
 }
 
 TEST_F(AnalyticsPage, EachTabIsFetchedOncePerPeriod) {
@@ -326,6 +333,19 @@ TEST_F(AnalyticsPage, NamesHideByTheToggleOrByTheReply) {
   EXPECT_EQ(std::string(gtk_widget_get_tooltip_text(w("analytics-nomes"))), "Mostrar nomes");
   teste::esvaziar();
   EXPECT_EQ(analytics.pedidos().size(), 2u) << "the toggle only redraws";
+}
+
+TEST_F(AnalyticsPage, AReplyForTheAccountSignedInBeforeIsNeverShown) {
+  analytics.aba("geral", {{"fora_da_conta", json::array({{{"classe", "equipe"}, {"n", 9}}})}});
+  analytics.atrasarProxima(400ms);
+  abrir();
+  ASSERT_TRUE(esperarPedidos(1));
+  analytics.aba("geral", json::object());
+  entrarComo("bia", "Bia", "bia@exemplo.com");
+  ASSERT_TRUE(esperarPedidos(2)) << "asked again for the account signed in now";
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(lista("geral"), "analytics-fora-vazio") != nullptr; }));
+  teste::girar(100ms);
+  EXPECT_EQ(teste::achar(lista("geral"), "analytics-linha-classe"), nullptr);
 }
 
 TEST_F(AnalyticsPage, RepliesThatArriveTooLateAreDropped) {
