@@ -24,7 +24,9 @@ std::string minusculas(std::string s) {
   return s;
 }
 
-bool tem(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool tem(const std::vector<std::string>& v, const std::string& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
 void tirar(std::vector<std::string>& v, const std::string& x) { v.erase(std::remove(v.begin(), v.end(), x), v.end()); }
 void por(std::vector<std::string>& v, const std::string& x) {
   if (!tem(v, x)) v.push_back(x);
@@ -70,8 +72,8 @@ struct ModelosTesteNaConta::Estado : EquipeNaConta {
       json liberados = json::array(), bloqueados = json::array();
       for (const auto& id : m.liberados) liberados.push_back(pessoa(id));
       for (const auto& id : m.bloqueados) bloqueados.push_back(pessoa(id));
-      json o = {{"id", m.id}, {"no_ar", m.noAr}, {"grupos", grupos}, {"liberados", liberados},
-                {"bloqueados", bloqueados}};
+      json o = {
+          {"id", m.id}, {"no_ar", m.noAr}, {"grupos", grupos}, {"liberados", liberados}, {"bloqueados", bloqueados}};
       if (!m.rotulo.empty()) o["rotulo"] = m.rotulo;
       if (!m.descricao.empty()) o["descricao"] = m.descricao;
       r.push_back(std::move(o));
@@ -111,8 +113,8 @@ struct ModelosTesteNaConta::Estado : EquipeNaConta {
     if (auto f = antes(Rota::contas, atraso)) return *f;
     json r = json::array();
     for (const json& c : contas)
-      if (!q.empty() && minusculas(c.value("nome", "") + " " + c.value("email", "")).find(minusculas(q)) !=
-                            std::string::npos)
+      if (!q.empty() &&
+          minusculas(c.value("nome", "") + " " + c.value("email", "")).find(minusculas(q)) != std::string::npos)
         r.push_back(c);
     return com(atraso, {200, json{{"contas", r}}.dump()});
   }
@@ -128,7 +130,8 @@ struct ModelosTesteNaConta::Estado : EquipeNaConta {
     auto m = std::find_if(modelos.begin(), modelos.end(), [&](const Modelo& x) { return x.id == id; });
     if (m == modelos.end()) return com(atraso, erro(404, "Modelo de teste não encontrado."));
     const std::string acao = corpo.value("acao", "");
-    const std::string uid = corpo.contains("user_id") && corpo["user_id"].is_string() ? corpo["user_id"].get<std::string>() : "";
+    const std::string uid =
+        corpo.contains("user_id") && corpo["user_id"].is_string() ? corpo["user_id"].get<std::string>() : "";
     if (acao == "grupo") {
       const std::string g = corpo.value("grupo", "");
       auto grupo = std::find_if(m->grupos.begin(), m->grupos.end(), [&](const auto& x) { return x.first == g; });
@@ -192,9 +195,16 @@ int ModelosTesteNaConta::listas() const { return e_->listas; }
 int ModelosTesteNaConta::recusas() const { return e_->recusas; }
 
 void ModelosTesteNaConta::exemplos() {
-  conta({{"user_id", "u_ana"}, {"nome", "Ana Souza"}, {"email", "ana@exemplo.com"}, {"marcas", {"equipe"}}, {"dono", true}});
+  conta({{"user_id", "u_ana"},
+         {"nome", "Ana Souza"},
+         {"email", "ana@exemplo.com"},
+         {"marcas", {"equipe"}},
+         {"dono", true}});
   conta({{"user_id", "u_bruno"}, {"nome", "Bruno Lima"}, {"email", "bruno@exemplo.com"}, {"marcas", {"tester"}}});
-  conta({{"user_id", "u_carla"}, {"nome", "Carla Dias"}, {"email", "carla@exemplo.com"}, {"marcas", {"tester", "isento"}}});
+  conta({{"user_id", "u_carla"},
+         {"nome", "Carla Dias"},
+         {"email", "carla@exemplo.com"},
+         {"marcas", {"tester", "isento"}}});
   conta({{"user_id", "u_diego"}, {"nome", "Diego Alves"}, {"email", "diego@exemplo.com"}, {"marcas", {"equipe"}}});
   conta({{"user_id", "u_eva"}, {"nome", "Eva Martins"}, {"email", "eva@exemplo.com"}, {"marcas", json::array()}});
   conta({{"user_id", "u_fabio"}, {"nome", ""}, {"email", "fabio@exemplo.com"}, {"marcas", json::array()}});

@@ -121,12 +121,11 @@ std::vector<const json*> visiveis(const Pagina& p) {
   std::vector<const json*> r;
   for (const json& c : p.cobrancas) {
     const std::string status = texto(c, "status");
-    const bool passaStatus = p.filtro.empty() || status == p.filtro ||
-                             (p.filtro == "pending" && status == "waiting");
+    const bool passaStatus = p.filtro.empty() || status == p.filtro || (p.filtro == "pending" && status == "waiting");
     if (!passaStatus) continue;
     if (!busca.empty()) {
-      const std::string onde = base::minusculas(texto(c, "nome") + " " + texto(c, "email") + " " + texto(c, "id") + " " +
-                                          texto(c, "plano_nome"));
+      const std::string onde = base::minusculas(texto(c, "nome") + " " + texto(c, "email") + " " + texto(c, "id") +
+                                                " " + texto(c, "plano_nome"));
       if (onde.find(busca) == std::string::npos) continue;
     }
     r.push_back(&c);
@@ -177,9 +176,9 @@ GtkWidget* cartao(const Pagina& p, const json& c, int indice) {
   gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
   std::string plano = texto(c, "plano_nome");
   if (plano.empty()) plano = texto(c, "plano");
-  GtkWidget* detalhe = rotulo("cobranca-detalhe", texto(c, "email") + "\n" + plano + " · " +
-                                                      data(inteiro(c, "criado_em")),
-                              "font-size: 0.9em; opacity: 0.75;");
+  GtkWidget* detalhe =
+      rotulo("cobranca-detalhe", texto(c, "email") + "\n" + plano + " · " + data(inteiro(c, "criado_em")),
+             "font-size: 0.9em; opacity: 0.75;");
   gtk_label_set_ellipsize(GTK_LABEL(detalhe), PANGO_ELLIPSIZE_END);
   gtk_label_set_lines(GTK_LABEL(detalhe), 2);
   gtk_box_pack_start(GTK_BOX(textos), detalhe, FALSE, FALSE, 0);
@@ -208,24 +207,23 @@ void mostrarMetricas(const std::shared_ptr<Pagina>& p, std::size_t vistas) {
       if (auto p = fraca.lock()) escolherFiltro(p, f);
     };
   };
-  GtkWidget* grade =
-      AdminMetricGrid({{.icone = "emblem-ok-symbolic",
-                        .valor = dinheiro(*p, p->recebido),
-                        .rotulo = t("Recebido nesta lista"),
-                        .tom = AdminTone::success,
-                        .acao = filtrar("paid")},
-                       {.icone = "alarm-symbolic",
-                        .valor = dinheiro(*p, p->pendente),
-                        .rotulo = t("Pendente nesta lista"),
-                        .tom = p->pendente <= 0 ? AdminTone::success : AdminTone::warning,
-                        .acao = filtrar("pending")},
-                       {.icone = "view-list-symbolic",
-                        .valor = formatos::formatarNumero(static_cast<double>(vistas)),
-                        .rotulo = t("Registros exibidos"),
-                        .nota = adminResultCount(vistas, p->cobrancas.size()),
-                        .tom = AdminTone::brand,
-                        .acao = filtrar("")}},
-                      3);
+  GtkWidget* grade = AdminMetricGrid({{.icone = "emblem-ok-symbolic",
+                                       .valor = dinheiro(*p, p->recebido),
+                                       .rotulo = t("Recebido nesta lista"),
+                                       .tom = AdminTone::success,
+                                       .acao = filtrar("paid")},
+                                      {.icone = "alarm-symbolic",
+                                       .valor = dinheiro(*p, p->pendente),
+                                       .rotulo = t("Pendente nesta lista"),
+                                       .tom = p->pendente <= 0 ? AdminTone::success : AdminTone::warning,
+                                       .acao = filtrar("pending")},
+                                      {.icone = "view-list-symbolic",
+                                       .valor = formatos::formatarNumero(static_cast<double>(vistas)),
+                                       .rotulo = t("Registros exibidos"),
+                                       .nota = adminResultCount(vistas, p->cobrancas.size()),
+                                       .tom = AdminTone::brand,
+                                       .acao = filtrar("")}},
+                                     3);
   gtk_box_pack_start(GTK_BOX(p->metricas), grade, FALSE, FALSE, 0);
   gtk_widget_show_all(p->metricas);
 }
@@ -249,9 +247,9 @@ void mostrarLista(const std::shared_ptr<Pagina>& p) {
 
 void mostrarOrdem(Pagina& p) {
   const char* dica = p.novasPrimeiro ? t("Mais novas primeiro") : t("Mais antigas primeiro");
-  gtk_button_set_image(GTK_BUTTON(p.ordem),
-                       gtk_image_new_from_icon_name(p.novasPrimeiro ? "go-down-symbolic" : "go-up-symbolic",
-                                                    GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_image(
+      GTK_BUTTON(p.ordem),
+      gtk_image_new_from_icon_name(p.novasPrimeiro ? "go-down-symbolic" : "go-up-symbolic", GTK_ICON_SIZE_BUTTON));
   gtk_widget_set_tooltip_text(p.ordem, dica);
   atk_object_set_name(gtk_widget_get_accessible(p.ordem), dica);
 }
@@ -373,9 +371,7 @@ GtkWidget* linhaDosChips(const std::shared_ptr<Pagina>& p) {
           if (!p || p->sincronizando) return;
           escolherFiltro(p, par->second);
         }),
-        new Escolha(fraca, chave),
-        [](gpointer d, GClosure*) { delete static_cast<Escolha*>(d); },
-        GConnectFlags{});
+        new Escolha(fraca, chave), [](gpointer d, GClosure*) { delete static_cast<Escolha*>(d); }, GConnectFlags{});
     gtk_box_pack_start(GTK_BOX(chips), b, FALSE, FALSE, 0);
     p->chips.push_back(b);
   }
@@ -405,10 +401,10 @@ GtkWidget* FaturasAdminPage(AppState& estado) {
   auto p = std::make_shared<Pagina>(estado);
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, "faturas-admin");
-  gtk_box_pack_start(GTK_BOX(p->raiz),
-                     barraDeTituloAdmin(t("Cobranças"), "faturas-admin-titulo", "faturas-admin-atualizar",
-                                        &p->atualizar),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(p->raiz),
+      barraDeTituloAdmin(t("Cobranças"), "faturas-admin-titulo", "faturas-admin-atualizar", &p->atualizar), FALSE,
+      FALSE, 0);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);

@@ -250,8 +250,7 @@ void mostrarSeletor(const std::shared_ptr<Seletor>& s) {
   else if (!s->buscando && s->resultados.empty())
     linha("modelos-teste-busca-nenhuma", t("Nenhuma pessoa encontrada."));
   int i = 0;
-  for (const json& c : s->resultados)
-    gtk_box_pack_start(GTK_BOX(s->linhas), linhaDaConta(s, c, i++), FALSE, FALSE, 0);
+  for (const json& c : s->resultados) gtk_box_pack_start(GTK_BOX(s->linhas), linhaDaConta(s, c, i++), FALSE, FALSE, 0);
   gtk_widget_show_all(s->linhas);
 }
 
@@ -337,17 +336,17 @@ GtkWidget* conteudoDoSeletor(FonteModelosTeste fonte, std::function<void(Escolha
   gtk_widget_set_vexpand(rolagem, TRUE);
   gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
 
-  g_signal_connect_data(s->campo, "changed", G_CALLBACK(aoMudar), new std::weak_ptr<Seletor>(s),
-                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Seletor>*>(d); }, GConnectFlags{});
+  g_signal_connect_data(
+      s->campo, "changed", G_CALLBACK(aoMudar), new std::weak_ptr<Seletor>(s),
+      [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Seletor>*>(d); }, GConnectFlags{});
   // Closing the picker ends its wait and leaves any search in flight unread.
-  g_object_set_data_full(G_OBJECT(caixa), "modelos-teste-seletor", new std::shared_ptr<Seletor>(s),
-                         [](gpointer d) {
-                           auto* s = static_cast<std::shared_ptr<Seletor>*>(d);
-                           (*s)->aberto = false;
-                           if ((*s)->espera) g_source_remove((*s)->espera);
-                           (*s)->espera = 0;
-                           delete s;
-                         });
+  g_object_set_data_full(G_OBJECT(caixa), "modelos-teste-seletor", new std::shared_ptr<Seletor>(s), [](gpointer d) {
+    auto* s = static_cast<std::shared_ptr<Seletor>*>(d);
+    (*s)->aberto = false;
+    if ((*s)->espera) g_source_remove((*s)->espera);
+    (*s)->espera = 0;
+    delete s;
+  });
   g_signal_connect(s->campo, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { gtk_widget_grab_focus(w); }), nullptr);
   gtk_widget_show_all(caixa);
   mostrarSeletor(s);
@@ -362,12 +361,12 @@ base::Tarefa<void> abrirBusca(std::weak_ptr<Pagina> fraca, GtkWidget* botao, std
     if (!p || p->ocupada) co_return;
     FonteModelosTeste fonte = p->fonte;
     p.reset();
-    auto pedido = largura::escolherNoDropdown<Escolha>(
-        botao,
-        [fonte](std::function<void(Escolha)> escolher, std::function<void()>) {
-          return conteudoDoSeletor(fonte, std::move(escolher));
-        },
-        {.largura = 420, .alturaMax = 460});
+    auto pedido =
+        largura::escolherNoDropdown<Escolha>(botao,
+                                             [fonte](std::function<void(Escolha)> escolher, std::function<void()>) {
+                                               return conteudoDoSeletor(fonte, std::move(escolher));
+                                             },
+                                             {.largura = 420, .alturaMax = 460});
     escolha = co_await std::move(pedido);
   }
   auto p = fraca.lock();
@@ -391,14 +390,22 @@ base::Tarefa<void> menuDaPessoa(std::weak_ptr<Pagina> fraca, GtkWidget* ancora, 
   SecaoDoMenu<std::string> secao;
   const std::string email = base::aparar(texto(c.pessoa, "email"));
   if (c.membro && !c.bloqueado)
-    secao.itens.push_back({.rotulo = t("Bloquear neste modelo"), .icone = "action-unavailable-symbolic",
-                           .valor = "bloquear", .perigo = true, .chave = "menu-bloquear"});
+    secao.itens.push_back({.rotulo = t("Bloquear neste modelo"),
+                           .icone = "action-unavailable-symbolic",
+                           .valor = "bloquear",
+                           .perigo = true,
+                           .chave = "menu-bloquear"});
   if (c.bloqueado)
-    secao.itens.push_back({.rotulo = t("Desbloquear"), .icone = "changes-allow-symbolic", .valor = "remover",
+    secao.itens.push_back({.rotulo = t("Desbloquear"),
+                           .icone = "changes-allow-symbolic",
+                           .valor = "remover",
                            .chave = "menu-desbloquear"});
   if (c.liberado)
-    secao.itens.push_back({.rotulo = t("Tirar acesso"), .icone = "list-remove-symbolic", .valor = "remover",
-                           .perigo = true, .chave = "menu-tirar"});
+    secao.itens.push_back({.rotulo = t("Tirar acesso"),
+                           .icone = "list-remove-symbolic",
+                           .valor = "remover",
+                           .perigo = true,
+                           .chave = "menu-tirar"});
   if (!email.empty())
     secao.itens.push_back(
         {.rotulo = t("Copiar e-mail"), .icone = "edit-copy-symbolic", .valor = "copiar", .chave = "menu-copiar"});
@@ -518,9 +525,7 @@ std::vector<Chip> chipsDe(const json& o, const char* chave, bool membro, bool li
   return r;
 }
 
-GtkWidget* titulo(const char* texto) {
-  return rotulo(nullptr, t(texto), "font-weight: 700; font-size: 0.92em;");
-}
+GtkWidget* titulo(const char* texto) { return rotulo(nullptr, t(texto), "font-weight: 700; font-size: 0.92em;"); }
 
 GtkWidget* cartaoDoModelo(const std::shared_ptr<Pagina>& p, const json& m) {
   const std::string id = texto(m, "id");
@@ -567,7 +572,9 @@ GtkWidget* cartaoDoModelo(const std::shared_ptr<Pagina>& p, const json& m) {
           auto* x = static_cast<Pedido*>(d);
           if (static_cast<bool>(novo) == x->aceso) return FALSE;
           if (auto p = x->p.lock())
-            pedirMudanca(p, json{{"modelo", x->modelo}, {"acao", "grupo"}, {"grupo", x->grupo},
+            pedirMudanca(p, json{{"modelo", x->modelo},
+                                 {"acao", "grupo"},
+                                 {"grupo", x->grupo},
                                  {"ligado", static_cast<bool>(novo)}});
           const bool volta = x->aceso;
           g_idle_add_full(
@@ -612,8 +619,8 @@ GtkWidget* cartaoDoModelo(const std::shared_ptr<Pagina>& p, const json& m) {
     gtk_box_pack_start(GTK_BOX(cartao), pessoas(p, cartao, id, ("bloqueados-" + id).c_str(), bloqueados, ""), FALSE,
                        FALSE, 0);
   }
-  GtkWidget* adicionar = gtk::botaoDeLinha(("adicionar-pessoa-" + id).c_str(), "list-add-symbolic",
-                                           t("Adicionar pessoa"));
+  GtkWidget* adicionar =
+      gtk::botaoDeLinha(("adicionar-pessoa-" + id).c_str(), "list-add-symbolic", t("Adicionar pessoa"));
   gtk_widget_set_halign(adicionar, GTK_ALIGN_START);
   gtk::aoClicar(adicionar, [fraca, adicionar, id] {
     base::disparar(abrirBusca(fraca, adicionar, id), "abrir a busca de pessoas");
@@ -713,10 +720,10 @@ GtkWidget* ModelosTesteAdminPage(AppState& estado) {
   auto p = std::make_shared<Pagina>(estado);
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, "modelos-teste");
-  gtk_box_pack_start(GTK_BOX(p->raiz),
-                     barraDeTituloAdmin(t("Modelos de teste"), "modelos-teste-titulo", "modelos-teste-atualizar",
-                                        &p->atualizar),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(p->raiz),
+      barraDeTituloAdmin(t("Modelos de teste"), "modelos-teste-titulo", "modelos-teste-atualizar", &p->atualizar),
+      FALSE, FALSE, 0);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);

@@ -56,7 +56,7 @@ protected:
   void semear() {
     auto c = [&](const char* id, const char* nome, const char* email, const char* plano, const char* planoNome,
                  long long valor, const char* status, std::optional<long long> dias) {
-      json o = {{"id", id}, {"nome", nome}, {"email", email}, {"plano", plano}, {"valor_centavos", valor},
+      json o = {{"id", id},        {"nome", nome}, {"email", email}, {"plano", plano}, {"valor_centavos", valor},
                 {"status", status}};
       if (planoNome) o["plano_nome"] = planoNome;
       if (dias) o["criado_em"] = kBase + *dias * kDia;
@@ -145,8 +145,8 @@ TEST_F(FaturasAdmin, TheTotalsAreTheServicesAndEachCardReadsItsCharge) {
   EXPECT_EQ(nomes(), (std::vector<std::string>{"Carla Dias", "Eva Martins", "BRUNO LIMA", "Diego Alves", "Ana Souza",
                                                "Fábio Rocha"}));
   // Without "plano_nome" the plan key stands in; statuses read as labels, or as sent.
-  EXPECT_EQ(doCartao(0, "cobranca-detalhe"), "carla@exemplo.com\nultra · " +
-                                                 zerezi::formatos::formatarDataEpoch(kBase + 5 * kDia));
+  EXPECT_EQ(doCartao(0, "cobranca-detalhe"),
+            "carla@exemplo.com\nultra · " + zerezi::formatos::formatarDataEpoch(kBase + 5 * kDia));
   EXPECT_EQ(doCartao(0, "cobranca-valor"), "R$ 2,50");
   EXPECT_EQ(doCartao(0, "admin-status-tag-texto"), "pendente");
   EXPECT_EQ(doCartao(1, "admin-status-tag-texto"), "refunded");
@@ -245,11 +245,17 @@ TEST_F(FaturasAdmin, RepliesAreReadLeniently) {
   const std::vector<Caso> casos = {
       {R"({"data": [{"nome": "A", "valor_centavos": 100, "status": "paid"}, 3, "x"], "moeda": "usd",
            "faturado_centavos": 100.9, "pendente_centavos": 1})",
-       {"A"}, "USD 1,00", "USD 0,01", true},
+       {"A"},
+       "USD 1,00",
+       "USD 0,01",
+       true},
       {R"({"data": [], "moeda": "", "faturado_centavos": 0, "pendente_centavos": 0})", {}, "R$ 0,00", "R$ 0,00", false},
       // Kinds the page cannot read count as empty.
-      {R"({"data": {"nome": "B"}, "moeda": 7, "faturado_centavos": "900", "pendente_centavos": null})", {}, "R$ 0,00",
-       "R$ 0,00", false},
+      {R"({"data": {"nome": "B"}, "moeda": 7, "faturado_centavos": "900", "pendente_centavos": null})",
+       {},
+       "R$ 0,00",
+       "R$ 0,00",
+       false},
       // A bare list arrives as "data".
       {R"([{"nome": "C", "status": "pending", "valor_centavos": 5}])", {"C"}, "R$ 0,00", "R$ 0,00", false},
       {R"({"pendente_centavos": -300})", {}, "R$ 0,00", "-R$ 3,00", false},

@@ -54,13 +54,20 @@ protected:
   }
 
   void semear() {
-    modelos.conta({{"user_id", "u_dono"}, {"nome", "Olga Dona"}, {"email", "olga@exemplo.com"},
-                   {"marcas", {"equipe"}}, {"dono", true}});
-    modelos.conta({{"user_id", "u_bruno"}, {"nome", "Bruno Lima"}, {"email", "bruno@exemplo.com"}, {"marcas", {"tester"}}});
-    modelos.conta({{"user_id", "u_carla"}, {"nome", "Carla Dias"}, {"email", "carla@exemplo.com"},
+    modelos.conta({{"user_id", "u_dono"},
+                   {"nome", "Olga Dona"},
+                   {"email", "olga@exemplo.com"},
+                   {"marcas", {"equipe"}},
+                   {"dono", true}});
+    modelos.conta(
+        {{"user_id", "u_bruno"}, {"nome", "Bruno Lima"}, {"email", "bruno@exemplo.com"}, {"marcas", {"tester"}}});
+    modelos.conta({{"user_id", "u_carla"},
+                   {"nome", "Carla Dias"},
+                   {"email", "carla@exemplo.com"},
                    {"marcas", {"equipe", "isento"}}});
     modelos.conta({{"user_id", "u_sem"}, {"nome", ""}, {"email", ""}, {"marcas", {"tester"}}});
-    modelos.conta({{"user_id", "u_eva"}, {"nome", "  Eva Martins "}, {"email", "eva@exemplo.com"}, {"marcas", json::array()}});
+    modelos.conta(
+        {{"user_id", "u_eva"}, {"nome", "  Eva Martins "}, {"email", "eva@exemplo.com"}, {"marcas", json::array()}});
     modelos.modelo("coder", "Coder 2", "Código da casa.", true, {{"tester", true}, {"equipe", false}});
     modelos.modelo("voz", "", "", false, {{"isento", true}, {"parceiro", true}});
     modelos.liberar("coder", "u_eva");
@@ -141,7 +148,9 @@ protected:
   }
 
   std::vector<json> mudancas() const { return modelos.mudancas(); }
-  bool mudou(std::size_t n) { return teste::esperarAte([&] { return mudancas().size() == n; }); }
+  bool mudou(std::size_t n) {
+    return teste::esperarAte([&] { return mudancas().size() == n; });
+  }
 
   fakes::ServicoDeConta servico;
   fakes::ModelosTesteNaConta modelos{servico, {kEquipe}};
