@@ -161,7 +161,8 @@ std::string texto(const json& m, const char* chave) {
   return m.is_object() && m.contains(chave) && m[chave].is_string() ? m[chave].get<std::string>() : "";
 }
 
-void virar(json& item, const char* chave) { item[chave] = !(item.contains(chave) && item[chave] == false); }
+// Only false is off, so anything else turns off.
+void virar(json& item, const char* chave) { item[chave] = item.contains(chave) && item[chave] == false; }
 
 // The sample service applies what the pages send, as the real one would.
 void aplicar(PainelAdminNaConta& f, const std::string& secao, const json& corpo) {

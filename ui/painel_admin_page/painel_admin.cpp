@@ -149,7 +149,7 @@ GtkWidget* Painel::contadores(const std::vector<std::pair<std::string, std::stri
   static constexpr struct {
     const char* icone;
     AdminTone tom;
-  } kPosicoes[] = {{"utilities-system-monitor-symbolic", AdminTone::brand},
+  } kPosicoes[] = {{"x-office-presentation-symbolic", AdminTone::brand},
                    {"emblem-ok-symbolic", AdminTone::success},
                    {"dialog-warning-symbolic", AdminTone::warning},
                    {"edit-find-symbolic", AdminTone::brand}};

@@ -81,7 +81,7 @@ void desenharFaixa(Painel& p, std::size_t visiveis, std::size_t total) {
   gtk::esvaziar(p.faixa);
   const bool gestao = !p.capacidades().empty();
   GtkWidget* icone = gtk_image_new_from_icon_name(
-      gestao ? "security-high-symbolic" : "utilities-system-monitor-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+      gestao ? "security-high-symbolic" : "network-transmit-receive-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
   estiloLocal(icone, "color: @theme_selected_bg_color;");
   gtk_box_pack_start(GTK_BOX(p.faixa), icone, FALSE, FALSE, 0);
   GtkWidget* texto = gtk_label_new(

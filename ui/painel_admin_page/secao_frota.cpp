@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,9 +15,11 @@
 #include "app/chat/midias/codificador_jpeg.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
+#include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/menus/escolha_no_sistema.hpp"
 #include "ui/painel_admin_page/formulario_do_painel.hpp"
 #include "ui/painel_admin_page/painel_admin.hpp"
@@ -80,6 +84,7 @@ GdkPixbuf* pixbufDeBytes(const std::vector<guchar>& bytes, int lado) {
 
 gboolean desenharAvatar(GtkWidget* w, cairo_t* cr, gpointer) {
   auto* img = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(w), "foto"));
+  if (!img) return FALSE;
   const double l = gtk_widget_get_allocated_width(w), a = gtk_widget_get_allocated_height(w);
   cairo_arc(cr, l / 2, a / 2, std::min(l, a) / 2, 0, 2 * M_PI);
   cairo_clip(cr);
@@ -87,26 +92,90 @@ gboolean desenharAvatar(GtkWidget* w, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
-// A round picture, or the agent's icon character without one. Web
-// addresses are not fetched from this page: the icon stands in for them.
-GtkWidget* avatar(const json& agente) {
-  const std::string foto = base::aparar(txt(agente, {"foto"}, ""));
-  GdkPixbuf* img = nullptr;
-  if (foto.rfind("data:image/", 0) == 0 && foto.find(',') != std::string::npos)
-    if (auto bytes = bytesDaFoto(foto)) img = pixbufDeBytes(*bytes, 64);
-  if (img) {
-    GtkWidget* area = gtk_drawing_area_new();
-    gtk_widget_set_name(area, "agente-foto");
-    gtk_widget_set_size_request(area, 32, 32);
-    g_object_set_data_full(G_OBJECT(area), "foto", img, g_object_unref);
-    g_signal_connect(area, "draw", G_CALLBACK(desenharAvatar), nullptr);
-    return area;
+GtkWidget* areaDaFoto(GdkPixbuf* img) {
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_name(area, "agente-foto");
+  gtk_widget_set_size_request(area, 32, 32);
+  if (img) g_object_set_data_full(G_OBJECT(area), "foto", img, g_object_unref);
+  g_signal_connect(area, "draw", G_CALLBACK(desenharAvatar), nullptr);
+  return area;
+}
+
+// Pictures at web addresses, fetched once while the app runs: every redraw
+// of the page (a keystroke in the filter) reads them from here.
+struct FotoDaRede {
+  bool pronta = false;
+  std::vector<guchar> bytes; // empty: it did not come or does not decode
+  std::vector<WidgetVivo> esperando;
+};
+std::map<std::string, FotoDaRede>& fotosDaRede() {
+  static std::map<std::string, FotoDaRede> m;
+  return m;
+}
+
+base::Tarefa<void> buscarFoto(std::string endereco) {
+  std::vector<guchar> bytes;
+  try {
+    auto pedido = transporte::pedirTexto("GET", endereco, {}, std::chrono::seconds(20));
+    const transporte::RespostaHttp r = co_await std::move(pedido);
+    if (r.status >= 200 && r.status < 300 && r.corpo.size() <= 5 * 1024 * 1024)
+      bytes.assign(r.corpo.begin(), r.corpo.end());
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {}
+  FotoDaRede& f = fotosDaRede()[endereco];
+  f.pronta = true;
+  if (!bytes.empty()) {
+    if (GdkPixbuf* teste = pixbufDeBytes(bytes, 64)) {
+      g_object_unref(teste);
+      f.bytes = std::move(bytes);
+    }
   }
+  const auto esperando = std::exchange(f.esperando, {});
+  // Without a picture after all the icon character stays.
+  if (f.bytes.empty()) co_return;
+  for (const WidgetVivo& w : esperando)
+    if (GtkWidget* area = w.get()) {
+      g_object_set_data_full(G_OBJECT(area), "foto", pixbufDeBytes(f.bytes, 64), g_object_unref);
+      if (auto* emoji = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(area), "emoji")))
+        gtk_widget_set_visible(emoji, FALSE);
+      gtk_widget_set_visible(area, TRUE);
+    }
+}
+
+GtkWidget* emojiDe(const json& agente) {
   GtkWidget* l = gtk_label_new(txt(agente, {"emoji"}, "✦").c_str());
   gtk_widget_set_name(l, "agente-emoji");
   gtk_widget_set_size_request(l, 32, 32);
   estiloLocal(l, "font-size: 16px; border-radius: 16px; background-color: alpha(@theme_selected_bg_color, 0.12);");
   return l;
+}
+
+// A round picture, or the agent's icon character without one.
+GtkWidget* avatar(const json& agente) {
+  const std::string foto = base::aparar(txt(agente, {"foto"}, ""));
+  if (foto.rfind("data:image/", 0) == 0 && foto.find(',') != std::string::npos) {
+    if (auto bytes = bytesDaFoto(foto))
+      if (GdkPixbuf* img = pixbufDeBytes(*bytes, 64)) return areaDaFoto(img);
+    return emojiDe(agente);
+  }
+  if (foto.rfind("https://", 0) == 0 || foto.rfind("http://", 0) == 0) {
+    FotoDaRede& f = fotosDaRede()[foto];
+    if (f.pronta) return f.bytes.empty() ? emojiDe(agente) : areaDaFoto(pixbufDeBytes(f.bytes, 64));
+    // While it comes the icon shows; the picture replaces it when it arrives.
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    GtkWidget* area = areaDaFoto(nullptr);
+    GtkWidget* emoji = emojiDe(agente);
+    gtk_box_pack_start(GTK_BOX(caixa), area, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), emoji, FALSE, FALSE, 0);
+    gtk_widget_set_no_show_all(area, TRUE);
+    g_object_set_data(G_OBJECT(area), "emoji", emoji);
+    const bool primeira = f.esperando.empty();
+    f.esperando.emplace_back(area);
+    if (primeira) base::disparar(buscarFoto(foto), "buscar a imagem de um agente");
+    return caixa;
+  }
+  return emojiDe(agente);
 }
 
 // Decoded, fitted in the square keeping its shape, flattened over white and

@@ -385,5 +385,26 @@ TEST_F(Motores, AClosedPageDropsLateRepliesWithoutANotice) {
   EXPECT_EQ(painel.leituras().size(), 3u);
 }
 
+TEST_F(Motores, EverySectionHasSamplesToTryByHandAndTheSampleServiceApplies) {
+  painel.exemplos();
+  for (const char* s : {"frota", "motores", "regras", "mcps", "runtime", "uso", "tarefas"}) {
+    SCOPED_TRACE(s);
+    EXPECT_TRUE(painel.secao(s).is_object() && !painel.secao(s).empty());
+  }
+  abrir("motores");
+  EXPECT_EQ(titulos().size(), 4u);
+  EXPECT_EQ(contadores()[1].first, "3");
+  teste::fotografar(janela, "ZEREZI_FOTOS", "painel-motores.png");
+  gtk_switch_set_active(GTK_SWITCH(w("motor-ligar-gemini-longo")), TRUE);
+  ASSERT_TRUE(recarregou(2));
+  EXPECT_EQ(contadores()[1].first, "4") << "the sample service flips the engine";
+  fechar();
+
+  mostrar("frota");
+  EXPECT_EQ(titulos().size(), 5u);
+  EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty());
+  teste::fotografar(janela, "ZEREZI_FOTOS", "painel-frota.png");
+}
+
 } // namespace
 } // namespace teste_painel_admin

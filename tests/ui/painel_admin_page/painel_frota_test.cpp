@@ -32,7 +32,7 @@ std::string fotoPng() {
   return r;
 }
 
-json frota(json capacidades = {"add", "edit", "toggle", "avatar"}) {
+json frota(json capacidades = {"add", "edit", "toggle", "avatar"}, std::string web = "") {
   return {{"agents", json::array()},
           {"itens", json::array({{{"id", "Coder-Zu"},
                                   {"nome", "Coder Zu"},
@@ -55,7 +55,7 @@ json frota(json capacidades = {"add", "edit", "toggle", "avatar"}) {
                                   {"enabled", false},
                                   {"foto", "ftp://exemplo/foto.png"}},
                                  {{"id", "triagem"}, {"nome", "Triagem"}, {"motor_fixavel", false}},
-                                 {{"id", "web"}, {"nome", "Web"}, {"foto", "https://exemplo.com/a.png"}}})},
+                                 {{"id", "web"}, {"nome", "Web"}, {"foto", web}}})},
           {"total", 12},
           {"por_tipo", {{"persona", 3}, {"bastidores", "2"}}},
           {"motores_disponiveis", {"gpt-rapido", 7}},
@@ -112,6 +112,10 @@ protected:
 };
 
 TEST_F(Frota, RowsCountersPicturesAndSwitchesFollowTheReply) {
+  servico.responder(
+      "GET", "/fotos/web.png",
+      fakes::RespostaDoServico{200, teste::pngDeUmaCor(40, 40, 0x11AA55FF), {{"Content-Type", "image/png"}}});
+  painel.secao("frota", frota({"add", "edit", "toggle", "avatar"}, servico.endereco() + "/fotos/web.png"));
   abrir("frota");
   EXPECT_EQ(titulos(), (std::vector<std::string>{"Coder Zu", "Vigia", "oculto", "Triagem", "Web"}))
       << "an empty agents list falls back to itens";
@@ -124,11 +128,20 @@ TEST_F(Frota, RowsCountersPicturesAndSwitchesFollowTheReply) {
   EXPECT_EQ(subtitulo("oculto"), "Oculto no catálogo");
   // Only a stored picture that decodes is drawn; the icon stands in otherwise.
   EXPECT_NE(teste::achar(w("agente-linha-Coder-Zu"), "agente-foto"), nullptr);
-  for (const char* id : {"vigia", "oculto", "triagem", "web"}) {
+  for (const char* id : {"vigia", "oculto", "triagem"}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(teste::achar(w(std::string("agente-linha-") + id), "agente-foto"), nullptr);
     EXPECT_NE(teste::achar(w(std::string("agente-linha-") + id), "agente-emoji"), nullptr);
   }
+  // A picture at a web address comes once and takes the icon's place.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* f = teste::achar(w("agente-linha-web"), "agente-foto");
+    return f && gtk_widget_is_visible(f);
+  }));
+  EXPECT_FALSE(gtk_widget_is_visible(teste::achar(w("agente-linha-web"), "agente-emoji")));
+  digitar("w");
+  EXPECT_TRUE(gtk_widget_is_visible(teste::achar(w("agente-linha-web"), "agente-foto"))) << "kept across redraws";
+  digitar("");
   EXPECT_EQ(teste::textoDe(teste::achar(w("agente-linha-vigia"), "agente-emoji")), "🛰️");
   EXPECT_EQ(teste::textoDe(teste::achar(w("agente-linha-oculto"), "agente-emoji")), "✦");
   // Only "controlavel" true shows a switch.
