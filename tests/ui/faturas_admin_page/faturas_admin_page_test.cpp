@@ -344,5 +344,16 @@ TEST_F(FaturasAdmin, TheFirstLoadShowsNoEmptyTextAndLateRepliesAreDropped) {
   EXPECT_EQ(pedidos(), 3);
 }
 
+TEST_F(FaturasAdmin, ThePageReadsInEnglish) {
+  semear();
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(teste::textoDe(w("faturas-admin-chip-pending")), "Pending");
+  EXPECT_EQ(metrica(0, "admin-metric-rotulo"), "Received in this list");
+  EXPECT_EQ(doCartao(0, "admin-status-tag-texto"), "pending");
+  const auto malNomeados = teste::controlesMalNomeados(pagina);
+  EXPECT_TRUE(malNomeados.empty()) << malNomeados.front();
+}
+
 } // namespace
 } // namespace teste_faturas_admin

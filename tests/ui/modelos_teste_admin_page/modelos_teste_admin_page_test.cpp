@@ -467,5 +467,22 @@ TEST_F(ModelosTesteAdmin, RepliesForAnotherAccountOrAClosedPageAreDropped) {
   teste::girar(500ms);
 }
 
+TEST_F(ModelosTesteAdmin, ThePageAndItsPickerReadInEnglish) {
+  semear();
+  teste::NoIdioma ingles("en");
+  abrir();
+  EXPECT_EQ(texto(w("grupo-coder-tester-rotulo")), "Testers and Partners");
+  EXPECT_EQ(texto(w("liberados-voz")), "No one allowed separately.");
+  auto malNomeados = teste::controlesMalNomeados(pagina);
+  EXPECT_TRUE(malNomeados.empty()) << malNomeados.front();
+  abrirBusca("coder");
+  EXPECT_EQ(texto(noSeletor("modelos-teste-busca-dica")), "Type at least 2 letters.");
+  digitar("carla");
+  ASSERT_TRUE(teste::esperarAte([&] { return noSeletor("bloquear-u_carla") != nullptr; }));
+  EXPECT_EQ(texto(noSeletor("bloquear-u_carla")), "Block");
+  malNomeados = teste::controlesMalNomeados(noSeletor("modelos-teste-seletor"));
+  EXPECT_TRUE(malNomeados.empty()) << malNomeados.front();
+}
+
 } // namespace
 } // namespace teste_modelos_teste_admin
