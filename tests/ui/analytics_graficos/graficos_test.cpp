@@ -397,6 +397,56 @@ TEST_F(Graficos, TabelaOrdenaPorCadaColunaEGuardaAEscolha) {
   EXPECT_EQ(teste::achar(vazia, "tabela-ordenavel-grade"), nullptr);
 }
 
+// Thousands of rows: a list that draws only what is in view, the same
+// order and texts, its headers sorting the same way.
+TEST_F(Graficos, TabelaLongaOrdenaAListaSemMontarUmWidgetPorCelula) {
+  std::vector<json> linhas;
+  for (int i = 0; i < 1000; ++i)
+    linhas.push_back({{"nome", "conta " + std::to_string((i * 7) % 1000)}, {"tokens", (i * 389) % 1000}});
+  auto estado = std::make_shared<zerezi::EstadoDaTabela>();
+  GtkWidget* tabela = naJanela(TabelaOrdenavel(colunasDeTeste(), linhas, "tabela-top", "Nada", estado), 600);
+  GtkWidget* lista = teste::achar(tabela, "tabela-ordenavel-lista");
+  ASSERT_NE(lista, nullptr);
+  EXPECT_EQ(teste::achar(tabela, "tabela-ordenavel-grade"), nullptr);
+  GtkTreeView* tv = GTK_TREE_VIEW(lista);
+  auto celula = [&](int linha, int coluna) {
+    GtkTreeModel* m = gtk_tree_view_get_model(tv);
+    GtkTreeIter it;
+    if (!gtk_tree_model_iter_nth_child(m, &it, nullptr, linha)) return std::string("?");
+    GtkTreeViewColumn* c = gtk_tree_view_get_column(tv, coluna);
+    gtk_tree_view_column_cell_set_cell_data(c, m, &it, FALSE, FALSE);
+    GList* rs = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(c));
+    gchar* texto = nullptr;
+    g_object_get(rs->data, "text", &texto, nullptr);
+    g_list_free(rs);
+    std::string r = texto ? texto : "";
+    g_free(texto);
+    return r;
+  };
+  auto titulo = [&](int c) { return std::string(gtk_tree_view_column_get_title(gtk_tree_view_get_column(tv, c))); };
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(tv), nullptr), 1000);
+  EXPECT_EQ(celula(0, 0), "conta 0");
+  EXPECT_EQ(celula(1, 0), "conta 7");
+  EXPECT_EQ(celula(1, 1), "389");
+  EXPECT_EQ(titulo(1), "Tokens");
+
+  gtk_tree_view_column_clicked(gtk_tree_view_get_column(tv, 1));
+  EXPECT_EQ(titulo(1), "Tokens ▲");
+  EXPECT_EQ(celula(0, 1), "0");
+  EXPECT_EQ(celula(999, 1), "999");
+  gtk_tree_view_column_clicked(gtk_tree_view_get_column(tv, 1));
+  EXPECT_EQ(titulo(1), "Tokens ▼");
+  EXPECT_EQ(celula(0, 1), "999");
+  gtk_tree_view_column_clicked(gtk_tree_view_get_column(tv, 0));
+  EXPECT_EQ(titulo(0), "Nome ▲");
+  EXPECT_EQ(titulo(1), "Tokens");
+  EXPECT_EQ(celula(0, 0), "conta 0");
+  EXPECT_EQ(celula(1, 0), "conta 1");
+  EXPECT_EQ(celula(2, 0), "conta 10");
+  EXPECT_EQ(estado->colunaOrdenada, 0u);
+  EXPECT_TRUE(estado->crescente);
+}
+
 TEST_F(Graficos, CartoesKpiPorLinhaConformeALargura) {
   std::vector<Kpi> kpis;
   for (int i = 0; i < 7; ++i) kpis.push_back(Kpi{"Contas", std::to_string(i), json::object(), "", true, ""});

@@ -331,7 +331,53 @@ struct Tabela {
   std::shared_ptr<EstadoDaTabela> estado;
   GtkWidget* grade = nullptr;
   std::vector<GtkWidget*> cabecalhos;
+  // Long tables: a list that draws only the rows in view, each cell's text
+  // taken from the caller's cell the first time its row is drawn.
+  GtkWidget* lista = nullptr;
+  std::vector<GtkTreeViewColumn*> colunasDaLista;
+  std::vector<std::vector<std::optional<std::string>>> textos;
 };
+
+// Past this many rows a grid of widgets takes seconds to lay out.
+constexpr std::size_t kLinhasNaGrade = 300;
+
+std::string textoDoWidget(GtkWidget* w) {
+  if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));
+  if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w))) return gtk_button_get_label(GTK_BUTTON(w));
+  std::string r;
+  if (GTK_IS_CONTAINER(w)) {
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = filhos; l; l = l->next) {
+      const std::string t = textoDoWidget(GTK_WIDGET(l->data));
+      if (!t.empty()) r += (r.empty() ? "" : " ") + t;
+    }
+    g_list_free(filhos);
+  }
+  return r;
+}
+
+const std::string& textoDaCelula(Tabela& t, std::size_t linha, std::size_t coluna) {
+  auto& lugar = t.textos[linha][coluna];
+  if (!lugar) {
+    GtkWidget* w = t.colunas[coluna].celula ? t.colunas[coluna].celula(t.linhas[linha]) : nullptr;
+    if (w) {
+      g_object_ref_sink(w);
+      lugar = textoDoWidget(w);
+      gtk_widget_destroy(w);
+      g_object_unref(w);
+    } else {
+      lugar = std::string();
+    }
+  }
+  return *lugar;
+}
+
+void dadoDaCelula(GtkTreeViewColumn*, GtkCellRenderer* r, GtkTreeModel* modelo, GtkTreeIter* it, gpointer p) {
+  auto* c = static_cast<std::pair<Tabela*, std::size_t>*>(p);
+  gint linha = 0;
+  gtk_tree_model_get(modelo, it, 0, &linha, -1);
+  g_object_set(r, "text", textoDaCelula(*c->first, static_cast<std::size_t>(linha), c->second).c_str(), nullptr);
+}
 
 void preencher(Tabela& t);
 
@@ -364,7 +410,70 @@ void criarCabecalhos(Tabela& t) {
 
 // The headers stay (one of them may be the button being clicked); the rows
 // are built again in the new order.
+void preencherLista(Tabela& t) {
+  for (std::size_t c = 0; c < t.colunasDaLista.size(); ++c) {
+    std::string texto = Idioma::texto(t.colunas[c].titulo);
+    if (t.estado->colunaOrdenada == c) texto += t.estado->crescente ? " ▲" : " ▼";
+    gtk_tree_view_column_set_title(t.colunasDaLista[c], texto.c_str());
+  }
+  GtkListStore* loja = gtk_list_store_new(1, G_TYPE_INT);
+  for (std::size_t i : graficos::ordemDasLinhas(t.colunas, t.linhas, *t.estado))
+    gtk_list_store_insert_with_values(loja, nullptr, -1, 0, static_cast<gint>(i), -1);
+  gtk_tree_view_set_model(GTK_TREE_VIEW(t.lista), GTK_TREE_MODEL(loja));
+  g_object_unref(loja);
+}
+
+void criarLista(Tabela& t) {
+  t.textos.assign(t.linhas.size(), std::vector<std::optional<std::string>>(t.colunas.size()));
+  t.lista = gtk_tree_view_new();
+  gtk_widget_set_name(t.lista, "tabela-ordenavel-lista");
+  gtk_tree_view_set_headers_clickable(GTK_TREE_VIEW(t.lista), TRUE);
+  PangoLayout* medida = gtk_widget_create_pango_layout(t.lista, nullptr);
+  const auto ordem = graficos::ordemDasLinhas(t.colunas, t.linhas, *t.estado);
+  for (std::size_t c = 0; c < t.colunas.size(); ++c) {
+    GtkCellRenderer* r = gtk_cell_renderer_text_new();
+    if (t.colunas[c].numerica) g_object_set(r, "xalign", 1.0f, nullptr);
+    GtkTreeViewColumn* coluna = gtk_tree_view_column_new();
+    gtk_tree_view_column_pack_start(coluna, r, TRUE);
+    auto* dado = new std::pair<Tabela*, std::size_t>(&t, c);
+    gtk_tree_view_column_set_cell_data_func(coluna, r, dadoDaCelula, dado,
+                                            [](gpointer p) { delete static_cast<std::pair<Tabela*, std::size_t>*>(p); });
+    gtk_tree_view_column_set_alignment(coluna, t.colunas[c].numerica ? 1.0f : 0.0f);
+    gtk_tree_view_column_set_clickable(coluna, TRUE);
+    // Fixed widths (from the title and the first rows) let the list skip
+    // measuring every row.
+    int largura = 0;
+    const std::string titulo = Idioma::texto(t.colunas[c].titulo) + " ▼";
+    pango_layout_set_text(medida, titulo.c_str(), -1);
+    pango_layout_get_pixel_size(medida, &largura, nullptr);
+    for (std::size_t k = 0; k < std::min<std::size_t>(ordem.size(), 100); ++k) {
+      int w = 0;
+      pango_layout_set_text(medida, textoDaCelula(t, ordem[k], c).c_str(), -1);
+      pango_layout_get_pixel_size(medida, &w, nullptr);
+      largura = std::max(largura, w);
+    }
+    gtk_tree_view_column_set_sizing(coluna, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(coluna, largura + 32);
+    gtk_tree_view_column_set_expand(coluna, TRUE);
+    Tabela* tp = &t;
+    auto* aoClicar = new std::function<void()>([tp, c] { aoOrdenar(*tp, c); });
+    g_signal_connect_data(
+        coluna, "clicked",
+        G_CALLBACK(+[](GtkTreeViewColumn*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), aoClicar,
+        [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
+    gtk_tree_view_append_column(GTK_TREE_VIEW(t.lista), coluna);
+    t.colunasDaLista.push_back(coluna);
+  }
+  g_object_unref(medida);
+  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(t.lista), TRUE);
+  preencherLista(t);
+}
+
 void preencher(Tabela& t) {
+  if (t.lista) {
+    preencherLista(t);
+    return;
+  }
   for (std::size_t c = 0; c < t.cabecalhos.size(); ++c) {
     std::string texto = Idioma::texto(t.colunas[c].titulo);
     if (t.estado->colunaOrdenada == c) texto += t.estado->crescente ? " ▲" : " ▼";
@@ -658,14 +767,23 @@ GtkWidget* TabelaOrdenavel(std::vector<ColunaTabela> colunas, std::vector<nlohma
   estiloLocal(cartao, "background-color: alpha(currentColor, 0.04); border-radius: 8px; margin: 0;");
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
-  t->grade = gtk_grid_new();
-  gtk_widget_set_name(t->grade, "tabela-ordenavel-grade");
-  gtk_grid_set_row_spacing(GTK_GRID(t->grade), 6);
-  gtk_widget_set_margin_bottom(t->grade, 6);
-  gtk_container_add(GTK_CONTAINER(rolagem), t->grade);
+  if (t->linhas.size() > kLinhasNaGrade) {
+    criarLista(*t);
+    // Thousands of rows scroll inside the card: a list as tall as all of
+    // them would need a window taller than any display can back.
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagem), 480);
+    gtk_container_add(GTK_CONTAINER(rolagem), t->lista);
+  } else {
+    t->grade = gtk_grid_new();
+    gtk_widget_set_name(t->grade, "tabela-ordenavel-grade");
+    gtk_grid_set_row_spacing(GTK_GRID(t->grade), 6);
+    gtk_widget_set_margin_bottom(t->grade, 6);
+    gtk_container_add(GTK_CONTAINER(rolagem), t->grade);
+    criarCabecalhos(*t);
+    preencher(*t);
+  }
   gtk_container_add(GTK_CONTAINER(cartao), rolagem);
-  criarCabecalhos(*t);
-  preencher(*t);
   g_object_set_data_full(G_OBJECT(cartao), "tabela-ordenavel", t.release(),
                          [](gpointer p) { delete static_cast<Tabela*>(p); });
   gtk_widget_show_all(cartao);
