@@ -18,7 +18,9 @@
 #include "tests/fakes/faturas_admin_na_conta.hpp"
 #include "tests/fakes/faturas_na_conta.hpp"
 #include "tests/fakes/feedback_admin_na_conta.hpp"
+#include "tests/fakes/modelos_teste_na_conta.hpp"
 #include "tests/fakes/painel_admin_na_conta.hpp"
+#include "tests/fakes/relatorio_uso_na_conta.hpp"
 #include "tests/fakes/ficha_admin_na_conta.hpp"
 #include "tests/fakes/registros_admin_na_conta.hpp"
 #include "tests/fakes/uso_na_conta.hpp"
@@ -256,6 +258,10 @@ int main() {
   painelAdmin.exemplos();
   fakes::AnalyticsNaConta analyticsAdmin(servico, {"chave-da-conta"});
   analyticsAdmin.exemplos();
+  fakes::ModelosTesteNaConta modelosTeste(servico, {"chave-da-conta"});
+  modelosTeste.exemplos();
+  fakes::RelatorioUsoNaConta relatorioUso(servico, {"chave-da-conta"});
+  relatorioUso.exemplos();
   // Automatic problem reports the bundle sends with the account's key.
   fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
   // An update host with a newer version, for the banner: start the bundle
