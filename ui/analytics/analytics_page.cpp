@@ -115,6 +115,7 @@ struct Pagina {
   GtkWidget* pilha = nullptr;
   GtkWidget* linhaDoPeriodo = nullptr;
   GtkWidget* personalizado = nullptr;
+  GtkWidget* faixa = nullptr; // the tab strip's sideways scroll
   std::vector<GtkWidget*> botoesDasAbas;
   std::vector<std::pair<int, GtkWidget*>> chips;
   std::array<CorpoDaAba, 9> corpos;
@@ -331,6 +332,15 @@ base::Tarefa<void> escolherIntervalo(std::shared_ptr<Pagina> p) {
   mudarPeriodo(p, std::nullopt, *faixa);
 }
 
+// A narrow window scrolls the strip so the current tab's button shows.
+void mostrarBotaoDaAba(Pagina& p) {
+  GtkWidget* botao = p.botoesDasAbas[p.atual];
+  GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(p.faixa));
+  GtkAllocation a;
+  gtk_widget_get_allocation(botao, &a);
+  if (a.width > 1) gtk_adjustment_clamp_page(h, a.x, a.x + a.width);
+}
+
 void mostrarAba(const std::shared_ptr<Pagina>& p, std::size_t i) {
   p->atual = i;
   p->sincronizando = true;
@@ -338,6 +348,7 @@ void mostrarAba(const std::shared_ptr<Pagina>& p, std::size_t i) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->botoesDasAbas[k]), k == i);
   p->sincronizando = false;
   gtk_stack_set_visible_child(GTK_STACK(p->pilha), p->corpos[i].lista);
+  mostrarBotaoDaAba(*p);
   if (p->corpos[i].sujo) desenharCorpo(p, i);
   mostrarPeriodo(*p);
   disparar(p, kAbas[i].id, false);
@@ -370,6 +381,29 @@ GtkWidget* faixaDeAbas(const std::shared_ptr<Pagina>& p) {
   gtk_container_add(GTK_CONTAINER(rolagem), linha);
   gtk_widget_set_margin_start(rolagem, 12);
   gtk_widget_set_margin_end(rolagem, 12);
+  p->faixa = rolagem;
+  // The current tab may lie past a narrow window's edge; looked at once the
+  // strip's new width has reached its scroll.
+  g_signal_connect_data(
+      rolagem, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle* a, gpointer d) {
+        auto* largura = static_cast<int*>(g_object_get_data(G_OBJECT(w), "faixa-largura"));
+        if (!largura) {
+          largura = new int(0);
+          g_object_set_data_full(G_OBJECT(w), "faixa-largura", largura, [](gpointer x) { delete static_cast<int*>(x); });
+        }
+        if (*largura == a->width) return;
+        *largura = a->width;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer x) -> gboolean {
+              if (auto p = static_cast<std::weak_ptr<Pagina>*>(x)->lock()) mostrarBotaoDaAba(*p);
+              return G_SOURCE_REMOVE;
+            },
+            new std::weak_ptr<Pagina>(*static_cast<std::weak_ptr<Pagina>*>(d)),
+            [](gpointer x) { delete static_cast<std::weak_ptr<Pagina>*>(x); });
+      }),
+      new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
+      GConnectFlags{});
   return rolagem;
 }
 
