@@ -299,6 +299,13 @@ GtkWidget* PainelAdminPage(AppState& estado, const std::string& secao, const std
       }),
       new std::weak_ptr<Painel>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Painel>*>(d); },
       GConnectFlags{});
+  // Wider side margins on a wide window.
+  g_signal_connect(rolagem, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer c) {
+                     const guint borda = a->width > 700 ? 24 : 12;
+                     if (gtk_container_get_border_width(GTK_CONTAINER(c)) != borda)
+                       gtk_container_set_border_width(GTK_CONTAINER(c), borda);
+                   }),
+                   coluna);
   // Pulling past the top loads again, as the refresh button does.
   g_signal_connect_data(
       rolagem, "edge-overshot", G_CALLBACK(+[](GtkScrolledWindow*, GtkPositionType lado, gpointer d) {

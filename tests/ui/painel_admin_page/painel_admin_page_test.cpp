@@ -406,5 +406,64 @@ TEST_F(Motores, EverySectionHasSamplesToTryByHandAndTheSampleServiceApplies) {
   teste::fotografar(janela, "ZEREZI_FOTOS", "painel-frota.png");
 }
 
+TEST_F(Motores, TheSharedRowAndTheDetailsPanel) {
+  struct Caso {
+    const char* nome;
+    std::string status;
+    bool comTrailing, comToque, comPonto, ok;
+    bool tag, chevron, botao;
+  };
+  const std::vector<Caso> casos = {
+      {"so-status", "online", false, false, false, true, true, false, false},
+      {"trailing-vence", "online", true, true, false, true, false, false, true},
+      {"toque", "", false, true, true, false, false, true, true},
+      {"nada", "", false, false, true, true, false, false, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    int toques = 0;
+    pa::Linha l{.icone = "view-list-symbolic", .titulo = "Título", .subtitulo = "", .status = c.status};
+    l.mostrarPonto = c.comPonto;
+    l.ok = c.ok;
+    if (c.comToque) l.onTap = [&] { ++toques; };
+    if (c.comTrailing) l.trailing = gtk_label_new("à direita");
+    GtkWidget* linha = g_object_ref_sink(pa::linha(l));
+    EXPECT_EQ(teste::achar(linha, "admin-status-tag") != nullptr, c.tag);
+    EXPECT_EQ(teste::achar(linha, "painel-linha-subtitulo"), nullptr) << "no subtitle line when it is empty";
+    EXPECT_EQ(teste::achar(linha, "painel-linha-ponto-ok") != nullptr, c.comPonto && c.ok);
+    EXPECT_EQ(teste::achar(linha, "painel-linha-ponto-falha") != nullptr, c.comPonto && !c.ok);
+    const auto chevrons = teste::todos(linha, [](GtkWidget* x) {
+      const char* icone = nullptr;
+      if (GTK_IS_IMAGE(x)) gtk_image_get_icon_name(GTK_IMAGE(x), &icone, nullptr);
+      return g_strcmp0(icone, "go-next-symbolic") == 0;
+    });
+    EXPECT_EQ(!chevrons.empty(), c.chevron);
+    GtkWidget* botao = teste::achar(linha, "painel-linha-abrir");
+    EXPECT_EQ(botao != nullptr, c.botao);
+    if (botao) {
+      gtk_button_clicked(GTK_BUTTON(botao));
+      EXPECT_EQ(toques, 1);
+    }
+    gtk_widget_destroy(linha);
+    g_object_unref(linha);
+  }
+
+  abrir("motores");
+  estadoDaPagina().verDetalhes("Motor local", "linha 1\nlinha 2", {gtk_label_new("tag-1"), gtk_label_new("tag-2")});
+  GtkWidget* d = dialogo("painel-detalhes");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "painel-detalhes-titulo")), "Motor local");
+  GtkWidget* corpo = teste::achar(d, "painel-detalhes-corpo");
+  EXPECT_EQ(teste::textoDe(corpo), "linha 1\nlinha 2");
+  EXPECT_TRUE(gtk_label_get_selectable(GTK_LABEL(corpo)));
+  EXPECT_EQ(teste::todos(teste::achar(d, "painel-detalhes-tags"), [](GtkWidget* x) { return GTK_IS_LABEL(x); }).size(),
+            2u);
+  EXPECT_TRUE(teste::controlesMalNomeados(d).empty());
+  // The panel goes with the page.
+  fechar();
+  teste::esvaziar();
+  EXPECT_EQ(teste::janelaChamada("painel-detalhes"), nullptr);
+}
+
 } // namespace
 } // namespace teste_painel_admin
