@@ -18,7 +18,8 @@
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
-#include "ui/analytics/analytics_page.hpp"
+#include "sync/zi_vidu.hpp"
+#include "ui/admin_ui/pagina_admin_minima.hpp"
 
 namespace teste_paginas_admin_minimas {
 namespace {
@@ -43,7 +44,20 @@ struct Caso {
 std::vector<Caso> casos() {
   using zerezi::AppState;
   return {
-      {"analytics", [](AppState& e) { return zerezi::AnalyticsAdminPage(e, "custos"); }, "Analytics",
+      // No page uses the frame now: one made here over a staff route keeps it covered.
+      {"analytics",
+       [](AppState& e) {
+         return zerezi::paginaAdminMinima({
+             .nome = "analytics",
+             .titulo = "Analytics",
+             .largura = 1220,
+             .tarefa = "carregar uma aba de analytics",
+             .carregar = zerezi::pedirComClienteDaConta(
+                 e, [](const zerezi::ZiVidu& c) { return c.adminAnalytics("custos", "", "", 30); }),
+             .resumir = [](const json& r) { return "Campos recebidos: " + std::to_string(r.is_object() ? r.size() : 0); },
+         });
+       },
+       "Analytics",
        "/zu/admin/analytics", {{"aba", "custos"}, {"dias", "30"}}, R"({"custos": [], "moeda": "BRL"})",
        "Campos recebidos: 2", R"({"custos": []})", "Campos recebidos: 1"},
   };
