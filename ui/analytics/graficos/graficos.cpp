@@ -398,6 +398,7 @@ void criarCabecalhos(Tabela& t) {
     gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
     if (GtkWidget* l = gtk_bin_get_child(GTK_BIN(botao))) {
       gtk_label_set_xalign(GTK_LABEL(l), t.colunas[c].numerica ? 1 : 0);
+      gtk_widget_set_halign(l, t.colunas[c].numerica ? GTK_ALIGN_END : GTK_ALIGN_START);
       estiloLocal(l, "font-weight: 700;");
     }
     gtk_widget_set_hexpand(botao, TRUE);
