@@ -351,7 +351,8 @@ GtkWidget* linha(const Linha& l) {
     gtk_widget_set_name(botao, "painel-linha-abrir");
     gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
     estiloLocal(botao, "border-radius: 10px; padding: 4px 6px;");
-    atk_object_set_name(gtk_widget_get_accessible(botao), l.titulo.c_str());
+    const std::string nomeAcessivel = std::string(t("Abrir")) + " · " + l.titulo;
+    atk_object_set_name(gtk_widget_get_accessible(botao), nomeAcessivel.c_str());
     gtk_container_add(GTK_CONTAINER(botao), miolo);
     gtk::aoClicar(botao, l.onTap);
     gtk_box_pack_start(GTK_BOX(caixa), botao, TRUE, TRUE, 0);

@@ -341,7 +341,8 @@ GtkWidget* menuDeAcoes(Painel& p, const json& agente) {
   GtkWidget* botao = gtk_menu_button_new();
   gtk_widget_set_name(botao, ("agente-acoes-" + id).c_str());
   gtk_button_set_label(GTK_BUTTON(botao), t("Ações"));
-  atk_object_set_name(gtk_widget_get_accessible(botao), t("Ações"));
+  const std::string nomeAcessivel = std::string(t("Ações")) + " · " + txt(agente, {"nome", "name", "id"});
+  atk_object_set_name(gtk_widget_get_accessible(botao), nomeAcessivel.c_str());
   GtkWidget* pop = gtk_popover_new(botao);
   gtk_widget_set_name(pop, ("agente-menu-" + id).c_str());
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -352,7 +353,8 @@ GtkWidget* menuDeAcoes(Painel& p, const json& agente) {
     g_object_set(b, "text", rotulo, nullptr);
     gtk_widget_set_name(b, (std::string(nome) + id).c_str());
     atk_object_set_name(gtk_widget_get_accessible(b), rotulo);
-    gtk::aoClicar(b, [fraca, f] {
+    gtk::aoClicar(b, [fraca, f, pop] {
+      gtk_popover_popdown(GTK_POPOVER(pop));
       if (auto q = fraca.lock(); q && q->aberta) f(*q);
     });
     gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);

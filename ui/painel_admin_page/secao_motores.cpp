@@ -117,6 +117,8 @@ GtkWidget* acoes(Painel& p, const json& motor) {
     GtkWidget* editar = gtk_button_new_with_label(t("Editar"));
     gtk_widget_set_name(editar, ("motor-editar-" + nome).c_str());
     gtk_widget_set_sensitive(editar, livre);
+    const std::string nomeAcessivel = std::string(t("Editar")) + " · " + (nome.empty() ? "—" : nome);
+    atk_object_set_name(gtk_widget_get_accessible(editar), nomeAcessivel.c_str());
     gtk::aoClicar(editar, [fraca, motor] {
       if (auto q = fraca.lock(); q && q->aberta) abrirEditor(*q, motor);
     });

@@ -300,5 +300,28 @@ TEST_F(Frota, AFileThatIsNotAPictureIsNotSent) {
   EXPECT_EQ(painel.leituras().size(), 1u);
 }
 
+TEST_F(Frota, EveryControlAndEditorIsNamedInTheInterfacesLanguage) {
+  painel.exemplos();
+  adicionarProvedorDaConta(servico.endereco(), kEquipe);
+  teste::NomesNosIdiomas nomes;
+  for (const char* idioma : {"pt", "en"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    for (const char* secao : {"frota", "motores"}) {
+      SCOPED_TRACE(secao);
+      mostrar(secao);
+      EXPECT_EQ(nomes.malNomeados(pagina), std::vector<std::string>{});
+      clicar("painel-admin-adicionar");
+      GtkWidget* d = dialogo(std::string(secao) == "frota" ? "agente-editor" : "motor-editor");
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(nomes.malNomeados(d), std::vector<std::string>{});
+      responder(d, GTK_RESPONSE_CANCEL);
+      teste::esvaziar();
+      fechar();
+    }
+  }
+  EXPECT_TRUE(painel.acoes().empty());
+}
+
 } // namespace
 } // namespace teste_painel_admin
