@@ -447,6 +447,22 @@ TEST_F(Graficos, TabelaLongaOrdenaAListaSemMontarUmWidgetPorCelula) {
   EXPECT_TRUE(estado->crescente);
 }
 
+TEST_F(Graficos, EmInglesCadaControleTemNomeNoIdioma) {
+  zerezi::Idioma::aplicar("en");
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), GraficoColunas({{"1", {3, 4}, ""}, {"2", {1, 0}, ""}}, {"AI", "Team"}, 150), FALSE,
+                     FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), GraficoColunas({{"1", {3}, ""}}, {}, 150), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa),
+                     TabelaOrdenavel(colunasDeTeste(), {{{"nome", "a"}, {"tokens", 1}}}, "tabela-top", "None", {}), FALSE,
+                     FALSE, 0);
+  naJanela(caixa, 600);
+  EXPECT_EQ(teste::controlesMalNomeados(caixa), std::vector<std::string>{});
+  EXPECT_EQ(teste::textoDe(teste::achar(caixa, "grafico-colunas-alternar")), "View table");
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(teste::achar(caixa, "grafico-colunas-desenho"))),
+               "Chart: 2 columns, at most 7");
+}
+
 TEST_F(Graficos, CartoesKpiPorLinhaConformeALargura) {
   std::vector<Kpi> kpis;
   for (int i = 0; i < 7; ++i) kpis.push_back(Kpi{"Contas", std::to_string(i), json::object(), "", true, ""});
