@@ -1,13 +1,14 @@
 // The analytics page with every tab loaded from the fake account service's
 // samples, switched tab after tab: the milliseconds from a tab's button to
-// its body's first frame, beside building the same body bare (the tab's
-// builder into an unshown box) in the same run, and the longest main-loop
-// gap while switching (goal: 50 ms; a switch redraws the body).
+// its body's first frame, kept or rebuilt (after the names toggle), beside
+// building the same body bare (the tab's builder into an unshown box) in the
+// same run, and the longest main-loop gap while switching (goal: 50 ms).
 //
 // Run: xvfb-run -a build/bench/analytics_abas/analytics_abas_bench [rounds]
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,25 @@ int main(int argc, char** argv) {
       }
     lacuna = vigia.maiorMs();
   }
+  // The names toggle leaves every other tab to be rebuilt when next shown.
+  bancada::Figura refeita;
+  {
+    bancada::VigiaDoLaco vigia;
+    GtkWidget* nomes = bancada::achar(pagina, "analytics-nomes");
+    for (int i = 0; i < rodadas; ++i)
+      for (const Aba& a : kAbas) {
+        gtk_button_clicked(GTK_BUTTON(nomes));
+        bancada::girar(std::chrono::milliseconds(30));
+        GtkWidget* botao = bancada::achar(pagina, (std::string("analytics-aba-") + a.id).c_str());
+        const auto t0 = std::chrono::steady_clock::now();
+        gtk_button_clicked(GTK_BUTTON(botao));
+        const auto ms = bancada::esperarDesenho([&] { return corpoDaAba(pagina, a.id); }, t0);
+        if (!ms) return 1;
+        refeita.somar(*ms);
+        bancada::girar(std::chrono::milliseconds(30));
+      }
+    lacuna = std::max(lacuna, vigia.maiorMs());
+  }
   gtk_widget_destroy(janela);
   servico.parar();
 
@@ -134,6 +154,8 @@ int main(int argc, char** argv) {
   std::printf("  a tab's body built bare, median:      %.1f ms\n", base);
   std::printf("  button to the body's first frame:     %.1f ms median (%.1fx the bare build), worst %.1f ms\n", mediana,
               base > 0 ? mediana / base : 0.0, troca.pior());
+  std::printf("  the same when the body is rebuilt:    %.1f ms median (%.1fx the bare build), worst %.1f ms\n",
+              refeita.mediana(), base > 0 ? refeita.mediana() / base : 0.0, refeita.pior());
   std::printf("  longest loop gap while switching:     %.1f ms (goal <= 50 ms)\n", lacuna);
   return 0;
 }

@@ -512,8 +512,8 @@ GtkWidget* AnalyticsAdminPage(AppState& estado, const std::string& aba) {
 
   p->pilha = gtk_stack_new();
   gtk_widget_set_name(p->pilha, "analytics-abas-corpos");
-  gtk_stack_set_transition_type(GTK_STACK(p->pilha), GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT_RIGHT);
-  gtk_stack_set_transition_duration(GTK_STACK(p->pilha), 150);
+  // No slide: it held a switched tab's first frame back by some 50 ms.
+  gtk_stack_set_transition_type(GTK_STACK(p->pilha), GTK_STACK_TRANSITION_TYPE_NONE);
   for (std::size_t i = 0; i < kAbas.size(); ++i)
     gtk_stack_add_named(GTK_STACK(p->pilha), corpoDaAba(p, i), kAbas[i].id);
   gtk_widget_set_vexpand(p->pilha, TRUE);
