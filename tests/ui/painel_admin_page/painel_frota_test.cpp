@@ -190,6 +190,7 @@ TEST_F(Frota, EditingSendsTheAgentThenThePinAfterTheEditHasEnded) {
   EXPECT_EQ(rotulos, (std::vector<std::string>{"Seguir a frota (brenlo)", "claude-principal", "gpt-rapido", "7"}));
   EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(motor)), "claude-principal");
   EXPECT_TRUE(teste::controlesMalNomeados(d).empty());
+  teste::fotografar(d, "ZEREZI_FOTOS", "painel-agente-editor.png");
   preencher(d, "agente-campo-nome", "  Coder Zu 2 ");
   gtk_combo_box_set_active(GTK_COMBO_BOX(motor), 0);
   gtk_switch_set_active(GTK_SWITCH(teste::achar(d, "agente-campo-visivel")), FALSE);
