@@ -465,5 +465,38 @@ TEST_F(Motores, TheSharedRowAndTheDetailsPanel) {
   EXPECT_EQ(teste::janelaChamada("painel-detalhes"), nullptr);
 }
 
+TEST_F(Motores, TheRulesViewSelectorResetsTheStatusFilterAndPicksTheCountedItems) {
+  painel.secao("regras", {{"rules",
+                           {{"core", json::array({{{"titulo", "Nunca revelar chaves"}}, "x"})},
+                            {"managed", json::array({{{"id", "r-1"}, {"title", "A"}, {"enabled", true}},
+                                                     {{"id", "r-2"}, {"title", "B"}, {"enabled", false}},
+                                                     {{"id", "r-3"}, {"title", "C"}}})}}},
+                          {"tools", json::array({{{"name", "ler"}}, {{"name", "gravar"}}})},
+                          {"_capabilities", {"toggle"}}});
+  abrir("regras");
+  ASSERT_NE(w("painel-regras-personalizadas"), nullptr);
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("painel-regras-personalizadas"))));
+  EXPECT_EQ(contagem(), "3 resultados");
+  escolher("painel-filtro-ativos");
+  EXPECT_EQ(contagem(), "2 de 3");
+
+  struct Caso {
+    const char* vista;
+    std::string contagem;
+    bool chips;
+  };
+  for (const Caso& c : std::vector<Caso>{{"protegidas", "1 resultado", false},
+                                         {"ferramentas", "2 resultados", false},
+                                         {"personalizadas", "3 resultados", true}}) {
+    SCOPED_TRACE(c.vista);
+    escolher(std::string("painel-regras-") + c.vista);
+    EXPECT_EQ(estadoDaPagina().abaRegras, c.vista);
+    EXPECT_EQ(estadoDaPagina().filtro, "todos");
+    EXPECT_EQ(contagem(), c.contagem);
+    EXPECT_EQ(w("painel-filtro-todos") != nullptr, c.chips);
+  }
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("painel-filtro-todos"))));
+}
+
 } // namespace
 } // namespace teste_painel_admin
