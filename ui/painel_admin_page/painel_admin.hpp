@@ -3,9 +3,11 @@
 // reply of the open section, what the staff member may do there, the
 // filters, the one action in flight, and the counters, rows and details
 // panel every section is drawn with.
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -128,6 +130,8 @@ void adicionarServidorMcp(Painel& p);
 // 480 × 480 and sent as a JPEG of at most 300,000 bytes. Tests hand the
 // file straight in.
 base::Tarefa<void> enviarAvatar(std::shared_ptr<Painel> p, std::string id, std::string caminho);
+// The data address a JPEG is sent as; none past 300,000 bytes.
+std::optional<std::string> enderecoDaFoto(const std::vector<std::uint8_t>& jpeg);
 
 } // namespace painel_admin
 

@@ -407,6 +407,14 @@ GtkWidget* acoes(Painel& p, const json& agente) {
 
 } // namespace secao_frota_detalhe
 
+std::optional<std::string> enderecoDaFoto(const std::vector<std::uint8_t>& jpeg) {
+  if (jpeg.size() > secao_frota_detalhe::kLimiteDaFoto) return std::nullopt;
+  gchar* b64 = g_base64_encode(jpeg.data(), jpeg.size());
+  std::string r = std::string("data:image/jpeg;base64,") + b64;
+  g_free(b64);
+  return r;
+}
+
 base::Tarefa<void> enviarAvatar(std::shared_ptr<Painel> p, std::string id, std::string caminho) {
   using namespace secao_frota_detalhe;
   std::optional<std::vector<std::uint8_t>> jpeg;
@@ -421,14 +429,12 @@ base::Tarefa<void> enviarAvatar(std::shared_ptr<Painel> p, std::string id, std::
     avisar(*p, t("Não consegui ler esta imagem."));
     co_return;
   }
-  if (jpeg->size() > kLimiteDaFoto) {
+  std::optional<std::string> dataurl = enderecoDaFoto(*jpeg);
+  if (!dataurl) {
     avisar(*p, t("A imagem continua grande demais. Escolha outra."));
     co_return;
   }
-  gchar* b64 = g_base64_encode(jpeg->data(), jpeg->size());
-  std::string dataurl = std::string("data:image/jpeg;base64,") + b64;
-  g_free(b64);
-  auto acao = p->agir("avatar", json{{"id", id}, {"dataurl", std::move(dataurl)}}, "avatar:" + id);
+  auto acao = p->agir("avatar", json{{"id", id}, {"dataurl", std::move(*dataurl)}}, "avatar:" + id);
   co_await std::move(acao);
 }
 

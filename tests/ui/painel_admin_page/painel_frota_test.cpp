@@ -324,5 +324,22 @@ TEST_F(Frota, EveryControlAndEditorIsNamedInTheInterfacesLanguage) {
   EXPECT_TRUE(painel.acoes().empty());
 }
 
+TEST(FotoDoAgente, ThreeHundredThousandBytesAreSentOneMoreIsNot) {
+  for (const auto& [tamanho, vai] :
+       std::vector<std::pair<std::size_t, bool>>{{300000, true}, {300001, false}, {0, true}}) {
+    SCOPED_TRACE(tamanho);
+    const std::vector<std::uint8_t> jpeg(tamanho, 0xAB);
+    const auto url = zerezi::painel_admin::enderecoDaFoto(jpeg);
+    ASSERT_EQ(url.has_value(), vai);
+    if (!url) continue;
+    const std::string prefixo = "data:image/jpeg;base64,";
+    ASSERT_EQ(url->rfind(prefixo, 0), 0u);
+    gsize n = 0;
+    guchar* bytes = g_base64_decode(url->c_str() + prefixo.size(), &n);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + n), jpeg);
+    g_free(bytes);
+  }
+}
+
 } // namespace
 } // namespace teste_painel_admin
