@@ -498,5 +498,18 @@ TEST_F(Motores, TheRulesViewSelectorResetsTheStatusFilterAndPicksTheCountedItems
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("painel-filtro-todos"))));
 }
 
+TEST_F(Motores, AReplyForAnAccountNoLongerSignedInIsDroppedAndAskedAgain) {
+  painel.secao("motores", {{"motores", json::array({{{"nome", "da-ana"}}})}});
+  abrir("motores");
+  servico.reterRespostas("GET", "/zu/admin/painel/motores");
+  clicar("painel-admin-atualizar");
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  painel.secao("motores", {{"motores", json::array({{{"nome", "da-bia"}}})}});
+  entrarComo("bia", "Bia", "bia@exemplo.com");
+  servico.soltarRespostas();
+  ASSERT_TRUE(recarregou(3));
+  EXPECT_EQ(titulos(), std::vector<std::string>{"da-bia"});
+}
+
 } // namespace
 } // namespace teste_painel_admin
