@@ -17,7 +17,7 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/linha_de_relato.hpp"
-#include "ui/admin_ui/pagina_admin_minima.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/admin/relatos_politica.hpp"
@@ -277,11 +277,9 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   std::optional<json> resposta;
   std::string falha;
   try {
-    auto cliente = co_await sincronizacaoDaConta(p->estado).clienteDaConta();
-    if (!cliente)
-      falha = t("Entre na sua conta Zerezi.");
-    else
-      resposta = co_await cliente->relatos(p->soDesteApp ? kOrigensDesteApp : "");
+    const std::string origens = p->soDesteApp ? kOrigensDesteApp : "";
+    auto pedido = pedirComClienteDaConta(p->estado, [origens](const ZiVidu& c) { return c.relatos(origens); })();
+    resposta = co_await std::move(pedido);
   } catch (const std::exception& x) {
     falha = base::semPrefixoDeExcecao(x.what());
   }

@@ -18,7 +18,7 @@
 #include "textos/idioma.hpp"
 #include "ui/admin_page/admin_page.hpp"
 #include "ui/admin_page/regras_das_contas.hpp"
-#include "ui/admin_ui/pagina_admin_minima.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"

@@ -21,7 +21,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/pagina_admin_minima.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/analytics/abas_analytics.hpp"
 #include "ui/analytics/formatos/analytics_formatos.hpp"
@@ -193,24 +193,8 @@ GtkWidget* cartaoDeFalha(const std::shared_ptr<Pagina>& p, const std::string& id
 
 // An indeterminate bar, pulsing while it is shown.
 GtkWidget* barraFina(const std::string& id) {
-  GtkWidget* barra = gtk_progress_bar_new();
-  gtk_widget_set_name(barra, ("analytics-progresso-" + id).c_str());
-  atk_object_set_name(gtk_widget_get_accessible(barra), t("Carregando..."));
+  GtkWidget* barra = barraQuePulsa("analytics-progresso-" + id);
   estiloLocal(barra, "min-height: 2px;");
-  gtk_widget_add_tick_callback(
-      barra,
-      +[](GtkWidget* w, GdkFrameClock* relogio, gpointer) -> gboolean {
-        auto* ultimo = static_cast<gint64*>(g_object_get_data(G_OBJECT(w), "ultimo-pulso"));
-        const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
-        if (agora - *ultimo > 100000) {
-          *ultimo = agora;
-          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(w));
-        }
-        return G_SOURCE_CONTINUE;
-      },
-      nullptr, nullptr);
-  g_object_set_data_full(G_OBJECT(barra), "ultimo-pulso", new gint64(0),
-                         [](gpointer d) { delete static_cast<gint64*>(d); });
   return barra;
 }
 

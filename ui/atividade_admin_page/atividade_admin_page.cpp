@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/atividade_admin_page/linha_da_conta.hpp"
@@ -455,14 +455,8 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p, bool silencioso) {
   std::optional<json> resposta;
   std::string falha;
   try {
-    auto pedido = sincronizacaoDaConta(p->estado).clienteDaConta();
-    auto cliente = co_await std::move(pedido);
-    if (!cliente) {
-      falha = t("Entre na sua conta Zerezi.");
-    } else {
-      auto tarefa = cliente->adminAtividade(dias);
-      resposta = co_await std::move(tarefa);
-    }
+    auto pedido = pedirComClienteDaConta(p->estado, [dias](const ZiVidu& c) { return c.adminAtividade(dias); })();
+    resposta = co_await std::move(pedido);
   } catch (const std::exception& x) {
     falha = base::semPrefixoDeExcecao(x.what());
   }

@@ -9,13 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/pagina_admin_minima.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/feedback_admin_page/placar_feedback.hpp"
@@ -213,13 +212,8 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   std::optional<json> resposta;
   std::string falha;
   try {
-    auto cliente = co_await sincronizacaoDaConta(p->estado).clienteDaConta();
-    if (!cliente) {
-      falha = t("Entre na sua conta Zerezi.");
-    } else {
-      auto pedido = cliente->adminFeedback(dias);
-      resposta = co_await std::move(pedido);
-    }
+    auto pedido = pedirComClienteDaConta(p->estado, [dias](const ZiVidu& c) { return c.adminFeedback(dias); })();
+    resposta = co_await std::move(pedido);
   } catch (const std::exception& x) {
     falha = base::semPrefixoDeExcecao(x.what());
   }
@@ -318,24 +312,8 @@ GtkWidget* chipsDasQuebras(const std::shared_ptr<Pagina>& p) {
 
 // An indeterminate bar that moves while it is shown, and stops with the page.
 GtkWidget* barraDeProgresso() {
-  GtkWidget* barra = gtk_progress_bar_new();
-  gtk_widget_set_name(barra, "feedback-carregando");
-  atk_object_set_name(gtk_widget_get_accessible(barra), t("Carregando..."));
+  GtkWidget* barra = barraQuePulsa("feedback-carregando");
   gtk_widget_set_no_show_all(barra, TRUE);
-  gtk_widget_add_tick_callback(
-      barra,
-      +[](GtkWidget* w, GdkFrameClock* relogio, gpointer) -> gboolean {
-        auto* ultimo = static_cast<gint64*>(g_object_get_data(G_OBJECT(w), "ultimo-pulso"));
-        const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
-        if (agora - *ultimo > 100000) {
-          *ultimo = agora;
-          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(w));
-        }
-        return G_SOURCE_CONTINUE;
-      },
-      nullptr, nullptr);
-  g_object_set_data_full(G_OBJECT(barra), "ultimo-pulso", new gint64(0),
-                         [](gpointer d) { delete static_cast<gint64*>(d); });
   return barra;
 }
 

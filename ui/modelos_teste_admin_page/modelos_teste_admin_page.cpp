@@ -15,7 +15,7 @@
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/pagina_admin_minima.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
@@ -116,9 +116,7 @@ GtkWidget* rotulo(const char* nome, const std::string& texto, const char* estilo
 
 // An indeterminate bar that moves while it is shown.
 GtkWidget* barraDeProgresso(const char* nome, bool fina) {
-  GtkWidget* barra = gtk_progress_bar_new();
-  gtk_widget_set_name(barra, nome);
-  atk_object_set_name(gtk_widget_get_accessible(barra), t("Carregando..."));
+  GtkWidget* barra = barraQuePulsa(nome);
   gtk_widget_set_no_show_all(barra, TRUE);
   if (fina) {
     // A thin bar under the search field: the theme's own is thicker.
@@ -127,20 +125,6 @@ GtkWidget* barraDeProgresso(const char* nome, bool fina) {
     (void)css;
     gtk_style_context_add_class(gtk_widget_get_style_context(barra), "modelos-teste-barra-fina");
   }
-  g_object_set_data_full(G_OBJECT(barra), "ultimo-pulso", new gint64(0),
-                         [](gpointer d) { delete static_cast<gint64*>(d); });
-  gtk_widget_add_tick_callback(
-      barra,
-      +[](GtkWidget* w, GdkFrameClock* relogio, gpointer) -> gboolean {
-        auto* ultimo = static_cast<gint64*>(g_object_get_data(G_OBJECT(w), "ultimo-pulso"));
-        const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
-        if (agora - *ultimo > 100000) {
-          *ultimo = agora;
-          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(w));
-        }
-        return G_SOURCE_CONTINUE;
-      },
-      nullptr, nullptr);
   return barra;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/pagina_admin_minima.hpp"
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/painel_admin_page/painel_admin.hpp"
 #include "ui/pecas/miolo.hpp"

@@ -1,0 +1,73 @@
+#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
+namespace zerezi {
+
+namespace {
+
+base::Tarefa<nlohmann::json> pedirAoCliente(AppState& estado,
+                                            std::function<base::Tarefa<nlohmann::json>(const ZiVidu&)> pedido) {
+  // A fresh client each time: the key may have changed since the last load.
+  auto leitura = sincronizacaoDaConta(estado).clienteDaConta();
+  std::optional<ZiVidu> cliente = co_await std::move(leitura);
+  if (!cliente) throw std::runtime_error(t("Entre na sua conta Zerezi."));
+  auto tarefa = pedido(*cliente);
+  co_return co_await std::move(tarefa);
+}
+
+} // namespace
+
+std::function<base::Tarefa<nlohmann::json>()>
+pedirComClienteDaConta(AppState& estado, std::function<base::Tarefa<nlohmann::json>(const ZiVidu&)> pedido) {
+  return [&estado, pedido = std::move(pedido)] { return pedirAoCliente(estado, pedido); };
+}
+
+GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitulo, const std::string& nomeDoAtualizar,
+                              GtkWidget** atualizar) {
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
+  GtkWidget* rotulo = gtk_label_new(titulo);
+  if (!nomeDoTitulo.empty()) gtk_widget_set_name(rotulo, nomeDoTitulo.c_str());
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "titulo");
+  gtk_box_pack_start(GTK_BOX(barra), rotulo, TRUE, TRUE, 0);
+  *atualizar = gtk::botaoDeIcone("view-refresh-symbolic", nomeDoAtualizar.c_str(), t("Atualizar"));
+  gtk_box_pack_end(GTK_BOX(barra), *atualizar, FALSE, FALSE, 0);
+  return barra;
+}
+
+GtkWidget* barraQuePulsa(const std::string& nome) {
+  GtkWidget* barra = gtk_progress_bar_new();
+  gtk_widget_set_name(barra, nome.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(barra), t("Carregando..."));
+  g_object_set_data_full(G_OBJECT(barra), "ultimo-pulso", new gint64(0),
+                         [](gpointer d) { delete static_cast<gint64*>(d); });
+  // The tick runs only while the bar is mapped, so a hidden one costs nothing.
+  gtk_widget_add_tick_callback(
+      barra,
+      +[](GtkWidget* w, GdkFrameClock* relogio, gpointer) -> gboolean {
+        auto* ultimo = static_cast<gint64*>(g_object_get_data(G_OBJECT(w), "ultimo-pulso"));
+        const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
+        if (agora - *ultimo > 100000) {
+          *ultimo = agora;
+          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(w));
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr);
+  return barra;
+}
+
+} // namespace zerezi
