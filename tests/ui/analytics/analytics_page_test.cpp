@@ -12,9 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/analytics_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -31,40 +30,24 @@ using Consulta = std::map<std::string, std::string>;
 constexpr const char* kEquipe = "chave-da-equipe";
 const char* kAbas[] = {"geral", "vendas", "uso", "modelos", "acessos", "recursos", "mensagens", "dazudirs", "custos"};
 
-class AnalyticsPage : public teste::EstadoTeste {
+class AnalyticsPage : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-
   void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    PaginaAdminNaTela::SetUp();
     gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
-    zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
     for (const char* a : kAbas) analytics.aba(a, json::object());
   }
 
   void TearDown() override {
     while (GtkWidget* w = teste::janelaChamada("faixa-de-datas")) gtk_widget_destroy(w);
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
+    PaginaAdminNaTela::TearDown();
   }
 
   void abrir(const std::string& aba = "geral", const char* chave = kEquipe) {
     if (chave) adicionarProvedorDaConta(servico.endereco(), chave);
-    pagina = zerezi::AnalyticsAdminPage(*estado, aba);
-    gtk_container_add(GTK_CONTAINER(janela), pagina);
-    gtk_widget_show_all(janela);
-  }
-  void fechar() {
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    mostrar(zerezi::AnalyticsAdminPage(*estado, aba));
   }
 
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
   std::string texto(const std::string& nome) const { return teste::textoDe(w(nome)); }
   GtkWidget* lista(const std::string& aba) const { return w("analytics-lista-" + aba); }
   bool mostrada(const std::string& aba) const {
@@ -119,10 +102,7 @@ protected:
             }).empty();
   }
 
-  fakes::ServicoDeConta servico;
   fakes::AnalyticsNaConta analytics{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* pagina = nullptr;
 };
 
 TEST_F(AnalyticsPage, OpeningAsksForTheGivenTabOverThirtyDays) {

@@ -11,9 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/faturas_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -31,26 +30,9 @@ constexpr const char* kEquipe = "chave-da-equipe";
 constexpr long long kDia = 24 * 3600;
 constexpr long long kBase = 1767000000; // late December 2025
 
-class FaturasAdmin : public teste::EstadoTeste {
+class FaturasAdmin : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-
-  void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 900);
-    zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
-  }
-
-  void TearDown() override {
-    fechar();
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
-  }
+  FaturasAdmin() : PaginaAdminNaTela("faturas-admin") {}
 
   // Oldest first in the fake: each is listed before the earlier ones.
   void semear() {
@@ -75,26 +57,8 @@ protected:
     mostrarPagina();
   }
   void mostrarPagina() {
-    pagina = zerezi::FaturasAdminPage(*estado);
-    gtk_container_add(GTK_CONTAINER(janela), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::FaturasAdminPage(*estado));
     ASSERT_TRUE(carregou());
-  }
-  void fechar() {
-    if (pagina) gtk_widget_destroy(pagina);
-    pagina = nullptr;
-  }
-  bool carregou() {
-    return teste::esperarAte([&] {
-      return !gtk_widget_get_visible(w("faturas-admin-carregando")) &&
-             gtk_widget_get_sensitive(w("faturas-admin-atualizar"));
-    });
-  }
-
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
-  std::string visivel(const std::string& nome) const {
-    GtkWidget* x = w(nome);
-    return x && gtk_widget_is_visible(x) ? teste::textoDe(x) : "";
   }
   std::string metrica(int i, const char* parte = "admin-metric-valor") const {
     return teste::textoDe(teste::achar(w("admin-metric-" + std::to_string(i)), parte));
@@ -121,10 +85,7 @@ protected:
   void tocarMetrica(int i) { gtk_button_clicked(GTK_BUTTON(w("admin-metric-" + std::to_string(i)))); }
   int pedidos() const { return static_cast<int>(faturas.limitesPedidos().size()); }
 
-  fakes::ServicoDeConta servico;
   fakes::FaturasAdminNaConta faturas{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* pagina = nullptr;
 };
 
 TEST_F(FaturasAdmin, TheTotalsAreTheServicesAndEachCardReadsItsCharge) {
@@ -317,9 +278,7 @@ TEST_F(FaturasAdmin, TheFirstLoadShowsNoEmptyTextAndLateRepliesAreDropped) {
   semear();
   adicionarProvedorDaConta(servico.endereco(), kEquipe);
   servico.reterRespostas("GET", "/zu/admin/faturas");
-  pagina = zerezi::FaturasAdminPage(*estado);
-  gtk_container_add(GTK_CONTAINER(janela), pagina);
-  gtk_widget_show_all(janela);
+  mostrar(zerezi::FaturasAdminPage(*estado));
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
   EXPECT_TRUE(gtk_widget_get_visible(w("faturas-admin-carregando")));
   EXPECT_FALSE(gtk_widget_get_sensitive(w("faturas-admin-atualizar")));

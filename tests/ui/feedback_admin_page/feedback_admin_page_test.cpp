@@ -10,9 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/feedback_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -36,27 +35,13 @@ const char* kPlacar = R"({
   "reasons": [{"name": "tool_failed", "total": 2, "up": 0, "down": 2, "positive_rate": 0}]
 })";
 
-class FeedbackAdmin : public teste::EstadoTeste {
+class FeedbackAdmin : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  FeedbackAdmin() : PaginaAdminNaTela("feedback") {}
 
-  void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 900);
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      ++leituras;
-      return contaDoEstado();
-    });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
-  }
-
-  void TearDown() override {
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
+  zerezi::ContaEmUso lerConta() override {
+    ++leituras;
+    return contaDoEstado();
   }
 
   void abrir(const std::string& chave = kEquipe) {
@@ -64,18 +49,10 @@ protected:
     mostrarPagina();
   }
   void mostrarPagina() {
-    pagina = zerezi::FeedbackAdminPage(*estado);
-    gtk_container_add(GTK_CONTAINER(janela), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::FeedbackAdminPage(*estado));
     ASSERT_TRUE(carregou());
   }
-  bool carregou() {
-    return teste::esperarAte([&] {
-      return !gtk_widget_get_visible(w("feedback-carregando")) && gtk_widget_get_sensitive(w("feedback-atualizar"));
-    });
-  }
 
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
   std::string texto(const std::string& nome) const { return teste::textoDe(w(nome)); }
   std::string metrica(int i) const { return teste::textoDe(teste::achar(w("admin-metric-" + std::to_string(i)), "admin-metric-valor")); }
   std::vector<std::string> metricas() const { return {metrica(0), metrica(1), metrica(2), metrica(3)}; }
@@ -111,10 +88,7 @@ protected:
     gtk_button_clicked(GTK_BUTTON(b));
   }
 
-  fakes::ServicoDeConta servico;
   fakes::FeedbackAdminNaConta feedback{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* pagina = nullptr;
   int leituras = 0;
 };
 
@@ -245,8 +219,7 @@ TEST_F(FeedbackAdmin, AReplyForAnAccountNoLongerSignedInIsDroppedAndAskedAgain) 
   clicar("feedback-atualizar");
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
   const int lidas = leituras;
-  gtk_widget_destroy(pagina);
-  pagina = nullptr;
+  fechar();
   servico.soltarRespostas();
   ASSERT_TRUE(teste::esperarAte([&] { return leituras > lidas; })) << "the reply arrived";
   teste::esvaziar();

@@ -11,9 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/modelos_teste_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -29,28 +28,13 @@ using Rota = fakes::ModelosTesteNaConta::Rota;
 
 constexpr const char* kEquipe = "chave-da-equipe";
 
-class ModelosTesteAdmin : public teste::EstadoTeste {
+class ModelosTesteAdmin : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  ModelosTesteAdmin() : PaginaAdminNaTela("modelos-teste") {}
 
   void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    PaginaAdminNaTela::SetUp();
     gtk_window_set_default_size(GTK_WINDOW(janela), 1000, 900);
-    // The notices stand in the overlay around the page.
-    sobreposicao = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
-    zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
-  }
-
-  void TearDown() override {
-    fechar();
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
   }
 
   void semear() {
@@ -78,32 +62,15 @@ protected:
     mostrarPagina();
   }
   void mostrarPagina() {
-    pagina = zerezi::ModelosTesteAdminPage(*estado);
-    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::ModelosTesteAdminPage(*estado));
     ASSERT_TRUE(carregou());
-  }
-  void fechar() {
-    if (pagina) gtk_widget_destroy(pagina);
-    pagina = nullptr;
-  }
-  bool carregou() {
-    return teste::esperarAte([&] {
-      return !gtk_widget_get_visible(w("modelos-teste-carregando")) &&
-             gtk_widget_get_sensitive(w("modelos-teste-atualizar"));
-    });
   }
   bool livre() {
     return teste::esperarAte([&] { return gtk_widget_is_sensitive(w("modelos-teste-cartoes")); });
   }
 
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
   GtkWidget* em(const std::string& onde, const std::string& nome) const { return teste::achar(w(onde), nome); }
   std::string texto(GtkWidget* x) const { return x ? teste::textoDe(x) : "<none>"; }
-  std::string visivel(const std::string& nome) const {
-    GtkWidget* x = w(nome);
-    return x && gtk_widget_is_visible(x) ? teste::textoDe(x) : "";
-  }
   bool chave(const std::string& nome) const { return gtk_switch_get_active(GTK_SWITCH(w(nome))); }
   std::string nomeNoChip(const std::string& onde, const std::string& chip) const {
     return texto(teste::achar(em(onde, chip), "pessoa-nome"));
@@ -152,11 +119,7 @@ protected:
     return teste::esperarAte([&] { return mudancas().size() == n; });
   }
 
-  fakes::ServicoDeConta servico;
   fakes::ModelosTesteNaConta modelos{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* sobreposicao = nullptr;
-  GtkWidget* pagina = nullptr;
 };
 
 TEST_F(ModelosTesteAdmin, EachCardShowsItsGroupsAllowedAndBlockedPeople) {
@@ -449,9 +412,7 @@ TEST_F(ModelosTesteAdmin, RepliesForAnotherAccountOrAClosedPageAreDropped) {
   semear();
   adicionarProvedorDaConta(servico.endereco(), kEquipe);
   servico.reterRespostas("GET", "/zu/admin/modelos-teste");
-  pagina = zerezi::ModelosTesteAdminPage(*estado);
-  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-  gtk_widget_show_all(janela);
+  mostrar(zerezi::ModelosTesteAdminPage(*estado));
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
   entrarComo("bia", "Bia", "bia@exemplo.com");
   servico.soltarRespostas();

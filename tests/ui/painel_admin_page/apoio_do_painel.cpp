@@ -1,34 +1,11 @@
 #include "tests/ui/painel_admin_page/apoio_do_painel.hpp"
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "textos/idioma.hpp"
 #include "ui/painel_admin_page/painel_admin_page.hpp"
 #include "ui/vista/texto_da_vista.hpp"
 
 namespace teste_painel_admin {
-
-void PainelNaTela::SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-
-void PainelNaTela::SetUp() {
-  teste::EstadoTeste::SetUp();
-  zerezi::Idioma::aplicar("pt");
-  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 900);
-  sobreposicao = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
-  zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
-  entrarComo("ana", "Ana", "ana@exemplo.com");
-}
-
-void PainelNaTela::TearDown() {
-  fechar();
-  gtk_widget_destroy(janela);
-  teste::esvaziar();
-  zerezi::ContextoDaContaApi::definirLeitor({});
-  teste::EstadoTeste::TearDown();
-}
 
 void PainelNaTela::abrir(const std::string& secao, const std::string& chave) {
   adicionarProvedorDaConta(servico.endereco(), chave);
@@ -36,15 +13,8 @@ void PainelNaTela::abrir(const std::string& secao, const std::string& chave) {
 }
 
 void PainelNaTela::mostrar(const std::string& secao) {
-  pagina = zerezi::PainelAdminPage(*estado, secao, "Título " + secao);
-  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-  gtk_widget_show_all(janela);
+  PaginaAdminNaTela::mostrar(zerezi::PainelAdminPage(*estado, secao, "Título " + secao));
   ASSERT_TRUE(carregou());
-}
-
-void PainelNaTela::fechar() {
-  if (pagina) gtk_widget_destroy(pagina);
-  pagina = nullptr;
 }
 
 bool PainelNaTela::carregou() {
@@ -61,8 +31,6 @@ zerezi::painel_admin::Painel& PainelNaTela::estadoDaPagina() const {
       static_cast<std::shared_ptr<zerezi::painel_admin::Painel>*>(g_object_get_data(G_OBJECT(pagina), "painel-admin"));
   return **p;
 }
-
-GtkWidget* PainelNaTela::w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
 
 std::string PainelNaTela::texto(const std::string& nome) const { return teste::textoDe(w(nome)); }
 

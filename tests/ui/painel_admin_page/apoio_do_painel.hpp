@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/painel_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "ui/painel_admin_page/painel_admin.hpp"
@@ -19,23 +19,18 @@ namespace teste_painel_admin {
 
 inline constexpr const char* kEquipe = "chave-da-equipe";
 
-class PainelNaTela : public teste::EstadoTeste {
+class PainelNaTela : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite();
-  void SetUp() override;
-  void TearDown() override;
-
   // Opens `secao` signed in with `chave` and waits for the first load.
   void abrir(const std::string& secao, const std::string& chave = kEquipe);
   void mostrar(const std::string& secao);
-  void fechar();
   bool carregou();
   // Waits for the `n`-th read of the panel and its end.
   bool recarregou(std::size_t n);
 
   zerezi::painel_admin::Painel& estadoDaPagina() const;
-  GtkWidget* w(const std::string& nome) const;
   std::string texto(const std::string& nome) const;
+  // Shown, whatever it says.
   bool visivel(const std::string& nome) const;
   std::string contagem() const;
   // (value, label) of every counter card.
@@ -51,11 +46,7 @@ protected:
   void preencher(GtkWidget* dialogo, const std::string& campo, const std::string& texto);
   void responder(GtkWidget* dialogo, int resposta);
 
-  fakes::ServicoDeConta servico;
   fakes::PainelAdminNaConta painel{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* sobreposicao = nullptr;
-  GtkWidget* pagina = nullptr;
 };
 
 } // namespace teste_painel_admin

@@ -13,9 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/painel_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -67,37 +66,22 @@ const char* kMcps = R"({
   ]
 })";
 
-class Secoes : public teste::EstadoTeste {
+class Secoes : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-
   void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 900);
-    // The window's notices show over this, as over the application's frame.
-    sobreposicao = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
-    zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
+    PaginaAdminNaTela::SetUp();
     adicionarProvedorDaConta(servico.endereco(), kEquipe);
   }
 
   void TearDown() override {
     for (const char* d : {"regra-editor", "regra-excluir", "mcp-editor", "mcp-desativar", "painel-detalhes"})
       if (GtkWidget* j = teste::janelaChamada(d)) gtk_widget_destroy(j);
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
+    PaginaAdminNaTela::TearDown();
   }
 
   void abrir(const std::string& secao, const json& resposta) {
     painel.secao(secao, resposta);
-    pagina = zerezi::PainelAdminPage(*estado, secao, "Seção");
-    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::PainelAdminPage(*estado, secao, "Seção"));
     ASSERT_TRUE(pronto());
   }
   // The page's state, which the page keeps on itself.
@@ -119,7 +103,6 @@ protected:
     return teste::esperarAte([&] { return painel.leituras().size() > leiturasAntes; }) && pronto();
   }
 
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
   static std::string em(GtkWidget* dentro, const char* nome) { return teste::textoDe(teste::achar(dentro, nome)); }
 
   std::vector<GtkWidget*> linhas(const std::string& prefixo) const {
@@ -248,11 +231,7 @@ protected:
     return r;
   }
 
-  fakes::ServicoDeConta servico;
   fakes::PainelAdminNaConta painel{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* sobreposicao = nullptr;
-  GtkWidget* pagina = nullptr;
 };
 
 // ---- Rules ----
@@ -340,8 +319,7 @@ TEST_F(Secoes, RulesReadOddRepliesAsEmpty) {
     EXPECT_NE(w("painel-admin-vazio"), nullptr) << "and the frame's no-match state after it";
     escolher("painel-regras-ferramentas");
     EXPECT_TRUE(linhas("ferramenta-linha-").empty());
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    fechar();
   }
 }
 
@@ -367,8 +345,7 @@ TEST_F(Secoes, TheRowsOfALongListStopWhereTheSectionSays) {
     if (std::string(c.secao) == "regras") {
       EXPECT_EQ(metricas()[0], "250");
     }
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    fechar();
   }
 }
 
@@ -525,8 +502,7 @@ TEST_F(Secoes, TheActionsMenusOfferOnlyWhatTheReplyGrants) {
     SCOPED_TRACE(c.nome);
     abrir(c.secao, c.resposta);
     EXPECT_EQ(entradas(c.botao), c.entradas);
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    fechar();
   }
 }
 
@@ -534,7 +510,7 @@ TEST_F(Secoes, WithoutToggleARuleHasNoSwitchAndAServerThatIsNotConfigurableNoMen
   abrir("regras", {{"_capabilities", {"edit"}}, {"rules", {{"managed", {{{"id", 1}, {"title", "R"}}}}}}});
   EXPECT_EQ(w("regra-switch-0"), nullptr);
   EXPECT_FALSE(gtk_widget_get_visible(w("painel-admin-adicionar")));
-  gtk_widget_destroy(pagina);
+  fechar();
   abrir("mcps", json::parse(kMcps));
   EXPECT_EQ(w("mcp-acoes-3"), nullptr);
   EXPECT_EQ(tags("mcp-linha-"), (Textos{"", "", "", "Protegido"})) << "only the row without a menu shows a tag";
@@ -688,8 +664,7 @@ TEST_F(Secoes, RuntimeFiguresReadAnyShape) {
     EXPECT_EQ(metricas(), c.figuras);
     EXPECT_EQ(temTom(0, "admin-tom-danger"), c.cpuEmPerigo);
     EXPECT_EQ(temTom(0, "admin-tom-success"), !c.cpuEmPerigo);
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    fechar();
   }
 }
 
@@ -748,8 +723,7 @@ TEST_F(Secoes, UsageTotalsComeFromTheSummaryWhenItIsAMap) {
     SCOPED_TRACE(resposta);
     abrir("uso", json::parse(resposta));
     EXPECT_EQ(metricas(), figuras);
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    fechar();
   }
 }
 

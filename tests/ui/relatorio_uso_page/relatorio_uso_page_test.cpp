@@ -16,9 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/relatorio_uso_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -75,40 +74,23 @@ std::string hojeMenos(int dias, GDateTime** saida = nullptr) {
   return r;
 }
 
-class RelatorioUsoPagina : public teste::EstadoTeste {
+class RelatorioUsoPagina : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  RelatorioUsoPagina() : PaginaAdminNaTela("relatorio") {}
 
   void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 900);
-    sobreposicao = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
-    zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
+    PaginaAdminNaTela::SetUp();
     original = zerezi::escolhaDeOndeSalvar();
   }
 
   void TearDown() override {
     zerezi::escolhaDeOndeSalvar() = original;
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
+    PaginaAdminNaTela::TearDown();
   }
 
   void abrir(const std::string& chave = kEquipe) {
     adicionarProvedorDaConta(servico.endereco(), chave);
-    pagina = zerezi::RelatorioUsoPage(*estado);
-    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-    gtk_widget_show_all(janela);
-  }
-  bool carregou() {
-    return teste::esperarAte([&] {
-      return !gtk_widget_get_visible(w("relatorio-carregando")) && gtk_widget_get_sensitive(w("relatorio-atualizar"));
-    });
+    mostrar(zerezi::RelatorioUsoPage(*estado));
   }
   // Waits for the `n`-th request and the end of its load.
   bool pediu(std::size_t n) {
@@ -117,7 +99,6 @@ protected:
   }
   Consulta ultimo() const { return relatorio.pedidos().empty() ? Consulta{} : relatorio.pedidos().back(); }
 
-  GtkWidget* w(const std::string& nome) const { return teste::achar(pagina, nome); }
   std::string texto(GtkWidget* raiz, const std::string& nome) const { return teste::textoDe(teste::achar(raiz, nome)); }
   bool ativo(const std::string& nome) const { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w(nome))); }
   void clicar(const std::string& nome) {
@@ -165,11 +146,7 @@ protected:
     return e && gtk_widget_is_visible(e) ? texto(e, "admin-empty-state-detalhe") : "";
   }
 
-  fakes::ServicoDeConta servico;
   fakes::RelatorioUsoNaConta relatorio{servico, {kEquipe}};
-  GtkWidget* janela = nullptr;
-  GtkWidget* sobreposicao = nullptr;
-  GtkWidget* pagina = nullptr;
   zerezi::EscolhaDeOndeSalvar original;
 };
 
@@ -241,13 +218,10 @@ TEST_F(RelatorioUsoPagina, EveryControlIsNamedInEachLanguage) {
   teste::NomesNosIdiomas nomesNosIdiomas;
   for (const char* idioma : {"pt", "en", "es", "ja"}) {
     zerezi::Idioma::aplicar(idioma);
-    pagina = zerezi::RelatorioUsoPage(*estado);
-    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::RelatorioUsoPage(*estado));
     ASSERT_TRUE(carregou()) << idioma;
     EXPECT_EQ(nomesNosIdiomas.malNomeados(pagina), std::vector<std::string>{}) << idioma;
-    gtk_widget_destroy(pagina);
-    pagina = nullptr;
+    fechar();
   }
 }
 
@@ -396,13 +370,11 @@ TEST_F(RelatorioUsoPagina, ExportWaitsForAReportAndForEveryLoad) {
 TEST_F(RelatorioUsoPagina, SigningOutAndRefusalsAreShownAsTheFailure) {
   relatorio.relatorio(relatorioBase());
   // No account profile: nothing is asked.
-  pagina = zerezi::RelatorioUsoPage(*estado);
-  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-  gtk_widget_show_all(janela);
+  mostrar(zerezi::RelatorioUsoPage(*estado));
   ASSERT_TRUE(carregou());
   EXPECT_EQ(detalheDoErro(), "Entre na sua conta Zerezi.");
   EXPECT_FALSE(gtk_widget_get_sensitive(w("relatorio-csv")));
-  gtk_widget_destroy(pagina);
+  fechar();
 
   abrir("chave-de-quem-nao-e-equipe");
   ASSERT_TRUE(teste::esperarAte([&] { return relatorio.recusas() == 1; }));
@@ -431,8 +403,7 @@ TEST_F(RelatorioUsoPagina, AReplyForAnotherAccountOrAClosedPageIsDropped) {
   servico.reterRespostas("GET", "/zu/admin/relatorio-uso");
   clicar("relatorio-atualizar");
   ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
-  gtk_widget_destroy(pagina);
-  pagina = nullptr;
+  fechar();
   servico.soltarRespostas();
   teste::esvaziar();
 }
