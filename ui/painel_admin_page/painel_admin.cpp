@@ -370,6 +370,24 @@ GtkWidget* linha(const Linha& l) {
   return caixa;
 }
 
+GtkWidget* linhasEditaveis(Painel& p, const char* nome, const std::vector<json>& itens,
+                           const std::function<Linha(const json&)>& fazer,
+                           void (*editar)(Painel&, std::optional<json>)) {
+  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(lista, nome);
+  std::weak_ptr<Painel> fraca = p.weak_from_this();
+  const bool editavel = p.pode("edit");
+  for (const json& item : itens) {
+    Linha l = fazer(item);
+    if (editavel)
+      l.onTap = [fraca, item, editar] {
+        if (auto q = fraca.lock(); q && q->aberta) editar(*q, item);
+      };
+    gtk_box_pack_start(GTK_BOX(lista), linha(l), FALSE, FALSE, 0);
+  }
+  return lista;
+}
+
 void depois(std::function<void()> f) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,

@@ -104,6 +104,12 @@ struct Linha {
 };
 GtkWidget* linha(const Linha& l);
 
+// The rows of `itens` in a box named `nome`, each filled by `fazer`; where
+// the staff member may edit, tapping a row opens `editar` on its item.
+GtkWidget* linhasEditaveis(Painel& p, const char* nome, const std::vector<json>& itens,
+                           const std::function<Linha(const json&)>& fazer,
+                           void (*editar)(Painel&, std::optional<json>));
+
 // Runs `f` once the loop is idle again: a control's own handler must not
 // redraw the page (and so destroy the control) under its feet.
 void depois(std::function<void()> f);

@@ -450,25 +450,21 @@ std::vector<GtkWidget*> desenharFrota(Painel& p) {
     for (const auto& [tipo, n] : p.dados["por_tipo"].items()) pares.emplace_back(textoDe(n), tipo);
   std::vector<GtkWidget*> vistas{p.contadores(pares)};
   if (visiveis.empty()) return vistas;
-  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(lista, "frota-lista");
-  std::weak_ptr<Painel> fraca = p.weak_from_this();
-  const bool editavel = p.pode("edit");
-  for (const json& a : visiveis) {
-    Linha l;
-    l.leading = avatar(a);
-    l.titulo = txt(a, {"nome", "name", "id"});
-    l.subtitulo = txt(a, {"desc", "descricao", "papel"}, "");
-    if (a.contains("visivel") && a["visivel"] == false)
-      l.subtitulo = l.subtitulo.empty() ? t("Oculto no catálogo") : l.subtitulo + " · " + t("Oculto no catálogo");
-    l.trailing = acoes(p, a);
-    l.nome = "agente-linha-" + idDe(a);
-    if (editavel)
-      l.onTap = [fraca, a] {
-        if (auto q = fraca.lock(); q && q->aberta) abrirEditor(*q, a);
-      };
-    gtk_box_pack_start(GTK_BOX(lista), linha(l), FALSE, FALSE, 0);
-  }
+  GtkWidget* lista = linhasEditaveis(
+      p, "frota-lista", visiveis,
+      [&p](const json& a) {
+        Linha l;
+        l.leading = avatar(a);
+        l.titulo = txt(a, {"nome", "name", "id"});
+        l.subtitulo = txt(a, {"desc", "descricao", "papel"}, "");
+        if (a.contains("visivel") && a["visivel"] == false)
+          l.subtitulo =
+              l.subtitulo.empty() ? t("Oculto no catálogo") : l.subtitulo + " · " + t("Oculto no catálogo");
+        l.trailing = acoes(p, a);
+        l.nome = "agente-linha-" + idDe(a);
+        return l;
+      },
+      abrirEditor);
   vistas.push_back(lista);
   return vistas;
 }

@@ -140,25 +140,20 @@ std::vector<GtkWidget*> desenharMotores(Painel& p) {
                                  {std::to_string(ligados), t("ligados")},
                                  {std::to_string(visiveis.size()), t("visíveis")}}));
   if (visiveis.empty()) return vistas;
-  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(lista, "motores-lista");
-  std::weak_ptr<Painel> fraca = p.weak_from_this();
-  const bool editavel = p.pode("edit");
-  for (const json& m : visiveis) {
-    Linha l;
-    l.leading = MarcaDoProvedor(textoDaMarca(m), nullptr, 38);
-    l.titulo = txt(m, {"nome", "name"});
-    l.subtitulo = txt(m, {"tipo", "provedor"}, "");
-    l.mostrarPonto = true;
-    l.ok = ligado(m);
-    l.trailing = acoes(p, m);
-    l.nome = "motor-linha-" + nomeDe(m);
-    if (editavel)
-      l.onTap = [fraca, m] {
-        if (auto q = fraca.lock(); q && q->aberta) abrirEditor(*q, m);
-      };
-    gtk_box_pack_start(GTK_BOX(lista), linha(l), FALSE, FALSE, 0);
-  }
+  GtkWidget* lista = linhasEditaveis(
+      p, "motores-lista", visiveis,
+      [&p](const json& m) {
+        Linha l;
+        l.leading = MarcaDoProvedor(textoDaMarca(m), nullptr, 38);
+        l.titulo = txt(m, {"nome", "name"});
+        l.subtitulo = txt(m, {"tipo", "provedor"}, "");
+        l.mostrarPonto = true;
+        l.ok = ligado(m);
+        l.trailing = acoes(p, m);
+        l.nome = "motor-linha-" + nomeDe(m);
+        return l;
+      },
+      abrirEditor);
   vistas.push_back(lista);
   return vistas;
 }
