@@ -14,9 +14,7 @@ using nlohmann::json;
 struct FaturasAdminNaConta::Estado : EquipeNaConta {
   std::vector<json> cobrancas; // newest first
   std::vector<std::string> limites;
-  unsigned statusDaFalha = 0;
-  int falhas = 0;
-  std::chrono::milliseconds atraso{0};
+  FalhasPlanejadas planejadas;
   std::string moeda = "BRL";
   std::optional<std::string> cru;
 
@@ -25,13 +23,8 @@ struct FaturasAdminNaConta::Estado : EquipeNaConta {
     const auto campos = camposDaConsulta(p.consulta);
     const std::string limite = campos.count("limite") ? campos.at("limite") : "";
     limites.push_back(limite);
-    const auto atrasoDesta = std::exchange(atraso, std::chrono::milliseconds{0});
-    if (falhas > 0) {
-      --falhas;
-      auto f = erro(statusDaFalha, "Falha ao listar as cobranças.");
-      f.atraso = atrasoDesta;
-      return f;
-    }
+    std::chrono::milliseconds atrasoDesta{0};
+    if (auto f = planejadas.proxima("Falha ao listar as cobranças.", atrasoDesta)) return *f;
     if (cru) {
       RespostaDoServico r{200, *cru};
       r.atraso = atrasoDesta;
@@ -78,12 +71,9 @@ void FaturasAdminNaConta::moeda(std::string codigo) { e_->moeda = std::move(codi
 
 void FaturasAdminNaConta::respostaCrua(std::optional<std::string> corpo) { e_->cru = std::move(corpo); }
 
-void FaturasAdminNaConta::falhar(unsigned status, int vezes) {
-  e_->statusDaFalha = status;
-  e_->falhas = vezes;
-}
+void FaturasAdminNaConta::falhar(unsigned status, int vezes) { e_->planejadas.falhar(status, vezes); }
 
-void FaturasAdminNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->atraso = atraso; }
+void FaturasAdminNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->planejadas.atraso = atraso; }
 
 std::vector<std::string> FaturasAdminNaConta::limitesPedidos() const { return e_->limites; }
 

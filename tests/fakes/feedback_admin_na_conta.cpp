@@ -14,9 +14,7 @@ struct FeedbackAdminNaConta::Estado : EquipeNaConta {
   json padrao = json::object();
   std::map<std::string, json> porPeriodo; // by the `days` text
   std::vector<std::string> dias;
-  unsigned statusDaFalha = 0;
-  int falhas = 0;
-  std::chrono::milliseconds atraso{0};
+  FalhasPlanejadas planejadas;
 
   RespostaDoServico responder(const PedidoAoServico& p) {
     if (!daEquipe(p)) return erro(403, "Acesso restrito à equipe.");
@@ -24,13 +22,7 @@ struct FeedbackAdminNaConta::Estado : EquipeNaConta {
     const std::string d = campos.count("days") ? campos.at("days") : "";
     dias.push_back(d);
     RespostaDoServico r;
-    r.atraso = std::exchange(atraso, std::chrono::milliseconds{0});
-    if (falhas > 0) {
-      --falhas;
-      auto f = erro(statusDaFalha, "Falha ao montar o placar.");
-      f.atraso = r.atraso;
-      return f;
-    }
+    if (auto f = planejadas.proxima("Falha ao montar o placar.", r.atraso)) return *f;
     const auto it = porPeriodo.find(d);
     r.corpo = (it != porPeriodo.end() ? it->second : padrao).dump();
     return r;
@@ -51,12 +43,9 @@ void FeedbackAdminNaConta::placar(json resposta) { e_->padrao = std::move(respos
 
 void FeedbackAdminNaConta::placar(int dias, json resposta) { e_->porPeriodo[std::to_string(dias)] = std::move(resposta); }
 
-void FeedbackAdminNaConta::falhar(unsigned status, int vezes) {
-  e_->statusDaFalha = status;
-  e_->falhas = vezes;
-}
+void FeedbackAdminNaConta::falhar(unsigned status, int vezes) { e_->planejadas.falhar(status, vezes); }
 
-void FeedbackAdminNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->atraso = atraso; }
+void FeedbackAdminNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->planejadas.atraso = atraso; }
 
 std::vector<std::string> FeedbackAdminNaConta::diasPedidos() const { return e_->dias; }
 

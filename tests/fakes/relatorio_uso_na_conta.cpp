@@ -30,21 +30,14 @@ std::string diaLocal(int diasAtras) {
 struct RelatorioUsoNaConta::Estado : EquipeNaConta {
   std::map<std::string, json> relatorios; // by plan code
   std::vector<std::map<std::string, std::string>> consultas;
-  unsigned statusDaFalha = 0;
-  int falhas = 0;
-  std::chrono::milliseconds atraso{0};
+  FalhasPlanejadas planejadas;
 
   RespostaDoServico responder(const PedidoAoServico& p) {
     if (!daEquipe(p)) return erro(403, "Acesso restrito à equipe.");
     auto campos = camposDaConsulta(p.consulta);
     consultas.push_back(campos);
-    const auto atrasoDesta = std::exchange(atraso, std::chrono::milliseconds{0});
-    if (falhas > 0) {
-      --falhas;
-      auto f = erro(statusDaFalha, "Falha ao montar o relatório de uso.");
-      f.atraso = atrasoDesta;
-      return f;
-    }
+    std::chrono::milliseconds atrasoDesta{0};
+    if (auto f = planejadas.proxima("Falha ao montar o relatório de uso.", atrasoDesta)) return *f;
     const std::string plano = campos.count("plano") ? campos["plano"] : "";
     auto it = relatorios.find(plano);
     if (it == relatorios.end()) it = relatorios.find("");
@@ -75,12 +68,9 @@ void RelatorioUsoNaConta::relatorio(json resposta, const std::string& plano) {
   e_->relatorios[plano] = std::move(resposta);
 }
 
-void RelatorioUsoNaConta::falhar(unsigned status, int vezes) {
-  e_->statusDaFalha = status;
-  e_->falhas = vezes;
-}
+void RelatorioUsoNaConta::falhar(unsigned status, int vezes) { e_->planejadas.falhar(status, vezes); }
 
-void RelatorioUsoNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->atraso = atraso; }
+void RelatorioUsoNaConta::atrasarProxima(std::chrono::milliseconds atraso) { e_->planejadas.atraso = atraso; }
 
 std::vector<std::map<std::string, std::string>> RelatorioUsoNaConta::pedidos() const { return e_->consultas; }
 
