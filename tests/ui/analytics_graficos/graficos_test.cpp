@@ -262,11 +262,14 @@ TEST_F(Graficos, TabelaDasColunasSoComTotalPositivoEAEscolhaSobreviveAoRedesenho
   const std::vector<Coluna> colunas{{"29", {10, 4}, "2026-12-29"}, {"30", {0, 0}, ""}, {"31", {12, 6.5}, ""}};
   GtkWidget* grafico = naJanela(GraficoColunas(colunas, {"IA", "Equipe"}, 150, {}, estado));
   GtkWidget* alternar = teste::achar(grafico, "grafico-colunas-alternar");
-  GtkWidget* tabela = teste::achar(grafico, "grafico-colunas-tabela");
+  // The table is made only once asked for.
+  EXPECT_EQ(teste::achar(grafico, "grafico-colunas-tabela"), nullptr);
   EXPECT_EQ(teste::textoDe(alternar), "Ver tabela");
-  EXPECT_FALSE(gtk_widget_get_child_visible(gtk_widget_get_parent(gtk_widget_get_parent(tabela))));
   gtk_button_clicked(GTK_BUTTON(alternar));
   EXPECT_TRUE(estado->verTabela);
+  GtkWidget* tabela = teste::achar(grafico, "grafico-colunas-tabela");
+  ASSERT_NE(tabela, nullptr);
+  EXPECT_TRUE(gtk_widget_get_child_visible(gtk_widget_get_parent(gtk_widget_get_parent(tabela))));
   EXPECT_EQ(teste::textoDe(alternar), "Ver gráfico");
   auto celulas = [](GtkWidget* t) {
     std::vector<std::string> r;

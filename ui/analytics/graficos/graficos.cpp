@@ -677,13 +677,23 @@ GtkWidget* GraficoColunas(std::vector<Coluna> colunas, std::vector<std::string> 
   gtk_box_pack_start(GTK_BOX(grafico), area, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(grafico), eixo(*d), FALSE, FALSE, 0);
   gtk_stack_add_named(GTK_STACK(pilha), grafico, "grafico");
-  gtk_stack_add_named(GTK_STACK(pilha), tabelaDasColunas(*d), "tabela");
   gtk_box_pack_start(GTK_BOX(caixa), pilha, FALSE, FALSE, 0);
+  Colunas* dados = d.get();
   g_object_set_data_full(G_OBJECT(caixa), "grafico-colunas-dados", d.release(),
                          [](gpointer p) { delete static_cast<Colunas*>(p); });
+  // The table is built when first asked for: a year of days is a grid of
+  // hundreds of labels nobody may open.
+  auto comTabela = [pilha, dados] {
+    if (gtk_stack_get_child_by_name(GTK_STACK(pilha), "tabela")) return;
+    GtkWidget* tabela = tabelaDasColunas(*dados);
+    gtk_widget_show_all(tabela);
+    gtk_stack_add_named(GTK_STACK(pilha), tabela, "tabela");
+  };
+  if (estado->verTabela) comTabela();
 
-  gtk::aoClicar(alternar, [pilha, alternar, estado] {
+  gtk::aoClicar(alternar, [pilha, alternar, estado, comTabela] {
     estado->verTabela = !estado->verTabela;
+    if (estado->verTabela) comTabela();
     gtk_stack_set_visible_child_name(GTK_STACK(pilha), estado->verTabela ? "tabela" : "grafico");
     rotularAlternar(alternar, estado->verTabela);
   });

@@ -272,6 +272,7 @@ TEST_F(RelatorioDoAtendenteNaTela, MostraOQueOServicoContouComOsNumerosComoViera
                            "Sugestões=12|9 usadas",
                        }));
   // The day of the month under each column, the whole date in its tooltip.
+  gtk_button_clicked(GTK_BUTTON(em("grafico-colunas-alternar")));
   GtkWidget* tabela = em("grafico-colunas-tabela");
   ASSERT_NE(tabela, nullptr);
   EXPECT_EQ(teste::textoDe(gtk_grid_get_child_at(GTK_GRID(tabela), 0, 1)), "29");
