@@ -253,7 +253,7 @@ std::function<void()> analytics(const std::shared_ptr<Hub>& h, const char* aba) 
 
 std::vector<admin_hub::DadosDoAtalho> operacao(const std::shared_ptr<Hub>& h) {
   return {
-      {"utilities-system-monitor-symbolic", "Analytics",
+      {"x-office-spreadsheet-symbolic", "Analytics",
        "Receita, assinantes, uso, modelos, acessos e custos, com gráficos e comparação.", analytics(h, "geral")},
       {"web-browser-symbolic", "Relatórios de uso", "Países, cidades, modos e aparelhos que mais usam o Zerezi.",
        abrindo(h, RelatorioUsoPage)},

@@ -23,7 +23,7 @@ std::vector<AtalhoDeAdministracao> atalhosAdministracaoZerezi(AppState& estado) 
   };
   return {
       {"view-grid-symbolic", [e] { return AdminHubPage(*e); }, "Visão geral"},
-      analytics("utilities-system-monitor-symbolic", "geral", "Analytics"),
+      analytics("x-office-spreadsheet-symbolic", "geral", "Analytics"),
       {"avatar-default-symbolic", [e] { return AdminPage(*e); }, "Gerenciamento de contas"},
       {"x-office-document-symbolic", [e] { return FaturasAdminPage(*e); }, "Cobranças"},
       {"mail-unread-symbolic", [e] { return RelatosAdminPage(*e); }, "Relatos"},

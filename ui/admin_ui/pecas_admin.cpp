@@ -155,6 +155,10 @@ GtkWidget* cartao(const AdminMetricData& m) {
   gtk_label_set_xalign(GTK_LABEL(valor), 1);
   gtk_label_set_ellipsize(GTK_LABEL(valor), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(valor), TRUE);
+  // The figure is what the tile is for: the label and note give way first,
+  // and only a figure longer than a dozen characters is cut.
+  gtk_label_set_width_chars(GTK_LABEL(valor),
+                            static_cast<int>(std::min<glong>(g_utf8_strlen(m.valor.c_str(), -1), 12)));
   classe(valor, "admin-tile-valor");
   classe(valor, "admin-tile-cor");
   gtk_box_pack_start(GTK_BOX(linha), valor, FALSE, FALSE, 0);
