@@ -25,6 +25,7 @@
 #include "ui/admin_account_sheet/ficha_conta.hpp"
 #include "ui/admin_page/envios_para_todos.hpp"
 #include "ui/admin_page/regras_das_contas.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/aparelhos_da_conta/aparelhos_da_conta.hpp"
@@ -34,7 +35,6 @@
 #include "ui/modelos_teste_admin_page/fonte_modelos_teste.hpp"
 #include "ui/modelos_teste_admin_page/modelos_teste_admin_page.hpp"
 #include "ui/pecas/marca_do_provedor.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/relatorio_uso_page/relatorio_uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -869,12 +869,7 @@ GtkWidget* AdminPage(AppState& estado) {
   p->listas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(coluna), p->listas, FALSE, FALSE, 0);
 
-  GtkWidget* rolagem = p->rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "admin-contas-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 1180));
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  GtkWidget* rolagem = p->rolagem = corpoRolavelAdmin(p->raiz, "admin-contas-rolagem", coluna, 1180);
 
   std::weak_ptr<Pagina> fraca = p;
   gtk::aoClicar(p->privacidade, [fraca] {

@@ -18,7 +18,7 @@
 #include "textos/idioma.hpp"
 #include "ui/admin_page/admin_page.hpp"
 #include "ui/admin_page/regras_das_contas.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
@@ -207,8 +207,7 @@ GtkWidget* AvisosGlobaisPage(AppState& estado) {
   gtk::aoClicar(atualizar, [fraca] {
     if (auto p = fraca.lock()) base::disparar(carregar(p), "carregar os avisos enviados");
   });
-  g_object_set_data_full(G_OBJECT(p->raiz), "avisos-globais", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
+  guardarNaRaiz(p->raiz, "avisos-globais", p);
   gtk_widget_show_all(p->raiz);
   base::disparar(carregar(p), "carregar os avisos enviados");
   return p->raiz;

@@ -21,7 +21,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/analytics/abas_analytics.hpp"
 #include "ui/analytics/formatos/analytics_formatos.hpp"
@@ -539,8 +539,7 @@ GtkWidget* AnalyticsAdminPage(AppState& estado, const std::string& aba) {
       new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
       GConnectFlags{});
 
-  g_object_set_data_full(G_OBJECT(p->raiz), "analytics-pagina", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
+  guardarNaRaiz(p->raiz, "analytics-pagina", p);
   mostrarChips(*p);
   gtk_widget_show_all(p->raiz);
   gtk_stack_set_visible_child(GTK_STACK(p->pilha), p->corpos[p->atual].lista);

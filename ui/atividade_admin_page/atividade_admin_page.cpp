@@ -16,14 +16,13 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/admin_ui/proximo_giro.hpp"
 #include "ui/atividade_admin_page/linha_da_conta.hpp"
 #include "ui/atividade_admin_page/regras_da_atividade.hpp"
 #include "ui/atividade_admin_page/vistas_da_atividade.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -653,12 +652,7 @@ GtkWidget* AtividadeAdminPage(AppState& estado) {
   gtk_box_pack_start(GTK_BOX(p->conteudo), p->rankings, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), p->conteudo, FALSE, FALSE, 0);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "atividade-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 1220));
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  corpoRolavelAdmin(p->raiz, "atividade-rolagem", coluna, 1220);
 
   std::weak_ptr<Pagina> fraca = p;
   auto recarregar = [fraca] {

@@ -19,10 +19,9 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -404,19 +403,13 @@ GtkWidget* FaturasAdminPage(AppState& estado) {
   gtk_widget_set_name(p->lista, "faturas-admin-lista");
   gtk_box_pack_start(GTK_BOX(coluna), p->lista, FALSE, FALSE, 0);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "faturas-admin-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 1080));
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  corpoRolavelAdmin(p->raiz, "faturas-admin-rolagem", coluna, 1080);
 
   std::weak_ptr<Pagina> fraca = p;
   gtk::aoClicar(p->atualizar, [fraca] {
     if (auto p = fraca.lock(); p && !p->carregando) disparar(p);
   });
-  g_object_set_data_full(G_OBJECT(p->raiz), "faturas-admin", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
+  guardarNaRaiz(p->raiz, "faturas-admin", p);
   gtk_widget_show_all(p->raiz);
   disparar(p);
   return p->raiz;

@@ -14,11 +14,10 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/feedback_admin_page/placar_feedback.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -362,12 +361,7 @@ GtkWidget* FeedbackAdminPage(AppState& estado) {
   gtk_widget_show_all(p->metricas);
   gtk_widget_show_all(p->linhas);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "feedback-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 1040));
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  GtkWidget* rolagem = corpoRolavelAdmin(p->raiz, "feedback-rolagem", coluna, 1040);
 
   std::weak_ptr<Pagina> fraca = p;
   gtk::aoClicar(p->atualizar, [fraca] {
@@ -381,8 +375,7 @@ GtkWidget* FeedbackAdminPage(AppState& estado) {
       }),
       new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
       GConnectFlags{});
-  g_object_set_data_full(G_OBJECT(p->raiz), "feedback-admin", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
+  guardarNaRaiz(p->raiz, "feedback-admin", p);
   gtk_widget_show_all(p->raiz);
   disparar(p);
   return p->raiz;

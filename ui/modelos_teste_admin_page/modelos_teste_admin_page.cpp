@@ -15,14 +15,13 @@
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/menus/largura.hpp"
 #include "ui/menus/menu_com_secoes.hpp"
 #include "ui/modelos_teste_admin_page/fonte_modelos_teste.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -747,12 +746,7 @@ GtkWidget* ModelosTesteAdminPage(AppState& estado) {
   gtk_widget_set_name(p->cartoes, "modelos-teste-cartoes");
   gtk_box_pack_start(GTK_BOX(coluna), p->cartoes, FALSE, FALSE, 0);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "modelos-teste-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 920));
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  GtkWidget* rolagem = corpoRolavelAdmin(p->raiz, "modelos-teste-rolagem", coluna, 920);
 
   std::weak_ptr<Pagina> fraca = p;
   auto recarregar = [fraca] {
@@ -768,8 +762,7 @@ GtkWidget* ModelosTesteAdminPage(AppState& estado) {
       }),
       new std::weak_ptr<Pagina>(p), [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Pagina>*>(d); },
       GConnectFlags{});
-  g_object_set_data_full(G_OBJECT(p->raiz), "modelos-teste", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
+  guardarNaRaiz(p->raiz, "modelos-teste", p);
   gtk_widget_show_all(p->raiz);
   disparar(p);
   return p->raiz;

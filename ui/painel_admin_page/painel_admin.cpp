@@ -10,7 +10,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/painel_admin_page/painel_admin.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -273,12 +272,7 @@ GtkWidget* PainelAdminPage(AppState& estado, const std::string& secao, const std
   gtk_widget_show(p->vistas);
   gtk_box_pack_start(GTK_BOX(coluna), p->conteudo, FALSE, FALSE, 0);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "painel-admin-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 1080));
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  GtkWidget* rolagem = corpoRolavelAdmin(p->raiz, "painel-admin-rolagem", coluna, 1080);
 
   std::weak_ptr<Painel> fraca = p;
   auto recarregar = [fraca] {

@@ -18,7 +18,7 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/aparelhos_da_conta/aparelhos_da_conta.hpp"
 #include "ui/arquivos_da_midia/arquivo_para_salvar.hpp"
@@ -26,7 +26,6 @@
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/dialogos/faixa_de_datas.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/pecas/miolo.hpp"
 #include "ui/relatorio_uso_page/relatorio_uso.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -576,12 +575,7 @@ GtkWidget* RelatorioUsoPage(AppState& estado) {
   gtk_widget_show_all(p->secoes);
   gtk_widget_show(rodape);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagem, "relatorio-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 1040));
-  gtk_widget_set_vexpand(rolagem, TRUE);
-  gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
+  corpoRolavelAdmin(p->raiz, "relatorio-rolagem", coluna, 1040);
 
   std::weak_ptr<Pagina> fraca = p;
   gtk::aoClicar(p->atualizar, [fraca] {
@@ -590,8 +584,7 @@ GtkWidget* RelatorioUsoPage(AppState& estado) {
   gtk::aoClicar(p->exportar, [fraca] {
     if (auto p = fraca.lock()) base::disparar(exportar(p), "exportar o relatório de uso");
   });
-  g_object_set_data_full(G_OBJECT(p->raiz), "relatorio-uso", new std::shared_ptr<Pagina>(p),
-                         [](gpointer d) { delete static_cast<std::shared_ptr<Pagina>*>(d); });
+  guardarNaRaiz(p->raiz, "relatorio-uso", p);
   gtk_widget_show_all(p->raiz);
   sincronizarFiltros(*p);
   disparar(p);

@@ -18,16 +18,16 @@
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 
-namespace teste_barra_e_cliente_admin {
+namespace teste_partes_da_pagina_admin {
 namespace {
 
 using nlohmann::json;
 
 constexpr const char* kEquipe = "chave-da-equipe";
 
-class BarraEClienteAdmin : public teste::EstadoTeste {
+class PartesDaPaginaAdmin : public teste::EstadoTeste {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
@@ -57,7 +57,7 @@ protected:
   std::function<base::Tarefa<json>()> carregar;
 };
 
-TEST_F(BarraEClienteAdmin, EachLoadAsksWithTheKeyStoredAtThatMoment) {
+TEST_F(PartesDaPaginaAdmin, EachLoadAsksWithTheKeyStoredAtThatMoment) {
   adicionarProvedorDaConta(servico.endereco(), "chave-comum");
   EXPECT_NE(resultado().find("Acesso restrito à equipe."), std::string::npos);
 
@@ -71,12 +71,12 @@ TEST_F(BarraEClienteAdmin, EachLoadAsksWithTheKeyStoredAtThatMoment) {
             (std::map<std::string, std::string>{{"aba", "custos"}, {"dias", "30"}}));
 }
 
-TEST_F(BarraEClienteAdmin, SignedOutItAsksToSignInWithoutAskingTheService) {
+TEST_F(PartesDaPaginaAdmin, SignedOutItAsksToSignInWithoutAskingTheService) {
   EXPECT_EQ(resultado(), "Entre na sua conta Zerezi.");
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
-TEST_F(BarraEClienteAdmin, TheBarsAreNamedAndReadAloud) {
+TEST_F(PartesDaPaginaAdmin, TheBarsAreNamedAndReadAloud) {
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* atualizar = nullptr;
@@ -97,4 +97,4 @@ TEST_F(BarraEClienteAdmin, TheBarsAreNamedAndReadAloud) {
 }
 
 } // namespace
-} // namespace teste_barra_e_cliente_admin
+} // namespace teste_partes_da_pagina_admin

@@ -1,8 +1,10 @@
 #pragma once
-// What every staff page's load shares: the top bar with its refresh, the
-// bar that pulses while a reply is on the way, and the ask through a fresh
-// client of the account signed in.
+// What every staff page is built from: the top bar with its refresh, the bar
+// that pulses while a reply is on the way, the scrolling body, the page's
+// state kept on its root, and the ask through a fresh client of the account
+// signed in.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -25,6 +27,19 @@ GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitul
 // An indeterminate bar named `nome`, read as "Carregando...", that pulses
 // while it is shown and stops with its widget.
 GtkWidget* barraQuePulsa(const std::string& nome);
+
+// The page's body: `coluna`, held to `largura` in the middle, in a vertical
+// scroll named `nome` that fills the rest of `raiz`. Given back for the
+// pages that listen to it.
+GtkWidget* corpoRolavelAdmin(GtkWidget* raiz, const char* nome, GtkWidget* coluna, int largura);
+
+// Keeps `estado` alive as long as `raiz`, under `chave` (where tests find it).
+void guardarNaRaiz(GtkWidget* raiz, const char* chave, void* estado, void (*soltar)(void*));
+template <typename P>
+void guardarNaRaiz(GtkWidget* raiz, const char* chave, const std::shared_ptr<P>& estado) {
+  guardarNaRaiz(raiz, chave, new std::shared_ptr<P>(estado),
+                [](void* d) { delete static_cast<std::shared_ptr<P>*>(d); });
+}
 
 // A load through a fresh client of the account signed in at that moment;
 // signed out it fails with "Entre na sua conta Zerezi." without asking.

@@ -1,4 +1,4 @@
-#include "ui/admin_ui/barra_e_cliente_admin.hpp"
+#include "ui/admin_ui/partes_da_pagina_admin.hpp"
 
 #include <gtk/gtk.h>
 
@@ -11,6 +11,7 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
+#include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -68,6 +69,20 @@ GtkWidget* barraQuePulsa(const std::string& nome) {
       },
       nullptr, nullptr);
   return barra;
+}
+
+GtkWidget* corpoRolavelAdmin(GtkWidget* raiz, const char* nome, GtkWidget* coluna, int largura) {
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagem, nome);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, largura));
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
+  return rolagem;
+}
+
+void guardarNaRaiz(GtkWidget* raiz, const char* chave, void* estado, void (*soltar)(void*)) {
+  g_object_set_data_full(G_OBJECT(raiz), chave, estado, soltar);
 }
 
 } // namespace zerezi
