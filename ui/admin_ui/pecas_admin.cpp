@@ -45,6 +45,7 @@ GtkWidget* AdminTituloDoDialogo(const char* texto) {
   gtk_widget_set_name(titulo, "dialogo-titulo");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
+  estiloLocal(titulo, "font-weight: 800; font-size: 1.2em; margin-bottom: 4px;");
   return titulo;
 }
 
