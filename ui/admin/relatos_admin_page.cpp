@@ -267,28 +267,22 @@ void avisar(const Pagina& p, const std::string& texto) {
 // (the switch turned off and on again) would show a list the switch no longer
 // asks for.
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
-  WidgetVivo vivo(p->raiz);
-  const int minha = ++p->carga;
-  ContextoDaContaApi guarda;
-  const auto antes = guarda.capturar();
+  CargaAdmin carga(p->raiz, p->carga);
   p->carregando = true;
   p->erro.clear();
   reconstruir(p);
-  std::optional<json> resposta;
+  json resposta;
   std::string falha;
-  try {
-    const std::string origens = p->soDesteApp ? kOrigensDesteApp : "";
-    auto pedido = pedirComClienteDaConta(p->estado, [origens](const ZiVidu& c) { return c.relatos(origens); })();
-    resposta = co_await std::move(pedido);
-  } catch (const std::exception& x) {
-    falha = base::semPrefixoDeExcecao(x.what());
-  }
-  if (!vivo || !guarda.atual(antes) || minha != p->carga) co_return;
+  const std::string origens = p->soDesteApp ? kOrigensDesteApp : "";
+  auto espera = carga.esperar(
+      pedirComClienteDaConta(p->estado, [origens](const ZiVidu& c) { return c.relatos(origens); }), resposta, falha);
+  const FimDaCarga fim = co_await std::move(espera);
+  if (fim == FimDaCarga::descartada || fim == FimDaCarga::outraConta) co_return;
   p->carregando = false;
-  if (resposta) {
+  if (fim == FimDaCarga::resposta) {
     p->relatos.clear();
-    if (resposta->contains("relatos") && (*resposta)["relatos"].is_array())
-      for (const json& r : (*resposta)["relatos"])
+    if (resposta.is_object() && resposta.contains("relatos") && resposta["relatos"].is_array())
+      for (const json& r : resposta["relatos"])
         if (r.is_object()) p->relatos.push_back(r);
   } else {
     p->erro = falha;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "base/texto.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/pecas/miolo.hpp"
@@ -83,6 +84,25 @@ GtkWidget* corpoRolavelAdmin(GtkWidget* raiz, const char* nome, GtkWidget* colun
 
 void guardarNaRaiz(GtkWidget* raiz, const char* chave, void* estado, void (*soltar)(void*)) {
   g_object_set_data_full(G_OBJECT(raiz), chave, estado, soltar);
+}
+
+CargaAdmin::CargaAdmin(GtkWidget* raiz, int& carga)
+    : vivo_(raiz), carga_(carga), minha_(++carga), antes_(guarda_.capturar()) {}
+
+base::Tarefa<FimDaCarga> CargaAdmin::esperar(std::function<base::Tarefa<nlohmann::json>()> pedido,
+                                             nlohmann::json& resposta, std::string& falha) {
+  bool respondeu = false;
+  try {
+    auto tarefa = pedido();
+    resposta = co_await std::move(tarefa);
+    respondeu = true;
+  } catch (const std::exception& x) {
+    falha = base::semPrefixoDeExcecao(x.what());
+  }
+  const bool mesmaConta = guarda_.atual(antes_);
+  if (!vivo_ || minha_ != carga_) co_return FimDaCarga::descartada;
+  if (!mesmaConta) co_return FimDaCarga::outraConta;
+  co_return respondeu ? FimDaCarga::resposta : FimDaCarga::falha;
 }
 
 } // namespace zerezi

@@ -1,8 +1,8 @@
 #pragma once
 // What every staff page is built from: the top bar with its refresh, the bar
 // that pulses while a reply is on the way, the scrolling body, the page's
-// state kept on its root, and the ask through a fresh client of the account
-// signed in.
+// state kept on its root, the ask through a fresh client of the account
+// signed in, and the load that drops a reply it must not draw.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +10,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "ui/entrada_desktop/widget_vivo.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -45,5 +47,28 @@ void guardarNaRaiz(GtkWidget* raiz, const char* chave, const std::shared_ptr<P>&
 // signed out it fails with "Entre na sua conta Zerezi." without asking.
 std::function<base::Tarefa<nlohmann::json>()>
 pedirComClienteDaConta(AppState& estado, std::function<base::Tarefa<nlohmann::json>(const ZiVidu&)> pedido);
+
+// How a staff page's load ended.
+enum class FimDaCarga { resposta, falha, outraConta, descartada };
+
+// One load of a staff page, numbered in the page's `carga` and tied to the
+// account signed in when it is made: make it before the page shows that it
+// is loading, then wait on it.
+class CargaAdmin {
+public:
+  CargaAdmin(GtkWidget* raiz, int& carga);
+  // Waits for `pedido`: the reply lands in `resposta`, a failure's text in
+  // `falha`. A closed page or a later load makes it `descartada`; a change of
+  // account meanwhile, `outraConta`: what came back is not to be drawn.
+  base::Tarefa<FimDaCarga> esperar(std::function<base::Tarefa<nlohmann::json>()> pedido, nlohmann::json& resposta,
+                                   std::string& falha);
+
+private:
+  WidgetVivo vivo_;
+  int& carga_;
+  int minha_;
+  ContextoDaContaApi guarda_;
+  InstantaneoDaConta antes_;
+};
 
 } // namespace zerezi

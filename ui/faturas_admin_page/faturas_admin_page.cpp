@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,11 @@
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
-#include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -271,24 +268,17 @@ void escolherFiltro(const std::shared_ptr<Pagina>& p, const std::string& filtro)
 }
 
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
-  WidgetVivo vivo(p->raiz);
-  const int minha = ++p->carga;
-  ContextoDaContaApi guarda;
-  const auto antes = guarda.capturar();
+  CargaAdmin carga(p->raiz, p->carga);
   p->carregando = true;
   p->erro.clear();
   mostrar(p);
-  std::optional<json> resposta;
+  json resposta;
   std::string falha;
-  try {
-    auto pedido = pedirComClienteDaConta(p->estado, [](const ZiVidu& c) { return c.adminFaturas(); })();
-    resposta = co_await std::move(pedido);
-  } catch (const std::exception& x) {
-    falha = base::semPrefixoDeExcecao(x.what());
-  }
-  const bool mesmaConta = guarda.atual(antes);
-  if (!vivo || minha != p->carga) co_return;
-  if (!mesmaConta) {
+  auto espera =
+      carga.esperar(pedirComClienteDaConta(p->estado, [](const ZiVidu& c) { return c.adminFaturas(); }), resposta, falha);
+  const FimDaCarga fim = co_await std::move(espera);
+  if (fim == FimDaCarga::descartada) co_return;
+  if (fim == FimDaCarga::outraConta) {
     // Another account's charges are never shown: ask again for the one signed in now.
     p->cobrancas.clear();
     p->recebido = p->pendente = 0;
@@ -296,8 +286,8 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
     disparar(p);
     co_return;
   }
-  if (resposta && resposta->is_object())
-    lerResposta(*p, *resposta);
+  if (fim == FimDaCarga::resposta && resposta.is_object())
+    lerResposta(*p, resposta);
   else
     p->erro = falha;
   p->carregando = false;

@@ -4,19 +4,15 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "base/texto.hpp"
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin_ui/partes_da_pagina_admin.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
-#include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/feedback_admin_page/placar_feedback.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -200,33 +196,26 @@ void mostrar(const std::shared_ptr<Pagina>& p) {
 }
 
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
-  WidgetVivo vivo(p->raiz);
-  const int minha = ++p->carga;
+  CargaAdmin carga(p->raiz, p->carga);
   const int dias = p->dias;
-  ContextoDaContaApi guarda;
-  const auto antes = guarda.capturar();
   p->carregando = true;
   p->erro.clear();
   mostrar(p);
-  std::optional<json> resposta;
+  json resposta;
   std::string falha;
-  try {
-    auto pedido = pedirComClienteDaConta(p->estado, [dias](const ZiVidu& c) { return c.adminFeedback(dias); })();
-    resposta = co_await std::move(pedido);
-  } catch (const std::exception& x) {
-    falha = base::semPrefixoDeExcecao(x.what());
-  }
-  const bool mesmaConta = guarda.atual(antes);
-  if (!vivo || minha != p->carga) co_return;
-  if (!mesmaConta) {
+  auto espera = carga.esperar(
+      pedirComClienteDaConta(p->estado, [dias](const ZiVidu& c) { return c.adminFeedback(dias); }), resposta, falha);
+  const FimDaCarga fim = co_await std::move(espera);
+  if (fim == FimDaCarga::descartada) co_return;
+  if (fim == FimDaCarga::outraConta) {
     // Another account's figures are never shown: ask again for the one signed in now.
     p->resposta = json::object();
     disparar(p);
     co_return;
   }
   p->carregando = false;
-  if (resposta)
-    p->resposta = std::move(*resposta);
+  if (fim == FimDaCarga::resposta)
+    p->resposta = std::move(resposta);
   else
     p->erro = falha;
   mostrar(p);

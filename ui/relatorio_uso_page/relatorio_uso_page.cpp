@@ -14,7 +14,6 @@
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
@@ -307,38 +306,32 @@ void mostrar(Pagina& p) {
 }
 
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
-  WidgetVivo vivo(p->raiz);
-  const int minha = ++p->carga;
+  CargaAdmin carga(p->raiz, p->carga);
   const int dias = p->dias;
   const std::string de = p->intervalo ? diaIso(p->intervalo->inicio) : "";
   const std::string ate = p->intervalo ? diaIso(p->intervalo->fim) : "";
   const std::string plano = p->plano;
-  ContextoDaContaApi guarda;
-  const auto antes = guarda.capturar();
   p->carregando = true;
   p->erro.clear();
   mostrar(*p);
-  std::optional<json> resposta;
+  json resposta;
   std::string falha;
-  try {
-    auto pedido = pedirComClienteDaConta(p->estado, [ate, de, dias, plano](const ZiVidu& c) {
-      return c.adminRelatorioUso(ate, de, dias, plano);
-    })();
-    resposta = co_await std::move(pedido);
-  } catch (const std::exception& x) {
-    falha = base::semPrefixoDeExcecao(x.what());
-  }
-  const bool mesmaConta = guarda.atual(antes);
-  if (!vivo || minha != p->carga) co_return;
-  if (!mesmaConta) {
+  auto espera = carga.esperar(pedirComClienteDaConta(p->estado,
+                                                     [ate, de, dias, plano](const ZiVidu& c) {
+                                                       return c.adminRelatorioUso(ate, de, dias, plano);
+                                                     }),
+                              resposta, falha);
+  const FimDaCarga fim = co_await std::move(espera);
+  if (fim == FimDaCarga::descartada) co_return;
+  if (fim == FimDaCarga::outraConta) {
     // Another account's report is never shown: ask again for the one signed in now.
     p->relatorio = json::object();
     disparar(p);
     co_return;
   }
   p->carregando = false;
-  if (resposta) {
-    p->relatorio = resposta->is_object() ? std::move(*resposta) : json::object();
+  if (fim == FimDaCarga::resposta) {
+    p->relatorio = resposta.is_object() ? std::move(resposta) : json::object();
     preencherPlanos(*p);
   } else {
     p->erro = falha;

@@ -1,18 +1,22 @@
-// The staff pages' shared load pieces: the ask goes through a client made at
-// that moment for the account signed in, a refusal or a missing account comes
-// back as the text a page shows, and the bars are named for screen readers.
+// The staff pages' shared pieces: the ask goes through a client made at that
+// moment for the account signed in, a refusal or a missing account comes back
+// as the text a page shows, a load says whether its reply may be drawn, and
+// the bars are named for screen readers.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -74,6 +78,49 @@ TEST_F(PartesDaPaginaAdmin, EachLoadAsksWithTheKeyStoredAtThatMoment) {
 TEST_F(PartesDaPaginaAdmin, SignedOutItAsksToSignInWithoutAskingTheService) {
   EXPECT_EQ(resultado(), "Entre na sua conta Zerezi.");
   EXPECT_TRUE(servico.pedidos().empty());
+}
+
+TEST_F(PartesDaPaginaAdmin, ALoadSaysWhetherWhatCameBackMayBeDrawn) {
+  zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
+  entrarComo("ana", "Ana", "ana@exemplo.com");
+  GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_ref_sink(raiz);
+  int carga = 0;
+  using Fim = zerezi::FimDaCarga;
+  struct Caso {
+    const char* nome;
+    // What happens while the reply is on the way; then the reply, or a throw.
+    std::function<void()> enquanto;
+    bool falha;
+    Fim esperado;
+  };
+  std::unique_ptr<zerezi::CargaAdmin> outra;
+  const std::vector<Caso> casos = {
+      {"a reply", [] {}, false, Fim::resposta},
+      {"a failure without its prefix", [] {}, true, Fim::falha},
+      {"a later load started", [&] { outra = std::make_unique<zerezi::CargaAdmin>(raiz, carga); }, false,
+       Fim::descartada},
+      {"another account signed in", [this] { entrarComo("bia", "Bia", "bia@exemplo.com"); }, false, Fim::outraConta},
+      {"a failure after the account changed", [this] { entrarComo("ana", "Ana", "ana@exemplo.com"); }, true,
+       Fim::outraConta},
+      {"the page closed", [&] { gtk_widget_destroy(raiz); }, false, Fim::descartada},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    zerezi::CargaAdmin estaCarga(raiz, carga);
+    json resposta;
+    std::string falha;
+    auto pedido = [&c]() -> base::Tarefa<json> {
+      c.enquanto();
+      if (c.falha) throw std::runtime_error("Exception: Sem conexão.");
+      co_return json{{"ok", true}};
+    };
+    EXPECT_EQ(base::rodar(estaCarga.esperar(pedido, resposta, falha)), c.esperado);
+    EXPECT_EQ(falha, c.falha ? "Sem conexão." : "");
+    EXPECT_EQ(resposta, c.falha ? json() : json::parse(R"({"ok": true})"));
+  }
+  g_object_unref(raiz);
+  zerezi::ContextoDaContaApi::definirLeitor({});
 }
 
 TEST_F(PartesDaPaginaAdmin, TheBarsAreNamedAndReadAloud) {
