@@ -17,10 +17,10 @@ namespace acessos_dazudirs_detalhe {
 namespace fmt = analytics_formatos;
 using nlohmann::json;
 
-json em(const json& r, const char* chave) { return fmt::mapa(r.is_object() && r.contains(chave) ? r[chave] : json()); }
-json valor(const json& r, const char* chave) { return r.is_object() && r.contains(chave) ? r[chave] : json(); }
-std::vector<json> lista(const json& r, const char* chave) { return fmt::listaDe(valor(r, chave)); }
-double num(const json& r, const char* chave) { return fmt::numero(valor(r, chave)); }
+constexpr auto& em = fmt::mapaEm;
+constexpr auto& valor = fmt::membro;
+constexpr auto& lista = fmt::listaEm;
+constexpr auto& num = fmt::numeroEm;
 
 Kpi cartao(const char* rotulo, const json& v, std::string detalhe, json comparacao = json::object()) {
   Kpi k;

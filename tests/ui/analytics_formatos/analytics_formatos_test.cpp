@@ -42,6 +42,18 @@ TEST_F(FormatosDoAnalytics, LeitoresAceitamQualquerValorSemFalhar) {
   EXPECT_EQ(lista[0]["n"], 1);
   EXPECT_EQ(lista[1]["n"], 2);
   EXPECT_TRUE(f::listaDe(json{{"n", 1}}).empty());
+  // A member of anything but an object, or one that is missing, reads as null.
+  const json r = {{"m", {{"a", 1}}}, {"l", json::array({json{{"n", 1}}})}, {"n", 4}};
+  EXPECT_EQ(f::membro(r, "n"), 4);
+  for (const json& sem : {json(), json::array({json{{"n", 1}}}), json("n"), json{{"outro", 1}}}) {
+    EXPECT_TRUE(f::membro(sem, "n").is_null()) << sem.dump();
+    EXPECT_EQ(f::numeroEm(sem, "n"), 0) << sem.dump();
+    EXPECT_EQ(f::mapaEm(sem, "m"), json::object()) << sem.dump();
+    EXPECT_TRUE(f::listaEm(sem, "l").empty()) << sem.dump();
+  }
+  EXPECT_EQ(f::mapaEm(r, "m"), (json{{"a", 1}}));
+  EXPECT_EQ(f::listaEm(r, "l").size(), 1u);
+  EXPECT_EQ(f::numeroEm(r, "n"), 4);
 }
 
 TEST_F(FormatosDoAnalytics, NumerosDinheiroEContagensEmCadaIdioma) {

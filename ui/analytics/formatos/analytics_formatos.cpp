@@ -66,6 +66,16 @@ std::vector<nlohmann::json> listaDe(const nlohmann::json& v) {
   return r;
 }
 
+nlohmann::json membro(const nlohmann::json& r, const char* chave) {
+  return r.is_object() && r.contains(chave) ? r[chave] : nlohmann::json();
+}
+
+nlohmann::json mapaEm(const nlohmann::json& r, const char* chave) { return mapa(membro(r, chave)); }
+
+std::vector<nlohmann::json> listaEm(const nlohmann::json& r, const char* chave) { return listaDe(membro(r, chave)); }
+
+double numeroEm(const nlohmann::json& r, const char* chave) { return numero(membro(r, chave)); }
+
 std::string inteiro(const nlohmann::json& v) { return comCasas(arredondar(numero(v)), 0); }
 std::string reais(const nlohmann::json& v) { return reais(numero(v)); }
 std::string dolares(const nlohmann::json& v) { return dolares(numero(v)); }

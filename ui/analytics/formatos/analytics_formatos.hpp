@@ -17,6 +17,11 @@ double numero(const nlohmann::json& v);
 nlohmann::json mapa(const nlohmann::json& v);
 // The object elements of an array, in order; anything else gives none.
 std::vector<nlohmann::json> listaDe(const nlohmann::json& v);
+// The member `chave` of an object, else null; then read as above.
+nlohmann::json membro(const nlohmann::json& r, const char* chave);
+nlohmann::json mapaEm(const nlohmann::json& r, const char* chave);
+std::vector<nlohmann::json> listaEm(const nlohmann::json& r, const char* chave);
+double numeroEm(const nlohmann::json& r, const char* chave);
 
 std::string inteiro(const nlohmann::json& v);
 std::string reais(const nlohmann::json& centavos);
