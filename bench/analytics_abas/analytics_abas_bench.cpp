@@ -6,7 +6,6 @@
 //
 // Run: xvfb-run -a build/bench/analytics_abas/analytics_abas_bench [rounds]
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/fio_de_servico.hpp"
+#include "bench/comum/get_com_chave.hpp"
 #include "bench/comum/vigia_do_laco.hpp"
 #include "bench/comum/widgets.hpp"
 #include "tests/fakes/analytics_na_conta.hpp"
@@ -41,19 +41,8 @@ const Aba kAbas[] = {{"geral", an::abaGeral},         {"vendas", an::abaVendas},
                      {"mensagens", an::abaMensagens}, {"dazudirs", an::abaDazudirs}, {"custos", an::abaCustos}};
 
 nlohmann::json buscar(const std::string& endereco, const std::string& aba) {
-  std::string corpo;
-  SoupSession* s = soup_session_new();
-  SoupMessage* m = soup_message_new("GET", (endereco + "/zu/admin/analytics?aba=" + aba + "&dias=30").c_str());
-  soup_message_headers_append(soup_message_get_request_headers(m), "Authorization", "Bearer chave-bench");
-  if (GBytes* b = soup_session_send_and_read(s, m, nullptr, nullptr)) {
-    gsize n = 0;
-    const char* d = static_cast<const char*>(g_bytes_get_data(b, &n));
-    corpo.assign(d, n);
-    g_bytes_unref(b);
-  }
-  g_object_unref(m);
-  g_object_unref(s);
-  return nlohmann::json::parse(corpo, nullptr, false);
+  return nlohmann::json::parse(
+      bancada::getComChave(endereco + "/zu/admin/analytics?aba=" + aba + "&dias=30", "chave-bench"), nullptr, false);
 }
 
 GtkWidget* corpoDaAba(GtkWidget* pagina, const std::string& id) {

@@ -6,7 +6,6 @@
 //
 // Run: xvfb-run -a build/bench/atividade_admin/atividade_admin_bench [refreshes]
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/fio_de_servico.hpp"
+#include "bench/comum/get_com_chave.hpp"
 #include "bench/comum/vigia_do_laco.hpp"
 #include "bench/comum/widgets.hpp"
 #include "tests/fakes/atividade_admin_na_conta.hpp"
@@ -32,19 +32,7 @@ namespace {
 constexpr int kContas = 500;
 
 std::string buscar(const std::string& endereco) {
-  std::string corpo;
-  SoupSession* s = soup_session_new();
-  SoupMessage* m = soup_message_new("GET", (endereco + "/zu/admin/atividade?janela=90&dias=30").c_str());
-  soup_message_headers_append(soup_message_get_request_headers(m), "Authorization", "Bearer chave-bench");
-  if (GBytes* b = soup_session_send_and_read(s, m, nullptr, nullptr)) {
-    gsize n = 0;
-    const char* d = static_cast<const char*>(g_bytes_get_data(b, &n));
-    corpo.assign(d, n);
-    g_bytes_unref(b);
-  }
-  g_object_unref(m);
-  g_object_unref(s);
-  return corpo;
+  return bancada::getComChave(endereco + "/zu/admin/atividade?janela=90&dias=30", "chave-bench");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // keystroke to its redraw, and the longest main-loop gap while the rows are
 // built.
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/fio_de_servico.hpp"
+#include "bench/comum/get_com_chave.hpp"
 #include "bench/comum/vigia_do_laco.hpp"
 #include "bench/comum/widgets.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -56,20 +56,7 @@ int main(int argc, char** argv) {
   ambiente.entrarNaConta(servico.endereco(), "ana", "ana@zerezi.com.br");
 
   // The reply's text, fetched once, for the bare parse.
-  {
-    SoupSession* s = soup_session_new();
-    SoupMessage* m = soup_message_new("GET", (servico.endereco() + "/zu/admin/users").c_str());
-    soup_message_headers_append(soup_message_get_request_headers(m), "Authorization", "Bearer chave-bench");
-    GBytes* b = soup_session_send_and_read(s, m, nullptr, nullptr);
-    if (b) {
-      gsize n = 0;
-      const char* d = static_cast<const char*>(g_bytes_get_data(b, &n));
-      corpo.assign(d, n);
-      g_bytes_unref(b);
-    }
-    g_object_unref(m);
-    g_object_unref(s);
-  }
+  corpo = bancada::getComChave(servico.endereco() + "/zu/admin/users", "chave-bench");
   std::vector<double> parses;
   for (int i = 0; i < 5; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
