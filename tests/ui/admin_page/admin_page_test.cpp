@@ -11,10 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/contas_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -29,20 +28,13 @@ using nlohmann::json;
 
 constexpr const char* kEquipe = "chave-da-equipe";
 
-class AdminPage : public teste::EstadoTeste {
+class AdminPage : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-
   void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    PaginaAdminNaTela::SetUp();
     gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
-    sobreposicao = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
     navegador = std::make_unique<teste::NavegadorQueGuarda>(GTK_WINDOW(janela));
     zerezi::Navegador::definirRaiz(navegador.get());
-    zerezi::ContextoDaContaApi::definirLeitor([this] { return contaDoEstado(); });
     entrarComo("ana", "Ana", "ana@z.com");
   }
 
@@ -52,10 +44,7 @@ protected:
       while (GtkWidget* w = teste::janelaChamada(d)) gtk_widget_destroy(w);
     zerezi::Navegador::definirRaiz(nullptr);
     navegador.reset();
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
+    PaginaAdminNaTela::TearDown();
   }
 
   void semear() {
@@ -70,9 +59,7 @@ protected:
 
   void abrir(const std::string& chave = kEquipe) {
     adicionarProvedorDaConta(servico.endereco(), chave);
-    pagina = zerezi::AdminPage(*estado);
-    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::AdminPage(*estado));
     ASSERT_TRUE(carregou());
   }
   bool carregou() {
@@ -81,7 +68,6 @@ protected:
     });
   }
 
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
   std::string texto(const std::string& nome) const { return teste::textoDe(w(nome)); }
   std::string tag(const std::string& nome) const { return teste::textoDe(teste::achar(w(nome), "admin-status-tag-texto")); }
   std::string metrica(int i) const {
@@ -148,12 +134,8 @@ protected:
     return n;
   }
 
-  fakes::ServicoDeConta servico;
   fakes::ContasAdminNaConta contas{servico, {kEquipe}};
   std::unique_ptr<teste::NavegadorQueGuarda> navegador;
-  GtkWidget* janela = nullptr;
-  GtkWidget* sobreposicao = nullptr;
-  GtkWidget* pagina = nullptr;
 };
 
 TEST_F(AdminPage, CountersRowsAndMaskedIdentities) {
@@ -300,11 +282,9 @@ TEST_F(AdminPage, TheBarOffersTestModelsOnlyWhenTheServiceListsThemAndTheChipOpe
   abrir();
   teste::esvaziar();
   EXPECT_FALSE(gtk_widget_get_visible(w("abrir-modelos-teste"))) << "the service has no test models route";
-  gtk_widget_destroy(pagina);
+  fechar();
   servico.responder("GET", "/zu/admin/modelos-teste", fakes::RespostaDoServico{200, R"({"data":[]})"});
-  pagina = zerezi::AdminPage(*estado);
-  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-  gtk_widget_show_all(janela);
+  mostrar(zerezi::AdminPage(*estado));
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(w("abrir-modelos-teste")); }));
   clicar(w("abrir-modelos-teste"));
   clicar(w("admin-relatorios"));
@@ -324,9 +304,7 @@ TEST_F(AdminPage, AKeyThatIsNotStaffSeesTheServicesRefusal) {
 
 TEST_F(AdminPage, WithoutAnAccountServiceTheListAndTheNoticesAskToSignIn) {
   semear();
-  pagina = zerezi::AdminPage(*estado);
-  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-  gtk_widget_show_all(janela);
+  mostrar(zerezi::AdminPage(*estado));
   ASSERT_TRUE(teste::esperarAte([&] { return !texto("admin-contas-erro").empty(); }));
   EXPECT_EQ(texto("admin-contas-erro"), "Entre na sua conta.");
   GtkWidget* avisos = zerezi::AvisosGlobaisPage(*estado);

@@ -13,12 +13,11 @@
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
-#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "tests/comum/pagina_admin_na_tela.hpp"
 #include "tests/fakes/relatos_admin_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
@@ -37,26 +36,12 @@ using nlohmann::json;
 
 constexpr const char* kEquipe = "chave-da-equipe";
 
-class RelatosAdmin : public teste::EstadoTeste {
+class RelatosAdmin : public teste::PaginaAdminNaTela {
 protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-
   void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    zerezi::Idioma::aplicar("pt");
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 900);
-    sobreposicao = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
+    PaginaAdminNaTela::SetUp();
     navegador = std::make_unique<teste::NavegadorDeTeste>(GTK_WINDOW(janela));
     zerezi::Navegador::definirRaiz(navegador.get());
-    // The account as start-up reads it, counting the reads: every answer's
-    // continuation reads it once more before it applies anything.
-    zerezi::ContextoDaContaApi::definirLeitor([this] {
-      ++leituras;
-      return contaDoEstado();
-    });
-    entrarComo("ana", "Ana", "ana@exemplo.com");
   }
 
   void TearDown() override {
@@ -64,18 +49,20 @@ protected:
       if (GtkWidget* w = teste::janelaChamada(d)) gtk_widget_destroy(w);
     zerezi::Navegador::definirRaiz(nullptr);
     navegador.reset();
-    gtk_widget_destroy(janela);
-    teste::esvaziar();
-    zerezi::ContextoDaContaApi::definirLeitor({});
-    teste::EstadoTeste::TearDown();
+    PaginaAdminNaTela::TearDown();
+  }
+
+  // The account as start-up reads it, counting the reads: every answer's
+  // continuation reads it once more before it applies anything.
+  zerezi::ContaEmUso lerConta() override {
+    ++leituras;
+    return contaDoEstado();
   }
 
   // Opens the page signed in with `chave` and waits for its first load.
   void abrir(const std::string& chave = kEquipe) {
     adicionarProvedorDaConta(servico.endereco(), chave);
-    pagina = zerezi::RelatosAdminPage(*estado);
-    gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-    gtk_widget_show_all(janela);
+    mostrar(zerezi::RelatosAdminPage(*estado));
     ASSERT_TRUE(carregou());
   }
   bool carregou() {
@@ -85,7 +72,6 @@ protected:
     });
   }
 
-  GtkWidget* w(const std::string& nome) const { return pagina ? teste::achar(pagina, nome) : nullptr; }
   std::string texto(const std::string& nome) const { return teste::textoDe(w(nome)); }
 
   // The ids of the rows listed, in order.
@@ -132,12 +118,8 @@ protected:
     return d;
   }
 
-  fakes::ServicoDeConta servico;
   fakes::RelatosAdminNaConta relatos{servico, {kEquipe}};
   std::unique_ptr<teste::NavegadorDeTeste> navegador;
-  GtkWidget* janela = nullptr;
-  GtkWidget* sobreposicao = nullptr;
-  GtkWidget* pagina = nullptr;
   int leituras = 0;
 };
 
@@ -404,9 +386,7 @@ TEST_F(RelatosAdmin, ItsControlsReadInTheInterfaceLanguage) {
 }
 
 TEST_F(RelatosAdmin, WithoutAnAccountProfileThePageAsksToSignIn) {
-  pagina = zerezi::RelatosAdminPage(*estado);
-  gtk_container_add(GTK_CONTAINER(sobreposicao), pagina);
-  gtk_widget_show_all(janela);
+  mostrar(zerezi::RelatosAdminPage(*estado));
   ASSERT_TRUE(carregou());
   EXPECT_EQ(texto("relatos-erro"), "Entre na sua conta Zerezi.");
   EXPECT_TRUE(servico.pedidos().empty());
