@@ -2,7 +2,7 @@
 // samples, switched tab after tab: the milliseconds from a tab's button to
 // its body's first frame, kept or rebuilt (after the names toggle), beside
 // building the same body bare (the tab's builder into an unshown box) in the
-// same run, and the longest main-loop gap while switching (goal: 50 ms).
+// same run, and the longest main-loop gap while switching (goal: 16 ms).
 //
 // Run: xvfb-run -a build/bench/analytics_abas/analytics_abas_bench [rounds]
 #include <gtk/gtk.h>
@@ -145,6 +145,6 @@ int main(int argc, char** argv) {
               base > 0 ? mediana / base : 0.0, troca.pior());
   std::printf("  the same when the body is rebuilt:    %.1f ms median (%.1fx the bare build), worst %.1f ms\n",
               refeita.mediana(), base > 0 ? refeita.mediana() / base : 0.0, refeita.pior());
-  std::printf("  longest loop gap while switching:     %.1f ms (goal <= 50 ms)\n", lacuna);
+  std::printf("  longest loop gap while switching:     %.1f ms (goal <= 16 ms)\n", lacuna);
   return 0;
 }
