@@ -8,7 +8,6 @@
 #include "ui/analytics/abas_analytics.hpp"
 #include "ui/analytics/figuras_das_abas.hpp"
 #include "ui/analytics/formatos/analytics_formatos.hpp"
-#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi::analytics {
 
@@ -34,7 +33,7 @@ Kpi cartao(const char* rotulo, const json& v, std::string detalhe, json comparac
 GtkWidget* cabecalho(const std::string& s, bool numerica) {
   GtkWidget* l = gtk_label_new(s.c_str());
   gtk_label_set_xalign(GTK_LABEL(l), numerica ? 1 : 0);
-  estiloLocal(l, "font-weight: bold; opacity: 0.75;");
+  classeDoKit(l, "analytics-cabecalho");
   return l;
 }
 

@@ -66,7 +66,7 @@ GtkWidget* explicacoes(const json& r) {
     for (auto it = exp.begin(); it != exp.end(); ++it) {
       GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
       GtkWidget* tipo = texto(f::rotuloCusto(it.key()));
-      estiloLocal(tipo, "font-weight: 700;");
+      classeDoKit(tipo, "analytics-forte");
       gtk_widget_set_size_request(tipo, 170, -1);
       gtk_widget_set_valign(tipo, GTK_ALIGN_START);
       gtk_box_pack_start(GTK_BOX(linha), tipo, FALSE, FALSE, 0);

@@ -65,6 +65,10 @@ GtkWidget* celulaRetencao(std::optional<double> v);
 double opacidadeDaRetencao(double v);
 // One column per row: "dia" as day/month, the values under `chaves`.
 std::vector<Coluna> porDia(const std::vector<nlohmann::json>& linhas, const std::vector<std::string>& chaves);
+// Styles a tab's widget by a class of the tabs' one sheet: "analytics-forte",
+// "analytics-pequeno", "analytics-cabecalho", "analytics-painel",
+// "analytics-bloco-titulo", "analytics-bloco-subtitulo".
+void classeDoKit(GtkWidget* w, const char* classe);
 // A label as the tabs write text cells (selectable off, ellipsized).
 GtkWidget* texto(const std::string& s, const char* nome = nullptr);
 // A reply value as text: strings as they are, null as "", others as JSON.

@@ -10,6 +10,7 @@
 #include "ui/admin_ui/pecas_admin.hpp"
 #include "ui/analytics/abas_analytics.hpp"
 #include "ui/analytics/formatos/analytics_formatos.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
 namespace zerezi::analytics {
@@ -41,6 +42,22 @@ std::shared_ptr<EstadoDaTabela> ContextoDaAba::tabela(const std::string& chave) 
   return e;
 }
 
+void classeDoKit(GtkWidget* w, const char* classe) {
+  // One sheet by class: a provider per widget makes GTK resolve every
+  // label's style on its own, which a tab full of tables cannot afford.
+  static bool instalado = false;
+  if (!instalado)
+    instalado = gtk::instalarCss(
+        ".analytics-forte { font-weight: 700; }"
+        ".analytics-pequeno { font-size: 0.85em; }"
+        ".analytics-cabecalho { font-weight: bold; opacity: 0.75; }"
+        ".analytics-painel { border: 1px solid alpha(@borders, 0.7); border-radius: 12px; padding: 12px;"
+        " background-color: alpha(@theme_fg_color, 0.02); box-shadow: none; margin: 0; }"
+        ".analytics-bloco-titulo { font-size: 13.5pt; font-weight: bold; }"
+        ".analytics-bloco-subtitulo { font-size: 11pt; opacity: 0.65; }");
+  gtk_style_context_add_class(gtk_widget_get_style_context(w), classe);
+}
+
 namespace kit_detalhe {
 
 constexpr int kLarguraDeDuas = 760;
@@ -50,7 +67,7 @@ GtkWidget* rotulo(const std::string& s, const char* nome, const char* estilo) {
   if (nome) gtk_widget_set_name(l, nome);
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  if (estilo) estiloLocal(l, estilo);
+  if (estilo) classeDoKit(l, estilo);
   return l;
 }
 
@@ -109,18 +126,17 @@ GtkWidget* secao(const std::string& titulo, Elementos elementos, const std::stri
 GtkWidget* painel(GtkWidget* conteudo) {
   GtkWidget* p = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p, "analytics-painel");
-  estiloLocal(p, "border: 1px solid alpha(@borders, 0.7); border-radius: 12px; padding: 12px;"
-                 "background-color: alpha(@theme_fg_color, 0.02); box-shadow: none; margin: 0;");
+  classeDoKit(p, "analytics-painel");
   gtk_box_pack_start(GTK_BOX(p), conteudo, TRUE, TRUE, 0);
   return p;
 }
 
 GtkWidget* bloco(const std::string& titulo, GtkWidget* conteudo, const std::string& subtitulo) {
   GtkWidget* b = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* t1 = kit_detalhe::rotulo(titulo, "analytics-bloco-titulo", "font-size: 13.5pt; font-weight: bold;");
+  GtkWidget* t1 = kit_detalhe::rotulo(titulo, "analytics-bloco-titulo", "analytics-bloco-titulo");
   gtk_box_pack_start(GTK_BOX(b), t1, FALSE, FALSE, 0);
   if (!subtitulo.empty()) {
-    GtkWidget* t2 = kit_detalhe::rotulo(subtitulo, "analytics-bloco-subtitulo", "font-size: 11pt; opacity: 0.65;");
+    GtkWidget* t2 = kit_detalhe::rotulo(subtitulo, "analytics-bloco-subtitulo", "analytics-bloco-subtitulo");
     gtk_widget_set_margin_top(t2, 2);
     gtk_box_pack_start(GTK_BOX(b), t2, FALSE, FALSE, 0);
   }

@@ -3,7 +3,6 @@
 
 #include "ui/analytics/formatos/analytics_formatos.hpp"
 #include "ui/analytics/pecas_das_abas.hpp"
-#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi::analytics {
 
@@ -32,7 +31,7 @@ ColunaTabela colunaDeSegundos(const char* titulo, const char* chave) {
 
 GtkWidget* textoPequeno(const std::string& s, const char* nome) {
   GtkWidget* l = texto(s, nome);
-  estiloLocal(l, "font-size: 0.85em;");
+  classeDoKit(l, "analytics-pequeno");
   return l;
 }
 

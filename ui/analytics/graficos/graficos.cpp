@@ -13,7 +13,6 @@
 #include "textos/idioma.hpp"
 #include "ui/analytics/formatos/analytics_formatos.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
-#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 
@@ -123,6 +122,23 @@ std::string textoVariacao(const nlohmann::json& variacao, const nlohmann::json& 
 
 namespace graficos_detalhe {
 
+// One sheet by class for every chart: a provider per widget would make GTK
+// resolve each label's style on its own, which a tab of tables cannot afford.
+void classe(GtkWidget* w, const char* nome) {
+  static bool instalado = false;
+  if (!instalado)
+    instalado = gtk::instalarCss(
+      ".grafico-apagado { opacity: 0.7; }"
+      ".grafico-forte { font-weight: 700; }"
+      ".grafico-miudo { opacity: 0.7; font-size: 0.85em; }"
+      ".cartao-kpi { background-color: alpha(currentColor, 0.05); border-radius: 10px; padding: 12px; }"
+      ".kpi-tom-neutro { opacity: 0.7; font-size: 0.85em; }"
+      ".kpi-tom-bom { color: #1B8A4B; font-size: 0.85em; }"
+      ".kpi-tom-ruim { color: @error_color; font-size: 0.85em; }"
+      ".tabela-ordenavel-cartao { background-color: alpha(currentColor, 0.04); border-radius: 8px; margin: 0; }");
+  gtk_style_context_add_class(gtk_widget_get_style_context(w), nome);
+}
+
 void pintar(cairo_t* cr, const GdkRGBA& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
 
 GtkWidget* rotulo(const std::string& texto, const char* nome, float x = 0) {
@@ -134,7 +150,7 @@ GtkWidget* rotulo(const std::string& texto, const char* nome, float x = 0) {
 
 GtkWidget* apagado(const std::string& texto, const char* nome, float x = 0) {
   GtkWidget* l = rotulo(texto, nome, x);
-  estiloLocal(l, "opacity: 0.7;");
+  classe(l, "grafico-apagado");
   return l;
 }
 
@@ -258,7 +274,7 @@ GtkWidget* tabelaDasColunas(const Colunas& d) {
   gtk_grid_set_row_spacing(GTK_GRID(grade), 4);
   auto titulo = [grade](const std::string& texto, int coluna) {
     GtkWidget* l = rotulo(texto, nullptr, coluna ? 1 : 0);
-    estiloLocal(l, "font-weight: 700;");
+    classe(l, "grafico-forte");
     gtk_grid_attach(GTK_GRID(grade), l, coluna, 0, 1, 1);
   };
   titulo(Idioma::texto(std::string_view("Data")), 0);
@@ -295,7 +311,7 @@ GtkWidget* eixo(const Colunas& d) {
   for (const auto& [texto, x] : rotulos) {
     GtkWidget* l = apagado(texto, "grafico-colunas-eixo-rotulo", x);
     gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
-    estiloLocal(l, "opacity: 0.7; font-size: 0.85em;");
+    classe(l, "grafico-miudo");
     gtk_box_pack_start(GTK_BOX(linha), l, TRUE, TRUE, 0);
   }
   gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
@@ -399,7 +415,7 @@ void criarCabecalhos(Tabela& t) {
     if (GtkWidget* l = gtk_bin_get_child(GTK_BIN(botao))) {
       gtk_label_set_xalign(GTK_LABEL(l), t.colunas[c].numerica ? 1 : 0);
       gtk_widget_set_halign(l, t.colunas[c].numerica ? GTK_ALIGN_END : GTK_ALIGN_START);
-      estiloLocal(l, "font-weight: 700;");
+      classe(l, "grafico-forte");
     }
     gtk_widget_set_hexpand(botao, TRUE);
     Tabela* tp = &t;
@@ -576,13 +592,12 @@ std::string textoAnterior(const nlohmann::json& comparacao) {
 GtkWidget* CartaoKpi(const Kpi& kpi) {
   GtkWidget* cartao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_name(cartao, kpi.chave.empty() ? "cartao-kpi" : kpi.chave.c_str());
-  gtk_style_context_add_class(gtk_widget_get_style_context(cartao), "cartao-kpi");
-  estiloLocal(cartao, "background-color: alpha(currentColor, 0.05); border-radius: 10px; padding: 12px;");
+  classe(cartao, "cartao-kpi");
 
   GtkWidget* r = apagado(Idioma::texto(kpi.rotulo), "kpi-rotulo");
   gtk_label_set_ellipsize(GTK_LABEL(r), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(r), TRUE);
-  estiloLocal(r, "opacity: 0.7; font-size: 0.85em;");
+  classe(r, "grafico-miudo");
   gtk_box_pack_start(GTK_BOX(cartao), r, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(cartao), valorDoCartao(kpi.valor), FALSE, FALSE, 0);
 
@@ -598,14 +613,7 @@ GtkWidget* CartaoKpi(const Kpi& kpi) {
     const double v = analytics_formatos::numero(variacao);
     const char* tom = "kpi-tom-neutro";
     if (v != 0) tom = (v > 0) == kpi.subirEhBom ? "kpi-tom-bom" : "kpi-tom-ruim";
-    gtk_style_context_add_class(gtk_widget_get_style_context(linha), tom);
-    if (v == 0) {
-      estiloLocal(linha, "opacity: 0.7; font-size: 0.85em;");
-    } else if ((v > 0) == kpi.subirEhBom) {
-      estiloLocal(linha, "color: #1B8A4B; font-size: 0.85em;");
-    } else {
-      estiloLocal(linha, "color: @error_color; font-size: 0.85em;");
-    }
+    classe(linha, tom);
     const std::string dica = Idioma::texto(std::string_view("período anterior")) + ": " + textoAnterior(comparacao);
     gtk_widget_set_tooltip_text(linha, dica.c_str());
     gtk_box_pack_start(GTK_BOX(cartao), linha, FALSE, FALSE, 0);
@@ -616,7 +624,7 @@ GtkWidget* CartaoKpi(const Kpi& kpi) {
     gtk_label_set_lines(GTK_LABEL(d), 2);
     gtk_label_set_ellipsize(GTK_LABEL(d), PANGO_ELLIPSIZE_END);
     gtk_label_set_max_width_chars(GTK_LABEL(d), 1);
-    estiloLocal(d, "opacity: 0.7; font-size: 0.85em;");
+    classe(d, "grafico-miudo");
     gtk_box_pack_start(GTK_BOX(cartao), d, FALSE, FALSE, 0);
   }
   std::string nome = Idioma::texto(kpi.rotulo) + ": " + kpi.valor;
@@ -775,7 +783,7 @@ GtkWidget* TabelaOrdenavel(std::vector<ColunaTabela> colunas, std::vector<nlohma
   GtkWidget* cartao = gtk_frame_new(nullptr);
   gtk_widget_set_name(cartao, chave.c_str());
   gtk_frame_set_shadow_type(GTK_FRAME(cartao), GTK_SHADOW_NONE);
-  estiloLocal(cartao, "background-color: alpha(currentColor, 0.04); border-radius: 8px; margin: 0;");
+  classe(cartao, "tabela-ordenavel-cartao");
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
   if (t->linhas.size() > kLinhasNaGrade) {
