@@ -101,42 +101,49 @@ GtkWidget* areaDaFoto(GdkPixbuf* img) {
   return area;
 }
 
-// Pictures at web addresses, fetched once while the app runs: every redraw
-// of the page (a keystroke in the filter) reads them from here.
-struct FotoDaRede {
+// Agents' pictures decoded once, by their "foto" text: every redraw of the
+// page (a keystroke in the filter) draws from here instead of decoding
+// again. Web pictures are fetched and decoded off the loop.
+struct FotoDoAgente {
   bool pronta = false;
-  std::vector<guchar> bytes; // empty: it did not come or does not decode
+  Pixbuf img; // none: it did not come or does not decode
   std::vector<WidgetVivo> esperando;
 };
-std::map<std::string, FotoDaRede>& fotosDaRede() {
-  static std::map<std::string, FotoDaRede> m;
+std::map<std::string, FotoDoAgente>& fotosDosAgentes() {
+  static std::map<std::string, FotoDoAgente> m;
   return m;
+}
+// The entry of one picture; pictures no row waits for go once there are many
+// (a picture changed again and again leaves its old data addresses behind).
+FotoDoAgente& fotoDoAgente(const std::string& foto) {
+  auto& m = fotosDosAgentes();
+  if (m.size() > 256 && !m.count(foto))
+    for (auto it = m.begin(); it != m.end();) it = it->second.pronta ? m.erase(it) : std::next(it);
+  return m[foto];
 }
 
 base::Tarefa<void> buscarFoto(std::string endereco) {
-  std::vector<guchar> bytes;
+  GdkPixbuf* img = nullptr;
   try {
     auto pedido = transporte::pedirTexto("GET", endereco, {}, std::chrono::seconds(20));
     const transporte::RespostaHttp r = co_await std::move(pedido);
-    if (r.status >= 200 && r.status < 300 && r.corpo.size() <= 5 * 1024 * 1024)
-      bytes.assign(r.corpo.begin(), r.corpo.end());
+    if (r.status >= 200 && r.status < 300 && !r.corpo.empty() && r.corpo.size() <= 5 * 1024 * 1024) {
+      auto decodificar = base::emTrabalhador(
+          [b = std::vector<guchar>(r.corpo.begin(), r.corpo.end())] { return pixbufDeBytes(b, 64); });
+      img = co_await std::move(decodificar);
+    }
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception&) {}
-  FotoDaRede& f = fotosDaRede()[endereco];
+  FotoDoAgente& f = fotosDosAgentes()[endereco];
   f.pronta = true;
-  if (!bytes.empty()) {
-    if (GdkPixbuf* teste = pixbufDeBytes(bytes, 64)) {
-      g_object_unref(teste);
-      f.bytes = std::move(bytes);
-    }
-  }
+  f.img.reset(img);
   const auto esperando = std::exchange(f.esperando, {});
   // Without a picture after all the icon character stays.
-  if (f.bytes.empty()) co_return;
+  if (!f.img) co_return;
   for (const WidgetVivo& w : esperando)
     if (GtkWidget* area = w.get()) {
-      g_object_set_data_full(G_OBJECT(area), "foto", pixbufDeBytes(f.bytes, 64), g_object_unref);
+      g_object_set_data_full(G_OBJECT(area), "foto", g_object_ref(f.img.get()), g_object_unref);
       if (auto* emoji = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(area), "emoji")))
         gtk_widget_set_visible(emoji, FALSE);
       gtk_widget_set_visible(area, TRUE);
@@ -155,13 +162,17 @@ GtkWidget* emojiDe(const json& agente) {
 GtkWidget* avatar(const json& agente) {
   const std::string foto = base::aparar(txt(agente, {"foto"}, ""));
   if (foto.rfind("data:image/", 0) == 0 && foto.find(',') != std::string::npos) {
-    if (auto bytes = bytesDaFoto(foto))
-      if (GdkPixbuf* img = pixbufDeBytes(*bytes, 64)) return areaDaFoto(img);
-    return emojiDe(agente);
+    FotoDoAgente& f = fotoDoAgente(foto);
+    if (!f.pronta) {
+      f.pronta = true;
+      if (auto bytes = bytesDaFoto(foto)) f.img.reset(pixbufDeBytes(*bytes, 64));
+    }
+    return f.img ? areaDaFoto(static_cast<GdkPixbuf*>(g_object_ref(f.img.get()))) : emojiDe(agente);
   }
   if (foto.rfind("https://", 0) == 0 || foto.rfind("http://", 0) == 0) {
-    FotoDaRede& f = fotosDaRede()[foto];
-    if (f.pronta) return f.bytes.empty() ? emojiDe(agente) : areaDaFoto(pixbufDeBytes(f.bytes, 64));
+    FotoDoAgente& f = fotoDoAgente(foto);
+    if (f.pronta)
+      return f.img ? areaDaFoto(static_cast<GdkPixbuf*>(g_object_ref(f.img.get()))) : emojiDe(agente);
     // While it comes the icon shows; the picture replaces it when it arrives.
     GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     GtkWidget* area = areaDaFoto(nullptr);
