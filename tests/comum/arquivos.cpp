@@ -1,6 +1,11 @@
 #include "tests/comum/arquivos.hpp"
 
+#include <glib.h>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +32,20 @@ std::string saidaDoGit(const std::string& pasta, const std::string& args) {
     ::pclose(p);
   }
   return saida;
+}
+
+std::string temporarioProprio(const std::string& prefixo) {
+  static std::string pasta;
+  if (!pasta.empty()) return pasta;
+  std::string modelo = (std::filesystem::temp_directory_path() / (prefixo + "-XXXXXX")).string();
+  if (!mkdtemp(modelo.data())) return {};
+  pasta = modelo;
+  g_setenv("TMPDIR", pasta.c_str(), TRUE);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(pasta, ec);
+  });
+  return pasta;
 }
 
 } // namespace teste

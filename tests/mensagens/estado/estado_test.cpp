@@ -267,6 +267,8 @@ TEST_F(FilaDeMensagens, AnAccountSwitchWhileThePollIsOpenAppliesAndAcknowledgesN
   aoMudarConta();
   empurrar(json{{"envelope", selar(msgDoCliente("5511", "m1", relogio.agora))}});
   ASSERT_TRUE(teste::esperarAte([this] { return !estado->recebendo(); }));
+  // dono-2's load opens its own store, closing any other: let it finish first.
+  ASSERT_TRUE(teste::esperarAte([this] { return estado->carregado(); }));
   teste::esvaziar();
   EXPECT_TRUE(servico.confirmadosNaFila().empty());
   EXPECT_TRUE(estado->contas().empty());

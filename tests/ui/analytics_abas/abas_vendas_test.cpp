@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -31,6 +32,10 @@ namespace fs = std::filesystem;
 namespace f = zerezi::analytics_formatos;
 using nlohmann::json;
 using zerezi::analytics::ContextoDaAba;
+
+// Other test processes export sales files at the same time: the folders
+// counted here are only this process's.
+const std::string kTemporarioProprio = teste::temporarioProprio("analytics-vendas");
 
 const json kVendas = json::parse(R"({
   "receita_centavos": {"valor": 12345, "variacao": 12.5, "anterior": 10970},

@@ -33,16 +33,7 @@ using teste::lerArquivo;
 // Other programs on the machine export through folders of the same name at
 // the same time: this one keeps its temporary files in a folder of its own,
 // so the folders counted are only its own.
-const std::string kTemporarioProprio = [] {
-  std::string modelo = (fs::temp_directory_path() / "relatorio-do-site-XXXXXX").string();
-  if (!mkdtemp(modelo.data())) return std::string();
-  g_setenv("TMPDIR", modelo.c_str(), TRUE);
-  std::atexit([] {
-    std::error_code ec;
-    if (!kTemporarioProprio.empty()) fs::remove_all(kTemporarioProprio, ec);
-  });
-  return modelo;
-}();
+const std::string kTemporarioProprio = teste::temporarioProprio("relatorio-do-site");
 
 // The export folders waiting in the temporary folder now.
 std::vector<fs::path> pastasDeExportacao() {
