@@ -338,9 +338,9 @@ TEST_F(Vigia, ProximaRevisaoNoMomentoMaisCedo) {
 }
 
 TEST_F(Vigia, DormeSemEventoQuandoOTimerVence) {
-  // The clock runs with the real one, 300 s minus a moment past the last activity.
+  // The clock runs with the real one from a fixed afternoon (at night the
+  // watcher yawns instead), 300 s minus a moment past the last activity.
   const auto inicio = Relogio::now();
-  agora = inicio;
   VigiaDoHumor::usar({
       .conversaDe = [this](const std::string&) { return dazudir.conversaId; },
       .agora = [this, inicio] { return agora + (Relogio::now() - inicio); },

@@ -150,7 +150,7 @@ TEST_F(CaixaDeAvisos, CabecalhosPorIdadeNaOrdemRecebidaEIconesPorTipo) {
   avisos.adicionar(aviso("d", 29 * 86400, true));
   avisos.adicionar(aviso("e", 30 * 86400, true));
   // Out of date order: today gets a second heading.
-  avisos.adicionar(aviso("f", 59, true));
+  avisos.adicionar(aviso("f", 30, true)); // "0 min" even on a slow start
   abrirEEsperar();
   EXPECT_EQ(textos("avisos-grupo"),
             (std::vector<std::string>{"HOJE", "ONTEM", "ESTA SEMANA", "ESTE MÊS", "MAIS ANTIGOS", "HOJE"}));

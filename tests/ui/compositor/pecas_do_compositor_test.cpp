@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -25,7 +26,9 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/compositor/apoio_compositor.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "textos/idioma.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/entrada_desktop/entrada_com_mencoes.hpp"
@@ -373,9 +376,16 @@ TEST_F(PecasDoCompositor, ThePlanSwitchAboveTheFieldTurnsThisConversationsPlanMo
   abrirPagina();
   GtkWidget* plano = achar(pagina, "controle-de-plano");
   ASSERT_NE(plano, nullptr);
-  // Refused without an account: the switch stays off.
+  // Refused without an account: the switch stays off, and the refusal is
+  // told (then dropped, so that it does not wait for the next test's window).
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
-  teste::girar(60ms);
+  auto& faixas = zerezi::FaixasDoTopo::instance();
+  EXPECT_TRUE(teste::esperarAte([&] {
+    return std::any_of(faixas.avisos().begin(), faixas.avisos().end(), [](const auto& a) {
+      return a->texto == t("Entre na sua conta para usar o Modo Plano.");
+    });
+  }));
+  faixas.dispensarAvisosDoApp();
   EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(conversa->id()));
   EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)));
 

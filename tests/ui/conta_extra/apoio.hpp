@@ -52,6 +52,9 @@ struct TelaDaConta : EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     EstadoTeste::SetUp();
+    // A notice an earlier test raised with no window to show it waits listed
+    // and would land on this one.
+    zerezi::FaixasDoTopo::instance().dispensarAvisosDoApp();
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     pilha = std::make_unique<zerezi::PilhaDePaginas>();
     gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
