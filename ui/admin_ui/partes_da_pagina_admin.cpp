@@ -14,6 +14,7 @@
 #include "textos/idioma.hpp"
 #include "ui/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
 
@@ -50,9 +51,10 @@ GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitul
   return barra;
 }
 
-GtkWidget* barraQuePulsa(const std::string& nome) {
+GtkWidget* barraQuePulsa(const std::string& nome, bool escondida) {
   GtkWidget* barra = gtk_progress_bar_new();
   gtk_widget_set_name(barra, nome.c_str());
+  gtk_widget_set_no_show_all(barra, escondida);
   atk_object_set_name(gtk_widget_get_accessible(barra), t("Carregando..."));
   g_object_set_data_full(G_OBJECT(barra), "ultimo-pulso", new gint64(0),
                          [](gpointer d) { delete static_cast<gint64*>(d); });
@@ -70,6 +72,15 @@ GtkWidget* barraQuePulsa(const std::string& nome) {
       },
       nullptr, nullptr);
   return barra;
+}
+
+GtkWidget* rotuloAdmin(const char* nome, const char* texto, const char* estilo) {
+  GtkWidget* l = gtk_label_new(texto);
+  gtk_widget_set_name(l, nome);
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  estiloLocal(l, estilo);
+  return l;
 }
 
 GtkWidget* corpoRolavelAdmin(GtkWidget* raiz, const char* nome, GtkWidget* coluna, int largura) {

@@ -27,8 +27,12 @@ GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitul
                               GtkWidget** atualizar);
 
 // An indeterminate bar named `nome`, read as "Carregando...", that pulses
-// while it is shown and stops with its widget.
-GtkWidget* barraQuePulsa(const std::string& nome);
+// while it is shown and stops with its widget. `escondida`: left out of
+// gtk_widget_show_all, for pages that show it only while they load.
+GtkWidget* barraQuePulsa(const std::string& nome, bool escondida = false);
+
+// A wrapping label named `nome`, aligned to the start, with its own CSS.
+GtkWidget* rotuloAdmin(const char* nome, const char* texto, const char* estilo);
 
 // The page's body: `coluna`, held to `largura` in the middle, in a vertical
 // scroll named `nome` that fills the rest of `raiz`. Given back for the

@@ -294,13 +294,6 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   mostrar(p);
 }
 
-// An indeterminate bar that moves while it is shown.
-GtkWidget* barraDeProgresso(const char* nome) {
-  GtkWidget* barra = barraQuePulsa(nome);
-  gtk_widget_set_no_show_all(barra, TRUE);
-  return barra;
-}
-
 GtkWidget* campoDeBusca(const std::shared_ptr<Pagina>& p) {
   p->busca = gtk_search_entry_new();
   gtk_widget_set_name(p->busca, "faturas-admin-busca");
@@ -379,7 +372,7 @@ GtkWidget* FaturasAdminPage(AppState& estado) {
   gtk_box_pack_start(GTK_BOX(coluna), p->metricas, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), campoDeBusca(p), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), linhaDosChips(p), FALSE, FALSE, 0);
-  p->progresso = barraDeProgresso("faturas-admin-carregando");
+  p->progresso = barraQuePulsa("faturas-admin-carregando", true);
   gtk_box_pack_start(GTK_BOX(coluna), p->progresso, FALSE, FALSE, 0);
   p->erroRotulo = gtk_label_new("");
   gtk_widget_set_name(p->erroRotulo, "faturas-admin-erro");

@@ -221,15 +221,6 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   mostrar(p);
 }
 
-GtkWidget* rotuloLivre(const char* nome, const char* texto, const char* estilo) {
-  GtkWidget* l = gtk_label_new(texto);
-  gtk_widget_set_name(l, nome);
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  estiloLocal(l, estilo);
-  return l;
-}
-
 GtkWidget* seletorDePeriodo(const std::shared_ptr<Pagina>& p) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_name(caixa, "feedback-periodo");
@@ -298,13 +289,6 @@ GtkWidget* chipsDasQuebras(const std::shared_ptr<Pagina>& p) {
   return rolagem;
 }
 
-// An indeterminate bar that moves while it is shown, and stops with the page.
-GtkWidget* barraDeProgresso() {
-  GtkWidget* barra = barraQuePulsa("feedback-carregando");
-  gtk_widget_set_no_show_all(barra, TRUE);
-  return barra;
-}
-
 } // namespace feedback_admin_page_detalhe
 
 GtkWidget* FeedbackAdminPage(AppState& estado) {
@@ -320,17 +304,17 @@ GtkWidget* FeedbackAdminPage(AppState& estado) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
   gtk_box_pack_start(GTK_BOX(coluna),
-                     rotuloLivre("feedback-manchete", t("Feedback real, sem ler a conversa"),
+                     rotuloAdmin("feedback-manchete", t("Feedback real, sem ler a conversa"),
                                  "font-weight: 800; font-size: 1.15em;"),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna),
-                     rotuloLivre("feedback-privacidade",
+                     rotuloAdmin("feedback-privacidade",
                                  t("O placar usa somente a avaliação, o motivo fechado e dados operacionais. Prompt, "
                                    "resposta, código, arquivos e identidade não entram aqui."),
                                  "opacity: 0.7;"),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), seletorDePeriodo(p), FALSE, FALSE, 0);
-  p->progresso = barraDeProgresso();
+  p->progresso = barraQuePulsa("feedback-carregando", true);
   gtk_box_pack_start(GTK_BOX(coluna), p->progresso, FALSE, FALSE, 0);
   p->falha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_no_show_all(p->falha, TRUE);

@@ -115,8 +115,7 @@ GtkWidget* rotulo(const char* nome, const std::string& texto, const char* estilo
 
 // An indeterminate bar that moves while it is shown.
 GtkWidget* barraDeProgresso(const char* nome, bool fina) {
-  GtkWidget* barra = barraQuePulsa(nome);
-  gtk_widget_set_no_show_all(barra, TRUE);
+  GtkWidget* barra = barraQuePulsa(nome, true);
   if (fina) {
     // A thin bar under the search field: the theme's own is thicker.
     static const bool css = gtk::instalarCss(".modelos-teste-barra-fina trough, .modelos-teste-barra-fina progress"
@@ -636,6 +635,13 @@ void aplicar(const std::shared_ptr<Pagina>& p, const json& resposta) {
   mostrarCartoes(p);
 }
 
+// Another account's list is never shown: ask again for the one signed in now.
+void recomecarNaContaDeAgora(const std::shared_ptr<Pagina>& p) {
+  p->modelos.clear();
+  mostrarCartoes(p);
+  disparar(p);
+}
+
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   WidgetVivo vivo(p->raiz);
   ContextoDaContaApi guarda;
@@ -653,10 +659,7 @@ base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   }
   if (!vivo) co_return;
   if (!guarda.atual(antes)) {
-    // Another account's list is never shown: ask again for the one signed in now.
-    p->modelos.clear();
-    mostrarCartoes(p);
-    disparar(p);
+    recomecarNaContaDeAgora(p);
     co_return;
   }
   if (resposta)
@@ -684,9 +687,7 @@ base::Tarefa<void> alterar(std::shared_ptr<Pagina> p, json mudanca) {
   if (!vivo) co_return;
   p->ocupada = false;
   if (!guarda.atual(antes)) {
-    p->modelos.clear();
-    mostrarCartoes(p);
-    disparar(p);
+    recomecarNaContaDeAgora(p);
     co_return;
   }
   if (resposta)

@@ -391,15 +391,6 @@ base::Tarefa<void> exportar(std::shared_ptr<Pagina> p) {
   if (vivo) p->exportando = false;
 }
 
-GtkWidget* rotuloLivre(const char* nome, const char* texto, const char* estilo) {
-  GtkWidget* l = gtk_label_new(texto);
-  gtk_widget_set_name(l, nome);
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  estiloLocal(l, estilo);
-  return l;
-}
-
 GtkWidget* chip(const std::string& nome, const std::string& rotulo, const char* icone) {
   GtkWidget* b = gtk_toggle_button_new_with_label(rotulo.c_str());
   gtk_widget_set_name(b, nome.c_str());
@@ -507,13 +498,6 @@ GtkWidget* linhaDaOrdem(const std::shared_ptr<Pagina>& p) {
   return linha;
 }
 
-// An indeterminate bar that moves while it is shown, and stops with the page.
-GtkWidget* barraDeProgresso() {
-  GtkWidget* barra = barraQuePulsa("relatorio-carregando");
-  gtk_widget_set_no_show_all(barra, TRUE);
-  return barra;
-}
-
 } // namespace relatorio_uso_page_detalhe
 
 GtkWidget* RelatorioUsoPage(AppState& estado) {
@@ -532,13 +516,13 @@ GtkWidget* RelatorioUsoPage(AppState& estado) {
   gtk_widget_set_name(coluna, "relatorio-uso");
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
   gtk_box_pack_start(GTK_BOX(coluna),
-                     rotuloLivre("relatorio-nota",
+                     rotuloAdmin("relatorio-nota",
                                  t("Países, cidades, modos e aparelhos que mais usam o Zerezi. Só somas — nenhuma "
                                    "linha identifica uma conta."),
                                  "opacity: 0.7;"),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), linhaDeFiltros(p), FALSE, FALSE, 0);
-  p->progresso = barraDeProgresso();
+  p->progresso = barraQuePulsa("relatorio-carregando", true);
   gtk_box_pack_start(GTK_BOX(coluna), p->progresso, FALSE, FALSE, 0);
   p->falha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_no_show_all(p->falha, TRUE);
