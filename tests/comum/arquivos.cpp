@@ -48,4 +48,13 @@ std::string temporarioProprio(const std::string& prefixo) {
   return pasta;
 }
 
+std::string pastaSozinha(const std::string& prefixo) {
+  std::string pai = (std::filesystem::temp_directory_path() / (prefixo + "-XXXXXX")).string();
+  if (!mkdtemp(pai.data())) return {};
+  const std::filesystem::path pasta = std::filesystem::path(pai) / std::filesystem::path(pai).filename();
+  std::error_code ec;
+  if (!std::filesystem::create_directory(pasta, ec)) return {};
+  return pasta.string();
+}
+
 } // namespace teste

@@ -14,5 +14,10 @@ std::string saidaDoGit(const std::string& pasta, const std::string& args);
 // write theirs. Call before anything reads the temporary folder (GLib keeps
 // the first answer); returns the folder, or "" when it could not be made.
 std::string temporarioProprio(const std::string& prefixo);
+// A fresh folder alone in a fresh parent of its own, both named
+// `prefixo-XXXXXX`: a file chooser shown it loads a parent of one entry, not
+// the test run's crowded temporary folder, which a loaded machine lists too
+// slowly for a bounded wait. Returns "" when it could not be made.
+std::string pastaSozinha(const std::string& prefixo);
 
 } // namespace teste

@@ -102,8 +102,7 @@ struct Codar : teste::EstadoTeste {
   void SetUp() override {
     teste::EstadoTeste::SetUp();
     Projetos::instance().usar(*store);
-    char modelo[] = "/tmp/zerezi-codar-XXXXXX";
-    repo = g_mkdtemp(modelo);
+    repo = teste::pastaSozinha("zerezi-codar");
     teste::saidaDoGit(repo, "init -q -b principal");
     teste::saidaDoGit(repo, "config user.email pessoa@exemplo.com");
     teste::saidaDoGit(repo, "config user.name Pessoa");

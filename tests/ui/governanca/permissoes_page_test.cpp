@@ -14,6 +14,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "ui/chat/compositor/chip_de_politica.hpp"
 
@@ -205,8 +206,7 @@ TEST_F(PaginaDePermissoes, NarrowingTakesEffectAtOnce) {
 }
 
 TEST_F(PaginaDePermissoes, TheFenceWarnsWhenEmptyTakesFoldersFromThePickerAndKeepsThemWhenOff) {
-  char modelo[] = "/tmp/zerezi-cerca-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  const std::string pasta = teste::pastaSozinha("zerezi-cerca");
   abrirPagina();
   EXPECT_EQ(w("adicionar-pasta"), nullptr) << "the list shows only while the fence is on";
   gtk_switch_set_active(GTK_SWITCH(w("limitar-arquivos")), TRUE);

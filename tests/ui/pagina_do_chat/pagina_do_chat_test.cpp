@@ -27,6 +27,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "llm/entorno/ditado.hpp"
 #include "sync/zu_registros.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
@@ -45,10 +46,7 @@ namespace {
 
 // A real folder: the selector opens only folders it finds.
 std::string pastaOutro() {
-  static const std::string pasta = [] {
-    char modelo[] = "/tmp/zerezi-outro-XXXXXX";
-    return std::string(g_mkdtemp(modelo));
-  }();
+  static const std::string pasta = teste::pastaSozinha("zerezi-outro");
   return pasta;
 }
 
@@ -242,7 +240,7 @@ TEST_F(PaginaViva, NewProjectClosesTheSelectorThenTheChosenFolderBecomesTheProje
       if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) escolhedor = GTK_WIDGET(l->data);
     g_list_free(janelas);
     return escolhedor != nullptr;
-  }));
+  }, 20s));
   EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
   ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), pastaOutro().c_str()));
   // The chooser loads the folder before the selection holds.
@@ -251,7 +249,7 @@ TEST_F(PaginaViva, NewProjectClosesTheSelectorThenTheChosenFolderBecomesTheProje
     const bool pronto = f && pastaOutro() == f;
     g_free(f);
     return pronto;
-  }));
+  }, 20s));
   gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
   const std::string nome = pastaOutro().substr(pastaOutro().rfind('/') + 1);
   ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }))
