@@ -103,8 +103,7 @@ base::Tarefa<std::optional<Dia>> escolherDia(GtkWidget* origem, std::int64_t qua
   GtkWidget* calendario = gtk_calendar_new();
   gtk_widget_set_name(calendario, "automacao-calendario");
   atk_object_set_name(gtk_widget_get_accessible(calendario), t("Primeira execução"));
-  gtk_calendar_select_month(GTK_CALENDAR(calendario), guint(inicio.mes - 1), guint(inicio.ano));
-  gtk_calendar_select_day(GTK_CALENDAR(calendario), guint(inicio.dia));
+  gtk::mostrarDiaNoCalendario(calendario, inicio.ano, inicio.mes, inicio.dia);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), calendario, TRUE, TRUE, 0);
   GtkWidget* cancelar = gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);
   gtk_widget_set_name(cancelar, "dialogo-botao-cancelar");

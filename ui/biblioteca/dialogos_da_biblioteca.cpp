@@ -7,6 +7,7 @@
 
 #include "textos/idioma.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::biblioteca_ui {
 
@@ -105,8 +106,7 @@ GtkWidget* calendario(const char* nome, const std::string& rotulo, Dia dia, Inte
   GtkWidget* c = gtk_calendar_new();
   gtk_widget_set_name(c, nome);
   atk_object_set_name(gtk_widget_get_accessible(c), rotulo.c_str());
-  gtk_calendar_select_month(GTK_CALENDAR(c), static_cast<guint>(dia.mes - 1), static_cast<guint>(dia.ano));
-  gtk_calendar_select_day(GTK_CALENDAR(c), static_cast<guint>(dia.dia));
+  gtk::mostrarDiaNoCalendario(c, dia.ano, dia.mes, dia.dia);
   g_signal_connect(c, "day-selected", G_CALLBACK(conferir), i);
   gtk_box_pack_start(GTK_BOX(coluna), c, FALSE, FALSE, 0);
   return c;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
 
 namespace zerezi::dialogos {
@@ -20,11 +21,6 @@ DiaDoCalendario lido(GtkWidget* calendario) {
   guint a = 0, m = 0, d = 0;
   gtk_calendar_get_date(GTK_CALENDAR(calendario), &a, &m, &d);
   return {static_cast<int>(a), static_cast<int>(m) + 1, static_cast<int>(d)};
-}
-
-void mostrarDia(GtkWidget* calendario, const DiaDoCalendario& d) {
-  gtk_calendar_select_month(GTK_CALENDAR(calendario), static_cast<guint>(d.mes - 1), static_cast<guint>(d.ano));
-  gtk_calendar_select_day(GTK_CALENDAR(calendario), static_cast<guint>(d.dia));
 }
 
 GtkWidget* filho(GtkWidget* dialogo, const char* chave) {
@@ -68,7 +64,7 @@ GtkWidget* calendario(GtkWidget* dialogo, const char* nome, const char* rotulo, 
   gtk_widget_set_name(c, nome);
   gtk_label_set_mnemonic_widget(GTK_LABEL(r), c);
   atk_object_set_name(gtk_widget_get_accessible(c), gtk_label_get_text(GTK_LABEL(r)));
-  mostrarDia(c, dia);
+  gtk::mostrarDiaNoCalendario(c, dia.ano, dia.mes, dia.dia);
   gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), c, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), caixa, TRUE, TRUE, 0);

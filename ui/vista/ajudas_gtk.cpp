@@ -70,6 +70,13 @@ GtkWidget* botaoDeLinha(const char* nome, const char* icone, const std::string& 
   return b;
 }
 
+void mostrarDiaNoCalendario(GtkWidget* calendario, int ano, int mes, int dia) {
+  GtkCalendar* c = GTK_CALENDAR(calendario);
+  gtk_calendar_select_day(c, 1);
+  gtk_calendar_select_month(c, static_cast<guint>(mes - 1), static_cast<guint>(ano));
+  gtk_calendar_select_day(c, static_cast<guint>(dia));
+}
+
 bool instalarCss(const char* css, int acimaDoAplicativo) {
   GdkScreen* tela = gdk_screen_get_default();
   if (!tela) return false;

@@ -28,6 +28,11 @@ GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
 // rest, left aligned; `rotulo` receives the label when asked for. Callers add
 // what follows the text to the row (`gtk_bin_get_child` of the button).
 GtkWidget* botaoDeLinha(const char* nome, const char* icone, const std::string& texto, GtkWidget** rotulo = nullptr);
+// Shows and selects a day (`mes` 1..12) in a GtkCalendar. GTK keeps the
+// selected day across a month change, so going from the 31st to a shorter
+// month leaves a day its grid lacks and the next selection trips on it: the
+// 1st, which every month has, is selected first.
+void mostrarDiaNoCalendario(GtkWidget* calendario, int ano, int mes, int dia);
 // Adds a style sheet to the default screen above the theme; false when there is no screen yet.
 bool instalarCss(const char* css, int acimaDoAplicativo = 0);
 // The application asked the toolkit for its dark variant.

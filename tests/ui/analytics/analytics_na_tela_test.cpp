@@ -27,6 +27,7 @@
 #include "ui/analytics/formatos/analytics_formatos.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace teste_analytics_na_tela {
 namespace {
@@ -125,10 +126,7 @@ TEST_F(AnalyticsNaTela, FromTheHubThroughEveryTabToTheSalesFileOnDisk) {
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("faixa-de-datas") != nullptr; }));
   GtkWidget* d = teste::janelaChamada("faixa-de-datas");
   for (auto [nome, dia] : {std::pair{"faixa-inicio", 3u}, std::pair{"faixa-fim", 9u}}) {
-    GtkWidget* c = teste::achar(d, nome);
-    gtk_calendar_select_day(GTK_CALENDAR(c), 1);
-    gtk_calendar_select_month(GTK_CALENDAR(c), 5, 2026);
-    gtk_calendar_select_day(GTK_CALENDAR(c), dia);
+    zerezi::gtk::mostrarDiaNoCalendario(teste::achar(d, nome), 2026, 6, static_cast<int>(dia));
   }
   gtk_button_clicked(GTK_BUTTON(teste::achar(d, "faixa-ok")));
   ASSERT_TRUE(teste::esperarAte([&] { return analytics.pedidos().size() == 10u; }));

@@ -19,6 +19,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/analytics/analytics_page.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace teste_analytics_page {
 namespace {
@@ -202,11 +203,7 @@ TEST_F(AnalyticsPage, ACustomRangeSendsItsDaysAndAPresetClearsIt) {
   clicar("analytics-personalizado");
   ASSERT_TRUE(teste::esperarAte([] { return teste::janelaChamada("faixa-de-datas") != nullptr; }));
   d = teste::janelaChamada("faixa-de-datas");
-  const auto escolher = [](GtkWidget* c, int ano, int mes, int dia) {
-    gtk_calendar_select_day(GTK_CALENDAR(c), 1); // a day every month has
-    gtk_calendar_select_month(GTK_CALENDAR(c), static_cast<guint>(mes - 1), static_cast<guint>(ano));
-    gtk_calendar_select_day(GTK_CALENDAR(c), static_cast<guint>(dia));
-  };
+  const auto escolher = zerezi::gtk::mostrarDiaNoCalendario;
   GtkWidget* ok = teste::achar(d, "faixa-ok");
   escolher(teste::achar(d, "faixa-inicio"), 2026, 5, 31);
   EXPECT_FALSE(gtk_widget_get_sensitive(ok)) << "nothing before 1 June 2026";

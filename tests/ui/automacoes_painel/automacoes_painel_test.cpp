@@ -25,6 +25,7 @@
 #include "ui/moldura/lateral/painel_da_conta.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/tarefas_painel/tarefas_painel.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
 namespace zerezi {
@@ -415,9 +416,7 @@ TEST_F(PainelDeAutomacoes, TheEngineChoiceTheRunTimeAndAProfileThatIsGone) {
     clicar(achar(d, "automacao-alterar-quando"));
     GtkWidget* data = dialogo("automacao-dialogo-data");
     ASSERT_NE(data, nullptr);
-    GtkCalendar* cal = GTK_CALENDAR(achar(data, "automacao-calendario"));
-    gtk_calendar_select_month(cal, guint(mes - 1), guint(ano));
-    gtk_calendar_select_day(cal, guint(dia));
+    zerezi::gtk::mostrarDiaNoCalendario(achar(data, "automacao-calendario"), ano, mes, dia);
     clicar(achar(data, "dialogo-botao-escolher"));
   };
   escolherDia();

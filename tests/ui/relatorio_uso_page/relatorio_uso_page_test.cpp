@@ -24,6 +24,7 @@
 #include "textos/idioma.hpp"
 #include "ui/arquivos_da_midia/arquivos_da_midia_ui.hpp"
 #include "ui/relatorio_uso_page/relatorio_uso_page.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace teste_relatorio_uso_page {
 namespace {
@@ -254,9 +255,8 @@ TEST_F(RelatorioUsoPagina, PeriodIntervalAndPlanGoIntoTheRequest) {
   auto escolher = [](GtkWidget* c, int diasAtras) {
     GDateTime* dia = nullptr;
     hojeMenos(diasAtras, &dia);
-    gtk_calendar_select_month(GTK_CALENDAR(c), static_cast<guint>(g_date_time_get_month(dia) - 1),
-                              static_cast<guint>(g_date_time_get_year(dia)));
-    gtk_calendar_select_day(GTK_CALENDAR(c), static_cast<guint>(g_date_time_get_day_of_month(dia)));
+    zerezi::gtk::mostrarDiaNoCalendario(c, g_date_time_get_year(dia), g_date_time_get_month(dia),
+                                        g_date_time_get_day_of_month(dia));
     g_date_time_unref(dia);
   };
   escolher(teste::achar(d, "faixa-inicio"), 40);

@@ -26,6 +26,7 @@
 #include "ui/dialogos/faixa_de_datas.hpp"
 #include "ui/uso/contas_do_uso.hpp"
 #include "ui/uso/uso_page.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace teste_uso_page {
 namespace {
@@ -236,8 +237,7 @@ TEST_F(UsoPageTeste, TheRangePickerAsksForTheChosenDays) {
   GtkWidget* fim = teste::achar(d, "faixa-fim");
   GtkWidget* ok = teste::achar(d, "faixa-ok");
   auto escolher = [](GtkWidget* c, const zerezi::uso::Dia& dia) {
-    gtk_calendar_select_month(GTK_CALENDAR(c), static_cast<guint>(dia.mes - 1), static_cast<guint>(dia.ano));
-    gtk_calendar_select_day(GTK_CALENDAR(c), static_cast<guint>(dia.dia));
+    zerezi::gtk::mostrarDiaNoCalendario(c, dia.ano, dia.mes, dia.dia);
   };
   const auto hoje = zerezi::uso::hoje();
   const auto de = zerezi::uso::diaDeslocado(hoje, -9 * 86400), ate = zerezi::uso::diaDeslocado(hoje, -3 * 86400);

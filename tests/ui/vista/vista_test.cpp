@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "app/estado/familias/modos.hpp"
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/nucleo/familia.hpp"
@@ -18,6 +21,7 @@
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/raiz/varnoque_ze_rav.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 
 using namespace zerezi;
@@ -192,4 +196,37 @@ TEST_F(Vista, FrameActionsDriveTheNavigator) {
   escolherNaBarra(barra, "configuracoes");
   escolherNaBarra(barra, "novo-chat");
   EXPECT_FALSE(TelasNoLayout::emUso()) << "a new chat closes the area";
+}
+
+// A day shown from a later day of the month than the new month has: GTK
+// keeps the old day across the month change and complains on the next
+// selection unless the helper lets it go first.
+TEST(CalendarioDaVista, ShowsADayOfAShorterMonthWithoutAComplaint) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  struct Caso {
+    int de[3];
+    int para[3];
+  };
+  for (const Caso& caso : {Caso{{2026, 1, 31}, {2026, 2, 10}}, Caso{{2026, 3, 31}, {2026, 4, 30}},
+                           Caso{{2024, 1, 30}, {2024, 2, 29}}, Caso{{2026, 5, 31}, {2025, 11, 1}}}) {
+    SCOPED_TRACE(std::to_string(caso.de[1]) + " → " + std::to_string(caso.para[1]));
+    GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* calendario = gtk_calendar_new();
+    gtk_container_add(GTK_CONTAINER(janela), calendario);
+    gtk_widget_show_all(janela);
+    teste::esperarAte([&] { return gtk_widget_is_drawable(calendario); });
+    gtk::mostrarDiaNoCalendario(calendario, caso.de[0], caso.de[1], caso.de[2]);
+    int queixas = 0;
+    const guint ouvinte = g_log_set_handler(
+        "Gtk", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        +[](const gchar*, GLogLevelFlags, const gchar*, gpointer d) { ++*static_cast<int*>(d); }, &queixas);
+    gtk::mostrarDiaNoCalendario(calendario, caso.para[0], caso.para[1], caso.para[2]);
+    g_log_remove_handler("Gtk", ouvinte);
+    EXPECT_EQ(queixas, 0);
+    guint a = 0, m = 0, d = 0;
+    gtk_calendar_get_date(GTK_CALENDAR(calendario), &a, &m, &d);
+    EXPECT_EQ((std::vector<guint>{a, m + 1, d}),
+              (std::vector<guint>{guint(caso.para[0]), guint(caso.para[1]), guint(caso.para[2])}));
+    gtk_widget_destroy(janela);
+  }
 }
