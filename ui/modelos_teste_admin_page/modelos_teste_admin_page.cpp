@@ -41,6 +41,10 @@ struct Pagina {
   bool carregando = true;
   bool ocupada = false;
   std::string erro;
+  // Loads and changes are numbered together: a change's list is newer than
+  // a load's that was already under way, which is then not drawn.
+  int carga = 0;
+  int cargasEmCurso = 0;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* atualizar = nullptr;
@@ -644,29 +648,26 @@ void recomecarNaContaDeAgora(const std::shared_ptr<Pagina>& p) {
 
 base::Tarefa<void> carregar(std::shared_ptr<Pagina> p) {
   WidgetVivo vivo(p->raiz);
-  ContextoDaContaApi guarda;
-  const auto antes = guarda.capturar();
+  CargaAdmin carga(p->raiz, p->carga);
+  ++p->cargasEmCurso;
   p->carregando = true;
   p->erro.clear();
   mostrar(p);
-  std::optional<json> resposta;
+  json resposta;
   std::string falha;
-  try {
-    auto pedido = p->fonte.carregar();
-    resposta = co_await std::move(pedido);
-  } catch (const std::exception& x) {
-    falha = base::semPrefixoDeExcecao(x.what());
-  }
+  auto espera = carga.esperar([p] { return p->fonte.carregar(); }, resposta, falha);
+  const FimDaCarga fim = co_await std::move(espera);
+  --p->cargasEmCurso;
   if (!vivo) co_return;
-  if (!guarda.atual(antes)) {
+  if (fim == FimDaCarga::outraConta) {
     recomecarNaContaDeAgora(p);
     co_return;
   }
-  if (resposta)
-    aplicar(p, *resposta);
-  else
+  if (fim == FimDaCarga::resposta)
+    aplicar(p, resposta);
+  else if (fim == FimDaCarga::falha)
     p->erro = falha;
-  p->carregando = false;
+  p->carregando = p->cargasEmCurso > 0;
   mostrar(p);
 }
 
@@ -674,6 +675,7 @@ base::Tarefa<void> alterar(std::shared_ptr<Pagina> p, json mudanca) {
   WidgetVivo vivo(p->raiz);
   ContextoDaContaApi guarda;
   const auto antes = guarda.capturar();
+  ++p->carga;
   p->ocupada = true;
   mostrar(p);
   std::optional<json> resposta;

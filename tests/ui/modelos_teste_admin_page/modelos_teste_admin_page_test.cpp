@@ -387,6 +387,33 @@ TEST_F(ModelosTesteAdmin, AFailedChangeOrReloadKeepsTheCards) {
   EXPECT_NE(w("modelo-teste-coder"), nullptr);
 }
 
+// A reload under way when a change comes back was answered with the list
+// from before the change: that older list is not drawn over the change's.
+TEST_F(ModelosTesteAdmin, AReloadUnderWayWhenAChangeReturnsDoesNotDrawTheOlderList) {
+  semear();
+  abrir();
+  servico.reterRespostas("GET", "/zu/admin/modelos-teste");
+  gtk_button_clicked(GTK_BUTTON(w("modelos-teste-atualizar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  gtk_button_clicked(GTK_BUTTON(w("pessoa-coder-u_eva-remover")));
+  ASSERT_TRUE(mudou(1));
+  ASSERT_TRUE(livre());
+  ASSERT_TRUE(teste::esperarAte([&] { return texto(w("liberados-coder")) == "Ninguém liberado à parte."; }));
+  EXPECT_TRUE(gtk_widget_is_visible(w("modelos-teste-carregando"))) << "the reload is still under way";
+  servico.soltarRespostas();
+  ASSERT_TRUE(carregou());
+  EXPECT_EQ(w("pessoa-coder-u_eva"), nullptr) << "the older list came back and was drawn";
+  EXPECT_EQ(texto(w("liberados-coder")), "Ninguém liberado à parte.");
+  EXPECT_TRUE(gtk_widget_is_sensitive(w("modelos-teste-atualizar")));
+  EXPECT_EQ(visivel("modelos-teste-erro-texto"), "");
+  // The next reload draws the list as it is now.
+  gtk_button_clicked(GTK_BUTTON(w("modelos-teste-atualizar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return modelos.listas() == 3; }));
+  ASSERT_TRUE(carregou());
+  EXPECT_EQ(w("pessoa-coder-u_eva"), nullptr);
+  EXPECT_NE(w("modelo-teste-coder"), nullptr);
+}
+
 TEST_F(ModelosTesteAdmin, RepliesAreReadLenientlyAndAnEmptyListSaysSo) {
   adicionarProvedorDaConta(servico.endereco(), kEquipe);
   modelos.listaCrua(R"({"modelos": [1, "x", {"id": 7, "no_ar": "sim", "grupos": "x",
