@@ -74,12 +74,12 @@ GtkWidget* barraQuePulsa(const std::string& nome, bool escondida) {
   return barra;
 }
 
-GtkWidget* rotuloAdmin(const char* nome, const char* texto, const char* estilo) {
-  GtkWidget* l = gtk_label_new(texto);
-  gtk_widget_set_name(l, nome);
+GtkWidget* rotuloAdmin(const char* nome, const std::string& texto, const char* estilo) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  if (nome) gtk_widget_set_name(l, nome);
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  estiloLocal(l, estilo);
+  if (estilo) estiloLocal(l, estilo);
   return l;
 }
 

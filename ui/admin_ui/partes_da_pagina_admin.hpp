@@ -31,8 +31,9 @@ GtkWidget* barraDeTituloAdmin(const char* titulo, const std::string& nomeDoTitul
 // gtk_widget_show_all, for pages that show it only while they load.
 GtkWidget* barraQuePulsa(const std::string& nome, bool escondida = false);
 
-// A wrapping label named `nome`, aligned to the start, with its own CSS.
-GtkWidget* rotuloAdmin(const char* nome, const char* texto, const char* estilo);
+// A wrapping label aligned to the start, named `nome` and with its own CSS
+// `estilo` when given.
+GtkWidget* rotuloAdmin(const char* nome, const std::string& texto, const char* estilo = nullptr);
 
 // The page's body: `coluna`, held to `largura` in the middle, in a vertical
 // scroll named `nome` that fills the rest of `raiz`. Given back for the

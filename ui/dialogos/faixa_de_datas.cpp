@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "textos/idioma.hpp"
-#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/dialogos/aguarda_resposta.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::dialogos {
 

@@ -108,15 +108,6 @@ std::string primeiraLetra(const std::string& s) {
   return r;
 }
 
-GtkWidget* rotulo(const char* nome, const std::string& texto, const char* estilo = nullptr) {
-  GtkWidget* l = gtk_label_new(texto.c_str());
-  if (nome) gtk_widget_set_name(l, nome);
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-  if (estilo) estiloLocal(l, estilo);
-  return l;
-}
-
 // An indeterminate bar that moves while it is shown.
 GtkWidget* barraDeProgresso(const char* nome, bool fina) {
   GtkWidget* barra = barraQuePulsa(nome, true);
@@ -163,7 +154,7 @@ GtkWidget* linhaDaConta(const std::shared_ptr<Seletor>& s, const json& conta, in
   const std::string email = base::aparar(texto(conta, "email"));
   const std::string id = texto(conta, "user_id");
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* titulo = rotulo("conta-titulo", nome.empty() ? email : nome, "font-weight: 600;");
+  GtkWidget* titulo = rotuloAdmin("conta-titulo", nome.empty() ? email : nome, "font-weight: 600;");
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   std::vector<std::string> partes;
   if (!nome.empty() && !email.empty()) partes.push_back(email);
@@ -179,7 +170,7 @@ GtkWidget* linhaDaConta(const std::shared_ptr<Seletor>& s, const json& conta, in
   std::string subtitulo;
   for (const auto& x : partes) subtitulo += (subtitulo.empty() ? "" : " · ") + x;
   if (!subtitulo.empty()) {
-    GtkWidget* sub = rotulo("conta-subtitulo", subtitulo, "font-size: 0.88em; opacity: 0.75;");
+    GtkWidget* sub = rotuloAdmin("conta-subtitulo", subtitulo, "font-size: 0.88em; opacity: 0.75;");
     gtk_label_set_lines(GTK_LABEL(sub), 2);
     gtk_label_set_ellipsize(GTK_LABEL(sub), PANGO_ELLIPSIZE_END);
     gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);
@@ -192,7 +183,7 @@ GtkWidget* linhaDaConta(const std::shared_ptr<Seletor>& s, const json& conta, in
     };
   };
   if (ligado(conta, "dono")) {
-    GtkWidget* sempre = rotulo("conta-sempre-ve", t("sempre vê"), "font-size: 0.85em; color: @insensitive_fg_color;");
+    GtkWidget* sempre = rotuloAdmin("conta-sempre-ve", t("sempre vê"), "font-size: 0.85em; color: @insensitive_fg_color;");
     gtk_widget_set_valign(sempre, GTK_ALIGN_CENTER);
     gtk_box_pack_end(GTK_BOX(linha), sempre, FALSE, FALSE, 0);
   } else if (!marcas.empty()) {
@@ -225,7 +216,7 @@ void mostrarSeletor(const std::shared_ptr<Seletor>& s) {
       estiloLocal(img, "color: @error_color;");
       gtk_box_pack_start(GTK_BOX(caixa), img, FALSE, FALSE, 0);
     }
-    gtk_box_pack_start(GTK_BOX(caixa), rotulo(nome, texto, icone ? nullptr : "color: @insensitive_fg_color;"), TRUE,
+    gtk_box_pack_start(GTK_BOX(caixa), rotuloAdmin(nome, texto, icone ? nullptr : "color: @insensitive_fg_color;"), TRUE,
                        TRUE, 0);
     gtk_box_pack_start(GTK_BOX(s->linhas), caixa, FALSE, FALSE, 0);
   };
@@ -485,7 +476,7 @@ GtkWidget* pessoas(const std::shared_ptr<Pagina>& p, GtkWidget* cartao, const st
                    const std::vector<Chip>& chips, const char* vazio) {
   if (chips.empty()) {
     if (!vazio || !*vazio) return gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* l = rotulo(nome, t(vazio), "font-size: 0.88em; color: @insensitive_fg_color;");
+    GtkWidget* l = rotuloAdmin(nome, t(vazio), "font-size: 0.88em; color: @insensitive_fg_color;");
     return l;
   }
   GtkWidget* fluxo = gtk_flow_box_new();
@@ -511,7 +502,7 @@ std::vector<Chip> chipsDe(const json& o, const char* chave, bool membro, bool li
   return r;
 }
 
-GtkWidget* titulo(const char* texto) { return rotulo(nullptr, t(texto), "font-weight: 700; font-size: 0.92em;"); }
+GtkWidget* titulo(const char* texto) { return rotuloAdmin(nullptr, t(texto), "font-weight: 700; font-size: 0.92em;"); }
 
 GtkWidget* cartaoDoModelo(const std::shared_ptr<Pagina>& p, const json& m) {
   const std::string id = texto(m, "id");
@@ -524,21 +515,21 @@ GtkWidget* cartaoDoModelo(const std::shared_ptr<Pagina>& p, const json& m) {
   gtk_box_pack_start(GTK_BOX(topo), frasco, FALSE, FALSE, 0);
   std::string nome = texto(m, "rotulo");
   if (nome.empty()) nome = id;
-  gtk_box_pack_start(GTK_BOX(topo), rotulo("modelo-titulo", nome, "font-weight: 800; font-size: 1.05em;"), TRUE, TRUE,
+  gtk_box_pack_start(GTK_BOX(topo), rotuloAdmin("modelo-titulo", nome, "font-weight: 800; font-size: 1.05em;"), TRUE, TRUE,
                      0);
   const bool noAr = ligado(m, "no_ar");
   GtkWidget* tag = AdminStatusTag(noAr ? t("no ar") : t("fora do ar"), noAr ? AdminTone::success : AdminTone::neutral);
   gtk_box_pack_end(GTK_BOX(topo), tag, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(cartao), topo, FALSE, FALSE, 0);
   if (const std::string d = texto(m, "descricao"); !d.empty())
-    gtk_box_pack_start(GTK_BOX(cartao), rotulo("modelo-descricao", d, "opacity: 0.75;"), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(cartao), rotuloAdmin("modelo-descricao", d, "opacity: 0.75;"), FALSE, FALSE, 0);
 
   std::weak_ptr<Pagina> fraca = p;
   for (const json& g : mapas(m, "grupos")) {
     const std::string grupo = texto(g, "grupo");
     const std::string chave = "grupo-" + id + "-" + grupo;
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(linha), rotulo((chave + "-rotulo").c_str(), rotuloDoGrupo(grupo), "font-weight: 600;"),
+    gtk_box_pack_start(GTK_BOX(linha), rotuloAdmin((chave + "-rotulo").c_str(), rotuloDoGrupo(grupo), "font-weight: 600;"),
                        TRUE, TRUE, 0);
     GtkWidget* chave_ = gtk_switch_new();
     gtk_widget_set_name(chave_, chave.c_str());
@@ -586,7 +577,7 @@ GtkWidget* cartaoDoModelo(const std::shared_ptr<Pagina>& p, const json& m) {
                          FALSE, FALSE, 0);
     else
       gtk_box_pack_start(GTK_BOX(cartao),
-                         rotulo((chave + "-desligado").c_str(), t("Desligado neste modelo."),
+                         rotuloAdmin((chave + "-desligado").c_str(), t("Desligado neste modelo."),
                                 "font-size: 0.88em; color: @insensitive_fg_color;"),
                          FALSE, FALSE, 0);
   }
@@ -714,7 +705,7 @@ GtkWidget* ModelosTesteAdminPage(AppState& estado) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
   gtk_box_pack_start(GTK_BOX(coluna),
-                     rotulo("modelos-teste-explicacao",
+                     rotuloAdmin("modelos-teste-explicacao",
                             t("Testers, Parceiros, equipe e isentos veem sozinhos. Você sempre vê. Aqui você libera "
                               "alguém de fora ou bloqueia alguém de dentro."),
                             "color: @insensitive_fg_color;"),
@@ -728,7 +719,7 @@ GtkWidget* ModelosTesteAdminPage(AppState& estado) {
   GtkWidget* icone = gtk_image_new_from_icon_name("dialog-error-symbolic", GTK_ICON_SIZE_BUTTON);
   estiloLocal(icone, "color: @error_color;");
   gtk_box_pack_start(GTK_BOX(p->falha), icone, FALSE, FALSE, 0);
-  p->falhaTexto = rotulo("modelos-teste-erro-texto", "");
+  p->falhaTexto = rotuloAdmin("modelos-teste-erro-texto", "");
   gtk_label_set_selectable(GTK_LABEL(p->falhaTexto), TRUE);
   gtk_box_pack_start(GTK_BOX(p->falha), p->falhaTexto, TRUE, TRUE, 0);
   GtkWidget* tentar = gtk_button_new_with_label(t("Tentar novamente"));
