@@ -322,12 +322,7 @@ std::optional<Resposta> julgar(Guarda& g, Conexao& c, SoupServerMessage* msg) {
   if (c.excedente) return respostaDe(g, Motivo::lotado);
   if (contar(h, "Host") > 1 || contar(h, "Authorization") > 1) return respostaDe(g, Motivo::repetido);
   if (brutoDaMensagem(c, msg) && chaveComEspacoNoBruto(c.bruto)) return respostaDe(g, Motivo::chaveComEspaco);
-  if (g.opcoes.conferir) {
-    if (auto r = g.opcoes.conferir(msg)) return r;
-  }
-  if (soup_message_headers_get_encoding(h) == SOUP_ENCODING_CONTENT_LENGTH &&
-      soup_message_headers_get_content_length(h) > static_cast<goffset>(g.opcoes.limiteDoCorpo))
-    return respostaDe(g, Motivo::corpoGrande);
+  if (g.opcoes.conferir) return g.opcoes.conferir(msg);
   return std::nullopt;
 }
 
@@ -373,6 +368,9 @@ void depoisDosCabecalhos(SoupServerMessage* msg, gpointer) {
   const goffset declarado =
       codificacao == SOUP_ENCODING_CONTENT_LENGTH ? soup_message_headers_get_content_length(h) : 0;
   const bool temCorpo = codificacao == SOUP_ENCODING_CHUNKED || declarado > 0;
+  // Judged last, so the server's own refusals (its key first) come before it.
+  if (soup_server_message_get_status(msg) == 0 && declarado > static_cast<goffset>(g->opcoes.limiteDoCorpo))
+    aplicar(msg, respostaDe(*g, Motivo::corpoGrande));
   if (soup_server_message_get_status(msg) == 0) {
     if (temCorpo && c) {
       c->corpoEmCurso = true;

@@ -10,6 +10,7 @@
 #include "ia_local/servidor_local/medidor_api.hpp"
 #include "ia_local/servidor_local/modelos_api.hpp"
 #include "ia_local/servidor_local/servidor_api_interno.hpp"
+#include "rede/guarda_do_servidor.hpp"
 
 namespace zerezi {
 
@@ -22,6 +23,7 @@ using JsonOrdenado = nlohmann::ordered_json;
 constexpr auto kPrazoDoCorpo = std::chrono::seconds(15);
 constexpr auto kPrazoDaTroca = std::chrono::seconds(600);
 constexpr auto kSilencio = std::chrono::seconds(120);
+constexpr int kMaxConexoes = 64;
 
 // Thrown when one of our own timers fired.
 struct Esgotado : std::runtime_error {
@@ -558,9 +560,11 @@ void aoReceberPedaco(SoupServerMessage*, GBytes* pedaco, gpointer dado) {
   p->corpo.append(static_cast<const char*>(g_bytes_get_data(pedaco, nullptr)), n);
 }
 
-void aoTerminar(SoupServerMessage*, gpointer dado) {
+void aoTerminar(SoupServerMessage* m, gpointer dado) {
   auto p = *static_cast<std::shared_ptr<Pedido>*>(dado);
   p->terminou = true;
+  // Refused by the guard before any check of ours ran.
+  if (p->status == 0 && !p->aprovado) p->status = static_cast<int>(soup_server_message_get_status(m));
   if (!p->emCurso) limpar(p);
 }
 
@@ -631,10 +635,29 @@ void aoTerPedido(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, 
   base::disparar(atender(d, p), "local API request");
 }
 
+// The guard's refusals in the API's own error form.
+guarda::Resposta respostaDaGuarda(guarda::Motivo m) {
+  const FalhaApiLocal f = [m] {
+    switch (m) {
+    case guarda::Motivo::lotado: return FalhaApiLocal(503, "too_many_connections", "Too many connections.");
+    case guarda::Motivo::repetido: return FalhaApiLocal(400, "duplicate_header", "Duplicate header.");
+    case guarda::Motivo::chaveComEspaco: return falhas_api::invalidApiKey();
+    case guarda::Motivo::corpoGrande: return falhas_api::bodyTooLarge();
+    }
+    return falhas_api::invalidJson();
+  }();
+  return {f.status, "application/json; charset=utf-8", corpoDoErro(f)};
+}
+
 } // namespace servidor_api_atender
 
 void servidor_api_interno::instalar(const std::shared_ptr<ServidorApiLocal::Interno>& d, SoupServer* servidor) {
   using namespace servidor_api_atender;
+  // The address, Host, Origin and key checks are this server's own early
+  // handler; the guard keeps bodies unread behind any refusal.
+  guarda::instalar(servidor, {.limiteDoCorpo = ServidorApiLocal::kMaxCorpo,
+                              .maxConexoes = kMaxConexoes,
+                              .responder = respostaDaGuarda});
   auto soltar = [](gpointer x) { delete static_cast<std::weak_ptr<Interno>*>(x); };
   g_signal_connect_data(servidor, "request-started", G_CALLBACK(aoComecar), new std::weak_ptr<Interno>(d),
                         [](gpointer x, GClosure*) { delete static_cast<std::weak_ptr<Interno>*>(x); },

@@ -21,6 +21,7 @@
 #include "base/tarefa.hpp"
 #include "ia_local/servidor_local/modelos_api.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/cliente_cru.hpp"
 #include "tests/comum/portas.hpp"
 #include "tests/fakes/llama_server_falso.hpp"
 #include "tests/comum/laco.hpp"
@@ -418,6 +419,55 @@ TEST_F(ServidorApi, LimiteDeDoisMiB) {
   const auto regs = servidor->registros();
   ASSERT_EQ(regs.size(), 4u);
   EXPECT_EQ(regs[2].status, 413);
+}
+
+std::string corpoDaResposta(const std::string& resposta) {
+  const auto fim = resposta.find("\r\n\r\n");
+  return fim == std::string::npos ? std::string() : resposta.substr(fim + 4);
+}
+
+TEST_F(ServidorApi, RecusaNaCabecaSemLerOCorpo) {
+  // 300 MiB declared and sent without a key: refused before it is sent, and
+  // this process does not grow by it.
+  constexpr std::size_t kGrande = std::size_t(300) << 20;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(servidor->porta()) + "\r\n";
+  teste::EnvioGrande grande;
+  teste::comLaco([&] {
+    grande = teste::enviarCorpoGrande(servidor->porta(),
+                                      "POST /v1/chat/completions HTTP/1.1\r\n" + host +
+                                          "Content-Type: application/json\r\nContent-Length: " +
+                                          std::to_string(kGrande) + "\r\n\r\n",
+                                      kGrande);
+  });
+  EXPECT_TRUE(grande.respondeuAntesDoCorpo);
+  EXPECT_EQ(grande.status, 401);
+  EXPECT_EQ(codigoDoErro(corpoDaResposta(grande.resposta)), "invalid_api_key");
+  EXPECT_LT(grande.enviados, kGrande);
+  EXPECT_LT(grande.crescimentoKb, 64 * 1024) << "grew by " << grande.crescimentoKb / 1024 << " MiB";
+
+  struct Caso {
+    const char* nome;
+    std::string cabecalhos;
+    int status;
+    const char* codigo;
+  };
+  const std::vector<Caso> casos = {
+      {"key with a trailing space", host + bearer() + " \r\n", 401, "invalid_api_key"},
+      {"two Host headers", host + "Host: 127.0.0.1:1\r\n" + bearer() + "\r\n", 400, "duplicate_header"},
+      {"two keys", host + bearer() + "\r\n" + bearer() + "\r\n", 400, "duplicate_header"},
+  };
+  std::vector<std::optional<std::string>> respostas(casos.size());
+  teste::comLaco([&] {
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+      teste::ClienteCru c(servidor->porta());
+      c.enviar("GET /v1/models HTTP/1.1\r\n" + casos[i].cabecalhos + "\r\n");
+      respostas[i] = c.resposta();
+    }
+  });
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    EXPECT_EQ(teste::statusDe(respostas[i]), casos[i].status) << casos[i].nome;
+    EXPECT_EQ(codigoDoErro(corpoDaResposta(respostas[i].value_or(""))), casos[i].codigo) << casos[i].nome;
+  }
 }
 
 TEST_F(ServidorApi, CorpoQueNaoChegaEmQuinzeSegundos) {
