@@ -13,6 +13,7 @@
 #include "ia_local/ponte/ponte_celular.hpp"
 #include "ia_local/ponte/ponte_celular_prazo.hpp"
 #include "ia_local/ponte/ponte_cripto.hpp"
+#include "rede/guarda_do_servidor.hpp"
 #include "sync/primitivas_cripto.hpp"
 #include "textos/idioma.hpp"
 
@@ -21,6 +22,8 @@ namespace zerezi {
 namespace bolso {
 
 constexpr int kPortaPreferida = 47817;
+// A conversation with its images, as the chat side sends it.
+constexpr std::size_t kMaiorPedido = 8u << 20;
 
 // Same time whatever the first differing byte, so the key cannot be guessed
 // one character at a time.
@@ -210,6 +213,34 @@ struct Contexto {
   base::EscopoDeTarefas* pedidos;
 };
 
+// Peer, Host, Origin and key, from the head: nothing of a refused body is read.
+std::optional<guarda::Resposta> conferir(ServidorDeBolso& dono, SoupServerMessage* msg) {
+  const auto recusa = [](int status, const char* tipo, const char* mensagem) {
+    return guarda::Resposta{status, "application/json; charset=utf-8",
+                            JsonDaPonte{{"error", {{"message", mensagem}, {"type", tipo}}}}.dump()};
+  };
+  const char* origem = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Origin");
+  const int porta = dono.porta().value_or(0);
+  if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, porta) || (origem && !guarda::origemLocal(origem, porta)))
+    return recusa(403, "forbidden", "forbidden");
+  if (!guarda::chaveConfere(msg, dono.chave())) return recusa(401, "invalid_api_key", "invalid key");
+  return std::nullopt;
+}
+
+guarda::Resposta respostaDaGuarda(guarda::Motivo m) {
+  const auto erro = [](const char* tipo, const char* mensagem) {
+    return guarda::Resposta{0, "application/json; charset=utf-8",
+                            JsonDaPonte{{"error", {{"message", mensagem}, {"type", tipo}}}}.dump()};
+  };
+  switch (m) {
+  case guarda::Motivo::lotado: return erro("busy", "too many connections");
+  case guarda::Motivo::repetido: return erro("bad_request", "duplicate header");
+  case guarda::Motivo::chaveComEspaco: return erro("invalid_api_key", "invalid key");
+  case guarda::Motivo::corpoGrande: return erro("bad_request", "request too large");
+  }
+  return erro("bad_request", "bad request");
+}
+
 void aoPedir(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer dados) {
   auto& ctx = *static_cast<Contexto*>(dados);
   GSocketAddress* remoto = soup_server_message_get_remote_address(msg);
@@ -260,6 +291,10 @@ base::Tarefa<void> ServidorDeBolso::ligar() {
   if (d_->servidor) co_return;
   SoupServer* s = soup_server_new(nullptr, nullptr);
   auto* ctx = new bolso::Contexto{this, &ponte_, d_->pedidos.get()};
+  guarda::instalar(s, {.limiteDoCorpo = bolso::kMaiorPedido,
+                       .maxConexoes = 16,
+                       .conferir = [this](SoupServerMessage* msg) { return bolso::conferir(*this, msg); },
+                       .responder = bolso::respostaDaGuarda});
   soup_server_add_handler(s, nullptr, bolso::aoPedir, ctx, +[](gpointer c) { delete static_cast<bolso::Contexto*>(c); });
   GError* erro = nullptr;
   GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);

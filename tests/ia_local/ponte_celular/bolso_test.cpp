@@ -5,6 +5,7 @@
 
 #include "ia_local/ponte/ponte_celular.hpp"
 #include "ia_local/ponte/ponte_proxy.hpp"
+#include "tests/comum/cliente_cru.hpp"
 #include "tests/ia_local/ponte_celular/pc_de_teste.hpp"
 
 namespace {
@@ -90,6 +91,45 @@ TEST_F(Bolso, ChaveFormatoELigarDuasVezes) {
   EXPECT_NE(segundo.chave(), bolso->chave());
   bolso->desligar();
   EXPECT_FALSE(bolso->porta());
+}
+
+TEST_F(Bolso, RecusasNaCabecaSemLerOCorpo) {
+  guardarPcSemChave("pc-sala");
+  const int porta = *bolso->porta();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(porta) + "\r\n";
+  const std::string chave = "Authorization: Bearer " + bolso->chave();
+  constexpr std::size_t kGrande = std::size_t(300) << 20;
+  teste::EnvioGrande grande;
+  teste::comLaco([&] {
+    grande = teste::enviarCorpoGrande(
+        porta, "POST /pc-sala/v1/chat/completions HTTP/1.1\r\n" + host + "Content-Length: " + std::to_string(kGrande) + "\r\n\r\n",
+        kGrande);
+  });
+  EXPECT_TRUE(grande.respondeuAntesDoCorpo);
+  EXPECT_EQ(grande.status, 401);
+  EXPECT_LT(grande.enviados, kGrande);
+  EXPECT_LT(grande.crescimentoKb, 64 * 1024);
+
+  struct Caso {
+    const char* nome;
+    std::string cabecalhos;
+    int status;
+  };
+  const std::vector<Caso> casos = {
+      {"chave com espaço no fim", host + chave + " \r\n", 401},
+      {"página de outro site", host + chave + "\r\nOrigin: https://mal.exemplo\r\n", 403},
+      {"nome de outro lugar", "Host: mal.exemplo:" + std::to_string(porta) + "\r\n" + chave + "\r\n", 403},
+      {"Host repetido", host + host + chave + "\r\n", 400},
+  };
+  std::vector<int> obtidos(casos.size());
+  teste::comLaco([&] {
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+      teste::ClienteCru c(porta);
+      c.enviar("GET /pc-sala/v1/models HTTP/1.1\r\n" + casos[i].cabecalhos + "\r\n");
+      obtidos[i] = teste::statusDe(c.resposta());
+    }
+  });
+  for (std::size_t i = 0; i < casos.size(); ++i) EXPECT_EQ(obtidos[i], casos[i].status) << casos[i].nome;
 }
 
 TEST_F(Bolso, PortasDeEntrada) {
