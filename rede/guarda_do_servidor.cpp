@@ -433,10 +433,17 @@ void aoTerminar(SoupServerMessage* msg, gpointer) {
   armarPrazo(*c, c->bruto.empty() ? g->opcoes.prazoOcioso : g->opcoes.prazoDosCabecalhos);
 }
 
+// A peer that hung up may not have been read yet: its end of stream,
+// waiting in the socket, does not count it as open.
+bool seFoi(GSocket* s) {
+  char b = 0;
+  return ::recv(g_socket_get_fd(s), &b, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 int abertas(const Guarda& g) {
   int n = 0;
   for (const auto& [s, c] : g.conexoes)
-    if (!g_socket_is_closed(s)) ++n;
+    if (!g_socket_is_closed(s) && !seFoi(s)) ++n;
   return n;
 }
 

@@ -268,13 +268,16 @@ TEST(GuardaDoServidor, LimiteDeConexoes) {
     }
     ocupando.clear();
     std::this_thread::sleep_for(100ms);
-    teste::ClienteCru c(s.porta);
-    c.enviar(completo);
-    depois = teste::statusDe(c.resposta());
+    // Connections that came and went no longer count.
+    for (int i = 0; i < 3 * kMaxConexoes; ++i) {
+      teste::ClienteCru c(s.porta);
+      c.enviar(completo);
+      if (teste::statusDe(c.resposta()) == 200) ++depois;
+    }
   });
   EXPECT_EQ(excedente, 503);
   EXPECT_TRUE(excedenteFechou);
-  EXPECT_EQ(depois, 200);
+  EXPECT_EQ(depois, 3 * kMaxConexoes);
 }
 
 } // namespace
