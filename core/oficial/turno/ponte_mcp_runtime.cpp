@@ -16,6 +16,7 @@
 #include "base/json_campos.hpp"
 #include "data/registros/valor_json.hpp"
 #include "llm/transportes/llm_transport.hpp"
+#include "rede/guarda_do_servidor.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -23,6 +24,9 @@ namespace zerezi {
 namespace {
 
 using nlohmann::json;
+
+// A tool call carries a whole file at most.
+constexpr std::size_t kMaiorPedidoDaPonte = 16u << 20;
 
 // `bytes` secure random bytes as lowercase hex pairs.
 std::string hexAleatorioDaPonte(std::size_t quantos) {
@@ -211,6 +215,22 @@ struct PonteMcpDoRuntime::Estado {
     return erroDaPonte(id, -32601, "Método não suportado: " + metodo);
   }
 
+  // "/<secret>/<slug>" of a group of tools.
+  bool caminhoConhecido(SoupServerMessage* msg) const {
+    const char* c = g_uri_get_path(soup_server_message_get_uri(msg));
+    return c && grupoDoCaminho(c);
+  }
+
+  const std::vector<FerramentaSpec>* grupoDoCaminho(const std::string& c) const {
+    const std::size_t barra = c.find('/', 1);
+    const std::string primeiro = c.size() > 1 && barra != std::string::npos ? c.substr(1, barra - 1) : "";
+    const std::string slug = barra != std::string::npos ? c.substr(barra + 1) : "";
+    return c.rfind('/', 0) == 0 && slug.find('/') == std::string::npos && !slug.empty() &&
+                   mesmoTokenDaPonte(primeiro, segredo)
+               ? grupo(slug)
+               : nullptr;
+  }
+
   static void atender(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer d) {
     auto* e = static_cast<Estado*>(d);
     try {
@@ -293,6 +313,21 @@ std::unique_ptr<PonteMcpDoRuntime> PonteMcpDoRuntime::abrir(std::vector<Ferramen
   e->token = hexAleatorioDaPonte(32);
   e->executor = std::move(executor);
   e->servidor = soup_server_new("server-header", "zerezi", nullptr);
+  Estado* estado = e.get();
+  // The coding tool is the one client: no page may reach the tools, so an
+  // Origin other than the bridge's own is refused, and Host must be loopback.
+  guarda::instalar(e->servidor, {.limiteDoCorpo = kMaiorPedidoDaPonte,
+                                 .maxConexoes = 16,
+                                 .conferir = [estado](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
+                                   const char* o = soup_message_headers_get_one(
+                                       soup_server_message_get_request_headers(msg), "Origin");
+                                   if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, estado->porta) ||
+                                       (o && !guarda::origemLocal(o, estado->porta)))
+                                     return guarda::Resposta{403};
+                                   if (!estado->caminhoConhecido(msg)) return guarda::Resposta{404};
+                                   if (!guarda::chaveConfere(msg, estado->token)) return guarda::Resposta{401};
+                                   return std::nullopt;
+                                 }});
   soup_server_add_handler(e->servidor, nullptr, &Estado::atender, e.get(), nullptr);
   GError* erro = nullptr;
   // The IPv4 loopback only: nothing off this computer can reach the tools.

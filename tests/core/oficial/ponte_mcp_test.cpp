@@ -27,9 +27,10 @@ struct RespostaHttpDaPonte {
 };
 
 RespostaHttpDaPonte pedirAPonte(const std::string& url, const std::string& token, const std::string& corpo,
-                                const std::string& metodo = "POST") {
+                                const std::string& metodo = "POST", const std::vector<std::string>& cabecalhos = {}) {
   std::vector<std::string> a = {"curl", "-s", "-o", "-", "-w", "\n%{http_code}", "-X", metodo,
                                 "-H", "Content-Type: application/json", "--data-binary", corpo};
+  for (const auto& c : cabecalhos) a.insert(a.end(), {"-H", c});
   if (!token.empty()) {
     a.push_back("-H");
     a.push_back("Authorization: Bearer " + token);
@@ -151,6 +152,39 @@ TEST(PonteMcpDoRuntime, OneServerPerGroupBehindThePathSecret) {
   EXPECT_FALSE(partesDoNomeDaPonte("mcp____x"));
   EXPECT_FALSE(partesDoNomeDaPonte("mcp__" + std::string(61, 's') + "__x"));
   EXPECT_FALSE(partesDoNomeDaPonte("mcp__a b__x"));
+}
+
+TEST(PonteMcpDoRuntime, PagesAndOtherHostsAreRefusedBeforeTheBody) {
+  int chamadas = 0;
+  auto ponte = PonteMcpDoRuntime::abrir({specDaPonte("ver_hora")}, [&](PedidoFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++chamadas;
+    co_return RespostaFerramenta{};
+  });
+  ASSERT_TRUE(ponte);
+  const std::string url = ponte->urlDe("zerezi");
+  const std::string porta = url.substr(17, url.find('/', 17) - 17);
+  const std::string chamada = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ver_hora"}})";
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> cabecalhos;
+    int status;
+  };
+  const std::vector<Caso> casos = {
+      {"a page of another site", {"Origin: https://mal.exemplo"}, 403},
+      {"a page on another local port", {"Origin: http://127.0.0.1:1"}, 403},
+      {"a sandboxed page", {"Origin: null"}, 403},
+      {"a rebound name", {"Host: mal.exemplo:" + porta}, 403},
+      {"the bridge's own origin", {"Origin: http://127.0.0.1:" + porta}, 200},
+      {"no origin", {}, 200},
+  };
+  int aceitos = 0;
+  for (const auto& c : casos) {
+    EXPECT_EQ(pedirAPonte(url, ponte->token(), chamada, "POST", c.cabecalhos).status, c.status) << c.nome;
+    if (c.status == 200) ++aceitos;
+  }
+  EXPECT_EQ(chamadas, aceitos);
+  EXPECT_EQ(pedirAPonte(url, ponte->token() + " ", chamada).status, 401);
+  EXPECT_EQ(pedirAPonte(url, "", chamada).status, 401);
 }
 
 TEST(PonteMcpDoRuntime, FileToolsLentForApprovalGoToTheirOwnExecutor) {
