@@ -36,10 +36,18 @@ std::string saidaDe(const fs::path& pasta, const std::string& comando) {
   return r;
 }
 
-bool instalado(const char* programa) {
+// On PATH and answering `--version`: a rustup shim without a toolchain, or
+// one that needs the HOME it was installed in, is on PATH and cannot run.
+bool utilizavel(const char* programa) {
   gchar* c = g_find_program_in_path(programa);
+  if (!c) return false;
+  const gchar* argv[] = {c, "--version", nullptr};
+  const auto silencio = static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+  gint estado = -1;
+  const gboolean rodou = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, silencio, nullptr, nullptr,
+                                      nullptr, nullptr, &estado, nullptr);
   g_free(c);
-  return c != nullptr;
+  return rodou && g_spawn_check_wait_status(estado, nullptr);
 }
 
 class PastaDoProjeto : public ::testing::Test {
@@ -58,7 +66,7 @@ protected:
 };
 
 TEST_F(PastaDoProjeto, PytestDeVerdade) {
-  if (!instalado("pytest-3")) GTEST_SKIP() << "pytest-3 is not installed (Debian package python3-pytest)";
+  if (!utilizavel("pytest-3")) GTEST_SKIP() << "pytest-3 does not run here (Debian package python3-pytest)";
   escrever("util.py", "def metade(n):\n"
                       "    assert n % 2 == 0, 'ímpar'\n"
                       "    return n // 2\n");
@@ -105,7 +113,7 @@ TEST_F(PastaDoProjeto, PytestDeVerdade) {
 }
 
 TEST_F(PastaDoProjeto, CargoTestDeVerdadeSomaOsBinarios) {
-  if (!instalado("cargo")) GTEST_SKIP() << "cargo is not installed";
+  if (!utilizavel("cargo")) GTEST_SKIP() << "cargo is not installed or does not run";
   escrever("Cargo.toml", "[package]\nname = \"calc\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
   escrever("src/lib.rs", "pub fn soma(a: i32, b: i32) -> i32 { a + b }\n"     // 1
                          "\n"                                                 // 2
