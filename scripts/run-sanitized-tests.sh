@@ -7,9 +7,8 @@ set -euo pipefail
 build=${1:-build-san}
 jobs=${JOBS:-$(nproc)}
 
-grande=$(mktemp -d)
-trap 'rm -rf "$grande"' EXIT
-export ZEREZI_REPOSITORIO_GRANDE=$grande/repositorio
+source "$(dirname "$0")/pasta-da-corrida.sh"
+export ZEREZI_REPOSITORIO_GRANDE=$TMPDIR/repositorio-grande/repositorio
 
 lista="$build/tests/programas.txt"
 logs="$build/tests/inteiros"

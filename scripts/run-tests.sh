@@ -11,26 +11,32 @@ jobs=${JOBS:-$(nproc)}
 export NO_AT_BRIDGE=1
 if [[ -z ${ZEREZI_NO_XVFB:-} ]]; then
   export ZEREZI_NO_XVFB=1
+  # Everything the run writes to the temporary folder goes into one folder
+  # of its own, removed at its end: a shared folder left with thousands of
+  # entries makes later runs' file choosers list it too slowly.
+  corrida=$(mktemp -d "${TMPDIR:-/tmp}/zerezi-testes.XXXXXX")
+  mkdir -m 700 "$corrida/tmp" "$corrida/runtime"
   # The bus starts without the display: a keyring prompt one test raises
   # could not show up and keep the keyboard grab every later menu needs.
   # Its services get a runtime folder of their own: without a display the
   # accessibility bus's socket has one fixed name there, and another
   # display-less session a test starts would take it over and remove it.
   # The tests keep the runtime folder they came with.
-  proprio=$(mktemp -d)
-  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  r=0
+  ZEREZI_CORRIDA=$corrida xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     bash -c 'tela=$DISPLAY; proprio=$1; shift
       if [[ -n ${XDG_RUNTIME_DIR:-} ]]; then set -- env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@"
       else set -- env -u XDG_RUNTIME_DIR "$@"; fi
       exec env -u DISPLAY XDG_RUNTIME_DIR="$proprio" dbus-run-session -- env DISPLAY="$tela" "$@"' \
-    _ "$proprio" "$0" "$@"
+    _ "$corrida/runtime" "$0" "$@" || r=$?
+  rm -rf "$corrida" 2>/dev/null || true
+  exit $r
 fi
 
+source "$(dirname "$0")/pasta-da-corrida.sh"
 # The large test repository is made once for this run, by the first test
-# that asks for it, and removed at the end.
-grande=$(mktemp -d)
-trap 'rm -rf "$grande"' EXIT
-export ZEREZI_REPOSITORIO_GRANDE=$grande/repositorio
+# that asks for it, and removed with the run's folder.
+export ZEREZI_REPOSITORIO_GRANDE=$TMPDIR/repositorio-grande/repositorio
 
 falhou=0
 rm -f "$build/Testing/Temporary/LastTestsFailed.log"
