@@ -218,7 +218,8 @@ Guarda::~Guarda() {
 int statusDe(Motivo m) {
   switch (m) {
   case Motivo::lotado: return 503;
-  case Motivo::repetido: return 400;
+  case Motivo::hostRepetido:
+  case Motivo::chaveRepetida: return 400;
   case Motivo::chaveComEspaco: return 401;
   case Motivo::corpoGrande: return 413;
   }
@@ -320,7 +321,8 @@ bool brutoDaMensagem(const Conexao& c, SoupServerMessage* msg) {
 std::optional<Resposta> julgar(Guarda& g, Conexao& c, SoupServerMessage* msg) {
   auto* h = soup_server_message_get_request_headers(msg);
   if (c.excedente) return respostaDe(g, Motivo::lotado);
-  if (contar(h, "Host") > 1 || contar(h, "Authorization") > 1) return respostaDe(g, Motivo::repetido);
+  if (contar(h, "Host") > 1) return respostaDe(g, Motivo::hostRepetido);
+  if (contar(h, "Authorization") > 1) return respostaDe(g, Motivo::chaveRepetida);
   if (brutoDaMensagem(c, msg) && chaveComEspacoNoBruto(c.bruto)) return respostaDe(g, Motivo::chaveComEspaco);
   if (g.opcoes.conferir) return g.opcoes.conferir(msg);
   return std::nullopt;

@@ -18,7 +18,8 @@ namespace zerezi::guarda {
 // The guard's own refusals, each worded by the server it guards.
 enum class Motivo {
   lotado,         // 503: the connection came past the cap
-  repetido,       // 400: Host or Authorization sent more than once
+  hostRepetido,   // 400: Host sent more than once
+  chaveRepetida,  // 400: Authorization sent more than once
   chaveComEspaco, // 401: white space around the credentials
   corpoGrande,    // 413: a body past the server's limit
 };

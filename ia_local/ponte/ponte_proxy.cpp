@@ -234,7 +234,8 @@ guarda::Resposta respostaDaGuarda(guarda::Motivo m) {
   };
   switch (m) {
   case guarda::Motivo::lotado: return erro("busy", "too many connections");
-  case guarda::Motivo::repetido: return erro("bad_request", "duplicate header");
+  case guarda::Motivo::hostRepetido:
+  case guarda::Motivo::chaveRepetida: return erro("bad_request", "duplicate header");
   case guarda::Motivo::chaveComEspaco: return erro("invalid_api_key", "invalid key");
   case guarda::Motivo::corpoGrande: return erro("bad_request", "request too large");
   }

@@ -640,7 +640,8 @@ guarda::Resposta respostaDaGuarda(guarda::Motivo m) {
   const FalhaApiLocal f = [m] {
     switch (m) {
     case guarda::Motivo::lotado: return FalhaApiLocal(503, "too_many_connections", "Too many connections.");
-    case guarda::Motivo::repetido: return FalhaApiLocal(400, "duplicate_header", "Duplicate header.");
+    case guarda::Motivo::hostRepetido:
+    case guarda::Motivo::chaveRepetida: return FalhaApiLocal(400, "duplicate_header", "Duplicate header.");
     case guarda::Motivo::chaveComEspaco: return falhas_api::invalidApiKey();
     case guarda::Motivo::corpoGrande: return falhas_api::bodyTooLarge();
     }

@@ -8,6 +8,7 @@
 
 #include <libsoup/soup.h>
 
+#include "rede/guarda_do_servidor.hpp"
 #include "sync/primitivas_cripto.hpp"
 
 namespace zerezi {
@@ -81,6 +82,24 @@ std::vector<std::string> valores(SoupMessageHeaders* h, const char* nome) {
       },
       &c);
   return c.v;
+}
+
+// The guard's refusals in this link's own answer, with the status its own
+// checks give the same fault.
+guarda::Resposta respostaDaGuarda(guarda::Motivo m) {
+  const auto [status, codigo] = [m]() -> std::pair<int, CodigoJanelaMensagens> {
+    switch (m) {
+    case guarda::Motivo::lotado: return {503, CodigoJanelaMensagens::filaCheia};
+    // This link's own rules: one key exactly, one Host naming its address.
+    case guarda::Motivo::chaveRepetida: return {403, CodigoJanelaMensagens::autorizacao};
+    case guarda::Motivo::hostRepetido: return {404, CodigoJanelaMensagens::rota};
+    case guarda::Motivo::chaveComEspaco: return {403, CodigoJanelaMensagens::autorizacao};
+    case guarda::Motivo::corpoGrande: return {413, CodigoJanelaMensagens::tamanho};
+    }
+    return {400, CodigoJanelaMensagens::protocolo};
+  }();
+  return {status, "application/json; charset=utf-8",
+          respostaSimples(0, EstadoRespostaJanelaMensagens::rejeitada, codigo)};
 }
 
 } // namespace servidor_janela_detalhe
@@ -576,6 +595,11 @@ std::shared_ptr<ServidorJanelaMensagens> ServidorJanelaMensagens::abrir(Valida v
   e->executar = std::move(executar);
   e->relogio = std::move(relogio);
   e->servidor = soup_server_new(nullptr, nullptr);
+  // Key, Origin and Host are judged by this link's own early handler; the
+  // guard keeps a refused body unread and closes slow or idle connections.
+  guarda::instalar(e->servidor, {.limiteDoCorpo = kMaiorPedidoJanela,
+                                 .maxConexoes = kMaximoAbertas + 4,
+                                 .responder = respostaDaGuarda});
   GError* erro = nullptr;
   GInetAddress* lo = g_inet_address_new_from_string("127.0.0.1");
   GSocketAddress* endereco = g_inet_socket_address_new(lo, 0);

@@ -11,6 +11,7 @@
 #include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "mensagens/ligacao/servidor_janela_mensagens.hpp"
+#include "tests/comum/cliente_cru.hpp"
 
 namespace zerezi {
 namespace {
@@ -170,6 +171,34 @@ TEST_F(ServidorJanelaTest, RefusesWhatIsNotTheWindow) {
   const auto pulso = pedir("/pulso");
   EXPECT_EQ(pulso.status, 200);
   EXPECT_EQ(pulso.corpo["dados"]["valida"], true);
+}
+
+TEST_F(ServidorJanelaTest, RefusedOnTheHeadWithTheBodyUnread) {
+  const int porta = servidor->configuracao().porta;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(porta) + "\r\n";
+  constexpr std::size_t kGrande = std::size_t(300) << 20;
+  teste::EnvioGrande grande;
+  teste::comLaco([&] {
+    grande = teste::enviarCorpoGrande(porta,
+                                      "POST /comando HTTP/1.1\r\n" + host +
+                                          "Content-Type: application/json\r\nContent-Length: " +
+                                          std::to_string(kGrande) + "\r\n\r\n",
+                                      kGrande);
+  });
+  EXPECT_TRUE(grande.respondeuAntesDoCorpo);
+  EXPECT_EQ(grande.status, 403);
+  EXPECT_LT(grande.enviados, kGrande);
+  EXPECT_LT(grande.crescimentoKb, 64 * 1024);
+  // The key as sent, a space after it included.
+  std::optional<std::string> espaco;
+  teste::comLaco([&] {
+    teste::ClienteCru c(porta);
+    c.enviar("GET /pulso HTTP/1.1\r\n" + host + "Authorization: Bearer " + servidor->configuracao().token + " \r\n\r\n");
+    espaco = c.resposta();
+  });
+  EXPECT_EQ(teste::statusDe(espaco), 403);
+  EXPECT_NE(espaco.value_or("").find("autorizacao"), std::string::npos);
+  EXPECT_TRUE(executados.empty());
 }
 
 TEST_F(ServidorJanelaTest, BodiesAboveTheLimit) {
