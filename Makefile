@@ -44,7 +44,7 @@ sanitize: deps
 	  ./scripts/run-sanitized-tests.sh $(SAN_BUILD)
 
 # The readers of outside bytes under libFuzzer (clang, build-fuzz/): ten
-# minutes each, new finds merged into fuzz/corpus/; the CI's run is 30 s each
+# minutes each, new finds merged into fuzz/corpus/; the CI's run is 20 s each
 # on the kept corpus and fails on the first fault, printing its input.
 fuzz: deps
 	@./scripts/fuzz.sh longo

@@ -229,6 +229,69 @@ def pdf():
     semente("documentos_office", "pdf-mapa", b"\x05" + mapeado)
     semente("documentos_office", "pdf-pacote", b"\x05" + empacotado)
     semente("documentos_office", "pdf-anexo", b"\x06" + simples)
+    for nome, dados in [("simples", simples), ("mapa", mapeado), ("pacote", empacotado)]:
+        semente("pdf_texto", nome, dados)
+    pdf_hostil()
+
+
+def zeros_deflate(copias):
+    """Raw deflate of fixed codes: a zero, then `copias` copies of 258 bytes at distance 1."""
+    saida = bytearray()
+    acumulado = bits = 0
+
+    def por(valor, n):
+        nonlocal acumulado, bits
+        acumulado |= valor << bits
+        bits += n
+        while bits >= 8:
+            saida.append(acumulado & 0xFF)
+            acumulado >>= 8
+            bits -= 8
+
+    def codigo(c, n):
+        for i in range(n - 1, -1, -1):
+            por((c >> i) & 1, 1)
+
+    por(1, 1)
+    por(1, 2)
+    codigo(0x30, 8)
+    for _ in range(copias):
+        codigo(0xC5, 8)
+        codigo(0, 5)
+    codigo(0, 7)
+    if bits:
+        por(0, 8 - bits)
+    return bytes(saida)
+
+
+def pdf_hostil():
+    """Shapes that once cost the reader the square of their size, or a memory they never held."""
+    conteudo = b"BT /F1 12 Tf 72 712 Td (Texto lido) Tj ET"
+    cabecalhos = b"%PDF-1.4\n"
+    i = 1
+    while len(cabecalhos) < 170000:
+        cabecalhos += b"%d 0 obj\n<< /A 1 >>\n" % i
+        i += 1
+    semente("pdf_texto", "cabecalhos-sem-fim", cabecalhos)
+    semente("pdf_texto", "length-mente",
+            pdf_de([b"<< /Length 999999999999 >>\nstream\n" + conteudo + b"\nendstream",
+                    b"<< /Length -7 >>\nstream\n" + conteudo + b"\nendstream"]) +
+            b"3 0 obj\n<< /Length 5 >>\nstream\n" + conteudo * 200)
+    semente("pdf_texto", "bomba", pdf_de([fluxo(b"/Filter /FlateDecode", zeros_deflate(25000), comprimir=False)]))
+    semente("pdf_texto", "ninhos", pdf_de([b"<< /A " * 3000 + b">>" * 3000, fluxo(b"", conteudo, comprimir=False)]))
+    semente("pdf_texto", "fluxos-sem-fim",
+            b"%PDF-1.4\n" + b"7 0 obj << >> stream\n" * 2000 + conteudo + b"\nendstream\n")
+    cabeca = b"".join(b"%d 0 a b " % (10 + i) for i in range(2000))
+    objstm = cabeca + b"<< /Type /Font /Differences /X 1 0 R >> " * 500
+    semente("pdf_texto", "objstm-sobreposto", pdf_de([
+        fluxo(b"/Type /ObjStm /N 2000 /First %d" % len(cabeca), objstm),
+        b"<< /Resources << /Font << " + b"".join(b"/F%d %d 0 R " % (i, 10 + 4 * i) for i in range(500)) + b">> >> >>",
+        fluxo(b"", conteudo, comprimir=False)]))
+    faixas = b"1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfrange " + \
+        b"<0000> <FFFF> <0041>\n" * 5000 + b"endbfrange"
+    semente("pdf_texto", "mapa-faixas", pdf_de([
+        b"<< /Type /Font /Subtype /Type0 /ToUnicode 2 0 R >>", fluxo(b"", faixas),
+        b"<< /Resources << /Font << /F1 1 0 R >> >> >>", fluxo(b"", b"BT /F1 12 Tf <0041> Tj ET")]))
 
 
 def pasta():

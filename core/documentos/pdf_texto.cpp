@@ -10,11 +10,13 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
+#include "core/documentos/pdf_mapa_de_caracteres.hpp"
 
 namespace zerezi {
 
@@ -24,16 +26,25 @@ bool ResultadoPdf::ok() const { return !erro && !base::apararVista(texto).empty(
 namespace leitor_pdf {
 namespace {
 
-using Mapa = std::unordered_map<std::uint32_t, std::string>;
+// A small file may still inflate this much; past it, 64 times its size.
+constexpr std::size_t kPisoPorArquivo = 32u << 20;
+constexpr std::size_t kVezesOArquivo = 64;
+// What the ToUnicode maps of one file may hold: some 25 maps of the whole
+// two-byte code space, more than any real file carries.
+constexpr std::size_t kTetoDosMapas = 32u << 20;
 
-struct CMap {
-  int bytes = 1;
-  Mapa mapa;
-};
+// How a stream's bytes in the file become its data.
+enum class Dados : std::uint8_t { nenhum, crus, zlib, deflate };
 
+// Every piece of text here is a view into the file or into an object
+// stream's inflated data, which the object keeps.
 struct Obj {
-  std::string dicionario;
-  std::optional<std::string> dados;
+  std::string_view dicionario;
+  std::string_view fluxo;
+  Dados dados = Dados::nenhum;
+  // Whether the data hold "BT", seen while they were inflated.
+  bool temBT = false;
+  std::unique_ptr<const std::string> inflado;
 };
 
 // Object numbers in the order they were first seen; a later definition
@@ -42,10 +53,12 @@ struct Tabela {
   std::vector<std::pair<std::int64_t, Obj>> itens;
   std::unordered_map<std::int64_t, std::size_t> indice;
 
-  void por(std::int64_t n, Obj o) {
+  // The object's place in the list.
+  std::size_t por(std::int64_t n, Obj o) {
     auto [it, novo] = indice.emplace(n, itens.size());
     if (novo) itens.emplace_back(n, std::move(o));
     else itens[it->second].second = std::move(o);
+    return it->second;
   }
   const Obj* achar(std::int64_t n) const {
     auto it = indice.find(n);
@@ -53,10 +66,6 @@ struct Tabela {
   }
 };
 
-const base::Regex& reObjeto() {
-  static const base::Regex r(R"((\d+)\s+(\d+)\s+obj\b)");
-  return r;
-}
 const base::Regex& reFontesNoDicionario() {
   static const base::Regex r(R"(/([A-Za-z0-9#_.+-]+)\s+(\d+)\s+\d+\s+R)");
   return r;
@@ -69,6 +78,7 @@ const base::Regex& reSubconjunto() {
 // \s as the patterns read it.
 bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool digito(char c) { return c >= '0' && c <= '9'; }
+bool dePalavra(char c) { return digito(c) || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool contem(std::string_view t, std::string_view s) { return t.find(s) != std::string_view::npos; }
 
 // Digits of an object number or count; too many of them is damage, raised.
@@ -118,16 +128,75 @@ std::optional<std::int64_t> inteiroDe(std::string_view d, std::string_view chave
   return std::nullopt;
 }
 
-// What all the streams of one file may still inflate to.
-struct Orcamento {
-  std::size_t restante = PdfTexto::kTetoPorArquivo;
+// The next occurrence of a word at or after a position that only grows:
+// each stretch of the file is searched once, however many objects ask.
+class Busca {
+public:
+  Busca(std::string_view texto, std::string_view agulha) : texto_(texto), agulha_(agulha) {}
+  std::size_t depois(std::size_t p) {
+    if (!feita_ || p < desde_ || (achado_ != std::string_view::npos && achado_ < p)) achado_ = texto_.find(agulha_, p);
+    desde_ = p;
+    feita_ = true;
+    return achado_;
+  }
+
+private:
+  std::string_view texto_, agulha_;
+  std::size_t desde_ = 0, achado_ = std::string_view::npos;
+  bool feita_ = false;
 };
 
-std::optional<std::string> inflar(std::string_view entrada, GZlibCompressorFormat formato, Orcamento& orcamento) {
+struct Cabecalho {
+  std::size_t inicio, fim;
+  std::string_view numero;
+};
+
+// The first (\d+)\s+(\d+)\s+obj\b that starts at or after `desde`, found by
+// its "obj" and read backwards: a run of digits can make a pattern search
+// start again at each of its digits.
+std::optional<Cabecalho> cabecalho(std::string_view t, std::size_t desde) {
+  auto voltar = [&](std::size_t fim, bool (*classe)(char)) {
+    while (fim > desde && classe(t[fim - 1])) --fim;
+    return fim;
+  };
+  for (std::size_t q = t.find("obj", desde); q != std::string_view::npos; q = t.find("obj", q + 1)) {
+    if (q + 3 < t.size() && dePalavra(t[q + 3])) continue;
+    const std::size_t b2 = voltar(q, branco);
+    if (b2 == q) continue;
+    const std::size_t d2 = voltar(b2, digito);
+    if (d2 == b2) continue;
+    const std::size_t b1 = voltar(d2, branco);
+    if (b1 == d2) continue;
+    const std::size_t d1 = voltar(b1, digito);
+    if (d1 == b1) continue;
+    return Cabecalho{d1, q + 3, t.substr(d1, b1 - d1)};
+  }
+  return std::nullopt;
+}
+
+// What the streams of one file may still inflate to.
+struct Orcamento {
+  std::size_t inflar;
+  std::size_t mapas = kTetoDosMapas;
+  // The text read out of the content streams, half of what may be inflated:
+  // a map can make one code many letters.
+  std::size_t texto;
+
+  explicit Orcamento(std::size_t tamanhoDoArquivo)
+      : inflar(std::min(PdfTexto::kTetoPorArquivo,
+                        std::max(kPisoPorArquivo, tamanhoDoArquivo > PdfTexto::kTetoPorArquivo / kVezesOArquivo
+                                                      ? PdfTexto::kTetoPorArquivo
+                                                      : tamanhoDoArquivo * kVezesOArquivo))),
+        texto(inflar / 2) {}
+};
+
+// Inflates `entrada`, handing each piece to `peca`; false when the bytes are
+// not of that format. `restante` is the file's budget.
+template <typename F>
+bool inflar(std::string_view entrada, GZlibCompressorFormat formato, std::size_t& restante, F&& peca) {
   GZlibDecompressor* d = g_zlib_decompressor_new(formato);
   std::unique_ptr<GZlibDecompressor, decltype(&g_object_unref)> dono(d, g_object_unref);
-  std::string saida;
-  std::size_t lido = 0;
+  std::size_t lido = 0, total = 0;
   char bloco[65536];
   for (;;) {
     gsize leu = 0, escreveu = 0;
@@ -137,39 +206,75 @@ std::optional<std::string> inflar(std::string_view entrada, GZlibCompressorForma
                             G_CONVERTER_INPUT_AT_END, &leu, &escreveu, &erro);
     if (r == G_CONVERTER_ERROR) {
       g_clear_error(&erro);
-      return std::nullopt;
+      return false;
     }
     lido += leu;
-    if (saida.size() + escreveu > PdfTexto::kTetoPorFluxo || escreveu > orcamento.restante)
+    if (total + escreveu > PdfTexto::kTetoPorFluxo || escreveu > restante)
       throw ErroDeTetoDoPdf("fluxo do PDF grande demais ao descomprimir");
-    saida.append(bloco, escreveu);
-    orcamento.restante -= escreveu;
-    if (r == G_CONVERTER_FINISHED) return saida;
-    if (leu == 0 && escreveu == 0) return std::nullopt;
+    total += escreveu;
+    restante -= escreveu;
+    peca(std::string_view(bloco, escreveu));
+    if (r == G_CONVERTER_FINISHED) return true;
+    if (leu == 0 && escreveu == 0) return false;
   }
 }
 
-std::optional<std::string> descomprimir(std::string_view dicionario, std::string_view bytes, Orcamento& orcamento) {
-  if (bytes.empty()) return std::nullopt;
-  if (contem(dicionario, "/FlateDecode")) {
-    const std::size_t antes = orcamento.restante;
-    if (auto z = inflar(bytes, G_ZLIB_COMPRESSOR_FORMAT_ZLIB, orcamento)) return z;
-    orcamento.restante = antes; // a failed attempt keeps nothing
-    return inflar(bytes, G_ZLIB_COMPRESSOR_FORMAT_RAW, orcamento);
+// First reading of a stream: how its data decode, charged to the file's
+// budget, and whether they hold "BT". Only an object stream keeps what it
+// inflates; the others are inflated again when read, one at a time.
+void examinar(Obj& o, Orcamento& orcamento) {
+  const std::string_view bytes = o.fluxo;
+  if (bytes.empty()) return;
+  if (contem(o.dicionario, "/FlateDecode")) {
+    const bool guardar = contem(o.dicionario, "/ObjStm");
+    std::string inflado;
+    char anterior = 0;
+    auto peca = [&](std::string_view p) {
+      if (p.empty()) return;
+      if (!o.temBT) o.temBT = contem(p, "BT") || (anterior == 'B' && p.front() == 'T');
+      anterior = p.back();
+      if (guardar) inflado += p;
+    };
+    auto tentar = [&](GZlibCompressorFormat formato, Dados dados) {
+      o.temBT = false;
+      anterior = 0;
+      inflado.clear();
+      if (!inflar(bytes, formato, orcamento.inflar, peca)) return false;
+      o.dados = dados;
+      if (guardar) o.inflado = std::make_unique<const std::string>(std::move(inflado));
+      return true;
+    };
+    const std::size_t antes = orcamento.inflar;
+    if (tentar(G_ZLIB_COMPRESSOR_FORMAT_ZLIB, Dados::zlib)) return;
+    orcamento.inflar = antes; // a failed attempt keeps nothing
+    if (!tentar(G_ZLIB_COMPRESSOR_FORMAT_RAW, Dados::deflate)) o.temBT = false;
+    return;
   }
-  if (contem(dicionario, "/Filter")) return std::nullopt;
-  return std::string(bytes);
+  if (contem(o.dicionario, "/Filter")) return;
+  o.dados = Dados::crus;
+  o.temBT = contem(bytes, "BT");
+}
+
+// The data of a stream examined before: the file's bytes, what its object
+// stream kept, or inflated again into `guarda`.
+std::string_view dadosDe(const Obj& o, std::string& guarda) {
+  if (o.dados == Dados::crus) return o.fluxo;
+  if (o.inflado) return *o.inflado;
+  guarda.clear();
+  std::size_t restante = PdfTexto::kTetoPorFluxo;
+  inflar(o.fluxo, o.dados == Dados::zlib ? G_ZLIB_COMPRESSOR_FORMAT_ZLIB : G_ZLIB_COMPRESSOR_FORMAT_RAW, restante,
+         [&](std::string_view p) { guarda += p; });
+  return guarda;
 }
 
 bool ehImagem(std::string_view dicionario) {
   return contem(dicionario, "/Subtype /Image") || contem(dicionario, "/Subtype/Image");
 }
 
-void abrirObjStm(const Obj& o, Tabela& tabela) {
-  const auto n = inteiroDe(o.dicionario, "/N");
-  const auto primeiro = inteiroDe(o.dicionario, "/First");
+void abrirObjStm(std::string_view dicionario, std::string_view t, Tabela& tabela) {
+  const auto n = inteiroDe(dicionario, "/N");
+  const auto primeiro = inteiroDe(dicionario, "/First");
   if (!n || !primeiro) return;
-  const std::string& t = *o.dados;
   if (static_cast<std::int64_t>(t.size()) < *primeiro) return;
   const std::size_t first = static_cast<std::size_t>(*primeiro);
   std::vector<std::string_view> fichas;
@@ -187,164 +292,98 @@ void abrirObjStm(const Obj& o, Tabela& tabela) {
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     return v;
   };
+  // Objects come in the order of their offsets; one that would begin inside
+  // the one before is damage, and skipped, or a few offsets could have every
+  // object span the whole stream.
+  std::size_t fimDoAnterior = 0;
   for (std::size_t i = 0; i + 1 < fichas.size() && static_cast<std::int64_t>(i / 2) < *n; i += 2) {
     const auto numero = comoInteiro(fichas[i]);
     const auto desloc = comoInteiro(fichas[i + 1]);
     if (!numero || !desloc || *desloc < 0) continue;
+    if (static_cast<std::uint64_t>(*desloc) >= t.size() - first) continue;
     const std::size_t inicio = first + static_cast<std::size_t>(*desloc);
-    if (inicio >= t.size()) continue;
+    if (inicio < fimDoAnterior) continue;
     std::size_t fim = t.size();
     if (i + 3 < fichas.size()) {
       if (auto prox = comoInteiro(fichas[i + 3]); prox && *prox >= 0)
-        fim = std::clamp(first + static_cast<std::size_t>(*prox), inicio, t.size());
+        fim = static_cast<std::uint64_t>(*prox) >= t.size() - first
+                  ? t.size()
+                  : std::max(first + static_cast<std::size_t>(*prox), inicio);
     }
-    if (!tabela.achar(*numero)) tabela.por(*numero, Obj{t.substr(inicio, fim - inicio), std::nullopt});
+    if (!tabela.achar(*numero)) {
+      tabela.por(*numero, Obj{t.substr(inicio, fim - inicio), {}, Dados::nenhum, false, nullptr});
+      fimDoAnterior = fim;
+    }
   }
 }
 
+// Every object of the file. An object's text ends at its "endobj" or at
+// the next object's header; a stream whose data end at the same
+// "endstream" as a later one's ends at the next header too (its
+// "endstream" was lost, or its "stream" was damage). Nothing is read twice,
+// so a file of headers without ends costs its size, not its size squared.
 Tabela lerObjetos(std::string_view texto, Orcamento& orcamento) {
   Tabela tabela;
-  std::size_t pos = 0;
-  while (auto m = reObjeto().buscar(texto, pos)) {
-    pos = m->fim() > m->inicio() ? m->fim() : m->inicio() + 1;
-    const std::int64_t n = inteiro(m->grupo(1)->texto);
-    const std::size_t d = m->fim();
-    std::size_t fimDoObjeto = texto.find("endobj", d);
-    if (fimDoObjeto == std::string_view::npos) fimDoObjeto = texto.size();
-    const std::string_view b = texto.substr(d, fimDoObjeto - d);
-    const std::size_t f = b.find("stream");
-    if (f == std::string_view::npos) {
-      tabela.por(n, Obj{std::string(b), std::nullopt});
-      continue;
+  Busca endobj(texto, "endobj"), stream(texto, "stream"), endstream(texto, "endstream");
+  // The last stream read, examined once the next one shows where its data end.
+  struct Pendente {
+    std::size_t lugar;
+    const char* fluxo;
+    std::size_t fim, proximoCabecalho;
+  };
+  std::optional<Pendente> pendente;
+  auto resolver = [&](std::size_t fimDoProximo) {
+    if (!pendente) return;
+    Obj& o = tabela.itens[pendente->lugar].second;
+    // An object of the same number may have taken its place since.
+    if (o.fluxo.data() == pendente->fluxo) {
+      if (fimDoProximo == pendente->fim) {
+        const auto inicio = static_cast<std::size_t>(o.fluxo.data() - texto.data());
+        o.fluxo = o.fluxo.substr(0, std::max(pendente->proximoCabecalho, inicio) - inicio);
+      }
+      // Pictures never carry text: their pixels are not inflated at all.
+      if (!ehImagem(o.dicionario)) examinar(o, orcamento);
     }
-    Obj o{std::string(b.substr(0, f)), std::nullopt};
-    std::size_t inicio = d + f + 6;
-    if (inicio < texto.size() && texto[inicio] == '\r') ++inicio;
-    if (inicio < texto.size() && texto[inicio] == '\n') ++inicio;
-    const std::size_t fim = texto.find("endstream", inicio);
-    // Pictures never carry text: their pixels are not inflated at all.
-    if (fim != std::string_view::npos && !ehImagem(o.dicionario))
-      o.dados = descomprimir(o.dicionario, texto.substr(inicio, fim - inicio), orcamento);
-    tabela.por(n, std::move(o));
+    pendente.reset();
+  };
+  for (std::optional<Cabecalho> atual = cabecalho(texto, 0); atual;) {
+    const std::int64_t n = inteiro(atual->numero);
+    const std::size_t d = atual->fim;
+    std::optional<Cabecalho> seguinte = cabecalho(texto, d);
+    const std::size_t fimDoObjeto =
+        std::min({endobj.depois(d), seguinte ? seguinte->inicio : texto.size(), texto.size()});
+    const std::size_t f = stream.depois(d);
+    if (f == std::string_view::npos || f + 6 > fimDoObjeto) {
+      tabela.por(n, Obj{texto.substr(d, fimDoObjeto - d), {}, Dados::nenhum, false, nullptr});
+    } else {
+      Obj o{texto.substr(d, f - d), {}, Dados::nenhum, false, nullptr};
+      std::size_t inicio = f + 6;
+      if (inicio < texto.size() && texto[inicio] == '\r') ++inicio;
+      if (inicio < texto.size() && texto[inicio] == '\n') ++inicio;
+      const std::size_t fim = endstream.depois(inicio);
+      if (fim == std::string_view::npos) {
+        tabela.por(n, std::move(o));
+      } else {
+        resolver(fim);
+        o.fluxo = texto.substr(inicio, fim - inicio);
+        const char* fluxo = o.fluxo.data();
+        pendente = Pendente{tabela.por(n, std::move(o)), fluxo, fim, seguinte ? seguinte->inicio : texto.size()};
+      }
+    }
+    atual = std::move(seguinte);
   }
+  resolver(std::string_view::npos);
   const std::size_t diretos = tabela.itens.size();
   for (std::size_t i = 0; i < diretos; ++i) {
     const Obj& o = tabela.itens[i].second;
-    if (o.dados && contem(o.dicionario, "/ObjStm")) {
-      const Obj copia = o; // the table may grow under it
-      abrirObjStm(copia, tabela);
-    }
+    if (o.dados == Dados::nenhum || !contem(o.dicionario, "/ObjStm")) continue;
+    // The table may grow under it; the views stay, the data being the
+    // file's or kept by the object on the heap since its first reading.
+    if (o.dados != Dados::crus && !o.inflado) continue;
+    const std::string_view dicionario = o.dicionario, dados = o.inflado ? *o.inflado : o.fluxo;
+    abrirObjStm(dicionario, dados, tabela);
   }
   return tabela;
-}
-
-void utf8De(std::uint32_t cp, std::string& s) {
-  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string deUnidades(const std::vector<std::uint16_t>& u) {
-  std::string s;
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    std::uint32_t c = u[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
-      ++i;
-    }
-    utf8De(c, s);
-  }
-  return s;
-}
-
-int valorHex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::vector<std::uint16_t> utf16(std::string_view hex) {
-  std::vector<std::uint16_t> u;
-  for (std::size_t i = 0; i + 3 <= hex.size(); i += 4) {
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k) v = v * 16 + (i + k < hex.size() ? valorHex(hex[i + k]) : 0);
-    u.push_back(static_cast<std::uint16_t>(v));
-  }
-  return u;
-}
-
-std::optional<std::uint32_t> codigo(std::string_view hex) {
-  std::uint64_t v = 0;
-  for (char c : hex) {
-    v = v * 16 + static_cast<std::uint64_t>(valorHex(c));
-    if (v > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
-CMap lerCMap(std::string_view texto) {
-  static const base::Regex reChar(R"(beginbfchar([\s\S]*?)endbfchar)");
-  static const base::Regex reRange(R"(beginbfrange([\s\S]*?)endbfrange)");
-  static const base::Regex reEspaco(R"(begincodespacerange([\s\S]*?)endcodespacerange)");
-  static const base::Regex rePar(R"(<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>)");
-  static const base::Regex reLista(R"(<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>\s*\[([\s\S]*?)\])");
-  static const base::Regex reTres(R"(<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>\s*<([0-9A-Fa-f]+)>)");
-  static const base::Regex reHex(R"(<([0-9A-Fa-f]+)>)");
-  CMap r;
-  std::uint32_t maior = 0;
-  auto mapear = [&](std::uint32_t c, std::string t) {
-    maior = std::max(maior, c);
-    r.mapa[c] = std::move(t);
-  };
-  for (const auto& bloco : reChar.todas(texto)) {
-    for (const auto& m : rePar.todas(bloco.grupo(1)->texto)) {
-      if (auto c = codigo(m.grupo(1)->texto)) mapear(*c, deUnidades(utf16(m.grupo(2)->texto)));
-    }
-  }
-  for (const auto& bloco : reRange.todas(texto)) {
-    std::string resto = bloco.grupo(1)->texto;
-    for (const auto& m : reLista.todas(resto)) {
-      auto baixo = codigo(m.grupo(1)->texto);
-      if (!baixo) continue;
-      std::uint32_t c = *baixo;
-      for (const auto& h : reHex.todas(m.grupo(3)->texto)) mapear(c++, deUnidades(utf16(h.grupo(1)->texto)));
-    }
-    // What the arrays took is not read again as start-form entries.
-    resto = reLista.substituir(resto, " ");
-    for (const auto& m : reTres.todas(resto)) {
-      auto baixo = codigo(m.grupo(1)->texto), alto = codigo(m.grupo(2)->texto);
-      if (!baixo || !alto || *alto < *baixo || *alto - *baixo > 65535) continue;
-      const std::vector<std::uint16_t> destino = utf16(m.grupo(3)->texto);
-      for (std::uint32_t c = *baixo;; ++c) {
-        std::vector<std::uint16_t> u = destino;
-        if (!u.empty()) u.back() = static_cast<std::uint16_t>(u.back() + (c - *baixo));
-        mapear(c, deUnidades(u));
-        if (c == *alto) break;
-      }
-    }
-  }
-  r.bytes = maior > 255 ? 2 : 1;
-  if (auto e = reEspaco.buscar(texto)) {
-    if (auto h = reHex.buscar(e->grupo(1)->texto)) {
-      const std::size_t digitos = h->grupo(1)->texto.size();
-      r.bytes = static_cast<int>(std::clamp<std::size_t>((digitos + 1) / 2, 1, 2));
-    }
-  }
-  return r;
 }
 
 std::size_t unidadesUtf16(std::string_view s) {
@@ -381,20 +420,26 @@ std::string reserva(std::uint32_t c) {
 }
 
 struct Fontes {
-  std::unordered_map<std::string, const Mapa*> mapas;
+  std::unordered_map<std::string, const MapaDeCodigos*> mapas;
   std::unordered_map<std::string, int> larguras;
   std::set<std::string> semMapa;
 };
 
 struct Leitor {
-  explicit Leitor(const Fontes& f) : fontes(f) {}
+  Leitor(const Fontes& f, std::size_t& restante) : fontes(f), restante(restante) {}
   const Fontes& fontes;
+  std::size_t& restante;
   std::string saida;
   std::size_t unidades = 0;
-  const Mapa* mapa = nullptr;
+  const MapaDeCodigos* mapa = nullptr;
   int bytesPorCodigo = 1;
   bool semMapa = false;
   std::string ultimoNome;
+  // What the fonts say of the last name, looked up once per name read: a
+  // long name shown with many times must not be hashed each time.
+  const MapaDeCodigos* mapaDoNome = nullptr;
+  int larguraDoNome = 1;
+  bool nomeSemMapa = false;
   double tamanho = 12.0;
   double escala = 1.0;
   double avanco = 0.0;
@@ -403,10 +448,21 @@ struct Leitor {
   std::deque<double> janela;
   bool emLista = false;
 
+  void nomear(std::string_view nome) {
+    ultimoNome.assign(nome);
+    auto m = fontes.mapas.find(ultimoNome);
+    mapaDoNome = m == fontes.mapas.end() ? nullptr : m->second;
+    auto l = fontes.larguras.find(ultimoNome);
+    larguraDoNome = l == fontes.larguras.end() ? 1 : l->second;
+    nomeSemMapa = fontes.semMapa.count(ultimoNome) > 0;
+  }
+
   double alturaViva() const { return std::clamp(std::fabs(tamanho * escala), 1.0, 200.0); }
 
   void escrever(std::string_view peca) {
     if (peca.empty()) return;
+    if (peca.size() > restante) throw ErroDeTetoDoPdf("texto do PDF grande demais");
+    restante -= peca.size();
     saida += peca;
     unidades += unidadesUtf16(peca);
     terminaEmBranco = peca.back() == ' ' || peca.back() == '\n';
@@ -420,19 +476,19 @@ struct Leitor {
 
   void mostrar(const std::vector<std::uint8_t>& codigos, bool hex) {
     const std::size_t inicio = unidades;
-    if (mapa && mapa->empty()) {
+    if (mapa && mapa->vazio()) {
       semMapa = true;
       return;
     }
     if (!mapa) {
-      if (!codigos.empty() && fontes.semMapa.count(ultimoNome)) semMapa = true;
+      if (!codigos.empty() && nomeSemMapa) semMapa = true;
       for (std::uint8_t c : codigos) escrever(reserva(c));
     } else {
       const std::size_t passo = static_cast<std::size_t>(bytesPorCodigo);
       for (std::size_t i = 0; i < codigos.size(); i += passo) {
         std::uint32_t c = codigos[i];
         if (passo == 2 && i + 1 < codigos.size()) c = c * 256 + codigos[i + 1];
-        if (auto it = mapa->find(c); it != mapa->end()) escrever(it->second);
+        if (auto t = mapa->achar(c)) escrever(*t);
         else if (!(hex && passo == 2)) escrever(reserva(c));
       }
     }
@@ -441,10 +497,8 @@ struct Leitor {
 
   void operador(std::string_view op) {
     if (op == "Tf") {
-      auto m = fontes.mapas.find(ultimoNome);
-      mapa = m == fontes.mapas.end() ? nullptr : m->second;
-      auto l = fontes.larguras.find(ultimoNome);
-      bytesPorCodigo = l == fontes.larguras.end() ? 1 : l->second;
+      mapa = mapaDoNome;
+      bytesPorCodigo = larguraDoNome;
       if (!janela.empty()) tamanho = janela.back();
     } else if (op == "Td" || op == "TD") {
       if (janela.empty()) return;
@@ -581,7 +635,7 @@ struct Leitor {
       } else if (c == '/' && i + 1 < t.size() && caractereDeNome(t[i + 1])) {
         std::size_t j = i + 1;
         while (j < t.size() && caractereDeNome(t[j])) ++j;
-        ultimoNome.assign(t.substr(i, j - i));
+        nomear(t.substr(i, j - i));
         i = j;
       } else if (const std::size_t fim = numero(t, i); fim > i) {
         double v = 0;
@@ -653,55 +707,77 @@ ResultadoPdf extrair(std::string_view bytes) {
   if (contem(texto.substr(texto.size() > 3000 ? texto.size() - 3000 : 0), "/Encrypt"))
     return motivo("protegido por senha");
 
-  Orcamento orcamento;
+  Orcamento orcamento(bytes.size());
   const Tabela tabela = lerObjetos(texto, orcamento);
   if (tabela.itens.empty()) return motivo("não consegui abrir o miolo do arquivo");
 
+  // Each map is read once, however many objects name it.
   std::unordered_map<std::int64_t, CMap> cmaps;
+  std::unordered_set<std::int64_t> vistos;
+  std::string guarda;
   for (const auto& [n, o] : tabela.itens) {
     const auto r = refDe(o.dicionario, "/ToUnicode");
-    if (!r || cmaps.count(*r)) continue;
+    if (!r || !vistos.insert(*r).second) continue;
     const Obj* alvo = tabela.achar(*r);
-    if (!alvo || !alvo->dados) continue;
-    CMap c = lerCMap(*alvo->dados);
-    if (!c.mapa.empty()) cmaps.emplace(*r, std::move(c));
+    if (!alvo || alvo->dados == Dados::nenhum) continue;
+    CMap c = lerCMap(dadosDe(*alvo, guarda), orcamento.mapas);
+    if (!c.mapa.vazio()) cmaps.emplace(*r, std::move(c));
   }
 
+  // What each font object says, judged once however many names point at it.
+  struct Fonte {
+    bool ehFonte = false, type0 = false, semMapa = false;
+    std::optional<std::int64_t> toUnicode;
+  };
+  std::unordered_map<std::int64_t, Fonte> julgadas;
+  auto julgar = [&](std::int64_t k) -> const Fonte& {
+    auto [it, nova] = julgadas.try_emplace(k);
+    if (!nova) return it->second;
+    const Obj* f = tabela.achar(k);
+    const std::string_view dic = f ? f->dicionario : std::string_view();
+    Fonte& j = it->second;
+    j.ehFonte = contem(dic, "/Font");
+    if (!j.ehFonte) return j;
+    j.toUnicode = refDe(dic, "/ToUnicode");
+    j.type0 = contem(dic, "/Type0");
+    j.semMapa = contem(dic, "/Differences") || reSubconjunto().testar(dic);
+    return j;
+  };
   Fontes fontes;
+  static const MapaDeCodigos vazio;
   for (const auto& [n, o] : tabela.itens) {
     if (o.dicionario.find('R') == std::string::npos) continue;
     for (const auto& m : reFontesNoDicionario().todas(o.dicionario)) {
-      const Obj* f = tabela.achar(inteiro(m.grupo(2)->texto));
-      const std::string_view dic = f ? std::string_view(f->dicionario) : std::string_view();
-      if (!contem(dic, "/Font")) continue;
+      const Fonte& f = julgar(inteiro(m.grupo(2)->texto));
+      if (!f.ehFonte) continue;
       const std::string nome = "/" + m.grupo(1)->texto;
-      const auto ref = refDe(dic, "/ToUnicode");
-      if (auto c = ref ? cmaps.find(*ref) : cmaps.end(); c != cmaps.end()) {
+      if (auto c = f.toUnicode ? cmaps.find(*f.toUnicode) : cmaps.end(); c != cmaps.end()) {
         fontes.mapas[nome] = &c->second.mapa;
         fontes.larguras[nome] = c->second.bytes;
-      } else if (contem(dic, "/Type0")) {
-        static const Mapa vazio;
+      } else if (f.type0) {
         fontes.mapas[nome] = &vazio;
         fontes.larguras[nome] = 2;
         fontes.semMapa.insert(nome);
-      } else if (contem(dic, "/Differences") || reSubconjunto().testar(dic)) {
+      } else if (f.semMapa) {
         fontes.semMapa.insert(nome);
       }
     }
   }
 
+  // One stream's data in memory at a time.
   std::string todo;
   bool algumSemMapa = false;
   for (const auto& [n, o] : tabela.itens) {
-    if (!o.dados || ehImagem(o.dicionario) || !contem(*o.dados, "BT")) continue;
-    Leitor leitor(fontes);
-    leitor.ler(*o.dados);
+    if (o.dados == Dados::nenhum || !o.temBT || ehImagem(o.dicionario)) continue;
+    Leitor leitor(fontes, orcamento.texto);
+    leitor.ler(dadosDe(o, guarda));
     algumSemMapa = algumSemMapa || leitor.semMapa;
     if (!base::apararVista(leitor.saida).empty()) {
       todo += leitor.saida;
       todo += '\n';
     }
   }
+  guarda = std::string();
 
   std::string arrumado = arrumar(todo);
   if (!base::apararVista(arrumado).empty()) {

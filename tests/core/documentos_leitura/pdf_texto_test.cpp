@@ -7,7 +7,10 @@
 #include <glib.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -221,6 +224,8 @@ TEST(PdfTexto, ToUnicodeMapsDecideTheCharacters) {
       {espaco4 + "1 beginbfrange <0005> <0007> [<0041> <0042> <0043>] endbfrange",
        "BT /F1 12 Tf <0005000600070008> Tj ET", "ABC"},
       {"1 beginbfrange <20> <22> <D83DDE00> endbfrange", "BT /F1 12 Tf ( !) Tj ET", "😀😁"},
+      // a code no string can carry still makes the map two bytes a code
+      {"1 beginbfchar <010000> <0041> endbfchar", "BT /F1 12 Tf (AB) Tj ET", "\xE4\x85\x82"},
   };
   for (const auto& c : casos)
     EXPECT_EQ(motivoOuTexto(PdfTexto::extrair(pdfComFonte(fonte, cmapDe(c.cmap), c.conteudo))), c.esperado)
@@ -357,6 +362,178 @@ TEST(PdfTexto, InflationIsCappedAndReadAsDamage) {
   EXPECT_EQ(motivoOuTexto(zerezi::documentos::lerBytes(pdfDe(muitos), "muitos.pdf")), "!o arquivo parece danificado");
   // Nothing near the gigabytes came into memory.
   EXPECT_LT(picoDeMemoriaKb() - antes, 600L * 1024);
+}
+
+// Resident memory in kB, from /proc/self/status: "VmRSS" now, "VmHWM" the
+// peak since the last reset.
+long memoriaKb(const std::string& campo) {
+  std::ifstream in("/proc/self/status");
+  for (std::string linha; std::getline(in, linha);)
+    if (linha.rfind(campo + ":", 0) == 0) return std::stol(linha.substr(campo.size() + 1));
+  return -1;
+}
+
+std::string repetido(const std::string& peca, std::size_t vezes) {
+  std::string r;
+  r.reserve(peca.size() * vezes);
+  for (std::size_t i = 0; i < vezes; ++i) r += peca;
+  return r;
+}
+
+// Objects written as they come, "endobj" or not.
+std::string cru(const std::string& corpo) { return "%PDF-1.4\n" + corpo + "\n%%EOF\n"; }
+
+std::string muitosCabecalhosSemFim(std::size_t tamanho) {
+  std::string r = "%PDF-1.4\n";
+  for (int i = 1; r.size() < tamanho; ++i) r += std::to_string(i) + " 0 obj\n<< /A 1 >>\n";
+  return r;
+}
+
+const std::string kConteudo = "BT /F1 12 Tf 72 712 Td (Texto lido) Tj ET";
+
+// A font /F1 (object 1) whose ToUnicode is object 2, and the content in object 4.
+std::string comMapa(const std::string& dicionario, const std::string& cmap, const std::string& conteudo) {
+  return pdfDe({{1, "<< /Type /Font /Subtype /Type0 /ToUnicode 2 0 R >>", {}},
+                {2, dicionario, cmap},
+                {3, "<< /Resources << /Font << /F1 1 0 R >> >> >>", {}},
+                {4, "<< >>", conteudo}});
+}
+
+// Shapes a few hundred KB long that made the reader copy the rest of the file
+// per object, scan a dictionary per reference to it, or expand a range per
+// repetition: each now reads in about its size of memory, and promptly.
+TEST(PdfTexto, HostileShapesReadWithinASmallMultipleOfTheirSize) {
+  const std::string semTexto = "!este PDF não tem texto — parece digitalizado (imagem)";
+  const std::string teto = "#teto";
+  const std::string faixaToda = "1 beginbfrange <0000> <FFFF> <0041> endbfrange";
+  std::string objstmCabeca;
+  for (int i = 0; i < 20000; ++i) objstmCabeca += std::to_string(10 + i) + " 0 a b ";
+  std::string paginaDeFontes = "<< /Resources << /Font << ";
+  for (int i = 0; i < 8000; ++i) paginaDeFontes += "/F" + std::to_string(i) + " " + std::to_string(10 + 4 * i) + " 0 R ";
+  paginaDeFontes += ">> >> >>";
+  std::vector<Objeto> cmapsInteiros;
+  for (int i = 0; i < 2000; ++i) {
+    cmapsInteiros.push_back({10 + i, "<< /Type /Font /ToUnicode " + std::to_string(5000 + i) + " 0 R >>", {}});
+    cmapsInteiros.push_back({5000 + i, "<< >>", faixaToda});
+  }
+  cmapsInteiros.push_back({3, "<< >>", kConteudo});
+  std::vector<Objeto> mesmoMapa = {{2, "<< >>", std::string(200000, 'x')}};
+  for (int i = 0; i < 20000; ++i) mesmoMapa.push_back({10 + i, "<< /ToUnicode 2 0 R >>", {}});
+  mesmoMapa.push_back({4, "<< >>", kConteudo});
+  const std::string nomeLongo = "/F" + std::string(50000, 'a');
+
+  struct {
+    const char* forma;
+    std::function<std::string()> bytes;
+    std::string esperado;
+  } casos[] = {
+      {"170 KB of object headers without ends", [] { return muitosCabecalhosSemFim(170000); }, semTexto},
+      {"350 KB of them", [] { return muitosCabecalhosSemFim(350000); }, semTexto},
+      {"700 KB of them", [] { return muitosCabecalhosSemFim(700000); }, semTexto},
+      {"stream headers by the thousand before one endstream",
+       [] { return cru(repetido("7 0 obj << >> stream\n", 40000) + kConteudo + "\nendstream"); }, "Texto lido"},
+      {"Lengths that lie, and a stream that never ends",
+       [] {
+         return pdfDe({{1, "<< /Length 999999999999 >>", kConteudo}, {2, "<< /Length -7 >>", kConteudo}}) +
+                "3 0 obj\n<< /Length 5 >>\nstream\n" + repetido(kConteudo, 20000);
+       },
+       "Texto lido\n\nTexto lido"},
+      {"dictionaries nested 200,000 deep",
+       [] { return cru("1 0 obj\n" + repetido("<< /A ", 200000) + repetido(">>", 200000) + "\nendobj\n") +
+                   pdfDoConteudo(kConteudo); },
+       "Texto lido"},
+      {"an object stream whose offsets make every object span it",
+       [&] {
+         const std::string dados = objstmCabeca + repetido("<< /Type /Font /Differences /X 1 0 R >> ", 5000);
+         return pdfDe({{1,
+                        "<< /Type /ObjStm /N 20000 /First " + std::to_string(objstmCabeca.size()) +
+                            " /Filter /FlateDecode >>",
+                        PdfDeVerdade::zlibDe(dados)},
+                       {2, paginaDeFontes, {}},
+                       {3, "<< >>", kConteudo}});
+       },
+       "Texto lido"},
+      {"a font dictionary of 250 KB named 20,000 times",
+       [] {
+         return pdfDe({{2, "<< /Type /Font " + repetido("/X 1 ", 50000) + ">>", {}},
+                       {3, "<< /Resources << /Font << " + repetido("/F1 2 0 R ", 20000) + ">> >> >>", {}},
+                       {4, "<< >>", kConteudo}});
+       },
+       "Texto lido"},
+      {"one 200 KB stream named as the map of 20,000 objects", [&] { return pdfDe(mesmoMapa); }, "Texto lido"},
+      {"a name of 50 KB selected 30,000 times",
+       [&] {
+         return pdfDe({{1, "<< /Resources << /Font << " + nomeLongo + " 2 0 R >> >> >>", {}},
+                       {2, "<< /Type /Font /BaseFont /ABCDEF+X >>", {}},
+                       {3, "<< >>", "BT " + nomeLongo + " 12 Tf " + repetido("(a) Tf ", 30000) + " ET"}});
+       },
+       repetido("a", 30000)},
+      {"a whole-code-space range repeated 5,000 times, inflated from 1 KB",
+       [&] {
+         return comMapa("<< /Filter /FlateDecode >>", PdfDeVerdade::zlibDe(repetido(faixaToda + "\n", 5000)),
+                        kConteudo);
+       },
+       teto},
+      {"2,000 maps of the whole code space", [&] { return pdfDe(cmapsInteiros); }, teto},
+      {"one code mapped to 4,000 letters, shown 100,000 times",
+       [] {
+         return comMapa("<< >>", "beginbfchar <41> <" + repetido("0041", 4000) + "> endbfchar",
+                        "BT /F1 12 Tf (" + std::string(100000, 'A') + ") Tj ET");
+       },
+       teto},
+      {"a gigabyte of zeros deflated", [] {
+         return pdfDe({{1, "<< /Filter /FlateDecode >>", zerosInflaveis((1u << 30) / 258)}, {2, "<< >>", kConteudo}});
+       }, teto},
+  };
+  for (const auto& c : casos) {
+    const std::string bytes = c.bytes();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long antes = memoriaKb("VmRSS");
+    const auto inicio = std::chrono::steady_clock::now();
+    std::string obtido;
+    try {
+      obtido = motivoOuTexto(PdfTexto::extrair(bytes));
+    } catch (const zerezi::ErroDeTetoDoPdf&) {
+      obtido = teto;
+    }
+    const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_EQ(obtido, c.esperado) << c.forma;
+    // The maps' own cap is the one constant part; before, these took
+    // gigabytes, or ran for minutes.
+    EXPECT_LT(memoriaKb("VmHWM") - antes, static_cast<long>(8 * bytes.size() / 1024) + 48 * 1024) << c.forma;
+    EXPECT_LT(segundos, 5.0) << c.forma;
+  }
+}
+
+// Damage the reader meets once each: an object without its "endobj", a
+// stream keyword inside another object's data, object-stream offsets that
+// run backwards.
+TEST(PdfTexto, DamagedObjectsAreReadOnce) {
+  const std::string cabeca = "5 0 8 2 7 1 ";
+  const std::string fonte = "<< /Type /Font /Subtype /TrueType /ToUnicode 6 0 R >>";
+  const std::string cmap = cmapDe("1 beginbfchar <41> <005A> endbfchar");
+  struct {
+    const char* forma;
+    std::string bytes;
+    const char* esperado;
+  } casos[] = {
+      {"an object without endobj before a content stream",
+       cru("1 0 obj\n<< /A 1 >>\n2 0 obj\n<< >>\nstream\nBT (x) Tj ET\nendstream\nendobj"), "x"},
+      {"the endstream of a damaged object read as its stream keyword",
+       cru("1 0 obj\n<< /A 1 >>\nendstream\nendobj\n2 0 obj\n<< >>\nstream\nBT (x) Tj ET\nendstream\nendobj"), "x"},
+      {"a header quoted inside a content stream",
+       pdfDoConteudo("BT (veja 4 0 obj) Tj ET") + pdfDe({{2, "<< >>", std::string("BT (fim) Tj ET")}}),
+       "veja 4 0 obj\n\nfim"},
+      // 7 would begin inside 8, itself cut to nothing by the offset after: 7 is
+      // skipped, its mapped font unseen, and the code shows as itself
+      {"an object-stream entry that begins inside the one before it",
+       pdfDe({{2, "<< /Resources << /Font << /F1 7 0 R >> >> >>", {}},
+              {3, "<< >>", std::string("BT /F1 12 Tf (A) Tj ET")},
+              {6, "<< >>", cmap},
+              {9, "<< /Type /ObjStm /N 3 /First " + std::to_string(cabeca.size()) + " >>", cabeca + fonte}}),
+       "A"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(motivoOuTexto(PdfTexto::extrair(c.bytes)), c.esperado) << c.forma;
 }
 
 } // namespace pdf_texto_teste
