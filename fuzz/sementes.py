@@ -294,6 +294,36 @@ def pdf_hostil():
         b"<< /Resources << /Font << /F1 1 0 R >> >> >>", fluxo(b"", b"BT /F1 12 Tf <0041> Tj ET")]))
 
 
+def gguf():
+    def texto(s):
+        b = s.encode()
+        return struct.pack("<Q", len(b)) + b
+
+    def par(chave, tipo, valor):
+        return texto(chave) + struct.pack("<I", tipo) + valor
+
+    def cabeca(pares, versao=3):
+        return b"GGUF" + struct.pack("<IQQ", versao, 291, len(pares)) + b"".join(pares)
+
+    llama = [par("general.architecture", 8, texto("llama")),
+             par("llama.block_count", 4, struct.pack("<I", 32)),
+             par("llama.context_length", 10, struct.pack("<Q", 8192)),
+             par("llama.embedding_length", 4, struct.pack("<I", 4096)),
+             par("llama.attention.head_count", 4, struct.pack("<I", 32)),
+             par("llama.attention.head_count_kv", 4, struct.pack("<I", 8)),
+             par("general.size", 6, struct.pack("<f", 1.5)),
+             par("tokenizer.ggml.tokens", 9, struct.pack("<IQ", 8, 2) + texto("<s>") + texto("</s>"))]
+    semente("cabecalho_gguf", "llama", cabeca(llama))
+    # Per-layer head counts as an array, arrays of arrays, and counts that lie.
+    semente("cabecalho_gguf", "camadas", cabeca([
+        par("general.architecture", 8, texto("gemma3")),
+        par("gemma3.attention.head_count_kv", 9, struct.pack("<IQ", 5, 3) + struct.pack("<iii", 4, 4, 8)),
+        par("aninhado", 9, struct.pack("<IQ", 9, 1) + struct.pack("<IQ", 7, 2) + b"\x01\x00")]))
+    semente("cabecalho_gguf", "mentiroso", cabeca([par("x", 8, struct.pack("<Q", 1 << 62))]))
+    semente("cabecalho_gguf", "antigo", cabeca(llama, versao=1))
+    semente("cabecalho_gguf", "cortado", cabeca(llama)[:60])
+
+
 def pasta():
     semente("pedidos_da_pasta", "relativo", "src/./a/../b.txt")
     semente("pedidos_da_pasta", "absoluto", "/home/ana/projeto/../../etc/passwd")
@@ -303,6 +333,7 @@ def pasta():
 
 def main():
     pasta()
+    gguf()
     office()
     pdf()
     lsp()
