@@ -324,6 +324,20 @@ def gguf():
     semente("cabecalho_gguf", "cortado", cabeca(llama)[:60])
 
 
+def ponte():
+    import base64
+    linhas = [{"tipo": "ola", "versao": 1, "pc": "Mesa", "n": "bm9uY2U="},
+              {"tipo": "pedido", "id": 7, "corpo": {"model": "local", "messages": [{"role": "user", "content": "Olá"}]}},
+              {"tipo": "erro", "status": 409, "mensagem": "pc_offline"}]
+    semente("linhas_da_ponte", "conversa", "\n".join(json.dumps(l, ensure_ascii=False) for l in linhas) + "\n")
+    convite = {"pc": "Mesa", "n": "Ana", "k": base64.b64encode(bytes(range(32))).decode(),
+               "s": base64.b64encode(bytes(range(16))).decode(), "e": ["192.168.0.2:7788", "[fd00::1]:7788"],
+               "x": 4102444800000}
+    qr = "zereziponte:1:" + base64.b64encode(json.dumps(convite).encode()).decode()
+    semente("linhas_da_ponte", "convite", qr + "\n  " + qr[:-8] + "\n")
+    semente("linhas_da_ponte", "enderecos", "10.0.0.7\nfe80::1%eth0\n::ffff:192.168.1.4\n[::1]\n{\"a\":\"\xff\"}\n")
+
+
 def pasta():
     semente("pedidos_da_pasta", "relativo", "src/./a/../b.txt")
     semente("pedidos_da_pasta", "absoluto", "/home/ana/projeto/../../etc/passwd")
@@ -334,6 +348,7 @@ def pasta():
 def main():
     pasta()
     gguf()
+    ponte()
     office()
     pdf()
     lsp()
