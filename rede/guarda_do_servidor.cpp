@@ -24,9 +24,10 @@ namespace guarda_detalhe {
 
 constexpr const char* kGuarda = "zerezi-guarda";
 constexpr const char* kMarca = "zerezi-guarda-pedido";
-// A refused body this small is read and dropped, so the client reads its
-// answer on a connection it may keep; past it the connection closes unread.
-constexpr goffset kDrenarAte = 64 * 1024;
+// A refused body this small is read and dropped, so a client that writes its
+// whole body before reading (libsoup's does) still reads the answer; past it
+// the connection closes unread.
+constexpr goffset kDrenarAte = 1 << 20;
 // Heads past this are no client's: libsoup refuses them later anyway.
 constexpr std::size_t kMaiorCabeca = 64 * 1024;
 
@@ -383,8 +384,7 @@ void depoisDosCabecalhos(SoupServerMessage* msg, gpointer) {
   // With "Expect: 100-continue" libsoup answers without the body.
   if (!temCorpo || (soup_message_headers_get_expectations(h) & SOUP_EXPECTATION_CONTINUE)) return;
   soup_message_body_set_accumulate(soup_server_message_get_request_body(msg), FALSE);
-  if (codificacao == SOUP_ENCODING_CONTENT_LENGTH && declarado <= kDrenarAte &&
-      declarado <= static_cast<goffset>(g->opcoes.limiteDoCorpo)) {
+  if (codificacao == SOUP_ENCODING_CONTENT_LENGTH && declarado <= kDrenarAte) {
     if (c) {
       c->corpoEmCurso = true;
       armarPrazo(*c, g->opcoes.prazoOcioso);

@@ -14,6 +14,7 @@
 #include "core/pasta_rede/servidor_de_pasta_privado.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
 #include "data/preferencias/store.hpp"
+#include "rede/guarda_do_servidor.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -392,16 +393,19 @@ void servidorAoPedir(SoupServer*, SoupServerMessage* msg, const char* caminho, G
                      "[pasta-rede] " + path);
 }
 
-// Refuses a body larger than the path can use before it is read.
-void servidorAntesDoCorpo(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer) {
+// A body larger than the path can use, or of no declared length: the status
+// that refuses it before it is read.
+int servidorRecusaDoCorpo(SoupServerMessage* msg, const char* caminho) {
   auto* h = soup_server_message_get_request_headers(msg);
   const goffset teto = caminho && std::string_view(caminho) == "/gravar" ? kMaiorArquivoRecebido : kMaiorPedidoComum;
   const SoupEncoding codificacao = soup_message_headers_get_encoding(h);
-  if (codificacao == SOUP_ENCODING_CHUNKED || codificacao == SOUP_ENCODING_EOF) {
-    servidorStatus(msg, 411);
-  } else if (codificacao == SOUP_ENCODING_CONTENT_LENGTH && soup_message_headers_get_content_length(h) > teto) {
-    servidorStatus(msg, 413);
-  }
+  if (codificacao == SOUP_ENCODING_CHUNKED || codificacao == SOUP_ENCODING_EOF) return 411;
+  if (codificacao == SOUP_ENCODING_CONTENT_LENGTH && soup_message_headers_get_content_length(h) > teto) return 413;
+  return 0;
+}
+
+void servidorAntesDoCorpo(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer) {
+  if (const int status = servidorRecusaDoCorpo(msg, caminho)) servidorStatus(msg, status);
 }
 
 gboolean servidorAoChegarSonda(GSocket* socket, GIOCondition, gpointer dados) {
@@ -477,6 +481,22 @@ std::string ServidorDePasta::ligar(const std::string& pasta) {
   e_->donoDasTarefas = dono;
 
   SoupServer* servidor = soup_server_new(nullptr, nullptr);
+  Estado* estado = e_.get();
+  // Peers are the app on other computers, never a page; the key is checked
+  // on the head, so a refused upload is never read.
+  guarda::instalar(servidor, {.limiteDoCorpo = static_cast<std::size_t>(kMaiorArquivoRecebido),
+                              .maxConexoes = 16,
+                              .conferir = [estado](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
+                                if (soup_message_headers_get_one(soup_server_message_get_request_headers(msg),
+                                                                 "Origin"))
+                                  return guarda::Resposta{403};
+                                const char* c = g_uri_get_path(soup_server_message_get_uri(msg));
+                                // The size first, as this server always answered.
+                                if (const int status = servidorRecusaDoCorpo(msg, c)) return guarda::Resposta{status};
+                                if ((!c || std::string_view(c) != "/parear") && !servidorAutorizado(*estado, msg))
+                                  return guarda::Resposta{401};
+                                return std::nullopt;
+                              }});
   soup_server_add_early_handler(servidor, nullptr, servidorAntesDoCorpo, nullptr, nullptr);
   soup_server_add_handler(servidor, nullptr, servidorAoPedir, e_.get(), nullptr);
   GError* erro = nullptr;

@@ -22,6 +22,7 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "rede/guarda_do_servidor.hpp"
 
 namespace zerezi {
 namespace {
@@ -192,6 +193,16 @@ ServidorEstatico& servidorDe(const fs::path& raiz) {
   s->raiz = raiz;
   s->segredo = novoSegredo();
   s->servidor = soup_server_new(nullptr, nullptr);
+  ServidorEstatico* estatico = s.get();
+  // Pages of this computer's preview only: what is served needs no body, and
+  // a Host of any other name is a page elsewhere rebinding its own.
+  guarda::instalar(s->servidor, {.limiteDoCorpo = 1u << 20,
+                                 .maxConexoes = 32,
+                                 .conferir = [estatico](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
+                                   if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, estatico->porta))
+                                     return guarda::Resposta{403};
+                                   return std::nullopt;
+                                 }});
   soup_server_add_handler(s->servidor, nullptr, atender, s.get(), nullptr);
   GError* erro = nullptr;
   if (!soup_server_listen_local(s->servidor, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &erro)) {

@@ -15,6 +15,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/navegacao/integracao_navegador.hpp"
 #include "data/preferencias/store.hpp"
+#include "rede/guarda_do_servidor.hpp"
 
 namespace zerezi {
 namespace {
@@ -188,6 +189,18 @@ struct IntegracaoNavegador::Ponte {
 
   bool escutar(int porta) {
     servidor = soup_server_new(nullptr, nullptr);
+    // Only the extension talks here: its origin, on this computer, checked on
+    // the head; "/health" and the upgrade to "/ws" carry no body.
+    guarda::instalar(servidor, {.limiteDoCorpo = 64 * 1024,
+                                .maxConexoes = 16,
+                                .conferir = [this](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
+                                  const char* o = soup_message_headers_get_one(
+                                      soup_server_message_get_request_headers(msg), "Origin");
+                                  if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, this->porta()) ||
+                                      !origemAceita(o ? o : ""))
+                                    return guarda::Resposta{SOUP_STATUS_FORBIDDEN};
+                                  return std::nullopt;
+                                }});
     soup_server_add_handler(servidor, nullptr, &Ponte::atender, this, nullptr);
     soup_server_add_handler(servidor, "/ws", &Ponte::atender, this, nullptr);
     soup_server_add_websocket_handler(servidor, "/ws", nullptr, nullptr, &Ponte::aoAbrir, this, nullptr);

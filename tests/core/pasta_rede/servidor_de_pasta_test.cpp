@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "tests/comum/cliente_cru.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 
 using namespace zerezi;
@@ -49,6 +50,33 @@ TEST_F(Pareamento, OCodigoCertoDaUmaChaveQueAbreOsPedidos) {
   }
   EXPECT_EQ(pedir("GET", "/nao-existe", chave).status, 404);
   EXPECT_EQ(pedir("GET", "/nao-existe").status, 401);
+}
+
+TEST_F(Pareamento, SemAChaveUmEnvioGrandeNaoELido) {
+  ligar();
+  const std::string chave = pareado();
+  const int porta = servidor().porta();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(porta) + "\r\n";
+  constexpr std::size_t kGrande = std::size_t(200) << 20;
+  teste::EnvioGrande grande;
+  teste::comLaco([&] {
+    grande = teste::enviarCorpoGrande(
+        porta, "POST /gravar?c=a.bin HTTP/1.1\r\n" + host + "Content-Length: " + std::to_string(kGrande) + "\r\n\r\n",
+        kGrande);
+  });
+  EXPECT_TRUE(grande.respondeuAntesDoCorpo);
+  EXPECT_EQ(grande.status, 401);
+  EXPECT_LT(grande.enviados, kGrande);
+  EXPECT_LT(grande.crescimentoKb, 64 * 1024);
+  // A page is no peer, even one holding the key.
+  int daPagina = 0;
+  teste::comLaco([&] {
+    teste::ClienteCru c(porta);
+    c.enviar("GET /ola HTTP/1.1\r\n" + host + "Authorization: Bearer " + chave + "\r\nOrigin: https://mal.exemplo\r\n\r\n");
+    daPagina = teste::statusDe(c.resposta());
+  });
+  EXPECT_EQ(daPagina, 403);
+  EXPECT_EQ(pedir("GET", "/ola", chave).status, 200);
 }
 
 TEST_F(Pareamento, DoisErrosNaoTrocamOCodigoETresTrocamCodigoEChave) {
