@@ -533,7 +533,7 @@ bool autoridadeLocal(const std::string& texto, int porta) {
   bool ok = false;
   const char* nome = g_uri_get_host(uri);
   const int p = g_uri_get_port(uri) == -1 ? 80 : g_uri_get_port(uri);
-  if (!g_uri_get_userinfo(uri) && nome && *nome && p == porta && *g_uri_get_path(uri) == '\0' &&
+  if (!g_uri_get_userinfo(uri) && nome && *nome && (p == porta || porta == 0) && *g_uri_get_path(uri) == '\0' &&
       !g_uri_get_query(uri) && !g_uri_get_fragment(uri)) {
     if (GInetAddress* a = g_inet_address_new_from_string(nome)) {
       ok = g_inet_address_get_is_loopback(a);

@@ -56,7 +56,8 @@ void instalar(SoupServer* servidor, Opcoes opcoes);
 bool iguais(std::string_view a, std::string_view b);
 // The peer is this computer's loopback.
 bool parLocal(SoupServerMessage* msg);
-// Host names this computer's loopback (a literal or "localhost") on `porta`.
+// Host names this computer's loopback (a literal or "localhost") on `porta`,
+// or on any port for 0.
 bool hostLocal(SoupServerMessage* msg, int porta);
 // An origin of a page served by this computer's loopback on `porta`.
 bool origemLocal(std::string_view origem, int porta);

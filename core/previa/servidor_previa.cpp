@@ -193,13 +193,15 @@ ServidorEstatico& servidorDe(const fs::path& raiz) {
   s->raiz = raiz;
   s->segredo = novoSegredo();
   s->servidor = soup_server_new(nullptr, nullptr);
-  ServidorEstatico* estatico = s.get();
   // Pages of this computer's preview only: what is served needs no body, and
   // a Host of any other name is a page elsewhere rebinding its own.
   guarda::instalar(s->servidor, {.limiteDoCorpo = 1u << 20,
                                  .maxConexoes = 32,
-                                 .conferir = [estatico](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
-                                   if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, estatico->porta))
+                                 .conferir = [](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
+                                   // The port may be left out: the preview's own probe does.
+                                   const bool comHost = soup_message_headers_get_one(
+                                       soup_server_message_get_request_headers(msg), "Host");
+                                   if (!guarda::parLocal(msg) || (comHost && !guarda::hostLocal(msg, 0)))
                                      return guarda::Resposta{403};
                                    return std::nullopt;
                                  }});
