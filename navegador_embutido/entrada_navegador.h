@@ -3,11 +3,11 @@
    tab so that WebKitGTK is in the process only once a browser is used. */
 #include <gtk/gtk.h>
 
+#include "navegador_embutido/versao_do_navegador.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define ZEREZI_NAVEGADOR_VERSAO 2
 
 /* A navigation waiting for its owner's answer, and a download waiting for
    its place; each answered exactly once. */
@@ -34,6 +34,7 @@ typedef struct {
 typedef void (*ZereziTextoDaPagina)(void* dados, const char* texto);
 
 typedef int (*ZereziNavegadorVersao)(void);
+typedef int (*ZereziNavegadorPreparar)(const char* proxy);
 typedef GtkWidget* (*ZereziNavegadorCriar)(const ZereziEventosDoNavegador* eventos, void* dados);
 typedef void (*ZereziNavegadorSoltar)(GtkWidget* vista);
 typedef void (*ZereziNavegadorCarregar)(GtkWidget* vista, const char* uri);
@@ -44,8 +45,12 @@ typedef void (*ZereziNavegadorDecidir)(ZereziNavegacao* navegacao, int admitir);
 typedef void (*ZereziNavegadorSalvar)(ZereziBaixa* baixa, const char* caminho);
 
 int zerezi_navegador_versao(void);
+/* Before the first view: every connection of the pages goes through the
+   SOCKS5 relay `proxy`. 0, and no view is made, when the fence of the pages'
+   own requests is not beside the plug-in. */
+int zerezi_navegador_preparar(const char* proxy);
 /* A new view holding one page, with a reference of its own for the caller;
-   `eventos` is copied. */
+   `eventos` is copied. NULL until zerezi_navegador_preparar succeeded. */
 GtkWidget* zerezi_navegador_criar(const ZereziEventosDoNavegador* eventos, void* dados);
 /* No more events; drops the caller's reference. */
 void zerezi_navegador_soltar(GtkWidget* vista);

@@ -1,9 +1,12 @@
 // The in-app browser's engine: one WebKitGTK view per tab, in an ephemeral
 // sandboxed context shared by all of them, telling its owner of titles,
 // addresses, loads and failures, and leaving every navigation and download
-// to its owner's answer.
+// to its owner's answer. Every request a page makes passes the fence of the
+// web process extension beside this plug-in, and every connection the
+// owner's relay.
 #include "navegador_embutido/entrada_navegador.h"
 
+#include <dlfcn.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -31,12 +34,44 @@ Dono* donoDe(GtkWidget* vista) { return static_cast<Dono*>(g_object_get_data(G_O
 
 void aoComecarDownload(WebKitWebContext*, WebKitDownload* download, gpointer);
 
+constexpr const char* kPastaDasExtensoes = "extensoes-do-navegador";
+constexpr const char* kCercaDasPaginas = "libzerezi_cerca_das_paginas.so";
+
+struct Preparo {
+  std::string proxy;
+  std::string extensoes;
+};
+Preparo& preparo() {
+  static Preparo p;
+  return p;
+}
+
+std::string pastaDoPlugin() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&pastaDoPlugin), &info) || !info.dli_fname) return "";
+  gchar* pasta = g_path_get_dirname(info.dli_fname);
+  std::string r = pasta;
+  g_free(pasta);
+  return r;
+}
+
 WebKitWebContext* contexto() {
   static WebKitWebContext* c = [] {
     // Nothing a page stores outlives the process.
     WebKitWebContext* novo = webkit_web_context_new_ephemeral();
     // Pages run inside WebKit's sandbox; this must come before the first web process.
     webkit_web_context_set_sandbox_enabled(novo, TRUE);
+    // Each web process loads the fence of the pages' own requests; the value
+    // tells it which plug-in it serves, so one left from another build stops
+    // everything instead of judging by an older rule.
+    webkit_web_context_set_web_extensions_directory(novo, preparo().extensoes.c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(novo, g_variant_new_int32(ZEREZI_NAVEGADOR_VERSAO));
+    // No host is left out: this computer is reached through the relay too,
+    // which admits only what the fence admits.
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(preparo().proxy.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(novo),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
     g_signal_connect(novo, "download-started", G_CALLBACK(aoComecarDownload), nullptr);
     return novo;
   }();
@@ -176,12 +211,31 @@ extern "C" {
 
 ZEREZI_EXPORTA int zerezi_navegador_versao(void) { return ZEREZI_NAVEGADOR_VERSAO; }
 
+ZEREZI_EXPORTA int zerezi_navegador_preparar(const char* proxy) {
+  Preparo& p = preparo();
+  if (!p.proxy.empty()) return 1;
+  if (!proxy || !g_str_has_prefix(proxy, "socks5://")) return 0;
+  const std::string pasta = pastaDoPlugin() + "/" + kPastaDasExtensoes;
+  gchar* cerca = g_build_filename(pasta.c_str(), kCercaDasPaginas, nullptr);
+  const bool existe = g_file_test(cerca, G_FILE_TEST_IS_REGULAR);
+  g_free(cerca);
+  if (!existe) {
+    g_message("browser page fence missing in %s", pasta.c_str());
+    return 0;
+  }
+  p.extensoes = pasta;
+  p.proxy = proxy;
+  return 1;
+}
+
 ZEREZI_EXPORTA GtkWidget* zerezi_navegador_criar(const ZereziEventosDoNavegador* eventos, void* dados) {
+  if (preparo().proxy.empty()) return nullptr;
   GtkWidget* web = webkit_web_view_new_with_context(contexto());
   g_object_ref_sink(web);
   WebKitSettings* ajustes = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web));
+  // WebRTC's own sockets would bypass the relay.
   g_object_set(ajustes, "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
-               nullptr);
+               "enable-webrtc", FALSE, nullptr);
   g_object_set_data_full(G_OBJECT(web), kChaveDoDono, new Dono{*eventos, dados},
                          [](gpointer d) { delete static_cast<Dono*>(d); });
   g_signal_connect(web, "notify::title", G_CALLBACK(aoMudarTitulo), nullptr);

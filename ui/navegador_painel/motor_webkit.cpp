@@ -11,6 +11,7 @@
 
 #include "base/biblioteca_dinamica.hpp"
 #include "core/ferramentas/navegacao/cerca_do_navegador.hpp"
+#include "core/ferramentas/navegacao/rele_do_navegador.hpp"
 #include "navegador_embutido/entrada_navegador.h"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kPluginDoNavegador = "libzerezi_navegador_embutido.so";
 
 struct EntradasDoNavegador {
+  ZereziNavegadorPreparar preparar = nullptr;
   ZereziNavegadorCriar criar = nullptr;
   ZereziNavegadorSoltar soltar = nullptr;
   ZereziNavegadorCarregar carregar = nullptr;
@@ -47,6 +49,7 @@ const EntradasDoNavegador* entradasDoNavegador() {
     auto versao = reinterpret_cast<ZereziNavegadorVersao>(dlsym(b, "zerezi_navegador_versao"));
     if (!versao || versao() != ZEREZI_NAVEGADOR_VERSAO) return std::nullopt;
     EntradasDoNavegador r;
+    r.preparar = reinterpret_cast<ZereziNavegadorPreparar>(dlsym(b, "zerezi_navegador_preparar"));
     r.criar = reinterpret_cast<ZereziNavegadorCriar>(dlsym(b, "zerezi_navegador_criar"));
     r.soltar = reinterpret_cast<ZereziNavegadorSoltar>(dlsym(b, "zerezi_navegador_soltar"));
     r.carregar = reinterpret_cast<ZereziNavegadorCarregar>(dlsym(b, "zerezi_navegador_carregar"));
@@ -55,8 +58,11 @@ const EntradasDoNavegador* entradasDoNavegador() {
     r.texto = reinterpret_cast<ZereziNavegadorTexto>(dlsym(b, "zerezi_navegador_texto"));
     r.decidir = reinterpret_cast<ZereziNavegadorDecidir>(dlsym(b, "zerezi_navegador_decidir"));
     r.salvar = reinterpret_cast<ZereziNavegadorSalvar>(dlsym(b, "zerezi_navegador_salvar"));
-    if (!r.criar || !r.soltar || !r.carregar || !r.mover || !r.podeMover || !r.texto || !r.decidir || !r.salvar)
+    if (!r.preparar || !r.criar || !r.soltar || !r.carregar || !r.mover || !r.podeMover || !r.texto || !r.decidir || !r.salvar)
       return std::nullopt;
+    // Without the relay or the pages' fence no page opens at all.
+    const auto rele = ReleDoNavegador::endereco();
+    if (!rele || !r.preparar(rele->c_str())) return std::nullopt;
     return r;
   }();
   return e ? &*e : nullptr;

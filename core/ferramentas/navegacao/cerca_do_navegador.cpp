@@ -13,29 +13,10 @@
 namespace zerezi {
 namespace {
 
-struct PartesDoEndereco {
-  std::string esquema;
-  std::string host;
-  int porta = -1;
-};
-
-std::optional<PartesDoEndereco> partes(const std::string& texto) {
-  GUri* u = g_uri_parse(texto.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-  if (!u) return std::nullopt;
-  PartesDoEndereco p;
-  p.esquema = base::minusculasAscii(g_uri_get_scheme(u) ? g_uri_get_scheme(u) : "");
-  p.host = g_uri_get_host(u) ? g_uri_get_host(u) : "";
-  p.porta = g_uri_get_port(u);
-  g_uri_unref(u);
-  return p;
-}
-
 // Only a test program admits a loopback server; the product never does.
-bool literalAdmitidoEmTeste(const PartesDoEndereco& p) {
-  base::ObjetoG<GInetAddress> ip(g_inet_address_new_from_string(p.host.c_str()));
-  if (!ip.get()) return false;
-  const int porta = p.porta > 0 ? p.porta : (p.esquema == "https" ? 443 : 80);
-  return pagina::admitidoEmTeste(ip.get(), porta);
+bool literalAdmitidoEmTeste(const std::string& host, int porta) {
+  base::ObjetoG<GInetAddress> ip(g_inet_address_new_from_string(host.c_str()));
+  return ip.get() && pagina::admitidoEmTeste(ip.get(), porta);
 }
 
 bool literalPublico(const std::string& host) {
@@ -44,24 +25,29 @@ bool literalPublico(const std::string& host) {
                          {g_inet_address_to_bytes(ip.get()), g_inet_address_get_native_size(ip.get())});
 }
 
+// What a name resolver or a URI could be led astray by has no place in a host.
+bool hostLegivel(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host)
+    if (!g_ascii_isalnum(c) && c != '.' && c != '-' && c != '_' && c != ':') return false;
+  return true;
+}
+
 } // namespace
 
 base::Tarefa<RecusaDoNavegador> CercaDoNavegador::avaliar(std::string destino, std::string origem) {
   if (ServidorPrevia::serve(destino, origem)) co_return RecusaDoNavegador::nenhuma;
-  // Empty frames, documents and scripts the page makes itself reach no
-  // address of their own; pages' frames use them all the time.
-  if (const char* esquema = g_uri_peek_scheme(destino.c_str()))
-    for (const char* proprio : {"about", "data", "blob", "javascript"})
-      if (g_strcmp0(esquema, proprio) == 0) co_return RecusaDoNavegador::nenhuma;
-  const auto p = partes(base::aparar(destino));
-  if (!p || p->esquema.empty()) co_return RecusaDoNavegador::invalido;
-  if (p->esquema != "http" && p->esquema != "https") co_return RecusaDoNavegador::esquema;
-  if (p->host.empty()) co_return RecusaDoNavegador::invalido;
-  if (literalAdmitidoEmTeste(*p)) co_return RecusaDoNavegador::nenhuma;
-  // A bare public address is refused as the page tools refuse it; any
-  // other refusal leads to this computer or the local network.
-  if (CercaDePagina::recusa(destino))
-    co_return literalPublico(p->host) ? RecusaDoNavegador::ipDireto : RecusaDoNavegador::redeInterna;
+  const JuizoDoEndereco juizo = julgarEndereco(destino);
+  switch (juizo.passo) {
+  case JuizoDoEndereco::Passo::admitir: co_return RecusaDoNavegador::nenhuma;
+  case JuizoDoEndereco::Passo::recusar: co_return juizo.recusa;
+  case JuizoDoEndereco::Passo::literal:
+    if (literalAdmitidoEmTeste(juizo.host, juizo.porta)) co_return RecusaDoNavegador::nenhuma;
+    // A bare public address is refused as the page tools refuse it; any
+    // other leads to this computer or the local network.
+    co_return literalPublico(juizo.host) ? RecusaDoNavegador::ipDireto : RecusaDoNavegador::redeInterna;
+  case JuizoDoEndereco::Passo::resolver: break;
+  }
   // Every address the name gives is tested, as for a page read.
   RecusaDoNavegador r = RecusaDoNavegador::nenhuma;
   try {
@@ -75,6 +61,29 @@ base::Tarefa<RecusaDoNavegador> CercaDoNavegador::avaliar(std::string destino, s
     r = RecusaDoNavegador::semNome;
   }
   co_return r;
+}
+
+base::Tarefa<base::ObjetoG<GSocketConnectable>> CercaDoNavegador::destino(std::string host, int porta) {
+  host = base::minusculasAscii(host);
+  if (!hostLegivel(host) || porta <= 0 || porta > 65535) throw RecusaDaCerca("page_address_refused");
+  switch (tipoDeHost(host)) {
+  case TipoDeHost::local:
+  case TipoDeHost::prefixoPrivado: throw RecusaDaCerca("page_private_address");
+  case TipoDeHost::ipLiteral: {
+    base::ObjetoG<GInetAddress> ip(g_inet_address_new_from_string(host.c_str()));
+    if (!ip.get()) throw RecusaDaCerca("page_address_refused");
+    // Which page may reach a preview server is the web engine's part of the
+    // rule; here only that one is running there.
+    const std::string servidor = "http://" + host + ":" + std::to_string(porta) + "/";
+    if (!pagina::admitidoEmTeste(ip.get(), porta) && !ServidorPrevia::serve(servidor, servidor))
+      throw RecusaDaCerca("page_private_address");
+    co_return base::ObjetoG<GSocketConnectable>(
+        G_SOCKET_CONNECTABLE(g_inet_socket_address_new(ip.get(), static_cast<guint16>(porta))));
+  }
+  case TipoDeHost::nome: break;
+  }
+  auto conexao = CercaDePagina::conectar("http://" + host + ":" + std::to_string(porta) + "/");
+  co_return co_await std::move(conexao);
 }
 
 } // namespace zerezi

@@ -5,24 +5,23 @@
 // the preview server's own pages.
 #include <string>
 
+#include "base/objeto_g.hpp"
 #include "base/tarefa.hpp"
+#include "core/ferramentas/navegacao/regra_do_navegador.hpp"
+
+typedef struct _GSocketConnectable GSocketConnectable;
 
 namespace zerezi {
-
-enum class RecusaDoNavegador {
-  nenhuma,
-  invalido,    // unparsable, or a user name or password before the host
-  esquema,     // neither http nor https (file, ftp...), nor what a page makes itself (about, data, blob, javascript)
-  ipDireto,    // a bare IP address, even a public one
-  redeInterna, // this computer or the local network, by name or by what the name resolves to
-  semNome,     // the name does not resolve
-};
 
 class CercaDoNavegador {
 public:
   // `origem` is the page that leads to `destino`, or empty for an address
   // the person typed or the application opened.
   static base::Tarefa<RecusaDoNavegador> avaliar(std::string destino, std::string origem);
+  // Where one connection of a page to `host`:`porta` may go: the address the
+  // name was resolved to and tested against, never a second answer. An IP
+  // address only for a running preview server. Raises RecusaDaCerca.
+  static base::Tarefa<base::ObjetoG<GSocketConnectable>> destino(std::string host, int porta);
 };
 
 } // namespace zerezi

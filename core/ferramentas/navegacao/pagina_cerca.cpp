@@ -8,6 +8,7 @@
 
 #include "base/texto.hpp"
 #include "core/ferramentas/navegacao/pagina_privado.hpp"
+#include "core/ferramentas/navegacao/regra_do_navegador.hpp"
 
 // A host name that enumerates to one fixed address. It is a GNetworkAddress,
 // so TLS still checks the certificate against the name and sends it as SNI,
@@ -52,32 +53,6 @@ namespace {
 
 constexpr const char* kExemplo = "https://www.exemplo.com.br/pagina";
 
-bool ipv4Literal(const std::string& host) {
-  int grupos = 0;
-  std::size_t i = 0;
-  while (i <= host.size()) {
-    std::size_t digitos = 0;
-    while (i < host.size() && host[i] >= '0' && host[i] <= '9') {
-      ++i;
-      ++digitos;
-    }
-    if (digitos < 1 || digitos > 3) return false;
-    ++grupos;
-    if (i == host.size()) break;
-    if (host[i] != '.') return false;
-    ++i;
-  }
-  return grupos == 4;
-}
-
-bool padraoPrivado(const std::string& host) {
-  for (const char* p : {"10.", "127.", "169.254.", "192.168.", "0."})
-    if (host.starts_with(p)) return true;
-  for (int b = 16; b <= 31; ++b)
-    if (host.starts_with("172." + std::to_string(b) + ".")) return true;
-  return false;
-}
-
 struct UriG {
   GUri* p = nullptr;
   explicit UriG(const std::string& texto) : p(g_uri_parse(texto.c_str(), G_URI_FLAGS_NONE, nullptr)) {}
@@ -113,12 +88,12 @@ std::optional<std::string> CercaDePagina::recusa(const std::string& endereco) {
   const std::string esquema = base::minusculasAscii(esquemaBruto);
   if (esquema != "http" && esquema != "https")
     return "Só abro endereços https (ou http). Este é \"" + esquema + "\".";
-  const std::string host = base::minusculas(hostBruto);
-  if (host == "localhost" || host.ends_with(".local") || host.ends_with(".internal") || host.ends_with(".localhost"))
-    return std::string("Não abro endereços da rede interna.");
-  if (ipv4Literal(host) || host.find(':') != std::string::npos)
-    return std::string("Não abro endereços de IP direto, só nomes de site.");
-  if (padraoPrivado(host)) return std::string("Não abro endereços da rede interna.");
+  switch (tipoDeHost(base::minusculas(hostBruto))) {
+  case TipoDeHost::local:
+  case TipoDeHost::prefixoPrivado: return std::string("Não abro endereços da rede interna.");
+  case TipoDeHost::ipLiteral: return std::string("Não abro endereços de IP direto, só nomes de site.");
+  case TipoDeHost::nome: break;
+  }
   return std::nullopt;
 }
 

@@ -19,6 +19,7 @@
 #include "core/ferramentas/navegacao/navegadores.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/cerca_aberta.hpp"
+#include "tests/ui/navegador_painel/paginas_no_loopback.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador_painel/baixas_do_navegador.hpp"
 #include "ui/navegador_painel/motor_webkit.hpp"
@@ -28,48 +29,8 @@ using namespace zerezi;
 
 namespace {
 
-// Pages on loopback: each path answers a small page titled after it, unless
-// a test gave the path an answer of its own. Requests are counted.
-class PaginasNoLoopback {
-public:
-  using Resposta = std::function<void(SoupServerMessage*)>;
-  PaginasNoLoopback() : servidor_(soup_server_new(nullptr, nullptr)) {
-    soup_server_add_handler(
-        servidor_, nullptr,
-        +[](SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer d) {
-          auto* self = static_cast<PaginasNoLoopback*>(d);
-          ++self->pedidos;
-          const std::string c = caminho;
-          if (auto it = self->respostas.find(c); it != self->respostas.end()) return it->second(msg);
-          const std::string html = "<html><head><title>Página " + c.substr(1) +
-                                   "</title></head><body><p>conteúdo de " + c.substr(1) + "</p></body></html>";
-          soup_server_message_set_status(msg, 200, nullptr);
-          soup_server_message_set_response(msg, "text/html; charset=utf-8", SOUP_MEMORY_COPY, html.data(), html.size());
-        },
-        this, nullptr);
-    soup_server_listen_local(servidor_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(servidor_);
-    porta = g_uri_get_port(static_cast<GUri*>(uris->data));
-    base = "http://127.0.0.1:" + std::to_string(porta);
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~PaginasNoLoopback() {
-    soup_server_disconnect(servidor_);
-    g_object_unref(servidor_);
-  }
-  std::string base;
-  int porta = 0;
-  int pedidos = 0;
-  std::map<std::string, Resposta> respostas;
-
-private:
-  SoupServer* servidor_;
-};
-
-// A loopback server the browser's fence lets through, as test programs may.
-struct PaginasAdmitidas : PaginasNoLoopback {
-  fakes::CercaAberta aberta{"127.0.0.1:" + std::to_string(porta)};
-};
+using teste::PaginasAdmitidas;
+using teste::PaginasNoLoopback;
 
 struct PainelDoNavegador : ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
