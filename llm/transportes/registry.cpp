@@ -20,6 +20,11 @@ int& build() {
   return b;
 }
 
+std::optional<std::int64_t>& buildCompleto() {
+  static std::optional<std::int64_t> b = 0;
+  return b;
+}
+
 std::string idDoAparelho() {
   auto& store = Store::instance();
   return store.pronto() ? store.idAparelho() : std::string();
@@ -29,13 +34,16 @@ std::string idDoAparelho() {
 
 const std::string& versaoDoApp() { return versao(); }
 int buildDoApp() { return build(); }
+std::optional<std::int64_t> buildCompletoDoApp() { return buildCompleto(); }
 
 void guardarVersao(const InformacaoDoPacote& info) {
   if (!info.versao.empty()) versao() = info.versao;
-  long long n = 0;
+  std::int64_t n = 0;
   const char* fim = info.build.data() + info.build.size();
   auto [p, erro] = std::from_chars(info.build.data(), fim, n);
-  if (erro != std::errc() || p != fim || info.build.empty()) n = 0;
+  const bool numero = erro == std::errc() && p == fim && !info.build.empty();
+  buildCompleto() = numero ? std::optional<std::int64_t>(n) : std::nullopt;
+  if (!numero) n = 0;
   build() = static_cast<int>(n > 999 ? n % 1000 : n);
 }
 

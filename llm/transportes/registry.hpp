@@ -1,7 +1,9 @@
 #pragma once
 // Picks the transport of a provider profile, and keeps the application's
 // version for the request headers.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/tarefa.hpp"
@@ -22,6 +24,8 @@ InformacaoDoPacote informacaoDoPacote();
 
 const std::string& versaoDoApp();
 int buildDoApp();
+// The build number whole, for comparing builds; none when it is not a number.
+std::optional<std::int64_t> buildCompletoDoApp();
 
 // Reads the package information once at start-up and keeps it process-wide.
 base::Tarefa<void> carregarVersao();
