@@ -196,7 +196,21 @@ std::vector<std::string> argumentosDoRelancamentoLinux(const std::string& execut
   return {"-c", std::string(troca_al::kScript), "zerezi-atualizar", std::to_string(pid), executavel, antiga};
 }
 
-std::string comandoInstalarDeb(const std::string& caminho) { return "sudo apt install " + aspasDeShell(caminho); }
+std::string comandoInstalarDeb(const std::string& caminho, const std::string& sha256) {
+  const fs::path p(caminho);
+  const std::string nome = p.filename().string();
+  // sha256sum's own escape for a name with a backslash or a line feed.
+  std::string linha = sha256 + "  ";
+  if (nome.find_first_of("\\\n") != std::string::npos) {
+    linha = "\\" + linha;
+    for (char c : nome) linha += c == '\\' ? std::string("\\\\") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  } else {
+    linha += nome;
+  }
+  const std::string pasta = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  return "cd " + aspasDeShell(pasta) + " && printf '%s\\n' " + aspasDeShell(linha) +
+         " | sha256sum -c - && sudo apt install " + aspasDeShell("./" + nome);
+}
 
 ModoInstalacaoLinux detectarModoInstalacaoLinux(const std::string& executavel) {
   const fs::path pasta = troca_al::pastaDe(troca_al::normalizado(executavel));

@@ -48,8 +48,10 @@ std::string_view scriptDoRelancamentoLinux();
 std::vector<std::string> argumentosDoRelancamentoLinux(const std::string& executavel, const std::string& antiga,
                                                        std::int64_t pid);
 
-// The terminal command that installs a system package, shown, never run.
-std::string comandoInstalarDeb(const std::string& caminho);
+// The terminal command that installs a system package, shown, never run: it
+// enters the package's folder and hands the package to apt only when its
+// SHA-256 is still the published `sha256`.
+std::string comandoInstalarDeb(const std::string& caminho, const std::string& sha256);
 
 ModoInstalacaoLinux detectarModoInstalacaoLinux(const std::string& executavel);
 // Whether a file can be created and removed in `pasta`.

@@ -38,6 +38,10 @@ constexpr Traducao kLinhas[] = {
      "ダウンロードしたパッケージにプログラム {nome} がありません"},
     {"a atualização traz um caminho fora da pasta dela: ", "the update holds a path outside its folder: ",
      "la actualización trae una ruta fuera de su carpeta: ", "アップデートにフォルダー外のパスがあります: "},
+    {"o pacote baixado não foi conferido; toque em Tentar de novo para baixá-lo outra vez",
+     "the downloaded package was not checked; tap Try again to download it again",
+     "el paquete descargado no se comprobó; toca Intentar de nuevo para descargarlo otra vez",
+     "ダウンロードしたパッケージは確認されていません。「再試行」をタップしてもう一度ダウンロードしてください"},
     {"a atualização foi aplicada; feche e abra o Zerezi para entrar na versão nova",
      "the update was applied; close and reopen Zerezi to start the new version",
      "la actualización se aplicó; cierra y abre Zerezi para entrar en la versión nueva",
@@ -60,12 +64,19 @@ bool lancarDesanexado(const std::string& programa, const std::vector<std::string
   argv.push_back(const_cast<char*>(programa.c_str()));
   for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The new version, and whatever opens a package, trust what their own build
+  // holds: an update host chosen through this process's environment stays here.
+  gchar** ambiente = g_get_environ();
+  for (const auto& nome : AncorasDaAtualizacao::variaveisDoAmbiente())
+    ambiente = g_environ_unsetenv(ambiente, nome.c_str());
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib forks twice: the child is nobody's
   // to wait for and lives on after this process.
-  return g_spawn_async(nullptr, argv.data(), nullptr,
-                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
-                                   G_SPAWN_STDIN_FROM_DEV_NULL),
-                       sessaoPropria, nullptr, nullptr, falha);
+  const bool ok = g_spawn_async(nullptr, argv.data(), ambiente,
+                                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                            G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_STDIN_FROM_DEV_NULL),
+                                sessaoPropria, nullptr, nullptr, falha);
+  g_strfreev(ambiente);
+  return ok;
 }
 
 std::string textoDoGError(GError* falha) {
@@ -167,7 +178,15 @@ base::Tarefa<void> Updater::_instalarLinux(std::string arquivo) {
 }
 
 base::Tarefa<void> Updater::_abrirDebNoSistema(std::string arquivo) {
-  comandoDeInstalacao = comandoInstalarDeb(arquivo);
+  // Only a package whose published digest is known can be checked again before apt.
+  if (!sha256DoPronto || sha256DoPronto->empty()) {
+    comandoDeInstalacao.reset();
+    erro = t("o pacote baixado não foi conferido; toque em Tentar de novo para baixá-lo outra vez");
+    fase = UpdateFase::erro;
+    notificar();
+    co_return;
+  }
+  comandoDeInstalacao = comandoInstalarDeb(arquivo, *sha256DoPronto);
   GError* falha = nullptr;
   if (!troca_il::lancarDesanexado("xdg-open", {arquivo}, &falha))
     LogLocal::instance().registrar("atualizacao_linux_sem_xdg_open", {{"erro", troca_il::textoDoGError(falha)}},

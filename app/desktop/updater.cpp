@@ -3,21 +3,23 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
-#include "core/projetos/metricas_projeto.hpp"
+#include "app/desktop/updater_privado.hpp"
+#include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
 
 namespace {
 
+// Always a point before the decimal, whatever the locale.
 std::string umDecimal(double v, const char* unidade) {
   char b[64];
-  std::snprintf(b, sizeof b, "%.1f %s", v, unidade);
-  return b;
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 1);
+  return std::string(b, r.ptr) + " " + unidade;
 }
 
 } // namespace
@@ -29,8 +31,8 @@ EspacoAtualizacaoInsuficiente::EspacoAtualizacaoInsuficiente(std::int64_t livre_
           {{"livre", Updater::formatarBytes(livre_)}, {"falta", Updater::formatarBytes(necessario_ - livre_)}})),
       livre(livre_), necessario(necessario_) {}
 
-Updater::Updater() {
-  espacoLivre = [](std::string pasta) { return espacoLivreProjetoLocal(std::move(pasta)); };
+Updater::Updater() : ancoras(AncorasDaAtualizacao::daCompilacao()) {
+  espacoLivre = [](std::string pasta) { return atualizacao::espacoLivreNaPasta(std::move(pasta)); };
 }
 
 Updater& Updater::instance() {
@@ -118,6 +120,11 @@ std::string Updater::formatarBytes(std::int64_t n) {
   if (v < 1048576.0) return umDecimal(v / 1024, "KB");
   if (v < 1073741824.0) return umDecimal(v / 1048576.0, "MB");
   return umDecimal(v / 1073741824.0, "GB");
+}
+
+bool Updater::ehMaisNova(std::int64_t versionCode) {
+  const auto build = registry::buildCompletoDoApp();
+  return build && versionCode > *build;
 }
 
 std::string Updater::extensaoDoPacoteLinux(const std::string& endereco) {

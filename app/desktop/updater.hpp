@@ -86,6 +86,25 @@ struct PaginaHistoricoAtualizacoes {
 
 enum class UpdateFase { parado, checando, baixando, verificando, pronto, instalando, erro };
 
+// Where updates come from and what vouches for them.
+struct AncorasDaAtualizacao {
+  // Origin of the update host ("https://…") and the manifest's directory segment.
+  std::string host;
+  std::string pasta;
+  // Ed25519 public key (standard base64) of the manifest; empty: nothing is trusted.
+  std::string chave;
+  // Certificate file trusted in place of the system's; empty: the system's.
+  std::string autoridade;
+  bool operator==(const AncorasDaAtualizacao&) const = default;
+
+  // This build's own. Only a build configured with ZEREZI_ATUALIZADOR_DE_TESTE
+  // lets the environment variables below replace them.
+  static AncorasDaAtualizacao daCompilacao();
+  // ZEREZI_ATUALIZACOES_URL, _PASTA, _CA and ZEREZI_CHAVE_ATUALIZACOES: never
+  // handed on to a program the updater starts.
+  static const std::vector<std::string>& variaveisDoAmbiente();
+};
+
 // A volume lacks the room a download (and its extraction) needs.
 class EspacoAtualizacaoInsuficiente : public std::runtime_error {
 public:
@@ -110,6 +129,8 @@ public:
   double bytesPorSegundo = 0;
   std::optional<std::string> erro;
   std::optional<std::string> arquivoPronto;
+  // The published SHA-256 that `arquivoPronto` matched.
+  std::optional<std::string> sha256DoPronto;
   std::optional<std::string> comandoDeInstalacao;
   bool dispensado = false;
   bool esperandoDecisao = false;
@@ -117,6 +138,13 @@ public:
   std::optional<std::int64_t> versaoDaTrocaFalha;
   bool trocaConferida = false;
   bool aguardandoOcioso = false;
+  // A package refused after its download (past the size, or another digest)
+  // is not fetched again until the person asks (a forced check).
+  struct Recusa {
+    PacoteLinux pacote;
+    std::string texto;
+  };
+  std::optional<Recusa> recusado;
 
   // Whether work is running: an installation waits while it is.
   std::function<bool()> temTrabalho;
@@ -124,7 +152,10 @@ public:
   std::function<base::Tarefa<void>()> antesDeEncerrar;
   // The settings `auto_update` and `versao_nova_avisada`; set by the entry point.
   Store* store = nullptr;
-  // Free bytes of the volume holding a folder, none when unknown; df by default.
+  // Where the manifest lives and what it must be signed with; the build's own
+  // unless a test points the updater elsewhere.
+  AncorasDaAtualizacao ancoras;
+  // Free bytes of the volume holding a folder, none when unknown; statvfs by default.
   std::function<base::Tarefa<std::optional<std::int64_t>>(std::string pasta)> espacoLivre;
   // A download fails when no byte arrives for `limiteDeParada`, or when it
   // runs longer than `prazoDoDownload` as a whole.
@@ -155,11 +186,12 @@ public:
   std::string percentual() const;
 
   static std::string formatarBytes(std::int64_t n);
+  // Whether a published build is newer than this one; never when this
+  // build's number is not known.
+  static bool ehMaisNova(std::int64_t versionCode);
   static std::string extensaoDoPacoteLinux(const std::string& endereco);
   // The manifest's address and the Ed25519 key (standard base64) it is signed
-  // with: build settings, each overridden by the environment variable of the
-  // same name (ZEREZI_ATUALIZACOES_URL, ZEREZI_ATUALIZACOES_PASTA,
-  // ZEREZI_CHAVE_ATUALIZACOES). Without a key no manifest is trusted.
+  // with, from `ancoras`. Without a key no manifest is trusted.
   static std::string enderecoDoManifesto();
   static std::string chaveDoManifesto();
   // The signature lies beside the manifest: its address + ".sig", the
@@ -178,7 +210,9 @@ public:
   base::Tarefa<void> _encerrarAntesDaTroca();
   void _conferirTrocaAnterior();
   base::Tarefa<void> _avisarVersaoNova(UpdateInfo info);
+  // The package file, in the folder only this user may write (`pastaDosPacotes`).
   static std::string _destino(const UpdateInfo& info, const std::string& endereco);
+  static std::string pastaDosPacotes();
   base::Tarefa<void> _baixar(PacoteLinux pacote, std::string destino);
   base::Tarefa<void> _validarEspacoParaAtualizacao(std::int64_t ja, std::string destino, std::int64_t tamanho);
   base::Tarefa<bool> _confere(std::string arquivo, std::string esperado);
@@ -191,6 +225,7 @@ public:
 private:
   Updater();
   base::Tarefa<void> _verificarEBaixar(bool forcado);
+  [[noreturn]] void _recusar(const PacoteLinux& pacote, std::string texto);
   void _pararOcioso();
   std::vector<std::pair<int, std::function<void()>>> ouvintes_;
   int proximoOuvinte_ = 0;

@@ -1,8 +1,10 @@
 // The package download: streamed to the partial file, resumed when the
 // server honours the range, never from another host and never past the
 // signed size.
+#include <fcntl.h>
 #include <glib.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -62,6 +64,16 @@ struct Arquivo {
   }
 };
 
+// The partial file, never through a link and readable by this user only.
+std::FILE* abrirParcial(const std::string& caminho, bool anexar) {
+  const int fd = ::open(caminho.c_str(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (anexar ? O_APPEND : O_TRUNC), 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, anexar ? "ab" : "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 [[noreturn]] void falhaDeArquivo(const char* passo) {
   throw std::runtime_error(std::string(passo) + ": " + std::strerror(errno));
 }
@@ -111,7 +123,13 @@ std::int64_t tamanhoDe(const std::string& caminho) {
 
 } // namespace
 
+void Updater::_recusar(const PacoteLinux& pacote, std::string texto) {
+  recusado = Recusa{pacote, texto};
+  throw std::runtime_error(texto);
+}
+
 base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
+  if (pacote.tamanho < 1) throw std::runtime_error(t(atualizacao::kSemTamanho));
   fase = UpdateFase::baixando;
   progresso = 0;
   baixado = 0;
@@ -137,6 +155,8 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
       fs::remove(destino, ec);
       fs::rename(parcial, destino);
       arquivoPronto = destino;
+      sha256DoPronto = pacote.sha256;
+      recusado.reset();
       progresso = 1;
       baixado = total = pacote.tamanho;
       fase = UpdateFase::pronto;
@@ -182,7 +202,7 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
     notificar();
 
     Arquivo arq;
-    arq.f = std::fopen(parcial.c_str(), ja > 0 ? "ab" : "wb");
+    arq.f = abrirParcial(parcial, ja > 0);
     if (!arq.f) falhaDeArquivo(t("não consegui abrir o arquivo da atualização"));
     std::vector<char> buf(kPedacoDoDownload);
     const auto inicio = std::chrono::steady_clock::now();
@@ -200,7 +220,7 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
       if (pacote.tamanho > 0 && ja + recebidos + static_cast<std::int64_t>(n) > pacote.tamanho) {
         arq.fechar();
         fs::remove(parcial, ec);
-        throw std::runtime_error(t("o pacote da atualização passou do tamanho publicado"));
+        _recusar(pacote, t("o pacote da atualização passou do tamanho publicado"));
       }
       if (std::fwrite(buf.data(), 1, n, arq.f) != n) falhaDeArquivo(t("não consegui gravar a atualização"));
       recebidos += static_cast<std::int64_t>(n);
@@ -234,11 +254,13 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
   auto conferir = _confere(parcial, pacote.sha256);
   if (!co_await std::move(conferir)) {
     fs::remove(parcial, ec);
-    throw std::runtime_error(t("arquivo baixado não confere com a assinatura publicada"));
+    _recusar(pacote, t("arquivo baixado não confere com a assinatura publicada"));
   }
   fs::remove(destino, ec);
   fs::rename(parcial, destino);
   arquivoPronto = destino;
+  sha256DoPronto = pacote.sha256;
+  recusado.reset();
   progresso = 1;
   baixado = total;
   fase = UpdateFase::pronto;

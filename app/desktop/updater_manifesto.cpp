@@ -2,6 +2,9 @@
 #include <glib.h>
 #include <libsoup/soup.h>
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/updater.hpp"
@@ -18,11 +21,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kPrazoDoManifesto{20000};
 constexpr const char* kSemAssinatura = "o manifesto de atualização não traz uma assinatura válida";
-
-std::string doAmbienteOu(const char* nome, const char* padrao) {
-  const char* v = g_getenv(nome);
-  return std::string(v && *v ? v : padrao);
-}
 
 std::string aparado(std::string s) {
   const auto i = s.find_first_not_of(" \t\r\n");
@@ -71,10 +69,20 @@ std::string textoDoMembroOu(const nlohmann::json& mapa, const char* nome, const 
 std::int64_t inteiroDoMembro(const nlohmann::json& mapa, const char* nome, std::int64_t padrao) {
   const auto it = mapa.find(nome);
   if (it == mapa.end() || it->is_null()) return padrao;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_unsigned()) return static_cast<std::int64_t>(it->get<std::uint64_t>());
-  if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
-  throw std::invalid_argument(std::string("campo ") + nome + " não é um número");
+  if (it->is_number_unsigned()) {
+    const auto n = it->get<std::uint64_t>();
+    if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(n);
+  } else if (it->is_number_integer()) {
+    return it->get<std::int64_t>();
+  } else if (it->is_number_float()) {
+    // Truncated, but only where an integer can hold it: a version or a size
+    // beyond that is no number of ours.
+    const double d = std::trunc(it->get<double>());
+    if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) return static_cast<std::int64_t>(d);
+  } else {
+    throw std::invalid_argument(std::string("campo ") + nome + " não é um número");
+  }
+  throw std::invalid_argument(std::string("campo ") + nome + " fora do alcance");
 }
 
 const nlohmann::json& membroOu(const nlohmann::json& mapa, const char* nome, const char* alternativo) {
@@ -86,12 +94,12 @@ const nlohmann::json& membroOu(const nlohmann::json& mapa, const char* nome, con
 }
 
 std::unique_ptr<transporte::ClienteHttp> clienteDoHost(std::chrono::seconds inatividade) {
-  const char* ca = g_getenv("ZEREZI_ATUALIZACOES_CA");
-  if (!ca || !*ca)
+  const std::string ca = Updater::instance().ancoras.autoridade;
+  if (ca.empty())
     return inatividade.count() > 0 ? std::make_unique<transporte::ClienteHttp>(inatividade)
                                    : std::make_unique<transporte::ClienteHttp>();
   SoupSession* sessao = soup_session_new();
-  if (GTlsDatabase* confianca = g_tls_file_database_new(ca, nullptr)) {
+  if (GTlsDatabase* confianca = g_tls_file_database_new(ca.c_str(), nullptr)) {
     soup_session_set_tls_database(sessao, confianca);
     g_object_unref(confianca);
   }
@@ -160,16 +168,13 @@ std::optional<PacoteLinux> UpdateInfo::pacoteLinux(ModoInstalacaoLinux modo) con
 }
 
 std::string Updater::enderecoDoManifesto() {
-  const std::string host =
-      transporte::semBarrasNoFim(doAmbienteOu("ZEREZI_ATUALIZACOES_URL", ZEREZI_ATUALIZACOES_URL_PADRAO));
-  const std::string pasta = doAmbienteOu("ZEREZI_ATUALIZACOES_PASTA", ZEREZI_ATUALIZACOES_PASTA_PADRAO);
-  if (host.empty() || pasta.empty()) return {};
-  return host + "/dl/" + pasta + "/linux/update-linux.json";
+  const auto& a = instance().ancoras;
+  const std::string host = transporte::semBarrasNoFim(a.host);
+  if (host.empty() || a.pasta.empty()) return {};
+  return host + "/dl/" + a.pasta + "/linux/update-linux.json";
 }
 
-std::string Updater::chaveDoManifesto() {
-  return aparado(doAmbienteOu("ZEREZI_CHAVE_ATUALIZACOES", ZEREZI_CHAVE_ATUALIZACOES_PADRAO));
-}
+std::string Updater::chaveDoManifesto() { return aparado(instance().ancoras.chave); }
 
 std::string Updater::enderecoDaAssinatura() {
   const std::string m = enderecoDoManifesto();

@@ -50,6 +50,21 @@ constexpr Traducao kLinhas[] = {
      "no pude abrir el archivo de la actualización", "アップデートのファイルを開けませんでした"},
     {"não consegui gravar a atualização", "could not write the update", "no pude guardar la actualización",
      "アップデートを保存できませんでした"},
+    {"as informações desta atualização estão incompletas (falta o tamanho do pacote); nada foi baixado",
+     "this update's information is incomplete (the package size is missing); nothing was downloaded",
+     "la información de esta actualización está incompleta (falta el tamaño del paquete); no se descargó nada",
+     "このアップデートの情報が不完全です（パッケージのサイズがありません）。何もダウンロードしていません"},
+    {"o número desta versão não é conhecido; não dá para comparar atualizações",
+     "this version's build number is unknown; updates cannot be compared",
+     "no se conoce el número de esta versión; no se pueden comparar actualizaciones",
+     "このバージョンのビルド番号が不明なため、アップデートを比較できません"},
+    {"não dá para guardar a atualização em {pasta}: {motivo}", "the update cannot be kept in {pasta}: {motivo}",
+     "no se puede guardar la actualización en {pasta}: {motivo}", "アップデートを {pasta} に保存できません: {motivo}"},
+    {"a pasta do aplicativo não é conhecida", "the application's folder is unknown",
+     "no se conoce la carpeta de la aplicación", "アプリのフォルダーが不明です"},
+    {"não é uma pasta", "it is not a folder", "no es una carpeta", "フォルダーではありません"},
+    {"a pasta é de outro usuário", "the folder belongs to another user", "la carpeta es de otro usuario",
+     "フォルダーが別のユーザーのものです"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace textos_atualizacao_detalhe

@@ -12,6 +12,7 @@
 
 #include "app/desktop/notificacoes.hpp"
 #include "app/desktop/updater.hpp"
+#include "app/desktop/updater_privado.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
@@ -67,8 +68,10 @@ base::Tarefa<void> Updater::_verificarEBaixar(bool forcado) {
   if (!info || info->versionCode != novo.versionCode) dispensado = false;
   info = std::move(novo);
   conferidoEm = std::chrono::system_clock::now();
-  const std::int64_t build = registry::buildDoApp();
-  if (info->versionCode <= build) {
+  // Compared whole: a build number that cannot be read compares with nothing.
+  const auto build = registry::buildCompletoDoApp();
+  if (!build) throw std::runtime_error(t("o número desta versão não é conhecido; não dá para comparar atualizações"));
+  if (info->versionCode <= *build) {
     fase = UpdateFase::parado;
     notificar();
     co_return;
@@ -98,7 +101,13 @@ base::Tarefa<void> Updater::_verificarEBaixar(bool forcado) {
   esperandoDecisao = false;
   const auto pacote = info->pacoteLinux(modoLinux());
   if (!pacote) throw std::runtime_error(t("o manifesto não traz o pacote do Linux para esta instalação"));
+  // Without the size nothing bounds the download nor tells the room it needs.
+  if (pacote->tamanho < 1) throw std::runtime_error(t(atualizacao::kSemTamanho));
+  if (forcado) recusado.reset();
+  if (recusado && recusado->pacote == *pacote) throw std::runtime_error(recusado->texto);
 
+  // Made, or found to be this user's alone, before anything in it is read.
+  pastaDosPacotes();
   const std::string destino = _destino(*info, pacote->url);
   std::error_code ec;
   if (fs::exists(destino, ec)) {
@@ -112,6 +121,7 @@ base::Tarefa<void> Updater::_verificarEBaixar(bool forcado) {
     auto conferir = _confere(destino, pacote->sha256);
     if (co_await std::move(conferir)) {
       arquivoPronto = destino;
+      sha256DoPronto = pacote->sha256;
       fase = UpdateFase::pronto;
       notificar();
       co_return;
@@ -141,12 +151,12 @@ void Updater::_conferirTrocaAnterior() {
   } catch (const std::exception&) {
     return;
   }
-  if (registry::buildDoApp() < versao) versaoDaTrocaFalha = versao;
+  if (const auto build = registry::buildCompletoDoApp(); build && *build < versao) versaoDaTrocaFalha = versao;
 }
 
 base::Tarefa<void> Updater::_avisarVersaoNova(UpdateInfo novo) {
   const std::int64_t v = novo.versionCode;
-  if (registry::buildDoApp() >= v) co_return;
+  if (!ehMaisNova(v)) co_return;
   try {
     if (!store || store->versaoNovaAvisada() >= v) co_return;
     // Written before anything shows, so a version is announced at most once.
@@ -166,7 +176,7 @@ base::Tarefa<void> Updater::_avisarVersaoNova(UpdateInfo novo) {
 }
 
 std::string Updater::_destino(const UpdateInfo& u, const std::string& endereco) {
-  return (fs::path(pastaDasAtualizacoes()) /
+  return (fs::path(pastaDasAtualizacoes()) / atualizacao::kPastaDosPacotes /
           ("varnoque-zu-" + std::to_string(u.versionCode) + "." + extensaoDoPacoteLinux(endereco)))
       .string();
 }
@@ -255,6 +265,11 @@ void Updater::_limparAntigos(const std::string& mantido) {
       const bool mesma = ext == x;
       g_free(x);
       if (nome.rfind("varnoque-zu-", 0) == 0 && mesma && nome != m.filename().string()) fs::remove(entrada.path());
+    }
+    // Packages once kept beside the settings, before they had a folder of their own.
+    for (const auto& entrada : fs::directory_iterator(m.parent_path().parent_path())) {
+      if (!entrada.is_regular_file() || entrada.is_symlink()) continue;
+      if (entrada.path().filename().string().rfind("varnoque-zu-", 0) == 0) fs::remove(entrada.path());
     }
   } catch (const std::exception&) {}
 }

@@ -158,9 +158,7 @@ int main(int argc, char** argv) {
 
   // The updater, on the main loop.
   g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
-  g_setenv("ZEREZI_ATUALIZACOES_URL", host.endereco_.c_str(), TRUE);
-  g_setenv("ZEREZI_ATUALIZACOES_PASTA", host.pasta_.c_str(), TRUE);
-  g_setenv("ZEREZI_CHAVE_ATUALIZACOES", host.chave_.c_str(), TRUE);
+  Updater::instance().ancoras = {.host = host.endereco_, .pasta = host.pasta_, .chave = host.chave_, .autoridade = {}};
   const std::string certificado = host.certificado_;
   transporte::clienteHttp() = [certificado] {
     SoupSession* s = soup_session_new();

@@ -109,7 +109,7 @@ void montarTopo(Estado& e) {
   e.barra = nullptr;
   gtk::esvaziar(e.topo);
   GtkWidget* topo = e.topo;
-  const bool nova = u.info && u.info->versionCode > registry::buildDoApp();
+  const bool nova = u.info && Updater::ehMaisNova(u.info->versionCode);
 
   GtkWidget* estado = cartao("atualizacao-cartao-estado", nullptr);
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -382,7 +382,7 @@ void instalarPaginaDaAtualizacao() {
     };
   g.haVersaoNova = [] {
     const auto& u = Updater::instance();
-    return u.info && u.info->versionCode > registry::buildDoApp();
+    return u.info && Updater::ehMaisNova(u.info->versionCode);
   };
 }
 

@@ -56,7 +56,7 @@ GtkWidget* carregandoHistorico() {
 }
 
 GtkWidget* sanfona(const std::shared_ptr<Estado>& e, const LancamentoZerezi& l, const std::string& plataforma) {
-  const bool instalada = l.versionCode == registry::buildDoApp();
+  const bool instalada = registry::buildCompletoDoApp() == l.versionCode;
   const std::string palavra = palavraDaPlataforma(plataforma);
   const std::string base = "lancamento-" + std::to_string(l.versionCode);
   const std::string chave = base + "-" + plataforma;

@@ -7,7 +7,6 @@
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
-#include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin_hub_page/atalhos_de_administracao.hpp"
 #include "ui/pecas/avatar.hpp"
@@ -48,7 +47,7 @@ const char* const kGrupos[] = {"Todos", "Conta", "IA", "Programação", "Integra
 // Red while a newer build waits, green otherwise.
 GtkWidget* marcaDaAtualizacao() {
   const auto& info = Updater::instance().info;
-  const bool pendente = info && info->versionCode > registry::buildDoApp();
+  const bool pendente = info && Updater::ehMaisNova(info->versionCode);
   GtkWidget* marca =
       gtk_image_new_from_icon_name(pendente ? "dialog-error-symbolic" : "emblem-ok-symbolic", GTK_ICON_SIZE_MENU);
   gtk_widget_set_name(marca, "ajustes-marca-atualizacao");

@@ -62,7 +62,7 @@ std::string rotuloDoBotao(const Updater& u) {
 void montarEstado(GtkWidget* linha) {
   const auto& u = Updater::instance();
   gtk::esvaziar(linha);
-  const bool nova = u.info && u.info->versionCode > registry::buildDoApp();
+  const bool nova = u.info && Updater::ehMaisNova(u.info->versionCode);
   GtkStyleContext* estilo = gtk_widget_get_style_context(linha);
   gtk_style_context_remove_class(estilo, nova ? "em-dia" : "nova");
   gtk_style_context_add_class(estilo, nova ? "nova" : "em-dia");
@@ -110,7 +110,7 @@ void montarEstado(GtkWidget* linha) {
   }
   gtk::aoClicar(botao, [] {
     auto& u = Updater::instance();
-    const bool pronta = u.info && u.info->versionCode > registry::buildDoApp() && u.fase == UpdateFase::pronto;
+    const bool pronta = u.info && Updater::ehMaisNova(u.info->versionCode) && u.fase == UpdateFase::pronto;
     if (pronta)
       base::disparar(u.instalar(), "instalar a atualização");
     else

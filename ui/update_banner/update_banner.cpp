@@ -10,7 +10,6 @@
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/desktop/updater.hpp"
 #include "base/fluxo.hpp"
-#include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -38,7 +37,7 @@ struct Banner {
   unsigned pulso = 0;
 };
 
-bool versaoNova(const Updater& u) { return u.info && u.info->versionCode > registry::buildDoApp(); }
+bool versaoNova(const Updater& u) { return u.info && Updater::ehMaisNova(u.info->versionCode); }
 
 GtkWidget* rotulo(const char* nome, const std::string& texto, int linhas, const char* classe = nullptr) {
   GtkWidget* l = gtk_label_new(texto.c_str());

@@ -1,6 +1,8 @@
 // The updater against the loopback update host: the signed manifest, the
 // package's origin, resumption, limits, the hash and the notices.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +64,8 @@ protected:
     u.versaoDaTrocaFalha.reset();
     u.trocaConferida = false;
     u.buildDisponivel.reset();
+    u.recusado.reset();
+    u.sha256DoPronto.reset();
     u.temTrabalho = nullptr;
     u.store = store.get();
     u.limiteDeParada = std::chrono::seconds(60);
@@ -84,15 +88,17 @@ protected:
 
   void verificar(bool forcado = false) { base::rodar(u.verificarEBaixar(forcado)); }
   std::string destino(std::int64_t versao = 101) const {
-    return pastaDoApp() + "/varnoque-zu-" + std::to_string(versao) + ".tar.gz";
+    return pastaDosPacotes() + "/varnoque-zu-" + std::to_string(versao) + ".tar.gz";
   }
   std::string lerArquivo(const std::string& caminho) const {
     std::ifstream in(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   void gravar(const std::string& caminho, const std::string& bytes) {
+    fs::create_directories(fs::path(caminho).parent_path());
     std::ofstream(caminho, std::ios::binary) << bytes;
   }
+  std::string pastaDosPacotes() const { return pastaDoApp() + "/atualizacoes"; }
   std::string erroAtual() const { return u.erro.value_or(""); }
 
   Updater& u = Updater::instance();
@@ -120,7 +126,7 @@ TEST_F(AtualizadorNoHost, OnlyASignedManifestFromTheUpdateHostLeadsToAVerifiedPa
        UpdateFase::erro, "assinatura válida", 0},
       {"altered byte", [this] { host->assinatura = fakes::AtualizacoesNoServico::Assinatura::umByteTrocado; },
        UpdateFase::erro, "assinatura válida", 0},
-      {"no key in this build", [] { g_setenv("ZEREZI_CHAVE_ATUALIZACOES", " ", TRUE); }, UpdateFase::erro,
+      {"no key in this build", [this] { u.ancoras.chave = " "; }, UpdateFase::erro,
        "assinatura válida", 0},
       {"another host",
        [&] {
@@ -149,6 +155,16 @@ TEST_F(AtualizadorNoHost, OnlyASignedManifestFromTheUpdateHostLeadsToAVerifiedPa
       {"more than the signed size", [this] { host->bytesAMais = 5; }, UpdateFase::erro, "passou do tamanho publicado",
        1},
       {"no room", [this] { livre = 1000; }, UpdateFase::erro, "Pouco espaço para atualizar. Há 1000 B livres", 0},
+      {"no size",
+       [this] {
+         publicar(101, {{"tamanho", nullptr}});
+       },
+       UpdateFase::erro, "as informações desta atualização estão incompletas", 0},
+      {"size zero",
+       [this] {
+         publicar(101, {{"tamanho", 0}});
+       },
+       UpdateFase::erro, "as informações desta atualização estão incompletas", 0},
       {"no tar.gz in the manifest",
        [this] {
          publicar(101, {{"url", url + ".zip"}});
@@ -163,7 +179,7 @@ TEST_F(AtualizadorNoHost, OnlyASignedManifestFromTheUpdateHostLeadsToAVerifiedPa
     host->redirecionarPara.reset();
     host->bytesAMais = 0;
     livre = std::int64_t{1} << 40;
-    g_setenv("ZEREZI_CHAVE_ATUALIZACOES", host->chavePublica().c_str(), TRUE);
+    u.ancoras.chave = host->chavePublica();
     std::error_code ec;
     fs::remove(destino(), ec);
     fs::remove(destino() + ".parcial", ec);
@@ -189,6 +205,179 @@ TEST_F(AtualizadorNoHost, OnlyASignedManifestFromTheUpdateHostLeadsToAVerifiedPa
       }
     }
   }
+}
+
+// A package refused once it came (past its signed size, or another digest)
+// is removed, never outgrows its size on disk, and is not fetched again by
+// the poll's checks; the person's own retry fetches it.
+TEST_F(AtualizadorNoHost, ARefusedDownloadIsNotFetchedAgainUntilThePersonAsks) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> estragar, consertar;
+    const char* erro;
+  } casos[] = {
+      {"past the signed size", [this] { host->bytesAMais = 8 << 20; }, [this] { host->bytesAMais = 0; },
+       "passou do tamanho publicado"},
+      {"another digest",
+       [this] {
+         std::string outro = pacote;
+         outro[1000] ^= 1;
+         host->publicarPacote(kPacoteNoHost, outro);
+       },
+       [this] { host->publicarPacote(kPacoteNoHost, pacote); }, "não confere com a assinatura publicada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    zerar();
+    std::error_code ec;
+    fs::remove(destino(), ec);
+    c.estragar();
+    std::int64_t maior = 0;
+    const auto parar = u.ouvir([&] { maior = std::max(maior, u.baixado); });
+    verificar();
+    parar();
+    EXPECT_EQ(u.fase, UpdateFase::erro);
+    EXPECT_NE(erroAtual().find(c.erro), std::string::npos) << erroAtual();
+    EXPECT_LE(maior, static_cast<std::int64_t>(pacote.size()));
+    EXPECT_FALSE(fs::exists(destino() + ".parcial"));
+    EXPECT_FALSE(fs::exists(destino()));
+
+    const int pedidos = host->pedidosDe(kPacoteNoHost);
+    c.consertar();
+    verificar();
+    verificar();
+    EXPECT_EQ(host->pedidosDe(kPacoteNoHost), pedidos) << "the poll fetched it again";
+    EXPECT_EQ(u.fase, UpdateFase::erro);
+    EXPECT_NE(erroAtual().find(c.erro), std::string::npos) << erroAtual();
+
+    verificar(true);
+    EXPECT_EQ(u.fase, UpdateFase::pronto) << erroAtual();
+    EXPECT_EQ(host->pedidosDe(kPacoteNoHost), pedidos + 1);
+    EXPECT_EQ(lerArquivo(destino()), pacote);
+  }
+}
+
+TEST_F(AtualizadorNoHost, TooLittleRoomIsToldBeforeAnyRequestAndNothingLandsOnDisk) {
+  livre = 100 * 1048576;
+  verificar();
+  EXPECT_EQ(u.fase, UpdateFase::erro);
+  // Package and its copy (300 KiB each) and 128 MiB of margin.
+  EXPECT_EQ(erroAtual(), "Pouco espaço para atualizar. Há 100.0 MB livres; libere pelo menos 28.6 MB e tente "
+                         "novamente.");
+  EXPECT_EQ(host->pedidosDe(kPacoteNoHost), 0);
+  ASSERT_FALSE(pastasMedidas.empty());
+  EXPECT_EQ(pastasMedidas.front(), pastaDosPacotes());
+  EXPECT_FALSE(fs::exists(destino() + ".parcial"));
+  EXPECT_FALSE(fs::exists(destino()));
+}
+
+// A system package is installed from here with administrator rights: the
+// folder is this user's alone, whatever state it was found in.
+TEST_F(AtualizadorNoHost, TheKeptPackageLiesInAFolderOnlyItsOwnerCanWrite) {
+  fs::create_directories(pastaDosPacotes());
+  fs::permissions(pastaDosPacotes(), fs::perms::all);
+  // Packages once kept beside the settings go with the first new download.
+  gravar(pastaDoApp() + "/varnoque-zu-100.tar.gz", "antigo");
+  gravar(pastaDoApp() + "/varnoque-zu-101.tar.gz.parcial", "antigo");
+  verificar();
+  ASSERT_EQ(u.fase, UpdateFase::pronto) << erroAtual();
+  EXPECT_EQ(u.arquivoPronto, destino());
+  EXPECT_EQ(u.sha256DoPronto, fakes::AtualizacoesNoServico::sha256(pacote));
+
+  struct stat pasta {}, arquivo {};
+  ASSERT_EQ(::lstat(pastaDosPacotes().c_str(), &pasta), 0);
+  EXPECT_TRUE(S_ISDIR(pasta.st_mode));
+  EXPECT_EQ(pasta.st_mode & 07777, 0700u);
+  EXPECT_EQ(pasta.st_uid, ::geteuid());
+  ASSERT_EQ(::lstat(destino().c_str(), &arquivo), 0);
+  EXPECT_TRUE(S_ISREG(arquivo.st_mode));
+  EXPECT_EQ(arquivo.st_mode & 077, 0u);
+  EXPECT_EQ(arquivo.st_uid, ::geteuid());
+  EXPECT_FALSE(fs::exists(pastaDoApp() + "/varnoque-zu-100.tar.gz"));
+  EXPECT_FALSE(fs::exists(pastaDoApp() + "/varnoque-zu-101.tar.gz.parcial"));
+}
+
+TEST_F(AtualizadorNoHost, SomethingElseInPlaceOfThePackagesFolderIsRefusedUntouched) {
+  const std::string outra = pastaDoApp() + "/outra";
+  struct Caso {
+    const char* nome;
+    std::function<bool()> colocar; // false: cannot be made here
+    const char* motivo;
+  } casos[] = {
+      {"a link to another folder", [&] { fs::create_directory_symlink(outra, pastaDosPacotes()); return true; },
+       "não é uma pasta"},
+      {"a file",
+       [&] {
+         gravar(pastaDosPacotes(), "x");
+         return true;
+       },
+       "não é uma pasta"},
+      {"someone else's folder",
+       [&] {
+         fs::create_directory(pastaDosPacotes());
+         return ::geteuid() == 0 && ::chown(pastaDosPacotes().c_str(), 65534, 65534) == 0;
+       },
+       "a pasta é de outro usuário"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    zerar();
+    fs::remove_all(pastaDosPacotes());
+    fs::remove_all(outra);
+    fs::create_directories(outra);
+    fs::permissions(outra, fs::perms::all);
+    if (!c.colocar()) continue;
+    verificar();
+    EXPECT_EQ(u.fase, UpdateFase::erro);
+    EXPECT_NE(erroAtual().find("não dá para guardar a atualização em " + pastaDosPacotes() + ": " + c.motivo),
+              std::string::npos)
+        << erroAtual();
+    EXPECT_EQ(host->pedidosDe(kPacoteNoHost), 0);
+    EXPECT_TRUE(fs::is_empty(outra));
+    EXPECT_EQ(fs::status(outra).permissions(), fs::perms::all);
+  }
+  fs::remove_all(pastaDosPacotes());
+}
+
+// A build past 999 keeps its whole number: an older signed manifest is not
+// taken for a newer one, and a build number that cannot be read refuses.
+TEST_F(AtualizadorNoHost, BuildsPast999CompareWhole) {
+  struct Caso {
+    const char* build;
+    std::int64_t publicada;
+    UpdateFase fase;
+    int pedidos;
+    const char* erro;
+  } casos[] = {
+      {"1000", 999, UpdateFase::parado, 0, ""},  {"1000", 1000, UpdateFase::parado, 0, ""},
+      {"1000", 1001, UpdateFase::pronto, 1, ""}, {"1001", 1000, UpdateFase::parado, 0, ""},
+      {"2047", 48, UpdateFase::parado, 0, ""},   {"999", 1000, UpdateFase::pronto, 1, ""},
+      {"abc", 1001, UpdateFase::erro, 0, "o número desta versão não é conhecido"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.build) + " vs " + std::to_string(c.publicada));
+    zerar();
+    std::error_code ec;
+    fs::remove(destino(c.publicada), ec);
+    zerezi::registry::guardarVersao({"1.0.0", c.build});
+    publicar(c.publicada);
+    const int antes = host->pedidosDe(kPacoteNoHost);
+    verificar();
+    EXPECT_EQ(u.fase, c.fase) << erroAtual();
+    EXPECT_EQ(host->pedidosDe(kPacoteNoHost) - antes, c.pedidos);
+    EXPECT_NE(erroAtual().find(c.erro), std::string::npos) << erroAtual();
+    EXPECT_EQ(u.buildDisponivel.has_value(), c.fase == UpdateFase::pronto);
+  }
+}
+
+TEST_F(AtualizadorNoHost, ASystemPackageWithoutItsPublishedDigestIsNotHandedOn) {
+  u.arquivoPronto = pastaDosPacotes() + "/varnoque-zu-101.deb";
+  u.comandoDeInstalacao = "sudo apt install ./velho.deb";
+  u.fase = UpdateFase::instalando;
+  base::rodar(u._abrirDebNoSistema(*u.arquivoPronto));
+  EXPECT_EQ(u.fase, UpdateFase::erro);
+  EXPECT_FALSE(u.comandoDeInstalacao);
+  EXPECT_NE(erroAtual().find("não foi conferido"), std::string::npos) << erroAtual();
 }
 
 TEST_F(AtualizadorNoHost, ARedirectWithinTheHostIsFollowed) {
@@ -277,13 +466,13 @@ TEST_F(AtualizadorNoHost, ACompletePartialFileOrPackageIsVerifiedWithoutARequest
   // A package that no longer verifies is fetched again; older downloads go.
   gravar(destino(), "estragado");
   gravar(destino(99), "antigo");
-  gravar(pastaDoApp() + "/varnoque-zu-98.deb", "outro tipo");
+  gravar(pastaDosPacotes() + "/varnoque-zu-98.deb", "outro tipo");
   u.fase = UpdateFase::parado;
   verificar();
   EXPECT_EQ(u.fase, UpdateFase::pronto) << erroAtual();
   EXPECT_EQ(host->pedidosDe(kPacoteNoHost), 1);
   EXPECT_FALSE(fs::exists(destino(99)));
-  EXPECT_TRUE(fs::exists(pastaDoApp() + "/varnoque-zu-98.deb"));
+  EXPECT_TRUE(fs::exists(pastaDosPacotes() + "/varnoque-zu-98.deb"));
 }
 
 TEST_F(AtualizadorNoHost, EachVersionIsAnnouncedOnceAndDismissalLastsUntilAnother) {

@@ -1,11 +1,21 @@
 // Reading the manifest and the release records, the package choice, and the
 // updater's measures and space arithmetic.
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/historico_atualizacoes.hpp"
 #include "app/desktop/updater.hpp"
+#include "llm/transportes/registry.hpp"
 
 namespace {
 
@@ -34,7 +44,8 @@ TEST(ManifestoDeAtualizacao, MembersReadLenientlyExceptForTheirTypes) {
   EXPECT_FALSE(UpdateInfo::fromJson(json::parse(R"({"auto_update": false})")).autoUpdate);
 
   for (const char* invalido : {R"({"obrigatoria": "sim"})", R"({"version_code": "7"})", R"({"tamanho": true})",
-                               R"({"variantes": []})", R"({"variantes": {"a": 1}})"})
+                               R"({"variantes": []})", R"({"variantes": {"a": 1}})", R"({"version_code": 1e300})",
+                               R"({"version_code": 18446744073709551615})", R"({"tamanho": -1e19})"})
     EXPECT_THROW(UpdateInfo::fromJson(json::parse(invalido)), std::invalid_argument) << invalido;
 }
 
@@ -106,6 +117,96 @@ TEST(MedidasDoAtualizador, SizesTimesAndRoom) {
 
   EXPECT_EQ(Updater::extensaoDoPacoteLinux("https://h/a.DEB?x=.tar.gz"), "deb");
   EXPECT_EQ(Updater::extensaoDoPacoteLinux("https://h/a.deb.tar.gz"), "tar.gz");
+}
+
+// A comma-separated locale made for this run; none when the system cannot make one.
+std::string localeComVirgula(const std::string& pasta) {
+  const std::string alvo = pasta + "/pt_BR.UTF-8";
+  const std::string linha = "localedef -i pt_BR -f UTF-8 '" + alvo + "' >/dev/null 2>&1";
+  if (std::system(linha.c_str()) != 0) return {};
+  g_setenv("LOCPATH", pasta.c_str(), TRUE);
+  return "pt_BR.UTF-8";
+}
+
+TEST(MedidasDoAtualizador, SizesKeepThePointUnderALocaleThatWritesAComma) {
+  const std::string pasta = std::filesystem::temp_directory_path() / ("locale-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(pasta);
+  const std::string nome = localeComVirgula(pasta);
+  if (nome.empty() || !std::setlocale(LC_NUMERIC, nome.c_str())) {
+    std::filesystem::remove_all(pasta);
+    GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  }
+  char amostra[16];
+  std::snprintf(amostra, sizeof amostra, "%.1f", 1.5);
+  EXPECT_STREQ(amostra, "1,5") << "the locale took";
+  EXPECT_EQ(Updater::formatarBytes(1536), "1.5 KB");
+  EXPECT_EQ(Updater::formatarBytes(1073741824), "1.0 GB");
+  const std::int64_t mib = 1048576;
+  EXPECT_STREQ(zerezi::EspacoAtualizacaoInsuficiente(900 * mib, 1028 * mib).what(),
+               "Pouco espaço para atualizar. Há 900.0 MB livres; libere pelo menos 128.0 MB e tente novamente.");
+  std::setlocale(LC_NUMERIC, "C");
+  g_unsetenv("LOCPATH");
+  std::filesystem::remove_all(pasta);
+}
+
+// Builds compare whole: a build past 999 is not taken for a small one, and a
+// build number that cannot be read makes no published build newer.
+TEST(VersoesDoAtualizador, BuildsCompareWholeAndAnUnreadableOneComparesWithNothing) {
+  struct Caso {
+    const char* build;
+    std::int64_t publicada;
+    bool maisNova;
+  } casos[] = {
+      {"999", 998, false},   {"999", 999, false},   {"999", 1000, true},   {"1000", 999, false},
+      {"1000", 1000, false}, {"1000", 1001, true},  {"1001", 999, false},  {"1001", 1000, false},
+      {"2047", 48, false},   {"2047", 2048, true},  {"abc", 1, false},     {"", 1, false},
+      {"7x", 8, false},      {"99999999999", 99999999998, false},
+  };
+  for (const auto& c : casos) {
+    zerezi::registry::guardarVersao({"", c.build});
+    EXPECT_EQ(Updater::ehMaisNova(c.publicada), c.maisNova) << c.build << " vs " << c.publicada;
+  }
+  zerezi::registry::guardarVersao(zerezi::registry::informacaoDoPacote());
+}
+
+// This program loads the very library the bundle ships; in it, where updates
+// come from and what signs them is the build's, and only a build configured
+// for tests lets the environment choose them.
+TEST(AncorasDaAtualizacao, OnlyABuildForTestsTakesThemFromTheEnvironment) {
+  std::ifstream mapas("/proc/self/maps");
+  const std::string carregadas{std::istreambuf_iterator<char>(mapas), std::istreambuf_iterator<char>()};
+  EXPECT_NE(carregadas.find(std::filesystem::canonical(ZEREZI_BIBLIOTECA_DO_APP).string()), std::string::npos)
+      << ZEREZI_BIBLIOTECA_DO_APP;
+
+  const std::map<std::string, std::string> valores = {{"ZEREZI_ATUALIZACOES_URL", "https://outro.exemplo"},
+                                                      {"ZEREZI_ATUALIZACOES_PASTA", "abc"},
+                                                      {"ZEREZI_CHAVE_ATUALIZACOES", "Y2hhdmU="},
+                                                      {"ZEREZI_ATUALIZACOES_CA", "/tmp/ca.pem"}};
+  const auto& nomes = zerezi::AncorasDaAtualizacao::variaveisDoAmbiente();
+  ASSERT_EQ(nomes.size(), valores.size());
+  for (const auto& n : nomes) g_unsetenv(n.c_str());
+  const auto daCompilacao = zerezi::AncorasDaAtualizacao::daCompilacao();
+  for (const auto& n : nomes) g_setenv(n.c_str(), valores.at(n).c_str(), TRUE);
+  const auto lidas = zerezi::AncorasDaAtualizacao::daCompilacao();
+  auto& u = Updater::instance();
+  const auto antes = u.ancoras;
+  u.ancoras = lidas;
+  const std::string endereco = Updater::enderecoDoManifesto();
+  const std::string chave = Updater::chaveDoManifesto();
+  u.ancoras = antes;
+  for (const auto& n : nomes) g_unsetenv(n.c_str());
+
+#ifdef ZEREZI_ATUALIZADOR_DE_TESTE
+  EXPECT_EQ(lidas, (zerezi::AncorasDaAtualizacao{"https://outro.exemplo", "abc", "Y2hhdmU=", "/tmp/ca.pem"}));
+  EXPECT_EQ(endereco, "https://outro.exemplo/dl/abc/linux/update-linux.json");
+  EXPECT_EQ(chave, "Y2hhdmU=");
+  EXPECT_NE(lidas.host, daCompilacao.host);
+#else
+  EXPECT_EQ(lidas, daCompilacao);
+  EXPECT_EQ(endereco.find("outro.exemplo"), std::string::npos) << endereco;
+  EXPECT_NE(chave, "Y2hhdmU=");
+  EXPECT_TRUE(lidas.autoridade.empty());
+#endif
 }
 
 } // namespace

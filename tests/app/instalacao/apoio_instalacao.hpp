@@ -143,6 +143,16 @@ inline bool esperarAte(const std::function<bool()>& pronto,
   return true;
 }
 
+// SHA-256 of a file, as 64 lowercase hex digits.
+inline std::string sha256De(const std::string& caminho) {
+  const std::string bytes = ler(caminho);
+  gchar* h =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string r = h;
+  g_free(h);
+  return r;
+}
+
 // The application's stand-in, built beside this program.
 inline std::string filho() { return (fs::read_symlink("/proc/self/exe").parent_path() / "instalacao_filho").string(); }
 

@@ -7,6 +7,8 @@
 //     updater's phase and error as JSON and exits with 3.
 //   modo [executable]
 //     prints the install mode of this copy, or of the executable given.
+#include <glib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +39,15 @@ int main(int argc, char** argv) {
   info.versionName = "9.9.9";
   u.info = info;
   u.arquivoPronto = pacote;
+  // As a verified download leaves it: the digest the package matched.
+  gchar* bytes = nullptr;
+  gsize tamanho = 0;
+  if (g_file_get_contents(pacote.c_str(), &bytes, &tamanho, nullptr)) {
+    gchar* sha = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes), tamanho);
+    u.sha256DoPronto = sha;
+    g_free(sha);
+    g_free(bytes);
+  }
   u.fase = UpdateFase::instalando;
   u.antesDeEncerrar = [registro, fim]() -> base::Tarefa<void> {
     std::ofstream(registro, std::ios::app) << "encerrou\n";

@@ -86,6 +86,23 @@ TEST_F(Instalacao, PortatilTrocaAPastaEncerraERelancaONovo) {
   EXPECT_FALSE(achar(dados, "", "atualizacao_linux_trocada").empty());
 }
 
+// The new version starts with the environment this one had, but without the
+// variables that would choose its update host, key or certificate authority.
+TEST_F(Instalacao, ONovoNaoHerdaAsAncorasDaAtualizacaoDoAmbiente) {
+  const std::string pacote = raiz / "varnoque-zu-9.tar.gz";
+  const std::string substituto =
+      "#!/bin/sh\nenv | grep -E '^ZEREZI_(ATUALIZACOES|CHAVE|MARCA)' | sort >> '" + registro + "'\n";
+  teste::instalacao::montarPacote(pacote, {{"instalacao_filho", Membro::arquivo, substituto, 0755}});
+  const auto s = teste::instalacao::rodarComando(
+      {"env", "-u", "XDG_CURRENT_DESKTOP", "XDG_DATA_HOME=" + dados, "ZEREZI_ATUALIZACOES_URL=https://outro.exemplo",
+       "ZEREZI_ATUALIZACOES_PASTA=abc", "ZEREZI_CHAVE_ATUALIZACOES=Y2hhdmU=", "ZEREZI_ATUALIZACOES_CA=/tmp/ca.pem",
+       "ZEREZI_MARCA_DO_TESTE=fica", programa, "instalar", pacote, "9", registro});
+  ASSERT_EQ(s.status, 0) << s.saida << s.erros;
+  ASSERT_TRUE(esperarAte([&] { return ler(registro).find("ZEREZI_MARCA_DO_TESTE") != std::string::npos; }))
+      << ler(registro);
+  EXPECT_EQ(ler(registro), "encerrou\nZEREZI_MARCA_DO_TESTE=fica\n");
+}
+
 // A shutdown that fails, or never ends (cut off after 20 s), is written
 // down and the update still goes on to the relaunch.
 TEST_F(Instalacao, EncerramentoQueFalhaOuTravaFicaNoRegistroEAInstalacaoSegue) {
@@ -161,7 +178,9 @@ TEST_F(Instalacao, PacoteDoSistemaVaiAoAbridorDaAreaDeTrabalho) {
   ASSERT_EQ(s.status, 3) << s.saida << s.erros;
   const auto r = nlohmann::json::parse(s.saida);
   EXPECT_EQ(r["fase"], 4) << "pronto";
-  EXPECT_EQ(r["comando"], "sudo apt install '" + raiz.caminho().string() + "/d'\\''ana/varnoque-zu-9.deb'");
+  EXPECT_EQ(r["comando"], "cd '" + raiz.caminho().string() + "/d'\\''ana' && printf '%s\\n' '" +
+                              teste::instalacao::sha256De(deb) +
+                              "  varnoque-zu-9.deb' | sha256sum -c - && sudo apt install './varnoque-zu-9.deb'");
   ASSERT_TRUE(esperarAte([&] { return !abridor.abertos().empty(); }));
   EXPECT_EQ(abridor.abertos(), std::vector<std::string>{deb});
   EXPECT_TRUE(fs::exists(programa)) << "nothing swapped";
@@ -176,7 +195,9 @@ TEST_F(Instalacao, SemOAbridorOComandoAindaEhMostrado) {
   ASSERT_EQ(s.status, 3) << s.saida << s.erros;
   const auto r = nlohmann::json::parse(s.saida);
   EXPECT_EQ(r["fase"], 4) << "pronto";
-  EXPECT_EQ(r["comando"], "sudo apt install '" + deb + "'");
+  EXPECT_EQ(r["comando"], "cd '" + raiz.caminho().string() + "' && printf '%s\\n' '" +
+                              teste::instalacao::sha256De(deb) +
+                              "  varnoque-zu-9.deb' | sha256sum -c - && sudo apt install './varnoque-zu-9.deb'");
   EXPECT_FALSE(achar(dados, "", "atualizacao_linux_sem_xdg_open").empty());
 }
 

@@ -28,9 +28,45 @@ TEST(CaminhosDaTroca, IrmasOcultasDaPastaDoExecutavelNormalizada) {
 }
 
 TEST(ComandoDoPacote, CaminhoEntreAspasSimplesComAspaEscapada) {
-  EXPECT_EQ(comandoInstalarDeb("/home/ana/Downloads/varnoque-zu-7.deb"),
-            "sudo apt install '/home/ana/Downloads/varnoque-zu-7.deb'");
-  EXPECT_EQ(comandoInstalarDeb("/home/d'ana/x.deb"), "sudo apt install '/home/d'\\''ana/x.deb'");
+  const std::string sha(64, 'a');
+  EXPECT_EQ(comandoInstalarDeb("/home/ana/.local/share/z/atualizacoes/varnoque-zu-7.deb", sha),
+            "cd '/home/ana/.local/share/z/atualizacoes' && printf '%s\\n' '" + sha +
+                "  varnoque-zu-7.deb' | sha256sum -c - && sudo apt install './varnoque-zu-7.deb'");
+  EXPECT_EQ(comandoInstalarDeb("/home/d'ana/x'.deb", sha),
+            "cd '/home/d'\\''ana' && printf '%s\\n' '" + sha +
+                "  x'\\''.deb' | sha256sum -c - && sudo apt install './x'\\''.deb'");
+}
+
+// The line a person pastes, run whole by a real shell with a stand-in for
+// sudo that writes down the file apt would get: the published package gets
+// there, one changed or gone after the check does not, wherever the terminal
+// stands and whatever the names hold.
+TEST(ComandoDoPacote, AConferenciaAntesDoAptRecusaUmPacoteAlterado) {
+  PastaTemporaria raiz;
+  const std::string pasta = raiz / "pasta d'ana $(x)";
+  const std::string registro = raiz / "apt-recebeu";
+  fs::create_directories(pasta);
+  const auto colar = [&](const std::string& comando) {
+    fs::remove(registro);
+    const std::string sudo = "sudo() { printf %s \"$PWD/$3\" > \"$0\"; }; ";
+    return teste::instalacao::rodarComando({"/bin/sh", "-c", sudo + comando, registro}).status;
+  };
+  for (const std::string nome : {"varnoque-zu-9.deb", "com \\ barra.deb", "com\nlinha.deb", "-x.deb"}) {
+    SCOPED_TRACE(nome);
+    const std::string pacote = pasta + "/" + nome;
+    teste::instalacao::escrever(pacote, "!<arch>\npacote publicado\n");
+    const std::string comando = comandoInstalarDeb(pacote, teste::instalacao::sha256De(pacote));
+    EXPECT_EQ(colar(comando), 0) << comando;
+    ASSERT_TRUE(fs::exists(registro)) << comando;
+    EXPECT_TRUE(fs::equivalent(teste::instalacao::ler(registro), pacote)) << teste::instalacao::ler(registro);
+
+    teste::instalacao::escrever(pacote, "!<arch>\npacote trocado\n");
+    EXPECT_NE(colar(comando), 0) << comando;
+    EXPECT_FALSE(fs::exists(registro)) << "apt was reached";
+    fs::remove(pacote);
+    EXPECT_NE(colar(comando), 0) << comando;
+    EXPECT_FALSE(fs::exists(registro)) << "apt was reached";
+  }
 }
 
 TEST(ComandoDoRelancamento, CaminhosViajamComoArgumentosForaDoTexto) {

@@ -337,7 +337,8 @@ TEST_F(Secoes, OnlyTheMainWindowHasTheWindowSectionAndItsNewsRow) {
 
 TEST_F(Secoes, SeeUpdatesOpensTheUpdatePageAndAboutShowsThePrivacyNote) {
   // The page checks for a version when it opens: nobody listens there.
-  g_setenv("ZEREZI_ATUALIZACOES_URL", "http://127.0.0.1:9", TRUE);
+  const auto ancorasAntes = Updater::instance().ancoras;
+  Updater::instance().ancoras.host = "http://127.0.0.1:9";
   instalarPaginaDaAtualizacao();
   abrir("atualizacao", 1200);
   clicar("ajustes-ver-atualizacoes");
@@ -347,7 +348,7 @@ TEST_F(Secoes, SeeUpdatesOpensTheUpdatePageAndAboutShowsThePrivacyNote) {
     return f != UpdateFase::checando && f != UpdateFase::baixando;
   }));
   fechar();
-  g_unsetenv("ZEREZI_ATUALIZACOES_URL");
+  Updater::instance().ancoras = ancorasAntes;
   teste::zerarUpdater();
   abrir("sobre", 1200);
   GtkWidget* privacidade = w("ajustes-privacidade");

@@ -197,18 +197,19 @@ struct HistoricoDaAtualizacao : PaginaDaAtualizacao {
   // Opening the page checks the manifest too: on the fake, which has none.
   void SetUp() override {
     PaginaDaAtualizacao::SetUp();
-    g_setenv("ZEREZI_ATUALIZACOES_URL", servico.endereco().c_str(), TRUE);
-    g_setenv("ZEREZI_ATUALIZACOES_PASTA", "teste", TRUE);
+    ancorasAntes = Updater::instance().ancoras;
+    Updater::instance().ancoras.host = servico.endereco();
+    Updater::instance().ancoras.pasta = "teste";
   }
   void TearDown() override {
     EXPECT_TRUE(teste::esperarAte([] {
       const auto f = Updater::instance().fase;
       return f != UpdateFase::checando && f != UpdateFase::baixando;
     })) << "the check ended";
-    g_unsetenv("ZEREZI_ATUALIZACOES_URL");
-    g_unsetenv("ZEREZI_ATUALIZACOES_PASTA");
+    Updater::instance().ancoras = ancorasAntes;
     PaginaDaAtualizacao::TearDown();
   }
+  AncorasDaAtualizacao ancorasAntes;
   json lancamento(std::int64_t codigo, const std::string& nome, const std::string& notas, json detalhes = json::array()) {
     return {{"version_name", nome}, {"version_code", codigo}, {"quando", 1772701620}, {"notas", notas},
             {"detalhes", std::move(detalhes)}};
@@ -336,7 +337,8 @@ TEST_F(PaginaDaAtualizacao, TheEntryPointsOpenerOpensOnePageAtATime) {
   g.abrirTelaNoLayout = nullptr;
   instalarPaginaDaAtualizacao();
   // The page checks for a version when it opens: nobody listens there.
-  g_setenv("ZEREZI_ATUALIZACOES_URL", "http://127.0.0.1:9", TRUE);
+  const auto ancorasAntes = Updater::instance().ancoras;
+  Updater::instance().ancoras.host = "http://127.0.0.1:9";
   const int abertas = paginasDeAtualizacaoAbertas();
   abrirTelaDaAtualizacao();
   ASSERT_TRUE(teste::esperarAte([&] { return achar(pilha->widget(), "atualizacao_page") != nullptr; }));
@@ -348,7 +350,7 @@ TEST_F(PaginaDaAtualizacao, TheEntryPointsOpenerOpensOnePageAtATime) {
     const auto f = Updater::instance().fase;
     return f != UpdateFase::checando && f != UpdateFase::baixando;
   }));
-  g_unsetenv("ZEREZI_ATUALIZACOES_URL");
+  Updater::instance().ancoras = ancorasAntes;
   g = antes;
 }
 

@@ -21,6 +21,8 @@ inline void zerarUpdater() {
   u.bytesPorSegundo = 0;
   u.erro.reset();
   u.arquivoPronto.reset();
+  u.sha256DoPronto.reset();
+  u.recusado.reset();
   u.comandoDeInstalacao.reset();
   u.dispensado = false;
   u.esperandoDecisao = false;

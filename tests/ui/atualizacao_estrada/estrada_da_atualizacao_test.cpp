@@ -93,9 +93,8 @@ protected:
     registro = g_getenv(kRegistro);
     host = std::make_unique<fakes::AtualizacoesNoServico>();
     host->pedaco = 4 * 1024;
-    g_setenv("ZEREZI_ATUALIZACOES_URL", host->endereco().c_str(), TRUE);
-    g_setenv("ZEREZI_ATUALIZACOES_PASTA", host->pasta().c_str(), TRUE);
-    g_setenv("ZEREZI_CHAVE_ATUALIZACOES", host->chavePublica().c_str(), TRUE);
+    zerezi::Updater::instance().ancoras = {
+        .host = host->endereco(), .pasta = host->pasta(), .chave = host->chavePublica(), .autoridade = {}};
     zerezi::transporte::clienteHttp() = [this] { return host->sessaoQueConfia(); };
 
     // What start-up gives the updater in the main window's process.
