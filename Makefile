@@ -11,7 +11,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DZEREZI_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DZEREZI_WERROR=$(WERROR) -DZEREZI_ATUALIZADOR_DE_TESTE=OFF >/dev/null
 
 # The runnable bundle: $(BUILD)/bundle/desktop_host with its libraries in lib/.
 build: configure
