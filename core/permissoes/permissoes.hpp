@@ -104,6 +104,16 @@ struct EscritaAutorizada {
   bool emConferencia = false;
 };
 
+// What an answer of "always" keeps of one request, and what the dialog says
+// it covers. Built from the request's own fields, never from its shown text
+// cut at spaces; an empty signature is a request that cannot be kept.
+struct Lembranca {
+  std::string assinatura;
+  std::string alcance; // a source text for t(); empty with an empty signature
+  std::string alvo;    // shown as it stands after `alcance`; may be empty
+  bool operator==(const Lembranca&) const = default;
+};
+
 // The context a chat turn runs in: its project's permissions, plan mode and
 // conversation follow everything it starts.
 struct ZonaDoTurno {
@@ -137,8 +147,17 @@ public:
   AoPerguntar aoPerguntar;
   // The person's answer to `pedido`, whatever the capability's setting: no
   // one to ask, or a question that could not be put, is a no. An edit run
-  // that ends meanwhile throws EdicaoEncerrada. Nothing is logged.
-  base::Tarefa<bool> perguntarAPessoa(Capacidade c, std::string pedido);
+  // that ends meanwhile throws EdicaoEncerrada. Nothing is logged; an answer
+  // of "always" keeps `lembranca`, and none when it is empty.
+  base::Tarefa<bool> perguntarAPessoa(Capacidade c, std::string pedido, Lembranca lembranca = {});
+  // The question the gate is putting to the person, for the work that asks it
+  // (the dialog); none outside one.
+  struct Pergunta {
+    Capacidade capacidade;
+    std::string pedido;
+    Lembranca lembranca;
+  };
+  static const Pergunta* perguntaAtual();
   AoAprovarEdicao aoAprovarEdicao;
   // Stands in for ClassificadorDeComando::analisar when set (tests).
   std::function<AnaliseDeComando(const std::string& comando)> analisarComando;
@@ -172,11 +191,26 @@ public:
   static std::string textoDoEstado(const EstadoPermissoes& e);
 
   // ---- the gate ----
-  base::Tarefa<bool> autorizar(Capacidade c, std::string detalhe);
-  base::Tarefa<void> exigir(Capacidade c, std::string detalhe);
+  // Without `lembranca`, an answer of "always" keeps the detail exactly.
+  base::Tarefa<bool> autorizar(Capacidade c, std::string detalhe, std::optional<Lembranca> lembranca = std::nullopt);
+  base::Tarefa<void> exigir(Capacidade c, std::string detalhe, std::optional<Lembranca> lembranca = std::nullopt);
   bool jaLiberado(Capacidade c, const std::string& detalhe);
-  static std::string assinatura(const std::string& detalhe);
+  bool jaLiberado(Capacidade c, const Lembranca& lembranca);
+  // A shell command's signature: its first two words in lower case, or the
+  // whole line hashed when it chains, redirects or substitutes.
+  static std::string assinatura(const std::string& comando);
+  // "Always" for a shell command: the family of its signature.
+  static Lembranca lembrancaDoComando(const std::string& comando);
+  // "Always" for this very text and nothing else.
+  static Lembranca lembrancaExata(const std::string& detalhe);
+  // "Always" for these fields, each whole and in this order; `tipo` names the
+  // kind of request so that two kinds never share a signature.
+  static Lembranca lembrancaDeCampos(const std::string& tipo, const std::vector<std::string>& campos,
+                                     std::string alcance);
+  // From the dialog: what the open question for this very request keeps, else
+  // the detail exactly.
   base::Tarefa<void> lembrarSempre(Capacidade c, std::string detalhe);
+  base::Tarefa<void> lembrarSempre(Capacidade c, Lembranca lembranca);
   base::Tarefa<void> anotar(Capacidade c, std::string detalhe, std::string resultado);
   // The risk is read from `comando` alone; `linha`, when given, is what will
   // really run (the command inside the terminal's folder prefix), and that is

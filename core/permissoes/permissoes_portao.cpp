@@ -3,6 +3,8 @@
 // logs refusals and answers in the project's history.
 #include <glib.h>
 
+#include <algorithm>
+
 #include "base/regex.hpp"
 #include "core/permissoes/contexto_de_edicao.hpp"
 #include "core/permissoes/edicao_encerrada.hpp"
@@ -31,34 +33,37 @@ std::string portaoAparar(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// One-at-a-time over UTF-16 code units, 30 bits, never 0.
-std::uint32_t portaoHash(const std::string& texto) {
-  glong n = 0;
-  gunichar2* u = g_utf8_to_utf16(texto.c_str(), glong(texto.size()), nullptr, &n, nullptr);
-  std::uint32_t h = 0;
-  for (glong i = 0; u && i < n; ++i) {
-    h += u[i];
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  g_free(u);
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  h &= 0x3fffffffu;
-  return h ? h : 1;
+// Signatures are hashed whole: a chained line or a request text may be long,
+// and a short hash would let one line pass for another.
+std::string portaoResumo(const std::string& texto) {
+  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()),
+                                           texto.size());
+  std::string r = hex;
+  g_free(hex);
+  return r;
 }
+
+// The shell splits words at spaces and tabs only; anything else that could
+// end a command, start another, feed it or move a word boundary keeps the
+// line whole.
+const base::Regex& portaoComplexo() {
+  static const base::Regex kComplexo(R"([&|;<>`\n\r\f\v]|\$\()");
+  return kComplexo;
+}
+
+const base::ChaveDeZona<Permissoes::Pergunta> kChaveDaPergunta;
 
 } // namespace
 
-std::string Permissoes::assinatura(const std::string& detalhe) {
-  const std::string aparado = portaoAparar(detalhe);
-  static const base::Regex kComplexo(R"([&|;>`\n]|\$\()");
-  if (kComplexo.testar(aparado)) return "complex:" + std::to_string(portaoHash(aparado));
+std::string Permissoes::assinatura(const std::string& comando) {
+  const std::string aparado = portaoAparar(comando);
+  // Stored signatures of the family form never hold a ";": a line kept whole
+  // is never taken for one.
+  if (portaoComplexo().testar(aparado)) return "comando;" + portaoResumo(aparado);
   std::vector<std::string> palavras;
   std::string palavra;
   for (char c : aparado + " ") {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+    if (c == ' ' || c == '\t') {
       if (!palavra.empty()) palavras.push_back(std::move(palavra));
       palavra.clear();
       if (palavras.size() == 2) break;
@@ -74,20 +79,57 @@ std::string Permissoes::assinatura(const std::string& detalhe) {
   return r;
 }
 
-bool Permissoes::jaLiberado(Capacidade c, const std::string& detalhe) {
-  if (naCercaDaDazudir()) return false;
-  if (c == Capacidade::redeExterna && naTarefaParalela()) return false;
-  // This project's standing approvals are not the ceiling's to widen.
-  if (const auto teto = tetoDoTurno(c); teto && *teto != Permissao::permitir) return false;
-  return estadoAtual().sempre.count(std::string(idDe(c)) + "|" + assinatura(detalhe)) > 0;
+Lembranca Permissoes::lembrancaDoComando(const std::string& comando) {
+  const std::string a = assinatura(comando);
+  if (a.empty()) return {};
+  if (a.starts_with("comando;"))
+    return {a, "«Sempre» vale daqui em diante só para esta linha de comando, exatamente igual.", ""};
+  if (a.find(' ') == std::string::npos)
+    return {a,
+            "«Sempre» vale daqui em diante só para este comando, sem argumentos (maiúsculas ou minúsculas tanto "
+            "faz):",
+            a};
+  return {a,
+          "«Sempre» vale daqui em diante para todo comando que comece com estas duas palavras (maiúsculas ou "
+          "minúsculas tanto faz), com outros argumentos depois, desde que não encadeie, redirecione nem substitua "
+          "comandos:",
+          a};
 }
 
-base::Tarefa<bool> Permissoes::perguntarAPessoa(Capacidade c, std::string pedido) {
+Lembranca Permissoes::lembrancaExata(const std::string& detalhe) {
+  return {"exato;" + portaoResumo(detalhe), "«Sempre» vale daqui em diante só para este pedido, exatamente igual.", ""};
+}
+
+Lembranca Permissoes::lembrancaDeCampos(const std::string& tipo, const std::vector<std::string>& campos,
+                                        std::string alcance) {
+  // Each field with its length in front: no field's end can pass for another's start.
+  std::string juntos;
+  for (const auto& c : campos) juntos += std::to_string(c.size()) + ":" + c;
+  return {"campos;" + tipo + ";" + portaoResumo(juntos), std::move(alcance), ""};
+}
+
+const Permissoes::Pergunta* Permissoes::perguntaAtual() { return kChaveDaPergunta.ler(); }
+
+bool Permissoes::jaLiberado(Capacidade c, const std::string& detalhe) { return jaLiberado(c, lembrancaExata(detalhe)); }
+
+bool Permissoes::jaLiberado(Capacidade c, const Lembranca& lembranca) {
+  if (naCercaDaDazudir()) return false;
+  if (c == Capacidade::redeExterna && naTarefaParalela()) return false;
+  if (lembranca.assinatura.empty()) return false;
+  // This project's standing approvals are not the ceiling's to widen.
+  if (const auto teto = tetoDoTurno(c); teto && *teto != Permissao::permitir) return false;
+  return estadoAtual().sempre.count(std::string(idDe(c)) + "|" + lembranca.assinatura) > 0;
+}
+
+base::Tarefa<bool> Permissoes::perguntarAPessoa(Capacidade c, std::string pedido, Lembranca lembranca) {
   bool sim = false;
   if (aoPerguntar) {
     try {
+      // The dialog reads what "always" would keep from the question's zone.
+      auto perguntar = [&] { return aoPerguntar(c, pedido); };
+      auto pergunta = base::criarNaZona(kChaveDaPergunta.com({c, pedido, std::move(lembranca)}), perguntar);
       // A run that ends while the person is asked stops waiting at once.
-      auto t = ContextoDeEdicao::aguardar(aoPerguntar(c, std::move(pedido)));
+      auto t = ContextoDeEdicao::aguardar(std::move(pergunta));
       sim = co_await std::move(t);
     } catch (const EdicaoEncerrada&) {
       throw;
@@ -103,11 +145,12 @@ base::Tarefa<bool> Permissoes::perguntarAPessoa(Capacidade c, std::string pedido
   co_return sim;
 }
 
-base::Tarefa<bool> Permissoes::autorizar(Capacidade c, std::string detalhe) {
+base::Tarefa<bool> Permissoes::autorizar(Capacidade c, std::string detalhe, std::optional<Lembranca> lembranca) {
   ContextoDeEdicao::conferir();
   const Permissao p = de(c);
   if ((naCercaDaDazudir() && c != Capacidade::arquivos) || (naTarefaParalela() && c == Capacidade::redeExterna)) {
-    // Here the person is asked even when the capability allows.
+    // Here the person is asked even when the capability allows, and no
+    // "always" is offered: none would be read here.
     if (p == Permissao::negar) co_return false;
     auto t = perguntarAPessoa(c, detalhe);
     co_return co_await std::move(t);
@@ -117,8 +160,9 @@ base::Tarefa<bool> Permissoes::autorizar(Capacidade c, std::string detalhe) {
     co_await std::move(t);
     co_return false;
   }
-  if (p == Permissao::permitir || jaLiberado(c, detalhe)) co_return true;
-  auto pergunta = perguntarAPessoa(c, detalhe);
+  const Lembranca guardada = lembranca ? std::move(*lembranca) : lembrancaExata(detalhe);
+  if (p == Permissao::permitir || jaLiberado(c, guardada)) co_return true;
+  auto pergunta = perguntarAPessoa(c, detalhe, guardada);
   const bool sim = co_await std::move(pergunta);
   if (!sim) {
     auto t = anotar(c, detalhe, "negado");
@@ -127,16 +171,25 @@ base::Tarefa<bool> Permissoes::autorizar(Capacidade c, std::string detalhe) {
   co_return sim;
 }
 
-base::Tarefa<void> Permissoes::exigir(Capacidade c, std::string detalhe) {
+base::Tarefa<void> Permissoes::exigir(Capacidade c, std::string detalhe, std::optional<Lembranca> lembranca) {
   ContextoDeEdicao::conferir();
-  auto t = autorizar(c, detalhe);
+  auto t = autorizar(c, detalhe, std::move(lembranca));
   if (!co_await std::move(t)) throw SemPermissao(c, std::move(detalhe));
   ContextoDeEdicao::conferir();
 }
 
 base::Tarefa<void> Permissoes::lembrarSempre(Capacidade c, std::string detalhe) {
+  const Pergunta* aberta = perguntaAtual();
+  Lembranca l = aberta && aberta->capacidade == c && aberta->pedido == detalhe ? aberta->lembranca
+                                                                               : lembrancaExata(detalhe);
+  auto t = lembrarSempre(c, std::move(l));
+  co_await std::move(t);
+}
+
+base::Tarefa<void> Permissoes::lembrarSempre(Capacidade c, Lembranca lembranca) {
   ContextoDeEdicao::conferir();
-  estadoAtual().sempre.insert(std::string(idDe(c)) + "|" + assinatura(detalhe));
+  if (lembranca.assinatura.empty()) co_return;
+  estadoAtual().sempre.insert(std::string(idDe(c)) + "|" + lembranca.assinatura);
   auto t = gravar();
   co_await std::move(t);
 }
@@ -166,7 +219,7 @@ base::Tarefa<void> Permissoes::exigirComando(Capacidade c, std::string comando, 
     auto t = confirmar(c, pedido, motivo, nota);
     co_await std::move(t);
   } else {
-    auto t = exigir(c, pedido);
+    auto t = exigir(c, pedido, lembrancaDoComando(pedido));
     co_await std::move(t);
   }
   if (analise.acessaRede) {
@@ -191,7 +244,9 @@ base::Tarefa<void> Permissoes::exigirRede(std::string comando, std::vector<std::
     co_await std::move(t);
     throw SemPermissao(Capacidade::redeExterna, comando);
   }
-  const std::string chave = escopo.empty() ? "" : escopo + "|" + lista;
+  // Unknown hosts are no destination a yes could be kept for.
+  const bool semDestino = hosts.empty() || std::find(hosts.begin(), hosts.end(), "rede externa") != hosts.end();
+  const std::string chave = escopo.empty() || semDestino ? "" : escopo + "|" + lista;
   if (!chave.empty() && estadoAtual().redeLiberadaPorTarefa.count(chave)) co_return;
   auto pergunta = perguntarAPessoa(Capacidade::redeExterna, pedido);
   const bool sim = co_await std::move(pergunta);

@@ -1,5 +1,6 @@
 // The permission request dialog: what the AI wants to do, and allow once,
-// allow this command always, or refuse. Closing it refuses.
+// allow always what the dialog says "always" covers, or refuse. Closing it
+// refuses.
 #include <gtk/gtk.h>
 
 #include "core/checkpoints/comandos/checkpoints_comandos.hpp"
@@ -22,7 +23,17 @@ struct TipoDoPedido {
   const char* nota;
   std::string corpo;
   bool usoUnico;
+  Lembranca lembranca; // what "always" keeps; no button without a signature
+  bool oferecerSempre() const { return !usoUnico && !lembranca.assinatura.empty(); }
 };
+
+// The gate's own question for this very request says what "always" keeps;
+// asked from elsewhere, the text exactly.
+Lembranca lembrancaDoPedido(Capacidade capacidade, const std::string& detalhe) {
+  const auto* aberta = Permissoes::perguntaAtual();
+  if (aberta && aberta->capacidade == capacidade && aberta->pedido == detalhe) return aberta->lembranca;
+  return Permissoes::lembrancaExata(detalhe);
+}
 
 // A command of the open project may leave a checkpoint to undo it from:
 // then the note does not say there is none.
@@ -38,13 +49,14 @@ TipoDoPedido tipoDe(Capacidade capacidade, const std::string& detalhe, bool some
     const auto quebra = detalhe.find('\n');
     return quebra == std::string::npos ? detalhe : detalhe.substr(quebra + 1);
   };
-  if (somenteUmaVez) return {"Aprovar antes de gravar", kNotaUnica, detalhe, true};
+  if (somenteUmaVez) return {"Aprovar antes de gravar", kNotaUnica, detalhe, true, {}};
   if (detalhe.starts_with("[CONFIRMAÇÃO OBRIGATÓRIA"))
-    return {"Confirme esta ação sensível", kNotaUnica, semCabecalho(), true};
+    return {"Confirme esta ação sensível", kNotaUnica, semCabecalho(), true, {}};
   if (detalhe.starts_with("[REDE DESTA TAREFA"))
     return {"Liberar rede nesta tarefa", "A liberação vale somente para este destino durante esta tarefa.",
-            semCabecalho(), true};
-  return {"A IA quer executar isto", notaDoPedidoComum(capacidade), detalhe, false};
+            semCabecalho(), true, {}};
+  return {"A IA quer executar isto", notaDoPedidoComum(capacidade), detalhe, false,
+          lembrancaDoPedido(capacidade, detalhe)};
 }
 
 void estilizar(GtkWidget* w, const char* css) {
@@ -125,8 +137,24 @@ GtkWidget* montar(Capacidade capacidade, const TipoDoPedido& tipo) {
   gtk_box_pack_start(GTK_BOX(area), rolagem, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(area), nota, FALSE, FALSE, 0);
 
+  const bool comando = capacidade == Capacidade::terminalLocal || capacidade == Capacidade::terminalSsh;
+  if (tipo.oferecerSempre()) {
+    // What the button keeps, said before it is pressed.
+    std::string texto = t(tipo.lembranca.alcance.c_str());
+    if (!tipo.lembranca.alvo.empty()) texto += " " + tipo.lembranca.alvo;
+    GtkWidget* alcance = gtk_label_new(texto.c_str());
+    nomear(alcance, "alcance_autorizacao", texto);
+    estilizar(alcance, "label { font-size: 11px; color: alpha(currentColor, 0.65); }");
+    gtk_label_set_xalign(GTK_LABEL(alcance), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(alcance), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(alcance), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(alcance), 60);
+    gtk_box_pack_start(GTK_BOX(area), alcance, FALSE, FALSE, 0);
+  }
+
   botao(d, "Recusar", GTK_RESPONSE_REJECT, "recusar_autorizacao");
-  if (!tipo.usoUnico) botao(d, "Sempre este comando", kSempre, "sempre_autorizacao");
+  if (tipo.oferecerSempre())
+    botao(d, comando ? "Sempre este comando" : "Sempre este pedido", kSempre, "sempre_autorizacao");
   GtkWidget* executar = botao(d, "Executar uma vez", kExecutarUmaVez, "executar_autorizacao");
   gtk_style_context_add_class(gtk_widget_get_style_context(executar), GTK_STYLE_CLASS_SUGGESTED_ACTION);
   // Enter must not run what the person has not read.
@@ -153,8 +181,8 @@ base::Tarefa<bool> pedirAutorizacao(Navegador* contexto, Capacidade capacidade, 
   }
   if (cancelamento && cancelamento->cancelado() && resposta == GTK_RESPONSE_CANCEL) co_return false;
   ContextoDeEdicao::conferir();
-  if (resposta == kSempre && !tipo.usoUnico) {
-    auto lembrar = Permissoes::instance().lembrarSempre(capacidade, detalhe);
+  if (resposta == kSempre && tipo.oferecerSempre()) {
+    auto lembrar = Permissoes::instance().lembrarSempre(capacidade, tipo.lembranca);
     co_await std::move(lembrar);
     co_return true;
   }

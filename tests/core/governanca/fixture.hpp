@@ -19,6 +19,7 @@ namespace zerezi::teste_governanca {
 struct Pedido {
   Capacidade capacidade;
   std::string texto;
+  Lembranca lembranca = {}; // what the gate's question offers to keep
 };
 
 class ComPermissoes : public ::testing::Test {
@@ -34,9 +35,15 @@ protected:
       base::rodar(Store::instance().gravarPermissoesDoProjeto(projeto, "{}"));
     p().carregar();
     p().aoPerguntar = [this](Capacidade c, std::string texto) -> base::Tarefa<bool> {
-      pedidos.push_back({c, texto});
+      const auto* aberta = Permissoes::perguntaAtual();
+      pedidos.push_back({c, texto, aberta ? aberta->lembranca : Lembranca{}});
       bool sim = !respostas.empty() && respostas.front();
       if (!respostas.empty()) respostas.pop_front();
+      // As the dialog's "always" button does.
+      if (sim && sempreQuandoSim) {
+        auto lembrar = p().lembrarSempre(c, texto);
+        co_await std::move(lembrar);
+      }
       co_return sim;
     };
     p().aoAprovarEdicao = [this](std::string caminho, std::string) -> base::Tarefa<bool> {
@@ -76,6 +83,7 @@ protected:
   }
 
   std::deque<bool> respostas;
+  bool sempreQuandoSim = false; // a yes is an answer of "always"
   std::vector<Pedido> pedidos;
   // The suite's store is, for each test, that of the gate and of what passes
   // it; theirs no more after.

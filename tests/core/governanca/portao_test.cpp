@@ -78,6 +78,11 @@ TEST_F(Portao, OnceAlwaysForThisProjectAndNever) {
       return Permissoes::instance().exigir(Capacidade::terminalLocal, comando);
     });
   };
+  const auto comandoNo = [](std::string projeto, std::string comando) {
+    return Permissoes::rodarNoProjeto(projeto, [comando] {
+      return Permissoes::instance().exigirComando(Capacidade::terminalLocal, comando);
+    });
+  };
   base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] {
     return Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::perguntar);
   }));
@@ -91,19 +96,20 @@ TEST_F(Portao, OnceAlwaysForThisProjectAndNever) {
   EXPECT_EQ(resultado(exigirNo("p1", "ls -la")), "ok");
   EXPECT_EQ(pedidos.size(), 2u);
 
-  // Always for this project: the dialog records it; the same first two words
-  // pass without asking, a chained command is its own request.
+  // Always for this project: the dialog records it; a command with the same
+  // first two words passes without asking, a chained command is its own request.
   pedidos.clear();
   base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] {
-    return Permissoes::instance().lembrarSempre(Capacidade::terminalLocal, "git status");
+    return Permissoes::instance().lembrarSempre(Capacidade::terminalLocal,
+                                                Permissoes::lembrancaDoComando("git status"));
   }));
-  EXPECT_EQ(resultado(exigirNo("p1", "GIT  STATUS --short")), "ok");
+  EXPECT_EQ(resultado(comandoNo("p1", "GIT  STATUS --short")), "ok");
   EXPECT_TRUE(pedidos.empty());
   respostas = {false};
-  EXPECT_NE(resultado(exigirNo("p1", "git status | head")), "ok");
+  EXPECT_NE(resultado(comandoNo("p1", "git status | head")), "ok");
   EXPECT_EQ(pedidos.size(), 1u);
   respostas = {false};
-  EXPECT_NE(resultado(exigirNo("p2", "git status")), "ok") << "another project asks again";
+  EXPECT_NE(resultado(comandoNo("p2", "git status")), "ok") << "another project asks again";
   EXPECT_EQ(pedidos.size(), 2u);
 
   // Never: refused, and the refusal reaches the model as its text.
@@ -124,7 +130,7 @@ TEST_F(Portao, OnceAlwaysForThisProjectAndNever) {
   EXPECT_NE(resultado(exigirNo("p1", "git status")), "ok");
 }
 
-TEST_F(Portao, SignaturesKeepTwoWordsAndHashChainedCommands) {
+TEST_F(Portao, CommandSignaturesKeepTwoWordsAndKeepChainedCommandsWhole) {
   const std::pair<const char*, const char*> casos[] = {
       {"  Git   Push origin main ", "git push"},
       {"git status --short", "git status"},
@@ -132,8 +138,9 @@ TEST_F(Portao, SignaturesKeepTwoWordsAndHashChainedCommands) {
       {"", ""},
   };
   for (const auto& [detalhe, esperado] : casos) EXPECT_EQ(Permissoes::assinatura(detalhe), esperado) << detalhe;
-  for (const char* complexo : {"git status | head", "a && b", "a; b", "echo > f", "echo `id`", "echo $(id)", "a\nb"})
-    EXPECT_TRUE(Permissoes::assinatura(complexo).starts_with("complex:")) << complexo;
+  for (const char* complexo : {"git status | head", "a && b", "a; b", "echo > f", "echo `id`", "echo $(id)", "a\nb",
+                               "cat < f", "diff <(ls) x", "a\rb", "git\vstatus"})
+    EXPECT_TRUE(Permissoes::assinatura(complexo).starts_with("comando;")) << complexo;
   EXPECT_EQ(Permissoes::assinatura(" a | b "), Permissoes::assinatura("a | b")) << "trimmed first";
   EXPECT_NE(Permissoes::assinatura("a | b"), Permissoes::assinatura("a | c"));
 }
@@ -183,8 +190,8 @@ TEST_F(Portao, SensitiveActionsAreConfirmedEachTimeAndAlwaysLogged) {
 TEST_F(Portao, ACommandWhoseTextHidesWhatRunsIsConfirmedEveryTime) {
   base::rodar(p().aplicar(Politica::solicitar));
   const std::string oculto = "echo cm0gLXJmIH4= | base64 -d | sh";
-  base::rodar(p().lembrarSempre(Capacidade::terminalLocal, oculto));
-  base::rodar(p().lembrarSempre(Capacidade::terminalLocal, "ls -la"));
+  base::rodar(p().lembrarSempre(Capacidade::terminalLocal, Permissoes::lembrancaDoComando(oculto)));
+  base::rodar(p().lembrarSempre(Capacidade::terminalLocal, Permissoes::lembrancaDoComando("ls -la")));
   respostas = {true, false};
   EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, oculto)), "ok");
   EXPECT_NE(resultado(p().exigirComando(Capacidade::terminalLocal, oculto)), "ok");

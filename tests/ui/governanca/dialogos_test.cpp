@@ -241,7 +241,8 @@ TEST_F(Dialogos, EachAnswerOfThePermissionDialog) {
   };
   for (const auto& c : casos) {
     const std::string comando = std::string("make ") + (c.botao ? c.botao : "fechar");
-    const std::string chave = "terminal_local|" + zerezi::Permissoes::assinatura(comando);
+    // Asked outside the gate, "always" keeps the text exactly.
+    const std::string chave = "terminal_local|" + zerezi::Permissoes::lembrancaExata(comando).assinatura;
     Resultado<bool> r;
     escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, Capacidade::terminalLocal, comando), &r),
                     "pedido");
@@ -300,6 +301,103 @@ TEST_F(Dialogos, TheGateWaitsForTheDialogWithoutHoldingTheLoopAndARefusalIsTheMo
   EXPECT_EQ(*resultado, "Sem permissão para \"servidor.ferramenta\": a porta \"Ferramentas MCP\" recusou.");
   EXPECT_EQ(p.historico().front().resultado, "negado");
   p.aoPerguntar = {};
+}
+
+// Through the gate, the dialog says what "always" keeps, and keeps exactly that.
+TEST_F(Dialogos, AlwaysKeepsWhatTheDialogSaidItCovers) {
+  auto& p = zerezi::Permissoes::instance();
+  p.aoPerguntar = [this](Capacidade c, std::string pedido) {
+    return zerezi::permissoes_page::pedirAutorizacao(&nav, c, std::move(pedido));
+  };
+  p.analisarComando = [](const std::string&) { return zerezi::AnaliseDeComando{}; };
+  for (Capacidade c : {Capacidade::terminalLocal, Capacidade::mcp, Capacidade::arquivos})
+    base::rodar(p.definir(c, zerezi::Permissao::perguntar));
+  using Pedido = std::function<base::Tarefa<void>()>;
+  const auto comando = [&p](std::string linha) -> Pedido {
+    return [&p, linha] { return p.exigirComando(Capacidade::terminalLocal, linha); };
+  };
+  const std::string kMcp = "«Sempre» vale daqui em diante só para esta ferramenta deste servidor, com exatamente estes "
+                           "argumentos.";
+  const auto ferramenta = [&p, kMcp](std::string nome) -> Pedido {
+    return [&p, kMcp, nome] {
+      return p.exigir(Capacidade::mcp, "Meu Servidor: " + nome + " {}",
+                      zerezi::Permissoes::lembrancaDeCampos("mcp", {"meu_servidor", "Meu Servidor", nome, "{}"}, kMcp));
+    };
+  };
+  const auto arquivo = [&p](std::string caminho) -> Pedido {
+    return [&p, caminho] { return p.exigir(Capacidade::arquivos, caminho); };
+  };
+  std::optional<std::string> resultado;
+  const auto rodar = [&](Pedido pedido) {
+    resultado.reset();
+    escopo.disparar(
+        [](Pedido pedido, std::optional<std::string>* r) -> base::Tarefa<void> {
+          try {
+            auto t = pedido();
+            co_await std::move(t);
+            *r = "ok";
+          } catch (const zerezi::SemPermissao& e) {
+            *r = e.what();
+          }
+        }(std::move(pedido), &resultado),
+        "porta");
+  };
+  struct Caso {
+    Pedido lembrado;
+    std::string alcance;
+    Pedido mesmo;
+    Pedido outro;
+  };
+  const Caso casos[] = {
+      {comando("git status"),
+       "«Sempre» vale daqui em diante para todo comando que comece com estas duas palavras (maiúsculas ou minúsculas "
+       "tanto faz), com outros argumentos depois, desde que não encadeie, redirecione nem substitua comandos: git status",
+       comando("git status --short"), comando("git status; rm -rf ~")},
+      {ferramenta("a"), kMcp, ferramenta("a"), ferramenta("b")},
+      {arquivo("/home/a"), "«Sempre» vale daqui em diante só para este pedido, exatamente igual.", arquivo("/home/a"),
+       arquivo("/home/ab")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.alcance);
+    rodar(c.lembrado);
+    GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(textoDe(d, "alcance_autorizacao"), c.alcance);
+    gtk_button_clicked(GTK_BUTTON(procurar(d, "sempre_autorizacao")));
+    ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }));
+    EXPECT_EQ(*resultado, "ok");
+    ASSERT_TRUE(teste::esperarAte([&] { return vivos("dialogo_autorizacao") == 0; }));
+
+    rodar(c.mesmo);
+    ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); })) << "kept: passes without a dialog";
+    EXPECT_EQ(*resultado, "ok");
+
+    rodar(c.outro);
+    d = dialogoAberto("dialogo_autorizacao");
+    ASSERT_NE(d, nullptr) << "not kept: asked again";
+    gtk_window_close(GTK_WINDOW(d));
+    ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }));
+    EXPECT_NE(*resultado, "ok");
+    ASSERT_TRUE(teste::esperarAte([&] { return vivos("dialogo_autorizacao") == 0; }));
+  }
+
+  // Inside the companion's fence no entry would be read: none is offered.
+  rodar([&p] {
+    return zerezi::Permissoes::rodarNaCercaDaDazudir(std::vector<std::string>{"/tmp"}, [&p] {
+      return p.exigir(Capacidade::terminalLocal, "ls");
+    });
+  });
+  GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(procurar(d, "sempre_autorizacao"), nullptr);
+  EXPECT_EQ(procurar(d, "alcance_autorizacao"), nullptr);
+  gtk_window_close(GTK_WINDOW(d));
+  ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }));
+
+  p.aoPerguntar = {};
+  p.analisarComando = {};
+  for (Capacidade c : {Capacidade::terminalLocal, Capacidade::mcp, Capacidade::arquivos})
+    base::rodar(p.definir(c, zerezi::permissaoPadrao(c)));
 }
 
 TEST_F(Dialogos, QuestionDialogAnswersTheTypedTextOrAnOption) {
