@@ -57,6 +57,17 @@ ValorJson execucaoArgumentosDoPedido(const std::string& ferramenta, const ValorJ
 
 namespace mcp_execucao {
 
+Lembranca lembrancaDaChamada(const std::string& tipo, std::vector<std::string> campos, const ValorJson& argumentos,
+                             std::string alcance) {
+  try {
+    // Keys sorted: the same arguments written in another order are the same call.
+    campos.push_back(nlohmann::json::parse(argumentos.json().dump()).dump());
+  } catch (const nlohmann::json::exception&) {
+    return {};
+  }
+  return Permissoes::lembrancaDeCampos(tipo, campos, std::move(alcance));
+}
+
 bool ferramentaSumiu(const std::string& texto) {
   // Matched on the text in lower case: the regex works on bytes, so neither
   // its case folding nor a bracket reaches the accented letter.
@@ -147,14 +158,23 @@ base::Tarefa<ResultadoMcp> Mcp::executar(std::string nome, ValorJson argumentos,
     achada = procurar();
   }
 
-  const std::string pedido =
-      servidor->nome + ": " + ferramenta + " " + resumirArgumentosMcp(execucaoArgumentosDoPedido(ferramenta, argumentos));
+  const ValorJson mostrados = execucaoArgumentosDoPedido(ferramenta, argumentos);
+  const std::string pedido = servidor->nome + ": " + ferramenta + " " + resumirArgumentosMcp(mostrados);
   auto& permissoes = Permissoes::instance();
   if (achada && achada->pedeConfirmacao) {
     auto gate = permissoes.exigirConfirmacao(Capacidade::mcp, pedido, "ação externa sensível");
     co_await std::move(gate);
   } else {
-    auto gate = permissoes.exigir(Capacidade::mcp, pedido);
+    // "Always" names this server and this tool, with every argument it gets;
+    // a call whose request leaves arguments out is asked each time.
+    const Lembranca lembranca =
+        mostrados.json() != argumentos.json()
+            ? Lembranca{}
+            : mcp_execucao::lembrancaDaChamada(
+                  "mcp", {slug, servidor->nome, ferramenta}, argumentos,
+                  "«Sempre» vale daqui em diante só para esta ferramenta deste servidor, com exatamente estes "
+                  "argumentos.");
+    auto gate = permissoes.exigir(Capacidade::mcp, pedido, lembranca);
     co_await std::move(gate);
   }
 

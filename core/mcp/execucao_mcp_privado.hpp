@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 #include "core/mcp/resultado_mcp.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "data/registros/valor_json.hpp"
 
 namespace zerezi {
@@ -21,6 +23,11 @@ namespace mcp_execucao {
 inline constexpr const char* kEscopoIndisponivel = "Não foi possível confirmar os servidores MCP desta conversa; nada foi ";
 
 bool ehGenerica(const std::string& nome);
+// What an answer of "always" keeps of a call: the kind, each field whole and
+// the arguments as canonical JSON. None for arguments that cannot be
+// written out exactly.
+Lembranca lembrancaDaChamada(const std::string& tipo, std::vector<std::string> campos, const ValorJson& argumentos,
+                             std::string alcance);
 // The answer says the tool is gone from the server.
 bool ferramentaSumiu(const std::string& texto);
 // Lists the server's tools again; a failure is logged, never raised.

@@ -231,7 +231,15 @@ base::Tarefa<ResultadoMcp> executarGenerica(Mcp& mcp, std::string nome, ValorJso
   if (nome == "mcp_ler_recurso") pedido += ": ler recurso " + uri;
   if (nome == "mcp_listar_prompts") pedido += ": listar prompts";
   if (nome == "mcp_usar_prompt") pedido += ": usar prompt " + prompt + " " + resumirArgumentosMcp(argumentosDoPrompt);
-  auto gate = Permissoes::instance().exigir(Capacidade::mcp, pedido);
+  std::vector<std::string> campos{nome, uri, prompt};
+  for (const auto& [s, canal] : alvos) {
+    campos.push_back(s.slug());
+    campos.push_back(s.nome);
+  }
+  const Lembranca lembranca = lembrancaDaChamada(
+      "mcp-generica", std::move(campos), ValorJson(argumentosDoPrompt),
+      "«Sempre» vale daqui em diante só para este mesmo pedido a estes mesmos servidores, exatamente igual.");
+  auto gate = Permissoes::instance().exigir(Capacidade::mcp, pedido, lembranca);
   co_await std::move(gate);
 
   ResultadoMcp r;

@@ -47,8 +47,13 @@ protected:
       co_return it == escopos.end() ? std::nullopt : it->second;
     };
     escopos["c1"] = std::set<std::string>{"alfa", "gama"};
-    Permissoes::instance().aoPerguntar = [this](Capacidade, std::string pedido) -> base::Tarefa<bool> {
+    Permissoes::instance().aoPerguntar = [this](Capacidade c, std::string pedido) -> base::Tarefa<bool> {
       perguntas.push_back(pedido);
+      // As the dialog's "always" button does.
+      if (sim && sempre) {
+        auto lembrar = Permissoes::instance().lembrarSempre(c, pedido);
+        co_await std::move(lembrar);
+      }
       co_return sim;
     };
   }
@@ -85,6 +90,7 @@ protected:
   std::map<std::string, Escopo> escopos;
   std::vector<std::string> perguntas;
   bool sim = true;
+  bool sempre = false; // a yes is an answer of "always"
 };
 
 TEST_F(ExecucaoMcp, TheOfferIsServerToolsInListOrderThenTheResourceThenThePromptTools) {
@@ -173,6 +179,72 @@ TEST_F(ExecucaoMcp, ARefusalReachesTheCallerAndADestructiveToolNeedsConfirmation
   executar("mcp__alfa__notificacoes_assinar",
            {{"url", "https://exemplo.com/gancho"}, {"segredo", "s3gr3d0"}, {"tipos", {"pedido.criado"}}});
   EXPECT_EQ(perguntas.back(), "Alfa: notificacoes_assinar {\"tipos\":[\"pedido.criado\"]}");
+}
+
+// "Always" for one tool of a server whose name has a space names that server,
+// that tool and those arguments; nothing else of either server runs unasked.
+TEST_F(ExecucaoMcp, AnAlwaysKeepsTheServerTheToolAndTheArgumentsTheDialogShowed) {
+  teste::guardarServidores(*store, json::array({{{"nome", "Meu Servidor"}, {"ligado", true}},
+                                                {{"nome", "Meu Servidor 2"}, {"ligado", true}}}));
+  const std::string um = Mcp::instance().servidores.at(0).slug(), dois = Mcp::instance().servidores.at(1).slug();
+  ASSERT_NE(um, dois);
+  teste::servidorPronto(um, {"a", "b", "notificacoes_assinar"});
+  teste::servidorPronto(dois, {"a"});
+  escopos["c2"] = std::set<std::string>{um, dois};
+  const auto chamar = [&](const std::string& servidor, const std::string& ferramenta, ordered_json args) {
+    return falha("mcp__" + servidor + "__" + ferramenta, std::move(args), "c2");
+  };
+
+  sempre = true;
+  ASSERT_EQ(chamar(um, "a", {{"x", 1}, {"y", "z"}}), "");
+  ASSERT_EQ(perguntas.size(), 1u);
+  sempre = false;
+  sim = false;
+  struct Caso {
+    std::string servidor;
+    const char* ferramenta;
+    ordered_json args;
+    bool passa;
+  };
+  const Caso casos[] = {
+      {um, "a", {{"x", 1}, {"y", "z"}}, true},
+      {um, "a", {{"y", "z"}, {"x", 1}}, true},
+      {um, "a", {{"x", 2}, {"y", "z"}}, false},
+      {um, "a", {{"x", 1}}, false},
+      {um, "a", {{"x", 1}, {"y", "z"}, {"w", true}}, false},
+      {um, "b", {{"x", 1}, {"y", "z"}}, false},
+      {dois, "a", {{"x", 1}, {"y", "z"}}, false},
+  };
+  for (const auto& c : casos) {
+    perguntas.clear();
+    const std::string rotulo = c.servidor + " " + c.ferramenta + " " + c.args.dump();
+    EXPECT_EQ(chamar(c.servidor, c.ferramenta, c.args).empty(), c.passa) << rotulo;
+    EXPECT_EQ(perguntas.empty(), c.passa) << rotulo;
+  }
+
+  // Arguments the request leaves out cannot be kept: asked again each time.
+  sim = sempre = true;
+  const ordered_json assinatura{{"url", "https://exemplo.invalid/gancho"}, {"tipos", {"pedido.criado"}}};
+  const auto antes = Permissoes::instance().estado().sempre;
+  ASSERT_EQ(chamar(um, "notificacoes_assinar", assinatura), "");
+  EXPECT_EQ(Permissoes::instance().estado().sempre, antes);
+  perguntas.clear();
+  ASSERT_EQ(chamar(um, "notificacoes_assinar", assinatura), "");
+  EXPECT_EQ(perguntas.size(), 1u);
+}
+
+// An entry stored in the former two-word form no longer answers for any tool.
+TEST_F(ExecucaoMcp, AnEntryStoredAsTheServersFirstWordsNoLongerPasses) {
+  teste::guardarServidores(*store, json::array({{{"nome", "Meu Servidor"}, {"ligado", true}}}));
+  const std::string um = Mcp::instance().servidores.at(0).slug();
+  teste::servidorPronto(um, {"a"});
+  escopos["c2"] = std::set<std::string>{um};
+  base::rodar(store->gravarPermissoesDoProjeto("", R"({"sempre":["mcp|meu servidor:"]})"));
+  Permissoes::instance().carregar();
+  ASSERT_EQ(Permissoes::instance().estado().sempre.count("mcp|meu servidor:"), 1u);
+  sim = false;
+  EXPECT_NE(falha("mcp__" + um + "__a", ordered_json::object(), "c2"), "");
+  EXPECT_EQ(perguntas.size(), 1u);
 }
 
 TEST_F(ExecucaoMcp, AToolMissingFromTheListIsListedAgainOnceAndAVanishedToolNamesWhatThereIs) {
