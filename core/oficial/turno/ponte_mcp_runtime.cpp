@@ -316,12 +316,14 @@ std::unique_ptr<PonteMcpDoRuntime> PonteMcpDoRuntime::abrir(std::vector<Ferramen
   Estado* estado = e.get();
   // The coding tool is the one client: no page may reach the tools, so an
   // Origin other than the bridge's own is refused, and Host must be loopback.
+  // Any port: a turn on a server reaches the bridge through a forwarded port
+  // there, and its Host names that one.
   guarda::instalar(e->servidor, {.limiteDoCorpo = kMaiorPedidoDaPonte,
                                  .maxConexoes = 16,
                                  .conferir = [estado](SoupServerMessage* msg) -> std::optional<guarda::Resposta> {
                                    const char* o = soup_message_headers_get_one(
                                        soup_server_message_get_request_headers(msg), "Origin");
-                                   if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, estado->porta) ||
+                                   if (!guarda::parLocal(msg) || !guarda::hostLocal(msg, 0) ||
                                        (o && !guarda::origemLocal(o, estado->porta)))
                                      return guarda::Resposta{403};
                                    if (!estado->caminhoConhecido(msg)) return guarda::Resposta{404};

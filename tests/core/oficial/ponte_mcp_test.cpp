@@ -174,6 +174,7 @@ TEST(PonteMcpDoRuntime, PagesAndOtherHostsAreRefusedBeforeTheBody) {
       {"a page on another local port", {"Origin: http://127.0.0.1:1"}, 403},
       {"a sandboxed page", {"Origin: null"}, 403},
       {"a rebound name", {"Host: mal.exemplo:" + porta}, 403},
+      {"a port forwarded from a server", {"Host: 127.0.0.1:40999"}, 200},
       {"the bridge's own origin", {"Origin: http://127.0.0.1:" + porta}, 200},
       {"no origin", {}, 200},
   };
