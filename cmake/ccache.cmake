@@ -6,11 +6,13 @@ if(ZEREZI_CCACHE)
   endif()
   # Paths under the checkout are hashed relative to the build folder and the
   # working folder is left out, so a clone in another folder hits the cache
-  # of the build before it. Precompiled headers need the sloppiness.
+  # of the build before it. Precompiled headers need the sloppiness; a
+  # header changed while a unit compiles is not trusted (include_file_mtime
+  # once served objects built against the header before the edit).
   set(_lancador ${CMAKE_COMMAND} -E env
       "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
       "CCACHE_NOHASHDIR=1"
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_SLOPPINESS=pch_defines,time_macros"
       # A miss is hashed from the compiler's own list of headers instead of
       # a second preprocessor run: on a cold cache that run was a tenth of
       # every compile.
