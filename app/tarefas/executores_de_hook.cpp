@@ -17,6 +17,7 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
+#include "core/hooks_zerezi/hooks_zerezi.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -182,32 +183,6 @@ base::Tarefa<void> comDesfecho(DesfechoDoHook& desfecho, Corpo corpo) {
 
 } // namespace
 
-std::string enderecoDoHookParaLog(const std::string& url) {
-  const std::string aparado = base::aparar(url);
-  GUri* uri = g_uri_parse(aparado.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr);
-  if (!uri) return "[endereço inválido]";
-  std::string consulta;
-  if (const char* q = g_uri_get_query(uri)) {
-    // The names of the parameters say what was sent; their values may be keys.
-    gchar** partes = g_strsplit(q, "&", -1);
-    for (gchar** p = partes; *p; ++p) {
-      if (!consulta.empty()) consulta += '&';
-      const std::string parte = *p;
-      const auto igual = parte.find('=');
-      consulta += (igual == std::string::npos ? parte : parte.substr(0, igual)) + "=***";
-    }
-    g_strfreev(partes);
-  }
-  gchar* texto = g_uri_join(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri), g_uri_get_userinfo(uri) ? "***" : nullptr,
-                            g_uri_get_host(uri), g_uri_get_port(uri), g_uri_get_path(uri),
-                            g_uri_get_query(uri) ? consulta.c_str() : nullptr,
-                            g_uri_get_fragment(uri) ? "***" : nullptr);
-  g_uri_unref(uri);
-  std::string r = texto ? texto : "[endereço inválido]";
-  g_free(texto);
-  return r;
-}
-
 base::Tarefa<void> executarHookDeNotificacao(HookZerezi hook, EventoZerezi evento) {
   DesfechoDoHook desfecho(hook, evento);
   auto corpo = [](HookZerezi hook, EventoZerezi evento) -> base::Tarefa<void> {
@@ -233,7 +208,7 @@ base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento) {
 base::Tarefa<void> executarHookHttp(HookZerezi hook, EventoZerezi evento) {
   const auto prazoFinal = std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook;
   DesfechoDoHook desfecho(hook, evento);
-  desfecho.endereco = enderecoDoHookParaLog(hookConfiguracao(hook, "url"));
+  desfecho.endereco = enderecoDoHookMascarado(hookConfiguracao(hook, "url"));
   auto correr = comDesfecho(desfecho, postarHook(hook, evento, prazoFinal));
   co_await std::move(correr);
 }

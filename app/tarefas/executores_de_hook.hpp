@@ -22,8 +22,4 @@ base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento);
 // the request ended at the bus's limit for the hook.
 base::Tarefa<void> executarHookHttp(HookZerezi hook, EventoZerezi evento);
 
-// The address as the log may keep it: the user part and every query value
-// and fragment replaced by "***"; an address that does not parse, a marker.
-std::string enderecoDoHookParaLog(const std::string& url);
-
 } // namespace zerezi

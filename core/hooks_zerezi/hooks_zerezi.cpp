@@ -177,6 +177,32 @@ CatalogoHooksZerezi& CatalogoHooksZerezi::instance() {
   return c;
 }
 
+std::string enderecoDoHookMascarado(const std::string& url) {
+  const std::string aparado = base::aparar(url);
+  GUri* uri = g_uri_parse(aparado.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr);
+  if (!uri) return "[endereço inválido]";
+  std::string consulta;
+  if (const char* q = g_uri_get_query(uri)) {
+    // The names of the parameters say what was sent; their values may be keys.
+    gchar** partes = g_strsplit(q, "&", -1);
+    for (gchar** p = partes; *p; ++p) {
+      if (!consulta.empty()) consulta += '&';
+      const std::string parte = *p;
+      const auto igual = parte.find('=');
+      consulta += (igual == std::string::npos ? parte : parte.substr(0, igual)) + "=***";
+    }
+    g_strfreev(partes);
+  }
+  gchar* texto = g_uri_join(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri), g_uri_get_userinfo(uri) ? "***" : nullptr,
+                            g_uri_get_host(uri), g_uri_get_port(uri), g_uri_get_path(uri),
+                            g_uri_get_query(uri) ? consulta.c_str() : nullptr,
+                            g_uri_get_fragment(uri) ? "***" : nullptr);
+  g_uri_unref(uri);
+  std::string r = texto ? texto : "[endereço inválido]";
+  g_free(texto);
+  return r;
+}
+
 std::string CatalogoHooksZerezi::arquivo() {
   return pastaDeTeste().value_or(plataforma::pastaDeSuporteDoAplicativo()) + "/hooks/catalogo.json";
 }

@@ -23,6 +23,11 @@ namespace zerezi {
 HookZerezi hookDeJson(const nlohmann::json& mapa);
 nlohmann::ordered_json hookParaJson(const HookZerezi& hook);
 
+// A hook's address as the log keeps it and the screens show it: the user
+// part and every query value and fragment replaced by "***"; an address that
+// does not parse, a marker.
+std::string enderecoDoHookMascarado(const std::string& url);
+
 class CatalogoHooksZerezi : public base::Ouvivel {
 public:
   static constexpr const char* kSchema = "zerezi.hooks.v1";

@@ -189,14 +189,15 @@ struct PaginaAutomacoesZerezi {
                        FALSE, 0);
     gtk_box_pack_start(GTK_BOX(textos), conta_extra::rotulo("hook-resumo", resumoDoHook(h), true), FALSE, FALSE, 0);
     // What a shell or HTTP hook does is shown whole: nothing of a command
-    // that runs on its own may hide behind an ellipsis.
+    // that runs on its own may hide behind an ellipsis. An address loses its
+    // keys as it does in the log.
     std::string detalhe;
     const char* nomeDoDetalhe = nullptr;
     if (h.acao == TipoAcaoHookZerezi::shell) {
       detalhe = valorDe(h, "comando");
       nomeDoDetalhe = "hook-comando";
     } else if (h.acao == TipoAcaoHookZerezi::http) {
-      detalhe = valorDe(h, "url");
+      detalhe = enderecoDoHookMascarado(valorDe(h, "url"));
       nomeDoDetalhe = "hook-url";
     }
     if (nomeDoDetalhe) {

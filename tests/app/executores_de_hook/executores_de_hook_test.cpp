@@ -15,6 +15,7 @@
 
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/tarefa.hpp"
+#include "core/hooks_zerezi/hooks_zerezi.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -295,7 +296,7 @@ TEST_F(ExecutoresDeHook, TheLogKeepsEachOutcomeWithoutQueryValuesOrCredentials) 
       {"https://[::1]:9/p?a=1", "https://[::1]:9/p?a=***"},
       {"não é endereço", "[endereço inválido]"},
   };
-  for (const auto& c : casos) EXPECT_EQ(enderecoDoHookParaLog(c.url), c.registro) << c.url;
+  for (const auto& c : casos) EXPECT_EQ(enderecoDoHookMascarado(c.url), c.registro) << c.url;
 
   base::rodar(p().aplicar(Politica::acessoCompleto));
   correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", https("/ok?chave=segredo-da-url")}}), evento()));

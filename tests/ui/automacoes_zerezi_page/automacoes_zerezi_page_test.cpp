@@ -34,6 +34,25 @@ const std::string kComandoLongo =
     "'a ferramenta falhou durante o turno; veja o registro completo antes de tentar de novo' "
     "&& tee -a /var/log/zerezi-hooks.log";
 
+// Every text a person or a screen reader can get from the widgets under
+// `raiz`: labels, buttons, fields, tooltips and accessible names.
+std::string tudoQueSeLe(GtkWidget* raiz) {
+  std::string r;
+  for (GtkWidget* x : teste::todos(raiz, [](GtkWidget*) { return true; })) {
+    r += teste::textoDe(x) + "\n";
+    if (GTK_IS_ENTRY(x)) r += std::string(gtk_entry_get_text(GTK_ENTRY(x))) + "\n";
+    for (gchar* dica : {gtk_widget_get_tooltip_text(x), gtk_widget_get_tooltip_markup(x)}) {
+      if (dica) r += std::string(dica) + "\n";
+      g_free(dica);
+    }
+    if (AtkObject* a = gtk_widget_get_accessible(x)) {
+      if (const char* n = atk_object_get_name(a)) r += std::string(n) + "\n";
+      if (const char* d = atk_object_get_description(a)) r += std::string(d) + "\n";
+    }
+  }
+  return r;
+}
+
 struct PaginaDeAutomacoes : teste::JanelaDosAjustes {
   void SetUp() override {
     teste::JanelaDosAjustes::SetUp();
@@ -177,6 +196,51 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
   ASSERT_TRUE(teste::esperarAte([&] { return w("hook-postar") == nullptr; }));
   EXPECT_EQ(hooksDoArquivo().size(), 2u);
   EXPECT_EQ(hooksDoArquivo()[0].value("id", ""), "avisar-falha");
+}
+
+TEST_F(PaginaDeAutomacoes, AnHttpHooksAddressShowsNoneOfItsSecrets) {
+  struct Caso {
+    const char* id;
+    const char* url;
+    const char* mostrado;
+    std::vector<std::string> segredos;
+  };
+  const std::vector<Caso> casos = {
+      {"consulta", "https://ganchos.exemplo.com/h?token=tk-9f3a7c21&canal=plantao",
+       "https://ganchos.exemplo.com/h?token=***&canal=***", {"tk-9f3a7c21", "plantao"}},
+      {"credenciais", "https://ana:s3nh4-forte@ganchos.exemplo.com/h", "https://***@ganchos.exemplo.com/h",
+       {"ana:", "s3nh4-forte"}},
+      {"fragmento", "https://ganchos.exemplo.com/h#chave-no-fragmento", "https://ganchos.exemplo.com/h#***",
+       {"chave-no-fragmento"}},
+  };
+  nlohmann::json hooks = nlohmann::json::array();
+  for (const auto& c : casos)
+    hooks.push_back({{"id", c.id}, {"eventos", {"tarefaConcluida"}}, {"acao", "http"},
+                     {"configuracao", {{"url", c.url}}}, {"habilitado", true}});
+  gravarHooks(hooks);
+  abrirPagina();
+  const std::string lido = tudoQueSeLe(w("automacoes-zerezi-page"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(textoEm(std::string("hook-") + c.id, "hook-url"), c.mostrado);
+    for (const auto& segredo : c.segredos) EXPECT_EQ(lido.find(segredo), std::string::npos) << segredo;
+  }
+
+  // One made here: once the dialog that held the address for editing is
+  // gone, neither its row nor the notice says the key.
+  GtkWidget* d = abrirDialogo();
+  ASSERT_NE(d, nullptr);
+  escrever(d, "hook-identificador", "novo-http");
+  escolherAcao(d, "http");
+  escrever(d, "hook-configuracao", "https://ganchos.exemplo.com/novo?key=kx-5521ab");
+  marcar(d, "tarefaFalhou");
+  criar(d);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::mostraAviso(janela, "Hook criado (desligado): novo-http"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("hook-novo-http") != nullptr; }));
+  EXPECT_EQ(textoEm("hook-novo-http", "hook-url"), "https://ganchos.exemplo.com/novo?key=***");
+  EXPECT_EQ(tudoQueSeLe(janela).find("kx-5521ab"), std::string::npos);
+  EXPECT_EQ(hooksDoArquivo()[3]["configuracao"]["url"], "https://ganchos.exemplo.com/novo?key=kx-5521ab")
+      << "the hook keeps its real address";
 }
 
 TEST_F(PaginaDeAutomacoes, EveryControlIsNamedInTheInterfacesLanguage) {
