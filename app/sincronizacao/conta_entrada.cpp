@@ -132,6 +132,8 @@ base::Tarefa<void> SincronizacaoDaConta::entrarComSessao(ZuSessao sessao) {
   co_await std::move(retrato);
   conta.reset();
   avatar.reset();
+  // A session that named nobody leaves it to the key which account this is.
+  contaPelaChave = email.empty();
 
   ProviderProfile perfil = perfilDaConta(s.providers, _enderecoDaConta());
   perfil.ziVidu = true;

@@ -16,12 +16,14 @@
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/entorno/freio_de_recusa.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -132,6 +134,41 @@ std::optional<std::vector<std::uint8_t>> SincronizacaoDaConta::_lerAvatar(const 
   return decodificarBase64(std::string_view(endereco).substr(marca + 7));
 }
 
+namespace {
+
+// Who this computer holds as signed in. The e-mail names the person here
+// (the local data are kept under it); the id stands in when there is none.
+struct ContaDeAgora {
+  std::string id;
+  std::string email;
+};
+
+std::optional<ContaDeAgora> contaDeAgora(const std::optional<ZuAccount>& carregada, const Store& store) {
+  if (carregada) return ContaDeAgora{base::aparar(carregada->id), normalizar(carregada->email)};
+  if (auto retrato = store.retratoConta(); retrato && retrato->is_object()) {
+    try {
+      const ZuAccount salva = ZuAccount::fromJson(*retrato);
+      if (!base::aparar(salva.id).empty() || !normalizar(salva.email).empty())
+        return ContaDeAgora{base::aparar(salva.id), normalizar(salva.email)};
+    } catch (const std::exception&) {
+      // A snapshot that does not read names nobody.
+    }
+  }
+  const std::string dono = normalizar(store.contaLocal());
+  if (!dono.empty() && !ehConvidado(dono)) return ContaDeAgora{"", dono};
+  return std::nullopt;
+}
+
+// An answer that names nobody is no other account.
+bool ehOutraConta(const ContaDeAgora& agora, const ZuAccount& resposta) {
+  const std::string email = normalizar(resposta.email);
+  if (!agora.email.empty() && !email.empty()) return email != agora.email;
+  const std::string id = base::aparar(resposta.id);
+  return !agora.id.empty() && !id.empty() && id != agora.id;
+}
+
+} // namespace
+
 base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool forcar) {
   auto& s = app();
   if (conta && !forcar) co_return conta;
@@ -175,11 +212,21 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
       if (geracaoDaCargaDaConta != minha) co_return conta;
       mesmaEntrada = !saindoDaConta && aindaEhOProvedor() && chaveAgora == chave;
     }
+    // The service answering for someone else is its mistake, not a change
+    // of account: the person's account, data and conversations stay.
+    const auto agora = contaDeAgora(conta, nucleo(s).store);
+    if (mesmaEntrada && !contaPelaChave && agora && ehOutraConta(*agora, resposta)) {
+      mesmaEntrada = false;
+      recusaPorAvisar =
+          t("O serviço respondeu por outra conta. Nada foi trocado; entre de novo se quiser usar a outra conta.");
+      LogLocal::instance().registrar("conta_de_outra_pessoa_recusada", NivelDoLog::aviso);
+    }
     if (mesmaEntrada) {
       auto troca = _trocarDonoLocal(resposta.email);
       co_await std::move(troca);
       if (geracaoDaCargaDaConta != minha) co_return conta;
       conta = resposta;
+      contaPelaChave = false;
       PushZerezi::instance().abrirSessao();
       avatar = _lerAvatar(resposta.avatarUrl);
       bandejaDoEstado(s).freioDoUso._zerar();

@@ -70,7 +70,16 @@ public:
   // none without a sync provider.
   base::Tarefa<std::optional<ZiVidu>> clienteDaConta();
 
+  // An answer for another account than the one this computer holds as
+  // signed in (the loaded one, else the saved snapshot's, else the owner of
+  // the local data) is refused, with nothing changed.
   base::Tarefa<std::optional<ZuAccount>> carregarConta(bool forcar = false);
+  // What the person is to be told of the last answer so refused; the screen
+  // that tells it takes it.
+  std::optional<std::string> recusaPorAvisar;
+  // A sign-in whose session named nobody: until a load applies, the account
+  // is whichever the new key stands for.
+  bool contaPelaChave = false;
   static std::optional<std::vector<std::uint8_t>> _lerAvatar(const std::string& endereco);
 
   // ---- signing in and out (conta_entrada.cpp) ----

@@ -2,6 +2,7 @@
 // them, and the small answers other parts read.
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/estado/familias/bandeja_do_estado.hpp"
 #include "app/estado/familias/eventos_da_conta.hpp"
+#include "app/estado/familias/lista_de_conversas.hpp"
 #include "app/estado/familias/provedores.hpp"
 #include "app/estado/familias/rede_da_conta.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
@@ -353,6 +355,81 @@ TEST_F(ContaTest, AnAnswerAskedWithAKeyThatChangedMeanwhileIsNotApplied) {
   EXPECT_EQ(conta->id, "u1");
   EXPECT_EQ(store->contaLocal(), "ana@x.com");
   EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
+}
+
+// ---- answers for another account ----
+
+TEST_F(ContaTest, AnAnswerForAnotherAccountChangesNothingAndSaysWhy) {
+  struct Caso {
+    const char* nome;
+    bool contaCarregada;
+    bool retratoSalvo;
+  };
+  const Caso casos[] = {
+      {"the loaded account", true, true},
+      {"only the saved snapshot", false, true},
+      {"only the owner of the local data", false, false},
+  };
+  entrarComoAna();
+  const auto ana = *sincronizacaoDaConta(*estado).conta;
+  const auto retratoDaAna = *store->retratoConta();
+  const auto minha = gravarConversaComMensagem("minha", 1000);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    sincronizacaoDaConta(*estado).conta = c.contaCarregada ? std::optional(ana) : std::nullopt;
+    base::rodar(store->setRetratoConta(c.retratoSalvo ? std::optional(retratoDaAna) : std::nullopt));
+    base::rodar(store->setLastSync(777));
+    sincronizacaoDaConta(*estado).naoLidas = 4;
+    sincronizacaoDaConta(*estado).recusaPorAvisar.reset();
+    base::rodar(listaDeConversas(*estado).refreshConversations());
+    responderMe("u2", "bia@y.com");
+
+    const auto carregada = base::rodar(sincronizacaoDaConta(*estado).carregarConta(true));
+
+    EXPECT_EQ(carregada.has_value(), c.contaCarregada);
+    ASSERT_EQ(sincronizacaoDaConta(*estado).conta.has_value(), c.contaCarregada);
+    if (c.contaCarregada) {
+      EXPECT_EQ(sincronizacaoDaConta(*estado).conta->id, "u1");
+    }
+    EXPECT_EQ(store->contaLocal(), "ana@x.com");
+    EXPECT_EQ(store->retratoConta(), c.retratoSalvo ? std::optional(retratoDaAna) : std::nullopt);
+    EXPECT_EQ(store->lastSync(), 777);
+    EXPECT_EQ(sincronizacaoDaConta(*estado).naoLidas, 4);
+    EXPECT_EQ(chaveDe(*perfilDaCasa()), "k-ana");
+    const auto& lista = listaDeConversas(*estado).conversations;
+    EXPECT_TRUE(std::any_of(lista.begin(), lista.end(), [&](const auto& x) { return x.id() == minha.id(); }));
+    EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
+    EXPECT_EQ(sincronizacaoDaConta(*estado).recusaPorAvisar,
+              "O serviço respondeu por outra conta. Nada foi trocado; entre de novo se quiser usar a outra conta.");
+    EXPECT_FALSE(eventos("conta_de_outra_pessoa_recusada").empty());
+  }
+
+  // The same person, written otherwise or under a new id, is no other account.
+  sincronizacaoDaConta(*estado).recusaPorAvisar.reset();
+  responderMe("u7", " ANA@x.com ");
+  base::rodar(sincronizacaoDaConta(*estado).carregarConta(true));
+  ASSERT_TRUE(sincronizacaoDaConta(*estado).conta);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).conta->id, "u7");
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).recusaPorAvisar);
+}
+
+TEST_F(ContaTest, ASignInStillTakesTheAccountItsKeyStandsFor) {
+  struct Caso {
+    const char* nome;
+    std::string emailDaSessao;
+  };
+  const Caso casos[] = {{"a session naming the account", "bia@y.com"}, {"a session naming nobody", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    entrarComoAna();
+    responderMe("u2", "bia@y.com");
+    base::rodar(sincronizacaoDaConta(*estado).entrarComSessao(zerezi::ZuSessao{"k-bia", c.emailDaSessao}));
+    ASSERT_TRUE(sincronizacaoDaConta(*estado).conta);
+    EXPECT_EQ(sincronizacaoDaConta(*estado).conta->id, "u2");
+    EXPECT_EQ(store->contaLocal(), "bia@y.com");
+    EXPECT_FALSE(sincronizacaoDaConta(*estado).recusaPorAvisar);
+    EXPECT_FALSE(sincronizacaoDaConta(*estado).contaPelaChave) << "the next answer for someone else is refused again";
+  }
 }
 
 // ---- failures of a load ----

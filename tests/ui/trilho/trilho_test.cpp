@@ -12,6 +12,7 @@
 #include "tests/comum/navegador_de_teste.hpp"
 #include "tests/ui/trilho/apoio_trilho.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/avisos_na_tela/faixa_do_topo.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/moldura/lateral/ganchos_da_lateral.hpp"
 #include "ui/moldura/lateral/painel_da_conta.hpp"
@@ -256,6 +257,39 @@ TEST_F(PainelDoTrilho, CollapsedRowThenTheListWithTheUnreadNotices) {
   EXPECT_FALSE(w("menu-da-conta-lista"));
   EXPECT_TRUE(w("menu-da-conta-expandir"));
   GanchosDaLateral::instance().painelDaConta = {};
+}
+
+TEST_F(PainelDoTrilho, AnAnswerForAnotherAccountIsToldOnceEvenFromBeforeThePanel) {
+  const std::string texto =
+      "O serviço respondeu por outra conta. Nada foi trocado; entre de novo se quiser usar a outra conta.";
+  auto& faixas = FaixasDoTopo::instance();
+  faixas.dispensarAvisosDoApp();
+  // Times told: a notice told again is the same strip, counted.
+  auto vezes = [&] {
+    int n = 0;
+    for (const auto& f : faixas.avisos())
+      if (f->texto == texto) n += f->vezes;
+    return n;
+  };
+  // Refused while no panel was there: told once it is on screen, and kept
+  // there until closed.
+  sincronizacaoDaConta(*estado).recusaPorAvisar = texto;
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobre), MenuDaConta(*estado));
+  mostrar(sobre);
+  ASSERT_TRUE(teste::esperarAte([&] { return vezes() == 1; }));
+  EXPECT_TRUE(teste::mostraAviso(janela, texto));
+  EXPECT_TRUE(faixas.avisos().front()->persistente);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).recusaPorAvisar) << "taken by the screen that told it";
+
+  // Other changes of the state tell nothing again; a new refusal is told.
+  nucleo(*estado).notifyListeners();
+  teste::girar(40ms);
+  EXPECT_EQ(vezes(), 1);
+  sincronizacaoDaConta(*estado).recusaPorAvisar = texto;
+  nucleo(*estado).notifyListeners();
+  EXPECT_EQ(vezes(), 2);
+  faixas.dispensarAvisosDoApp();
 }
 
 TEST_F(PainelDoTrilho, PageRowsShowForThePagesThisApplicationHas) {

@@ -21,6 +21,7 @@
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/conta/publico/entrar.hpp"
 #include "ui/conta/publico/regras_da_entrada.hpp"
 #include "ui/moldura/lateral/ganchos_da_lateral.hpp"
@@ -53,7 +54,18 @@ struct PainelDaConta {
   void montarLista();
   void alternar();
   void abrir(const std::string& chave, const std::string& rotulo);
+  void avisarRecusas();
 };
+
+// An answer of the service for another account was refused: the person is
+// told why nothing changed.
+void PainelDaConta::avisarRecusas() {
+  auto& recusa = sincronizacaoDaConta(estado).recusaPorAvisar;
+  if (!recusa) return;
+  std::string texto = std::move(*recusa);
+  recusa.reset();
+  avisarNoTopo(raiz, AvisoNoTopo{.texto = std::move(texto), .persistente = true});
+}
 
 void fecharGaveta(GtkWidget* w) {
   for (GtkWidget* p = w; p; p = gtk_widget_get_parent(p))
@@ -280,11 +292,17 @@ GtkWidget* MenuDaConta(AppState& estado) {
                    }),
                    p);
   p->ouvinte = nucleo(estado).adicionarOuvinte([p, assinatura] {
+    p->avisarRecusas();
     std::string a = assinatura();
     if (a == p->assinatura) return;
     p->assinatura = std::move(a);
     p->montar();
   });
+  // One refused before the panel was on screen is told once it is.
+  g_signal_connect(p->raiz, "map", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     static_cast<PainelDaConta*>(d)->avisarRecusas();
+                   }),
+                   p);
   p->montar();
   return p->raiz;
 }
