@@ -10,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -77,21 +80,151 @@ void escreverTudo(int fd, std::string_view dados, const std::string& onde) {
   }
 }
 
-// Publishes `tmp` as `alvo` only when nothing is there yet: a note made by
-// someone else after the last check survives.
-bool publicarSemSobrescrever(const std::string& tmp, const std::string& alvo) {
+// An owned file descriptor.
+class Descritor {
+public:
+  explicit Descritor(int fd) : fd_(fd) {}
+  ~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descritor(Descritor&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Descritor& operator=(Descritor&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  int get() const { return fd_; }
+
+private:
+  int fd_ = -1;
+};
+
+std::string recusaDeLink(const std::string& caminho) {
+  return "Caminho \"" + caminho + "\" passa por um link simbólico; nada foi gravado.";
+}
+
+bool ehLinkEm(int pasta, const std::string& nome) {
+  struct stat st {};
+  return ::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The segments of a vault-relative path; refused when one could climb or
+// the path starts from the top.
+std::vector<std::string> segmentosDe(const std::string& caminho) {
+  if (caminho.empty() || caminho.front() == '/') throw CaminhoForaDoCofre(recusaDeCaminho(caminho));
+  std::vector<std::string> r;
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t fim = caminho.find('/', inicio);
+    r.push_back(caminho.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+    if (r.back().empty() || r.back() == "." || r.back() == "..") throw CaminhoForaDoCofre(recusaDeCaminho(caminho));
+    if (fim == std::string::npos) return r;
+    inicio = fim + 1;
+  }
+}
+
+// The note's folder, opened from the vault's root one step at a time, each
+// from the one above without following a link; missing steps are made. The
+// root is the person's own choice and is resolved once, links and all.
+Descritor abrirPastaDaNota(const std::string& raiz, const std::vector<std::string>& pastas,
+                           const std::string& caminho) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(raiz, ec);
+  if (ec) throw std::runtime_error("A pasta do cofre não existe mais: " + raiz);
+  const int fd = ::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) falharComSistema(raiz, errno);
+  Descritor atual(fd);
+  for (const auto& nome : pastas) {
+    int proxima = ::openat(atual.get(), nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (proxima < 0 && errno == ENOENT) {
+      if (::mkdirat(atual.get(), nome.c_str(), 0777) != 0 && errno != EEXIST) falharComSistema(caminho, errno);
+      proxima = ::openat(atual.get(), nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (proxima < 0) {
+      const int erro = errno;
+      if (erro == ELOOP || ehLinkEm(atual.get(), nome)) throw CaminhoForaDoCofre(recusaDeLink(caminho));
+      falharComSistema(caminho, erro);
+    }
+    atual = Descritor(proxima);
+  }
+  return atual;
+}
+
+// Publishes `tmp` as `nome` in the same folder only when nothing is there
+// yet: a note made by someone else after the last check survives.
+bool publicarSemSobrescrever(int pasta, const std::string& tmp, const std::string& nome, const std::string& caminho) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, alvo.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(pasta, tmp.c_str(), pasta, nome.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) falharComSistema(alvo, errno);
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) falharComSistema(caminho, errno);
 #endif
   // A file system without the flag: a hard link fails the same way on a taken name.
-  if (::link(tmp.c_str(), alvo.c_str()) != 0) {
+  if (::linkat(pasta, tmp.c_str(), pasta, nome.c_str(), 0) != 0) {
     if (errno == EEXIST) return false;
-    falharComSistema(alvo, errno);
+    falharComSistema(caminho, errno);
   }
-  ::unlink(tmp.c_str());
+  ::unlinkat(pasta, tmp.c_str(), 0);
   return true;
+}
+
+// The note written under a temporary name beside it and renamed over, all
+// within its folder held open: a link swapped in on the way after a check
+// leads the write nowhere, and nobody ever reads half a note.
+void gravarNaPasta(const std::string& raiz, const std::string& caminho, std::string_view conteudo, ModoGravacao modo,
+                   const std::function<void()>& antesDePublicar) {
+  std::vector<std::string> pastas = segmentosDe(caminho);
+  const std::string nome = pastas.back();
+  pastas.pop_back();
+  const std::string jaExiste = "Já existe: \"" + caminho + "\".";
+  const Descritor pasta = abrirPastaDaNota(raiz, pastas, caminho);
+
+  struct stat st {};
+  const bool ha = ::fstatat(pasta.get(), nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (ha && S_ISLNK(st.st_mode)) throw CaminhoForaDoCofre(recusaDeLink(caminho));
+  if (modo == ModoGravacao::criar && ha) throw std::runtime_error(jaExiste);
+
+  const std::string tmp = nome + ".zerezi-tmp";
+  // Whatever sits at the temporary name (a leftover, a link) goes: the
+  // temporary is always a new file of ours.
+  ::unlinkat(pasta.get(), tmp.c_str(), 0);
+  const int fd = ::openat(pasta.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) falharComSistema(caminho, errno);
+  auto descartar = [&] { ::unlinkat(pasta.get(), tmp.c_str(), 0); };
+  try {
+    escreverTudo(fd, conteudo, caminho);
+    if (::fsync(fd) != 0) falharComSistema(caminho, errno);
+  } catch (...) {
+    ::close(fd);
+    descartar();
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const int e = errno;
+    descartar();
+    falharComSistema(caminho, e);
+  }
+  if (antesDePublicar) antesDePublicar();
+  if (modo == ModoGravacao::criar) {
+    bool publicado = false;
+    try {
+      publicado = publicarSemSobrescrever(pasta.get(), tmp, nome, caminho);
+    } catch (...) {
+      descartar();
+      throw;
+    }
+    if (!publicado) {
+      descartar();
+      throw std::runtime_error(jaExiste);
+    }
+    return;
+  }
+  // A link put at the note's name meanwhile is replaced, never followed.
+  if (::renameat(pasta.get(), tmp.c_str(), pasta.get(), nome.c_str()) != 0) {
+    const int e = errno;
+    descartar();
+    falharComSistema(caminho, e);
+  }
 }
 
 } // namespace
@@ -204,52 +337,11 @@ base::Tarefa<std::string> ArmazemPasta::ler(std::string caminho) {
 }
 
 base::Tarefa<void> ArmazemPasta::gravar(std::string caminho, std::string conteudo, ModoGravacao modo) {
-  const std::string alvo = _abs(caminho);
-  std::function<void()> antes = antesDePublicar;
-  auto escrever = [alvo, caminho, conteudo = std::move(conteudo), modo, antes = std::move(antes)]() {
-    const std::string jaExiste = "Já existe: \"" + caminho + "\".";
-    std::error_code ec;
-    if (modo == ModoGravacao::criar && fs::exists(fs::symlink_status(alvo, ec))) throw std::runtime_error(jaExiste);
-    fs::create_directories(fs::path(alvo).parent_path(), ec);
-    if (ec) throw std::system_error(ec, caminho);
-
-    const std::string tmp = alvo + ".zerezi-tmp";
-    // A link left at the temporary name is not followed.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) falharComSistema(caminho, errno);
-    try {
-      escreverTudo(fd, conteudo, caminho);
-      if (::fsync(fd) != 0) falharComSistema(caminho, errno);
-    } catch (...) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw;
-    }
-    if (::close(fd) != 0) {
-      const int e = errno;
-      ::unlink(tmp.c_str());
-      falharComSistema(caminho, e);
-    }
-    if (antes) antes();
-    if (modo == ModoGravacao::criar) {
-      bool publicado = false;
-      try {
-        publicado = publicarSemSobrescrever(tmp, alvo);
-      } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-      }
-      if (!publicado) {
-        ::unlink(tmp.c_str());
-        throw std::runtime_error(jaExiste);
-      }
-      return;
-    }
-    if (::rename(tmp.c_str(), alvo.c_str()) != 0) {
-      const int e = errno;
-      ::unlink(tmp.c_str());
-      falharComSistema(caminho, e);
-    }
+  // The check by name gives a refusal its reason; the write itself trusts
+  // nothing of it.
+  _abs(caminho);
+  auto escrever = [raiz = raiz_, caminho, conteudo = std::move(conteudo), modo, antes = antesDePublicar]() {
+    gravarNaPasta(raiz, caminho, conteudo, modo, antes);
   };
   co_await base::emTrabalhador(std::move(escrever));
 }

@@ -58,6 +58,9 @@ public:
   explicit ArmazemPasta(std::string raiz) : raiz_(std::move(raiz)) {}
   base::Tarefa<std::vector<ItemDoCofre>> listar() override;
   base::Tarefa<std::string> ler(std::string caminho) override;
+  // Through no symbolic link at all, not even one that stays inside: each
+  // folder is opened from the one above, and the note is renamed into the
+  // folder held open, so a link swapped in after the check is never taken.
   base::Tarefa<void> gravar(std::string caminho, std::string conteudo, ModoGravacao modo) override;
   base::Tarefa<bool> existe(std::string caminho) override;
   base::Tarefa<std::string> lerConfiguracao(std::string nome) override;
@@ -67,8 +70,9 @@ public:
   std::string _abs(const std::string& caminho) const;
   const std::string& raiz() const { return raiz_; }
 
-  // Runs on the worker between the new note's last check and its publishing
-  // (tests make a rival note appear there).
+  // Runs on the worker between the new note's last check and its publishing,
+  // its folder already held open (tests make a rival note or a link appear
+  // there).
   std::function<void()> antesDePublicar;
 
 private:

@@ -1,6 +1,13 @@
 // Paths from a model stay inside the vault, and a new note never replaces
 // one that appeared meanwhile.
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
 
 #include "tests/core/cofre_obsidian/cofre_fixture.hpp"
 
@@ -90,6 +97,149 @@ TEST_F(LinkParaFora, TheFolderBackEndRefusesWhatLeavesByTextOrByLink) {
   fs::create_directory_symlink(em("dentro"), em("perto"));
   EXPECT_NO_THROW(a._abs("perto/ok.md"));
   EXPECT_EQ(base::rodar(a.ler("perto/ok.md")), "# nota\n");
+}
+
+// What a link leads to, read without following any other link.
+std::map<std::string, std::string> arquivosEm(const fs::path& pasta) {
+  std::map<std::string, std::string> r;
+  for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream t;
+    t << in.rdbuf();
+    r[fs::relative(e.path(), pasta).generic_string()] = t.str();
+  }
+  return r;
+}
+
+TEST_F(LinkParaFora, AWriteMeetingALinkIsRefusedAndWritesNothingAnywhere) {
+  nota("dentro/ok.md", "# de dentro\n");
+  fs::create_directory_symlink(em("dentro"), em("perto"));
+  fs::create_symlink(fs::path(fora.caminho()) / "segredo.md", em("fora.md"));
+  fs::create_symlink(em("dentro/ok.md"), em("ligada.md"));
+  struct Caso {
+    const char* caminho;
+    const char* porque;
+  } casos[] = {
+      {"atalho/segredo.md", "a folder leading out"},
+      {"atalho/novo/n.md", "a folder leading out, with folders still to make"},
+      {"perto/ok.md", "a folder leading elsewhere inside"},
+      {"perto/novo.md", "a folder leading elsewhere inside, to a new note"},
+      {"fora.md", "the note itself leading out"},
+      {"ligada.md", "the note itself leading elsewhere inside"},
+  };
+  ArmazemPasta a(notas.caminho());
+  const auto antesFora = arquivosEm(fora.caminho());
+  const auto antesDentro = arquivosEm(em("dentro"));
+  for (const auto& c : casos) {
+    for (ModoGravacao modo : {ModoGravacao::criar, ModoGravacao::substituir}) {
+      SCOPED_TRACE(std::string(c.porque) + (modo == ModoGravacao::criar ? ", create" : ", replace"));
+      EXPECT_THROW(base::rodar(a.gravar(c.caminho, "do modelo\n", modo)), CaminhoForaDoCofre);
+      EXPECT_EQ(arquivosEm(fora.caminho()), antesFora);
+      EXPECT_EQ(arquivosEm(em("dentro")), antesDentro);
+      EXPECT_TRUE(fs::is_symlink(em("fora.md")) && fs::is_symlink(em("ligada.md"))) << "the links stay links";
+    }
+  }
+  EXPECT_FALSE(fs::exists(fs::path(fora.caminho()) / "novo"));
+  EXPECT_FALSE(fs::exists(em("dentro/novo.md")));
+}
+
+TEST_F(LinkParaFora, AFolderSwappedForALinkAfterTheCheckTakesTheNoteWhereItWas) {
+  for (ModoGravacao modo : {ModoGravacao::criar, ModoGravacao::substituir}) {
+    SCOPED_TRACE(modo == ModoGravacao::criar ? "create" : "replace");
+    fs::remove_all(em("sub"));
+    fs::remove_all(em("sub-antes"));
+    nota("sub/velha.md");
+    if (modo == ModoGravacao::substituir) nota("sub/segredo.md", "anterior\n");
+    ArmazemPasta a(notas.caminho());
+    // Between the check and the publishing, the folder moves away and a link
+    // out of the vault takes its name.
+    a.antesDePublicar = [this] {
+      fs::rename(em("sub"), em("sub-antes"));
+      fs::create_directory_symlink(fora.caminho(), em("sub"));
+    };
+    base::rodar(a.gravar("sub/segredo.md", "do modelo\n", modo));
+    EXPECT_EQ(arquivosEm(fora.caminho()), (std::map<std::string, std::string>{{"segredo.md", "não é do cofre\n"}}));
+    EXPECT_EQ(conteudo("sub-antes/segredo.md"), "do modelo\n");
+    fs::remove(em("sub"));
+  }
+}
+
+TEST_F(LinkParaFora, ALinkSwappedInOverAndOverNeverLetsAWriteOut) {
+  nota("sub/segredo.md", "primeira\n");
+  fs::create_directory_symlink(fora.caminho(), em("troca"));
+  const auto antesFora = arquivosEm(fora.caminho());
+  std::atomic<bool> parar = false;
+  std::atomic<int> trocas = 0;
+  // The folder and the link trade names at once, so "sub" is always one of them.
+  std::thread trocador([&] {
+    const std::string sub = em("sub").string();
+    const std::string troca = em("troca").string();
+    while (!parar) {
+      if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, troca.c_str(), RENAME_EXCHANGE) == 0) ++trocas;
+    }
+  });
+  ArmazemPasta a(notas.caminho());
+  int gravadas = 0;
+  const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (int i = 0; std::chrono::steady_clock::now() < fim; ++i) {
+    try {
+      base::rodar(a.gravar("sub/segredo.md", "versão " + std::to_string(i) + "\n", ModoGravacao::substituir));
+      ++gravadas;
+    } catch (const std::exception&) {
+      // Refused while the link stood there.
+    }
+    EXPECT_EQ(arquivosEm(fora.caminho()), antesFora) << "write " << i;
+    if (HasFailure()) break;
+  }
+  parar = true;
+  trocador.join();
+  EXPECT_GT(trocas.load(), 0);
+  EXPECT_EQ(arquivosEm(fora.caminho()), antesFora);
+  // The folder, under whichever name it ended, holds a whole note.
+  const fs::path pasta = fs::is_symlink(em("sub")) ? em("troca") : em("sub");
+  std::ifstream in(pasta / "segredo.md");
+  std::string linha;
+  std::getline(in, linha);
+  EXPECT_TRUE(linha.starts_with("versão ") || linha == "primeira") << linha;
+  EXPECT_GT(gravadas, 0);
+}
+
+TEST_F(ComCofre, TheFolderBackEndWritesNestedNotesWholeAndLeavesNoTemporary) {
+  ArmazemPasta a(notas.caminho());
+  // A leftover temporary, and a link put at the temporary's name, are
+  // replaced by a file of its own.
+  teste::PastaTemporaria fora;
+  std::ofstream(fs::path(fora.caminho()) / "alvo.md") << "de fora\n";
+  nota("Projetos/Ideias/Velha.md.zerezi-tmp", "sobra\n");
+  fs::create_directories(em("Projetos/Ideias"));
+  fs::create_symlink(fs::path(fora.caminho()) / "alvo.md", em("Projetos/Ideias/Nova.md.zerezi-tmp"));
+  nota("Projetos/Ideias/Velha.md", "antes\n");
+  struct Caso {
+    const char* caminho;
+    ModoGravacao modo;
+    const char* texto;
+    const char* falha; // empty: it is written
+  } casos[] = {
+      {"Projetos/Ideias/Nova.md", ModoGravacao::criar, "nova\n", ""},
+      {"Projetos/Ideias/Velha.md", ModoGravacao::substituir, "depois\n", ""},
+      {"Projetos/Ideias/Velha.md", ModoGravacao::criar, "outra\n", "Já existe: \"Projetos/Ideias/Velha.md\"."},
+      {"a/b/c/d/Funda.md", ModoGravacao::criar, "funda\n", ""},
+      {"Raiz.md", ModoGravacao::substituir, "na raiz\n", ""},
+  };
+  std::map<std::string, std::string> esperado = {{"Projetos/Ideias/Velha.md", "antes\n"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caminho);
+    try {
+      base::rodar(a.gravar(c.caminho, c.texto, c.modo));
+      EXPECT_STREQ(c.falha, "");
+      esperado[c.caminho] = c.texto;
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), c.falha);
+    }
+  }
+  EXPECT_EQ(retrato(), esperado) << "no temporary left, leftovers gone";
+  EXPECT_EQ(arquivosEm(fora.caminho()), (std::map<std::string, std::string>{{"alvo.md", "de fora\n"}}));
 }
 
 TEST_F(ComCofre, ANoteMadeBetweenTheCheckAndThePublishingSurvives) {
