@@ -137,6 +137,22 @@ bool chaveConfere(const char* cabecalho, const std::string& chave) {
   return acc == 0 && !chave.empty();
 }
 
+JsonOrdenado corpoDoPedido(std::string_view corpo, std::string_view rota, const std::vector<ModeloApiLocal>& perfis) {
+  if (!g_utf8_validate_len(corpo.data(), corpo.size(), nullptr)) throw falhas_api::invalidJson();
+  JsonOrdenado j = JsonOrdenado::parse(corpo, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) throw falhas_api::invalidJson();
+  const auto modelo = j.find("model");
+  if (modelo == j.end() || !modelo->is_string() || modelo->get_ref<const std::string&>().empty()) {
+    throw falhas_api::invalidModel();
+  }
+  for (const auto& perfil : perfis) {
+    if (perfil.nome == modelo->get_ref<const std::string&>() && perfil.embedding != (rota == "/v1/embeddings")) {
+      throw falhas_api::modelEndpointMismatch();
+    }
+  }
+  return j;
+}
+
 bool hostAceito(const char* host, int porta, bool expor) {
   const std::string texto = std::string("http://") + (host != nullptr ? host : "");
   GUri* uri = g_uri_parse(texto.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -504,20 +520,9 @@ base::Tarefa<void> atender(std::shared_ptr<Interno> d, std::shared_ptr<Pedido> p
       p->status = 200;
       p->respondeu = true;
     } else {
-      if (!g_utf8_validate_len(p->corpo.data(), p->corpo.size(), nullptr)) throw falhas_api::invalidJson();
-      JsonOrdenado corpo = JsonOrdenado::parse(p->corpo, nullptr, false);
-      if (corpo.is_discarded() || !corpo.is_object()) throw falhas_api::invalidJson();
+      JsonOrdenado corpo = corpoDoPedido(p->corpo, p->rota, d->modelos->perfis());
       std::string().swap(p->corpo);
-      const auto modelo = corpo.find("model");
-      if (modelo == corpo.end() || !modelo->is_string() || modelo->get_ref<const std::string&>().empty()) {
-        throw falhas_api::invalidModel();
-      }
-      const std::string nome = modelo->get<std::string>();
-      for (const auto& perfil : d->modelos->perfis()) {
-        if (perfil.nome == nome && perfil.embedding != (p->rota == "/v1/embeddings")) {
-          throw falhas_api::modelEndpointMismatch();
-        }
-      }
+      const std::string nome = corpo.find("model")->get<std::string>();
       auto a = d->modelos->adquirir(nome);
       uso = co_await std::move(a);
       p->liberar = uso.liberar;

@@ -6,7 +6,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
@@ -23,6 +26,7 @@ class Sinal;
 namespace zerezi {
 
 class ModelosApiLocal;
+struct ModeloApiLocal;
 
 struct ServidorApiLocal::Interno {
   std::function<base::Tarefa<void>()> pararMotores;
@@ -59,5 +63,17 @@ base::Tarefa<void> desligar(std::shared_ptr<ServidorApiLocal::Interno> d);
 // Hooks the request handling onto a new server.
 void instalar(const std::shared_ptr<ServidorApiLocal::Interno>& d, SoupServer* servidor);
 } // namespace servidor_api_interno
+
+// What a request is judged on before any engine is asked.
+namespace servidor_api_atender {
+// Host names this computer's loopback (a literal or "localhost") on `porta`,
+// or, with `expor`, a private address.
+bool hostAceito(const char* host, int porta, bool expor);
+// The body of a request to a model route: UTF-8, one JSON object naming a
+// model, neither an embedding model on a chat route nor the reverse. Raises
+// FalhaApiLocal (invalid_json, invalid_model, model_endpoint_mismatch).
+nlohmann::ordered_json corpoDoPedido(std::string_view corpo, std::string_view rota,
+                                     const std::vector<ModeloApiLocal>& perfis);
+} // namespace servidor_api_atender
 
 } // namespace zerezi
