@@ -12,6 +12,7 @@
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
+typedef struct _SoupMessageHeaders SoupMessageHeaders;
 
 namespace zerezi::guarda {
 
@@ -65,5 +66,17 @@ bool origemLocal(std::string_view origem, int porta);
 bool chaveConfere(SoupServerMessage* msg, std::string_view chave);
 // The port of the server's first listener.
 int portaOuvida(SoupServer* servidor);
+
+// ---- the head's readings, apart so they can be fed any bytes ----
+namespace guarda_detalhe {
+// "http://" and an authority naming this computer's loopback on `porta`, or
+// on any port for 0, with nothing else.
+bool autoridadeLocal(const std::string& texto, int porta);
+// Credentials with white space of their own around them, in the head as it
+// came on the wire.
+bool chaveComEspacoNoBruto(std::string_view bruto);
+// How often the head holds `nome`, in any letter case.
+int contar(SoupMessageHeaders* h, const char* nome);
+} // namespace guarda_detalhe
 
 } // namespace zerezi::guarda
