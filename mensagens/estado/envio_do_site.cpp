@@ -203,16 +203,6 @@ std::string textoEnvioSite(std::string_view texto, std::string_view idioma) {
   return std::string(texto);
 }
 
-bool EnvioSiteChatwoot::numeroValido(std::string_view texto) {
-  if (texto.empty() || texto.size() > 10 || texto[0] < '1' || texto[0] > '9') return false;
-  std::int64_t n = 0;
-  for (char c : texto) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  return n <= 2147483647;
-}
-
 std::optional<std::string> EnvioSiteChatwoot::operacaoDe(std::string_view mensagemId) {
   const std::string_view prefixo = prefixoDoId;
   if (mensagemId.substr(0, prefixo.size()) != prefixo) return std::nullopt;

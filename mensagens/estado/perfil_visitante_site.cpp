@@ -92,6 +92,18 @@ namespace pvd = perfil_visitante_detalhe;
 
 bool perfil_visitante_site::enderecoSeguro(std::string_view url) { return pvd::enderecoHttps(url, false); }
 
+// Here rather than beside the sending: the readers of the queue's events
+// link without it.
+bool EnvioSiteChatwoot::numeroValido(std::string_view texto) {
+  if (texto.empty() || texto.size() > 10 || texto[0] < '1' || texto[0] > '9') return false;
+  std::int64_t n = 0;
+  for (char c : texto) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n <= 2147483647;
+}
+
 // The bridge's ids follow one rule everywhere.
 bool PerfilVisitanteSite::_id(std::string_view texto) { return EnvioSiteChatwoot::numeroValido(texto); }
 
