@@ -345,7 +345,134 @@ def pasta():
     semente("pedidos_da_pasta", "pareamento", json.dumps({"codigo": "123456"}))
 
 
+# The one document the manifest target's test key signed (fuzz/manifesto_de_atualizacao.cpp).
+MANIFESTO_ASSINADO = (
+    '{"version_code":4100,"version_name":"4.1.0","url":"https://ia.zerezi.ai/dl/a/linux/'
+    'ChatZereziIA-4.1.0-x86_64.tar.gz","sha256":"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08",'
+    '"tamanho":48213004,"notas":"Correções","detalhes":[{"titulo":"Novidades","itens":["Busca mais '
+    'rápida"," "]}],"instalador":{"url":"https://ia.zerezi.ai/dl/a/linux/chatzereziia_4.1.0_amd64.deb",'
+    '"sha256":"00","tamanho":40100200},"obrigatoria":false}\n')
+
+
+def atualizacao():
+    semente("manifesto_de_atualizacao", "assinado", MANIFESTO_ASSINADO)
+    semente("manifesto_de_atualizacao", "limites", json.dumps({
+        "version_code": 1e300, "version_name": 7, "url": "https://h/x.TAR.GZ", "sha256": None,
+        "tamanho": 18446744073709551615, "notes": ["a"], "details": [{"title": "t", "itens": [1, None, {"a": 1}]}],
+        "obrigatoria": "sim", "variantes": {"deb": 1}}))
+    semente("manifesto_de_atualizacao", "historico", json.dumps({
+        "plataforma": "linux", "pagina": 2, "por_pagina": -1, "total": 3.9, "versoes": [
+            {"version_name": "4.0.0", "version_code": 4000, "quando": 1735689600, "notas": " a ",
+             "detalhes": [{"titulo": "Correções", "itens": ["x"]}]}, 5, {}]}))
+    semente("manifesto_de_atualizacao", "assinatura-na-linha", "c2ln\n" + MANIFESTO_ASSINADO)
+
+
+def plugins():
+    manifesto = {"schema": "zerezi.plugin.v1", "id": "revisor", "nome": "Revisor", "versao": "1.2.0",
+                 "origem": "externo", "autor": "Ana", "site": "https://exemplo.com", "descricao": "Revisa",
+                 "versao_minima_zerezi": "4.0", "plataformas": ["linux", "linux", "macos"],
+                 "permissoes": ["rede", "desconhecida"],
+                 "componentes": [{"tipo": "habilidade", "id": "revisar"}, {"tipo": "mcp", "id": "github"},
+                                 {"tipo": "agente", "id": "ninguem"}, {"tipo": "Hook", "id": "x"}],
+                 "mcp_servidores": [{"slug": "GitHub", "nome": "GitHub", "url": "https://api.exemplo.com/mcp?token=1"},
+                                    {"slug": "", "url": "http://x"}],
+                 "habilitado": True}
+    semente("manifestos_de_plugin", "manifesto", json.dumps(manifesto, ensure_ascii=False))
+    semente("manifestos_de_plugin", "catalogo", json.dumps({"schema": "zerezi.plugin-catalog.v1", "plugins": [
+        dict(manifesto, origem="local"), 3, dict(manifesto, id="outro", componentes={})]}))
+    semente("manifestos_de_plugin", "loja", json.dumps({"plugins": [
+        {"manifesto": manifesto}, {"manifesto": dict(manifesto, autor=" ")}, {"manifesto": manifesto},
+        {"manifesto": dict(manifesto, schema="outro")}, {"sem": 1}, []]}))
+    semente("manifestos_de_plugin", "tipo-errado", json.dumps([{"manifesto": dict(manifesto, permissoes="rede")}]))
+
+
+def hooks():
+    semente("hooks_zerezi", "arquivo", json.dumps({"schema": "zerezi.hooks.v1", "hooks": [
+        {"id": " aviso ", "eventos": ["tarefaConcluida", "tarefaFalhou", "tarefaConcluida", 7], "acao": "notificacao",
+         "configuracao": {"titulo": "Pronto", "n": 3, "lista": [1]}, "habilitado": True},
+        {"id": "testes", "eventos": ["depoisFerramenta"], "acao": "shell", "configuracao": {"comando": "make test"},
+         "permissoes": ["terminal", "terminal"], "conversa_id": "c1", "projeto_id": {"x": 1}},
+        {"id": "web", "eventos": ["checkpoint"], "acao": "http",
+         "configuracao": {"url": "https://u:s@h/x?k=1#f"}, "habilitado": "sim"},
+        {"id": "ruim", "eventos": "checkpoint", "acao": "http"}, 5]}))
+    semente("hooks_zerezi", "sem-evento", json.dumps({"id": "x", "eventos": ["nenhum"], "acao": "agente"}))
+    semente("hooks_zerezi", "enderecos", "https://ana:segredo@hooks.exemplo.com:8443/a%20b?token=abc&x&=1#frag\n"
+            "http://[::1]/x?\n")
+
+
+def instrucoes():
+    semente("instrucoes_do_projeto", "agents", """# Regras do projeto
+
+- Rode `make test` antes de cada commit.
+- api_key = "sk-abcdefghijklmnopqrstuvwx"
+- Authorization: Bearer abcdefghijklmnopqrst
+- banco: postgres://ana:segredo@db/app
+
+```yaml
+client_secret: |
+  linha um
+  linha dois
+```
+
+-----BEGIN RSA PRIVATE KEY-----
+MIIBOgIBAAJBAK
+-----END RSA PRIVATE KEY-----
+""")
+    semente("instrucoes_do_projeto", "sem-fim", "password = 'sem fim\n-----BEGIN CERTIFICATE-----\nAAAA" +
+            "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOjF9.abcdefghijk ghp_" + "a" * 30)
+    semente("instrucoes_do_projeto", "bytes", b"\xef\xbb\xbf  # T\xc3\xadtulo \xff\xfe\x00 token:\t\"a\\\"b\"\r\n\n")
+
+
+def mensagens():
+    semente("eventos_das_mensagens", "msg", json.dumps({
+        "t": "msg", "conta": "whatsapp:5511", "conversa": "5511999", "id": "wamid.HBg", "ts": 1735689600.9,
+        "minha": False, "nome": "Ana", "origem": "webhook", "tipo": "image", "texto": "Olá 👋", "status": "entregue",
+        "responde_a": "wamid.A", "autor_tipo": "visitante", "pela_ia": True,
+        "midia": {"id": "m1", "mime": "image/jpeg", "nome": "f.jpg", "miniatura": "data:", "tamanho": 2048, "voz": 1},
+        "por": {"id": 7, "nome": None}}, ensure_ascii=False))
+    semente("eventos_das_mensagens", "nota", json.dumps({"t": "nota", "conta": "site:cw.2.3", "conversa": "12",
+                                                         "id": "n1", "ts": "10", "texto": "interna"}))
+    semente("eventos_das_mensagens", "resposta", json.dumps({"ok": True, "mensagem": {
+        "conta": "telegram:1", "conversa": "9", "id": "-1", "ts": -9.9e18, "minha": True, "status": None}}))
+    semente("eventos_das_mensagens", "perfil", json.dumps({
+        "t": "perfil", "conta": "site:cw.2.3", "conversa": "12", "id": "perfil.cw.2.3.12.5",
+        "perfil_visitante": {"nome": "Ana", "email": "ana@exemplo.com", "telefone": "+55 11 99999-0000",
+                             "id_cliente": "42", "cadastro_url": "https://loja.exemplo.com/clientes/42",
+                             "kind": "site_login", "asof": 1735689600, "source_ref": "ab" * 32}}))
+    semente("eventos_das_mensagens", "perfil-anonimo", json.dumps({
+        "t": "perfil", "conta": "site:cw.2.7", "conversa": "2147483647", "id": "perfil.cw.2.7.2147483647.1",
+        "perfil_visitante": {"nome": "", "email": "", "telefone": "", "id_cliente": "", "cadastro_url": "",
+                             "kind": "unverified", "asof": 1, "source_ref": "0" * 64}}))
+
+
+def api_local():
+    # First byte: the route (chat, completions, embeddings); then the body, whose first line is also a Host.
+    semente("pedidos_da_api_local", "chat", b"\x00" + json.dumps({
+        "model": "qwen-7b", "stream": True, "messages": [{"role": "user", "content": "Olá"}],
+        "temperature": 0.2}, ensure_ascii=False).encode())
+    semente("pedidos_da_api_local", "embeddings", b"\x02" + json.dumps({"model": "nomic", "input": ["a", "b"]}).encode())
+    semente("pedidos_da_api_local", "trocado", b"\x01" + json.dumps({"model": "nomic", "prompt": "x"}).encode())
+    semente("pedidos_da_api_local", "hosts", b"\x00127.0.0.1:8080\n[::1]:8080\nLOCALHOST\n")
+    semente("pedidos_da_api_local", "ruins", b"\x00{\"model\":\"\\udc00\",\"x\":\"\xc3\"}")
+
+
+def guarda():
+    semente("cabecas_da_guarda", "pedido", "POST /v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"
+            "Authorization: Bearer chave\r\nOrigin: http://localhost:8080\r\nContent-Length: 2\r\n\r\n")
+    semente("cabecas_da_guarda", "repetidos", "GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\nAUTHORIZATION:  Bearer x \r\n"
+            "Authorization:\tBearer y\r\n\r\n")
+    semente("cabecas_da_guarda", "estranho", b"GET / HTTP/1.0\r\nHost: [::1\r\nOrigin: http://u@127.0.0.1\r\n"
+            b" continua\r\nX:\x00\r\n\r\n")
+
+
 def main():
+    atualizacao()
+    plugins()
+    hooks()
+    instrucoes()
+    mensagens()
+    api_local()
+    guarda()
     pasta()
     gguf()
     ponte()
