@@ -34,6 +34,9 @@ public:
   // The relay channel's id ("eq:…", "ctl:…", "ap:…"); empty over TCP.
   virtual std::string nome() const { return {}; }
   virtual bool fechado() const = 0;
+  // A line longer than this many characters closes the channel unkept;
+  // the protocol's limit until told otherwise.
+  virtual void limitarLinhas(std::size_t) {}
 };
 
 class CanalTcp final : public CanalDaPonte {
@@ -49,6 +52,7 @@ public:
   base::Tarefa<void> fechar() override;
   std::string via() const override { return "casa"; }
   bool fechado() const override;
+  void limitarLinhas(std::size_t caracteres) override;
   // The peer's address text, for the listener's private-address check.
   std::string enderecoRemoto() const;
 
@@ -148,6 +152,7 @@ public:
   std::string via() const override { return "nuvem"; }
   std::string nome() const override { return c_; }
   bool fechado() const override;
+  void limitarLinhas(std::size_t caracteres) override;
 
   // The listener's side: a line arrived, or the phone's channel ended.
   void _receber(std::string linha);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ia_local/ponte/ponte_linhas.hpp"
 #include "ia_local/ponte/ponte_transporte.hpp"
 #include "ia_local/ponte/ponte_transporte_entrada.hpp"
 
@@ -207,6 +208,7 @@ struct CanalNuvemPc::Interno {
   std::string c;
   std::shared_ptr<entrada_da_ponte::Entrada> entrada = std::make_shared<entrada_da_ponte::Entrada>();
   bool fechado = false;
+  std::size_t limite = ponte::kMaxLinha;
 };
 
 CanalNuvemPc::CanalNuvemPc(EscutaDoPc& escuta, std::string c)
@@ -246,8 +248,13 @@ base::Tarefa<void> CanalNuvemPc::fechar() {
 
 bool CanalNuvemPc::fechado() const { return d_->fechado; }
 
+void CanalNuvemPc::limitarLinhas(std::size_t caracteres) { d_->limite = caracteres; }
+
 void CanalNuvemPc::_receber(std::string linha) {
-  if (!d_->fechado) d_->entrada->entregar(std::move(linha));
+  if (d_->fechado) return;
+  // Bounded as at home, though the relay hands lines over whole.
+  if (caracteresDaLinha(linha) > d_->limite) return _terminar();
+  d_->entrada->entregar(std::move(linha));
 }
 
 // ---- the phone's channel ----

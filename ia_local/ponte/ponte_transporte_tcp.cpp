@@ -6,7 +6,7 @@
 
 #include <gio/gio.h>
 
-#include "base/texto.hpp"
+#include "ia_local/ponte/ponte_linhas.hpp"
 #include "ia_local/ponte/ponte_transporte.hpp"
 #include "ia_local/ponte/ponte_transporte_entrada.hpp"
 #include "rede/transporte_http.hpp"
@@ -14,23 +14,8 @@
 namespace zerezi {
 
 namespace canal_tcp {
-// An unfinished line longer than this closes the channel (characters).
-constexpr std::size_t kLimiteDaLinha = 6u * 1024u * 1024u;
 constexpr std::chrono::milliseconds kPrazoDeConexao{1500};
 constexpr gsize kTamanhoDaLeitura = 65536;
-
-// Length of the valid-so-far tail of `b` that may still become one UTF-8
-// character with the next bytes (0 when the text ends on a boundary).
-std::size_t caudaIncompleta(const std::string& b) {
-  const std::size_t n = b.size();
-  for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
-    const auto c = static_cast<unsigned char>(b[n - k]);
-    if ((c & 0xC0) == 0x80) continue; // a continuation byte: look further back
-    const std::size_t precisa = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
-    return precisa > k ? k : 0;
-  }
-  return 0;
-}
 } // namespace canal_tcp
 
 struct CanalTcp::Interno {
@@ -38,11 +23,8 @@ struct CanalTcp::Interno {
   std::shared_ptr<entrada_da_ponte::Entrada> entrada = std::make_shared<entrada_da_ponte::Entrada>();
   base::Cancelamento fim;
   bool fechado = false;
-  // The line splitter: bytes of a character cut by a read, the unfinished
-  // line, and its length in characters.
-  std::string bytesPendentes;
-  std::string buffer;
-  std::size_t guardados = 0;
+  LeitorDeLinhas leitor;
+  std::size_t limite = ponte::kMaxLinha;
   // Bytes waiting to be written, and whether a write is in flight.
   std::string saida;
   bool escrevendo = false;
@@ -59,36 +41,10 @@ struct CanalTcp::Interno {
     entrada->fechar();
   }
 
-  void texto(std::string_view pedaco) {
-    std::size_t i = 0;
-    bool terminou = false;
-    for (;;) {
-      const std::size_t nl = pedaco.find('\n', i);
-      if (nl == std::string_view::npos) break;
-      buffer.append(pedaco.substr(i, nl - i));
-      std::string linha = std::move(buffer);
-      buffer.clear();
-      guardados = 0;
-      terminou = true;
-      if (!linha.empty()) entrada->entregar(std::move(linha));
-      i = nl + 1;
-    }
-    const std::string_view resto = pedaco.substr(i);
-    buffer.append(resto);
-    guardados = (terminou ? 0 : guardados) + static_cast<std::size_t>(g_utf8_strlen(resto.data(), static_cast<gssize>(resto.size())));
-    if (guardados > canal_tcp::kLimiteDaLinha) fechar();
-  }
-
   void bytes(const char* p, std::size_t n) {
-    bytesPendentes.append(p, n);
-    const std::size_t cauda = canal_tcp::caudaIncompleta(bytesPendentes);
-    std::string_view inteiro(bytesPendentes.data(), bytesPendentes.size() - cauda);
-    if (base::utf8SemReparo(inteiro)) {
-      texto(inteiro);
-    } else {
-      texto(base::utf8Leniente(inteiro));
-    }
-    bytesPendentes.erase(0, bytesPendentes.size() - cauda);
+    LinhasLidas lidas = lerLinhas(leitor, std::string_view(p, n), limite);
+    for (auto& l : lidas.linhas) entrada->entregar(std::move(l));
+    if (lidas.excedeu) fechar();
   }
 
   static base::Tarefa<void> ler(std::shared_ptr<Interno> d) {
@@ -207,6 +163,8 @@ base::Tarefa<void> CanalTcp::fechar() {
 }
 
 bool CanalTcp::fechado() const { return d_->fechado; }
+
+void CanalTcp::limitarLinhas(std::size_t caracteres) { d_->limite = caracteres; }
 
 std::string CanalTcp::enderecoRemoto() const {
   GSocketAddress* a = g_socket_connection_get_remote_address(d_->conexao, nullptr);

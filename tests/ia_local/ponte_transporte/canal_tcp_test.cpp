@@ -129,6 +129,8 @@ TEST(CanalTcp, UmaLinhaSemFimPassandoDoLimiteFechaOCanal) {
       {"um além do limite", std::string(kLimite + 1, 'a'), true},
       {"contado em caracteres", e, false},
       {"o que veio antes da linha não conta", "curta\n" + std::string(kLimite, 'b'), false},
+      {"um NUL também é um caractere", std::string(kLimite + 1, '\0'), true},
+      {"além do limite mesmo terminada", std::string(kLimite + 1, 'a') + "\n", true},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
