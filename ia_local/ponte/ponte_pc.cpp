@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -340,6 +341,10 @@ void PonteDoPc::Interno::ajustarRede() {
   }
   if (servico) return;
   GSocketService* s = g_socket_service_new();
+  // Room for a burst of connections between two turns of the loop: past
+  // the backlog the kernel drops a phone's connect and it retries a second
+  // later, however fast strangers are let go here.
+  g_socket_listener_set_backlog(G_SOCKET_LISTENER(s), 64);
   GError* erro = nullptr;
   int p = escutarTcp(s, opcoes.portaTcp, &erro);
   if (p < 0 && erro && erro->domain == G_IO_ERROR) {
@@ -395,12 +400,38 @@ void PonteDoPc::Interno::aceitar(GSocketConnection* conexao) {
   GSocketAddress* remoto = g_socket_connection_get_remote_address(conexao, nullptr);
   const std::string endereco = ponte_pc_detalhe::textoDoEndereco(remoto);
   if (remoto) g_object_unref(remoto);
-  if (endereco.empty() || !PonteProtocolo::enderecoPrivado(endereco) ||
-      sessoes.size() >= static_cast<std::size_t>(PonteDoPc::kMaxSessoes)) {
+  if (endereco.empty() || !PonteProtocolo::enderecoPrivado(endereco)) {
     g_io_stream_close(G_IO_STREAM(conexao), nullptr, nullptr);
     return;
   }
-  novaSessao(std::make_shared<CanalTcp>(conexao));
+  std::erase_if(estranhos, [](const Estranho& e) {
+    const auto s = e.sessao.lock();
+    return !s || s->fechada() || s->aparelho();
+  });
+  const auto abertas = std::count_if(sessoes.begin(), sessoes.end(), [](const auto& s) { return !s->fechada(); });
+  if (estranhos.size() >= static_cast<std::size_t>(PonteDoPc::kMaxEstranhos) || abertas >= PonteDoPc::kMaxSessoes) {
+    // Full of paired devices: the newcomer is the one turned away.
+    if (estranhos.empty()) {
+      g_io_stream_close(G_IO_STREAM(conexao), nullptr, nullptr);
+      return;
+    }
+    dispensarUmEstranho();
+  }
+  auto s = novaSessao(std::make_shared<CanalTcp>(conexao));
+  estranhos.push_back({s, endereco});
+}
+
+// The oldest stranger of the address that holds the most: one peer opening
+// connections in a loop pushes out its own, not a phone midway to its hello.
+void PonteDoPc::Interno::dispensarUmEstranho() {
+  std::map<std::string, int> porEndereco;
+  int maximo = 0;
+  for (const auto& e : estranhos) maximo = std::max(maximo, ++porEndereco[e.endereco]);
+  const auto it = std::find_if(estranhos.begin(), estranhos.end(),
+                               [&](const Estranho& e) { return porEndereco[e.endereco] == maximo; });
+  const auto s = it->sessao.lock();
+  estranhos.erase(it);
+  if (s) tarefas.disparar(s->encerrar(), "ponte: dispensar estranho");
 }
 
 std::optional<std::string> PonteDoPc::respostaDaDescoberta(std::string_view pc, std::string_view datagrama,
@@ -481,11 +512,12 @@ base::Tarefa<void> rodarSessao(PonteDoPc::Interno* d, std::shared_ptr<SessaoNoPc
 }
 } // namespace ponte_pc_detalhe
 
-void PonteDoPc::Interno::novaSessao(std::shared_ptr<CanalDaPonte> canal) {
+std::shared_ptr<SessaoNoPc> PonteDoPc::Interno::novaSessao(std::shared_ptr<CanalDaPonte> canal) {
   auto s = std::make_shared<SessaoNoPc>(dono, std::move(canal));
   sessoes.insert(s);
   dono.notifyListeners();
   tarefas.disparar(ponte_pc_detalhe::rodarSessao(this, s), "ponte: sessão");
+  return s;
 }
 
 void PonteDoPc::Interno::pedidoDaEquipe(std::shared_ptr<CanalDaPonte> canal) {

@@ -61,6 +61,9 @@ struct OpcoesDaPonte {
 class PonteDoPc : public base::Ouvivel {
 public:
   static constexpr int kMaxSessoes = 16;
+  // Connections at home still without an accepted hello. They share this
+  // pool and give way to newcomers, so strangers never fill the sessions.
+  static constexpr int kMaxEstranhos = 4;
   static constexpr std::int64_t kVidaDoConviteMs = 300'000;
 
   using LigarOuDesligar = std::function<base::Tarefa<void>(bool)>;

@@ -47,6 +47,13 @@ struct PonteDoPc::Interno {
 
   std::shared_ptr<EscutaDoPc> escuta;
   std::set<std::shared_ptr<SessaoNoPc>> sessoes;
+  // The sessions accepted at home and not yet past their hello, oldest
+  // first, with the peer's address.
+  struct Estranho {
+    std::weak_ptr<SessaoNoPc> sessao;
+    std::string endereco;
+  };
+  std::deque<Estranho> estranhos;
   // Keyed by the b64 of the secret, in the order issued.
   std::vector<std::pair<std::string, ConviteDaPonte>> convites;
 
@@ -66,7 +73,7 @@ struct PonteDoPc::Interno {
 
   std::vector<AparelhoPareado>& aparelhos() { return dono.aparelhos_; }
   void anunciarNovoAparelho(const std::string& nome);
-  void novaSessao(std::shared_ptr<CanalDaPonte> canal);
+  std::shared_ptr<SessaoNoPc> novaSessao(std::shared_ptr<CanalDaPonte> canal);
   void pedidoDaEquipe(std::shared_ptr<CanalDaPonte> canal);
   base::Tarefa<void> correrAplicacoes();
   base::Tarefa<void> aplicar();
@@ -76,6 +83,7 @@ struct PonteDoPc::Interno {
   void fecharRede();
   base::Tarefa<void> ajustarNuvem();
   void aceitar(GSocketConnection* conexao);
+  void dispensarUmEstranho();
   void descoberta();
 
   // Last: whatever still runs ends before the rest goes.

@@ -84,6 +84,7 @@ using sessao_no_pc_detalhe::texto;
 SessaoNoPc::SessaoNoPc(PonteDoPc& ponte, std::shared_ptr<CanalDaPonte> canal)
     : ponte_(ponte), canal_(std::move(canal)) {
   soControle_ = canal_->via() == "nuvem" && canal_->nome().rfind("ctl:", 0) == 0;
+  canal_->limitarLinhas(kLinhaAntesDoOla);
 }
 SessaoNoPc::~SessaoNoPc() = default;
 
@@ -231,6 +232,7 @@ void SessaoNoPc::ola(const JsonDaPonte& j) {
   cifra_ = std::make_unique<SessaoCifrada>(nc, ns, segredo, true);
   primitivas::apagar(segredo);
   aparelho_ = *a;
+  canal_->limitarLinhas(ponte::kMaxLinha);
   JsonDaPonte r = JsonDaPonte::object();
   r["t"] = "ola";
   r["ns"] = primitivas::b64(ns);

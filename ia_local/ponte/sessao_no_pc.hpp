@@ -24,6 +24,9 @@ public:
   static constexpr std::size_t kPedacoSse = 8192;
   static constexpr std::int64_t kIntervaloSseMs = 60;
   static constexpr std::size_t kMaxNome = 60;
+  // Characters of a line before the hello: a hello or a pairing fits many
+  // times over, and a stranger gets no room to fill.
+  static constexpr std::size_t kLinhaAntesDoOla = 16 * 1024;
 
   SessaoNoPc(PonteDoPc& ponte, std::shared_ptr<CanalDaPonte> canal);
   ~SessaoNoPc();

@@ -14,39 +14,6 @@ using zerezi::PonteDoPc;
 
 namespace {
 
-struct Cenario {
-  Pasta pasta;
-  MotorVisto mv;
-  std::unique_ptr<PonteDoPc> ponte;
-  explicit Cenario(OpcoesDaPonte o = {}) {
-    o.portaTcp = portaLivre();
-    o.portaDescoberta = portaLivre();
-    ponte = novaPonte(mv, o);
-    base::rodar(ponte->carregar(pasta.caminho.string()));
-    base::rodar(ponte->definirUsarNoCelular(true, true));
-  }
-  ~Cenario() { base::rodar(ponte->encerrar()); }
-  int porta() const { return *ponte->portaEmUso(); }
-  // A device paired through a fresh invite, its session closed again.
-  Aparelho parear(const std::string& ap = "aparelho-1", const std::string& nome = "Meu celular") {
-    Aparelho a;
-    a.ap = ap;
-    const auto c = base::rodar(ponte->novoConvite());
-    a.conectar(porta());
-    const auto r = a.parear(c, nome);
-    EXPECT_EQ(r.value("t", ""), "pareado") << r.dump();
-    EXPECT_FALSE(a.linha()); // closed after the answer
-    return a;
-  }
-  Aparelho conectado(const std::string& ap = "aparelho-1") {
-    Aparelho a = parear(ap);
-    a.conectar(porta());
-    const auto r = a.ola(ponte->pc(), ponte->publica());
-    EXPECT_EQ(r.value("t", ""), "ola") << r.dump();
-    return a;
-  }
-};
-
 TEST(SessaoNoPc, PareamentoEOla) {
   Cenario c;
   std::vector<std::string> novos;
