@@ -175,6 +175,9 @@ public:
   void dispensar();
 
   bool bloqueadaPorTrabalho() const;
+  // The last check failed and knows of no newer build: the screens show the
+  // failure, never that this copy is up to date.
+  bool conferenciaFalhou() const { return fase == UpdateFase::erro && !(info && ehMaisNova(info->versionCode)); }
   std::string tamanhoTotal() const;
   std::string tamanhoBaixado() const;
   std::string velocidade() const;

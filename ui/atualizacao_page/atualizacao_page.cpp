@@ -42,6 +42,7 @@ constexpr const char* kCssDaAtualizacao =
     ".atualizacao-cartao.erro label { color: @error_color; }"
     "image.em-dia { color: #16A34A; }"
     "image.nova { color: #2563EB; }"
+    "image.falhou { color: @error_color; }"
     "label.atualizacao-titulo { font-weight: 700; font-size: 15px; }"
     "label.atualizacao-comando { font-family: monospace; padding: 8px; border-radius: 8px;"
     "  background: alpha(@theme_fg_color, 0.06); }"
@@ -110,19 +111,21 @@ void montarTopo(Estado& e) {
   gtk::esvaziar(e.topo);
   GtkWidget* topo = e.topo;
   const bool nova = u.info && Updater::ehMaisNova(u.info->versionCode);
+  const bool falhou = u.conferenciaFalhou();
 
   GtkWidget* estado = cartao("atualizacao-cartao-estado", nullptr);
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  GtkWidget* icone = gtk_image_new_from_icon_name(nova ? "software-update-available-symbolic" : "emblem-ok-symbolic",
+  GtkWidget* icone = gtk_image_new_from_icon_name(nova     ? "software-update-available-symbolic"
+                                                  : falhou ? "dialog-error-symbolic"
+                                                           : "emblem-ok-symbolic",
                                                   GTK_ICON_SIZE_DND);
-  gtk_style_context_add_class(gtk_widget_get_style_context(icone), nova ? "nova" : "em-dia");
+  gtk_style_context_add_class(gtk_widget_get_style_context(icone), nova ? "nova" : falhou ? "falhou" : "em-dia");
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_box_pack_start(GTK_BOX(textos),
-                     titulo("atualizacao-estado", nova ? std::string(t("Versão nova disponível")) + ": " +
-                                                             u.info->versionName
-                                                       : std::string(t("Você está na versão mais recente"))),
-                     FALSE, FALSE, 0);
+  const std::string situacao = nova     ? std::string(t("Versão nova disponível")) + ": " + u.info->versionName
+                               : falhou ? std::string(t("Não consegui procurar atualizações"))
+                                        : std::string(t("Você está na versão mais recente"));
+  gtk_box_pack_start(GTK_BOX(textos), titulo("atualizacao-estado", situacao), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos),
                      rotulo("atualizacao-versao-atual", std::string(t("Você tem")) + " " + registry::versaoDoApp(),
                             "dim-label"),

@@ -19,6 +19,8 @@ constexpr Traducao kLinhas[] = {
     {"Você está na versão mais recente", "You have the latest version", "Tienes la versión más reciente",
      "最新バージョンです"},
     {"Você tem", "You have", "Tienes", "現在のバージョン"},
+    {"Não consegui procurar atualizações", "I couldn't check for updates", "No pude buscar actualizaciones",
+     "アップデートを確認できませんでした"},
     {"A atualização já está pronta. Ela será aplicada automaticamente quando a resposta, as ferramentas e a fila "
      "terminarem.",
      "The update is ready. It will be applied on its own once the reply, the tools and the queue finish.",

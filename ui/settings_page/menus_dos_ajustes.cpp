@@ -31,6 +31,8 @@ constexpr const char* kCss =
     "button.ajustes-item.selecionado image.atualizacao-pendente { color: #DC2626; }"
     "button.ajustes-item image.atualizacao-em-dia,"
     "button.ajustes-item.selecionado image.atualizacao-em-dia { color: #16A34A; }"
+    "button.ajustes-item image.atualizacao-falhou,"
+    "button.ajustes-item.selecionado image.atualizacao-falhou { color: @warning_color; }"
     ".ajustes-admin { border-radius: 12px; padding: 4px;"
     "  background: alpha(@theme_selected_bg_color, 0.10); }"
     "label.ajustes-admin-pilula { font-size: 11px; padding: 0 6px; border-radius: 8px;"
@@ -44,15 +46,19 @@ void instalarEstilo() {
 
 const char* const kGrupos[] = {"Todos", "Conta", "IA", "Programação", "Integrações", "Aplicativo"};
 
-// Red while a newer build waits, green otherwise.
+// Red while a newer build waits, a warning after a failed check, green otherwise.
 GtkWidget* marcaDaAtualizacao() {
-  const auto& info = Updater::instance().info;
-  const bool pendente = info && Updater::ehMaisNova(info->versionCode);
-  GtkWidget* marca =
-      gtk_image_new_from_icon_name(pendente ? "dialog-error-symbolic" : "emblem-ok-symbolic", GTK_ICON_SIZE_MENU);
+  const auto& u = Updater::instance();
+  const bool pendente = u.info && Updater::ehMaisNova(u.info->versionCode);
+  const bool falhou = u.conferenciaFalhou();
+  GtkWidget* marca = gtk_image_new_from_icon_name(pendente ? "dialog-error-symbolic"
+                                                  : falhou ? "dialog-warning-symbolic"
+                                                           : "emblem-ok-symbolic",
+                                                  GTK_ICON_SIZE_MENU);
   gtk_widget_set_name(marca, "ajustes-marca-atualizacao");
-  gtk_style_context_add_class(gtk_widget_get_style_context(marca),
-                              pendente ? "atualizacao-pendente" : "atualizacao-em-dia");
+  gtk_style_context_add_class(gtk_widget_get_style_context(marca), pendente ? "atualizacao-pendente"
+                                                                   : falhou ? "atualizacao-falhou"
+                                                                            : "atualizacao-em-dia");
   return marca;
 }
 

@@ -41,7 +41,10 @@ constexpr const char* kCssDoEstado =
     ".ajustes-estado-atualizacao.nova label.ajustes-estado-titulo,"
     ".ajustes-estado-atualizacao.nova image.ajustes-estado-icone { color: @error_color; }"
     ".ajustes-estado-atualizacao.em-dia label.ajustes-estado-titulo,"
-    ".ajustes-estado-atualizacao.em-dia image.ajustes-estado-icone { color: #16A34A; }";
+    ".ajustes-estado-atualizacao.em-dia image.ajustes-estado-icone { color: #16A34A; }"
+    ".ajustes-estado-atualizacao.falhou label.ajustes-estado-titulo,"
+    ".ajustes-estado-atualizacao.falhou image.ajustes-estado-icone,"
+    ".ajustes-estado-atualizacao label.ajustes-estado-erro { color: @error_color; }";
 
 bool ocupado(UpdateFase f) {
   return f == UpdateFase::checando || f == UpdateFase::baixando || f == UpdateFase::verificando ||
@@ -63,18 +66,21 @@ void montarEstado(GtkWidget* linha) {
   const auto& u = Updater::instance();
   gtk::esvaziar(linha);
   const bool nova = u.info && Updater::ehMaisNova(u.info->versionCode);
+  const bool falhou = u.conferenciaFalhou();
+  const char* classe = nova ? "nova" : falhou ? "falhou" : "em-dia";
   GtkStyleContext* estilo = gtk_widget_get_style_context(linha);
-  gtk_style_context_remove_class(estilo, nova ? "em-dia" : "nova");
-  gtk_style_context_add_class(estilo, nova ? "nova" : "em-dia");
+  for (const char* c : {"nova", "falhou", "em-dia"}) gtk_style_context_remove_class(estilo, c);
+  gtk_style_context_add_class(estilo, classe);
 
-  GtkWidget* icone =
-      gtk_image_new_from_icon_name(nova ? "dialog-error-symbolic" : "emblem-ok-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+  GtkWidget* icone = gtk_image_new_from_icon_name(nova || falhou ? "dialog-error-symbolic" : "emblem-ok-symbolic",
+                                                  GTK_ICON_SIZE_LARGE_TOOLBAR);
   gtk_style_context_add_class(gtk_widget_get_style_context(icone), "ajustes-estado-icone");
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  const std::string titulo =
-      nova ? std::string(t("Tem versão nova")) + ": " + u.info->versionName : std::string(t("Você está em dia"));
+  const std::string titulo = nova     ? std::string(t("Tem versão nova")) + ": " + u.info->versionName
+                             : falhou ? std::string(t("Não consegui procurar atualizações"))
+                                      : std::string(t("Você está em dia"));
   GtkWidget* tt = gtk_label_new(titulo.c_str());
   gtk_widget_set_name(tt, "ajustes-estado-titulo");
   gtk_style_context_add_class(gtk_widget_get_style_context(tt), "ajustes-estado-titulo");
@@ -97,9 +103,22 @@ void montarEstado(GtkWidget* linha) {
   pango_attr_list_unref(pequeno);
   gtk_style_context_add_class(gtk_widget_get_style_context(st), "dim-label");
   gtk_box_pack_start(GTK_BOX(textos), st, FALSE, FALSE, 0);
+  // The updater's own text, as it came.
+  if (falhou && u.erro) {
+    GtkWidget* er = gtk_label_new(u.erro->c_str());
+    gtk_widget_set_name(er, "ajustes-estado-erro");
+    gtk_style_context_add_class(gtk_widget_get_style_context(er), "ajustes-estado-erro");
+    gtk_label_set_xalign(GTK_LABEL(er), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(er), TRUE);
+    gtk_label_set_lines(GTK_LABEL(er), 2);
+    gtk_label_set_ellipsize(GTK_LABEL(er), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(textos), er, FALSE, FALSE, 0);
+  }
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
 
-  GtkWidget* botao = gtk_button_new_with_label(nova ? rotuloDoBotao(u).c_str() : t("Procurar"));
+  GtkWidget* botao = gtk_button_new_with_label(nova     ? rotuloDoBotao(u).c_str()
+                                               : falhou ? t("Tentar de novo")
+                                                        : t("Procurar"));
   gtk_widget_set_name(botao, "ajustes-atualizacao-botao");
   gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
   if (nova) {

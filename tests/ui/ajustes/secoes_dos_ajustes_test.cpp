@@ -204,11 +204,15 @@ TEST_F(Secoes, TheUpdateMarkIsRedOnlyForANewerBuild) {
   struct Caso {
     std::optional<int> acima; // none: no manifest read
     const char* classe;
+    bool falhou = false; // the last check ended in failure
   };
-  const Caso casos[] = {{std::nullopt, "atualizacao-em-dia"}, {0, "atualizacao-em-dia"}, {1, "atualizacao-pendente"}};
+  const Caso casos[] = {{std::nullopt, "atualizacao-em-dia"}, {0, "atualizacao-em-dia"}, {1, "atualizacao-pendente"},
+                        {std::nullopt, "atualizacao-falhou", true}, {0, "atualizacao-falhou", true},
+                        {1, "atualizacao-pendente", true}};
   for (const auto& c : casos) {
     teste::zerarUpdater();
     if (c.acima) Updater::instance().info = teste::versaoNova(*c.acima);
+    if (c.falhou) Updater::instance().fase = UpdateFase::erro;
     abrir("conta", 1200);
     GtkWidget* marca = w("ajustes-marca-atualizacao");
     ASSERT_NE(marca, nullptr);
@@ -229,6 +233,15 @@ TEST_F(Secoes, TheUpdaterRowTellsTheStateAndOffersTheButtonThatFits) {
   const Caso casos[] = {
       {"no manifest yet", [](Updater&) {}, "Você está em dia", "Procurar", true},
       {"the running build", [](Updater& u) { u.info = teste::versaoNova(0); }, "Você está em dia", "Procurar", true},
+      {"the first check failed", [](Updater& u) {
+         u.fase = UpdateFase::erro;
+         u.erro = "manifesto respondeu 503";
+       }, "Não consegui procurar atualizações", "Tentar de novo", true},
+      {"a check failed after one found this build", [](Updater& u) {
+         u.info = teste::versaoNova(0);
+         u.fase = UpdateFase::erro;
+         u.erro = "a assinatura do manifesto não confere";
+       }, "Não consegui procurar atualizações", "Tentar de novo", true},
       {"newer, idle", [](Updater& u) { u.info = teste::versaoNova(); }, "Tem versão nova: 9.1.0", "Atualizar", true},
       {"newer, failed", [](Updater& u) {
          u.info = teste::versaoNova();
@@ -274,8 +287,12 @@ TEST_F(Secoes, TheUpdaterRowTellsTheStateAndOffersTheButtonThatFits) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(b)), c.botao);
     EXPECT_EQ(gtk_widget_get_sensitive(b), c.ativo);
-    const bool nova = c.titulo != "Você está em dia";
-    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(linha), nova ? "nova" : "em-dia"));
+    const bool falhou = Updater::instance().conferenciaFalhou();
+    const char* classe = c.titulo == "Você está em dia" ? "em-dia" : falhou ? "falhou" : "nova";
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(linha), classe)) << classe;
+    // A failed check shows the updater's own text; no other state has one.
+    EXPECT_EQ(teste::textoDe(teste::achar(linha, "ajustes-estado-erro")),
+              falhou ? Updater::instance().erro.value_or("") : "");
     fechar();
   }
   teste::zerarUpdater();

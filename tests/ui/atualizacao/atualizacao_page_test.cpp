@@ -83,6 +83,16 @@ TEST_F(PaginaDaAtualizacao, TheTopFollowsThePhaseWithItsOneButton) {
   const Caso casos[] = {
       {"up to date", [](Updater& u) { u.info = teste::versaoNova(0); }, "Você está na versão mais recente",
        "atualizacao-procurar", "Procurar de novo"},
+      {"the first check failed", [](Updater& u) {
+         u.info.reset();
+         u.fase = UpdateFase::erro;
+         u.erro = "manifesto respondeu 503";
+       }, "Não consegui procurar atualizações", "atualizacao-procurar", "Procurar de novo"},
+      {"a check failed after one found this build", [](Updater& u) {
+         u.info = teste::versaoNova(0);
+         u.fase = UpdateFase::erro;
+         u.erro = "a assinatura do manifesto não confere";
+       }, "Não consegui procurar atualizações", "atualizacao-procurar", "Procurar de novo"},
       {"newer, idle", [](Updater&) {}, "Versão nova disponível: 9.1.0", "atualizacao-baixar", "Baixar atualização"},
       {"newer, failed", [](Updater& u) { u.fase = UpdateFase::erro; }, "Versão nova disponível: 9.1.0",
        "atualizacao-baixar", "Baixar atualização"},
@@ -123,6 +133,7 @@ TEST_F(PaginaDaAtualizacao, TheTopFollowsThePhaseWithItsOneButton) {
       EXPECT_EQ(gtk_widget_get_sensitive(w(c.botao)), c.ativo);
     }
     EXPECT_EQ(textoDe(w("atualizacao-status")), c.status);
+    EXPECT_EQ(textoDe(w("atualizacao-erro")), u.erro.value_or(""));
     EXPECT_EQ(w("atualizacao-progresso") != nullptr, !c.status.empty());
     EXPECT_EQ(w("atualizacao-aguardando") != nullptr, u.aguardandoOcioso);
     EXPECT_TRUE(teste::controlesMalNomeados(pagina).empty());

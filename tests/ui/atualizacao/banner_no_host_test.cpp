@@ -18,6 +18,7 @@
 #include "tests/fakes/atualizacoes_no_servico.hpp"
 #include "tests/ui/atualizacao/updater_no_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/atualizacao_page/atualizacao_page.hpp"
 #include "ui/update_banner/update_banner.hpp"
 
 using namespace zerezi;
@@ -87,6 +88,54 @@ TEST_F(BannerNoHost, DownloadDownloadsWithTheAutomaticDownloadOffAndLeavesTheSet
 
   gtk_button_clicked(GTK_BUTTON(teste::achar(banner, "banner-atualizacao-fechar")));
   EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_get_visible(banner); })) << "\"Agora não\"";
+}
+
+// A check that fails, opened as a person opens the update page, shows the
+// failure in place of "up to date"; the next good check says this build is current.
+TEST_F(BannerNoHost, TheUpdatePageShowsAFailedCheckAndNeverSaysUpToDate) {
+  using Assinatura = fakes::AtualizacoesNoServico::Assinatura;
+  struct Caso {
+    const char* nome;
+    unsigned status;
+    Assinatura assinatura;
+    bool falha;
+  };
+  const Caso casos[] = {
+      {"the manifest answers 503", 503, Assinatura::certa, true},
+      {"the manifest has no signature", 200, Assinatura::nenhuma, true},
+      {"the manifest is signed with a key nobody trusts", 200, Assinatura::outraChave, true},
+      {"a good manifest of the running build", 200, Assinatura::certa, false},
+  };
+  const auto semHistorico = [] {
+    return FonteDoHistorico{.carregar = [](int) -> base::Tarefa<PaginaHistoricoAtualizacoes> {
+                              co_return PaginaHistoricoAtualizacoes{};
+                            },
+                            .fechar = [] {}};
+  };
+  host->publicar(nlohmann::json{{"version_code", registry::buildDoApp()}, {"version_name", "9.0.0"}}.dump());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    teste::zerarUpdater();
+    host->statusDoManifesto = c.status;
+    host->assinatura = c.assinatura;
+    GtkWidget* outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* pagina = AtualizacaoPage({.embutida = true, .fonte = semHistorico});
+    gtk_container_add(GTK_CONTAINER(outra), pagina);
+    gtk_widget_show_all(outra);
+    auto& u = Updater::instance();
+    const auto estado = [&] { return teste::textoDe(teste::achar(pagina, "atualizacao-estado")); };
+    const std::string esperado = c.falha ? "Não consegui procurar atualizações" : "Você está na versão mais recente";
+    ASSERT_TRUE(teste::esperarAte(
+        [&] { return u.conferidoEm.has_value() != c.falha && u.fase != UpdateFase::checando && estado() == esperado; },
+        20s))
+        << estado() << " / " << u.erro.value_or("");
+    EXPECT_EQ(u.fase, c.falha ? UpdateFase::erro : UpdateFase::parado);
+    EXPECT_EQ(teste::textoDe(teste::achar(pagina, "atualizacao-erro")), u.erro.value_or(""));
+    EXPECT_EQ(u.erro.has_value(), c.falha);
+    EXPECT_FALSE(gtk_widget_get_visible(banner)) << "nothing newer to tell";
+    gtk_widget_destroy(outra);
+    teste::girar(20ms);
+  }
 }
 
 } // namespace
