@@ -1,12 +1,14 @@
-// What the phone bridge reads off a phone or the relay: one JSON object a
-// line, and the invite a phone scans. A line read and written again reads
-// back the same; an invite accepted and written again is accepted the same.
+// What the phone bridge reads off a phone or the relay: bytes cut into lines
+// by the bridge's own reader, one JSON object a line, and the invite a phone
+// scans. No line passes the bound; a line read and written again reads back
+// the same; an invite accepted and written again is accepted the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "ia_local/ponte/ponte_linhas.hpp"
 #include "ia_local/ponte/ponte_protocolo.hpp"
 
 namespace {
@@ -32,12 +34,21 @@ void linha(std::string_view l) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
-  const std::string_view texto(reinterpret_cast<const char*>(dados), n);
-  for (std::size_t i = 0; i <= texto.size();) {
-    std::size_t fim = texto.find('\n', i);
-    if (fim == std::string_view::npos) fim = texto.size();
-    linha(texto.substr(i, fim - i));
-    i = fim + 1;
+  if (n < 2) return 0;
+  // The first byte sets the bound, the second how the bytes arrive: reads
+  // cut anywhere, a character's bytes split among them.
+  const std::size_t limite = 1 + dados[0] % 64 * 64;
+  const std::size_t pedaco = 1 + dados[1] % 17;
+  const std::string_view texto(reinterpret_cast<const char*>(dados) + 2, n - 2);
+  LeitorDeLinhas leitor;
+  for (std::size_t i = 0; i < texto.size(); i += pedaco) {
+    const LinhasLidas lidas = lerLinhas(leitor, texto.substr(i, pedaco), limite);
+    for (const auto& l : lidas.linhas) {
+      if (l.empty() || l.find('\n') != std::string::npos || caracteresDaLinha(l) > limite) std::abort();
+      linha(l);
+    }
+    if (lidas.excedeu) break;
+    if (caracteresDaLinha(leitor.buffer) > limite) std::abort();
   }
   return 0;
 }
