@@ -47,6 +47,7 @@ public:
     if (!erro_) return;
     nlohmann::json d = {{"hook", id_}, {"acao", acao_}, {"evento", evento_}, {"ok", erro_->empty()}};
     if (!erro_->empty()) d["erro"] = *erro_;
+    if (codigo) d["codigo"] = *codigo;
     if (!endereco.empty()) d["url"] = endereco;
     LogLocal::instance().registrar("hook_executado", d, erro_->empty() ? NivelDoLog::info : NivelDoLog::aviso);
   }
@@ -57,6 +58,8 @@ public:
   void falhou(std::string erro) { erro_ = erro.empty() ? std::string("falhou") : std::move(erro); }
 
   std::string endereco; // already masked
+  // A shell hook's exit status, once its command ended.
+  std::optional<int> codigo;
 
 private:
   std::string id_, acao_, evento_;
@@ -87,7 +90,49 @@ struct VagaDoHook {
   }
 };
 
-base::Tarefa<void> rodarHookDeShell(const HookZerezi& hook, const EventoZerezi& evento) {
+// Completes once the task no longer runs (true) or when the deadline
+// passes first (false).
+base::Tarefa<bool> esperarOFimDaTarefa(std::string id, std::chrono::steady_clock::time_point prazoFinal) {
+  base::Cancelamento fim;
+  auto& registro = Tarefas::instance();
+  struct Ouvinte {
+    base::Ouvivel::Id id;
+    ~Ouvinte() { Tarefas::instance().removerOuvinte(id); }
+  } ouvinte{registro.adicionarOuvinte([&fim, id] {
+    if (!tarefaEmCurso(id)) fim.cancelar();
+  })};
+  const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazoFinal - std::chrono::steady_clock::now());
+  if (tarefaEmCurso(id) && resta > 0ms) {
+    try {
+      co_await base::esperar(resta, fim);
+    } catch (const base::TarefaCancelada&) {
+      if (!fim.cancelado()) throw;
+    }
+  }
+  co_return !tarefaEmCurso(id);
+}
+
+// Why an ended command counts as a failure; empty for a clean exit. The
+// wrapper shell reports a command killed by signal N as 128 + N; a launcher
+// killed itself comes back as -N.
+std::string falhaDoComando(const Tarefa* tarefa) {
+  if (!tarefa) return t("O comando do hook sumiu da lista de tarefas antes de terminar.");
+  if (tarefa->estado == EstadoTarefa::parada) return t("O comando do hook foi parado.");
+  const auto codigo = tarefa->codigoSaida;
+  if (tarefa->estado == EstadoTarefa::terminou && codigo.value_or(0) == 0) return {};
+  if (codigo.value_or(0) == 0) return t("O comando do hook foi interrompido antes de terminar.");
+  if (*codigo < 0)
+    return preencher(t("O comando do hook foi encerrado pelo sinal {sinal}."), {{"sinal", std::to_string(-*codigo)}});
+  if (*codigo > 128 && *codigo <= 128 + 64)
+    return preencher(t("O comando do hook foi encerrado pelo sinal {sinal} (código {codigo})."),
+                     {{"sinal", std::to_string(*codigo - 128)}, {"codigo", std::to_string(*codigo)}});
+  return preencher(t("O comando do hook saiu com o código {codigo}."), {{"codigo", std::to_string(*codigo)}});
+}
+
+// The hook's result is its command's: it waits for the end as long as the
+// bus waits for the hook, and a command still running then is stopped.
+base::Tarefa<void> rodarHookDeShell(const HookZerezi& hook, const EventoZerezi& evento, DesfechoDoHook& desfecho,
+                                    std::chrono::steady_clock::time_point prazoFinal) {
   const std::string comando = hookConfiguracao(hook, "comando");
   if (comando.empty()) co_return;
   // One run per hook: a frequent event must not fill the process limit and
@@ -112,6 +157,16 @@ base::Tarefa<void> rodarHookDeShell(const HookZerezi& hook, const EventoZerezi& 
   }
   emCurso[hook.id] = tarefa.id;
   vaga.tomada = true;
+  auto esperar = esperarOFimDaTarefa(tarefa.id, prazoFinal);
+  if (!co_await std::move(esperar)) {
+    auto parar = Tarefas::instance().parar(tarefa.id, "\n[" + std::string(t("O hook passou do tempo limite.")) + "]\n");
+    co_await std::move(parar);
+    throw std::runtime_error(t("O hook passou do tempo limite."));
+  }
+  const Tarefa* fim = Tarefas::instance().porId(tarefa.id);
+  if (fim) desfecho.codigo = fim->codigoSaida;
+  const std::string falha = falhaDoComando(fim);
+  if (!falha.empty()) throw std::runtime_error(falha);
 }
 
 // ---- http ----
@@ -200,8 +255,9 @@ base::Tarefa<void> executarHookDeNotificacao(HookZerezi hook, EventoZerezi event
 }
 
 base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento) {
+  const auto prazoFinal = std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook;
   DesfechoDoHook desfecho(hook, evento);
-  auto correr = comDesfecho(desfecho, rodarHookDeShell(hook, evento));
+  auto correr = comDesfecho(desfecho, rodarHookDeShell(hook, evento, desfecho, prazoFinal));
   co_await std::move(correr);
 }
 

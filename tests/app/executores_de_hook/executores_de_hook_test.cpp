@@ -322,7 +322,8 @@ TEST_F(ExecutoresDeHook, AShellHookRunsTheCommandAsWrittenInTheEventsConversatio
   EXPECT_EQ(Tarefas::instance().lista.size(), antes);
 
   const std::string comando = R"(X=valor; echo "a $X" '$X' $(printf sub) `printf crase`; exit 3)";
-  EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", comando}}), evento())), "");
+  EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", comando}}), evento())),
+            "O comando do hook saiu com o código 3.");
   ASSERT_EQ(Tarefas::instance().lista.size(), antes + 1);
   const Tarefa t = Tarefas::instance().lista.back();
   EXPECT_EQ(t.titulo, "Hook h1");
@@ -339,33 +340,43 @@ TEST_F(ExecutoresDeHook, AShellHookRunsOnceAtATimeAndTheGateCanRefuseIt) {
   base::rodar(p().aplicar(Politica::acessoCompleto));
   const HookZerezi h = hook(TipoAcaoHookZerezi::shell, {{"comando", "sleep 30"}});
   const std::string ocupado = "Hook ainda em execução: h1.";
-  // Two events at once: the second finds the first still starting.
+  // A stop may be seen first as the signal it sends; either way the run failed.
+  const auto parado = [](const std::string& falha) {
+    return falha == "O comando do hook foi parado." || falha.rfind("O comando do hook foi encerrado pelo sinal", 0) == 0;
+  };
+  // The runs wait for their command, so they go on in the background here.
   std::vector<std::string> falhas;
-  base::rodar([&]() -> base::Tarefa<void> {
-    base::EscopoDeTarefas escopo;
-    for (int i = 0; i < 2; ++i)
-      escopo.disparar([](HookZerezi h, std::vector<std::string>& falhas) -> base::Tarefa<void> {
-        try {
-          auto t = executarHookDeShell(h, evento());
-          co_await std::move(t);
-        } catch (const std::exception& e) {
-          falhas.push_back(e.what());
-        }
-      }(h, falhas), "hook");
-    while (escopo.emAndamento()) co_await base::esperar(10ms);
-  }());
+  base::EscopoDeTarefas escopo;
+  const auto disparar = [&] {
+    escopo.disparar([](HookZerezi h, std::vector<std::string>& falhas) -> base::Tarefa<void> {
+      try {
+        auto t = executarHookDeShell(h, evento());
+        co_await std::move(t);
+        falhas.push_back("");
+      } catch (const std::exception& e) {
+        falhas.push_back(e.what());
+      }
+    }(h, falhas), "hook");
+  };
+  // Two events at once: the second finds the first still starting.
+  disparar();
+  disparar();
+  ASSERT_TRUE(teste::esperarAte([&] { return !falhas.empty() && Tarefas::instance().lista.size() == 1u; }, 10s));
   EXPECT_EQ(falhas, std::vector<std::string>{ocupado});
-  ASSERT_EQ(Tarefas::instance().lista.size(), 1u);
   const std::string primeira = Tarefas::instance().lista.back().id;
   // While it runs, another event starts nothing; another hook still runs.
   EXPECT_EQ(correr(executarHookDeShell(h, evento())), ocupado);
   EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "true"}}, "h2"), evento())), "");
   EXPECT_EQ(Tarefas::instance().lista.size(), 2u);
-  // Once it stopped, the hook runs again.
+  // Once it stopped, its run ends as stopped and the hook runs again.
   ASSERT_TRUE(base::rodar(Tarefas::instance().parar(primeira)));
-  EXPECT_EQ(correr(executarHookDeShell(h, evento())), "");
-  EXPECT_EQ(Tarefas::instance().lista.size(), 3u);
-  base::rodar(Tarefas::instance().parar(Tarefas::instance().lista.back().id));
+  ASSERT_TRUE(teste::esperarAte([&] { return falhas.size() == 2u; }, 10s));
+  EXPECT_TRUE(parado(falhas.back())) << falhas.back();
+  disparar();
+  ASSERT_TRUE(teste::esperarAte([&] { return Tarefas::instance().lista.size() == 3u; }, 10s));
+  EXPECT_TRUE(base::rodar(Tarefas::instance().parar(Tarefas::instance().lista.back().id)));
+  ASSERT_TRUE(teste::esperarAte([&] { return falhas.size() == 3u; }, 10s));
+  EXPECT_TRUE(parado(falhas.back())) << falhas.back();
 
   // The gate asks as for the AI's own command, and a refusal starts nothing
   // and leaves the hook free.
@@ -380,6 +391,65 @@ TEST_F(ExecutoresDeHook, AShellHookRunsOnceAtATimeAndTheGateCanRefuseIt) {
   respostas = {true};
   EXPECT_EQ(correr(executarHookDeShell(outro, evento())), "");
   EXPECT_EQ(Tarefas::instance().lista.size(), 4u);
+}
+
+// The bus's result and the log's line carry how a shell hook's command ended.
+TEST_F(ExecutoresDeHook, AShellHookFailsWhenItsCommandExitsBadlyIsKilledOrRunsPastTheLimit) {
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  EventosZerezi::instance().limiteDoHook = 3s;
+  struct Caso {
+    const char* id;
+    std::string comando;
+    std::string erro; // the log's; "" for a success
+    std::optional<int> codigo;
+    EstadoTarefa estado;
+  };
+  const Caso casos[] = {
+      {"sai.zero", "echo pronto", "", 0, EstadoTarefa::terminou},
+      {"sai.tres", "echo quase; exit 3", "O comando do hook saiu com o código 3.", 3, EstadoTarefa::falhou},
+      {"morto.kill", "kill -KILL $$", "O comando do hook foi encerrado pelo sinal 9 (código 137).", 137,
+       EstadoTarefa::falhou},
+      {"morto.term", "kill -TERM $$; sleep 5", "O comando do hook foi encerrado pelo sinal 15 (código 143).", 143,
+       EstadoTarefa::falhou},
+      {"demora", "sleep 30", "O hook passou do tempo limite.", std::nullopt, EstadoTarefa::parada},
+  };
+  auto& bus = EventosZerezi::instance();
+  bus.registrarExecutor(TipoAcaoHookZerezi::shell, executarHookDeShell);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.id);
+    bus.registrarHook(hook(TipoAcaoHookZerezi::shell, {{"comando", c.comando}}, c.id));
+    const auto resultados = base::rodar(bus.emitir(evento()));
+    bus.removerHook(c.id);
+    ASSERT_EQ(resultados.size(), 1u);
+    EXPECT_EQ(resultados[0].concluiu, c.erro.empty()) << resultados[0].erro;
+    // The bus may give up at its own limit a moment before the command is stopped.
+    if (c.estado != EstadoTarefa::parada) {
+      EXPECT_EQ(resultados[0].erro, c.erro);
+    } else {
+      EXPECT_FALSE(resultados[0].erro.empty());
+    }
+
+    std::optional<nlohmann::json> linha;
+    ASSERT_TRUE(teste::esperarAte(
+        [&] {
+          for (const auto& l : linhasDoLog())
+            if (l.dump().find(std::string("\"") + c.id + "\"") != std::string::npos) linha = l;
+          return linha.has_value();
+        },
+        10s));
+    const nlohmann::json d = linha->contains("dados") ? (*linha)["dados"] : *linha;
+    EXPECT_EQ(d.value("ok", !c.erro.empty()), c.erro.empty()) << d.dump();
+    EXPECT_EQ(d.value("erro", std::string()), c.erro) << d.dump();
+    if (c.codigo) {
+      EXPECT_EQ(d.value("codigo", -1), *c.codigo) << d.dump();
+    } else {
+      EXPECT_FALSE(d.contains("codigo")) << d.dump();
+    }
+    const Tarefa t = Tarefas::instance().lista.back();
+    EXPECT_EQ(t.titulo, std::string("Hook ") + c.id);
+    EXPECT_EQ(t.estado, c.estado) << nomeDoEstado(t.estado);
+  }
+  bus.removerExecutores();
 }
 
 TEST_F(ExecutoresDeHook, InPlanModeTheBusPostsNothing) {
