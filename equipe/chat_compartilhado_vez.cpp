@@ -13,6 +13,7 @@
 #include <glib.h>
 
 #include "base/cancelamento.hpp"
+#include "base/json_campos.hpp"
 #include "base/sinal.hpp"
 #include "base/texto.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -70,11 +71,8 @@ std::chrono::milliseconds esperaAposFalha(int falhas) {
   return 15s;
 }
 
-std::int64_t posicaoDa(const json& resposta) {
-  auto it = resposta.find("posicao");
-  if (it == resposta.end() || !it->is_number()) return 0;
-  return static_cast<std::int64_t>(it->get<double>());
-}
+// A fraction cut toward zero; a number past 64 bits held at the edge.
+std::int64_t posicaoDa(const json& resposta) { return base::campo::inteiro(resposta, "posicao").value_or(0); }
 
 ordered_json autorDe(const Message& m) {
   if (auto a = m.autor(); a && a->mapa().is_object()) return a->mapa();
@@ -432,7 +430,9 @@ base::Tarefa<void> ChatCompartilhado::_esperarAVez(std::string conversaId, std::
       co_await std::move(espera);
       continue;
     }
-    if (resposta.value("vez", false) == true) {
+    // Read leniently: a field of another kind is the default, never a throw
+    // that would leave the prompt queued with no retry.
+    if (base::campo::booleano(resposta, "vez", false)) {
       posicoes.erase(filaId);
       notifyListeners();
       auto responder = _responder(conversaId, sala, std::move(mensagem), filaId, ccv::comoTexto(resposta, "resposta_id"));
@@ -656,7 +656,7 @@ base::Tarefa<void> ChatCompartilhado::_levarAjustesDoDono(Conversation conversa,
   }
   if (!mapa.is_object()) co_return;
   const std::string conta = chaveDaConta();
-  const bool dono = mapa.value("sou_dono_conversa", false) == true ||
+  const bool dono = base::campo::booleano(mapa, "sou_dono_conversa", false) ||
                     (!conta.empty() && ccv::comoTexto(mapa, "criada_por") == conta);
   if (!dono) co_return;
 
@@ -669,7 +669,7 @@ base::Tarefa<void> ChatCompartilhado::_levarAjustesDoDono(Conversation conversa,
   desejado["ajustes"] = ganchos_.ajustesDaConversa ? ganchos_.ajustesDaConversa(conversa) : nlohmann::json::object();
   const std::string modelo = base::aparar(conversa.model);
   if ((local || nuvem) && !modelo.empty()) desejado["modelo"] = modelo;
-  if (local && mapa.value("sou_host", true) != false) {
+  if (local && base::campo::booleano(mapa, "sou_host", true)) {
     desejado["onde"] = "pc";
   } else if (nuvem) {
     desejado["onde"] = "nuvem";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <glib.h>
 
@@ -86,6 +87,24 @@ TEST_F(VezNaSala, OPedidoEsperaAVezERespondeNaSala) {
        .esperas = {2000},
        .pedidosDaVez = 1},
       {.nome = "403 na vez termina calado", .vezes = {falha(403)}},
+      // A reply of the wrong shape is read leniently: no throw leaves the prompt waiting with no retry.
+      {.nome = "vez nula não é a vez: a posição fica",
+       .vezes = {{200, R"({"vez":null,"estado":"na_fila","posicao":2})"}, falha(404)},
+       .posicoes = {2},
+       .pedidosDaVez = 2},
+      {.nome = "vez em texto não é a vez",
+       .vezes = {{200, R"({"vez":"true","estado":"pausada","posicao":1})"}, falha(404)},
+       .esperas = {10000},
+       .posicoes = {1},
+       .pedidosDaVez = 2},
+      {.nome = "posição em texto é a posição 0, e uma enorme fica no limite",
+       .vezes = {{200, R"({"vez":false,"estado":"na_fila","posicao":"3"})"},
+                 {200, R"({"vez":false,"estado":"na_fila","posicao":1e300})"}, falha(404)},
+       .posicoes = {0, std::numeric_limits<std::int64_t>::max()},
+       .pedidosDaVez = 3},
+      {.nome = "uma resposta que não é objeto: uma sincronização e nada mais",
+       .vezes = {{200, "[true]"}},
+       .sincronizacoes = 1},
       {.nome = "a vez chega: a resposta vai à sala e fica aqui como entregue",
        .vezes = {naFila(1), vez("r-sala")},
        .roteiro = {.passos = {{1000, "Bra"}, {1000, "Brasília."}}, .texto = "Brasília.", .tokens = 12},
@@ -380,6 +399,15 @@ TEST_F(VezNaSala, OsAjustesDoDonoVaoASalaQuandoMudam) {
        "conta-zerezi", "zerezi-2", false, nullptr},
       {"quem não é dono não mexe", {{"criada_por", "u-bia"}, {"modo", "code"}}, "conta-zerezi", "zerezi-2", false,
        nullptr},
+      // Fields of another kind read as their default.
+      {"dono nulo não é dono", {{"sou_dono_conversa", nullptr}, {"modo", "code"}}, "conta-zerezi", "zerezi-2", false,
+       nullptr},
+      {"dono em texto não é dono", {{"sou_dono_conversa", "true"}, {"modo", "code"}}, "conta-zerezi", "zerezi-2",
+       false, nullptr},
+      {"anfitrião nulo conta como anfitrião", {{"sou_dono_conversa", true}, {"sou_host", nullptr}}, "zerezi-local",
+       "qwen", false, {{"modo", "chat"}, {"ajustes", ajustes}, {"modelo", "qwen"}, {"onde", "pc"}}},
+      {"anfitrião em número conta como anfitrião", {{"sou_dono_conversa", true}, {"sou_host", 0}}, "zerezi-local",
+       "qwen", false, {{"modo", "chat"}, {"ajustes", ajustes}, {"modelo", "qwen"}, {"onde", "pc"}}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
