@@ -113,6 +113,19 @@ void renomear(const std::string& temporario, const std::string& alvo) {
   }
 }
 
+void sincronizarPastaDe(const std::string& caminho) {
+  fs::path pasta = fs::path(caminho).parent_path();
+  if (pasta.empty()) pasta = ".";
+  int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) falharSistema("atomic_dir_open_failed", pasta.string(), errno);
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
+    falharSistema("atomic_dir_flush_failed", pasta.string(), e);
+  }
+  ::close(fd);
+}
+
 struct FalhaAoDescartar {
   std::string erro;
   int codigo = 0;
@@ -179,7 +192,10 @@ base::Tarefa<void> ArquivoAtomico::substituir(std::string temporario, std::strin
     co_await std::move(verificacao);
   }
   chamar(opcoes.validar);
-  auto trabalho = base::emTrabalhador([temporario, alvo] { renomear(temporario, alvo); });
+  auto trabalho = base::emTrabalhador([temporario, alvo, pasta = opcoes.sincronizarPasta] {
+    renomear(temporario, alvo);
+    if (pasta) sincronizarPastaDe(alvo);
+  });
   co_await trabalho;
 }
 

@@ -22,6 +22,9 @@ struct OpcoesDeGravacao {
   std::function<void()> validar;
   // Awaited just before the rename.
   std::function<base::Tarefa<void>()> validarAntesDeTrocar;
+  // The folder is flushed after the rename as well, so that the new name,
+  // not only the bytes, survives a crash of the machine.
+  bool sincronizarPasta = false;
 };
 
 class ArquivoAtomico {

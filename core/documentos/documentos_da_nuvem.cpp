@@ -11,6 +11,7 @@
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
+#include "data/arquivo_atomico.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 
@@ -37,18 +38,18 @@ base::Tarefa<std::string> Documentos::guardarDaNuvem(std::vector<std::uint8_t> b
       bytes.size() > kTetoDoArquivo)
     throw ErroDeFormato("arquivo da nuvem inválido");
   const fs::path alvo = fs::path(biblioteca::pastaDasMidias("nuvem")) / (idDaNuvem + "." + extensaoDe(base::aparar(nome)));
-  auto escrever = [alvo, bytes = std::move(bytes)]() {
+  const std::uint64_t tamanho = bytes.size();
+  auto igual = [alvo, tamanho]() {
     std::error_code ec;
-    if (fs::is_regular_file(alvo, ec) && fs::file_size(alvo, ec) == bytes.size() && !ec) return;
-    GError* erro = nullptr;
-    if (!g_file_set_contents(alvo.c_str(), reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<gssize>(bytes.size()), &erro)) {
-      std::string motivo = erro ? erro->message : "falha de escrita";
-      g_clear_error(&erro);
-      throw std::runtime_error(motivo);
-    }
+    return fs::is_regular_file(alvo, ec) && fs::file_size(alvo, ec) == tamanho && !ec;
   };
-  co_await base::emTrabalhador(std::move(escrever));
+  auto conferir = base::emTrabalhador(std::move(igual));
+  const bool mesma = co_await conferir;
+  if (mesma) co_return alvo.string();
+  // A temporary beside it, flushed, renamed over and the folder flushed: a
+  // crash leaves the old copy or the whole new one, never a part of it.
+  auto gravar = ArquivoAtomico::gravarBytes(alvo.string(), std::move(bytes), {.sincronizarPasta = true});
+  co_await std::move(gravar);
   co_return alvo.string();
 }
 
