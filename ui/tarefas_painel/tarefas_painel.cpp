@@ -392,8 +392,10 @@ GtkWidget* TarefasPainel(CamposDoTarefasPainel campos) {
                      G_CALLBACK(crescer), p);
   p->vistas[3] = AutomacoesPainel(p->campos.estado, p->campos.todasAsConversas ? std::nullopt : p->campos.conversaId,
                                   p->campos.todasAsConversas);
-  const std::string conversa = p->campos.todasAsConversas ? "" : p->campos.conversaId.value_or("");
-  p->vistas[4] = TarefasParalelasPainel(conversa);
+  // The same tasks as the tab's counter: a panel of no conversation lists none.
+  p->vistas[4] = TarefasParalelasPainel(p->campos.conversaId.value_or(""), p->campos.todasAsConversas
+                                                                               ? AlcanceDasParalelas::todasAsConversas
+                                                                               : AlcanceDasParalelas::daConversa);
   for (int i = 0; i < 5; ++i)
     gtk_stack_add_named(GTK_STACK(p->pilha), p->vistas[i], tarefas_painel::kAbasDasTarefas[i]);
   gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);

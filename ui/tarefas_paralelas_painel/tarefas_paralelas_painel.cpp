@@ -7,6 +7,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/paralelas_no_app.hpp"
+#include "base/texto.hpp"
 #include "core/registro_da_tarefa/tarefa.hpp"
 #include "core/tarefas/previsao_paralelas.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -24,6 +25,7 @@ constexpr guint kAtualizacaoSegundos = 5;
 
 struct PainelParalelo {
   std::string conversaId;
+  AlcanceDasParalelas alcance = AlcanceDasParalelas::daConversa;
   InicioDaTarefaParalela iniciar;
   std::string dono;
   bool montado = false;
@@ -37,7 +39,10 @@ struct PainelParalelo {
   guint relogio = 0;
   guint pendente = 0;
 
-  bool todas() const { return conversaId.empty(); }
+  bool todas() const { return alcance == AlcanceDasParalelas::todasAsConversas; }
+  bool mostra(const Tarefa& t) const {
+    return !t.areaParalela.empty() && (todas() || (!conversaId.empty() && t.conversaId == conversaId));
+  }
   void atualizar();
   void agendar();
   void parar();
@@ -47,7 +52,7 @@ struct PainelParalelo {
 // fresh one, with nothing typed for the previous one.
 void montarFormulario(PainelParalelo& p) {
   gtk::esvaziar(p.lugarDoFormulario);
-  if (p.todas()) return;
+  if (p.todas() || p.conversaId.empty()) return;
   auto enviar = [conversaId = p.conversaId, iniciar = p.iniciar](std::vector<std::string> v) -> base::Tarefa<void> {
     auto inicio = iniciar(conversaId, v.at(1), v.at(0));
     co_await std::move(inicio);
@@ -72,7 +77,7 @@ void PainelParalelo::atualizar() {
   }
   std::vector<Tarefa> tarefas;
   for (auto& t : registro.daContaAtual())
-    if (!t.areaParalela.empty() && (todas() || t.conversaId == conversaId)) tarefas.push_back(std::move(t));
+    if (mostra(t)) tarefas.push_back(std::move(t));
   const auto entradas = entradasDaEsperaParalela(registro, std::chrono::system_clock::now());
 
   // The same records in the same order are updated in place, so that focus
@@ -135,9 +140,10 @@ void aoTocarNaLinha(GtkListBox*, GtkListBoxRow* linha, gpointer) {
 
 } // namespace
 
-GtkWidget* TarefasParalelasPainel(std::string conversaId, InicioDaTarefaParalela iniciar) {
+GtkWidget* TarefasParalelasPainel(std::string conversaId, AlcanceDasParalelas alcance, InicioDaTarefaParalela iniciar) {
   auto* p = new PainelParalelo();
-  p->conversaId = std::move(conversaId);
+  p->conversaId = base::aparar(conversaId);
+  p->alcance = alcance;
   p->iniciar = iniciar ? std::move(iniciar)
                        : InicioDaTarefaParalela([](std::string c, std::string i, std::string t) -> base::Tarefa<void> {
                            auto inicio = paralelasNoApp(AppState::instance()).iniciarTarefaParalela(c, i, t);

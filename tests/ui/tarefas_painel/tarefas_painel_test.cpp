@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/familias/motor_de_turnos.hpp"
@@ -243,6 +246,57 @@ TEST_F(PainelDeTarefas, ABlankConversationShowsNoWork) {
   EXPECT_NE(ate("tarefas-vazias"), nullptr);
   EXPECT_FALSE(gtk_widget_get_visible(teste::achar(painel, "tarefas-contador-agora")));
   EXPECT_FALSE(mostrado("tarefa-r"));
+}
+
+// The "Em paralelo" tab lists what its counter counts: for a panel of no
+// conversation nothing, for every conversation all of the account's.
+TEST_F(PainelDeTarefas, TheParallelTabListsWhatItsCounterCounts) {
+  const auto paralela = [&](std::string id, std::string conversa) {
+    // Ended, so that the fixture has no worker to stop afterwards.
+    Tarefa t = registrada(std::move(id), EstadoTarefa::terminou, std::move(conversa));
+    t.agente = true;
+    t.areaParalela = nlohmann::json{{"id", t.id}, {"origem", "/r"}, {"caminho", "/w/" + t.id},
+                                    {"branch", "zerezi/tarefa-" + t.id}, {"branch_base", "main"},
+                                    {"commit_base", std::string(40, 'a')}}
+                         .dump();
+    return t;
+  };
+  auto& tarefas = Tarefas::instance();
+  tarefas.lista.push_back(paralela("p1", pai));
+  tarefas.lista.push_back(paralela("p2", "outra-conversa"));
+  struct Caso {
+    const char* nome;
+    std::optional<std::string> conversa;
+    bool todas;
+    std::vector<std::string> linhas;
+  };
+  const Caso casos[] = {
+      {"no conversation", std::nullopt, false, {}},
+      {"a blank conversation", "  ", false, {}},
+      {"one conversation", pai, false, {"p1"}},
+      {"every conversation", std::nullopt, true, {"p1", "p2"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pedidoDeAbaDasTarefas().definir("paralelas");
+    mostrar({.estado = *estado, .conversaId = c.conversa, .todasAsConversas = c.todas});
+    ASSERT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(teste::achar(painel, "aba-paralelas"))));
+    GtkWidget* contador = teste::achar(painel, "tarefas-contador-paralelas");
+    ASSERT_NE(contador, nullptr);
+    EXPECT_EQ(gtk_widget_get_visible(contador), !c.linhas.empty());
+    if (!c.linhas.empty()) {
+      EXPECT_EQ(teste::textoDe(contador), std::to_string(c.linhas.size()));
+    }
+    GtkWidget* vista = teste::achar(painel, "tarefas-paralelas-painel");
+    ASSERT_NE(vista, nullptr);
+    for (const char* id : {"p1", "p2"}) {
+      const bool esperada = std::find(c.linhas.begin(), c.linhas.end(), id) != c.linhas.end();
+      EXPECT_EQ(teste::achar(vista, std::string("paralela-") + id) != nullptr, esperada) << id;
+    }
+    EXPECT_EQ(gtk_widget_get_visible(teste::achar(vista, "tarefas-paralelas-vazias")), c.linhas.empty());
+    gtk_widget_destroy(janela);
+    janela = nullptr;
+  }
 }
 
 TEST_F(PainelDeTarefas, ACommandTaskIsPausedResumedAndStoppedOnItsRealProcess) {

@@ -91,12 +91,17 @@ protected:
     }
     Tarefas::instance().lista.back().criadaEm = agora - 90'000;
   }
-  void abrir(const std::string& conversa, InicioDaTarefaParalela iniciar = {}) {
+  // An empty id: every conversation's, as the tasks panel opened without one asks.
+  void abrir(const std::string& conversa, InicioDaTarefaParalela iniciar = {},
+             std::optional<AlcanceDasParalelas> alcance = std::nullopt) {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 520, 640);
     GtkWidget* sobre = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(janela), sobre);
-    painel = TarefasParalelasPainel(conversa, std::move(iniciar));
+    painel = TarefasParalelasPainel(conversa,
+                                    alcance.value_or(conversa.empty() ? AlcanceDasParalelas::todasAsConversas
+                                                                      : AlcanceDasParalelas::daConversa),
+                                    std::move(iniciar));
     gtk_container_add(GTK_CONTAINER(sobre), painel);
     gtk_widget_show_all(janela);
     teste::girar(50ms);
@@ -162,7 +167,7 @@ TEST_F(PainelParalelo, RowsShowStateRunTimeBranchAndForecast) {
   EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
   {
     teste::NoIdioma ingles("en");
-    GtkWidget* outro = g_object_ref_sink(TarefasParalelasPainel("c1"));
+    GtkWidget* outro = g_object_ref_sink(TarefasParalelasPainel("c1", AlcanceDasParalelas::daConversa));
     EXPECT_EQ(teste::controlesMalNomeados(outro), std::vector<std::string>{});
     gtk_widget_destroy(outro);
     g_object_unref(outro);
@@ -192,6 +197,29 @@ TEST_F(PainelParalelo, WithoutAConversationEveryConversationAndNoForm) {
   GtkWidget* vazio = teste::achar(painel, "tarefas-paralelas-vazias");
   EXPECT_TRUE(gtk_widget_get_visible(vazio));
   EXPECT_EQ(teste::textoDe(vazio), "Nenhuma tarefa em paralelo.");
+}
+
+// A conversation id that names none belongs to no conversation: nothing of
+// the account's is listed, and no task can be started for it.
+TEST_F(PainelParalelo, ABlankConversationListsNothingAndOffersNoForm) {
+  registrar("a", "c1", EstadoTarefa::rodando, 1'000, 1'000);
+  registrar("b", "", EstadoTarefa::rodando, 1'000, 1'000);
+  for (const char* conversa : {"", "   "}) {
+    SCOPED_TRACE(std::string("\"") + conversa + "\"");
+    abrir(conversa, {}, AlcanceDasParalelas::daConversa);
+    EXPECT_EQ(linha("a"), nullptr);
+    EXPECT_EQ(linha("b"), nullptr);
+    EXPECT_EQ(teste::achar(painel, "formulario-paralelo-botao"), nullptr);
+    GtkWidget* vazio = teste::achar(painel, "tarefas-paralelas-vazias");
+    ASSERT_NE(vazio, nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(vazio));
+    gtk_widget_destroy(janela);
+    janela = nullptr;
+  }
+  // A padded id is its conversation's.
+  abrir(" c1 ", {}, AlcanceDasParalelas::daConversa);
+  EXPECT_NE(linha("a"), nullptr);
+  EXPECT_EQ(linha("b"), nullptr);
 }
 
 TEST_F(PainelParalelo, TheMenuOffersWhatTheStateAllowsAndReachesTheRegistry) {
