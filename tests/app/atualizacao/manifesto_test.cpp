@@ -3,10 +3,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +12,7 @@
 #include "app/desktop/historico_atualizacoes.hpp"
 #include "app/desktop/updater.hpp"
 #include "llm/transportes/registry.hpp"
+#include "tests/comum/locale_com_virgula.hpp"
 
 namespace {
 
@@ -119,34 +116,14 @@ TEST(MedidasDoAtualizador, SizesTimesAndRoom) {
   EXPECT_EQ(Updater::extensaoDoPacoteLinux("https://h/a.deb.tar.gz"), "tar.gz");
 }
 
-// A comma-separated locale made for this run; none when the system cannot make one.
-std::string localeComVirgula(const std::string& pasta) {
-  const std::string alvo = pasta + "/pt_BR.UTF-8";
-  const std::string linha = "localedef -i pt_BR -f UTF-8 '" + alvo + "' >/dev/null 2>&1";
-  if (std::system(linha.c_str()) != 0) return {};
-  g_setenv("LOCPATH", pasta.c_str(), TRUE);
-  return "pt_BR.UTF-8";
-}
-
 TEST(MedidasDoAtualizador, SizesKeepThePointUnderALocaleThatWritesAComma) {
-  const std::string pasta = std::filesystem::temp_directory_path() / ("locale-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(pasta);
-  const std::string nome = localeComVirgula(pasta);
-  if (nome.empty() || !std::setlocale(LC_NUMERIC, nome.c_str())) {
-    std::filesystem::remove_all(pasta);
-    GTEST_SKIP() << "no locale with a decimal comma can be made here";
-  }
-  char amostra[16];
-  std::snprintf(amostra, sizeof amostra, "%.1f", 1.5);
-  EXPECT_STREQ(amostra, "1,5") << "the locale took";
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
   EXPECT_EQ(Updater::formatarBytes(1536), "1.5 KB");
   EXPECT_EQ(Updater::formatarBytes(1073741824), "1.0 GB");
   const std::int64_t mib = 1048576;
   EXPECT_STREQ(zerezi::EspacoAtualizacaoInsuficiente(900 * mib, 1028 * mib).what(),
                "Pouco espaço para atualizar. Há 900.0 MB livres; libere pelo menos 128.0 MB e tente novamente.");
-  std::setlocale(LC_NUMERIC, "C");
-  g_unsetenv("LOCPATH");
-  std::filesystem::remove_all(pasta);
 }
 
 // Builds compare whole: a build past 999 is not taken for a small one, and a
