@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/numeros.hpp"
 #include "base/objeto_g.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
@@ -470,11 +471,7 @@ std::optional<double> MotorLocal::velocidadeDaLinha(std::string_view linha) {
   static const base::Regex kPadrao(R"(([\d.]+)\s+tokens per second)");
   auto m = kPadrao.buscar(linha);
   if (!m || !m->grupo(1)) return std::nullopt;
-  const std::string& n = m->grupo(1)->texto;
-  char* fim = nullptr;
-  double v = std::strtod(n.c_str(), &fim);
-  if (fim != n.c_str() + n.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return base::lerDecimal(m->grupo(1)->texto);
 }
 
 std::optional<MotorLocal::BufferLido> MotorLocal::bufferDaLinha(std::string_view linha) {
@@ -486,13 +483,11 @@ std::optional<MotorLocal::BufferLido> MotorLocal::bufferDaLinha(std::string_view
   if (!m) return std::nullopt;
   const std::string& dispositivo = m->grupo(1)->texto;
   if (dispositivo == "CPU_Mapped") return std::nullopt;
-  const std::string& n = m->grupo(3)->texto;
-  char* fim = nullptr;
-  double mib = std::strtod(n.c_str(), &fim);
-  if (fim != n.c_str() + n.size() || !std::isfinite(mib) || mib < 0) return std::nullopt;
+  const auto mib = base::lerDecimal(m->grupo(3)->texto);
+  if (!mib || *mib < 0) return std::nullopt;
   BufferLido r;
   r.chave = dispositivo + "/" + m->grupo(2)->texto;
-  r.registro.bytes = std::llround(mib * 1048576.0);
+  r.registro.bytes = std::llround(*mib * 1048576.0);
   r.registro.gpu = !dispositivo.starts_with("CPU") && !dispositivo.ends_with("_Host");
   return r;
 }

@@ -9,6 +9,7 @@
 
 #include "base/tarefa.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/locale_com_virgula.hpp"
 
 using namespace zerezi;
 namespace fs = std::filesystem;
@@ -49,7 +50,8 @@ TEST(MotorAmbiente, DropsLlamaVariablesOfAnyCaseAndSetsTheExtras) {
   EXPECT_EQ(r, esperado);
 }
 
-TEST(MotorLinhas, SpeedOnlyFromGenerationTimings) {
+// The engine writes its figures with a point whatever the person's locale.
+void lerVelocidades() {
   struct Caso {
     const char* linha;
     std::optional<double> v;
@@ -65,7 +67,7 @@ TEST(MotorLinhas, SpeedOnlyFromGenerationTimings) {
   for (const auto& c : casos) EXPECT_EQ(MotorLocal::velocidadeDaLinha(c.linha), c.v) << c.linha;
 }
 
-TEST(MotorLinhas, BufferLines) {
+void lerBuffers() {
   struct Caso {
     const char* linha;
     std::optional<std::string> chave;
@@ -91,6 +93,17 @@ TEST(MotorLinhas, BufferLines) {
     EXPECT_EQ(b->registro.bytes, c.bytes) << c.linha;
     EXPECT_EQ(b->registro.gpu, c.gpu) << c.linha;
   }
+}
+
+TEST(MotorLinhas, SpeedOnlyFromGenerationTimings) { lerVelocidades(); }
+
+TEST(MotorLinhas, BufferLines) { lerBuffers(); }
+
+TEST(MotorLinhas, ReadTheSameUnderALocaleThatWritesAComma) {
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  lerVelocidades();
+  lerBuffers();
 }
 
 TEST(MotorIdentidade, OnlyALiveLlamaServer) {
