@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +54,11 @@ std::pair<std::string, std::string> digitosFixos(double valor, int casas) {
   // Every finite double has an exact decimal expansion of at most 1074
   // fractional digits and 309 integer ones.
   static constexpr int kPrecisaoExata = 1080;
+  // to_chars: printf would write the locale's decimal comma, not the point.
   std::string exato(400 + kPrecisaoExata, '\0');
-  int n = std::snprintf(exato.data(), exato.size(), "%.*f", kPrecisaoExata, std::fabs(valor));
-  exato.resize(static_cast<std::size_t>(std::max(n, 0)));
+  const auto r = std::to_chars(exato.data(), exato.data() + exato.size(), std::fabs(valor),
+                               std::chars_format::fixed, kPrecisaoExata);
+  exato.resize(static_cast<std::size_t>(r.ptr - exato.data()));
   auto ponto = exato.find('.');
   std::string inteiros = exato.substr(0, ponto);
   std::string fracao = exato.substr(ponto + 1);

@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+#include "tests/comum/locale_com_virgula.hpp"
+
 namespace {
 
 using namespace std::chrono;
@@ -56,6 +58,34 @@ TEST_F(FormatosTest, NumeroSegueOIdiomaDaInterface) {
   Idioma::aplicar("en");
   EXPECT_EQ(formatarNumero(12345.5, {.casas = 1}), "12,345.5");
   EXPECT_EQ(formatarNumero(12345.5, {.casas = 1, .codigoIdioma = "pt"}), "12.345,5");
+}
+
+// GTK leaves LC_NUMERIC with a person's locale; the interface language alone
+// picks the separators, here as in the C locale.
+TEST_F(FormatosTest, OsSeparadoresSaoOsDoIdiomaSobUmLocaleQueEscreveVirgula) {
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  struct Caso {
+    double valor;
+    int casas;
+    const char* idioma;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {1234567.891, 2, "pt", "1.234.567,89"}, {1234567.891, 2, "en", "1,234,567.89"},
+      {1234567.891, 2, "ja", "1,234,567.89"}, {0.125, 2, "en", "0.13"},
+      {-1234.5, 1, "pt", "-1.234,5"},         {999999.999, 2, "pt", "1.000.000,00"},
+      {12.0, 0, "en", "12"},                  {3.14159, 25, "en", "3.14158999999999988262"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(formatarNumero(c.valor, {.casas = c.casas, .codigoIdioma = c.idioma}), c.esperado)
+        << c.valor << " " << c.casas << " " << c.idioma;
+  Idioma::aplicar("en");
+  EXPECT_EQ(formatarDinheiro(123456), "R$1,234.56");
+  EXPECT_EQ(parsearNumeroLocalizado("1,234.5"), 1234.5);
+  Idioma::aplicar("pt");
+  EXPECT_EQ(formatarDinheiro(123456), "R$ 1.234,56");
+  EXPECT_EQ(parsearNumeroLocalizado("1.234,5"), 1234.5);
 }
 
 TEST_F(FormatosTest, DinheiroEmCentavos) {
