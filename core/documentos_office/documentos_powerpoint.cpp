@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
@@ -153,7 +154,7 @@ int pptNumeroDoSlide(const Json& s) {
   } else if (v && v->is_string()) {
     const std::string t = base::aparar(v->get<std::string>());
     char* fim = nullptr;
-    n = t.empty() ? 0 : std::strtod(t.c_str(), &fim);
+    n = t.empty() ? 0 : g_ascii_strtod(t.c_str(), &fim); // "2.0" whatever the locale
     if (!t.empty() && *fim) n = 0;
   }
   if (!std::isfinite(n) || std::trunc(n) < 1 || std::trunc(n) > 200)

@@ -1,12 +1,15 @@
 // The pure pieces of command tasks: the wrapper script, shell quoting, the
 // unit's command line and the readings of `ps` listings.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
+
+#include <glib.h>
 
 #include "base/texto.hpp"
 #include "core/tarefas/isolamento_tarefa.hpp"
@@ -80,13 +83,11 @@ void arvoreCaminhar(const std::vector<LinhaDoPs>& linhas, long long raiz,
 
 double arvoreDecimal(std::string s) {
   std::replace(s.begin(), s.end(), ',', '.');
-  try {
-    std::size_t usado = 0;
-    const double v = std::stod(s, &usado);
-    return usado == s.size() ? v : NAN;
-  } catch (const std::exception&) {
-    return NAN;
-  }
+  // g_ascii_strtod: the point just put in must be read whatever the locale.
+  char* fim = nullptr;
+  errno = 0;
+  const double v = g_ascii_strtod(s.c_str(), &fim);
+  return !s.empty() && fim == s.c_str() + s.size() && errno != ERANGE ? v : NAN;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/documentos_office/documentos_office.hpp"
+#include "tests/comum/locale_com_virgula.hpp"
 #include "tests/core/documentos_office_escrita/leitores_de_fora.hpp"
 
 namespace {
@@ -94,6 +95,27 @@ TEST(Apresentacoes, EdicaoPeloNumeroDaParteEUmaVezSo) {
   for (const auto& [entrada, mensagem] : casos)
     EXPECT_EQ(falha([&] { DocumentosOffice::editarPowerPoint(entrada.first, entrada.second); }), mensagem) << mensagem;
   EXPECT_EQ(apresentacaoTextos(DocumentosOffice::editarPowerPoint(comBuraco, uma(4, "Três")), 4), "x");
+}
+
+// A slide number sent as text reads with a point whatever LC_NUMERIC GTK took.
+TEST(Apresentacoes, NumeroDoSlideEmTextoSobUmLocaleQueEscreveVirgula) {
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  const std::string feita = DocumentosOffice::criarPowerPoint(
+      OJson::parse(R"([{"titulo": "Um"}, {"titulo": "Dois"}, {"titulo": "Três"}])"), "x");
+  const std::pair<const char*, int> lidos[] = {{"2", 2}, {"2.9", 2}, {"3.0", 3}, {" 3 ", 3}};
+  for (const auto& [texto, slide] : lidos) {
+    const std::string editada = DocumentosOffice::editarPowerPoint(
+        feita, OJson::array({{{"slide", texto}, {"antigo", slide == 2 ? "Dois" : "Três"}, {"novo", "Novo"}}}));
+    EXPECT_EQ(apresentacaoTextos(editada, slide), "Novo") << texto;
+  }
+  for (const char* recusado : {"2,5", "2x", ""})
+    EXPECT_EQ(falha([&] {
+                DocumentosOffice::editarPowerPoint(
+                    feita, OJson::array({{{"slide", recusado}, {"antigo", "Dois"}, {"novo", "Novo"}}}));
+              }),
+              "O número do slide precisa começar em 1.")
+        << recusado;
 }
 
 class ApresentacoesNaLibreOffice : public PastaDeTrabalho {

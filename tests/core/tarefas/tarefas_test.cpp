@@ -22,6 +22,7 @@
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/locale_com_virgula.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
 namespace zerezi {
@@ -131,6 +132,24 @@ TEST(ArvoreDeProcessos, ListingsAreWalkedChildrenFirstEachPidOnce) {
   // Percent of one processor, a decimal comma, shared by 4 processors.
   EXPECT_DOUBLE_EQ(tarefas::cpuArvorePercentual("10 1 12,5\n11 10 137.5\n", 10, 4), 37.5);
   EXPECT_DOUBLE_EQ(tarefas::cpuArvorePercentual("10 1 900\n", 10, 4), 100.0);
+}
+
+// ps writes the share with the locale's separator; either reads the same
+// while the process itself writes numbers with a comma.
+TEST(ArvoreDeProcessos, TheProcessorShareReadsUnderALocaleThatWritesAComma) {
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  struct Caso {
+    const char* listagem;
+    int processadores;
+    double esperado;
+  } casos[] = {
+      {"10 1 12,5\n11 10 137.5\n", 4, 37.5}, {"10 1 0.5\n", 1, 0.5},     {"10 1 3,25\n", 1, 3.25},
+      {"10 1 50.5\n11 10 x\n", 1, 50.5},    {"10 1 -7.5\n11 10 2.5\n", 1, 2.5}, {"10 1 900\n", 4, 100.0},
+      {"10 1 1.2.3\n", 1, 0.0},
+  };
+  for (const auto& c : casos)
+    EXPECT_DOUBLE_EQ(tarefas::cpuArvorePercentual(c.listagem, 10, c.processadores), c.esperado) << c.listagem;
 }
 
 TEST(ArvoreDeProcessos, TheUnitLineFollowsTheLimits) {
