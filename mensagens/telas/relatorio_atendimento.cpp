@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "mensagens/atendente/atendimento_textos.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -23,9 +24,7 @@ namespace relatorio_atendimento {
 namespace {
 
 std::string comDecimais(double v, int casas) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, casas == 0 ? "%.0f" : "%.1f", v);
-  std::string s = buf;
+  std::string s = base::decimalFixo(v, casas == 0 ? 0 : 1);
   // A tiny negative value must not read as "-0".
   if (s == "-0" || s == "-0.0") s.erase(0, 1);
   return s;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/numeros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/analytics/abas_analytics.hpp"
 #include "ui/analytics/figuras_das_abas.hpp"
@@ -77,9 +78,7 @@ std::vector<Kpi> kpisGeral(const nlohmann::json& r) {
   const double cambio = num(k, "cambio");
   std::string hintDaMargem = t("câmbio indisponível");
   if (cambio > 0) {
-    char taxa[48];
-    std::snprintf(taxa, sizeof taxa, "%.2f", cambio);
-    hintDaMargem = std::string(t("receita bruta − API paga da casa")) + " · US$ 1 = R$ " + taxa;
+    hintDaMargem = std::string(t("receita bruta − API paga da casa")) + " · US$ 1 = R$ " + base::decimalFixo(cambio, 2);
   }
 
   return {

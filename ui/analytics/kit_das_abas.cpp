@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin_ui/pecas_admin.hpp"
@@ -226,12 +227,11 @@ GtkWidget* celulaRetencao(std::optional<double> v) {
   gtk_widget_set_name(l, "analytics-retencao");
   gtk_widget_set_halign(l, GTK_ALIGN_END);
   const GdkRGBA cor = corDaSerie(l, 0);
-  char css[160];
-  std::snprintf(css, sizeof css,
-                "background-color: rgba(%d, %d, %d, %.3f); border-radius: 4px; padding: 2px 6px;",
-                static_cast<int>(std::lround(cor.red * 255)), static_cast<int>(std::lround(cor.green * 255)),
-                static_cast<int>(std::lround(cor.blue * 255)), opacidadeDaRetencao(*v));
-  estiloLocal(l, css);
+  char css[96];
+  std::snprintf(css, sizeof css, "background-color: rgba(%d, %d, %d, ", static_cast<int>(std::lround(cor.red * 255)),
+                static_cast<int>(std::lround(cor.green * 255)), static_cast<int>(std::lround(cor.blue * 255)));
+  // The style sheet reads a point whatever the locale.
+  estiloLocal(l, css + base::decimalFixo(opacidadeDaRetencao(*v), 3) + "); border-radius: 4px; padding: 2px 6px;");
   g_object_set_data_full(G_OBJECT(l), "opacidade", new double(opacidadeDaRetencao(*v)),
                          [](gpointer d) { delete static_cast<double*>(d); });
   return l;

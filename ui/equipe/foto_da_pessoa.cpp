@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/numeros.hpp"
 #include "ui/equipe/cores.hpp"
 #include "ui/equipe/imagem_em_troca.hpp"
 #include "ui/vista/estilo_local.hpp"
@@ -218,7 +219,7 @@ GtkWidget* PilhaDeAvatares(const std::vector<GtkWidget*>& avatares, int total, d
   if (total - n > 0) {
     GtkWidget* resto = gtk_label_new(("+" + std::to_string(total - n)).c_str());
     gtk_widget_set_name(resto, "pilha-de-fotos-resto");
-    estiloLocal(resto, "font-weight: 700; font-size: " + std::to_string(0.52 * tamanho) +
+    estiloLocal(resto, "font-weight: 700; font-size: " + base::decimalFixo(0.52 * tamanho, 6) +
                            "px; color: alpha(@theme_fg_color, 0.6);");
     if (n > 0) gtk_widget_set_margin_start(resto, 4);
     gtk_box_pack_start(GTK_BOX(linha), resto, FALSE, FALSE, 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numeros.hpp"
 #include "base/tarefa.hpp"
 #include "ia_local/ia_local.hpp"
 #include "ia_local/servidor_local/controlador_servidor.hpp"
@@ -379,11 +380,7 @@ void Estado::reconstruir() {
   por(divisor());
   const std::optional<double> tps = c.tokensPorSegundo();
   std::string velocidade = t("Velocidade ainda não medida");
-  if (tps) {
-    char n[32];
-    std::snprintf(n, sizeof n, "%.1f", *tps);
-    velocidade = preencher(t("{n} tokens/s"), {{"n", n}});
-  }
+  if (tps) velocidade = preencher(t("{n} tokens/s"), {{"n", base::decimalFixo(*tps, 1)}});
   por(rotulo(velocidade, "servidor-velocidade", "font-weight: 600;"));
   por(apagado(rotulo(t("Registro de requisições: só rota, estado, tempo e uso. Sem conteúdo, IP ou chave."))));
   if (servidor) {

@@ -5,20 +5,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
 std::string corCssDaSuperficie(std::uint32_t cor, double opacidade, const char* doTema) {
-  char b[96];
-  if (cor == 0) {
-    std::snprintf(b, sizeof b, "alpha(@%s, %.3f)", doTema, opacidade);
-  } else {
-    std::snprintf(b, sizeof b, "rgba(%u, %u, %u, %.3f)", (cor >> 16) & 0xFF, (cor >> 8) & 0xFF, cor & 0xFF,
-                  ((cor >> 24) & 0xFF) / 255.0 * opacidade);
-  }
-  return b;
+  // The style sheet reads a point whatever the locale.
+  if (cor == 0) return std::string("alpha(@") + doTema + ", " + base::decimalFixo(opacidade, 3) + ")";
+  char b[64];
+  std::snprintf(b, sizeof b, "rgba(%u, %u, %u, ", (cor >> 16) & 0xFF, (cor >> 8) & 0xFF, cor & 0xFF);
+  return b + base::decimalFixo(((cor >> 24) & 0xFF) / 255.0 * opacidade, 3) + ")";
 }
 
 void estilizar(GtkWidget* w, const std::string& css) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/cobertura_lcov.hpp"
 #include "core/governanca/conclusao/leitor_resultado_testes.hpp"
@@ -29,11 +30,7 @@ namespace zerezi::projeto_painel {
 
 namespace {
 
-std::string umaCasa(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", v);
-  return b;
-}
+std::string umaCasa(double v) { return base::decimalFixo(v, 1); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
@@ -51,13 +52,9 @@ bool passaNoFiltro(const std::string& caminho, const std::string& filtro) {
 }
 
 std::string textoDeBytes(std::size_t n) {
-  char buf[48];
   if (n < 1024) return std::to_string(n) + " B";
-  if (n > 1048575)
-    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(n) / 1024.0 / 1024.0);
-  else
-    std::snprintf(buf, sizeof buf, "%.1f KB", static_cast<double>(n) / 1024.0);
-  return buf;
+  if (n > 1048575) return base::decimalFixo(static_cast<double>(n) / 1024.0 / 1024.0, 1) + " MB";
+  return base::decimalFixo(static_cast<double>(n) / 1024.0, 1) + " KB";
 }
 
 std::size_t paginasDe(std::size_t linhas) {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <glib.h>
+
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
 #include "ui/tarefas_longas_textos/tarefas_longas_textos.hpp"
@@ -15,11 +18,7 @@ namespace zerezi {
 
 namespace {
 
-std::string umaCasa(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.1f", v);
-  return b;
-}
+std::string umaCasa(double v) { return base::decimalFixo(v, 1); }
 
 std::string reais(std::int64_t centavos) {
   char b[48];
@@ -181,7 +180,7 @@ std::int64_t centavosDoTexto(const std::string& texto) {
   std::string s = base::aparar(texto);
   std::replace(s.begin(), s.end(), ',', '.');
   char* fim = nullptr;
-  const double v = std::strtod(s.c_str(), &fim);
+  const double v = g_ascii_strtod(s.c_str(), &fim); // the comma became a point
   if (s.empty() || fim != s.c_str() + s.size() || !std::isfinite(v)) return 0;
   return std::llround(v * 100);
 }

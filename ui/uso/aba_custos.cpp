@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/numeros.hpp"
 #include "llm/entorno/marca_provedor.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
@@ -25,7 +26,7 @@ GtkWidget* caixaDeDinheiro(const std::string& dinheiro, const std::string& rotul
   GtkWidget* b = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(b, nome);
   const std::string base = cor == kVermelho ? std::string(kVermelho) : std::string("@theme_fg_color");
-  estiloLocal(b, "background-color: alpha(" + base + ", " + std::to_string(fundo) +
+  estiloLocal(b, "background-color: alpha(" + base + ", " + base::decimalFixo(fundo, 6) +
                      "); border-radius: 12px; padding: 14px;");
   GtkWidget* v = gtk_label_new(dinheiro.c_str());
   gtk_widget_set_name(v, "valor");

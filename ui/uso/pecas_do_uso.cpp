@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/numeros.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/uso/contas_do_uso.hpp"
@@ -20,8 +21,8 @@ using nlohmann::json;
 std::string rgba(std::uint32_t argb, double opacidade) {
   char buf[64];
   const double a = ((argb >> 24) & 0xFF) / 255.0 * opacidade;
-  std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, a);
-  return buf;
+  std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+  return buf + base::decimalFixo(a, 3) + ")"; // a point in any locale
 }
 
 namespace {

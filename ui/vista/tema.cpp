@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/numeros.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -107,9 +108,8 @@ std::string corCss(std::uint32_t c) {
 
 std::string corCss(std::uint32_t c, double opacidade) {
   char b[48];
-  std::snprintf(b, sizeof b, "rgba(%u,%u,%u,%.3g)", (c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu,
-                std::clamp(opacidade, 0.0, 1.0));
-  return b;
+  std::snprintf(b, sizeof b, "rgba(%u,%u,%u,", (c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu);
+  return b + base::decimalCurto(std::clamp(opacidade, 0.0, 1.0), 3) + ")"; // a point in any locale
 }
 
 std::string cssDoTema(const Tema& t, double fator) {

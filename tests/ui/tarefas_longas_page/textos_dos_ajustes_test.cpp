@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tests/comum/locale_com_virgula.hpp"
 #include "ui/tarefas_longas_page/executor_no_formulario.hpp"
 #include "ui/tarefas_longas_page/textos_dos_ajustes.hpp"
 
@@ -24,7 +25,7 @@ std::string rotuloDe(const CampoDaPolitica& c, const std::string& valor) {
   return "<ausente>";
 }
 
-TEST(TextosDosAjustes, TamanhosEmMbOuGb) {
+void tamanhos() {
   struct Caso {
     std::int64_t mb;
     const char* texto;
@@ -80,7 +81,7 @@ TEST(TextosDosAjustes, OUsoIntensoComparaComORecomendado) {
   EXPECT_FALSE(campo(camposDaPolitica(r, r, {}), "campo-duracao").intenso.has_value()) << "no tag";
 }
 
-TEST(TextosDosAjustes, OResumoDoPerfilSoMostraNucleosMedidos) {
+void resumos() {
   const LimitesTarefaLonga l{.simultaneas = 2, .processosLocais = 2, .processosPorTarefa = 16, .memoriaMb = 3072,
                              .cpuPercentual = 25, .reservaDiscoMb = 5120, .nice = 10};
   EXPECT_EQ(resumoDoPerfil(l, {.nucleos = 8, .memoriaMb = 16384, .medido = true}),
@@ -127,7 +128,7 @@ TEST(TextosDosAjustes, LinhaDeUmaExecucaoExterna) {
   EXPECT_EQ(textoDaEstimativa(500), "R$ 5.00");
 }
 
-TEST(TextosDosAjustes, MinutosEOrcamentoDigitados) {
+void digitados() {
   struct Caso {
     const char* texto;
     std::int64_t minutos;
@@ -138,6 +139,22 @@ TEST(TextosDosAjustes, MinutosEOrcamentoDigitados) {
     EXPECT_EQ(minutosDoTexto(c.texto), c.minutos) << c.texto;
     EXPECT_EQ(centavosDoTexto(c.texto), c.centavos) << c.texto;
   }
+}
+
+TEST(TextosDosAjustes, TamanhosEmMbOuGb) { tamanhos(); }
+
+TEST(TextosDosAjustes, OResumoDoPerfilSoMostraNucleosMedidos) { resumos(); }
+
+TEST(TextosDosAjustes, MinutosEOrcamentoDigitados) { digitados(); }
+
+// GTK leaves LC_NUMERIC with a person's locale: sizes keep their point and a
+// typed budget reads the same.
+TEST(TextosDosAjustes, OsMesmosNumerosSobUmLocaleQueEscreveVirgula) {
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  tamanhos();
+  resumos();
+  digitados();
 }
 
 } // namespace

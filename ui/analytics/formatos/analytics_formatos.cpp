@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/numeros.hpp"
 #include "base/texto.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
@@ -40,11 +41,7 @@ std::string rotuloDe(const std::pair<const char*, const char*> (&tabela)[N], std
 
 // Cents as "1234.50": a point and no grouping in every language.
 std::string valorDoCsv(double centavos) {
-  if (!(std::fabs(centavos) < 9e18)) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.2f", std::isfinite(centavos) ? centavos / 100 : 0.0);
-    return buf;
-  }
+  if (!(std::fabs(centavos) < 9e18)) return base::decimalFixo(std::isfinite(centavos) ? centavos / 100 : 0.0, 2);
   const long long c = std::llround(centavos);
   const unsigned long long a = c < 0 ? 0ULL - static_cast<unsigned long long>(c) : static_cast<unsigned long long>(c);
   char buf[48];

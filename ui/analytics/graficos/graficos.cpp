@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/numeros.hpp"
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/analytics/formatos/analytics_formatos.hpp"
@@ -28,12 +29,7 @@ namespace graficos {
 std::string numero(double valor) {
   if (!std::isfinite(valor)) return "0";
   const double inteiro = std::round(valor);
-  char buf[400];
-  if (std::fabs(valor - inteiro) < 1e-9)
-    std::snprintf(buf, sizeof buf, "%.0f", inteiro);
-  else
-    std::snprintf(buf, sizeof buf, "%.1f", valor);
-  std::string s = buf;
+  std::string s = std::fabs(valor - inteiro) < 1e-9 ? base::decimalFixo(inteiro, 0) : base::decimalFixo(valor, 1);
   return s == "-0" ? "0" : s;
 }
 

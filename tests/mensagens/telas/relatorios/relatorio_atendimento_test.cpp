@@ -10,6 +10,7 @@
 
 #include "mensagens/atendente/atendimento_textos.hpp"
 #include "mensagens/telas/relatorio_atendimento.hpp"
+#include "tests/comum/locale_com_virgula.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
 namespace relatorio_atendimento_teste {
@@ -18,7 +19,7 @@ namespace {
 namespace ra = zerezi::relatorio_atendimento;
 using nlohmann::json;
 
-TEST(RelatorioAtendimentoNumeros, TracoParaNaoNumeroMinutosComUmaDecimalEInteirosSemDecimais) {
+void numerosDoRelatorio() {
   struct Caso {
     json valor;
     bool tempo;
@@ -30,6 +31,15 @@ TEST(RelatorioAtendimentoNumeros, TracoParaNaoNumeroMinutosComUmaDecimalEInteiro
       {90, true, "1.5 min"}, {600, true, "10.0 min"}, {0, true, "0.0 min"}, {json(), true, "—"},
   };
   for (const auto& c : casos) EXPECT_EQ(ra::numero(c.valor, c.tempo), c.esperado) << c.valor.dump() << c.tempo;
+}
+
+TEST(RelatorioAtendimentoNumeros, TracoParaNaoNumeroMinutosComUmaDecimalEInteirosSemDecimais) { numerosDoRelatorio(); }
+
+// The report writes its figures with a point whatever LC_NUMERIC GTK took.
+TEST(RelatorioAtendimentoNumeros, OsMesmosSobUmLocaleQueEscreveVirgula) {
+  const teste::NumerosComVirgula virgula;
+  if (!virgula.ativo()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  numerosDoRelatorio();
 }
 
 TEST(RelatorioAtendimentoNumeros, CampanhasNumeradasPorParDeCaixaECampanhaNaOrdemEmQueAparecem) {
