@@ -5,6 +5,7 @@ if [[ -n ${ZEREZI_CORRIDA:-} ]]; then
   export TMPDIR=$ZEREZI_CORRIDA/tmp
 else
   TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/zerezi-testes.XXXXXX")
+  chmod 1777 "$TMPDIR"
   export TMPDIR
   trap 'rm -rf "$TMPDIR" 2>/dev/null || true' EXIT
 fi

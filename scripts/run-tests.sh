@@ -14,8 +14,12 @@ if [[ -z ${ZEREZI_NO_XVFB:-} ]]; then
   # Everything the run writes to the temporary folder goes into one folder
   # of its own, removed at its end: a shared folder left with thousands of
   # entries makes later runs' file choosers list it too slowly.
+  # Open to others as the shared one is: tests run database servers as
+  # their own users, whose files live there.
   corrida=$(mktemp -d "${TMPDIR:-/tmp}/zerezi-testes.XXXXXX")
-  mkdir -m 700 "$corrida/tmp" "$corrida/runtime"
+  chmod 755 "$corrida"
+  mkdir -m 1777 "$corrida/tmp"
+  mkdir -m 700 "$corrida/runtime"
   # The bus starts without the display: a keyring prompt one test raises
   # could not show up and keep the keyboard grab every later menu needs.
   # Its services get a runtime folder of their own: without a display the
