@@ -112,7 +112,9 @@ PlanilhaLida lerCsvComLibreOffice(const std::string& caminho, char separador, in
   }
   const fs::path pasta = p;
   g_free(p);
-  const std::string filtro = "CSV:" + std::to_string(static_cast<unsigned char>(separador)) + ",34,76,1";
+  // Numbers are recognised as in English (1033), whatever locale the run
+  // gave soffice: the files read here write a decimal point.
+  const std::string filtro = "CSV:" + std::to_string(static_cast<unsigned char>(separador)) + ",34,76,1,,1033";
   const Saida conv = rodar({"/usr/bin/timeout", "-k", "10", std::to_string(segundos), "soffice", "--headless",
                             "--norestore", "-env:UserInstallation=file://" + (pasta / "perfil").string(),
                             "--infilter=" + filtro, "--convert-to", "xlsx", "--outdir", (pasta / "saida").string(),

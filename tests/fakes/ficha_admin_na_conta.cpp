@@ -1,6 +1,7 @@
 // An account's record and the changes staff make to it, as the service keeps them.
 #include "tests/fakes/ficha_admin_na_conta.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <deque>
@@ -33,7 +34,10 @@ long long centavos(std::string s) {
       if (c != '.') r += c == ',' ? '.' : c;
     limpo = r;
   }
-  return limpo.empty() ? 0 : std::llround(std::atof(limpo.c_str()) * 100);
+  // from_chars: the point is read whatever LC_NUMERIC the screens' GTK took.
+  double v = 0;
+  std::from_chars(limpo.data(), limpo.data() + limpo.size(), v);
+  return std::llround(v * 100);
 }
 
 } // namespace

@@ -182,11 +182,8 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
         return responder(msg, 404, erro("mensagens_aparelho", "aparelho desconhecido"));
       if (auto it = f->pendentes.find(aparelho); it != f->pendentes.end() && !it->second.empty())
         return responder(msg, 200, f->lote(aparelho));
-      double espera = 0;
-      try {
-        espera = std::stod(campo("espera"));
-      } catch (...) {
-      }
+      // g_ascii_strtod: the point is read whatever LC_NUMERIC the screens' GTK took.
+      const double espera = g_ascii_strtod(campo("espera").c_str(), nullptr);
       return f->reter(msg, aparelho, espera);
     }
     if (metodo == "POST" && c == "/zu/mensagens/fila/confirmar") {

@@ -12,6 +12,7 @@
 #include "app/estado/familias/uso_do_contexto.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
+#include "base/numeros.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
@@ -26,7 +27,7 @@ double percentual(const std::string& texto) {
   std::string s = texto.substr(0, texto.size() - 1);
   for (char& c : s)
     if (c == ',') c = '.';
-  return std::strtod(s.c_str(), nullptr);
+  return base::lerDecimal(s).value_or(0);
 }
 
 struct Janela : teste::EstadoTeste {

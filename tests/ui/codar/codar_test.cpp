@@ -420,7 +420,8 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
         // The gate may ask once before the command.
         if (GtkWidget* d = janelaMapeada([](GtkWidget* w) { return achar(w, "executar_autorizacao") != nullptr; }))
           gtk_button_clicked(GTK_BUTTON(achar(d, "executar_autorizacao")));
-        return naTela("feito-pelo-modelo") && naTela("README.md  outro.py");
+        // ls sorts by the locale's collation: pt_BR puts lower case first.
+        return naTela("feito-pelo-modelo") && (naTela("README.md  outro.py") || naTela("outro.py  README.md"));
       },
       15s))
       << ::testing::PrintToString(tela->linhasNaTela(20));

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/numeros.hpp"
 #include "mensagens/atendente/atendimento_textos.hpp"
 #include "mensagens/telas/relatorio_atendimento.hpp"
 #include "tests/comum/locale_com_virgula.hpp"
@@ -131,7 +132,7 @@ TEST_F(RelatorioAtendimentoNaTela, UmRegistroCheioMostraTotaisDiasReparticoesECa
            vista, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "relatorio-atendimento-barra"; })) {
     gchar* dica = gtk_widget_get_tooltip_text(b);
     dias.push_back(std::string(atk_object_get_name(gtk_widget_get_accessible(b))) + "|" + dica + "|" +
-                   std::to_string(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(b))));
+                   base::decimalFixo(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(b)), 6));
     g_free(dica);
   }
   EXPECT_EQ(dias, (std::vector<std::string>{"01/12: 2|2|0.250000", "02/12: 8|8|1.000000", "03/12: 0|0|0.000000"}));
