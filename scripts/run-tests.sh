@@ -60,23 +60,64 @@ export build logs
 
 # Programs that hold the screen lock share the clipboard and the pointer
 # grab: they run one after another, beside the free ones. Those whose tests
-# run alone under CTest run alone here too, after the rest.
-livres=$(awk '$1 == "programa" && $3 == "-" { print $2 }' "$lista")
-tela=$(awk '$1 == "programa" && $3 != "-" && $3 != "sozinho" { print $2 }' "$lista")
-sozinhos=$(awk '$1 == "programa" && $3 == "sozinho" { print $2 }' "$lista")
+# run alone under CTest run alone here too, after the rest. Given a label,
+# only the programs that carry it run.
+rodarProgramas() {
+  local rotulos=${1:-} r=0
+  local escolhidos
+  escolhidos=$(awk -v rotulos="$rotulos" '$1 == "programa" && (rotulos == "" || $4 ~ rotulos)' "$lista")
+  local livres tela sozinhos
+  livres=$(awk '$3 == "-" { print $2 }' <<<"$escolhidos")
+  tela=$(awk '$3 != "-" && $3 != "sozinho" { print $2 }' <<<"$escolhidos")
+  sozinhos=$(awk '$3 == "sozinho" { print $2 }' <<<"$escolhidos")
+  (
+    r=0
+    for p in $tela; do rodar "$p" || r=1; done
+    exit $r
+  ) &
+  local serie=$!
+  local paralelos=$((jobs > 1 ? jobs - 1 : 1))
+  printf '%s\n' $livres | xargs -r -P "$paralelos" -I{} bash -c 'rodar "$1"' _ {} || r=1
+  wait "$serie" || r=1
+  for p in $sozinhos; do rodar "$p" || r=1; done
+  return $r
+}
+
 inicio=$SECONDS
-(
-  r=0
-  for p in $tela; do rodar "$p" || r=1; done
-  exit $r
-) &
-serie=$!
-paralelos=$((jobs > 1 ? jobs - 1 : 1))
-printf '%s\n' $livres | xargs -r -P "$paralelos" -I{} bash -c 'rodar "$1"' _ {} || falhou=1
-wait "$serie" || falhou=1
-for p in $sozinhos; do rodar "$p" || falhou=1; done
+rodarProgramas || falhou=1
 echo "inteiro: todos os programas em $((SECONDS - inicio)) s"
+
+# The screen and network programs once more under a locale that writes
+# numbers with a decimal comma, as GTK sets it from the person's LANG: a
+# number meant for a program must not follow it. The locale is compiled
+# into the run's folder; nothing is installed on the system.
+logsDoC=$logs
+logs="$build/tests/inteiros-pt_BR"
+rm -rf "$logs"
+mkdir -p "$logs"
+locais="$TMPDIR/locais"
+mkdir -p "$locais"
+if ! command -v localedef >/dev/null; then
+  echo "pt_BR: pulado, não há localedef aqui"
+elif ! localedef -i pt_BR -f UTF-8 "$locais/pt_BR.UTF-8" >"$logs/localedef.log" 2>&1 &&
+  [[ ! -e $locais/pt_BR.UTF-8/LC_NUMERIC ]]; then
+  echo "pt_BR: pulado, o localedef não fez o locale:"
+  tail -n 5 "$logs/localedef.log"
+else
+  echo "inteiro pt_BR: os programas de tela e de rede de novo, com LANG=pt_BR.UTF-8, registros em $logs"
+  inicio=$SECONDS
+  LOCPATH=$locais LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 rodarProgramas 'gui|net' || falhou=1
+  echo "inteiro pt_BR: programas de tela e de rede em $((SECONDS - inicio)) s"
+fi
+
+resumoDoPtBr=$logs
+logs=$logsDoC
 resumirFalhas
+logs=$resumoDoPtBr
+if [[ -s $logs/.falhas ]]; then
+  echo "inteiro pt_BR: com LANG=pt_BR.UTF-8:"
+  resumirFalhas
+fi
 if [[ -s $build/Testing/Temporary/LastTestsFailed.log ]]; then
   echo "ctest: falharam:"
   cat "$build/Testing/Temporary/LastTestsFailed.log"
