@@ -78,8 +78,9 @@ protected:
   std::string converter(const std::string& arquivo, const std::string& formato, const std::string& filtroDeEntrada = {}) {
     const std::string saida = pasta + "/lo-" + formato;
     std::filesystem::create_directories(saida);
-    std::vector<std::string> argv{"timeout", "180", "soffice", "-env:UserInstallation=file://" + pasta + "/lo-perfil",
-                                  "--headless"};
+    // In the C locale: the files written back are compared with a decimal point.
+    std::vector<std::string> argv{"/usr/bin/env", "LC_ALL=C", "timeout", "180", "soffice",
+                                  "-env:UserInstallation=file://" + pasta + "/lo-perfil", "--headless"};
     if (!filtroDeEntrada.empty()) argv.push_back("--infilter=" + filtroDeEntrada);
     for (const std::string& a : {std::string("--convert-to"), formato, std::string("--outdir"), saida, arquivo})
       argv.push_back(a);

@@ -333,6 +333,9 @@ protected:
       ::chmod(raiz_.c_str(), 0755);
     }
     comoServidor_ = raiz ? std::vector<std::string>{"runuser", "-u", "postgres", "--"} : std::vector<std::string>{};
+    // In the C locale: the postgres user cannot read a locale the run compiled
+    // into its own folder, and initdb refuses one it cannot load.
+    comoServidor_.insert(comoServidor_.end(), {"/usr/bin/env", "LC_ALL=C"});
     std::string saida;
     auto servidor = [&](std::vector<std::string> argv) {
       argv.insert(argv.begin(), comoServidor_.begin(), comoServidor_.end());
