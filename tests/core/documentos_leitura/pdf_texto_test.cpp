@@ -488,7 +488,7 @@ TEST(PdfTexto, HostileShapesReadWithinASmallMultipleOfTheirSize) {
   for (const auto& c : casos) {
     const std::string bytes = c.bytes();
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long antes = memoriaKb("VmRSS");
+    [[maybe_unused]] const long antes = memoriaKb("VmRSS");
     const auto inicio = std::chrono::steady_clock::now();
     std::string obtido;
     try {
@@ -499,8 +499,11 @@ TEST(PdfTexto, HostileShapesReadWithinASmallMultipleOfTheirSize) {
     const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     EXPECT_EQ(obtido, c.esperado) << c.forma;
     // The maps' own cap is the one constant part; before, these took
-    // gigabytes, or ran for minutes.
+    // gigabytes, or ran for minutes. AddressSanitizer keeps freed blocks
+    // and pads each one: its peak is no reading of the reader's.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(memoriaKb("VmHWM") - antes, static_cast<long>(8 * bytes.size() / 1024) + 48 * 1024) << c.forma;
+#endif
     EXPECT_LT(segundos, 5.0) << c.forma;
   }
 }
