@@ -25,19 +25,6 @@ constexpr int kPortaPreferida = 47817;
 // A conversation with its images, as the chat side sends it.
 constexpr std::size_t kMaiorPedido = 8u << 20;
 
-// Same time whatever the first differing byte, so the key cannot be guessed
-// one character at a time.
-bool iguaisEmTempoConstante(std::string_view a, std::string_view b) {
-  unsigned char diferenca = a.size() == b.size() ? 0 : 1;
-  const std::size_t n = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diferenca |= static_cast<unsigned char>(x ^ y);
-  }
-  return diferenca == 0;
-}
-
 std::string nomeDoEstado(EstadoDoPc e) {
   switch (e) {
   case EstadoDoPc::procurando: return "procurando";
@@ -250,7 +237,7 @@ void aoPedir(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTabl
   if (!local) return responderErro(msg, 403, "forbidden", "forbidden");
   const char* autorizacao =
       soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "authorization");
-  if (!iguaisEmTempoConstante(autorizacao ? autorizacao : "", "Bearer " + ctx.dono->chave()))
+  if (!guarda::iguais(autorizacao ? autorizacao : "", "Bearer " + ctx.dono->chave()))
     return responderErro(msg, 401, "invalid_api_key", "invalid key");
 
   std::vector<std::string> partes;
