@@ -51,6 +51,14 @@ struct Estado : std::enable_shared_from_this<Estado> {
   bool montando = false;
 
   void reconstruir();
+  void por(GtkWidget* w);
+  void limpar();
+  void montarChave(bool ligado);
+  void montarRede(bool editavel);
+  void montarEndereco(bool ligado);
+  void montarPerfis(const std::vector<ModeloApiLocal>& perfis);
+  void montarRegistros(ServidorApiLocal* servidor);
+  void montarExemplos();
   void agendar();
   std::string enderecoMostrado() const;
   void atualizarEndereco();
@@ -244,9 +252,10 @@ void Estado::pedirExposicao(GtkWidget* chave) {
   gtk_widget_show_all(d);
 }
 
-void Estado::reconstruir() {
-  if (!coluna) return;
-  montando = true;
+void Estado::por(GtkWidget* w) { gtk_box_pack_start(GTK_BOX(coluna), w, FALSE, FALSE, 0); }
+
+// The two fields are taken out first: they outlive every rebuild.
+void Estado::limpar() {
   for (GtkWidget* campo : {campoPorta, campoIps})
     if (GtkWidget* pai = gtk_widget_get_parent(campo)) gtk_container_remove(GTK_CONTAINER(pai), campo);
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(coluna));
@@ -255,19 +264,9 @@ void Estado::reconstruir() {
   endereco = nullptr;
   exemplos.clear();
 
-  const bool ligado = c.ligado();
-  const bool editavel = !ligado && !c.ocupado();
-  ServidorApiLocal* servidor = c.servidor();
-  std::vector<ModeloApiLocal> perfis;
-  if (servidor) perfis = servidor->modelos().perfis();
-  modeloDoExemplo = "modelo-local";
-  for (const auto& p : perfis)
-    if (!p.embedding) {
-      modeloDoExemplo = p.nome;
-      break;
-    }
-  auto por = [this](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(coluna), w, FALSE, FALSE, 0); };
+}
 
+void Estado::montarChave(bool ligado) {
   GtkWidget* principal = nullptr;
   GtkWidget* linhaPrincipal = nullptr;
   por(linhaPrincipal = linhaDeChave("servidor-ligar", t("Servidor local"), t("API compatível com OpenAI para seus programas. Desligada por padrão."),
@@ -293,6 +292,9 @@ void Estado::reconstruir() {
   const std::string falha = !erro.empty() ? erro : c.mensagem();
   if (!falha.empty()) por(rotulo(falha, "servidor-erro", "color: @error_color;"));
 
+}
+
+void Estado::montarRede(bool editavel) {
   GtkWidget* porta = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   por(rotulo(t("Porta da API"), nullptr, "font-weight: 600;"));
   gtk_widget_set_sensitive(campoPorta, editavel);
@@ -323,6 +325,9 @@ void Estado::reconstruir() {
     por(campoIps);
   }
 
+}
+
+void Estado::montarEndereco(bool ligado) {
   endereco = rotulo({}, "servidor-endereco", "font-family: monospace;");
   gtk_label_set_selectable(GTK_LABEL(endereco), TRUE);
   por(endereco);
@@ -346,6 +351,9 @@ void Estado::reconstruir() {
   }
   por(apagado(rotulo(t("A chave fica só nesta sessão. Não use sua chave da OpenAI."))));
 
+}
+
+void Estado::montarPerfis(const std::vector<ModeloApiLocal>& perfis) {
   por(divisor());
   por(titulo(t("Modelos sob demanda")));
   por(apagado(rotulo(t("Até quatro perfis na memória. Modelos ociosos saem quando falta espaço; gerações em uso são preservadas."))));
@@ -377,6 +385,9 @@ void Estado::reconstruir() {
     por(lista);
   }
 
+}
+
+void Estado::montarRegistros(ServidorApiLocal* servidor) {
   por(divisor());
   const std::optional<double> tps = c.tokensPorSegundo();
   std::string velocidade = t("Velocidade ainda não medida");
@@ -397,6 +408,9 @@ void Estado::reconstruir() {
     por(log);
   }
 
+}
+
+void Estado::montarExemplos() {
   por(divisor());
   por(titulo(t("Exemplos de uso")));
   por(apagado(rotulo(t("Nos SDKs, defina ZEREZI_LOCAL_KEY no terminal. No Continue, defina esse segredo em .continue/.env na "
@@ -420,6 +434,28 @@ void Estado::reconstruir() {
     if (!texto.empty()) exemplos.emplace_back(l, texto);
     por(exp);
   }
+}
+
+void Estado::reconstruir() {
+  if (!coluna) return;
+  montando = true;
+  limpar();
+  const bool ligado = c.ligado();
+  ServidorApiLocal* servidor = c.servidor();
+  std::vector<ModeloApiLocal> perfis;
+  if (servidor) perfis = servidor->modelos().perfis();
+  modeloDoExemplo = "modelo-local";
+  for (const auto& p : perfis)
+    if (!p.embedding) {
+      modeloDoExemplo = p.nome;
+      break;
+    }
+  montarChave(ligado);
+  montarRede(!ligado && !c.ocupado());
+  montarEndereco(ligado);
+  montarPerfis(perfis);
+  montarRegistros(servidor);
+  montarExemplos();
   atualizarEndereco();
   gtk_widget_show_all(coluna);
   montando = false;
