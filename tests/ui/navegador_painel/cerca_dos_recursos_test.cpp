@@ -12,6 +12,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 #include "tests/ui/navegador_painel/paginas_no_loopback.hpp"
+#include "tests/ui/navegador_painel/painel_na_janela.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador_painel/motor_webkit.hpp"
 #include "ui/navegador_painel/navegador_painel.hpp"
@@ -41,29 +42,8 @@ std::string paginaQuePede(const std::string& alvosJs) {
          "}</script></body></html>";
 }
 
-struct CercaDosRecursos : ::testing::Test {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
-    painel = NavegadorPainel(conversa);
-    gtk_container_add(GTK_CONTAINER(janela), painel);
-    gtk_widget_show_all(janela);
-  }
-  void TearDown() override {
-    gtk_widget_destroy(janela);
-    Navegadores::instance().descartar(conversa);
-  }
-  SessaoDeNavegador& sessao() { return Navegadores::instance().de(conversa); }
-  bool temMotor() { return dynamic_cast<MotorWebKit*>(sessao().ativa().motor.get()) != nullptr; }
-  std::string erro() {
-    GtkWidget* e = teste::achar(painel, "navegador-painel-erro");
-    return e ? teste::textoDe(e) : "";
-  }
-
-  std::string conversa = "conversa-da-cerca-dos-recursos";
-  GtkWidget* janela = nullptr;
-  GtkWidget* painel = nullptr;
+struct CercaDosRecursos : teste::PainelNaJanela {
+  CercaDosRecursos() : PainelNaJanela("conversa-da-cerca-dos-recursos") {}
 };
 
 TEST_F(CercaDosRecursos, APageReachesItsOwnServerButNothingOnThisComputerByAnyKindOfRequest) {

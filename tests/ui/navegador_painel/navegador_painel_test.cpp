@@ -20,6 +20,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/cerca_aberta.hpp"
 #include "tests/ui/navegador_painel/paginas_no_loopback.hpp"
+#include "tests/ui/navegador_painel/painel_na_janela.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/navegador_painel/baixas_do_navegador.hpp"
 #include "ui/navegador_painel/motor_webkit.hpp"
@@ -32,38 +33,17 @@ namespace {
 using teste::PaginasAdmitidas;
 using teste::PaginasNoLoopback;
 
-struct PainelDoNavegador : ::testing::Test {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
-    painel = NavegadorPainel(conversa);
-    gtk_container_add(GTK_CONTAINER(janela), painel);
-    gtk_widget_show_all(janela);
-  }
-  void TearDown() override {
-    if (janela) gtk_widget_destroy(janela);
-    Navegadores::instance().descartar(conversa);
-  }
+struct PainelDoNavegador : teste::PainelNaJanela {
+  PainelDoNavegador() : PainelNaJanela("conversa-do-painel") {}
   std::vector<GtkWidget*> nomeados(GtkWidget* raiz, const char* nome) {
     return teste::todos(raiz, [nome](GtkWidget* x) { return g_strcmp0(gtk_widget_get_name(x), nome) == 0; });
   }
   void clicar(GtkWidget* b) { gtk_button_clicked(GTK_BUTTON(b)); }
-  std::string erro() {
-    GtkWidget* e = teste::achar(painel, "navegador-painel-erro");
-    return e ? teste::textoDe(e) : "";
-  }
-  SessaoDeNavegador& sessao() { return Navegadores::instance().de(conversa); }
-  bool temMotor() { return dynamic_cast<MotorWebKit*>(sessao().ativa().motor.get()) != nullptr; }
   std::string titulos() {
     std::string r;
     for (GtkWidget* l : nomeados(painel, "navegador-painel-titulo")) r += (r.empty() ? "" : "|") + teste::textoDe(l);
     return r;
   }
-
-  std::string conversa = "conversa-do-painel";
-  GtkWidget* janela = nullptr;
-  GtkWidget* painel = nullptr;
 };
 
 TEST_F(PainelDoNavegador, TabsFollowTheSessionUpToEightEachWithItsOwnView) {
