@@ -203,7 +203,8 @@ base::Tarefa<void> ControleConversaLocal::atribuir(std::string capacidade) {
                        ValorJson(std::move(corpo)), true, MensagensApi::prazoPadrao);
   auto resposta = co_await std::move(pedido);
   const auto& r = resposta.json();
-  if (r.is_object() && r.contains("para") && r["para"].is_object()) {
+  // A null "para" is the unassignment: shown at once too, not when the queue brings it.
+  if (r.is_object() && r.contains("para") && (r["para"].is_object() || r["para"].is_null())) {
     nlohmann::json evento = {
         {"t", "atribuicao"}, {"conta", alvo_.caixaId}, {"conversa", alvo_.conversaId}, {"para", nlohmann::json(r["para"])}};
     auto acao = [&]() { return estado_->aplicar(evento); };

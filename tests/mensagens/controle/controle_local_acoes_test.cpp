@@ -112,6 +112,39 @@ TEST_F(AcoesDoControle, AtribuicaoRespondidaAvisaQuemOuve) {
   EXPECT_EQ(c.operacional().atribuida->json().value("nome", ""), "Bia");
 }
 
+// Taking the assignment away shows at once, as giving it does; an answer
+// that says nothing of "para" leaves it for the queue.
+TEST_F(AcoesDoControle, DesatribuicaoAparecendoNaHora) {
+  json pessoas = json::array({{{"user_id", "b1"}, {"papel", "responder"}, {"nome", "Bia"}}});
+  servico.responder("GET", "/zu/mensagens/conta/whatsapp:1/pessoas",
+                    fakes::RespostaDoServico{200, json{{"pessoas", pessoas}}.dump()});
+  auto& c = controle("whatsapp:1");
+  struct Caso {
+    const char* resposta;
+    bool aindaAtribuida;
+  };
+  for (const Caso& caso : {Caso{R"({"ok":true,"para":null})", false}, Caso{R"({"ok":true})", true}}) {
+    SCOPED_TRACE(caso.resposta);
+    servico.responder("POST", "/zu/mensagens/conta/whatsapp:1/conversa/c1/atribuir",
+                      fakes::RespostaDoServico{200, R"({"ok":true,"para":{"user_id":"b1","nome":"Bia"}})"});
+    auto lista = base::rodar(c.pessoasAtribuicao());
+    ASSERT_FALSE(lista.empty());
+    ASSERT_EQ(falha(c.atribuir(lista[0].capacidade)), "");
+    ASSERT_TRUE(c.operacional().atribuida.has_value());
+
+    servico.responder("POST", "/zu/mensagens/conta/whatsapp:1/conversa/c1/atribuir",
+                      fakes::RespostaDoServico{200, caso.resposta});
+    int avisos = 0;
+    const auto id = c.adicionarOuvinte([&] { ++avisos; });
+    EXPECT_EQ(falha(c.atribuir("")), "");
+    c.removerOuvinte(id);
+    EXPECT_EQ(c.operacional().atribuida.has_value(), caso.aindaAtribuida);
+    if (!caso.aindaAtribuida) {
+      EXPECT_GT(avisos, 0);
+    }
+  }
+}
+
 TEST_F(AcoesDoControle, TransferenciasPorTipoAte128) {
   json resposta = {{"departamentos", json::array()}, {"pessoas", json::array()}, {"agentes", json::array()}};
   for (int i = 0; i < 100; ++i) resposta["departamentos"].push_back({{"id", i}, {"nome", "D" + std::to_string(i)}});
