@@ -100,7 +100,7 @@ bool Cerebro::precisaCompactar(const std::vector<Message>& mensagens, std::int64
 }
 
 base::Tarefa<std::optional<Message>> Cerebro::compactar(Db& db, const Store& store, std::string chave,
-                                                        Conversation conversa, std::vector<Message> mensagens,
+                                                        Conversation conversa, std::vector<Message>& mensagens,
                                                         std::string modelo, ProviderProfile perfil,
                                                         std::function<bool()> identidadeValida) {
   // Who this works for; any change of it while the model thinks drops the
@@ -154,8 +154,11 @@ base::Tarefa<std::optional<Message>> Cerebro::compactar(Db& db, const Store& sto
   std::function<bool()> valida = [mesmaConta, extra = std::move(identidadeValida)] {
     return mesmaConta() && (!extra || extra());
   };
+  const std::set<std::string> resumidas(ids.begin(), ids.end());
   auto gravar = db.salvarCompactacao(dona, std::move(ids), resumo, std::move(revisoes), std::move(valida));
   co_await std::move(gravar);
+  for (auto& m : mensagens)
+    if (m.conversationId == conversa.id() && resumidas.count(m.id())) m.compacted = true;
   co_return resumo;
 }
 

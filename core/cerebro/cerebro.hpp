@@ -40,9 +40,11 @@ public:
   // summarised one, and marks those compacted, all in one transaction. None
   // when the conversation is another account's, there is too little, the
   // model gave nothing usable, or the local account (or its generation), the
-  // conversation's owner or `identidadeValida` changed on the way.
+  // conversation's owner or `identidadeValida` changed on the way. Once
+  // stored, the summarised ones are marked compacted in `mensagens` too, so
+  // a context built from them before any reload leaves them out.
   static base::Tarefa<std::optional<Message>> compactar(Db& db, const Store& store, std::string chave,
-                                                        Conversation conversa, std::vector<Message> mensagens,
+                                                        Conversation conversa, std::vector<Message>& mensagens,
                                                         std::string modelo, ProviderProfile perfil,
                                                         std::function<bool()> identidadeValida = {});
 

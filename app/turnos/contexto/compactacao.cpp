@@ -133,7 +133,7 @@ base::Tarefa<std::optional<std::size_t>> resumirAberta(AppState& a, const Guarda
   auto ler = provedoresEMotores(a).keyOf(perfil.id());
   std::string chave = co_await std::move(ler);
   if (!guarda.vale()) co_return std::nullopt;
-  auto compactar = Cerebro::compactar(nucleo(a).db, nucleo(a).store, std::move(chave), conversa, std::move(copia),
+  auto compactar = Cerebro::compactar(nucleo(a).db, nucleo(a).store, std::move(chave), conversa, copia,
                                       std::move(modelo), std::move(perfil), [&guarda] { return guarda.vale(); });
   const std::optional<Message> resumo = co_await std::move(compactar);
   if (!resumo || !guarda.vale()) co_return std::nullopt;

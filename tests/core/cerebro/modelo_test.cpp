@@ -352,6 +352,8 @@ TEST_F(Compactar, EightTurnsSummariseTheFirstTwoOneMillisecondAfterTheSecond) {
   EXPECT_EQ(rows[2].text(),
             zerezi::ResumoContinuidade::formatar(listasDoResumo("Falamos de viagens."), zerezi::Idioma::atual()));
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].compacted, i < 2) << i;
+  // The caller's own rows say so too, without a reload.
+  for (std::size_t i = 0; i < mensagens.size(); ++i) EXPECT_EQ(mensagens[i].compacted, i < 2) << i;
 }
 
 TEST_F(Compactar, SevenTurnsOrAnotherAccountsConversationAskNothing) {
@@ -406,6 +408,7 @@ TEST_F(Compactar, AnAccountSwitchWhileTheModelAnswersWritesNothing) {
     EXPECT_EQ(provedor.pedidos().size(), 1u);
     EXPECT_EQ(resumoDoArquivo(), "");
     EXPECT_EQ(sqlite3(caminho(), "SELECT count(*) FROM messages WHERE conversation_id = 'c'"), "8\n");
+    for (const auto& m : mensagens) EXPECT_FALSE(m.compacted) << m.id();
   }
 }
 
@@ -419,6 +422,7 @@ TEST_F(Compactar, AnEditMeanwhileRefusesTheWholeCompaction) {
   roteiro = responde(listasDoResumo("Resumo."));
   EXPECT_THROW(compactar(c), std::exception);
   EXPECT_EQ(resumoDoArquivo(), "");
+  for (const auto& m : mensagens) EXPECT_FALSE(m.compacted) << m.id();
 }
 
 // ---- titles and topics ----
