@@ -201,11 +201,13 @@ void ftAplicarAtributos(const std::string& texto, const std::string& relativo, s
 }
 
 // A file that declares itself root drops what the folders above it said.
-void ftAplicarEditor(const std::string& texto, const std::string& relativo, std::optional<std::string>& regra) {
+void ftAplicarEditor(const std::string& texto, const std::string& relativo, std::optional<std::string>& regra,
+                     std::optional<bool>& bom) {
   const auto linhas = ftLinhas(ftSemBom(texto));
   for (const auto& l : linhas)
     if (ftChaveValor(base::aparar(l)) == std::make_pair(std::string("root"), std::string("true"))) {
       regra.reset();
+      bom.reset();
       break;
     }
   bool aplica = false;
@@ -217,6 +219,12 @@ void ftAplicarEditor(const std::string& texto, const std::string& relativo, std:
       continue;
     }
     const auto kv = aplica ? ftChaveValor(linha) : std::nullopt;
+    if (kv && kv->first == "charset") {
+      // Every other charset is written without a mark.
+      if (kv->second == "unset") bom.reset();
+      else bom = kv->second == "utf-8-bom";
+      continue;
+    }
     if (!kv || kv->first != "end_of_line") continue;
     if (kv->second == "lf") regra = "\n";
     else if (kv->second == "crlf") regra = "\r\n";
@@ -360,13 +368,21 @@ bool _casa(const std::string& padrao, const std::string& caminho) {
 
 base::Tarefa<std::string> padraoDeQuebraDoProjeto(std::string caminho, LerTexto lerTexto, std::string raiz,
                                                   ListarArquivos listar, bool windows) {
+  auto formato = formatoDeArquivoNovo(std::move(caminho), std::move(lerTexto), std::move(raiz), std::move(listar),
+                                      windows);
+  co_return (co_await std::move(formato)).quebra;
+}
+
+base::Tarefa<FormatoDeArquivoNovo> formatoDeArquivoNovo(std::string caminho, LerTexto lerTexto, std::string raiz,
+                                                        ListarArquivos listar, bool windows) {
   const char sep = windows ? '\\' : '/';
   const FtCaminho arquivo = ftNormalizar(caminho, windows), daRaiz = ftNormalizar(raiz, windows);
-  if (!ftDentro(daRaiz, arquivo, windows)) co_return std::string("\n");
+  if (!ftDentro(daRaiz, arquivo, windows)) co_return FormatoDeArquivoNovo{};
   const std::size_t nRaiz = daRaiz.partes.size(), nArquivo = arquivo.partes.size();
 
   // From the root down, so a deeper folder's rules override a higher one's.
   std::optional<std::string> atributos, editor;
+  std::optional<bool> bom;
   for (std::size_t k = nRaiz; k < nArquivo; ++k) {
     const std::string pasta = ftTexto(arquivo, k, sep);
     std::string relativo;
@@ -377,10 +393,11 @@ base::Tarefa<std::string> padraoDeQuebraDoProjeto(std::string caminho, LerTexto 
     if (textoAtributos) ftAplicarAtributos(*textoAtributos, relativo, atributos);
     auto lerEditor = lerTexto(ftJuntar(pasta, ".editorconfig", sep));
     const auto textoEditor = co_await std::move(lerEditor);
-    if (textoEditor) ftAplicarEditor(*textoEditor, relativo, editor);
+    if (textoEditor) ftAplicarEditor(*textoEditor, relativo, editor, bom);
   }
-  if (atributos) co_return *atributos;
-  if (editor) co_return *editor;
+  const bool comBom = bom.value_or(false);
+  if (atributos) co_return FormatoDeArquivoNovo{*atributos, comBom};
+  if (editor) co_return FormatoDeArquivoNovo{*editor, comBom};
 
   const std::string proprio = ftTexto(arquivo, nArquivo, sep);
   const std::string extensao = ftExtensao(arquivo.partes.back());
@@ -401,10 +418,11 @@ base::Tarefa<std::string> padraoDeQuebraDoProjeto(std::string caminho, LerTexto 
     for (const auto& a : mesma) {
       auto leitura = lerTexto(a);
       const auto texto = co_await std::move(leitura);
-      if (texto && texto->find_first_of("\r\n") != std::string::npos) co_return quebraDominante(*texto);
+      if (texto && texto->find_first_of("\r\n") != std::string::npos)
+        co_return FormatoDeArquivoNovo{quebraDominante(*texto), comBom};
     }
   }
-  co_return std::string("\n");
+  co_return FormatoDeArquivoNovo{"\n", comBom};
 }
 
 } // namespace zerezi::formato_texto

@@ -48,6 +48,17 @@ using ListarArquivos = std::function<base::Tarefa<std::vector<std::string>>(std:
 base::Tarefa<std::string> padraoDeQuebraDoProjeto(std::string caminho, LerTexto lerTexto, std::string raiz,
                                                   ListarArquivos listar, bool windows);
 
+// What a new file at `caminho` is written with: the line break above, and a
+// byte-order mark when the matching .editorconfig sections say
+// `charset = utf-8-bom` (any other charset: none).
+struct FormatoDeArquivoNovo {
+  std::string quebra = "\n";
+  bool bom = false;
+  bool operator==(const FormatoDeArquivoNovo&) const = default;
+};
+base::Tarefa<FormatoDeArquivoNovo> formatoDeArquivoNovo(std::string caminho, LerTexto lerTexto, std::string raiz,
+                                                        ListarArquivos listar, bool windows);
+
 // Whether a .gitattributes or .editorconfig pattern matches `caminho`, a path
 // relative to the rules file's folder with "/" between its segments: `*`,
 // `?`, `**`, `**/`, one brace group of alternatives, a leading "/" to anchor.

@@ -14,6 +14,7 @@
 #include "base/tarefa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"
+#include "core/projetos/formato_texto.hpp"
 #include "data/preferencias/store_entregue.hpp"
 
 namespace zerezi {
@@ -262,6 +263,10 @@ public:
   // The line break of a new text file at that path.
   base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
                                                   Ligacoes ligacoes = {});
+  // The line break and whether the project asks a byte-order mark of it.
+  base::Tarefa<formato_texto::FormatoDeArquivoNovo> formatoParaArquivoNovo(std::string caminho,
+                                                                          std::optional<Projeto> projeto,
+                                                                          Ligacoes ligacoes = {});
 
   // ---- structure and name search ----
   // The trimmed name; fails on an empty name, "." or "..", a separator or a

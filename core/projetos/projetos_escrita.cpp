@@ -58,7 +58,10 @@ base::Tarefa<void> Projetos::gravar(std::string caminho, std::string conteudo, s
       if (antigo) {
         quebra = formato_texto::quebraDominante(*antigo);
       } else {
-        quebra = co_await padraoParaArquivoNovo(resolvido, alvo, ligacoes);
+        const auto formato = co_await formatoParaArquivoNovo(resolvido, alvo, ligacoes);
+        quebra = formato.quebra;
+        // A new file has no mark of its own to keep; the project's may ask one.
+        if (formato.bom && !conteudo.starts_with(formato_texto::kBom)) conteudo.insert(0, formato_texto::kBom);
       }
       conteudo = formato_texto::formatarTexto(conteudo, antigo, quebra);
       if (opcoes.aoPrepararTexto) opcoes.aoPrepararTexto(conteudo);
@@ -151,6 +154,12 @@ base::Tarefa<std::vector<std::uint8_t>> Projetos::editarBytes(std::string caminh
 
 base::Tarefa<std::string> Projetos::padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
                                                           Ligacoes ligacoes) {
+  auto formato = formatoParaArquivoNovo(std::move(caminho), std::move(projeto), std::move(ligacoes));
+  co_return (co_await std::move(formato)).quebra;
+}
+
+base::Tarefa<formato_texto::FormatoDeArquivoNovo>
+Projetos::formatoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes) {
   auto alvo = resolverProjeto(projeto);
   const auto resolvido = resolver(caminho, alvo, true);
   const bool windows = comecaComUnidadeOuRede(resolvido);
@@ -185,7 +194,7 @@ base::Tarefa<std::string> Projetos::padraoParaArquivoNovo(std::string caminho, s
     }
     co_return r;
   };
-  co_return co_await formato_texto::padraoDeQuebraDoProjeto(resolvido, lerTexto, raiz, listarArquivos, windows);
+  co_return co_await formato_texto::formatoDeArquivoNovo(resolvido, lerTexto, raiz, listarArquivos, windows);
 }
 
 } // namespace zerezi

@@ -3,6 +3,7 @@
 // before state is kept) and after.
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -239,6 +240,7 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
   const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = ligacoes};
   std::map<std::string, std::optional<std::string>> atuais;
   std::map<std::string, std::string> padroes;
+  std::set<std::string> comBom;
   std::map<std::string, std::string> resolvidos;
   for (const auto& c : caminhos) {
     resolvidos[c] = p.resolver(c, chamada.projeto, true);
@@ -248,11 +250,13 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       atuais[c] = escritaTextoAntigo(bytes);
     } else {
       atuais[c] = std::nullopt;
-      padroes[c] = co_await p.padraoParaArquivoNovo(c, chamada.projeto);
+      const auto formato = co_await p.formatoParaArquivoNovo(c, chamada.projeto);
+      padroes[c] = formato.quebra;
+      if (formato.bom) comBom.insert(c);
     }
     if (chamada.conferir) chamada.conferir();
   }
-  const auto plano = PatchEstruturado::planejar(alteracoes, atuais, padroes);
+  const auto plano = PatchEstruturado::planejar(alteracoes, atuais, padroes, comBom);
   if (plano.empty()) throw std::invalid_argument("O patch não altera nenhum arquivo.");
 
   std::vector<PatchAplicado> aplicados;

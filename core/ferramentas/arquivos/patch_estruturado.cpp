@@ -46,7 +46,7 @@ std::vector<std::string> PatchEstruturado::caminhos(const nlohmann::ordered_json
 
 std::vector<ArquivoDoPatch> PatchEstruturado::planejar(
     const nlohmann::ordered_json& alteracoes, const std::map<std::string, std::optional<std::string>>& atuais,
-    const std::map<std::string, std::string>& padroes) {
+    const std::map<std::string, std::string>& padroes, const std::set<std::string>& comBom) {
   const auto ordem = caminhos(alteracoes);
   std::map<std::string, std::optional<std::string>> plano = atuais;
   for (const auto& m : alteracoes) {
@@ -59,7 +59,9 @@ std::vector<ArquivoDoPatch> PatchEstruturado::planejar(
       if (!m.contains("conteudo")) throw std::invalid_argument("Não criei " + caminho + ": faltou o conteúdo.");
       auto p = padroes.find(caminho);
       const std::string quebra = p == padroes.end() ? std::string("\n") : p->second;
-      texto = formato_texto::formatarTexto(patchCampo(m, "conteudo"), std::nullopt, quebra);
+      std::string conteudo = patchCampo(m, "conteudo");
+      if (comBom.count(caminho) && !conteudo.starts_with(formato_texto::kBom)) conteudo.insert(0, formato_texto::kBom);
+      texto = formato_texto::formatarTexto(conteudo, std::nullopt, quebra);
     } else if (modo == "editar") {
       if (!texto) throw std::invalid_argument("Não editei " + caminho + ": o arquivo não existe.");
       const std::string antigo = patchCampo(m, "trecho_antigo");

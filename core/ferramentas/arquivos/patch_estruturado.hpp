@@ -3,6 +3,7 @@
 // is written: every change applies to the state the earlier ones left.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@ struct PatchEstruturado {
   // std::invalid_argument for a malformed patch.
   static std::vector<std::string> caminhos(const nlohmann::ordered_json& alteracoes);
   // `atuais`: each path's current text, none when missing; `padroes`: the line
-  // break of a new file at a missing path. Only the files that end different.
+  // break of a new file at a missing path; `comBom`: the missing paths whose
+  // new file takes a byte-order mark. Only the files that end different.
   static std::vector<ArquivoDoPatch> planejar(const nlohmann::ordered_json& alteracoes,
                                               const std::map<std::string, std::optional<std::string>>& atuais,
-                                              const std::map<std::string, std::string>& padroes);
+                                              const std::map<std::string, std::string>& padroes,
+                                              const std::set<std::string>& comBom = {});
 };
 
 } // namespace zerezi

@@ -119,6 +119,25 @@ TEST(PatchEstruturado, PlanoSegueAOrdemEPulaOQueVoltaAoQueEra) {
   EXPECT_FALSE(plano[2].depois);
 }
 
+// A new file the project asks a mark of gets one, once; a file that exists keeps what it has.
+TEST(PatchEstruturado, ArquivoNovoLevaAMarcaQueOProjetoPede) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const auto patch = nlohmann::ordered_json::parse(R"([
+    {"caminho":"a.cs","modo":"criar","conteudo":"x\ny\n"},
+    {"caminho":"b.cs","modo":"criar","conteudo":"\ufeffz\n"},
+    {"caminho":"c.txt","modo":"criar","conteudo":"w\n"},
+    {"caminho":"velho.cs","trecho_antigo":"v","trecho_novo":"u"}
+  ])");
+  const Atuais atuais{{"a.cs", std::nullopt}, {"b.cs", std::nullopt}, {"c.txt", std::nullopt}, {"velho.cs", "v\n"}};
+  const auto plano = zerezi::PatchEstruturado::planejar(patch, atuais, {{"a.cs", "\r\n"}},
+                                                        {"a.cs", "b.cs", "velho.cs"});
+  ASSERT_EQ(plano.size(), 4u);
+  EXPECT_EQ(plano[0].depois, bom + "x\r\ny\r\n");
+  EXPECT_EQ(plano[1].depois, bom + "z\n");
+  EXPECT_EQ(plano[2].depois, "w\n");
+  EXPECT_EQ(plano[3].depois, "u\n");
+}
+
 TEST(PatchEstruturado, FalhasDoPlanoNomeiamOCaminho) {
   const Atuais atuais{{"a", "x x"}, {"n", std::nullopt}};
   const std::vector<std::pair<std::string, std::string>> casos = {

@@ -341,6 +341,34 @@ TEST_F(ArquivosDoProjetoTest, AiWritesTakeTheFilesLineBreaksAndANewFileFollowsGi
   EXPECT_EQ(anotados.back(), "gravado " + em("crlf.txt"));
 }
 
+// charset = utf-8-bom gives a new file its mark; a file that exists keeps
+// its own mark or its absence whatever the setting says.
+TEST_F(ArquivosDoProjetoTest, ANewFileTakesTheMarkTheEditorconfigAsksAndAnOldOneKeepsItsOwn) {
+  const std::string bom = "\xEF\xBB\xBF";
+  apEscrever(raiz_ / ".editorconfig", "root = true\n[*]\ncharset = utf-8\n[*.cs]\ncharset = utf-8-bom\n"
+                                      "end_of_line = crlf\n[antigo/*]\ncharset = unset\n");
+  apEscrever(raiz_ / "velho.cs", "v\n");
+  apEscrever(raiz_ / "marcado.txt", bom + "m\n");
+  struct Caso {
+    const char* caminho;
+    std::string texto;
+    std::string gravado;
+  };
+  const std::vector<Caso> casos = {
+      {"novo.cs", "a\nb\n", bom + "a\r\nb\r\n"},
+      {"sub/outro.cs", bom + "c\n", bom + "c\r\n"},
+      {"velho.cs", "d\n", "d\n"},
+      {"novo.txt", "e\n", "e\n"},
+      {"marcado.txt", "f\n", bom + "f\n"},
+      {"antigo/x.cs", "g\n", "g\r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caminho);
+    base::rodar(reg().gravar(c.caminho, c.texto, projeto_, {.porIA = true}));
+    EXPECT_EQ(apLer(raiz_ / c.caminho), c.gravado);
+  }
+}
+
 TEST_F(ArquivosDoProjetoTest, EditingReplacesOneOrAllOccurrencesAndRefusesAmbiguity) {
   apEscrever(raiz_ / "e.txt", "x = 1\r\ny = 1\r\nx = 1\r\nx = 1\r\n");
   std::vector<std::string> guardados;

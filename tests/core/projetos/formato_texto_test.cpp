@@ -304,6 +304,35 @@ TEST_F(RegrasDoProjeto, EachPathGetsTheRuleOfItsDeepestMatchingLineGitFirst) {
   for (const auto& c : kCasos) EXPECT_EQ(regraDe(c.caminho), c.regra) << c.caminho;
 }
 
+// The mark follows the deepest matching charset; a root file forgets the
+// folders above, and the editorconfig reader agrees on every path.
+TEST_F(RegrasDoProjeto, ANewFileTakesAMarkOnlyWhereTheCharsetIsUtf8Bom) {
+  LerTexto ler = [](std::string c) -> base::Tarefa<std::optional<std::string>> {
+    if (!fs::exists(c)) co_return std::nullopt;
+    co_return teste::lerArquivo(c);
+  };
+  ListarArquivos listar = [](std::string) -> base::Tarefa<std::vector<std::string>> { co_return {}; };
+  auto bomDe = [&](const std::string& relativo) {
+    return base::rodar(formatoDeArquivoNovo((*raiz / relativo).string(), ler, raiz->string(), listar, false)).bom;
+  };
+  const std::vector<std::pair<std::string, bool>> casos = {
+      {"lib/a.c", true}, {"lib/p/q/a.c", true}, {"a.c", false},      {"vendor/a.c", true},
+      {"vendor/a.js", false}, {"a.js", false},  {"src/a.py", false}, {"legado/a.c", false},
+  };
+  for (const auto& [caminho, bom] : casos) EXPECT_EQ(bomDe(caminho), bom) << caminho;
+  EXPECT_EQ(base::rodar(formatoDeArquivoNovo("/fora/lib/a.c", ler, raiz->string(), listar, false)),
+            FormatoDeArquivoNovo{});
+
+  gchar* programa = g_find_program_in_path("editorconfig");
+  const bool temEditorconfig = programa != nullptr;
+  g_free(programa);
+  if (!temEditorconfig) GTEST_SKIP() << "the editorconfig program is missing (Debian package editorconfig)";
+  for (const auto& [caminho, bom] : casos) {
+    const std::string lido = saida({"editorconfig", (*raiz / caminho).string()});
+    EXPECT_EQ(lido.find("charset=utf-8-bom") != std::string::npos, bom) << caminho << "\n" << lido;
+  }
+}
+
 TEST_F(RegrasDoProjeto, TheRulesAgreeWithGitAndTheEditorconfigReader) {
   std::vector<std::string> perguntaGit{"git", "check-attr", "eol", "text", "--"};
   for (const auto& c : kCasos) perguntaGit.push_back(c.caminho);
