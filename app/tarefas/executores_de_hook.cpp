@@ -6,21 +6,29 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/notificacoes.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/historico_dos_hooks.hpp"
 #include "core/hooks_zerezi/hooks_zerezi.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
+#include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/seguranca_coding/classificador_de_comando.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
@@ -45,17 +53,26 @@ public:
     // A run that never came to an end was dropped with the bus as the
     // process ends, when the log may be gone already.
     if (!erro_) return;
-    nlohmann::json d = {{"hook", id_}, {"acao", acao_}, {"evento", evento_}, {"ok", erro_->empty()}};
+    const bool ok = erro_->empty() && !aguardando_;
+    nlohmann::json d = {{"hook", id_}, {"acao", acao_}, {"evento", evento_}, {"ok", ok}};
+    if (aguardando_) d["aguardando"] = true;
     if (!erro_->empty()) d["erro"] = *erro_;
     if (codigo) d["codigo"] = *codigo;
     if (!endereco.empty()) d["url"] = endereco;
-    LogLocal::instance().registrar("hook_executado", d, erro_->empty() ? NivelDoLog::info : NivelDoLog::aviso);
+    LogLocal::instance().registrar("hook_executado", d, ok || aguardando_ ? NivelDoLog::info : NivelDoLog::aviso);
+    HistoricoDosHooks::instance().registrar(
+        id_, ExecucaoDeHook{.quandoMs = g_get_real_time() / 1000, .evento = evento_, .ok = ok,
+                            .aguardando = aguardando_, .erro = *erro_});
   }
   DesfechoDoHook(const DesfechoDoHook&) = delete;
   DesfechoDoHook& operator=(const DesfechoDoHook&) = delete;
 
   void concluiu() { erro_ = std::string(); }
   void falhou(std::string erro) { erro_ = erro.empty() ? std::string("falhou") : std::move(erro); }
+  void aguardando(std::string porque) {
+    erro_ = std::move(porque);
+    aguardando_ = true;
+  }
 
   std::string endereco; // already masked
   // A shell hook's exit status, once its command ended.
@@ -64,7 +81,57 @@ public:
 private:
   std::string id_, acao_, evento_;
   std::optional<std::string> erro_; // none: not ended yet
+  bool aguardando_ = false;
 };
+
+// ---- permissions ----
+
+// A run put off until the person answers its permission's question.
+class AguardandoAprovacao : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The hooks whose question is open; their other events are skipped.
+std::set<std::string>& aguardandoAprovacao() {
+  static std::set<std::string> s;
+  return s;
+}
+
+// Whether the gate would put this request to the person: a question inside
+// the event's wait would hold the turn.
+bool perguntaria(Capacidade c, const Lembranca& lembranca) {
+  auto& p = Permissoes::instance();
+  const Permissao porta = p.de(c);
+  if (porta == Permissao::negar) return false;
+  if (Permissoes::naCercaDaDazudir()) return true;
+  return porta == Permissao::perguntar && !p.jaLiberado(c, lembranca);
+}
+
+// The command gate's own rules: a command whose effect the text hides, or a
+// destructive one, is confirmed every time; one that reaches the network
+// asks for the network too.
+bool comandoPerguntaria(Capacidade c, const std::string& comando) {
+  auto& p = Permissoes::instance();
+  if (p.de(c) == Permissao::negar) return false;
+  const AnaliseDeComando analise = p.analisarComando ? p.analisarComando(comando) : ClassificadorDeComando::analisar(comando);
+  const bool confirmar = analise.risco == RiscoDeComando::destrutivo || ClassificadorDeComando::efeitoIlegivel(comando);
+  if (confirmar ? p.de(c) == Permissao::perguntar || Permissoes::naCercaDaDazudir()
+                : perguntaria(c, Permissoes::lembrancaDoComando(comando)))
+    return true;
+  return analise.acessaRede && p.de(Capacidade::redeExterna) == Permissao::perguntar;
+}
+
+// What the person reads when the gate said no: a setting that blocks, or an
+// answer of no.
+std::string causaDaRecusa(const SemPermissao& e) {
+  const std::string porta = t(nomeDe(e.capacidade));
+  if (Permissoes::instance().de(e.capacidade) == Permissao::negar)
+    return preencher(t("«{porta}» está bloqueado nas permissões, então o hook não rodou. Para ele rodar, deixe essa "
+                       "permissão em Perguntar ou Permitir nos Ajustes."),
+                     {{"porta", porta}});
+  return preencher(t("O pedido de «{porta}» deste hook foi recusado, então ele não rodou."), {{"porta", porta}});
+}
 
 // ---- shell ----
 
@@ -131,8 +198,10 @@ std::string falhaDoComando(const Tarefa* tarefa) {
 
 // The hook's result is its command's: it waits for the end as long as the
 // bus waits for the hook, and a command still running then is stopped.
+// `prazoFinal` none: the bus's limit from the task's start, for a run that
+// waited for the person's answer first.
 base::Tarefa<void> rodarHookDeShell(const HookZerezi& hook, const EventoZerezi& evento, DesfechoDoHook& desfecho,
-                                    std::chrono::steady_clock::time_point prazoFinal) {
+                                    std::optional<std::chrono::steady_clock::time_point> prazo, PastaDoHook onde) {
   const std::string comando = hookConfiguracao(hook, "comando");
   if (comando.empty()) co_return;
   // One run per hook: a frequent event must not fill the process limit and
@@ -148,8 +217,10 @@ base::Tarefa<void> rodarHookDeShell(const HookZerezi& hook, const EventoZerezi& 
   // The command comes from the person's hooks file and goes, whole and as
   // written, through the same gate as one the AI proposes; nothing of the
   // event is put into it.
-  auto iniciar = Tarefas::instance().iniciar(comando, evento.conversaId(), "Hook " + hook.id, {.porIA = true});
+  auto iniciar = Tarefas::instance().iniciar(comando, evento.conversaId(), "Hook " + hook.id,
+                                             {.pasta = onde.pasta, .remoto = onde.remoto, .porIA = true});
   const Tarefa tarefa = co_await std::move(iniciar);
+  const auto prazoFinal = prazo.value_or(std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook);
   // A start that failed comes back as a failed record without an exit code.
   if (tarefa.id.empty() || (tarefa.estado == EstadoTarefa::falhou && !tarefa.codigoSaida)) {
     const std::string porque = base::aparar(tarefa.saida);
@@ -191,11 +262,18 @@ DestinoDoHook destinoDoHook(const std::string& url) {
   return d;
 }
 
+std::string detalheDaRede(const HookZerezi& hook, const DestinoDoHook& destino) {
+  return "hook " + hook.id + " -> " + destino.host;
+}
+
+// `prazoDado` none: the bus's limit from the moment the network was allowed.
 base::Tarefa<void> postarHook(const HookZerezi& hook, const EventoZerezi& evento,
-                              std::chrono::steady_clock::time_point prazoFinal) {
+                              std::optional<std::chrono::steady_clock::time_point> prazoDado) {
   const DestinoDoHook destino = destinoDoHook(hookConfiguracao(hook, "url"));
-  auto exigir = Permissoes::instance().exigir(Capacidade::redeExterna, "hook " + hook.id + " -> " + destino.host);
+  auto exigir = Permissoes::instance().exigir(Capacidade::redeExterna, detalheDaRede(hook, destino));
   co_await std::move(exigir);
+  const auto prazoFinal =
+      prazoDado.value_or(std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook);
   // The bus waits for a hook only so long; what it no longer waits for is
   // not left running, nor sent once the wait is over.
   const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazoFinal - std::chrono::steady_clock::now());
@@ -229,6 +307,13 @@ base::Tarefa<void> comDesfecho(DesfechoDoHook& desfecho, Corpo corpo) {
   } catch (const base::TarefaCancelada&) {
     desfecho.falhou("cancelado");
     throw;
+  } catch (const AguardandoAprovacao& e) {
+    desfecho.aguardando(e.what());
+    throw;
+  } catch (const SemPermissao& e) {
+    const std::string causa = causaDaRecusa(e);
+    desfecho.falhou(causa);
+    throw std::runtime_error(causa);
   } catch (const std::exception& e) {
     desfecho.falhou(e.what());
     throw;
@@ -254,10 +339,94 @@ base::Tarefa<void> executarHookDeNotificacao(HookZerezi hook, EventoZerezi event
   co_await std::move(correr);
 }
 
-base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento) {
+namespace {
+
+using CorpoAposAprovacao = std::function<base::Tarefa<void>(DesfechoDoHook&)>;
+
+base::Tarefa<void> rodarAposAprovacao(HookZerezi hook, EventoZerezi evento, CorpoAposAprovacao corpo) {
+  struct Soltar {
+    std::string id;
+    ~Soltar() { aguardandoAprovacao().erase(id); }
+  } soltar{hook.id};
+  DesfechoDoHook desfecho(hook, evento);
+  // An edit context of its own: the turn goes on meanwhile, and its end
+  // must not end the question nor the run that follows a yes.
+  auto rodar = ContextoDeEdicao::executar({}, base::Cancelamento(),
+                                          [&] { return comDesfecho(desfecho, corpo(desfecho)); });
+  try {
+    co_await std::move(rodar);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    // Already in the log and the hook's history.
+  }
+}
+
+// Skips the event while the hook's question is open; puts the run apart
+// when the gate would ask now, and fails this one as waiting.
+void adiarSePerguntaria(const HookZerezi& hook, const EventoZerezi& evento, bool perguntaria, Capacidade c,
+                        CorpoAposAprovacao corpo) {
+  if (aguardandoAprovacao().count(hook.id))
+    throw AguardandoAprovacao(t("Hook aguardando sua resposta a um pedido de permissão: ") + hook.id + ".");
+  if (!perguntaria) return;
+  aguardandoAprovacao().insert(hook.id);
+  base::disparar(rodarAposAprovacao(hook, evento, std::move(corpo)), "hook " + hook.id + " após a aprovação");
+  throw AguardandoAprovacao(preencher(t("Aguardando sua resposta ao pedido de «{porta}»; o hook roda assim que você "
+                                        "permitir."),
+                                      {{"porta", t(nomeDe(c))}}));
+}
+
+std::string pastaPessoal() {
+  const char* casa = g_getenv("HOME");
+  return casa && *casa ? casa : g_get_home_dir();
+}
+
+base::Tarefa<void> prepararHookDeShell(HookZerezi hook, EventoZerezi evento, DesfechoDoHook& desfecho,
+                                       std::chrono::steady_clock::time_point prazoFinal,
+                                       PastaDaConversa pastaDaConversa) {
+  const std::string comando = hookConfiguracao(hook, "comando");
+  if (comando.empty()) co_return;
+  PastaDoHook onde{.pasta = pastaPessoal()};
+  if (pastaDaConversa && !evento.conversaId().empty()) {
+    auto achar = pastaDaConversa(evento.conversaId());
+    if (auto doProjeto = co_await std::move(achar)) onde = std::move(*doProjeto);
+  }
+  const Capacidade c = onde.remoto ? Capacidade::terminalSsh : Capacidade::terminalLocal;
+  adiarSePerguntaria(hook, evento, comandoPerguntaria(c, comando), c, [hook, evento, onde](DesfechoDoHook& d) {
+    return rodarHookDeShell(hook, evento, d, std::nullopt, onde);
+  });
+  auto rodar = rodarHookDeShell(hook, evento, desfecho, prazoFinal, onde);
+  co_await std::move(rodar);
+}
+
+base::Tarefa<void> prepararHookHttp(HookZerezi hook, EventoZerezi evento,
+                                    std::chrono::steady_clock::time_point prazoFinal) {
+  const DestinoDoHook destino = destinoDoHook(hookConfiguracao(hook, "url"));
+  const Capacidade c = Capacidade::redeExterna;
+  adiarSePerguntaria(hook, evento, perguntaria(c, Permissoes::lembrancaExata(detalheDaRede(hook, destino))), c,
+                     [hook, evento](DesfechoDoHook&) { return postarHook(hook, evento, std::nullopt); });
+  auto postar = postarHook(hook, evento, prazoFinal);
+  co_await std::move(postar);
+}
+
+// The project's folder of a stored conversation; none without a project or
+// for a network folder, whose path is no folder a shell can enter.
+base::Tarefa<std::optional<PastaDoHook>> pastaDoProjetoDaConversa(Db& db, std::string conversaId) {
+  auto ler = db.getConversation(std::move(conversaId));
+  const std::optional<Conversation> conversa = co_await std::move(ler);
+  if (!conversa || base::aparar(conversa->projeto).empty()) co_return std::nullopt;
+  const auto projeto = Projetos::instance().porNome(base::aparar(conversa->projeto));
+  if (!projeto || projeto->naRede() || projeto->caminho.empty()) co_return std::nullopt;
+  co_return PastaDoHook{.pasta = projeto->caminho, .remoto = projeto->remoto()};
+}
+
+} // namespace
+
+base::Tarefa<void> executarHookDeShell(HookZerezi hook, EventoZerezi evento, PastaDaConversa pastaDaConversa) {
   const auto prazoFinal = std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook;
   DesfechoDoHook desfecho(hook, evento);
-  auto correr = comDesfecho(desfecho, rodarHookDeShell(hook, evento, desfecho, prazoFinal));
+  auto correr =
+      comDesfecho(desfecho, prepararHookDeShell(hook, evento, desfecho, prazoFinal, std::move(pastaDaConversa)));
   co_await std::move(correr);
 }
 
@@ -265,14 +434,19 @@ base::Tarefa<void> executarHookHttp(HookZerezi hook, EventoZerezi evento) {
   const auto prazoFinal = std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook;
   DesfechoDoHook desfecho(hook, evento);
   desfecho.endereco = enderecoDoHookMascarado(hookConfiguracao(hook, "url"));
-  auto correr = comDesfecho(desfecho, postarHook(hook, evento, prazoFinal));
+  auto correr = comDesfecho(desfecho, prepararHookHttp(hook, evento, prazoFinal));
   co_await std::move(correr);
 }
 
 void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {
   auto& eventos = EventosZerezi::instance();
   eventos.registrarExecutor(TipoAcaoHookZerezi::notificacao, executarHookDeNotificacao);
-  eventos.registrarExecutor(TipoAcaoHookZerezi::shell, executarHookDeShell);
+  Db* db = &nucleo(app()).db;
+  eventos.registrarExecutor(TipoAcaoHookZerezi::shell, [db](const HookZerezi& hook, const EventoZerezi& evento) {
+    return executarHookDeShell(hook, evento, [db](std::string conversaId) {
+      return pastaDoProjetoDaConversa(*db, std::move(conversaId));
+    });
+  });
   eventos.registrarExecutor(TipoAcaoHookZerezi::http, executarHookHttp);
 }
 

@@ -14,6 +14,26 @@ constexpr Traducao kLinhas[] = {
     {"O comando do hook foi parado.", "The hook's command was stopped.", "El comando del hook se detuvo.", "フックのコマンドが停止されました。"},
     {"O comando do hook foi interrompido antes de terminar.", "The hook's command was interrupted before it finished.", "El comando del hook se interrumpió antes de terminar.", "フックのコマンドは終了前に中断されました。"},
     {"O comando do hook sumiu da lista de tarefas antes de terminar.", "The hook's command left the task list before it finished.", "El comando del hook desapareció de la lista de tareas antes de terminar.", "フックのコマンドは終了前にタスク一覧から消えました。"},
+    {"«{porta}» está bloqueado nas permissões, então o hook não rodou. Para ele rodar, deixe essa permissão em "
+     "Perguntar ou Permitir nos Ajustes.",
+     "«{porta}» is blocked in the permissions, so the hook did not run. For it to run, set that permission to Ask "
+     "or Allow in Settings.",
+     "«{porta}» está bloqueado en los permisos, así que el hook no se ejecutó. Para que se ejecute, deja ese permiso "
+     "en Preguntar o Permitir en Ajustes.",
+     "「{porta}」が権限でブロックされているため、フックは実行されませんでした。実行するには、設定でこの権限を"
+     "「確認する」または「許可」にしてください。"},
+    {"O pedido de «{porta}» deste hook foi recusado, então ele não rodou.",
+     "This hook's request for «{porta}» was refused, so it did not run.",
+     "La solicitud de «{porta}» de este hook fue rechazada, así que no se ejecutó.",
+     "このフックの「{porta}」の要求は拒否されたため、実行されませんでした。"},
+    {"Aguardando sua resposta ao pedido de «{porta}»; o hook roda assim que você permitir.",
+     "Waiting for your answer to the request for «{porta}»; the hook runs as soon as you allow it.",
+     "Esperando tu respuesta a la solicitud de «{porta}»; el hook se ejecuta en cuanto lo permitas.",
+     "「{porta}」の要求への回答を待っています。許可するとすぐにフックが実行されます。"},
+    {"Hook aguardando sua resposta a um pedido de permissão: ",
+     "Hook waiting for your answer to a permission request: ",
+     "Hook esperando tu respuesta a una solicitud de permiso: ",
+     "権限の要求への回答を待っているフック: "},
     {"Avisos da área de trabalho indisponíveis.", "Desktop notifications are unavailable.", "Las notificaciones del escritorio no están disponibles.", "デスクトップ通知は利用できません。"},
 };
 RegistroDeTabela registro(kLinhas);

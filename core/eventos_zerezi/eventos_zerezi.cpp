@@ -1,4 +1,5 @@
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/historico_dos_hooks.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -247,6 +248,8 @@ base::Tarefa<ResultadoHookZerezi> EventosZerezi::executar(HookZerezi hook, Event
   auto it = executores_.find(hook.acao);
   if (it == executores_.end() || !it->second) {
     r.erro = "Executor não disponível para " + nomeDaAcao(hook.acao) + ".";
+    HistoricoDosHooks::instance().registrar(
+        hook.id, ExecucaoDeHook{.quandoMs = g_get_real_time() / 1000, .evento = nomeDoTipo(evento.tipo()), .erro = r.erro});
     co_return r;
   }
   const auto limite = limiteDoHook;

@@ -14,8 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tarefas/executores_de_hook.hpp"
+#include "base/sinal.hpp"
 #include "base/tarefa.hpp"
+#include "core/eventos_zerezi/historico_dos_hooks.hpp"
 #include "core/hooks_zerezi/hooks_zerezi.hpp"
+#include "core/permissoes/contexto_de_edicao.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -153,6 +156,7 @@ protected:
       return s;
     };
     limiteAntes = EventosZerezi::instance().limiteDoHook;
+    HistoricoDosHooks::instance().esquecer();
   }
   void TearDown() override {
     EventosZerezi::instance().limiteDoHook = limiteAntes;
@@ -280,6 +284,7 @@ TEST_F(ExecutoresDeHook, TheNetworkPermissionIsAskedForTheHostAndARefusalSendsNo
   respostas = {false};
   EXPECT_NE(correr(executarHookHttp(hook(TipoAcaoHookZerezi::http, {{"url", https("/ok")}}, "aviso.build"), evento())),
             "");
+  ASSERT_TRUE(teste::esperarAte([&] { return !HistoricoDosHooks::instance().de("aviso.build").front().aguardando; }));
   EXPECT_TRUE(servidor->recebidos.empty());
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].capacidade, Capacidade::redeExterna);
@@ -381,16 +386,124 @@ TEST_F(ExecutoresDeHook, AShellHookRunsOnceAtATimeAndTheGateCanRefuseIt) {
   // The gate asks as for the AI's own command, and a refusal starts nothing
   // and leaves the hook free.
   base::rodar(p().aplicar(Politica::solicitar));
+  // The question is put apart from the event's wait, which fails at once as waiting.
   respostas = {false};
   pedidos.clear();
   const HookZerezi outro = hook(TipoAcaoHookZerezi::shell, {{"comando", "touch " + pasta + "/feito"}}, "h3");
-  EXPECT_NE(correr(executarHookDeShell(outro, evento())), "");
+  const std::string aguardando =
+      "Aguardando sua resposta ao pedido de «Terminal deste computador»; o hook roda assim que você permitir.";
+  EXPECT_EQ(correr(executarHookDeShell(outro, evento())), aguardando);
+  ASSERT_TRUE(teste::esperarAte([&] { return HistoricoDosHooks::instance().de("h3").size() == 2u; }));
   EXPECT_EQ(Tarefas::instance().lista.size(), 3u);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_NE(pedidos[0].texto.find("touch " + pasta + "/feito"), std::string::npos) << pedidos[0].texto;
   respostas = {true};
-  EXPECT_EQ(correr(executarHookDeShell(outro, evento())), "");
+  EXPECT_EQ(correr(executarHookDeShell(outro, evento())), aguardando);
+  ASSERT_TRUE(teste::esperarAte([&] { return HistoricoDosHooks::instance().de("h3").front().ok; }, 10s));
   EXPECT_EQ(Tarefas::instance().lista.size(), 4u);
+  EXPECT_TRUE(fs::exists(pasta + "/feito"));
+}
+
+// Out of the box the terminal is blocked: the run says so, in the person's
+// words, in its result, the log and the hook's history, and starts nothing.
+TEST_F(ExecutoresDeHook, ABlockedTerminalIsSaidAsSuchWhereThePersonLooks) {
+  ASSERT_EQ(p().de(Capacidade::terminalLocal), Permissao::negar);
+  const auto antes = Tarefas::instance().lista.size();
+  const std::string causa = "«Terminal deste computador» está bloqueado nas permissões, então o hook não rodou. "
+                            "Para ele rodar, deixe essa permissão em Perguntar ou Permitir nos Ajustes.";
+  EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "true"}}, "bloqueado"), evento())),
+            causa);
+  EXPECT_EQ(Tarefas::instance().lista.size(), antes);
+  EXPECT_TRUE(pedidos.empty()) << "a blocked gate asks nobody";
+  const auto historico = HistoricoDosHooks::instance().de("bloqueado");
+  ASSERT_EQ(historico.size(), 1u);
+  EXPECT_FALSE(historico[0].ok);
+  EXPECT_FALSE(historico[0].aguardando);
+  EXPECT_EQ(historico[0].erro, causa);
+  EXPECT_EQ(historico[0].evento, "tarefaConcluida");
+  const auto linhas = linhasDoLog();
+  ASSERT_FALSE(linhas.empty());
+  EXPECT_NE(linhas.back().dump().find("bloqueado nas permiss"), std::string::npos) << linhas.back().dump();
+
+  // A refusal by the person reads as one.
+  base::rodar(p().aplicar(Politica::solicitar));
+  respostas = {false};
+  correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "true"}}, "recusado"), evento()));
+  ASSERT_TRUE(teste::esperarAte([&] { return HistoricoDosHooks::instance().de("recusado").size() == 2u; }));
+  EXPECT_EQ(HistoricoDosHooks::instance().de("recusado").front().erro,
+            "O pedido de «Terminal deste computador» deste hook foi recusado, então ele não rodou.");
+}
+
+// The command runs in the folder of the event's conversation's project, and
+// in the home folder when the conversation has none.
+TEST_F(ExecutoresDeHook, AShellHookRunsInTheProjectsFolderOrTheHomeFolder) {
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  const std::string projeto = pasta + "/projeto";
+  fs::create_directories(projeto);
+  const std::string casa = g_getenv("HOME") ? g_getenv("HOME") : g_get_home_dir();
+  struct Caso {
+    const char* nome;
+    PastaDaConversa pastaDaConversa;
+    std::string esperada;
+  };
+  const std::vector<Caso> casos = {
+      {"the project's folder",
+       [projeto](std::string id) -> base::Tarefa<std::optional<PastaDoHook>> {
+         co_return id == "c-hook" ? std::optional<PastaDoHook>(PastaDoHook{.pasta = projeto}) : std::nullopt;
+       },
+       projeto},
+      {"no project", [](std::string) -> base::Tarefa<std::optional<PastaDoHook>> { co_return std::nullopt; }, casa},
+      {"nobody to ask", {}, casa},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "pwd -P"}}), evento(),
+                                         c.pastaDaConversa)),
+              "");
+    const Tarefa t = Tarefas::instance().lista.back();
+    EXPECT_EQ(lerArquivo(pastaDaTarefa(pasta, t.id) / "output.log"), fs::canonical(c.esperada).string() + "\n");
+  }
+}
+
+// Asking the person never holds the event's wait, and the turn's end does
+// not end the question: the post goes once the person says yes.
+TEST_F(ExecutoresDeHook, ANetworkQuestionWaitsApartFromTheTurnAndThePostFollowsTheYes) {
+  base::rodar(p().aplicar(Politica::solicitar));
+  EventosZerezi::instance().limiteDoHook = 30s;
+  auto resposta = std::make_shared<base::Sinal>();
+  bool sim = false;
+  p().aoPerguntar = [&, resposta](Capacidade c, std::string texto) -> base::Tarefa<bool> {
+    pedidos.push_back({c, texto, {}});
+    co_await resposta->esperar();
+    co_return sim;
+  };
+  const HookZerezi h = hook(TipoAcaoHookZerezi::http, {{"url", https("/ok")}}, "posta.depois");
+  base::Cancelamento fimDoTurno;
+  const auto antes = std::chrono::steady_clock::now();
+  std::string falha;
+  try {
+    base::rodar(ContextoDeEdicao::rodar(fimDoTurno, [&] { return executarHookHttp(h, evento()); }));
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - antes, 2s) << "the turn is not held";
+  EXPECT_EQ(falha, "Aguardando sua resposta ao pedido de «Rede externa em tarefas»; o hook roda assim que você "
+                   "permitir.");
+  EXPECT_TRUE(HistoricoDosHooks::instance().de("posta.depois").front().aguardando);
+  fimDoTurno.cancelar();
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidos.size() == 1u; }));
+  // Another event meanwhile asks nothing more.
+  EXPECT_EQ(correr(executarHookHttp(h, evento())),
+            "Hook aguardando sua resposta a um pedido de permissão: posta.depois.");
+  teste::esvaziar();
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_TRUE(servidor->recebidos.empty());
+
+  sim = true;
+  resposta->disparar();
+  ASSERT_TRUE(teste::esperarAte([&] { return servidor->recebidos.size() == 1u; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return HistoricoDosHooks::instance().de("posta.depois").front().ok; }));
+  EXPECT_EQ(servidor->recebidos[0].caminho, "/ok");
 }
 
 // The bus's result and the log's line carry how a shell hook's command ended.
@@ -414,7 +527,8 @@ TEST_F(ExecutoresDeHook, AShellHookFailsWhenItsCommandExitsBadlyIsKilledOrRunsPa
       {"demora", "sleep 30", "O hook passou do tempo limite.", std::nullopt, EstadoTarefa::parada},
   };
   auto& bus = EventosZerezi::instance();
-  bus.registrarExecutor(TipoAcaoHookZerezi::shell, executarHookDeShell);
+  bus.registrarExecutor(TipoAcaoHookZerezi::shell,
+                        [](const HookZerezi& h, const EventoZerezi& e) { return executarHookDeShell(h, e); });
   for (const auto& c : casos) {
     SCOPED_TRACE(c.id);
     bus.registrarHook(hook(TipoAcaoHookZerezi::shell, {{"comando", c.comando}}, c.id));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/historico_dos_hooks.hpp"
 #include "core/permissoes/modo_plano.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -239,6 +240,35 @@ TEST(EventosZerezi, TheLimitEndsTheWaitNotTheAction) {
   bus.reset();
   teste::girar(std::chrono::milliseconds(450));
   EXPECT_EQ(rodaram.size(), 3u);
+}
+
+// A hook that cannot run says why in its history, and the history keeps the
+// newest runs of each hook only, newest first.
+TEST(HistoricoDosHooks, AHookWithNoExecutorSaysWhyAndEachHookKeepsItsNewestRuns) {
+  auto& historico = zerezi::HistoricoDosHooks::instance();
+  historico.esquecer();
+  int avisos = 0;
+  const auto ouvinte = historico.adicionarOuvinte([&] { ++avisos; });
+  EventosZerezi bus;
+  bus.registrarHook(hook("sem-mcp", TipoAcaoHookZerezi::mcp));
+  base::rodar(bus.emitir(evento()));
+  const auto uma = historico.de("sem-mcp");
+  ASSERT_EQ(uma.size(), 1u);
+  EXPECT_FALSE(uma[0].ok);
+  EXPECT_EQ(uma[0].erro, "Executor não disponível para mcp.");
+  EXPECT_EQ(uma[0].evento, zerezi::nomeDoTipo(evento().tipo()));
+  EXPECT_GT(uma[0].quandoMs, 0);
+  EXPECT_EQ(avisos, 1);
+
+  for (int i = 0; i < 12; ++i) historico.registrar("outro", {.quandoMs = i, .ok = true});
+  const auto outras = historico.de("outro");
+  ASSERT_EQ(outras.size(), zerezi::HistoricoDosHooks::kPorHook);
+  EXPECT_EQ(outras.front().quandoMs, 11);
+  EXPECT_EQ(outras.back().quandoMs, 2);
+  EXPECT_EQ(historico.de("sem-mcp").size(), 1u) << "one hook's runs do not push out another's";
+  EXPECT_TRUE(historico.de("nenhum").empty());
+  historico.removerOuvinte(ouvinte);
+  historico.esquecer();
 }
 
 // An emission's hooks are those of the moment it began.
