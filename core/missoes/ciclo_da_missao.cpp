@@ -5,6 +5,7 @@
 
 #include "base/texto.hpp"
 #include "core/missoes/ciclo_da_missao_privado.hpp"
+#include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/registros/message.hpp"
 
@@ -45,6 +46,13 @@ void somarCusto(MissaoLonga& m, std::optional<std::int64_t> custo) {
 }
 
 constexpr std::size_t kFalhasGuardadas = 20;
+
+// The turn's own failure carries the provider's status and kind, which the
+// stored text may not say; without it only the text is left.
+FalhaOperacional classificar(const std::exception_ptr& falhaDoTurno, const std::string& erro,
+                             const CircunstanciasDaFalha& c) {
+  return falhaDoTurno ? classificarFalhaOperacional(falhaDoTurno, c) : classificarFalhaOperacional(erro, c);
+}
 
 void guardarFalha(MissaoLonga& m, FalhaDaMissao falha) {
   m.falhas.push_back(std::move(falha));
@@ -130,7 +138,8 @@ base::Tarefa<DecisaoDaMissao> MissoesLongas::_pararAqui(const MissaoLonga& m) {
 base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::int64_t agora, std::string conversaId,
                                                                          std::optional<std::int64_t> custoCentavos,
                                                                          Message mensagem, PoliticaMissaoLonga politica,
-                                                                         std::size_t acoesMateriais) {
+                                                                         std::size_t acoesMateriais,
+                                                                         std::exception_ptr falhaDoTurno) {
   auto it = missoes_.find(conversaId);
   if (it == missoes_.end()) co_return std::nullopt;
   MissaoLonga& m = it->second;
@@ -167,7 +176,9 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
       co_return co_await _pararAqui(m);
     }
     const bool transferida = execucao && execucao->comprovante && execucao->comprovante->transferido();
-    if (!transferida && aoTerminarSemComprovante) aoTerminarSemComprovante(execucao ? &*execucao : nullptr, acoesMateriais);
+    // An answer that did nothing waits for an instruction: there was no proof to miss.
+    if (!transferida && !semAcao && aoTerminarSemComprovante)
+      aoTerminarSemComprovante(execucao ? &*execucao : nullptr, acoesMateriais);
     m.estado = transferida ? EstadoMissaoLonga::aguardandoTarefa : EstadoMissaoLonga::pausada;
     if (execucao) m.ultimoCheckpoint = referenciaDoCheckpoint(*execucao);
     m.proximoPasso =
@@ -185,18 +196,23 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
   if (_aplicarLimites(m, agora, politica)) co_return co_await _pararAqui(m);
   if (!execucao || !execucao->retomadaDisponivel) {
     m.estado = EstadoMissaoLonga::pausada;
-    m.proximoPasso = "Não existe um ponto seguro confirmado para retomar.";
-    co_return co_await _registrarFalha(m, erro, agora, classificarFalhaOperacional(erro));
+    // A resume chain that was braked had a safe point: the brake is the reason.
+    m.proximoPasso = execucao && retomada_duravel::motivoParaFrearRetomada(*execucao)
+                         ? retomada_duravel::kTextoDoFreio
+                         : "Não existe um ponto seguro confirmado para retomar.";
+    co_return co_await _registrarFalha(m, erro, agora, classificar(falhaDoTurno, erro, {}));
   }
-  co_return co_await _decidirFalhaRecuperavel(m, *execucao, erro, agora, politica);
+  co_return co_await _decidirFalhaRecuperavel(m, *execucao, erro, falhaDoTurno, agora, politica);
 }
 
 base::Tarefa<DecisaoDaMissao> MissoesLongas::_decidirFalhaRecuperavel(MissaoLonga& m, const ExecucaoDaTarefa& execucao,
-                                                                      const std::string& erro, std::int64_t agora,
+                                                                      const std::string& erro,
+                                                                      std::exception_ptr falhaDoTurno,
+                                                                      std::int64_t agora,
                                                                       const PoliticaMissaoLonga& politica) {
   using A = AcaoRecuperacaoOperacional;
-  const FalhaOperacional falha = classificarFalhaOperacional(
-      erro, {.estadoEfeito = ciclo_da_missao::estadoDoEfeito(execucao), .temCheckpoint = true});
+  const FalhaOperacional falha = classificar(
+      falhaDoTurno, erro, {.estadoEfeito = ciclo_da_missao::estadoDoEfeito(execucao), .temCheckpoint = true});
   const bool rede = falha.tipo == TipoFalhaOperacional::rede, ssh = falha.tipo == TipoFalhaOperacional::ssh;
   auto pausarCom = [&](std::string motivo) {
     m.estado = EstadoMissaoLonga::pausada;

@@ -4,6 +4,7 @@
 // application does not use of a stored mission is written back untouched.
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <functional>
 #include <optional>
@@ -214,12 +215,15 @@ public:
                                                         std::string provedorId);
   // After a coding turn, given its final answer: the mission's next state and
   // whether it goes on by itself. `acoesMateriais` counts the answer's actions
-  // that change something (the caller knows which tools do). None without a
-  // mission.
+  // that change something (the caller knows which tools do). `falhaDoTurno`,
+  // the failure that ended the turn when the caller still holds it, is judged
+  // by its kind and status; otherwise the answer's error text is. None
+  // without a mission.
   base::Tarefa<std::optional<DecisaoDaMissao>> concluirCiclo(std::int64_t agora, std::string conversaId,
                                                              std::optional<std::int64_t> custoCentavos,
                                                              Message mensagem, PoliticaMissaoLonga politica,
-                                                             std::size_t acoesMateriais);
+                                                             std::size_t acoesMateriais,
+                                                             std::exception_ptr falhaDoTurno = nullptr);
   // Told when a mission's answer ended without a verifiable proof (start-up
   // reports it); the record is none when the answer carried none.
   std::function<void(const ExecucaoDaTarefa* execucao, std::size_t acoesMateriais)> aoTerminarSemComprovante;
@@ -274,6 +278,9 @@ public:
   // The mission's request, white space collapsed and cut at 2,000
   // characters; nothing when it is blank or the same.
   base::Tarefa<void> atualizarObjetivo(std::string conversaId, std::string objetivo);
+  // A mission that still names the conversation's project by its old
+  // reference takes the project's id; nothing otherwise.
+  base::Tarefa<void> migrarProjetoLegado(std::string antigo, std::string conversaId, std::string novo);
   // ---- end of the paired device's block ----
 
   // Tests keep the file in their own folder.
@@ -296,8 +303,8 @@ private:
                                                 const FalhaOperacional& falha);
   // The failed cycle with a safe point: waits, retries or pauses.
   base::Tarefa<DecisaoDaMissao> _decidirFalhaRecuperavel(MissaoLonga& m, const ExecucaoDaTarefa& execucao,
-                                                         const std::string& erro, std::int64_t agora,
-                                                         const PoliticaMissaoLonga& politica);
+                                                         const std::string& erro, std::exception_ptr falhaDoTurno,
+                                                         std::int64_t agora, const PoliticaMissaoLonga& politica);
 
   std::map<std::string, MissaoLonga> missoes_;
   std::vector<CenarioRegressaoMissao> regressoes_; // in the order they were made

@@ -1,5 +1,6 @@
-// The mission changes a paired device asks for: stop it, or give it a new
-// request.
+// The mission changes asked from outside a cycle: a paired device stops it
+// or gives it a new request; the turn engine carries an old project
+// reference over to the project's id.
 #include <chrono>
 #include <utility>
 
@@ -48,6 +49,19 @@ base::Tarefa<void> MissoesLongas::atualizarObjetivo(std::string conversaId, std:
   // Changed in place: a mission read anew would forget its pending milestone.
   if (it->second.pedido == novo) co_return;
   it->second.pedido = novo;
+  it->second.atualizadaEm = agoraMsDaMissao();
+  auto gravar = _persistir();
+  co_await std::move(gravar);
+  notifyListeners();
+}
+
+base::Tarefa<void> MissoesLongas::migrarProjetoLegado(std::string antigo, std::string conversaId, std::string novo) {
+  auto it = missoes_.find(conversaId);
+  const std::string de = base::aparar(antigo), para = base::aparar(novo);
+  if (it == missoes_.end() || de.empty() || para.empty() || base::aparar(it->second.projetoId) != de) co_return;
+  const std::string id = _cortar(para, 240);
+  if (it->second.projetoId == id) co_return;
+  it->second.projetoId = id;
   it->second.atualizadaEm = agoraMsDaMissao();
   auto gravar = _persistir();
   co_await std::move(gravar);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/memoria_projeto/retomada_duravel.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/core/missoes/apoio_missoes.hpp"
 
 using zerezi::EstadoMissaoLonga;
@@ -96,6 +98,73 @@ TEST_F(CicloDaMissao, AFailedCycleWaitsRetriesOrPausesByItsFailureAndThePolicy) 
       EXPECT_EQ(lida->falhas[0].em, 5000) << c.nome;
     }
     EXPECT_EQ(lida->estado, c.estado) << c.nome;
+  }
+}
+
+// The turn's own failure is judged by its status and kind: the provider's
+// wording of a 503 names no cause, and a network failure need not say so.
+TEST_F(CicloDaMissao, TheTurnsFailureIsJudgedByItsStatusAndKindNotItsWording) {
+  using zerezi::LlmException;
+  PoliticaMissaoLonga p;
+  const std::string progresso = execucaoFalha(kConfirmado);
+  const char* sobrecarga = "The upstream server is overloaded right now";
+  struct Caso {
+    const char* nome;
+    std::exception_ptr falha; // none: only the stored text is left
+    const char* texto;
+    EstadoMissaoLonga estado;
+    std::chrono::milliseconds atraso; // zero: it does not go on
+    const char* codigo;
+  };
+  const Caso casos[] = {
+      {"503 with an edit saved", std::make_exception_ptr(LlmException(sobrecarga, {.status = 503})), sobrecarga,
+       EstadoMissaoLonga::ativa, 2s, "modelo_indisponivel"},
+      {"504 without the word", std::make_exception_ptr(LlmException("Gateway gave up", {.status = 504})),
+       "Gateway gave up", EstadoMissaoLonga::ativa, 2s, "transporte_timeout"},
+      {"a connection failure says nothing of it",
+       std::make_exception_ptr(LlmException("Não foi possível falar com o provedor.", {.tipo = "rede"})),
+       "Não foi possível falar com o provedor.", EstadoMissaoLonga::aguardandoRede, 8s, "rede_indisponivel"},
+      {"a refused key", std::make_exception_ptr(LlmException("Chave recusada pelo provedor", {.status = 401})),
+       "Chave recusada pelo provedor", EstadoMissaoLonga::pausada, 0ms, "credencial_rejeitada"},
+      {"after a restart only the text is left", nullptr, sobrecarga, EstadoMissaoLonga::pausada, 0ms,
+       "falha_nao_classificada"},
+  };
+  auto& r = MissoesLongas::instance();
+  for (const auto& c : casos) {
+    gravar(ordered_json::array({missao("c1", "ativa", 1000)}));
+    auto d = base::rodar(r.concluirCiclo(5000, "c1", 0, falhou("m9", c.texto, progresso), p, 1, c.falha));
+    ASSERT_TRUE(d) << c.nome;
+    EXPECT_EQ(d->missao.estado, c.estado) << c.nome << ": " << d->missao.proximoPasso;
+    EXPECT_EQ(d->continuar, c.atraso > 0ms) << c.nome;
+    EXPECT_EQ(d->atraso, c.atraso) << c.nome;
+    ASSERT_EQ(d->missao.falhas.size(), 1u) << c.nome;
+    EXPECT_EQ(d->missao.falhas[0].codigo, c.codigo) << c.nome;
+  }
+}
+
+// A resume chain the brake stopped had its safe point: the mission says the
+// brake's reason, not that there was none.
+TEST_F(CicloDaMissao, ABrakedResumeChainPausesWithTheBrakesReason) {
+  auto& r = MissoesLongas::instance();
+  PoliticaMissaoLonga p;
+  ordered_json freada = ordered_json::parse(execucaoFalha(kConfirmado));
+  freada["retomada_disponivel"] = false;
+  freada["origem_retomada_id"] = "m5";
+  freada["tentativas_retomada"] = 3;
+  freada["pendencias"] = {zerezi::retomada_duravel::kTextoDoFreio};
+  ordered_json semPonto = freada;
+  semPonto.erase("origem_retomada_id");
+  semPonto["tentativas_retomada"] = 0;
+  const std::pair<ordered_json, const char*> casos[] = {
+      {freada, zerezi::retomada_duravel::kTextoDoFreio},
+      {semPonto, "Não existe um ponto seguro confirmado para retomar."},
+  };
+  for (const auto& [execucao, passo] : casos) {
+    gravar(ordered_json::array({missao("c1", "ativa", 1000)}));
+    auto d = base::rodar(r.concluirCiclo(5000, "c1", 0, falhou("m9", "Connection reset", execucao.dump()), p, 1));
+    EXPECT_EQ(d->missao.estado, EstadoMissaoLonga::pausada);
+    EXPECT_EQ(d->missao.proximoPasso, passo);
+    EXPECT_FALSE(d->continuar);
   }
 }
 

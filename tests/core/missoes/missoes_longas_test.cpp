@@ -175,3 +175,70 @@ TEST_F(Missoes, TheEndOfACycleDecidesTheMissionsNextState) {
   EXPECT_EQ(d->missao.proximoPasso, "Aguardando 1 tarefa(s) durável(is) terminar(em).");
   EXPECT_FALSE(base::rodar(r.concluirCiclo(5000, "c9", {}, respostaDoCiclo("m9", "completed", nullptr), p, 0)));
 }
+
+// Only an answer that acted and proved nothing is reported; one that did
+// nothing waits for an instruction, and a hand-over waits for its worker.
+TEST_F(Missoes, OnlyAnAnswerThatActedWithoutProofCountsAReport) {
+  struct Caso {
+    const char* nome;
+    const char* texto;
+    const char* execucao;
+    std::size_t materiais;
+    EstadoMissaoLonga estado;
+    bool relato;
+  };
+  const Caso casos[] = {
+      {"no action, empty text", "  ", nullptr, 0, EstadoMissaoLonga::pausada, false},
+      {"no action, a text", "Pronto.", nullptr, 0, EstadoMissaoLonga::concluida, false},
+      {"acted without a record", "Pronto.", nullptr, 1, EstadoMissaoLonga::pausada, true},
+      {"a record without proof", "Pronto.", R"({"etapa":"executando"})", 0, EstadoMissaoLonga::pausada, true},
+      {"handed to a worker", "Pronto.", R"({"etapa":"transferida","comprovante":{"estado":"transferida"}})", 1,
+       EstadoMissaoLonga::aguardandoTarefa, false},
+  };
+  auto& r = MissoesLongas::instance();
+  int relatos = 0;
+  r.aoTerminarSemComprovante = [&](const zerezi::ExecucaoDaTarefa*, std::size_t) { ++relatos; };
+  for (const auto& c : casos) {
+    gravar(ordered_json::array({missao("c1", "ativa")}));
+    relatos = 0;
+    auto m = respostaDoCiclo("m9", "completed", c.execucao);
+    m.parts = {zerezi::ContentPart::text(c.texto)};
+    auto d = base::rodar(r.concluirCiclo(5000, "c1", 0, m, PoliticaMissaoLonga{}, c.materiais));
+    EXPECT_EQ(d->missao.estado, c.estado) << c.nome << ": " << d->missao.proximoPasso;
+    EXPECT_EQ(relatos, c.relato ? 1 : 0) << c.nome;
+  }
+  r.aoTerminarSemComprovante = nullptr;
+}
+
+TEST_F(Missoes, AnOldProjectReferenceMovesToTheProjectsIdOnlyWhereItMatches) {
+  struct Caso {
+    const char* nome;
+    const char* conversa;
+    const char* antigo;
+    std::string novo;
+    const char* guardado; // the mission's project before
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {"the old reference", "c1", " legado:Loja ", "  proj-42 ", "legado:Loja", "proj-42"},
+      {"another project", "c1", "legado:Outra", "proj-42", "legado:Loja", "legado:Loja"},
+      {"a blank old reference", "c1", "  ", "proj-42", "", ""},
+      {"a blank new id", "c1", "legado:Loja", "  ", "legado:Loja", "legado:Loja"},
+      {"a long id is cut", "c1", "legado:Loja", std::string(300, 'p'), "legado:Loja", std::string(240, 'p') + "…"},
+      {"no mission", "c9", "legado:Loja", "proj-42", "legado:Loja", "legado:Loja"},
+  };
+  auto& r = MissoesLongas::instance();
+  for (const auto& c : casos) {
+    auto m = missao("c1", "pausada");
+    m["projeto_id"] = c.guardado;
+    gravar(ordered_json::array({m}));
+    base::rodar(r.migrarProjetoLegado(c.antigo, c.conversa, c.novo));
+    EXPECT_EQ(r.daConversa("c1")->projetoId, c.esperado) << c.nome;
+    const bool mudou = c.esperado != c.guardado;
+    EXPECT_EQ(r.daConversa("c1")->atualizadaEm != 1000, mudou) << c.nome;
+    // What changed reached the file.
+    base::rodar(r.salvamentoPendente());
+    base::rodar(r.carregar());
+    EXPECT_EQ(r.daConversa("c1")->projetoId, c.esperado) << c.nome;
+  }
+}
