@@ -266,13 +266,16 @@ base::Tarefa<RespostaFerramenta> Ferramentas::_rodarComando(PedidoFerramenta ped
   }
 
   // The command is awaited even when the mission did not take it; only then
-  // does the call fail.
+  // does the call fail. A short command the turn waits for is the turn's own
+  // step, not work the mission waits for after the turn: it is not linked.
   std::optional<std::string> falhaDoVinculo;
-  try {
-    auto vincular = _vincularTarefaDaMissao(conversa, tarefa);
-    co_await std::move(vincular);
-  } catch (const std::exception& e) {
-    falhaDoVinculo = e.what();
+  if (aviso || paraTras) {
+    try {
+      auto vincular = _vincularTarefaDaMissao(conversa, tarefa);
+      co_await std::move(vincular);
+    } catch (const std::exception& e) {
+      falhaDoVinculo = e.what();
+    }
   }
   auto esperar = _aguardarComandoComLimites(tarefa, chamada.aguardarComandoDuravel, duracao);
   const std::optional<std::string> motivo = co_await std::move(esperar);

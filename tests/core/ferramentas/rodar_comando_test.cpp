@@ -6,6 +6,7 @@
 #include <glib/gstdio.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "base/tarefa.hpp"
 #include "core/ferramentas/comando/rodar_comando.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/missoes/missoes_longas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
@@ -157,6 +159,38 @@ TEST_F(RodarComando, ADurableCommandIsAwaitedAndItsEndReported) {
   EXPECT_EQ(servidor.nome, "rodar_em_segundo_plano");
   EXPECT_TRUE(servidor.texto.starts_with("Servidor iniciado em segundo plano (id="));
   EXPECT_TRUE(tarefaDe(servidor).ativa());
+}
+
+// Under a mission, a short command the turn waits for is the turn's own
+// step; only a long one is work the mission waits for after the turn.
+TEST_F(RodarComando, OnlyALongCommandIsLinkedToTheMissionAsDurableWork) {
+  char* d = g_dir_make_tmp("missoes-XXXXXX", nullptr);
+  const std::string pastaDasMissoes = d;
+  g_free(d);
+  auto& missoes = MissoesLongas::instance();
+  missoes.definirPastaParaTestes(pastaDasMissoes);
+  base::rodar(missoes.carregar());
+  ASSERT_TRUE(base::rodar(missoes.iniciarCiclo(1000, "conv-3", "linux local", "", "m", "Corrija o build", {},
+                                               PoliticaMissaoLonga{}, "", "p1")));
+  ChamadaDeFerramenta chamada{.conversaId = "conv-3"};
+  chamada.aguardarComandoDuravel = ateAcabar;
+
+  EXPECT_TRUE(rodar({{"comando", "printf ok"}}, chamada).ok);
+  EXPECT_TRUE(missoes.daConversa("conv-3")->tarefas.empty());
+  EXPECT_EQ(missoes.daConversa("conv-3")->estado, EstadoMissaoLonga::ativa);
+
+  const auto longo = rodar({{"comando", "printf longo"}, {"duracao_estimada_segundos", 600}}, chamada);
+  EXPECT_TRUE(longo.ok) << longo.texto;
+  const auto tarefas = missoes.daConversa("conv-3")->tarefas;
+  ASSERT_EQ(tarefas.size(), 1u);
+  const Tarefa* t = Tarefas::instance().porId(tarefas[0].id);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->comando, "printf longo");
+
+  base::rodar(missoes.salvamentoPendente());
+  std::filesystem::remove_all(pastaDasMissoes);
+  base::rodar(missoes.carregar());
+  missoes.definirPastaParaTestes({});
 }
 
 TEST_F(RodarComando, TheLimitsStopASilentOrOverlongTaskWithEveryChild) {
