@@ -16,6 +16,7 @@
 #include "textos/formatos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_de_copia.hpp"
+#include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
@@ -37,18 +38,32 @@ base::Tarefa<void> pausarMissao(const MissaoLonga& m) {
   co_await std::move(pausar);
 }
 
-base::Tarefa<void> retomarMissao(const MissaoLonga& m) {
+// A resume that cannot start says why next to where it was asked for.
+base::Tarefa<void> retomarMissao(GtkWidget* contexto, const MissaoLonga& m) {
+  gtk::WidgetVivo vivo(contexto);
   bool todas = true;
   for (const Tarefa& t : Tarefas::instance().daConversa(m.conversaId)) {
     if (t.estado != EstadoTarefa::pausada) continue;
     auto retomar = Tarefas::instance().retomar(t.id);
     if (!co_await std::move(retomar)) todas = false;
   }
-  // A task left paused would have the turn find its work half gone.
-  if (!todas || !conversaVisivel(m.conversaId) || m.ultimaMensagemId.empty()) co_return;
-  auto retomar = trabalhoEmSegundoPlano(AppState::instance())
-                     .retomarTarefa(m.conversaId, m.ultimaMensagemId, {.aguardarConclusao = false});
-  co_await std::move(retomar);
+  if (!conversaVisivel(m.conversaId)) co_return;
+  std::string motivo;
+  const std::string mensagemId = base::aparar(m.ultimaMensagemId);
+  if (!todas) {
+    // A task left paused would have the turn find its work half gone.
+    motivo = t("Um processo pausado desta missão não voltou a rodar; a missão continua pausada.");
+  } else if (mensagemId.empty()) {
+    motivo = t("Não há um checkpoint seguro disponível para retomar.");
+  } else {
+    auto& trabalho = trabalhoEmSegundoPlano(AppState::instance());
+    auto retomar = trabalho.retomarTarefa(m.conversaId, mensagemId, {.aguardarConclusao = false});
+    if (co_await std::move(retomar)) co_return;
+    const auto recusa = trabalho.recusaDaRetomada(m.conversaId);
+    motivo = recusa && !base::aparar(recusa->motivo).empty() ? recusa->motivo
+                                                             : t("Não há um checkpoint seguro disponível para retomar.");
+  }
+  if (vivo.naTela()) avisarNoTopo(vivo.widget(), {.texto = motivo});
 }
 
 base::Tarefa<void> pararMissao(const MissaoLonga& m) {
@@ -249,7 +264,7 @@ base::Tarefa<void> agirNaMissao(GtkWidget* contexto, MissaoLonga m, AcaoDaMissao
     break;
   }
   case AcaoDaMissao::retomar: {
-    auto retomar = retomarMissao(m);
+    auto retomar = retomarMissao(contexto, m);
     co_await std::move(retomar);
     break;
   }

@@ -27,6 +27,10 @@ constexpr Traducao kLinhas[] = {
     {"Linha do tempo", "Timeline", "Línea de tiempo", "タイムライン"},
     {"missões", "missions", "misiones", "件のミッション"},
     {"em execução", "running", "en ejecución", "件が実行中"},
+    {"Um processo pausado desta missão não voltou a rodar; a missão continua pausada.",
+     "A paused process of this mission did not start again; the mission stays paused.",
+     "Un proceso en pausa de esta misión no volvió a ejecutarse; la misión sigue en pausa.",
+     "このミッションの一時停止中のプロセスが再開しませんでした。ミッションは一時停止のままです。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

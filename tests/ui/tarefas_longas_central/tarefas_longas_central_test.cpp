@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -54,7 +55,9 @@ protected:
         return r;
       };
     central = centralDeMissoes(std::move(entradas), std::move(missoes));
-    gtk_container_add(GTK_CONTAINER(janela), central);
+    GtkWidget* sobre = gtk_overlay_new(); // the notices go to the overlay around it
+    gtk_container_add(GTK_CONTAINER(sobre), central);
+    gtk_container_add(GTK_CONTAINER(janela), sobre);
     gtk_widget_show_all(janela);
     teste::esperarAte([&] { return gtk_widget_get_allocated_width(central) >= largura - 20; }, 3s);
     teste::girar(60ms);
@@ -228,6 +231,25 @@ TEST_F(CentralDeMissoes, OMenuPausaRetomaEParaAsTarefasEAMissao) {
   teste::girar(200ms);
   EXPECT_EQ(registro.daConversa("c-outra")->estado, EstadoMissaoLonga::ativa);
   EXPECT_EQ(copiado(), resumoDaMissao(*registro.daConversa("c-b")));
+}
+
+// A mission the brake paused says so as its next step, and a resume that
+// cannot start tells why where it was asked for, changing nothing.
+TEST_F(CentralDeMissoes, RetomarQueNaoPodeComecarDizPorQue) {
+  auto freada = missao("b", "pausada", 400, "Pausada pelo freio");
+  freada["proximo_passo"] = retomada_duravel::kTextoDoFreio;
+  gravar({freada});
+  abrir(1200, MissoesLongas::instance().tudo());
+  GtkWidget* detalhe = teste::achar(central, "detalhe-da-missao");
+  ASSERT_NE(detalhe, nullptr);
+  EXPECT_EQ(texto("info-valor", teste::achar(detalhe, "info-proximo-passo")), retomada_duravel::kTextoDoFreio);
+
+  clicar("missao-retomar", teste::achar(detalhe, "detalhe-acoes"));
+  const std::string aviso = "Não há um checkpoint seguro disponível para retomar.";
+  EXPECT_TRUE(teste::esperarAte([&] {
+    return !teste::todos(janela, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && teste::textoDe(w) == aviso; }).empty();
+  }, 3s));
+  EXPECT_EQ(MissoesLongas::instance().daConversa("c-b")->estado, EstadoMissaoLonga::pausada);
 }
 
 TEST_F(CentralDeMissoes, LarguraLargaMostraListaEDetalheEstreitaUmDeCadaVez) {
