@@ -297,10 +297,10 @@ std::string _docx(const std::string& bytes) {
 
 std::string _pptx(const std::string& bytes) {
   const auto pacote = _zip(bytes);
-  static const base::Regex kSlides(R"(^ppt/slides/slide[0-9]+\.xml$)");
   std::vector<std::string> linhas;
   int k = 0;
-  for (const auto& slide : _partes(pacote, kSlides)) {
+  for (const auto& nome : pacote.slides()) {
+    const std::string slide = base::utf8Leniente(pacote.parte(nome));
     linhas.push_back(std::string("## ") + t("Slide") + " " + std::to_string(++k));
     for (auto p : officeTrechos(slide, "<a:p>", {}, "</a:p>")) {
       std::string texto = textoDosTs(p, "a:t");

@@ -144,8 +144,8 @@ std::string pptRelacoes(const std::vector<std::pair<std::string, std::string>>& 
   return r + "</Relationships>";
 }
 
-// The number in the slide part's name that a replacement names; a text
-// holding a number counts too.
+// The slide a replacement names, counted from 1 as the reader counts them;
+// a text holding a number counts too.
 int pptNumeroDoSlide(const Json& s) {
   const Json* v = base::campo::membro(s, "slide");
   double n = 0;
@@ -254,15 +254,19 @@ std::string DocumentosOffice::editarPowerPoint(const std::string& bytes, const n
   ooxml::validarOriginal(bytes, "apresentação");
   if (!substituicoes.is_array() || substituicoes.empty()) throw std::runtime_error("Informe ao menos uma substituição.");
   ooxml::Pacote pacote = ooxml::Pacote::ler(bytes);
+  // Slide n is the n-th slide part, not the part named with n: parts may
+  // skip numbers, and the reader numbers them by position.
+  const std::vector<std::string> slides = pacote.slides();
   // Each slide read once: a later replacement sees the earlier ones.
   std::map<std::string, std::unique_ptr<pugi::xml_document>> abertos;
   for (const auto& s : substituicoes) {
     if (!s.is_object()) throw std::runtime_error("Cada substituição precisa ser um objeto.");
     const int n = pptNumeroDoSlide(s);
-    const std::string parte = "ppt/slides/slide" + std::to_string(n) + ".xml";
+    if (static_cast<std::size_t>(n) > slides.size())
+      throw std::runtime_error("Não achei o slide " + std::to_string(n) + ".");
+    const std::string& parte = slides[static_cast<std::size_t>(n) - 1];
     auto& d = abertos[parte];
     if (!d) {
-      if (!pacote.tem(parte)) throw std::runtime_error("Não achei o slide " + std::to_string(n) + ".");
       d = std::make_unique<pugi::xml_document>();
       ooxml::lerXmlEstrito(*d, pacote.parte(parte), parte);
     }

@@ -1,8 +1,11 @@
 #include "core/documentos_office/pacote_ooxml.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/documentos_office/biblioteca_do_zip.hpp"
 
@@ -94,6 +97,34 @@ void Pacote::por(const std::string& nome, std::string conteudo) {
     }
   }
   partes_.emplace_back(nome, std::move(conteudo));
+}
+
+std::vector<std::string> Pacote::slides() const {
+  constexpr std::string_view kInicio = "ppt/slides/slide", kFim = ".xml";
+  std::vector<std::pair<std::uint64_t, const std::string*>> achados;
+  for (const auto& [nome, _] : partes_) {
+    const std::string_view n = nome;
+    if (n.size() <= kInicio.size() + kFim.size() || !n.starts_with(kInicio) || !n.ends_with(kFim)) continue;
+    const std::string_view digitos = n.substr(kInicio.size(), n.size() - kInicio.size() - kFim.size());
+    std::uint64_t v = 0;
+    bool numero = true;
+    for (const char c : digitos) {
+      if (c < '0' || c > '9') {
+        numero = false;
+        break;
+      }
+      const auto d = static_cast<std::uint64_t>(c - '0');
+      // A number too long to hold sorts last, as the biggest.
+      v = v > (std::numeric_limits<std::uint64_t>::max() - d) / 10 ? std::numeric_limits<std::uint64_t>::max()
+                                                                   : v * 10 + d;
+    }
+    if (numero) achados.emplace_back(v, &nome);
+  }
+  std::stable_sort(achados.begin(), achados.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> r;
+  r.reserve(achados.size());
+  for (const auto& [_, nome] : achados) r.push_back(*nome);
+  return r;
 }
 
 void Pacote::remover(const std::string& nome) {

@@ -24,6 +24,9 @@ public:
   void por(const std::string& nome, std::string conteudo);
   void remover(const std::string& nome);
   const std::vector<std::pair<std::string, std::string>>& partes() const { return partes_; }
+  // The names of the ppt/slides/slide<N>.xml parts by N, ties as stored:
+  // the k-th is what readers call slide k and what an edit of slide k changes.
+  std::vector<std::string> slides() const;
 
   // The zip bytes, "[Content_Types].xml" first as office programs expect;
   // throws when the result passes 20 MB.

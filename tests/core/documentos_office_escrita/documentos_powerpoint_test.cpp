@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/documentos/leitores_office.hpp"
 #include "core/documentos_office/documentos_office.hpp"
+#include "core/documentos_office/pacote_ooxml.hpp"
 #include "tests/comum/locale_com_virgula.hpp"
 #include "tests/core/documentos_office_escrita/leitores_de_fora.hpp"
 
@@ -59,7 +61,7 @@ TEST(Apresentacoes, SlidesTitulosETopicos) {
   EXPECT_EQ(falha([&] { DocumentosOffice::criarPowerPoint(demais, "x"); }), "Informe entre 1 e 200 slides.");
 }
 
-TEST(Apresentacoes, EdicaoPeloNumeroDaParteEUmaVezSo) {
+TEST(Apresentacoes, EdicaoPelaPosicaoDoSlideEUmaVezSo) {
   const std::string feita = DocumentosOffice::criarPowerPoint(
       OJson::parse(R"([{"titulo": "Abertura", "topicos": ["Bico de Bunsen"]}, {"titulo": "Dois", "topicos": ["a a"]},
                        {"titulo": "Três"}])"),
@@ -72,7 +74,7 @@ TEST(Apresentacoes, EdicaoPeloNumeroDaParteEUmaVezSo) {
   EXPECT_EQ(apresentacaoTextos(editada, 3), "Fim");
   EXPECT_EQ(parte(editada, "ppt/slides/slide2.xml"), parte(feita, "ppt/slides/slide2.xml"));
 
-  // Slide parts 1, 2 and 4: the number is the part's, not a position.
+  // Slide parts 1, 2 and 4: slide 3 is the third part, as the reader counts.
   zerezi::ooxml::Pacote p = zerezi::ooxml::Pacote::ler(feita);
   p.por("ppt/slides/slide4.xml", p.parte("ppt/slides/slide3.xml"));
   p.remover("ppt/slides/slide3.xml");
@@ -81,8 +83,8 @@ TEST(Apresentacoes, EdicaoPeloNumeroDaParteEUmaVezSo) {
     return OJson::array({{{"slide", slide}, {"antigo", antigo}, {"novo", "x"}}});
   };
   const std::vector<std::pair<std::pair<std::string, OJson>, std::string>> casos = {
-      {{comBuraco, uma(3, "Três")}, "Não achei o slide 3."},
-      {{comBuraco, uma(4, "Nada")}, "Não achei o texto exato \"Nada\"."},
+      {{comBuraco, uma(4, "Três")}, "Não achei o slide 4."},
+      {{comBuraco, uma(3, "Nada")}, "Não achei o texto exato \"Nada\"."},
       {{feita, uma(2, "a")}, "O texto \"a\" aparece 2 vezes; envie mais contexto."},
       {{feita, uma(0, "a")}, "O número do slide precisa começar em 1."},
       {{feita, uma(201, "a")}, "O número do slide precisa começar em 1."},
@@ -94,7 +96,42 @@ TEST(Apresentacoes, EdicaoPeloNumeroDaParteEUmaVezSo) {
   };
   for (const auto& [entrada, mensagem] : casos)
     EXPECT_EQ(falha([&] { DocumentosOffice::editarPowerPoint(entrada.first, entrada.second); }), mensagem) << mensagem;
-  EXPECT_EQ(apresentacaoTextos(DocumentosOffice::editarPowerPoint(comBuraco, uma(4, "Três")), 4), "x");
+  EXPECT_EQ(apresentacaoTextos(DocumentosOffice::editarPowerPoint(comBuraco, uma(3, "Três")), 4), "x");
+}
+
+// What the reader calls slide k is what an edit of slide k changes, also
+// when the parts skip numbers, are stored out of order, or pad their number.
+TEST(Apresentacoes, OSlideEditadoEOQueOLeitorChamaPeloMesmoNumero) {
+  const std::string feita = DocumentosOffice::criarPowerPoint(
+      OJson::parse(R"([{"titulo": "Um"}, {"titulo": "Dois"}, {"titulo": "Tres"}, {"titulo": "Quatro"}])"), "x");
+  zerezi::ooxml::Pacote p = zerezi::ooxml::Pacote::ler(feita);
+  // Stored as 10, 2, 1, then 03 and 3 tying on the number.
+  const std::vector<std::pair<std::string, std::string>> partes = {{"ppt/slides/slide10.xml", "slide4.xml"},
+                                                                   {"ppt/slides/slide2.xml", "slide2.xml"},
+                                                                   {"ppt/slides/slide1.xml", "slide1.xml"},
+                                                                   {"ppt/slides/slide03.xml", "slide3.xml"}};
+  std::vector<std::pair<std::string, std::string>> conteudos;
+  for (const auto& [destino, origem] : partes) conteudos.emplace_back(destino, p.parte("ppt/slides/" + origem));
+  for (const char* n : {"slide1.xml", "slide2.xml", "slide3.xml", "slide4.xml"}) p.remover(std::string("ppt/slides/") + n);
+  for (auto& [destino, conteudo] : conteudos) p.por(destino, std::move(conteudo));
+  p.por("ppt/slides/slide3.xml", p.parte("ppt/slides/slide1.xml"));
+  const std::string baguncada = p.gravar();
+
+  const std::string lida = zerezi::documentos::_pptx(baguncada);
+  const std::vector<std::string> titulos = {"Um", "Dois", "Tres", "Um", "Quatro"};
+  for (std::size_t k = 1; k <= titulos.size(); ++k) {
+    const std::string editada = DocumentosOffice::editarPowerPoint(
+        baguncada, OJson::array({{{"slide", k}, {"antigo", titulos[k - 1]}, {"novo", "Editado"}}}));
+    const std::string texto = zerezi::documentos::_pptx(editada);
+    const std::string cabeca = "## Slide " + std::to_string(k) + "\n";
+    const auto inicio = texto.find(cabeca);
+    ASSERT_NE(inicio, std::string::npos) << texto;
+    const auto fim = texto.find("## Slide", inicio + cabeca.size());
+    const std::string bloco = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    EXPECT_NE(bloco.find("Editado"), std::string::npos) << "slide " << k << ":\n" << texto;
+    EXPECT_EQ(apresentacaoContar(texto, "Editado"), 1) << "slide " << k;
+    EXPECT_EQ(lida.find("Editado"), std::string::npos);
+  }
 }
 
 // A slide number sent as text reads with a point whatever LC_NUMERIC GTK took.
