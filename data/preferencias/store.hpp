@@ -353,6 +353,8 @@ public:
   base::Tarefa<void> setCapturaSemSandboxPermitida(bool v);
 
   // ---- secrets ----
+  // Nothing for a key never written; the keyring's failure (ErroDoCofre)
+  // passes on.
   base::Tarefa<std::optional<std::string>> readKey(std::string id);
   base::Tarefa<void> writeKey(std::string id, std::string chave);
   base::Tarefa<void> deleteKey(std::string id);
@@ -361,7 +363,7 @@ public:
   base::Tarefa<void> deleteSearchKey(std::string id);
   // A failure of the secret store raises CofreIndisponivel with its text.
   base::Tarefa<void> gravarSegredo(std::string chave, std::string valor);
-  // Unlike the other reads, passes the secret store's failure on.
+  // Like readKey, passes the secret store's failure on.
   base::Tarefa<std::optional<std::string>> lerSegredo(std::string chave);
 
   base::Tarefa<std::optional<std::string>> readSshPassword(std::string host, int porta, std::string usuario);

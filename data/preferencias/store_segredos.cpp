@@ -87,7 +87,9 @@ base::Tarefa<void> apagarOuIndisponivel(CofreSeguro& cofre, std::string chave) {
 
 // ---- provider and web-search keys ----
 
-base::Tarefa<std::optional<std::string>> Store::readKey(std::string id) { return lerOuNada(*cofre_, "apikey_" + id); }
+// A key that is not there is nothing; a keyring that cannot answer is a
+// failure, so a request is not sent unsigned as if no key were set.
+base::Tarefa<std::optional<std::string>> Store::readKey(std::string id) { return lerSegredo("apikey_" + id); }
 
 base::Tarefa<void> Store::writeKey(std::string id, std::string chave) {
   if (chave.empty()) return apagarOuIndisponivel(*cofre_, "apikey_" + id);

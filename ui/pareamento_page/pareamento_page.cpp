@@ -63,8 +63,12 @@ base::Tarefa<Aplicado> aplicarPacote(AppState& estado, Pacote pacote, ConfirmarT
   co_await std::move(ativar);
   r.salvo = true;
   if (pacote.chave.empty()) {
-    auto guardada = lista.keyOf(id);
-    r.semChave = (co_await std::move(guardada)).empty();
+    // A keyring that stops answering here leaves "no key" unsaid: it may hold one.
+    try {
+      auto guardada = lista.keyOf(id);
+      r.semChave = (co_await std::move(guardada)).empty();
+    } catch (const ErroDoCofre&) {
+    }
   }
   for (auto& p : lista.providers) {
     if (p.id() != id) continue;

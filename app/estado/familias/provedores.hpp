@@ -22,7 +22,8 @@ public:
   static std::map<std::string, std::string>& chavesDaSessao();
 
   bool configured() const { return !providers.empty(); }
-  // The API key of a provider: session key, else the secret store; "" when none.
+  // The API key of a provider: session key, else the secret store; "" when
+  // none. The secret store's failure (ErroDoCofre) passes on.
   base::Tarefa<std::string> keyOf(std::string id);
   // The profile in use for the open conversation, else the active one, else the first.
   const ProviderProfile* activeProvider() const;

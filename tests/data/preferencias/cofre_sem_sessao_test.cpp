@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CofreSemSessao, LeituraDaNadaEscritaLevantaCofreIndisponivel) {
+TEST(CofreSemSessao, AChaveDoProvedorEAEscritaFalhamAsOutrasLeiturasDaoNada) {
   teste::PastaTemporaria pasta;
   // Nothing listens there; set before anything in this process opens the bus.
   g_setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + pasta.caminho() + "/ninguem").c_str(), TRUE);
@@ -14,7 +14,7 @@ TEST(CofreSemSessao, LeituraDaNadaEscritaLevantaCofreIndisponivel) {
 
   zerezi::Store store;  // the platform's keyring
   base::rodar(store.init(pasta.caminho() + "/configuracoes.json"));
-  EXPECT_EQ(base::rodar(store.readKey("openai")), std::nullopt);
+  EXPECT_THROW(base::rodar(store.readKey("openai")), zerezi::ErroDoCofre);
   EXPECT_EQ(base::rodar(store.readSshPassword("h", 22, "u")), std::nullopt);
   EXPECT_NO_THROW(base::rodar(store.deleteKey("openai")));
   EXPECT_THROW(base::rodar(store.writeKey("openai", "sk-nunca-em-claro")), zerezi::CofreIndisponivel);

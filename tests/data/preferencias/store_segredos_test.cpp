@@ -37,7 +37,9 @@ TEST_F(StoreTest, CofreIndisponivelLeituraDaNadaEscritaFalha) {
   base::rodar(store->writeKey("openai", "sk-1"));
   cofre->indisponivel = true;
 
-  EXPECT_EQ(base::rodar(store->readKey("openai")), std::nullopt);
+  // A provider's key that cannot be read is a failure, not a missing key.
+  EXPECT_THROW(base::rodar(store->readKey("openai")), zerezi::ErroDoCofre);
+  EXPECT_THROW(base::rodar(store->readKey("nunca-escrita")), zerezi::ErroDoCofre);
   EXPECT_EQ(base::rodar(store->readSearchKey("x")), std::nullopt);
   EXPECT_EQ(base::rodar(store->readSshPassword("h", 22, "u")), std::nullopt);
   EXPECT_TRUE(base::rodar(store->tokensNavegador()).empty());

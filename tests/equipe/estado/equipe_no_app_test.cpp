@@ -12,6 +12,7 @@
 #include "app/estado/app_state.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/preferencias/armazem_de_preferencias.hpp"
+#include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "equipe/equipe_api.hpp"
@@ -88,6 +89,28 @@ TEST_F(EquipeNoApp, SegueAContaDoAppEGuardaAEquipeAtiva) {
   EXPECT_TRUE(equipes().equipes().empty());
   auto credencial = EquipeApi::credencial();
   EXPECT_FALSE(base::rodar(std::move(credencial)));
+}
+
+// A keyring that cannot answer is not a missing key: the request fails with
+// the keyring's error, nothing is sent unsigned and nothing is kept.
+TEST_F(EquipeNoApp, UmChaveiroQueFalhaNaoViraChaveAusente) {
+  estado->conta = zerezi::ZuAccount{.id = "u1"};
+  cofre->indisponivel = true;
+  auto pedido = EquipeApi::pedir("GET", "/acesso");
+  std::exception_ptr falha;
+  try {
+    base::rodar(std::move(pedido));
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  ASSERT_TRUE(falha);
+  EXPECT_THROW(std::rethrow_exception(falha), zerezi::ErroDoCofre);
+  EXPECT_TRUE(servico.pedidos().empty());
+  EXPECT_FALSE(EquipeApi::credencialEmCache());
+
+  cofre->indisponivel = false;
+  auto depois = EquipeApi::pedir("GET", "/acesso");
+  EXPECT_EQ(base::rodar(std::move(depois))["visivel"], true);
 }
 
 } // namespace teste_equipe_no_app
