@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi {
@@ -87,7 +88,8 @@ public:
 // The routines the person approved on this computer, per account: each
 // automation id with a digest of the instruction approved, kept in
 // <support folder>/dazudirs-rotinas/<sha256 of the account>.json.
-class AprovacoesDasRotinas {
+// Listeners hear every approval given or withdrawn.
+class AprovacoesDasRotinas : public base::Ouvivel {
 public:
   static AprovacoesDasRotinas& instance();
 
@@ -98,6 +100,11 @@ public:
   // due check follows it); then whether this very instruction was approved.
   std::optional<bool> aprovada(const std::string& conta, const Automacao& automacao);
   base::Tarefa<void> aprovar(std::string conta, std::string automacaoId, std::string instrucao);
+  // The automation ids the account approved here, in order; the file is read
+  // first when this process has not.
+  base::Tarefa<std::vector<std::string>> aprovadasDe(std::string conta);
+  // The routine is asked about again before it next runs here.
+  base::Tarefa<void> retirar(std::string conta, std::string automacaoId);
   // Asks once per instruction and process; a yes is kept and lets the
   // store's due check run it.
   void pedir(const std::string& conta, const Automacao& automacao, PedidoDeAprovacaoDaRotina pedido);
@@ -109,6 +116,7 @@ private:
   base::Tarefa<void> _carregar(std::string conta);
   base::Tarefa<void> _perguntar(std::string conta, std::string id, std::string instrucao,
                                 PedidoDeAprovacaoDaRotina pedido);
+  base::Tarefa<void> _lerSeFalta(std::string conta);
   base::Tarefa<void> _gravar(std::string conta);
 
   // Account → automation id → digest.

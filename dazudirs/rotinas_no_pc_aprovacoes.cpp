@@ -78,10 +78,13 @@ base::Tarefa<void> AprovacoesDasRotinas::_carregar(std::string conta) {
     lidas = co_await std::move(ler);
   } catch (...) {}
   lendo_.erase(conta);
-  // An approval given while the file was read stays.
-  auto& destino = aprovadas_[conta];
-  for (auto& [id, d] : lidas) destino.emplace(id, std::move(d));
-  lidas_.insert(conta);
+  // An approval given while the file was read stays; a set another read
+  // already merged (and maybe withdrew from since) is not merged again.
+  if (!lidas_.contains(conta)) {
+    auto& destino = aprovadas_[conta];
+    for (auto& [id, d] : lidas) destino.emplace(id, std::move(d));
+    lidas_.insert(conta);
+  }
   // What waited for the file may run now.
   co_await Automacoes::instance().verificarVencidas();
 }
@@ -90,18 +93,45 @@ base::Tarefa<void> AprovacoesDasRotinas::aprovar(std::string conta, std::string 
   if (conta.empty()) co_return;
   aprovadas_[conta][automacaoId] = digesto(instrucao);
   co_await _gravar(conta);
+  notifyListeners();
+}
+
+base::Tarefa<std::vector<std::string>> AprovacoesDasRotinas::aprovadasDe(std::string conta) {
+  std::vector<std::string> r;
+  if (conta.empty()) co_return r;
+  co_await _lerSeFalta(conta);
+  if (auto it = aprovadas_.find(conta); it != aprovadas_.end())
+    for (const auto& [id, _] : it->second) r.push_back(id);
+  co_return r;
+}
+
+base::Tarefa<void> AprovacoesDasRotinas::retirar(std::string conta, std::string automacaoId) {
+  if (conta.empty()) co_return;
+  co_await _lerSeFalta(conta);
+  aprovadas_[conta].erase(automacaoId);
+  // A "not now" of this run of the app no longer stands either.
+  const std::string prefixo = conta + "|" + automacaoId + "|";
+  std::erase_if(perguntadas_, [&](const std::string& p) { return p.starts_with(prefixo); });
+  co_await _gravar(conta);
+  notifyListeners();
+}
+
+base::Tarefa<void> AprovacoesDasRotinas::_lerSeFalta(std::string conta) {
+  if (lidas_.contains(conta)) co_return;
+  const std::string caminho = arquivo(conta);
+  auto ler = base::emTrabalhador([caminho] { return lerAprovadas(caminho); });
+  auto lidas = co_await std::move(ler);
+  if (lidas_.contains(conta)) co_return;
+  // An approval given while the file was read stays.
+  auto& destino = aprovadas_[conta];
+  for (auto& [id, d] : lidas) destino.emplace(id, std::move(d));
+  lidas_.insert(conta);
 }
 
 base::Tarefa<void> AprovacoesDasRotinas::_gravar(std::string conta) {
   // The account's whole set, read first when this process has not yet.
   const std::string caminho = arquivo(conta);
-  if (!lidas_.contains(conta)) {
-    auto ler = base::emTrabalhador([caminho] { return lerAprovadas(caminho); });
-    auto lidas = co_await std::move(ler);
-    auto& destino = aprovadas_[conta];
-    for (auto& [id, d] : lidas) destino.emplace(id, std::move(d));
-    lidas_.insert(conta);
-  }
+  co_await _lerSeFalta(conta);
   nlohmann::ordered_json mapa = nlohmann::ordered_json::object();
   for (const auto& [id, d] : aprovadas_[conta]) mapa[id] = d;
   const std::string texto = nlohmann::ordered_json{{"aprovadas", std::move(mapa)}}.dump();

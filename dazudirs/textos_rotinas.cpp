@@ -38,6 +38,17 @@ constexpr Traducao kLinhasDasRotinas[] = {
      "アカウントのすべてのコンピューター"},
     {"Somente neste computador", "Only on this computer", "Solo en este equipo", "このコンピューターのみ"},
     {"Aprovar rotina", "Approve routine", "Aprobar rutina", "ルーチンを承認"},
+    {"Rotinas aprovadas neste computador", "Routines approved on this computer", "Rutinas aprobadas en este equipo",
+     "このコンピューターで承認したルーチン"},
+    {"Uma rotina retirada pergunta de novo antes de rodar aqui.",
+     "A withdrawn routine asks again before it runs here.", "Una rutina retirada vuelve a preguntar antes de ejecutarse aquí.",
+     "取り消したルーチンは、ここで実行する前にもう一度確認します。"},
+    {"Nenhuma rotina aprovada neste computador.", "No routine approved on this computer.",
+     "Ninguna rutina aprobada en este equipo.", "このコンピューターで承認したルーチンはありません。"},
+    {"Retirar", "Withdraw", "Retirar", "取り消す"},
+    {"Retirar a aprovação de", "Withdraw the approval of", "Retirar la aprobación de", "承認を取り消す:"},
+    {"Rotina que não existe mais", "Routine that no longer exists", "Rutina que ya no existe", "存在しなくなったルーチン"},
+    {"Rotina sem título", "Untitled routine", "Rutina sin título", "無題のルーチン"},
 };
 RegistroDeTabela registroDasRotinas(kLinhasDasRotinas);
 } // namespace textos_rotinas_detalhe

@@ -9,6 +9,7 @@
 #include "base/tarefa.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "dazudirs/telas/dazudir_page.hpp"
+#include "dazudirs/telas/rotinas_aprovadas.hpp"
 #include "dazudirs/telas/segundo_plano.hpp"
 #include "textos/idioma.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
@@ -119,6 +120,7 @@ GtkWidget* AjustesDasDazudirs(AppState&) {
   s->linhaDaEscolha = linhaComControle("face-smile-symbolic", t("Qual mascote aparece"), s->escolha);
   gtk_widget_set_name(s->linhaDaEscolha, "ajustes-dazudirs-linha-escolhida");
   juntar(coluna, s->linhaDaEscolha);
+  juntar(coluna, RotinasAprovadasNosAjustes());
   gtk_widget_show_all(coluna);
   gtk_widget_set_no_show_all(s->linhaDaEscolha, TRUE);
 

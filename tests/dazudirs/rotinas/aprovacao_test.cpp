@@ -1,7 +1,8 @@
 // A companion routine that reaches this computer from the account, through
 // the automation store and the engine's gate: it runs nothing until the
 // person approved it here, and is asked about again when its instruction
-// changes.
+// changes or its approval is withdrawn.
+#include "tests/comum/arquivos.hpp"
 #include "tests/dazudirs/rotinas/apoio_rotinas.hpp"
 
 namespace {
@@ -56,6 +57,42 @@ TEST_F(Aprovacao, ARoutineFromTheAccountRunsOnlyAfterThePersonApprovedItsInstruc
   verificar();
   EXPECT_EQ(rodadas_.size(), 1u) << "a no runs nothing";
   EXPECT_EQ(perguntas_.size(), 2u) << "and is not asked again in this run of the app";
+}
+
+TEST_F(Aprovacao, AWithdrawnApprovalIsListedNoMoreAndAskedForAgainBeforeTheNextRun) {
+  const Dazudir d = companheira("Resuma o dia", haSegundos(60));
+  receber(d);
+  const std::string id = "dazudir:dz1:resumo";
+  auto& aprovacoes = AprovacoesDasRotinas::instance();
+  verificar();
+  ASSERT_TRUE(teste::esperarAte([&] { return perguntas_.size() == 1; }));
+  perguntas_[0].resposta->cumprir(true);
+  ASSERT_TRUE(teste::esperarAte([&] { return rodadas_.size() == 1; }));
+  base::rodar(Automacoes::instance().registrarConclusao("tarefa-1", "terminou"));
+  base::rodar(aprovacoes.aprovar("conta-1", "dazudir:dz1:outra", "Outra"));
+  EXPECT_EQ(base::rodar(aprovacoes.aprovadasDe("conta-1")), (std::vector<std::string>{"dazudir:dz1:outra", id}));
+  EXPECT_TRUE(base::rodar(aprovacoes.aprovadasDe("conta-2")).empty());
+
+  int avisos = 0;
+  const auto ouvinte = aprovacoes.adicionarOuvinte([&] { ++avisos; });
+  base::rodar(aprovacoes.retirar("conta-1", id));
+  aprovacoes.removerOuvinte(ouvinte);
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(base::rodar(aprovacoes.aprovadasDe("conta-1")), (std::vector<std::string>{"dazudir:dz1:outra"}));
+  // Withdrawn from this computer's file, not only from this run of the app.
+  const std::string guardado = teste::lerArquivo(AprovacoesDasRotinas::arquivo("conta-1"));
+  EXPECT_EQ(guardado.find(id), std::string::npos) << guardado;
+  EXPECT_NE(guardado.find("dazudir:dz1:outra"), std::string::npos) << guardado;
+
+  // Due again with the same instruction: asked again, and nothing runs meanwhile.
+  receber(companheira("Resuma o dia", haSegundos(30)), d.rotinas);
+  verificar();
+  ASSERT_TRUE(teste::esperarAte([&] { return perguntas_.size() == 2; }));
+  EXPECT_EQ(perguntas_[1].pedido.instrucao, "Resuma o dia");
+  verificar();
+  EXPECT_EQ(rodadas_.size(), 1u);
+  perguntas_[1].resposta->cumprir(true);
+  ASSERT_TRUE(teste::esperarAte([&] { return rodadas_.size() == 2; }));
 }
 
 TEST_F(Aprovacao, HeldRoutinesPausedCompanionsAndClosedMissionsAreNotAskedAbout) {
