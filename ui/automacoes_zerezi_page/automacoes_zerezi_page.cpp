@@ -4,10 +4,13 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/tarefa.hpp"
+#include "core/eventos_zerezi/historico_dos_hooks.hpp"
 #include "core/hooks_zerezi/hooks_zerezi.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/plugins/catalogo_plugins.hpp"
 #include "core/plugins/disponiveis/disponiveis_para_plugins.hpp"
 #include "textos/idioma.hpp"
@@ -58,6 +61,50 @@ std::string valorDe(const HookZerezi& h, const char* chave) {
   return it == h.configuracao.end() ? std::string() : it->second;
 }
 
+std::string horaDe(std::int64_t ms) {
+  GDateTime* d = g_date_time_new_from_unix_local(ms / 1000);
+  if (!d) return {};
+  gchar* texto = g_date_time_format(d, "%H:%M:%S");
+  std::string r = texto ? texto : "";
+  g_free(texto);
+  g_date_time_unref(d);
+  return r;
+}
+
+// One run as the person reads it: when, for which event, and how it ended.
+std::string textoDaExecucao(const ExecucaoDeHook& e) {
+  std::string r = horaDe(e.quandoMs) + " · " + e.evento + " · ";
+  if (e.ok) return r + t("concluído");
+  return r + (e.aguardando ? t("aguardando") : t("falhou")) + (e.erro.empty() ? "" : ": " + e.erro);
+}
+
+// Why the bus will not run a hook the file switches on, in the person's words.
+std::string motivoDeFicarDeFora(const HookZerezi& h) {
+  if (!EventosZerezi::idValido(h.id))
+    return t("ID de hook inválido.") + std::string(" ") +
+           t("Este hook não roda: o identificador precisa ter de 3 a 128 letras minúsculas, dígitos, ponto, "
+             "sublinhado ou hífen, começando por letra ou dígito. Crie-o de novo com um identificador válido.");
+  return {};
+}
+
+// What a switched-on hook cannot do as the permissions stand, said before
+// it runs: out of the box the terminal is blocked.
+std::string avisoDaPermissao(const HookZerezi& h) {
+  if (!h.habilitado) return {};
+  Capacidade c;
+  if (h.acao == TipoAcaoHookZerezi::shell) c = Capacidade::terminalLocal;
+  else if (h.acao == TipoAcaoHookZerezi::http) c = Capacidade::redeExterna;
+  else return {};
+  try {
+    if (Permissoes::instance().de(c) != Permissao::negar) return {};
+  } catch (const std::exception&) {
+    return {}; // no permissions to read yet
+  }
+  return preencher(t("«{porta}» está bloqueado nas permissões: este hook não roda até você deixar essa permissão em "
+                     "«Perguntar sempre» ou «Liberado» em Ajustes › Permissões."),
+                   {{"porta", t(nomeDe(c))}});
+}
+
 GtkWidget* comClasse(GtkWidget* w, const char* classe) {
   gtk_style_context_add_class(gtk_widget_get_style_context(w), classe);
   return w;
@@ -106,6 +153,9 @@ struct PaginaAutomacoesZerezi {
   GtkWidget* raiz = nullptr;
   GtkWidget* lista = nullptr;
   base::Ouvivel::Id ouvinteHooks = 0;
+  base::Ouvivel::Id ouvinteExecucoes = 0;
+  base::Ouvivel::Id ouvintePermissoes = 0;
+  std::set<std::string> execucoesAbertas;
   base::Ouvivel::Id ouvintePlugins = 0;
   guint reconstrucao = 0;
   base::EscopoDeTarefas tarefas;
@@ -206,9 +256,58 @@ struct PaginaAutomacoesZerezi {
       gtk_label_set_selectable(GTK_LABEL(d), TRUE);
       gtk_box_pack_start(GTK_BOX(textos), comClasse(d, "monospace"), FALSE, FALSE, 0);
     }
-    return linhaDoCatalogo("hook", h.id, "weather-storm-symbolic", std::string(t("Ligar o hook")) + " " + h.id,
-                           h.habilitado, textos, &PaginaAutomacoesZerezi::ligarHook,
-                           &PaginaAutomacoesZerezi::removerHook);
+    // A hook the bus refuses never runs, whatever the file says: it shows as
+    // off, with why, and its switch cannot turn it on.
+    const std::string foraDoBarramento = motivoDeFicarDeFora(h);
+    if (!foraDoBarramento.empty()) {
+      GtkWidget* motivo = conta_extra::rotulo("hook-invalido", foraDoBarramento, true);
+      gtk_box_pack_start(GTK_BOX(textos), comClasse(motivo, "error"), FALSE, FALSE, 0);
+    }
+    const std::string semPermissao = foraDoBarramento.empty() ? avisoDaPermissao(h) : std::string();
+    if (!semPermissao.empty()) {
+      GtkWidget* aviso = conta_extra::rotulo("hook-permissao", semPermissao, true);
+      gtk_box_pack_start(GTK_BOX(textos), comClasse(aviso, "warning"), FALSE, FALSE, 0);
+    }
+    const auto execucoes = HistoricoDosHooks::instance().de(h.id);
+    if (!execucoes.empty()) {
+      const auto& ultima = execucoes.front();
+      GtkWidget* l = conta_extra::rotulo("hook-ultima", std::string(t("Última execução")) + ": " + textoDaExecucao(ultima),
+                                         true);
+      gtk_label_set_selectable(GTK_LABEL(l), TRUE);
+      if (!ultima.ok && !ultima.aguardando) comClasse(l, "error");
+      gtk_box_pack_start(GTK_BOX(textos), l, FALSE, FALSE, 0);
+      const std::string titulo = std::string(t("Execuções")) + " (" + std::to_string(execucoes.size()) + ")";
+      GtkWidget* expansor = gtk_expander_new(titulo.c_str());
+      gtk_widget_set_name(expansor, "hook-execucoes");
+      // A new run rebuilds the row; the list stays open if it was.
+      gtk_expander_set_expanded(GTK_EXPANDER(expansor), execucoesAbertas.count(h.id) > 0);
+      struct Aberto {
+        std::set<std::string>* abertas;
+        std::string id;
+      };
+      g_signal_connect_data(expansor, "notify::expanded", G_CALLBACK(+[](GtkExpander* e, GParamSpec*, gpointer d) {
+                              auto* a = static_cast<Aberto*>(d);
+                              if (gtk_expander_get_expanded(e)) a->abertas->insert(a->id);
+                              else a->abertas->erase(a->id);
+                            }),
+                            new Aberto{&execucoesAbertas, h.id},
+                            +[](gpointer d, GClosure*) { delete static_cast<Aberto*>(d); }, G_CONNECT_DEFAULT);
+      GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+      for (const auto& e : execucoes) {
+        GtkWidget* item = conta_extra::rotulo("hook-execucao", textoDaExecucao(e), true);
+        gtk_label_set_selectable(GTK_LABEL(item), TRUE);
+        gtk_box_pack_start(GTK_BOX(lista), item, FALSE, FALSE, 0);
+      }
+      gtk_container_add(GTK_CONTAINER(expansor), lista);
+      gtk_box_pack_start(GTK_BOX(textos), expansor, FALSE, FALSE, 0);
+    }
+    GtkWidget* linha = linhaDoCatalogo("hook", h.id, "weather-storm-symbolic",
+                                       std::string(t("Ligar o hook")) + " " + h.id,
+                                       h.habilitado && foraDoBarramento.empty(), textos,
+                                       &PaginaAutomacoesZerezi::ligarHook, &PaginaAutomacoesZerezi::removerHook);
+    if (!foraDoBarramento.empty())
+      if (GtkWidget* chave = acharPorNome(linha, "hook-ligado-" + h.id)) gtk_widget_set_sensitive(chave, FALSE);
+    return linha;
   }
 
   GtkWidget* linhaDoPlugin(const ManifestoPluginZerezi& p) {
@@ -358,6 +457,9 @@ struct PaginaAutomacoesZerezi {
 
   void parar() {
     if (ouvinteHooks) CatalogoHooksZerezi::instance().removerOuvinte(ouvinteHooks);
+    if (ouvinteExecucoes) HistoricoDosHooks::instance().removerOuvinte(ouvinteExecucoes);
+    if (ouvintePermissoes) Permissoes::instance().removerOuvinte(ouvintePermissoes);
+    ouvinteExecucoes = ouvintePermissoes = 0;
     if (ouvintePlugins) CatalogoPluginsZerezi::instance().removerOuvinte(ouvintePlugins);
     ouvinteHooks = ouvintePlugins = 0;
     if (reconstrucao) g_source_remove(reconstrucao);
@@ -388,6 +490,8 @@ GtkWidget* AutomacoesZereziPage(AppState& estado, bool embutida) {
                    }),
                    p);
   p->ouvinteHooks = CatalogoHooksZerezi::instance().adicionarOuvinte([p] { p->agendar(); });
+  p->ouvinteExecucoes = HistoricoDosHooks::instance().adicionarOuvinte([p] { p->agendar(); });
+  p->ouvintePermissoes = Permissoes::instance().adicionarOuvinte([p] { p->agendar(); });
   p->ouvintePlugins = CatalogoPluginsZerezi::instance().adicionarOuvinte([p] { p->agendar(); });
   p->mostrar();
   gtk_widget_show_all(pagina);

@@ -30,6 +30,25 @@ constexpr Traducao kLinhas[] = {
     {"Ligar o hook", "Switch on the hook", "Activar el hook", "フックをオンにする"},
     {"Ligar o plugin", "Switch on the plug-in", "Activar el plugin", "プラグインをオンにする"},
     {"Hook criado (desligado)", "Hook created (off)", "Hook creado (desactivado)", "フックを作成しました（オフ）"},
+    {"concluído", "done", "completado", "完了"},
+    {"«{porta}» está bloqueado nas permissões: este hook não roda até você deixar essa permissão em «Perguntar "
+     "sempre» ou «Liberado» em Ajustes › Permissões.",
+     "«{porta}» is blocked in the permissions: this hook does not run until you set that permission to «Always ask» "
+     "or «Allowed» in Settings › Permissions.",
+     "«{porta}» está bloqueado en los permisos: este hook no se ejecuta hasta que dejes ese permiso en «Preguntar "
+     "siempre» o «Permitido» en Ajustes › Permisos.",
+     "「{porta}」は権限でブロックされています。設定 › 権限でこの権限を「毎回確認」または「許可」にするまで、このフック"
+     "は実行されません。"},
+    {"Execuções", "Runs", "Ejecuciones", "実行履歴"},
+    {"ID de hook inválido.", "Invalid hook ID.", "ID de hook no válido.", "無効なフック ID です。"},
+    {"Este hook não roda: o identificador precisa ter de 3 a 128 letras minúsculas, dígitos, ponto, sublinhado ou "
+     "hífen, começando por letra ou dígito. Crie-o de novo com um identificador válido.",
+     "This hook does not run: its identifier must have 3 to 128 lower-case letters, digits, dots, underscores or "
+     "hyphens, beginning with a letter or digit. Create it again with a valid identifier.",
+     "Este hook no se ejecuta: el identificador debe tener de 3 a 128 letras minúsculas, dígitos, puntos, guiones "
+     "bajos o guiones, empezando por letra o dígito. Créalo de nuevo con un identificador válido.",
+     "このフックは実行されません。識別子は小文字、数字、ドット、アンダースコア、ハイフンからなる 3〜128 文字で、"
+     "英字か数字で始まる必要があります。有効な識別子で作り直してください。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -13,8 +13,10 @@
 
 #include "base/fluxo.hpp"
 #include "core/eventos_zerezi/eventos_zerezi.hpp"
+#include "core/eventos_zerezi/historico_dos_hooks.hpp"
 #include "core/hooks_zerezi/hooks_zerezi.hpp"
 #include "core/mcp/mcp.hpp"
+#include "core/permissoes/permissoes.hpp"
 #include "core/plugins/catalogo_plugins.hpp"
 #include "core/plugins/disponiveis/disponiveis_para_plugins.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -196,6 +198,88 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
   ASSERT_TRUE(teste::esperarAte([&] { return w("hook-postar") == nullptr; }));
   EXPECT_EQ(hooksDoArquivo().size(), 2u);
   EXPECT_EQ(hooksDoArquivo()[0].value("id", ""), "avisar-falha");
+}
+
+// A hook's row says how its runs ended, the last one first, and follows new
+// runs while it is shown: a run of the bus that could not go is one of them.
+TEST_F(PaginaDeAutomacoes, AHooksRowShowsHowItsRunsEnded) {
+  HistoricoDosHooks::instance().esquecer();
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "rodar-build"}, {"eventos", {"tarefaConcluida"}}, {"acao", "shell"},
+        {"configuracao", {{"comando", "make"}}}, {"habilitado", true}},
+       {{"id", "ponte-mcp"}, {"eventos", {"tarefaConcluida"}}, {"acao", "mcp"}, {"habilitado", true}}}));
+  const std::string bloqueado = "«Terminal deste computador» está bloqueado nas permissões, então o hook não rodou.";
+  HistoricoDosHooks::instance().registrar("rodar-build", {.quandoMs = 1000, .evento = "tarefaConcluida", .ok = true});
+  HistoricoDosHooks::instance().registrar("rodar-build",
+                                          {.quandoMs = 2000, .evento = "tarefaConcluida", .erro = bloqueado});
+  abrirPagina();
+  const std::string ultima = textoEm("hook-rodar-build", "hook-ultima");
+  EXPECT_EQ(ultima.rfind("Última execução: ", 0), 0u) << ultima;
+  EXPECT_NE(ultima.find(" · tarefaConcluida · falhou: " + bloqueado), std::string::npos) << ultima;
+  GtkWidget* execucoes = teste::achar(linha("hook-rodar-build"), "hook-execucoes");
+  ASSERT_NE(execucoes, nullptr);
+  EXPECT_EQ(std::string(gtk_expander_get_label(GTK_EXPANDER(execucoes))), "Execuções (2)");
+  const auto itens = teste::todos(execucoes, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "hook-execucao"; });
+  ASSERT_EQ(itens.size(), 2u);
+  EXPECT_NE(teste::textoDe(itens[1]).find("tarefaConcluida · concluído"), std::string::npos);
+  EXPECT_EQ(teste::achar(linha("hook-ponte-mcp"), "hook-ultima"), nullptr);
+  gtk_expander_set_expanded(GTK_EXPANDER(execucoes), TRUE);
+
+  base::rodar(EventosZerezi::instance().emitir(
+      EventoZerezi(TipoEventoZerezi::tarefaConcluida, "c1", nlohmann::ordered_json::object(), "p1")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !textoEm("hook-ponte-mcp", "hook-ultima").empty(); }));
+  EXPECT_NE(textoEm("hook-ponte-mcp", "hook-ultima").find("falhou: Executor não disponível para mcp."),
+            std::string::npos);
+  EXPECT_TRUE(gtk_expander_get_expanded(GTK_EXPANDER(teste::achar(linha("hook-rodar-build"), "hook-execucoes"))))
+      << "a new run leaves the open list open";
+  EXPECT_EQ(teste::controlesMalNomeados(w("automacoes-zerezi-page")), std::vector<std::string>{});
+  HistoricoDosHooks::instance().esquecer();
+}
+
+// A hand-edited hook whose id the bus refuses never runs: its row shows it
+// off, says why, and its switch cannot turn it on; the others still run.
+TEST_F(PaginaDeAutomacoes, AHookWithAnInvalidIdShowsOffWithWhy) {
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "Aviso Grande"}, {"eventos", {"checkpoint"}}, {"acao", "notificacao"}, {"habilitado", true}},
+       {{"id", "ok"}, {"eventos", {"checkpoint"}}, {"acao", "notificacao"}, {"habilitado", true}},
+       {{"id", "valido"}, {"eventos", {"checkpoint"}}, {"acao", "notificacao"}, {"habilitado", true}}}));
+  abrirPagina();
+  for (const char* id : {"Aviso Grande", "ok"}) {
+    SCOPED_TRACE(id);
+    GtkWidget* chave = w(std::string("hook-ligado-") + id);
+    ASSERT_NE(chave, nullptr);
+    EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(chave)));
+    EXPECT_FALSE(gtk_widget_get_sensitive(chave));
+    EXPECT_EQ(textoEm(std::string("hook-") + id, "hook-invalido").rfind("ID de hook inválido. Este hook não roda", 0),
+              0u);
+  }
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("hook-ligado-valido"))));
+  EXPECT_TRUE(gtk_widget_get_sensitive(w("hook-ligado-valido")));
+  EXPECT_EQ(teste::achar(linha("hook-valido"), "hook-invalido"), nullptr);
+  const auto noBarramento = EventosZerezi::instance().hooks();
+  ASSERT_EQ(noBarramento.size(), 1u);
+  EXPECT_EQ(noBarramento[0].id, "valido");
+}
+
+// Before any run, a switched-on hook whose permission is blocked says so, and
+// the line goes as soon as the permission allows it to be asked.
+TEST_F(PaginaDeAutomacoes, AHookWhosePermissionIsBlockedSaysSoBeforeItRuns) {
+  auto& permissoes = Permissoes::instance();
+  const Permissao terminalAntes = permissoes.de(Capacidade::terminalLocal);
+  base::rodar(permissoes.definir(Capacidade::terminalLocal, Permissao::negar));
+  gravarHooks(nlohmann::json::array(
+      {{{"id", "ligado"}, {"eventos", {"teste"}}, {"acao", "shell"}, {"configuracao", {{"comando", "make"}}},
+        {"habilitado", true}},
+       {{"id", "desligado"}, {"eventos", {"teste"}}, {"acao", "shell"}, {"configuracao", {{"comando", "make"}}},
+        {"habilitado", false}}}));
+  abrirPagina();
+  EXPECT_EQ(textoEm("hook-ligado", "hook-permissao"),
+            "«Terminal deste computador» está bloqueado nas permissões: este hook não roda até você deixar essa "
+            "permissão em «Perguntar sempre» ou «Liberado» em Ajustes › Permissões.");
+  EXPECT_EQ(teste::achar(linha("hook-desligado"), "hook-permissao"), nullptr);
+  base::rodar(permissoes.definir(Capacidade::terminalLocal, Permissao::perguntar));
+  EXPECT_TRUE(teste::esperarAte([&] { return linha("hook-ligado") && !teste::achar(linha("hook-ligado"), "hook-permissao"); }));
+  base::rodar(permissoes.definir(Capacidade::terminalLocal, terminalAntes));
 }
 
 TEST_F(PaginaDeAutomacoes, AnHttpHooksAddressShowsNoneOfItsSecrets) {
