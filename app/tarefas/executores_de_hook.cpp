@@ -128,7 +128,7 @@ std::string causaDaRecusa(const SemPermissao& e) {
   const std::string porta = t(nomeDe(e.capacidade));
   if (Permissoes::instance().de(e.capacidade) == Permissao::negar)
     return preencher(t("«{porta}» está bloqueado nas permissões, então o hook não rodou. Para ele rodar, deixe essa "
-                       "permissão em Perguntar ou Permitir nos Ajustes."),
+                       "permissão em «Perguntar sempre» ou «Liberado» em Ajustes › Permissões."),
                      {{"porta", porta}});
   return preencher(t("O pedido de «{porta}» deste hook foi recusado, então ele não rodou."), {{"porta", porta}});
 }

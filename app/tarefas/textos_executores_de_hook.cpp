@@ -15,13 +15,13 @@ constexpr Traducao kLinhas[] = {
     {"O comando do hook foi interrompido antes de terminar.", "The hook's command was interrupted before it finished.", "El comando del hook se interrumpió antes de terminar.", "フックのコマンドは終了前に中断されました。"},
     {"O comando do hook sumiu da lista de tarefas antes de terminar.", "The hook's command left the task list before it finished.", "El comando del hook desapareció de la lista de tareas antes de terminar.", "フックのコマンドは終了前にタスク一覧から消えました。"},
     {"«{porta}» está bloqueado nas permissões, então o hook não rodou. Para ele rodar, deixe essa permissão em "
-     "Perguntar ou Permitir nos Ajustes.",
-     "«{porta}» is blocked in the permissions, so the hook did not run. For it to run, set that permission to Ask "
-     "or Allow in Settings.",
+     "«Perguntar sempre» ou «Liberado» em Ajustes › Permissões.",
+     "«{porta}» is blocked in the permissions, so the hook did not run. For it to run, set that permission to "
+     "«Always ask» or «Allowed» in Settings › Permissions.",
      "«{porta}» está bloqueado en los permisos, así que el hook no se ejecutó. Para que se ejecute, deja ese permiso "
-     "en Preguntar o Permitir en Ajustes.",
-     "「{porta}」が権限でブロックされているため、フックは実行されませんでした。実行するには、設定でこの権限を"
-     "「確認する」または「許可」にしてください。"},
+     "en «Preguntar siempre» o «Permitido» en Ajustes › Permisos.",
+     "「{porta}」が権限でブロックされているため、フックは実行されませんでした。実行するには、設定 › 権限でこの権限を"
+     "「毎回確認」または「許可」にしてください。"},
     {"O pedido de «{porta}» deste hook foi recusado, então ele não rodou.",
      "This hook's request for «{porta}» was refused, so it did not run.",
      "La solicitud de «{porta}» de este hook fue rechazada, así que no se ejecutó.",

@@ -410,7 +410,8 @@ TEST_F(ExecutoresDeHook, ABlockedTerminalIsSaidAsSuchWhereThePersonLooks) {
   ASSERT_EQ(p().de(Capacidade::terminalLocal), Permissao::negar);
   const auto antes = Tarefas::instance().lista.size();
   const std::string causa = "«Terminal deste computador» está bloqueado nas permissões, então o hook não rodou. "
-                            "Para ele rodar, deixe essa permissão em Perguntar ou Permitir nos Ajustes.";
+                            "Para ele rodar, deixe essa permissão em «Perguntar sempre» ou «Liberado» em Ajustes › "
+                            "Permissões.";
   EXPECT_EQ(correr(executarHookDeShell(hook(TipoAcaoHookZerezi::shell, {{"comando", "true"}}, "bloqueado"), evento())),
             causa);
   EXPECT_EQ(Tarefas::instance().lista.size(), antes);
