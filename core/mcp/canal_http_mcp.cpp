@@ -1,5 +1,7 @@
 // An MCP server at an address: each message is one POST whose answer comes
 // back as JSON or as a server-sent-event stream.
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <optional>
 
@@ -20,6 +22,32 @@ constexpr const char* kHttpMcpSemResposta = "O servidor não devolveu resposta p
 constexpr const char* kHttpMcpGrandeDemais = "resposta do servidor MCP passou de 4 MB";
 constexpr const char* kHttpMcpFechado = "A conexão com o servidor MCP foi encerrada.";
 constexpr const char* kHttpMcpSemConexao = "O servidor MCP não aceitou a conexão em 10 segundos.";
+// A stream closed before its answer is taken up again this many times.
+constexpr int kHttpMcpReconexoes = 3;
+// The wait before taking a stream up again, when the server names none, and
+// the most a server may ask for.
+constexpr int kHttpMcpEsperaPadraoMs = 1000;
+constexpr int kHttpMcpEsperaMaximaMs = 30000;
+
+// The server no longer knows the session the request carried (it restarted):
+// the channel opens a new one and sends the request again, once.
+class SessaoPerdidaMcp : public FalhaDoCanalMcp {
+public:
+  using FalhaDoCanalMcp::FalhaDoCanalMcp;
+};
+
+bool sessaoDesconhecidaHttpMcp(int status, const std::string& corpo) {
+  if (status == 404) return true;
+  return status == 400 && base::minusculasAscii(corpo).find("session") != std::string::npos;
+}
+
+// The head of a body that was no JSON, for the message.
+std::string inicioDoCorpoHttpMcp(const std::string& corpo) {
+  std::string r = base::aparar(base::cortarUtf16(corpo, 80));
+  for (char& c : r)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return r;
+}
 
 // Reads the body whole, failing as soon as it passes the cap.
 base::Tarefa<std::string> lerCorpoHttpMcp(transporte::RespostaEmFluxo& resposta) {
@@ -55,34 +83,78 @@ struct EstadoHttpMcp {
   std::optional<std::string> sessao;
   int proximoId = 0;
   bool fechado = false;
+  // A new session is being opened for requests that lost theirs.
+  bool renovando = false;
 };
 
-void cabecalhosHttpMcp(const EstadoHttpMcp& e, transporte::PedidoHttp& http) {
-  http.cabecalho("accept", "application/json, text/event-stream");
+void cabecalhosHttpMcp(const EstadoHttpMcp& e, transporte::PedidoHttp& http, const std::string& metodo,
+                       const char* aceita = "application/json, text/event-stream") {
+  http.cabecalho("accept", aceita);
   http.cabecalho("user-agent", "ChatZereziIA/" + registry::versaoDoApp() + " (+zerezi.ai)");
   if (!e.servidor.token.empty()) http.cabecalho("authorization", "Bearer " + e.servidor.token);
   if (e.sessao) http.cabecalho("mcp-session-id", *e.sessao);
   // Older servers know no such header; text order is the versions' order.
-  const std::string versao = e.canal ? e.canal->versaoProtocolo : std::string();
+  // A new handshake goes out as the first one did.
+  const std::string versao = e.canal && metodo != "initialize" ? e.canal->versaoProtocolo : std::string();
   if (!versao.empty() && versao >= kVersaoAtual) http.cabecalho("mcp-protocol-version", versao);
 }
 
+base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem);
+
+// A request the server makes on a stream is answered with a POST of its
+// own, in the session, as the stdio channel answers it on its input.
+void responderAoServidorHttpMcp(const std::shared_ptr<EstadoHttpMcp>& e, const Json& id, const std::string& metodo) {
+  base::disparar(
+      [](std::shared_ptr<EstadoHttpMcp> e, Json resposta) -> base::Tarefa<void> {
+        try {
+          auto envio = mandarHttpMcp(e, std::move(resposta));
+          co_await std::move(envio);
+        } catch (const std::exception& falha) {
+          g_debug("[mcp %s] resposta ao servidor falhou: %s", e->servidor.slug().c_str(), falha.what());
+        }
+      }(e, respostaAoServidor(id, metodo)),
+      "responder ao servidor MCP");
+}
+
+// Where an event stream stopped: its last event id and the wait it asked for.
+struct FluxoHttpMcp {
+  std::string ultimoId;
+  std::optional<int> esperaMs;
+};
+
 // The stream is read only as far as the answer, so a server that keeps it
-// open after answering does not hold the request.
-base::Tarefa<Json> lerEventosHttpMcp(std::shared_ptr<EstadoHttpMcp> e, transporte::RespostaEmFluxo& resposta,
-                                     Json id) {
+// open after answering does not hold the request. None when it ends first.
+base::Tarefa<std::optional<Json>> lerEventosHttpMcp(std::shared_ptr<EstadoHttpMcp> e,
+                                                    transporte::RespostaEmFluxo& resposta, Json id,
+                                                    FluxoHttpMcp& fluxo) {
   transporte::DivisorDeLinhas divisor;
   std::vector<std::string> linhas;
   std::size_t lidos = 0;
   std::optional<Json> achada;
   auto examinar = [&](const std::string& linha) {
-    auto j = objetoDoEventoHttpMcp(linha);
+    const std::string aparada = base::aparar(linha);
+    if (aparada.rfind("id:", 0) == 0) {
+      fluxo.ultimoId = base::aparar(std::string_view(aparada).substr(3));
+      return;
+    }
+    if (aparada.rfind("retry:", 0) == 0) {
+      int ms = 0;
+      const std::string v = base::aparar(std::string_view(aparada).substr(6));
+      const auto [fim, erro] = std::from_chars(v.data(), v.data() + v.size(), ms);
+      if (erro == std::errc() && fim == v.data() + v.size() && ms >= 0) fluxo.esperaMs = ms;
+      return;
+    }
+    auto j = objetoDoEventoHttpMcp(aparada);
     if (!j) return;
     const auto m = j->find("method");
     const auto i = j->find("id");
     const bool semId = i == j->end() || i->is_null();
     if (m != j->end() && m->is_string()) {
-      if (semId && e->canal && e->canal->aoAvisar) e->canal->aoAvisar(m->get<std::string>());
+      if (semId) {
+        if (e->canal && e->canal->aoAvisar) e->canal->aoAvisar(m->get<std::string>());
+      } else {
+        responderAoServidorHttpMcp(e, *i, m->get<std::string>());
+      }
       return;
     }
     if (!semId && *i == id) achada = std::move(*j);
@@ -95,35 +167,85 @@ base::Tarefa<Json> lerEventosHttpMcp(std::shared_ptr<EstadoHttpMcp> e, transport
     divisor.alimentar(*pedaco, linhas);
     for (const auto& l : linhas) {
       examinar(l);
-      if (achada) co_return std::move(*achada);
+      if (achada) co_return std::move(achada);
     }
   }
   linhas.clear();
   divisor.terminar(linhas);
   for (const auto& l : linhas) {
     examinar(l);
+    if (achada) co_return std::move(achada);
+  }
+  co_return std::nullopt;
+}
+
+// A stream that closed before its answer and named its events is taken up
+// again with a GET from the last event, after the wait the server asked for,
+// a bounded number of times.
+base::Tarefa<Json> retomarEventosHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json id, FluxoHttpMcp fluxo,
+                                         base::Cancelamento aborto, int segundos) {
+  for (int tentativa = 0; tentativa < kHttpMcpReconexoes && !fluxo.ultimoId.empty(); ++tentativa) {
+    const int espera = std::clamp(fluxo.esperaMs.value_or(kHttpMcpEsperaPadraoMs), 0, kHttpMcpEsperaMaximaMs);
+    co_await base::esperar(std::chrono::milliseconds(espera), aborto);
+    if (aborto.cancelado()) throw base::TarefaCancelada();
+    auto cliente = e->cliente;
+    transporte::PedidoHttp http("GET", e->servidor.url, aborto);
+    cabecalhosHttpMcp(*e, http, "", "text/event-stream");
+    http.cabecalho("last-event-id", fluxo.ultimoId);
+    auto envio = transporte::sendOrThrow(*cliente, http, std::chrono::seconds(segundos + 5));
+    auto resposta = co_await std::move(envio);
+    const int status = resposta.status();
+    // 405: the server offers no stream to take up.
+    if (status == 405) break;
+    if (status >= 400) {
+      auto leitura = lerCorpoHttpMcp(resposta);
+      const std::string corpo = co_await std::move(leitura);
+      throw FalhaDoCanalMcp("HTTP " + std::to_string(status) + ": " + base::cortarUtf16(corpo, 200));
+    }
+    if (resposta.tipoDoConteudo().find("event-stream") == std::string::npos) break;
+    const std::string antes = fluxo.ultimoId;
+    auto eventos = lerEventosHttpMcp(e, resposta, id, fluxo);
+    auto achada = co_await std::move(eventos);
     if (achada) co_return std::move(*achada);
+    // A stream that brought no new event is not asked again for nothing.
+    if (fluxo.ultimoId == antes) break;
   }
   throw FalhaDoCanalMcp(kHttpMcpSemResposta);
 }
 
 base::Tarefa<Json> lerHttpMcp(std::shared_ptr<EstadoHttpMcp> e, transporte::RespostaEmFluxo& resposta,
-                              const Json& mensagem) {
+                              const Json& mensagem, bool comSessao, base::Cancelamento aborto, int segundos) {
   if (auto s = resposta.cabecalho("mcp-session-id"); !s.empty()) e->sessao = s;
   const int status = resposta.status();
   const bool evento = resposta.tipoDoConteudo().find("event-stream") != std::string::npos;
   if (status >= 400 || !evento) {
     auto leitura = lerCorpoHttpMcp(resposta);
     const std::string corpo = co_await std::move(leitura);
-    if (status >= 400) throw FalhaDoCanalMcp("HTTP " + std::to_string(status) + ": " + base::cortarUtf16(corpo, 200));
+    if (status >= 400) {
+      std::string texto = "HTTP " + std::to_string(status) + ": " + base::cortarUtf16(corpo, 200);
+      if (comSessao && mensagem.contains("id") && sessaoDesconhecidaHttpMcp(status, corpo))
+        throw SessaoPerdidaMcp(std::move(texto));
+      throw FalhaDoCanalMcp(std::move(texto));
+    }
     if (!mensagem.contains("id") || base::aparar(corpo).empty()) co_return Json::object();
-    Json j = Json::parse(corpo);
+    Json j = Json::parse(corpo, nullptr, false);
+    // A page or a proxy's answer in place of the server's says so, not the parser.
+    if (j.is_discarded()) {
+      std::string tipo = resposta.tipoDoConteudo();
+      throw FalhaDoCanalMcp("O servidor respondeu algo que não é MCP/JSON (HTTP " + std::to_string(status) +
+                            (tipo.empty() ? std::string() : ", " + tipo) + "): " + inicioDoCorpoHttpMcp(corpo));
+    }
     if (!j.is_object()) throw std::runtime_error("O servidor MCP devolveu um JSON que não é um objeto.");
     co_return j;
   }
   if (!mensagem.contains("id")) co_return Json::object();
-  auto eventos = lerEventosHttpMcp(e, resposta, mensagem.at("id"));
-  Json r = co_await std::move(eventos);
+  FluxoHttpMcp fluxo;
+  auto eventos = lerEventosHttpMcp(e, resposta, mensagem.at("id"), fluxo);
+  auto achada = co_await std::move(eventos);
+  if (achada) co_return std::move(*achada);
+  if (fluxo.ultimoId.empty()) throw FalhaDoCanalMcp(kHttpMcpSemResposta);
+  auto retomada = retomarEventosHttpMcp(e, mensagem.at("id"), std::move(fluxo), std::move(aborto), segundos);
+  Json r = co_await std::move(retomada);
   co_return r;
 }
 
@@ -160,7 +282,8 @@ base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem
   const int segundos = timeoutMcpPara(metodo, e->servidor.timeoutFerramentaSegundos);
   const base::Cancelamento aborto = e->fim.filho();
   transporte::PedidoHttp http("POST", e->servidor.url, aborto);
-  cabecalhosHttpMcp(*e, http);
+  const bool comSessao = e->sessao.has_value();
+  cabecalhosHttpMcp(*e, http, metodo);
   http.corpo(mensagem.dump(), "application/json");
   transporte::Prazo prazo(std::chrono::seconds(segundos), aborto);
   PrazoDaConexaoHttpMcp conexao(http.msg(), aborto);
@@ -168,20 +291,61 @@ base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem
     // The transport's own limit stays behind ours, so ours names the failure.
     auto envio = transporte::sendOrThrow(*cliente, http, std::chrono::seconds(segundos + 5));
     auto resposta = co_await std::move(envio);
-    auto lida = lerHttpMcp(e, resposta, mensagem);
+    auto lida = lerHttpMcp(e, resposta, mensagem, comSessao, aborto, segundos);
     Json r = co_await std::move(lida);
     co_return r;
   } catch (const FalhaDoCanalMcp&) {
     throw;
   } catch (...) {
-    if (prazo.esgotado()) throw TempoEsgotadoMcp(textoDoTempo(segundos));
+    if (prazo.esgotado()) throw TempoEsgotadoMcp(textoDoTempo(metodo, segundos));
     if (conexao.esgotado()) throw TempoEsgotadoMcp(kHttpMcpSemConexao);
     if (e->fechado) throw FalhaDoCanalMcp(kHttpMcpFechado);
     throw;
   }
 }
 
+base::Tarefa<Json> pedirHttpMcp(std::shared_ptr<EstadoHttpMcp> e, std::string metodo, ValorJson params);
+
+// A new session for requests whose session the server forgot: one
+// handshake, shared by the requests that lost it at the same time.
+base::Tarefa<void> renovarSessaoHttpMcp(std::shared_ptr<EstadoHttpMcp> e, std::optional<std::string> perdida) {
+  using namespace std::chrono_literals;
+  for (auto passado = 0ms; e->renovando && passado < 30s; passado += 20ms) co_await base::esperar(20ms);
+  if (e->fechado) throw FalhaDoCanalMcp(kHttpMcpFechado);
+  if (e->sessao != perdida) co_return;
+  struct Renovando {
+    EstadoHttpMcp& e;
+    explicit Renovando(EstadoHttpMcp& x) : e(x) { e.renovando = true; }
+    ~Renovando() { e.renovando = false; }
+  } renovando(*e);
+  e->sessao.reset();
+  const std::string versao = e->canal && !e->canal->versaoProtocolo.empty() ? e->canal->versaoProtocolo : kVersaoAtual;
+  auto aperto = pedirHttpMcp(e, "initialize", ValorJson(paramsInitialize(versao)));
+  Json resposta = co_await std::move(aperto);
+  if (e->canal) guardarAperto(*e->canal, resposta);
+  try {
+    auto aviso = mandarHttpMcp(e, avisoInicializado());
+    co_await std::move(aviso);
+  } catch (...) {
+    // As on the first handshake.
+  }
+}
+
 base::Tarefa<Json> pedirHttpMcp(std::shared_ptr<EstadoHttpMcp> e, std::string metodo, ValorJson params) {
+  const std::optional<std::string> sessao = e->sessao;
+  bool perdeu = false;
+  try {
+    auto envio = mandarHttpMcp(e, pedido(++e->proximoId, metodo, params));
+    Json resposta = co_await std::move(envio);
+    co_return resultadoDe(resposta);
+  } catch (const SessaoPerdidaMcp&) {
+    if (metodo == "initialize") throw;
+    perdeu = true;
+  }
+  if (perdeu) {
+    auto renovacao = renovarSessaoHttpMcp(e, sessao);
+    co_await std::move(renovacao);
+  }
   auto envio = mandarHttpMcp(e, pedido(++e->proximoId, metodo, params));
   Json resposta = co_await std::move(envio);
   co_return resultadoDe(resposta);

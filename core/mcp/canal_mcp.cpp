@@ -52,7 +52,21 @@ nlohmann::ordered_json resultadoDe(const nlohmann::ordered_json& resposta) {
   return *r;
 }
 
-std::string textoDoTempo(int segundos) { return "A ferramenta MCP excedeu " + std::to_string(segundos) + " segundos."; }
+nlohmann::ordered_json respostaAoServidor(const nlohmann::ordered_json& id, const std::string& metodo) {
+  nlohmann::ordered_json resposta = {{"jsonrpc", "2.0"}, {"id", id}};
+  if (metodo == "ping")
+    resposta["result"] = nlohmann::ordered_json::object();
+  else
+    resposta["error"] = {{"code", -32601}, {"message", "Método não suportado por este cliente: " + metodo}};
+  return resposta;
+}
+
+std::string textoDoTempo(const std::string& metodo, int segundos) {
+  if (metodo == "initialize")
+    return "O servidor MCP não respondeu ao início da conexão (initialize) em " + std::to_string(segundos) +
+           " segundos.";
+  return "A ferramenta MCP excedeu " + std::to_string(segundos) + " segundos.";
+}
 
 } // namespace canal_mcp
 

@@ -28,8 +28,11 @@ bool recusouVersao(const std::string& falha);
 void guardarAperto(CanalMcp& canal, const nlohmann::ordered_json& resultado);
 // The "result" object of an answer; raises the answer's error.
 nlohmann::ordered_json resultadoDe(const nlohmann::ordered_json& resposta);
-// "A ferramenta MCP excedeu <N> segundos."
-std::string textoDoTempo(int segundos);
+// The reply to a request from the server: "ping" is answered, anything else
+// refused with -32601, since this client offers no sampling or elicitation.
+nlohmann::ordered_json respostaAoServidor(const nlohmann::ordered_json& id, const std::string& metodo);
+// "A ferramenta MCP excedeu <N> segundos."; the handshake names itself.
+std::string textoDoTempo(const std::string& metodo, int segundos);
 
 // The entries ("NAME=value") of `origem` a local server may see.
 std::vector<std::string> ambienteDoServidorMcp(const std::vector<std::string>& origem);

@@ -28,10 +28,15 @@ using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr const char* kProcessoMcpTerminou = "O processo MCP terminou.";
+constexpr const char* kProcessoMcpSemComando = "O comando do servidor MCP não foi encontrado (código 127).";
+constexpr const char* kProcessoMcpNaoExecuta = "O comando do servidor MCP não pôde ser executado (código 126).";
 constexpr const char* kProcessoMcpLinhaGrande = "Uma mensagem do servidor MCP passou de 4 MB.";
 constexpr const char* kProcessoMcpFechado = "A conexão com o servidor MCP foi encerrada.";
 // How long the group has to leave after the termination signal.
 constexpr auto kProcessoMcpTolerancia = 1500ms;
+// What is kept of the server's standard error to explain its end.
+constexpr std::size_t kProcessoMcpLinhasDeErro = 8;
+constexpr std::size_t kProcessoMcpLarguraDoErro = 240;
 
 // Runs in the child before exec: a session of its own makes the child lead a
 // group, so closing reaches whatever the command starts.
@@ -116,10 +121,14 @@ struct EstadoProcessoMcp {
   std::string aEscrever;
   guint observaEscrita = 0;
   bool saidaAcabou = false;
+  bool errosAcabou = false;
   bool terminou = false;
   bool fechado = false;
   // Set when the channel can carry nothing more; later requests fail with it.
   std::string quebra;
+  // The last lines of standard error, and the one still open.
+  std::deque<std::string> ultimosErros;
+  std::string erroAberto;
   base::Cancelamento leitura;
   base::EscopoDeTarefas escopo; // last: its tasks go before the rest
 
@@ -137,6 +146,8 @@ struct EstadoProcessoMcp {
   }
   void escrever(const Json& mensagem);
   void escreverPendente();
+  void guardarErro(std::string_view pedaco);
+  std::string motivoDoFim() const;
   void chegou(std::string_view linha);
   base::Tarefa<void> lerSaida(GInputStream* saida);
   base::Tarefa<void> lerErros(GInputStream* erros);
@@ -223,13 +234,7 @@ void EstadoProcessoMcp::chegou(std::string_view linha) {
       if (canal && canal->aoAvisar) canal->aoAvisar(metodo->get<std::string>());
       return;
     }
-    Json resposta = {{"jsonrpc", "2.0"}, {"id", *id}};
-    if (*metodo == "ping")
-      resposta["result"] = Json::object();
-    else
-      resposta["error"] = {{"code", -32601},
-                           {"message", "Método não suportado por este cliente: " + metodo->get<std::string>()}};
-    escrever(resposta);
+    escrever(respostaAoServidor(*id, metodo->get<std::string>()));
     return;
   }
   if (semId || !id->is_number_integer()) return;
@@ -282,11 +287,66 @@ base::Tarefa<void> EstadoProcessoMcp::lerErros(GInputStream* erros) {
     for (;;) {
       auto leituraDoPedaco = lerPedacoProcessoMcp(erros, 16384, leitura);
       const std::string pedaco = co_await std::move(leituraDoPedaco);
-      if (pedaco.empty()) co_return;
+      if (pedaco.empty()) break;
       g_debug("[mcp %s] %s", servidor.slug().c_str(), base::utf8Leniente(pedaco).c_str());
+      guardarErro(pedaco);
     }
   } catch (...) {
   }
+  errosAcabou = true;
+}
+
+// Keeps the last few non-blank lines, each cut short, so a server that
+// floods its standard error costs a bounded amount.
+void EstadoProcessoMcp::guardarErro(std::string_view pedaco) {
+  const auto guardar = [this](std::string_view linha) {
+    std::string l = base::aparar(base::utf8Leniente(linha));
+    if (l.empty()) return;
+    ultimosErros.push_back(base::cortarUtf16(l, kProcessoMcpLarguraDoErro));
+    if (ultimosErros.size() > kProcessoMcpLinhasDeErro) ultimosErros.pop_front();
+  };
+  for (;;) {
+    const auto lf = pedaco.find('\n');
+    if (lf == std::string_view::npos) break;
+    if (erroAberto.empty()) {
+      guardar(pedaco.substr(0, lf));
+    } else {
+      erroAberto.append(pedaco.substr(0, lf));
+      guardar(erroAberto);
+      erroAberto.clear();
+    }
+    pedaco.remove_prefix(lf + 1);
+  }
+  if (erroAberto.size() < 4 * kProcessoMcpLarguraDoErro)
+    erroAberto.append(pedaco.substr(0, 4 * kProcessoMcpLarguraDoErro - erroAberto.size()));
+}
+
+// Why the process ended, told apart for the person: a command the shell
+// could not find or run, an exit code, a signal; then what it last said on
+// standard error.
+std::string EstadoProcessoMcp::motivoDoFim() const {
+  std::string r = kProcessoMcpTerminou;
+  if (processo && g_subprocess_get_if_exited(processo)) {
+    const int codigo = g_subprocess_get_exit_status(processo);
+    if (codigo == 127)
+      r = kProcessoMcpSemComando;
+    else if (codigo == 126)
+      r = kProcessoMcpNaoExecuta;
+    else
+      r = "O processo MCP terminou com o código " + std::to_string(codigo) + ".";
+  } else if (processo && g_subprocess_get_if_signaled(processo)) {
+    r = "O processo MCP terminou pelo sinal " + std::to_string(g_subprocess_get_term_sig(processo)) + ".";
+  }
+  std::vector<std::string> linhas(ultimosErros.begin(), ultimosErros.end());
+  if (std::string aberto = base::aparar(base::utf8Leniente(erroAberto)); !aberto.empty()) {
+    linhas.push_back(base::cortarUtf16(aberto, kProcessoMcpLarguraDoErro));
+    if (linhas.size() > kProcessoMcpLinhasDeErro) linhas.erase(linhas.begin());
+  }
+  if (!linhas.empty()) {
+    r += " Últimas linhas de erro do servidor:";
+    for (const auto& l : linhas) r += "\n" + l;
+  }
+  return r;
 }
 
 base::Tarefa<void> EstadoProcessoMcp::vigiarFim() {
@@ -297,10 +357,14 @@ base::Tarefa<void> EstadoProcessoMcp::vigiarFim() {
   g_subprocess_wait_finish(p, r, nullptr);
   // Answers written just before the exit are still read; a grandchild that
   // keeps the pipe open only delays the failure a little.
-  for (int i = 0; i < 40 && !saidaAcabou; ++i) co_await base::esperar(25ms);
+  for (int i = 0; i < 40 && !(saidaAcabou && errosAcabou); ++i) co_await base::esperar(25ms);
   terminou = true;
   entrada = -1;
-  falharPendentes(quebra.empty() ? kProcessoMcpTerminou : quebra);
+  // From here every request fails at once with the reason, and the owner
+  // hears of it: a dead server does not stay ready.
+  if (quebra.empty()) quebra = fechado ? std::string(kProcessoMcpFechado) : motivoDoFim();
+  falharPendentes(quebra);
+  if (!fechado && canal && canal->aoCair) canal->aoCair(quebra);
 }
 
 base::Tarefa<void> EstadoProcessoMcp::encerrarGrupo() {
@@ -391,7 +455,7 @@ private:
     e->escrever(pedido(id, metodo, params));
     co_await p->sinal.esperar();
     if (p->resposta) co_return resultadoDe(*p->resposta);
-    if (p->expirou) throw TempoEsgotadoMcp(textoDoTempo(segundos));
+    if (p->expirou) throw TempoEsgotadoMcp(textoDoTempo(metodo, segundos));
     throw FalhaDoCanalMcp(p->falha);
   }
 

@@ -86,6 +86,7 @@ base::Tarefa<void> Mcp::conectar(ServidorMcp servidor) {
     canal = std::shared_ptr<CanalMcp>(novoCanalMcp(servidor));
     const CanalMcp* este = canal.get();
     canal->aoAvisar = [this, slug, este](std::string metodo) { _aoAvisar(slug, este, metodo); };
+    canal->aoCair = [this, slug, este](std::string motivo) { _aoCair(slug, este, motivo); };
     auto abertura = canal->abrir();
     co_await std::move(abertura);
     auto perdedor = canais[slug];
@@ -209,6 +210,28 @@ void Mcp::_aoAvisar(const std::string& slug, const CanalMcp* canal, const std::s
     conexoes_.disparar(_atualizarFerramentas(slug, it->second), "reler as ferramentas MCP");
   else if (metodo == "notifications/resources/list_changed" || metodo == "notifications/prompts/list_changed")
     notifyListeners();
+}
+
+void Mcp::_aoCair(const std::string& slug, const CanalMcp* canal, const std::string& motivo) {
+  // Run after the channel's own task has returned: forgetting the channel
+  // may end it.
+  conexoes_.disparar(
+      [](Mcp& mcp, std::string s, const CanalMcp* c, std::string m) -> base::Tarefa<void> {
+        co_await base::esperar(std::chrono::milliseconds(0));
+        const auto it = mcp.canais.find(s);
+        if (it == mcp.canais.end() || it->second.get() != c) co_return;
+        std::shared_ptr<CanalMcp> caido = it->second;
+        mcp.canais.erase(it);
+        mcp.estados[s] = EstadoMcp::erro;
+        mcp.erros[s] = std::string("Exception: ") + m;
+        mcp.notifyListeners();
+        auto fecho = caido->fechar();
+        try {
+          co_await std::move(fecho);
+        } catch (...) {
+        }
+      }(*this, slug, canal, motivo),
+      "esquecer um servidor MCP que caiu");
 }
 
 void Mcp::acordar() {

@@ -90,6 +90,9 @@ public:
   std::string versaoProtocolo;
   // The method of each notification the server sends; unset drops them.
   std::function<void(std::string metodo)> aoAvisar;
+  // Called once when an open channel can carry nothing more (its process
+  // ended), with the reason; later requests fail at once with it.
+  std::function<void(std::string motivo)> aoCair;
 
   // Connects and runs the handshake; raises on failure.
   virtual base::Tarefa<void> abrir() = 0;
@@ -186,6 +189,9 @@ public:
   // Names, descriptions and schemas in order: equal lists repaint nothing.
   static std::string _assinatura(const std::vector<FerramentaMcp>& lista);
   void _aoAvisar(const std::string& slug, const CanalMcp* canal, const std::string& metodo);
+  // The registered channel fell: the server shows the reason as its error
+  // and the next call connects it again.
+  void _aoCair(const std::string& slug, const CanalMcp* canal, const std::string& motivo);
   // Connects every switched-on server and starts the 600-s refresh timer.
   void acordar();
   // Lists again the tools of open channels whose list is 600 s old.

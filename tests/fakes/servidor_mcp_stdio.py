@@ -10,8 +10,8 @@ rarely show, chosen by flags:
   --pedir-ao-cliente  after initialized: a "ping" and a "sampling/createMessage" request
 
 Tools: "eco" (the text given), "grande" (a text of `bytes` characters
-spread so the line is that long), "dormir" (never answers), "morrer" (exits
-at once), "mudar" (changes the tool list and says so; `mesma` keeps it).
+spread so the line is that long), "dormir" (never answers), "morrer" (says goodbye
+on standard error and exits with code 3), "mudar" (changes the tool list and says so; `mesma` keeps it).
 """
 import json
 import sys
@@ -102,6 +102,8 @@ def responder(pedido):
         elif nome == "dormir":
             pass
         elif nome == "morrer":
+            sys.stderr.write("substituto: adeus\n")
+            sys.stderr.flush()
             sys.exit(3)
         elif nome == "mudar":
             if not argumentos.get("mesma"):

@@ -156,6 +156,11 @@ TEST(CanalHttpMcp, FailedAndUnusualAnswers) {
        {}},
       {"exactly 4 MiB", {200, respostaMcpDeTamanho(4194304)}, "", {}},
       {"one byte more", {200, respostaMcpDeTamanho(4194305)}, "resposta do servidor MCP passou de 4 MB", {}},
+      {"a page in place of the server",
+       {200, "<!doctype html>\n<html><body>Entrar</body></html>", {{"Content-Type", "text/html"}}},
+       "O servidor respondeu algo que não é MCP/JSON (HTTP 200, text/html): <!doctype html> "
+       "<html><body>Entrar</body></html>",
+       {}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -246,6 +251,195 @@ TEST(CanalHttpMcp, AHostThatNeverAcceptsFailsAfterTenSeconds) {
   const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
   EXPECT_GE(segundos, 9);
   EXPECT_LT(segundos, 20);
+}
+
+// Answers like servidorSimplesMcp with a new session at every initialize;
+// once `reiniciado`, a request in a session of before gets `perdida`.
+struct ServidorQueReiniciaMcp {
+  explicit ServidorQueReiniciaMcp(RespostaDoServico p, bool todas = false) : perdida(std::move(p)), esqueceTodas(todas) {
+    servico.responder("POST", "/mcp", [this](const PedidoAoServico& p) {
+      const Json m = corpoJsonMcp(p);
+      const auto sessao = p.cabecalho("mcp-session-id");
+      if (m["method"] == "initialize") {
+        ++sessoes;
+        return RespostaDoServico{200,
+                                 Json{{"jsonrpc", "2.0"},
+                                      {"id", m["id"]},
+                                      {"result", {{"protocolVersion", "2025-06-18"}, {"capabilities", Json::object()}}}}
+                                     .dump(),
+                                 {{"mcp-session-id", "sessao-" + std::to_string(sessoes)}}};
+      }
+      if (reiniciado && sessao && (esqueceTodas || *sessao == "sessao-1")) return perdida;
+      if (!m.contains("id")) return RespostaDoServico{202, ""};
+      return RespostaDoServico{200, Json{{"jsonrpc", "2.0"}, {"id", m["id"]}, {"result", {{"ok", true}}}}.dump()};
+    });
+  }
+  // Method (or "resposta"), session header and protocol header of each request.
+  std::vector<std::string> vistos(std::size_t desde) const {
+    std::vector<std::string> r;
+    const auto& pedidos = servico.pedidos();
+    for (std::size_t i = desde; i < pedidos.size(); ++i) {
+      const Json m = corpoJsonMcp(pedidos[i]);
+      r.push_back(m.value("method", std::string("resposta")) + " " +
+                  pedidos[i].cabecalho("mcp-session-id").value_or("-") + " " +
+                  pedidos[i].cabecalho("mcp-protocol-version").value_or("-"));
+    }
+    return r;
+  }
+  fakes::ServicoDeConta servico;
+  RespostaDoServico perdida;
+  bool esqueceTodas = false;
+  bool reiniciado = false;
+  int sessoes = 0;
+};
+
+TEST(CanalHttpMcp, AForgottenSessionGetsOneNewHandshakeAndTheRequestAgain) {
+  struct Caso {
+    const char* nome;
+    RespostaDoServico perdida;
+    const char* falha; // none: renewed
+  };
+  const std::vector<Caso> casos = {
+      {"404", {404, "Session not found"}, nullptr},
+      {"400 naming the session",
+       {400, R"({"jsonrpc":"2.0","error":{"code":-32000,"message":"Bad Request: No valid session ID provided"},"id":null})"},
+       nullptr},
+      {"400 for anything else", {400, "bad params"}, "HTTP 400: bad params"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ServidorQueReiniciaMcp servidor(c.perdida);
+    auto canal = novoCanalMcp(servidorHttp("web", servidor.servico.endereco() + "/mcp"));
+    ASSERT_EQ(abrirAteOFim(*canal), "");
+    servidor.reiniciado = true;
+    const std::size_t antes = servidor.servico.pedidos().size();
+    auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x"));
+    if (c.falha) {
+      EXPECT_EQ(r.falha, c.falha);
+      EXPECT_EQ(servidor.sessoes, 1);
+      continue;
+    }
+    EXPECT_EQ(r.falha, "");
+    EXPECT_EQ(r.valor, (Json{{"ok", true}}));
+    // The new handshake goes out as the first did: no session, no version.
+    EXPECT_EQ(servidor.vistos(antes),
+              (std::vector<std::string>{"tools/call sessao-1 2025-06-18", "initialize - -",
+                                        "notifications/initialized sessao-2 2025-06-18",
+                                        "tools/call sessao-2 2025-06-18"}));
+    EXPECT_EQ(corpoJsonMcp(servidor.servico.pedidos().back())["id"], 4);
+    EXPECT_EQ(chamarAteOFim(*canal, "tools/list", Json::object()).falha, "");
+    EXPECT_EQ(servidor.sessoes, 2);
+    fecharAteOFim(*canal);
+  }
+}
+
+TEST(CanalHttpMcp, AServerThatForgetsEverySessionFailsAfterOneNewHandshake) {
+  ServidorQueReiniciaMcp servidor({404, "Session not found"}, true);
+  auto canal = novoCanalMcp(servidorHttp("web", servidor.servico.endereco() + "/mcp"));
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  servidor.reiniciado = true;
+  EXPECT_EQ(chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x")).falha, "HTTP 404: Session not found");
+  EXPECT_EQ(servidor.sessoes, 2);
+  fecharAteOFim(*canal);
+}
+
+std::string eventoMcp(const Json& j) { return "event: message\ndata: " + j.dump() + "\n\n"; }
+
+// Requests the server makes while it works on ours used to go unanswered
+// over HTTP, so a server waiting for them never answered.
+TEST(CanalHttpMcp, RequestsFromTheServerOnAStreamAreAnsweredInTheSession) {
+  fakes::ServicoDeConta servico;
+  auto simples = servidorSimplesMcp("2025-06-18");
+  std::vector<Json> respostas;
+  std::vector<std::string> sessoes;
+  servico.responder("POST", "/mcp", [&](const PedidoAoServico& p) {
+    const Json m = corpoJsonMcp(p);
+    if (!m.contains("method")) {
+      respostas.push_back(m);
+      sessoes.push_back(p.cabecalho("mcp-session-id").value_or(""));
+      return RespostaDoServico{202, ""};
+    }
+    if (m["method"] != "tools/call") return simples(p);
+    std::string corpo = eventoMcp({{"jsonrpc", "2.0"}, {"id", "s1"}, {"method", "ping"}});
+    corpo += eventoMcp({{"jsonrpc", "2.0"}, {"id", 7}, {"method", "elicitation/create"}, {"params", Json::object()}});
+    corpo += eventoMcp({{"jsonrpc", "2.0"}, {"id", m["id"]}, {"result", {{"feito", true}}}});
+    return RespostaDoServico{200, corpo, {{"Content-Type", "text/event-stream"}}};
+  });
+  auto canal = novoCanalMcp(servidorHttp("web", servico.endereco() + "/mcp"));
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  EXPECT_EQ(chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x")).valor, (Json{{"feito", true}}));
+  ASSERT_TRUE(teste::esperarAte([&] { return respostas.size() == 2; }));
+  EXPECT_EQ(respostas[0], (Json{{"jsonrpc", "2.0"}, {"id", "s1"}, {"result", Json::object()}}));
+  EXPECT_EQ(respostas[1], (Json{{"jsonrpc", "2.0"},
+                                {"id", 7},
+                                {"error",
+                                 {{"code", -32601},
+                                  {"message", "Método não suportado por este cliente: elicitation/create"}}}}));
+  EXPECT_EQ(sessoes, (std::vector<std::string>{"sessao-1", "sessao-1"}));
+  fecharAteOFim(*canal);
+}
+
+// A stream that closes before its answer is taken up with a GET from its
+// last event, after the wait it named, and no more than three times.
+TEST(CanalHttpMcp, AStreamClosedBeforeItsAnswerIsTakenUpFromItsLastEvent) {
+  struct Caso {
+    const char* nome;
+    std::string primeiro; // the POST's stream
+    int statusDoGet;
+    bool responde;        // the GET's stream brings the answer
+    std::size_t gets;
+    const char* falha;    // none: answered
+  };
+  const std::vector<Caso> casos = {
+      {"taken up and answered", "id: ev-1\nretry: 300\ndata: \n\n", 200, true, 1, nullptr},
+      {"only new events, never the answer", "id: ev-1\nretry: 10\ndata: \n\n", 200, false, 3,
+       "O servidor não devolveu resposta para o pedido."},
+      {"no stream to take up", "id: ev-1\nretry: 10\ndata: \n\n", 405, false, 1,
+       "O servidor não devolveu resposta para o pedido."},
+      {"a stream without event ids", "retry: 10\ndata: \n\n", 200, true, 0,
+       "O servidor não devolveu resposta para o pedido."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fakes::ServicoDeConta servico;
+    auto simples = servidorSimplesMcp("2025-06-18");
+    Json idDoPedido;
+    std::vector<std::string> ultimos;
+    servico.responder("POST", "/mcp", [&](const PedidoAoServico& p) {
+      const Json m = corpoJsonMcp(p);
+      if (m["method"] != "tools/call") return simples(p);
+      idDoPedido = m["id"];
+      return RespostaDoServico{200, c.primeiro, {{"Content-Type", "text/event-stream"}}};
+    });
+    servico.responder("GET", "/mcp", [&](const PedidoAoServico& p) {
+      ultimos.push_back(p.cabecalho("last-event-id").value_or("-") + " " +
+                        p.cabecalho("mcp-session-id").value_or("-") + " " + p.cabecalho("accept").value_or("-"));
+      if (c.statusDoGet != 200) return RespostaDoServico{static_cast<unsigned>(c.statusDoGet), ""};
+      const std::string id = "ev-" + std::to_string(ultimos.size() + 1);
+      std::string corpo = "id: " + id + "\ndata: \n\n";
+      if (c.responde) corpo += eventoMcp({{"jsonrpc", "2.0"}, {"id", idDoPedido}, {"result", {{"retomado", true}}}});
+      return RespostaDoServico{200, corpo, {{"Content-Type", "text/event-stream"}}};
+    });
+    auto canal = novoCanalMcp(servidorHttp("web", servico.endereco() + "/mcp"));
+    ASSERT_EQ(abrirAteOFim(*canal), "");
+    const auto antes = g_get_monotonic_time();
+    auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x"));
+    EXPECT_EQ(ultimos.size(), c.gets);
+    if (c.falha) {
+      EXPECT_EQ(r.falha, c.falha);
+    } else {
+      EXPECT_EQ(r.falha, "");
+      EXPECT_EQ(r.valor, (Json{{"retomado", true}}));
+      EXPECT_GE(g_get_monotonic_time() - antes, 300 * 1000);
+    }
+    if (!ultimos.empty()) {
+      EXPECT_EQ(ultimos[0], "ev-1 sessao-1 text/event-stream");
+    }
+    if (ultimos.size() == 3) {
+      EXPECT_EQ(ultimos[2], "ev-3 sessao-1 text/event-stream");
+    }
+    fecharAteOFim(*canal);
+  }
 }
 
 } // namespace

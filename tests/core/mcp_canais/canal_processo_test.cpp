@@ -88,8 +88,84 @@ TEST(CanalProcessoMcp, AServerThatExitsFailsTheCallsWaiting) {
   auto canal = novoCanalMcp(servidorLocal("sub", comandoDoSubstituto("")));
   ASSERT_EQ(abrirAteOFim(*canal), "");
   auto r = chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("morrer"));
-  EXPECT_EQ(r.falha, "O processo MCP terminou.");
+  EXPECT_EQ(r.falha, "O processo MCP terminou com o código 3. Últimas linhas de erro do servidor:\nsubstituto: adeus");
   EXPECT_FALSE(r.expirou);
+  fecharAteOFim(*canal);
+}
+
+// A dead server used to take every later call to its whole time limit.
+TEST(CanalProcessoMcp, AfterTheServerDiesEveryCallFailsAtOnceAndTheOwnerHearsOnce) {
+  PastaMcp pasta;
+  auto canal = novoCanalMcp(servidorLocal("sub", comandoDoSubstituto("", pasta / "pid")));
+  std::vector<std::string> quedas;
+  canal->aoCair = [&quedas](std::string motivo) { quedas.push_back(std::move(motivo)); };
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  const int grupo = pidsEm(pasta / "pid").at(0);
+  kill(-grupo, SIGKILL);
+  ASSERT_TRUE(teste::esperarAte([&] { return !quedas.empty(); }));
+  EXPECT_EQ(quedas, (std::vector<std::string>{"O processo MCP terminou pelo sinal 9."}));
+
+  const auto antes = g_get_monotonic_time();
+  for (const char* metodo : {"tools/list", "tools/call"}) {
+    auto r = chamarAteOFim(*canal, metodo, chamadaDeFerramenta("eco"));
+    EXPECT_EQ(r.falha, "O processo MCP terminou pelo sinal 9.");
+  }
+  EXPECT_LT(g_get_monotonic_time() - antes, 2 * G_USEC_PER_SEC);
+  fecharAteOFim(*canal);
+  EXPECT_EQ(quedas.size(), 1u);
+}
+
+// Our own close is no fall.
+TEST(CanalProcessoMcp, ClosingIsNotReportedAsAFall) {
+  auto canal = novoCanalMcp(servidorLocal("sub", comandoDoSubstituto("")));
+  int quedas = 0;
+  canal->aoCair = [&quedas](std::string) { ++quedas; };
+  ASSERT_EQ(abrirAteOFim(*canal), "");
+  fecharAteOFim(*canal);
+  teste::girar(std::chrono::milliseconds(100));
+  EXPECT_EQ(quedas, 0);
+}
+
+// What the person reads tells a missing command from one that ran and
+// exited, and keeps only the last short lines of what it wrote on stderr.
+TEST(CanalProcessoMcp, HowTheProcessEndedIsToldApart) {
+  struct Caso {
+    const char* comando;
+    std::string falha;
+  };
+  const std::string longa(240, 'x');
+  std::string oitoUltimas = "O processo MCP terminou com o código 1. Últimas linhas de erro do servidor:";
+  for (int i = 43; i <= 50; ++i) oitoUltimas += "\nerro" + std::to_string(i);
+  const std::vector<Caso> casos = {
+      {"exec 2>/dev/null; comando_mcp_que_nao_existe",
+       "O comando do servidor MCP não foi encontrado (código 127)."},
+      {"exec 2>/dev/null; /dev/null", "O comando do servidor MCP não pôde ser executado (código 126)."},
+      {"kill -9 $$", "O processo MCP terminou pelo sinal 9."},
+      {"echo um >&2; echo >&2; printf 'dois' >&2; exit 2",
+       "O processo MCP terminou com o código 2. Últimas linhas de erro do servidor:\num\ndois"},
+      {"for i in $(seq 1 50); do echo erro$i >&2; done; exit 1", oitoUltimas},
+      {"head -c 100000 /dev/zero | tr '\\0' x >&2; exit 1",
+       "O processo MCP terminou com o código 1. Últimas linhas de erro do servidor:\n" + longa},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando);
+    auto canal = novoCanalMcp(servidorLocal("sub", c.comando));
+    EXPECT_EQ(abrirAteOFim(*canal), c.falha);
+  }
+  // The shell's own words name the missing command.
+  auto canal = novoCanalMcp(servidorLocal("sub", "comando_mcp_que_nao_existe"));
+  const std::string falha = abrirAteOFim(*canal);
+  EXPECT_EQ(falha.rfind("O comando do servidor MCP não foi encontrado (código 127). Últimas linhas de erro do "
+                        "servidor:\n",
+                        0),
+            0u)
+      << falha;
+  EXPECT_NE(falha.find("comando_mcp_que_nao_existe"), std::string::npos) << falha;
+}
+
+TEST(CanalProcessoMcp, AHandshakeWithoutAnswerSaysSo) {
+  auto canal = novoCanalMcp(servidorLocal("sub", "cat > /dev/null"));
+  EXPECT_EQ(abrirAteOFim(*canal), "O servidor MCP não respondeu ao início da conexão (initialize) em 30 segundos.");
   fecharAteOFim(*canal);
 }
 
@@ -104,7 +180,7 @@ TEST(CanalProcessoMcp, AnAnswerWrittenJustBeforeTheExitIsStillRead) {
 
 TEST(CanalProcessoMcp, ACommandThatCannotRunFailsTheHandshake) {
   auto canal = novoCanalMcp(servidorLocal("sub", "exit 4"));
-  EXPECT_EQ(abrirAteOFim(*canal), "O processo MCP terminou.");
+  EXPECT_EQ(abrirAteOFim(*canal), "O processo MCP terminou com o código 4.");
 }
 
 TEST(CanalProcessoMcp, ACallPastItsLimitTimesOut) {

@@ -1,7 +1,7 @@
 // The application's MCP client as the protocol's conformance suite runs a
 // client: the suite starts its server, appends its address to our command
 // and names the scenario in MCP_CONFORMANCE_SCENARIO. One HTTP server is
-// connected through `Mcp`, its tools listed, and the scenario's tool called.
+// connected through `Mcp`, its tools listed, and the scenario's tools called.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,13 +38,14 @@ int main(int argc, char** argv) {
   std::printf("connected: protocol %s, %zu tools\n", mcp.canais.at("conformidade")->versaoProtocolo.c_str(),
               mcp.ferramentasDe(servidor).size());
 
+  // Every scenario but the handshake's calls each tool its server lists.
   int falhas = 0;
-  if (nome == "tools_call") {
+  if (nome != "initialize") {
     bool achou = false;
     for (const auto& f : mcp.ferramentasDe(servidor)) {
-      if (f.name != "add_numbers") continue;
-      achou = true;
-      const Json chamada = {{"name", f.name}, {"arguments", {{"a", 2}, {"b", 3}}}};
+      achou = achou || f.name == "add_numbers";
+      const Json argumentos = f.name == "add_numbers" ? Json{{"a", 2}, {"b", 3}} : Json::object();
+      const Json chamada = {{"name", f.name}, {"arguments", argumentos}};
       try {
         auto canal = mcp.canais.at("conformidade");
         auto r = base::rodar(canal->chamar("tools/call", zerezi::ValorJson(chamada)));
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tools/call: %s\n", e.what());
       }
     }
-    if (!achou) return conformidadeFalhou("add_numbers not listed");
+    if (nome == "tools_call" && !achou) return conformidadeFalhou("add_numbers not listed");
   }
   base::rodar(mcp.fecharTodos());
   return falhas ? 1 : 0;

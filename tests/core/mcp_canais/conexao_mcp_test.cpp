@@ -1,6 +1,8 @@
 // The connection life cycle of `Mcp` over the stdio stand-in: states and
 // error texts, the tool list's fields and pages, change notifications, two
 // overlapping connections of one server, and closing everything.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "core/mcp/cerca_mcp.hpp"
@@ -70,13 +72,56 @@ TEST(ConexaoMcp, PagesAreFollowedUpToTwenty) {
             (std::vector<std::string>{"eco", "grande", "dormir"}));
 }
 
+// A ready server that dies, killed, crashing in a call or flooding a line
+// past the cap, no longer shows ready: its reason is the error, its channel
+// is gone, and the next connection starts it again.
+TEST(ConexaoMcp, AServerThatDiesShowsWhyAndTheNextConnectionStartsItAgain) {
+  struct Caso {
+    const char* como;
+    std::string erro;
+  };
+  const std::vector<Caso> casos = {
+      {"killed", "Exception: O processo MCP terminou pelo sinal 9."},
+      {"morrer", "Exception: O processo MCP terminou com o código 3. Últimas linhas de erro do servidor:\nsubstituto: "
+                 "adeus"},
+      {"grande", "Exception: Uma mensagem do servidor MCP passou de 4 MB."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.como);
+    McpComSubstituto t;
+    conectarMcpAteOFim(t.mcp, t.servidor);
+    ASSERT_EQ(t.mcp.estadoDe(t.servidor), EstadoMcp::pronto);
+    const int grupo = pidsEm(t.pasta / "pid").at(0);
+    const std::string como = c.como;
+    if (como == "killed") {
+      kill(-grupo, SIGKILL);
+    } else {
+      auto canal = t.mcp.canais.at("sub");
+      auto r = chamarAteOFim(*canal, "tools/call",
+                             chamadaDeFerramenta(como, {{"bytes", 5 * 1024 * 1024}}));
+      EXPECT_NE(r.falha, "");
+      EXPECT_FALSE(r.expirou);
+    }
+    ASSERT_TRUE(teste::esperarAte([&] { return t.mcp.estadoDe(t.servidor) == EstadoMcp::erro; }));
+    EXPECT_EQ(t.mcp.erroDe(t.servidor), c.erro);
+    EXPECT_FALSE(t.mcp.canais.count("sub"));
+
+    conectarMcpAteOFim(t.mcp, t.servidor);
+    EXPECT_EQ(t.mcp.estadoDe(t.servidor), EstadoMcp::pronto);
+    EXPECT_EQ(t.mcp.erroDe(t.servidor), "");
+    const auto grupos = pidsEm(t.pasta / "pid");
+    ASSERT_EQ(grupos.size(), 2u);
+    EXPECT_TRUE(base::grupoVivo(grupos[1]));
+  }
+}
+
 TEST(ConexaoMcp, FailuresShowAsErrorEvenWhenSwitchedOffAndAnAttemptClearsThem) {
   Mcp mcp;
   auto quebrado = servidorLocal("quebrado", "exit 1");
   mcp.servidores.push_back(quebrado);
   conectarMcpAteOFim(mcp, quebrado);
   EXPECT_EQ(mcp.estadoDe(quebrado), EstadoMcp::erro);
-  EXPECT_EQ(mcp.erroDe(quebrado), "Exception: O processo MCP terminou.");
+  EXPECT_EQ(mcp.erroDe(quebrado), "Exception: O processo MCP terminou com o código 1.");
   EXPECT_FALSE(mcp.canais.count("quebrado"));
   auto desligado = quebrado;
   desligado.ligado = false;

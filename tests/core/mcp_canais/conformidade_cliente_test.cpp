@@ -26,22 +26,39 @@ std::vector<std::string> checksQueFalharam(const std::string& pasta, int& arquiv
   return r;
 }
 
+struct RodadaDaConformidade {
+  base::ResultadoDeProcesso processo;
+  std::vector<std::string> falhas;
+  int arquivos = 0;
+};
+
+RodadaDaConformidade rodarCenario(const std::string& suite, const char* cenario) {
+  PastaMcp resultados;
+  base::OpcoesDeProcesso opcoes;
+  opcoes.diretorio = resultados.caminho;
+  auto execucao = base::executarProcesso(
+      {suite, "client", "--command", ZEREZI_CLIENTE_CONFORMIDADE, "--scenario", cenario, "-o", resultados.caminho},
+      opcoes);
+  RodadaDaConformidade r;
+  r.processo = base::rodar(std::move(execucao));
+  r.falhas = checksQueFalharam(resultados.caminho, r.arquivos);
+  return r;
+}
+
+#define PRECISA_DA_CONFORMIDADE(suite)                                                                                 \
+  if (!std::filesystem::exists(suite)) GTEST_SKIP() << "conformance not installed (scripts/install-mcp-test.sh)"
+
+// sse-retry: the tool's stream closes before its answer, which only a GET
+// from the last event, after the wait the stream named, brings.
 TEST(ConformidadeDoClienteMcp, TheSuitesClientScenariosPass) {
   const std::string suite = std::string(ZEREZI_MCP_DOS_TESTES) + "/conformance";
-  if (!std::filesystem::exists(suite)) GTEST_SKIP() << "conformance not installed (scripts/install-mcp-test.sh)";
-  for (const char* cenario : {"initialize", "tools_call"}) {
+  PRECISA_DA_CONFORMIDADE(suite);
+  for (const char* cenario : {"initialize", "tools_call", "sse-retry"}) {
     SCOPED_TRACE(cenario);
-    PastaMcp resultados;
-    base::OpcoesDeProcesso opcoes;
-    opcoes.diretorio = resultados.caminho;
-    auto execucao = base::executarProcesso({suite, "client", "--command", ZEREZI_CLIENTE_CONFORMIDADE, "--scenario",
-                                            cenario, "-o", resultados.caminho},
-                                           opcoes);
-    const auto r = base::rodar(std::move(execucao));
-    EXPECT_EQ(r.status, 0) << r.saida << r.erros;
-    int arquivos = 0;
-    EXPECT_EQ(checksQueFalharam(resultados.caminho, arquivos), std::vector<std::string>{}) << r.saida;
-    EXPECT_EQ(arquivos, 1) << r.saida;
+    const auto r = rodarCenario(suite, cenario);
+    EXPECT_EQ(r.processo.status, 0) << r.processo.saida << r.processo.erros;
+    EXPECT_EQ(r.falhas, std::vector<std::string>{}) << r.processo.saida;
+    EXPECT_EQ(r.arquivos, 1) << r.processo.saida;
   }
 }
 

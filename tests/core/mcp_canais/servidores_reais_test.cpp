@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -129,15 +130,38 @@ TEST(ServidoresMcpReais, AServerKilledMidCallFailsTheCall) {
     }
     co_return r;
   }(*canal, grupo));
-  EXPECT_EQ(r.falha, "O processo MCP terminou.");
+  EXPECT_EQ(r.falha.rfind("O processo MCP terminou pelo sinal 9.", 0), 0u) << r.falha;
   EXPECT_LT((g_get_monotonic_time() - antes) / G_USEC_PER_SEC, 10);
   fecharAteOFim(*canal);
+}
+
+// A crashed server used to keep its green dot while the next call waited out
+// its whole limit.
+TEST(ServidoresMcpReais, AKilledServerShowsTheErrorAndConnectsAgain) {
+  PRECISA_DO_SERVIDOR_MCP("mcp-server-everything");
+  PastaMcp pasta;
+  Mcp mcp;
+  auto s = servidorLocal("everything", comandoEverything(pasta / "pid"));
+  mcp.servidores.push_back(s);
+  base::rodar(mcp.conectar(s));
+  ASSERT_EQ(mcp.estadoDe(s), EstadoMcp::pronto) << mcp.erroDe(s);
+  kill(-pidsEm(pasta / "pid").at(0), SIGKILL);
+  ASSERT_TRUE(teste::esperarAte([&] { return mcp.estadoDe(s) == EstadoMcp::erro; }));
+  EXPECT_EQ(mcp.erroDe(s).rfind("Exception: O processo MCP terminou pelo sinal 9.", 0), 0u) << mcp.erroDe(s);
+  EXPECT_FALSE(mcp.canais.count("everything"));
+
+  base::rodar(mcp.conectar(s));
+  EXPECT_EQ(mcp.estadoDe(s), EstadoMcp::pronto) << mcp.erroDe(s);
+  auto eco =
+      chamarAteOFim(*mcp.canais.at("everything"), "tools/call", chamadaDeFerramenta("echo", {{"message", "de volta"}}));
+  EXPECT_EQ(textoDoResultadoMcp(eco), "Echo: de volta") << eco.falha;
+  base::rodar(mcp.fecharTodos());
 }
 
 // The reference server listening on a loopback port, ended with its group.
 class ServidorHttpReal {
 public:
-  ServidorHttpReal() : porta(teste::portaTcpLivre()) {
+  explicit ServidorHttpReal(int p = teste::portaTcpLivre()) : porta(p) {
     const std::string comando = "PORT=" + std::to_string(porta) + " exec " +
                                 aspas(binarioMcp("mcp-server-everything")) + " streamableHttp >/dev/null 2>&1";
     const gchar* argv[] = {"setsid", "/bin/sh", "-c", comando.c_str(), nullptr};
@@ -178,6 +202,31 @@ TEST(ServidoresMcpReais, TheReferenceServerOverStreamableHttp) {
   EXPECT_TRUE(falhouMcp(chamarAteOFim(canal, "tools/call", chamadaDeFerramenta("echo"))));
   const auto prompts = chamarAteOFim(canal, "prompts/list", Json::object());
   EXPECT_FALSE(prompts.valor["prompts"].empty()) << prompts.falha;
+  base::rodar(mcp.fecharTodos());
+}
+
+// A restarted server knows no session of before: the channel used to fail
+// every call until the application started again.
+TEST(ServidoresMcpReais, ARestartedHttpServerGetsANewSessionAndTheCallGoesThrough) {
+  PRECISA_DO_SERVIDOR_MCP("mcp-server-everything");
+  auto servidor = std::make_unique<ServidorHttpReal>();
+  const int porta = servidor->porta;
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::portaAceita(porta); }, std::chrono::seconds(20)));
+  Mcp mcp;
+  auto s = servidorHttp("everything_web", servidor->endereco());
+  mcp.servidores.push_back(s);
+  base::rodar(mcp.conectar(s));
+  ASSERT_EQ(mcp.estadoDe(s), EstadoMcp::pronto) << mcp.erroDe(s);
+  auto& canal = *mcp.canais.at("everything_web");
+
+  servidor.reset();
+  ASSERT_TRUE(teste::esperarAte([&] { return !teste::portaAceita(porta); }, std::chrono::seconds(10)));
+  servidor = std::make_unique<ServidorHttpReal>(porta);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::portaAceita(porta); }, std::chrono::seconds(20)));
+  const auto eco = chamarAteOFim(canal, "tools/call", chamadaDeFerramenta("echo", {{"message", "de novo"}}));
+  EXPECT_EQ(textoDoResultadoMcp(eco), "Echo: de novo") << eco.falha;
+  EXPECT_EQ(textoDoResultadoMcp(chamarAteOFim(canal, "tools/call", chamadaDeFerramenta("echo", {{"message", "e mais"}}))),
+            "Echo: e mais");
   base::rodar(mcp.fecharTodos());
 }
 
