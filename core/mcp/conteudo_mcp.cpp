@@ -118,6 +118,15 @@ std::string tamanhoDoBase64(std::size_t caracteres) {
   return std::to_string(bytes) + " bytes";
 }
 
+// A server may answer megabytes of text; the model's context takes a page.
+std::string limitarParaOModelo(std::string texto) {
+  constexpr std::size_t kTeto = 60000;
+  std::string cortado = base::cortarUtf16(texto, kTeto);
+  if (cortado.size() == texto.size()) return texto;
+  return cortado + "\n\n[... resultado do servidor MCP cortado aqui: passou de 60 mil caracteres; " +
+         std::to_string(texto.size() - cortado.size()) + " bytes ficaram de fora]";
+}
+
 } // namespace mcp_conteudo
 
 ResultadoMcp conteudoMcpParaOModelo(const ValorJson& itens) {
@@ -129,6 +138,7 @@ ResultadoMcp conteudoMcpParaOModelo(const ValorJson& itens) {
   }
   ResultadoMcp r;
   for (std::size_t i = 0; i < junto.textos.size(); ++i) r.texto += (i ? "\n" : "") + junto.textos[i];
+  r.texto = mcp_conteudo::limitarParaOModelo(std::move(r.texto));
   r.imagens = std::move(junto.imagens);
   return r;
 }

@@ -11,5 +11,8 @@ namespace zerezi::mcp_conteudo {
 std::string textoDoValor(const nlohmann::ordered_json& valor);
 // The size of base64 text's bytes, as "750 bytes", "4 KB" or "4.3 MB".
 std::string tamanhoDoBase64(std::size_t caracteres);
+// What of a result's text reaches the model: the first 60,000 characters,
+// then a note that the rest was cut.
+std::string limitarParaOModelo(std::string texto);
 
 } // namespace zerezi::mcp_conteudo

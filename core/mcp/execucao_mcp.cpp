@@ -11,6 +11,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
+#include "core/mcp/conteudo_mcp_privado.hpp"
 #include "core/mcp/execucao_mcp_privado.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/permissoes/exigencia_de_permissao.hpp"
@@ -220,7 +221,8 @@ base::Tarefa<ResultadoMcp> Mcp::executar(std::string nome, ValorJson argumentos,
     throw std::runtime_error(r.texto.empty() ? std::string("O servidor devolveu erro.") : r.texto);
   }
   if (r.texto.empty() && r.imagens.empty()) {
-    co_return ResultadoMcp{json.dump(-1, ' ', false, ordered_json::error_handler_t::replace), {}};
+    co_return ResultadoMcp{
+        mcp_conteudo::limitarParaOModelo(json.dump(-1, ' ', false, ordered_json::error_handler_t::replace)), {}};
   }
   co_return r;
 }

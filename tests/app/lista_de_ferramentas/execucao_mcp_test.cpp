@@ -161,6 +161,52 @@ TEST_F(ExecucaoMcp, AnAllowedCallAsksTheGateSendsTheArgumentsAndIsRecorded) {
   EXPECT_EQ(executar("mcp__alfa__b__c", ordered_json::object()).texto, "b__c");
 }
 
+// Three mebibytes of text used to reach the model whole.
+TEST_F(ExecucaoMcp, WhatReachesTheModelIsCutAtSixtyThousandCharactersWithANote) {
+  const std::string grande(3 * 1024 * 1024, 'a');
+  const std::string nota =
+      "\n\n[... resultado do servidor MCP cortado aqui: passou de 60 mil caracteres; " +
+      std::to_string(grande.size() - 60000) + " bytes ficaram de fora]";
+  struct Caso {
+    const char* nome;
+    ordered_json resposta;
+    std::string texto;
+    bool falha;
+  };
+  const std::vector<Caso> casos = {
+      {"exactly the cap", {{"content", {{{"type", "text"}, {"text", std::string(60000, 'a')}}}}},
+       std::string(60000, 'a'), false},
+      {"a text", {{"content", {{{"type", "text"}, {"text", grande}}}}}, std::string(60000, 'a') + nota, false},
+      {"an error", {{"isError", true}, {"content", {{{"type", "text"}, {"text", grande}}}}},
+       std::string(60000, 'a') + nota, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    alfa->responder = [&c](const std::string& metodo, const ordered_json&) -> ordered_json {
+      return metodo == "tools/call" ? c.resposta : ordered_json(nullptr);
+    };
+    if (c.falha) {
+      EXPECT_EQ(falha("mcp__alfa__echo", ordered_json::object()), c.texto);
+    } else {
+      EXPECT_EQ(executar("mcp__alfa__echo", ordered_json::object()).texto, c.texto);
+    }
+  }
+  // The answer given whole as JSON when it has no content, and a resource read.
+  alfa->responder = [&grande](const std::string& metodo, const ordered_json&) -> ordered_json {
+    if (metodo == "tools/call") return {{"outro", grande}};
+    if (metodo == "resources/read") return {{"contents", {{{"uri", "x://a"}, {"text", grande}}}}};
+    return nullptr;
+  };
+  const std::string inteira = ordered_json{{"outro", grande}}.dump();
+  EXPECT_EQ(executar("mcp__alfa__echo", ordered_json::object()).texto,
+            inteira.substr(0, 60000) +
+                "\n\n[... resultado do servidor MCP cortado aqui: passou de 60 mil caracteres; " +
+                std::to_string(inteira.size() - 60000) + " bytes ficaram de fora]");
+  const auto recurso = executar("mcp_ler_recurso", {{"servidor", "alfa"}, {"uri", "x://a"}}).texto;
+  EXPECT_NE(recurso.find("passou de 60 mil caracteres"), std::string::npos);
+  EXPECT_LT(recurso.size(), 61000u);
+}
+
 TEST_F(ExecucaoMcp, ARefusalReachesTheCallerAndADestructiveToolNeedsConfirmation) {
   sim = false;
   EXPECT_THROW(executar("mcp__alfa__echo", {{"message", "oi"}}), SemPermissao);
