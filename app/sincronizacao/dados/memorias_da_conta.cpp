@@ -1,6 +1,7 @@
 // Memories kept in step with the account: pull the server list, push what
 // changed here, adopt what is new there, delete here what went there.
 #include <map>
+#include <memory>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -91,23 +92,18 @@ base::Tarefa<int> DadosDaConta::sincronizarMemorias() {
   if (!sincronizacaoDaConta(app()).syncProvider()) co_return 0;
   // Two runs at once would both create the memories that have no server id
   // yet: a call during a run asks that run for one more pass instead.
-  if (internos_->memoriasRodando) {
+  if (!internos_->memoriasRodando.expired()) {
     internos_->memoriasDeNovo = true;
     co_return 0;
   }
-  internos_->memoriasRodando = true;
+  const auto marca = std::make_shared<char>();
+  internos_->memoriasRodando = marca;
   int total = 0;
-  try {
-    do {
-      internos_->memoriasDeNovo = false;
-      auto rodada = _sincronizarMemoriasUmaVez();
-      total += co_await std::move(rodada);
-    } while (internos_->memoriasDeNovo && sincronizacaoDaConta(app()).syncProvider());
-  } catch (...) {
-    internos_->memoriasRodando = false;
-    throw;
-  }
-  internos_->memoriasRodando = false;
+  do {
+    internos_->memoriasDeNovo = false;
+    auto rodada = _sincronizarMemoriasUmaVez();
+    total += co_await std::move(rodada);
+  } while (internos_->memoriasDeNovo && sincronizacaoDaConta(app()).syncProvider());
   co_return total;
 }
 

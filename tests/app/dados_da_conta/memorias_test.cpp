@@ -15,6 +15,7 @@
 #include "data/registros/memoria.hpp"
 #include "rede/llm_exception.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
+#include "tests/comum/laco.hpp"
 
 namespace {
 
@@ -199,6 +200,26 @@ TEST_F(MemoriasTest, ASyncAskedForDuringARunBecomesOneMorePassNotASecondUpload) 
   EXPECT_EQ(pedidosA("POST", "/zu/memories").size(), 1u);
   EXPECT_EQ(*pedidas, 2) << "the run went once more";
   EXPECT_EQ(locais().size(), 1u);
+}
+
+// A run that never ends normally (its task dropped midway) must not stop
+// every later one.
+TEST_F(MemoriasTest, ARunDestroyedMidwayDoesNotTurnLaterSyncsIntoNothing) {
+  gravar("nova aqui", std::nullopt, "local");
+  servidorCom(json::array());
+  ecoarEscritas();
+  servico.reterRespostas("GET", "/zu/memories");
+  {
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(dadosDaConta(*estado).sincronizarMemorias(), "sincronia largada");
+    ASSERT_TRUE(teste::esperarAte([&] { return servico.respostasRetidas() == 1; }));
+  }
+  servico.soltarRespostas();
+  teste::esvaziar();
+
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 1);
+  EXPECT_EQ(pedidosA("GET", "/zu/memories").size(), 2u);
+  EXPECT_EQ(pedidosA("POST", "/zu/memories").size(), 1u);
 }
 
 TEST_F(MemoriasTest, WithNoOneSignedInNothingIsAskedAndTheErrorStays) {
