@@ -104,11 +104,17 @@ nlohmann::json comoObjeto(nlohmann::json j) {
 
 } // namespace
 
-const std::string& enderecoBaseDoServico() {
+const std::string& enderecoDoServicoPeloAmbiente() {
   static const std::string endereco = [] {
     const char* v = g_getenv("ZEREZI_SERVICO_URL");
-    return std::string(v && *v ? v : kEnderecoPadrao);
+    return std::string(v ? v : "");
   }();
+  return endereco;
+}
+
+const std::string& enderecoBaseDoServico() {
+  static const std::string endereco =
+      enderecoDoServicoPeloAmbiente().empty() ? std::string(kEnderecoPadrao) : enderecoDoServicoPeloAmbiente();
   return endereco;
 }
 

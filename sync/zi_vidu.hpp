@@ -27,6 +27,10 @@ enum class ZuContaDisponibilidade { disponivel, recusada, indisponivel };
 // The service's base address: ZEREZI_SERVICO_URL when set (tests point it at
 // a loopback fake), read once, else the maker's address.
 const std::string& enderecoBaseDoServico();
+// ZEREZI_SERVICO_URL when set (empty otherwise): it wins over every saved
+// address of the maker's service, so a service that came back elsewhere is
+// followed by every request alike.
+const std::string& enderecoDoServicoPeloAmbiente();
 
 // "/a/b" from segments, each percent-encoded whole: identifiers from the
 // service may carry "/", "?", "#" or "..".

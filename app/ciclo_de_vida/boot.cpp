@@ -10,6 +10,7 @@
 #include "app/presets/presets.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -23,6 +24,17 @@ std::string nomeDaCasa() {
 }
 
 } // namespace
+
+namespace boot {
+
+void seguirEnderecoDoServico(std::vector<ProviderProfile>& providers, const std::string& endereco) {
+  if (endereco.empty()) return;
+  for (auto& p : providers) {
+    if (p.ziVidu || p.presetId == "zerezi") p.baseUrl = endereco;
+  }
+}
+
+} // namespace boot
 
 void AppState::passo(const char* nome) {
   if (aoPassoDoBoot) aoPassoDoBoot(nome);
@@ -109,6 +121,7 @@ base::Tarefa<void> AppState::boot() {
   passo("provedores");
   themeMode = store.themeMode();
   providers = store.loadProviders();
+  boot::seguirEnderecoDoServico(providers, enderecoDoServicoPeloAmbiente());
 
   passo("retrato_da_conta");
   const bool temSync = syncProvider() != nullptr;

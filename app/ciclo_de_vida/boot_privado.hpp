@@ -2,6 +2,7 @@
 // The boot's calls into services of other families, kept apart so that the
 // order of the boot reads in one place.
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 
@@ -10,6 +11,7 @@ namespace zerezi {
 class AppState;
 class Db;
 class Store;
+class ProviderProfile;
 
 namespace boot {
 
@@ -57,6 +59,10 @@ void soltarGanchos(AppState& s);
 void pararDeOuvirMissoes(AppState& s);
 void cancelarTemporizadores(AppState& s);
 base::Tarefa<void> encerrarServicos(AppState& s);
+
+// The saved profiles of the maker's service use `endereco` (ZEREZI_SERVICO_URL)
+// when it is not empty; in memory, the file keeps what was saved.
+void seguirEnderecoDoServico(std::vector<ProviderProfile>& providers, const std::string& endereco);
 
 } // namespace boot
 } // namespace zerezi

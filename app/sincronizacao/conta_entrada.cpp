@@ -74,7 +74,7 @@ ProviderProfile perfilDaConta(const std::vector<ProviderProfile>& providers, con
 std::string SincronizacaoDaConta::_enderecoDaConta() const {
   if (enderecoDaConta) return enderecoDaConta();
   // The service pointed elsewhere is pointed elsewhere for signing in too.
-  if (const char* v = g_getenv("ZEREZI_SERVICO_URL"); v && *v) return v;
+  if (const auto& v = enderecoDoServicoPeloAmbiente(); !v.empty()) return v;
   return std::string(presetDaConta().baseUrl);
 }
 

@@ -143,6 +143,19 @@ struct ContaDeAgora {
   std::string email;
 };
 
+// Scheme, host and port only: a saved address may carry a login.
+std::string enderecoSemSegredo(const std::string& endereco) {
+  GUri* uri = g_uri_parse(base::aparar(endereco).c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri || !g_uri_get_host(uri)) {
+    if (uri) g_uri_unref(uri);
+    return t("endereço inválido");
+  }
+  std::string r = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
+  if (g_uri_get_port(uri) > 0) r += ":" + std::to_string(g_uri_get_port(uri));
+  g_uri_unref(uri);
+  return r;
+}
+
 std::optional<ContaDeAgora> contaDeAgora(const std::optional<ZuAccount>& carregada, const Store& store) {
   if (carregada) return ContaDeAgora{base::aparar(carregada->id), normalizar(carregada->email)};
   if (auto retrato = store.retratoConta(); retrato && retrato->is_object()) {
@@ -227,6 +240,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
       if (geracaoDaCargaDaConta != minha) co_return conta;
       conta = resposta;
       contaPelaChave = false;
+      servicoSemResposta = false;
       PushZerezi::instance().abrirSessao();
       avatar = _lerAvatar(resposta.avatarUrl);
       bandejaDoEstado(s).freioDoUso._zerar();
@@ -244,7 +258,17 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
   if (falha) {
     if (geracaoDaCargaDaConta != minha) co_return conta;
     const bool recusa = recusaDaConta(falha);
-    if (!recusa) g_debug("[conta] nao carreguei a conta: %s", textoDaFalha(falha).c_str());
+    if (!recusa) {
+      g_debug("[conta] nao carreguei a conta: %s", textoDaFalha(falha).c_str());
+      // Said once until the service answers again: a silent failure looks
+      // like an account that works.
+      if (!servicoSemResposta) {
+        servicoSemResposta = true;
+        recusaPorAvisar = preencher(t("Não foi possível falar com o serviço da conta em {endereco}. Confira a "
+                                      "conexão ou o endereço do serviço."),
+                                    {{"endereco", enderecoSemSegredo(base)}});
+      }
+    }
     // A network or server failure never signs the person out.
     if (!conta || recusa) {
       try {

@@ -77,6 +77,8 @@ public:
   // What the person is to be told of the last answer so refused; the screen
   // that tells it takes it.
   std::optional<std::string> recusaPorAvisar;
+  // The last load could not reach the service (told once until it answers).
+  bool servicoSemResposta = false;
   // A sign-in whose session named nobody: until a load applies, the account
   // is whichever the new key stands for.
   bool contaPelaChave = false;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/familias/bandeja_do_estado.hpp"
 #include "app/estado/familias/eventos_da_conta.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
@@ -467,6 +468,66 @@ TEST_F(ContaTest, OnlyARefusalDropsTheAccountAndItsSnapshot) {
     EXPECT_EQ(store->retratoConta().has_value(), c.ficaRetrato);
     EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
   }
+}
+
+// A service that cannot be reached is said once, with its address and no
+// login it may carry, until it answers again; a refusal is no such silence.
+TEST_F(ContaTest, AServiceThatCannotBeReachedIsToldOnceUntilItAnswers) {
+  entrarComoAna();
+  const std::string id = sincronizacaoDaConta(*estado).syncProvider()->id();
+  auto apontar = [&](const std::string& endereco) {
+    for (auto& p : provedoresEMotores(*estado).providers) {
+      if (p.id() == id) p.baseUrl = endereco;
+    }
+  };
+  auto& sinc = sincronizacaoDaConta(*estado);
+  const std::string esperado = "Não foi possível falar com o serviço da conta em http://127.0.0.1:1. Confira a "
+                               "conexão ou o endereço do serviço.";
+  sinc.recusaPorAvisar.reset();
+  apontar("http://quem:senha@127.0.0.1:1/zu");
+  base::rodar(sinc.carregarConta(true));
+  EXPECT_EQ(sinc.recusaPorAvisar, esperado);
+  EXPECT_TRUE(sinc.conta) << "a network failure never signs out";
+
+  sinc.recusaPorAvisar.reset();
+  base::rodar(sinc.carregarConta(true));
+  EXPECT_FALSE(sinc.recusaPorAvisar) << "told again while nothing changed";
+
+  apontar(servico.endereco());
+  responderMe("u1", "ana@x.com");
+  base::rodar(sinc.carregarConta(true));
+  EXPECT_FALSE(sinc.recusaPorAvisar);
+  apontar("http://127.0.0.1:1");
+  base::rodar(sinc.carregarConta(true));
+  EXPECT_EQ(sinc.recusaPorAvisar, esperado) << "a new silence after an answer is told";
+
+  sinc.recusaPorAvisar.reset();
+  apontar(servico.endereco());
+  servico.responder("GET", "/zu/me", responde(401, {{"error", {{"message", "não"}}}}));
+  base::rodar(sinc.carregarConta(true));
+  EXPECT_FALSE(sinc.recusaPorAvisar);
+}
+
+// ZEREZI_SERVICO_URL wins over the address saved with the maker's profiles,
+// and only over theirs.
+TEST(EnderecoDoServico, TheEnvironmentsAddressWinsOverTheSavedOneOfTheMakersProfiles) {
+  ProviderProfile conta("conta");
+  conta.ziVidu = true;
+  conta.baseUrl = "http://127.0.0.1:4001";
+  ProviderProfile casa("casa");
+  casa.presetId = "zerezi";
+  casa.baseUrl = "http://127.0.0.1:4001";
+  ProviderProfile outro("outro");
+  outro.baseUrl = "http://127.0.0.1:11434/v1";
+  std::vector<ProviderProfile> perfis{conta, casa, outro};
+
+  zerezi::boot::seguirEnderecoDoServico(perfis, "");
+  EXPECT_EQ(perfis[0].baseUrl, "http://127.0.0.1:4001") << "no variable, the saved address";
+
+  zerezi::boot::seguirEnderecoDoServico(perfis, "http://127.0.0.1:4002");
+  EXPECT_EQ(perfis[0].baseUrl, "http://127.0.0.1:4002");
+  EXPECT_EQ(perfis[1].baseUrl, "http://127.0.0.1:4002");
+  EXPECT_EQ(perfis[2].baseUrl, "http://127.0.0.1:11434/v1");
 }
 
 TEST_F(ContaTest, EveryAccountLoadFreesBothRefusalBrakes) {
