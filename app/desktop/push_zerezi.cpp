@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/deep_links/destino_do_aviso.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "base/regex.hpp"
 #include "base/sinal.hpp"
@@ -169,6 +170,44 @@ bool PushZerezi::ligado(const TipoDeAviso& tipo) const {
   }
 }
 
+base::Tarefa<void> PushZerezi::receberDoServico(nlohmann::json dados) {
+  try {
+    auto aviso = push::lerAvisoDoServico(dados);
+    if (!aviso || !ligado(*aviso->tipo)) co_return;
+    const std::string conta = contaAgora();
+    const std::int64_t contador = contador_;
+    auto atual = [&] { return contador_ == contador && contaConfirmadaDosAvisos() && contaAgora() == conta; };
+    if (conta.empty() || !atual()) co_return;
+    if (!aviso->aparelhoId.empty() && idDoAparelho) {
+      // This device's own notice, handed back to every device of the account.
+      auto pedido = idDoAparelho();
+      const std::optional<std::string> meu = co_await std::move(pedido);
+      if (meu && *meu == aviso->aparelhoId) co_return;
+      if (!atual()) co_return;
+    }
+    if (mostrarRecebido) {
+      auto mostrar = mostrarRecebido(std::move(*aviso));
+      co_await std::move(mostrar);
+      co_return;
+    }
+    const std::int64_t id = idDoAviso(aviso->chave);
+    Notificacoes::OpcoesDoAviso opcoes;
+    opcoes.id = id;
+    opcoes.aoTocar = [id, link = aviso->link] {
+      auto& n = Notificacoes::instance();
+      if (n.aoTocar) n.aoTocar(id);
+      auto& p = PushZerezi::instance();
+      if (!link.empty() && p.abrirLink) p.abrirLink(link);
+    };
+    auto local = Notificacoes::instance().avisar(aviso->texto, aviso->titulo, std::move(opcoes));
+    co_await std::move(local);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[push] aviso recebido não mostrado: %s", e.what());
+  }
+}
+
 void PushZerezi::_reiniciar() {
   sessao_ = Sessao::nuncaAberta;
   contaDaSessao_.clear();
@@ -184,6 +223,30 @@ std::string cortado(const std::string& texto, std::size_t maximo) {
 }
 
 } // namespace
+
+std::optional<AvisoDoServico> lerAvisoDoServico(const nlohmann::json& dados) {
+  if (!dados.is_object()) return std::nullopt;
+  auto texto = [&](const char* nome) {
+    auto it = dados.find(nome);
+    return it != dados.end() && it->is_string() ? base::aparar(it->get<std::string>()) : std::string();
+  };
+  AvisoDoServico a;
+  const std::string tipo = texto("tipo");
+  if (tipo == "tarefa") a.tipo = &TipoDeAviso::tarefas;
+  else if (tipo == TipoDeAviso::whatsapp.chave) a.tipo = &TipoDeAviso::whatsapp;
+  else return std::nullopt;
+  a.texto = cortado(texto("texto"), 240);
+  if (a.texto.empty()) return std::nullopt;
+  a.titulo = cortado(texto("titulo"), 80);
+  if (a.titulo.empty()) a.titulo = "Zerezi";
+  // The key only picks the notice's id: a long one is cut, an absent one is the text.
+  a.chave = cortado(texto("chave"), 200);
+  if (a.chave.empty()) a.chave = a.titulo + "#" + a.texto;
+  a.link = texto("link");
+  if (!destinoDoLink(a.link)) a.link.clear();
+  a.aparelhoId = texto("aparelho_id").substr(0, 128);
+  return a;
+}
 
 bool _uuidDoAviso(std::string_view id) {
   static const base::Regex uuid("^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$",

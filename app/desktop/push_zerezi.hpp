@@ -40,6 +40,16 @@ struct EventoDeTarefaLonga {
   friend bool operator==(const EventoDeTarefaLonga&, const EventoDeTarefaLonga&) = default;
 };
 
+// A notice the account's service passes on to this device, checked.
+struct AvisoDoServico {
+  const TipoDeAviso* tipo = nullptr;
+  std::string titulo;
+  std::string texto;
+  std::string chave;
+  std::string link; // a notice destination, or empty
+  std::string aparelhoId; // the device it came from, empty when none
+};
+
 class PushZerezi : public base::Ouvivel {
 public:
   static PushZerezi& instance();
@@ -79,6 +89,14 @@ public:
 
   bool ligado(const TipoDeAviso& tipo) const;
 
+  // ---- notices received from the account (its event stream's "push") ----
+  // With a current session: a notice of a kind that is on, not sent by this
+  // very device, shown here as a desktop notice whose click opens its link.
+  // Never fails.
+  base::Tarefa<void> receberDoServico(nlohmann::json dados);
+  // Shows a received notice; absent, the desktop notices show it.
+  std::function<base::Tarefa<void>(AvisoDoServico)> mostrarRecebido;
+
   // 4400..4899, one per notice key.
   static std::int64_t idDoAviso(std::string_view chave);
   static std::string hashDaConta(std::string_view conta);
@@ -97,6 +115,10 @@ private:
 };
 
 namespace push {
+
+// The service's notice made safe to show: a known kind, trimmed texts of
+// bounded length, a link only when it names a destination; none otherwise.
+std::optional<AvisoDoServico> lerAvisoDoServico(const nlohmann::json& dados);
 
 // A conversation id that can travel in a link: a UUID of version 1 to 8.
 bool _uuidDoAviso(std::string_view id);

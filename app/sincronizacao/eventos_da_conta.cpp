@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/push_zerezi.hpp"
 #include "app/estado/app_state.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -168,6 +169,11 @@ base::Tarefa<void> EventosDaConta::_tratarEvento(std::shared_ptr<Conexao> conexa
   } else if (nome == "conversation.deleted") {
     auto aplicar = s.aplicarExclusaoRemota(ZuDeletedConversation::fromJson(evento.data()));
     co_await std::move(aplicar);
+  } else if (nome == "push") {
+    // A notice of the account for its devices; not one for an account that left.
+    if (!s.conta || s.conta->id != conexao->contaId) co_return;
+    auto receber = PushZerezi::instance().receberDoServico(evento.data());
+    co_await std::move(receber);
   } else if (nome == "ready") {
     const auto cursor = AppState::_num(&evento.data(), {"cursor"}).value_or(0);
     if (cursor > cursorDosEventos) cursorDosEventos = cursor;

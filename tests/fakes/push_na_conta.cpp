@@ -10,6 +10,7 @@ struct PushNaConta::Estado {
   std::string chave;
   std::vector<nlohmann::json> eventos;
   std::vector<unsigned> recusas;
+  std::function<void(const nlohmann::json&)> aoReceber;
 
   std::optional<RespostaDoServico> recusa(const PedidoAoServico& p) {
     if (p.cabecalho("Authorization") != "Bearer " + chave) {
@@ -36,6 +37,7 @@ PushNaConta::PushNaConta(ServicoDeConta& servico, std::string contaConfirmada, s
     auto corpo = nlohmann::json::parse(p.corpo, nullptr, false);
     if (!corpo.is_object()) return {400, R"({"error":{"type":"corpo_invalido","message":"JSON."}})"};
     e->eventos.push_back(std::move(corpo));
+    if (e->aoReceber) e->aoReceber(e->eventos.back());
     return {200, R"({"ok":true})"};
   });
   auto aparelho = [fraco](const PedidoAoServico& p) -> RespostaDoServico {
@@ -52,5 +54,6 @@ PushNaConta::~PushNaConta() = default;
 
 std::vector<nlohmann::json> PushNaConta::eventos() const { return e_->eventos; }
 std::vector<unsigned> PushNaConta::recusas() const { return e_->recusas; }
+void PushNaConta::aoReceber(std::function<void(const nlohmann::json&)> ouvinte) { e_->aoReceber = std::move(ouvinte); }
 
 } // namespace fakes

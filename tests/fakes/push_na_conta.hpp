@@ -5,6 +5,7 @@
 // (else 401 "nao_autorizado") and the header X-Zerezi-Conta-Avisos with the
 // confirmed account the test expects (else 403 "conta_nao_confirmada").
 // Every request stays in ServicoDeConta::pedidos().
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
   std::vector<nlohmann::json> eventos() const;
   // The requests refused, with their status.
   std::vector<unsigned> recusas() const;
+  // Called with each event accepted, as the service hands it on to the
+  // account's devices.
+  void aoReceber(std::function<void(const nlohmann::json&)> ouvinte);
 
 private:
   struct Estado;

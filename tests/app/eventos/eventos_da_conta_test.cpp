@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/push_zerezi.hpp"
 #include "app/estado/familias/eventos_da_conta.hpp"
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/provedores.hpp"
@@ -240,6 +241,41 @@ TEST_F(EventosTest, QueueEventsOnlyForTheQueuesAndAccountOfTheConnection) {
   servico.empurrarEvento("prompt_queue.updated", R"({"id":"f3"})");
   empurrar("conversation.updated", {{"id", "marca"}});
   EXPECT_EQ(filas, std::vector<std::string>{"f1"});
+}
+
+// The account's push notices come on the stream: shown for the account of
+// the connection, and for no other one that signed in meanwhile.
+TEST_F(EventosTest, APushNoticeOnTheStreamIsShownForTheAccountOfTheConnectionOnly) {
+  auto& push = zerezi::PushZerezi::instance();
+  push._reiniciar();
+  std::string contaDoPush = "u1";
+  push.contaAtual = [&] { return contaDoPush; };
+  push.abrirSessao();
+  std::vector<zerezi::AvisoDoServico> mostrados;
+  push.mostrarRecebido = [&](zerezi::AvisoDoServico a) -> base::Tarefa<void> {
+    mostrados.push_back(std::move(a));
+    co_return;
+  };
+  const nlohmann::json aviso = {{"tipo", "tarefa"}, {"titulo", "Tarefa longa concluída"}, {"texto", "Pagamentos"},
+                                {"link", "zerezi://tarefas?aba=longa"}, {"chave", "m1#3#concluida"},
+                                {"aparelho_id", "outro-aparelho"}};
+  servico.abrirFluxoDeEventos();
+  ligar();
+  servico.empurrarEvento("push", aviso.dump());
+  ASSERT_TRUE(teste::esperarAte([&] { return !mostrados.empty(); }));
+  EXPECT_EQ(mostrados[0].texto, "Pagamentos");
+  EXPECT_EQ(mostrados[0].link, "zerezi://tarefas?aba=longa");
+
+  // Another account signed in while the first one's stream was open.
+  contaCarregada("u2");
+  contaDoPush = "u2";
+  servico.empurrarEvento("push", aviso.dump());
+  empurrar("conversation.updated", {{"id", "marca"}});
+  teste::esvaziar();
+  EXPECT_EQ(mostrados.size(), 1u);
+  push.mostrarRecebido = nullptr;
+  push.contaAtual = nullptr;
+  push._reiniciar();
 }
 
 TEST_F(EventosTest, AnEndedStreamReconnectsOnceAfterFiveSecondsFromItsCursor) {

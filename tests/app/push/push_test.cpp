@@ -139,6 +139,57 @@ TEST(IdDoAviso, StaysInTheRangeOfThisDevicesWork) {
   EXPECT_EQ(PushZerezi::hashDaConta("abc"), "ba7816bf8f01cfea");
 }
 
+// What the service hands on is checked before anything of it shows.
+TEST(AvisoDoServico, OnlyAKnownKindWithTextShowsAndOnlyADestinationTravelsAsLink) {
+  using zerezi::push::lerAvisoDoServico;
+  const nlohmann::json bom = {{"tipo", "tarefa"}, {"titulo", "  Tarefa longa concluída "}, {"texto", "Pagamentos"},
+                              {"link", "zerezi://conversa/" + kUuid + "?aba=longa"}, {"chave", "m1#3#concluida"},
+                              {"aparelho_id", "a1"}};
+  auto com = [&](const char* campo, nlohmann::json valor) {
+    auto j = bom;
+    j[campo] = std::move(valor);
+    return j;
+  };
+  auto sem = [&](const char* campo) {
+    auto j = bom;
+    j.erase(campo);
+    return j;
+  };
+  struct Caso {
+    const char* nome;
+    nlohmann::json dados;
+    bool mostra;
+    std::string titulo, link, chave;
+  };
+  const std::string link = bom["link"];
+  const Caso casos[] = {
+      {"whole", bom, true, "Tarefa longa concluída", link, "m1#3#concluida"},
+      {"inbox kind", com("tipo", "whatsapp"), true, "Tarefa longa concluída", link, "m1#3#concluida"},
+      {"unknown kind", com("tipo", "propaganda"), false, "", "", ""},
+      {"no kind", sem("tipo"), false, "", "", ""},
+      {"blank text", com("texto", "   "), false, "", "", ""},
+      {"text not a text", com("texto", 7), false, "", "", ""},
+      {"no object", nlohmann::json::array({bom}), false, "", "", ""},
+      {"web link", com("link", "https://exemplo.com/x"), true, "Tarefa longa concluída", "", "m1#3#concluida"},
+      {"odd link", com("link", "zerezi://conversa/../../etc"), true, "Tarefa longa concluída", "", "m1#3#concluida"},
+      {"no title", sem("titulo"), true, "Zerezi", link, "m1#3#concluida"},
+      {"long title", com("titulo", std::string(81, 't')), true, std::string(80, 't') + "…", link, "m1#3#concluida"},
+      {"no key", sem("chave"), true, "Tarefa longa concluída", link, "Tarefa longa concluída#Pagamentos"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto a = lerAvisoDoServico(c.dados);
+    ASSERT_EQ(a.has_value(), c.mostra);
+    if (!a) continue;
+    EXPECT_EQ(a->titulo, c.titulo);
+    EXPECT_EQ(a->link, c.link);
+    EXPECT_EQ(a->chave, c.chave);
+  }
+  const auto longo = lerAvisoDoServico(com("texto", std::string(300, 'x')));
+  ASSERT_TRUE(longo);
+  EXPECT_EQ(longo->texto, std::string(240, 'x') + "…");
+}
+
 class PushNoServico : public teste::EstadoTeste {
 protected:
   void SetUp() override {
@@ -248,6 +299,36 @@ TEST_F(PushNoServico, DropsTheRequestWhenTheSessionEndsWhileTheDeviceIdIsRead) {
   liberar->disparar();
   ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }));
   EXPECT_TRUE(pedidosDePush().empty());
+}
+
+TEST_F(PushNoServico, AReceivedNoticeShowsUnlessItIsThisDevicesOwnOrTheSessionIsGone) {
+  auto& p = PushZerezi::instance();
+  std::vector<zerezi::AvisoDoServico> mostrados;
+  p.mostrarRecebido = [&](zerezi::AvisoDoServico a) -> base::Tarefa<void> {
+    mostrados.push_back(std::move(a));
+    co_return;
+  };
+  auto pedido = p.idDoAparelho();
+  const std::string meu = base::rodar(std::move(pedido)).value_or("");
+  ASSERT_FALSE(meu.empty());
+  auto aviso = [](const std::string& aparelho) {
+    return nlohmann::json{{"tipo", "tarefa"}, {"titulo", "Tarefa longa pausada"}, {"texto", "Rodar os testes"},
+                          {"chave", "m9#1#pausada"}, {"aparelho_id", aparelho}};
+  };
+  base::rodar(p.receberDoServico(aviso("outro")));
+  EXPECT_TRUE(mostrados.empty()) << "no session opened yet";
+
+  p.abrirSessao();
+  base::rodar(p.receberDoServico(aviso("outro")));
+  base::rodar(p.receberDoServico(aviso("")));
+  base::rodar(p.receberDoServico(aviso(meu)));
+  ASSERT_EQ(mostrados.size(), 2u) << "this device's own notice comes back and is not shown twice";
+  EXPECT_EQ(mostrados[0].aparelhoId, "outro");
+
+  p.encerrarSessaoLocal();
+  base::rodar(p.receberDoServico(aviso("outro")));
+  EXPECT_EQ(mostrados.size(), 2u);
+  p.mostrarRecebido = nullptr;
 }
 
 TEST_F(PushNoServico, TheRegistrationChainRunsInOrderAndAsksNothing) {
