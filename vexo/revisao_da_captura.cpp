@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,8 @@ struct Revisao {
   GtkGesture* gesto = nullptr;
 
   std::vector<CoberturaDaCaptura> coberturas;
+  // The cover the keyboard works on.
+  std::optional<std::size_t> escolhida;
   std::optional<std::pair<double, double>> inicio, fim;
   bool ocupado = false;
   bool encolheu = false;
@@ -85,6 +89,31 @@ struct Revisao {
       encolheu = true;
     }
     gtk_widget_queue_draw(area);
+  }
+
+  // What a screen reader says of the image: its name, and the chosen cover
+  // (or what the last key did) after it, so each change is read out.
+  void anunciar(const std::string& estado) {
+    std::string nome = tr("print");
+    if (!estado.empty()) nome += ". " + estado;
+    atk_object_set_name(gtk_widget_get_accessible(area), nome.c_str());
+  }
+  std::string descreverEscolhida() const {
+    if (!escolhida || *escolhida >= coberturas.size()) return {};
+    const CoberturaDaCaptura& c = coberturas[*escolhida];
+    auto pct = [](double v) { return std::to_string(int(std::lround(v * 100))); };
+    return preencher(tr("cobertura_escolhida"), {{"{n}", std::to_string(*escolhida + 1)},
+                                                 {"{total}", std::to_string(coberturas.size())},
+                                                 {"{x}", pct(c.x)},
+                                                 {"{y}", pct(c.y)},
+                                                 {"{l}", pct(c.largura)},
+                                                 {"{a}", pct(c.altura)}});
+  }
+  static std::string preencher(std::string texto, std::initializer_list<std::pair<const char*, std::string>> valores) {
+    for (const auto& [marca, valor] : valores)
+      for (auto p = texto.find(marca); p != std::string::npos; p = texto.find(marca, p + valor.size()))
+        texto.replace(p, std::strlen(marca), valor);
+    return texto;
   }
 
   void mostrarErro(const std::string& texto) {
@@ -140,14 +169,21 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer dado) {
     cairo_fill(cr);
   };
   for (const auto& c : r->coberturas) cobrir(c);
-  if (auto c = r->coberturaDoArraste()) {
-    cobrir(*c);
-    // The cover being drawn shows its edge, so a drag over black stays visible.
+  // The cover being drawn, and the one the keyboard moves, show their edge
+  // so they stay visible over black.
+  auto contornar = [&](const CoberturaDaCaptura& c) {
     cairo_set_source_rgb(cr, 1, 0.8, 0.2);
     cairo_set_line_width(cr, 1.5);
-    cairo_rectangle(cr, c->x * aw + 0.75, c->y * ah + 0.75, std::max(0.0, c->largura * aw - 1.5),
-                    std::max(0.0, c->altura * ah - 1.5));
+    cairo_rectangle(cr, c.x * aw + 0.75, c.y * ah + 0.75, std::max(0.0, c.largura * aw - 1.5),
+                    std::max(0.0, c.altura * ah - 1.5));
     cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+  };
+  if (auto c = r->coberturaDoArraste()) {
+    cobrir(*c);
+    contornar(*c);
+  } else if (r->escolhida && *r->escolhida < r->coberturas.size() && gtk_widget_has_focus(w)) {
+    contornar(r->coberturas[*r->escolhida]);
   }
   if (gtk_widget_has_focus(w)) {
     GtkStyleContext* estilo = gtk_widget_get_style_context(w);
@@ -178,9 +214,92 @@ void terminarArraste(GtkGestureDrag*, double dx, double dy, gpointer dado) {
   auto* r = static_cast<Revisao*>(dado);
   if (!r->inicio) return;
   r->fim = std::pair{r->inicio->first + dx, r->inicio->second + dy};
-  if (auto c = r->coberturaDoArraste()) r->coberturas.push_back(*c);
+  if (auto c = r->coberturaDoArraste()) {
+    r->coberturas.push_back(*c);
+    r->escolhida = r->coberturas.size() - 1;
+    r->anunciar(r->descreverEscolhida());
+  }
   r->inicio = r->fim = std::nullopt;
   gtk_widget_queue_draw(r->area);
+}
+
+// The keyboard's covers: Enter puts one in the middle, the arrows move the
+// chosen one, Shift with them changes its size (Ctrl for bigger steps),
+// Page Up and Page Down choose another, Delete removes it.
+gboolean teclaNaArea(GtkWidget*, GdkEventKey* e, gpointer dado) {
+  auto* r = static_cast<Revisao*>(dado);
+  if (r->ocupado || !r->sessao.valida() || r->inicio) return FALSE;
+  const GdkModifierType mods = GdkModifierType(e->state & gtk_accelerator_get_default_mod_mask());
+  const bool tamanho = mods & GDK_SHIFT_MASK;
+  const double passo = (mods & GDK_CONTROL_MASK) ? 0.1 : 0.02;
+  auto& cs = r->coberturas;
+  const bool temEscolhida = r->escolhida && *r->escolhida < cs.size();
+  double dx = 0, dy = 0;
+  switch (e->keyval) {
+  case GDK_KEY_Return:
+  case GDK_KEY_KP_Enter:
+  case GDK_KEY_space:
+  case GDK_KEY_Insert: {
+    // A new cover over the last one would hide it: each steps aside a little.
+    const double lado = 0.2, deslocado = 0.04 * double(cs.size() % 5);
+    cs.push_back(coberturaAjustada({0.4 + deslocado, 0.4 + deslocado, lado, lado}, 0, 0, 0, 0));
+    r->escolhida = cs.size() - 1;
+    r->anunciar(r->descreverEscolhida());
+    gtk_widget_queue_draw(r->area);
+    return TRUE;
+  }
+  case GDK_KEY_Page_Up:
+  case GDK_KEY_Page_Down:
+    if (cs.empty()) return TRUE;
+    if (!temEscolhida) {
+      r->escolhida = e->keyval == GDK_KEY_Page_Down ? 0 : cs.size() - 1;
+    } else {
+      r->escolhida = e->keyval == GDK_KEY_Page_Down ? (*r->escolhida + 1) % cs.size()
+                                                     : (*r->escolhida + cs.size() - 1) % cs.size();
+    }
+    r->anunciar(r->descreverEscolhida());
+    gtk_widget_queue_draw(r->area);
+    return TRUE;
+  case GDK_KEY_Delete:
+  case GDK_KEY_KP_Delete:
+  case GDK_KEY_BackSpace:
+    if (!temEscolhida) return TRUE;
+    cs.erase(cs.begin() + std::ptrdiff_t(*r->escolhida));
+    if (cs.empty()) {
+      r->escolhida.reset();
+    } else if (*r->escolhida > 0) {
+      --*r->escolhida;
+    }
+    r->anunciar(Revisao::preencher(r->tr("cobertura_removida"), {{"{total}", std::to_string(cs.size())}}) +
+                (cs.empty() ? "" : " " + r->descreverEscolhida()));
+    gtk_widget_queue_draw(r->area);
+    return TRUE;
+  case GDK_KEY_Left:
+  case GDK_KEY_KP_Left:
+    dx = -passo;
+    break;
+  case GDK_KEY_Right:
+  case GDK_KEY_KP_Right:
+    dx = passo;
+    break;
+  case GDK_KEY_Up:
+  case GDK_KEY_KP_Up:
+    dy = -passo;
+    break;
+  case GDK_KEY_Down:
+  case GDK_KEY_KP_Down:
+    dy = passo;
+    break;
+  default:
+    return FALSE;
+  }
+  // An arrow without a chosen cover keeps its usual meaning: the focus moves on.
+  if (!temEscolhida) return FALSE;
+  CoberturaDaCaptura& c = cs[*r->escolhida];
+  c = tamanho ? coberturaAjustada(c, 0, 0, dx, dy) : coberturaAjustada(c, dx, dy, 0, 0);
+  r->anunciar(r->descreverEscolhida());
+  gtk_widget_queue_draw(r->area);
+  return TRUE;
 }
 
 void cancelarArraste(GtkGesture*, GdkEventSequence*, gpointer dado) {
@@ -226,6 +345,13 @@ void montar(Revisao& r, GtkWidget* contexto) {
   gtk_label_set_max_width_chars(GTK_LABEL(instrucao), 60);
   gtk_label_set_xalign(GTK_LABEL(instrucao), 0);
   gtk_box_pack_start(GTK_BOX(r.corpo), instrucao, FALSE, FALSE, 0);
+  GtkWidget* teclado = gtk_label_new(r.tr("revisar_teclado").c_str());
+  gtk_widget_set_name(teclado, "vexo:revisao-teclado");
+  gtk_label_set_line_wrap(GTK_LABEL(teclado), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(teclado), 60);
+  gtk_label_set_xalign(GTK_LABEL(teclado), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(teclado), "dim-label");
+  gtk_box_pack_start(GTK_BOX(r.corpo), teclado, FALSE, FALSE, 0);
 
   r.erro = gtk_label_new(nullptr);
   gtk_widget_set_name(r.erro, "vexo:erro-revisao");
@@ -249,9 +375,21 @@ void montar(Revisao& r, GtkWidget* contexto) {
   gtk_widget_add_events(r.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON_MOTION_MASK |
                                     GDK_POINTER_MOTION_MASK);
   atk_object_set_name(gtk_widget_get_accessible(r.area), r.tr("print").c_str());
-  atk_object_set_description(gtk_widget_get_accessible(r.area), r.tr("revisar").c_str());
+  atk_object_set_description(gtk_widget_get_accessible(r.area),
+                             (r.tr("revisar") + " " + r.tr("revisar_teclado")).c_str());
   atk_object_set_role(gtk_widget_get_accessible(r.area), ATK_ROLE_IMAGE);
   g_signal_connect(r.area, "draw", G_CALLBACK(desenhar), &r);
+  gtk_widget_add_events(r.area, GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
+  g_signal_connect(r.area, "key-press-event", G_CALLBACK(teclaNaArea), &r);
+  // The chosen cover's edge shows only while the keyboard is on the image.
+  g_signal_connect(r.area, "focus-in-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) {
+                     gtk_widget_queue_draw(w);
+                     return FALSE;
+                   }), nullptr);
+  g_signal_connect(r.area, "focus-out-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) {
+                     gtk_widget_queue_draw(w);
+                     return FALSE;
+                   }), nullptr);
   gtk_container_add(GTK_CONTAINER(moldura), r.area);
   gtk_box_pack_start(GTK_BOX(r.corpo), moldura, TRUE, TRUE, 0);
 
@@ -268,7 +406,9 @@ void montar(Revisao& r, GtkWidget* contexto) {
   gtk::aoClicar(r.limpar, [rp = &r] {
     if (rp->ocupado) return;
     rp->coberturas.clear();
+    rp->escolhida.reset();
     rp->inicio = rp->fim = std::nullopt;
+    rp->anunciar("");
     gtk_widget_queue_draw(rp->area);
   });
   gtk_box_pack_start(GTK_BOX(r.corpo), r.limpar, FALSE, FALSE, 0);
@@ -319,6 +459,14 @@ CoberturaDaCaptura coberturaNormalizada(double x0, double y0, double x1, double 
   const double ax = prender(x0, largura), bx = prender(x1, largura);
   const double ay = prender(y0, altura), by = prender(y1, altura);
   return {std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay)};
+}
+
+CoberturaDaCaptura coberturaAjustada(CoberturaDaCaptura c, double dx, double dy, double dl, double da) {
+  c.largura = std::clamp(c.largura + dl, kMenorLadoDaCobertura, 1.0);
+  c.altura = std::clamp(c.altura + da, kMenorLadoDaCobertura, 1.0);
+  c.x = std::clamp(c.x + dx, 0.0, 1.0 - c.largura);
+  c.y = std::clamp(c.y + dy, 0.0, 1.0 - c.altura);
+  return c;
 }
 
 std::vector<unsigned char> capturaCobertaEmPng(cairo_surface_t* captura,

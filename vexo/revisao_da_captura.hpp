@@ -27,6 +27,11 @@ struct CoberturaDaCaptura {
 CoberturaDaCaptura coberturaNormalizada(double x0, double y0, double x1, double y1, double largura,
                                         double altura);
 
+// A cover moved by (dx, dy) and grown by (dl, da), in parts of the image:
+// kept whole inside it and never smaller than kMenorLadoDaCobertura a side.
+inline constexpr double kMenorLadoDaCobertura = 0.01;
+CoberturaDaCaptura coberturaAjustada(CoberturaDaCaptura c, double dx, double dy, double dl, double da);
+
 // A copy of the screenshot with every cover filled in opaque black, as PNG.
 // Reads only the surface's pixels: safe on a worker while the screen draws
 // the same surface (nothing may write to it meanwhile).

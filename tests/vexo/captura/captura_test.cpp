@@ -251,6 +251,31 @@ TEST(CoberturaNormalizada, EmQualquerOrdemEPresaABorda) {
   }
 }
 
+TEST(CoberturaAjustada, FicaInteiraNaImagemENuncaSome) {
+  struct Caso {
+    const char* oque;
+    CoberturaDaCaptura c;
+    double dx, dy, dl, da;
+    CoberturaDaCaptura esperada;
+  };
+  const Caso casos[] = {
+      {"moved inside", {0.4, 0.4, 0.2, 0.2}, -0.1, 0.1, 0, 0, {0.3, 0.5, 0.2, 0.2}},
+      {"moved past the left and top", {0.05, 0.02, 0.2, 0.2}, -0.1, -0.1, 0, 0, {0, 0, 0.2, 0.2}},
+      {"moved past the right and bottom", {0.7, 0.75, 0.2, 0.2}, 0.2, 0.2, 0, 0, {0.8, 0.8, 0.2, 0.2}},
+      {"grown past the right edge", {0.8, 0.1, 0.15, 0.2}, 0, 0, 0.1, 0, {0.75, 0.1, 0.25, 0.2}},
+      {"grown past the whole image", {0.2, 0.2, 0.9, 0.5}, 0, 0, 0.5, 0.8, {0, 0, 1, 1}},
+      {"shrunk to nothing", {0.3, 0.3, 0.02, 0.05}, 0, 0, -0.1, -0.1,
+       {0.3, 0.3, kMenorLadoDaCobertura, kMenorLadoDaCobertura}},
+  };
+  for (const auto& c : casos) {
+    const CoberturaDaCaptura r = coberturaAjustada(c.c, c.dx, c.dy, c.dl, c.da);
+    EXPECT_NEAR(r.x, c.esperada.x, 1e-9) << c.oque;
+    EXPECT_NEAR(r.y, c.esperada.y, 1e-9) << c.oque;
+    EXPECT_NEAR(r.largura, c.esperada.largura, 1e-9) << c.oque;
+    EXPECT_NEAR(r.altura, c.esperada.altura, 1e-9) << c.oque;
+  }
+}
+
 TEST(CapturaCoberta, CobreEmPixelsInteirosEGuardaORestoIgual) {
   auto img = capturaDeTeste(1000, 500, 0, 0, 0, 0);
   // A cover whose edges fall inside pixels takes those pixels whole.
@@ -331,6 +356,71 @@ print(w, h, vermelhos, segredo, px[50, 50], px[1000, 500], borda)
                                   {png}, &status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(lido, "1920 1080 0 True (255, 255, 255) (255, 255, 255) True\n");
+}
+
+// Without the pointer: the keys reach the image through the dialog, each
+// change is put in the image's name for a screen reader, and the covers
+// placed, moved, resized and removed this way are the ones burnt in.
+TEST_F(Revisao, CoberturasPeloTecladoPoemMovemMudamETiramEOLeitorOuve) {
+  GtkWidget* d = abrir();
+  ASSERT_NE(d, nullptr);
+  GtkWidget* area = procurar(d, "vexo:imagem-revisao");
+  ASSERT_NE(procurar(d, "vexo:revisao-teclado"), nullptr);
+  const std::string ajuda = textos.t("revisar_teclado");
+  EXPECT_NE(std::string(atk_object_get_description(gtk_widget_get_accessible(area))).find(ajuda), std::string::npos);
+  gtk_widget_grab_focus(area);
+  auto tecla = [&](guint keyval, guint mods = 0, int vezes = 1) {
+    for (int i = 0; i < vezes; ++i) {
+      GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+      ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(d)));
+      ev->key.keyval = keyval;
+      ev->key.state = mods;
+      gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_widget_event(d, ev);
+      gdk_event_free(ev);
+    }
+  };
+  auto lido = [&] { return std::string(atk_object_get_name(gtk_widget_get_accessible(area))); };
+  const std::string nome = textos.t("print");
+
+  // An arrow with no cover chosen moves the focus, as anywhere else.
+  tecla(GDK_KEY_Right);
+  EXPECT_EQ(lido(), nome);
+  gtk_widget_grab_focus(area);
+
+  tecla(GDK_KEY_Return);
+  EXPECT_EQ(lido(), nome + ". Cobertura 1 de 1: 40% da esquerda, 40% do topo, 20% de largura, 20% de altura.");
+  // Over the secret at (100, 100) – (300, 200) of 1920 × 1080.
+  tecla(GDK_KEY_Left, GDK_CONTROL_MASK, 3);
+  tecla(GDK_KEY_Left, 0, 3);
+  tecla(GDK_KEY_Up, GDK_CONTROL_MASK, 3);
+  tecla(GDK_KEY_Up);
+  EXPECT_EQ(lido(), nome + ". Cobertura 1 de 1: 4% da esquerda, 8% do topo, 20% de largura, 20% de altura.");
+  tecla(GDK_KEY_Right, GDK_SHIFT_MASK, 2);
+  tecla(GDK_KEY_Down, GDK_SHIFT_MASK);
+  EXPECT_EQ(lido(), nome + ". Cobertura 1 de 1: 4% da esquerda, 8% do topo, 24% de largura, 22% de altura.");
+
+  // A second one in the middle, chosen, then removed: the first is chosen again.
+  tecla(GDK_KEY_Return);
+  EXPECT_EQ(lido(), nome + ". Cobertura 2 de 2: 44% da esquerda, 44% do topo, 20% de largura, 20% de altura.");
+  tecla(GDK_KEY_Page_Down);
+  EXPECT_EQ(lido(), nome + ". Cobertura 1 de 2: 4% da esquerda, 8% do topo, 24% de largura, 22% de altura.");
+  tecla(GDK_KEY_Page_Up);
+  tecla(GDK_KEY_Delete);
+  EXPECT_EQ(lido(), nome + ". Cobertura removida. Restam 1. Cobertura 1 de 1: 4% da esquerda, 8% do topo, 24% de "
+                           "largura, 22% de altura.");
+  EXPECT_TRUE(gtk_widget_is_focus(area));
+  teste::fotografar(d, "ZEREZI_FOTOS", "revisao-pelo-teclado.png");
+
+  clicar(d, "vexo:anexar-print");
+  ASSERT_TRUE(respondeu());
+  ASSERT_TRUE(saida->has_value());
+  ImagemDaCaptura lida = lerPng((*saida)->bytes());
+  ASSERT_TRUE(lida);
+  for (auto [x, y] : {std::pair{100, 100}, {299, 199}, {150, 150}}) EXPECT_EQ(pixel(lida.get(), x, y), 0u) << x << "," << y;
+  // Where the removed cover was, and past the first one's grown edge.
+  for (auto [x, y] : {std::pair{1000, 560}, {540, 150}, {150, 340}})
+    EXPECT_EQ(pixel(lida.get(), x, y), 0xFFFFFFu) << x << "," << y;
 }
 
 TEST_F(Revisao, DesfazerCancelarEFecharNaoTrazemCobertura) {

@@ -9,7 +9,7 @@ using zerezi::VexoTextos;
 
 TEST(VexoTextos, CadaChaveTemTextoNasTresLinguas) {
   const auto chaves = VexoTextos::chaves();
-  EXPECT_EQ(chaves.size(), 41u);
+  EXPECT_EQ(chaves.size(), 44u);
   for (auto chave : chaves)
     for (const char* idioma : {"pt", "en", "ja"}) {
       SCOPED_TRACE(std::string(idioma) + " " + std::string(chave));
