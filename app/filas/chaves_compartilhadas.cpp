@@ -200,7 +200,22 @@ base::Tarefa<void> chavesEntregarAosAparelhos(AppState& s, const ChavesDaRodada&
 
     const EscopoDaChaveDaFila escopo(rodada.contaId, outro, campo::texto(vinculo, "conversation_id"), canal.id,
                                      expiraEmMs, digest);
-    nlohmann::json corpo = ChavesDaFila::selar(escopo, *publica, segredo);
+    nlohmann::json corpo;
+    try {
+      corpo = ChavesDaFila::selar(escopo, *publica, segredo);
+    } catch (const ChaveDaFilaInvalida&) {
+      // A binding the seal refuses (its expiry past or too far ahead, an id
+      // out of shape) waits for the next run; the other conversations and
+      // devices still get their keys. Said once, not every run.
+      if (estado.chavesEntregues.insert("recusada|" + marca).second)
+        LogLocal::instance().registrar("fila_chave_nao_selada",
+                                       {{"conversation_id", campo::texto(vinculo, "conversation_id")},
+                                        {"pairing_id", canal.id},
+                                        {"device_id", outro},
+                                        {"expires_at_ms", expiraEmMs}},
+                                       NivelDoLog::aviso);
+      continue;
+    }
     corpo["op_id"] = Store::hash(marca);
     ZiVidu::OpcoesDaFilaAssinada opcoes;
     opcoes.operacao = &corpo;

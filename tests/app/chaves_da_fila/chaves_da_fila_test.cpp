@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,57 @@ TEST_F(ChavesDaFilaTest, OneBrokenDeviceKeyDoesNotKeepTheKeysFromTheOthers) {
   ASSERT_EQ(entregues.size(), 1u);
   EXPECT_EQ(entregues[0]["device_id"], kOutro);
   EXPECT_GT(estadoFilas().ultimaSincronizacaoDeChaves, 0);
+}
+
+// Conversations are listed newest first and these tie, so a refused binding
+// stands on both sides of the sound one.
+TEST_F(ChavesDaFilaTest, ABindingTheSealRefusesIsSkippedAndSaidWhileTheOthersGetTheirKeys) {
+  executorDianteDoOutro();
+  const std::int64_t semana = 7 * 24 * 3600;
+  struct Caso {
+    const char* nome;
+    std::string remota;
+    std::int64_t expiraEm;
+    bool entrega;
+  };
+  const std::vector<Caso> casos = {
+      {"expired", "remota-vencida", agoraS() - 60, false},
+      {"sound", "remota-boa", agoraS() + 3600, true},
+      {"more than a week ahead", "remota-distante", agoraS() + semana + 3600, false},
+  };
+  zerezi::nucleo(*estado).current.reset();
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const auto c = gravarRemota(casos[i].nome, casos[i].remota, 1);
+    const std::string pareamento = pareamentoNumero(int(i) + 1);
+    guardarPar(pareamento, kSegredo, kConteudo);
+    vinculos[casos[i].remota] = vinculo(casos[i].remota, pareamento, kExecutor);
+    vinculos[casos[i].remota]["expires_at"] = casos[i].expiraEm;
+    // A conversation with prompts waiting here is one whose keys are needed.
+    filas().filas[c.id()] = {zerezi::Message("q" + std::to_string(i), c.id(), "user",
+                                             {zerezi::ContentPart::text("oi")}, 1, 1)};
+  }
+  sincronizar();
+  outraRodada();
+
+  ASSERT_EQ(entregues.size(), 1u);
+  EXPECT_EQ(entregues[0]["conversation_id"], "remota-boa");
+  EXPECT_GT(estadoFilas().ultimaSincronizacaoDeChaves, 0);
+  const auto linhas = eventos("fila_chave_nao_selada");
+  ASSERT_EQ(linhas.size(), 2u) << "each refused binding is said once, not on every run";
+  std::set<std::string> ditas;
+  for (const auto& linha : linhas) {
+    const std::string texto = linha.dump();
+    for (const char* segredo : {kSegredo, kConteudo}) EXPECT_EQ(texto.find(segredo), std::string::npos);
+    for (const auto& c : casos)
+      if (!c.entrega && texto.find(c.remota) != std::string::npos) ditas.insert(c.remota);
+  }
+  EXPECT_EQ(ditas, (std::set<std::string>{"remota-vencida", "remota-distante"}));
+
+  // Once the far binding comes within the week, its keys go.
+  vinculos["remota-distante"]["expires_at"] = agoraS() + 3600;
+  outraRodada();
+  ASSERT_EQ(entregues.size(), 2u);
+  EXPECT_EQ(entregues[1]["conversation_id"], "remota-distante");
 }
 
 TEST_F(ChavesDaFilaTest, TheBindingIsReadAndAMissingOneCreatedOrMadeMandatory) {
