@@ -64,11 +64,40 @@ void seletorAvisar(const std::optional<std::string>& recusa) {
   avisarNoTopo(AvisoNoTopo{.texto = *recusa});
 }
 
-GtkWidget* seletorRotulo(const std::string& texto, const char* classe = nullptr) {
-  GtkWidget* l = gtk_label_new(texto.c_str());
+// A long unbroken text (an address, a server's error) breaks anywhere
+// rather than widening the panel; with `linhas` it stops there, whole in
+// its tooltip.
+GtkWidget* seletorRotulo(const std::string& texto, const char* classe = nullptr, int linhas = 0) {
+  // Pango counts the lines per paragraph: one paragraph, so the limit holds.
+  std::string mostrado = texto;
+  if (linhas > 0) std::replace(mostrado.begin(), mostrado.end(), '\n', ' ');
+  GtkWidget* l = gtk_label_new(mostrado.c_str());
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
   gtk_label_set_max_width_chars(GTK_LABEL(l), 44);
+  if (linhas > 0) {
+    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+    gtk_label_set_lines(GTK_LABEL(l), linhas);
+    if (texto.size() > 120) {
+      gtk_widget_set_tooltip_text(l, texto.c_str());
+      // The stock tooltip breaks only between words; an unbroken path would
+      // run off the screen.
+      g_signal_connect(l, "query-tooltip", G_CALLBACK(+[](GtkWidget* w, gint, gint, gboolean, GtkTooltip* dica, gpointer) {
+                         gchar* inteiro = gtk_widget_get_tooltip_text(w);
+                         GtkWidget* r = gtk_label_new(inteiro);
+                         g_free(inteiro);
+                         gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
+                         gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
+                         gtk_label_set_max_width_chars(GTK_LABEL(r), 70);
+                         gtk_label_set_xalign(GTK_LABEL(r), 0);
+                         gtk_widget_show(r);
+                         gtk_tooltip_set_custom(dica, r);
+                         return TRUE;
+                       }),
+                       nullptr);
+    }
+  }
   if (classe) gtk_style_context_add_class(gtk_widget_get_style_context(l), classe);
   return l;
 }
@@ -193,7 +222,7 @@ GtkWidget* seletorLinha(const std::shared_ptr<Seletor>& s, const ServidorMcp& se
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* titulo = seletorRotulo(servidor.nome);
   gtk_widget_set_name(titulo, ("mcp-conversa-titulo-" + slug).c_str());
-  GtkWidget* sub = seletorRotulo(subtitulo, "dim-label");
+  GtkWidget* sub = seletorRotulo(subtitulo, "dim-label", 4);
   gtk_widget_set_name(sub, ("mcp-conversa-estado-" + slug).c_str());
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);

@@ -110,6 +110,35 @@ TEST_F(SeletorMcp, EachRowSaysWhatTheServerIsDoingAndWhetherItCanBeChosen) {
   EXPECT_EQ(gtk_widget_get_tooltip_text(pilula()), std::string("Escolher MCPs desta conversa (1)"));
 }
 
+// A server's error of one long unbroken word, followed by the last lines
+// of its stderr, used to widen the panel past the window.
+TEST_F(SeletorMcp, ALongErrorBreaksInsideThePanelAndIsWholeInItsTooltip) {
+  std::string erro = "O comando do servidor MCP não foi encontrado (código 127). Últimas linhas de erro do servidor:";
+  for (int i = 0; i < 8; ++i) erro += "\n/bin/sh: 1: /opt/" + std::string(300, 'x') + std::to_string(i) + ": not found";
+  Mcp::instance().erros["pl"] = "Exception: " + erro;
+  abrirPagina();
+  abrirSeletor();
+  GtkWidget* painel = achar(janela, "seletor-mcp-da-conversa");
+  GtkWidget* estado = achar(janela, "mcp-conversa-estado-pl");
+  ASSERT_NE(estado, nullptr);
+  teste::girar(50ms);
+  GtkAllocation p{}, e{};
+  gtk_widget_get_allocation(painel, &p);
+  gtk_widget_get_allocation(estado, &e);
+  EXPECT_LE(p.width, 420);
+  EXPECT_LE(e.width, p.width);
+  EXPECT_LT(e.height, 120) << "a few lines, not the whole text";
+  gchar* dica = gtk_widget_get_tooltip_text(estado);
+  EXPECT_EQ(dica ? std::string(dica) : std::string(), erro);
+  g_free(dica);
+  // The switch beside it is still inside the panel.
+  GtkAllocation c{};
+  gtk_widget_get_allocation(controle("pl"), &c);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(controle("pl"), painel, 0, 0, &x, &y);
+  EXPECT_LE(x + c.width, p.width);
+}
+
 TEST_F(SeletorMcp, APinnedConversationLocksItsServerAndOffersANewConversationForAnother) {
   base::rodar(store->setMcpsPorConversa({{conversa->id(), {"fs"}}}));
   base::rodar(store->setMcpsCravados({{conversa->id(), {"fs"}}}));
