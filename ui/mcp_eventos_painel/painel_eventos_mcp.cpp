@@ -13,6 +13,8 @@
 #include "core/mcp/mcp.hpp"
 #include "core/mcp_eventos/mcp_eventos_api.hpp"
 #include "data/registros/valor_json.hpp"
+#include "equipe/equipe_api.hpp"
+#include "equipe/equipe_estado.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mcp_eventos_painel/descanso_mcp.hpp"
 #include "ui/mcp_relatorios/tela_da_conta_mcp.hpp"
@@ -65,11 +67,15 @@ ServicoDeEventos ServicoDeEventos::daConta() {
   s.desligar = [](Mcp& mcp, ServidorMcp servidor, AssinaturaDeEventos a) {
     return McpEventosApi::desligarNotificacoes(mcp, std::move(servidor), std::move(a));
   };
-  // The teams' state keeps no list of teams yet: no member to choose.
-  s.equipes = [] { return std::vector<std::string>{}; };
-  s.equipe = [](std::string) -> base::Tarefa<ValorJson> {
-    throw std::runtime_error("Equipe indisponível.");
-    co_return ValorJson();
+  s.equipes = [] {
+    std::vector<std::string> ids;
+    for (const auto& e : EquipeEstado::instance().equipes()) ids.push_back(e.id);
+    return ids;
+  };
+  s.equipe = [](std::string equipeId) -> base::Tarefa<ValorJson> {
+    auto pedido = EquipeApi::pedir("GET", caminhoCodificado({equipeId}));
+    const nlohmann::json resposta = co_await std::move(pedido);
+    co_return ValorJson(nlohmann::ordered_json::parse(resposta.dump()));
   };
   s.agoraMs = [] { return static_cast<std::int64_t>(g_get_real_time() / 1000); };
   s.relatorios = ServicoDosRelatorios::daConta();

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "equipe/equipe_api.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "tests/fakes/equipes_na_conta.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
 #include "tests/ui/mcp_eventos/roteiro.hpp"
 #include "textos/idioma.hpp"
 
@@ -93,6 +97,49 @@ TEST_F(PainelDeEventos, ALoadShowsTheTypesTheSwitchThePreferencesAndTheTeam) {
   // The reports section of the same server closes the panel.
   EXPECT_TRUE(teste::esperarAte([&] { return roteiro.quantas("listar") == 1 && w("mcp-eventos-relatorios"); }));
   EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
+}
+
+// The application's own team calls: the teams the teams' state lists, each
+// asked of the team service, their members offered as recipients.
+TEST_F(PainelDeEventos, TheRecipientsAreTheMembersOfThePersonsTeamsOnTheTeamService) {
+  fakes::ServicoDeConta servico;
+  fakes::EquipesNaConta equipes(servico);
+  equipes.conta("chave-ana", "ana", "Ana", "ana@exemplo.com");
+  equipes.pessoa("bia", "Bia Souza", "bia@exemplo.com");
+  const std::string time = equipes.criarEquipe("ana", "Time Azul");
+  equipes.membro(time, "bia", "membro");
+  roteiro.conta = zerezi::ContaEmUso{servico.endereco(), "ana", "conta-zerezi"};
+  ContextoDaContaApi::definirLeitor([this] { return roteiro.conta; });
+  EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-ana"; });
+  EquipeApi::esquecer();
+  ResumoEquipe resumo;
+  resumo.id = time;
+  resumo.nome = "Time Azul";
+  EquipeEstado::instance().definirEquipes({resumo});
+  struct Limpeza {
+    ~Limpeza() {
+      EquipeEstado::instance().definirEquipes({});
+      EquipeApi::esquecer();
+      EquipeApi::usarChave({});
+      ContextoDaContaApi::definirLeitor({});
+    }
+  } limpeza;
+
+  auto daConta = ServicoDeEventos::daConta();
+  auto s = roteiro.servico();
+  s.equipes = daConta.equipes;
+  s.equipe = daConta.equipe;
+  painel = mostrar(PainelEventosDoMcp(*estado, servidor, mcp, s));
+  ASSERT_TRUE(teste::esperarAte([&] { return pronto() && w("mcp-eventos-equipe"); }));
+  GtkWidget* bia = w("mcp-eventos-destinatario-bia");
+  ASSERT_NE(bia, nullptr);
+  EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(bia))), "Bia Souza");
+  EXPECT_NE(w("mcp-eventos-destinatario-ana"), nullptr);
+  EXPECT_EQ(w("mcp-eventos-erro"), nullptr);
+
+  alternar("mcp-eventos-destinatario-bia");
+  esperarMudanca(1);
+  EXPECT_EQ(roteiro.salvas.back().destinatarios, (std::map<std::string, bool>{{"bia", true}}));
 }
 
 TEST_F(PainelDeEventos, EveryControlIsNamedInEnglishToo) {
