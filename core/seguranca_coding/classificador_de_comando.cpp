@@ -78,9 +78,11 @@ std::string classificadorUltimoComponente(const std::string& palavra) {
   return base::minusculas(i == std::string::npos ? palavra : palavra.substr(i + 1));
 }
 
+// Git is not here: its verb is read from the parsed invocation, so a quoted
+// message such as "fix git push" names no network verb.
 const base::Regex& classificadorRede() {
   static const base::Regex r(
-      R"(\b(curl|wget|invoke-webrequest|invoke-restmethod|git\s+(clone|fetch|pull|push)|npm\s+(install|i|publish|login)|pnpm\s+(install|publish)|yarn\s+(add|install|publish)|pip(?:3)?\s+install|cargo\s+(install|publish)|docker\s+(pull|push|login)|kubectl\s+(apply|create)|ssh|scp|sftp|rsync)\b|https?://)",
+      R"(\b(curl|wget|invoke-webrequest|invoke-restmethod|npm\s+(install|i|publish|login)|pnpm\s+(install|publish)|yarn\s+(add|install|publish)|pip(?:3)?\s+install|cargo\s+(install|publish)|docker\s+(pull|push|login)|kubectl\s+(apply|create)|ssh|scp|sftp|rsync)\b|https?://)",
       {.ignorarCaixa = true});
   return r;
 }

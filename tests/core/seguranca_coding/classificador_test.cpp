@@ -110,6 +110,31 @@ TEST(Classificador, SortsCommandsIntoRiskReasonAndDestinations) {
   }
 }
 
+// Git reaches the network by its verb; words inside a quoted message are data,
+// and a verb run through a shell, a substitution or a path still counts.
+TEST(Classificador, GitIsJudgedByItsVerbNotByTheWordsOfItsMessage) {
+  const std::vector<Caso> casos = {
+      {"git commit -m \"fix git push\"", R::escrita, kEscrita, {}},
+      {"git commit -am 'git pull antes de git fetch'", R::escrita, kEscrita, {}},
+      {"git log --grep='git clone'", R::leitura, kLeitura, {}},
+      {"git tag -a v1 -m \"git push --tags depois\"", R::leitura, kLeitura, {}},
+      {"git commit -m \"fix git push\" && git push", R::rede, kRede, {"rede externa"}},
+      {"git -C ../app fetch origin", R::rede, kRede, {"rede externa"}},
+      {"/usr/bin/git pull --rebase", R::rede, kRede, {"rede externa"}},
+      {"(cd app && git clone x)", R::rede, kRede, {"rede externa"}},
+      {"bash -c 'git fetch'", R::rede, kRede, {"rede externa"}},
+      {"echo $(git push)", R::rede, kRede, {"rede externa"}},
+      {"GIT_TRACE=1 git push", R::rede, kRede, {"rede externa"}},
+  };
+  for (const auto& c : casos) {
+    const AnaliseDeComando a = C::analisar(c.comando);
+    EXPECT_EQ(a.risco, c.risco) << c.comando;
+    EXPECT_EQ(a.motivo, c.motivo) << c.comando;
+    EXPECT_EQ(a.destinos, c.destinos) << c.comando;
+    EXPECT_EQ(a.acessaRede, !c.destinos.empty()) << c.comando;
+  }
+}
+
 TEST(Classificador, SplitsWordsTheWayAShellWould) {
   const std::vector<std::pair<const char*, std::vector<std::string>>> casos = {
       {"a&&b", {"a", "&", "&", "b"}},
