@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -358,15 +360,38 @@ void LeituraLsp::ler(const char* dados, std::size_t n) {
   }
 }
 
+namespace {
+
+// Our ids are ints we sent. A string, a fraction (1.5 once truncated to 1) or
+// a number past an int's range is some other id and answers none of ours.
+std::optional<int> idNosso(const ordered_json& id) {
+  if (id.is_number_unsigned()) {
+    const auto u = id.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(u);
+  }
+  if (id.is_number_integer()) {
+    const auto i = id.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(i);
+  }
+  if (!id.is_number_float()) return std::nullopt;
+  const double d = id.get<double>();
+  if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
+  if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) return std::nullopt;
+  return static_cast<int>(d);
+}
+
+} // namespace
+
 void LeituraLsp::receber(const ordered_json& m) {
   if (!m.is_object()) return;
   if (!m.contains("method")) {
     auto id = m.find("id");
-    if (id == m.end() || !id->is_number()) return;
-    // Our ids are ints; a number past their range answers none of them.
-    const double d = id->get<double>();
-    if (!(d > std::numeric_limits<int>::min() - 1.0 && d < std::numeric_limits<int>::max() + 1.0)) return;
-    const int n = static_cast<int>(d);
+    if (id == m.end()) return;
+    const std::optional<int> lido = idNosso(*id);
+    if (!lido) return;
+    const int n = *lido;
     if (!pendentes.contains(n)) return;
     Resposta r;
     if (auto e = m.find("error"); e != m.end() && !e->is_null()) r.erro = textoDoErro(*e);

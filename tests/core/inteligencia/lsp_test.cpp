@@ -214,6 +214,8 @@ TEST(LeituraLsp, SoUmIdInteiroAguardadoRecebeResposta) {
   } casos[] = {
       {"1", true}, {"1.0", true}, {"2", false}, {"\"1\"", false}, {"null", false},
       {"1e300", false}, {"-1e300", false}, {"4294967297", false}, {"-2147483649", false},
+      // A fraction is some other id; cut to an int it once answered request 1.
+      {"1.5", false}, {"1.9999", false}, {"1e0", true}, {"true", false}, {"[1]", false},
   };
   for (const auto& c : casos) {
     const std::string corpo = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"result":{"ok":true}})";
@@ -242,10 +244,11 @@ TEST(LeituraLsp, UmaMensagemAninhadaDemaisQuebraALeituraSemEstourarAPilha) {
 
 // A scripted server: answers initialize with two messages in one write
 // (a block without Content-Length first, a lower-case header), asks a
-// request of its own with id 1, then answers hover and dies with a reason
-// on its standard error at the next request.
+// request of its own with id 1, answers hover first under the hover's id
+// plus a half and as a string (read before the true answer comes), then
+// truly, and dies with a reason on its standard error at the next request.
 constexpr const char* kServidorFalso = R"(#!/usr/bin/python3
-import sys, json
+import sys, json, time
 saida = sys.stdout.buffer
 def ler():
     tam = 0
@@ -264,6 +267,9 @@ while True:
         saida.write(b"X-Lixo: 1\r\n\r\n" + quadro({"jsonrpc": "2.0", "id": 1, "method": "window/workDoneProgress/create"})
                     + quadro({"jsonrpc": "2.0", "id": 1, "result": {"capabilities": {"callHierarchyProvider": True}}}, b"content-length"))
     elif m.get("method") == "textDocument/hover":
+        saida.write(quadro({"jsonrpc": "2.0", "id": m["id"] + 0.5, "result": {"contents": "fracao"}})
+                    + quadro({"jsonrpc": "2.0", "id": str(m["id"]), "result": {"contents": "texto"}}))
+        saida.flush(); time.sleep(0.2)
         corpo = quadro({"jsonrpc": "2.0", "id": m["id"], "result": {"contents": "oi"}})
         saida.write(corpo[:7]); saida.flush(); saida.write(corpo[7:])
     elif m.get("method") == "textDocument/prepareCallHierarchy":
