@@ -4,6 +4,7 @@
 
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "app/estado/familias/operacoes_da_biblioteca.hpp"
+#include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
@@ -43,6 +44,7 @@ void FilasDoEstado::limparFilasDaMemoria() {
   motor._drenando.clear();
   motor._preparando.clear();
   motor.avisosDoMotor.clear();
+  trabalhoEmSegundoPlano(app())._esquecerEsperasDeVaga();
 }
 
 base::Tarefa<void> FilasDoEstado::_restaurarFila(std::string id) {

@@ -75,14 +75,18 @@ base::Tarefa<CicloDoTurno> TrabalhoEmSegundoPlano::_iniciarCicloDaMissao(Convers
   const auto missao = missoes.daConversa(c);
   const std::string pedido =
       pedidoParaCicloDaMissao(missao ? missao->pedido : std::string(), textoDoTurno, retomada, ultimoTexto);
+  const auto [executorId, rotulo] = _executorDaMissao(c, conversa);
+  const std::string projetoId = a._projetoIdDaConversa(conversa);
+  // A mission kept from before projects had ids names its project by name:
+  // without this the cycle would read it as another project.
+  auto migrar = missoes.migrarProjetoLegado(conversa.projeto, c, projetoId);
+  co_await std::move(migrar);
   // A plain question outside a mission does not open one.
   if (!retomada && !(missao && missao->emAndamento()) && ConclusaoDeterministica::ehConsulta(pedido))
     co_return CicloDoTurno::semMissao;
   const PoliticaMissaoLonga politica = politicaTarefasLongas();
-  const auto [executorId, rotulo] = _executorDaMissao(c, conversa);
   auto iniciar = missoes.iniciarCiclo(NucleoDoEstado::nowMs(), c, rotulo, executorId, modelo, pedido,
-                                      std::move(criterios), politica, a._projetoIdDaConversa(conversa),
-                                      conversa.providerId);
+                                      std::move(criterios), politica, projetoId, conversa.providerId);
   const std::optional<MissaoLonga> ciclo = co_await std::move(iniciar);
   if (ciclo) co_return CicloDoTurno::iniciado;
   if (!politica.missoesAtivas) co_return CicloDoTurno::semMissao;
@@ -137,11 +141,12 @@ base::Tarefa<std::vector<std::string>> TrabalhoEmSegundoPlano::_soltarProcessosE
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_depoisDoCicloDaMissao(std::string conversaId, std::string escopo,
                                                                   Message final, std::optional<std::int64_t> custo,
-                                                                  std::size_t acoesMateriais) {
+                                                                  std::size_t acoesMateriais,
+                                                                  std::exception_ptr falhaDoTurno) {
   auto soltar = _soltarProcessosEsquecidos(conversaId, escopo, final.status == "completed");
   const std::vector<std::string> esquecidas = co_await std::move(soltar);
   auto concluir = MissoesLongas::instance().concluirCiclo(NucleoDoEstado::nowMs(), conversaId, custo, final,
-                                                          politicaTarefasLongas(), acoesMateriais);
+                                                          politicaTarefasLongas(), acoesMateriais, falhaDoTurno);
   const std::optional<DecisaoDaMissao> decisao = co_await std::move(concluir);
   for (const auto& id : esquecidas) {
     auto parar = pararIgnorandoFalhas(id);

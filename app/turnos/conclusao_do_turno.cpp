@@ -29,6 +29,20 @@ std::string juntar(const std::vector<std::string>& v, const char* entre) {
   return r;
 }
 
+// The provider's own failure keeps its status and kind; any other is known
+// by the stored text.
+LlmException falhaDoMotor(const std::exception_ptr& falha, const std::string& erro) {
+  if (falha) {
+    try {
+      std::rethrow_exception(falha);
+    } catch (const LlmException& e) {
+      return e;
+    } catch (...) {
+    }
+  }
+  return LlmException(erro);
+}
+
 } // namespace
 
 void marcarEdicaoDireta(ExecucaoDaTarefa& e, const std::optional<Projeto>& projeto, bool isolamentoGit) {
@@ -77,7 +91,7 @@ void aguardarContinuacao(Message& m, std::int64_t agora) {
 }
 
 std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, bool ferramentasDeCodigo,
-                                                const DesfechoDaArea& area) {
+                                                const DesfechoDaArea& area, std::exception_ptr falha) {
   if (!m.execucao) return std::nullopt;
   ExecucaoDaTarefa& e = *m.execucao;
   const bool areaOk = area.ok;
@@ -107,7 +121,7 @@ std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, 
     }
   } else {
     const std::string erro = base::aparar(m.error.value_or(""));
-    const bool retomavel = m.status == "failed" && diagnosticarFalhaDoMotor(LlmException(erro)).recuperavel;
+    const bool retomavel = m.status == "failed" && diagnosticarFalhaDoMotor(falhaDoMotor(falha, erro)).recuperavel;
     const std::string etapa = m.status == "cancelled" ? "cancelada" : m.status == "failed" ? "falhou" : "bloqueada";
     std::vector<std::string> pendencias;
     if (!erro.empty()) {

@@ -3,6 +3,7 @@
 // the tool loop's completion check, and the closing with the completion
 // audit once the answer has streamed.
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,9 +59,11 @@ void aguardarContinuacao(Message& resposta, std::int64_t agora);
 // valid. Nothing without a record. Gives the audit of the actions the
 // reports count.
 // A turn with an isolated area whose changes did not reach the project
-// closes blocked when completed, and stays resumable otherwise.
+// closes blocked when completed, and stays resumable otherwise. `falha`,
+// the failure that ended the turn, says by its status and kind whether a
+// failed turn may resume; without it the stored error text is read.
 std::optional<AuditoriaDaTarefa> fecharExecucao(Message& resposta, std::int64_t agora, bool ferramentasDeCodigo,
-                                                const DesfechoDaArea& area = {});
+                                                const DesfechoDaArea& area = {}, std::exception_ptr falha = nullptr);
 
 // Leaves the metric event of a closed coding turn (`auditoria` is what
 // fecharExecucao gave). A failure to store it is logged; the turn goes on.

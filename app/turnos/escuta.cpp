@@ -172,7 +172,8 @@ void anotarAcao(SessaoDeConversa& sessao, Message& msg, const RespostaFerramenta
   msg.acoes = limitarCapturasTemporarias(msg.acoes);
 }
 
-// The tokens, rounds and cost the final "done" reports.
+// The tokens, rounds and cost the final "done" reports (or a failure, for
+// the requests answered before it).
 void anotarUso(SessaoDeConversa& sessao, Message& msg, const std::optional<ValorJson>& usage) {
   if (auto v = numero(usage, {"prompt_tokens", "input_tokens", "promptTokenCount"})) msg.tokensIn = v;
   if (auto v = numero(usage, {"completion_tokens", "output_tokens", "candidatesTokenCount"})) msg.tokensOut = v;
@@ -329,8 +330,12 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
                      "contar o uso da IA local");
     sessao.cortada = ev.cortada;
     fim->completar();
+  } else if (tipo == "uso") {
+    // The requests answered before a failure still cost the turn.
+    anotarUso(sessao, msg, ev.usage);
   } else if (tipo == "error") {
     pararGuarda();
+    anotarUso(sessao, msg, ev.usage);
     const std::string texto = ev.erro && !ev.erro->empty() ? *ev.erro : (ev.texto.empty() ? "erro" : ev.texto);
     fim->falhar(std::make_exception_ptr(LlmException(texto)));
   }

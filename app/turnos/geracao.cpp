@@ -113,6 +113,8 @@ struct Turno {
   std::string notaDeRetomada;
   // The long mission this coding turn is a cycle of.
   CicloDoTurno ciclo = CicloDoTurno::semMissao;
+  // What ended the answer early: its status and kind decide whether it may resume.
+  std::exception_ptr falhaDaResposta;
   // The work area of the turn under safe editing.
   std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   // The route that answered offered tools on the project's files.
@@ -495,7 +497,8 @@ struct Turno {
     MotorDeTurnos::_atualizarPartesVivas(*sessao);
   }
 
-  base::Tarefa<void> finalizar(std::exception_ptr falhaDaResposta) {
+  base::Tarefa<void> finalizar(std::exception_ptr falha) {
+    falhaDaResposta = falha;
     if (falhaDaResposta) {
       msg->status = "failed";
       RelatoAutomatico::contarFalhaDoChat(falhaDaResposta, "", sessao->cancelada, modoDoRelato());
@@ -535,7 +538,8 @@ struct Turno {
       if (desfechoDaArea.ok) motor.areasIsoladas.erase(msg->id());
       sessao->areaIsolada.reset();
     }
-    const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo, desfechoDaArea);
+    const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo, desfechoDaArea,
+                                                    falhaDaResposta);
     if (msg->execucao && !desfechoDaArea.pendenciaDaPromocao.empty()) {
       msg->execucao->pendencias = {desfechoDaArea.pendenciaDaPromocao};
       msg->execucao->pontoSeguro = desfechoDaArea.pontoSeguroDaPromocao;
@@ -582,7 +586,7 @@ struct Turno {
         return ConclusaoDeterministica::_material(acao.ferramenta());
       });
       auto fecharCiclo = trabalhoEmSegundoPlano(a)._depoisDoCicloDaMissao(
-          conversa.id(), msg->id(), *msg, sessao->custoCentavos, static_cast<std::size_t>(materiais));
+          conversa.id(), msg->id(), *msg, sessao->custoCentavos, static_cast<std::size_t>(materiais), falhaDaResposta);
       co_await std::move(fecharCiclo);
       conferir();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -315,13 +316,17 @@ struct RodadaDeFerramentas {
   }
 };
 
-base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a) {
+// The usage of the requests that ended, shared with the stream that reports
+// it when a later request fails.
+using UsoAcumulado = std::shared_ptr<std::optional<ValorJson>>;
+
+base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a, UsoAcumulado acumulado) {
   const auto inicio = a.relogio();
   const OrcamentoCicloFerramentas orcamento(a.duracaoDoCiclo.count() > 0 ? a.duracaoDoCiclo : 480s,
                                             a.orcamentoDaMissao);
   std::vector<OutMessage> historico = a.mensagens;
   Contadores c;
-  std::optional<ValorJson> uso;
+  std::optional<ValorJson>& uso = *acumulado;
   std::optional<bool> cortadaDoUltimo; // set by the provider's last "done"
   bool acaoVista = false;
   bool cutucado = false;
@@ -384,7 +389,7 @@ base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a) {
   }
 }
 
-base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
+base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a, UsoAcumulado acumulado) {
   const auto inicio = a.relogio();
   const auto decorrido = [&a, inicio] { return a.relogio() - inicio; };
   const OrcamentoCicloFerramentas orcamento(a.duracaoDoCiclo.count() > 0 ? a.duracaoDoCiclo : 480s,
@@ -403,7 +408,7 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
   int cutucadasDeConclusao = 0;
   int rodadasTemporarias = 0;
   bool bloqueioTemporario = false;
-  std::optional<ValorJson> uso;
+  std::optional<ValorJson>& uso = *acumulado;
 
   while (true) {
     VigiaDeTravamento::instance().marcar("laco");
@@ -535,6 +540,35 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
   }
 }
 
+// The requests already answered were paid for even when a later one fails:
+// their usage goes with the failure, as an "error" event's usage or as a
+// "uso" event just before the exception.
+base::Fluxo<LlmEvent> comUsoDaFalha(base::Fluxo<LlmEvent> fonte, UsoAcumulado acumulado) {
+  for (;;) {
+    std::optional<LlmEvent> ev;
+    std::exception_ptr falha;
+    try {
+      ev = co_await fonte.proximo();
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    if (falha) {
+      if (*acumulado) {
+        LlmEvent uso;
+        uso.tipo = "uso";
+        uso.usage = *acumulado;
+        co_yield std::move(uso);
+      }
+      std::rethrow_exception(falha);
+    }
+    if (!ev) co_return;
+    if (ev->tipo == "error" && *acumulado) ev->usage = _somarUso(*acumulado, ev->usage);
+    co_yield std::move(*ev);
+  }
+}
+
 } // namespace
 
 std::string assinaturaDoPedido(const PedidoFerramenta& pedido) {
@@ -625,8 +659,10 @@ base::Fluxo<LlmEvent> chatComFerramentas(ArgumentosDoCiclo argumentos) {
           std::chrono::steady_clock::now().time_since_epoch());
     };
   }
-  if (ehTransporteDeFerramentas(argumentos)) return caminhoDeFerramentas(std::move(argumentos));
-  return caminhoSimples(std::move(argumentos));
+  auto acumulado = std::make_shared<std::optional<ValorJson>>();
+  if (ehTransporteDeFerramentas(argumentos))
+    return comUsoDaFalha(caminhoDeFerramentas(std::move(argumentos), acumulado), acumulado);
+  return comUsoDaFalha(caminhoSimples(std::move(argumentos), acumulado), acumulado);
 }
 
 } // namespace zerezi

@@ -3,6 +3,7 @@
 // long missions and the executor channel.
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -92,15 +93,19 @@ public:
   // A conversation whose coding order found every mission slot taken and
   // still would (the queue leaves it until a mission changes).
   bool _aguardaVagaDeMissao(const std::string& conversaId);
+  // The queues were forgotten (another owner): so is who waited for a slot.
+  void _esquecerEsperasDeVaga() { esperandoVaga_.clear(); }
   // At the end of a coding turn: closes the mission's pending tasks when the
   // answer completed and gives the ids of the conversation's command tasks
   // still going that the turn (scope) started or that were just closed.
   base::Tarefa<std::vector<std::string>> _soltarProcessosEsquecidos(std::string conversaId, std::string escopo,
                                                                    bool completou);
   // What the turn engine does after a coding turn: closes the cycle and acts
-  // on the decision (stop forgotten tasks, watch, continue).
+  // on the decision (stop forgotten tasks, watch, continue). `falhaDoTurno`
+  // is the failure that ended the turn, when there was one.
   base::Tarefa<void> _depoisDoCicloDaMissao(std::string conversaId, std::string escopo, Message final,
-                                            std::optional<std::int64_t> custo, std::size_t acoesMateriais);
+                                            std::optional<std::int64_t> custo, std::size_t acoesMateriais,
+                                            std::exception_ptr falhaDoTurno = nullptr);
   // While the mission waits for its tasks: a task gone silent or gone from
   // the registry pauses the mission. One watch per conversation.
   base::Tarefa<void> _vigiarEsperaDeProcesso(std::string conversaId, std::string missaoId);

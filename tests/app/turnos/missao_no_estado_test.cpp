@@ -8,9 +8,13 @@
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/registros/tarefa/execucao_da_tarefa.hpp"
+#include "core/ferramentas/executor/catalogo_de_ferramentas.hpp"
+#include "core/memoria_projeto/retomada_duravel.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/app/turnos/escrita_contada.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -61,7 +65,43 @@ struct MissaoNoEstado : teste::TurnosTeste {
     return base::rodar(Tarefas::instance().iniciar(linha, conversa, "Build", {.escopo = escopo}));
   }
   zerezi::MissaoLonga atual() { return *MissoesLongas::instance().daConversa(conversa); }
+  // One request in which the model writes `conteudo` into `arquivo` and its
+  // provider reports what the request cost.
+  static fakes::RoteiroDaResposta editarCustando(const std::string& id, const std::string& arquivo,
+                                                 const std::string& conteudo, int centavos) {
+    const nlohmann::json args = {{"caminho", arquivo}, {"conteudo", conteudo}};
+    const nlohmann::json chamada = {{"index", 0}, {"id", id}, {"type", "function"},
+                                    {"function", {{"name", teste::kFerramentaDeEscrita}, {"arguments", args.dump()}}}};
+    std::vector<std::string> eventos{
+        nlohmann::json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", {chamada}}}}}}}}.dump(),
+        nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "tool_calls"}}}},
+                       {"usage", {{"prompt_tokens", 10}, {"completion_tokens", 5}, {"custo_centavos", centavos}}}}
+            .dump()};
+    return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, true));
+  }
+  // The provider's 503, whose wording names no cause.
+  static fakes::RoteiroDaResposta sobrecarregado() {
+    return fakes::RoteiroDaResposta::inteira(503, R"({"error":{"message":"The upstream server is overloaded right now"}})");
+  }
+  bool parou() {
+    const auto m = MissoesLongas::instance().daConversa(conversa);
+    return m && !m->emAndamento() && !ocupada(conversa);
+  }
   std::string conversa;
+};
+
+// The file-writing tool counts its writes for these tests only.
+struct MissaoQueEdita : MissaoNoEstado {
+  void SetUp() override {
+    MissaoNoEstado::SetUp();
+    teste::registrarEscritaContada();
+    arquivo = raiz_ + "/main.c";
+  }
+  void TearDown() override {
+    zerezi::CatalogoDeFerramentas::instance().remover(teste::kFerramentaDeEscrita);
+    MissaoNoEstado::TearDown();
+  }
+  std::string arquivo;
 };
 
 } // namespace
@@ -247,6 +287,59 @@ TEST_F(MissaoNoEstado, ACodingOrderWaitsForAFreeMissionSlot) {
   EXPECT_EQ(MissoesLongas::instance().daConversa(conversa)->ciclo, 1);
 }
 
+// A mission kept from before projects had ids names its project by name:
+// the next cycle carries it over to the project's id and goes on, rather
+// than reading it as another project.
+TEST_F(MissaoNoEstado, AMissionThatNamesItsProjectByNameGoesOnUnderTheProjectsId) {
+  zerezi::Projetos::instance().usar(*store);
+  zerezi::Projeto projeto;
+  projeto.nome = "loja";
+  projeto.caminho = raiz_ + "/loja";
+  std::filesystem::create_directories(projeto.caminho);
+  base::rodar(zerezi::Projetos::instance().abrir(projeto));
+  auto c = *base::rodar(db->getConversation(conversa));
+  c.projeto = "loja";
+  base::rodar(db->upsertConversation(c));
+  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                         ordered_json{{"versao", 2},
+                                      {"missoes", {{{"id", "ml-7"}, {"conversa_id", conversa},
+                                                    {"pedido", "Corrija o build"}, {"estado", "ativa"},
+                                                    {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}, {"ciclo", 2},
+                                                    {"projeto_id", "loja"}}}},
+                                      {"regressoes", ordered_json::array()}}
+                             .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  const std::string id = estado->_projetoIdDaConversa(c);
+  ASSERT_NE(id, "loja");
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Ajustei o Makefile."}));
+  base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 2u && !ocupada(conversa); }, 10s));
+  const auto m = atual();
+  EXPECT_EQ(m.id, "ml-7");
+  EXPECT_EQ(m.ciclo, 3) << m.proximoPasso;
+  EXPECT_EQ(m.projetoId, id);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+}
+
+// Another owner's queues are forgotten with who of them waited for a slot.
+TEST_F(MissaoNoEstado, ForgettingTheQueuesForgetsWhoWaitedForAMissionSlot) {
+  base::rodar(store->setMaxTarefasLongasSimultaneas(1));
+  const std::string outra = conversaDeCodigo("Outra");
+  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                         ordered_json{{"versao", 2},
+                                      {"missoes", {{{"id", "ml-1"}, {"conversa_id", outra}, {"estado", "ativa"},
+                                                    {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}}}},
+                                      {"regressoes", ordered_json::array()}}
+                             .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  const auto c = *base::rodar(db->getConversation(conversa));
+  EXPECT_EQ(base::rodar(trabalho()._iniciarCicloDaMissao(c, "Corrija o build do projeto", false, "", {}, "m1")),
+            zerezi::CicloDoTurno::semVaga);
+  EXPECT_TRUE(trabalho()._aguardaVagaDeMissao(conversa));
+  estado->limparFilasDaMemoria();
+  EXPECT_FALSE(trabalho()._aguardaVagaDeMissao(conversa));
+}
+
 // The provider's address going silent ends a cycle that had made progress:
 // the mission waits for the network, probes that address and resumes on its
 // own once it answers again.
@@ -334,4 +427,46 @@ TEST_F(MissaoNoEstado, ThePersonsStopEndsAMissionEvenBetweenItsCycles) {
   motorDeTurnos(*estado).stopEm(conversa, true);
   ASSERT_TRUE(teste::esperarAte([&] { return atual().estado == EstadoMissaoLonga::parada; }, 5s));
   EXPECT_EQ(atual().proximoPasso, "A pessoa interrompeu a missão.");
+}
+
+// A cycle that saved an edit and then met the provider's 503 had a safe
+// point: it resumes by itself, what each failed cycle cost counts, and the
+// budget ends the loop.
+TEST_F(MissaoQueEdita, AFailedCycleCountsItsCostAndResumesUntilTheBudgetIsSpent) {
+  base::rodar(store->setOrcamentoTarefaLongaCentavos(700));
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {editarCustando("c1", arquivo, "a\n", 400), sobrecarregado(),
+                                 editarCustando("c2", arquivo, "b\n", 400), sobrecarregado()});
+  base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
+  ASSERT_TRUE(teste::esperarAte([&] { return parou(); }, 20s))
+      << zerezi::nomeDoEstadoDaMissao(atual().estado) << ": " << atual().proximoPasso;
+  const auto m = atual();
+  EXPECT_EQ(m.estado, EstadoMissaoLonga::limiteAtingido) << m.proximoPasso;
+  EXPECT_EQ(m.proximoPasso, "A missão alcançou o orçamento máximo configurado.");
+  EXPECT_EQ(m.custoCentavos, 800);
+  EXPECT_EQ(m.ciclo, 2);
+  // The first cycle's failure is kept by what the provider said it was.
+  ASSERT_EQ(m.falhas.size(), 1u);
+  EXPECT_EQ(m.falhas[0].codigo, "modelo_indisponivel");
+  EXPECT_EQ(provedor.pedidos().size(), 4u);
+  EXPECT_EQ(teste::lerArquivo(arquivo), "a\nb\n");
+}
+
+// Every cycle moves the work on and fails; the third automatic resume is
+// the last the brake allows, and the mission says so.
+TEST_F(MissaoQueEdita, AfterTheLastAllowedResumeTheMissionGivesTheBrakesReason) {
+  std::vector<fakes::RoteiroDaResposta> roteiros;
+  for (int i = 0; i < 4; ++i) {
+    roteiros.push_back(editarCustando("c" + std::to_string(i), arquivo, std::to_string(i) + "\n", 0));
+    roteiros.push_back(sobrecarregado());
+  }
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", std::move(roteiros));
+  base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
+  ASSERT_TRUE(teste::esperarAte([&] { return parou(); }, 30s))
+      << zerezi::nomeDoEstadoDaMissao(atual().estado) << ": " << atual().proximoPasso;
+  const auto m = atual();
+  EXPECT_EQ(m.ciclo, 4);
+  EXPECT_EQ(m.estado, EstadoMissaoLonga::pausada);
+  EXPECT_EQ(m.proximoPasso, zerezi::retomada_duravel::kTextoDoFreio);
+  EXPECT_EQ(provedor.pedidos().size(), 8u);
 }
