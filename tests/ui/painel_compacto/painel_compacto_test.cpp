@@ -11,6 +11,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/governanca/equipes/coordenador_equipes.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -331,6 +332,42 @@ TEST_F(PainelCompacto, ACodeConversationShowsItsOwnTerminalBesideItsMessages) {
   EXPECT_EQ(achar(p->widget(), "term-mosaico-" + codigo.id()), nullptr);
   auto fechar = zerezi::Terminais::instance().fecharTodos();
   base::rodar(std::move(fechar));
+}
+
+TEST_F(PainelCompacto, AChatShowsItsOwnBrowserBesideItsMessagesWithItsTabsLoadingOnTheButton) {
+  auto a = conversaCom({{"qa", "user", "Pergunta A"}});
+  auto b = guardada("B", {{"qb", "user", "Pergunta B"}});
+  auto& navegadores = zerezi::Navegadores::instance();
+  navegadores.de(a.id()).ativa().titulo = "Aba de A";
+  navegadores.de(b.id()).ativa().titulo = "Aba de B";
+  PainelDeChat* p = painel(b.id());
+  ASSERT_NE(achar(p->widget(), "painel-web"), nullptr) << "a chat outside code has the browser too";
+  clicar(p->widget(), "painel-web");
+  EXPECT_EQ(p->painelAberto().value_or(""), "web");
+  GtkWidget* vista = achar(p->widget(), "web-mosaico-" + b.id());
+  ASSERT_NE(vista, nullptr);
+  auto mostra = [&](const char* titulo) {
+    return !teste::todos(vista, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && teste::textoDe(w) == titulo; }).empty();
+  };
+  EXPECT_TRUE(mostra("Aba de B"));
+  EXPECT_FALSE(mostra("Aba de A")) << "the panel's conversation's tabs, not the open one's";
+
+  auto anel = [&] { return achar(gtk_widget_get_parent(achar(p->widget(), "painel-web")), "anel-do-painel"); };
+  EXPECT_EQ(anel(), nullptr);
+  navegadores.de(b.id()).ativa().carregando = true;
+  navegadores.de(b.id()).notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "painel-web") && anel() != nullptr; }))
+      << "a loading tab turns the button's ring on";
+  navegadores.de(b.id()).ativa().carregando = false;
+  navegadores.de(b.id()).notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "painel-web") && anel() == nullptr; }));
+
+  clicar(p->widget(), "painel-web");
+  EXPECT_FALSE(p->painelAberto());
+  EXPECT_EQ(achar(p->widget(), "web-mosaico-" + b.id()), nullptr);
+  EXPECT_EQ(navegadores.de(b.id()).ativa().titulo, "Aba de B") << "closing the panel keeps the session";
+  navegadores.descartar(a.id());
+  navegadores.descartar(b.id());
 }
 
 TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehindThem) {

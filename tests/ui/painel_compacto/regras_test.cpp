@@ -96,26 +96,36 @@ TEST(BotoesDoCabecalho, TheShownSidePanelsWithTheirActivityAndTheProjectOnlyForC
   };
   area_trabalho::EntradaDaAtividade nada;
   EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = false, .aguardandoLugar = false}, std::nullopt, nada)),
-            "painel-biblioteca painel-resumo painel-tasks ");
+            "painel-biblioteca painel-resumo painel-web painel-tasks ");
   EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = true, .aguardandoLugar = false}, "tasks", nada)),
-            "projeto-do-painel painel-biblioteca painel-resumo painel-term painel-tasks* ");
+            "projeto-do-painel painel-biblioteca painel-resumo painel-web painel-term painel-tasks* ");
   EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = true, .aguardandoLugar = true}, "resumo", nada)),
-            "painel-biblioteca painel-resumo* painel-term painel-tasks ");
+            "painel-biblioteca painel-resumo* painel-web painel-term painel-tasks ");
+  EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = false, .aguardandoLugar = false}, "web", nada)),
+            "painel-biblioteca painel-resumo painel-web* painel-tasks ");
 
   area_trabalho::EntradaDaAtividade a;
   a.ferramentasRodando = {"aplicar_patch"};
   a.tarefasRodando = 4;
   a.falhasNaoVistas = 1;
   const auto bs = botoesDoCabecalho({.codigo = true, .aguardandoLugar = false}, std::nullopt, a);
-  ASSERT_EQ(bs.size(), 5u);
+  ASSERT_EQ(bs.size(), 6u);
   EXPECT_TRUE(bs[0].atividade.ocupado) << "the project follows the file edits";
   EXPECT_EQ(bs[0].atividade.tarefasRodando, 0u);
   EXPECT_FALSE(bs[0].atividade.falhaNaoVista);
   EXPECT_EQ(bs[1].atividade, AtividadeDoPainel{});
   EXPECT_EQ(bs[2].atividade, AtividadeDoPainel{});
-  EXPECT_EQ(bs[3].acao, "term");
-  EXPECT_EQ(bs[3].atividade, AtividadeDoPainel{}) << "the terminal follows only its shell";
-  EXPECT_EQ(bs[4].atividade.tarefasRodando, 4u);
-  EXPECT_TRUE(bs[4].atividade.falhaNaoVista);
-  EXPECT_EQ(bs[4].acao, "tasks");
+  EXPECT_EQ(bs[3].acao, "web");
+  EXPECT_EQ(bs[3].atividade, AtividadeDoPainel{}) << "the browser follows only its tabs and its tools";
+  EXPECT_EQ(bs[4].acao, "term");
+  EXPECT_EQ(bs[4].atividade, AtividadeDoPainel{}) << "the terminal follows only its shell";
+  EXPECT_EQ(bs[5].atividade.tarefasRodando, 4u);
+  EXPECT_TRUE(bs[5].atividade.falhaNaoVista);
+  EXPECT_EQ(bs[5].acao, "tasks");
+
+  area_trabalho::EntradaDaAtividade carregando;
+  carregando.abaCarregando = true;
+  const auto comAba = botoesDoCabecalho({.codigo = false, .aguardandoLugar = false}, std::nullopt, carregando);
+  ASSERT_EQ(comAba[2].acao, "web");
+  EXPECT_TRUE(comAba[2].atividade.ocupado) << "a loading tab turns the browser's ring on";
 }

@@ -21,6 +21,7 @@
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -46,6 +47,7 @@
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
+#include "ui/navegador_painel/navegador_painel.hpp"
 #include "ui/objetivo_conversa/objetivo_conversa.hpp"
 #include "ui/provedores/publico/provider_page.hpp"
 #include "ui/tela_no_layout/telas_no_layout.hpp"
@@ -129,6 +131,8 @@ void PainelDeChat::seguirOutrosEstados() {
   ouvinteFalhas_ = FalhasRecentes::instance().adicionarOuvinte([this] { agendarBotoes(); });
   terminal_ = &Terminais::instance().de(id_);
   ouvinteTerminal_ = terminal_->adicionarOuvinte([this] { agendarBotoes(); });
+  navegador_ = Navegadores::instance().compartilhada(id_);
+  ouvinteNavegador_ = navegador_->adicionarOuvinte([this] { agendarBotoes(); });
 }
 
 void PainelDeChat::pararDeSeguir() {
@@ -139,8 +143,10 @@ void PainelDeChat::pararDeSeguir() {
   // A terminal the registry dropped meanwhile is not touched.
   if (ouvinteTerminal_ && terminal_ && Terminais::instance().existente(id_) == terminal_)
     terminal_->removerOuvinte(ouvinteTerminal_);
-  ouvinteTarefas_ = ouvinteFalhas_ = ouvinteTerminal_ = 0;
+  if (ouvinteNavegador_ && navegador_) navegador_->removerOuvinte(ouvinteNavegador_);
+  ouvinteTarefas_ = ouvinteFalhas_ = ouvinteTerminal_ = ouvinteNavegador_ = 0;
   terminal_ = nullptr;
+  navegador_.reset();
 }
 
 void PainelDeChat::montar() {
@@ -444,7 +450,11 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
                               }});
   else if (painelAberto_ == "biblioteca")
     conteudo = BibliotecaPage(estado_, id_, true);
-  else if (painelAberto_ == "term") {
+  else if (painelAberto_ == "web") {
+    // The tabs stay in the conversation's session when the panel goes.
+    conteudo = NavegadorPainel(id_);
+    gtk_widget_set_name(conteudo, ("web-mosaico-" + id_).c_str());
+  } else if (painelAberto_ == "term") {
     conteudo = TerminalView(id_);
     gtk_widget_set_name(conteudo, ("term-mosaico-" + id_).c_str());
   }

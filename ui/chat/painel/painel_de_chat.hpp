@@ -27,6 +27,7 @@ class ContentPart;
 class ListaDeMensagens;
 class MenuDaConversa;
 class ConversationHeader;
+class SessaoDeNavegador;
 class Terminal;
 
 struct CamposDoPainelDeChat {
@@ -129,10 +130,12 @@ private:
   ListaDeMensagens* lista_ = nullptr;
   CompositorDaConversa* compositor_ = nullptr;
   base::Ouvivel::Id ouvinte_ = 0;
-  // The tasks, their unseen failures and the conversation's terminal redraw
-  // the header's activity too.
-  base::Ouvivel::Id ouvinteTarefas_ = 0, ouvinteFalhas_ = 0, ouvinteTerminal_ = 0;
+  // The tasks, their unseen failures, the conversation's terminal and its
+  // browser tabs redraw the header's activity too.
+  base::Ouvivel::Id ouvinteTarefas_ = 0, ouvinteFalhas_ = 0, ouvinteTerminal_ = 0, ouvinteNavegador_ = 0;
   Terminal* terminal_ = nullptr;
+  // Held so that a session discarded with its conversation is still the one listened to.
+  std::shared_ptr<SessaoDeNavegador> navegador_;
   unsigned botoesPendentes_ = 0;
   base::EscopoDeTarefas escopo_;
 };

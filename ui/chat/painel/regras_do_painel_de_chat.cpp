@@ -47,7 +47,7 @@ BotoesDoPainel botoesDoPainel(ContextoDoPainel contexto) {
 }
 
 bool lateralDisponivel(const std::string& chave) {
-  return chave == "biblioteca" || chave == "resumo" || chave == "term" || chave == "tasks";
+  return chave == "biblioteca" || chave == "resumo" || chave == "web" || chave == "term" || chave == "tasks";
 }
 
 std::vector<BotaoDoCabecalho> botoesDoCabecalho(ContextoDoPainel contexto, const std::optional<std::string>& lateral,

@@ -10,6 +10,7 @@
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "core/ferramentas/navegacao/navegadores.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/tarefas/tarefas_painel.hpp"
@@ -196,6 +197,11 @@ area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const st
     a.terminalLigado = t->conectado();
     a.terminalConectando = t->conectando;
     if (t->erro && !base::aparar(*t->erro).empty()) a.falhaDoTerminal = t->erro;
+  }
+  // Asking for a session would make one: a conversation that never browsed loads nothing.
+  if (Navegadores::instance().tem(id)) {
+    const auto& abas = Navegadores::instance().de(id).abas();
+    a.abaCarregando = std::any_of(abas.begin(), abas.end(), [](const auto& aba) { return aba->carregando; });
   }
   return a;
 }

@@ -26,7 +26,7 @@ struct CamposDoBotaoDePainel {
 GtkWidget* BotaoDePainel(CamposDoBotaoDePainel campos);
 
 // What goes on behind the panels of a conversation: its running tools and
-// tasks, unseen failures and terminal, as the buttons read them.
+// tasks, unseen failures, terminal and browser tabs, as the buttons read them.
 area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const std::string& conversaId);
 
 // The row ("acoes-da-bancada-no-cabecalho"); it stops listening when destroyed.
