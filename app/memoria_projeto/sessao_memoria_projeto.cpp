@@ -151,14 +151,15 @@ base::Tarefa<void> SessaoMemoriaProjeto::autorizar() {
   co_return;
 }
 
-base::Tarefa<void> SessaoMemoriaProjeto::escrever(std::function<base::Tarefa<void>()> acao) {
+base::Tarefa<void> SessaoMemoriaProjeto::escrever(std::function<base::Tarefa<void>()> acao, std::string turno) {
   auto eu = shared_from_this();
   auto pedir = autorizar();
   co_await std::move(pedir);
   validarEscrita();
   auto checar = [eu] { eu->validarEscrita(); };
   auto comEscrita = Permissoes::instance().rodarComEscritaAutorizada(projeto_.caminho, std::move(acao),
-                                                                     projeto_.identidadeNoCatalogo(), checar);
+                                                                     projeto_.identidadeNoCatalogo(), checar,
+                                                                     std::move(turno));
   co_await std::move(comEscrita);
 }
 
@@ -225,7 +226,8 @@ base::Tarefa<void> SessaoMemoriaProjeto::concluir(Message mensagem) {
     auto registrar = eu->_concluirAutorizado(mensagem);
     co_await std::move(registrar);
   };
-  auto escrita = escrever(std::move(acao));
+  // The turn's command checkpoints asked already under its id.
+  auto escrita = escrever(std::move(acao), mensagem.id());
   co_await std::move(escrita);
   CoordenadorMemoriaProjeto::instance().avisar();
 }

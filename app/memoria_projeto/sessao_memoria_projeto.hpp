@@ -51,7 +51,9 @@ public:
   void validarIO();
   void validarEscrita();
   base::Tarefa<void> autorizar();
-  base::Tarefa<void> escrever(std::function<base::Tarefa<void>()> acao);
+  // `turno`: the answer whose end this writes for; a yes given to that turn
+  // for the project root is not asked again.
+  base::Tarefa<void> escrever(std::function<base::Tarefa<void>()> acao, std::string turno = "");
   base::Tarefa<void> preferencia(std::string chave, bool valor);
   base::Tarefa<void> aplicar(PropostaMemoriaProjeto proposta);
   base::Tarefa<std::string> contexto(bool injetarAgentsMd);

@@ -78,6 +78,8 @@ struct EstadoPermissoes {
   bool cerca = false;
   std::vector<std::string> pastas;
   std::set<std::string> redeLiberadaPorTarefa; // memory only
+  // "<turn>|<project>|<root>" the person let that turn write under; memory only.
+  std::set<std::string> escritaLiberadaPorTarefa;
   std::int64_t revogacoes = 0;                 // memory only
 };
 
@@ -250,11 +252,14 @@ public:
 
   // Grants a write scope for the body, passing the gate for the root unless
   // the enclosing scope already holds it; work the body started that runs
-  // after it ended is refused.
+  // after it ended is refused. Given the turn (`tarefa`, its answer's id),
+  // a yes of the person holds for that turn's later scopes on the same root:
+  // one turn's checkpoints and memory are one question, not one each.
   template <typename F>
-  auto rodarComEscritaAutorizada(std::string raiz, F corpo, std::string projeto, std::function<void()> validar)
-      -> decltype(corpo()) {
-    auto escopo = co_await autorizarEscrita(std::move(raiz), std::move(projeto), std::move(validar));
+  auto rodarComEscritaAutorizada(std::string raiz, F corpo, std::string projeto, std::function<void()> validar,
+                                 std::string tarefa = "") -> decltype(corpo()) {
+    auto escopo =
+        co_await autorizarEscrita(std::move(raiz), std::move(projeto), std::move(validar), std::move(tarefa));
     struct Encerrar {
       std::shared_ptr<EscritaAutorizada> e;
       ~Encerrar() { e->ativa = false; }
@@ -290,7 +295,7 @@ private:
   // what the person reads, never into the history.
   base::Tarefa<void> confirmar(Capacidade c, std::string detalhe, std::string motivo, std::string nota);
   base::Tarefa<std::shared_ptr<EscritaAutorizada>> autorizarEscrita(std::string raiz, std::string projeto,
-                                                                   std::function<void()> validar);
+                                                                   std::function<void()> validar, std::string tarefa);
   void conferirEscopo(EscritaAutorizada& e);
 
   // The owner and project identity bound by rodarNoProjeto, if any.

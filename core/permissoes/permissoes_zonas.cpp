@@ -159,7 +159,8 @@ std::shared_ptr<EscritaAutorizada> Permissoes::escritaAtual() {
 }
 
 base::Tarefa<std::shared_ptr<EscritaAutorizada>> Permissoes::autorizarEscrita(std::string raiz, std::string projeto,
-                                                                             std::function<void()> validar) {
+                                                                             std::function<void()> validar,
+                                                                             std::string tarefa) {
   const Estilo estilo = zonaEstiloDe(raiz);
   if (!zonaAbsoluto(estilo, raiz) || projeto.empty() || raiz.find('\0') != std::string::npos)
     throw std::invalid_argument("Escopo de escrita inválido.");
@@ -169,8 +170,14 @@ base::Tarefa<std::shared_ptr<EscritaAutorizada>> Permissoes::autorizarEscrita(st
   if (fora) validarEscopoDeEscrita();
   const auto geracao = geracaoDaEscrita();
   if (!(fora && fora->projeto == projeto && fora->raiz == normal)) {
-    auto t = exigir(Capacidade::arquivos, normal);
-    co_await std::move(t);
+    const std::string chave = tarefa.empty() ? "" : tarefa + "|" + projeto + "|" + normal;
+    auto& liberadas = estadoAtual().escritaLiberadaPorTarefa;
+    // Only a question is spared: a refusal or a denying setting still refuses.
+    if (chave.empty() || de(Capacidade::arquivos) != Permissao::perguntar || !liberadas.count(chave)) {
+      auto t = exigir(Capacidade::arquivos, normal);
+      co_await std::move(t);
+      if (!chave.empty()) estadoAtual().escritaLiberadaPorTarefa.insert(chave);
+    }
   }
   if (validar) validar();
   if (geracaoDaEscrita() != geracao || de(Capacidade::arquivos) == Permissao::negar || !dentroDaCerca(normal))

@@ -364,7 +364,7 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
   std::function<void()> conferir = [escopo] { escopo.conferir(); };
   // Named first: g++ 12 destroys the temporaries of a throwing co_await operand twice.
   auto zona = Permissoes::instance().rodarComEscritaAutorizada(escopo.pastaDoProjeto, corpo,
-                                                               escopo.identidadeDoProjeto, conferir);
+                                                               escopo.identidadeDoProjeto, conferir, escopo.turno);
   co_return co_await std::move(zona);
 }
 

@@ -897,4 +897,31 @@ TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
   EXPECT_EQ(teste::lerArquivo(repo + "/s.py"), "x\n");
 }
 
+
+// Asked to confirm writes, the person hears of the project folder once per
+// turn: neither each command's checkpoint nor the project memory at the end
+// asks again for what they already allowed; the edited file is its own question.
+TEST_F(TurnoDeCodigo, UmTurnoPedeAPastaDoProjetoUmaVezSo) {
+  zerezi::registrarFerramentaDeComando();
+  registradas.push_back("rodar_comando");
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::perguntar));
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalLocal, zerezi::Permissao::permitir));
+  roteiro({rodadaOpenAi({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}}}),
+           rodadaOpenAi({{"c2", "rodar_comando", {{"comando", "cat a.txt"}}}}),
+           rodadaOpenAi({{"c3", "rodar_comando", {{"comando", "cat b.txt"}}}}), finalOpenAi()});
+  base::rodar(estado->sendEm(conversa.id(), "Troque beta por BETA em a.txt e confira."));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 2 && !ocupada(conversa.id()); }));
+  teste::girar(std::chrono::milliseconds(300));
+  EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "alfa\nBETA\ngama\n");
+  EXPECT_EQ(perguntas, (std::vector<std::string>{"arquivos " + repo + "/a.txt", "arquivos " + repo}));
+
+  // The next turn is asked again: the yes was for that turn only.
+  perguntas.clear();
+  roteiro({rodadaOpenAi({{"c4", "rodar_comando", {{"comando", "cat a.txt"}}}}), finalOpenAi()});
+  base::rodar(estado->sendEm(conversa.id(), "Confira a.txt de novo."));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 4 && !ocupada(conversa.id()); }));
+  teste::girar(std::chrono::milliseconds(300));
+  EXPECT_EQ(perguntas, (std::vector<std::string>{"arquivos " + repo}));
+}
+
 } // namespace
