@@ -243,10 +243,16 @@ void Moldura::mostrarAba(AbaDaIaLocal a, bool doTopo) {
   aba = a;
   if (a == AbaDaIaLocal::servidor) {
     reconciliarSecoes(coluna, {});
-    gtk::esvaziar(lugarDoServidor);
-    GtkWidget* painel = ServidorLocalPainel(ia());
-    gtk_box_pack_start(GTK_BOX(lugarDoServidor), painel, TRUE, TRUE, 0);
-    gtk_widget_show(painel);
+    // The panel follows the local AI itself: a repaint made again would put
+    // back the port and addresses being typed.
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDoServidor));
+    const bool montado = filhos != nullptr;
+    g_list_free(filhos);
+    if (!montado) {
+      GtkWidget* painel = ServidorLocalPainel(ia());
+      gtk_box_pack_start(GTK_BOX(lugarDoServidor), painel, TRUE, TRUE, 0);
+      gtk_widget_show(painel);
+    }
     gtk_widget_hide(mioloDaColuna);
     gtk_widget_show(lugarDoServidor);
   } else {

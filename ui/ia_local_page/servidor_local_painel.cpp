@@ -31,34 +31,58 @@ struct Exemplo {
 };
 
 // The panel's own state: the field texts, the exposure switch and its own
-// error. Everything else is read from the controller at each rebuild.
+// error. Everything else is read from the controller at each notification.
+// The panel is built once; a notification (every API request makes one)
+// only updates the switch, the status lines, the address, the profiles and
+// the log, so what the person typed and has not applied stays as typed.
 struct Estado : std::enable_shared_from_this<Estado> {
   explicit Estado(IaLocal& i) : ia(i), c(i.servidorLocal()) {}
   IaLocal& ia;
   ControladorServidorLocal& c;
   GtkWidget* raiz = nullptr;
   GtkWidget* coluna = nullptr;
-  // The two fields live as long as the panel, so a rebuild keeps what is typed.
   GtkWidget* campoPorta = nullptr;
   GtkWidget* campoIps = nullptr;
+  GtkWidget* chavePrincipal = nullptr;
+  GtkWidget* barra = nullptr;
+  guint pulso = 0;
+  GtkWidget* avisoDaIa = nullptr;
+  GtkWidget* rotuloDoErro = nullptr;
+  GtkWidget* chaveExpor = nullptr;
+  GtkWidget* lugarDosIps = nullptr;
+  GtkWidget* avisoDeExposicao = nullptr;
   GtkWidget* endereco = nullptr;
+  GtkWidget* lugarDaChave = nullptr;
+  GtkWidget* semPerfis = nullptr;
+  GtkWidget* listaDePerfis = nullptr;
+  std::string perfisMostrados;
+  GtkWidget* velocidade = nullptr;
+  GtkWidget* listaDeRegistros = nullptr;
+  std::vector<GtkWidget*> linhasDoRegistro;
   std::vector<std::pair<GtkWidget*, std::string>> exemplos; // label, text with placeholders
-  std::string modeloDoExemplo;
+  std::string modeloDoExemplo = "modelo-local";
   bool expor = false;
   std::string erro;
   base::Ouvivel::Id ouvinte = 0;
+  base::Ouvivel::Id ouvinteDaIa = 0;
   guint ocioso = 0;
   bool montando = false;
 
-  void reconstruir();
+  void montar();
+  void atualizar();
   void por(GtkWidget* w);
-  void limpar();
-  void montarChave(bool ligado);
-  void montarRede(bool editavel);
-  void montarEndereco(bool ligado);
-  void montarPerfis(const std::vector<ModeloApiLocal>& perfis);
-  void montarRegistros(ServidorApiLocal* servidor);
+  void montarChave();
+  void montarRede();
+  void montarEndereco();
+  void montarPerfis();
+  void montarRegistros();
   void montarExemplos();
+  void atualizarChave(bool ligado);
+  void atualizarIps(bool editavel);
+  void atualizarCopia(bool ligado);
+  void atualizarPerfis(const std::vector<ModeloApiLocal>& perfis);
+  void atualizarRegistros(ServidorApiLocal* servidor);
+  void pulsar(bool ligar);
   void agendar();
   std::string enderecoMostrado() const;
   void atualizarEndereco();
@@ -82,6 +106,16 @@ GtkWidget* rotulo(const std::string& texto, const char* nome = nullptr, const st
   if (nome) gtk_widget_set_name(l, nome);
   if (!regras.empty()) css(l, regras);
   return l;
+}
+
+// Shown or hidden by the updates alone, whatever show_all does to the column.
+GtkWidget* ocultavel(GtkWidget* w) {
+  gtk_widget_set_no_show_all(w, TRUE);
+  return w;
+}
+
+void definirTexto(GtkWidget* l, const std::string& texto) {
+  if (texto != gtk_label_get_text(GTK_LABEL(l))) gtk_label_set_text(GTK_LABEL(l), texto.c_str());
 }
 
 GtkWidget* apagado(GtkWidget* w) {
@@ -169,11 +203,8 @@ std::string Estado::enderecoMostrado() const {
 
 void Estado::atualizarEndereco() {
   const std::string base = enderecoMostrado();
-  if (endereco) gtk_label_set_text(GTK_LABEL(endereco), base.c_str());
-  for (auto& [l, modelo] : exemplos) {
-    const std::string texto = trocar(trocar(modelo, "<base>", base), "<model>", modeloDoExemplo);
-    gtk_label_set_text(GTK_LABEL(l), texto.c_str());
-  }
+  if (endereco) definirTexto(endereco, base);
+  for (auto& [l, modelo] : exemplos) definirTexto(l, trocar(trocar(modelo, "<base>", base), "<model>", modeloDoExemplo));
 }
 
 void Estado::agendar() {
@@ -184,7 +215,7 @@ void Estado::agendar() {
       +[](gpointer d) -> gboolean {
         if (auto e = static_cast<std::weak_ptr<Estado>*>(d)->lock()) {
           e->ocioso = 0;
-          e->reconstruir();
+          e->atualizar();
         }
         return G_SOURCE_REMOVE;
       },
@@ -254,56 +285,50 @@ void Estado::pedirExposicao(GtkWidget* chave) {
 
 void Estado::por(GtkWidget* w) { gtk_box_pack_start(GTK_BOX(coluna), w, FALSE, FALSE, 0); }
 
-// The two fields are taken out first: they outlive every rebuild.
-void Estado::limpar() {
-  for (GtkWidget* campo : {campoPorta, campoIps})
-    if (GtkWidget* pai = gtk_widget_get_parent(campo)) gtk_container_remove(GTK_CONTAINER(pai), campo);
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(coluna));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
-  endereco = nullptr;
-  exemplos.clear();
-
-}
-
-void Estado::montarChave(bool ligado) {
-  GtkWidget* principal = nullptr;
-  GtkWidget* linhaPrincipal = nullptr;
-  por(linhaPrincipal = linhaDeChave("servidor-ligar", t("Servidor local"), t("API compatível com OpenAI para seus programas. Desligada por padrão."),
-                   ligado, !c.ocupado(), &principal));
+void Estado::montarChave() {
+  GtkWidget* linhaPrincipal = linhaDeChave("servidor-ligar", t("Servidor local"),
+                                           t("API compatível com OpenAI para seus programas. Desligada por padrão."),
+                                           c.ligado(), !c.ocupado(), &chavePrincipal);
   gtk_widget_set_name(linhaPrincipal, "ia-local-servidor");
-  ligarMudanca(principal, [fraco = weak_from_this()](GtkWidget* w) {
+  por(linhaPrincipal);
+  ligarMudanca(chavePrincipal, [fraco = weak_from_this()](GtkWidget* w) {
     auto e = fraco.lock();
     if (!e || e->montando) return;
     e->alternar(gtk_switch_get_active(GTK_SWITCH(w)));
   });
-  if (c.ocupado()) {
-    GtkWidget* barra = gtk_progress_bar_new();
-    gtk_widget_set_name(barra, "servidor-progresso");
-    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(barra));
-    g_timeout_add_full(G_PRIORITY_DEFAULT, 120, +[](gpointer b) -> gboolean {
-      gtk_progress_bar_pulse(GTK_PROGRESS_BAR(b));
-      return G_SOURCE_CONTINUE;
-    }, g_object_ref(barra), g_object_unref);
-    ligarSinal(barra, "destroy", [](GtkWidget* b) { g_source_remove_by_user_data(b); });
-    por(barra);
-  }
-  if (!ia.config().ativo) por(apagado(rotulo(t("Ative a IA local e baixe um modelo antes de ligar o servidor."), "servidor-aviso-ia")));
-  const std::string falha = !erro.empty() ? erro : c.mensagem();
-  if (!falha.empty()) por(rotulo(falha, "servidor-erro", "color: @error_color;"));
-
+  barra = ocultavel(gtk_progress_bar_new());
+  gtk_widget_set_name(barra, "servidor-progresso");
+  ligarSinal(barra, "destroy", [fraco = weak_from_this()](GtkWidget*) {
+    if (auto e = fraco.lock()) e->pulsar(false);
+  });
+  por(barra);
+  por(avisoDaIa = ocultavel(
+          apagado(rotulo(t("Ative a IA local e baixe um modelo antes de ligar o servidor."), "servidor-aviso-ia"))));
+  por(rotuloDoErro = ocultavel(rotulo({}, "servidor-erro", "color: @error_color;")));
 }
 
-void Estado::montarRede(bool editavel) {
+void Estado::pulsar(bool ligar) {
+  if (ligar == (pulso != 0)) return;
+  if (!ligar) {
+    g_source_remove(pulso);
+    pulso = 0;
+    return;
+  }
+  gtk_progress_bar_pulse(GTK_PROGRESS_BAR(barra));
+  pulso = g_timeout_add(120, +[](gpointer b) -> gboolean {
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(b));
+    return G_SOURCE_CONTINUE;
+  }, barra);
+}
+
+void Estado::montarRede() {
   GtkWidget* porta = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   por(rotulo(t("Porta da API"), nullptr, "font-weight: 600;"));
-  gtk_widget_set_sensitive(campoPorta, editavel);
   gtk_box_pack_start(GTK_BOX(porta), campoPorta, FALSE, FALSE, 0);
   por(porta);
 
-  GtkWidget* chaveExpor = nullptr;
   por(linhaDeChave("servidor-expor", t("Expor na rede local"),
-                   t("Chave e lista de IPs obrigatórias. HTTP sem cifra: use apenas uma rede confiável."), expor, editavel,
+                   t("Chave e lista de IPs obrigatórias. HTTP sem cifra: use apenas uma rede confiável."), expor, true,
                    &chaveExpor));
   ligarMudanca(chaveExpor, [fraco = weak_from_this()](GtkWidget* w) {
     auto e = fraco.lock();
@@ -319,95 +344,149 @@ void Estado::montarRede(bool editavel) {
       e->agendar();
     }
   });
-  if (expor) {
-    por(rotulo(t("IPs permitidos"), nullptr, "font-weight: 600;"));
-    gtk_widget_set_sensitive(campoIps, editavel);
-    por(campoIps);
-  }
-
+  lugarDosIps = ocultavel(gtk_box_new(GTK_ORIENTATION_VERTICAL, 10));
+  por(lugarDosIps);
 }
 
-void Estado::montarEndereco(bool ligado) {
+// The field is the panel's own and outlives its place: taken out, not destroyed.
+void Estado::atualizarIps(bool editavel) {
+  gtk_widget_set_sensitive(campoIps, editavel);
+  const bool posto = gtk_widget_get_parent(campoIps) != nullptr;
+  if (expor && !posto) {
+    GtkWidget* titulo = rotulo(t("IPs permitidos"), nullptr, "font-weight: 600;");
+    gtk_box_pack_start(GTK_BOX(lugarDosIps), titulo, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(lugarDosIps), campoIps, FALSE, FALSE, 0);
+    gtk_widget_show_all(titulo);
+    gtk_widget_show(campoIps);
+  } else if (!expor && posto) {
+    gtk_container_remove(GTK_CONTAINER(lugarDosIps), campoIps);
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDosIps));
+    for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(filhos);
+  }
+  gtk_widget_set_visible(lugarDosIps, expor);
+}
+
+void Estado::montarEndereco() {
   endereco = rotulo({}, "servidor-endereco", "font-family: monospace;");
   gtk_label_set_selectable(GTK_LABEL(endereco), TRUE);
   por(endereco);
-  if (expor) por(apagado(rotulo(t("Na outra máquina, substitua 127.0.0.1 pelo IP deste PC."))));
-  if (ligado) {
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(linha), rotulo(t("Chave de sessão oculta; muda ao religar.")), FALSE, FALSE, 0);
-    GtkWidget* copiar = gtk_button_new_from_icon_name("dialog-password-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_name(copiar, "servidor-copiar-chave");
-    gtk_widget_set_tooltip_text(copiar, t("Copiar chave da API"));
-    atk_object_set_name(gtk_widget_get_accessible(copiar), t("Copiar chave da API"));
-    ligarSinal(copiar, "clicked", [fraco = weak_from_this()](GtkWidget* b) {
-      auto e = fraco.lock();
-      if (!e) return;
-      ServidorApiLocal* s = e->c.servidor();
-      const std::string chave = s ? s->chave() : std::string();
-      gtk_clipboard_set_text(gtk_widget_get_clipboard(b, GDK_SELECTION_CLIPBOARD), chave.c_str(), -1);
-    });
-    gtk_box_pack_start(GTK_BOX(linha), copiar, FALSE, FALSE, 0);
-    por(linha);
-  }
+  por(avisoDeExposicao = ocultavel(apagado(rotulo(t("Na outra máquina, substitua 127.0.0.1 pelo IP deste PC.")))));
+  lugarDaChave = ocultavel(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  por(lugarDaChave);
   por(apagado(rotulo(t("A chave fica só nesta sessão. Não use sua chave da OpenAI."))));
-
 }
 
-void Estado::montarPerfis(const std::vector<ModeloApiLocal>& perfis) {
+// The key's row exists only while a server runs: made at the start, gone at the stop.
+void Estado::atualizarCopia(bool ligado) {
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDaChave));
+  const bool posta = filhos != nullptr;
+  if (!ligado)
+    for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(filhos);
+  gtk_widget_set_visible(lugarDaChave, ligado);
+  if (!ligado || posta) return;
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(linha), rotulo(t("Chave de sessão oculta; muda ao religar.")), FALSE, FALSE, 0);
+  GtkWidget* copiar = gtk_button_new_from_icon_name("dialog-password-symbolic", GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(copiar, "servidor-copiar-chave");
+  gtk_widget_set_tooltip_text(copiar, t("Copiar chave da API"));
+  atk_object_set_name(gtk_widget_get_accessible(copiar), t("Copiar chave da API"));
+  ligarSinal(copiar, "clicked", [fraco = weak_from_this()](GtkWidget* b) {
+    auto e = fraco.lock();
+    if (!e) return;
+    ServidorApiLocal* s = e->c.servidor();
+    const std::string chave = s ? s->chave() : std::string();
+    gtk_clipboard_set_text(gtk_widget_get_clipboard(b, GDK_SELECTION_CLIPBOARD), chave.c_str(), -1);
+  });
+  gtk_box_pack_start(GTK_BOX(linha), copiar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lugarDaChave), linha, FALSE, FALSE, 0);
+  gtk_widget_show_all(linha);
+}
+
+void Estado::montarPerfis() {
   por(divisor());
   por(titulo(t("Modelos sob demanda")));
   por(apagado(rotulo(t("Até quatro perfis na memória. Modelos ociosos saem quando falta espaço; gerações em uso são preservadas."))));
   por(apagado(rotulo(t("Ferramentas e JSON Schema dependem do modelo. Perfis com sufixo -embedding usam o modo de embeddings."))));
-  if (perfis.empty()) {
-    por(rotulo(t("Os nomes da API aparecem ao ligar o servidor."), "servidor-sem-perfis"));
-  } else {
-    const std::vector<std::string> carregados = c.carregados();
-    GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_widget_set_name(lista, "servidor-perfis");
-    for (const auto& p : perfis) {
-      const bool carregado = std::find(carregados.begin(), carregados.end(), p.nome) != carregados.end();
-      GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-      GtkWidget* icone = gtk_image_new_from_icon_name(carregado ? "media-flash-symbolic" : "package-x-generic-symbolic",
-                                                      GTK_ICON_SIZE_BUTTON);
-      gtk_image_set_pixel_size(GTK_IMAGE(icone), 18);
-      gtk_widget_set_name(icone, carregado ? "servidor-perfil-carregado" : "servidor-perfil-guardado");
-      gtk_widget_set_valign(icone, GTK_ALIGN_START);
-      gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
-      GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-      GtkWidget* nome = rotulo(p.nome, "servidor-perfil", "font-family: monospace;");
-      gtk_label_set_selectable(GTK_LABEL(nome), TRUE);
-      gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(textos), apagado(rotulo(p.lento ? t("Roda pesado / pode travar") : t("Roda leve"))), FALSE,
-                         FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-      gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
-    }
-    por(lista);
-  }
-
+  por(semPerfis = ocultavel(rotulo(t("Os nomes da API aparecem ao ligar o servidor."), "servidor-sem-perfis")));
+  listaDePerfis = ocultavel(gtk_box_new(GTK_ORIENTATION_VERTICAL, 6));
+  gtk_widget_set_name(listaDePerfis, "servidor-perfis");
+  por(listaDePerfis);
 }
 
-void Estado::montarRegistros(ServidorApiLocal* servidor) {
+// The rows are made again only when a profile or its loaded state changed.
+void Estado::atualizarPerfis(const std::vector<ModeloApiLocal>& perfis) {
+  const std::vector<std::string> carregados = perfis.empty() ? std::vector<std::string>{} : c.carregados();
+  const auto carregado = [&](const ModeloApiLocal& p) {
+    return std::find(carregados.begin(), carregados.end(), p.nome) != carregados.end();
+  };
+  std::string assinatura;
+  for (const auto& p : perfis) assinatura += p.nome + (p.lento ? "\x01" : "\x02") + (carregado(p) ? "\x01" : "\x02") + '\n';
+  gtk_widget_set_visible(semPerfis, perfis.empty());
+  gtk_widget_set_visible(listaDePerfis, !perfis.empty());
+  if (assinatura == perfisMostrados) return;
+  perfisMostrados = std::move(assinatura);
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(listaDePerfis));
+  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(filhos);
+  for (const auto& p : perfis) {
+    const bool noMotor = carregado(p);
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    GtkWidget* icone = gtk_image_new_from_icon_name(noMotor ? "media-flash-symbolic" : "package-x-generic-symbolic",
+                                                    GTK_ICON_SIZE_BUTTON);
+    gtk_image_set_pixel_size(GTK_IMAGE(icone), 18);
+    gtk_widget_set_name(icone, noMotor ? "servidor-perfil-carregado" : "servidor-perfil-guardado");
+    gtk_widget_set_valign(icone, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    GtkWidget* nome = rotulo(p.nome, "servidor-perfil", "font-family: monospace;");
+    gtk_label_set_selectable(GTK_LABEL(nome), TRUE);
+    gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), apagado(rotulo(p.lento ? t("Roda pesado / pode travar") : t("Roda leve"))), FALSE,
+                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(listaDePerfis), linha, FALSE, FALSE, 0);
+    gtk_widget_show_all(linha);
+  }
+}
+
+void Estado::montarRegistros() {
   por(divisor());
-  const std::optional<double> tps = c.tokensPorSegundo();
-  std::string velocidade = t("Velocidade ainda não medida");
-  if (tps) velocidade = preencher(t("{n} tokens/s"), {{"n", base::decimalFixo(*tps, 1)}});
-  por(rotulo(velocidade, "servidor-velocidade", "font-weight: 600;"));
+  por(velocidade = rotulo({}, "servidor-velocidade", "font-weight: 600;"));
   por(apagado(rotulo(t("Registro de requisições: só rota, estado, tempo e uso. Sem conteúdo, IP ou chave."))));
+  listaDeRegistros = ocultavel(gtk_box_new(GTK_ORIENTATION_VERTICAL, 2));
+  gtk_widget_set_name(listaDeRegistros, "servidor-registros");
+  por(listaDeRegistros);
+}
+
+// A request adds a line: the lines already there take the new texts, so a
+// request never makes the panel anew.
+void Estado::atualizarRegistros(ServidorApiLocal* servidor) {
+  const std::optional<double> tps = c.tokensPorSegundo();
+  definirTexto(velocidade, tps ? preencher(t("{n} tokens/s"), {{"n", base::decimalFixo(*tps, 1)}})
+                               : std::string(t("Velocidade ainda não medida")));
+  gtk_widget_set_visible(listaDeRegistros, servidor != nullptr);
+  std::vector<std::string> linhas;
   if (servidor) {
     const auto registros = servidor->registros();
-    GtkWidget* log = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    gtk_widget_set_name(log, "servidor-registros");
-    int n = 0;
-    for (auto it = registros.rbegin(); it != registros.rend() && n < 15; ++it, ++n) {
+    for (auto it = registros.rbegin(); it != registros.rend() && linhas.size() < 15; ++it) {
       std::string linha = std::to_string(it->status) + "  " + it->rota + "  " + std::to_string(it->duracaoMs) + " ms";
       if (it->tokens) linha += " · " + std::to_string(*it->tokens) + " tokens";
-      gtk_box_pack_start(GTK_BOX(log), rotulo(linha, "servidor-registro", "font-family: monospace; font-size: 12px;"), FALSE,
-                         FALSE, 0);
+      linhas.push_back(std::move(linha));
     }
-    por(log);
   }
-
+  while (linhasDoRegistro.size() < linhas.size()) {
+    GtkWidget* l = rotulo({}, "servidor-registro", "font-family: monospace; font-size: 12px;");
+    gtk_box_pack_start(GTK_BOX(listaDeRegistros), l, FALSE, FALSE, 0);
+    gtk_widget_show(l);
+    linhasDoRegistro.push_back(l);
+  }
+  while (linhasDoRegistro.size() > linhas.size()) {
+    gtk_widget_destroy(linhasDoRegistro.back());
+    linhasDoRegistro.pop_back();
+  }
+  for (std::size_t i = 0; i < linhas.size(); ++i) definirTexto(linhasDoRegistro[i], linhas[i]);
 }
 
 void Estado::montarExemplos() {
@@ -436,11 +515,35 @@ void Estado::montarExemplos() {
   }
 }
 
-void Estado::reconstruir() {
+void Estado::atualizarChave(bool ligado) {
+  gtk_switch_set_active(GTK_SWITCH(chavePrincipal), ligado);
+  gtk_widget_set_sensitive(chavePrincipal, !c.ocupado());
+  gtk_widget_set_visible(barra, c.ocupado());
+  pulsar(c.ocupado());
+  gtk_widget_set_visible(avisoDaIa, !ia.config().ativo);
+  const std::string falha = !erro.empty() ? erro : c.mensagem();
+  definirTexto(rotuloDoErro, falha);
+  gtk_widget_set_visible(rotuloDoErro, !falha.empty());
+}
+
+void Estado::montar() {
+  montarChave();
+  montarRede();
+  montarEndereco();
+  montarPerfis();
+  montarRegistros();
+  montarExemplos();
+  gtk_widget_show_all(coluna);
+  atualizar();
+}
+
+// Only what the controller or the panel's own state changed; the two text
+// fields are never written here.
+void Estado::atualizar() {
   if (!coluna) return;
   montando = true;
-  limpar();
   const bool ligado = c.ligado();
+  const bool editavel = !ligado && !c.ocupado();
   ServidorApiLocal* servidor = c.servidor();
   std::vector<ModeloApiLocal> perfis;
   if (servidor) perfis = servidor->modelos().perfis();
@@ -450,14 +553,16 @@ void Estado::reconstruir() {
       modeloDoExemplo = p.nome;
       break;
     }
-  montarChave(ligado);
-  montarRede(!ligado && !c.ocupado());
-  montarEndereco(ligado);
-  montarPerfis(perfis);
-  montarRegistros(servidor);
-  montarExemplos();
+  atualizarChave(ligado);
+  gtk_widget_set_sensitive(campoPorta, editavel);
+  gtk_switch_set_active(GTK_SWITCH(chaveExpor), expor);
+  gtk_widget_set_sensitive(chaveExpor, editavel);
+  atualizarIps(editavel);
+  gtk_widget_set_visible(avisoDeExposicao, expor);
+  atualizarCopia(ligado);
+  atualizarPerfis(perfis);
+  atualizarRegistros(servidor);
   atualizarEndereco();
-  gtk_widget_show_all(coluna);
   montando = false;
 }
 
@@ -504,21 +609,28 @@ GtkWidget* ServidorLocalPainel(IaLocal& ia) {
   e->ouvinte = e->c.adicionarOuvinte([fraco = std::weak_ptr<Estado>(e)] {
     if (auto x = fraco.lock()) x->agendar();
   });
+  // The local AI's own switch shows here too; both land in one idle update.
+  e->ouvinteDaIa = e->ia.adicionarOuvinte([fraco = std::weak_ptr<Estado>(e)] {
+    if (auto x = fraco.lock()) x->agendar();
+  });
   // The panel's state lives as long as its widget.
   auto* dono = new std::shared_ptr<Estado>(e);
   g_object_set_data_full(G_OBJECT(w), "servidor-painel", dono, [](gpointer d) {
     auto* p = static_cast<std::shared_ptr<Estado>*>(d);
     Estado& x = **p;
     x.c.removerOuvinte(x.ouvinte);
+    x.ia.removerOuvinte(x.ouvinteDaIa);
     if (x.ocioso) g_source_remove(x.ocioso);
     x.ocioso = 0;
+    if (x.pulso) g_source_remove(x.pulso);
+    x.pulso = 0;
     x.raiz = nullptr;
     x.coluna = nullptr;
     g_object_unref(x.campoPorta);
     g_object_unref(x.campoIps);
     delete p;
   });
-  e->reconstruir();
+  e->montar();
   gtk_widget_show_all(w);
   return w;
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/objeto_g.hpp"
@@ -105,6 +106,45 @@ struct PainelDoServidor : teste::JanelaDosAjustes {
     gtk_dialog_response(GTK_DIALOG(d), resposta);
     teste::esvaziar();
   }
+  // The local-AI page on its server tab, as the settings open it.
+  void abrirPagina() {
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 900);
+    pilha = std::make_unique<zerezi::PilhaDePaginas>();
+    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
+    zerezi::Navegador::definirRaiz(pilha.get());
+    zerezi::instalarPaginaDeIaLocal();
+    pagina = zerezi::IaLocalPage(*estado, false, ia.get(), zerezi::AbaDaIaLocal::servidor, false);
+    pilha->empilhar(pagina);
+    gtk_widget_show_all(janela);
+    teste::esvaziar();
+  }
+  // From now on, counts the tab's widgets destroyed: a rebuild destroys them all.
+  void vigiarODestruido() {
+    destruidos = 0;
+    for (GtkWidget* x : teste::todos(w("ia-local-servidor-painel"), [](GtkWidget*) { return true; }))
+      g_signal_connect(x, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { ++*static_cast<int*>(d); }), &destruidos);
+  }
+  // A GET of the running server's model list, with its key; the status.
+  unsigned pedirModelos() {
+    auto& c = ia->servidorLocal();
+    base::ObjetoG<SoupSession> s(soup_session_new());
+    base::ObjetoG<SoupMessage> m(soup_message_new("GET", (c.baseUrl() + "/models").c_str()));
+    const std::string a = "Bearer " + c.servidor()->chave();
+    soup_message_headers_replace(soup_message_get_request_headers(m.get()), "Authorization", a.c_str());
+    bool pronto = false;
+    soup_session_send_and_read_async(
+        s.get(), m.get(), G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* o, GAsyncResult* r, gpointer d) {
+          if (GBytes* b = soup_session_send_and_read_finish(SOUP_SESSION(o), r, nullptr)) g_bytes_unref(b);
+          *static_cast<bool*>(d) = true;
+        },
+        &pronto);
+    EXPECT_TRUE(teste::esperarAte([&] { return pronto; }, 10000ms));
+    return soup_message_get_status(m.get());
+  }
+  std::string texto(const char* nome) { return gtk_entry_get_text(GTK_ENTRY(w(nome))); }
+  int destruidos = 0;
   void gguf(const std::string& nome) {
     std::ofstream f(pasta / "modelos" / nome, std::ios::binary);
     f << "GGUF" << std::string(4092, '\0');
@@ -251,6 +291,69 @@ TEST_F(PainelDoServidor, OnItCopiesTheServersKeyLocksTheSettingsAndLogsARequest)
 
   chave("servidor-ligar", false);
   ASSERT_TRUE(teste::esperarAte([&] { return !c.ligado() && !c.ocupado(); }, 20000ms));
+}
+
+// On the local-AI page, what is typed and not yet applied stays through the
+// local AI's notifications and the server's own, and the start takes it; a
+// request to the running server only adds its log line.
+TEST_F(PainelDoServidor, WhatIsTypedOutlivesNotificationsAndRequestsAndTheStartTakesIt) {
+  if (zerezi::ServidorApiLocal::gerarChave().empty()) GTEST_SKIP() << "this build's API server does not listen yet";
+  if (!zerezi::ServidorApiLocal::ipPrivado("192.168.1.20")) GTEST_SKIP() << "this build's API server checks no address yet";
+  gguf("qwen-teste-q4_k_m.gguf");
+  ia->config().ativo = true;
+  abrirPagina();
+  auto& c = ia->servidorLocal();
+  const std::string p = std::to_string(teste::portaTcpLivre());
+  porta(p);
+  chave("servidor-expor", true);
+  responderExposicao(GTK_RESPONSE_ACCEPT);
+  gtk_entry_set_text(GTK_ENTRY(w("servidor-ips")), "192.168.1.20, 10.0.0.7");
+  teste::esvaziar();
+
+  // The engine, the downloads and the server notify all the time.
+  vigiarODestruido();
+  for (int i = 0; i < 5; ++i) {
+    ia->notifyListeners();
+    c.notifyListeners();
+    teste::esvaziar();
+  }
+  EXPECT_EQ(destruidos, 0);
+  EXPECT_EQ(texto("servidor-porta"), p);
+  EXPECT_EQ(texto("servidor-ips"), "192.168.1.20, 10.0.0.7");
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("servidor-expor"))));
+  EXPECT_EQ(teste::textoDe(w("servidor-endereco")), "http://127.0.0.1:" + p + "/v1");
+
+  chave("servidor-ligar", true);
+  ASSERT_TRUE(teste::esperarAte([&] { return c.ligado() && !c.ocupado(); }, 20000ms)) << c.mensagem();
+  teste::esvaziar();
+  ASSERT_NE(c.servidor()->config(), nullptr);
+  EXPECT_EQ(std::to_string(c.servidor()->porta()), p);
+  EXPECT_TRUE(c.servidor()->config()->exporNaRede());
+  EXPECT_EQ(c.servidor()->config()->ipsPermitidos(), (std::set<std::string>{"10.0.0.7", "192.168.1.20"}));
+  // What the start brought shows: the profiles and the key's button.
+  ASSERT_NE(w("servidor-perfil"), nullptr);
+  EXPECT_TRUE(gtk_widget_is_visible(w("servidor-perfil")));
+  EXPECT_FALSE(gtk_widget_is_visible(w("servidor-sem-perfis")));
+
+  vigiarODestruido();
+  for (unsigned n = 1; n <= 3; ++n) {
+    EXPECT_EQ(pedirModelos(), 200u);
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::todos(janela, [](GtkWidget* x) {
+                                             return gtk_widget_get_name(x) == std::string("servidor-registro");
+                                           }).size() == n; }, 5000ms)) << n;
+  }
+  EXPECT_EQ(destruidos, 0);
+  EXPECT_TRUE(teste::textoDe(w("servidor-registro")).starts_with("200  "));
+  EXPECT_EQ(texto("servidor-porta"), p);
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("servidor-expor"))));
+  EXPECT_TRUE(gtk_widget_is_visible(w("servidor-copiar-chave")));
+
+  chave("servidor-ligar", false);
+  ASSERT_TRUE(teste::esperarAte([&] { return !c.ligado() && !c.ocupado(); }, 20000ms));
+  // Off again, the settings are the person's to change, still as typed.
+  EXPECT_TRUE(gtk_widget_get_sensitive(w("servidor-porta")));
+  EXPECT_EQ(texto("servidor-porta"), p);
+  EXPECT_EQ(texto("servidor-ips"), "192.168.1.20, 10.0.0.7");
 }
 
 TEST_F(PainelDoServidor, TheLocalAiPagesLastTabIsThisPanel) {
