@@ -18,6 +18,7 @@
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/avisos_na_tela/esconder_avisos.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/menus/largura.hpp"
@@ -79,24 +80,7 @@ GtkWidget* seletorRotulo(const std::string& texto, const char* classe = nullptr,
   if (linhas > 0) {
     gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
     gtk_label_set_lines(GTK_LABEL(l), linhas);
-    if (texto.size() > 120) {
-      gtk_widget_set_tooltip_text(l, texto.c_str());
-      // The stock tooltip breaks only between words; an unbroken path would
-      // run off the screen.
-      g_signal_connect(l, "query-tooltip", G_CALLBACK(+[](GtkWidget* w, gint, gint, gboolean, GtkTooltip* dica, gpointer) {
-                         gchar* inteiro = gtk_widget_get_tooltip_text(w);
-                         GtkWidget* r = gtk_label_new(inteiro);
-                         g_free(inteiro);
-                         gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-                         gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
-                         gtk_label_set_max_width_chars(GTK_LABEL(r), 70);
-                         gtk_label_set_xalign(GTK_LABEL(r), 0);
-                         gtk_widget_show(r);
-                         gtk_tooltip_set_custom(dica, r);
-                         return TRUE;
-                       }),
-                       nullptr);
-    }
+    if (texto.size() > 120) gtk::dicaQueQuebra(l, texto);
   }
   if (classe) gtk_style_context_add_class(gtk_widget_get_style_context(l), classe);
   return l;

@@ -217,6 +217,9 @@ GtkWidget* linhaMcpSrv(const SecaoPtr& s, const ServidorMcp& servidor) {
   gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
   GtkWidget* sub = rotuloEstilizado(subtitulo, "font-size: 12px; " + cssDaCor(atualizacao ? kCorDeErro : situacao.cor));
   gtk_widget_set_name(sub, "mcp-servidor-situacao");
+  // The row keeps one line; the whole failure, the server's last words on
+  // stderr included, is in its tooltip.
+  if (mcp.estadoDe(servidor) == EstadoMcp::erro) gtk::dicaQueQuebra(sub, situacao.texto);
   if (!atualizacao && situacao.cor.empty()) gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
   gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);

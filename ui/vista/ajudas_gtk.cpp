@@ -47,6 +47,26 @@ GtkWidget* giroDeCarregamento(const char* nome, const char* nomeAcessivel) {
   return giro;
 }
 
+void dicaQueQuebra(GtkWidget* w, const std::string& texto) {
+  gtk_widget_set_tooltip_text(w, texto.c_str());
+  if (g_object_get_data(G_OBJECT(w), "zerezi-dica-que-quebra")) return;
+  g_object_set_data(G_OBJECT(w), "zerezi-dica-que-quebra", GINT_TO_POINTER(1));
+  g_signal_connect(w, "query-tooltip", G_CALLBACK(+[](GtkWidget* alvo, gint, gint, gboolean, GtkTooltip* dica, gpointer) -> gboolean {
+                     gchar* inteiro = gtk_widget_get_tooltip_text(alvo);
+                     if (!inteiro) return FALSE;
+                     GtkWidget* r = gtk_label_new(inteiro);
+                     g_free(inteiro);
+                     gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
+                     gtk_label_set_line_wrap_mode(GTK_LABEL(r), PANGO_WRAP_WORD_CHAR);
+                     gtk_label_set_max_width_chars(GTK_LABEL(r), 70);
+                     gtk_label_set_xalign(GTK_LABEL(r), 0);
+                     gtk_widget_show(r);
+                     gtk_tooltip_set_custom(dica, r);
+                     return TRUE;
+                   }),
+                   nullptr);
+}
+
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
   GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(b, nome);

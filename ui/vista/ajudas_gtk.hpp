@@ -22,6 +22,9 @@ void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar);
 // A page's loading mark: a running 32 × 32 spinner named `nome`, announced
 // as `nomeAcessivel` (already translated) when given. Callers place it.
 GtkWidget* giroDeCarregamento(const char* nome, const char* nomeAcessivel = nullptr);
+// Sets `texto` as the tooltip, drawn broken anywhere within 70 characters a
+// line, so an unbroken path or address stays on the screen.
+void dicaQueQuebra(GtkWidget* w, const std::string& texto);
 // An icon-only button: its tooltip is also its accessible name.
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
 // A flat button holding a row: a menu-sized icon and a label filling the

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "tests/ui/mcp_servidores/apoio.hpp"
 #include "textos/idioma.hpp"
@@ -40,6 +43,46 @@ TEST_F(ServidorMcpReal, TheFormAddsTheStdioServerAndItsRowGetsReadyWithItsTools)
   ASSERT_TRUE(teste::esperarAte([&] { return subtitulo("everything") == std::to_string(n) + sufixo; }))
       << subtitulo("everything");
   base::rodar(Mcp::instance().fecharTodos());
+}
+
+// A ready server that crashes used to keep its row ready; now the row says
+// why it ended, whole in the tooltip, and connecting again brings it back.
+TEST_F(ServidorMcpReal, AServerThatDiesTurnsItsRowToTheReason) {
+  const std::filesystem::path programa = std::filesystem::path(ZEREZI_MCP_DOS_TESTES) / "mcp-server-everything";
+  if (!std::filesystem::exists(programa)) GTEST_SKIP() << "run scripts/install-mcp-test.sh for " << programa;
+  char* pasta = g_dir_make_tmp("mcp-linha-XXXXXX", nullptr);
+  const std::string pid = std::string(pasta) + "/pid";
+  g_free(pasta);
+  ServidorMcp s;
+  s.nome = "Everything";
+  s.slugFixo = "everything";
+  s.comando = "echo $$ > " + pid + "; echo 'everything: vou cair' >&2; " + programa.string() + " stdio";
+  Mcp::instance().servidores = {s};
+  abrirSecao();
+  base::rodar(Mcp::instance().conectar(s));
+  ASSERT_EQ(Mcp::instance().estadoDe(s), EstadoMcp::pronto) << Mcp::instance().erroDe(s);
+  int grupo = 0;
+  {
+    std::ifstream f(pid);
+    f >> grupo;
+  }
+  ASSERT_GT(grupo, 0);
+  kill(-grupo, SIGKILL);
+  ASSERT_TRUE(teste::esperarAte([&] { return Mcp::instance().estadoDe(s) == EstadoMcp::erro; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return subtitulo("everything").rfind("O processo MCP terminou pelo sinal 9.", 0) == 0;
+  })) << subtitulo("everything");
+  GtkWidget* situacao = teste::achar(linha("everything"), "mcp-servidor-situacao");
+  gchar* dica = gtk_widget_get_tooltip_text(situacao);
+  const std::string inteira = dica ? dica : "";
+  g_free(dica);
+  EXPECT_NE(inteira.find("Últimas linhas de erro do servidor:"), std::string::npos) << inteira;
+  EXPECT_NE(inteira.find("everything: vou cair"), std::string::npos) << inteira;
+
+  base::rodar(Mcp::instance().conectar(s));
+  EXPECT_EQ(Mcp::instance().estadoDe(s), EstadoMcp::pronto) << Mcp::instance().erroDe(s);
+  base::rodar(Mcp::instance().fecharTodos());
+  std::filesystem::remove_all(std::filesystem::path(pid).parent_path());
 }
 
 } // namespace
