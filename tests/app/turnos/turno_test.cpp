@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "app/estado/app_state.hpp"
@@ -8,8 +9,13 @@
 #include "app/estado/familias/motor_de_turnos.hpp"
 #include "data/banco/conexao_do_banco.hpp"
 #include "data/banco/sqlite.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/app/turnos/escrita_contada.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 
@@ -307,6 +313,80 @@ TEST_F(Turno, AConnectionDroppedBeforeAnyTextIsTriedOnceMore) {
   EXPECT_EQ(provedor.pedidos().size(), 2u);
   EXPECT_EQ(comPapel(linhas(c.id()), "assistant").text(), "Voltou");
   EXPECT_EQ(comPapel(linhas(c.id()), "assistant").status, "completed");
+}
+
+// A loss after a tool round is the network's, with its one retry, in a
+// chat as in a coding chat: the next stream dropped inside an event or
+// after a whole one, or its connection refused.
+TEST_F(Turno, ANetworkLossAfterAToolRoundFailsAsANetworkErrorNotAsAnEmptyAnswer) {
+  const std::string arquivo = raiz_ + "/escritas.txt";
+  zerezi::Projetos::instance().usar(*store);
+  // A tool each kind of chat is offered: it writes down its call, then
+  // (when asked) the provider's address stops answering.
+  bool recusar = false;
+  auto corpo = [&](zerezi::PedidoFerramenta p, zerezi::ChamadaDeFerramenta) {
+    if (recusar) provedor.silenciar();
+    return teste::escreverContando(std::move(p), "");
+  };
+  zerezi::registrarCorpoDoCatalogo("baixar_arquivo", corpo);
+  zerezi::registrarCorpoDoCatalogo(teste::kFerramentaDeEscrita, corpo);
+  RoteiroDaResposta caiu;
+  caiu.derrubar = true;
+  caiu.pedacos = {{"data: {\"choices\":[{\"index\":0,\"del", 0ms}};
+  // Cut after a whole event: the end of the answer never came.
+  RoteiroDaResposta cortada;
+  cortada.derrubar = true;
+  cortada.pedacos = {{"data: {\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\"}}]}\n\n", 0ms}};
+  struct Caso {
+    bool codigo, recusa;
+    const RoteiroDaResposta* perda = nullptr;
+  };
+  // Each failed coding turn leaves a mission waiting for the network, and
+  // missions have few places: two coding cases.
+  for (const Caso caso : {Caso{false, false, &caiu}, Caso{false, true, &caiu}, Caso{false, false, &cortada},
+                          Caso{true, false, &caiu}, Caso{true, false, &cortada}}) {
+    const std::string oque = std::string(caso.codigo ? "code, " : "chat, ") +
+                             (caso.recusa                 ? "connection refused"
+                              : caso.perda == &cortada ? "cut after an event"
+                                                       : "dropped mid-stream");
+    recusar = caso.recusa;
+    auto c = gravarConversa(oque, 1000);
+    if (caso.codigo) {
+      // A project of its own: a failed coding turn leaves its project's work waiting for the network.
+      zerezi::Projeto projeto;
+      projeto.nome = "projeto-" + c.id();
+      projeto.caminho = raiz_ + "/" + projeto.nome;
+      std::filesystem::create_directories(projeto.caminho);
+      base::rodar(zerezi::Projetos::instance().abrir(projeto));
+      c.codigo = true;
+      c.projeto = projeto.nome;
+      base::rodar(db->upsertConversation(c));
+    }
+    provedor.esquecerPedidos();
+    std::remove(arquivo.c_str());
+    const char* ferramenta = caso.codigo ? teste::kFerramentaDeEscrita : "baixar_arquivo";
+    provedor.responderEmSequencia(
+        "POST", "/v1/chat/completions",
+        {chamadas({{"c1", ferramenta, {{"caminho", arquivo}, {"conteudo", "linha\n"}}}}), *caso.perda});
+    ASSERT_EQ(base::rodar(estado->sendEm(c.id(), "Grave a linha")), ResultadoEnvio::enviado) << oque;
+    ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()) && linhas(c.id()).size() == 2; }, 10s)) << oque;
+    const Message m = comPapel(linhas(c.id()), "assistant");
+    EXPECT_EQ(m.status, "failed") << oque;
+    ASSERT_TRUE(m.error) << oque;
+    EXPECT_EQ(m.error->find("resposta_vazia"), std::string::npos) << oque << ": " << *m.error;
+    EXPECT_EQ(zerezi::diagnosticarFalhaDoMotor(zerezi::LlmException(*m.error)).tipo,
+              zerezi::TipoDeFalhaDoMotor::conexao)
+        << oque << ": " << *m.error;
+    EXPECT_EQ(teste::lerArquivo(arquivo), "linha\n") << oque << ": the round ran once";
+    EXPECT_FALSE(m.acoes.empty()) << oque << ": the round's action stays on the answer";
+    if (caso.recusa) {
+      provedor.voltar();
+    } else {
+      EXPECT_EQ(provedor.pedidos().size(), 3u) << oque << ": the lost stream is tried once more";
+    }
+  }
+  zerezi::CatalogoDeFerramentas::instance().remover("baixar_arquivo");
+  zerezi::CatalogoDeFerramentas::instance().remover(teste::kFerramentaDeEscrita);
 }
 
 TEST_F(Turno, AnAnswerCutAtTheCeilingIsContinuedFourTimesThenMarkedIncomplete) {
