@@ -12,6 +12,7 @@
 
 #include "core/missoes/executores_externos.hpp"
 #include "core/permissoes/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "app/estado/nucleo/familia.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -174,6 +175,61 @@ TEST_F(PaginaDeTarefasLongas, OsAjustesAbremAConfiguracaoEOBotaoOAcompanhamento)
   EXPECT_EQ(em("executores-externos"), nullptr);
   EXPECT_NE(em("exportar-diagnostico"), nullptr);
   EXPECT_NE(em("capacidade-executar"), nullptr);
+}
+
+// The three markers follow the open conversation and where its project
+// lives, as the page finds them, not a situation handed in.
+TEST_F(PaginaDeTarefasLongas, OQueSeFazDeLongeSegueAConversaAbertaEOndeMoraSeuProjeto) {
+  auto& tarefas = Tarefas::instance();
+  auto visivelAntes = tarefas.visivel;
+  tarefas.visivel = [](const std::string& id) { return !id.empty(); };
+  Projeto aqui{.nome = "aqui", .caminho = raiz_, .onde = OndeMora::local};
+  aqui.dono = Projetos::esteAparelho();
+  Projeto deOutro{.nome = "de-outro", .caminho = "/home/outra/app", .onde = OndeMora::local};
+  deOutro.dono = "outro-aparelho";
+  Projeto remoto{.nome = "remoto", .caminho = "/srv/app", .onde = OndeMora::ssh, .host = "servidor.exemplo",
+                 .usuario = "ana"};
+  for (const Projeto& p : {aqui, deOutro, remoto}) {
+    base::rodar(Projetos::instance().registrarSemAbrir(p));
+    ASSERT_TRUE(Projetos::instance().porNome(p.nome)) << p.nome;
+  }
+  abrirPagina();
+
+  struct Caso {
+    const char* nome;
+    bool codigo;
+    const char* projeto;
+    bool executar;
+  };
+  const Caso casos[] = {
+      {"a folder of this computer in code mode", true, "aqui", true},
+      {"the same folder outside code mode", false, "aqui", false},
+      {"another device's folder", true, "de-outro", false},
+      {"an SSH host with no terminal connected", true, "remoto", false},
+      {"no project", true, "", false},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    Conversation conversa = gravarConversa(c.nome, 1000 + ++n);
+    conversa.codigo = c.codigo;
+    conversa.projeto = c.projeto;
+    nucleo(*estado).current = conversa;
+    nucleo(*estado).notifyListeners();
+    teste::girar(60ms);
+    auto lido = [&](const char* nome) {
+      GtkWidget* w = em(nome);
+      return w ? std::string(atk_object_get_name(gtk_widget_get_accessible(w))) : std::string("(ausente)");
+    };
+    // Nothing here follows or controls: no device, host or executor is online.
+    EXPECT_EQ(lido("capacidade-acompanhar"), "Acompanhar") << c.nome;
+    EXPECT_EQ(lido("capacidade-controlar"), "Controlar") << c.nome;
+    EXPECT_EQ(lido("capacidade-executar"), c.executar ? "Executar ✓" : "Executar") << c.nome;
+    EXPECT_EQ(textosDe(topo()).find("Nenhum executor compatível está online para esta conversa.") != std::string::npos,
+              !c.executar)
+        << c.nome;
+  }
+  nucleo(*estado).current.reset();
+  tarefas.visivel = visivelAntes;
 }
 
 TEST_F(PaginaDeTarefasLongas, UmPerfilEscolhidoChegaAosComandosQueRodam) {
