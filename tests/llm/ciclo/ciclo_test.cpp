@@ -384,6 +384,46 @@ TEST(Ciclo, AnErrorEventEndsTheRunWithoutToolsOrDone) {
   EXPECT_TRUE(e->chamados.empty());
 }
 
+// The requests answered before a failure were paid for: their usage goes
+// with the failure, on the error event or just before the exception, and a
+// failed first request reports none.
+TEST(Ciclo, TheUsageOfAnsweredRequestsGoesWithALaterFailure) {
+  struct Caso {
+    const char* nome;
+    bool comoEvento; // the failure is an error event, else an exception
+    bool primeiraFalha;
+    std::vector<std::string> tipos;
+    std::int64_t custo; // -1: none reported
+  };
+  const Caso casos[] = {
+      {"exception after a round", false, false, {"ferramentas", "acao", "uso"}, 400},
+      {"error event after a round", true, false, {"ferramentas", "acao", "error"}, 400},
+      {"exception at once", false, true, {}, -1},
+  };
+  for (const auto& c : casos) {
+    auto t = std::make_shared<TransporteRoteirizado>([&c](int i, const PedidoRecebido&) {
+      if (i == 0 && !c.primeiraFalha) {
+        Rodada r = chamadas({chamada("1", "ler_arquivo")});
+        r.eventos.back() = LlmEvent::done(ValorJson(ojson{{"prompt_tokens", 10}, {"custo_centavos", 400}}));
+        return r;
+      }
+      Rodada r;
+      if (c.comoEvento) {
+        r.eventos = {LlmEvent::error("Provedor com erro (HTTP 503)")};
+      } else {
+        r.falha = std::make_exception_ptr(LlmException("sobrecarregado", {.status = 503}));
+      }
+      return r;
+    });
+    const auto s = rodarCiclo(argumentos(t, sempre(true)));
+    EXPECT_EQ(s.tipos(), c.tipos) << c.nome;
+    EXPECT_EQ(static_cast<bool>(s.falha), !c.comoEvento) << c.nome;
+    const LlmEvent* u = s.ultimo();
+    const bool comUso = u && u->usage && u->usage->json().contains("custo_centavos");
+    EXPECT_EQ(comUso ? u->usage->json()["custo_centavos"].get<std::int64_t>() : -1, c.custo) << c.nome;
+  }
+}
+
 TEST(Ciclo, ExecutorFailuresBecomeResultsButAnIncompleteCheckpointEndsTheRun) {
   auto t = std::make_shared<TransporteRoteirizado>([](int n, const PedidoRecebido&) {
     return n == 0 ? chamadas({chamada("1", "ler_arquivo"), chamada("2", "escrever_arquivo")}) : texto("fim");
