@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/notificacoes.hpp"
-#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/estado/familias/trabalho_em_segundo_plano.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/tarefas/executores_de_hook.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
@@ -25,8 +25,8 @@
 #include "core/permissoes/exigencia_de_permissao.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/seguranca_coding/classificador_de_comando.hpp"
 #include "core/segredos/redator_de_segredos.hpp"
+#include "core/seguranca_coding/classificador_de_comando.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
@@ -60,9 +60,11 @@ public:
     if (codigo) d["codigo"] = *codigo;
     if (!endereco.empty()) d["url"] = endereco;
     LogLocal::instance().registrar("hook_executado", d, ok || aguardando_ ? NivelDoLog::info : NivelDoLog::aviso);
-    HistoricoDosHooks::instance().registrar(
-        id_, ExecucaoDeHook{.quandoMs = g_get_real_time() / 1000, .evento = evento_, .ok = ok,
-                            .aguardando = aguardando_, .erro = *erro_});
+    HistoricoDosHooks::instance().registrar(id_, ExecucaoDeHook{.quandoMs = g_get_real_time() / 1000,
+                                                                .evento = evento_,
+                                                                .ok = ok,
+                                                                .aguardando = aguardando_,
+                                                                .erro = *erro_});
   }
   DesfechoDoHook(const DesfechoDoHook&) = delete;
   DesfechoDoHook& operator=(const DesfechoDoHook&) = delete;
@@ -114,7 +116,8 @@ bool perguntaria(Capacidade c, const Lembranca& lembranca) {
 bool comandoPerguntaria(Capacidade c, const std::string& comando) {
   auto& p = Permissoes::instance();
   if (p.de(c) == Permissao::negar) return false;
-  const AnaliseDeComando analise = p.analisarComando ? p.analisarComando(comando) : ClassificadorDeComando::analisar(comando);
+  const AnaliseDeComando analise =
+      p.analisarComando ? p.analisarComando(comando) : ClassificadorDeComando::analisar(comando);
   const bool confirmar = analise.risco == RiscoDeComando::destrutivo || ClassificadorDeComando::efeitoIlegivel(comando);
   if (confirmar ? p.de(c) == Permissao::perguntar || Permissoes::naCercaDaDazudir()
                 : perguntaria(c, Permissoes::lembrancaDoComando(comando)))
@@ -272,8 +275,7 @@ base::Tarefa<void> postarHook(const HookZerezi& hook, const EventoZerezi& evento
   const DestinoDoHook destino = destinoDoHook(hookConfiguracao(hook, "url"));
   auto exigir = Permissoes::instance().exigir(Capacidade::redeExterna, detalheDaRede(hook, destino));
   co_await std::move(exigir);
-  const auto prazoFinal =
-      prazoDado.value_or(std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook);
+  const auto prazoFinal = prazoDado.value_or(std::chrono::steady_clock::now() + EventosZerezi::instance().limiteDoHook);
   // The bus waits for a hook only so long; what it no longer waits for is
   // not left running, nor sent once the wait is over.
   const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazoFinal - std::chrono::steady_clock::now());
@@ -351,8 +353,8 @@ base::Tarefa<void> rodarAposAprovacao(HookZerezi hook, EventoZerezi evento, Corp
   DesfechoDoHook desfecho(hook, evento);
   // An edit context of its own: the turn goes on meanwhile, and its end
   // must not end the question nor the run that follows a yes.
-  auto rodar = ContextoDeEdicao::executar({}, base::Cancelamento(),
-                                          [&] { return comDesfecho(desfecho, corpo(desfecho)); });
+  auto rodar =
+      ContextoDeEdicao::executar({}, base::Cancelamento(), [&] { return comDesfecho(desfecho, corpo(desfecho)); });
   try {
     co_await std::move(rodar);
   } catch (const base::TarefaCancelada&) {
@@ -443,9 +445,8 @@ void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {
   eventos.registrarExecutor(TipoAcaoHookZerezi::notificacao, executarHookDeNotificacao);
   Db* db = &nucleo(app()).db;
   eventos.registrarExecutor(TipoAcaoHookZerezi::shell, [db](const HookZerezi& hook, const EventoZerezi& evento) {
-    return executarHookDeShell(hook, evento, [db](std::string conversaId) {
-      return pastaDoProjetoDaConversa(*db, std::move(conversaId));
-    });
+    return executarHookDeShell(
+        hook, evento, [db](std::string conversaId) { return pastaDoProjetoDaConversa(*db, std::move(conversaId)); });
   });
   eventos.registrarExecutor(TipoAcaoHookZerezi::http, executarHookHttp);
 }

@@ -249,7 +249,8 @@ base::Tarefa<ResultadoHookZerezi> EventosZerezi::executar(HookZerezi hook, Event
   if (it == executores_.end() || !it->second) {
     r.erro = "Executor não disponível para " + nomeDaAcao(hook.acao) + ".";
     HistoricoDosHooks::instance().registrar(
-        hook.id, ExecucaoDeHook{.quandoMs = g_get_real_time() / 1000, .evento = nomeDoTipo(evento.tipo()), .erro = r.erro});
+        hook.id,
+        ExecucaoDeHook{.quandoMs = g_get_real_time() / 1000, .evento = nomeDoTipo(evento.tipo()), .erro = r.erro});
     co_return r;
   }
   const auto limite = limiteDoHook;

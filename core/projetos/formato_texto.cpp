@@ -221,8 +221,10 @@ void ftAplicarEditor(const std::string& texto, const std::string& relativo, std:
     const auto kv = aplica ? ftChaveValor(linha) : std::nullopt;
     if (kv && kv->first == "charset") {
       // Every other charset is written without a mark.
-      if (kv->second == "unset") bom.reset();
-      else bom = kv->second == "utf-8-bom";
+      if (kv->second == "unset")
+        bom.reset();
+      else
+        bom = kv->second == "utf-8-bom";
       continue;
     }
     if (!kv || kv->first != "end_of_line") continue;
@@ -368,8 +370,8 @@ bool _casa(const std::string& padrao, const std::string& caminho) {
 
 base::Tarefa<std::string> padraoDeQuebraDoProjeto(std::string caminho, LerTexto lerTexto, std::string raiz,
                                                   ListarArquivos listar, bool windows) {
-  auto formato = formatoDeArquivoNovo(std::move(caminho), std::move(lerTexto), std::move(raiz), std::move(listar),
-                                      windows);
+  auto formato =
+      formatoDeArquivoNovo(std::move(caminho), std::move(lerTexto), std::move(raiz), std::move(listar), windows);
   co_return (co_await std::move(formato)).quebra;
 }
 

@@ -264,9 +264,8 @@ public:
   base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
                                                   Ligacoes ligacoes = {});
   // The line break and whether the project asks a byte-order mark of it.
-  base::Tarefa<formato_texto::FormatoDeArquivoNovo> formatoParaArquivoNovo(std::string caminho,
-                                                                          std::optional<Projeto> projeto,
-                                                                          Ligacoes ligacoes = {});
+  base::Tarefa<formato_texto::FormatoDeArquivoNovo>
+  formatoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {});
 
   // ---- structure and name search ----
   // The trimmed name; fails on an empty name, "." or "..", a separator or a

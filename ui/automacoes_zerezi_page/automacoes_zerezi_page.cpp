@@ -92,9 +92,12 @@ std::string motivoDeFicarDeFora(const HookZerezi& h) {
 std::string avisoDaPermissao(const HookZerezi& h) {
   if (!h.habilitado) return {};
   Capacidade c;
-  if (h.acao == TipoAcaoHookZerezi::shell) c = Capacidade::terminalLocal;
-  else if (h.acao == TipoAcaoHookZerezi::http) c = Capacidade::redeExterna;
-  else return {};
+  if (h.acao == TipoAcaoHookZerezi::shell)
+    c = Capacidade::terminalLocal;
+  else if (h.acao == TipoAcaoHookZerezi::http)
+    c = Capacidade::redeExterna;
+  else
+    return {};
   try {
     if (Permissoes::instance().de(c) != Permissao::negar) return {};
   } catch (const std::exception&) {
@@ -271,8 +274,8 @@ struct PaginaAutomacoesZerezi {
     const auto execucoes = HistoricoDosHooks::instance().de(h.id);
     if (!execucoes.empty()) {
       const auto& ultima = execucoes.front();
-      GtkWidget* l = conta_extra::rotulo("hook-ultima", std::string(t("Última execução")) + ": " + textoDaExecucao(ultima),
-                                         true);
+      GtkWidget* l =
+          conta_extra::rotulo("hook-ultima", std::string(t("Última execução")) + ": " + textoDaExecucao(ultima), true);
       gtk_label_set_selectable(GTK_LABEL(l), TRUE);
       if (!ultima.ok && !ultima.aguardando) comClasse(l, "error");
       gtk_box_pack_start(GTK_BOX(textos), l, FALSE, FALSE, 0);
@@ -285,13 +288,16 @@ struct PaginaAutomacoesZerezi {
         std::set<std::string>* abertas;
         std::string id;
       };
-      g_signal_connect_data(expansor, "notify::expanded", G_CALLBACK(+[](GtkExpander* e, GParamSpec*, gpointer d) {
-                              auto* a = static_cast<Aberto*>(d);
-                              if (gtk_expander_get_expanded(e)) a->abertas->insert(a->id);
-                              else a->abertas->erase(a->id);
-                            }),
-                            new Aberto{&execucoesAbertas, h.id},
-                            +[](gpointer d, GClosure*) { delete static_cast<Aberto*>(d); }, G_CONNECT_DEFAULT);
+      g_signal_connect_data(
+          expansor, "notify::expanded", G_CALLBACK(+[](GtkExpander* e, GParamSpec*, gpointer d) {
+            auto* a = static_cast<Aberto*>(d);
+            if (gtk_expander_get_expanded(e))
+              a->abertas->insert(a->id);
+            else
+              a->abertas->erase(a->id);
+          }),
+          new Aberto{&execucoesAbertas, h.id}, +[](gpointer d, GClosure*) { delete static_cast<Aberto*>(d); },
+          G_CONNECT_DEFAULT);
       GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
       for (const auto& e : execucoes) {
         GtkWidget* item = conta_extra::rotulo("hook-execucao", textoDaExecucao(e), true);
@@ -301,10 +307,10 @@ struct PaginaAutomacoesZerezi {
       gtk_container_add(GTK_CONTAINER(expansor), lista);
       gtk_box_pack_start(GTK_BOX(textos), expansor, FALSE, FALSE, 0);
     }
-    GtkWidget* linha = linhaDoCatalogo("hook", h.id, "weather-storm-symbolic",
-                                       std::string(t("Ligar o hook")) + " " + h.id,
-                                       h.habilitado && foraDoBarramento.empty(), textos,
-                                       &PaginaAutomacoesZerezi::ligarHook, &PaginaAutomacoesZerezi::removerHook);
+    GtkWidget* linha =
+        linhaDoCatalogo("hook", h.id, "weather-storm-symbolic", std::string(t("Ligar o hook")) + " " + h.id,
+                        h.habilitado && foraDoBarramento.empty(), textos, &PaginaAutomacoesZerezi::ligarHook,
+                        &PaginaAutomacoesZerezi::removerHook);
     if (!foraDoBarramento.empty())
       if (GtkWidget* chave = acharPorNome(linha, "hook-ligado-" + h.id)) gtk_widget_set_sensitive(chave, FALSE);
     return linha;

@@ -44,9 +44,10 @@ std::vector<std::string> PatchEstruturado::caminhos(const nlohmann::ordered_json
   return r;
 }
 
-std::vector<ArquivoDoPatch> PatchEstruturado::planejar(
-    const nlohmann::ordered_json& alteracoes, const std::map<std::string, std::optional<std::string>>& atuais,
-    const std::map<std::string, std::string>& padroes, const std::set<std::string>& comBom) {
+std::vector<ArquivoDoPatch> PatchEstruturado::planejar(const nlohmann::ordered_json& alteracoes,
+                                                       const std::map<std::string, std::optional<std::string>>& atuais,
+                                                       const std::map<std::string, std::string>& padroes,
+                                                       const std::set<std::string>& comBom) {
   const auto ordem = caminhos(alteracoes);
   std::map<std::string, std::optional<std::string>> plano = atuais;
   for (const auto& m : alteracoes) {

@@ -129,8 +129,8 @@ TEST(PatchEstruturado, ArquivoNovoLevaAMarcaQueOProjetoPede) {
     {"caminho":"velho.cs","trecho_antigo":"v","trecho_novo":"u"}
   ])");
   const Atuais atuais{{"a.cs", std::nullopt}, {"b.cs", std::nullopt}, {"c.txt", std::nullopt}, {"velho.cs", "v\n"}};
-  const auto plano = zerezi::PatchEstruturado::planejar(patch, atuais, {{"a.cs", "\r\n"}},
-                                                        {"a.cs", "b.cs", "velho.cs"});
+  const auto plano =
+      zerezi::PatchEstruturado::planejar(patch, atuais, {{"a.cs", "\r\n"}}, {"a.cs", "b.cs", "velho.cs"});
   ASSERT_EQ(plano.size(), 4u);
   EXPECT_EQ(plano[0].depois, bom + "x\r\ny\r\n");
   EXPECT_EQ(plano[1].depois, bom + "z\n");

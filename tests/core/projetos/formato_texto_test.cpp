@@ -316,8 +316,8 @@ TEST_F(RegrasDoProjeto, ANewFileTakesAMarkOnlyWhereTheCharsetIsUtf8Bom) {
     return base::rodar(formatoDeArquivoNovo((*raiz / relativo).string(), ler, raiz->string(), listar, false)).bom;
   };
   const std::vector<std::pair<std::string, bool>> casos = {
-      {"lib/a.c", true}, {"lib/p/q/a.c", true}, {"a.c", false},      {"vendor/a.c", true},
-      {"vendor/a.js", false}, {"a.js", false},  {"src/a.py", false}, {"legado/a.c", false},
+      {"lib/a.c", true},      {"lib/p/q/a.c", true}, {"a.c", false},      {"vendor/a.c", true},
+      {"vendor/a.js", false}, {"a.js", false},       {"src/a.py", false}, {"legado/a.c", false},
   };
   for (const auto& [caminho, bom] : casos) EXPECT_EQ(bomDe(caminho), bom) << caminho;
   EXPECT_EQ(base::rodar(formatoDeArquivoNovo("/fora/lib/a.c", ler, raiz->string(), listar, false)),

@@ -205,8 +205,11 @@ TEST_F(PaginaDeAutomacoes, HooksOfTheFileShowTheirActionEventsAndWholeCommand) {
 TEST_F(PaginaDeAutomacoes, AHooksRowShowsHowItsRunsEnded) {
   HistoricoDosHooks::instance().esquecer();
   gravarHooks(nlohmann::json::array(
-      {{{"id", "rodar-build"}, {"eventos", {"tarefaConcluida"}}, {"acao", "shell"},
-        {"configuracao", {{"comando", "make"}}}, {"habilitado", true}},
+      {{{"id", "rodar-build"},
+        {"eventos", {"tarefaConcluida"}},
+        {"acao", "shell"},
+        {"configuracao", {{"comando", "make"}}},
+        {"habilitado", true}},
        {{"id", "ponte-mcp"}, {"eventos", {"tarefaConcluida"}}, {"acao", "mcp"}, {"habilitado", true}}}));
   const std::string bloqueado = "«Terminal deste computador» está bloqueado nas permissões, então o hook não rodou.";
   HistoricoDosHooks::instance().registrar("rodar-build", {.quandoMs = 1000, .evento = "tarefaConcluida", .ok = true});
@@ -219,7 +222,8 @@ TEST_F(PaginaDeAutomacoes, AHooksRowShowsHowItsRunsEnded) {
   GtkWidget* execucoes = teste::achar(linha("hook-rodar-build"), "hook-execucoes");
   ASSERT_NE(execucoes, nullptr);
   EXPECT_EQ(std::string(gtk_expander_get_label(GTK_EXPANDER(execucoes))), "Execuções (2)");
-  const auto itens = teste::todos(execucoes, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "hook-execucao"; });
+  const auto itens =
+      teste::todos(execucoes, [](GtkWidget* x) { return std::string(gtk_widget_get_name(x)) == "hook-execucao"; });
   ASSERT_EQ(itens.size(), 2u);
   EXPECT_NE(teste::textoDe(itens[1]).find("tarefaConcluida · concluído"), std::string::npos);
   EXPECT_EQ(teste::achar(linha("hook-ponte-mcp"), "hook-ultima"), nullptr);
@@ -267,18 +271,24 @@ TEST_F(PaginaDeAutomacoes, AHookWhosePermissionIsBlockedSaysSoBeforeItRuns) {
   auto& permissoes = Permissoes::instance();
   const Permissao terminalAntes = permissoes.de(Capacidade::terminalLocal);
   base::rodar(permissoes.definir(Capacidade::terminalLocal, Permissao::negar));
-  gravarHooks(nlohmann::json::array(
-      {{{"id", "ligado"}, {"eventos", {"teste"}}, {"acao", "shell"}, {"configuracao", {{"comando", "make"}}},
-        {"habilitado", true}},
-       {{"id", "desligado"}, {"eventos", {"teste"}}, {"acao", "shell"}, {"configuracao", {{"comando", "make"}}},
-        {"habilitado", false}}}));
+  gravarHooks(nlohmann::json::array({{{"id", "ligado"},
+                                      {"eventos", {"teste"}},
+                                      {"acao", "shell"},
+                                      {"configuracao", {{"comando", "make"}}},
+                                      {"habilitado", true}},
+                                     {{"id", "desligado"},
+                                      {"eventos", {"teste"}},
+                                      {"acao", "shell"},
+                                      {"configuracao", {{"comando", "make"}}},
+                                      {"habilitado", false}}}));
   abrirPagina();
   EXPECT_EQ(textoEm("hook-ligado", "hook-permissao"),
             "«Terminal deste computador» está bloqueado nas permissões: este hook não roda até você deixar essa "
             "permissão em «Perguntar sempre» ou «Liberado» em Ajustes › Permissões.");
   EXPECT_EQ(teste::achar(linha("hook-desligado"), "hook-permissao"), nullptr);
   base::rodar(permissoes.definir(Capacidade::terminalLocal, Permissao::perguntar));
-  EXPECT_TRUE(teste::esperarAte([&] { return linha("hook-ligado") && !teste::achar(linha("hook-ligado"), "hook-permissao"); }));
+  EXPECT_TRUE(
+      teste::esperarAte([&] { return linha("hook-ligado") && !teste::achar(linha("hook-ligado"), "hook-permissao"); }));
   base::rodar(permissoes.definir(Capacidade::terminalLocal, terminalAntes));
 }
 

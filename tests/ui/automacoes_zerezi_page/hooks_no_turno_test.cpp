@@ -152,11 +152,13 @@ TEST_F(HooksNoTurno, HooksMadeOnThePageFireOnATurnsToolCall) {
   EXPECT_EQ(daHook->conversaId, conversa.id()) << "in the conversation of the event";
   EXPECT_EQ(daHook->pasta, projeto.caminho) << "in the folder of that conversation's project";
   // The page, still open, shows how it went.
-  ASSERT_TRUE(teste::esperarAte([&] {
-    GtkWidget* linha = w("hook-registrar-depois");
-    GtkWidget* ultima = linha ? teste::achar(linha, "hook-ultima") : nullptr;
-    return ultima && teste::textoDe(ultima).find("depoisFerramenta · concluído") != std::string::npos;
-  }, 15000ms));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        GtkWidget* linha = w("hook-registrar-depois");
+        GtkWidget* ultima = linha ? teste::achar(linha, "hook-ultima") : nullptr;
+        return ultima && teste::textoDe(ultima).find("depoisFerramenta · concluído") != std::string::npos;
+      },
+      15000ms));
   for (const auto& a : avisos->avisos()) EXPECT_EQ(a.resumo, "Zerezi");
 }
 
