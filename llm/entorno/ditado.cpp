@@ -10,6 +10,7 @@
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/entorno/endereco_local.hpp"
+#include "rede/llm_exception.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {
@@ -69,6 +70,63 @@ bool Ditado::chavePodeIrPara(const std::string& baseUrl, const std::string& ende
   if (dono->esquema != destino->esquema || dono->host != destino->host || dono->porta != destino->porta) return false;
   if (destino->esquema == "https") return true;
   return destino->esquema == "http" && enderecoLocal(endereco);
+}
+
+void Ditado::comecar(const void* quem) {
+  alvo = quem;
+  gravando = true;
+  notifyListeners();
+}
+
+void Ditado::terminar() {
+  alvo = nullptr;
+  gravando = false;
+  notifyListeners();
+}
+
+std::string Ditado::enderecoDaTranscricao(const std::string& baseUrl) {
+  return transporte::semBarrasNoFim(baseUrl) + "/audio/transcriptions";
+}
+
+std::string Ditado::corpoDaTranscricao(const std::string& fronteira, const std::string& audio,
+                                       const std::string& nomeDoArquivo, const std::string& tipo) {
+  auto campo = [&](const char* nome, const std::string& valor) {
+    return "--" + fronteira + "\r\nContent-Disposition: form-data; name=\"" + nome + "\"\r\n\r\n" + valor + "\r\n";
+  };
+  // A quote or a line break in the name would end the header early.
+  std::string nome;
+  for (char c : nomeDoArquivo) nome += (c == '"' || c == '\r' || c == '\n' || c == '\\') ? '_' : c;
+  std::string corpo = campo("model", "whisper-1") + campo("response_format", "json");
+  corpo += "--" + fronteira + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + nome +
+           "\"\r\nContent-Type: " + tipo + "\r\n\r\n";
+  corpo += audio;
+  corpo += "\r\n--" + fronteira + "--\r\n";
+  return corpo;
+}
+
+base::Tarefa<std::string> Ditado::transcrever(const ProviderProfile& perfil, std::string chave, std::string audio,
+                                              std::string nomeDoArquivo, std::string tipo) {
+  const std::string baseUrl = perfil.baseUrl;
+  const std::string endereco = enderecoDaTranscricao(baseUrl);
+  // The boundary must not occur in the recording.
+  std::string fronteira;
+  do {
+    gchar* u = g_uuid_string_random();
+    fronteira = std::string("zerezi-") + u;
+    g_free(u);
+  } while (audio.find(fronteira) != std::string::npos);
+  transporte::PedidoHttp pedido("POST", endereco);
+  if (chavePodeIrPara(baseUrl, endereco) && !chave.empty()) pedido.cabecalho("authorization", "Bearer " + chave);
+  const std::string tipoDoCorpo = "multipart/form-data; boundary=" + fronteira;
+  pedido.corpo(corpoDaTranscricao(fronteira, audio, nomeDoArquivo, tipo), tipoDoCorpo.c_str());
+  auto cliente = transporte::newClient();
+  auto enviar = transporte::pedirTexto(*cliente, pedido, std::chrono::seconds(60));
+  const transporte::RespostaHttp r = co_await std::move(enviar);
+  if (r.status < 200 || r.status > 299) throw LlmException::http(r.status, r.corpo, perfil.name);
+  const auto j = nlohmann::json::parse(r.corpo, nullptr, false);
+  if (!j.is_object() || !j.contains("text") || !j["text"].is_string())
+    throw LlmException("o servidor de ditado não devolveu texto");
+  co_return base::aparar(j["text"].get<std::string>());
 }
 
 base::Tarefa<void> Ditado::conferirServidor(const ProviderProfile& perfil, std::string chave) {

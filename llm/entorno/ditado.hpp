@@ -1,7 +1,8 @@
 #pragma once
-// The dictation controller, one for the process. For now it only knows
-// whether the account's server offers speech-to-text; nothing records yet,
-// so the live text and the recording flag keep their first values.
+// The dictation controller, one for the process: whether the account's
+// server offers speech-to-text, who the running dictation writes to, and
+// the transcription of a recording. The compose box records; the text comes
+// whole when the recording ends, so the live text keeps its first value.
 #include <optional>
 #include <string>
 
@@ -42,6 +43,21 @@ public:
   // with `chave` only where chavePodeIrPara allows it. Never fails: failures
   // go to the debug output.
   base::Tarefa<void> conferirServidor(const ProviderProfile& perfil, std::string chave);
+
+  // A dictation for `alvo` begins (or ends): the listeners hear it.
+  void comecar(const void* alvo);
+  void terminar();
+
+  // The text of a recording through the provider's speech-to-text (POST
+  // multipart to <base>/audio/transcriptions, as OpenAI-compatible servers
+  // take it), with the key under chavePodeIrPara's rule. Throws
+  // LlmException on a refusal, a network failure or an answer without text.
+  static base::Tarefa<std::string> transcrever(const ProviderProfile& perfil, std::string chave, std::string audio,
+                                               std::string nomeDoArquivo, std::string tipo);
+  static std::string enderecoDaTranscricao(const std::string& baseUrl);
+  // The multipart body with the model, the answer's format and the file.
+  static std::string corpoDaTranscricao(const std::string& fronteira, const std::string& audio,
+                                        const std::string& nomeDoArquivo, const std::string& tipo);
 
   // The /health address of a base address: same scheme, host and port.
   static std::string enderecoDaSaude(const std::string& baseUrl);

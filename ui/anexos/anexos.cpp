@@ -24,6 +24,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/anexos/anexos_privado.hpp"
+#include "ui/anexos/foto_da_camera.hpp"
 
 namespace fs = std::filesystem;
 
@@ -256,10 +257,24 @@ base::Tarefa<std::vector<ContentPart>> anexarArquivos(AppState& estado, GtkWidge
   co_return std::vector<ContentPart>{};
 }
 
-base::Tarefa<std::vector<ContentPart>> anexarImagens(GtkWidget*, AvisoDosAnexos aviso, bool daCamera) {
+base::Tarefa<std::vector<ContentPart>> anexarImagens(GtkWidget* janela, AvisoDosAnexos aviso, bool daCamera) {
   try {
-    // This desktop has no camera picker: the request fails as one would.
-    if (daCamera) throw std::runtime_error(t("nenhuma câmera disponível"));
+    if (daCamera) {
+      auto tirar = tirarFotoDaCamera(janela);
+      const std::optional<std::string> foto = co_await std::move(tirar);
+      if (!foto) co_return std::vector<ContentPart>{};
+      // The photo is copied into the library; its own folder goes either way.
+      struct Apagar {
+        fs::path pasta;
+        ~Apagar() {
+          std::error_code ec;
+          fs::remove_all(pasta, ec);
+        }
+      } apagar{fs::path(*foto).parent_path()};
+      auto guardar = _guardarImagens(comoArquivos({*foto}), aviso);
+      std::vector<ContentPart> partes = co_await std::move(guardar);
+      co_return partes;
+    }
     auto escolha = SelecaoDeArquivos::instance().escolher(PedidoDeSelecao{
         .titulo = t("Escolher imagens"),
         .varios = true,

@@ -190,6 +190,10 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
       .aoEnviar = [this] { escopo_.disparar(_send(false), "enviar do chat"); },
       .aoEnfileirar = [this] { escopo_.disparar(_send(true), "enfileirar do chat"); },
       .aoAnexarArquivos = [this] { anexarArquivosNaPagina(*this); },
+      .aoTirarFoto = [this] { tirarFotoNaPagina(*this); },
+      .aoDitar = [this](const std::string& texto) { _ditou(texto); },
+      .alvoDoDitado = this,
+      .aoAvisar = [this](const std::string& texto, bool erro) { _aviso(texto, erro); },
       .aoReceberArquivos = {},
       .aoRemoverAnexo =
           [this](std::size_t i) {

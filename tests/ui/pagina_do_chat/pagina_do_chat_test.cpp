@@ -26,12 +26,14 @@
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/entorno/ditado.hpp"
+#include "mensagens/telas/gravador_de_voz.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/anexos/foto_da_camera.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/chat/estado_vazio_do_chat.hpp"
@@ -399,6 +401,90 @@ TEST_F(PaginaViva, SharedContentAndLiveDictationJoinTheComposeBox) {
   EXPECT_NE(nucleo(*estado).current->id(), c.id());
   EXPECT_TRUE(nucleo(*estado).messages.empty());
   EXPECT_NE(p->entrada().texto().find("novo assunto"), std::string::npos);
+}
+
+// A photo from the camera joins the attachments as a stored image; a
+// dictation through the microphone writes its text after what was typed.
+// Cancelling keeps nothing; a camera or a transcription that fails says so.
+TEST_F(PaginaViva, ACameraPhotoAndADictationJoinTheComposeBox) {
+  fakes::ProvedorDeIa provedor;
+  provedor.responder("POST", "/v1/audio/transcriptions",
+                     fakes::RoteiroDaResposta::inteira(200, R"({"text": " ditado de teste "})"));
+  comProvedor();
+  provedoresEMotores(*estado).providers.back().baseUrl = provedor.endereco() + "/v1";
+  base::rodar(store->writeKey("p1", "sk-teste"));
+  const std::string gravacaoAntes = fonteDaGravacao();
+  fonteDaCamera() = "videotestsrc is-live=true";
+  fonteDaGravacao() = "audiotestsrc is-live=true wave=sine";
+  auto* p = montar();
+  modosDaConversa(*estado).escolherSoConversar();
+  teste::girar(30ms);
+  auto avisou = [&](const std::string& texto) {
+    return !teste::todos(janela, [&](GtkWidget* w) {
+              return GTK_IS_LABEL(w) && teste::textoDe(w).find(texto) != std::string::npos;
+            }).empty();
+  };
+  auto abrirACamera = [&] {
+    gtk_button_clicked(GTK_BUTTON(achar(janela, "compositor-anexar")));
+    teste::girar(30ms);
+    GtkWidget* linha = achar(janela, "controles-camera");
+    ASSERT_NE(linha, nullptr);
+    gtk_button_clicked(GTK_BUTTON(linha));
+  };
+
+  abrirACamera();
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* j = teste::janelaChamada("foto-da-camera");
+    GtkWidget* tirar = j ? achar(j, "foto-da-camera-tirar") : nullptr;
+    return tirar && gtk_widget_is_sensitive(tirar);
+  }, 10s)) << "the shutter waits for the first picture";
+  gtk_button_clicked(GTK_BUTTON(achar(teste::janelaChamada("foto-da-camera"), "foto-da-camera-tirar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return p->anexos().size() == 1; }, 10s));
+  EXPECT_EQ(teste::janelaChamada("foto-da-camera"), nullptr);
+  EXPECT_EQ(p->anexos()[0].type(), "image");
+  ASSERT_TRUE(p->anexos()[0].path());
+  const std::string guardada = teste::lerArquivo(*p->anexos()[0].path());
+  EXPECT_EQ(guardada.substr(0, 3), std::string("\xff\xd8\xff", 3)) << "a JPEG in the library";
+
+  abrirACamera();
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("foto-da-camera") != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(achar(teste::janelaChamada("foto-da-camera"), "foto-da-camera-cancelar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("foto-da-camera") == nullptr; }));
+  teste::girar(50ms);
+  EXPECT_EQ(p->anexos().size(), 1u) << "a cancelled photo keeps nothing";
+
+  fonteDaCamera() = "elemento_que_nao_existe";
+  abrirACamera();
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Não consegui abrir a câmera"); }));
+  EXPECT_EQ(teste::janelaChamada("foto-da-camera"), nullptr);
+  EXPECT_EQ(p->anexos().size(), 1u);
+
+  p->entrada().definirTexto("Olá  ");
+  auto ditar = [&] { gtk_button_clicked(GTK_BUTTON(achar(janela, "compositor-ditar"))); };
+  ditar();
+  ASSERT_TRUE(teste::esperarAte([&] { return Ditado::instance().gravando && Ditado::instance().alvo == p; }, 10s));
+  teste::girar(600ms);
+  ditar();
+  ASSERT_TRUE(teste::esperarAte([&] { return p->entrada().texto() == "Olá ditado de teste"; }, 10s))
+      << p->entrada().texto();
+  EXPECT_FALSE(Ditado::instance().gravando);
+  ASSERT_FALSE(provedor.pedidos().empty());
+  const auto& pedido = provedor.pedidos().back();
+  EXPECT_EQ(pedido.cabecalho("authorization"), "Bearer sk-teste");
+  EXPECT_NE(pedido.corpo.find("Content-Type: audio/mp4\r\n\r\n"), std::string::npos);
+  EXPECT_GT(pedido.corpo.size(), 1000u) << "the recording itself went";
+
+  provedor.responder("POST", "/v1/audio/transcriptions",
+                     fakes::RoteiroDaResposta::inteira(500, R"({"error": {"message": "sem voz"}})"));
+  ditar();
+  ASSERT_TRUE(teste::esperarAte([&] { return Ditado::instance().gravando; }, 10s));
+  teste::girar(300ms);
+  ditar();
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Não consegui transcrever o ditado"); }, 10s));
+  EXPECT_EQ(p->entrada().texto(), "Olá ditado de teste");
+  EXPECT_TRUE(gtk_widget_is_sensitive(achar(janela, "compositor-ditar"))) << "ready for another go";
+  fonteDaCamera().clear();
+  fonteDaGravacao() = gravacaoAntes;
 }
 
 TEST_F(PaginaViva, InvitationsComeAndGoWithTheSuggestions) {

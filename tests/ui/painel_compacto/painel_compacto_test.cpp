@@ -370,6 +370,24 @@ TEST_F(PainelCompacto, AChatShowsItsOwnBrowserBesideItsMessagesWithItsTabsLoadin
   navegadores.descartar(b.id());
 }
 
+// The panel's compose box dictates into itself, after what is typed; its
+// controls offer files but no photo.
+TEST_F(PainelCompacto, ThePanelDictatesIntoItsOwnComposeBoxAndTakesNoPhoto) {
+  conversaCom({{"qa", "user", "Pergunta A"}});
+  auto b = guardada("B", {{"qb", "user", "Pergunta B"}});
+  PainelDeChat* p = painel(b.id());
+  ASSERT_NE(achar(p->widget(), "compositor-ditar"), nullptr);
+  clicar(p->widget(), "compositor-anexar");
+  teste::girar(30ms);
+  EXPECT_NE(achar(janela, "controles-arquivos"), nullptr);
+  EXPECT_EQ(achar(janela, "controles-camera"), nullptr);
+  p->entrada().definirTexto("Revise isto  ");
+  p->_ditou("   ");
+  EXPECT_EQ(p->entrada().texto(), "Revise isto  ") << "a blank dictation changes nothing";
+  p->_ditou("por favor");
+  EXPECT_EQ(p->entrada().texto(), "Revise isto por favor");
+}
+
 TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehindThem) {
   auto a = conversaCom({{"qa", "user", "Pergunta A"}});
   bool codigo = false;

@@ -48,9 +48,19 @@ base::Tarefa<void> anexarNaPagina(WidgetVivo raiz) {
   if (PaginaDoChat* viva = pagina(raiz)) juntar(*viva, std::move(partes));
 }
 
+base::Tarefa<void> fotografarNaPagina(WidgetVivo raiz) {
+  PaginaDoChat* p = pagina(raiz);
+  if (!p) co_return;
+  auto tirar = anexarImagens(gtk_widget_get_toplevel(raiz.get()), avisoDa(raiz), true);
+  std::vector<ContentPart> partes = co_await std::move(tirar);
+  if (PaginaDoChat* viva = pagina(raiz)) juntar(*viva, std::move(partes));
+}
+
 } // namespace
 
 void anexarArquivosNaPagina(PaginaDoChat& p) { base::disparar(anexarNaPagina(WidgetVivo(p.widget())), "anexar arquivos"); }
+
+void tirarFotoNaPagina(PaginaDoChat& p) { base::disparar(fotografarNaPagina(WidgetVivo(p.widget())), "tirar uma foto"); }
 
 base::Tarefa<void> receberArquivosNaPagina(PaginaDoChat& p, std::vector<ArquivoDeEntrada> arquivos) {
   const WidgetVivo raiz(p.widget());

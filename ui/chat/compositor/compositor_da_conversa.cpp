@@ -23,6 +23,7 @@
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/compositor/chip_de_politica.hpp"
 #include "ui/chat/compositor/controles_do_compositor.hpp"
+#include "ui/chat/compositor/ditado_do_compositor.hpp"
 #include "ui/chat/compositor/ficha_doc.hpp"
 #include "ui/chat/compositor/medidor_da_conversa.hpp"
 #include "ui/chat/compositor/modo_plano_do_compositor.hpp"
@@ -202,6 +203,13 @@ void CompositorDaConversa::montarRodape(GtkWidget* caixa) {
   gtk_container_add(GTK_CONTAINER(lugarDoMedidor_), medidor);
   gtk_box_pack_start(GTK_BOX(rodape_), lugarDoMedidor_, FALSE, FALSE, 0);
   gtk_widget_set_halign(seletor_, GTK_ALIGN_END);
+
+  if (campos_.aoDitar) {
+    GtkWidget* ditar = BotaoDeDitado(
+        {.app = campos_.app, .alvo = campos_.alvoDoDitado, .aoDitar = campos_.aoDitar, .aoAvisar = campos_.aoAvisar});
+    gtk_button_set_relief(GTK_BUTTON(ditar), GTK_RELIEF_NORMAL);
+    gtk_box_pack_start(GTK_BOX(rodape_), ditar, FALSE, FALSE, 0);
+  }
 
   parar_ = botaoDeIcone("media-playback-stop-symbolic", "compositor-parar", t("Parar"));
   gtk_style_context_add_class(gtk_widget_get_style_context(parar_), "destructive-action");
@@ -631,6 +639,7 @@ void CompositorDaConversa::abrirControles() {
                                  .app = campos_.app,
                                  .conversa = [this] { return conversa(); },
                                  .aoAnexarArquivos = campos_.aoAnexarArquivos,
+                                 .aoTirarFoto = campos_.aoTirarFoto,
                                  .aoEnfileirar = campos_.aoEnfileirar,
                                  .aoEscolherNivel = [this] { escolherNivel(); },
                                  .aoEscolherMcp =

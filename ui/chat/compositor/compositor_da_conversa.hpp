@@ -35,6 +35,13 @@ struct CamposDoCompositor {
   std::function<void()> aoEnviar;
   std::function<void()> aoEnfileirar;
   std::function<void()> aoAnexarArquivos;
+  // None: the controls offer no photo.
+  std::function<void()> aoTirarFoto;
+  // None: no microphone. The dictated text, who it is for, and the
+  // dictation's failures (translated).
+  std::function<void(const std::string&)> aoDitar;
+  const void* alvoDoDitado = nullptr;
+  std::function<void(const std::string&, bool erro)> aoAvisar;
   std::function<void(std::vector<std::string>)> aoReceberArquivos;
   std::function<void(std::size_t)> aoRemoverAnexo;
   // None: the open conversation, the state's messages, AppState.streaming,

@@ -129,6 +129,11 @@ void encher(const std::shared_ptr<FolhaDosControles>& f) {
   aoClicar(arquivos, escolher(f->campos.aoAnexarArquivos));
   gtk_widget_set_sensitive(arquivos, static_cast<bool>(f->campos.aoAnexarArquivos));
   gtk_box_pack_start(GTK_BOX(caixa), arquivos, FALSE, FALSE, 0);
+  if (f->campos.aoTirarFoto) {
+    GtkWidget* foto = linha({.icone = "camera-photo-symbolic", .titulo = t("Tirar foto"), .nome = "controles-camera"});
+    aoClicar(foto, escolher(f->campos.aoTirarFoto));
+    gtk_box_pack_start(GTK_BOX(caixa), foto, FALSE, FALSE, 0);
+  }
   GtkWidget* fila = linha({.valor = "Ctrl+Enter",
                            .icone = "view-list-symbolic",
                            .titulo = t("Mandar para a fila"),

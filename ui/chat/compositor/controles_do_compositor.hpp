@@ -1,5 +1,5 @@
 #pragma once
-// The compose box's controls sheet: attach, send to the queue, the reasoning
+// The compose box's controls sheet: attach, a photo from the camera, send to the queue, the reasoning
 // level, the conversation's MCP servers and the worker profiles it may use. A row closes the sheet; what it
 // chose runs after the sheet is gone.
 #include <functional>
@@ -23,6 +23,8 @@ struct CamposDosControles {
   // Read again whenever the sheet is rebuilt.
   std::function<const Conversation*()> conversa;
   std::function<void()> aoAnexarArquivos;
+  // None: no photo row.
+  std::function<void()> aoTirarFoto;
   std::function<void()> aoEnfileirar;
   std::function<void()> aoEscolherNivel;
   std::function<void()> aoEscolherMcp;

@@ -37,6 +37,15 @@ constexpr Traducao kLinhas[] = {
      "Conversación de tu equipo: todo el equipo la ve y la IA responde por turnos.",
      "チームの会話：チーム全員が見られ、AIは順番に返答します。"},
     {"Permissões", "Permissions", "Permisos", "権限"},
+    {"Ditar", "Dictate", "Dictar", "音声入力"},
+    {"Parar e transcrever", "Stop and transcribe", "Detener y transcribir", "停止して文字起こし"},
+    {"Transcrevendo…", "Transcribing…", "Transcribiendo…", "文字起こし中…"},
+    {"Não consegui ouvir o microfone", "I couldn't hear the microphone", "No pude oír el micrófono",
+     "マイクの音を拾えませんでした"},
+    {"Não consegui transcrever o ditado", "I couldn't transcribe the dictation", "No pude transcribir el dictado",
+     "音声入力を文字にできませんでした"},
+    {"nenhum provedor para transcrever", "no provider to transcribe", "ningún proveedor para transcribir",
+     "文字起こしするプロバイダーがありません"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "app/chat/compositor/partes_do_envio.hpp"
 #include "app/chat/mensagem/menu_da_mensagem.hpp"
+#include "app/chat/vida_da_pagina.hpp"
 #include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/familias/filas_do_estado.hpp"
 #include "app/estado/familias/lista_de_conversas.hpp"
@@ -225,6 +226,11 @@ void PainelDeChat::montar() {
       .aoEnviar = [this] { escopo_.disparar(_mandar(false), "enviar do painel de chat"); },
       .aoEnfileirar = [this] { escopo_.disparar(_mandar(true), "enfileirar do painel de chat"); },
       .aoAnexarArquivos = [this] { escopo_.disparar(anexarArquivosAqui(), "anexar no painel de chat"); },
+      // The camera does nothing in a panel: no photo row.
+      .aoTirarFoto = {},
+      .aoDitar = [this](const std::string& texto) { _ditou(texto); },
+      .alvoDoDitado = this,
+      .aoAvisar = [this](const std::string& texto, bool) { aviso(texto); },
       .aoReceberArquivos = {},
       .aoRemoverAnexo =
           [this](std::size_t i) {
@@ -373,6 +379,20 @@ void PainelDeChat::abrirAjustesDoProvedor() {
         return nullptr;
       },
       *n, DestinoDoTrilho::ajustes);
+}
+
+void PainelDeChat::_ditou(const std::string& texto) {
+  // Nothing live reaches a panel, so its base is what is typed now.
+  const auto novo = vida_da_pagina::BaseDoDitado().final(entrada_.texto(), texto);
+  if (!novo || !raiz_) return;
+  entrada_.definirTexto(*novo);
+  if (compositor_ && GTK_IS_TEXT_VIEW(compositor_->campo())) {
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(compositor_->campo()));
+    GtkTextIter fim;
+    gtk_text_buffer_get_end_iter(b, &fim);
+    gtk_text_buffer_place_cursor(b, &fim);
+  }
+  if (compositor_) compositor_->focar();
 }
 
 void PainelDeChat::inserirNoCompositor(const std::string& texto) {

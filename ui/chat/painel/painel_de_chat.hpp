@@ -59,6 +59,8 @@ public:
   // one is dropped, and a conversation deleted elsewhere closes the panel.
   base::Tarefa<void> _recarregar();
   base::Tarefa<void> _mandar(bool enfileirar = false);
+  // The dictated text after what is typed, the caret at its end.
+  void _ditou(const std::string& texto);
   bool preparando() const { return preparando_; }
   // The message views' actions, for this panel's own conversation only.
   void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
