@@ -78,8 +78,15 @@ void EditorDeProvedor::sucesso(std::string texto) {
 
 base::Tarefa<std::string> EditorDeProvedor::chaveGuardada() {
   if (!existente_ || contaOficial()) co_return std::string();
-  auto leitura = provedoresEMotores(estado_).keyOf(p.id());
-  std::string chave = co_await std::move(leitura);
+  std::string chave;
+  try {
+    auto leitura = provedoresEMotores(estado_).keyOf(p.id());
+    chave = co_await std::move(leitura);
+  } catch (const ErroDoCofre&) {
+    // Not read is not empty: a blank field then keeps the stored key.
+    falha(t("O cofre de senhas do sistema não respondeu — a chave guardada não foi lida."));
+    co_return std::string();
+  }
   chaveLida_ = true;
   co_return chave;
 }

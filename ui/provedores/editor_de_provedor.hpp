@@ -64,8 +64,10 @@ public:
   ProviderProfile& coletar();
 
   // The stored key of an existing profile ("" when none), for the key field.
-  // Until it was read, a blank field saves nothing over the stored key.
+  // Until it was read, a blank field saves nothing over the stored key; a
+  // keyring that does not answer leaves it unread, with a message.
   base::Tarefa<std::string> chaveGuardada();
+  bool chaveLida() const { return chaveLida_; }
   // Stores the profile and its key and makes it active; the saved profile
   // when the editor should close, none when it stays with a message.
   base::Tarefa<std::optional<ProviderProfile>> salvar();

@@ -239,8 +239,10 @@ base::Tarefa<void> detectar(std::shared_ptr<Pagina> pg) {
 base::Tarefa<void> lerChave(std::shared_ptr<Pagina> pg) {
   auto leitura = pg->ed.chaveGuardada();
   const std::string chave = co_await std::move(leitura);
-  // The stored key wins over what was typed meanwhile.
-  if (pg->vivo && pg->chave) gtk_entry_set_text(GTK_ENTRY(pg->chave), chave.c_str());
+  if (!pg->vivo) co_return;
+  // The stored key wins over what was typed meanwhile; an unread one leaves it.
+  if (pg->chave && pg->ed.chaveLida()) gtk_entry_set_text(GTK_ENTRY(pg->chave), chave.c_str());
+  pg->atualizar();
 }
 
 base::Tarefa<void> abrirLinkDaChave(std::shared_ptr<Pagina> pg, std::string endereco) {

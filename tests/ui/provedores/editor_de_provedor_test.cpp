@@ -163,6 +163,22 @@ TEST_F(Editor, ClearingTheKeyDeletesTheStoredOneButTheBuiltInProviderKeepsItsOwn
   EXPECT_EQ(guardada("casa"), "k-do-app");
 }
 
+// A keyring that cannot be read is said, and the blank field it leaves is
+// no wish to delete the key it still holds.
+TEST_F(Editor, AStoredKeyTheKeyringCannotReadIsSaidAndKeptOnSave) {
+  ProviderProfile perfil = guardarPerfil("p1", "sk-guardada");
+  EditorDeProvedor ed(*estado, nullptr, &perfil);
+  cofre->indisponivel = true;
+  EXPECT_EQ(base::rodar(ed.chaveGuardada()), "");
+  cofre->indisponivel = false;
+  EXPECT_FALSE(ed.chaveLida());
+  EXPECT_EQ(ed.mensagem, "O cofre de senhas do sistema não respondeu — a chave guardada não foi lida.");
+  EXPECT_FALSE(ed.mensagemOk);
+  ed.campos.chave = "";
+  ASSERT_TRUE(base::rodar(ed.salvar()));
+  EXPECT_EQ(guardada("p1"), "sk-guardada");
+}
+
 TEST_F(Editor, SavingBeforeTheStoredKeyArrivedKeepsIt) {
   ProviderProfile perfil = guardarPerfil("p1", "sk-guardada");
   EditorDeProvedor ed(*estado, nullptr, &perfil);
