@@ -3,7 +3,7 @@ BUILD ?= build
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test unit sanitize fuzz fuzz-ci bench clean
+.PHONY: all deps configure build run test unit sanitize fuzz fuzz-ci bench servico-de-ensaio clean
 
 all: build
 
@@ -54,6 +54,12 @@ fuzz-ci: deps
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The account service faked as one process, for trying the application by
+# hand (README, "Messages" and "Teams"): prints its address and variables.
+servico-de-ensaio: configure
+	@cmake --build $(BUILD) --target servico_de_ensaio
+	@echo $(BUILD)/tests/mensagens/canais/ensaio/servico_de_ensaio
 
 clean:
 	rm -rf $(BUILD)

@@ -114,6 +114,10 @@ void FaturasNaConta::comprovante(const std::string& chave, const std::string& id
   e_->contas[chave].comprovantes[id] = std::move(comprovante);
 }
 void FaturasNaConta::saldo(const std::string& chave, std::int64_t centavos) { e_->contas[chave].saldo = centavos; }
+std::int64_t FaturasNaConta::saldo(const std::string& chave) const {
+  auto it = e_->contas.find(chave);
+  return it == e_->contas.end() ? 0 : it->second.saldo;
+}
 void FaturasNaConta::lancamento(const std::string& chave, json lancamento) {
   e_->contas[chave].lancamentos.push_back(std::move(lancamento));
 }

@@ -34,6 +34,7 @@ public:
   // metodo, pago_em, emitente).
   void comprovante(const std::string& chave, const std::string& id, nlohmann::json comprovante);
   void saldo(const std::string& chave, std::int64_t centavos);
+  std::int64_t saldo(const std::string& chave) const;
   // A statement entry (tipo, centavos, entrada, saida, quando, modelo, origem).
   void lancamento(const std::string& chave, nlohmann::json lancamento);
   // The next credits read of the account answers this body as it is.

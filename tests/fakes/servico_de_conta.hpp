@@ -327,6 +327,8 @@ public:
     std::string estadoDaPonte = "confirmada";
     std::string respostaDaPonte;  // when set, every bridged send and re-query answers this body as it is
     std::int64_t agora = 1767225600; // the "ts" of new messages
+    bool agoraDoRelogio = false;     // the "ts" from the clock instead
+    std::string marcaDosIds;         // goes before the number of new ids, so another run's never repeat
   };
   CaixaDeMensagens& atenderMensagens(std::vector<std::string> chaves = {"chave-da-conta"});
   // The account's templates, a JSON array text; `aviso` goes with them.
@@ -370,6 +372,10 @@ public:
   void atenderFilaDeMensagens();
   // The "chave_publica" a device registered (base64url text), or empty.
   std::string chavePublicaNaFila(const std::string& aparelho) const;
+  // The devices registered so far; called with each device once it has
+  // registered (again), after its answer.
+  std::vector<std::string> aparelhosNaFila() const;
+  void aoRegistrarNaFila(std::function<void(const std::string&)> ouvinte);
   // Queues one entry for the device (an object's JSON text, sent as is; an
   // object without "id" gets the next one), wakes its held poll on the
   // next turn of the loop, and answers the queue's new version.

@@ -87,14 +87,17 @@ struct ServicoDeConta::EstadoDasMensagens {
     return r;
   }
 
+  std::string novoId() { return caixa.marcaDosIds + std::to_string(proximoId++); }
+  std::int64_t agora() const { return caixa.agoraDoRelogio ? g_get_real_time() / G_USEC_PER_SEC : caixa.agora; }
+
   RespostaDoServico enviada(json mensagem) {
     if (aoEnviar) aoEnviar(mensagem.dump());
     return {200, json{{"ok", true}, {"mensagem", std::move(mensagem)}}.dump()};
   }
 
   json novaMensagem(const std::string& conta, const std::string& conversa, const json& corpo) {
-    json m = {{"conta", conta},          {"conversa", conversa},   {"id", "wamid." + std::to_string(proximoId++)},
-              {"ts", caixa.agora},       {"minha", true},          {"origem", "app"},
+    json m = {{"conta", conta},          {"conversa", conversa},   {"id", "wamid." + novoId()},
+              {"ts", agora()},           {"minha", true},          {"origem", "app"},
               {"tipo", "text"},          {"status", "sent"},       {"texto", corpo.value("texto", "")},
               {"autor_tipo", "humano"},  {"pela_ia", corpo.value("pela_ia", false)}};
     if (corpo.contains("responde_a")) m["responde_a"] = corpo["responde_a"];
@@ -126,7 +129,7 @@ struct ServicoDeConta::EstadoDasMensagens {
     g_free(bytes);
     const std::string mime = corpo.value("tipo", "");
     json m = novaMensagem(conta, conversa, json{{"texto", corpo.value("legenda", "")}});
-    const std::string midia = "midia-" + std::to_string(proximoId++);
+    const std::string midia = "midia-" + novoId();
     midias[{conta, midia}] = dados;
     m["tipo"] = tipoDoMime(mime);
     m["midia"] = {{"id", midia},
@@ -217,7 +220,7 @@ struct ServicoDeConta::EstadoDasMensagens {
       if (v.size() == 2 && p.metodo == "POST") {
         if (corpo.value("nome", "").empty()) return erro(400, "modelo_invalido", "Modelo sem nome.");
         json novo = corpo;
-        novo["id"] = "modelo-" + std::to_string(proximoId++);
+        novo["id"] = "modelo-" + novoId();
         novo["status"] = "PENDING";
         ms.lista.push_back(novo);
         return {200, json{{"ok", true}, {"id", novo["id"]}, {"status", "PENDING"}}.dump()};

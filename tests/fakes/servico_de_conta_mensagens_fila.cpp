@@ -43,6 +43,7 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
   std::int64_t proximoId = 1;
   json presenca; // null for none
   std::vector<std::int64_t> confirmados;
+  std::function<void(const std::string&)> aoRegistrar;
 
   struct Falha {
     unsigned status;
@@ -164,7 +165,9 @@ struct ServicoDeConta::FilaDeMensagensDaConta {
       const std::string chave = texto(corpo, "chave_publica");
       if (aparelho.empty() || chave.empty()) return responder(msg, 400, erro("invalid_request", "aparelho"));
       f->chaves[aparelho] = chave;
-      return responder(msg, 200, json{{"ok", true}});
+      responder(msg, 200, json{{"ok", true}});
+      if (f->aoRegistrar) f->aoRegistrar(aparelho);
+      return;
     }
     if (metodo == "GET" && c == "/zu/mensagens/fila") {
       if (!f->falhas.empty()) {
@@ -230,6 +233,18 @@ std::int64_t ServicoDeConta::empurrarNaFila(const std::string& aparelho, const s
   ++f.versao;
   f.acordar();
   return f.versao;
+}
+
+std::vector<std::string> ServicoDeConta::aparelhosNaFila() const {
+  std::vector<std::string> r;
+  if (filaDeMensagens_)
+    for (const auto& [aparelho, chave] : filaDeMensagens_->chaves) r.push_back(aparelho);
+  return r;
+}
+
+void ServicoDeConta::aoRegistrarNaFila(std::function<void(const std::string&)> ouvinte) {
+  atenderFilaDeMensagens();
+  filaDeMensagens_->aoRegistrar = std::move(ouvinte);
 }
 
 void ServicoDeConta::presencaNaFila(const std::string& presencaJson) {

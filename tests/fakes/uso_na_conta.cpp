@@ -55,6 +55,7 @@ struct UsoNaConta::Estado {
   unsigned statusDaRedencao = 0;
   std::string mensagemDaRedencao;
   std::chrono::milliseconds atraso{0};
+  std::function<std::int64_t()> saldo;
   std::string marca;
 
   bool daConta(const PedidoAoServico& p) {
@@ -83,6 +84,7 @@ struct UsoNaConta::Estado {
     if (l.de && l.ate) r["periodo"] = {{"dias", r["serie_tokens"].size()}, {"personalizado", true}, {"de", *l.de}, {"ate", *l.ate}};
     else r["periodo"] = {{"dias", l.dias ? std::max(1, std::atoi(l.dias->c_str())) : 30}, {"personalizado", false}};
     r["redefinicoes_uso"] = {{"data", redefinicoes}};
+    if (saldo) r["creditos"]["saldo_centavos"] = saldo();
     if (!marca.empty()) r["aviso"] = std::exchange(marca, std::string());
     RespostaDoServico resposta{200, r.dump()};
     resposta.atraso = std::exchange(atraso, std::chrono::milliseconds{0});
@@ -158,6 +160,8 @@ void UsoNaConta::atrasarProximaLeitura(std::chrono::milliseconds atraso, std::st
   e_->atraso = atraso;
   e_->marca = std::move(marca);
 }
+
+void UsoNaConta::saldoDe(std::function<std::int64_t()> saldo) { e_->saldo = std::move(saldo); }
 
 std::vector<UsoNaConta::Leitura> UsoNaConta::leituras() const { return e_->leituras; }
 std::vector<std::string> UsoNaConta::redencoes() const { return e_->redencoes; }

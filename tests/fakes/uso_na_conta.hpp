@@ -6,6 +6,7 @@
 // 409 for one already used). Any other bearer key gets 401. Every request
 // stays in ServicoDeConta::pedidos().
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
   void uso(nlohmann::json mapa);
   // A daily series of `dias` days ending today: answers and tokens per day.
   static nlohmann::json series(int dias, std::int64_t respostasPorDia, std::int64_t tokensPorDia);
+  // The credit balance the usage map answers, read at each read from where
+  // the statement keeps it (one balance behind both pages).
+  void saldoDe(std::function<std::int64_t()> saldo);
   // A usage-limit reset; `estado` "disponivel" or "usada".
   void redefinicao(std::string id, std::string estado = "disponivel", std::int64_t expiraEm = 0);
   std::string estadoDaRedefinicao(const std::string& id) const;

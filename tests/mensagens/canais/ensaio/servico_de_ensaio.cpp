@@ -36,8 +36,11 @@
 #include "tests/fakes/relatos_admin_na_conta.hpp"
 #include "tests/fakes/relatos_na_conta.hpp"
 #include "tests/fakes/relatos_no_servico.hpp"
+#include "tests/fakes/push_na_conta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/sessoes_na_conta.hpp"
+#include "tests/mensagens/canais/ensaio/clientes_de_ensaio.hpp"
+#include "tests/mensagens/canais/ensaio/contas_de_ensaio.hpp"
 
 namespace servico_de_ensaio_detalhe {
 
@@ -46,6 +49,17 @@ const char* const kGrafico =
     "iVBORw0KGgoAAAANSUhEUgAAAGAAAABACAIAAABqVuVZAAAAoElEQVR42u3csQmAMBAFUCNOZOVsDuBsVpnFwsrKCQSb6HF5vxbExw+XayzHeQ3ynBEB"
     "IECAAAEClDVTDx+5rPXNY/s2a5AjBggQIFMs7EjSIEcMECBAgAAJIECAAOXbxT7ekjQIECBAgEyxf18ff/BpECBAgAABAtTfPSjlaq5BgAABAgQIkAACBAgQ"
     "IECAAAkgQIAAAQqc4ucmGgSoZW7SwhVFgtgQOAAAAABJRU5ErkJggg==";
+
+// The run's start in milliseconds, base 36, and a dot.
+std::string marcaDaExecucao() {
+  std::uint64_t ms = static_cast<std::uint64_t>(g_get_real_time() / 1000);
+  std::string r;
+  do {
+    r.insert(r.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[ms % 36]);
+    ms /= 36;
+  } while (ms);
+  return r + ".";
+}
 
 std::string deBase64(const char* texto) {
   gsize n = 0;
@@ -57,28 +71,52 @@ std::string deBase64(const char* texto) {
 
 } // namespace servico_de_ensaio_detalhe
 
-int main() {
+int main(int argc, char** argv) {
   using namespace servico_de_ensaio_detalhe;
   using nlohmann::json;
+  // The state that outlives a run (who is who) lives in the folder given,
+  // else in the user's state folder.
+  const std::string pasta = argc > 1 ? std::string(argv[1])
+                                     : std::string(g_get_user_state_dir()) + "/zerezi-servico-de-ensaio";
+  if (g_mkdir_with_parents(pasta.c_str(), 0700) != 0) {
+    std::fprintf(stderr, "servico_de_ensaio: não consigo criar %s\n", pasta.c_str());
+    return 1;
+  }
+  // Ids made in this run carry its start, so a restart never hands out one
+  // the application already holds.
+  const std::string marca = marcaDaExecucao();
   fakes::ServicoDeConta servico;
-  // Staff, so the administration pages are offered in the settings.
-  const json usuario = {{"id", "u1"}, {"name", "Ana Souza"}, {"email", "ana@exemplo.com"}, {"plan", "pro"}, {"role", "admin"}};
-  for (const char* modo : {"/zu/auth/signin", "/zu/auth/signup"})
-    servico.responder("POST", modo,
-                      fakes::RespostaDoServico{200, json{{"api_key", "chave-da-conta"}, {"user", usuario}}.dump()});
-  servico.responder("GET", "/zu/me", fakes::RespostaDoServico{200, usuario.dump()});
+  ensaio::ContasDeEnsaio contas(servico, pasta + "/contas.json");
   auto& caixa = servico.atenderMensagens();
-  caixa.contas = json::array({json{{"id", "wa:5511999990000"},
-                                   {"canal", "whatsapp"},
-                                   {"nome", "Loja Ana"},
-                                   {"canal_nome", "WhatsApp"},
-                                   {"apelido", "Loja Ana"},
-                                   {"papel", "dono"},
-                                   {"conectado", true}}})
-                     .dump();
-  servico.atenderFilaDeMensagens();
-  // The channels: website chats, their report and keys, Meta, bots and templates.
+  caixa.agoraDoRelogio = true;
+  caixa.marcaDosIds = marca;
   const std::string site = "w0123456789abcdef";
+  auto conta = [](const std::string& id, const char* canal, const char* canalNome, const char* apelido) {
+    return json{{"id", id},        {"canal", canal},     {"nome", "Loja Ana"}, {"canal_nome", canalNome},
+                {"apelido", apelido}, {"papel", "dono"}, {"conectado", true}};
+  };
+  json contasDaCaixa = json::array({conta("whatsapp:5511999990000", "whatsapp", "WhatsApp", "Loja Ana"),
+                                    conta("messenger:pg1", "messenger", "Messenger", "Loja Ana"),
+                                    conta("instagram:ig1", "instagram", "Instagram", "@lojaana"),
+                                    conta("site:" + site, "site", "Chat do site", "lojaana.com.br")});
+  contasDaCaixa.back()["dominios"] = json::array({"lojaana.com.br"});
+  caixa.contas = contasDaCaixa.dump();
+  servico.atenderFilaDeMensagens();
+  // Customers: the conversations each device finds when it first comes in,
+  // and the page where a person writes as one.
+  ensaio::ClientesDeEnsaio clientes(servico, contasDaCaixa, marca);
+  const std::int64_t agoraDaCaixa = g_get_real_time() / G_USEC_PER_SEC;
+  clientes.semear("whatsapp:5511999990000", "5511988887777", "Carla Mendes",
+                  "Oi! O vestido azul da vitrine ainda tem no tamanho M?", agoraDaCaixa - 3000);
+  clientes.semear("whatsapp:5511999990000", "5511988887777", "Carla Mendes", "Se tiver, quero reservar.",
+                  agoraDaCaixa - 2940);
+  clientes.semear("whatsapp:5511999990000", "5511977776666", "João Pereira", "Vocês entregam no sábado?",
+                  agoraDaCaixa - 1200);
+  clientes.semear("messenger:pg1", "7001", "Marina Alves", "Qual o horário da loja no feriado?", agoraDaCaixa - 5400);
+  clientes.semear("instagram:ig1", "8001", "Paula Reis", "Amei a coleção nova! Tem promoção?", agoraDaCaixa - 600);
+  clientes.semear("site:" + site, "visitante-1", "Visitante do site", "Vocês trocam peças compradas no site?",
+                  agoraDaCaixa - 900);
+  // The channels: website chats, their report and keys, Meta, bots and templates.
   servico.atenderChatsDoSite(json::array({json{{"id", site},
                                                {"nome", "Loja Ana"},
                                                {"dominios", json::array({"lojaana.com.br"})},
@@ -97,19 +135,19 @@ int main() {
                      .dump();
   // The Meta routes answer the inbox's accounts themselves, so connected pages show.
   meta.contasDaCaixa = caixa.contas;
-  servico.modelosDoWhatsapp("wa:5511999990000", "[]");
+  servico.modelosDoWhatsapp("whatsapp:5511999990000", "[]");
   // The AI attendant with one agent on the WhatsApp inbox, its report, and
   // the inbox's service desk laid out as a shop's.
   fakes::AtendenteNaConta atendente(servico);
   const std::string vendedora = atendente.agente({{"nome", "Vendedora da loja"},
                                                   {"tom", "Simpático e direto"},
                                                   {"negocio", {{"o_que_vende", "Roupas femininas"}, {"horarios", "Seg a sex, 9h às 18h"}}}});
-  atendente.caixa("wa:5511999990000", "dono",
+  atendente.caixa("whatsapp:5511999990000", "dono",
                   {{"config", {{"modo", "sugerir"}, {"agente", vendedora}}}});
   fakes::RelatorioDoAtendente relatorioDoAtendente(servico);
   fakes::AtendimentoNaConta atendimento(servico);
-  atendimento.exemplo("wa:5511999990000");
-  servico.pessoasNasMensagens("wa:5511999990000",
+  atendimento.exemplo("whatsapp:5511999990000");
+  servico.pessoasNasMensagens("whatsapp:5511999990000",
                               json::array({json{{"id", "u1"}, {"nome", "Ana Souza"}, {"papel", "dono"}},
                                            json{{"id", "u2"}, {"nome", "Bruno Lima"}, {"papel", "responder"}}})
                                   .dump(),
@@ -117,7 +155,8 @@ int main() {
   // One team that the signed-in account owns, with two more people, and an
   // invitation to another team waiting for her answer.
   fakes::EquipesNaConta equipes(servico);
-  equipes.conta("chave-da-conta", "u1", "Ana Souza", "ana@exemplo.com");
+  equipes.conta(ensaio::ContasDeEnsaio::kChaveDaAmostra, ensaio::ContasDeEnsaio::kIdDaAmostra, "Ana Souza",
+                "ana@exemplo.com");
   equipes.conta("chave-do-bruno", "u2", "Bruno Lima", "bruno@exemplo.com", "/zu/equipe/foto/bruno.png");
   equipes.conta("chave-da-carla", "u3", "Carla Dias", "carla@exemplo.com");
   const std::int64_t agora = equipes.agora();
@@ -141,7 +180,14 @@ int main() {
                                                         {"tokens", 90000}}})},
                          {"por_dia", porDia}});
   const std::string vendas = equipes.criarEquipe("u2", "Time de vendas");
-  equipes.convidar(vendas, "u2", "ana@exemplo.com");
+  // Every e-mail that signs in is a person of the team service: the first
+  // takes the sample account (and Bruno's invitation), the others can be
+  // invited to "Loja Ana" by her e-mail or join by its link.
+  contas.aoTerConta = [&equipes, vendas](const ensaio::ContaDeEnsaio& c, bool daAmostra) {
+    equipes.conta(c.chave, c.id, c.nome, c.email);
+    if (daAmostra) equipes.convidar(vendas, "u2", c.email);
+  };
+  contas.anunciarSalvas();
   // Bruno's AI chat shared with the team: his prompt and the AI's answer with
   // a chart, which Ana sees in Mensagens as a guest; and the team's channel.
   equipes.fotoPublica("bruno.png", deBase64(kGrafico));
@@ -238,6 +284,8 @@ int main() {
   uso.exemplos();
   fakes::FaturasNaConta faturas(servico);
   faturas.exemplos("chave-da-conta");
+  // One balance behind "Uso e limites" and "Créditos".
+  uso.saldoDe([&faturas] { return faturas.saldo("chave-da-conta"); });
   fakes::ContasAdminNaConta contasAdmin(servico, {"chave-da-conta"});
   contasAdmin.exemplos();
   fakes::FichaAdminNaConta fichaAdmin(servico, {"chave-da-conta"});
@@ -262,6 +310,13 @@ int main() {
   modelosTeste.exemplos();
   fakes::RelatorioUsoNaConta relatorioUso(servico, {"chave-da-conta"});
   relatorioUso.exemplos();
+  // The event stream every signed-in device keeps open, and the push
+  // notices: one a device sends goes to every device of the account on it.
+  servico.abrirFluxoDeEventos();
+  gchar* hash = g_compute_checksum_for_string(G_CHECKSUM_SHA256, ensaio::ContasDeEnsaio::kIdDaAmostra, -1);
+  fakes::PushNaConta push(servico, std::string(hash).substr(0, 16), ensaio::ContasDeEnsaio::kChaveDaAmostra);
+  g_free(hash);
+  push.aoReceber([&servico](const json& aviso) { servico.empurrarEvento("push", aviso.dump()); });
   // Automatic problem reports the bundle sends with the account's key.
   fakes::RelatoAutomaticoNaConta relatosAutomaticos(servico, "chave-da-conta");
   // An update host with a newer version, for the banner: start the bundle
@@ -295,6 +350,8 @@ int main() {
                "ZEREZI_ATUALIZACOES_CA=%s\n",
                atualizacoes.endereco().c_str(), atualizacoes.pasta().c_str(), atualizacoes.chavePublica().c_str(),
                atualizacoes.arquivoDoCertificado().c_str());
+  // Not a variable to export: where a person writes as a customer.
+  std::fprintf(stderr, "# Escrever como cliente: %s/ensaio/cliente\n", servico.endereco().c_str());
   std::printf("%s\n", servico.endereco().c_str());
   std::fflush(stdout);
   GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
