@@ -313,6 +313,15 @@ int main(int argc, char** argv) {
   // The event stream every signed-in device keeps open, and the push
   // notices: one a device sends goes to every device of the account on it.
   servico.abrirFluxoDeEventos();
+  // A comment now and then, as the service keeps a quiet stream alive: the
+  // app reads a stream silent for a minute as a lost connection.
+  g_timeout_add_seconds(
+      20,
+      [](gpointer s) -> gboolean {
+        static_cast<fakes::ServicoDeConta*>(s)->empurrarNoFluxo(": vivo\n\n");
+        return G_SOURCE_CONTINUE;
+      },
+      &servico);
   gchar* hash = g_compute_checksum_for_string(G_CHECKSUM_SHA256, ensaio::ContasDeEnsaio::kIdDaAmostra, -1);
   fakes::PushNaConta push(servico, std::string(hash).substr(0, 16), ensaio::ContasDeEnsaio::kChaveDaAmostra);
   g_free(hash);
