@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "base/texto.hpp"
-#include "core/missoes/ciclo_da_missao_privado.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/missoes/ciclo_da_missao_privado.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/registros/message.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -52,6 +53,15 @@ constexpr std::size_t kFalhasGuardadas = 20;
 FalhaOperacional classificar(const std::exception_ptr& falhaDoTurno, const std::string& erro,
                              const CircunstanciasDaFalha& c) {
   return falhaDoTurno ? classificarFalhaOperacional(falhaDoTurno, c) : classificarFalhaOperacional(erro, c);
+}
+
+// The brake left its note (in the language of that moment) among the
+// execution's pending items when it withdrew the resume.
+bool foiFreada(const ExecucaoDaTarefa& e) {
+  const auto& p = e.pendencias;
+  return std::any_of(p.begin(), p.end(), [](const std::string& x) {
+    return x == retomada_duravel::kTextoDoFreio || x == t(retomada_duravel::kTextoDoFreio);
+  });
 }
 
 void guardarFalha(MissaoLonga& m, FalhaDaMissao falha) {
@@ -197,9 +207,8 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
   if (!execucao || !execucao->retomadaDisponivel) {
     m.estado = EstadoMissaoLonga::pausada;
     // A resume chain that was braked had a safe point: the brake is the reason.
-    m.proximoPasso = execucao && retomada_duravel::motivoParaFrearRetomada(*execucao)
-                         ? retomada_duravel::kTextoDoFreio
-                         : "Não existe um ponto seguro confirmado para retomar.";
+    m.proximoPasso = execucao && foiFreada(*execucao) ? retomada_duravel::kTextoDoFreio
+                                                      : "Não existe um ponto seguro confirmado para retomar.";
     co_return co_await _registrarFalha(m, erro, agora, classificar(falhaDoTurno, erro, {}));
   }
   co_return co_await _decidirFalhaRecuperavel(m, *execucao, erro, falhaDoTurno, agora, politica);

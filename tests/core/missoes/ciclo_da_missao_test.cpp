@@ -152,9 +152,9 @@ TEST_F(CicloDaMissao, ABrakedResumeChainPausesWithTheBrakesReason) {
   freada["origem_retomada_id"] = "m5";
   freada["tentativas_retomada"] = 3;
   freada["pendencias"] = {zerezi::retomada_duravel::kTextoDoFreio};
+  // The same chain closed for another reason (a failure that cannot resume).
   ordered_json semPonto = freada;
-  semPonto.erase("origem_retomada_id");
-  semPonto["tentativas_retomada"] = 0;
+  semPonto["pendencias"] = {"Chave rejeitada (HTTP 401)"};
   const std::pair<ordered_json, const char*> casos[] = {
       {freada, zerezi::retomada_duravel::kTextoDoFreio},
       {semPonto, "Não existe um ponto seguro confirmado para retomar."},
