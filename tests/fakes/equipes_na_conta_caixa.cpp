@@ -33,7 +33,7 @@ json EquipesNaConta::Estado::conversaDaCaixa(const Sala& s, const std::string& u
   for (const char* chave : {"id", "tipo", "nome", "descricao", "equipe_id", "equipe_nome", "pessoal", "nao_lidas",
                             "pessoas", "silenciada", "compartilhamento_ativo", "origem", "sou_dono_conversa",
                             "dono_conversa", "criada_por", "criada_em", "modelo", "onde", "ajustes", "modo", "foto",
-                            "sou_host", "fixada", "arquivada", "arquivada_sala"})
+                            "sou_host", "host_id", "host_nome", "fixada", "arquivada", "arquivada_sala"})
     if (sala.contains(chave)) c[chave] = sala[chave];
   std::int64_t atividade = s.registro.value("criada_em", std::int64_t{0});
   for (auto it = s.mensagens.rbegin(); it != s.mensagens.rend(); ++it) {

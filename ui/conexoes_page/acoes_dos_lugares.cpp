@@ -12,6 +12,7 @@
 #include "app/janela/navegador.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
+#include "equipe/telas/salas_da_equipe.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos_na_tela/aviso_no_topo.hpp"
 #include "ui/avisos_na_tela/esconder_avisos.hpp"
@@ -62,6 +63,11 @@ base::Tarefa<void> ListaDeConexoes::agir(LugarDeTrabalho lugar, AcaoDoLugar acao
     break;
   }
   case AcaoDoLugar::conversa: {
+    if (const auto daqui = salasDe(lugar.id); !daqui.empty()) {
+      auto abertura = abrirChatCompartilhado(raiz, daqui.front()->id);
+      co_await std::move(abertura);
+      co_return;
+    }
     if (projeto) {
       if (!Projetos::instance().daquiMesmo(*projeto)) {
         avisar(t("Esta pasta pertence a outro aparelho."));

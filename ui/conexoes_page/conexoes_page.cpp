@@ -16,6 +16,7 @@
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/terminal/terminal.hpp"
+#include "equipe/telas/salas_da_equipe.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -134,7 +135,10 @@ void ListaDeConexoes::parar() {
   refazerPendente = 0;
 }
 
-void ListaDeConexoes::olhar() { escopo.disparar(nuvem->olhar(), "olhar as conexões na nuvem"); }
+void ListaDeConexoes::olhar() {
+  escopo.disparar(olharEquipe(contaId(), ++geracaoDaEquipe), "olhar as salas da equipe");
+  escopo.disparar(nuvem->olhar(), "olhar as conexões na nuvem");
+}
 
 void ListaDeConexoes::programarConsulta() {
   if (!sincronizacaoDaConta(app).syncProvider()) {
@@ -157,7 +161,10 @@ void ListaDeConexoes::programarConsulta() {
 void ListaDeConexoes::mudou() {
   if (!vivo) return;
   programarConsulta();
-  if (nuvem->contaMudou()) olhar();
+  if (nuvem->contaMudou()) {
+    esquecerEquipe();
+    olhar();
+  }
   refazer();
 }
 
@@ -203,6 +210,8 @@ void ListaDeConexoes::calcularLugares() {
   f.diario = &DiarioDeConexoes::instance();
   f.nomeDoAparelho = nomeDoAparelho;
   f.sessoes = nuvem->sessoes();
+  f.salas = salas;
+  f.estadoDosPcs = estadoDosPcs;
   for (const MissaoLonga& m : MissoesLongas::instance().tudo()) {
     // The request is kept in the stored record, whoever wrote it.
     const auto j = m.toJson();
@@ -229,9 +238,12 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
   else if (auto itF = pastasDoLugar.find(lugar.id); itF != pastasDoLugar.end())
     nome = itF->second;
   Terminal* terminal = projeto ? terminalDe(*projeto) : nullptr;
+  const auto salasDoLugar = salasDe(lugar.id);
 
   std::vector<const Conversation*> conversas;
-  if (projeto) {
+  if (!salasDoLugar.empty()) {
+    // A team computer's place holds its rooms, not this device's chats.
+  } else if (projeto) {
     conversas = lista->chatsDe(*projeto);
   } else {
     for (const auto& c : listaDeConversas(app).conversations)
@@ -269,10 +281,15 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
           "abrir a conversa do lugar");
     };
   };
+  for (const SalaNoPcCompartilhado* s : salasDoLugar)
+    d.conversas.push_back({s->nome, t("IA compartilhada pela equipe"), [this, id = s->id] {
+                             seguro(abrirChatCompartilhado(raiz, id), "abrir a sala da equipe");
+                           }});
   for (const Conversation* c : conversas)
     d.conversas.push_back(
         {c->title.empty() ? t("Sem título") : c->title, horaDaLista(c->updatedAt), abrirConversa(c->id())});
-  for (const MissaoNoLugar* m : lista->tarefasDe(nome, projeto))
+  if (salasDoLugar.empty())
+    for (const MissaoNoLugar* m : lista->tarefasDe(nome, projeto))
     d.tarefas.push_back({m->pedido, t(estadoDaMissaoNoDetalhe(m->estado)), abrirConversa(m->conversaId)});
 
   if (projeto && projeto->remoto())
@@ -300,7 +317,7 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
                        }});
   }
   d.acoes.push_back({.nome = "detalhe-conversa",
-                     .rotulo = t("Nova conversa"),
+                     .rotulo = t(salasDoLugar.empty() ? "Nova conversa" : "Abrir conversa compartilhada"),
                      .icone = "mail-message-new-symbolic",
                      .aoTocar = [this, lugar] { seguro(agir(lugar, AcaoDoLugar::conversa, raiz), "nova conversa"); }});
   if (terminal && terminal->conectado()) {
@@ -361,8 +378,9 @@ void ListaDeConexoes::refazerAgora() {
     };
     e.carregando = nuvem->carregando();
     e.aoAtualizar = [this] { olhar(); };
-    // Team computers are asked for their availability here; not yet listed.
-    e.aoAbrir = [](const LugarDeTrabalho&) {};
+    e.aoAbrir = [this](const LugarDeTrabalho& l) {
+      if (l.id.starts_with(kPrefixoLugarEquipePc)) escopo.disparar(verPcEquipe(l.id), "ver o PC da equipe");
+    };
     central = criarCentralDeLugares(std::move(e));
     gtk_box_pack_start(GTK_BOX(raiz), central, TRUE, TRUE, 0);
     gtk_widget_show_all(central);

@@ -42,6 +42,14 @@ struct ListaDeConexoes {
   std::vector<LugarDeTrabalho> lugares;
   std::map<std::string, Projeto> projetosDoLugar;
   std::map<std::string, std::string> pastasDoLugar;
+  // AI rooms that run on a team member's computer, and those computers'
+  // availability by place id; each answer counts only for its own account
+  // and newest request.
+  std::vector<SalaNoPcCompartilhado> salas;
+  std::map<std::string, EstadoDoLugar> estadoDosPcs;
+  std::optional<std::string> pcAberto;
+  int geracaoDaEquipe = 0;
+  int geracaoDoPc = 0;
   std::vector<std::pair<base::Ouvivel*, base::Ouvivel::Id>> ouvintes;
   guint consulta = 0;
   guint refazerPendente = 0;
@@ -56,6 +64,12 @@ struct ListaDeConexoes {
   void refazer();
   void refazerAgora();
   void olhar();
+  std::optional<std::string> contaId() const;
+  // An account change: what the old account's team showed goes at once.
+  void esquecerEquipe();
+  base::Tarefa<void> olharEquipe(std::optional<std::string> conta, int geracao);
+  base::Tarefa<void> verPcEquipe(std::string lugarId);
+  std::vector<const SalaNoPcCompartilhado*> salasDe(const std::string& lugarId) const;
   void calcularLugares();
   Terminal* terminalDe(const Projeto& projeto) const;
   DadosDoDetalhe detalheDe(const LugarDeTrabalho& lugar);

@@ -15,6 +15,7 @@ constexpr Traducao kLinhasDasConexoes[] = {
     {"SO / CPU / RAM", "OS / CPU / RAM", "SO / CPU / RAM", "OS / CPU / RAM"},
     {"Não informado pelo host", "Not reported by the host", "No informado por el host", "ホストから報告されていません"},
     {"Sem título", "Untitled", "Sin título", "無題"},
+    {"Abrir conversa compartilhada", "Open shared conversation", "Abrir conversación compartida", "共有の会話を開く"},
     {"O acesso remoto segue as permissões do host. A cerca local não autoriza pastas no servidor.",
      "Remote access follows the host's permissions. The local fence does not authorise folders on the server.",
      "El acceso remoto sigue los permisos del host. La cerca local no autoriza carpetas en el servidor.",

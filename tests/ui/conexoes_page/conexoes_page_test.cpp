@@ -15,13 +15,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
+#include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "equipe/equipe_api.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -500,6 +503,68 @@ TEST_F(PaginaDeConexoes, OpeningAFolderRegistersItAndCancellingChangesNothing) {
   EXPECT_EQ(lan.onde, OndeMora::rede);
   ASSERT_NE(abrirLugar(idDe(lan)), nullptr);
   EXPECT_EQ(informacao("Tipo"), "Compartilhada");
+}
+
+// A team member's computer lent to the team's AI rooms is one place per team
+// and computer, asked for its availability through its first room when it
+// is opened and again at each refresh; an account change takes it away.
+TEST_F(PaginaDeConexoes, ATeamComputerIsListedWithItsRoomsAndAvailability) {
+  fakes::EquipesNaConta equipes(servico);
+  equipes.conta("chave-ana", "conta-1", "Ana", "ana@x.com");
+  equipes.conta("chave-caio", "u-caio", "Caio", "caio@x.com");
+  const std::string time = equipes.criarEquipe("conta-1", "Time");
+  equipes.membro(time, "u-caio");
+  const json noPc = {{"onde", "pc"}, {"host_id", "pc-caio"}, {"host_nome", "Caio"}, {"pc_disponivel", true}};
+  const std::string primeira = equipes.criarSala(time, "ia", "Planilhas", "u-caio", {}, noPc);
+  const std::string segunda = equipes.criarSala(time, "ia", "Relatórios", "u-caio", {}, noPc);
+  // Neither a room in the cloud nor a chat room is a computer.
+  equipes.criarSala(time, "ia", "Na nuvem", "u-caio");
+  equipes.criarSala(time, "grupo", "Geral", "u-caio", {}, noPc);
+  lerContaDoEstado();
+  EquipeApi::usarChave([](std::string) -> base::Tarefa<std::string> { co_return "chave-ana"; });
+  EquipeApi::esquecer();
+  entrar();
+  abrirPagina();
+
+  const std::string pc = idDeLugarDoPcDaEquipe(time, "pc-caio");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhaDe(pc) != nullptr; }));
+  EXPECT_EQ(textoDe(achar(linhaDe(pc), "lugar-titulo")), "PC de Caio");
+  EXPECT_EQ(textoDe(achar(linhaDe(pc), "lugar-detalhe")), "IA compartilhada pela equipe");
+  EXPECT_EQ(teste::todos(pagina, [](GtkWidget* x) {
+              return std::string_view(gtk_widget_get_name(x)).starts_with("lugar-equipe-pc:");
+            }).size(),
+            1u)
+      << "one place per team and computer";
+  // Nothing is asked of a computer before it is opened.
+  EXPECT_TRUE(pedidosEm("/zu/equipe/sala/" + primeira).empty() && pedidosEm("/zu/equipe/sala/" + segunda).empty());
+
+  // Opening the place asks its computer (once here: each opening asks).
+  aberto = pc;
+  g_signal_emit_by_name(gtk_widget_get_parent(linhaDe(pc)), "row-activated", linhaDe(pc));
+  ASSERT_TRUE(teste::esperarAte([&] { return detalhe() != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(achar(detalhe(), "detalhe-estado")) == "Conectado"; }));
+  auto pedidosDaSala = pedidosEm("/zu/equipe/sala/" + primeira);
+  for (const auto& p : pedidosEm("/zu/equipe/sala/" + segunda)) pedidosDaSala.push_back(p);
+  ASSERT_EQ(pedidosDaSala.size(), 1u) << "asked through one of its rooms only";
+  EXPECT_NE(pedidosDaSala[0].consulta.find("limite=1"), std::string::npos);
+  EXPECT_EQ(informacao("Tipo"), "Compartilhada");
+  EXPECT_EQ(rotuloDoBotao("detalhe-conversa"), "Abrir conversa compartilhada");
+  gtk_button_clicked(GTK_BUTTON(achar(detalhe(), "detalhe-aba-1")));
+  std::vector<std::string> textos = rotulosDe(achar(detalhe(), "conteudo-detalhe-1"));
+  EXPECT_NE(std::find(textos.begin(), textos.end(), "Planilhas"), textos.end());
+  EXPECT_NE(std::find(textos.begin(), textos.end(), "Relatórios"), textos.end());
+
+  // The computer went away: the next refresh asks the open one again.
+  for (const auto& sala : {primeira, segunda}) equipes.dadosDaSala(sala)["pc_disponivel"] = false;
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "central-atualizar")));
+  EXPECT_TRUE(teste::esperarAte([&] { return textoDe(achar(detalhe(), "detalhe-estado")) == "Desconectado"; }));
+
+  // Signed out of the account: the team's computers go with it.
+  sincronizacaoDaConta(*estado).conta.reset();
+  nucleo(*estado).notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return linhaDe(pc) == nullptr; }));
+  EquipeApi::usarChave({});
+  EquipeApi::esquecer();
 }
 
 } // namespace
