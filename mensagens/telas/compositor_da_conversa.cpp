@@ -1,5 +1,7 @@
 #include "mensagens/telas/compositor_da_conversa.hpp"
 
+#include <map>
+
 #include "mensagens/telas/compositor_da_conversa_privado.hpp"
 
 namespace zerezi {
@@ -96,15 +98,38 @@ std::int64_t agoraS() { return static_cast<std::int64_t>(g_get_real_time() / 100
 
 // ---- draft ----
 
+// A closing save that failed, by account, inbox and conversation: the
+// text and the draft it was to replace, offered to the next composer of the
+// conversation, which saves it again. Memory only.
+struct RascunhoPendente {
+  std::string texto;
+  std::string anterior;
+};
+
+std::map<std::string, RascunhoPendente>& rascunhosPendentes() {
+  static std::map<std::string, RascunhoPendente> m;
+  return m;
+}
+
+std::string chaveDoRascunho(const ContextoConversaMensagens& ctx) {
+  const auto& a = ctx.controle->alvo();
+  return nlohmann::json::array({a.contaZerezi, a.caixaId, a.conversaId}).dump();
+}
+
 // Saves the editor's text behind the previous save; the answer completes
-// when this one did.
-std::shared_ptr<Salvamento> salvarRascunho(const P& e);
+// when this one did. The closing save goes on once the view is gone.
+enum class AoFechar { nao, sim };
+std::shared_ptr<Salvamento> iniciarSalvamento(const P& e, AoFechar aoFechar);
 
 base::Tarefa<void> corpoDoSalvamento(P e, std::shared_ptr<Salvamento> anterior, std::shared_ptr<Salvamento> este,
-                                     std::string texto) {
+                                     std::string texto, AoFechar aoFechar) {
+  // Only a controller the view made lives on with the context; one it was
+  // given may be gone with the view.
+  const bool depoisDaVista = aoFechar == AoFechar::sim && e->ctx->controleProprio;
+  auto sessao = [&] { return depoisDaVista ? e->ctx->sessaoDoControle() : e->ctx->sessaoAtual(); };
   try {
     if (anterior) co_await anterior->feito.esperar();
-    if (*e->ctx->viva && e->ctx->sessaoAtual() && texto != e->rascunhoSalvo) {
+    if (sessao() && texto != e->rascunhoSalvo) {
       ControleConversaMensagens* controle = e->ctx->controle;
       bool guardado = false;
       try {
@@ -116,7 +141,8 @@ base::Tarefa<void> corpoDoSalvamento(P e, std::shared_ptr<Salvamento> anterior, 
           avisar(*e, t("O rascunho mudou em outra janela. Seu texto continua neste editor."));
         }
       }
-      if (guardado && e->ctx->sessaoAtual()) {
+      if (guardado && sessao()) {
+        rascunhosPendentes().erase(chaveDoRascunho(*e->ctx));
         e->rascunhoGravadoEm = g_get_monotonic_time();
         e->rascunhoSalvo = texto;
         if (e->ctx->conversa) e->ctx->conversa->rascunho = texto;
@@ -127,19 +153,22 @@ base::Tarefa<void> corpoDoSalvamento(P e, std::shared_ptr<Salvamento> anterior, 
     este->feito.disparar();
     throw;
   } catch (...) {
-    if (e->ctx->sessaoAtual()) este->erro = std::current_exception();
+    if (sessao()) este->erro = std::current_exception();
   }
   este->feito.disparar();
 }
 
-std::shared_ptr<Salvamento> salvarRascunho(const P& e) {
+std::shared_ptr<Salvamento> salvarRascunho(const P& e) { return iniciarSalvamento(e, AoFechar::nao); }
+
+std::shared_ptr<Salvamento> iniciarSalvamento(const P& e, AoFechar aoFechar) {
   auto este = std::make_shared<Salvamento>();
   if (!e->ctx->sessaoAtual()) {
     este->feito.disparar();
     return este;
   }
   auto anterior = std::exchange(e->ultimoSalvamento, este);
-  base::disparar(corpoDoSalvamento(e, std::move(anterior), este, textoDoCampo(*e)), "guardar o rascunho de Mensagens");
+  base::disparar(corpoDoSalvamento(e, std::move(anterior), este, textoDoCampo(*e), aoFechar),
+                 "guardar o rascunho de Mensagens");
   return este;
 }
 
@@ -400,6 +429,21 @@ void atualizar(Estado& e) {
     gtk_style_context_add_class(se, "mensagens-enviar-nota");
   else
     gtk_style_context_remove_class(se, "mensagens-enviar-nota");
+}
+
+// A closing save of this conversation that failed: once the session is
+// current, its text is back in the editor and saved again over the draft it
+// was to replace. A failure again is the editor's own to tell, and its close
+// keeps the text once more.
+void retomarRascunhoPendente(const P& e) {
+  if (!e->ctx->sessaoAtual()) return;
+  auto it = rascunhosPendentes().find(chaveDoRascunho(*e->ctx));
+  if (it == rascunhosPendentes().end()) return;
+  const RascunhoPendente pendente = std::move(it->second);
+  rascunhosPendentes().erase(it);
+  porTexto(*e, pendente.texto);
+  e->rascunhoSalvo = pendente.anterior;
+  salvarRascunho(e);
 }
 
 // The stored draft comes in only while the editor holds what it last saved.
@@ -720,16 +764,21 @@ void encerrar(const P& e) {
   if (e->ouvinte && *e->ctx->viva && e->ctx->controle) e->ctx->controle->removerOuvinte(std::exchange(e->ouvinte, 0));
   cancelarTimerRascunho(*e);
   if (e->ctx->sessaoAtual()) {
-    ControleConversaMensagens* controle = e->ctx->controle;
-    auto s = salvarRascunho(e);
-    auto registrar = [](std::shared_ptr<Salvamento> s, ControleConversaMensagens* controle,
-                        Ctx ctx) -> base::Tarefa<void> {
+    const std::string chave = chaveDoRascunho(*e->ctx);
+    RascunhoPendente pendente{textoDoCampo(*e), e->rascunhoSalvo};
+    auto s = iniciarSalvamento(e, AoFechar::sim);
+    // The view is gone by the time the save ends; the context keeps a
+    // controller the view made.
+    auto registrar = [](std::shared_ptr<Salvamento> s, Ctx ctx, std::string chave,
+                        RascunhoPendente pendente) -> base::Tarefa<void> {
       co_await s->feito.esperar();
-      if (!s->erro || !*ctx->viva) co_return;
-      auto pedido = controle->registrarFalhaRascunho();
+      if (!s->erro) co_return;
+      rascunhosPendentes()[chave] = std::move(pendente);
+      if (!ctx->controleProprio && !*ctx->viva) co_return;
+      auto pedido = ctx->controle->registrarFalhaRascunho();
       co_await std::move(pedido);
     };
-    base::disparar(registrar(s, controle, e->ctx), "registrar a falha do rascunho");
+    base::disparar(registrar(s, e->ctx, chave, std::move(pendente)), "registrar a falha do rascunho");
   }
   abandonarGravacao(*e);
 }
@@ -768,6 +817,7 @@ GtkWidget* CompositorDaConversa(std::shared_ptr<ContextoConversaMensagens> conte
     });
   }
   gtk_widget_show(raiz);
+  retomarRascunhoPendente(e);
   adotarRascunho(*e);
   atualizar(*e);
   return raiz;
@@ -779,6 +829,7 @@ void atualizarCompositor(GtkWidget* compositor) {
   if (!p || (*p)->encerrado || !*(*p)->viva) return;
   Estado& e = **p;
   if (!leituraAtual(e)) return;
+  retomarRascunhoPendente(*p);
   adotarRascunho(e);
   atualizar(e);
 }

@@ -8,8 +8,10 @@
 
 namespace zerezi {
 
-bool ContextoConversaMensagens::sessaoAtual() const {
-  if (!viva || !*viva || !controle || !controle->atual()) return false;
+bool ContextoConversaMensagens::sessaoAtual() const { return viva && *viva && sessaoDoControle(); }
+
+bool ContextoConversaMensagens::sessaoDoControle() const {
+  if (!controle || !controle->atual()) return false;
   const AlvoConversaMensagens& alvo = controle->alvo();
   if (alvo.contaZerezi.empty() || alvo.caixaId != caixaId || alvo.conversaId != conversaId) return false;
   const std::optional<ContaMensageiro> c = controle->conta();

@@ -62,6 +62,9 @@ struct ContextoConversaMensagens {
   // The controller may act, still serves the view's conversation and the
   // inbox's kind is the one the id names.
   bool sessaoAtual() const;
+  // The same, whether or not the view is still shown: the closing draft
+  // save ends after it.
+  bool sessaoDoControle() const;
   // The inbox's account while the controller is current.
   std::optional<ContaMensageiro> conta() const;
   // The messenger of the inbox id's kind.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "base/sinal.hpp"
 #include "base/tarefa.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "data/banco/sqlite.hpp"
+#include "data/log_local.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "mensagens/estado/acoes_conversa_textos.hpp"
 #include "mensagens/estado/banco_mensagens.hpp"
@@ -485,6 +488,68 @@ TEST_F(VistaDaConversa, ClosingTheViewKeepsWhatWasTyped) {
     return c && c->rascunho == "ainda escrevendo";
   }, 30s));
   EXPECT_TRUE(teste::esperarAte([&] { return contexto.expired(); }, 30s)) << "nothing holds the view's parts afterwards";
+}
+
+// A closing save that fails is recorded in the local log, and the text
+// waits in memory: the conversation's next view puts it back and saves it
+// again over the draft it was to replace.
+TEST_F(VistaDaConversa, AFailedClosingDraftSaveIsRecordedAndTriedAgainByTheNextView) {
+  guardarFio("c1", 1);
+  guardarConversa("c1", "Ana", 0);
+  base::rodar(banco()->guardarRascunho("whatsapp:1", "c1", "rascunho antigo"));
+  auto campo = [&] { return w("mensagens-campo"); };
+  auto textoDoCampo = [&] {
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo()));
+    GtkTextIter a, z;
+    gtk_text_buffer_get_bounds(b, &a, &z);
+    gchar* t = gtk_text_buffer_get_text(b, &a, &z, FALSE);
+    std::string r = t;
+    g_free(t);
+    return r;
+  };
+  auto guardado = [&] { return base::rodar(banco()->conversa("whatsapp:1", "c1"))->rascunho; };
+  // The store refuses every change of a conversation until the trigger goes.
+  auto recusar = [&](bool sim) {
+    zerezi::sqlite::Conexao c(banco()->caminho(), zerezi::sqlite::Modo::leituraEEscrita);
+    c.executar(sim ? "CREATE TRIGGER teste_recusa BEFORE UPDATE ON conversas BEGIN SELECT RAISE(ABORT, 'recusado'); END"
+                   : "DROP TRIGGER teste_recusa");
+  };
+  // The view goes with the notices' place it stands in.
+  auto fechar = [&] { gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela))); };
+  auto falhas = [&] {
+    base::rodar(zerezi::LogLocal::instance().esvaziar());
+    gchar* texto = nullptr;
+    std::size_t n = 0;
+    if (g_file_get_contents((pastaDoApp() + "/logs/zerezi.jsonl").c_str(), &texto, nullptr, nullptr))
+      for (std::string_view resto = texto; resto.find(R"("mensagens_rascunho_fechamento_falhou")") != resto.npos; ++n)
+        resto.remove_prefix(resto.find(R"("mensagens_rascunho_fechamento_falhou")") + 1);
+    g_free(texto);
+    return n;
+  };
+
+  abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return campo() && textoDoCampo() == "rascunho antigo"; }, 30s));
+  recusar(true);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo())), "resposta que não salvou", -1);
+  fechar();
+  ASSERT_TRUE(teste::esperarAte([&] { return falhas() == 1; }, 30s)) << "the failure is recorded";
+  EXPECT_EQ(guardado(), "rascunho antigo");
+
+  // The next view of the conversation shows the text again and saves it.
+  recusar(false);
+  abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return guardado() == "resposta que não salvou"; }, 30s));
+  ASSERT_TRUE(teste::esperarAte([&] { return campo() != nullptr; }, 30s));
+  teste::esvaziar();
+  EXPECT_EQ(textoDoCampo(), "resposta que não salvou") << "the older stored draft does not take its place";
+  fechar();
+
+  // Saved at last: nothing waits any more, and nothing more is recorded.
+  abrir("c1");
+  ASSERT_TRUE(teste::esperarAte([&] { return campo() && textoDoCampo() == "resposta que não salvou"; }, 30s));
+  fechar();
+  teste::esvaziar();
+  EXPECT_EQ(falhas(), 1u);
 }
 
 // The inbox's notice carries "Responder" and "Assumir"; each opens its
