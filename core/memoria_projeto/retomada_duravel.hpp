@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/missoes/freio_da_retomada.hpp"
+
 namespace zerezi {
 
 class ExecucaoDaTarefa;
@@ -32,9 +34,7 @@ std::string descreverPontoSeguro(const nlohmann::ordered_json& execucao);
 // its arguments with their keys in a fixed order (the call id takes no part).
 std::string assinaturaDuravel(const PedidoFerramenta& pedido);
 
-inline constexpr const char* kTextoDoFreio =
-    "A retomada foi pausada porque voltou ao mesmo bloqueio sem progresso verificável. Revise o diário e envie "
-    "uma nova orientação para mudar a estratégia.";
+inline constexpr const char* kTextoDoFreio = kTextoDoFreioDaRetomada;
 
 // Why a resume must not run again: it came back to the same blocker with no
 // new confirmed effect, or the chain of resumes is used up.

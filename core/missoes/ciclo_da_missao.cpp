@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "base/texto.hpp"
-#include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/missoes/ciclo_da_missao_privado.hpp"
+#include "core/missoes/freio_da_retomada.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
@@ -60,7 +60,7 @@ FalhaOperacional classificar(const std::exception_ptr& falhaDoTurno, const std::
 bool foiFreada(const ExecucaoDaTarefa& e) {
   const auto& p = e.pendencias;
   return std::any_of(p.begin(), p.end(), [](const std::string& x) {
-    return x == retomada_duravel::kTextoDoFreio || x == t(retomada_duravel::kTextoDoFreio);
+    return x == kTextoDoFreioDaRetomada || x == t(kTextoDoFreioDaRetomada);
   });
 }
 
@@ -207,7 +207,7 @@ base::Tarefa<std::optional<DecisaoDaMissao>> MissoesLongas::concluirCiclo(std::i
   if (!execucao || !execucao->retomadaDisponivel) {
     m.estado = EstadoMissaoLonga::pausada;
     // A resume chain that was braked had a safe point: the brake is the reason.
-    m.proximoPasso = execucao && foiFreada(*execucao) ? retomada_duravel::kTextoDoFreio
+    m.proximoPasso = execucao && foiFreada(*execucao) ? kTextoDoFreioDaRetomada
                                                       : "Não existe um ponto seguro confirmado para retomar.";
     co_return co_await _registrarFalha(m, erro, agora, classificar(falhaDoTurno, erro, {}));
   }
