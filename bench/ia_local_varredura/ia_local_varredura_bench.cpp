@@ -157,8 +157,8 @@ base::Tarefa<Medida> varrerELer(std::string pasta, zerezi::PastasConhecidas past
 } // namespace
 
 int main() {
-  char modelo[] = "/tmp/varredura-XXXXXX";
-  const char* raiz = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "varredura-XXXXXX").string();
+  const char* raiz = g_mkdtemp(modelo.data());
   if (!raiz) return 1;
   const int quantos = std::getenv("BANCO_MODELOS") ? std::atoi(std::getenv("BANCO_MODELOS")) : 200;
   const std::size_t tokens =

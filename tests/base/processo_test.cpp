@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "base/processo.hpp"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,8 @@ TEST(ProcessoPorLinhas, LinesArriveAsTheyComeAndTheChildStopsWhenTheReaderHasEno
   EXPECT_EQ(tudo.r.erros.size(), 300000u);
 
   // Enough lines: the child and what it started are killed at once.
-  char pasta[] = "/tmp/por-linhas-XXXXXX";
-  ASSERT_NE(mkdtemp(pasta), nullptr);
+  std::string pasta = (std::filesystem::temp_directory_path() / "por-linhas-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pasta.data()), nullptr);
   const std::string marca = std::string(pasta) + "/neto";
   auto bastam = lerPorLinhas(sh("(sleep 0.3; touch '" + marca + "') & while :; do echo x; done"), 2,
                              std::chrono::seconds(10));
@@ -115,7 +116,7 @@ TEST(ProcessoPorLinhas, LinesArriveAsTheyComeAndTheChildStopsWhenTheReaderHasEno
   EXPECT_LT(bastam.ms, 2000);
   usleep(500000);
   EXPECT_NE(access(marca.c_str(), F_OK), 0) << "the group outlived the stop";
-  rmdir(pasta);
+  rmdir(pasta.c_str());
 
   auto demorado = lerPorLinhas(sh("echo antes; sleep 5"), 100, std::chrono::milliseconds(150));
   EXPECT_TRUE(demorado.r.expirou);

@@ -685,8 +685,8 @@ namespace {
 // The project pages reach the window through the preview server: a static
 // page and a PHP one, each titled by its file name.
 TEST_F(Previa, ShowsStaticAndPhpProjectsServedOnTheLoopback) {
-  char modelo[] = "/tmp/zerezi-previa-servida-XXXXXX";
-  const std::string raiz = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-previa-servida-XXXXXX").string();
+  const std::string raiz = g_mkdtemp(modelo.data());
   const std::pair<std::string, std::string> paginas[] = {
       {"estatica.html", "<!doctype html><title>estatica.html</title><link rel=stylesheet href=/estilo.css><p>oi"},
       {"dinamica.php", "<?php echo '<!doctype html><title>' . basename(__FILE__) . '</title><p>' . (6 * 7);"},

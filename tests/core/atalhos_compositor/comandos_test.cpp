@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 class PastasDeComandos : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/comandos-XXXXXX";
-    raiz = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "comandos-XXXXXX").string();
+    raiz = g_mkdtemp(modelo.data());
     pessoal = raiz + "/pessoa/comandos";
     projeto.nome = "Meu App";
     projeto.caminho = raiz + "/app";

@@ -88,8 +88,8 @@ TEST(LinksDaConversa, TiposDeReferencia) {
 class ArvoreComLinks : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/links-da-conversa-XXXXXX";
-    ASSERT_TRUE(g_mkdtemp(modelo));
+    std::string modelo = (std::filesystem::temp_directory_path() / "links-da-conversa-XXXXXX").string();
+    ASSERT_TRUE(g_mkdtemp(modelo.data()));
     base_ = modelo;
     raiz_ = base_ / "projeto";
     fs::create_directories(raiz_ / "src");

@@ -26,8 +26,8 @@ class AcessoDoExecutor : public teste_governanca::ComPermissoes {
 protected:
   void SetUp() override {
     ComPermissoes::SetUp();
-    char modelo[] = "/tmp/executor-XXXXXX";
-    base_ = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "executor-XXXXXX").string();
+    base_ = g_mkdtemp(modelo.data());
     raiz_ = base_ + "/projeto";
     escrever("src/a.ts", "const a = 1;\n");
     escrever("Makefile", "all:\n");

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 class ComandosDaBusca : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/busca-XXXXXX";
-    raiz_ = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "busca-XXXXXX").string();
+    raiz_ = g_mkdtemp(modelo.data());
     escrever("a.txt", "linha -x\nit's here\n$(touch invadido)\n");
     escrever("src/b.md", "um '; touch invadido; ' dois\n");
     escrever("src/fundo/c.md", "nada\n");

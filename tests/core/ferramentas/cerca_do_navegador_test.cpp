@@ -66,8 +66,8 @@ TEST(CercaDoNavegador, RefusesThisComputerAndTheLocalNetworkByAddressAndByName) 
 // The preview server is the one way onto this computer: by its secret path,
 // or from a page it already serves; never from elsewhere, nor once it stopped.
 TEST(CercaDoNavegador, AdmitsOnlyThePreviewServersOwnPages) {
-  char modelo[] = "/tmp/zerezi-cerca-navegador-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-cerca-navegador-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   std::ofstream(pasta + "/index.html") << "<p>oi</p>";
   const std::string previa = base::rodar(zerezi::ServidorPrevia::abrir(pasta + "/index.html", pasta)).url;
   ASSERT_TRUE(previa.starts_with("http://127.0.0.1:")) << previa;
@@ -143,8 +143,8 @@ TEST(CercaDoNavegador, TheRelayConnectsANameOnlyToTheAddressItJustTested) {
 // A running preview server is the one address on this computer the relay
 // connects to; which page may ask for it the web engine decides.
 TEST(CercaDoNavegador, TheRelayReachesThisComputerOnlyForARunningPreviewServer) {
-  char modelo[] = "/tmp/zerezi-rele-previa-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-rele-previa-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   std::ofstream(pasta + "/index.html") << "<p>oi</p>";
   const std::string previa = base::rodar(zerezi::ServidorPrevia::abrir(pasta + "/index.html", pasta)).url;
   GUri* u = g_uri_parse(previa.c_str(), G_URI_FLAGS_NONE, nullptr);

@@ -33,8 +33,8 @@ class LeiturasNoPlano : public teste_governanca::ComPermissoes {
 protected:
   void SetUp() override {
     ComPermissoes::SetUp();
-    char modelo[] = "/tmp/plano-XXXXXX";
-    base_ = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "plano-XXXXXX").string();
+    base_ = g_mkdtemp(modelo.data());
     raiz = base_ + "/projeto";
     fs::create_directories(raiz + "/src/sub");
     fs::create_directories(base_ + "/fora");

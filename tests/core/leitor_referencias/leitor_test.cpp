@@ -34,8 +34,8 @@ std::string codigo(F&& f) {
 class LeitorDeReferencias : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/leitor-XXXXXX";
-    base_ = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "leitor-XXXXXX").string();
+    base_ = g_mkdtemp(modelo.data());
     raiz = base_ + "/projeto";
     fora = base_ + "/fora";
     fs::create_directories(raiz + "/src/funda");

@@ -32,8 +32,8 @@ using zerezi::ServidorMcp;
 class EventosMcpApi : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/eventos-mcp-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "eventos-mcp-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
     log = pasta + "/chamadas.jsonl";
     base::rodar(store.init(pasta + "/configuracoes.json"));
     McpEventosApi::instance().usar(store);

@@ -276,8 +276,8 @@ TEST(NormalizacaoDaAgenda, TheTableFoldsByTheUnicodeRule) {
 class FusoDoAparelho : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/fuso-mcp-XXXXXX";
-    raiz = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "fuso-mcp-XXXXXX").string();
+    raiz = g_mkdtemp(modelo.data());
     lugares = {raiz + "/etc/localtime", raiz + "/etc/timezone"};
     std::filesystem::create_directories(raiz + "/etc");
   }

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 struct Missoes : ::testing::Test {
   void SetUp() override {
-    char modelo[] = "/tmp/missoes-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "missoes-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
     MissoesLongas::instance().definirPastaParaTestes(pasta);
     arquivo = MissoesLongas::instance().caminhoDoArquivo();
   }

@@ -26,8 +26,8 @@ namespace {
 struct ArquivoDasMissoes : ::testing::Test {
   MissoesLongas& r = MissoesLongas::instance();
   void SetUp() override {
-    char modelo[] = "/tmp/arquivo-missoes-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "arquivo-missoes-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
     r.definirPastaParaTestes(pasta);
     arquivo = r.caminhoDoArquivo();
   }

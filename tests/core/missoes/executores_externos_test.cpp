@@ -45,8 +45,8 @@ PedidoExecucaoExterna pedido(const std::string& id = "run-1") {
 
 struct Executores : ::testing::Test {
   void SetUp() override {
-    char modelo[] = "/tmp/executores-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "executores-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
     CatalogoExecutoresExternos::definirPastaParaTestes(pasta);
     ExecucoesExternas::instance().criarCliente = [this](const ConfiguracaoExecutorExterno& c) {
       c.validar();

@@ -314,8 +314,8 @@ protected:
   // processes make sessions of their own in the shared one meanwhile.
   static const std::string& temporariaDoProcesso() {
     static const std::string pasta = [] {
-      static char modelo[] = "/tmp/sessoes-do-plano-XXXXXX";
-      const std::string p = mkdtemp(modelo) ? modelo : "";
+      static std::string modelo = (std::filesystem::temp_directory_path() / "sessoes-do-plano-XXXXXX").string();
+      const std::string p = mkdtemp(modelo.data()) ? modelo : "";
       if (!p.empty()) setenv("TMPDIR", p.c_str(), 1);
       // The buffer outlives the string this returns.
       std::atexit([] {

@@ -33,8 +33,8 @@ TEST(PreviaDestinos, TellsPreviewableFileNames) {
 }
 
 TEST(PreviaDestinos, NamesTheMissingLocalFile) {
-  char modelo[] = "/tmp/zerezi-destino-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-destino-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   teste::escreverArquivo(pasta + "/a.html", "a");
   struct Caso {
     std::string uri;
@@ -80,8 +80,8 @@ TEST(PreviaDestinos, ServesTheInnermostLocalProject) {
 }
 
 TEST(PreviaDestinos, OpensOnlyWebAddressesInABrowserAsItsOneArgument) {
-  char modelo[] = "/tmp/zerezi-navegador-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-navegador-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   const std::string navegador = pasta + "/navegador";
   teste::escreverArquivo(navegador, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\"\n/bin/mv \"$0.tmp\" \"$0.args\"\n");
   fs::permissions(navegador, fs::perms::owner_all);
@@ -99,8 +99,8 @@ TEST(PreviaDestinos, OpensOnlyWebAddressesInABrowserAsItsOneArgument) {
 // default browser through the desktop's facility, a preferred browser only
 // when it is installed (Edge wins when both are asked).
 TEST(PreviaDestinos, OpensOutsideThroughTheServerAndOnlyInTheBrowserAsked) {
-  char modelo[] = "/tmp/zerezi-fora-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-fora-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   fs::create_directories(pasta + "/bin");
   fs::create_directories(pasta + "/site");
   teste::escreverArquivo(pasta + "/site/index.html", "<p>oi</p>");
@@ -167,8 +167,8 @@ TEST(PreviaDestinos, OpensOutsideThroughTheServerAndOnlyInTheBrowserAsked) {
 }
 
 TEST(PreviaDestinos, ListsTheInstalledBrowsersInDetectionOrder) {
-  char modelo[] = "/tmp/zerezi-navegadores-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-navegadores-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   for (const char* nome : {"firefox", "microsoft-edge", "google-chrome-stable"}) {
     teste::escreverArquivo(pasta + "/" + nome, "#!/bin/sh\n");
     fs::permissions(pasta + "/" + nome, fs::perms::owner_all);

@@ -32,8 +32,8 @@ using J = nlohmann::ordered_json;
 // One folder for the process: the database opens once and stays open.
 inline const std::string& pastaDoProcesso() {
   static const std::string pasta = [] {
-    char modelo[] = "/tmp/conversa-dazudir-XXXXXX";
-    std::string p = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "conversa-dazudir-XXXXXX").string();
+    std::string p = g_mkdtemp(modelo.data());
     g_setenv("XDG_DATA_HOME", p.c_str(), TRUE);
     return p;
   }();

@@ -19,8 +19,8 @@ namespace teste_do_catalogo {
 struct PastaDoCatalogo {
   fs::path caminho;
   PastaDoCatalogo() {
-    char modelo[] = "/tmp/catalogo-XXXXXX";
-    caminho = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "catalogo-XXXXXX").string();
+    caminho = g_mkdtemp(modelo.data());
   }
   ~PastaDoCatalogo() { fs::remove_all(caminho); }
   std::string arquivo(const std::string& texto) const {

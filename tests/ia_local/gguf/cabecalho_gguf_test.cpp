@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <glib.h>
 
@@ -109,8 +110,8 @@ std::uint64_t bytesLidosPeloProcesso() {
 
 struct Gguf : ::testing::Test {
   void SetUp() override {
-    char modelo[] = "/tmp/gguf-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "gguf-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
   }
   void TearDown() override {
     g_autofree char* cmd = g_strdup_printf("rm -rf '%s'", pasta.c_str());

@@ -30,8 +30,8 @@ std::string manifesto(const std::string& digest, const char* tipo = "application
 
 struct ModelosNoPc : ::testing::Test {
   void SetUp() override {
-    char modelo[] = "/tmp/modelos-XXXXXX";
-    raiz = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "modelos-XXXXXX").string();
+    raiz = g_mkdtemp(modelo.data());
     pastas.home = raiz + "/casa";
     fs::create_directories(pastas.home);
   }

@@ -88,8 +88,8 @@ inline ProviderProfile provedor(const std::string& id, const std::string& preset
 class PastaTemporaria {
 public:
   PastaTemporaria() {
-    char modelo[] = "/tmp/ia-local-servico-XXXXXX";
-    caminho = mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "ia-local-servico-XXXXXX").string();
+    caminho = mkdtemp(modelo.data());
   }
   ~PastaTemporaria() {
     std::error_code ec;

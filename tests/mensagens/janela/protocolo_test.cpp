@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -120,14 +121,14 @@ TEST(CanalDaChave, ReadsAFilledPipeOnly) {
   escritor.join();
 
   // A regular file is not the parent's pipe.
-  char modelo[] = "/tmp/canal-XXXXXX";
-  const int arquivo = mkstemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "canal-XXXXXX").string();
+  const int arquivo = mkstemp(modelo.data());
   ASSERT_GE(arquivo, 0);
   (void)!write(arquivo, kToken.data(), kToken.size());
   lseek(arquivo, 0, SEEK_SET);
   EXPECT_EQ(canal::lerEFechar(arquivo), std::nullopt);
   EXPECT_EQ(fcntl(arquivo, F_GETFD), -1);
-  unlink(modelo);
+  unlink(modelo.c_str());
 
   EXPECT_EQ(canal::lerEFechar(cheio), std::nullopt) << "a closed descriptor";
 }

@@ -38,8 +38,8 @@ void gravarNoDisco(const std::string& p, const std::string& texto) { std::ofstre
 struct DesfazerComConflitos : teste::JanelaDosCartoes {
   void SetUp() override {
     JanelaDosCartoes::SetUp();
-    char modelo[] = "/tmp/desfazer-cartao-XXXXXX";
-    pasta = mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "desfazer-cartao-XXXXXX").string();
+    pasta = mkdtemp(modelo.data());
     cofre = std::make_unique<Checkpoints>(pasta + "/cofre");
     turno.reset();
     chamadas = 0;

@@ -21,8 +21,8 @@ struct PaginaDasFerramentasTest : teste::JanelaDosAjustes {
   void SetUp() override {
     JanelaDosAjustes::SetUp();
     instalarPaginaDeFerramentasDoSistema();
-    char modelo[] = "/tmp/zerezi-ferramentas-XXXXXX";
-    bin = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-ferramentas-XXXXXX").string();
+    bin = g_mkdtemp(modelo.data());
     pathAntigo = g_getenv("PATH");
     g_setenv("PATH", bin.c_str(), TRUE);
     Ambiente::instance().esquecer();

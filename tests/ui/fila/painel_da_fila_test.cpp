@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "ui/chat/fila/painel_da_fila.hpp"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ namespace {
 // A real folder: the selector opens only folders it finds.
 std::string pastaOutro() {
   static const std::string pasta = [] {
-    char modelo[] = "/tmp/zerezi-outro-XXXXXX";
-    return std::string(g_mkdtemp(modelo));
+    std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-outro-XXXXXX").string();
+    return std::string(g_mkdtemp(modelo.data()));
   }();
   return pasta;
 }

@@ -169,8 +169,8 @@ TEST_F(Dialogos, EachKindOfRequestHasItsTitleBodyNoteAndButtons) {
 // Other kinds of request keep the warning.
 TEST_F(Dialogos, TheNoUndoWarningFollowsWhetherTheProjectsCommandsCanBeUndone) {
   namespace fs = std::filesystem;
-  char modelo[] = "/tmp/zerezi-desfazer-XXXXXX";
-  ASSERT_NE(mkdtemp(modelo), nullptr);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-desfazer-XXXXXX").string();
+  ASSERT_NE(mkdtemp(modelo.data()), nullptr);
   const std::string raiz = modelo;
   fs::create_directories(raiz + "/repo/sub");
   fs::create_directories(raiz + "/solta");

@@ -232,8 +232,8 @@ TEST(EstadoDaResposta, FraseRelogioEPassoVivo) {
 class FonteDaImagemTeste : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/imagens-XXXXXX";
-    raiz = mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "imagens-XXXXXX").string();
+    raiz = mkdtemp(modelo.data());
     app = raiz + "/app";
     g_mkdir_with_parents((app + "/midia").c_str(), 0700);
     std::ofstream(app + "/midia/a.png") << "x";

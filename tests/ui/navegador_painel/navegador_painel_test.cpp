@@ -181,8 +181,8 @@ TEST_F(PainelDoNavegador, LocalAddressesAreRefusedWhoeverAsksForThem) {
 // Downloads folder only on "Salvar", never over a file already there.
 TEST_F(PainelDoNavegador, ADownloadIsSavedOnlyWhenThePersonSaysSo) {
   if (!temMotor()) GTEST_SKIP() << "the WebKitGTK plug-in is not in the bundle";
-  char modelo[] = "/tmp/zerezi-downloads-XXXXXX";
-  const std::string raiz = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-downloads-XXXXXX").string();
+  const std::string raiz = g_mkdtemp(modelo.data());
   const std::string pasta = raiz + "/Baixados";
   std::filesystem::create_directories(raiz + "/config");
   std::ofstream(raiz + "/config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << pasta << "\"\n";
@@ -270,8 +270,8 @@ TEST_F(PainelDoNavegador, ADownloadIsSavedOnlyWhenThePersonSaysSo) {
 }
 
 TEST(DestinoDoDownload, KeepsTheNameButNotItsPathAndNeverTakesAnExistingFile) {
-  char modelo[] = "/tmp/zerezi-destino-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-destino-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   std::ofstream(pasta + "/nota.txt") << "x";
   std::ofstream(pasta + "/nota (2).txt") << "x";
   struct Caso {

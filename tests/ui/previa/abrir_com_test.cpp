@@ -65,8 +65,8 @@ protected:
     gtk_widget_show_all(janela);
     ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(ancora); }));
 
-    char modelo[] = "/tmp/zerezi-abrir-com-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-abrir-com-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
     fs::create_directories(pasta + "/bin");
     teste::escreverArquivo(pasta + "/index.html", "<p>oi</p>");
     pathAntes = g_getenv("PATH") ? g_getenv("PATH") : "";

@@ -103,8 +103,8 @@ protected:
       if (aberta) std::exchange(aberta, std::nullopt)->sucesso();
       r.sucesso();
     });
-    char modelo[] = "/tmp/zerezi-previa-page-XXXXXX";
-    pasta = g_mkdtemp(modelo);
+    std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-previa-page-XXXXXX").string();
+    pasta = g_mkdtemp(modelo.data());
     teste::escreverArquivo(pasta + "/index.html", "<title>oi</title>");
   }
   void TearDown() override {

@@ -325,8 +325,8 @@ TEST_F(Revisao, TestingAPageOpensItOnlyWhenItIsThere) {
     r.sucesso();
   });
   AberturaDeUrls::instance().usarMensageiro(app);
-  char modelo[] = "/tmp/zerezi-revisao-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-revisao-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   const std::string pagina = pasta + "/index.html", sumida = pasta + "/sumida.html", texto = pasta + "/notas.txt";
   std::ofstream(pagina) << "<p>oi</p>\n";
   std::ofstream(texto) << "oi\n";
@@ -416,8 +416,8 @@ TEST_F(Revisao, TestingAPageInTheAppShowsItsPreview) {
     if (c.metodo == "abrir") urls.push_back(c.argumento.em("url")->texto());
     r.sucesso();
   });
-  char modelo[] = "/tmp/zerezi-revisao-XXXXXX";
-  const std::string pasta = g_mkdtemp(modelo);
+  std::string modelo = (std::filesystem::temp_directory_path() / "zerezi-revisao-XXXXXX").string();
+  const std::string pasta = g_mkdtemp(modelo.data());
   const std::string pagina = pasta + "/index.html", sumida = pasta + "/sumida.html", texto = pasta + "/notas.txt";
   std::ofstream(pagina) << "<p>oi</p>\n";
   std::ofstream(texto) << "oi\n";

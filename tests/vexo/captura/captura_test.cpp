@@ -177,8 +177,8 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
   void SetUp() override {
-    char modelo[] = "/tmp/vexo-captura-XXXXXX";
-    ASSERT_NE(g_mkdtemp(modelo), nullptr);
+    std::string modelo = (std::filesystem::temp_directory_path() / "vexo-captura-XXXXXX").string();
+    ASSERT_NE(g_mkdtemp(modelo.data()), nullptr);
     pasta = modelo;
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 800, 600);

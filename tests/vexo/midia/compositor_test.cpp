@@ -45,8 +45,8 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
   void SetUp() override {
-    char modelo[] = "/tmp/vexo-compositor-XXXXXX";
-    ASSERT_NE(g_mkdtemp(modelo), nullptr);
+    std::string modelo = (std::filesystem::temp_directory_path() / "vexo-compositor-XXXXXX").string();
+    ASSERT_NE(g_mkdtemp(modelo.data()), nullptr);
     pasta = modelo;
     sessao = std::make_unique<VexoSessao>(fonte, [this] { return identidade; });
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -64,8 +64,8 @@ long long bytesLidos() {
 class MidiaDoRelato : public ::testing::Test {
 protected:
   void SetUp() override {
-    char modelo[] = "/tmp/vexo-midia-XXXXXX";
-    ASSERT_NE(g_mkdtemp(modelo), nullptr);
+    std::string modelo = (std::filesystem::temp_directory_path() / "vexo-midia-XXXXXX").string();
+    ASSERT_NE(g_mkdtemp(modelo.data()), nullptr);
     pasta = modelo;
   }
   void TearDown() override { fs::remove_all(pasta); }
