@@ -12,6 +12,7 @@
 #include "host/canal_deep_links.hpp"
 #include "host/canal_midias.hpp"
 #include "host/carregador_da_previa.hpp"
+#include "host/links_de_fora.hpp"
 #include "host/modo_da_janela.hpp"
 #include "motor/vista.hpp"
 #include "plataforma/plugins.hpp"
@@ -108,6 +109,7 @@ static void my_application_activate(GApplication* application) {
 
   host::registrarCanalMidias(vista);
   host::registrarCanalDeepLinks(vista);
+  if (host::janelaPrincipal(args)) host::receberLinksDeFora(janela, vista);
 
   if (modo.mascote) {
     // Every click passes through until the module sets a region.
@@ -123,6 +125,13 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   auto* self = MY_APPLICATION(application);
   g_strfreev(self->argumentos);
   self->argumentos = g_strdupv(*arguments + ((*arguments)[0] ? 1 : 0));
+
+  // A link for the main window already open goes to it; this start ends.
+  const auto args = argumentosDe(self);
+  if (host::janelaPrincipal(args) && host::entregarAJanelaAberta(host::linksDosArgumentos(args))) {
+    *exit_status = 0;
+    return TRUE;
+  }
 
   g_autoptr(GError) erro = nullptr;
   if (!g_application_register(application, nullptr, &erro)) {

@@ -5,6 +5,8 @@
 #include <coroutine>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/deep_links/destino_do_aviso.hpp"
 #include "app/deep_links/link_analisado.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
@@ -13,12 +15,34 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/registros/conversation.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
+
+namespace {
+
+const char* nomeDoDestino(TipoDeDestino tipo) {
+  switch (tipo) {
+  case TipoDeDestino::dazudir: return "dazudir";
+  case TipoDeDestino::conversa: return "conversa";
+  case TipoDeDestino::avisos: return "avisos";
+  case TipoDeDestino::tarefas: return "tarefas";
+  case TipoDeDestino::creditos: return "creditos";
+  case TipoDeDestino::atualizar: return "atualizar";
+  case TipoDeDestino::equipe: return "equipe";
+  case TipoDeDestino::mensagens: return "mensagens";
+  }
+  return "";
+}
+
+// Where a link led, never the link: a pairing link carries its secret.
+void registrarLink(const char* destino) { LogLocal::instance().registrar("link_recebido", {{"destino", destino}}); }
+
+} // namespace
 
 // ---- recognisers ----
 
@@ -158,20 +182,24 @@ base::Tarefa<void> DeepLinks::receber(std::optional<std::string> link) {
     co_return;
   }
   if (ehLinkDeAtualizacao(*link)) {
+    registrarLink("atualizar");
     if (abrirVersaoNova) abrirVersaoNova();
     co_return;
   }
   if (auto d = push::destinoDoLink(*link); d && !(d->tipo == TipoDeDestino::conversa && !d->aba)) {
+    registrarLink(nomeDoDestino(d->tipo));
     if (abrirLinkDoAviso) abrirLinkDoAviso(*link);
     co_return;
   }
   if (auto pedido = pareamentoExecutorDoLink(*link)) {
+    registrarLink("pareamento");
     auto trabalho = [this, p = std::move(*pedido)]() { return parearComConfirmacao(p); };
     auto t = naVez(std::move(trabalho));
     co_await std::move(t);
     co_return;
   }
   if (auto id = conversaIdDoLink(*link)) {
+    registrarLink("conversa");
     auto trabalho = [this, id = std::move(*id)]() { return abrirNaVez(id); };
     auto t = naVez(std::move(trabalho));
     co_await std::move(t);

@@ -213,4 +213,35 @@ TEST_F(Arranque, UmSinalDeFimEncerraComoSairDoZerezi) {
   }
 }
 
+// A start that carries a link while the profile's main window is open hands
+// the link to that window and ends at once, without a start of its own; the
+// open window takes each link to its destination. With no window open, the
+// link's own start is the main window, which opens a conversation link.
+TEST_F(Arranque, UmLinkAbertoComAJanelaPrincipalAbertaVaiParaEla) {
+  auto destinos = [&](long pid) {
+    std::vector<std::string> r;
+    for (const auto& e : perfil.eventos(pid, "link_recebido")) r.push_back(e["dados"].value("destino", ""));
+    return r;
+  };
+  {
+    Processo aberta(perfil, {});
+    const long pid = aberta.pid();
+    ASSERT_TRUE(esperar([&] { return !perfil.eventos(pid, "aplicativo_pronto").empty(); }));
+    for (const char* link : {"zerezi://avisos", "ZEREZI://Creditos", "zerezi://tarefas?aba=longa"}) {
+      SCOPED_TRACE(link);
+      Processo segunda(perfil, {link});
+      const long outro = segunda.pid();
+      EXPECT_EQ(segunda.saida(std::chrono::seconds(10)), 0);
+      EXPECT_TRUE(perfil.eventos(outro, "aplicativo_inicio").empty()) << "the second start ran the application";
+    }
+    EXPECT_TRUE(esperar([&] { return destinos(pid).size() == 3; }));
+    EXPECT_EQ(destinos(pid), (std::vector<std::string>{"avisos", "creditos", "tarefas"}));
+  }
+  Processo sozinha(perfil, {"zerezi://conversa/3f2b8c1e-5d4a-4b6f-9c2d-7e8f9a0b1c2d"});
+  const long pid = sozinha.pid();
+  ASSERT_TRUE(esperar([&] { return !perfil.eventos(pid, "aplicativo_pronto").empty(); }))
+      << "with nobody to take the link, its start is the window";
+  EXPECT_TRUE(esperar([&] { return destinos(pid) == std::vector<std::string>{"conversa"}; }));
+}
+
 } // namespace
