@@ -138,8 +138,10 @@ AuditoriaDaTarefa auditar(const std::vector<Item>& itens, bool exigeAcao, bool e
       r.houveAlteracao = true;
       if (ConclusaoDeterministica::_alteracaoExigeVerificacao(x.ferramenta, x.detalhe)) ultimaAlteracao = i;
     }
+    if (ultimaAlteracao == i) r.verificacoesPosteriores.clear();
     if (verificacao(x)) {
       r.verificacoes.push_back(alvo);
+      r.verificacoesPosteriores.push_back(alvo);
       ultimaVerificacao = i;
     }
     if (x.ok && emSegundoPlano(x.ferramenta)) {
@@ -167,7 +169,8 @@ AuditoriaDaTarefa auditar(const std::vector<Item>& itens, bool exigeAcao, bool e
   const auto depois = [&](const std::optional<std::size_t>& p) { return p && *p > *ultimaAlteracao; };
   if (ultimaAlteracao && !depois(ultimaVerificacao) && !depois(ultimoSegundoPlano)) r.avisos.push_back(kSemTeste);
   for (auto& a : avisosDeConsulta) r.avisos.push_back(std::move(a));
-  for (auto* v : {&r.bloqueios, &r.avisos, &r.verificacoes, &r.alteracoes, &r.falhas}) semRepetir(*v);
+  for (auto* v : {&r.bloqueios, &r.avisos, &r.verificacoes, &r.verificacoesPosteriores, &r.alteracoes, &r.falhas})
+    semRepetir(*v);
   return r;
 }
 
@@ -308,7 +311,7 @@ AuditoriaDaTarefa ConclusaoDeterministica::finalizar(ExecucaoDaTarefa& e, const 
     c.idHandoff = e.origemRetomadaId.value_or("local") + ":" + checkpoint + ":" + assinatura + ":" +
                   std::to_string(agora);
   }
-  c.verificacoes = auditoria.verificacoes;
+  c.verificacoes = auditoria.verificacoesPosteriores;
   c.falhas = auditoria.falhas;
   c.pendencias = bloqueios;
   e.comprovante = c;

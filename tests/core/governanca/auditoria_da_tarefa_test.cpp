@@ -176,6 +176,47 @@ TEST(FinalizarTarefa, AVerifiedChangeIsConcludedWithItsProof) {
   EXPECT_EQ(ExecucaoDaTarefa::fromJson(e.toJson().dump())->etapa, "concluida");
 }
 
+// A check proves only the code as it stood when it ran; the metrics still
+// count every distinct check of the turn.
+TEST(FinalizarTarefa, TheProofCountsOnlyChecksAfterTheLastEdit) {
+  const struct {
+    const char* nome;
+    std::vector<Passo> passos;
+    Lista provas;
+    bool verificado;
+    std::size_t checagensDoTurno;
+  } casos[] = {
+      {"edit then check", {{"editar_arquivo", true, "a.ts"}, {"rodar_comando", true, "npm test"}}, {"npm test"}, true, 1},
+      {"check then edit", {{"rodar_comando", true, "npm test"}, {"editar_arquivo", true, "a.ts"}}, {}, false, 1},
+      {"check, edit, check",
+       {{"rodar_comando", true, "npm test"}, {"editar_arquivo", true, "a.ts"}, {"rodar_comando", true, "npm run build"}},
+       {"npm run build"}, true, 2},
+      {"the same check before and after the edit",
+       {{"rodar_comando", true, "npm test"}, {"editar_arquivo", true, "a.ts"}, {"rodar_comando", true, "npm test"}},
+       {"npm test"}, true, 1},
+      {"a second file edited after the check",
+       {{"editar_arquivo", true, "a.ts"}, {"rodar_comando", true, "npm test"}, {"aplicar_patch", true, "lib/b.ts"}},
+       {}, false, 1},
+      {"two files edited, then checked",
+       {{"editar_arquivo", true, "a.ts"}, {"escrever_arquivo", true, "lib/b.ts"}, {"validar_projeto", true}},
+       {"validar_projeto"}, true, 1},
+      {"a notes edit after the check leaves it standing",
+       {{"editar_arquivo", true, "a.ts"}, {"rodar_comando", true, "npm test"}, {"editar_arquivo", true, "NOTAS.md"}},
+       {"npm test"}, true, 1},
+      {"a check with no edit", {{"rodar_comando", true, "cargo test --all"}}, {"cargo test --all"}, true, 1},
+  };
+  for (const auto& c : casos) {
+    auto e = registro(true, false);
+    ConclusaoDeterministica::finalizar(e, acoes(c.passos), 1, {});
+    ASSERT_TRUE(e.comprovante) << c.nome;
+    EXPECT_EQ(e.comprovante->verificacoes, c.provas) << c.nome;
+    EXPECT_EQ(e.comprovante->verificado(), c.verificado) << c.nome;
+    EXPECT_EQ(ExecucaoDaTarefa::fromJson(e.toJson().dump())->comprovante->verificacoes, c.provas) << c.nome;
+    EXPECT_EQ(ConclusaoDeterministica::auditarAcoes(acoes(c.passos), false).verificacoes.size(), c.checagensDoTurno)
+        << c.nome;
+  }
+}
+
 TEST(FinalizarTarefa, PersistedFilesAreTheConfirmedOnesAndEveryOtherChangedFile) {
   struct Caso {
     const char* nome;
