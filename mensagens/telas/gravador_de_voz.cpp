@@ -142,6 +142,9 @@ std::string pastaSoDoUsuario(const std::string& nome) {
   const char* runtime = g_get_user_runtime_dir();
   std::string raiz = runtime && *runtime ? runtime : g_get_user_cache_dir();
   const std::string pasta = raiz + "/" + nome;
+  // The cache folder may not exist yet (a new account) or may have been
+  // cleaned while the app runs.
+  if (g_mkdir_with_parents(raiz.c_str(), 0700) != 0) return {};
   if (mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) return {};
   // Checked through the opened folder itself, so a link put in its place
   // between the two steps is refused too.
