@@ -117,7 +117,7 @@ struct Turno {
   std::exception_ptr falhaDaResposta;
   // The work area of the turn under safe editing.
   std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
-  // The route that answered offered tools on the project's files.
+  // A route of the turn offered tools on the project's files.
   bool ferramentasDeCodigo = false;
   // Whose turn it is, taken when the area was made; the promotion writes only for them.
   std::int64_t geracaoDaContaDaArea = 0;
@@ -403,7 +403,10 @@ struct Turno {
       std::exception_ptr falhaDaRota;
       try {
         std::vector<FerramentaSpec> ferramentas = a._ferramentasDaRota(perfil, modelo, conversa, modoPlano);
-        ferramentasDeCodigo = turnos::ofereceFerramentasDeCodigo(ferramentas);
+        // An installed coding tool edits with its own tools, and the route
+        // lists none of the app's for it.
+        ferramentasDeCodigo =
+            ferramentasDeCodigo || perfil.usaContaOficial() || turnos::ofereceFerramentasDeCodigo(ferramentas);
         auto montar = a._buildContext(perfil, conversa, guardadas);
         std::vector<OutMessage> contexto = co_await std::move(montar);
         conferir();

@@ -1,7 +1,9 @@
 // A coding turn that edits one line of a fresh clone, at a small size and at
 // a public project's: some 4,400 tracked files in nested folders and a few
-// hundred commits of history (about 200 MB in .git). The turn must end done
-// with its edit in the vault, and the undo must give the file back.
+// hundred commits of history (about 200 MB in .git), by the app's own chat
+// engine and by an installed coding-agent tool that edits the files itself.
+// The turn must end done with its edit in the vault, and the undo must give
+// the file back.
 #include <glib.h>
 
 #include <algorithm>
@@ -17,8 +19,10 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/arquivos/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/executor/ferramentas.hpp"
+#include "core/oficial/turno/turno_runtime_oficial.hpp"
 #include "core/permissoes/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
+#include "llm/transportes/llm_transport.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/app/turnos/rodadas_do_modelo.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -121,20 +125,58 @@ protected:
     zerezi::Permissoes::instance().aoPerguntar = [](zerezi::Capacidade, std::string) -> base::Tarefa<bool> {
       co_return true;
     };
+    // A stand-in for the installed tool, the only one on PATH: it prints the
+    // tool's `exec --json` lines and edits the file in its working folder.
+    const std::string bin = raiz_ + "/bin";
+    fs::create_directories(bin);
+    teste::escreverArquivo(bin + "/codex", R"(#!/bin/sh
+cat > /dev/null
+echo '{"type":"thread.started","thread_id":"t1"}'
+echo '{"type":"item.started","item":{"id":"i1","type":"command_execution","command":"sed -i README.md","exit_code":null}}'
+sed -i 's/Olá/Olá, mundo/' README.md
+echo '{"type":"item.completed","item":{"id":"i1","type":"command_execution","command":"sed -i README.md","aggregated_output":"","exit_code":0}}'
+echo '{"type":"item.completed","item":{"id":"i2","type":"agent_message","text":"Pronto."}}'
+echo '{"type":"turn.completed","usage":{"input_tokens":1}}'
+)");
+    fs::permissions(bin + "/codex", fs::perms::owner_all);
+    const char* caminho = g_getenv("PATH");
+    pathAntes_ = caminho ? caminho : "";
+    g_setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), TRUE);
+    zerezi::runtime_oficial::instalarTurnoDoRuntimeOficial();
+    zerezi::ProviderProfile oficial("oficial-codex");
+    oficial.name = "Codex";
+    oficial.access = zerezi::ProviderAccess::contaOficial;
+    oficial.runtimeId = "codex";
+    oficial.model = "gpt-5";
+    provedoresEMotores(*estado).providers.push_back(oficial);
   }
   void TearDown() override {
+    zerezi::RuntimeOficialTransport::instalarTurno({});
+    g_setenv("PATH", pathAntes_.c_str(), TRUE);
     zerezi::Permissoes::instance().aoPerguntar = {};
     zerezi::Ferramentas::instance().vizinhos = {};
     zerezi::Checkpoints::instance().validarEscopoDeEscrita = {};
     zerezi::Checkpoints::instance().validarAlvoNoEscopoDeEscrita = {};
     FerramentasTeste::TearDown();
   }
+  std::string pathAntes_;
 };
 
 TEST_F(CloneGrande, AOneLineEditOfAFreshCloneEndsDoneAndUndoesAtEverySize) {
   const TamanhoDoClone tamanhos[] = {
       {"pequeno", 12, 3, 0},
       {"grande", 4400, 300, 680000},
+  };
+  // The app's chat engine over the fake endpoint (no provider), and the
+  // installed tool.
+  const struct {
+    const char* nome;
+    const char* provedor;
+    teste::ChamadaDoModelo chamada;
+  } motores[] = {
+      {"file tool", "",
+       {"c1", "editar_arquivo", {{"caminho", "README.md"}, {"trecho_antigo", "Olá"}, {"trecho_novo", "Olá, mundo"}}}},
+      {"installed tool", "oficial-codex", {}},
   };
   int n = 0;
   for (const auto& t : tamanhos) {
@@ -152,36 +194,42 @@ TEST_F(CloneGrande, AOneLineEditOfAFreshCloneEndsDoneAndUndoesAtEverySize) {
     projeto.nome = t.nome;
     projeto.caminho = repo;
     base::rodar(zerezi::Projetos::instance().abrir(projeto));
-    auto c = gravarConversa(std::string("Clone ") + t.nome, 2000 + ++n);
-    c.projeto = t.nome;
-    c.codigo = true;
-    base::rodar(db->upsertConversation(c));
+    for (const auto& motor : motores) {
+      SCOPED_TRACE(motor.nome);
+      auto c = gravarConversa(std::string("Clone ") + t.nome + " " + motor.nome, 2000 + ++n);
+      c.projeto = t.nome;
+      c.codigo = true;
+      if (*motor.provedor) {
+        c.providerId = motor.provedor;
+        c.model = "gpt-5";
+      } else {
+        roteiro({rodadaOpenAi({motor.chamada}), finalOpenAi()});
+      }
+      base::rodar(db->upsertConversation(c));
 
-    roteiro({rodadaOpenAi({{"c1", "editar_arquivo", {{"caminho", "README.md"}, {"trecho_antigo", "Olá"},
-                                                    {"trecho_novo", "Olá, mundo"}}}}),
-             finalOpenAi()});
-    base::rodar(estado->sendEm(c.id(), "Troque Olá por Olá, mundo no README.md."));
-    ASSERT_TRUE(teste::esperarAte(
-        [&] { return linhas(c.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(c.id()).gerando; },
-        std::chrono::seconds(30)));
-    EXPECT_EQ(teste::lerArquivo(repo + "/README.md"), "# Projeto\n\nOlá, mundo\n");
-    const auto ms = linhas(c.id());
-    const zerezi::Message& r = ms.back();
-    EXPECT_EQ(r.status, "completed") << r.error.value_or("");
-    ASSERT_TRUE(r.execucao);
-    EXPECT_EQ(r.execucao->etapaEfetiva(), "concluida");
-    ASSERT_TRUE(r.execucao->checkpoint) << "no local checkpoint on the card";
-    auto checkpoint = zerezi::CheckpointDoTurno::fromJson(r.execucao->checkpoint->json());
-    ASSERT_TRUE(checkpoint);
-    ASSERT_EQ(checkpoint->arquivos.size(), 1u);
-    EXPECT_EQ(checkpoint->arquivos[0].caminho, repo + "/README.md");
-    EXPECT_TRUE(checkpoint->podeDesfazer()) << "the card offers the undo";
+      base::rodar(estado->sendEm(c.id(), "Troque Olá por Olá, mundo no README.md."));
+      ASSERT_TRUE(teste::esperarAte(
+          [&] { return linhas(c.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(c.id()).gerando; },
+          std::chrono::seconds(30)));
+      EXPECT_EQ(teste::lerArquivo(repo + "/README.md"), "# Projeto\n\nOlá, mundo\n");
+      const auto ms = linhas(c.id());
+      const zerezi::Message& r = ms.back();
+      EXPECT_EQ(r.status, "completed") << r.error.value_or("");
+      ASSERT_TRUE(r.execucao);
+      EXPECT_EQ(r.execucao->etapaEfetiva(), "concluida");
+      ASSERT_TRUE(r.execucao->checkpoint) << "no local checkpoint on the card";
+      auto checkpoint = zerezi::CheckpointDoTurno::fromJson(r.execucao->checkpoint->json());
+      ASSERT_TRUE(checkpoint);
+      ASSERT_EQ(checkpoint->arquivos.size(), 1u);
+      EXPECT_EQ(checkpoint->arquivos[0].caminho, repo + "/README.md");
+      EXPECT_TRUE(checkpoint->podeDesfazer()) << "the card offers the undo";
 
-    const auto desfeito = base::rodar(zerezi::Checkpoints::instance().restaurar(*checkpoint, &projeto));
-    EXPECT_TRUE(desfeito.concluiu());
-    EXPECT_EQ(teste::lerArquivo(repo + "/README.md"), "# Projeto\n\nOlá\n");
-    // The project memory's own folder may stay; every tracked file is as cloned.
-    EXPECT_EQ(teste::saidaDoGit(repo, "status --porcelain --untracked-files=no"), "");
+      const auto desfeito = base::rodar(zerezi::Checkpoints::instance().restaurar(*checkpoint, &projeto));
+      EXPECT_TRUE(desfeito.concluiu());
+      EXPECT_EQ(teste::lerArquivo(repo + "/README.md"), "# Projeto\n\nOlá\n");
+      // The project memory's own folder may stay; every tracked file is as cloned.
+      EXPECT_EQ(teste::saidaDoGit(repo, "status --porcelain --untracked-files=no"), "");
+    }
   }
 }
 
