@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
-#include "app/deep_links/destino_do_aviso.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/links/destino_do_aviso.hpp"
 #include "equipe/telas/compartilhar_conversa.hpp"
 #include "equipe/telas/equipe_page.hpp"
 #include "equipe/telas/salas_da_equipe.hpp"

@@ -6,20 +6,20 @@
 #include <utility>
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
-#include "app/deep_links/destino_do_aviso.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/aparelho_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
+#include "app/links/destino_do_aviso.hpp"
 #include "base/tarefa.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "mensagens/atendente/atendimento_cliente.hpp"
 #include "mensagens/estado/avisos_de_mensagens.hpp"
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/abrir_janela_mensagens.hpp"
-#include "mensagens/telas/mensagens_page.hpp"
 #include "mensagens/telas/conversa_mensagens.hpp"
 #include "mensagens/telas/gravador_de_voz.hpp"
+#include "mensagens/telas/mensagens_page.hpp"
 
 namespace zerezi::arranque {
 

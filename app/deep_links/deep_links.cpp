@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/deep_links/destino_do_aviso.hpp"
-#include "app/deep_links/link_analisado.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "app/estado/nucleo/nucleo_do_estado.hpp"
 #include "app/estado/nucleo/processo.hpp"
+#include "app/links/destino_do_aviso.hpp"
+#include "app/links/link_analisado.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"

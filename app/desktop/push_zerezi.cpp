@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/deep_links/destino_do_aviso.hpp"
 #include "app/desktop/notificacoes.hpp"
+#include "app/links/destino_do_aviso.hpp"
 #include "base/regex.hpp"
 #include "base/sinal.hpp"
 #include "base/texto.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/deep_links/destino_do_aviso.hpp"
+#include "app/links/destino_do_aviso.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/deep_links/deep_links.hpp"
-#include "app/deep_links/destino_do_aviso.hpp"
+#include "app/links/destino_do_aviso.hpp"
 
 using namespace zerezi;
 

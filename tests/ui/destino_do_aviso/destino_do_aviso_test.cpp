@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
-#include "app/deep_links/destino_do_aviso.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/pedido_de_aba_das_tarefas.hpp"
+#include "app/links/destino_do_aviso.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"

@@ -1,4 +1,4 @@
-#include "app/deep_links/link_analisado.hpp"
+#include "app/links/link_analisado.hpp"
 
 #include <glib.h>
 

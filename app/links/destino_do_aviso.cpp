@@ -1,8 +1,8 @@
-#include "app/deep_links/destino_do_aviso.hpp"
+#include "app/links/destino_do_aviso.hpp"
 
 #include <map>
 
-#include "app/deep_links/link_analisado.hpp"
+#include "app/links/link_analisado.hpp"
 #include "base/regex.hpp"
 
 namespace zerezi::push {
