@@ -27,6 +27,7 @@
 #include "tests/fakes/atualizacoes_no_servico.hpp"
 #include "tests/fakes/atendimento_na_conta.hpp"
 #include "tests/fakes/avisos_na_conta.hpp"
+#include "tests/fakes/conta_falsa.hpp"
 #include "tests/fakes/dazudirs_na_conta.hpp"
 #include "tests/fakes/equipes_na_conta.hpp"
 #include "tests/fakes/google_na_conta.hpp"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
   // the application already holds.
   const std::string marca = marcaDaExecucao();
   fakes::ServicoDeConta servico;
+  // The account's synced conversations, workspace, memories and MCP list:
+  // without them every sync of a signed-in app ends in a 404.
+  fakes::ContaFalsa sincronizada(servico);
   ensaio::ContasDeEnsaio contas(servico, pasta + "/contas.json");
   auto& caixa = servico.atenderMensagens();
   caixa.agoraDoRelogio = true;

@@ -19,12 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "app/ciclo_de_vida/boot_privado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/familias/dados_da_conta.hpp"
+#include "app/estado/familias/sincronia_de_conversas.hpp"
 #include "app/estado/familias/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
 #include "mensagens/estado/cripto_mensagens.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -210,6 +213,34 @@ TEST_F(ServicoDeEnsaioNaMao, TheAppSignsInThroughItsPrintedLinesAndEachEmailIsIt
   }));
   teste::girar(std::chrono::milliseconds(300));
   EXPECT_TRUE(teste::esperarAte([&] { return !zerezi::dadosDaConta(*estado).sincronizandoAutomacoes; }));
+}
+
+// What a person sees next: the Messages page asks with the account the
+// welcome page's sign-in left (the start-up's reader of the state and its
+// credential source), and the background sync finds its routes.
+TEST_F(ServicoDeEnsaioNaMao, AfterTheWelcomePagesSignInMessagesSeesTheAccountAndTheSyncIsAnswered) {
+  lerContaDoEstado();
+  zerezi::boot::darCredencialAsMensagens(*estado);
+  auto& api = zerezi::MensagensApi::instance();
+  EXPECT_FALSE(base::rodar(api.credencial())) << "signed out";
+
+  auto& conta = zerezi::sincronizacaoDaConta(*estado);
+  base::rodar(conta.entrarNaConta("ana@exemplo.com", "", "", "signin", "qualquer"));
+  ASSERT_TRUE(conta.conta);
+  const auto credencial = base::rodar(api.credencial());
+  ASSERT_TRUE(credencial) << "the Messages page would ask to sign in";
+  EXPECT_EQ(credencial->endereco, servico->endereco);
+  EXPECT_EQ(credencial->chave, ensaio::ContasDeEnsaio::kChaveDaAmostra);
+  const json caixa = base::rodar(zerezi::MensagensApi::pedir("GET", "/"));
+  EXPECT_EQ(caixa["contas"].size(), 4u) << caixa.dump();
+
+  EXPECT_TRUE(teste::esperarAte([&] { return !conta.sincronizando; }));
+  base::rodar(zerezi::sincroniaDeConversas(*estado).sincronizar());
+  EXPECT_FALSE(conta.erroDeSync) << *conta.erroDeSync;
+
+  teste::girar(std::chrono::milliseconds(300));
+  EXPECT_TRUE(teste::esperarAte([&] { return !zerezi::dadosDaConta(*estado).sincronizandoAutomacoes; }));
+  zerezi::MensagensApi::usar({});
 }
 
 TEST_F(ServicoDeEnsaioNaMao, ACustomersMessageReachesARegisteredDeviceSealedAndRepliesTakeTheClock) {
