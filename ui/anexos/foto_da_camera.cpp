@@ -1,6 +1,5 @@
 #include "ui/anexos/foto_da_camera.hpp"
 
-#include <dlfcn.h>
 #include <gst/gst.h>
 #include <gtk/gtk.h>
 
@@ -10,60 +9,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "base/biblioteca_dinamica.hpp"
 #include "base/sinal.hpp"
 #include "textos/idioma.hpp"
-
-#ifndef ZEREZI_GSTREAMER
-#define ZEREZI_GSTREAMER "libgstreamer-1.0.so.0"
-#endif
+#include "ui/vista/camera_gst.hpp"
 
 namespace zerezi {
 
 namespace {
-
-struct BibliotecaDaCamera {
-  decltype(&gst_is_initialized) iniciada;
-  decltype(&gst_init) iniciar;
-  decltype(&gst_parse_launch) montar;
-  decltype(&gst_element_get_bus) barramento;
-  decltype(&gst_bus_add_watch) vigiar;
-  decltype(&gst_object_unref) soltar;
-  decltype(&gst_element_set_state) mudarEstado;
-  decltype(&gst_bin_get_by_name) porNome;
-  decltype(&gst_message_get_structure) estrutura;
-  decltype(&gst_structure_get_name) nomeDaEstrutura;
-  decltype(&gst_message_parse_error) lerErro;
-};
-
-const BibliotecaDaCamera* biblioteca() {
-  static const BibliotecaDaCamera* b = []() -> const BibliotecaDaCamera* {
-    void* lib = dlopen(ZEREZI_GSTREAMER, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      g_warning("[camera] %s", dlerror());
-      return nullptr;
-    }
-    static BibliotecaDaCamera l;
-    const bool ok = base::resolverSimbolo(lib, "gst_is_initialized", l.iniciada) &&
-                    base::resolverSimbolo(lib, "gst_init", l.iniciar) &&
-                    base::resolverSimbolo(lib, "gst_parse_launch", l.montar) &&
-                    base::resolverSimbolo(lib, "gst_element_get_bus", l.barramento) &&
-                    base::resolverSimbolo(lib, "gst_bus_add_watch", l.vigiar) &&
-                    base::resolverSimbolo(lib, "gst_object_unref", l.soltar) &&
-                    base::resolverSimbolo(lib, "gst_element_set_state", l.mudarEstado) &&
-                    base::resolverSimbolo(lib, "gst_bin_get_by_name", l.porNome) &&
-                    base::resolverSimbolo(lib, "gst_message_get_structure", l.estrutura) &&
-                    base::resolverSimbolo(lib, "gst_structure_get_name", l.nomeDaEstrutura) &&
-                    base::resolverSimbolo(lib, "gst_message_parse_error", l.lerErro);
-    if (!ok) {
-      g_warning("[camera] %s: função ausente", ZEREZI_GSTREAMER);
-      return nullptr;
-    }
-    if (!l.iniciada()) l.iniciar(nullptr, nullptr);
-    return &l;
-  }();
-  return b;
-}
 
 struct Captura {
   base::Sinal fim;
@@ -79,7 +31,7 @@ struct Captura {
 };
 
 void parar(Captura& c) {
-  const BibliotecaDaCamera* b = biblioteca();
+  const camera_gst::Gst* b = camera_gst::abrir();
   if (c.vigia) g_source_remove(c.vigia);
   c.vigia = 0;
   if (c.cano && b) {
@@ -99,7 +51,7 @@ void fechar(Captura& c) {
 
 gboolean aoMensagem(GstBus*, GstMessage* m, gpointer dado) {
   auto& c = *static_cast<Captura*>(dado);
-  const BibliotecaDaCamera* b = biblioteca();
+  const camera_gst::Gst* b = camera_gst::abrir();
   if (!c.janela || !b) return G_SOURCE_CONTINUE;
   if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS) {
     GError* erro = nullptr;
@@ -160,11 +112,11 @@ void guardarQuadro(Captura& c) {
 
 // The pipeline playing, or why it does not.
 std::optional<std::string> ligar(Captura& c) {
-  const BibliotecaDaCamera* b = biblioteca();
+  const camera_gst::Gst* b = camera_gst::abrir();
   if (!b) return std::string(t("nenhuma câmera disponível"));
   std::string fonte = fonteDaCamera();
   if (fonte.empty()) {
-    const auto camera = primeiraCameraEm("/dev");
+    const auto camera = camera_gst::primeiraCamera("/dev");
     if (!camera) return std::string(t("nenhuma câmera disponível"));
     gchar* aspas = g_shell_quote(camera->c_str());
     fonte = std::string("v4l2src device=") + aspas;
@@ -243,18 +195,6 @@ GtkWidget* montarJanela(const std::shared_ptr<Captura>& c, GtkWidget* dona) {
 std::string& fonteDaCamera() {
   static std::string fonte;
   return fonte;
-}
-
-std::optional<std::string> primeiraCameraEm(const std::string& pasta) {
-  std::error_code ec;
-  std::vector<std::string> achadas;
-  for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
-    const std::string nome = e.path().filename().string();
-    if (nome.rfind("video", 0) == 0) achadas.push_back(e.path().string());
-  }
-  if (achadas.empty()) return std::nullopt;
-  std::sort(achadas.begin(), achadas.end());
-  return achadas.front();
 }
 
 base::Tarefa<std::optional<std::string>> tirarFotoDaCamera(GtkWidget* janela) {

@@ -16,9 +16,6 @@ namespace zerezi {
 // is-live=true". Set only by code.
 std::string& fonteDaCamera();
 
-// The first camera device of `pasta` ("video*", by name), or none.
-std::optional<std::string> primeiraCameraEm(const std::string& pasta);
-
 // The window ("foto-da-camera"), transient for `janela`, until a photo is
 // taken or the window goes; the photo's path (a JPEG of quality 82 inside a
 // new folder of the temporary one, the caller's to remove), or none.

@@ -1,6 +1,5 @@
 #include "ui/ponte/leitor_do_qr_da_ponte.hpp"
 
-#include <dlfcn.h>
 #include <gst/gst.h>
 #include <gtk/gtk.h>
 
@@ -10,15 +9,11 @@
 #include <utility>
 
 #include "app/janela/navegador.hpp"
-#include "base/biblioteca_dinamica.hpp"
 #include "base/sinal.hpp"
 #include "textos/idioma.hpp"
 #include "ui/pecas/cabecalho_da_conta_extra.hpp"
 #include "ui/tela_no_layout/tela_no_layout.hpp"
-
-#ifndef ZEREZI_GSTREAMER
-#define ZEREZI_GSTREAMER "libgstreamer-1.0.so.0"
-#endif
+#include "ui/vista/camera_gst.hpp"
 
 namespace zerezi {
 
@@ -41,65 +36,9 @@ std::optional<std::string> codigoDaPonte(const std::vector<std::string>& lote) {
   return std::nullopt;
 }
 
-std::optional<std::string> primeiraCamera(const std::string& pasta) {
-  std::error_code ec;
-  std::vector<std::string> achadas;
-  for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
-    const std::string nome = e.path().filename().string();
-    if (nome.rfind("video", 0) == 0) achadas.push_back(e.path().string());
-  }
-  if (achadas.empty()) return std::nullopt;
-  std::sort(achadas.begin(), achadas.end());
-  return achadas.front();
-}
-
 } // namespace leitor_do_qr_da_ponte
 
 namespace leitor_do_qr_da_ponte_local {
-
-struct BibliotecaDoLeitor {
-  decltype(&gst_is_initialized) iniciada;
-  decltype(&gst_init) iniciar;
-  decltype(&gst_parse_launch) montar;
-  decltype(&gst_element_get_bus) barramento;
-  decltype(&gst_bus_add_watch) vigiar;
-  decltype(&gst_object_unref) soltar;
-  decltype(&gst_element_set_state) mudarEstado;
-  decltype(&gst_bin_get_by_name) porNome;
-  decltype(&gst_message_get_structure) estrutura;
-  decltype(&gst_structure_get_name) nomeDaEstrutura;
-  decltype(&gst_structure_get_string) textoDaEstrutura;
-};
-
-// GStreamer is opened with the first reading, not at start-up.
-const BibliotecaDoLeitor* biblioteca() {
-  static const BibliotecaDoLeitor* b = []() -> const BibliotecaDoLeitor* {
-    void* lib = dlopen(ZEREZI_GSTREAMER, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-      g_warning("[ponte] %s", dlerror());
-      return nullptr;
-    }
-    static BibliotecaDoLeitor l;
-    const bool ok = base::resolverSimbolo(lib, "gst_is_initialized", l.iniciada) &&
-                    base::resolverSimbolo(lib, "gst_init", l.iniciar) &&
-                    base::resolverSimbolo(lib, "gst_parse_launch", l.montar) &&
-                    base::resolverSimbolo(lib, "gst_element_get_bus", l.barramento) &&
-                    base::resolverSimbolo(lib, "gst_bus_add_watch", l.vigiar) &&
-                    base::resolverSimbolo(lib, "gst_object_unref", l.soltar) &&
-                    base::resolverSimbolo(lib, "gst_element_set_state", l.mudarEstado) &&
-                    base::resolverSimbolo(lib, "gst_bin_get_by_name", l.porNome) &&
-                    base::resolverSimbolo(lib, "gst_message_get_structure", l.estrutura) &&
-                    base::resolverSimbolo(lib, "gst_structure_get_name", l.nomeDaEstrutura) &&
-                    base::resolverSimbolo(lib, "gst_structure_get_string", l.textoDaEstrutura);
-    if (!ok) {
-      g_warning("[ponte] %s: função ausente", ZEREZI_GSTREAMER);
-      return nullptr;
-    }
-    if (!l.iniciada()) l.iniciar(nullptr, nullptr);
-    return &l;
-  }();
-  return b;
-}
 
 struct Leitura {
   std::optional<std::string> codigo;
@@ -114,7 +53,7 @@ struct Leitura {
 };
 
 void parar(Leitura& l) {
-  const BibliotecaDoLeitor* b = biblioteca();
+  const camera_gst::Gst* b = camera_gst::abrir();
   if (l.vigia) g_source_remove(l.vigia);
   l.vigia = 0;
   if (l.cano && b) {
@@ -143,7 +82,7 @@ void semCamera(Leitura& l, GtkWidget* corpo) {
 
 gboolean aoMensagem(GstBus*, GstMessage* m, gpointer dado) {
   auto& l = *static_cast<Leitura*>(dado);
-  const BibliotecaDoLeitor* b = biblioteca();
+  const camera_gst::Gst* b = camera_gst::abrir();
   if (!l.pagina || !b) return G_SOURCE_CONTINUE;
   if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR) {
     g_debug("[ponte] a câmera parou");
@@ -201,13 +140,13 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer dado) {
 bool ligar(Leitura& l, const OpcoesDoLeitor& o) {
   std::string fonte = o.fonte;
   if (fonte.empty()) {
-    const auto camera = leitor_do_qr_da_ponte::primeiraCamera(o.pastaDosDispositivos);
+    const auto camera = camera_gst::primeiraCamera(o.pastaDosDispositivos);
     if (!camera) return false;
     gchar* aspas = g_shell_quote(camera->c_str());
     fonte = std::string("v4l2src device=") + aspas;
     g_free(aspas);
   }
-  const BibliotecaDoLeitor* b = biblioteca();
+  const camera_gst::Gst* b = camera_gst::abrir();
   if (!b) return false;
   // Each code once, not once a frame; the picture goes on to the preview.
   const std::string desc = fonte + " ! videoconvert ! zbar cache=true ! videoconvert ! "

@@ -25,9 +25,6 @@ namespace leitor_do_qr_da_ponte {
 // as it was read (untrimmed); none when the batch holds no such code.
 std::optional<std::string> codigoDaPonte(const std::vector<std::string>& lote);
 
-// The first camera device, or none.
-std::optional<std::string> primeiraCamera(const std::string& pasta);
-
 } // namespace leitor_do_qr_da_ponte
 
 // Pushes the reader page ("ponte-leitor") on the navigator `origem` stands

@@ -33,6 +33,7 @@
 #include "ui/ia_local_page/cartao_usar_no_celular.hpp"
 #include "ui/ponte/ia_do_meu_pc_page.hpp"
 #include "ui/ponte/leitor_do_qr_da_ponte.hpp"
+#include "ui/vista/dispositivos_de_camera.hpp"
 
 namespace {
 
@@ -177,12 +178,12 @@ TEST(LeitorDaPonte, SoAceitaOCodigoDaPonte) {
 
 TEST(LeitorDaPonte, PrimeiraCamera) {
   const fs::path p = pastaTemporaria("cameras");
-  EXPECT_EQ(zerezi::leitor_do_qr_da_ponte::primeiraCamera(p.string()), std::nullopt);
-  EXPECT_EQ(zerezi::leitor_do_qr_da_ponte::primeiraCamera((p / "nao-existe").string()), std::nullopt);
+  EXPECT_EQ(zerezi::camera_gst::primeiraCamera(p.string()), std::nullopt);
+  EXPECT_EQ(zerezi::camera_gst::primeiraCamera((p / "nao-existe").string()), std::nullopt);
   std::ofstream(p / "video2") << "";
   std::ofstream(p / "video0") << "";
   std::ofstream(p / "audio0") << "";
-  EXPECT_EQ(zerezi::leitor_do_qr_da_ponte::primeiraCamera(p.string()), (p / "video0").string());
+  EXPECT_EQ(zerezi::camera_gst::primeiraCamera(p.string()), (p / "video0").string());
   fs::remove_all(p);
 }
 
