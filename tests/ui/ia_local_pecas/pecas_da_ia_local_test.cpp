@@ -546,9 +546,11 @@ TEST_F(PecasDaIaLocal, TheUsageSwitchStartsOffAndItsValueDecidesWhatReachesTheAc
   ASSERT_TRUE(teste::esperarAte([&] { return store->contarUsoIaLocal(); }));
   base::rodar(zerezi::aparelhoDaConta(*estado).contarUsoDaIaLocal(10, 20));
   ASSERT_EQ(usos().size(), 1u);
-  EXPECT_EQ(usos()[0]["entrada"], 10);
+  // Held: a range over a temporary list's element would read freed memory.
+  const nlohmann::json uso = usos()[0];
+  EXPECT_EQ(uso["entrada"], 10);
   // Counts only: nothing of the conversation travels.
-  for (const auto& [k, v] : usos()[0].items()) EXPECT_FALSE(v.is_string() && v.get<std::string>().size() > 40) << k;
+  for (const auto& [k, v] : uso.items()) EXPECT_FALSE(v.is_string() && v.get<std::string>().size() > 40) << k;
 
   // A fresh build reads the stored value; turning it off stops the reports.
   gtk_widget_destroy(gtk_widget_get_parent(chave));
