@@ -104,18 +104,14 @@ nlohmann::json comoObjeto(nlohmann::json j) {
 
 } // namespace
 
-const std::string& enderecoDoServicoPeloAmbiente() {
-  static const std::string endereco = [] {
-    const char* v = g_getenv("ZEREZI_SERVICO_URL");
-    return std::string(v ? v : "");
-  }();
-  return endereco;
+std::string enderecoDoServicoPeloAmbiente() {
+  const char* v = g_getenv("ZEREZI_SERVICO_URL");
+  return v ? v : "";
 }
 
-const std::string& enderecoBaseDoServico() {
-  static const std::string endereco =
-      enderecoDoServicoPeloAmbiente().empty() ? std::string(kEnderecoPadrao) : enderecoDoServicoPeloAmbiente();
-  return endereco;
+std::string enderecoBaseDoServico() {
+  std::string endereco = enderecoDoServicoPeloAmbiente();
+  return endereco.empty() ? std::string(kEnderecoPadrao) : endereco;
 }
 
 std::string caminhoCodificado(std::initializer_list<std::string_view> segmentos) {

@@ -25,12 +25,13 @@ namespace zerezi {
 enum class ZuContaDisponibilidade { disponivel, recusada, indisponivel };
 
 // The service's base address: ZEREZI_SERVICO_URL when set (tests point it at
-// a loopback fake), read once, else the maker's address.
-const std::string& enderecoBaseDoServico();
+// a loopback fake), else the maker's address.
+std::string enderecoBaseDoServico();
 // ZEREZI_SERVICO_URL when set (empty otherwise): it wins over every saved
 // address of the maker's service, so a service that came back elsewhere is
-// followed by every request alike.
-const std::string& enderecoDoServicoPeloAmbiente();
+// followed by every request alike. Read at each call, so a process's tests
+// may each start a service of their own.
+std::string enderecoDoServicoPeloAmbiente();
 
 // "/a/b" from segments, each percent-encoded whole: identifiers from the
 // service may carry "/", "?", "#" or "..".
