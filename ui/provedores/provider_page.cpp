@@ -18,6 +18,7 @@
 #include "ui/provedores/editor_de_provedor.hpp"
 #include "ui/provedores/pagina_conta_oficial.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
+#include "ui/tela_no_layout/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/estilo_local.hpp"
 
@@ -74,10 +75,12 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
 Pagina* de(gpointer d) { return static_cast<Pagina*>(d); }
 
 // Only a page on top goes: the state's change may have replaced it already.
+// The page may stand in the layout area's navigator, wrapped in its screen.
 void tirarDoNavegador(GtkWidget* pagina) {
-  Navegador* n = Navegador::raiz();
+  Navegador* n = navegadorDe(pagina);
   if (auto* pilha = dynamic_cast<PilhaDePaginas*>(n)) {
-    if (pilha->paginaAtual() == pagina) pilha->desempilhar();
+    GtkWidget* topo = pilha->paginaAtual();
+    if (topo && (topo == pagina || gtk_widget_is_ancestor(pagina, topo))) pilha->desempilhar();
   } else if (n) {
     n->desempilhar();
   }
@@ -435,6 +438,7 @@ void fimDaPagina(Pagina* pg, GtkWidget* coluna) {
   gtk_widget_set_name(pg->testar, "provedor-testar");
   GtkWidget* dt = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   pg->giro = gtk_spinner_new();
+  gtk_widget_set_name(pg->giro, "provedor-testar-giro");
   gtk_widget_set_no_show_all(pg->giro, TRUE);
   gtk_box_pack_start(GTK_BOX(dt), pg->giro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(dt), gtk_label_new(t("Testar")), FALSE, FALSE, 0);
