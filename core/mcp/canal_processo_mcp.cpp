@@ -50,8 +50,10 @@ bool processoMcpPareceSegredo(std::string_view nome) {
 }
 
 bool processoMcpPermitida(std::string_view nome) {
-  static constexpr const char* kExatas[] = {"PATH", "HOME", "USER", "LOGNAME", "LANG", "LANGUAGE", "TMPDIR", "SHELL",
-                                            "TERM"};
+  // LOCPATH goes with LANG: a language compiled outside the system's folder
+  // is found only through it.
+  static constexpr const char* kExatas[] = {"PATH",     "HOME",    "USER",   "LOGNAME", "LANG",
+                                            "LANGUAGE", "LOCPATH", "TMPDIR", "SHELL",   "TERM"};
   for (const char* e : kExatas)
     if (nome == e) return true;
   for (const char* prefixo : {"LC_", "XDG_", "NODE_", "NPM_CONFIG_", "npm_config_"})

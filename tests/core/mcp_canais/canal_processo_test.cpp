@@ -217,10 +217,10 @@ TEST(CanalProcessoMcp, ALocalServerSeesNoKeyOfTheApplication) {
       "XDG_DATA_HOME=/x",       "NODE_OPTIONS=--x",   "TERM=xterm",         "OPENAI_API_KEY=sk-1",
       "ANTHROPIC_API_KEY=sk-2", "NODE_AUTH_TOKEN=t",  "GITHUB_TOKEN=g",     "DBUS_SESSION_BUS_ADDRESS=unix:x",
       "XDG_SECRET_STORE=s",     "AWS_SECRET_ACCESS_KEY=a", "ZEREZI_DB_TOKEN=z", "SSH_AUTH_SOCK=/s",
-      "SEM_IGUAL",              "=vazio"};
+      "SEM_IGUAL",              "=vazio",             "LOCPATH=/l"};
   EXPECT_EQ(zerezi::canal_mcp::ambienteDoServidorMcp(ambiente),
             (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/a", "LANG=pt_BR.UTF-8", "LC_ALL=C",
-                                      "XDG_DATA_HOME=/x", "NODE_OPTIONS=--x", "TERM=xterm"}));
+                                      "XDG_DATA_HOME=/x", "NODE_OPTIONS=--x", "TERM=xterm", "LOCPATH=/l"}));
 }
 
 TEST(TimeoutMcp, ToolCallsClampTheServerLimitAndTheRestWaitThirtySeconds) {
