@@ -369,6 +369,8 @@ TEST(CanalHttpMcp, RequestsFromTheServerOnAStreamAreAnsweredInTheSession) {
   ASSERT_EQ(abrirAteOFim(*canal), "");
   EXPECT_EQ(chamarAteOFim(*canal, "tools/call", chamadaDeFerramenta("x")).valor, (Json{{"feito", true}}));
   ASSERT_TRUE(teste::esperarAte([&] { return respostas.size() == 2; }));
+  // Two answers posted at once may arrive in either order.
+  if (respostas[0].value("id", Json()) == 7) std::swap(respostas[0], respostas[1]);
   EXPECT_EQ(respostas[0], (Json{{"jsonrpc", "2.0"}, {"id", "s1"}, {"result", Json::object()}}));
   EXPECT_EQ(respostas[1], (Json{{"jsonrpc", "2.0"},
                                 {"id", 7},
