@@ -347,7 +347,10 @@ TEST_F(ExecutoresDeHook, AShellHookRunsOnceAtATimeAndTheGateCanRefuseIt) {
   const std::string ocupado = "Hook ainda em execução: h1.";
   // A stop may be seen first as the signal it sends; either way the run failed.
   const auto parado = [](const std::string& falha) {
-    return falha == "O comando do hook foi parado." || falha.rfind("O comando do hook foi encerrado pelo sinal", 0) == 0;
+    // A stop that meets the command's own end reads as interrupted.
+    return falha == "O comando do hook foi parado." ||
+           falha == "O comando do hook foi interrompido antes de terminar." ||
+           falha.rfind("O comando do hook foi encerrado pelo sinal", 0) == 0;
   };
   // The runs wait for their command, so they go on in the background here.
   std::vector<std::string> falhas;

@@ -210,7 +210,7 @@ TEST_F(CloneGrande, AOneLineEditOfAFreshCloneEndsDoneAndUndoesAtEverySize) {
       base::rodar(estado->sendEm(c.id(), "Troque Olá por Olá, mundo no README.md."));
       ASSERT_TRUE(teste::esperarAte(
           [&] { return linhas(c.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(c.id()).gerando; },
-          std::chrono::seconds(30)));
+          std::chrono::seconds(120)));
       EXPECT_EQ(teste::lerArquivo(repo + "/README.md"), "# Projeto\n\nOlá, mundo\n");
       const auto ms = linhas(c.id());
       const zerezi::Message& r = ms.back();

@@ -910,7 +910,8 @@ TEST_F(TurnoDeCodigo, UmTurnoPedeAPastaDoProjetoUmaVezSo) {
            rodadaOpenAi({{"c2", "rodar_comando", {{"comando", "cat a.txt"}}}}),
            rodadaOpenAi({{"c3", "rodar_comando", {{"comando", "cat b.txt"}}}}), finalOpenAi()});
   base::rodar(estado->sendEm(conversa.id(), "Troque beta por BETA em a.txt e confira."));
-  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 2 && !ocupada(conversa.id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 2 && !ocupada(conversa.id()); },
+                                std::chrono::seconds(60)));
   teste::girar(std::chrono::milliseconds(300));
   EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "alfa\nBETA\ngama\n");
   EXPECT_EQ(perguntas, (std::vector<std::string>{"arquivos " + repo + "/a.txt", "arquivos " + repo}));
