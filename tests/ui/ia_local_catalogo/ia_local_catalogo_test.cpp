@@ -584,11 +584,16 @@ TEST_F(CatalogoBuscaNoHubTest, ResultsAreRowsInTheHubsOrderAndTheFieldSurvivesRe
   ASSERT_TRUE(p->resultados);
   ASSERT_EQ(p->resultados->size(), 30u);
   std::vector<std::string> linhas;
-  for (GtkWidget* x : teste::todos(raiz, [](GtkWidget* x) {
-         return std::string(gtk_widget_get_name(x)).rfind("ia-local-resultado-", 0) == 0;
-       }))
-    linhas.push_back(gtk_widget_get_name(x));
-  ASSERT_EQ(linhas.size(), 30u);
+  const auto lerLinhas = [&] {
+    linhas.clear();
+    for (GtkWidget* x : teste::todos(raiz, [](GtkWidget* x) {
+           return std::string(gtk_widget_get_name(x)).rfind("ia-local-resultado-", 0) == 0;
+         }))
+      linhas.push_back(gtk_widget_get_name(x));
+    return linhas.size() == 30u;
+  };
+  // The rows are rebuilt on idle, after the results arrive.
+  ASSERT_TRUE(teste::esperarAte(lerLinhas)) << linhas.size();
   EXPECT_EQ(linhas.front(), "ia-local-resultado-org0/Qwen-0-GGUF");
   EXPECT_EQ(linhas.back(), "ia-local-resultado-org29/Qwen-29-GGUF");
   EXPECT_FALSE(w("ia-local-busca-erro"));
