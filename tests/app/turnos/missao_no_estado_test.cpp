@@ -61,6 +61,16 @@ struct MissaoNoEstado : teste::TurnosTeste {
                                .dump());
     base::rodar(MissoesLongas::instance().carregar());
   }
+  // Another conversation's running mission holds the one mission slot.
+  void ocuparAVagaCom(const std::string& outra) {
+    teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
+                           ordered_json{{"versao", 2},
+                                        {"missoes", {{{"id", "ml-1"}, {"conversa_id", outra}, {"estado", "ativa"},
+                                                      {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}}}},
+                                        {"regressoes", ordered_json::array()}}
+                               .dump());
+    base::rodar(MissoesLongas::instance().carregar());
+  }
   Tarefa comando(const std::string& linha, const std::string& escopo = "") {
     return base::rodar(Tarefas::instance().iniciar(linha, conversa, "Build", {.escopo = escopo}));
   }
@@ -266,13 +276,7 @@ TEST_F(MissaoNoEstado, ACodingOrderWaitsForAFreeMissionSlot) {
   base::rodar(store->setMaxTarefasLongasSimultaneas(1));
   const std::string outra = conversaDeCodigo("Outra");
   base::rodar(estado->refreshConversations());
-  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
-                         ordered_json{{"versao", 2},
-                                      {"missoes", {{{"id", "ml-1"}, {"conversa_id", outra}, {"estado", "ativa"},
-                                                    {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}}}},
-                                      {"regressoes", ordered_json::array()}}
-                             .dump());
-  base::rodar(MissoesLongas::instance().carregar());
+  ocuparAVagaCom(outra);
   provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
   base::rodar(motorDeTurnos(*estado).sendEm(conversa, "Corrija o build do projeto"));
   teste::girar(300ms);
@@ -325,13 +329,7 @@ TEST_F(MissaoNoEstado, AMissionThatNamesItsProjectByNameGoesOnUnderTheProjectsId
 TEST_F(MissaoNoEstado, ForgettingTheQueuesForgetsWhoWaitedForAMissionSlot) {
   base::rodar(store->setMaxTarefasLongasSimultaneas(1));
   const std::string outra = conversaDeCodigo("Outra");
-  teste::escreverArquivo(MissoesLongas::instance().caminhoDoArquivo(),
-                         ordered_json{{"versao", 2},
-                                      {"missoes", {{{"id", "ml-1"}, {"conversa_id", outra}, {"estado", "ativa"},
-                                                    {"iniciada_em", zerezi::NucleoDoEstado::nowMs()}}}},
-                                      {"regressoes", ordered_json::array()}}
-                             .dump());
-  base::rodar(MissoesLongas::instance().carregar());
+  ocuparAVagaCom(outra);
   const auto c = *base::rodar(db->getConversation(conversa));
   EXPECT_EQ(base::rodar(trabalho()._iniciarCicloDaMissao(c, "Corrija o build do projeto", false, "", {}, "m1")),
             zerezi::CicloDoTurno::semVaga);
