@@ -46,15 +46,28 @@ base::Tarefa<void> mudou(std::weak_ptr<Folha> fraca) {
   atualizarPainelDaConversa(f->painel, f->sala, f->midias);
 }
 
-// A click on the window behind (it becomes active again) closes the panel.
+// A press on the window behind closes the panel. The press itself is
+// watched, not the window becoming active: focus also comes back to it when
+// a question over the panel closes, or when another program's window goes,
+// and neither is the person leaving the panel.
 void fecharAoVoltarParaAJanela(GtkWidget* painel) {
   GtkWindow* pai = gtk_window_get_transient_for(GTK_WINDOW(painel));
   if (!pai) return;
   gtk_window_set_modal(GTK_WINDOW(painel), FALSE);
-  g_signal_connect_object(pai, "notify::is-active", G_CALLBACK(+[](GtkWindow* pai, GParamSpec*, gpointer d) {
-                            if (gtk_window_is_active(pai)) gtk_widget_destroy(GTK_WIDGET(d));
+  GtkGesture* toque = gtk_gesture_multi_press_new(GTK_WIDGET(pai));
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(toque), 0);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(toque), GTK_PHASE_CAPTURE);
+  // Closed from the main loop: the panel's end lets go of the gesture, which
+  // is still handling the press.
+  g_signal_connect_object(toque, "pressed", G_CALLBACK(+[](GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer d) {
+                            g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer d) -> gboolean {
+                              if (!gtk_widget_in_destruction(GTK_WIDGET(d))) gtk_widget_destroy(GTK_WIDGET(d));
+                              return G_SOURCE_REMOVE;
+                            }, g_object_ref(d), g_object_unref);
                           }),
                           painel, GConnectFlags(0));
+  // The gesture lives as long as the panel: the window behind outlives it.
+  g_object_set_data_full(G_OBJECT(painel), "zerezi-toque-atras", toque, g_object_unref);
 }
 
 int alturaDaFolha(GtkWidget* contexto) {

@@ -236,6 +236,41 @@ TEST_F(PessoasEPerfil, OPerfilMostraPessoasEMidiasEFecharNaoDaResultado) {
   EXPECT_TRUE(pedidos("POST", "/sala/" + sala + "/pessoas").empty());
 }
 
+// A synthetic press and release on `alvo`'s own window, from the pointer.
+void apertarEm(GtkWidget* alvo) {
+  GdkDevice* d = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(alvo)));
+    e->button.send_event = TRUE;
+    e->button.time = guint32(g_get_monotonic_time() / 1000);
+    e->button.x = e->button.y = 4;
+    e->button.button = 1;
+    gdk_event_set_device(e, d);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+}
+
+TEST_F(PessoasEPerfil, UmCliqueNaJanelaDeTrasFechaOPerfilEOFocoQueVoltaNao) {
+  auto r = std::make_shared<Resultado>();
+  base::disparar(esperarPerfil(r, zerezi::mostrarPerfilDaConversa(pagina, {}, {}, mapaDaSala())), "perfil");
+  GtkWidget* painel = dialogo("perfil-da-conversa");
+  ASSERT_NE(painel, nullptr);
+  // Focus that comes back to the window (a question over the panel closed,
+  // another program's window went) leaves the panel open.
+  g_object_notify(G_OBJECT(janela), "is-active");
+  apertarEm(painel);
+  teste::girar(std::chrono::milliseconds(50));
+  EXPECT_FALSE(r->fim);
+  EXPECT_EQ(teste::janelaChamada("perfil-da-conversa"), painel);
+
+  apertarEm(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return r->fim; }));
+  EXPECT_FALSE(r->valor.has_value());
+  EXPECT_EQ(teste::janelaChamada("perfil-da-conversa"), nullptr);
+}
+
 TEST_F(PessoasEPerfil, SairPeloPerfilDaSaiuEODonoNaoTemComoSair) {
   const std::string restrita =
       equipes->criarSala(equipe, "ia", "Só nós", "u-ana", {"u-ana", "u-bia"}, {{"restrita", true}});
