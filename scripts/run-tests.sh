@@ -58,45 +58,14 @@ export ZEREZI_EM_TESTE=true
 source "$(dirname "$0")/rodar-programa.sh"
 export build logs
 
-# Programs that hold the screen lock share the clipboard and the pointer
-# grab: they run one after another, beside the free ones. Those whose tests
-# run alone under CTest run alone here too, after the rest. Given a label,
-# only the programs that carry it run.
-rodarProgramas() {
-  local rotulos=${1:-} r=0
-  local escolhidos
-  escolhidos=$(awk -v rotulos="$rotulos" '$1 == "programa" && (rotulos == "" || $4 ~ rotulos)' "$lista")
-  local livres tela sozinhos
-  livres=$(awk '$3 == "-" { print $2 }' <<<"$escolhidos")
-  tela=$(awk '$3 != "-" && $3 != "sozinho" { print $2 }' <<<"$escolhidos")
-  sozinhos=$(awk '$3 == "sozinho" { print $2 }' <<<"$escolhidos")
-  (
-    r=0
-    for p in $tela; do rodar "$p" || r=1; done
-    exit $r
-  ) &
-  local serie=$!
-  local paralelos=$((jobs > 1 ? jobs - 1 : 1))
-  printf '%s\n' $livres | xargs -r -P "$paralelos" -I{} bash -c 'rodar "$1"' _ {} || r=1
-  wait "$serie" || r=1
-  for p in $sozinhos; do rodar "$p" || r=1; done
-  return $r
-}
-
-inicio=$SECONDS
-rodarProgramas || falhou=1
-echo "inteiro: todos os programas em $((SECONDS - inicio)) s"
-
-# The screen and network programs once more under a locale that writes
+# The screen and network programs run whole under a locale that writes
 # numbers with a decimal comma, as GTK sets it from the person's LANG: a
-# number meant for a program must not follow it. The locale is compiled
-# into the run's folder; nothing is installed on the system.
-logsDoC=$logs
-logs="$build/tests/inteiros-pt_BR"
-rm -rf "$logs"
-mkdir -p "$logs"
+# number meant for a program must not follow it. CTest has run every test
+# in the C locale already, so this one pass covers both. The locale is
+# compiled into the run's folder; nothing is installed on the system.
 locais="$TMPDIR/locais"
 mkdir -p "$locais"
+export ZEREZI_LOCAIS_DA_CORRIDA=
 if ! command -v localedef >/dev/null; then
   echo "pt_BR: pulado, não há localedef aqui"
 elif ! localedef -i pt_BR -f UTF-8 "$locais/pt_BR.UTF-8" >"$logs/localedef.log" 2>&1 &&
@@ -104,20 +73,85 @@ elif ! localedef -i pt_BR -f UTF-8 "$locais/pt_BR.UTF-8" >"$logs/localedef.log" 
   echo "pt_BR: pulado, o localedef não fez o locale:"
   tail -n 5 "$logs/localedef.log"
 else
-  echo "inteiro pt_BR: os programas de tela e de rede de novo, com LANG=pt_BR.UTF-8, registros em $logs"
-  inicio=$SECONDS
-  LOCPATH=$locais LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 rodarProgramas 'gui|net' || falhou=1
-  echo "inteiro pt_BR: programas de tela e de rede em $((SECONDS - inicio)) s"
+  ZEREZI_LOCAIS_DA_CORRIDA=$locais
 fi
 
-resumoDoPtBr=$logs
-logs=$logsDoC
+# One program with a display of its own, so that programs holding the
+# clipboard and the pointer grab run side by side; -displayfd lets the
+# server take a free number without the race of picking one first.
+comTelaPropria() {
+  local fifo pid tela
+  fifo=$(mktemp -u "$TMPDIR/tela.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  pid=$!
+  read -r -t 30 tela <"$fifo" || true
+  rm -f "$fifo"
+  if [[ -z $tela ]]; then
+    kill "$pid" 2>/dev/null || true
+    echo "inteiro: $1 sem tela, o Xvfb não abriu"
+    return 1
+  fi
+  local r=0
+  DISPLAY=":$tela" "$@" || r=$?
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  return $r
+}
+export -f comTelaPropria
+
+# One entry of the pass: "rotulos programa trava" from programas.txt.
+rodarNaPassada() {
+  local programa=$1 trava=$2 rotulos=$3
+  local ambiente=()
+  if [[ -n $ZEREZI_LOCAIS_DA_CORRIDA && $rotulos =~ gui|net ]]; then
+    ambiente=(env LOCPATH="$ZEREZI_LOCAIS_DA_CORRIDA" LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8)
+  fi
+  if [[ $trava != - && $trava != sozinho ]]; then
+    comTelaPropria "${ambiente[@]}" bash -c 'rodar "$1"' _ "$programa"
+  else
+    "${ambiente[@]}" bash -c 'rodar "$1"' _ "$programa"
+  fi
+}
+export -f rodarNaPassada
+
+# Free programs and those holding a lock (each on a display of its own) run
+# side by side; those whose tests run alone under CTest run alone here too,
+# after the rest.
+# The longest start first, by what CTest just measured of their tests, so
+# that the pass does not end waiting on one long program.
+maisLongosPrimeiro() {
+  local custos=$build/Testing/Temporary/CTestCostData.txt
+  awk -v pasta="$build/tests" -v custos="$custos" '
+    BEGIN { while ((getline l < custos) > 0) { split(l, c, " "); if (c[3] != "") custo[c[1]] = c[3] } }
+    $1 == "programa" {
+      total = 0; f = pasta "/" $2 "[1]_tests.cmake"
+      while ((getline l < f) > 0)
+        if (match(l, /^add_test\(\[=\[[^]]+\]=\]/)) total += custo[substr(l, 13, RLENGTH - 15)]
+      close(f)
+      printf "%.3f %s %s %s\n", total, $2, $3, $4
+    }' "$lista" | sort -k1,1 -g -r | cut -d" " -f2-
+}
+
+rodarProgramas() {
+  local r=0 ordem
+  ordem=$(maisLongosPrimeiro)
+  awk '$2 != "sozinho"' <<<"$ordem" |
+    xargs -r -P "$jobs" -L 1 bash -c 'rodarNaPassada "$1" "$2" "$3"' _ || r=1
+  local p trava rotulos
+  while read -r p trava rotulos; do
+    rodarNaPassada "$p" "$trava" "$rotulos" || r=1
+  done < <(awk '$2 == "sozinho"' <<<"$ordem")
+  return $r
+}
+
+inicio=$SECONDS
+[[ -n $ZEREZI_LOCAIS_DA_CORRIDA ]] &&
+  echo "inteiro: os programas de tela e de rede com LANG=pt_BR.UTF-8, os outros no locale C"
+rodarProgramas || falhou=1
+echo "inteiro: todos os programas em $((SECONDS - inicio)) s"
+
 resumirFalhas
-logs=$resumoDoPtBr
-if [[ -s $logs/.falhas ]]; then
-  echo "inteiro pt_BR: com LANG=pt_BR.UTF-8:"
-  resumirFalhas
-fi
 if [[ -s $build/Testing/Temporary/LastTestsFailed.log ]]; then
   echo "ctest: falharam:"
   cat "$build/Testing/Temporary/LastTestsFailed.log"
