@@ -227,7 +227,7 @@ struct ProvedorDeIa::Estado {
       if (!temTipo) soup_message_headers_replace(h, "Content-Type", "text/event-stream");
       soup_message_headers_set_encoding(h, SOUP_ENCODING_CHUNKED);
     }
-    if (!r.pedacos.empty() && r.pedacos.front().antes.count() > 0) {
+    if (!r.pedacos.empty() && esperaAntes(r.pedacos.front())) {
       if (!e->roubada) soup_server_message_unpause(msg); // the head goes out now
       depois(e, r.pedacos.front().antes);
     } else {
@@ -245,10 +245,17 @@ struct ProvedorDeIa::Estado {
     return false;
   }
 
+  static bool esperaAntes(const PedacoDoFluxo& p) { return p.antes.count() > 0 || p.ate; }
+
   static void depois(Envio* e, std::chrono::milliseconds espera) {
     e->fonte = g_timeout_add(static_cast<guint>(espera.count()), [](gpointer d) -> gboolean {
       auto* e = static_cast<Envio*>(d);
       e->fonte = 0;
+      const auto& pedacos = e->roteiro.pedacos;
+      if (e->proximo < pedacos.size() && pedacos[e->proximo].ate && !pedacos[e->proximo].ate()) {
+        depois(e, std::chrono::milliseconds(20));
+        return G_SOURCE_REMOVE;
+      }
       avancar(e);
       return G_SOURCE_REMOVE;
     }, e);
@@ -270,7 +277,7 @@ struct ProvedorDeIa::Estado {
       } else {
         soup_message_body_append(corpo, SOUP_MEMORY_COPY, p.bytes.data(), p.bytes.size());
       }
-      if (e->proximo < pedacos.size() && pedacos[e->proximo].antes.count() > 0) {
+      if (e->proximo < pedacos.size() && esperaAntes(pedacos[e->proximo])) {
         depois(e, pedacos[e->proximo].antes);
         break;
       }

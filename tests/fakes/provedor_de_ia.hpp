@@ -22,6 +22,9 @@ using PedidoAoProvedor = PedidoAoServico;
 struct PedacoDoFluxo {
   std::string bytes;
   std::chrono::milliseconds antes{0}; // wait before sending it
+  // Then held until this holds, so that a test lets a slow answer go once it
+  // saw what it waits for rather than after a guessed time.
+  std::function<bool()> ate;
 };
 
 struct RoteiroDaResposta {

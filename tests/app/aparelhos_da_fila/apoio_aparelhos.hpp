@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,16 +44,22 @@ inline std::string ultimaPerguntaDoPedido(const std::string& corpo) {
 
 // Every answer repeats its prompt after "eco: "; a prompt with "lento" takes
 // four seconds between the two, one with "demorado" twenty, so that others
-// wait behind it. Each prompt asked is noted in `perguntas`.
-inline void responderComEco(fakes::ProvedorDeIa& provedor, std::vector<std::string>& perguntas) {
-  provedor.responder("POST", "/v1/chat/completions", [&perguntas](const fakes::PedidoAoServico& p) {
+// wait behind it; given `soltarDemorado`, that one waits for it instead.
+// Each prompt asked is noted in `perguntas`.
+inline void responderComEco(fakes::ProvedorDeIa& provedor, std::vector<std::string>& perguntas,
+                            std::function<bool()> soltarDemorado = {}) {
+  provedor.responder("POST", "/v1/chat/completions", [&perguntas, soltarDemorado](const fakes::PedidoAoServico& p) {
     const std::string pergunta = ultimaPerguntaDoPedido(p.corpo);
     perguntas.push_back(pergunta);
     auto r = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
         {fakes::formato::deltaOpenAi("eco: "), fakes::formato::deltaOpenAi(pergunta)}));
     const bool lento = pergunta.find("lento") != std::string::npos;
     const bool demorado = pergunta.find("demorado") != std::string::npos;
-    if ((lento || demorado) && r.pedacos.size() > 1) r.pedacos[1].antes = std::chrono::seconds(demorado ? 20 : 4);
+    if (demorado && soltarDemorado && r.pedacos.size() > 1) {
+      r.pedacos[1].ate = soltarDemorado;
+    } else if ((lento || demorado) && r.pedacos.size() > 1) {
+      r.pedacos[1].antes = std::chrono::seconds(demorado ? 20 : 4);
+    }
     return r;
   });
 }

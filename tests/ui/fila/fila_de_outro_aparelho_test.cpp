@@ -37,7 +37,7 @@ struct FilaDeOutroAparelho : teste::ComServico {
     teste::ComServico::SetUp();
     servico.responder("POST", "/zu/sessoes", fakes::RespostaDoServico{200, "{}"});
     servico.abrirFluxoDeEventos();
-    teste::responderComEco(provedor, perguntas);
+    teste::responderComEco(provedor, perguntas, [this] { return soltarDemorado; });
     entrarNaConta();
     ProviderProfile modelo("p1");
     modelo.baseUrl = provedor.endereco() + "/v1";
@@ -64,6 +64,7 @@ struct FilaDeOutroAparelho : teste::ComServico {
   fakes::FilasCompartilhadasFalsas filas{servico};
   fakes::ProvedorDeIa provedor;
   std::vector<std::string> perguntas;
+  bool soltarDemorado = false;
   std::unique_ptr<teste::AparelhoEmProcesso> outro;
   GtkWidget* janela = nullptr;
 };
@@ -96,7 +97,7 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   outro->comando({"abrir", "c1", "srv-1"});
   // Its copy of the shared queue is ready once this device's keys reached it.
   ASSERT_TRUE(outro->esperarConversa([](const auto& c) { return c.compartilhada; }, 60s));
-  // A slow prompt keeps this device busy, so the next one waits in the panel.
+  // A slow prompt keeps this device busy until the next one was seen waiting in the panel.
   outro->comando({"enfileirar", "demorado primeiro"});
   ASSERT_TRUE(teste::esperarAte([&] { return perguntas.size() == 1; }, 60s));
   outro->comando({"enfileirar", "da outra máquina"});
@@ -110,6 +111,8 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   const std::string id = naFila();
   ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(painel, "reordenar-" + id) != nullptr; }));
   EXPECT_TRUE(gtk_widget_is_visible(painel));
+  // Seen waiting: the slow answer may end now.
+  soltarDemorado = true;
 
   auto respondida = [&] {
     for (const auto& m : base::rodar(db->listMessages("c1")))
@@ -119,8 +122,10 @@ TEST_F(FilaDeOutroAparelho, APromptQueuedElsewhereShowsInThePanelAndIsAnsweredHe
   ASSERT_TRUE(teste::esperarAte(respondida, 60s));
   // It left the queue, and the panel with it: an empty queue draws nothing.
   ASSERT_TRUE(teste::esperarAte([&] { return naFila().empty(); }));
-  // The panel redraws on the next turns of a busy loop, not at once.
-  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_is_visible(painel); }));
+  // The panel redraws on the next turns of a busy loop, not at once; the item
+  // counts as running until the service took its finish, which goes again on
+  // the next poll (every 3 s) when the service turned it down.
+  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_is_visible(painel); }, 15s));
   GtkWidget* linha = teste::achar(painel, "reordenar-" + id);
   EXPECT_TRUE(!linha || !gtk_widget_is_visible(linha));
   // Each prompt answered once, in order (the title and suggestion requests aside).
