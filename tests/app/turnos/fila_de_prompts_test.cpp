@@ -3,8 +3,10 @@
 // a chat of its own, and the estimates read from the stored samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -66,17 +68,38 @@ TEST_F(FilaDePrompts, TheSixteenthPromptIsRefusedAndNotStored) {
 }
 
 TEST_F(FilaDePrompts, TwoFreeConversationsRunTheirHeadsInTheOrderTheirQueuesWereMade) {
-  provedor.responder("POST", "/v1/chat/completions", resposta({"ok"}));
+  // The drain promises the order its turns start in; their requests then race
+  // to the provider. Answers held until both requests came keep the first turn
+  // generating while the second one starts.
+  bool soltar = false;
+  auto retida = resposta({"ok"});
+  retida.pedacos.front().ate = [&] { return soltar; };
+  provedor.responder("POST", "/v1/chat/completions", retida);
   // "z" sorts after "a", but its queue came first.
   auto z = conversaComId("z-primeira");
   auto a = conversaComId("a-segunda");
   enfileirarOcupada(z, {"de z"});
   enfileirarOcupada(a, {"de a"});
+  // Each turn as it is first seen generating.
+  std::vector<std::string> iniciadas;
+  struct Ouvinte {
+    NucleoDoEstado& n;
+    base::Ouvivel::Id id;
+    ~Ouvinte() { n.removerOuvinte(id); }
+  } ouvinte{nucleo(*estado), nucleo(*estado).adicionarOuvinte([&] {
+              for (const auto& id : {z.id(), a.id()})
+                if (motorDeTurnos(*estado).conversaGerando(id) && std::ranges::find(iniciadas, id) == iniciadas.end())
+                  iniciadas.push_back(id);
+            })};
   motorDeTurnos(*estado)._drenando.clear();
   estado->_agendarFila();
-  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 2u && !algoAndando(); }));
-  EXPECT_EQ(ultimaPergunta(0), "de z");
-  EXPECT_EQ(ultimaPergunta(1), "de a");
+  const bool pedidos = teste::esperarAte([&] { return provedor.pedidos().size() == 2u; });
+  soltar = true;
+  ASSERT_TRUE(pedidos);
+  ASSERT_TRUE(teste::esperarAte([&] { return !algoAndando(); }));
+  EXPECT_EQ(iniciadas, (std::vector<std::string>{z.id(), a.id()}));
+  std::set<std::string> perguntas{ultimaPergunta(0), ultimaPergunta(1)};
+  EXPECT_EQ(perguntas, (std::set<std::string>{"de a", "de z"})) << "each request carries its own head";
   EXPECT_TRUE(estado->filaDe(z.id()).empty());
   EXPECT_TRUE(estado->filaDe(a.id()).empty());
   for (const auto& id : {z.id(), a.id()}) {
