@@ -148,7 +148,7 @@ struct Aparelho {
   void pedir(const JsonDaPonte& payload) {
     cifra->selarEEnviar(payload, [this](std::string d) { enviar(JsonDaPonte{{"t", "q"}, {"d", d}}); });
   }
-  JsonDaPonte parear(const zerezi::ConviteDaPonte& c, const std::string& nome) {
+  void pedirPareamento(const zerezi::ConviteDaPonte& c, const std::string& nome) {
     const auto k = zerezi::PonteCripto::chaveDoPareamento(ap, par.privada, c.pc, c.k, c.s);
     JsonDaPonte p{{"nome", nome}};
     const auto selo = zerezi::PonteCripto::selar(k, p, zerezi::PonteCripto::aadDoPareamento(c.pc, ap));
@@ -157,6 +157,10 @@ struct Aparelho {
                        {"ap", ap},
                        {"pub", zerezi::primitivas::b64(par.publica)},
                        {"selo", selo}});
+  }
+  // Asks to pair; the computer's clear answer, or empty once it closed.
+  JsonDaPonte parear(const zerezi::ConviteDaPonte& c, const std::string& nome) {
+    pedirPareamento(c, nome);
     auto r = linha();
     return r ? *r : JsonDaPonte();
   }

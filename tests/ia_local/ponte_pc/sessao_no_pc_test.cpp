@@ -415,11 +415,26 @@ struct PeloRepasse {
   }
 };
 
-// Waits on the phone's relay channel: its second line does not come yet.
-TEST(SessaoNoPcRepasse, DISABLED_CanalDeControleSoControla) {
+// The lines the computer handed the relay for channel `c`.
+std::vector<std::string> enviadasPeloPc(const fakes::ServicoDeConta& servico, const std::string& c) {
+  std::vector<std::string> linhas;
+  for (const auto& p : servico.pedidos()) {
+    if (p.caminho != "/zu/ponte-local/pc/enviar") continue;
+    const auto corpo = JsonDaPonte::parse(p.corpo, nullptr, false);
+    if (!corpo.is_object() || !corpo.contains("itens")) continue;
+    for (const auto& item : corpo["itens"])
+      if (item.value("c", "") == c) linhas.push_back(item.value("d", ""));
+  }
+  return linhas;
+}
+
+TEST(SessaoNoPcRepasse, CanalDeControleSoControla) {
   PeloRepasse r;
+  std::size_t maisSessoes = 0;
+  std::vector<std::string> novos;
   Cenario c(PeloRepasse::opcoes());
   Aparelho a = c.parear();
+  c.ponte->ouvirNovosAparelhos([&novos](const std::string& n) { novos.push_back(n); });
   base::rodar(c.ponte->definirControleRemoto(true, false));
   c.ponte->sincronizar(false);
   base::rodar(c.ponte->aplicado());
@@ -437,16 +452,31 @@ TEST(SessaoNoPcRepasse, DISABLED_CanalDeControleSoControla) {
   a.pedir({{"op", "motor"}, {"acao", "ligar"}});
   EXPECT_EQ(a.aberta()["op"], "estado");
   EXPECT_EQ(c.mv.ultimaLigacao, true);
-  base::rodar(a.canal->fechar());
+  ASSERT_TRUE(teste::esperarAte([&] { return c.ponte->sessoesAtivas() == 1; }));
 
-  // No pairing on a control channel.
+  // No pairing on a control channel: the computer closes it without a word.
+  // The relay is not told of that close, so it is watched on the computer.
+  const auto ouvinte =
+      c.ponte->adicionarOuvinte([&] { maisSessoes = std::max(maisSessoes, c.ponte->sessoesAtivas()); });
   Aparelho b;
   b.ap = "aparelho-2";
   b.canal = r.canal(c.ponte->pc(), "ctl:2");
   const auto convite = base::rodar(c.ponte->novoConvite());
-  EXPECT_FALSE(b.parear(convite, "dois").contains("t"));
+  b.pedirPareamento(convite, "dois");
+  EXPECT_TRUE(teste::esperarAte([&] { return maisSessoes == 2 && c.ponte->sessoesAtivas() == 1; }, 10s));
+  c.ponte->removerOuvinte(ouvinte);
+  // The computer's sends keep their order: once this pong is back, any
+  // answer to the pairing has reached the relay.
+  a.pedir({{"op", "ping"}});
+  EXPECT_EQ(a.aberta()["op"], "pong");
+  EXPECT_EQ(enviadasPeloPc(r.servico, "ctl:2"), std::vector<std::string>{});
   EXPECT_EQ(c.ponte->aparelhos().size(), 1u);
+  EXPECT_TRUE(novos.empty());
   base::rodar(b.canal->fechar());
+
+  // The phone closing its channel ends its session on the computer.
+  base::rodar(a.canal->fechar());
+  EXPECT_TRUE(teste::esperarAte([&] { return c.ponte->sessoesAtivas() == 0; }, 10s));
 }
 
 TEST(PedidoDeEquipeRepasse, PeloRepasse) {
