@@ -230,6 +230,11 @@ private:
   base::Tarefa<void> _verificarEBaixar(bool forcado);
   [[noreturn]] void _recusar(const PacoteLinux& pacote, std::string texto);
   void _pararOcioso();
+  void _avisarPronto(std::string titulo);
+  // Both notices share one id: the ready one waits for an announcement
+  // still on its way, or the older news would replace it.
+  bool anunciando_ = false;
+  std::optional<std::string> prontoAdiado_;
   std::vector<std::pair<int, std::function<void()>>> ouvintes_;
   int proximoOuvinte_ = 0;
   unsigned vigia_ = 0;

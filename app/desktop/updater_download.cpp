@@ -265,14 +265,22 @@ base::Tarefa<void> Updater::_baixar(PacoteLinux pacote, std::string destino) {
   baixado = total;
   fase = UpdateFase::pronto;
   _limparAntigos(destino);
+  _avisarPronto(preencher(t("Chat Zerezi IA {versao} pronto para instalar"), {{"versao", info ? info->versionName : ""}}));
+  notificar();
+}
+
+void Updater::_avisarPronto(std::string titulo) {
+  if (anunciando_) {
+    prontoAdiado_ = std::move(titulo);
+    return;
+  }
   base::disparar(
       [](std::string titulo) -> base::Tarefa<void> {
         auto aviso = Notificacoes::instance().avisarAtualizacao(
             t("Instalar"), t("Atualização baixada. Clique para instalar."), std::move(titulo));
         co_await std::move(aviso);
-      }(preencher(t("Chat Zerezi IA {versao} pronto para instalar"), {{"versao", info ? info->versionName : ""}})),
+      }(std::move(titulo)),
       "[atualizacao] aviso de download pronto");
-  notificar();
 }
 
 } // namespace zerezi

@@ -157,6 +157,15 @@ void Updater::_conferirTrocaAnterior() {
 base::Tarefa<void> Updater::_avisarVersaoNova(UpdateInfo novo) {
   const std::int64_t v = novo.versionCode;
   if (!ehMaisNova(v)) co_return;
+  // However this ends, a ready notice held meanwhile goes out after it.
+  struct Anuncio {
+    Updater* u;
+    explicit Anuncio(Updater* u) : u(u) { u->anunciando_ = true; }
+    ~Anuncio() {
+      u->anunciando_ = false;
+      if (auto titulo = std::exchange(u->prontoAdiado_, std::nullopt)) u->_avisarPronto(std::move(*titulo));
+    }
+  } anuncio(this);
   try {
     if (!store || store->versaoNovaAvisada() >= v) co_return;
     // Written before anything shows, so a version is announced at most once.
