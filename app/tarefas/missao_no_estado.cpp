@@ -177,15 +177,23 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_vigiarEsperaDeProcesso(std::string c
     if (!m || m->id != missaoId || m->estado != EstadoMissaoLonga::aguardandoTarefa) co_return;
     std::vector<std::string> silenciosas, faltando;
     const std::int64_t agoraUs = g_get_monotonic_time();
+    const auto calada = [&](const Tarefa& t) {
+      return t.estado == EstadoTarefa::rodando &&
+             agoraUs - t.ultimaSaida.value_or(t.inicio) >=
+                 std::chrono::duration_cast<std::chrono::microseconds>(limiteSemSaida).count();
+    };
     for (const auto& id : pendentesDa(*m)) {
       const Tarefa* t = Tarefas::instance().porId(id);
       if (!t) {
         faltando.push_back(id);
-      } else if (t->estado == EstadoTarefa::rodando &&
-                 agoraUs - t->ultimaSaida.value_or(t->inicio) >=
-                     std::chrono::duration_cast<std::chrono::microseconds>(limiteSemSaida).count()) {
-        silenciosas.push_back(id);
+        continue;
       }
+      if (!calada(*t)) continue;
+      // The monitor's last reading may lag by a pulse and a slow measurement:
+      // the log itself says whether the task went quiet.
+      Tarefas::instance().atualizarSaida(id);
+      t = Tarefas::instance().porId(id);
+      if (t && calada(*t)) silenciosas.push_back(id);
     }
     if (silenciosas.empty() && faltando.empty()) continue;
     const std::string texto = t(kProcessoSilencioso);

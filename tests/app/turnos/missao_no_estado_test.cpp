@@ -171,9 +171,22 @@ TEST_F(MissaoNoEstado, ASilentOrVanishedTaskEndsTheWaitAndPausesTheMission) {
 }
 
 TEST_F(MissaoNoEstado, TheWatchLeavesATalkingTaskAloneAndRunsOncePerConversation) {
+  // The monitor reads the log once at the start and not again: on a loaded
+  // machine its pulse can lag past the limit, and the watch must not take
+  // that lag for silence.
+  struct Pulso {
+    std::chrono::milliseconds antes = Tarefas::instance().intervaloDoMonitor;
+    ~Pulso() { Tarefas::instance().intervaloDoMonitor = antes; }
+  } pulso;
+  Tarefas::instance().intervaloDoMonitor = 1h;
   const Tarefa viva = comando("while true; do echo vivo; sleep 0.05; done");
   // Talking already: a shell slow to start on a loaded machine is not silence.
-  ASSERT_TRUE(teste::esperarAte([&] { return Tarefas::instance().porId(viva.id)->ultimaSaida.has_value(); }, 10s));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        Tarefas::instance().atualizarSaida(viva.id);
+        return Tarefas::instance().porId(viva.id)->ultimaSaida.has_value();
+      },
+      10s));
   missao("aguardandoTarefa", {{{"id", viva.id}, {"iniciada_em", 1}}});
   trabalho().limiteSemSaida = 2s;
   bool terminou = false;
