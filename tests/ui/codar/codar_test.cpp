@@ -133,6 +133,12 @@ struct Codar : teste::EstadoTeste {
     };
   }
   void TearDown() override {
+    // A chooser a failed step left open would answer the next test's steps.
+    while (GtkWidget* aberto = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) {
+      gtk_dialog_response(GTK_DIALOG(aberto), GTK_RESPONSE_CANCEL);
+      teste::esperarAte([&] { return !gtk_widget_get_mapped(aberto); });
+      if (gtk_widget_get_mapped(aberto)) gtk_widget_destroy(aberto);
+    }
     Permissoes::instance().aoPerguntar = {};
     Ferramentas::instance().vizinhos = {};
     Navegador::definirRaiz(nullptr);
@@ -268,11 +274,14 @@ TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
   GtkWidget* escolhedor = abrirOEscolhedor(pagina);
   ASSERT_NE(escolhedor, nullptr);
   EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
-  // GTK's own chooser is slow to take the focus the first time it opens,
-  // while a busy X server starts a dozen other windows beside it.
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(escolhedor)); },
-                                std::chrono::seconds(20)));
-  EXPECT_FALSE(gtk_window_has_toplevel_focus(GTK_WINDOW(janela)));
+  // The X focus is not the app's to give: on the test display, with no window
+  // manager, it goes to the window under the pointer or to whichever program
+  // took it last. What the app decides is that the chooser holds the grab and
+  // that nothing of its own still grabs the keyboard away from it.
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(escolhedor)));
+  EXPECT_EQ(gtk_grab_get_current(), escolhedor) << "the window behind still takes the clicks";
+  GdkDisplay* tela = gdk_display_get_default();
+  EXPECT_FALSE(gdk_display_device_is_grabbed(tela, gdk_seat_get_keyboard(gdk_display_get_default_seat(tela))));
 
   codarTecla(escolhedor, GDK_KEY_l, GDK_CONTROL_MASK);
   GtkWidget* local = nullptr;
