@@ -1,7 +1,5 @@
 // The photographs of a project taken around a shell command, and the turn
 // checkpoint built from them: a command's edits are undone byte for byte.
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,8 +13,8 @@
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/comum/repositorio_grande.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
+#include "tests/core/checkpoints/turno_de_comandos.hpp"
 
 namespace zerezi {
 namespace {
@@ -308,46 +306,6 @@ TEST(FotoRuntimeIgnorar, OsSegmentosDeFerramentasFicamDeFora) {
   for (const auto& [caminho, fora] : casos) EXPECT_EQ(FotoArquivosRuntime::ignorar(caminho), fora) << caminho;
 }
 
-// The files the vault holds, one per stored file however many copies link
-// to it, the turns' journals left out; what a step wrote is what is new.
-using ArquivosDoCofre = std::map<std::pair<dev_t, ino_t>, std::uintmax_t>;
-ArquivosDoCofre arquivosDoCofre(const std::string& raiz) {
-  ArquivosDoCofre r;
-  for (const auto& e : fs::recursive_directory_iterator(raiz)) {
-    struct stat st {};
-    if (e.path().filename() == "diario.json" || ::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    r[{st.st_dev, st.st_ino}] = static_cast<std::uintmax_t>(st.st_size);
-  }
-  return r;
-}
-std::uintmax_t bytesNovos(const ArquivosDoCofre& antes, const ArquivosDoCofre& depois) {
-  std::uintmax_t total = 0;
-  for (const auto& [id, tamanho] : depois)
-    if (!antes.count(id)) total += tamanho;
-  return total;
-}
-
-// Commands of one turn, each between its two photographs as the shell tool
-// runs them; the turn's checkpoint as the message keeps it.
-struct TurnoDeComandos {
-  Checkpoints& cofre;
-  std::string raiz;
-  std::optional<CheckpointDoTurno> guardado;
-  CheckpointRuntimeDoTurno runtime{"turno-comandos", {}, [this] { return guardado; },
-                                   [this](CheckpointDoTurno c) -> base::Tarefa<void> {
-                                     guardado = std::move(c);
-                                     co_return;
-                                   },
-                                   &cofre};
-  void comando(const std::function<void()>& muda) {
-    const auto antes = base::rodar(FotoArquivosRuntime::capturar(raiz));
-    base::rodar(runtime.preparar(antes.conteudos));
-    muda();
-    const auto depois = base::rodar(FotoArquivosRuntime::capturar(raiz));
-    base::rodar(runtime.concluir(FotoArquivosRuntime::diferencas(antes, depois)));
-  }
-};
-
 TEST_F(FotoRuntime, ACommandAfterTheFirstStoresOnlyTheFilesItChangedAndUndoStillGivesEveryByte) {
   const std::string grande(64 * 1024, 'x');
   fs::create_directories(r("pasta"));
@@ -368,53 +326,6 @@ TEST_F(FotoRuntime, ACommandAfterTheFirstStoresOnlyTheFilesItChangedAndUndoStill
   EXPECT_EQ(ler(r("pasta/f3.txt")), f3);
   EXPECT_EQ(ler(r("pasta/f7.txt")), f7);
   EXPECT_EQ(ler(r("intocado.txt")), "a pessoa mudou\n");
-}
-
-// A coding turn on a copy of a repository at a real project's size.
-TEST(FotoNoRepositorioGrande, ATurnsEditIsUndoneByteForByteAndThePersonsWorkAndBranchStay) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "its 200 MB photographs take over ten minutes in the -O0 sanitizer build; the small ones run there";
-#endif
-  const auto& grande = teste::repositorioGrande();
-  const std::string base = pastaTemporaria("foto_grande_");
-  const std::string repo = base + "/repo";
-  teste::copiarRepositorioGrande(repo);
-  auto& limites = FotoArquivosRuntime::limites();
-  limites.arquivos = 40000;
-  limites.bytesNoTotal = 512u * 1024 * 1024;
-  Checkpoints cofre(base + "/suporte/checkpoints");
-  Projeto projeto;
-  projeto.nome = "repo";
-  projeto.caminho = repo;
-  auto r = [&](const std::string& nome) { return repo + "/" + nome; };
-  const std::string head = git(repo, "rev-parse HEAD"), ramo = git(repo, "symbolic-ref HEAD");
-  const std::string texto = ler(r(grande.texto)), binario = ler(r(grande.binario));
-
-  TurnoDeComandos turno{cofre, repo};
-  turno.comando([&] {
-    escrever(r(grande.texto), texto + "// da IA\n");
-    fs::remove(r(grande.binario));
-    escrever(r("novo.txt"), "criado\n");
-  });
-  const auto depoisDoPrimeiro = arquivosDoCofre(cofre.raiz());
-  turno.comando([&] { escrever(r(grande.texto), texto + "// da IA\n// de novo\n"); });
-  EXPECT_LE(bytesNovos(depoisDoPrimeiro, arquivosDoCofre(cofre.raiz())), 2 * (texto.size() + 32));
-
-  escrever(r(grande.nomeEstranho), "a mudança da pessoa\n");
-  ASSERT_TRUE(turno.guardado);
-  EXPECT_EQ(turno.guardado->arquivos.size(), 3u);
-  const auto resultado = base::rodar(cofre.restaurar(*turno.guardado, &projeto));
-  EXPECT_TRUE(resultado.concluiu());
-  EXPECT_EQ(ler(r(grande.texto)), texto);
-  EXPECT_EQ(ler(r(grande.binario)), binario);
-  EXPECT_FALSE(fs::exists(r("novo.txt")));
-  EXPECT_EQ(ler(r(grande.nomeEstranho)), "a mudança da pessoa\n");
-  EXPECT_EQ(git(repo, "rev-parse HEAD"), head);
-  EXPECT_EQ(git(repo, "symbolic-ref HEAD"), ramo);
-  // Porcelain quotes a name with spaces.
-  EXPECT_EQ(git(repo, "-c core.quotePath=false status --porcelain"), " M \"" + grande.nomeEstranho + "\"");
-  limites = {};
-  fs::remove_all(base);
 }
 
 } // namespace
