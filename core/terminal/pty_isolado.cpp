@@ -56,8 +56,8 @@ struct Inicio {
   int pid = -1;
 };
 
-// Shared by the worker and the main loop. `dono` and `inicio` are touched on
-// the main loop only; the rest under `m`.
+// Shared by the worker and the main loop. `dono`, `inicio` and `aguardandoDono`
+// are touched on the main loop only; the rest under `m`.
 struct Canal {
   std::mutex m;
   std::deque<Ordem> ordens;
@@ -69,6 +69,9 @@ struct Canal {
 
   PtyIsolado* dono = nullptr;
   std::shared_ptr<Inicio> inicio;
+  // From the start's word until the handle is made: what the shell printed
+  // meanwhile (its first prompt) waits for the handle instead of being lost.
+  bool aguardandoDono = true;
 
   ~Canal() {
     if (acordar >= 0) close(acordar);
@@ -90,7 +93,11 @@ struct Canal {
     std::lock_guard trava(c->m);
     if (msg.tipo == TipoDaMensagem::bytes) c->bytesNaFila += msg.dados.size();
     c->mensagens.push_back(std::move(msg));
-    if (c->despachoAgendado) return;
+    agendarDespacho(c);
+  }
+  // Called with `m` held.
+  static void agendarDespacho(const std::shared_ptr<Canal>& c) {
+    if (c->despachoAgendado || c->mensagens.empty()) return;
     c->despachoAgendado = true;
     GSource* fonte = g_idle_source_new();
     g_source_set_priority(fonte, G_PRIORITY_DEFAULT);
@@ -120,6 +127,13 @@ int Canal::despachar(void* dado) {
     {
       std::lock_guard trava(canal->m);
       if (canal->mensagens.empty()) {
+        canal->despachoAgendado = false;
+        return G_SOURCE_REMOVE;
+      }
+      const auto tipo = canal->mensagens.front().tipo;
+      if (canal->aguardandoDono && !canal->inicio && tipo != TipoDaMensagem::pronto &&
+          tipo != TipoDaMensagem::falhou) {
+        // The handle schedules the rest once it exists.
         canal->despachoAgendado = false;
         return G_SOURCE_REMOVE;
       }
@@ -512,12 +526,15 @@ base::Tarefa<std::unique_ptr<PtyIsolado>> PtyIsolado::iniciar(std::string shell,
   struct Abandono {
     std::shared_ptr<pd::Canal> c;
     ~Abandono() {
-      if (c) c->inicio = nullptr;
+      if (!c) return;
+      c->inicio = nullptr;
+      c->aguardandoDono = false;
     }
   } abandono{canal};
   std::thread(pd::trabalhar, canal, pd::Pedido{shell, std::move(ambiente), colunas, linhas, pasta}).detach();
   co_await inicio->sinal.esperar();
   abandono.c = nullptr;
+  canal->aguardandoDono = false;
   if (inicio->falha) {
     switch (inicio->etapa) {
     case pd::EtapaDaFalha::pasta:
@@ -530,6 +547,11 @@ base::Tarefa<std::unique_ptr<PtyIsolado>> PtyIsolado::iniciar(std::string shell,
   }
   std::unique_ptr<PtyIsolado> pty(new PtyIsolado(canal, inicio->pid));
   canal->dono = pty.get();
+  {
+    // From the main loop, once the caller has set its listeners.
+    std::lock_guard trava(canal->m);
+    pd::Canal::agendarDespacho(canal);
+  }
   co_return pty;
 }
 

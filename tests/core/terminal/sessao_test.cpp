@@ -199,6 +199,23 @@ TEST(PtyIsoladoTest, OutputBeforeTheExitComesBeforeTheExitCode) {
   EXPECT_FALSE(pty->kill());
 }
 
+TEST(PtyIsoladoTest, WhatTheShellPrintsBeforeTheHandleIsMadeReachesIt) {
+  std::unique_ptr<PtyIsolado> pty;
+  std::string saida;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(
+      [](std::unique_ptr<PtyIsolado>& p, std::string& s) -> base::Tarefa<void> {
+        auto inicio = PtyIsolado::iniciar("/bin/sh", {{"PATH", "/usr/bin:/bin"}, {"PS1", "pronto> "}}, 80, 24, "/");
+        p = co_await std::move(inicio);
+        p->aoReceber = [&s](std::string_view t) { s += t; };
+      }(pty, saida),
+      "abrir o shell");
+  // A main loop held up while the shell starts: its start word and its first
+  // prompt wait in the queue together, as on a loaded machine.
+  g_usleep(500 * 1000);
+  ASSERT_TRUE(teste::esperarAte([&] { return saida.find("pronto> ") != std::string::npos; })) << saida;
+}
+
 TEST(PtyIsoladoTest, KillGivesExactlyOneExitCode) {
   auto pty = base::rodar(PtyIsolado::iniciar("/bin/sh", {{"PATH", "/usr/bin:/bin"}}, 80, 24, "/"));
   int fins = 0;
