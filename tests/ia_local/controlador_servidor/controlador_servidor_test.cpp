@@ -411,7 +411,7 @@ Resposta pedir(const std::string& metodo, const std::string& url, const std::str
 }
 
 TEST(ControladorServidor, AStartServesTheModelStartsItsEngineInItsFolderAndAStopLeavesNoProcess) {
-  if (ServidorApiLocal::gerarChave().empty()) GTEST_SKIP() << "this build's API server does not listen yet";
+  ASSERT_FALSE(ServidorApiLocal::gerarChave().empty());
   ComModelo s;
   auto& c = s.ia.servidorLocal();
   const int porta = teste::portaTcpLivre();

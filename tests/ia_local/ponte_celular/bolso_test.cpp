@@ -188,7 +188,7 @@ TEST_F(Bolso, PortasDeEntrada) {
 }
 
 TEST(BolsoComPc, ModelosEChatEmFluxoPeloPc) {
-  if (!teste_ponte::ponteCompleta()) GTEST_SKIP() << "the bridge's seals and lines are not in this build";
+  ASSERT_TRUE(teste_ponte::ponteCompleta());
   PcDeTeste pc;
   pc.pedacos = 200;
   std::map<std::string, std::string> guardado;

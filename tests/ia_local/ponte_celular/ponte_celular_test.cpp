@@ -19,9 +19,7 @@ using zerezi::PonteDoCelular;
 
 class PonteCelular : public ::testing::Test {
 protected:
-  void SetUp() override {
-    if (!teste_ponte::ponteCompleta()) GTEST_SKIP() << "the bridge's seals and lines are not in this build";
-  }
+  void SetUp() override { ASSERT_TRUE(teste_ponte::ponteCompleta()); }
   std::unique_ptr<PonteDoCelular> novaPonte(std::optional<std::string> conta = {}) {
     return std::make_unique<PonteDoCelular>(
         std::make_unique<CofreNaMemoria>(&guardado, [conta] { return conta; }));

@@ -280,7 +280,7 @@ TEST_F(CatalogoIaLocalTest, AUsePillReplacesTheFilterAndHidesTheHighlight) {
   GtkWidget* pilula = w("ia-local-filtro-codigo");
   ASSERT_TRUE(pilula);
   auto botoes = teste::todos(pilula, [](GtkWidget* x) { return GTK_IS_BUTTON(x); });
-  if (botoes.empty()) GTEST_SKIP() << "the filter pills are not buttons yet";
+  ASSERT_FALSE(botoes.empty());
   ASSERT_TRUE(w("ia-local-recomendado"));
   gtk_button_clicked(GTK_BUTTON(botoes.front()));
   teste::girar(80ms);

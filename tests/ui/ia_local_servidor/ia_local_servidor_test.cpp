@@ -226,7 +226,7 @@ TEST_F(PainelDoServidor, ExposureAsksFirstAndSaysTheTrafficIsUnencrypted) {
 }
 
 TEST_F(PainelDoServidor, AnExposedStartNeedsPrivateAddresses) {
-  if (!zerezi::ServidorApiLocal::ipPrivado("192.168.1.20")) GTEST_SKIP() << "this build's API server checks no address yet";
+  ASSERT_TRUE(zerezi::ServidorApiLocal::ipPrivado("192.168.1.20"));
   abrir();
   auto& c = ia->servidorLocal();
   chave("servidor-expor", true);
@@ -242,7 +242,7 @@ TEST_F(PainelDoServidor, AnExposedStartNeedsPrivateAddresses) {
 }
 
 TEST_F(PainelDoServidor, OnItCopiesTheServersKeyLocksTheSettingsAndLogsARequest) {
-  if (zerezi::ServidorApiLocal::gerarChave().empty()) GTEST_SKIP() << "this build's API server does not listen yet";
+  ASSERT_FALSE(zerezi::ServidorApiLocal::gerarChave().empty());
   gguf("qwen-teste-q4_k_m.gguf");
   ia->config().ativo = true;
   abrir();
@@ -297,8 +297,8 @@ TEST_F(PainelDoServidor, OnItCopiesTheServersKeyLocksTheSettingsAndLogsARequest)
 // local AI's notifications and the server's own, and the start takes it; a
 // request to the running server only adds its log line.
 TEST_F(PainelDoServidor, WhatIsTypedOutlivesNotificationsAndRequestsAndTheStartTakesIt) {
-  if (zerezi::ServidorApiLocal::gerarChave().empty()) GTEST_SKIP() << "this build's API server does not listen yet";
-  if (!zerezi::ServidorApiLocal::ipPrivado("192.168.1.20")) GTEST_SKIP() << "this build's API server checks no address yet";
+  ASSERT_FALSE(zerezi::ServidorApiLocal::gerarChave().empty());
+  ASSERT_TRUE(zerezi::ServidorApiLocal::ipPrivado("192.168.1.20"));
   gguf("qwen-teste-q4_k_m.gguf");
   ia->config().ativo = true;
   abrirPagina();

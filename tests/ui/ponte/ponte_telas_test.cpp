@@ -337,7 +337,7 @@ TEST_F(CartaoDaPonteTest, AparelhosPareadosComVistoEEstrada) {
                                    {{"id", "ap-2"}, {"nome", "Tablet"}, {"pub", chave}, {"criado", agora}, {"visto", 0}, {"via", ""}}}},
                                  {"equipes", nlohmann::ordered_json::array()}};
   carregar(arquivo);
-  if (ponte->aparelhos().size() != 2) GTEST_SKIP() << "the computer's bridge does not read its devices yet";
+  ASSERT_EQ(ponte->aparelhos().size(), 2u);
   mostrar(/*iaLigada=*/true);
   ASSERT_NE(w("ponte-aparelho-ap-1"), nullptr);
   EXPECT_EQ(teste::textoDe(w("ponte-visto-ap-1")), "visto há 1 min · na rede de casa");
@@ -396,11 +396,12 @@ TEST_F(DialogoDoQrTest, OQrDesenhadoEOTextoDoConvite) {
   teste::fotografar(d, kFotos, "shot-dialogo.png");
 
   const std::string texto = convite.paraQr();
-  if (texto.empty() || !temZbarimg()) {
+  EXPECT_FALSE(texto.empty());
+  if (!temZbarimg()) {
     gtk_widget_destroy(d);
     teste::esvaziar();
     EXPECT_EQ(fechou, 1);
-    GTEST_SKIP() << (texto.empty() ? "the invite gives no text yet" : "zbarimg is not installed");
+    GTEST_SKIP() << "zbarimg is not installed";
   }
   // The widget's own drawing, saved and read back.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 260, 260);
