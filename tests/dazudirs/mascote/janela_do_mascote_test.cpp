@@ -108,7 +108,14 @@ struct JanelaDoMascote : ::testing::Test {
     app.reset();
     teste::esvaziar();
     zerezi::janela_do_mascote::aoMaeSumir() = fimDoProcesso;
-    std::filesystem::remove_all(raiz);
+    // A heartbeat or a position the window wrote may still end on a worker
+    // thread after the loop went quiet, and it makes the folder again.
+    EXPECT_TRUE(teste::esperarAte([&] {
+      std::error_code erro;
+      std::filesystem::remove_all(raiz, erro);
+      teste::esvaziar();
+      return !erro && !std::filesystem::exists(raiz);
+    })) << raiz;
   }
 
   void montar(const Json& d) {
@@ -155,6 +162,22 @@ TEST_F(JanelaDoMascote, TheEyesFollowThePointerUnlessTheDataFixesThem) {
   GdkDisplay* d = gdk_display_get_default();
   GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(d));
   GdkScreen* tela = gdk_display_get_default_screen(d);
+  // Far to the right of the body and below it, a step further each time so
+  // that there is a move to follow; near the window, as a point past the
+  // screen's edge would stop at the edge and not move.
+  auto longeDoCorpo = [&](int passo) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(corpo(), &a);
+    int x = 0, y = 0, jx = 0, jy = 0;
+    gtk_widget_translate_coordinates(corpo(), app->janela, a.width / 2, a.height / 2, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(app->janela), &jx, &jy);
+    gdk_device_warp(ponteiro, tela, jx + x + 300 + passo, jy + y + 300);
+  };
+  auto animacoes = [] {
+    gboolean ligadas = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &ligadas, nullptr);
+    return ligadas == TRUE;
+  };
   struct Caso {
     const char* nome;
     bool seguir, reduzir;
@@ -166,23 +189,29 @@ TEST_F(JanelaDoMascote, TheEyesFollowThePointerUnlessTheDataFixesThem) {
       {"reduced motion", true, true, false},
       {"following again", true, false, true},
   };
-  int x = 1300;
+  int passo = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     Json j = dados();
     j["seguirMouse"] = c.seguir;
     j["reduzirMovimento"] = c.reduzir;
-    trocar(j);
-    // Far to the right and below: full gaze on both axes.
-    gdk_device_warp(ponteiro, tela, x, 1000);
-    x += 20;
-    teste::girar(1000ms);
-    const auto olhar = zerezi::mascote::olharMostrado(corpo());
+    base::rodar(arquivos->gravar(j));
+    longeDoCorpo(passo);
+    passo += 20;
     if (c.olha) {
-      EXPECT_GT(olhar.x, 0.9);
-      EXPECT_GT(olhar.y, 0.9);
+      // Full gaze on both axes.
+      EXPECT_TRUE(teste::esperarAte([&] {
+        const auto o = zerezi::mascote::olharMostrado(corpo());
+        return o.x > 0.9 && o.y > 0.9;
+      })) << zerezi::mascote::olharMostrado(corpo()).x << ", " << zerezi::mascote::olharMostrado(corpo()).y;
     } else {
-      EXPECT_EQ(olhar, zerezi::PontoDaDazudir{});
+      // Once a tick took the data (its motion setting applied, a gaze let
+      // go at once), later ticks leave the eyes where they are.
+      ASSERT_TRUE(teste::esperarAte([&] {
+        return animacoes() == !c.reduzir && zerezi::mascote::olharMostrado(corpo()) == zerezi::PontoDaDazudir{};
+      }));
+      teste::girar(1000ms);
+      EXPECT_EQ(zerezi::mascote::olharMostrado(corpo()), zerezi::PontoDaDazudir{});
     }
   }
 }
