@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gio/gio.h>
@@ -56,7 +57,14 @@ inline int portaLivre() {
 struct Pasta {
   fs::path caminho;
   Pasta() {
-    gchar* d = g_dir_make_tmp("ponte-pc-XXXXXX", nullptr);
+    GError* erro = nullptr;
+    gchar* d = g_dir_make_tmp("ponte-pc-XXXXXX", &erro);
+    // A full disk fails the test with its reason rather than a crash.
+    if (!d) {
+      const std::string motivo = erro->message;
+      g_error_free(erro);
+      throw std::runtime_error("no temporary folder: " + motivo);
+    }
     caminho = d;
     g_free(d);
   }
