@@ -213,7 +213,9 @@ TEST(PtyIsoladoTest, WhatTheShellPrintsBeforeTheHandleIsMadeReachesIt) {
   // A main loop held up while the shell starts: its start word and its first
   // prompt wait in the queue together, as on a loaded machine.
   g_usleep(500 * 1000);
-  ASSERT_TRUE(teste::esperarAte([&] { return saida.find("pronto> ") != std::string::npos; })) << saida;
+  // A start forked from a large process under the sanitizers may take long on
+  // a loaded machine; a prompt that was lost never comes.
+  ASSERT_TRUE(teste::esperarAte([&] { return saida.find("pronto> ") != std::string::npos; }, 30s)) << saida;
 }
 
 TEST(PtyIsoladoTest, KillGivesExactlyOneExitCode) {
