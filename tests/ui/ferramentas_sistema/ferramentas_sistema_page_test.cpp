@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/ambiente/ambiente.hpp"
@@ -39,6 +41,30 @@ struct PaginaDasFerramentasTest : teste::JanelaDosAjustes {
     fs::permissions(bin + "/" + nome, fs::perms::owner_all);
   }
   std::string texto(const std::string& nome) { return w(nome) ? teste::textoDe(w(nome)) : "(nenhum)"; }
+  // Clicks `botao` and reads what it copied. Other programs on the test
+  // display take the clipboard at any moment, so the text counts only if this
+  // program still owns the clipboard once it is read; if not, the click is
+  // made again after a pause of random length, so that two programs copying
+  // in step fall out of it.
+  std::optional<std::string> copiadoAoClicar(const std::string& botao) {
+    GdkDisplay* tela = gdk_display_get_default();
+    // Another program's window the process has met comes back too, as a
+    // foreign one.
+    auto nosso = [&] {
+      GdkWindow* dono = gdk_selection_owner_get_for_display(tela, GDK_SELECTION_CLIPBOARD);
+      return dono && gdk_window_get_window_type(dono) != GDK_WINDOW_FOREIGN;
+    };
+    for (int tentativa = 0; tentativa < 10; ++tentativa) {
+      if (tentativa > 0) teste::girar(std::chrono::milliseconds(g_random_int_range(20, 400)));
+      clicar(botao);
+      if (!nosso()) continue;
+      gchar* lido = gtk_clipboard_wait_for_text(gtk_clipboard_get_for_display(tela, GDK_SELECTION_CLIPBOARD));
+      const std::optional<std::string> copiado = lido ? std::optional<std::string>(lido) : std::nullopt;
+      g_free(lido);
+      if (nosso()) return copiado;
+    }
+    return std::nullopt;
+  }
   std::string bin, pathAntigo;
 };
 
@@ -64,10 +90,7 @@ TEST_F(PaginaDasFerramentasTest, ShowsWhatIsInstalledAndHowToGetTheRest) {
     SCOPED_TRACE(c.programa);
     const std::string botao = std::string("ferramenta-") + c.programa + "-resolver";
     EXPECT_EQ(texto(botao), "Copiar comando");
-    clicar(botao);
-    gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    EXPECT_STREQ(copiado, c.comando);
-    g_free(copiado);
+    EXPECT_EQ(copiadoAoClicar(botao), std::optional<std::string>(c.comando));
   }
 
   // Installed meanwhile: "Conferir de novo" runs every program again.
