@@ -72,11 +72,13 @@ std::optional<Json> objetoDoEventoHttpMcp(std::string_view linha) {
 // What the requests in flight touch, shared with them so that a request
 // outliving its channel finds it whole.
 struct EstadoHttpMcp {
-  explicit EstadoHttpMcp(ServidorMcp s)
-      : servidor(std::move(s)), cliente(std::make_shared<transporte::ClienteHttp>()) {
+  EstadoHttpMcp(ServidorMcp s, OpcoesDoCanalMcp o)
+      : servidor(std::move(s)), opcoes(o), cliente(std::make_shared<transporte::ClienteHttp>()) {
     soup_session_set_idle_timeout(cliente->sessao(), 30);
   }
+  std::chrono::milliseconds duracao(int segundos) const { return opcoes.segundo * segundos; }
   ServidorMcp servidor;
+  OpcoesDoCanalMcp opcoes;
   CanalMcp* canal = nullptr; // cleared when the channel goes
   std::shared_ptr<transporte::ClienteHttp> cliente;
   base::Cancelamento fim;
@@ -192,7 +194,7 @@ base::Tarefa<Json> retomarEventosHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json 
     transporte::PedidoHttp http("GET", e->servidor.url, aborto);
     cabecalhosHttpMcp(*e, http, "", "text/event-stream");
     http.cabecalho("last-event-id", fluxo.ultimoId);
-    auto envio = transporte::sendOrThrow(*cliente, http, std::chrono::seconds(segundos + 5));
+    auto envio = transporte::sendOrThrow(*cliente, http, e->duracao(segundos + 5));
     auto resposta = co_await std::move(envio);
     const int status = resposta.status();
     // 405: the server offers no stream to take up.
@@ -285,11 +287,11 @@ base::Tarefa<Json> mandarHttpMcp(std::shared_ptr<EstadoHttpMcp> e, Json mensagem
   const bool comSessao = e->sessao.has_value();
   cabecalhosHttpMcp(*e, http, metodo);
   http.corpo(mensagem.dump(), "application/json");
-  transporte::Prazo prazo(std::chrono::seconds(segundos), aborto);
+  transporte::Prazo prazo(e->duracao(segundos), aborto);
   PrazoDaConexaoHttpMcp conexao(http.msg(), aborto);
   try {
     // The transport's own limit stays behind ours, so ours names the failure.
-    auto envio = transporte::sendOrThrow(*cliente, http, std::chrono::seconds(segundos + 5));
+    auto envio = transporte::sendOrThrow(*cliente, http, e->duracao(segundos + 5));
     auto resposta = co_await std::move(envio);
     auto lida = lerHttpMcp(e, resposta, mensagem, comSessao, aborto, segundos);
     Json r = co_await std::move(lida);
@@ -353,7 +355,8 @@ base::Tarefa<Json> pedirHttpMcp(std::shared_ptr<EstadoHttpMcp> e, std::string me
 
 class CanalHttpMcp final : public CanalMcp {
 public:
-  explicit CanalHttpMcp(ServidorMcp servidor) : e_(std::make_shared<EstadoHttpMcp>(std::move(servidor))) {
+  CanalHttpMcp(ServidorMcp servidor, OpcoesDoCanalMcp opcoes)
+      : e_(std::make_shared<EstadoHttpMcp>(std::move(servidor), opcoes)) {
     e_->canal = this;
   }
   ~CanalHttpMcp() override {
@@ -408,6 +411,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CanalMcp> canalHttp(const ServidorMcp& servidor) { return std::make_unique<CanalHttpMcp>(servidor); }
+std::unique_ptr<CanalMcp> canalHttp(const ServidorMcp& servidor, OpcoesDoCanalMcp opcoes) {
+  return std::make_unique<CanalHttpMcp>(servidor, opcoes);
+}
 
 } // namespace zerezi::canal_mcp

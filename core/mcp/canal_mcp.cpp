@@ -70,8 +70,8 @@ std::string textoDoTempo(const std::string& metodo, int segundos) {
 
 } // namespace canal_mcp
 
-std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp& servidor) {
-  return servidor.local() ? canal_mcp::canalProcesso(servidor) : canal_mcp::canalHttp(servidor);
+std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp& servidor, OpcoesDoCanalMcp opcoes) {
+  return servidor.local() ? canal_mcp::canalProcesso(servidor, opcoes) : canal_mcp::canalHttp(servidor, opcoes);
 }
 
 int timeoutMcpPara(const std::string& metodo, int segundos) {

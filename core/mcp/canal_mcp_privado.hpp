@@ -38,7 +38,7 @@ std::string textoDoTempo(const std::string& metodo, int segundos);
 std::vector<std::string> ambienteDoServidorMcp(const std::vector<std::string>& origem);
 
 // Builders behind novoCanalMcp.
-std::unique_ptr<CanalMcp> canalHttp(const ServidorMcp& servidor);
-std::unique_ptr<CanalMcp> canalProcesso(const ServidorMcp& servidor);
+std::unique_ptr<CanalMcp> canalHttp(const ServidorMcp& servidor, OpcoesDoCanalMcp opcoes);
+std::unique_ptr<CanalMcp> canalProcesso(const ServidorMcp& servidor, OpcoesDoCanalMcp opcoes);
 
 } // namespace zerezi::canal_mcp

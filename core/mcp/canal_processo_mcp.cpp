@@ -106,7 +106,7 @@ struct PendenteMcp {
 // Everything the channel's tasks touch, shared with the requests in flight
 // so that a request outliving its channel finds it whole.
 struct EstadoProcessoMcp {
-  explicit EstadoProcessoMcp(ServidorMcp s) : servidor(std::move(s)) {}
+  EstadoProcessoMcp(ServidorMcp s, OpcoesDoCanalMcp o) : servidor(std::move(s)), opcoes(o) {}
   ~EstadoProcessoMcp() {
     matarJa();
     if (observaEscrita) g_source_remove(observaEscrita);
@@ -114,6 +114,7 @@ struct EstadoProcessoMcp {
   }
 
   ServidorMcp servidor;
+  OpcoesDoCanalMcp opcoes;
   CanalMcp* canal = nullptr; // cleared when the channel goes
   GSubprocess* processo = nullptr;
   int pgid = 0;
@@ -381,7 +382,8 @@ base::Tarefa<void> EstadoProcessoMcp::encerrarGrupo() {
 
 class CanalProcessoMcp final : public CanalMcp {
 public:
-  explicit CanalProcessoMcp(ServidorMcp servidor) : e_(std::make_shared<EstadoProcessoMcp>(std::move(servidor))) {
+  CanalProcessoMcp(ServidorMcp servidor, OpcoesDoCanalMcp opcoes)
+      : e_(std::make_shared<EstadoProcessoMcp>(std::move(servidor), opcoes)) {
     e_->canal = this;
   }
   ~CanalProcessoMcp() override {
@@ -444,8 +446,8 @@ private:
       }
     } limpeza{*e, *p, id};
     const int segundos = timeoutMcpPara(metodo, e->servidor.timeoutFerramentaSegundos);
-    p->relogio = g_timeout_add_seconds_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(segundos),
+    p->relogio = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>((e->opcoes.segundo * segundos).count()),
         +[](gpointer d) -> gboolean {
           auto* p = static_cast<PendenteMcp*>(d);
           p->relogio = 0;
@@ -466,8 +468,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CanalMcp> canalProcesso(const ServidorMcp& servidor) {
-  return std::make_unique<CanalProcessoMcp>(servidor);
+std::unique_ptr<CanalMcp> canalProcesso(const ServidorMcp& servidor, OpcoesDoCanalMcp opcoes) {
+  return std::make_unique<CanalProcessoMcp>(servidor, opcoes);
 }
 
 } // namespace zerezi::canal_mcp

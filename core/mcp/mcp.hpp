@@ -2,6 +2,7 @@
 // The configured MCP servers. Servers are stored, switched and removed here;
 // the sessions that open a server's channel report what it serves through
 // `canais`, and the tools offered to a model are read from there.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -114,9 +115,15 @@ public:
 // The text recorded in `Mcp::erros` for a failure.
 std::string textoDaFalhaMcp(std::exception_ptr falha);
 
+// What a request's time limit is counted in: seconds, which a test shortens
+// to see a limit run out without waiting its real length.
+struct OpcoesDoCanalMcp {
+  std::chrono::milliseconds segundo{1000};
+};
+
 // A closed channel for the server: a local process when it has a command,
 // else HTTP.
-std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp& servidor);
+std::unique_ptr<CanalMcp> novoCanalMcp(const ServidorMcp& servidor, OpcoesDoCanalMcp opcoes = {});
 // The time limit of one request, in seconds: the server's tool limit
 // clamped to 30..1800 for tool calls, resource reads and prompts, else 30.
 int timeoutMcpPara(const std::string& metodo, int segundos);

@@ -3,6 +3,7 @@
 // command, the records it leaves, and running a channel's calls to the end.
 #include <glib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,15 +128,29 @@ inline std::string abrirAteOFim(zerezi::CanalMcp& canal) {
 
 inline void fecharAteOFim(zerezi::CanalMcp& canal) { base::rodar(canal.fechar()); }
 
-// A tool call that runs into its time limit: a time-out after the 30-s floor.
+// A channel whose request limits count tenths of a second: a test sees one
+// run out in moments, the rules that choose it unchanged.
+inline constexpr zerezi::OpcoesDoCanalMcp kSegundosCurtos{.segundo = std::chrono::milliseconds(100)};
+
+// How long `acao` takes, in the short seconds of kSegundosCurtos.
+template <typename F> double segundosCurtosDe(F&& acao) {
+  const auto antes = std::chrono::steady_clock::now();
+  acao();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - antes) /
+         std::chrono::duration<double>(kSegundosCurtos.segundo);
+}
+
+// A tool call on a kSegundosCurtos channel that runs into its time limit: a
+// time-out after the 30-s floor, never before it, and counted in the
+// channel's seconds (real ones would take 300 of these).
 inline void esperarQueExpire(zerezi::CanalMcp& canal, const std::string& ferramenta) {
-  const auto antes = g_get_monotonic_time();
-  auto r = chamarAteOFim(canal, "tools/call", {{"name", ferramenta}, {"arguments", Json::object()}});
-  const auto segundos = (g_get_monotonic_time() - antes) / G_USEC_PER_SEC;
+  Resultado r;
+  const double segundos = segundosCurtosDe(
+      [&] { r = chamarAteOFim(canal, "tools/call", {{"name", ferramenta}, {"arguments", Json::object()}}); });
   EXPECT_TRUE(r.expirou);
   EXPECT_EQ(r.falha, "A ferramenta MCP excedeu 30 segundos.");
-  EXPECT_GE(segundos, 29);
-  EXPECT_LT(segundos, 38);
+  EXPECT_GE(segundos, 30);
+  EXPECT_LT(segundos, 200);
 }
 
 inline Json chamadaDeFerramenta(const std::string& nome, Json argumentos = Json::object()) {

@@ -199,12 +199,12 @@ TEST(CanalHttpMcp, ACallPastItsLimitTimesOut) {
   auto simples = servidorSimplesMcp("2025-06-18");
   servico.responder("POST", "/mcp", [simples](const PedidoAoServico& p) {
     auto r = simples(p);
-    if (corpoJsonMcp(p)["method"] == "tools/call") r.atraso = std::chrono::seconds(40);
+    if (corpoJsonMcp(p)["method"] == "tools/call") r.atraso = 40 * kSegundosCurtos.segundo;
     return r;
   });
   auto s = servidorHttp("web", servico.endereco() + "/mcp");
   s.timeoutFerramentaSegundos = 10;
-  auto canal = novoCanalMcp(s);
+  auto canal = novoCanalMcp(s, kSegundosCurtos);
   ASSERT_EQ(abrirAteOFim(*canal), "");
   esperarQueExpire(*canal, "x");
   fecharAteOFim(*canal);

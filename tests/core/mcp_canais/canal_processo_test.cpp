@@ -164,7 +164,7 @@ TEST(CanalProcessoMcp, HowTheProcessEndedIsToldApart) {
 }
 
 TEST(CanalProcessoMcp, AHandshakeWithoutAnswerSaysSo) {
-  auto canal = novoCanalMcp(servidorLocal("sub", "cat > /dev/null"));
+  auto canal = novoCanalMcp(servidorLocal("sub", "cat > /dev/null"), kSegundosCurtos);
   EXPECT_EQ(abrirAteOFim(*canal), "O servidor MCP não respondeu ao início da conexão (initialize) em 30 segundos.");
   fecharAteOFim(*canal);
 }
@@ -187,7 +187,7 @@ TEST(CanalProcessoMcp, ACallPastItsLimitTimesOut) {
   auto s = servidorLocal("sub", comandoDoSubstituto(""));
   // Below the floor: tool calls wait at least 30 s.
   s.timeoutFerramentaSegundos = 1;
-  auto canal = novoCanalMcp(s);
+  auto canal = novoCanalMcp(s, kSegundosCurtos);
   ASSERT_EQ(abrirAteOFim(*canal), "");
   esperarQueExpire(*canal, "dormir");
   // The channel still carries the next request.
