@@ -167,16 +167,23 @@ void CaixaDaEquipe::_contaMudou() {
 }
 
 void CaixaDaEquipe::reiniciar() {
-  ++geracao_;
+  const std::uint64_t doVelho = geracao_++;
   if (auto velho = std::move(laco_)) {
-    // The old loop may be the one calling (a listener of aplicar): it is let
-    // go on the next turn of the main loop, and ends at its check meanwhile.
-    g_idle_add_full(G_PRIORITY_HIGH_IDLE,
-                    +[](gpointer d) -> gboolean {
-                      delete static_cast<base::EscopoDeTarefas*>(d);
-                      return G_SOURCE_REMOVE;
-                    },
-                    velho.release(), nullptr);
+    if (geracaoAplicando_ != doVelho) {
+      // Its request goes with it before the new one starts: a busy loop
+      // would run a deferred end late, with two polls out meanwhile.
+      velho.reset();
+    } else {
+      // The old loop is the one calling (a listener of aplicar), with no
+      // request out: it is let go on the next turn of the main loop, and
+      // ends at its check meanwhile.
+      g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+                      +[](gpointer d) -> gboolean {
+                        delete static_cast<base::EscopoDeTarefas*>(d);
+                        return G_SOURCE_REMOVE;
+                      },
+                      velho.release(), nullptr);
+    }
   }
   if (!contaDaCaixa_) return;
   laco_ = std::make_unique<base::EscopoDeTarefas>();
@@ -214,6 +221,11 @@ base::Tarefa<void> CaixaDaEquipe::_laco(std::uint64_t g) {
     }
     if (g != geracao_) co_return;
     if (resposta) {
+      struct Aplicando {
+        std::uint64_t& marca;
+        Aplicando(std::uint64_t& m, std::uint64_t geracao) : marca(m) { marca = geracao; }
+        ~Aplicando() { marca = 0; }
+      } aplicando(geracaoAplicando_, g);
       aplicar(*resposta);
       falhas = 0;
       continue;

@@ -186,9 +186,11 @@ private:
   Relogio relogio_;
   std::function<void()> deixarDeOuvirApp_;
   std::function<void()> deixarDeOuvirPlano_;
-  // The running long poll; a restart lets the old one go on the next turn
-  // of the loop, as it may be the caller.
+  // The running long poll; a restart ends the old one at once, or on the
+  // next turn of the loop when it is the caller.
   std::unique_ptr<base::EscopoDeTarefas> laco_;
+  // The generation whose loop is applying an answer right now, else 0.
+  std::uint64_t geracaoAplicando_ = 0;
   std::unique_ptr<base::EscopoDeTarefas> avisos_ = std::make_unique<base::EscopoDeTarefas>();
 };
 

@@ -220,6 +220,9 @@ public:
   void escalaDasEsperas(double fator);
   // Polls held right now on paths starting with `prefixo` ("/caixa", "/sala/<id>").
   int esperasRetidas(const std::string& prefixo) const;
+  // Those of them whose client is still connected, as its socket says now,
+  // before the server has seen a hang-up: the requests a client has out.
+  int esperasComCliente(const std::string& prefixo) const;
 
   // Bytes served to any known key at "/zu/equipe/foto/<nome>" (image/png),
   // the form of the photos the inbox's notices show.

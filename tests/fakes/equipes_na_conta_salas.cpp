@@ -836,6 +836,13 @@ int EquipesNaConta::esperasRetidas(const std::string& prefixo) const {
   return n;
 }
 
+int EquipesNaConta::esperasComCliente(const std::string& prefixo) const {
+  int n = 0;
+  for (const auto& e : e_->esperas)
+    if (e->pendente->clienteEspera() && e->caminho.starts_with(prefixo)) ++n;
+  return n;
+}
+
 void EquipesNaConta::fotoPublica(const std::string& nome, std::string bytes) {
   e_->fotosPublicas[nome] = std::move(bytes);
 }

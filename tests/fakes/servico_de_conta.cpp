@@ -297,6 +297,22 @@ ServicoDeConta::RespostaPendente::~RespostaPendente() {
   largar();
 }
 
+namespace {
+// The client closed its end; what it sent and we have not read yet keeps it in.
+bool clienteSaiu(GSocket* s) {
+  char c;
+  const ssize_t n = recv(g_socket_get_fd(s), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+  return n <= 0;
+}
+} // namespace
+
+bool ServicoDeConta::RespostaPendente::clienteEspera() const {
+  if (!msg_) return false;
+  GSocket* s = soup_server_message_get_socket(msg_);
+  return !s || !clienteSaiu(s);
+}
+
 void ServicoDeConta::RespostaPendente::reter() {
   if (!msg_ || retida_) return;
   retida_ = true;
@@ -309,10 +325,7 @@ void ServicoDeConta::RespostaPendente::reter() {
   if (!s) return;
   vigia_ = g_socket_create_source(s, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
   GSocketSourceFunc aoMexer = [](GSocket* s, GIOCondition, gpointer d) -> gboolean {
-    char c;
-    const ssize_t n = recv(g_socket_get_fd(s), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return G_SOURCE_CONTINUE;
-    if (n > 0) return G_SOURCE_CONTINUE;
+    if (!clienteSaiu(s)) return G_SOURCE_CONTINUE;
     // The client left: the server ends the reply on the dead socket.
     auto* r = static_cast<RespostaPendente*>(d);
     g_source_unref(r->vigia_);

@@ -90,6 +90,9 @@ public:
     RespostaPendente(const RespostaPendente&) = delete;
     RespostaPendente& operator=(const RespostaPendente&) = delete;
     bool aberta() const { return msg_ != nullptr; }
+    // Open and its client still connected, read from the socket now: a
+    // client that hung up is gone before the watch on its socket has run.
+    bool clienteEspera() const;
     void responder(const RespostaDoServico& resposta);
     // Pauses the request and watches its socket (the server's part).
     void reter();

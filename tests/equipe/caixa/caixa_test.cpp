@@ -211,13 +211,18 @@ TEST_F(CaixaDaEquipe_, AHeldPollBringsAMessageAtOnceAndOnlyOnePollIsEverOut) {
   EXPECT_EQ(naTela[0].texto, "Bom dia, time");
   EXPECT_EQ(zerezi::linhaDoTituloDaFaixa(naTela[0].conversa), "Acme · geral");
 
-  // A restart lets the held poll go: one request stays out, never two.
+  // A restart lets the held poll go: one request stays out, never two, even
+  // while a busy main loop leaves no turn idle.
   ASSERT_TRUE(teste::esperarAte([&] { return equipes.esperasRetidas("/caixa") == 1; }, 5s));
+  const guint ocupado = g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
+                                        nullptr, nullptr);
   for (int i = 0; i < 3; ++i) caixa.reiniciar();
   for (int i = 0; i < 20; ++i) {
     teste::girar(10ms);
-    EXPECT_LE(equipes.esperasRetidas("/caixa"), 1);
+    EXPECT_LE(equipes.esperasComCliente("/caixa"), 1);
   }
+  g_source_remove(ocupado);
+  EXPECT_TRUE(teste::esperarAte([&] { return equipes.esperasComCliente("/caixa") == 1; }, 5s));
   EXPECT_EQ(naTela.size(), 1u);
 }
 
