@@ -207,7 +207,9 @@ TEST_F(RodarComando, TheLimitsStopASilentOrOverlongTaskWithEveryChild) {
   EXPECT_TRUE(silencioso.texto.starts_with("[tempo esgotado: sem nenhuma saída por 0 s. O processo e todos os filhos "
                                            "foram encerrados."))
       << silencioso.texto;
-  EXPECT_TRUE(silencioso.texto.ends_with("\nantes")) << silencioso.texto;
+  // What it printed follows the reason; the shell may still report its
+  // killed child ("Terminated") when the stop reaches it after the child.
+  EXPECT_NE(silencioso.texto.find("]\nantes"), std::string::npos) << silencioso.texto;
   EXPECT_FALSE(vivo(pid)) << "the child the shell started is gone too";
 
   limites.semSaida = 5s;
