@@ -114,7 +114,10 @@ protected:
     opcoes.executavelForcado = fakes::caminhoDoLlamaServer();
     opcoes.pastaDeTrabalho = trabalho.string();
     opcoes.passoDaCarga = 50ms;
-    opcoes.prazoDeCarga = 15s;
+    // A slow machine starts the stand-in late; the limit only stops a start
+    // that never comes from holding the test past its own (the test about a
+    // hang at load shortens it).
+    opcoes.prazoDeCarga = 90s;
     opcoes.portaPreferida = 0;
     pedido.caminhoDoModelo = modelo;
     pedido.apelido = "local-teste";
