@@ -268,7 +268,8 @@ TEST_F(ListaDeConversasTest, ALongPageShowsItsFirstPartAtOnceAndTheWholePageAfte
   base::rodar(lista.refreshConversations());
   ASSERT_EQ(lista.conversations.size(), std::size_t(ListaDeConversas::kPrimeiraParte));
   EXPECT_EQ(lista.conversations.front().title, "c349");
-  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 300u; }));
+  // The rest is read in the background; its time on a slow machine is not what is checked.
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 300u; }, 30s));
   EXPECT_TRUE(lista.temMais);
   std::set<std::string> ids;
   for (std::size_t i = 0; i < lista.conversations.size(); ++i) {
@@ -286,7 +287,7 @@ TEST_F(ListaDeConversasTest, ALongPageShowsItsFirstPartAtOnceAndTheWholePageAfte
   EXPECT_EQ(lista.conversations.front().title, "nova");
   EXPECT_EQ(lista.conversations.back().title, "c51");
   EXPECT_EQ(lista.conversations[251].title, "c99"); // the row shown before, until the rest is read
-  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations[251].title == "renomeada"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations[251].title == "renomeada"; }, 30s));
   EXPECT_EQ(lista.conversations.size(), 300u);
   EXPECT_EQ(lista.conversations.back().title, "c51");
 }
@@ -305,7 +306,7 @@ TEST_F(ListaDeConversasTest, ALongPageLandsGroupedAsTheFoldersAreWhenItLands) {
   base::rodar(lista.refreshConversations());
   ASSERT_EQ(lista.conversations.size(), std::size_t(ListaDeConversas::kPrimeiraParte));
   base::rodar(lista.alternarGrupo("p:B"));
-  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 350u; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 350u; }, 30s));
   EXPECT_FALSE(lista.temMais);
   auto recolhidos = lista.gruposRecolhidos;
   recolhidos.erase("p:");
