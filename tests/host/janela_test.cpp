@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -190,7 +191,9 @@ TEST_F(Janela, MainAndMessagesWindowsAreShownAtFullSize) {
 }
 
 TEST_F(Janela, MascotWindowIsSmallOnTopUnfocusedAndClickThrough) {
-  Processo p({"--zerezi-mascote=/tmp/zerezi-mascote-teste"});
+  // The mascot process writes its log beside this path: the run's own folder.
+  const auto pasta = std::filesystem::temp_directory_path() / "zerezi-mascote-teste";
+  Processo p({"--zerezi-mascote=" + pasta.string()});
   auto j = x.esperar(p.pid(), mapeada);
   ASSERT_TRUE(j) << "no window";
   EXPECT_TRUE(j->mapeada);
