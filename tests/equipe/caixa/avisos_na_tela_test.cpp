@@ -59,18 +59,7 @@ void tocar(GtkWidget* alvo) {
     if (dono == alvo) janela = GDK_WINDOW(l->data);
   }
   ASSERT_NE(janela, nullptr);
-  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* e = gdk_event_new(tipo);
-    e->button.window = GDK_WINDOW(g_object_ref(janela));
-    e->button.send_event = TRUE;
-    e->button.time = guint32(g_get_monotonic_time() / 1000);
-    e->button.x = e->button.y = 10;
-    e->button.button = 1;
-    gdk_event_set_device(e, ponteiro);
-    gtk_main_do_event(e);
-    gdk_event_free(e);
-  }
+  teste::apertarNaJanela(janela, 10, 10);
 }
 
 class AvisosDaCaixa : public teste_caixa::BaseDaCaixaSobre<teste::EstadoTeste> {

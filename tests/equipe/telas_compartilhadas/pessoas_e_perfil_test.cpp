@@ -236,21 +236,8 @@ TEST_F(PessoasEPerfil, OPerfilMostraPessoasEMidiasEFecharNaoDaResultado) {
   EXPECT_TRUE(pedidos("POST", "/sala/" + sala + "/pessoas").empty());
 }
 
-// A synthetic press and release on `alvo`'s own window, from the pointer.
-void apertarEm(GtkWidget* alvo) {
-  GdkDevice* d = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* e = gdk_event_new(tipo);
-    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(alvo)));
-    e->button.send_event = TRUE;
-    e->button.time = guint32(g_get_monotonic_time() / 1000);
-    e->button.x = e->button.y = 4;
-    e->button.button = 1;
-    gdk_event_set_device(e, d);
-    gtk_main_do_event(e);
-    gdk_event_free(e);
-  }
-}
+// A press on `alvo`'s own window, from the pointer.
+void apertarEm(GtkWidget* alvo) { teste::apertarNaJanela(gtk_widget_get_window(alvo), 4, 4); }
 
 TEST_F(PessoasEPerfil, UmCliqueNaJanelaDeTrasFechaOPerfilEOFocoQueVoltaNao) {
   auto r = std::make_shared<Resultado>();

@@ -121,6 +121,22 @@ bool clicarNaTela(const std::string& nome) {
   return true;
 }
 
+void apertarNaJanela(GdkWindow* janela, double x, double y, guint botao) {
+  GdkDevice* ponteiro = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->button.window = GDK_WINDOW(g_object_ref(janela));
+    e->button.send_event = TRUE;
+    e->button.time = guint32(g_get_monotonic_time() / 1000);
+    e->button.x = x;
+    e->button.y = y;
+    e->button.button = botao;
+    gdk_event_set_device(e, ponteiro);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+}
+
 GtkWidget* menuAbertoPor(GtkWidget* ancora, const std::function<void()>& gesto, int limiteMs) {
   auto aberto = [ancora]() -> GtkWidget* {
     for (GList* l = gtk_menu_get_for_attach_widget(ancora); l; l = l->next)

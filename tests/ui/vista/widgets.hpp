@@ -66,6 +66,9 @@ GtkWidget* esperarNaTela(const std::string& nome);
 // let it go), then presses it, or activates it when it is not a button;
 // false when it never was.
 bool clicarNaTela(const std::string& nome);
+// A press and release of `botao` at (x, y) on `janela`, as the pointer
+// would send them.
+void apertarNaJanela(GdkWindow* janela, double x, double y, guint botao = 1);
 // Repeats `gesto` until a menu attached to `ancora` is on screen, and returns
 // it (or none after `limite`): a grab held for a moment by another program on
 // the display makes a popup fail, which a person would answer with a second
